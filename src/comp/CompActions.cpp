@@ -18,13 +18,26 @@ void SetNodeGraphFinder(NodeGraphFinder* finder) { gFinder = finder; }
 
 NodeGraphFinder* GetNodeGraphFinder() { return gFinder; }
 
-Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
-  NodeGraph* graph = gFinder ? gFinder->FindGraph(where.composition) : nullptr;
-  CompLayer* layer = graph ? graph->FindLayerByID(where.layer) : nullptr;
+namespace {
+
+Parameter* FindInLayer(const CompLayer* layer, const ParameterLocation& where) {
   CompNode* node = layer ? layer->FindNodeByID(where.node) : nullptr;
   if (!node) return nullptr;
   for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
     if (node->GetParameter(i).GetObjectID() == where.parameter) return &node->GetParameter(i);
+  return nullptr;
+}
+
+}  // namespace
+
+Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
+  NodeGraph* graph = gFinder ? gFinder->FindGraph(where.composition) : nullptr;
+  if (!graph) return nullptr;
+  if (Parameter* found = FindInLayer(graph->FindLayerByID(where.layer), where)) return found;
+  // An effect moved to another layer since the step was made keeps its id and its parameters':
+  // the step acts on it where it is now.
+  for (SInt32 i = 0; i < graph->GetLayerCount(); ++i)
+    if (Parameter* found = FindInLayer(&graph->GetLayer(i), where)) return found;
   return nullptr;
 }
 
@@ -115,30 +128,81 @@ std::unique_ptr<UndoAction> MakeMatteSourceAction(NodeGraph* graph, const Object
 
 namespace {
 
-ChannelMatteNode& MatteOf(CompLayer& layer) {
-  if (layer.GetMatteNode() == nullptr)
+// The index of the layer's matte with the id, the first for an invalid id; 'nilP' for none.
+SInt32 MatteIndex(const CompLayer& layer, const ObjectID& matte) {
+  const SInt32 index = matte.IsValid() ? layer.FindMatte(matte) : 0;
+  if (index < 0 || index >= layer.GetMatteCount()) {
+    if (matte.IsValid())
+      ThrowLException(kNilPointerError, "matte action: layer \"{}\" has no track matte ({}, {})",
+                      layer.GetName(), matte.stamp, matte.serial);
     ThrowLException(kNilPointerError, "matte action: layer \"{}\" has no track matte",
                     layer.GetName());
-  return *layer.GetMatteNode();
+  }
+  return index;
 }
 
-// Adds the matte, and undo takes away only a matte it added.
+// One setting of one track matte, found again by the layer's and the matte's ids.
+template <class Value>
+struct MatteSettingAction : CompGraphAction {
+  using Getter = Value (*)(CompLayer&, SInt32 index);
+  using Setter = void (*)(CompLayer&, SInt32 index, const Value&);
+  MatteSettingAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& matte,
+                     const Value& value, const char* description, Getter get, Setter set)
+      : CompGraphAction(graph),
+        mLayer(layer),
+        mMatte(matte),
+        mNew(value),
+        mOld(value),
+        mDescription(description),
+        mGet(get),
+        mSet(set) {}
+  void Redo() override {
+    CompLayer& layer = FindLayer(mLayer);
+    const SInt32 index = MatteIndex(layer, mMatte);
+    mOld = mGet(layer, index);
+    mSet(layer, index, mNew);
+    FindGraph().MarkDirty();
+  }
+  void Undo() override {
+    CompLayer& layer = FindLayer(mLayer);
+    mSet(layer, MatteIndex(layer, mMatte), mOld);
+    FindGraph().MarkDirty();
+  }
+  void GetDescription(std::string& out) const override { out = mDescription; }
+  ObjectID mLayer, mMatte;
+  Value mNew, mOld;
+  std::string mDescription;
+  Getter mGet;
+  Setter mSet;
+};
+
+template <class Value>
+std::unique_ptr<UndoAction> MakeMatteSetting(NodeGraph* graph, const ObjectID& layer,
+                                             const ObjectID& matte, const Value& value,
+                                             const char* description,
+                                             typename MatteSettingAction<Value>::Getter get,
+                                             typename MatteSettingAction<Value>::Setter set) {
+  return std::make_unique<MatteSettingAction<Value>>(graph, layer, matte, value, description, get,
+                                                     set);
+}
+
+// Adds a matte last; undo holds it and redo puts the same matte back.
 struct AddTrackMatteAction : CompGraphAction {
   AddTrackMatteAction(NodeGraph* graph, const ObjectID& layer)
       : CompGraphAction(graph), mLayer(layer) {}
   void Redo() override {
     CompLayer& layer = FindLayer(mLayer);
-    mAdded = layer.GetMatteNode() == nullptr;
-    layer.AddMatte();
+    mMatte = layer.InsertMatte(std::move(mHeld)).GetObjectID();
     FindGraph().MarkDirty();
   }
   void Undo() override {
-    if (mAdded) FindLayer(mLayer).RemoveMatte();
+    CompLayer& layer = FindLayer(mLayer);
+    mHeld = layer.TakeMatte(MatteIndex(layer, mMatte));
     FindGraph().MarkDirty();
   }
   void GetDescription(std::string& out) const override { out = "Add Track Matte"; }
-  ObjectID mLayer;
-  bool mAdded = false;
+  ObjectID mLayer, mMatte;
+  std::unique_ptr<ChannelMatteNode> mHeld;
 };
 
 }  // namespace
@@ -148,14 +212,13 @@ std::unique_ptr<UndoAction> MakeAddTrackMatteAction(NodeGraph* graph, const Obje
 }
 
 std::unique_ptr<UndoAction> MakeMatteLayerAction(NodeGraph* graph, const ObjectID& layer,
-                                                 const ObjectID& source) {
-  return std::make_unique<LayerSettingAction<ObjectID>>(
-      graph, layer, source, "Matte Layer Change",
-      [](CompLayer& l) {
-        MatteOf(l);
-        return l.GetMatteSource() ? l.GetMatteSource()->GetObjectID() : ObjectID();
+                                                 const ObjectID& source, const ObjectID& matte) {
+  return MakeMatteSetting<ObjectID>(
+      graph, layer, matte, source, "Matte Layer Change",
+      [](CompLayer& l, SInt32 i) {
+        return l.GetMatteSource(i) ? l.GetMatteSource(i)->GetObjectID() : ObjectID();
       },
-      [](CompLayer& l, const ObjectID& id) {
+      [](CompLayer& l, SInt32 i, const ObjectID& id) {
         CompLayer* from = nullptr;
         if (id.IsValid()) {
           from = l.GetGraph() ? l.GetGraph()->FindLayerByID(id) : nullptr;
@@ -163,97 +226,107 @@ std::unique_ptr<UndoAction> MakeMatteLayerAction(NodeGraph* graph, const ObjectI
             ThrowLException(kNilPointerError, "matte action: source layer ({}, {}) not found",
                             id.stamp, id.serial);
         }
-        l.SetMatteLayer(from);
+        l.SetMatteLayer(i, from);
       });
 }
 
 std::unique_ptr<UndoAction> MakeMatteChannelAction(NodeGraph* graph, const ObjectID& layer,
-                                                   SInt32 channel) {
-  return std::make_unique<LayerSettingAction<SInt32>>(
-      graph, layer, channel, "Matte Channel Change",
-      [](CompLayer& l) { return MatteOf(l).GetChannel(); },
-      [](CompLayer& l, const SInt32& v) { MatteOf(l).SetChannel(v); });
+                                                   SInt32 channel, const ObjectID& matte) {
+  return MakeMatteSetting<SInt32>(
+      graph, layer, matte, channel, "Matte Channel Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetChannel(); },
+      [](CompLayer& l, SInt32 i, const SInt32& v) { l.GetMatte(i).SetChannel(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMatteCombineAction(NodeGraph* graph, const ObjectID& layer,
-                                                   SInt32 mode) {
-  return std::make_unique<LayerSettingAction<SInt32>>(
-      graph, layer, mode, "Matte Combine Mode Change",
-      [](CompLayer& l) { return MatteOf(l).GetCombineMode(); },
-      [](CompLayer& l, const SInt32& v) { MatteOf(l).SetCombineMode(v); });
+                                                   SInt32 mode, const ObjectID& matte) {
+  return MakeMatteSetting<SInt32>(
+      graph, layer, matte, mode, "Matte Combine Mode Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetCombineMode(); },
+      [](CompLayer& l, SInt32 i, const SInt32& v) { l.GetMatte(i).SetCombineMode(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMatteInvertAction(NodeGraph* graph, const ObjectID& layer,
-                                                  bool invert) {
-  return std::make_unique<LayerSettingAction<bool>>(
-      graph, layer, invert, "Matte Invert Change",
-      [](CompLayer& l) { return MatteOf(l).GetInvert(); },
-      [](CompLayer& l, const bool& v) { MatteOf(l).SetInvert(v); });
+                                                  bool invert, const ObjectID& matte) {
+  return MakeMatteSetting<bool>(
+      graph, layer, matte, invert, "Matte Invert Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetInvert(); },
+      [](CompLayer& l, SInt32 i, const bool& v) { l.GetMatte(i).SetInvert(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
-                                                   bool enabled) {
-  return std::make_unique<LayerSettingAction<bool>>(
-      graph, layer, enabled, "Enable Change", [](CompLayer& l) { return MatteOf(l).IsEnabled(); },
-      [](CompLayer& l, const bool& v) { MatteOf(l).SetEnabled(v); });
+                                                   bool enabled, const ObjectID& matte) {
+  return MakeMatteSetting<bool>(
+      graph, layer, matte, enabled, "Enable Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).IsEnabled(); },
+      [](CompLayer& l, SInt32 i, const bool& v) { l.GetMatte(i).SetEnabled(v); });
 }
 
 namespace {
 
-// The matte's settings and source, copied onto the target's new matte; undo takes that matte
-// away and, for a move, gives the original layer its matte back as it was.
+// A move takes the matte node itself (its id and settings go with it); a duplicate puts a new
+// node with the same settings and source there, and redo puts that same copy back.
 struct MoveTrackMatteAction : CompGraphAction {
-  MoveTrackMatteAction(NodeGraph* graph, const ObjectID& from, const ObjectID& to, bool duplicate)
-      : CompGraphAction(graph), mFrom(from), mTo(to), mDuplicate(duplicate) {}
+  MoveTrackMatteAction(NodeGraph* graph, const ObjectID& from, const ObjectID& to, bool duplicate,
+                       const ObjectID& matte, SInt32 index)
+      : CompGraphAction(graph),
+        mFrom(from),
+        mTo(to),
+        mMatte(matte),
+        mIndex(index),
+        mDuplicate(duplicate) {}
   void Redo() override {
     CompLayer& from = FindLayer(mFrom);
     CompLayer& to = FindLayer(mTo);
-    const ChannelMatteNode& matte = MatteOf(from);
-    if (to.GetMatteNode() != nullptr)
-      ThrowLException(kGenericError, "matte move: layer \"{}\" has a track matte already",
-                      to.GetName());
-    if (from.GetMatteSource() == &to || &from == &to)
+    const SInt32 at = MatteIndex(from, mMatte);
+    CompLayer* source = from.GetMatteSource(at);
+    if (source == &to)
       ThrowLException(kGenericError, "matte move: layer \"{}\" would be its own matte's source",
                       to.GetName());
-    mSource = from.GetMatteSource() ? from.GetMatteSource()->GetObjectID() : ObjectID();
-    mChannel = matte.GetChannel();
-    mCombine = matte.GetCombineMode();
-    mInvert = matte.GetInvert();
-    mEnabled = matte.IsEnabled();
-    Put(to, from.GetMatteSource());
-    if (!mDuplicate) from.RemoveMatte();
-    FindGraph().MarkDirty();
-  }
-  void Undo() override {
-    FindLayer(mTo).RemoveMatte();
-    if (!mDuplicate) {
-      NodeGraph& graph = FindGraph();
-      Put(FindLayer(mFrom), mSource.IsValid() ? graph.FindLayerByID(mSource) : nullptr);
+    mMatte = from.GetMatte(at).GetObjectID();
+    if (mDuplicate) {
+      if (!mHeld) {
+        const ChannelMatteNode& matte = from.GetMatte(at);
+        mHeld = std::make_unique<ChannelMatteNode>();
+        mHeld->SetChannel(matte.GetChannel());
+        mHeld->SetCombineMode(matte.GetCombineMode());
+        mHeld->SetInvert(matte.GetInvert());
+        mHeld->SetEnabled(matte.IsEnabled());
+      }
+      mPlaced = to.InsertMatte(std::move(mHeld), source, mIndex).GetObjectID();
+    } else {
+      mOldIndex = at;
+      std::unique_ptr<ChannelMatteNode> moved = from.TakeMatte(at);
+      mPlaced = to.InsertMatte(std::move(moved), source, mIndex).GetObjectID();
     }
     FindGraph().MarkDirty();
   }
-  void Put(CompLayer& layer, CompLayer* source) const {
-    ChannelMatteNode& matte = layer.AddMatte();
-    layer.SetMatteLayer(source);
-    matte.SetChannel(mChannel);
-    matte.SetCombineMode(mCombine);
-    matte.SetInvert(mInvert);
-    matte.SetEnabled(mEnabled);
+  void Undo() override {
+    CompLayer& to = FindLayer(mTo);
+    const SInt32 at = MatteIndex(to, mPlaced);
+    CompLayer* source = to.GetMatteSource(at);
+    std::unique_ptr<ChannelMatteNode> taken = to.TakeMatte(at);
+    if (mDuplicate)
+      mHeld = std::move(taken);
+    else
+      FindLayer(mFrom).InsertMatte(std::move(taken), source, mOldIndex);
+    FindGraph().MarkDirty();
   }
   void GetDescription(std::string& out) const override {
     out = mDuplicate ? "Duplicate Track Matte" : "Move Track Matte";
   }
-  ObjectID mFrom, mTo, mSource;
+  ObjectID mFrom, mTo, mMatte, mPlaced;
+  SInt32 mIndex, mOldIndex = -1;
   bool mDuplicate;
-  SInt32 mChannel = ChannelMatteNode::kAlpha, mCombine = ChannelMatteNode::kReplace;
-  bool mInvert = false, mEnabled = true;
+  std::unique_ptr<ChannelMatteNode> mHeld;  // the copy while it is out of the layer
 };
 
 }  // namespace
 
 std::unique_ptr<UndoAction> MakeMoveTrackMatteAction(NodeGraph* graph, const ObjectID& from,
-                                                     const ObjectID& to, bool duplicate) {
-  return std::make_unique<MoveTrackMatteAction>(graph, from, to, duplicate);
+                                                     const ObjectID& to, bool duplicate,
+                                                     const ObjectID& matte, SInt32 index) {
+  return std::make_unique<MoveTrackMatteAction>(graph, from, to, duplicate, matte, index);
 }
 
 std::unique_ptr<UndoAction> MakeRotoMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
@@ -307,9 +380,12 @@ void DeleteLayerAction::Redo() {
   NodeGraph& graph = FindGraph();
   CompLayer& layer = FindLayer(mLayerID);
   mMatted.clear();
-  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
-    if (graph.GetLayer(i).GetMatteSource() == &layer)
-      mMatted.push_back(graph.GetLayer(i).GetObjectID());
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    const CompLayer& other = graph.GetLayer(i);
+    for (SInt32 m = 0; m < other.GetMatteCount(); ++m)
+      if (other.GetMatteSource(m) == &layer)
+        mMatted.emplace_back(other.GetObjectID(), other.GetMatte(m).GetObjectID());
+  }
   mKept = graph.RemoveLayer(mLayerID, &mIndex);
 }
 
@@ -318,9 +394,11 @@ void DeleteLayerAction::Undo() {
   if (!mKept) return;
   CompLayer& layer = graph.AddLayer(std::move(mKept), mIndex);
   // The mattes it fed kept their settings while it was gone.
-  for (const ObjectID& id : mMatted)
-    if (CompLayer& matted = FindLayer(id); matted.GetMatteNode() != nullptr)
-      matted.SetMatteLayer(&layer);
+  for (const auto& [id, matte] : mMatted) {
+    CompLayer& matted = FindLayer(id);
+    if (const SInt32 index = matted.FindMatte(matte); index >= 0)
+      matted.SetMatteLayer(index, &layer);
+  }
 }
 
 MoveLayerAction::MoveLayerAction(NodeGraph* graph, const ObjectID& layer, SInt32 index)

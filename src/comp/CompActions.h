@@ -93,27 +93,35 @@ std::unique_ptr<UndoAction> MakeLayerNameAction(NodeGraph* graph, const ObjectID
 std::unique_ptr<UndoAction> MakeMatteSourceAction(NodeGraph* graph, const ObjectID& layer,
                                                   const ObjectID& source);
 
-// The layer's track matte: added without a source (the layer shows unchanged until it has one),
-// and its settings. 'nilP' at redo when the layer has no matte to set.
+// A track matte added last to the layer's mattes, without a source (the layer shows unchanged
+// until it has one); undo takes that matte away and redo puts the same one back.
 std::unique_ptr<UndoAction> MakeAddTrackMatteAction(NodeGraph* graph, const ObjectID& layer);
-// An invalid id sets no source; the matte stays.
+// A track matte's settings: the matte with the id `matte`, the layer's first when the id is
+// invalid. 'nilP' at redo when the layer has no such matte.
+// An invalid source id sets no source; the matte stays.
 std::unique_ptr<UndoAction> MakeMatteLayerAction(NodeGraph* graph, const ObjectID& layer,
-                                                 const ObjectID& source);
+                                                 const ObjectID& source,
+                                                 const ObjectID& matte = ObjectID());
 // 1 red to 5 luminance (ChannelMatteNode::Channel).
 std::unique_ptr<UndoAction> MakeMatteChannelAction(NodeGraph* graph, const ObjectID& layer,
-                                                   SInt32 channel);
+                                                   SInt32 channel,
+                                                   const ObjectID& matte = ObjectID());
 // 100 Replace to 105 Intersect (ChannelMatteNode::Combine).
 std::unique_ptr<UndoAction> MakeMatteCombineAction(NodeGraph* graph, const ObjectID& layer,
-                                                   SInt32 mode);
+                                                   SInt32 mode, const ObjectID& matte = ObjectID());
 std::unique_ptr<UndoAction> MakeMatteInvertAction(NodeGraph* graph, const ObjectID& layer,
-                                                  bool invert);
+                                                  bool invert, const ObjectID& matte = ObjectID());
 std::unique_ptr<UndoAction> MakeMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
-                                                   bool enabled);
-// The layer's track matte, with its source and settings, given to `to` (which must have none and
-// must not be its source); `duplicate` leaves the original where it is. 'nilP' at redo when
-// `from` has no matte, -1 when `to` has one or is the matte's source.
+                                                   bool enabled,
+                                                   const ObjectID& matte = ObjectID());
+// The layer's track matte `matte` (the first for an invalid id), with its source and settings,
+// taken to `to` at `index` among its mattes (-1: last; counted with the moved one out), in the
+// same layer or another; `duplicate` leaves the original where it is and puts a copy there.
+// 'nilP' at redo when `from` has no such matte, -1 when `to` is the matte's source.
 std::unique_ptr<UndoAction> MakeMoveTrackMatteAction(NodeGraph* graph, const ObjectID& from,
-                                                     const ObjectID& to, bool duplicate);
+                                                     const ObjectID& to, bool duplicate,
+                                                     const ObjectID& matte = ObjectID(),
+                                                     SInt32 index = -1);
 
 // The layer's rotospline matte switched on or off (off passes the clip's frame uncut), and the
 // motion blur of its rotosplines.
@@ -156,7 +164,8 @@ class DeleteLayerAction : public CompGraphAction {
   ObjectID mLayerID;
   std::unique_ptr<CompLayer> mKept;
   SInt32 mIndex = -1;
-  std::vector<ObjectID> mMatted;  // layers whose matte came from this one
+  // The layers and mattes the deleted layer was the source of.
+  std::vector<std::pair<ObjectID, ObjectID>> mMatted;
 };
 
 class MoveLayerAction : public CompGraphAction {

@@ -23,8 +23,10 @@ CompLayer::CompLayer(ClipFrameSource* clip, const ObjectID* id)
 CompNode* CompLayer::FindNodeByID(const ObjectID& id) const {
   for (CompNode* node :
        {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mGeometry.get()),
-        static_cast<CompNode*>(mMatte.get()), static_cast<CompNode*>(mCombine.get())})
-    if (node && node->GetObjectID() == id) return node;
+        static_cast<CompNode*>(mCombine.get())})
+    if (node->GetObjectID() == id) return node;
+  for (const TrackMatte& matte : mMattes)
+    if (matte.node->GetObjectID() == id) return matte.node.get();
   for (auto& effect : mEffects)
     if (effect->GetObjectID() == id) return effect.get();
   // The rotospline matte has no id of its own.
@@ -47,9 +49,9 @@ void CompLayer::AttachTo(NodeGraph* graph) {
   mGraph = graph;
   for (CompNode* node :
        {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mRoto.get()),
-        static_cast<CompNode*>(mGeometry.get()), static_cast<CompNode*>(mCombine.get()),
-        static_cast<CompNode*>(mMatte.get())})
-    if (node) node->SetNodeGraph(graph);
+        static_cast<CompNode*>(mGeometry.get()), static_cast<CompNode*>(mCombine.get())})
+    node->SetNodeGraph(graph);
+  for (TrackMatte& matte : mMattes) matte.node->SetNodeGraph(graph);
   for (auto& effect : mEffects) effect->SetNodeGraph(graph);
 }
 
@@ -79,32 +81,80 @@ std::unique_ptr<CompNode> CompLayer::RemoveEffect(SInt32 index) {
   return effect;
 }
 
-void CompLayer::SetMatteSource(CompLayer* source) {
-  mMatteSource = source;
-  if (source && !mMatte) {
-    mMatte = std::make_unique<ChannelMatteNode>();
-    mMatte->SetLayer(this);
-    mMatte->SetNodeGraph(mGraph);
-  } else if (!source) {
-    mMatte.reset();
-  }
+ChannelMatteNode& CompLayer::GetMatte(SInt32 index) const {
+  if (index < 0 || index >= GetMatteCount())
+    ThrowLException(kNilPointerError, "layer: track matte {}, {} mattes", index, GetMatteCount());
+  return *mMattes[size_t(index)].node;
+}
+
+CompLayer* CompLayer::GetMatteSource(SInt32 index) const {
+  GetMatte(index);
+  return mMattes[size_t(index)].source;
+}
+
+void CompLayer::SetMatteLayer(SInt32 index, CompLayer* source) {
+  GetMatte(index);
+  mMattes[size_t(index)].source = source;
   Relink();
+}
+
+SInt32 CompLayer::FindMatte(const ObjectID& id) const {
+  for (size_t i = 0; i < mMattes.size(); ++i)
+    if (mMattes[i].node->GetObjectID() == id) return SInt32(i);
+  return -1;
+}
+
+ChannelMatteNode& CompLayer::InsertMatte(std::unique_ptr<ChannelMatteNode> matte, CompLayer* source,
+                                         SInt32 index) {
+  if (!matte) matte = std::make_unique<ChannelMatteNode>();
+  if (index < 0 || index > GetMatteCount()) index = GetMatteCount();
+  matte->SetLayer(this);
+  matte->SetNodeGraph(mGraph);
+  ChannelMatteNode& added = *matte;
+  mMattes.insert(mMattes.begin() + index, TrackMatte{std::move(matte), source});
+  Relink();
+  return added;
+}
+
+std::unique_ptr<ChannelMatteNode> CompLayer::TakeMatte(SInt32 index) {
+  GetMatte(index);
+  std::unique_ptr<ChannelMatteNode> matte = std::move(mMattes[size_t(index)].node);
+  mMattes.erase(mMattes.begin() + index);
+  // Held by an undo, it may outlive the layer and its source.
+  matte->Connect(0, nullptr);
+  matte->Connect(1, nullptr);
+  matte->SetLayer(nullptr);
+  Relink();
+  return matte;
+}
+
+void CompLayer::SetMatteSource(CompLayer* source) {
+  if (source && mMattes.empty()) {
+    InsertMatte(nullptr, source);
+  } else if (source) {
+    SetMatteLayer(0, source);
+  } else if (!mMattes.empty()) {
+    TakeMatte(0);
+  }
 }
 
 ChannelMatteNode& CompLayer::AddMatte() {
-  if (!mMatte) {
-    mMatte = std::make_unique<ChannelMatteNode>();
-    mMatte->SetLayer(this);
-    mMatte->SetNodeGraph(mGraph);
-    Relink();
-  }
-  return *mMatte;
+  return mMattes.empty() ? InsertMatte() : *mMattes[0].node;
 }
 
 void CompLayer::SetMatteLayer(CompLayer* source) {
-  if (!mMatte) ThrowLException(kNilPointerError, "layer: \"{}\" has no track matte", mName);
-  mMatteSource = source;
-  Relink();
+  if (mMattes.empty()) ThrowLException(kNilPointerError, "layer: \"{}\" has no track matte", mName);
+  SetMatteLayer(0, source);
+}
+
+void CompLayer::ForgetMatteSource(const CompLayer* source) {
+  bool changed = false;
+  for (TrackMatte& matte : mMattes)
+    if (matte.source == source) {
+      matte.source = nullptr;
+      changed = true;
+    }
+  if (changed) Relink();
 }
 
 void CompLayer::Relink() {
@@ -115,11 +165,11 @@ void CompLayer::Relink() {
     below = &effect->GetOutput(0);
   }
   mGeometry->Connect(0, below);
-  if (mMatte) {
-    mMatte->Connect(0, &mGeometry->GetOutput(0));
-    mMatte->Connect(1, mMatteSource ? &mMatteSource->GetGeometryNode().GetOutput(0) : nullptr);
-    mCombine->Connect(0, &mMatte->GetOutput(0));
-  } else {
-    mCombine->Connect(0, &mGeometry->GetOutput(0));
+  below = &mGeometry->GetOutput(0);
+  for (TrackMatte& matte : mMattes) {
+    matte.node->Connect(0, below);
+    matte.node->Connect(1, matte.source ? &matte.source->GetGeometryNode().GetOutput(0) : nullptr);
+    below = &matte.node->GetOutput(0);
   }
+  mCombine->Connect(0, below);
 }

@@ -25,22 +25,46 @@ class CompLayer {
   RotoMatteNode& GetRotoMatteNode() const { return *mRoto; }
   GeometryNode& GetGeometryNode() const { return *mGeometry; }
   CombineNode& GetCombineNode() const { return *mCombine; }
-  // Null when the layer has none.
-  ChannelMatteNode* GetMatteNode() const { return mMatte.get(); }
-  // The matte cuts this layer with `source`'s placed image; null removes it.
+  // Track mattes after the geometry, in the order they cut the layer: each one combines its
+  // source's channel with the alpha the mattes before it left (its combine mode says how). A
+  // matte without a source passes the layer on unchanged.
+  SInt32 GetMatteCount() const { return SInt32(mMattes.size()); }
+  // 'nilP' naming the index when there is no such matte.
+  ChannelMatteNode& GetMatte(SInt32 index) const;
+  CompLayer* GetMatteSource(SInt32 index) const;
+  void SetMatteLayer(SInt32 index, CompLayer* source);
+  // The index of the matte with the id; -1 for none.
+  SInt32 FindMatte(const ObjectID& id) const;
+  // At `index` (-1 or past the end: last), a new matte without a source when none is given;
+  // the matte's source comes with it.
+  ChannelMatteNode& InsertMatte(std::unique_ptr<ChannelMatteNode> matte = nullptr,
+                                CompLayer* source = nullptr, SInt32 index = -1);
+  // Out of the chain, for an undo to hold.
+  std::unique_ptr<ChannelMatteNode> TakeMatte(SInt32 index);
+
+  // The first track matte, for the callers that work on one: null when the layer has none.
+  ChannelMatteNode* GetMatteNode() const {
+    return mMattes.empty() ? nullptr : mMattes[0].node.get();
+  }
+  // The first matte cuts this layer with `source`'s placed image; null removes that matte.
   void SetMatteSource(CompLayer* source);
-  CompLayer* GetMatteSource() const { return mMatteSource; }
-  // A track matte without a source (which passes the layer unchanged) when the layer has none;
-  // the layer's matte either way.
+  CompLayer* GetMatteSource() const { return mMattes.empty() ? nullptr : mMattes[0].source; }
+  // A track matte without a source when the layer has none; the first matte either way.
   ChannelMatteNode& AddMatte();
   void RemoveMatte() { SetMatteSource(nullptr); }
-  // The source of the layer's matte, the matte and its settings kept; null for none. 'nilP'
-  // when the layer has no matte.
+  // The source of the first matte, the matte and its settings kept; null for none. 'nilP' when
+  // the layer has no matte.
   void SetMatteLayer(CompLayer* source);
+  // Every matte cut by `source` keeps its settings and loses its source.
+  void ForgetMatteSource(const CompLayer* source);
 
   // Selected layers show their handles in the composition window and move together.
   bool IsSelected() const { return mSelected; }
   void SetSelected(bool selected) { mSelected = selected; }
+  // The timeline's state of the layer's rows ('itmE' its row open, 'matE', 'eftE', 'prpE' its
+  // groups; 1 open), saved with the layer.
+  UITags& GetUITags() { return mUITags; }
+  const UITags& GetUITags() const { return mUITags; }
 
   // Effects between the input and the geometry, first applied first; owned by the layer so a
   // removed effect keeps its parameters while an undo holds it.
@@ -73,10 +97,14 @@ class CompLayer {
   std::unique_ptr<FilmInputNode> mInput;
   std::unique_ptr<RotoMatteNode> mRoto;
   std::unique_ptr<GeometryNode> mGeometry;
-  std::unique_ptr<ChannelMatteNode> mMatte;
   std::unique_ptr<CombineNode> mCombine;
   std::vector<std::unique_ptr<CompNode>> mEffects;
-  CompLayer* mMatteSource = nullptr;
+  struct TrackMatte {
+    std::unique_ptr<ChannelMatteNode> node;
+    CompLayer* source = nullptr;
+  };
+  std::vector<TrackMatte> mMattes;
   NodeGraph* mGraph = nullptr;
+  UITags mUITags;
   bool mSelected = false;
 };

@@ -14,6 +14,7 @@
 
 #include "anim/Parameter.h"
 #include "comp/CompEval.h"
+#include "ui/rows/UITags.h"
 
 class CompNode;
 class CompLayer;
@@ -55,6 +56,9 @@ class CompNode : public ParameterOwner {
   void SetObjectID(const ObjectID& id) { mID = id; }
   bool IsEnabled() const { return mEnabled; }
   void SetEnabled(bool enabled) { mEnabled = enabled; }
+  // The timeline's state of the node's row (an effect's row open: 'itmE' 1), saved with it.
+  UITags& GetUITags() { return mUITags; }
+  const UITags& GetUITags() const { return mUITags; }
 
   NodeGraph* GetNodeGraph() const { return mGraph; }
   // A parameter takes its first value once its node is in a composition (setting a value needs
@@ -115,6 +119,7 @@ class CompNode : public ParameterOwner {
   OSType mTag;
   ObjectID mID;
   bool mEnabled = true;
+  UITags mUITags;
   NodeGraph* mGraph = nullptr;
   const CompLayer* mLayer = nullptr;
   std::vector<InputPlug> mInputs;

@@ -45,10 +45,22 @@ bool MatteNeedsFlags(const CompLayer& layer) {
   return matte != nullptr && (layer.GetMatteSource() == nullptr || !matte->IsEnabled());
 }
 
+// Timeline state on the layer or one of its effects.
+bool KeepsUITags(const CompLayer& layer) {
+  if (layer.GetUITags().CountTags() > 0) return true;
+  for (SInt32 e = 0; e < layer.GetEffectCount(); ++e)
+    if (layer.GetEffect(e).GetUITags().CountTags() > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (mGraph.GetLayer(i).GetMatteCount() > 1) return kVersionWithSeveralMattes;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (KeepsUITags(mGraph.GetLayer(i))) return kVersionWithUITags;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
     if (!mGraph.GetLayer(i).GetRotoMatteNode().IsEnabled()) return kVersionWithRotoSwitch;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
@@ -120,6 +132,21 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     stream.WriteBoolean(matte == nullptr || matte->IsEnabled());
     if (version < kVersionWithRotoSwitch) continue;
     stream.WriteBoolean(layer.GetRotoMatteNode().IsEnabled());
+    if (version < kVersionWithUITags) continue;
+    writer.WriteObject(layer.GetUITags());
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e)
+      writer.WriteObject(layer.GetEffect(e).GetUITags());
+    if (version < kVersionWithSeveralMattes) continue;
+    stream.WriteUInt32(UInt32(std::max<SInt32>(0, layer.GetMatteCount() - 1)));
+    for (SInt32 m = 1; m < layer.GetMatteCount(); ++m) {
+      const ChannelMatteNode& further = layer.GetMatte(m);
+      CompLayer* from = layer.GetMatteSource(m);
+      (from ? from->GetObjectID() : ObjectID()).Write(&stream);
+      stream.WriteInt32(further.GetChannel());
+      stream.WriteInt32(further.GetCombineMode());
+      stream.WriteBoolean(further.GetInvert());
+      stream.WriteBoolean(further.IsEnabled());
+    }
   }
 }
 
@@ -134,6 +161,8 @@ struct MatteLink {
 
 // The fixed part of one layer: four ids, the name's length word, three words and three flags.
 constexpr SInt32 kLayerFixedBytes = 4 * 8 + 4 + 3 * 4 + 3;
+// One further track matte: its source's id, channel, combine mode and two flags.
+constexpr SInt32 kMatteBytes = 8 + 4 + 4 + 1 + 1;
 // The fixed part of one effect: its id, the name's length word, the flag and the count.
 constexpr SInt32 kEffectFixedBytes = 8 + 4 + 1 + 4;
 // The least a curve record takes: version, empty name, colour, flags, modes and the key count.
@@ -211,6 +240,8 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
                     count, kMaxLayers, left);
   std::vector<std::unique_ptr<CompLayer>> layers;
   std::vector<MatteLink> mattes;
+  // Each layer's further mattes, after its first.
+  std::vector<std::vector<MatteLink>> further;
   for (UInt32 i = 0; i < count; ++i) {
     ObjectID id, clipID;
     id.Read(&stream);
@@ -273,24 +304,61 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
     }
     if (version >= kVersionWithRotoSwitch)
       layer->GetRotoMatteNode().SetEnabled(stream.ReadBoolean());
+    if (version >= kVersionWithUITags) {
+      reader.ReadObject(layer->GetUITags());
+      for (SInt32 e = 0; e < layer->GetEffectCount(); ++e)
+        reader.ReadObject(layer->GetEffect(e).GetUITags());
+    }
+    further.emplace_back();
+    if (version >= kVersionWithSeveralMattes) {
+      const UInt32 extra = stream.ReadUInt32();
+      const SInt32 bytes = stream.GetLength() - stream.GetMarker();
+      if (extra > kMaxMattes || SInt64(extra) * kMatteBytes > bytes)
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} further track matte count {}, at most {} and {} "
+                        "bytes left",
+                        i, extra, kMaxMattes, bytes);
+      if (extra > 0 && !read.present)
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} has {} further track mattes without a first", i,
+                        extra);
+      for (UInt32 m = 0; m < extra; ++m) {
+        MatteLink next;
+        next.source.Read(&stream);
+        next.channel = stream.ReadInt32();
+        next.combine = stream.ReadInt32();
+        next.invert = stream.ReadBoolean();
+        next.on = stream.ReadBoolean();
+        next.present = true;
+        if (next.channel < ChannelMatteNode::kRed || next.channel > ChannelMatteNode::kLuminance ||
+            next.combine < ChannelMatteNode::kReplace ||
+            next.combine > ChannelMatteNode::kIntersect)
+          ThrowLException(kGenericError,
+                          "layer stream: layer {} track matte {} channel {} combine {}", i, m + 1,
+                          next.channel, next.combine);
+        further.back().push_back(next);
+      }
+    }
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {
     if (!mattes[i].present) continue;
-    CompLayer* source = nullptr;
-    if (mattes[i].source.IsValid()) {
-      for (auto& other : layers)
-        if (other->GetObjectID() == mattes[i].source) source = other.get();
-      if (!source || source == layers[i].get())
-        ThrowLException(kGenericError, "layer stream: layer {} matte source ({}, {}) not a layer",
-                        SInt32(i), mattes[i].source.stamp, mattes[i].source.serial);
+    further[i].insert(further[i].begin(), mattes[i]);
+    for (const MatteLink& link : further[i]) {
+      CompLayer* source = nullptr;
+      if (link.source.IsValid()) {
+        for (auto& other : layers)
+          if (other->GetObjectID() == link.source) source = other.get();
+        if (!source || source == layers[i].get())
+          ThrowLException(kGenericError, "layer stream: layer {} matte source ({}, {}) not a layer",
+                          SInt32(i), link.source.stamp, link.source.serial);
+      }
+      ChannelMatteNode& matte = layers[i]->InsertMatte(nullptr, source);
+      matte.SetEnabled(link.on);
+      matte.SetChannel(link.channel);
+      matte.SetCombineMode(link.combine);
+      matte.SetInvert(link.invert);
     }
-    layers[i]->AddMatte();
-    layers[i]->SetMatteLayer(source);
-    layers[i]->GetMatteNode()->SetEnabled(mattes[i].on);
-    layers[i]->GetMatteNode()->SetChannel(mattes[i].channel);
-    layers[i]->GetMatteNode()->SetCombineMode(mattes[i].combine);
-    layers[i]->GetMatteNode()->SetInvert(mattes[i].invert);
   }
   while (mGraph.GetLayerCount() > 0) mGraph.RemoveLayer(mGraph.GetLayer(0).GetObjectID());
   for (auto& layer : layers) mGraph.AddLayer(std::move(layer));

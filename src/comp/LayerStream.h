@@ -17,6 +17,15 @@
 // Version 6, written only when a layer has a track matte without a source or one switched off,
 // follows that with two flags (8-bit each): the layer has a track matte, and it is on. Older
 // lists hold a matte exactly when it has a source, and it is on.
+// Version 7, written only when a layer's rotospline matte is switched off, follows that with the
+// rotospline matte's on flag (8-bit).
+// Version 8, written only when a layer or an effect keeps timeline state (UITags: which rows are
+// open), follows that with the layer's UI tags and then each effect's, first applied first, as
+// nested objects. Older layers and effects keep none: their rows start closed.
+// Version 9, written only when a layer has more than one track matte, follows that with the count
+// of the layer's further mattes (32-bit) and per matte, in the order they cut the layer: its
+// source's id (the invalid id for none), channel, combine mode (32-bit each), invert and on flags
+// (8-bit each). The first matte keeps its fields above.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -39,7 +48,9 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 7,
+    kVersion = 9,
+    kVersionWithSeveralMattes = 9,
+    kVersionWithUITags = 8,
     kVersionWithRotoSwitch = 7,
     kVersionWithTrackMattes = 6,
     kVersionWithAnchor = 5,
@@ -52,6 +63,7 @@ class LayerList : public StreamableObject {
   static constexpr UInt32 kMaxLayers = 4096;
   static constexpr UInt32 kMaxEffects = 256;
   static constexpr UInt32 kMaxCurves = 4096;
+  static constexpr UInt32 kMaxMattes = 256;
 
   // Writes the graph's layers; reading replaces them. The resolver is needed for reading only.
   LayerList(NodeGraph& graph, ClipResolver* resolver = nullptr)

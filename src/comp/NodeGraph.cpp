@@ -29,8 +29,7 @@ std::unique_ptr<CompLayer> NodeGraph::RemoveLayer(const ObjectID& id, SInt32* in
   if (at < 0) return nullptr;
   std::unique_ptr<CompLayer> layer = std::move(mLayers[size_t(at)]);
   mLayers.erase(mLayers.begin() + at);
-  for (auto& other : mLayers)
-    if (other->GetMatteSource() == layer.get()) other->SetMatteLayer(nullptr);
+  for (auto& other : mLayers) other->ForgetMatteSource(layer.get());
   RelinkSpine();
   if (index) *index = at;
   return layer;

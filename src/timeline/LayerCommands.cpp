@@ -96,9 +96,8 @@ void LayerContext::AddItems(SContextMenu& menu) {
     AddLayerItem(menu, msg_MatchMoveLayer, "Match Move Layer...");
     AddSeparator(menu, CountMenuItems(menu));
   }
+  // Each choice adds one more track matte, last in the order they cut the layer.
   AddLayerItem(menu, msg_AddTrackMatte, "Add Track Matte");
-  // A layer has one track matte.
-  if (mLayer.GetMatteNode() != nullptr) DisableItem(menu, CountMenuItems(menu));
   AddSeparator(menu, CountMenuItems(menu));
 
   auto settings = std::make_shared<SContextMenu>();
@@ -184,8 +183,7 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
     return true;
   }
   if (command == msg_AddTrackMatte) {
-    if (layer.GetMatteNode() == nullptr)
-      mPost(MakeAddTrackMatteAction(&mGraph, layer.GetObjectID()));
+    mPost(MakeAddTrackMatteAction(&mGraph, layer.GetObjectID()));
     return true;
   }
   if (command == msg_LayerMotionBlur) {

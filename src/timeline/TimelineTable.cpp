@@ -44,7 +44,32 @@ CLayerTimelineTable* CLayerTimelineItem::GetTimeline() const {
   return static_cast<CLayerTimelineTable*>(GetTable());
 }
 
+namespace {
+
+bool TagIsOpen(const UITags& tags, OSType tag) {
+  SInt32 value = 0;
+  return tags.GetTag(tag, value) && value == 1;
+}
+
+}  // namespace
+
+bool CLayerItem::StartsExpanded() const { return TagIsOpen(mLayer.GetUITags(), kItemExpandedTag); }
+
+void CLayerItem::Expand() {
+  mLayer.GetUITags().SetTag(kItemExpandedTag, 1);
+  CLayerTimelineItem::Expand();
+}
+
+void CLayerItem::CollapseByUser() {
+  mLayer.GetUITags().SetTag(kItemExpandedTag, 0);
+  Collapse();
+}
+
 void CLayerItem::AddChildRows() {
+  UITags& tags = mLayer.GetUITags();
+  SInt32 value = 0;
+  for (OSType tag : {kMattesExpandedTag, kEffectsExpandedTag, kPropertiesExpandedTag})
+    if (!tags.GetTag(tag, value)) tags.SetTag(tag, 1);
   CRowItem* after = nullptr;
   for (CGroupItem* group :
        std::initializer_list<CGroupItem*>{new CMattesGroupItem(*this), new CEffectGroupItem(*this),
@@ -70,20 +95,34 @@ void CPropertiesGroupItem::AddChildRows() {
 }
 
 bool CGroupItem::StartsExpanded() const {
-  return GetTimeline()->IsGroupOpen(mLayerRow.GetLayerID(), GetKind());
+  return TagIsOpen(mLayerRow.GetLayer().GetUITags(), GetStateTag());
 }
 
 void CGroupItem::Expand() {
-  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), true);
+  mLayerRow.GetLayer().GetUITags().SetTag(GetStateTag(), 1);
   CLayerTimelineItem::Expand();
 }
 
 void CGroupItem::CollapseByUser() {
-  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), false);
+  mLayerRow.GetLayer().GetUITags().SetTag(GetStateTag(), 0);
   Collapse();
 }
 
-void CLayerItem::InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& open) {
+bool CEffectItem::StartsExpanded() const {
+  return TagIsOpen(mEffect.GetUITags(), kItemExpandedTag);
+}
+
+void CEffectItem::Expand() {
+  mEffect.GetUITags().SetTag(kItemExpandedTag, 1);
+  CLayerTimelineItem::Expand();
+}
+
+void CEffectItem::CollapseByUser() {
+  mEffect.GetUITags().SetTag(kItemExpandedTag, 0);
+  Collapse();
+}
+
+void CLayerItem::InsertEffectRows(CRowItem& group) {
   CRowItem* after = nullptr;
   for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
     auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
@@ -92,7 +131,6 @@ void CLayerItem::InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& 
     GetTable()->InsertItem(row, &group, after, true, false);
     after = row;
     if (effect->IsSelected()) row->Select();
-    if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
   }
 }
 
@@ -118,29 +156,30 @@ bool CLayerItem::EffectRowsMatch() const {
 void CLayerItem::RebuildEffectRows() {
   CLayerTimelineItem* group = FindGroup(CEffectGroupItem::kKind);
   if (group == nullptr || !group->IsExpanded()) return;
-  std::vector<ObjectID> open;
   const std::vector<CRowItem*> old = group->GetChildren();
-  for (CRowItem* child : old)
-    if (child->GetKind() == CEffectItem::kKind && child->IsExpanded())
-      open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
-  InsertEffectRows(*group, open);
+  InsertEffectRows(*group);
 }
 
 bool CLayerItem::MatteRowMatches() const {
   const CLayerTimelineItem* group = FindGroup(CMattesGroupItem::kKind);
   if (group == nullptr || !group->IsExpanded()) return true;
-  const CChannelMatteItem* row = nullptr;
+  std::vector<const CChannelMatteItem*> rows;
   bool roto = false;
   for (CRowItem* child : group->GetChildren()) {
-    if (child->GetKind() == CChannelMatteItem::kKind) row = static_cast<CChannelMatteItem*>(child);
+    if (child->GetKind() == CChannelMatteItem::kKind)
+      rows.push_back(static_cast<CChannelMatteItem*>(child));
     roto = roto || child->GetKind() == CRotoMatteItem::kKind;
   }
   if (roto != CRotoMatteItem::IsShownFor(mLayer)) return false;
-  const ChannelMatteNode* matte = mLayer.GetMatteNode();
-  if (matte == nullptr || row == nullptr) return matte == nullptr && row == nullptr;
-  // The address and the id: a removed matte's address may be a new one's now.
-  return &row->GetMatte() == matte && row->GetMatteID() == matte->GetObjectID();
+  if (rows.size() != size_t(mLayer.GetMatteCount())) return false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ChannelMatteNode& matte = mLayer.GetMatte(SInt32(i));
+    // The address and the id: a removed matte's address may be a new one's now.
+    if (&rows[i]->GetMatte() != &matte || rows[i]->GetMatteID() != matte.GetObjectID())
+      return false;
+  }
+  return true;
 }
 
 void CLayerItem::RebuildMatteRow() {
@@ -152,14 +191,17 @@ void CLayerItem::RebuildMatteRow() {
 }
 
 void CLayerItem::InsertMatteRows(CRowItem& group) {
-  // In the order they cut the layer: the rotosplines first, then the track matte.
+  // In the order they cut the layer: the rotosplines first, then the track mattes.
   CRowItem* after = nullptr;
   if (CRotoMatteItem::IsShownFor(mLayer)) {
     after = new CRotoMatteItem(*this);
     GetTable()->InsertItem(after, &group, nullptr, true, false);
   }
-  if (ChannelMatteNode* matte = mLayer.GetMatteNode())
-    GetTable()->InsertItem(new CChannelMatteItem(*this, *matte), &group, after, true, false);
+  for (SInt32 i = 0; i < mLayer.GetMatteCount(); ++i) {
+    auto* row = new CChannelMatteItem(*this, mLayer.GetMatte(i));
+    GetTable()->InsertItem(row, &group, after, true, false);
+    after = row;
+  }
 }
 
 bool CRotoMatteItem::IsShownFor(const CompLayer& layer) {
@@ -195,7 +237,9 @@ std::vector<std::string> CChannelMatteItem::GetLayerItems() const {
 
 SInt32 CChannelMatteItem::GetLayerItem() const {
   const NodeGraph& graph = *GetTimeline()->GetCompGraph();
-  const CompLayer* source = mLayerRow.GetLayer().GetMatteSource();
+  const CompLayer& layer = mLayerRow.GetLayer();
+  const SInt32 at = layer.FindMatte(mMatteID);
+  const CompLayer* source = at >= 0 ? layer.GetMatteSource(at) : nullptr;
   const SInt32 index = source ? graph.GetLayerIndex(source->GetObjectID()) : -1;
   return index < 0 ? 1 : graph.GetLayerCount() + 1 - index;
 }
@@ -211,7 +255,7 @@ std::unique_ptr<UndoAction> CChannelMatteItem::ChooseLayerItem(SInt32 item) cons
   if (!IsLayerItemEnabled(item) || item == GetLayerItem()) return nullptr;
   const ObjectID source =
       item == 1 ? ObjectID() : graph->GetLayer(graph->GetLayerCount() + 1 - item).GetObjectID();
-  return MakeMatteLayerAction(graph, mLayerRow.GetLayerID(), source);
+  return MakeMatteLayerAction(graph, mLayerRow.GetLayerID(), source, mMatteID);
 }
 
 std::vector<std::string> CChannelMatteItem::GetChannelItems() {
@@ -222,7 +266,8 @@ std::unique_ptr<UndoAction> CChannelMatteItem::ChooseChannelItem(SInt32 item) co
   if (item < ChannelMatteNode::kRed || item > ChannelMatteNode::kLuminance ||
       item == mMatte.GetChannel())
     return nullptr;
-  return MakeMatteChannelAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), item);
+  return MakeMatteChannelAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), item,
+                                mMatteID);
 }
 
 std::vector<std::string> CChannelMatteItem::GetCombineItems() {
@@ -234,17 +279,18 @@ std::unique_ptr<UndoAction> CChannelMatteItem::ChooseCombineItem(SInt32 item) co
   if (mode < ChannelMatteNode::kReplace || mode > ChannelMatteNode::kIntersect ||
       mode == mMatte.GetCombineMode())
     return nullptr;
-  return MakeMatteCombineAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), mode);
+  return MakeMatteCombineAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), mode,
+                                mMatteID);
 }
 
 std::unique_ptr<UndoAction> CChannelMatteItem::ToggleEnabled() const {
   return MakeMatteEnabledAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(),
-                                !mMatte.IsEnabled());
+                                !mMatte.IsEnabled(), mMatteID);
 }
 
 std::unique_ptr<UndoAction> CChannelMatteItem::ToggleInvert() const {
   return MakeMatteInvertAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(),
-                               !mMatte.GetInvert());
+                               !mMatte.GetInvert(), mMatteID);
 }
 
 void CEffectItem::AddChildRows() {
@@ -864,34 +910,78 @@ SInt32 CLayerTimelineTable::GetMatteDropRow(SInt16 v) const {
   if (v < 0) return -1;
   CRowItem* hit = GetItemAt(v / GetRowHeight() + 1);
   if (hit == nullptr) return -1;
-  if (hit->GetKind() == CLayerItem::kKind) return hit->IsExpanded() ? -1 : hit->GetRow();
-  for (CRowItem* row = hit; row != nullptr; row = row->GetParent())
-    if (row->GetKind() == CMattesGroupItem::kKind) return row->GetRow();
-  return -1;
+  switch (hit->GetKind()) {
+    case CLayerItem::kKind:
+      return hit->IsExpanded() ? -1 : hit->GetRow();
+    case CMattesGroupItem::kKind: {
+      // Open, its rotospline matte (always the first to cut the layer) keeps its place.
+      const std::vector<CRowItem*>& children = hit->GetChildren();
+      const bool roto = hit->IsExpanded() && !children.empty() &&
+                        children.front()->GetKind() == CRotoMatteItem::kKind;
+      return roto ? children.front()->GetRow() : hit->GetRow();
+    }
+    case CRotoMatteItem::kKind:
+      return hit->GetRow();
+    case CChannelMatteItem::kKind:
+      return HalfBlockDropRow(*hit, v, GetRowHeight());
+    default:
+      return -1;
+  }
+}
+
+bool CLayerTimelineTable::GetMatteDropTarget(SInt32 dropRow, ObjectID* layer, SInt32* index) const {
+  CRowItem* above = dropRow > 0 ? GetItemAt(dropRow) : nullptr;
+  CLayerItem* layerRow = LayerRowOf(above);
+  if (layerRow == nullptr) return false;
+  *layer = layerRow->GetLayerID();
+  const CompLayer& target = layerRow->GetLayer();
+  switch (above->GetKind()) {
+    case CChannelMatteItem::kKind: {
+      // After that matte.
+      const SInt32 at =
+          target.FindMatte(static_cast<const CChannelMatteItem*>(above)->GetMatteID());
+      *index = at < 0 ? -1 : at + 1;
+      return true;
+    }
+    case CRotoMatteItem::kKind:
+      *index = 0;  // the first track matte
+      return true;
+    case CMattesGroupItem::kKind:
+      *index = above->IsExpanded() ? 0 : -1;
+      return true;
+    default:
+      *index = -1;  // a closed layer row: the end
+      return true;
+  }
 }
 
 std::unique_ptr<UndoAction> CLayerTimelineTable::DropMatte(const ObjectID& dragged, SInt32 dropRow,
                                                            bool duplicate,
                                                            std::string* refusal) const {
   CompLayer* from = nullptr;
-  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
-    const ChannelMatteNode* matte = mGraph->GetLayer(i).GetMatteNode();
-    if (matte != nullptr && matte->GetObjectID() == dragged) from = &mGraph->GetLayer(i);
+  SInt32 oldIndex = -1;
+  for (SInt32 i = 0; i < mGraph->GetLayerCount() && from == nullptr; ++i) {
+    oldIndex = mGraph->GetLayer(i).FindMatte(dragged);
+    if (oldIndex >= 0) from = &mGraph->GetLayer(i);
   }
-  CLayerItem* target = dropRow > 0 ? LayerRowOf(GetItemAt(dropRow)) : nullptr;
-  if (from == nullptr || target == nullptr || &target->GetLayer() == from) return nullptr;
-  if (from->GetMatteSource() == &target->GetLayer()) {
+  ObjectID to;
+  SInt32 index = -1;
+  if (from == nullptr || !GetMatteDropTarget(dropRow, &to, &index)) return nullptr;
+  CompLayer& target = *mGraph->FindLayerByID(to);
+  if (from->GetMatteSource(oldIndex) == &target) {
     if (refusal)
       *refusal =
           "One or more track mattes could not be moved to the specified layer, because they use "
           "the layer as input.";
     return nullptr;
   }
-  if (target->GetLayer().GetMatteNode() != nullptr) {
-    if (refusal) *refusal = "\"" + target->GetLayer().GetName() + "\" has a track matte already.";
-    return nullptr;
+  if (index < 0) index = target.GetMatteCount();
+  if (!duplicate && &target == from) {
+    // Counted with the moved matte out of its layer.
+    if (index > oldIndex) --index;
+    if (index == oldIndex) return nullptr;
   }
-  return MakeMoveTrackMatteAction(mGraph, from->GetObjectID(), target->GetLayerID(), duplicate);
+  return MakeMoveTrackMatteAction(mGraph, from->GetObjectID(), to, duplicate, dragged, index);
 }
 
 std::unique_ptr<UndoAction> CLayerTimelineTable::DropClip(const ObjectID& clip,
@@ -901,15 +991,6 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropClip(const ObjectID& clip,
   const ObjectID after = GetLayerDropTarget(dropRow);
   const SInt32 index = after.IsValid() ? mGraph->GetLayerIndex(after) + 1 : 0;
   return std::make_unique<AddLayerAction>(mGraph, source, index);
-}
-
-bool CLayerTimelineTable::IsGroupOpen(const ObjectID& layer, OSType kind) const {
-  const auto found = mGroupOpen.find({layer.stamp, layer.serial, kind});
-  return found == mGroupOpen.end() || found->second;
-}
-
-void CLayerTimelineTable::SetGroupOpen(const ObjectID& layer, OSType kind, bool open) {
-  mGroupOpen[{layer.stamp, layer.serial, kind}] = open;
 }
 
 std::vector<CompLayer*> CLayerTimelineTable::GetSelectedLayers() const {

@@ -32,6 +32,18 @@ class CLayerTimelineItem : public CRowItem {
   virtual std::string GetName() const = 0;
   // The value column's text at the current time; empty for rows without a value.
   virtual std::string GetValueText() const { return std::string(); }
+  // The user closes the row by its triangle: rows that keep their state in the model record it
+  // closed (a row that goes with its parent keeps the state it had).
+  virtual void CollapseByUser() { Collapse(); }
+};
+
+// Keys of the rows' open states in the model's UITags: a layer row and an effect row under
+// 'itmE' on their layer and effect, the groups on their layer; 1 open, 0 or none closed.
+enum : OSType {
+  kItemExpandedTag = 'itmE',
+  kMattesExpandedTag = 'matE',
+  kEffectsExpandedTag = 'eftE',
+  kPropertiesExpandedTag = 'prpE'
 };
 
 // A layer's row: its name and, in the time column, its time bar from the frame its clip starts
@@ -47,16 +59,21 @@ class CLayerItem : public CLayerTimelineItem {
   const ObjectID& GetLayerID() const { return mLayerID; }
   std::string GetName() const override { return mLayer.GetName(); }
   bool CanExpand() const override { return true; }
+  // Open when the layer's 'itmE' is 1; opening records 1, closing by the triangle 0.
+  bool StartsExpanded() const override;
+  void Expand() override;
+  void CollapseByUser() override;
+  // A layer whose groups were never opened or closed shows them open the first time.
   void AddChildRows() override;
   // The group row of the kind (CGroupItem's kinds); null while the layer row is closed.
   CLayerTimelineItem* FindGroup(OSType kind) const;
   // Whether the open Effects group's rows are the layer's effects, in its order (a row whose
   // effect went touches nothing of it); true while the group is closed.
   bool EffectRowsMatch() const;
-  // The effect rows again for the layer's effects, open where the effect's row was open.
+  // The effect rows again for the layer's effects, each open as its effect's 'itmE' says.
   void RebuildEffectRows();
   // Whether the open Mattes group's rows are there exactly when the layer has rotosplines and
-  // a track matte, and for that matte; true while the group is closed.
+  // for its track mattes, in their order; true while the group is closed.
   bool MatteRowMatches() const;
   void RebuildMatteRow();
 
@@ -88,8 +105,8 @@ class CLayerItem : public CLayerTimelineItem {
   friend class CEffectGroupItem;
   // The matte rows under the Mattes group, in the order they cut the layer.
   void InsertMatteRows(CRowItem& group);
-  // A row per effect of the layer under the Effects group, those with an id in `open` opened.
-  void InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& open);
+  // A row per effect of the layer under the Effects group.
+  void InsertEffectRows(CRowItem& group);
 
   CompLayer& mLayer;
   ObjectID mLayerID;
@@ -98,18 +115,20 @@ class CLayerItem : public CLayerTimelineItem {
 };
 
 // A heading under a layer row: its triangle and name. It selects nothing and is not dragged.
-// Whether it is open is kept by the table for its layer, so that it opens again when the layer
-// row is rebuilt; a group the table has no state for starts open.
+// Whether it is open is kept in its layer's UITags under the group's tag, so that it opens again
+// when the layer row is rebuilt and the project is opened again.
 class CGroupItem : public CLayerTimelineItem {
  public:
   explicit CGroupItem(CLayerItem& layer) : mLayerRow(layer) {}
   CLayerItem& GetLayerRow() const { return mLayerRow; }
+  // 'matE', 'eftE' or 'prpE'.
+  virtual OSType GetStateTag() const = 0;
   bool CanExpand() const override { return true; }
   bool StartsExpanded() const override;
   // Opening records the group open; closing it by its triangle records it closed (a group that
   // goes with its layer row keeps its state).
   void Expand() override;
-  void CollapseByUser();
+  void CollapseByUser() override;
 
  private:
   CLayerItem& mLayerRow;
@@ -121,6 +140,7 @@ class CMattesGroupItem : public CGroupItem {
   using CGroupItem::CGroupItem;
   OSType GetKind() const override { return kKind; }
   std::string GetName() const override { return "Mattes"; }
+  OSType GetStateTag() const override { return kMattesExpandedTag; }
   void AddChildRows() override { GetLayerRow().InsertMatteRows(*this); }
 };
 
@@ -130,7 +150,8 @@ class CEffectGroupItem : public CGroupItem {
   using CGroupItem::CGroupItem;
   OSType GetKind() const override { return kKind; }
   std::string GetName() const override { return "Effects"; }
-  void AddChildRows() override { GetLayerRow().InsertEffectRows(*this, {}); }
+  OSType GetStateTag() const override { return kEffectsExpandedTag; }
+  void AddChildRows() override { GetLayerRow().InsertEffectRows(*this); }
 };
 
 class CPropertiesGroupItem : public CGroupItem {
@@ -139,12 +160,14 @@ class CPropertiesGroupItem : public CGroupItem {
   using CGroupItem::CGroupItem;
   OSType GetKind() const override { return kKind; }
   std::string GetName() const override { return "Properties"; }
+  OSType GetStateTag() const override { return kPropertiesExpandedTag; }
   void AddChildRows() override;
 };
 
-// A layer's track matte row, under its Mattes group: its on/off switch, the label, the layer whose
-// channel cuts this one ("None" for no layer), the channel, the invert switch and how the matte
-// combines. Each choice comes back as the action to post, null when the matte has that already.
+// One of a layer's track mattes, under its Mattes group: its on/off switch, the label, the layer
+// whose channel cuts this one ("None" for no layer), the channel, the invert switch and how the
+// matte combines. Each choice comes back as the action to post, null when the matte has that
+// already.
 class CChannelMatteItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'cmIt';
@@ -225,6 +248,10 @@ class CEffectItem : public CLayerTimelineItem {
   CLayerItem& GetLayerRow() const { return mLayerRow; }
   std::string GetName() const override { return mEffect.GetKindName(); }
   bool CanExpand() const override { return true; }
+  // Open when the effect's 'itmE' is 1; opening records 1, closing by the triangle 0.
+  bool StartsExpanded() const override;
+  void Expand() override;
+  void CollapseByUser() override;
   void AddChildRows() override;
   bool IsEffectEnabled() const { return mEffect.IsEnabled(); }
   // The row's selection is the effect's too.
@@ -389,13 +416,17 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // when it would stay where it is.
   std::unique_ptr<UndoAction> DropEffect(const ObjectID& dragged, SInt32 dropRow,
                                          bool duplicate = false) const;
-  // Dropping a dragged track matte row: on a closed layer row below it, on a Mattes group or
-  // its rows below the group; -1 elsewhere.
+  // Dropping a dragged track matte row: on a closed layer row below it (the end of its mattes);
+  // on a Mattes group below it (the first place), or below its rotospline row when it is open
+  // and has one (the rotosplines always cut first); below a rotospline row; on a track matte's
+  // row the upper half before it, the lower half after it; -1 elsewhere.
   SInt32 GetMatteDropRow(SInt16 v) const;
+  // The layer and the index among its track mattes (-1: the end) the drop row puts a matte at;
+  // false for no place.
+  bool GetMatteDropTarget(SInt32 dropRow, ObjectID* layer, SInt32* index) const;
   // The drop of the track matte with the id `dragged` (looked up again): the matte moved to the
-  // drop row's layer, or copied there with `duplicate`, as one step. Null when nothing changes;
-  // a layer with a matte of its own takes none, and the matte's source layer takes none either:
-  // `refusal` then says why.
+  // drop place, in its layer or another, or copied there with `duplicate`, as one step. Null
+  // when nothing changes; the matte's source layer takes none: `refusal` then says why.
   std::unique_ptr<UndoAction> DropMatte(const ObjectID& dragged, SInt32 dropRow, bool duplicate,
                                         std::string* refusal) const;
   // The drop of a clip from the project's bin (its id, found through the clip finder): a new
@@ -403,10 +434,6 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   std::unique_ptr<UndoAction> DropClip(const ObjectID& clip, SInt32 dropRow) const;
   using ClipFinder = ClipFrameSource* (*)(const ObjectID& clip);
   static void SetClipFinder(ClipFinder finder);
-
-  // The open state of a layer's group (by the group's kind); open when none was recorded.
-  bool IsGroupOpen(const ObjectID& layer, OSType kind) const;
-  void SetGroupOpen(const ObjectID& layer, OSType kind, bool open);
 
   // The selected layer rows' layers in composition order, and the topmost of them.
   std::vector<CompLayer*> GetSelectedLayers() const;
@@ -439,7 +466,5 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
  private:
   NodeGraph* mGraph = nullptr;
   Handle mClipboard = nullptr;
-  // By the layer's id (stamp, serial) and the group's kind.
-  std::map<std::tuple<UInt32, UInt32, OSType>, bool> mGroupOpen;
   SInt16 mIndicatorPixelShown = 0;
 };

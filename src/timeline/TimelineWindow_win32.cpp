@@ -884,7 +884,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     }
     if (x < indent + kEffectTriangleOffset + 12) {
       if (effect->IsExpanded())
-        effect->Collapse();
+        effect->CollapseByUser();
       else
         effect->Expand();
     } else if (const SInt32 button = EffectButtonAt(*effect, x, y); button >= 0) {
@@ -938,7 +938,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   if (x < outline) {
     if (item->CanExpand() && x < indent + 12) {
       if (item->IsExpanded())
-        item->Collapse();
+        item->CollapseByUser();
       else
         item->Expand();
     } else if (item->GetKind() == CLayerItem::kKind) {
@@ -1178,12 +1178,15 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
     // The order and the track mattes: a move or a matte undone from the menu shows too.
     mix(layer.GetObjectID().stamp);
     mix(layer.GetObjectID().serial);
-    if (const ChannelMatteNode* matte = layer.GetMatteNode()) {
-      const CompLayer* source = layer.GetMatteSource();
+    mix(UInt32(layer.GetMatteCount()));
+    for (SInt32 m = 0; m < layer.GetMatteCount(); ++m) {
+      const ChannelMatteNode& matte = layer.GetMatte(m);
+      const CompLayer* source = layer.GetMatteSource(m);
+      mix(matte.GetObjectID().serial);
       mix(source ? source->GetObjectID().serial : 0);
-      mix(UInt32(matte->GetChannel()));
-      mix(UInt32(matte->GetCombineMode()));
-      mix((matte->GetInvert() ? 2 : 0) + (matte->IsEnabled() ? 1 : 0));
+      mix(UInt32(matte.GetChannel()));
+      mix(UInt32(matte.GetCombineMode()));
+      mix((matte.GetInvert() ? 2 : 0) + (matte.IsEnabled() ? 1 : 0));
     }
     const RotoMatteNode& roto = layer.GetRotoMatteNode();
     mix((roto.IsEnabled() ? 1 : 0) + (roto.GetMotionBlur() ? 2 : 0));

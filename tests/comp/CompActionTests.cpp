@@ -301,13 +301,19 @@ TEST_F(ActionTest, ParametersAreFoundAgainByTheirIds) {
     ObjectID ParameterLocation::*field;
   } wrong[] = {{&ParameterLocation::parameter},
                {&ParameterLocation::node},
-               {&ParameterLocation::layer},
                {&ParameterLocation::composition}};
   for (const Case& k : wrong) {
     ParameterLocation missing = where;
     missing.*k.field = {9, 99};
     EXPECT_EQ(parameters.FindParameter(missing), nullptr);
   }
+  // A node that is no longer in the layer the location names (an effect moved since) is found
+  // where it is now.
+  ParameterLocation moved = where;
+  moved.layer = top;
+  EXPECT_EQ(parameters.FindParameter(moved), &opacity);
+  moved.layer = {9, 99};
+  EXPECT_EQ(parameters.FindParameter(moved), &opacity);
 }
 
 // An effect of one parameter, as a plug-in's.
@@ -406,4 +412,97 @@ TEST_F(ActionTest, SelectingOnlyOneLayer) {
   EXPECT_FALSE(graph.SelectOnlyLayer(m));
   EXPECT_TRUE(graph.SelectOnlyLayer(nullptr));
   EXPECT_TRUE(graph.GetSelectedLayers().empty());
+}
+
+// A layer's track mattes cut it in their order, each combining its source's channel with the
+// alpha the ones before it left: a matte without a source passes, a later Replace sets the alpha
+// again whatever came before, Intersect multiplies either way round, and Subtract then Replace
+// is not Replace then Subtract.
+TEST_F(ActionTest, SeveralTrackMattesCombineInTheirOrder) {
+  CompLayer& layer = *graph.FindLayerByID(top);
+  CompLayer* s1 = graph.FindLayerByID(middle);
+  CompLayer* s2 = graph.FindLayerByID(bottom);
+  auto frame = [&] { return graph.GetFrame(Frames(0))->mPixels; };
+  auto mattes = [&](std::initializer_list<std::pair<CompLayer*, SInt32>> list) {
+    while (layer.GetMatteCount() > 0) layer.TakeMatte(0);
+    for (auto [source, mode] : list) {
+      ChannelMatteNode& m = layer.InsertMatte(nullptr, source);
+      m.SetChannel(ChannelMatteNode::kLuminance);
+      m.SetCombineMode(mode);
+    }
+    return frame();
+  };
+  const auto none = frame();
+  const auto first = mattes({{s1, ChannelMatteNode::kReplace}});
+  const auto second = mattes({{s2, ChannelMatteNode::kReplace}});
+  ASSERT_NE(first, none);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(mattes({{s1, ChannelMatteNode::kReplace}, {nullptr, ChannelMatteNode::kSubtract}}),
+            first);
+  EXPECT_EQ(mattes({{s1, ChannelMatteNode::kReplace}, {s2, ChannelMatteNode::kReplace}}), second);
+  const auto both = mattes({{s1, ChannelMatteNode::kReplace}, {s2, ChannelMatteNode::kIntersect}});
+  EXPECT_NE(both, first);
+  EXPECT_NE(both, second);
+  EXPECT_EQ(mattes({{s2, ChannelMatteNode::kReplace}, {s1, ChannelMatteNode::kIntersect}}), both);
+  EXPECT_NE(mattes({{s1, ChannelMatteNode::kReplace}, {s2, ChannelMatteNode::kSubtract}}), first);
+  EXPECT_EQ(mattes({{s2, ChannelMatteNode::kSubtract}, {s1, ChannelMatteNode::kReplace}}), first);
+  // Switched off, the second passes what the first left.
+  mattes({{s1, ChannelMatteNode::kReplace}, {s2, ChannelMatteNode::kIntersect}});
+  layer.GetMatte(1).SetEnabled(false);
+  EXPECT_EQ(frame(), first);
+}
+
+// Each Add Track Matte puts one more matte last; the steps on one matte leave the others alone;
+// deleting the source of the second matte and undoing gives it back to that matte only.
+TEST_F(ActionTest, AddedTrackMattesAndTheirSettingsAreEachTheirOwn) {
+  const std::string plain = State();
+  CompLayer& layer = *graph.FindLayerByID(top);
+  auto first = MakeAddTrackMatteAction(&graph, top);
+  first->Redo();
+  auto second = MakeAddTrackMatteAction(&graph, top);
+  second->Redo();
+  ASSERT_EQ(layer.GetMatteCount(), 2);
+  const ObjectID one = layer.GetMatte(0).GetObjectID(), two = layer.GetMatte(1).GetObjectID();
+  auto source = MakeMatteLayerAction(&graph, top, bottom, two);
+  source->Redo();
+  auto channel = MakeMatteChannelAction(&graph, top, ChannelMatteNode::kRed, two);
+  channel->Redo();
+  EXPECT_EQ(layer.GetMatteSource(0), nullptr);
+  EXPECT_EQ(layer.GetMatteSource(1), graph.FindLayerByID(bottom));
+  EXPECT_EQ(layer.GetMatte(0).GetChannel(), ChannelMatteNode::kAlpha);
+  EXPECT_EQ(layer.GetMatte(1).GetChannel(), ChannelMatteNode::kRed);
+
+  DeleteLayerAction del(&graph, bottom);
+  del.Redo();
+  EXPECT_EQ(layer.GetMatteSource(1), nullptr);
+  EXPECT_EQ(layer.GetMatteCount(), 2);
+  del.Undo();
+  EXPECT_EQ(layer.GetMatteSource(0), nullptr);
+  EXPECT_EQ(layer.GetMatteSource(1), graph.FindLayerByID(bottom));
+
+  auto moved = MakeMoveTrackMatteAction(&graph, top, top, false, two, 0);
+  moved->Redo();
+  EXPECT_EQ(layer.GetMatte(0).GetObjectID(), two);
+  EXPECT_EQ(layer.GetMatteSource(0), graph.FindLayerByID(bottom));
+  moved->Undo();
+  EXPECT_EQ(layer.GetMatte(0).GetObjectID(), one);
+  EXPECT_EQ(layer.GetMatte(1).GetObjectID(), two);
+
+  channel->Undo();
+  source->Undo();
+  second->Undo();  // its own matte, the first stays
+  ASSERT_EQ(layer.GetMatteCount(), 1);
+  EXPECT_EQ(layer.GetMatte(0).GetObjectID(), one);
+  second->Redo();  // the same matte again
+  ASSERT_EQ(layer.GetMatteCount(), 2);
+  EXPECT_EQ(layer.GetMatte(1).GetObjectID(), two);
+  second->Undo();
+  first->Undo();
+  EXPECT_EQ(State(), plain);
+  try {
+    MakeMatteInvertAction(&graph, top, true, two)->Redo();
+    ADD_FAILURE() << "a matte that is gone was set";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("has no track matte (7, "), std::string::npos) << e.what();
+  }
 }

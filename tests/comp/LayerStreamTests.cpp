@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
@@ -328,4 +330,176 @@ TEST_F(LayerStreamTest, AMovedAnchorPointComesBackAndOnlyThenIsTheFifthVersionWr
 
   anchor.SetValue(Point2DFloatParameterValue(50, 50), Frames(0));
   EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithoutEffects));
+}
+
+// The timeline's open rows travel with the layers and effects in the eighth version: the tags'
+// record in its exact bytes, a damaged entry count named by its field; without tags the older
+// forms stay.
+TEST_F(LayerStreamTest, TimelineStateOfLayersAndEffectsComesBackInTheEighthVersion) {
+  LayeredComp original;
+  const UInt32 before = LayerList(original.graph).GetWriteVersion();
+  EXPECT_LT(before, UInt32(LayerList::kVersionWithUITags));
+  CompLayer& layer = original.graph.GetLayer(1);
+  layer.GetUITags().SetTag('itmE', 1);
+  layer.GetUITags().SetTag('prpE', 0);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithUITags));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  // Version 1, two entries, each key and value.
+  const std::vector<UInt8> record = {0, 0, 0, 1, 0,   0,   0,   2,   'i', 't', 'm', 'E',
+                                     0, 0, 0, 1, 'p', 'r', 'p', 'E', 0,   0,   0,   0};
+  const auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+  ASSERT_NE(at, bytes.end()) << "the layer's tags are not in the list";
+
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  EXPECT_EQ(Written(copy), bytes);
+  SInt32 value = -1;
+  EXPECT_TRUE(copy.GetLayer(1).GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 1);
+  EXPECT_TRUE(copy.GetLayer(1).GetUITags().GetTag('prpE', value));
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(copy.GetLayer(0).GetUITags().CountTags(), 0u);
+
+  std::vector<UInt8> damaged = bytes;
+  damaged[size_t(at - bytes.begin()) + 4] = 0x7F;
+  NodeGraph target;
+  try {
+    ReadInto(target, damaged, original.clips);
+    ADD_FAILURE() << "a tag count beyond the bytes was read";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("UI tags: 2,130,706,434 entries in"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(target.GetLayerCount(), 0);
+}
+
+// An effect's own tags come after its layer's, one record per effect in the layer's order.
+TEST_F(LayerStreamTest, AnEffectsTimelineStateComesBackWithIt) {
+  struct Plain : LayerEffectNode {
+    explicit Plain(const ObjectID& id) : LayerEffectNode('efND', false) {
+      SetObjectID(id);
+      AddInputs(1);
+      AddOutput(0);
+    }
+    const std::string& GetKindName() const override { return mKind; }
+    CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
+      return GetInputCopy(0, t, c);
+    }
+    std::string mKind = "Plain";
+  };
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Plain" ? std::make_unique<Plain>(id) : nullptr;
+    }
+  } maker;
+  SetEffectNodeMaker(&maker);
+  LayeredComp original;
+  CompLayer& layer = original.graph.GetLayer(0);
+  layer.InsertEffect(std::make_unique<Plain>(ObjectID{9, 1}));
+  layer.InsertEffect(std::make_unique<Plain>(ObjectID{9, 2}));
+  layer.GetEffect(1).GetUITags().SetTag('itmE', 1);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithUITags));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  EXPECT_EQ(Written(copy), bytes);
+  ASSERT_EQ(copy.GetLayer(0).GetEffectCount(), 2);
+  SInt32 value = 0;
+  EXPECT_FALSE(copy.GetLayer(0).GetEffect(0).GetUITags().GetTag('itmE', value));
+  EXPECT_TRUE(copy.GetLayer(0).GetEffect(1).GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 1);
+  SetEffectNodeMaker(nullptr);
+}
+
+// A layer's further track mattes come in the ninth version after the rest, each with its source
+// and settings, and render the same; a count the bytes cannot hold, a bad setting and further
+// mattes without a first are damage named by their field. One matte a layer keeps the older form.
+TEST_F(LayerStreamTest, FurtherTrackMattesComeBackInTheNinthVersion) {
+  LayeredComp original;
+  CompLayer& layer = original.graph.GetLayer(2);  // cut by layer 1's luminance already
+  EXPECT_LT(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithUITags));
+  ChannelMatteNode& second = layer.InsertMatte(nullptr, &original.graph.GetLayer(0));
+  second.SetChannel(ChannelMatteNode::kAlpha);
+  second.SetCombineMode(ChannelMatteNode::kIntersect);
+  ChannelMatteNode& third = layer.InsertMatte();
+  third.SetInvert(true);
+  third.SetEnabled(false);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(),
+            UInt32(LayerList::kVersionWithSeveralMattes));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  const CompFramePtr want = original.graph.GetFrame(Frames(4));
+
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  EXPECT_EQ(Written(copy), bytes);
+  const CompLayer& read = copy.GetLayer(2);
+  ASSERT_EQ(read.GetMatteCount(), 3);
+  EXPECT_EQ(read.GetMatteSource(0), &copy.GetLayer(1));
+  EXPECT_EQ(read.GetMatte(0).GetChannel(), ChannelMatteNode::kLuminance);
+  EXPECT_EQ(read.GetMatteSource(1), &copy.GetLayer(0));
+  EXPECT_EQ(read.GetMatte(1).GetCombineMode(), ChannelMatteNode::kIntersect);
+  EXPECT_EQ(read.GetMatteSource(2), nullptr);
+  EXPECT_TRUE(read.GetMatte(2).GetInvert());
+  EXPECT_FALSE(read.GetMatte(2).IsEnabled());
+  EXPECT_EQ(copy.GetFrame(Frames(4))->mPixels, want->mPixels);
+
+  // The last layer's further mattes end the list: count, then 18 bytes a matte.
+  const size_t countAt = bytes.size() - 2 * 18 - 4 - 8;  // before the list frame's end tag
+  ASSERT_EQ(bytes[countAt + 3], 2) << "the further matte count is not where it belongs";
+  struct Case {
+    size_t offset;
+    UInt8 value;
+    const char* words;
+  } cases[] = {
+      {countAt + 2, 1, "layer 2 further track matte count 258, at most 256"},
+      {countAt + 3, 9, "layer 2 further track matte count 9, at most 256 and 44 bytes left"},
+      {countAt + 4 + 8 + 3, 7, "layer 2 track matte 1 channel 7 combine 105"},
+      {countAt + 4 + 18 + 8 + 4 + 3, 106, "layer 2 track matte 2 channel 4 combine 106"},
+  };
+  for (const Case& k : cases) {
+    std::vector<UInt8> damaged = bytes;
+    damaged[k.offset] = k.value;
+    NodeGraph target;
+    try {
+      ReadInto(target, damaged, original.clips);
+      ADD_FAILURE() << k.words;
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.GetLayerCount(), 0) << k.words;
+  }
+
+  layer.TakeMatte(2);
+  layer.TakeMatte(1);
+  EXPECT_LT(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithUITags));
+}
+
+// The newest form in its exact bytes: the timeline's tags on a layer and a second track matte
+// on another, as tests/data/comp/layers-with-mattes-and-tags.block holds them (also a seed of the
+// layer stream's fuzz target).
+TEST_F(LayerStreamTest, TagsAndSeveralMattesMatchTheGoldenBlock) {
+  LayeredComp original;
+  original.graph.GetLayer(1).GetUITags().SetTag('itmE', 1);
+  original.graph.GetLayer(1).GetUITags().SetTag('matE', 1);
+  ChannelMatteNode& second =
+      original.graph.GetLayer(2).InsertMatte(nullptr, &original.graph.GetLayer(0));
+  second.SetCombineMode(ChannelMatteNode::kIntersect);
+  const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-mattes-and-tags.block";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(golden.empty()) << path;
+  EXPECT_EQ(Written(original.graph), golden);
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, golden, original.clips);
+  ASSERT_EQ(copy.GetLayer(2).GetMatteCount(), 2);
+  EXPECT_EQ(copy.GetLayer(2).GetMatteSource(1), &copy.GetLayer(0));
+  SInt32 value = 0;
+  EXPECT_TRUE(copy.GetLayer(1).GetUITags().GetTag('matE', value));
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(copy.GetFrame(Frames(4))->mPixels, original.graph.GetFrame(Frames(4))->mPixels);
 }

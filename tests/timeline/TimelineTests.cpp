@@ -11,11 +11,14 @@
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/actions/ParameterActions.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/undo/UndoStack.h"
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
+#include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "roto/CurveClass.h"
@@ -309,9 +312,12 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
 
   Post(std::make_unique<DeleteLayerAction>(&graph, Row("B").GetLayerID()));
   EXPECT_EQ(Rows(), "C D A");
-  Undo();  // back at its place, as the same layer object with its keys
-  EXPECT_EQ(Rows(), "C B D A");
+  Undo();  // back at its place, as the same layer object with its keys, open as it was
+  EXPECT_EQ(Rows(),
+            "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity D A");
   EXPECT_EQ(&Row("B").GetLayer(), graph.FindLayerByID(Row("B").GetLayerID()));
+  Row("B").CollapseByUser();
 
   Row("C").Expand();
   Post(std::make_unique<MoveLayerAction>(&graph, Row("C").GetLayerID(), 0));
@@ -847,8 +853,8 @@ TEST_F(Timeline, ALayersContextMessagesChangeThatLayerOneUndoStepEach) {
 }
 
 // "Add Track Matte" gives the layer a matte without a source, first under its row, which passes
-// the layer unchanged; the row's choices then cut it, each one undo step, and the item greys
-// while the layer has its matte.
+// the layer unchanged; the row's choices then cut it, each one undo step. The item stays: a layer
+// takes several mattes.
 TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   CompLayer& layer = Row("C").GetLayer();
   Row("C").Expand();
@@ -863,9 +869,8 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, plain);
   SContextMenu menu;
   LayerContext(layer, false).AddItems(menu);
-  EXPECT_NE(MenuText(menu).find("Add Track Matte(off)"), std::string::npos);
-  LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);  // has one: nothing
-  EXPECT_EQ(undo.CountActions(), 1);
+  EXPECT_NE(MenuText(menu).find("Add Track Matte|"), std::string::npos);
+  EXPECT_EQ(MenuText(menu).find("Add Track Matte(off)"), std::string::npos);
 
   auto matteRow = [&] { return static_cast<CChannelMatteItem*>(table->GetItemAt(3)); };
   ASSERT_EQ(matteRow()->GetKind(), CChannelMatteItem::kKind);
@@ -981,8 +986,8 @@ TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
 }
 
 // A track matte row dropped on another layer's block: the matte, its source and settings, go
-// to that layer (Alt: a copy), one undo step; its source layer and a layer with a matte of its
-// own take none, and say why.
+// to that layer (Alt: a copy), one undo step; its source layer takes none, and says why. A layer
+// with mattes of its own takes it among them.
 TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
   CompLayer& c = Row("C").GetLayer();
   CompLayer& a = Row("A").GetLayer();
@@ -1036,11 +1041,101 @@ TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
   ASSERT_NE(a.GetMatteNode(), nullptr);
   EXPECT_EQ(a.GetMatteSource(), &Row("B").GetLayer());
   why.clear();
-  EXPECT_EQ(table->DropMatte(c.GetMatteNode()->GetObjectID(), 12, false, &why), nullptr);
-  EXPECT_EQ(why, "\"A\" has a track matte already.");
+  const ObjectID copy = a.GetMatteNode()->GetObjectID();
+  Post(table->DropMatte(matte, 12, false, &why));  // onto A's closed row: after A's copy
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(c.GetMatteCount(), 0);
+  ASSERT_EQ(a.GetMatteCount(), 2);
+  EXPECT_EQ(a.GetMatte(0).GetObjectID(), copy);
+  EXPECT_EQ(a.GetMatte(1).GetObjectID(), matte);
+  EXPECT_EQ(a.GetMatteSource(1), &Row("B").GetLayer());
+  Undo();
   Undo();
   EXPECT_EQ(a.GetMatteNode(), nullptr);
-  EXPECT_NE(c.GetMatteNode(), nullptr);
+  ASSERT_EQ(c.GetMatteCount(), 1);
+  EXPECT_EQ(c.GetMatte(0).GetObjectID(), matte);
+}
+
+// Every Add Track Matte gives the layer one more matte row, last; each row's choices set its own
+// matte. A matte row dropped within the layer's mattes goes where the marker shows (the upper
+// half of a matte's row before it, the lower half after it, the open group first), and one
+// dropped on another layer's open Mattes group goes first there; one undo step each.
+TEST_F(Timeline, SeveralTrackMattesHaveARowEachAndMoveAmongThemselves) {
+  CompLayer& c = Row("C").GetLayer();
+  CompLayer& a = Row("A").GetLayer();
+  Row("C").Expand();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> x) { Post(std::move(x)); });
+  for (int i = 0; i < 3; ++i) LayerContext(c, false).HandleCommand(commander, msg_AddTrackMatte);
+  ASSERT_EQ(c.GetMatteCount(), 3);
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Track Matte ..Track Matte ..Track Matte .Effects .Properties ..Anchor "
+            "Point ..Position ..Rotation ..Scale ..Opacity B A");
+  auto row = [&](SInt32 n) { return static_cast<CChannelMatteItem*>(table->GetItemAt(n)); };
+  Post(row(4)->ChooseCombineItem(6));  // the second: Intersect
+  EXPECT_EQ(c.GetMatte(0).GetCombineMode(), ChannelMatteNode::kReplace);
+  EXPECT_EQ(c.GetMatte(1).GetCombineMode(), ChannelMatteNode::kIntersect);
+  Post(row(5)->ChooseLayerItem(3));  // the third's source: B
+  EXPECT_EQ(c.GetMatteSource(2), &Row("B").GetLayer());
+  EXPECT_EQ(c.GetMatteSource(0), nullptr);
+  EXPECT_EQ(row(5)->GetLayerItem(), 3);
+  EXPECT_EQ(row(3)->GetLayerItem(), 1);
+
+  const ObjectID m0 = c.GetMatte(0).GetObjectID(), m1 = c.GetMatte(1).GetObjectID(),
+                 m2 = c.GetMatte(2).GetObjectID();
+  auto order = [&](const CompLayer& l) {
+    std::string out;
+    for (SInt32 i = 0; i < l.GetMatteCount(); ++i) {
+      const ObjectID id = l.GetMatte(i).GetObjectID();
+      out += id == m0 ? '0' : id == m1 ? '1' : id == m2 ? '2' : '?';
+    }
+    return out;
+  };
+  // Rows: C (1), Mattes (2), the three mattes (3 to 5), Effects (6), Properties (7), ...
+  const struct {
+    ObjectID dragged;
+    SInt16 v;
+    SInt32 dropRow;
+    const char* order;  // C's mattes after the drop; empty: nothing happens
+  } cases[] = {
+      {m0, 4 * 16 + 12, 5, "120"},  // the lower half of the third: after it
+      {m2, 2 * 16 + 3, 2, "201"},   // the upper half of the first: before it
+      {m2, 1 * 16 + 3, 2, "201"},   // the open group: the first place
+      {m1, 3 * 16 + 3, 3, ""},      // before itself: where it is
+      {m1, 3 * 16 + 12, 4, ""},     // just after itself: where it is too
+      {m0, 5 * 16 + 3, -1, ""},     // the Effects group
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.v);
+    EXPECT_EQ(table->GetMatteDropRow(k.v), k.dropRow);
+    std::string why;
+    std::unique_ptr<UndoAction> drop = table->DropMatte(k.dragged, k.dropRow, false, &why);
+    EXPECT_EQ(why, "");
+    if (*k.order == 0) {
+      EXPECT_EQ(drop, nullptr);
+      continue;
+    }
+    Post(std::move(drop));
+    EXPECT_EQ(order(c), k.order);
+    EXPECT_EQ(c.GetMatte(SInt32(std::string(k.order).find('1'))).GetCombineMode(),
+              ChannelMatteNode::kIntersect);
+    Undo();
+    EXPECT_EQ(order(c), "012");
+  }
+  // Onto A's open Mattes group, which has a matte: the first place there.
+  Post(MakeAddTrackMatteAction(&graph, Row("A").GetLayerID()));
+  Row("A").Expand();
+  const SInt32 group = Row("A").FindGroup(CMattesGroupItem::kKind)->GetRow();
+  const SInt32 drop = table->GetMatteDropRow(SInt16((group - 1) * 16 + 3));
+  EXPECT_EQ(drop, group);
+  Post(table->DropMatte(m2, drop, false, nullptr));
+  EXPECT_EQ(order(c), "01");
+  ASSERT_EQ(a.GetMatteCount(), 2);
+  EXPECT_EQ(a.GetMatte(0).GetObjectID(), m2);
+  EXPECT_EQ(a.GetMatteSource(0), &Row("B").GetLayer());
+  Undo();
+  EXPECT_EQ(order(c), "012");
+  EXPECT_EQ(a.GetMatteCount(), 1);
 }
 
 // A layer with rotosplines shows their matte's row first: its switch passes the clip uncut, its
@@ -1289,11 +1384,12 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   EXPECT_EQ(
       Rows(),
       "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
-  undo.Redo();  // back, closed
+  undo.Redo();  // back, open as it was
   table->SyncLayerRows();
   EXPECT_EQ(Rows(),
-            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale "
-            "..Opacity B A");
+            "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
+            "...Colour .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+  EffectRow().CollapseByUser();
   EXPECT_EQ(EffectParameter("Amount").GetValueText(), "0.0");
   EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
   EXPECT_EQ(EffectParameter("Turn").GetValueText(), "0x 0.0");
@@ -1408,6 +1504,40 @@ TEST_F(TimelineEffect, TheButtonsResetShowAboutAndRunTheOptionsDialog) {
 
 // An effect row dropped on a layer's row goes to the end of that layer's effects; on an effect's
 // block before or after it by the half; nowhere on a layer's own parameter rows. One undo step.
+// Parameter steps keep where the parameter was: after its effect went to another layer (here by
+// a step of another stack, so this one's order does not put it back first), their undo and redo
+// find the effect by its id where it is now.
+TEST_F(TimelineEffect, ParameterStepsFindTheirEffectAfterItMovedToAnotherLayer) {
+  Post(EffectParameter("Count").CommitValueText("40"));
+  KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
+  auto keyed = std::make_unique<ParameterKeyframeAction>(amount);
+  Key(amount, 10, false);
+  Post(std::move(keyed));
+  UndoStack elsewhere;
+  elsewhere.PushAction(new MoveEffectAction(&graph, Row("C").GetLayerID(), ObjectID{7, 1},
+                                            Row("B").GetLayerID(), -1));
+  table->SyncLayerRows();
+  ASSERT_EQ(Row("B").GetLayer().GetEffectCount(), 1);
+  const CompNode& effect = Row("B").GetLayer().GetEffect(0);
+  auto count = [&] {
+    return static_cast<const LongParameterValue&>(effect.GetParameter(1).GetValueAt(Frames(0)))
+        .GetValue();
+  };
+  Undo();
+  EXPECT_TRUE(amount.GetKeyframes().empty());
+  Undo();
+  EXPECT_EQ(count(), 3);
+  undo.Redo();
+  EXPECT_EQ(count(), 40);
+  undo.Redo();
+  EXPECT_EQ(KeyFrames(amount), std::vector<SInt64>{10});
+  elsewhere.Undo();  // the effect back in C, the steps still find it
+  Undo();
+  EXPECT_TRUE(amount.GetKeyframes().empty());
+  Undo();
+  EXPECT_EQ(count(), 3);
+}
+
 TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
   Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
                                          std::make_unique<ShadeEffect>(ObjectID{7, 2})));
@@ -1516,6 +1646,66 @@ TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
   ASSERT_EQ(b.GetEffectCount(), 1);
   EXPECT_EQ(b.GetEffect(0).GetObjectID(), copied);
   SetEffectNodeMaker(nullptr);
+}
+
+// Which rows are open lives in the layers' and effects' tags: a table built for the layers read
+// back from their saved form opens the same rows, and rows closed by their triangles stay closed.
+TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  struct Clips : ClipResolver {
+    ClipFrameSource* FindClip(const ObjectID& id) override {
+      for (ClipFrameSource* c : known)
+        if (c->GetClipID() == id) return c;
+      return nullptr;
+    }
+    std::vector<ClipFrameSource*> known;
+  } clips;
+  clips.known = {&a, &b, &c};
+  EffectRow().Expand();
+  static_cast<CGroupItem*>(Row("C").FindGroup(CPropertiesGroupItem::kKind))->CollapseByUser();
+  Row("B").Expand();
+  static_cast<CGroupItem*>(Row("B").FindGroup(CMattesGroupItem::kKind))->CollapseByUser();
+  Row("B").CollapseByUser();  // closed by the user, its groups' states kept
+  Row("A").Expand();
+  static_cast<CGroupItem*>(Row("A").FindGroup(CEffectGroupItem::kKind))->CollapseByUser();
+  const std::string shown = Rows();
+  EXPECT_EQ(shown,
+            "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
+            "...Colour .Properties B A .Mattes .Effects .Properties ..Anchor Point ..Position "
+            "..Rotation ..Scale ..Opacity");
+  SInt32 value = -1;
+  EXPECT_TRUE(Row("B").GetLayer().GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 0);
+  EXPECT_TRUE(Row("C").GetLayer().GetEffect(0).GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 1);
+
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(LayerList(graph));
+  Handle saved = writer.DetachDataHandle();
+  SetEffectNodeMaker(&maker);
+  NodeGraph reopened;
+  reopened.SetObjectID(ObjectID{5, 6});
+  reopened.SetCompRect({0, 0, 12, 16});
+  {
+    MemoryReader reader(saved, 1);
+    LayerList list(reopened, &clips);
+    reader.ReadObject(list);
+  }
+  SetEffectNodeMaker(nullptr);
+  table = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
+  table->SetCompGraph(&reopened);
+  table->BuildLayerRows();
+  EXPECT_EQ(Rows(), shown);
+  // B opens with its groups as they were when it closed: Mattes closed, the others open.
+  for (CRowItem* row : table->GetTopLevelItems())
+    if (static_cast<CLayerItem*>(row)->GetName() == "B") row->Expand();
+  EXPECT_NE(Rows().find("B .Mattes .Effects .Properties ..Anchor Point"), std::string::npos)
+      << Rows();
 }
 
 // Whole numbers as the field reads them, held within -10 to 90.

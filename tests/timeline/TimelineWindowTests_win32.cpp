@@ -2079,6 +2079,134 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   EXPECT_EQ(Shown(), front);
 }
 
+// The front layer's row opened and its Properties group closed by their triangles, then "Add
+// Track Matte" twice from the layer's context menu: two matte rows under Mattes (the item stays
+// enabled with a matte there). Saved with Ctrl+S, the program quit and started again on the
+// project: the rows open as they were left, both mattes under the open Mattes group, Properties
+// closed (build/timeline-twomattes.png, build/timeline-reopened.png).
+TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProject) {
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+  const COLORREF popupFrame = RGB(0xBE, 0xBE, 0xBE);
+  auto matteAt = [&](int row) {
+    return At(TimelineWindow::kMatteLayerPopupLeft, Middle(row)) == popupFrame;
+  };
+  // A layer row: its mode popup, and no matte row's layer popup.
+  auto layerAt = [&](int row) {
+    return At(kOutline - CLayerItem::kModePopupInset, Middle(row)) == popupFrame && !matteAt(row);
+  };
+  auto closeMenus = [] {
+    for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      Chord({VK_ESCAPE});
+      Sleep(200);
+    }
+  };
+  // Rows: Front, Mattes, Effects, Properties (4) with its five (Opacity 9), Back (10).
+  const long closed = ValueSignature(9);
+  for (int attempt = 0; attempt < 3 && ValueSignature(9) == closed; ++attempt) {
+    ClickAt(6, Middle(1));
+    WaitFor([&] { return ValueSignature(9) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(9), closed) << "the front layer's row did not open";
+  const int groupTriangle = TimelineWindow::RowIndent(2) + 5;
+  for (int attempt = 0; attempt < 3 && !layerAt(5); ++attempt) {
+    ClickAt(groupTriangle, Middle(4));
+    WaitFor([&] { return layerAt(5) ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_TRUE(layerAt(5)) << "the Properties group did not close: Back is not row 5";
+
+  for (int matte = 3; matte <= 4; ++matte) {
+    SCOPED_TRACE(matte);
+    HWND context = nullptr;
+    for (int attempt = 0; attempt < 3 && context == nullptr; ++attempt) {
+      const POINT row = Screen(100, Middle(1));
+      RightClick(row.x, row.y);
+      context = WaitFor([] { return PopupWithItems(6); }, 5000);
+      if (context == nullptr) closeMenus();
+    }
+    ASSERT_NE(context, nullptr) << "no context menu of six items";
+    Sleep(300);
+    ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
+    EXPECT_EQ(FrontPopup(), nullptr) << "the context menu stays open";
+    ASSERT_NE(WaitFor([&] { return matteAt(matte) ? HWND(1) : nullptr; }, 5000), nullptr)
+        << "no matte row " << matte << " under the front layer";
+  }
+  EXPECT_TRUE(matteAt(3));
+  EXPECT_TRUE(layerAt(7)) << "Back is not below Mattes, Effects and Properties";
+  EXPECT_EQ(Shown(), RGB(kFront[0], kFront[1], kFront[2])) << "mattes without a layer cut";
+  // The second matte takes the back layer's luminance; the first, without a layer, passes the
+  // front on to it, so the image is the one-matte recipe's.
+  UInt8 p[4] = {};
+  ASSERT_TRUE(RenderMatteRecipe(p, ChannelMatteNode::kLuminance, true));
+  const COLORREF luminance = RGB(p[2], p[1], p[0]);
+  auto choose = [&](int left, int width, size_t count, size_t item) {
+    const POINT popup = Screen(left + width / 2, Middle(4));
+    Press(popup.x, popup.y);
+    Release(popup.x, popup.y);
+    HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
+    if (menu == nullptr) closeMenus();
+    if (menu == nullptr) return false;
+    Sleep(300);
+    ChooseItem(menu, MenuBands(menu)[item]);
+    return FrontPopup() == nullptr;
+  };
+  ASSERT_TRUE(
+      choose(TimelineWindow::kMatteLayerPopupLeft, TimelineWindow::kMatteLayerPopupWidth, 3, 2))
+      << "no layer menu on the second matte's row";
+  ASSERT_TRUE(
+      choose(TimelineWindow::kMatteChannelPopupLeft, TimelineWindow::kMatteChannelPopupWidth, 5, 4))
+      << "no channel menu on the second matte's row";
+  EXPECT_TRUE(ShowsSoon(luminance, 2))
+      << "the second matte shows " << Hex(Shown()) << ", not " << Hex(luminance);
+  Sleep(300);
+  FrameShot("timeline-twomattes.png");
+
+  const std::string project = WorkFolder() + "\\projects\\layermode.cpj";
+  auto written = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+  };
+  const ULONGLONG unsaved = written();
+  for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
+    SetForegroundWindow(mTimeline);
+    Sleep(300);
+    Chord({VK_CONTROL, 'S'});
+    WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
+  }
+  ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
+  CloseHandle(mVistrel.info.hProcess);
+  CloseHandle(mVistrel.info.hThread);
+  mVistrel.info = PROCESS_INFORMATION{};
+
+  StartOn("layermode.cpj");
+  if (HasFatalFailure()) return;
+  // In its place, then forward by a click on its caption (the project window opens over its
+  // left part).
+  RECT placed{}, current{};
+  for (int still = 0; still < 4; Sleep(250)) {
+    GetWindowRect(mTimeline, &current);
+    still = EqualRect(&current, &placed) ? still + 1 : 0;
+    placed = current;
+  }
+  Press(placed.right - 200, placed.top + 8);
+  Release(placed.right - 200, placed.top + 8);
+  WaitForProgramIdle(mVistrel, 3000);
+  EXPECT_NE(WaitFor([&] { return matteAt(3) && matteAt(4) ? HWND(1) : nullptr; }, 10000), nullptr)
+      << "the reopened timeline does not show the front layer's two matte rows";
+  EXPECT_TRUE(layerAt(1));
+  EXPECT_TRUE(layerAt(7)) << "the Properties group did not stay closed";
+  EXPECT_TRUE(ShowsSoon(luminance, 2))
+      << "the reopened composition shows " << Hex(Shown()) << ", not " << Hex(luminance);
+  Sleep(300);
+  Shot("timeline-reopened.png");
+}
+
 // Blur's reset button, a clip dragged from the project window onto the timeline, Blur's row
 // dragged onto the new layer's row and a track matte's row dragged there too, each one step,
 // each seen in the composition as the engine renders it or in the rows, and taken back with

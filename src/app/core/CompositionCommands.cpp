@@ -268,7 +268,6 @@ bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked) {
   } else if (CompLayer* layer = CurrentLayerOf(selected)) {
     enabled = IsLayerMessageCarriedOut(LayerMessageOfMenuCommand(command));
     if (command == cmd_LayerMotionBlur) checked = layer->GetGeometryNode().GetMotionBlur();
-    if (command == cmd_AddTrackMatte) enabled = enabled && layer->GetMatteNode() == nullptr;
   }
   return true;
 }
