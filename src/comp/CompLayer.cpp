@@ -36,7 +36,9 @@ CompNode* CompLayer::FindNodeByID(const ObjectID& id) const {
 Parameter* CompLayer::FindParameterByID(const ObjectID& id) const {
   std::vector<CompNode*> nodes{mInput.get(), mRoto.get()};
   for (const auto& effect : mEffects) nodes.push_back(effect.get());
-  nodes.insert(nodes.end(), {mGeometry.get(), mMatte.get(), mCombine.get()});
+  nodes.push_back(mGeometry.get());
+  for (const TrackMatte& matte : mMattes) nodes.push_back(matte.node.get());
+  nodes.push_back(mCombine.get());
   for (CompNode* node : nodes) {
     if (node == nullptr) continue;
     for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
