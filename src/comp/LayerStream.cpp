@@ -49,6 +49,11 @@ bool MatteNeedsFlags(const CompLayer& layer) {
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
+    const CompLayer& layer = mGraph.GetLayer(i);
+    if (layer.IsLocked() || layer.IsFrameBlend() || !layer.IsHighQuality() || layer.IsPaintLayer())
+      return kVersionWithSwitches;
+  }
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
     if (!mGraph.GetLayer(i).GetRotoMatteNode().IsEnabled()) return kVersionWithRotoSwitch;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
@@ -120,6 +125,11 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     stream.WriteBoolean(matte == nullptr || matte->IsEnabled());
     if (version < kVersionWithRotoSwitch) continue;
     stream.WriteBoolean(layer.GetRotoMatteNode().IsEnabled());
+    if (version < kVersionWithSwitches) continue;
+    stream.WriteBoolean(layer.IsLocked());
+    stream.WriteBoolean(layer.IsFrameBlend());
+    stream.WriteBoolean(layer.IsHighQuality());
+    stream.WriteBoolean(layer.IsPaintLayer());
   }
 }
 
@@ -273,6 +283,16 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
     }
     if (version >= kVersionWithRotoSwitch)
       layer->GetRotoMatteNode().SetEnabled(stream.ReadBoolean());
+    if (version >= kVersionWithSwitches) {
+      layer->SetLocked(stream.ReadBoolean());
+      layer->SetFrameBlend(stream.ReadBoolean());
+      layer->SetHighQuality(stream.ReadBoolean());
+      const bool paint = stream.ReadBoolean();
+      for (const auto& earlier : layers)
+        if (paint && earlier->IsPaintLayer())
+          ThrowLException(kGenericError, "layer stream: layer {} a second paint layer", i);
+      layer->SetPaintLayerFlag(paint);
+    }
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

@@ -17,6 +17,10 @@
 // Version 6, written only when a layer has a track matte without a source or one switched off,
 // follows that with two flags (8-bit each): the layer has a track matte, and it is on. Older
 // lists hold a matte exactly when it has a source, and it is on.
+// Version 7 follows that with the rotospline matte's on flag (8-bit).
+// Version 8, written only when a layer is locked, frame-blended, in draft quality or the paint
+// layer, follows that with four flags (8-bit each): locked, frame blend, high quality, paint
+// layer. Older layers are unlocked, unblended, high quality and not painted on.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -39,7 +43,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 7,
+    kVersion = 8,
+    kVersionWithSwitches = 8,
     kVersionWithRotoSwitch = 7,
     kVersionWithTrackMattes = 6,
     kVersionWithAnchor = 5,
