@@ -1200,10 +1200,14 @@ TEST_F(Timeline, TheLayerSwitchesTurnEachOneUndoStepAndCheckTheirItems) {
   for (const Switch& s : switches) {
     SCOPED_TRACE(s.description);
     ASSERT_EQ(s.on(layer), s.initially);
-    if (s.item) EXPECT_EQ(checked(s.item), s.initially);
+    if (s.item) {
+      EXPECT_EQ(checked(s.item), s.initially);
+    }
     EXPECT_TRUE(commander.ObeyCommand(s.message, &layer));
     EXPECT_EQ(s.on(layer), !s.initially);
-    if (s.item) EXPECT_EQ(checked(s.item), !s.initially);
+    if (s.item) {
+      EXPECT_EQ(checked(s.item), !s.initially);
+    }
     std::string description;
     undo.GetUndoDescription(description);
     EXPECT_EQ(description, s.description);
