@@ -1417,6 +1417,153 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   closeMenus();
 }
 
+// The layer-mode project's frame as the engine renders it with the front layer's position at
+// `position` pixels and scaled by `scale`; B, G, R, A per pixel.
+std::vector<UInt8> RenderPlacedFront(float x, float y, float scale) {
+  comptest::CountingIDs ids;
+  comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
+  comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
+  graph.AddLayer(std::make_unique<CompLayer>(&back));
+  GeometryNode& geometry = graph.AddLayer(std::make_unique<CompLayer>(&front)).GetGeometryNode();
+  geometry.GetPositionParameter().SetValue(
+      Point2DFloatParameterValue(x * 100 / kModeWidth, y * 100 / kModeHeight),
+      graph.GetCurrentTime());
+  geometry.GetScaleParameter().SetValue(Point2DFloatParameterValue(scale, scale),
+                                        graph.GetCurrentTime());
+  CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
+  if (!rendered || rendered->Width() != kModeWidth) return {};
+  return rendered->mPixels;
+}
+
+// Position... and Scale... from the Layer menu by their keys move and shrink the layer selected in
+// the timeline as the engine renders it, the dialog filled in by typing; Ctrl+Z takes each back.
+// The Layer menu's Lock shows its check mark once chosen by its letter, and Ctrl+Z clears it
+// (build/layerpoint.png, build/layerscale.png, build/layerlock.png).
+TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked) {
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+  // Pixels away from the layer's outline and handles, which follow its edges.
+  const POINT probes[] = {{10, 20}, {25, 100}, {55, 20}, {70, 60}, {100, 100},
+                          {130, 20}, {150, 60}, {100, 10}};
+  auto showsSoon = [&](const std::vector<UInt8>& expected) {
+    if (expected.empty()) return false;
+    auto same = [&] {
+      HDC screen = GetDC(nullptr);
+      bool all = true;
+      for (const POINT& p : probes) {
+        const UInt8* q = &expected[(size_t(p.y) * kModeWidth + size_t(p.x)) * 4];
+        const COLORREF c = GetPixel(screen, mImageTopLeft.x + p.x, mImageTopLeft.y + p.y);
+        all = all && std::abs(GetRValue(c) - q[2]) <= 2 && std::abs(GetGValue(c) - q[1]) <= 2 &&
+              std::abs(GetBValue(c) - q[0]) <= 2;
+      }
+      ReleaseDC(nullptr, screen);
+      return all ? HWND(1) : nullptr;
+    };
+    return WaitFor(same, 10000) != nullptr;
+  };
+  auto dialogShot = [](HWND dialog, const std::string& name) {
+    RECT r;
+    GetWindowRect(dialog, &r);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
+  };
+  auto gone = [](const char* title) {
+    return WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000) !=
+           nullptr;
+  };
+  const std::vector<UInt8> whole = RenderPlacedFront(80, 60, 1);
+  ASSERT_TRUE(showsSoon(whole)) << "the front layer does not fill the image";
+
+  // The front layer's row selected; Ctrl+Alt+P: the point dialog in pixels, 120 typed over the
+  // 80 of x it shows, Return.
+  ClickAt(100, Middle(1));
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, VK_MENU, 'P'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Point"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+P brought no dialog";
+  Sleep(500);
+  TypeDigits("120");
+  dialogShot(dialog, "layerpoint.png");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(gone("Point")) << "the point dialog stayed";
+  EXPECT_TRUE(showsSoon(RenderPlacedFront(120, 60, 1)))
+      << "the front layer is not 40 pixels to the right";
+  FrameShot("layerposition.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer moved";
+
+  // Ctrl+Alt+L: the scale dialog in percent of the source, its aspect locked: 50 typed for x.
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, VK_MENU, 'L'});
+  dialog = WaitFor([] { return FindWindowA(nullptr, "Scale"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+L brought no dialog";
+  Sleep(500);
+  TypeDigits("50");
+  Sleep(300);
+  dialogShot(dialog, "layerscale.png");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(gone("Scale")) << "the scale dialog stayed";
+  EXPECT_TRUE(showsSoon(RenderPlacedFront(80, 60, 0.5f))) << "the front layer is not at half size";
+  FrameShot("layerscaled.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer scaled";
+
+  // Layer > Lock by its letter; opened again, Lock carries the check mark, High Quality has had
+  // it from the start.
+  auto openLayerMenu = [] {
+    Chord({VK_MENU, 'L'});
+    return WaitFor([] { return PopupWithItems(15); }, 5000);
+  };
+  auto closeMenus = [] {
+    for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      Chord({VK_ESCAPE});
+      Sleep(200);
+    }
+    Chord({VK_ESCAPE});
+    Sleep(200);
+  };
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  HWND menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open with its 15 items";
+  Sleep(300);
+  std::vector<MenuBand> items = MenuBands(menu);
+  // Bands, separators left out: Lock is the fifth item, High Quality the eighth.
+  EXPECT_FALSE(items[4].marked) << "Lock is checked before it was chosen";
+  EXPECT_TRUE(items[7].marked) << "High Quality carries no check mark";
+  Chord({'L'});
+  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Layer menu stayed open";
+  menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open again";
+  Sleep(300);
+  items = MenuBands(menu);
+  EXPECT_TRUE(items[4].marked) << "Lock carries no check mark once chosen";
+  FrameShot("layerlock.png");
+  closeMenus();
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open after the undo";
+  Sleep(300);
+  EXPECT_FALSE(MenuBands(menu)[4].marked) << "Ctrl+Z left the layer locked";
+  closeMenus();
+}
+
 // An effect from the Effects menu on the selected layer shows as a row under it in the timeline;
 // opened, its parameters' rows follow. Blur's horizontal radius typed as 4, its type chosen from
 // the row's popup, the effect switched off by its box: after each the composition window's
