@@ -633,8 +633,6 @@ void DuplicateLayersAction::MakeCopies(NodeGraph& graph) {
 void DuplicateLayersAction::Redo() {
   NodeGraph& graph = FindGraph();
   if (mOriginals.empty()) return;
-  mSelectedBefore.clear();
-  for (CompLayer* layer : graph.GetSelectedLayers()) mSelectedBefore.push_back(layer->GetObjectID());
   if (mCopyIDs.empty()) {
     SInt32 first = graph.GetLayerCount();
     for (const ObjectID& id : mOriginals)
@@ -662,7 +660,8 @@ void DuplicateLayersAction::Undo() {
     copy->SetSelected(false);
     mHeld.push_back(std::move(copy));
   }
-  for (const ObjectID& id : mSelectedBefore)
+  // The layers that were copied are the selection again.
+  for (const ObjectID& id : mOriginals)
     if (CompLayer* layer = graph.FindLayerByID(id)) layer->SetSelected(true);
   graph.MarkDirty();
 }

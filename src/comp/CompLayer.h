@@ -56,7 +56,7 @@ class CompLayer {
   // A locked layer is not picked or moved in the composition window; it still renders.
   bool IsLocked() const { return mLocked; }
   void SetLocked(bool locked) { mLocked = locked; }
-  // Frame blending mixes the two clip frames around a time that falls between them.
+  // Frame blending asks for the clip's two frames around a time between them to be mixed.
   bool IsFrameBlend() const { return mFrameBlend; }
   void SetFrameBlend(bool on) { mFrameBlend = on; }
   // Bilinear placement when on (new layers), nearest pixel when off.

@@ -1386,6 +1386,9 @@ TEST_F(Timeline, DuplicateCopiesTheSelectedLayersAboveTheFirst) {
     return out;
   };
   EXPECT_EQ(names(), "AA*C*BC");
+  // The timeline's rows select the copies too.
+  EXPECT_EQ(table->GetSelectedLayers(),
+            (std::vector<CompLayer*>{&graph.GetLayer(1), &graph.GetLayer(2)}));
   const CompLayer& copy = graph.GetLayer(2);
   EXPECT_NE(copy.GetObjectID(), c.GetObjectID());
   EXPECT_NE(graph.GetLayer(1).GetObjectID(), a.GetObjectID());
@@ -1395,6 +1398,7 @@ TEST_F(Timeline, DuplicateCopiesTheSelectedLayersAboveTheFirst) {
   const ObjectID copied = copy.GetObjectID();
   Undo();
   EXPECT_EQ(names(), "A*BC*");
+  EXPECT_EQ(table->GetSelectedLayers(), (std::vector<CompLayer*>{&a, &c}));
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, before);
   undo.Redo();
   EXPECT_EQ(names(), "AA*C*BC");

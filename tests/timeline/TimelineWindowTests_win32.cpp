@@ -1562,6 +1562,36 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   Sleep(300);
   EXPECT_FALSE(MenuBands(menu)[4].marked) << "Ctrl+Z left the layer locked";
   closeMenus();
+
+  // Layer > Duplicate Layer(s) by its letter: a third row, the copy on top and selected, the
+  // picture the same; Ctrl+Z takes the copy out.
+  // A row shows its layer's name in dark ink.
+  auto named = [&](int row) {
+    int ink = 0;
+    for (int y = Middle(row) - 4; y <= Middle(row) + 4; y += 2)
+      for (int x = 20; x < 140; ++x) ink += GetRValue(At(x, y)) < 120 ? 1 : 0;
+    return ink > 6;
+  };
+  ASSERT_FALSE(named(3)) << "a third row before Duplicate";
+  const COLORREF selectedBack = RGB(200, 215, 240);
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open for Duplicate";
+  Chord({'D'});
+  EXPECT_NE(WaitFor([&] { return named(3) ? HWND(1) : nullptr; }, 5000), nullptr)
+      << "Duplicate brought no third row";
+  EXPECT_EQ(At(200, Middle(1)), selectedBack) << "the copy's row is not the selected one";
+  EXPECT_NE(At(200, Middle(2)), selectedBack) << "the original stayed selected";
+  EXPECT_TRUE(showsSoon(whole)) << "the copy changed the picture";
+  FrameShot("layerduplicate.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return named(3) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "Ctrl+Z left the copy";
+  EXPECT_EQ(At(200, Middle(1)), selectedBack) << "the original's row is not selected again";
 }
 
 // An effect from the Effects menu on the selected layer shows as a row under it in the timeline;

@@ -896,7 +896,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
         // selection.
         outUsesMark = command != 8380 && command != 8430;
         outMark = checked ? kCheckMarkChar : 0;
-        if (command == 8430 && enabled) PStrCopy(outName, GetAppString(DuplicateItemString()));
+        // The Windows menu keeps the item's mnemonic before the message string.
+        if (command == 8430 && enabled)
+          StdStringToPStr("&" + PStrToStdString(GetAppString(DuplicateItemString())), outName);
         return;
       }
       if (FindTransferModeMenuStatus(command, enabled, checked)) {
