@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
@@ -111,6 +113,11 @@ TEST_F(LayerStreamTest, TheLayerSwitchesComeBackInTheEighthVersion) {
   original.graph.SetPaintLayer(&original.graph.GetLayer(1));
   EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithSwitches));
   const std::vector<UInt8> bytes = Written(original.graph);
+  // The golden block is also a seed of the layer stream's fuzz target.
+  const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-switches.block";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, golden) << path;
   NodeGraph copy;
   copy.SetCompRect({0, 0, 24, 32});
   ReadInto(copy, bytes, original.clips);
