@@ -1419,7 +1419,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
 
 // The layer-mode project's frame as the engine renders it with the front layer's position at
 // `position` pixels and scaled by `scale`; B, G, R, A per pixel.
-std::vector<UInt8> RenderPlacedFront(float x, float y, float scale) {
+std::vector<UInt8> RenderPlacedFront(float x, float y, float scale, Fixed rotation = 0) {
   comptest::CountingIDs ids;
   comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
   comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
@@ -1432,6 +1432,7 @@ std::vector<UInt8> RenderPlacedFront(float x, float y, float scale) {
       graph.GetCurrentTime());
   geometry.GetScaleParameter().SetValue(Point2DFloatParameterValue(scale, scale),
                                         graph.GetCurrentTime());
+  geometry.GetRotationParameter().SetValue(FixedParameterValue(rotation), graph.GetCurrentTime());
   CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
   if (!rendered || rendered->Width() != kModeWidth) return {};
   return rendered->mPixels;
@@ -1439,8 +1440,10 @@ std::vector<UInt8> RenderPlacedFront(float x, float y, float scale) {
 
 // Position... and Scale... from the Layer menu by their keys move and shrink the layer selected in
 // the timeline as the engine renders it, the dialog filled in by typing; Ctrl+Z takes each back.
-// The Layer menu's Lock shows its check mark once chosen by its letter, and Ctrl+Z clears it
-// (build/layerpoint.png, build/layerscale.png, build/layerlock.png).
+// The row's context menu shows the layer's switches and turns it by Transform > Rotation...; the
+// Layer menu's Lock shows its check mark once chosen by its letter, and Duplicate copies the layer;
+// Ctrl+Z takes each back (build/layerpoint.png, layerscale.png, layersettings.png,
+// layerangle.png, layerlock.png, layerduplicate.png).
 TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked) {
   OpenModeProject();
   if (HasFatalFailure()) return;
@@ -1516,6 +1519,82 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   Sleep(300);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer scaled";
+
+  // The row's context menu: Layer Settings shows High Quality checked and Frame Blend not;
+  // Transform > Rotation... brings the angle dialog, whose degrees field is clicked with the
+  // mouse and 90 typed there: the layer turns a quarter, as the engine renders it; Ctrl+Z.
+  auto choose = [](HWND popup, const MenuBand& item) {
+    const POINT p{MenuLeft(popup) + 40, (item.top + item.bottom) / 2};
+    MoveMouse(p.x, p.y);
+    Sleep(300);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+    Sleep(80);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+    Sleep(400);
+  };
+  const POINT row = Screen(100, Middle(1));
+  RightClick(row.x, row.y);
+  HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  ASSERT_NE(context, nullptr) << "no context menu of six items";
+  Sleep(300);
+  choose(context, MenuBands(context)[3]);  // "Layer Settings"
+  HWND settings = WaitFor([] { return PopupWithItems(3); }, 5000);
+  ASSERT_NE(settings, nullptr) << "the Layer Settings submenu did not open";
+  Sleep(300);
+  std::vector<MenuBand> switches = MenuBands(settings);
+  EXPECT_FALSE(switches[0].marked) << "Frame Blend is checked";
+  EXPECT_TRUE(switches[2].marked) << "High Quality carries no check mark";
+  FrameShot("layersettings.png");
+  for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+    Chord({VK_ESCAPE});
+    Sleep(200);
+  }
+  ASSERT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 3000), nullptr);
+  RightClick(row.x, row.y);
+  context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  ASSERT_NE(context, nullptr) << "no context menu the second time";
+  Sleep(300);
+  choose(context, MenuBands(context)[4]);  // "Transform"
+  HWND transform = WaitFor([] { return PopupWithItems(5); }, 5000);
+  ASSERT_NE(transform, nullptr) << "the Transform submenu did not open";
+  Sleep(300);
+  choose(transform, MenuBands(transform)[3]);  // "Rotation..."
+  dialog = WaitFor([] { return FindWindowA(nullptr, "Angle Input"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Rotation... brought no dialog";
+  Sleep(500);
+  // The degrees field: the dialog's edit control further right.
+  HWND degrees = nullptr;
+  RECT degreesRect{};
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[16] = {};
+    RECT r;
+    if (!GetClassNameA(child, name, sizeof name) || _stricmp(name, "Edit") != 0) continue;
+    GetWindowRect(child, &r);
+    if (degrees == nullptr || r.left > degreesRect.left) degrees = child, degreesRect = r;
+  }
+  ASSERT_NE(degrees, nullptr) << "the angle dialog has no edit field";
+  const POINT field{(degreesRect.left + degreesRect.right) / 2,
+                    (degreesRect.top + degreesRect.bottom) / 2};
+  MoveMouse(field.x, field.y);
+  Sleep(200);
+  ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTDOWN);
+  Sleep(80);
+  ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+  Chord({VK_END});
+  for (int i = 0; i < 12; ++i) Chord({VK_BACK});
+  TypeDigits("90");
+  dialogShot(dialog, "layerangle.png");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(gone("Angle Input")) << "the angle dialog stayed";
+  EXPECT_TRUE(showsSoon(RenderPlacedFront(80, 60, 1, 90 << 16)))
+      << "the front layer did not turn a quarter";
+  FrameShot("layerrotated.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer turned";
 
   // Layer > Lock by its letter; opened again, Lock carries the check mark, High Quality has had
   // it from the start.
