@@ -7,8 +7,8 @@
 #include "app/undo/UndoCommander.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
-#include "platform/toolbox/MacMemory.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 NodeGraphFinder* gFinder = nullptr;

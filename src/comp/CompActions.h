@@ -171,7 +171,8 @@ class DeleteLayerAction : public CompGraphAction {
 // Copies of layers (their clips, switches, parameters with their keys, effects, rotosplines and
 // track mattes, the matte from the same source), each with an id of its own, put right above the
 // first of them in their composition order and made the selected layers. Undo takes the copies
-// out and selects the originals; redo puts the same copies back. 'nilP' at the first redo when a layer is gone.
+// out and selects the originals; redo puts the same copies back. 'nilP' at the first redo when a
+// layer is gone.
 class DuplicateLayersAction : public CompGraphAction {
  public:
   DuplicateLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers);
@@ -186,7 +187,7 @@ class DuplicateLayersAction : public CompGraphAction {
 
   std::vector<ObjectID> mOriginals;
   std::vector<ObjectID> mCopyIDs;
-  std::vector<ObjectID> mMatteSources;  // per copy: its matte's source, invalid for none
+  std::vector<ObjectID> mMatteSources;            // per copy: its matte's source, invalid for none
   std::vector<std::unique_ptr<CompLayer>> mHeld;  // the copies while they are out
   SInt32 mIndex = -1;
 };

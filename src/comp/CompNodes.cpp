@@ -160,8 +160,8 @@ CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& conte
   if (matrices.empty()) return placed;
   ResampleCheck check(graph.GetInterruptChecker());
   ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
-  ResampleBlit(src, dst, mHighQuality ? 1 : 0, matrices.data(), UInt32(matrices.size()), &placed->mBounds, 255, 0, 0,
-               0, &check, 0, 0.5, kCompositeOpCopy);
+  ResampleBlit(src, dst, mHighQuality ? 1 : 0, matrices.data(), UInt32(matrices.size()),
+               &placed->mBounds, 255, 0, 0, 0, &check, 0, 0.5, kCompositeOpCopy);
   return placed;
 }
 

@@ -216,8 +216,8 @@ DialogFrames LayerDialogFrames(NodeGraph& graph, CompLayer& layer, const Time& t
   if (ClipFrameSource* clip = layer.GetInputNode().GetClip()) clip->GetFrameSize(&width, &height);
   frames.source = {0, 0, width, height};
   const GeometryNode& geometry = layer.GetGeometryNode();
-  const auto* position =
-      dynamic_cast<const Point2DFloatParameterValue*>(&geometry.GetPositionParameter().GetValueAt(t));
+  const auto* position = dynamic_cast<const Point2DFloatParameterValue*>(
+      &geometry.GetPositionParameter().GetValueAt(t));
   const auto* anchor =
       dynamic_cast<const Point2DFloatParameterValue*>(&geometry.GetAnchorParameter().GetValueAt(t));
   if (position != nullptr && anchor != nullptr) {

@@ -125,9 +125,9 @@ bool IsLayerMessageCarriedOut(CommandT message);
 // one undo action; a message that changes nothing (the layer's mode chosen again, a value
 // dialog cancelled or confirmed unchanged) posts nothing. The switches (Lock, Frame Blend, Motion
 // Blur, High Quality) are set to the negation of the layer's; "Anchor Point...", "Position...",
-// "Scale...", "Rotation..." and "Opacity..." edit their value at the composition's current time; "Replace Layer..." gives the chosen clip to the layer, or to every
-// selected layer when the layer is one of them.
-// Messages it does not carry out go up the chain.
+// "Scale...", "Rotation..." and "Opacity..." edit their value at the composition's current time;
+// "Replace Layer..." gives the chosen clip to the layer, or to every selected layer when the layer
+// is one of them. Messages it does not carry out go up the chain.
 class LayerMessageCommander : public LCommander {
  public:
   LayerMessageCommander(NodeGraph& graph, std::function<void(std::unique_ptr<UndoAction>)> post,

@@ -1448,8 +1448,8 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   OpenModeProject();
   if (HasFatalFailure()) return;
   // Pixels away from the layer's outline and handles, which follow its edges.
-  const POINT probes[] = {{10, 20}, {25, 100}, {55, 20}, {70, 60}, {100, 100},
-                          {130, 20}, {150, 60}, {100, 10}};
+  const POINT probes[] = {{10, 20},   {25, 100}, {55, 20},  {70, 60},
+                          {100, 100}, {130, 20}, {150, 60}, {100, 10}};
   auto showsSoon = [&](const std::vector<UInt8>& expected) {
     if (expected.empty()) return false;
     auto same = [&] {

@@ -162,10 +162,10 @@ void InstallCompositionWindows() {
     StdStringToPStr(name, title);
     return RunAngleValueDialog(title, value, 4);
   });
-  SetPointValueEditor([](const Parameter& parameter, const DialogFrames& frames,
-                         Point2D<float>& value) {
-    return RunPointValueDialog(parameter, frames, value);
-  });
+  SetPointValueEditor(
+      [](const Parameter& parameter, const DialogFrames& frames, Point2D<float>& value) {
+        return RunPointValueDialog(parameter, frames, value);
+      });
   SetScaleValueEditor([](Parameter& parameter, const DialogFrames& frames, Point2D<float> minimum,
                          Point2D<float> maximum, Point2D<float>& value) {
     return RunLockedPairValueDialog(parameter, frames, minimum, maximum, value);

@@ -292,7 +292,8 @@ bool RunPointValueDialog(const Parameter& parameter, const DialogFrames& frames,
     Point2D<float> typed;
     if (message == msg_Cancel) return false;
     if (message == msg_OK) {
-      if (ReadPairFields(x, y, typed)) working = PointFromDisplayUnits(parameter, frames, unit, typed);
+      if (ReadPairFields(x, y, typed))
+        working = PointFromDisplayUnits(parameter, frames, unit, typed);
       ioValue = working;
       return true;
     }

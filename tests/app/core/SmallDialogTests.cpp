@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "anim/ParameterUIAttributes.h"
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/core/AboutBox.h"
@@ -21,7 +22,6 @@
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
-#include "anim/ParameterUIAttributes.h"
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
@@ -290,9 +290,8 @@ struct TransformDialogTest : DialogTest {
   }
   comptest::CountingIDs ids;
   NodeGraph graph;
-  comptest::PatternClip clip{{1, 1}, 100, 50, [](SInt32, SInt32, SInt32, UInt8* p) {
-                               p[0] = p[1] = p[2] = p[3] = 255;
-                             }};
+  comptest::PatternClip clip{
+      {1, 1}, 100, 50, [](SInt32, SInt32, SInt32, UInt8* p) { p[0] = p[1] = p[2] = p[3] = 255; }};
   CompLayer* layer = nullptr;
   DialogFrames frames;
 };
