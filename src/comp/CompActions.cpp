@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
 #include "app/undo/UndoCommander.h"
 #include "comp/CompGraph.h"
+#include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 NodeGraphFinder* gFinder = nullptr;
@@ -82,6 +86,62 @@ std::unique_ptr<UndoAction> MakeMotionBlurAction(NodeGraph* graph, const ObjectI
       graph, layer, on, "Motion Blur",
       [](CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
       [](CompLayer& l, const bool& v) { l.GetGeometryNode().SetMotionBlur(v); });
+}
+
+std::unique_ptr<UndoAction> MakeLayerLockAction(NodeGraph* graph, const ObjectID& layer, bool on) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Layer Lock State Change", [](CompLayer& l) { return l.IsLocked(); },
+      [](CompLayer& l, const bool& v) { l.SetLocked(v); });
+}
+
+std::unique_ptr<UndoAction> MakeFrameBlendAction(NodeGraph* graph, const ObjectID& layer, bool on) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Frame Blend Change", [](CompLayer& l) { return l.IsFrameBlend(); },
+      [](CompLayer& l, const bool& v) { l.SetFrameBlend(v); });
+}
+
+std::unique_ptr<UndoAction> MakeLayerQualityAction(NodeGraph* graph, const ObjectID& layer,
+                                                   bool high) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, high, "Quality Change", [](CompLayer& l) { return l.IsHighQuality(); },
+      [](CompLayer& l, const bool& v) { l.SetHighQuality(v); });
+}
+
+namespace {
+
+class PaintLayerAction : public CompGraphAction {
+ public:
+  PaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on)
+      : CompGraphAction(graph), mLayer(layer), mNew(on) {}
+  void Redo() override {
+    NodeGraph& graph = FindGraph();
+    CompLayer& layer = FindLayer(mLayer);
+    CompLayer* before = graph.GetPaintLayer();
+    mPrevious = before != nullptr ? before->GetObjectID() : ObjectID();
+    if (mNew)
+      graph.SetPaintLayer(&layer);
+    else if (before == &layer)
+      graph.SetPaintLayer(nullptr);
+    graph.MarkDirty();
+  }
+  void Undo() override {
+    NodeGraph& graph = FindGraph();
+    FindLayer(mLayer);
+    graph.SetPaintLayer(mPrevious.IsValid() ? graph.FindLayerByID(mPrevious) : nullptr);
+    graph.MarkDirty();
+  }
+  void GetDescription(std::string& out) const override { out = "Layer Paint State Change"; }
+
+ private:
+  ObjectID mLayer;
+  bool mNew;
+  ObjectID mPrevious;
+};
+
+}  // namespace
+
+std::unique_ptr<UndoAction> MakePaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on) {
+  return std::make_unique<PaintLayerAction>(graph, layer, on);
 }
 
 std::unique_ptr<UndoAction> MakeLayerNameAction(NodeGraph* graph, const ObjectID& layer,
@@ -588,4 +648,98 @@ void LayerInputClipChangeAction::Undo() {
     FindLayer(mLayers[i]).SetName(mOldNames[i]);
   }
   FindGraph().MarkDirty();
+}
+
+namespace {
+
+// The clips of a composition's layers, found again by id when its layers are read back.
+class GraphClips : public ClipResolver {
+ public:
+  explicit GraphClips(const NodeGraph& graph) {
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+      if (ClipFrameSource* clip = graph.GetLayer(i).GetInputNode().GetClip())
+        mClips.push_back(clip);
+  }
+  ClipFrameSource* FindClip(const ObjectID& id) override {
+    for (ClipFrameSource* clip : mClips)
+      if (clip->GetClipID() == id) return clip;
+    return nullptr;
+  }
+
+ private:
+  std::vector<ClipFrameSource*> mClips;
+};
+
+}  // namespace
+
+DuplicateLayersAction::DuplicateLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers)
+    : CompGraphAction(graph), mOriginals(layers) {}
+
+DuplicateLayersAction::~DuplicateLayersAction() = default;
+
+void DuplicateLayersAction::MakeCopies(NodeGraph& graph) {
+  // The layers' own stream form read back into a scratch composition: whatever a saved project
+  // keeps of a layer, its copy has.
+  GraphClips clips(graph);
+  NodeGraph scratch;
+  scratch.SetCompRect(graph.GetCompRect());
+  scratch.SetCurrentTime(graph.GetCurrentTime());
+  {
+    MemoryWriter writer(NewHandle(0), 0);
+    writer.WriteObject(LayerList(graph));
+    MemoryReader reader(writer.DetachDataHandle(), 0);
+    LayerList read(scratch, &clips);
+    reader.ReadObject(read);
+  }
+  for (const ObjectID& id : mOriginals) {
+    CompLayer& original = FindLayer(id);
+    CompLayer* source = original.GetMatteSource();
+    std::unique_ptr<CompLayer> copy = scratch.RemoveLayer(id);
+    if (!copy) ThrowLException(kNilPointerError, "duplicate layers: layer not copied");
+    // Its matte's source is a scratch layer: the copy takes the original's source once placed.
+    if (copy->GetMatteNode() != nullptr) copy->SetMatteLayer(nullptr);
+    copy->SetPaintLayerFlag(false);
+    ObjectID fresh;
+    NewUniqueObjectID(&fresh);
+    copy->SetObjectID(fresh);
+    mCopyIDs.push_back(fresh);
+    mMatteSources.push_back(source != nullptr ? source->GetObjectID() : ObjectID());
+    mHeld.push_back(std::move(copy));
+  }
+}
+
+void DuplicateLayersAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  if (mOriginals.empty()) return;
+  if (mCopyIDs.empty()) {
+    SInt32 first = graph.GetLayerCount();
+    for (const ObjectID& id : mOriginals)
+      first = std::min(first, graph.GetLayerIndex(FindLayer(id).GetObjectID()));
+    mIndex = first + 1;
+    MakeCopies(graph);
+  }
+  graph.SelectOnlyLayer(nullptr);
+  for (size_t i = 0; i < mHeld.size(); ++i) {
+    CompLayer& placed = graph.AddLayer(std::move(mHeld[i]), mIndex + SInt32(i));
+    if (placed.GetMatteNode() != nullptr && mMatteSources[i].IsValid())
+      placed.SetMatteLayer(graph.FindLayerByID(mMatteSources[i]));
+    placed.SetSelected(true);
+  }
+  mHeld.clear();
+  graph.MarkDirty();
+}
+
+void DuplicateLayersAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  if (!mHeld.empty()) return;
+  for (const ObjectID& id : mCopyIDs) {
+    std::unique_ptr<CompLayer> copy = graph.RemoveLayer(id);
+    if (!copy) ThrowLException(kNilPointerError, "duplicate layers: copy gone");
+    copy->SetSelected(false);
+    mHeld.push_back(std::move(copy));
+  }
+  // The layers that were copied are the selection again.
+  for (const ObjectID& id : mOriginals)
+    if (CompLayer* layer = graph.FindLayerByID(id)) layer->SetSelected(true);
+  graph.MarkDirty();
 }

@@ -87,6 +87,15 @@ std::unique_ptr<UndoAction> MakeTransferModeAction(NodeGraph* graph, const Objec
 std::unique_ptr<UndoAction> MakeLayerEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool enabled);
 std::unique_ptr<UndoAction> MakeMotionBlurAction(NodeGraph* graph, const ObjectID& layer, bool on);
+// The layer switches of the Layer menu: "Layer Lock State Change", "Frame Blend Change",
+// "Quality Change".
+std::unique_ptr<UndoAction> MakeLayerLockAction(NodeGraph* graph, const ObjectID& layer, bool on);
+std::unique_ptr<UndoAction> MakeFrameBlendAction(NodeGraph* graph, const ObjectID& layer, bool on);
+std::unique_ptr<UndoAction> MakeLayerQualityAction(NodeGraph* graph, const ObjectID& layer,
+                                                   bool high);
+// The layer made the composition's paint layer (on) or no longer one (off). Undo gives the role
+// back to the layer that had it, when the composition still holds it.
+std::unique_ptr<UndoAction> MakePaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on);
 std::unique_ptr<UndoAction> MakeLayerNameAction(NodeGraph* graph, const ObjectID& layer,
                                                 const std::string& name);
 // The matte of `layer` from `source`'s luminance; an invalid source id removes the matte.
@@ -166,6 +175,30 @@ class DeleteLayerAction : public CompGraphAction {
   SInt32 mIndex = -1;
   // The layers and mattes the deleted layer was the source of.
   std::vector<std::pair<ObjectID, ObjectID>> mMatted;
+};
+
+// Copies of layers (their clips, switches, parameters with their keys, effects, rotosplines and
+// track mattes, the matte from the same source), each with an id of its own, put right above the
+// first of them in their composition order and made the selected layers. Undo takes the copies
+// out and selects the originals; redo puts the same copies back. 'nilP' at the first redo when a
+// layer is gone.
+class DuplicateLayersAction : public CompGraphAction {
+ public:
+  DuplicateLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers);
+  ~DuplicateLayersAction() override;
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Duplicate Layer(s)"; }
+  const std::vector<ObjectID>& GetCopyIDs() const { return mCopyIDs; }
+
+ private:
+  void MakeCopies(NodeGraph& graph);
+
+  std::vector<ObjectID> mOriginals;
+  std::vector<ObjectID> mCopyIDs;
+  std::vector<ObjectID> mMatteSources;            // per copy: its matte's source, invalid for none
+  std::vector<std::unique_ptr<CompLayer>> mHeld;  // the copies while they are out
+  SInt32 mIndex = -1;
 };
 
 class MoveLayerAction : public CompGraphAction {

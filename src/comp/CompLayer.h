@@ -17,6 +17,8 @@ class CompLayer {
   explicit CompLayer(ClipFrameSource* clip, const ObjectID* id = nullptr);
 
   const ObjectID& GetObjectID() const { return mID; }
+  // Only for a copy not yet in a composition, which must not share its original's id.
+  void SetObjectID(const ObjectID& id) { mID = id; }
   const std::string& GetName() const { return mName; }
   void SetName(const std::string& name) { mName = name; }
 
@@ -75,6 +77,19 @@ class CompLayer {
   void InsertEffect(std::unique_ptr<CompNode> effect, SInt32 index = -1);
   std::unique_ptr<CompNode> RemoveEffect(SInt32 index);
 
+  // A locked layer is not picked or moved in the composition window; it still renders.
+  bool IsLocked() const { return mLocked; }
+  void SetLocked(bool locked) { mLocked = locked; }
+  // Frame blending asks for the clip's two frames around a time between them to be mixed.
+  bool IsFrameBlend() const { return mFrameBlend; }
+  void SetFrameBlend(bool on) { mFrameBlend = on; }
+  // Bilinear placement when on (new layers), nearest pixel when off.
+  bool IsHighQuality() const { return mGeometry->GetHighQuality(); }
+  void SetHighQuality(bool on) { mGeometry->SetHighQuality(on); }
+  // The layer the painting tools draw on; the composition keeps at most one (NodeGraph).
+  bool IsPaintLayer() const { return mPaintLayer; }
+  void SetPaintLayerFlag(bool on) { mPaintLayer = on; }
+
   bool IsEnabled() const { return mCombine->IsEnabled(); }
   // A disabled layer passes the layers below through.
   void SetEnabled(bool enabled) { mCombine->SetEnabled(enabled); }
@@ -107,4 +122,7 @@ class CompLayer {
   NodeGraph* mGraph = nullptr;
   UITags mUITags;
   bool mSelected = false;
+  bool mLocked = false;
+  bool mFrameBlend = false;
+  bool mPaintLayer = false;
 };

@@ -160,8 +160,8 @@ CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& conte
   if (matrices.empty()) return placed;
   ResampleCheck check(graph.GetInterruptChecker());
   ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
-  ResampleBlit(src, dst, 1, matrices.data(), UInt32(matrices.size()), &placed->mBounds, 255, 0, 0,
-               0, &check, 0, 0.5, kCompositeOpCopy);
+  ResampleBlit(src, dst, mHighQuality ? 1 : 0, matrices.data(), UInt32(matrices.size()),
+               &placed->mBounds, 255, 0, 0, 0, &check, 0, 0.5, kCompositeOpCopy);
   return placed;
 }
 
@@ -174,6 +174,8 @@ void GeometryNode::AppendOwnKey(CacheID& id, const Time& t) {
   CompNode::AppendOwnKey(id, t);
   id.AppendByte(',');
   id.AppendBool(BlursNow());
+  // Only the nearest-pixel placement marks the key: high-quality keys stay as they were.
+  if (!mHighQuality) id.AppendByte('n');
   if (BlursNow()) {
     // The blur samples values on both sides of t: their texts enter the key too.
     for (const Matrix3x3d& m : GetSampleMatrices(t, {0, 0, 0, 0}))

@@ -70,6 +70,9 @@ class GeometryNode : public CompNode {
   KeyframedParameter& GetAnchorParameter() const { return *mAnchor; }
   bool GetMotionBlur() const { return mMotionBlur; }
   void SetMotionBlur(bool on) { mMotionBlur = on; }
+  // Off, the layer is placed with the nearest source pixel instead of bilinear sampling.
+  bool GetHighQuality() const { return mHighQuality; }
+  void SetHighQuality(bool on) { mHighQuality = on; }
   // The layer's switch while the composition's render switch lets it blur.
   bool BlursNow() const;
   // Matrices from composition pixels to layer pixels, one per shutter sample (one without
@@ -87,6 +90,7 @@ class GeometryNode : public CompNode {
   KeyframedParameter* mScale;
   KeyframedParameter* mAnchor;
   bool mMotionBlur = false;
+  bool mHighQuality = true;
 };
 
 // Cuts its layer (input 0) with a matte taken from a channel of another image (input 1).

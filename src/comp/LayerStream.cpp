@@ -57,6 +57,11 @@ bool KeepsUITags(const CompLayer& layer) {
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
+    const CompLayer& layer = mGraph.GetLayer(i);
+    if (layer.IsLocked() || layer.IsFrameBlend() || !layer.IsHighQuality() || layer.IsPaintLayer())
+      return kVersionWithSwitches;
+  }
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
     if (mGraph.GetLayer(i).GetMatteCount() > 1) return kVersionWithSeveralMattes;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
@@ -147,6 +152,11 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
       stream.WriteBoolean(further.GetInvert());
       stream.WriteBoolean(further.IsEnabled());
     }
+    if (version < kVersionWithSwitches) continue;
+    stream.WriteBoolean(layer.IsLocked());
+    stream.WriteBoolean(layer.IsFrameBlend());
+    stream.WriteBoolean(layer.IsHighQuality());
+    stream.WriteBoolean(layer.IsPaintLayer());
   }
 }
 
@@ -338,6 +348,16 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
                           next.channel, next.combine);
         further.back().push_back(next);
       }
+    }
+    if (version >= kVersionWithSwitches) {
+      layer->SetLocked(stream.ReadBoolean());
+      layer->SetFrameBlend(stream.ReadBoolean());
+      layer->SetHighQuality(stream.ReadBoolean());
+      const bool paint = stream.ReadBoolean();
+      for (const auto& earlier : layers)
+        if (paint && earlier->IsPaintLayer())
+          ThrowLException(kGenericError, "layer stream: layer {} a second paint layer", i);
+      layer->SetPaintLayerFlag(paint);
     }
     layers.push_back(std::move(layer));
   }

@@ -26,6 +26,9 @@
 // of the layer's further mattes (32-bit) and per matte, in the order they cut the layer: its
 // source's id (the invalid id for none), channel, combine mode (32-bit each), invert and on flags
 // (8-bit each). The first matte keeps its fields above.
+// Version 10, written only when a layer is locked, frame-blended, in draft quality or the paint
+// layer, follows that with four flags (8-bit each): locked, frame blend, high quality, paint
+// layer. Older layers are unlocked, unblended, high quality and not painted on.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -48,7 +51,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 9,
+    kVersion = 10,
+    kVersionWithSwitches = 10,
     kVersionWithSeveralMattes = 9,
     kVersionWithUITags = 8,
     kVersionWithRotoSwitch = 7,

@@ -77,6 +77,16 @@ std::vector<CompLayer*> NodeGraph::GetSelectedLayers() const {
   return selected;
 }
 
+CompLayer* NodeGraph::GetPaintLayer() const {
+  for (const auto& layer : mLayers)
+    if (layer->IsPaintLayer()) return layer.get();
+  return nullptr;
+}
+
+void NodeGraph::SetPaintLayer(CompLayer* paint) {
+  for (const auto& layer : mLayers) layer->SetPaintLayerFlag(layer.get() == paint);
+}
+
 bool NodeGraph::SelectOnlyLayer(const CompLayer* only) {
   bool changed = false;
   for (const auto& layer : mLayers) {

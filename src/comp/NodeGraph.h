@@ -56,6 +56,10 @@ class NodeGraph : public ParameterGraph {
   CompLayer& GetLayer(SInt32 index) const;
   // The selected layers, bottom first.
   std::vector<CompLayer*> GetSelectedLayers() const;
+  // The layer painting tools draw on; null for none.
+  CompLayer* GetPaintLayer() const;
+  // The layer becomes the paint layer, taking the role from any other (null: none is).
+  void SetPaintLayer(CompLayer* layer);
   // The layer becomes the only selected one (null selects none); true when anything changed.
   bool SelectOnlyLayer(const CompLayer* layer);
   // The node whose output 2 is the composition's frame: the layers on the background.

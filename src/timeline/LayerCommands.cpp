@@ -3,13 +3,19 @@
 #include <cmath>
 
 #include "anim/ParameterUIAttributes.h"
+#include "anim/PointConversions.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
+#include "comp/EffectActions.h"
+#include "comp/LayerEffect.h"
 #include "timeline/TransferModeMenu.h"
 
 namespace {
 
 FixedValueEditor gFixedValueEditor;
+PointValueEditor gPointValueEditor;
+ScaleValueEditor gScaleValueEditor;
+AngleValueEditor gAngleValueEditor;
 LayerClipChooser gLayerClipChooser;
 
 // The n-th (0-based) named item of the Transfer Mode menu: its position, which is its mode.
@@ -86,6 +92,48 @@ std::unique_ptr<UndoAction> MakeLayersTransferModeAction(NodeGraph& graph,
   return group;
 }
 
+namespace {
+
+// The layer's selected effects' indices, first applied first.
+std::vector<SInt32> SelectedEffects(const CompLayer& layer) {
+  std::vector<SInt32> out;
+  for (SInt32 e = 0; e < layer.GetEffectCount(); ++e)
+    if (const auto* effect = dynamic_cast<const LayerEffectNode*>(&layer.GetEffect(e)))
+      if (effect->IsSelected()) out.push_back(e);
+  return out;
+}
+
+}  // namespace
+
+bool DuplicatesEffects(const std::vector<CompLayer*>& selected) {
+  for (const CompLayer* layer : selected)
+    if (layer != nullptr && !SelectedEffects(*layer).empty()) return true;
+  return false;
+}
+
+std::unique_ptr<UndoAction> MakeDuplicateAction(NodeGraph& graph,
+                                                const std::vector<CompLayer*>& selected) {
+  for (CompLayer* layer : selected) {
+    if (layer == nullptr) continue;
+    const std::vector<SInt32> effects = SelectedEffects(*layer);
+    if (effects.empty()) continue;
+    // Only this layer's effects: the first layer with a selection wins.
+    auto group = std::make_unique<CompositeUndoAction>();
+    group->SetDescription("Duplicate Effect(s)");
+    SInt32 at = effects.back() + 1;
+    for (SInt32 e : effects)
+      group->AddAction(new DuplicateEffectAction(&graph, layer->GetObjectID(),
+                                                 layer->GetEffect(e).GetObjectID(),
+                                                 layer->GetObjectID(), at++));
+    return group;
+  }
+  std::vector<ObjectID> layers;
+  for (CompLayer* layer : selected)
+    if (layer != nullptr) layers.push_back(layer->GetObjectID());
+  if (layers.empty()) return nullptr;
+  return std::make_unique<DuplicateLayersAction>(&graph, layers);
+}
+
 void LayerContext::AddItems(SContextMenu& menu) {
   AddLayerItem(menu, msg_OpenLayerClipWindow, "Open Layer Clip Window");
   AddSeparator(menu, CountMenuItems(menu));
@@ -102,9 +150,11 @@ void LayerContext::AddItems(SContextMenu& menu) {
 
   auto settings = std::make_shared<SContextMenu>();
   AddLayerItem(*settings, msg_LayerFrameBlend, "Frame Blend");
+  if (mLayer.IsFrameBlend()) CheckItem(*settings, 1);
   AddLayerItem(*settings, msg_LayerMotionBlur, "Motion Blur");
   if (mLayer.GetGeometryNode().GetMotionBlur()) CheckItem(*settings, 2);
   AddLayerItem(*settings, msg_LayerHighQuality, "High Quality");
+  if (mLayer.IsHighQuality()) CheckItem(*settings, 3);
   AddSubmenu(menu, CountMenuItems(menu), settings, "Layer Settings");
 
   auto transform = std::make_shared<SContextMenu>();
@@ -129,12 +179,53 @@ bool LayerContext::HandleCommand(LCommander& commander, CommandT command) {
 
 void SetFixedValueEditor(FixedValueEditor editor) { gFixedValueEditor = std::move(editor); }
 void SetLayerClipChooser(LayerClipChooser chooser) { gLayerClipChooser = std::move(chooser); }
+void SetPointValueEditor(PointValueEditor editor) { gPointValueEditor = std::move(editor); }
+void SetScaleValueEditor(ScaleValueEditor editor) { gScaleValueEditor = std::move(editor); }
+void SetAngleValueEditor(AngleValueEditor editor) { gAngleValueEditor = std::move(editor); }
 
 bool IsLayerMessageCarriedOut(CommandT message) {
-  return message == msg_LayerMotionBlur || message == msg_AddTrackMatte ||
-         TransferModeForLayerMessage(message) != 0 ||
-         (message == msg_EditOpacity && gFixedValueEditor) ||
-         (message == msg_ReplaceLayer && gLayerClipChooser);
+  switch (message) {
+    case msg_LayerLock:
+    case msg_LayerFrameBlend:
+    case msg_LayerMotionBlur:
+    case msg_LayerHighQuality:
+    case msg_AddTrackMatte:
+      return true;
+    case msg_EditAnchorPoint:
+    case msg_EditPosition:
+      return bool(gPointValueEditor);
+    case msg_EditScale:
+      return bool(gScaleValueEditor);
+    case msg_EditRotation:
+      return bool(gAngleValueEditor);
+    case msg_EditOpacity:
+      return bool(gFixedValueEditor);
+    case msg_ReplaceLayer:
+      return bool(gLayerClipChooser);
+    default:
+      return TransferModeForLayerMessage(message) != 0;
+  }
+}
+
+DialogFrames LayerDialogFrames(NodeGraph& graph, CompLayer& layer, const Time& t) {
+  DialogFrames frames;
+  const CompRect& comp = graph.GetCompRect();
+  frames.comp = {comp.left, comp.top, comp.right, comp.bottom};
+  SInt32 width = 0, height = 0;
+  if (ClipFrameSource* clip = layer.GetInputNode().GetClip()) clip->GetFrameSize(&width, &height);
+  frames.source = {0, 0, width, height};
+  const GeometryNode& geometry = layer.GetGeometryNode();
+  const auto* position = dynamic_cast<const Point2DFloatParameterValue*>(
+      &geometry.GetPositionParameter().GetValueAt(t));
+  const auto* anchor =
+      dynamic_cast<const Point2DFloatParameterValue*>(&geometry.GetAnchorParameter().GetValueAt(t));
+  if (position != nullptr && anchor != nullptr) {
+    Point2D<float> p{position->x, position->y}, a{anchor->x, anchor->y};
+    PointParameterToPixels(geometry.GetPositionParameter(), p);
+    PointParameterToPixels(geometry.GetAnchorParameter(), a);
+    frames.sourceOrigin = {p.x - a.x, p.y - a.y};
+  }
+  return frames;
 }
 
 namespace {
@@ -158,6 +249,70 @@ std::unique_ptr<UndoAction> EditOpacity(NodeGraph& graph, CompLayer& layer) {
   auto action = std::make_unique<ParameterStateChangeAction>(opacity);
   opacity.SetValue(FixedParameterValue(value), t);
   opacity.BroadcastChanged();
+  return action;
+}
+
+// A point value (anchor point, position, scale) written at t when the dialog changed it.
+std::unique_ptr<UndoAction> ChangePointAt(KeyframedParameter& parameter, const Time& t,
+                                          Point2D<float> before, Point2D<float> value) {
+  if (value.x == before.x && value.y == before.y) return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(parameter);
+  parameter.SetValue(Point2DFloatParameterValue(value), t);
+  parameter.BroadcastChanged();
+  return action;
+}
+
+// The current time snapped to a frame and the parameter's point value there; false when the
+// parameter holds no point.
+bool PointNow(NodeGraph& graph, KeyframedParameter& parameter, Time& t, Point2D<float>& value) {
+  t = graph.GetCurrentTime();
+  parameter.SnapToFrame(t);
+  const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(&parameter.GetValueAt(t));
+  if (now == nullptr) return false;
+  value = {now->x, now->y};
+  return true;
+}
+
+std::unique_ptr<UndoAction> EditAnchorOrPosition(NodeGraph& graph, CompLayer& layer, bool anchor) {
+  GeometryNode& geometry = layer.GetGeometryNode();
+  KeyframedParameter& edited =
+      anchor ? geometry.GetAnchorParameter() : geometry.GetPositionParameter();
+  Time t;
+  Point2D<float> before;
+  if (!gPointValueEditor || !PointNow(graph, edited, t, before)) return nullptr;
+  Point2D<float> value = before;
+  if (!gPointValueEditor(edited, LayerDialogFrames(graph, layer, t), value)) return nullptr;
+  return ChangePointAt(edited, t, before, value);
+}
+
+std::unique_ptr<UndoAction> EditScale(NodeGraph& graph, CompLayer& layer) {
+  KeyframedParameter& scale = layer.GetGeometryNode().GetScaleParameter();
+  const auto* ui = dynamic_cast<const FixedSliderLockedPairUIAttributes*>(scale.GetUIAttributes());
+  Time t;
+  Point2D<float> before;
+  if (ui == nullptr || !gScaleValueEditor || !PointNow(graph, scale, t, before)) return nullptr;
+  const Point2D<float> minimum{float(ui->GetMinimum(0)), float(ui->GetMinimum(1))};
+  const Point2D<float> maximum{float(ui->GetMaximum(0)), float(ui->GetMaximum(1))};
+  Point2D<float> value = before;
+  if (!gScaleValueEditor(scale, LayerDialogFrames(graph, layer, t), minimum, maximum, value))
+    return nullptr;
+  return ChangePointAt(scale, t, before, value);
+}
+
+std::unique_ptr<UndoAction> EditRotation(NodeGraph& graph, CompLayer& layer) {
+  KeyframedParameter& rotation = layer.GetGeometryNode().GetRotationParameter();
+  const ParameterUIAttributes* ui = rotation.GetUIAttributes();
+  if (ui == nullptr || !gAngleValueEditor) return nullptr;
+  Time t = graph.GetCurrentTime();
+  rotation.SnapToFrame(t);
+  const auto* now = dynamic_cast<const LongParameterValue*>(&rotation.GetValueAt(t));
+  if (now == nullptr) return nullptr;
+  const Fixed before = Fixed(now->GetValue());
+  Fixed value = before;
+  if (!gAngleValueEditor(ui->GetName(), value) || value == before) return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(rotation);
+  rotation.SetValue(FixedParameterValue(value), t);
+  rotation.BroadcastChanged();
   return action;
 }
 
@@ -186,10 +341,34 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
     mPost(MakeAddTrackMatteAction(&mGraph, layer.GetObjectID()));
     return true;
   }
-  if (command == msg_LayerMotionBlur) {
-    mPost(MakeMotionBlurAction(&mGraph, layer.GetObjectID(),
-                               !layer.GetGeometryNode().GetMotionBlur()));
-    return true;
+  // The switches take the negation of the layer's own, changed or not.
+  switch (command) {
+    case msg_LayerLock:
+      mPost(MakeLayerLockAction(&mGraph, layer.GetObjectID(), !layer.IsLocked()));
+      return true;
+    case msg_LayerFrameBlend:
+      mPost(MakeFrameBlendAction(&mGraph, layer.GetObjectID(), !layer.IsFrameBlend()));
+      return true;
+    case msg_LayerMotionBlur:
+      mPost(MakeMotionBlurAction(&mGraph, layer.GetObjectID(),
+                                 !layer.GetGeometryNode().GetMotionBlur()));
+      return true;
+    case msg_LayerHighQuality:
+      mPost(MakeLayerQualityAction(&mGraph, layer.GetObjectID(), !layer.IsHighQuality()));
+      return true;
+    case msg_EditAnchorPoint:
+    case msg_EditPosition:
+      if (auto action = EditAnchorOrPosition(mGraph, layer, command == msg_EditAnchorPoint))
+        mPost(std::move(action));
+      return true;
+    case msg_EditScale:
+      if (auto action = EditScale(mGraph, layer)) mPost(std::move(action));
+      return true;
+    case msg_EditRotation:
+      if (auto action = EditRotation(mGraph, layer)) mPost(std::move(action));
+      return true;
+    default:
+      break;
   }
   if (std::unique_ptr<UndoAction> action =
           MakeLayersTransferModeAction(mGraph, {&layer}, TransferModeForLayerMessage(command)))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/ValueDialogRules.h"
 #include "app/undo/UndoAction.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LCommander.h"
@@ -26,6 +27,7 @@ enum : CommandT {
   msg_StabilizeLayer = 27332,
   msg_MatchMoveLayer = 27333,
   msg_AddTrackMatte = 27335,
+  msg_LayerLock = 27336,  // the Layer menu's Lock; no context item
   msg_LayerFrameBlend = 27337,
   msg_LayerMotionBlur = 27338,
   msg_LayerHighQuality = 27339,
@@ -59,6 +61,16 @@ std::unique_ptr<UndoAction> MakeLayersTransferModeAction(NodeGraph& graph,
                                                          const std::vector<CompLayer*>& layers,
                                                          CompositeOp mode);
 
+// Duplicate (8430) on the selected layers (composition order): whether it copies effects, that
+// is whether one of them has a selected effect ("Duplicate Effect(s)"; else "Duplicate
+// Layer(s)").
+bool DuplicatesEffects(const std::vector<CompLayer*>& selected);
+// The first selected layer that has selected effects gets copies of them, right after the last
+// of them, in their order; without selected effects every selected layer is copied. One undo
+// step; null with nothing selected.
+std::unique_ptr<UndoAction> MakeDuplicateAction(NodeGraph& graph,
+                                                const std::vector<CompLayer*>& selected);
+
 // A layer's context: its settings, its transform's value dialogs and its transfer mode, as
 // submenus. The current mode's item is checked. Items whose command nothing carries out yet are
 // shown disabled; Stabilize and Match Move appear only while the project has a motion tracker.
@@ -87,15 +99,35 @@ void SetFixedValueEditor(FixedValueEditor editor);
 using LayerClipChooser = std::function<ClipFrameSource*(NodeGraph& graph)>;
 void SetLayerClipChooser(LayerClipChooser chooser);
 
+// The point dialog ("Point"): the frames it converts units with and the stored value (percent of
+// the parameter's frame) in and out; true when confirmed.
+using PointValueEditor = std::function<bool(const Parameter& parameter, const DialogFrames& frames,
+                                            Point2D<float>& value)>;
+void SetPointValueEditor(PointValueEditor editor);
+// The scale dialog ("Scale"): factors (1.0 unscaled) between the two limit pairs, in and out.
+using ScaleValueEditor =
+    std::function<bool(Parameter& parameter, const DialogFrames& frames, Point2D<float> minimum,
+                       Point2D<float> maximum, Point2D<float>& value)>;
+void SetScaleValueEditor(ScaleValueEditor editor);
+// The angle dialog ("Angle Input"): a 16.16 angle in degrees, in and out.
+using AngleValueEditor = std::function<bool(const std::string& name, Fixed& value)>;
+void SetAngleValueEditor(AngleValueEditor editor);
+
+// The frames the point and scale dialogs convert with for the layer: the composition's frame,
+// the layer source's frame at the origin, and where that frame's corner lies in composition
+// pixels at time t (the position less the anchor point, both in pixels).
+DialogFrames LayerDialogFrames(NodeGraph& graph, CompLayer& layer, const Time& t);
+
 // Whether a layer message is carried out by LayerMessageCommander.
 bool IsLayerMessageCarriedOut(CommandT message);
 
 // Carries out the layer messages with the layer as parameter, handing each change to `post` as
 // one undo action; a message that changes nothing (the layer's mode chosen again, a value
-// dialog cancelled or confirmed unchanged) posts nothing. "Opacity..." edits the opacity at the
-// composition's current time; "Replace Layer..." gives the chosen clip to the layer, or to every
-// selected layer when the layer is one of them.
-// Messages it does not carry out go up the chain.
+// dialog cancelled or confirmed unchanged) posts nothing. The switches (Lock, Frame Blend, Motion
+// Blur, High Quality) are set to the negation of the layer's; "Anchor Point...", "Position...",
+// "Scale...", "Rotation..." and "Opacity..." edit their value at the composition's current time;
+// "Replace Layer..." gives the chosen clip to the layer, or to every selected layer when the layer
+// is one of them. Messages it does not carry out go up the chain.
 class LayerMessageCommander : public LCommander {
  public:
   LayerMessageCommander(NodeGraph& graph, std::function<void(std::unique_ptr<UndoAction>)> post,

@@ -739,10 +739,14 @@ CLayerItem* CLayerTimelineTable::FindLayerRow(const ObjectID& layer) const {
 void CLayerTimelineTable::SyncLayerRows() {
   // Rows whose layer went, or is now another object (a deleted layer put back by undo), go.
   std::vector<CRowItem*> top = GetTopLevelItems();
+  bool selectedRowWent = false;
   for (CRowItem* row : top) {
     auto* item = static_cast<CLayerItem*>(row);
-    if (mGraph->FindLayerByID(item->GetLayerID()) != &item->GetLayer()) DeleteItem(item);
+    if (mGraph->FindLayerByID(item->GetLayerID()) == &item->GetLayer()) continue;
+    selectedRowWent = selectedRowWent || item->IsSelected();
+    DeleteItem(item);
   }
+  bool selectedLayerCame = false;
   // Then, from the top layer down, each layer's row at its place: the n-th top-level row.
   const SInt32 count = mGraph->GetLayerCount();
   for (SInt32 n = 0; n < count; ++n) {
@@ -755,12 +759,28 @@ void CLayerTimelineTable::SyncLayerRows() {
     if (CLayerItem* old = FindLayerRow(layer.GetObjectID())) {
       expanded = old->IsExpanded();
       DeleteItem(old);
+    } else {
+      selectedLayerCame = selectedLayerCame || layer.IsSelected();
     }
     CRowItem* after = n == 0 ? nullptr : GetTopLevelItems()[size_t(n - 1)];
     auto* row = new CLayerItem(layer);
     InsertItem(row, nullptr, after);
     if (expanded) row->Expand();
   }
+  // Layers that come in selected (copies, a dropped clip) take the rows' selection; when the
+  // selected rows went with their layers (such copies taken out by undo), the composition's
+  // selection comes back to the rows.
+  bool anySelected = false;
+  for (CRowItem* row : GetTopLevelItems()) anySelected = anySelected || row->IsSelected();
+  if (selectedLayerCame || (selectedRowWent && !anySelected))
+    for (CRowItem* row : GetTopLevelItems()) {
+      auto* item = static_cast<CLayerItem*>(row);
+      if (item->GetLayer().IsSelected() == item->IsSelected()) continue;
+      if (item->GetLayer().IsSelected())
+        item->Select();
+      else
+        item->Unselect();
+    }
   // An effect or a matte added, taken out or put back by undo: the open layers' rows follow.
   for (CRowItem* row : GetTopLevelItems()) {
     auto* item = static_cast<CLayerItem*>(row);

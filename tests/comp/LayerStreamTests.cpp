@@ -102,6 +102,48 @@ TEST_F(LayerStreamTest, LayersRoundTripByteForByteAndRenderTheSame) {
   }
 }
 
+// Lock, frame blend, draft quality and the paint layer come back from the tenth version, which
+// only a layer with one of them set needs; two paint layers are damage.
+TEST_F(LayerStreamTest, TheLayerSwitchesComeBackInTheTenthVersion) {
+  LayeredComp original;
+  EXPECT_LT(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithSwitches));
+  original.graph.GetLayer(0).SetLocked(true);
+  original.graph.GetLayer(1).SetFrameBlend(true);
+  original.graph.GetLayer(2).SetHighQuality(false);
+  original.graph.SetPaintLayer(&original.graph.GetLayer(1));
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithSwitches));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  // The golden block is also a seed of the layer stream's fuzz target.
+  const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-switches.block";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, golden) << path;
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  ASSERT_EQ(copy.GetLayerCount(), 3);
+  EXPECT_EQ(Written(copy), bytes);
+  EXPECT_TRUE(copy.GetLayer(0).IsLocked());
+  EXPECT_FALSE(copy.GetLayer(1).IsLocked());
+  EXPECT_TRUE(copy.GetLayer(1).IsFrameBlend());
+  EXPECT_TRUE(copy.GetLayer(1).IsHighQuality());
+  EXPECT_FALSE(copy.GetLayer(2).IsHighQuality());
+  EXPECT_EQ(copy.GetPaintLayer(), &copy.GetLayer(1));
+  EXPECT_EQ(copy.GetFrame(Frames(4))->mPixels, original.graph.GetFrame(Frames(4))->mPixels);
+
+  // The last layer's paint flag, the list's last byte before its end, set as well.
+  original.graph.GetLayer(2).SetPaintLayerFlag(true);
+  NodeGraph damaged;
+  try {
+    ReadInto(damaged, Written(original.graph), original.clips);
+    ADD_FAILURE() << "two paint layers read";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("layer 2 a second paint layer"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(damaged.GetLayerCount(), 0);
+}
+
 TEST_F(LayerStreamTest, AScaledLayerKeepsItsScale) {
   LayeredComp original;
   KeyframedParameter& scale = original.graph.GetLayer(2).GetGeometryNode().GetScaleParameter();

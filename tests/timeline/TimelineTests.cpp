@@ -4,12 +4,15 @@
 // place clicked with its key and parameter commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "anim/EffectParameterFactory.h"
+#include "anim/PointConversions.h"
 #include "anim/actions/ParameterActions.h"
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
@@ -794,7 +797,7 @@ TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
   ASSERT_EQ(menu.items.size(), 9u);
   const std::string noTrackers =
       "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Add Track Matte|-|"
-      "Layer Settings{Frame Blend(off)|Motion Blur|High Quality(off)}|"
+      "Layer Settings{Frame Blend|Motion Blur|High Quality[x]}|"
       "Transform{Anchor Point...(off)|Position...(off)|Scale...(off)|Rotation...(off)|"
       "Opacity...(off)}|";
   EXPECT_EQ(MenuText(menu).substr(0, noTrackers.size()), noTrackers);
@@ -820,7 +823,7 @@ TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
   const std::string withTrackers =
       "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Stabilize Layer...(off)|"
       "Match Move Layer...(off)|-|Add Track Matte|-|"
-      "Layer Settings{Frame Blend(off)|Motion Blur[x]|High Quality(off)}|";
+      "Layer Settings{Frame Blend|Motion Blur[x]|High Quality[x]}|";
   EXPECT_EQ(MenuText(tracked).substr(0, withTrackers.size()), withTrackers);
   for (const SContextMenu::Item& item : tracked.items.back().submenu->items)
     EXPECT_FALSE(item.checked) << item.text;
@@ -1259,6 +1262,264 @@ TEST_F(Timeline, OpacityDialogEditsTheValueAtTheCurrentTime) {
   Undo();
   EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "100");
   SetFixedValueEditor(nullptr);
+}
+
+// Lock, Frame Blend, Motion Blur and High Quality each take the negation of the layer's switch as
+// one undo step, and the context menu's Layer Settings items carry the switches' check marks.
+TEST_F(Timeline, TheLayerSwitchesTurnEachOneUndoStepAndCheckTheirItems) {
+  CompLayer& layer = Row("B").GetLayer();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  struct Switch {
+    CommandT message;
+    const char* description;
+    std::function<bool(const CompLayer&)> on;
+    bool initially;
+    size_t item;  // in Layer Settings, 0 for none (Lock has no context item)
+  };
+  const Switch switches[] = {
+      {27336, "Layer Lock State Change", [](const CompLayer& l) { return l.IsLocked(); }, false, 0},
+      {27337, "Frame Blend Change", [](const CompLayer& l) { return l.IsFrameBlend(); }, false, 1},
+      {27338, "Motion Blur", [](const CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
+       false, 2},
+      {27339, "Quality Change", [](const CompLayer& l) { return l.IsHighQuality(); }, true, 3},
+  };
+  auto checked = [&](size_t item) {
+    SContextMenu menu;
+    LayerContext(layer, false).AddItems(menu);
+    const SContextMenu::Item& settings = *std::find_if(
+        menu.items.begin(), menu.items.end(), [](auto& i) { return i.text == "Layer Settings"; });
+    EXPECT_TRUE(settings.submenu->items[item - 1].enabled);
+    return settings.submenu->items[item - 1].checked;
+  };
+  for (const Switch& s : switches) {
+    SCOPED_TRACE(s.description);
+    ASSERT_EQ(s.on(layer), s.initially);
+    if (s.item) {
+      EXPECT_EQ(checked(s.item), s.initially);
+    }
+    EXPECT_TRUE(commander.ObeyCommand(s.message, &layer));
+    EXPECT_EQ(s.on(layer), !s.initially);
+    if (s.item) {
+      EXPECT_EQ(checked(s.item), !s.initially);
+    }
+    std::string description;
+    undo.GetUndoDescription(description);
+    EXPECT_EQ(description, s.description);
+    EXPECT_FALSE(s.on(Row("A").GetLayer()) != s.initially) << "another layer changed";
+  }
+  EXPECT_EQ(undo.CountActions(), 4);
+  for (size_t i = 0; i < 4; ++i) Undo();
+  for (const Switch& s : switches) EXPECT_EQ(s.on(layer), s.initially) << s.description;
+}
+
+// Draft quality places the layer on the nearest source pixel: a layer half a pixel off the grid
+// shows its own pixels unmixed, where high quality blends neighbours.
+TEST_F(Timeline, DraftQualityPlacesTheNearestPixel) {
+  PatternClip stripes{{2, 9}, 16, 12, [](SInt32, SInt32 x, SInt32, UInt8* px) {
+                        px[0] = UInt8(x % 2 ? 200 : 40);
+                        px[1] = px[2] = 100;
+                        px[3] = 255;
+                      }};
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&stripes));
+  KeyframedParameter& position = layer.GetGeometryNode().GetPositionParameter();
+  Point2D<float> p{8.5f, 6.0f};  // half a pixel right of the middle
+  PointParameterFromPixels(position, p);
+  position.SetValue(Point2DFloatParameterValue(p), graph.GetCurrentTime());
+  const std::vector<UInt8> high = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  Post(MakeLayerQualityAction(&graph, layer.GetObjectID(), false));
+  const std::vector<UInt8> draft = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  EXPECT_NE(high, draft);
+  // Every drawn channel is one of the clip's own values: nothing is mixed.
+  const CompFramePtr source = stripes.GetClipFrame(0);
+  const std::set<UInt8> own(source->mPixels.begin(), source->mPixels.end());
+  bool mixed = false;
+  for (size_t y = 0; y < 12; ++y)
+    for (size_t x = 2; x < 14; ++x) {  // inside the layer's edges
+      const size_t i = (y * 16 + x) * 4;
+      EXPECT_TRUE(own.count(draft[i])) << x << ", " << y << ": " << int(draft[i]);
+      mixed = mixed || !own.count(high[i]);
+    }
+  EXPECT_TRUE(mixed) << "high quality blends the stripes";
+  Undo();
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, high);
+}
+
+// The point, scale and angle dialogs get the value at the current time with the frames they
+// convert units by; a changed answer is one undo step there, a cancelled or unchanged one none.
+TEST_F(Timeline, TransformDialogsEditTheValueAtTheCurrentTime) {
+  CompLayer& layer = Row("B").GetLayer();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  bool confirm = true;
+  Point2D<float> pointAnswer{}, asked{};
+  DialogFrames frames;
+  const Parameter* edited = nullptr;
+  SetPointValueEditor([&](const Parameter& p, const DialogFrames& f, Point2D<float>& value) {
+    edited = &p;
+    frames = f;
+    asked = value;
+    value = pointAnswer;
+    return confirm;
+  });
+  Point2D<float> scaleMin{}, scaleMax{};
+  SetScaleValueEditor([&](Parameter& p, const DialogFrames& f, Point2D<float> minimum,
+                          Point2D<float> maximum, Point2D<float>& value) {
+    edited = &p;
+    frames = f;
+    scaleMin = minimum;
+    scaleMax = maximum;
+    asked = value;
+    value = pointAnswer;
+    return confirm;
+  });
+  std::string angleName;
+  Fixed angleAsked = -1, angleAnswer = 0;
+  SetAngleValueEditor([&](const std::string& name, Fixed& value) {
+    angleName = name;
+    angleAsked = value;
+    value = angleAnswer;
+    return confirm;
+  });
+  SetFixedValueEditor([](const std::string&, Fixed, Fixed, Fixed&, bool) { return false; });
+  SContextMenu menu;
+  LayerContext(layer, false).AddItems(menu);
+  for (const SContextMenu::Item& item : menu.items[7].submenu->items)
+    EXPECT_TRUE(item.enabled) << item.text << " with its dialog";
+  SetFixedValueEditor(nullptr);
+
+  GeometryNode& geometry = layer.GetGeometryNode();
+  auto point = [&](KeyframedParameter& p) {
+    const auto& v =
+        static_cast<const Point2DFloatParameterValue&>(p.GetValueAt(graph.GetCurrentTime()));
+    return std::pair<float, float>(v.x, v.y);
+  };
+  table->SetCurrentFrame(11);
+  // Position: percent of the composition (16 x 12); the layer's clip, 16 x 12, lies at 0, 0.
+  pointAnswer = {25.0f, 75.0f};
+  EXPECT_TRUE(commander.ObeyCommand(27341, &layer));
+  EXPECT_EQ(edited, &geometry.GetPositionParameter());
+  EXPECT_EQ(asked.x, 50.0f);
+  EXPECT_EQ(asked.y, 50.0f);
+  EXPECT_EQ(frames.comp.Width(), 16);
+  EXPECT_EQ(frames.comp.Height(), 12);
+  EXPECT_EQ(frames.source.Width(), 16);
+  EXPECT_EQ(frames.source.Height(), 12);
+  EXPECT_EQ(frames.sourceOrigin.x, 0.0f);
+  EXPECT_EQ(frames.sourceOrigin.y, 0.0f);
+  EXPECT_EQ(point(geometry.GetPositionParameter()), std::make_pair(25.0f, 75.0f));
+  EXPECT_EQ(undo.CountActions(), 1);
+  // Anchor point: the source's corner now lies at (4, 9) - (8, 6).
+  pointAnswer = {10.0f, 20.0f};
+  EXPECT_TRUE(commander.ObeyCommand(27340, &layer));
+  EXPECT_EQ(edited, &geometry.GetAnchorParameter());
+  EXPECT_EQ(frames.sourceOrigin.x, -4.0f);
+  EXPECT_EQ(frames.sourceOrigin.y, 3.0f);
+  EXPECT_EQ(point(geometry.GetAnchorParameter()), std::make_pair(10.0f, 20.0f));
+  // Scale: the limits of its attributes.
+  pointAnswer = {2.0f, 0.5f};
+  EXPECT_TRUE(commander.ObeyCommand(27342, &layer));
+  EXPECT_EQ(edited, &geometry.GetScaleParameter());
+  EXPECT_EQ(asked.x, 1.0f);
+  EXPECT_LT(scaleMin.x, 0.01f);
+  EXPECT_GT(scaleMax.x, 2.0f);
+  EXPECT_EQ(point(geometry.GetScaleParameter()), std::make_pair(2.0f, 0.5f));
+  // Rotation: its name and the raw 16.16 value.
+  angleAnswer = 90 << 16;
+  EXPECT_TRUE(commander.ObeyCommand(27343, &layer));
+  EXPECT_EQ(angleName, "Rotation");
+  EXPECT_EQ(angleAsked, 0);
+  EXPECT_EQ(static_cast<const LongParameterValue&>(
+                geometry.GetRotationParameter().GetValueAt(graph.GetCurrentTime()))
+                .GetValue(),
+            90 << 16);
+  EXPECT_EQ(undo.CountActions(), 4);
+  // Confirmed unchanged, and cancelled with a change: no step.
+  EXPECT_TRUE(commander.ObeyCommand(27343, &layer));
+  pointAnswer = {2.0f, 0.5f};
+  EXPECT_TRUE(commander.ObeyCommand(27342, &layer));
+  confirm = false;
+  pointAnswer = {1.0f, 1.0f};
+  EXPECT_TRUE(commander.ObeyCommand(27341, &layer));
+  EXPECT_EQ(undo.CountActions(), 4);
+  EXPECT_EQ(point(geometry.GetPositionParameter()), std::make_pair(25.0f, 75.0f));
+  for (int i = 0; i < 4; ++i) Undo();
+  EXPECT_EQ(point(geometry.GetPositionParameter()), std::make_pair(50.0f, 50.0f));
+  EXPECT_EQ(point(geometry.GetAnchorParameter()), std::make_pair(50.0f, 50.0f));
+  EXPECT_EQ(point(geometry.GetScaleParameter()), std::make_pair(1.0f, 1.0f));
+  SetPointValueEditor(nullptr);
+  SetScaleValueEditor(nullptr);
+  SetAngleValueEditor(nullptr);
+  SContextMenu without;
+  LayerContext(layer, false).AddItems(without);
+  for (const SContextMenu::Item& item : without.items[7].submenu->items)
+    EXPECT_FALSE(item.enabled) << item.text << " without its dialog";
+}
+
+// Duplicate copies the selected layers right above the first of them, in their order, with ids of
+// their own, and selects the copies; undo takes them out, redo puts the same copies back.
+TEST_F(Timeline, DuplicateCopiesTheSelectedLayersAboveTheFirst) {
+  CompLayer& a = Row("A").GetLayer();
+  CompLayer& c = Row("C").GetLayer();
+  a.SetSelected(true);
+  c.SetSelected(true);
+  c.SetLocked(true);
+  c.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
+  KeyframedParameter& position = c.GetGeometryNode().GetPositionParameter();
+  Key(position, 5, false);
+  Key(position, 20, false);
+  EXPECT_FALSE(DuplicatesEffects(graph.GetSelectedLayers()));
+  const std::vector<UInt8> before = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  Post(MakeDuplicateAction(graph, graph.GetSelectedLayers()));
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Duplicate Layer(s)");
+  auto names = [&] {
+    std::string out;
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+      out += graph.GetLayer(i).GetName() + (graph.GetLayer(i).IsSelected() ? "*" : "");
+    return out;
+  };
+  EXPECT_EQ(names(), "AA*C*BC");
+  // The timeline's rows select the copies too.
+  EXPECT_EQ(table->GetSelectedLayers(),
+            (std::vector<CompLayer*>{&graph.GetLayer(1), &graph.GetLayer(2)}));
+  const CompLayer& copy = graph.GetLayer(2);
+  EXPECT_NE(copy.GetObjectID(), c.GetObjectID());
+  EXPECT_NE(graph.GetLayer(1).GetObjectID(), a.GetObjectID());
+  EXPECT_TRUE(copy.IsLocked());
+  EXPECT_EQ(copy.GetCombineNode().GetTransferMode(), kCompositeOpMultiply);
+  EXPECT_EQ(KeyFrames(copy.GetGeometryNode().GetPositionParameter()), KeyFrames(position));
+  const ObjectID copied = copy.GetObjectID();
+  Undo();
+  EXPECT_EQ(names(), "A*BC*");
+  EXPECT_EQ(table->GetSelectedLayers(), (std::vector<CompLayer*>{&a, &c}));
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, before);
+  undo.Redo();
+  EXPECT_EQ(names(), "AA*C*BC");
+  EXPECT_EQ(graph.GetLayer(2).GetObjectID(), copied);
+  EXPECT_EQ(MakeDuplicateAction(graph, {}), nullptr);
+}
+
+// A composition has one paint layer: activating another takes the role from it, undo gives it
+// back.
+TEST_F(Timeline, ThePaintLayerIsOneAndUndoGivesItBack) {
+  CompLayer& a = Row("A").GetLayer();
+  CompLayer& b = Row("B").GetLayer();
+  EXPECT_EQ(graph.GetPaintLayer(), nullptr);
+  Post(MakePaintLayerAction(&graph, a.GetObjectID(), true));
+  EXPECT_EQ(graph.GetPaintLayer(), &a);
+  Post(MakePaintLayerAction(&graph, b.GetObjectID(), true));
+  EXPECT_EQ(graph.GetPaintLayer(), &b);
+  EXPECT_FALSE(a.IsPaintLayer());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Layer Paint State Change");
+  Undo();
+  EXPECT_EQ(graph.GetPaintLayer(), &a);
+  EXPECT_FALSE(b.IsPaintLayer());
+  Undo();
+  EXPECT_EQ(graph.GetPaintLayer(), nullptr);
 }
 
 // An effect of every kind of parameter the timeline shows, and one it shows no row for; while its
@@ -1706,6 +1967,39 @@ TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
     if (static_cast<CLayerItem*>(row)->GetName() == "B") row->Expand();
   EXPECT_NE(Rows().find("B .Mattes .Effects .Properties ..Anchor Point"), std::string::npos)
       << Rows();
+}
+
+// With a selected effect on one of the selected layers, Duplicate copies only that layer's
+// selected effects, after the last of them, and says so.
+TEST_F(TimelineEffect, DuplicateCopiesTheSelectedEffectsOfOneLayerOnly) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  SetEffectNodeMaker(&maker);
+  CompLayer& a = Row("A").GetLayer();
+  CompLayer& c = Row("C").GetLayer();
+  a.SetSelected(true);
+  c.SetSelected(true);
+  auto& effect = static_cast<LayerEffectNode&>(c.GetEffect(0));
+  effect.SetSelected(false);  // the applied effect came selected
+  EXPECT_FALSE(DuplicatesEffects({&a, &c}));
+  effect.SetSelected(true);
+  EXPECT_TRUE(DuplicatesEffects({&a, &c}));
+  EXPECT_FALSE(DuplicatesEffects({&a}));
+  Post(MakeDuplicateAction(graph, {&a, &c}));
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Duplicate Effect(s)");
+  EXPECT_EQ(c.GetEffectCount(), 2);
+  EXPECT_EQ(a.GetEffectCount(), 0);
+  EXPECT_EQ(graph.GetLayerCount(), 3);
+  EXPECT_NE(c.GetEffect(1).GetObjectID(), c.GetEffect(0).GetObjectID());
+  Undo();
+  EXPECT_EQ(c.GetEffectCount(), 1);
+  SetEffectNodeMaker(nullptr);
 }
 
 // Whole numbers as the field reads them, held within -10 to 90.

@@ -1417,6 +1417,262 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   closeMenus();
 }
 
+// The layer-mode project's frame as the engine renders it with the front layer's position at
+// `position` pixels and scaled by `scale`; B, G, R, A per pixel.
+std::vector<UInt8> RenderPlacedFront(float x, float y, float scale, Fixed rotation = 0) {
+  comptest::CountingIDs ids;
+  comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
+  comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
+  graph.AddLayer(std::make_unique<CompLayer>(&back));
+  GeometryNode& geometry = graph.AddLayer(std::make_unique<CompLayer>(&front)).GetGeometryNode();
+  geometry.GetPositionParameter().SetValue(
+      Point2DFloatParameterValue(x * 100 / kModeWidth, y * 100 / kModeHeight),
+      graph.GetCurrentTime());
+  geometry.GetScaleParameter().SetValue(Point2DFloatParameterValue(scale, scale),
+                                        graph.GetCurrentTime());
+  geometry.GetRotationParameter().SetValue(FixedParameterValue(rotation), graph.GetCurrentTime());
+  CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
+  if (!rendered || rendered->Width() != kModeWidth) return {};
+  return rendered->mPixels;
+}
+
+// Position... and Scale... from the Layer menu by their keys move and shrink the layer selected in
+// the timeline as the engine renders it, the dialog filled in by typing; Ctrl+Z takes each back.
+// The row's context menu shows the layer's switches and turns it by Transform > Rotation...; the
+// Layer menu's Lock shows its check mark once chosen by its letter, and Duplicate copies the layer;
+// Ctrl+Z takes each back (build/layerpoint.png, layerscale.png, layersettings.png,
+// layerangle.png, layerlock.png, layerduplicate.png).
+TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked) {
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+  // Pixels away from the layer's outline and handles, which follow its edges.
+  const POINT probes[] = {{10, 20},   {25, 100}, {55, 20},  {70, 60},
+                          {100, 100}, {130, 20}, {150, 60}, {100, 10}};
+  auto showsSoon = [&](const std::vector<UInt8>& expected) {
+    if (expected.empty()) return false;
+    auto same = [&] {
+      HDC screen = GetDC(nullptr);
+      bool all = true;
+      for (const POINT& p : probes) {
+        const UInt8* q = &expected[(size_t(p.y) * kModeWidth + size_t(p.x)) * 4];
+        const COLORREF c = GetPixel(screen, mImageTopLeft.x + p.x, mImageTopLeft.y + p.y);
+        all = all && std::abs(GetRValue(c) - q[2]) <= 2 && std::abs(GetGValue(c) - q[1]) <= 2 &&
+              std::abs(GetBValue(c) - q[0]) <= 2;
+      }
+      ReleaseDC(nullptr, screen);
+      return all ? HWND(1) : nullptr;
+    };
+    return WaitFor(same, 10000) != nullptr;
+  };
+  auto dialogShot = [](HWND dialog, const std::string& name) {
+    RECT r;
+    GetWindowRect(dialog, &r);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
+  };
+  auto gone = [](const char* title) {
+    return WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000) !=
+           nullptr;
+  };
+  const std::vector<UInt8> whole = RenderPlacedFront(80, 60, 1);
+  ASSERT_TRUE(showsSoon(whole)) << "the front layer does not fill the image";
+
+  // The front layer's row selected; Ctrl+Alt+P: the point dialog in pixels, 120 typed over the
+  // 80 of x it shows, Return.
+  ClickAt(100, Middle(1));
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, VK_MENU, 'P'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Point"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+P brought no dialog";
+  Sleep(500);
+  TypeDigits("120");
+  dialogShot(dialog, "layerpoint.png");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(gone("Point")) << "the point dialog stayed";
+  EXPECT_TRUE(showsSoon(RenderPlacedFront(120, 60, 1)))
+      << "the front layer is not 40 pixels to the right";
+  FrameShot("layerposition.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer moved";
+
+  // Ctrl+Alt+L: the scale dialog in percent of the source, its aspect locked: 50 typed for x.
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, VK_MENU, 'L'});
+  dialog = WaitFor([] { return FindWindowA(nullptr, "Scale"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+L brought no dialog";
+  Sleep(500);
+  TypeDigits("50");
+  Sleep(300);
+  dialogShot(dialog, "layerscale.png");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(gone("Scale")) << "the scale dialog stayed";
+  EXPECT_TRUE(showsSoon(RenderPlacedFront(80, 60, 0.5f))) << "the front layer is not at half size";
+  FrameShot("layerscaled.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer scaled";
+
+  // The row's context menu: Layer Settings shows High Quality checked and Frame Blend not;
+  // Transform > Rotation... brings the angle dialog, whose degrees field is clicked with the
+  // mouse and 90 typed there: the layer turns a quarter, as the engine renders it; Ctrl+Z.
+  auto choose = [](HWND popup, const MenuBand& item) {
+    const POINT p{MenuLeft(popup) + 40, (item.top + item.bottom) / 2};
+    MoveMouse(p.x, p.y);
+    Sleep(300);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+    Sleep(80);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+    Sleep(400);
+  };
+  const POINT row = Screen(100, Middle(1));
+  RightClick(row.x, row.y);
+  HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  ASSERT_NE(context, nullptr) << "no context menu of six items";
+  Sleep(300);
+  choose(context, MenuBands(context)[3]);  // "Layer Settings"
+  HWND settings = WaitFor([] { return PopupWithItems(3); }, 5000);
+  ASSERT_NE(settings, nullptr) << "the Layer Settings submenu did not open";
+  Sleep(300);
+  std::vector<MenuBand> switches = MenuBands(settings);
+  EXPECT_FALSE(switches[0].marked) << "Frame Blend is checked";
+  EXPECT_TRUE(switches[2].marked) << "High Quality carries no check mark";
+  FrameShot("layersettings.png");
+  for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+    Chord({VK_ESCAPE});
+    Sleep(200);
+  }
+  ASSERT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 3000), nullptr);
+  RightClick(row.x, row.y);
+  context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  ASSERT_NE(context, nullptr) << "no context menu the second time";
+  Sleep(300);
+  choose(context, MenuBands(context)[4]);  // "Transform"
+  HWND transform = WaitFor([] { return PopupWithItems(5); }, 5000);
+  ASSERT_NE(transform, nullptr) << "the Transform submenu did not open";
+  Sleep(300);
+  choose(transform, MenuBands(transform)[3]);  // "Rotation..."
+  dialog = WaitFor([] { return FindWindowA(nullptr, "Angle Input"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Rotation... brought no dialog";
+  Sleep(500);
+  // The degrees field: the dialog's edit control further right.
+  HWND degrees = nullptr;
+  RECT degreesRect{};
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[16] = {};
+    RECT r;
+    if (!GetClassNameA(child, name, sizeof name) || _stricmp(name, "Edit") != 0) continue;
+    GetWindowRect(child, &r);
+    if (degrees == nullptr || r.left > degreesRect.left) degrees = child, degreesRect = r;
+  }
+  ASSERT_NE(degrees, nullptr) << "the angle dialog has no edit field";
+  const POINT field{(degreesRect.left + degreesRect.right) / 2,
+                    (degreesRect.top + degreesRect.bottom) / 2};
+  MoveMouse(field.x, field.y);
+  Sleep(200);
+  ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTDOWN);
+  Sleep(80);
+  ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+  Chord({VK_END});
+  for (int i = 0; i < 12; ++i) Chord({VK_BACK});
+  TypeDigits("90");
+  dialogShot(dialog, "layerangle.png");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(gone("Angle Input")) << "the angle dialog stayed";
+  EXPECT_TRUE(showsSoon(RenderPlacedFront(80, 60, 1, 90 << 16)))
+      << "the front layer did not turn a quarter";
+  FrameShot("layerrotated.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer turned";
+
+  // Layer > Lock by its letter; opened again, Lock carries the check mark, High Quality has had
+  // it from the start.
+  auto openLayerMenu = [] {
+    Chord({VK_MENU, 'L'});
+    return WaitFor([] { return PopupWithItems(15); }, 5000);
+  };
+  auto closeMenus = [] {
+    for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      Chord({VK_ESCAPE});
+      Sleep(200);
+    }
+    Chord({VK_ESCAPE});
+    Sleep(200);
+  };
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  HWND menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open with its 15 items";
+  Sleep(300);
+  std::vector<MenuBand> items = MenuBands(menu);
+  // Bands, separators left out: Lock is the fifth item, High Quality the eighth.
+  EXPECT_FALSE(items[4].marked) << "Lock is checked before it was chosen";
+  EXPECT_TRUE(items[7].marked) << "High Quality carries no check mark";
+  Chord({'L'});
+  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Layer menu stayed open";
+  menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open again";
+  Sleep(300);
+  items = MenuBands(menu);
+  EXPECT_TRUE(items[4].marked) << "Lock carries no check mark once chosen";
+  FrameShot("layerlock.png");
+  closeMenus();
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open after the undo";
+  Sleep(300);
+  EXPECT_FALSE(MenuBands(menu)[4].marked) << "Ctrl+Z left the layer locked";
+  closeMenus();
+
+  // Layer > Duplicate Layer(s) by its letter: a third row, the copy on top and selected, the
+  // picture the same; Ctrl+Z takes the copy out.
+  // A row shows its layer's name in dark ink.
+  auto named = [&](int row) {
+    int ink = 0;
+    for (int y = Middle(row) - 4; y <= Middle(row) + 4; y += 2)
+      for (int x = 20; x < 140; ++x) ink += GetRValue(At(x, y)) < 120 ? 1 : 0;
+    return ink > 6;
+  };
+  ASSERT_FALSE(named(3)) << "a third row before Duplicate";
+  const COLORREF selectedBack = RGB(200, 215, 240);
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  menu = openLayerMenu();
+  if (menu == nullptr) closeMenus();
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open for Duplicate";
+  Chord({'D'});
+  EXPECT_NE(WaitFor([&] { return named(3) ? HWND(1) : nullptr; }, 5000), nullptr)
+      << "Duplicate brought no third row";
+  EXPECT_EQ(At(200, Middle(1)), selectedBack) << "the copy's row is not the selected one";
+  EXPECT_NE(At(200, Middle(2)), selectedBack) << "the original stayed selected";
+  EXPECT_TRUE(showsSoon(whole)) << "the copy changed the picture";
+  FrameShot("layerduplicate.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return named(3) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "Ctrl+Z left the copy";
+  EXPECT_EQ(At(200, Middle(1)), selectedBack) << "the original's row is not selected again";
+}
+
 // An effect from the Effects menu on the selected layer shows as a row under it in the timeline;
 // opened, its parameters' rows follow. Blur's horizontal radius typed as 4, its type chosen from
 // the row's popup, the effect switched off by its box: after each the composition window's

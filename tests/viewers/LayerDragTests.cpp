@@ -115,6 +115,24 @@ TEST_F(LayerDragTest, ABodyDragMovesEverySelectedLayerAndOneUndoRestoresBoth) {
   EXPECT_NEAR(Placed(*front).position.x, 150, 1e-3);
 }
 
+// A locked layer is passed over by the click, which picks the layer under it, and stays in place
+// when dragged with the others selected.
+TEST_F(LayerDragTest, ALockedLayerIsNeitherPickedNorMoved) {
+  SetPosition(*front, 70, 50);  // over the back layer's right half
+  front->SetLocked(true);
+  EXPECT_EQ(FindLayerAt(graph, view, At(75, 50)), back);
+  back->SetSelected(true);
+  front->SetSelected(true);
+  LayerDrag drag(graph, view, At(45, 55), false);
+  ASSERT_EQ(drag.GetLayer(), back);
+  EXPECT_TRUE(drag.MoveTo(At(55, 55)));
+  std::unique_ptr<UndoAction> action = drag.Finish();
+  ASSERT_NE(action, nullptr);
+  action->Redo();
+  EXPECT_NEAR(Placed(*back).position.x, 70, 1e-3);
+  EXPECT_NEAR(Placed(*front).position.x, 70, 1e-3);
+}
+
 TEST_F(LayerDragTest, ACornerDragScalesInProportionAndUndoPutsTheScaleBack) {
   front->SetSelected(true);
   // The front layer's bottom-right corner is composition (150, 60); 10 further out on both axes

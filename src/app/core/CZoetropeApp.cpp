@@ -911,9 +911,13 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       bool enabled = false, checked = false;
       if (FindLayerMenuStatus(command, enabled, checked)) {
         outEnabled = enabled;
-        // The submenu's title carries no mark.
-        outUsesMark = command != 8380;
+        // The submenu's title carries no mark, nor does Duplicate, whose text follows the
+        // selection.
+        outUsesMark = command != 8380 && command != 8430;
         outMark = checked ? kCheckMarkChar : 0;
+        // The Windows menu keeps the item's mnemonic before the message string.
+        if (command == 8430 && enabled)
+          StdStringToPStr("&" + PStrToStdString(GetAppString(DuplicateItemString())), outName);
         return;
       }
       if (FindTransferModeMenuStatus(command, enabled, checked)) {

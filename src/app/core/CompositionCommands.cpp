@@ -224,9 +224,18 @@ bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked) 
 namespace {
 
 enum : CommandT {
+  cmd_ActivatePaintLayer = 8342,
   cmd_AddTrackMatte = 8350,
+  cmd_LayerLock = 8360,
+  cmd_LayerFrameBlend = 8361,
   cmd_LayerMotionBlur = 8362,
+  cmd_LayerHighQuality = 8363,
+  cmd_EditAnchorPoint = 8365,
+  cmd_EditPosition = 8366,
+  cmd_EditScale = 8367,
+  cmd_EditRotation = 8368,
   cmd_EditOpacity = 8369,
+  cmd_Duplicate = 8430,
   cmd_ResolutionMenu = 8380,
   cmd_FullResolution = 8381,
   cmd_EighthResolution = 8384,
@@ -237,8 +246,22 @@ CommandT LayerMessageOfMenuCommand(CommandT command) {
   switch (command) {
     case cmd_AddTrackMatte:
       return msg_AddTrackMatte;
+    case cmd_LayerLock:
+      return msg_LayerLock;
+    case cmd_LayerFrameBlend:
+      return msg_LayerFrameBlend;
     case cmd_LayerMotionBlur:
       return msg_LayerMotionBlur;
+    case cmd_LayerHighQuality:
+      return msg_LayerHighQuality;
+    case cmd_EditAnchorPoint:
+      return msg_EditAnchorPoint;
+    case cmd_EditPosition:
+      return msg_EditPosition;
+    case cmd_EditScale:
+      return msg_EditScale;
+    case cmd_EditRotation:
+      return msg_EditRotation;
     case cmd_EditOpacity:
       return msg_EditOpacity;
     default:
@@ -249,7 +272,8 @@ CommandT LayerMessageOfMenuCommand(CommandT command) {
 }  // namespace
 
 bool IsLayerMenuCommand(CommandT command) {
-  return LayerMessageOfMenuCommand(command) != 0 ||
+  return LayerMessageOfMenuCommand(command) != 0 || command == cmd_ActivatePaintLayer ||
+         command == cmd_Duplicate ||
          (command >= cmd_ResolutionMenu && command <= cmd_EighthResolution);
 }
 
@@ -266,10 +290,21 @@ bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked) {
     enabled = true;
     checked = graph.GetResolutionExponent() == SInt32(command - cmd_FullResolution);
   } else if (CompLayer* layer = CurrentLayerOf(selected)) {
-    enabled = IsLayerMessageCarriedOut(LayerMessageOfMenuCommand(command));
+    enabled = command == cmd_ActivatePaintLayer || command == cmd_Duplicate ||
+              IsLayerMessageCarriedOut(LayerMessageOfMenuCommand(command));
+    if (command == cmd_LayerLock) checked = layer->IsLocked();
+    if (command == cmd_LayerFrameBlend) checked = layer->IsFrameBlend();
     if (command == cmd_LayerMotionBlur) checked = layer->GetGeometryNode().GetMotionBlur();
+    if (command == cmd_LayerHighQuality) checked = layer->IsHighQuality();
   }
   return true;
+}
+
+SInt32 DuplicateItemString() {
+  CorvaxCompGraph* composition = nullptr;
+  std::vector<CompLayer*> selected;
+  FrontLayerSelection(composition, selected);
+  return DuplicatesEffects(selected) ? 912 : 904;
 }
 
 bool ApplyLayerMenuCommand(CommandT command) {
@@ -293,6 +328,15 @@ bool ApplyLayerMenuCommand(CommandT command) {
     const SInt32 exponent = SInt32(command - cmd_FullResolution);
     if (graph.GetResolutionExponent() != exponent)
       post(std::make_unique<ChangeResolutionAction>(&graph, exponent));
+  } else if (command == cmd_Duplicate) {
+    if (selected.empty()) return false;
+    post(MakeDuplicateAction(graph, selected));
+  } else if (command == cmd_ActivatePaintLayer) {
+    CompLayer* layer = CurrentLayerOf(selected);
+    if (layer == nullptr) return false;
+    // Activating the paint layer again changes nothing and posts nothing.
+    if (graph.GetPaintLayer() != layer)
+      post(MakePaintLayerAction(&graph, layer->GetObjectID(), true));
   } else if (CompLayer* layer = CurrentLayerOf(selected)) {
     LayerMessageCommander carrier(graph, post);
     carrier.ObeyCommand(LayerMessageOfMenuCommand(command), layer);

@@ -85,9 +85,14 @@ bool IsTransferModeMenuCommand(CommandT command);
 bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked);
 bool ApplyTransferModeCommand(CommandT command);
 // The Layer menu's layer items on the current layer of the composition window or timeline in
-// front: Add Track Matte (8350), Motion Blur (8362, checked while on) and Opacity... (8369), each
-// as its context menu's item does; and Resolution (8381 Full to 8384 Eighth, checked at the
+// front: Activate Paint Layer (8342), Add Track Matte (8350), the switches Lock, Frame Blend,
+// Motion Blur and High Quality (8360 to 8363, checked while on) and the value dialogs Anchor
+// Point..., Position..., Scale..., Rotation... and Opacity... (8365 to 8369), each as its context
+// menu's item does; Duplicate (8430); and Resolution (8381 Full to 8384 Eighth, checked at the
 // composition's), one undo step when it changes. The status is false for another command.
 bool IsLayerMenuCommand(CommandT command);
 bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked);
 bool ApplyLayerMenuCommand(CommandT command);
+// The message string Duplicate's item shows for the selection in front: 912 "Duplicate
+// Effect(s)" when a selected layer has a selected effect, else 904 "Duplicate Layer(s)".
+SInt32 DuplicateItemString();

@@ -157,6 +157,19 @@ void InstallCompositionWindows() {
         StdStringToPStr(name, title);
         return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
       });
+  SetAngleValueEditor([](const std::string& name, Fixed& value) {
+    Str255 title;
+    StdStringToPStr(name, title);
+    return RunAngleValueDialog(title, value, 4);
+  });
+  SetPointValueEditor(
+      [](const Parameter& parameter, const DialogFrames& frames, Point2D<float>& value) {
+        return RunPointValueDialog(parameter, frames, value);
+      });
+  SetScaleValueEditor([](Parameter& parameter, const DialogFrames& frames, Point2D<float> minimum,
+                         Point2D<float> maximum, Point2D<float>& value) {
+    return RunLockedPairValueDialog(parameter, frames, minimum, maximum, value);
+  });
   SetParameterCurveViewer(&ViewParameterCurves);
   // A project saved with the curve editor open opens it again, over its composition's curves.
   SetCurveEditorStateHooks(&CaptureCurveEditorState, [](const ProjectWindowState& state) {

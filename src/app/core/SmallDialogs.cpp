@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "anim/Parameter.h"
+#include "anim/ParameterUIAttributes.h"
 #include "anim/ValueDialogRules.h"
 #include "app/base/PStrings.h"
 #include "app/binwindow/BinWindow.h"
@@ -205,6 +207,180 @@ bool RunFixedValueDialog(ConstStr255Param name, Fixed minimum, Fixed maximum, Fi
       return true;
     }
     if (ViewBackend* backend = GetDefaultViewBackend()) backend->Beep();
+  }
+}
+
+namespace {
+
+// The decimal filter with a sign: points and angles may be negative.
+EKeyStatus SignedDecimalKeyFilter(UInt16 character, UInt16 modifiers) {
+  if ((character & 0xFF) == '-') return keyStatus_Input;
+  return DecimalKeyFilter(character, modifiers);
+}
+
+std::string FieldText(const LEditText& field) {
+  Str255 text;
+  field.GetDescriptor(text);
+  return PStrToStdString(text);
+}
+
+void SetFieldText(LEditText& field, const std::string& text) {
+  Str255 pascal;
+  StdStringToPStr(text, pascal);
+  // Set by the dialog, not typed: the field must not answer with its own message.
+  StStopBroadcasting quiet(&field);
+  field.SetDescriptor(pascal);
+}
+
+// Both coordinates as "%f" reads them; false when either field does not begin with a number.
+bool ReadPairFields(const LEditText& x, const LEditText& y, Point2D<float>& out) {
+  return ScanFloat(FieldText(x), &out.x) && ScanFloat(FieldText(y), &out.y);
+}
+
+void ShowPairInFields(Point2D<float> shown, LEditText& x, LEditText& y, bool setX, bool setY) {
+  if (setX) SetFieldText(x, PairFieldText(shown.x));
+  if (setY) SetFieldText(y, PairFieldText(shown.y));
+}
+
+void BeepOnce() {
+  if (ViewBackend* backend = GetDefaultViewBackend()) backend->Beep();
+}
+
+}  // namespace
+
+bool RunAngleValueDialog(ConstStr255Param name, Fixed& ioValue, int digits,
+                         LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kAngleValueDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& revolutions = FindPane<LEditText>(dialog, 'VALu');
+  LEditText& degrees = FindPane<LEditText>(dialog, 'Degr');
+  FindPane<LCaption>(dialog, 'Name').SetDescriptor(name);
+  revolutions.SetKeyFilter(IntegerKeyFilter);
+  degrees.SetKeyFilter(SignedDecimalKeyFilter);
+  const AngleDialogTexts shown = ShowAngleDialog(ioValue, digits);
+  SetFieldText(revolutions, shown.revolutions);
+  SetFieldText(degrees, shown.degrees);
+  TakeKeyboard(revolutions);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  ioValue = AcceptAngleTexts({FieldText(revolutions), FieldText(degrees)});
+  return true;
+}
+
+bool RunPointValueDialog(const Parameter& parameter, const DialogFrames& frames,
+                         Point2D<float>& ioValue, LCommander* superCommander) {
+  const auto* ui = dynamic_cast<const PointUIAttributes*>(parameter.GetUIAttributes());
+  if (ui == nullptr) ThrowLException(kNilPointerError, "point dialog: not a point control");
+  StKeepTarget keep;
+  StDialogHandler handler(kPointValueDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& x = FindPane<LEditText>(dialog, 'VALu');
+  LEditText& y = FindPane<LEditText>(dialog, 'Degr');
+  LPopupButton& units = FindPane<LPopupButton>(dialog, 'UPop');
+  Str255 text;
+  StdStringToPStr(ui->GetName(), text);
+  FindPane<LCaption>(dialog, 'Name').SetDescriptor(text);
+  x.SetKeyFilter(SignedDecimalKeyFilter);
+  y.SetKeyFilter(SignedDecimalKeyFilter);
+  SInt32 unit = kPixelUnits;
+  units.SetValue(unit);
+  Point2D<float> working = ioValue;
+  ShowPairInFields(PointToDisplayUnits(parameter, frames, unit, working), x, y, true, true);
+  TakeKeyboard(x);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    Point2D<float> typed;
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) {
+      if (ReadPairFields(x, y, typed))
+        working = PointFromDisplayUnits(parameter, frames, unit, typed);
+      ioValue = working;
+      return true;
+    }
+    if (message == 'UPop') {
+      if (!ReadPairFields(x, y, typed)) continue;
+      working = PointFromDisplayUnits(parameter, frames, unit, typed);
+      unit = units.GetValue();
+      ShowPairInFields(PointToDisplayUnits(parameter, frames, unit, working), x, y, true, true);
+    } else if (message == 'VALu' || message == 'Degr') {
+      if (!ReadPairFields(x, y, typed)) continue;
+      working = PointFromDisplayUnits(parameter, frames, unit, typed);
+      // What is shown is held to the limits; the value keeps what was typed.
+      const Point2D<float> held{
+          float(std::clamp(double(working.x), ui->GetMinimum(0), ui->GetMaximum(0))),
+          float(std::clamp(double(working.y), ui->GetMinimum(1), ui->GetMaximum(1)))};
+      const Point2D<float> shown = PointToDisplayUnits(parameter, frames, unit, held);
+      if (held.x != working.x) {
+        ShowPairInFields(shown, x, y, true, false);
+        BeepOnce();
+      }
+      if (held.y != working.y) {
+        ShowPairInFields(shown, x, y, false, true);
+        BeepOnce();
+      }
+    }
+  }
+}
+
+bool RunLockedPairValueDialog(Parameter& parameter, const DialogFrames& frames,
+                              Point2D<float> minimum, Point2D<float> maximum,
+                              Point2D<float>& ioValue, LCommander* superCommander) {
+  auto* ui = dynamic_cast<FixedSliderLockedPairUIAttributes*>(parameter.GetUIAttributes());
+  if (ui == nullptr) ThrowLException(kNilPointerError, "scale dialog: not a locked pair");
+  StKeepTarget keep;
+  StDialogHandler handler(kLockedPairValueDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& x = FindPane<LEditText>(dialog, 'VALu');
+  LEditText& y = FindPane<LEditText>(dialog, 'Degr');
+  LPopupButton& units = FindPane<LPopupButton>(dialog, 'UPop');
+  LCheckBox& lock = FindPane<LCheckBox>(dialog, 'Lock');
+  Str255 text;
+  StdStringToPStr(ui->GetName(), text);
+  FindPane<LCaption>(dialog, 'Name').SetDescriptor(text);
+  x.SetKeyFilter(SignedDecimalKeyFilter);
+  y.SetKeyFilter(SignedDecimalKeyFilter);
+  SInt32 unit = kPercentOfSource;
+  units.SetValue(unit);
+  {
+    StStopBroadcasting quiet(&lock);
+    lock.SetValue(ui->IsLocked() ? 1 : 0);
+  }
+  float ratio = ioValue.x != 0.0f ? ioValue.y / ioValue.x : 1.0f;
+  ShowPairInFields(ScaleToDisplayUnits(frames, unit, ioValue), x, y, true, true);
+  TakeKeyboard(x);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    Point2D<float> typed, working;
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) {
+      if (ReadPairFields(x, y, typed)) ioValue = ScaleFromDisplayUnits(frames, unit, typed);
+      ui->SetLocked(lock.GetValue() != 0);
+      if (ioValue.x < minimum.x || ioValue.y < minimum.y || ioValue.x > maximum.x ||
+          ioValue.y > maximum.y) {
+        BeepOnce();
+        return false;
+      }
+      return true;
+    }
+    if (!ReadPairFields(x, y, typed)) continue;
+    working = ScaleFromDisplayUnits(frames, unit, typed);
+    if (message == 'Lock') {
+      if (lock.GetValue() == 0) continue;
+      working.y = ratio * working.x;
+      ShowPairInFields(ScaleToDisplayUnits(frames, unit, working), x, y, true, true);
+    } else if (message == 'UPop') {
+      unit = units.GetValue();
+      ShowPairInFields(ScaleToDisplayUnits(frames, unit, working), x, y, true, true);
+    } else if ((message == 'VALu' || message == 'Degr') && lock.GetValue() != 0) {
+      if (message == 'VALu')
+        working.y = ratio * working.x;
+      else
+        working.x = ratio != 0.0f ? working.y / ratio : working.x;
+      ShowPairInFields(ScaleToDisplayUnits(frames, unit, working), x, y, message == 'Degr',
+                       message == 'VALu');
+    } else if (message == 'VALu' || message == 'Degr') {
+      ratio = working.x != 0.0f ? working.y / working.x : 1.0f;
+    }
   }
 }
 

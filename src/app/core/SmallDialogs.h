@@ -5,6 +5,7 @@
 // of before is the target again afterwards.
 #pragma once
 
+#include "anim/ValueDialogRules.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/toolbox/MacTypes.h"
@@ -14,6 +15,9 @@ enum : ResID {
   kGetStringDialogID = 189,
   kInOutFrameDialogID = 5600,
   kFixedValueDialogID = 238,
+  kAngleValueDialogID = 132,
+  kPointValueDialogID = 145,
+  kLockedPairValueDialogID = 146,
   kWiggleSettingsDialogID = 29048,
 };
 
@@ -60,6 +64,22 @@ bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, St
 // and asks again.
 bool RunFixedValueDialog(ConstStr255Param name, Fixed minimum, Fixed maximum, Fixed& ioValue,
                          int digits, bool percent, LCommander* superCommander = nullptr);
+// "Angle Input": a 16.16 angle in degrees as whole revolutions and degrees (`digits` decimals);
+// any numbers are taken.
+bool RunAngleValueDialog(ConstStr255Param name, Fixed& ioValue, int digits,
+                         LCommander* superCommander = nullptr);
+// "Point": a point parameter's value (percent of its frame) shown in pixels, percent of the
+// layer source or of the composition; a typed coordinate beyond the parameter's limits is shown
+// held to them with a beep, the value keeps what was typed. 'nilP' for a parameter without point
+// attributes.
+bool RunPointValueDialog(const Parameter& parameter, const DialogFrames& frames,
+                         Point2D<float>& ioValue, LCommander* superCommander = nullptr);
+// "Scale": scale factors (1.0 unscaled) shown in percent of the source first, with "Lock Aspect
+// Ratio" kept in the parameter's attributes. OK outside the limit pairs beeps and answers false
+// (the value and the lock written). 'nilP' without locked-pair attributes.
+bool RunLockedPairValueDialog(Parameter& parameter, const DialogFrames& frames,
+                              Point2D<float> minimum, Point2D<float> maximum,
+                              Point2D<float>& ioValue, LCommander* superCommander = nullptr);
 bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd,
                          LCommander* superCommander = nullptr);
 // The recorded strokes' wiggle amounts, each 0 to 1000 pixels ("Horizontal" first).

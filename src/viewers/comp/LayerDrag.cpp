@@ -80,6 +80,8 @@ CompLayer* FindLayerAt(NodeGraph& graph, const CompViewMapping& view, DPoint mou
   CompLayer* unselected = nullptr;
   for (SInt32 i = graph.GetLayerCount() - 1; i >= 0; --i) {
     CompLayer& layer = graph.GetLayer(i);
+    // A locked layer lets the click through to the layers under it.
+    if (layer.IsLocked()) continue;
     if (!LayerContains(PlaceLayer(layer, t), view, mouse, layer.IsSelected())) continue;
     if (layer.IsSelected()) return &layer;
     if (!unselected) unselected = &layer;
@@ -107,6 +109,7 @@ void LayerDrag::OpenUndo() {
   if (mUndo) return;
   std::vector<KeyframedParameter*> parameters;
   for (CompLayer* layer : mGraph.GetSelectedLayers()) {
+    if (layer->IsLocked()) continue;
     GeometryNode& geometry = layer->GetGeometryNode();
     if (mHandle == kHandleNone)
       parameters.push_back(&geometry.GetPositionParameter());
@@ -151,7 +154,9 @@ bool LayerDrag::MoveTo(DPoint mouse) {
   const double dx = (mouse.x - mLast.x) / mView.zoom, dy = (mouse.y - mLast.y) / mView.zoom;
   mLast = mouse;
   OpenUndo();
-  for (CompLayer* layer : mGraph.GetSelectedLayers()) EditLayer(*layer, dx, dy);
+  // A locked layer selected with the dragged ones stays where it is.
+  for (CompLayer* layer : mGraph.GetSelectedLayers())
+    if (!layer->IsLocked()) EditLayer(*layer, dx, dy);
   mGraph.MarkDirty();
   return true;
 }

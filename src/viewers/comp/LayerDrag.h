@@ -32,7 +32,7 @@ void SetLayerPosition(CompLayer& layer, double x, double y, const Time& t);
 void SetLayerAnchor(CompLayer& layer, double x, double y, const Time& t);
 
 // The layer under a view pixel, top first: a selected layer claims the point before any
-// unselected one above it. Null when none.
+// unselected one above it; locked layers are passed over. Null when none.
 CompLayer* FindLayerAt(NodeGraph& graph, const CompViewMapping& view, DPoint mouse);
 
 class LayerDrag {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "anim/ParameterUIAttributes.h"
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/core/AboutBox.h"
@@ -21,6 +22,8 @@
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
+#include "comp/CompLayer.h"
+#include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/filters/KernelFile.h"
@@ -41,6 +44,7 @@
 #include "tests/app/base/ExecutablePath.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/comp/CompTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/text/RubText.h"
@@ -242,6 +246,110 @@ TEST_F(DialogTest, FixedValueShowsItsLimitsAndTakesOnlyAValueWithinThem) {
   backend.steps = {Type('VALu', "-1.25"), Click(kOK)};
   EXPECT_TRUE(RunFixedValueDialog(PStr("Gain"), -131072, 131072, plain, 4, false, &top));
   EXPECT_EQ(plain, -81920);
+}
+
+// Whole revolutions and degrees: 450 degrees shows as 1 + 90; whatever is typed is taken.
+TEST_F(DialogTest, AngleShowsRevolutionsAndDegreesAndTakesAnyNumbers) {
+  Fixed value = 450 << 16;
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'Name'), "Rotation");
+                     EXPECT_EQ(PaneText(dialog, 'VALu'), "1");
+                     EXPECT_EQ(PaneText(dialog, 'Degr'), "90.0000");
+                   }),
+                   Type('VALu', "2"), Into('Degr', "-30.5"), Click(kOK)};
+  EXPECT_TRUE(RunAngleValueDialog(PStr("Rotation"), value, 4, &top));
+  EXPECT_EQ(value, 689 * 65536 + 32768);
+  backend.steps = {Type('VALu', "7"), Click(kCancel)};
+  EXPECT_FALSE(RunAngleValueDialog(PStr("Rotation"), value, 4, &top));
+  EXPECT_EQ(value, 689 * 65536 + 32768);
+}
+
+// A layer's position (percent of a 200 x 100 composition) and scale, its clip 100 x 50 with its
+// corner at (50, 25).
+struct TransformDialogTest : DialogTest {
+  void SetUp() override {
+    DialogTest::SetUp();
+    graph.SetCompRect({0, 0, 100, 200});
+    layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
+    frames.comp = {0, 0, 200, 100};
+    frames.source = {0, 0, 100, 50};
+    frames.sourceOrigin = {50, 25};
+  }
+  static ScriptedBackend::Step Choose(PaneIDT popup, SInt32 item) {
+    return [popup, item](LDialogBox& dialog) {
+      auto* menu = dynamic_cast<LPopupButton*>(dialog.FindPaneByID(popup));
+      ASSERT_NE(menu, nullptr);
+      menu->SetValue(item);
+    };
+  }
+  static ScriptedBackend::Step Fields(const char* x, const char* y) {
+    return Look([x, y](LDialogBox& dialog) {
+      EXPECT_EQ(PaneText(dialog, 'VALu'), x);
+      EXPECT_EQ(PaneText(dialog, 'Degr'), y);
+    });
+  }
+  comptest::CountingIDs ids;
+  NodeGraph graph;
+  comptest::PatternClip clip{
+      {1, 1}, 100, 50, [](SInt32, SInt32, SInt32, UInt8* p) { p[0] = p[1] = p[2] = p[3] = 255; }};
+  CompLayer* layer = nullptr;
+  DialogFrames frames;
+};
+
+// The point shows in pixels first and in the unit chosen; OK stores what the fields say, in
+// percent of the composition.
+TEST_F(TransformDialogTest, PointShowsPixelsAndTheChosenUnits) {
+  KeyframedParameter& position = layer->GetGeometryNode().GetPositionParameter();
+  Point2D<float> value{50, 50};
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'Name'), "Position");
+                     EXPECT_EQ(dialog.FindPaneByID('UPop')->GetValue(), 1);
+                   }),
+                   Fields("100.00", "50.00"),
+                   Type('VALu', "150"),
+                   Choose('UPop', 3),
+                   Fields("75.00", "50.00"),
+                   Choose('UPop', 2),  // the source's corner at (50, 25), 100 x 50
+                   Fields("100.00", "50.00"),
+                   Click(kOK)};
+  EXPECT_TRUE(RunPointValueDialog(position, frames, value, &top));
+  EXPECT_FLOAT_EQ(value.x, 75.0f);
+  EXPECT_FLOAT_EQ(value.y, 50.0f);
+  backend.steps = {Type('VALu', "10"), Click(kCancel)};
+  EXPECT_FALSE(RunPointValueDialog(position, frames, value, &top));
+  EXPECT_FLOAT_EQ(value.x, 75.0f);
+  Point2D<float> any;
+  EXPECT_THROW(RunPointValueDialog(layer->GetGeometryNode().GetScaleParameter(), frames, any, &top),
+               LException);
+}
+
+// Scale factors show in percent of the source; while locked the other field keeps the ratio;
+// a factor beyond the limits beeps and is refused.
+TEST_F(TransformDialogTest, ScaleKeepsItsRatioWhileLockedAndRefusesAFactorBeyondItsLimits) {
+  KeyframedParameter& scale = layer->GetGeometryNode().GetScaleParameter();
+  auto& attributes = dynamic_cast<FixedSliderLockedPairUIAttributes&>(*scale.GetUIAttributes());
+  Point2D<float> value{1, 2};
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'Name'), "Scale");
+                     EXPECT_EQ(dialog.FindPaneByID('UPop')->GetValue(), 2);
+                     EXPECT_EQ(dialog.FindPaneByID('Lock')->GetValue(), 1);
+                   }),
+                   Fields("100.00", "200.00"),
+                   Type('VALu', "50"),
+                   Fields("50", "100.00"),
+                   Choose('UPop', 1),  // pixels of the 100 x 50 source
+                   Fields("50.00", "50.00"),
+                   Click('Lock'),  // off
+                   Type('VALu', "300"),
+                   Fields("300", "50.00"),
+                   Click(kOK)};
+  EXPECT_TRUE(RunLockedPairValueDialog(scale, frames, {-100, -100}, {100, 100}, value, &top));
+  EXPECT_FLOAT_EQ(value.x, 3.0f);
+  EXPECT_FLOAT_EQ(value.y, 1.0f);
+  EXPECT_FALSE(attributes.IsLocked()) << "the box's state goes to the attributes";
+  backend.steps = {Type('VALu', "20000"), Click(kOK)};
+  EXPECT_FALSE(RunLockedPairValueDialog(scale, frames, {-100, -100}, {100, 100}, value, &top));
+  EXPECT_EQ(backend.BeepCount(), 1);
 }
 
 TEST_F(DialogTest, FieldTextsBecomeNumbersTheSameOnEveryBuild) {
