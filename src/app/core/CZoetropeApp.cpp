@@ -336,8 +336,10 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetSleepTime(6);
   InitMovieToolbox();
   RegisterMediaImporters();
-  // A clip's Save, Save As and Save A Copy As run as save jobs.
+  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
   InstallClipSaveJobs();
+  SetRevertClipQuestion(
+      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
@@ -662,6 +664,20 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       SyncProjectWindows();
       return true;
+    case cmd_ReplaceFootage:
+    case cmd_ReplaceFootageAlt:
+    case cmd_RevertClip:
+      try {
+        if (command == cmd_RevertClip)
+          RunRevertClipCommand(*this, ioParam);
+        else
+          RunReplaceFootageCommand(*this, command == cmd_ReplaceFootage ? nullptr : ioParam);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SyncProjectWindows();
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
       // as any document is, so footage becomes a clip and a project file opens.
@@ -873,6 +889,14 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_LoadFrames:
     case cmd_LoadFramesAlt:
       outEnabled = SelectedClip(*this).HasClip();
+      return;
+    case cmd_ReplaceFootage:
+      outEnabled = FrontFilmClip().HasClip();
+      return;
+    case cmd_ReplaceFootageAlt:
+    case cmd_RevertClip:
+      // Sent with their clip, which the command checks.
+      outEnabled = ProjectDocument() != nullptr;
       return;
     case cmd_Open:
       outEnabled = true;

@@ -16,7 +16,10 @@ enum : CommandT {
   cmd_ClipProxySettings = 1271,
   cmd_ClipSettingsAlt = 1282,
   cmd_ClipProxySettingsAlt = 1283,
+  cmd_ReplaceFootage = 1272,
   cmd_LoadFrames = 1284,
+  cmd_ReplaceFootageAlt = 1280,
+  cmd_RevertClip = 1281,
   cmd_LoadFramesAlt = 1286,
 };
 
@@ -34,6 +37,15 @@ ClipRef CommandClip(CZoetropeApp& app, const void* ioParam);
 // Clip Settings, Clip Proxy Settings or Load Frames for the command's clip; true when OK was
 // chosen. Load Frames then loads the chosen frames.
 bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command, const void* ioParam = nullptr);
+
+// The clip of the clip window in front (a composition's window has none); empty without one.
+ClipRef FrontFilmClip();
+// Replace Footage...: the file chosen in the import dialog becomes the footage of the command's
+// clip (the front clip window's without a parameter), one undo step. A file no importer reads
+// is said by name and changes nothing. False when nothing was replaced.
+bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam);
+// Revert Clip...: the revert of the parameter's clip, when it has footage to read again.
+bool RunRevertClipCommand(CZoetropeApp& app, const void* ioParam);
 
 // A new clip of frameCount frames from firstFrame, of the frame bounds and pixel format given and
 // the source clip's timing, field dominance and pixel aspect, added to the project as an undoable
