@@ -129,8 +129,11 @@ bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam) {
     if (!RunImportDialog(types, count, false, 0, chosen) || chosen.empty()) return false;
   }
   const FSSpec& file = chosen[0].file;
-  const OSType type =
-      chosen[0].row != nullptr ? chosen[0].row->type : FindFootageTypeForFile(file);
+  // As Import Footage reads it: the format chosen in the dialog, else the one the file's name
+  // and kind give.
+  const IOType* row =
+      chosen[0].row != nullptr ? chosen[0].row : GetIOTypeList().FindTypeForFile(file);
+  const OSType type = row != nullptr ? row->type : FindFootageTypeForFile(file);
   if (type == 0 || type == kProjectFileType) {
     Str255 name, message;
     SpecGetLeafName(file, name);
