@@ -212,6 +212,18 @@ void ShowToolOptions(SInt32 tool) {
   bar->SetBrushToolSet(tool);
 }
 
+// Who takes the keys once the project's bin window is in front: its row table, as the window's
+// latent sub-commander does when the window is activated (Delete, the arrows and Return act on
+// the selected row; the rest goes up to the document); the document without a bin window. Making
+// the document itself the target left the table without its keys while the bin stayed active.
+LCommander* ProjectKeyTarget(ProjectDoc& doc) {
+  for (LCommander* sub : doc.GetSubCommanders())
+    if (auto* bin = dynamic_cast<CB_Window*>(sub))
+      if (CB_RootView* root = bin->GetRootView(); root != nullptr && root->GetTable() != nullptr)
+        return root->GetTable();
+  return &doc;
+}
+
 }  // namespace
 
 CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
@@ -530,7 +542,7 @@ void CZoetropeApp::SyncProjectWindows() {
   mPlatform.SyncBinWindow(doc, title);
   if (newDocument && doc != nullptr) {
     ResetWindowCascadeCounter();
-    LCommander::SwitchTarget(doc);
+    LCommander::SwitchTarget(ProjectKeyTarget(*doc));
   }
 }
 
@@ -586,7 +598,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       SyncProjectWindows();
       if (ProjectDocument() != nullptr) {
         mPlatform.SelectBinWindow();
-        LCommander::SwitchTarget(ProjectDocument());
+        LCommander::SwitchTarget(ProjectKeyTarget(*ProjectDocument()));
       }
       SetUpdateCommandStatus(true);
       return true;

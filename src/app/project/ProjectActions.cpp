@@ -5,6 +5,7 @@
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
 #include "comp/CompGraph.h"
@@ -139,6 +140,8 @@ void CompSaveRestoreAction::RestoreComposition() {
   CorvaxCompGraph* added = composition.release();
   project->AddComposition(added);
   added->ResolveTree(project, false);
+  // The composition comes back with its window, as a new one opens with it.
+  OpenCompositionWindow(*added);
 }
 
 void CompSaveRestoreAction::RemoveComposition() {

@@ -14,8 +14,9 @@
 //
 // Taking the snapshot again just before each removal means a rebuilt object
 // comes back as it stood at that moment, not as it stood when the action was
-// made. A clip or composition the project does not hold (or a snapshot that
-// does not read back as one) fails with 'nilP'.
+// made; a rebuilt composition opens its window again. A clip or composition
+// the project does not hold (or a snapshot that does not read back as one)
+// fails with 'nilP'.
 #pragma once
 
 #include "app/streams/ObjectID.h"

@@ -1323,6 +1323,70 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   Shoot("replace-reverted", {bin, window});
 }
 
+// Delete on the selected composition row removes the composition (its row and its window) as one
+// undo step, with its window open as without; Ctrl+Z brings the row back with the window
+// (build/bindelete-*.png).
+TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
+  ASSERT_TRUE(WriteCompositionProject("delete.cpj"));
+  Start("delete.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "delete.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Focus();
+  for (bool windowOpen : {false, true}) {
+    SCOPED_TRACE(windowOpen ? "with the composition's window open" : "without its window");
+    HWND window = nullptr;
+    if (windowOpen) {
+      for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
+        Chord({VK_MENU, 'W'});
+        Sleep(300);
+        Chord({'C'});
+        window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+      }
+      ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+      SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+      Sleep(500);
+    }
+    RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
+    const POINT row = RowPoint(bin, 1);  // "Composite 1"
+    Click(row.x, row.y);
+    Sleep(300);
+    Click(row.x, row.y);  // under Wine the first click now and then only activates
+    Sleep(500);
+    Shoot(windowOpen ? "bindelete-open-selected" : "bindelete-selected", {bin});
+    Chord({VK_DELETE});
+    EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 6000))
+        << "Delete left the composition's row";
+    Shoot(windowOpen ? "bindelete-open-deleted" : "bindelete-deleted", {bin});
+    if (windowOpen)
+      EXPECT_EQ(FindChildTitled(mClient, "Composite 1"), nullptr) << "its window stayed";
+    Chord({VK_CONTROL, 'Z'});
+    EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 6000))
+        << "Ctrl+Z did not bring the composition back";
+    window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+    EXPECT_NE(window, nullptr) << "the composition came back without its window";
+    if (window != nullptr) {
+      SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+      Sleep(500);
+      Shoot(windowOpen ? "bindelete-open-undone" : "bindelete-undone", {bin, window});
+      // Closed again for the next round, which opens it from the menu.
+      if (!windowOpen) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        WaitFor([&] { return FindChildTitled(mClient, "Composite 1") ? nullptr : bin; }, 5000);
+      }
+    }
+    // The bin in front again, as the user clicks it.
+    const RECT bar = [&] {
+      RECT r{};
+      GetWindowRect(bin, &r);
+      return r;
+    }();
+    Click((bar.left + bar.right) / 2, bar.top + 10);
+    Sleep(500);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
