@@ -965,7 +965,7 @@ TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhen
 // A clip row, a composition row and the space below the rows each show their own menu; Clip
 // Settings... chosen from the menu of a clip that is neither selected nor the last one added
 // edits that clip. File > Clip Settings... edits the clip of the clip window in front, and the
-// newest clip with the bin in front.
+// clip of the selected row with the bin in front (whose table has the keys and the menus).
 TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedClip) {
   ASSERT_TRUE(WriteCompositionProject("context.cpj"));
   struct Case {
@@ -1048,8 +1048,8 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   };
   cancel(dialog);
 
-  // File > Clip Settings... (Alt+F, T): with the bin in front it edits the bin's newest clip, the
-  // red one; with the green clip's window in front, the green clip.
+  // File > Clip Settings... (Alt+F, T): with the bin in front it edits the clip of the selected
+  // row, the red one; with the green clip's window in front, the green clip.
   auto fromMenu = [this] {
     HWND shown = nullptr;
     // Again when a loaded machine lost the keys (no dialog came).
@@ -1064,11 +1064,14 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
     }
     return shown;
   };
+  const POINT redRow = RowPoint(bin, 3);
+  Click(redRow.x, redRow.y);
+  Sleep(500);
   dialog = fromMenu();
   ASSERT_NE(dialog, nullptr) << "File > Clip Settings... showed no dialog with the bin in front";
   Sleep(500);
   Shoot("bincontext-bin-clip-settings", {bin, dialog});
-  EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the newest clip";
+  EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the selected clip";
   // No green picture (under Wine one pixel at the picture frame's corner can stay from the
   // green clip's dialog shown there before).
   EXPECT_LT(Width(FindColour(dialog, RGB(0, 255, 0))), 4);
@@ -1362,12 +1365,14 @@ TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
     if (windowOpen)
       EXPECT_EQ(FindChildTitled(mClient, "Composite 1"), nullptr) << "its window stayed";
     Chord({VK_CONTROL, 'Z'});
-    EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 6000))
-        << "Ctrl+Z did not bring the composition back";
     window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
     EXPECT_NE(window, nullptr) << "the composition came back without its window";
+    // Beside the bin, where it does not cover the rows.
+    if (window != nullptr) SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 6000))
+        << "Ctrl+Z did not bring the composition back";
     if (window != nullptr) {
-      SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
       Sleep(500);
       Shoot(windowOpen ? "bindelete-open-undone" : "bindelete-undone", {bin, window});
       // Closed again for the next round, which opens it from the menu.
