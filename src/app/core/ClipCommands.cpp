@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/PStrings.h"
-#include "app/core/AppState.h"
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ImportDialog.h"
 #include "app/core/PrefsSettings.h"

@@ -169,8 +169,7 @@ class ReplaceFootageAction : public ClipAction {
   };
 
  private:
-  void Switch(Clip& clip, const FSSpec& spec, OSType type, const FSSpec& backSpec,
-              OSType backType);
+  void Switch(Clip& clip, const FSSpec& spec, OSType type, const FSSpec& backSpec, OSType backType);
 
   FSSpec mNewSpec;
   OSType mNewType;

@@ -1203,11 +1203,11 @@ testing::AssertionResult ChooseFromFileMenu(const Process& vistrel, WORD item,
   return testing::AssertionSuccess();
 }
 
-// Footage A (a green 80 x 60 picture) imported through File > Import Footage..., its window opened from
-// its row; File > Replace Footage... with B (red, 40 x 30) chosen in the dialog: the clip window
-// shows B's pixels at B's size; Ctrl+Z shows A's again. A brush stroke painted on the frame, then
-// Revert Clip... from the row's menu (a right click) and Revert in its question: the frame is A's
-// footage again (build/replace-*.png).
+// Footage A (a green 80 x 60 picture) imported through File > Import Footage..., its window opened
+// from its row; File > Replace Footage... with B (red, 40 x 30) chosen in the dialog: the clip
+// window shows B's pixels at B's size; Ctrl+Z shows A's again. A brush stroke painted on the frame,
+// then Revert Clip... from the row's menu (a right click) and Revert in its question: the frame is
+// A's footage again (build/replace-*.png).
 TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesAStroke) {
   const std::string a = WorkFolder() + "\\green.png", b = WorkFolder() + "\\red.png";
   const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);

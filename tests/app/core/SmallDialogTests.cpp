@@ -19,9 +19,9 @@
 #include "app/core/MovieFromSpec.h"
 #include "app/core/ScreenPalette.h"
 #include "app/core/SmallDialogs.h"
-#include "app/project/BinItems.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
+#include "app/project/BinItems.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/filters/KernelFile.h"
@@ -343,18 +343,18 @@ TEST_F(DialogTest, RevertClipStartsOnTheGivenScopeAndRevertStoresTheOneChosen) {
   };
   for (const Case& c : cases) {
     SInt16 scope = c.scope;
-    backend.steps = {Look([&](LDialogBox& dialog) {
-                       Str255 title;
-                       EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Revert");
-                       EXPECT_EQ(PaneText(dialog, 'Text'), "plate.mov");
-                       for (PaneIDT radio : {PaneIDT('AllF'), PaneIDT('SelF'), PaneIDT('CurF')})
-                         EXPECT_EQ(dialog.FindPaneByID(radio)->GetValue(),
-                                   radio == c.startsOn ? 1 : 0)
-                             << c.scope;
-                       EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(c.startsOn));
-                       EXPECT_EQ(PaneText(dialog, 900), "Revert");
-                     }),
-                     Click(c.click), Click(PaneIDT(c.answer))};
+    backend.steps = {
+        Look([&](LDialogBox& dialog) {
+          Str255 title;
+          EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Revert");
+          EXPECT_EQ(PaneText(dialog, 'Text'), "plate.mov");
+          for (PaneIDT radio : {PaneIDT('AllF'), PaneIDT('SelF'), PaneIDT('CurF')})
+            EXPECT_EQ(dialog.FindPaneByID(radio)->GetValue(), radio == c.startsOn ? 1 : 0)
+                << c.scope;
+          EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(c.startsOn));
+          EXPECT_EQ(PaneText(dialog, 900), "Revert");
+        }),
+        Click(c.click), Click(PaneIDT(c.answer))};
     EXPECT_EQ(RunRevertClipDialog(PStr("plate.mov"), scope, &top), c.answer == 900) << c.scope;
     EXPECT_EQ(scope, c.answer == 900 ? c.stored : c.scope) << c.scope;
   }
