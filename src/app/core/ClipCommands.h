@@ -1,7 +1,9 @@
 // The application's clip commands: New Clip... makes a clip with its dialog and adds it to the
-// project as an undoable step; Clip Settings... changes the settings of the selected clip. Until
-// the bin shows rows to select, the selected clip is the one of the front clip window, else the
-// clip added to the bin last.
+// project as an undoable step; Clip Settings... changes the settings of the selected clip; Replace
+// Footage... points a clip at another file as an undoable step; Revert Clip... reads a clip's
+// changed frames again from its footage. With the bin in front its table answers the menu's clip
+// commands for the selected row; otherwise the selected clip is the one of the front clip window,
+// else the clip added to the bin last.
 #pragma once
 
 #include "clip/Clip.h"
