@@ -236,6 +236,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   // footage.
   const FSSpec& GetFootageSpec() const { return ProxyFileActive() ? mProxySpec : mFootageSpec; }
   OSType GetFootageType() const { return ProxyFileActive() ? mProxyType : mFootageType; }
+  // The main footage, whatever the proxy uses.
+  const FSSpec& GetMainFootageSpec() const { return mFootageSpec; }
+  OSType GetMainFootageType() const { return mFootageType; }
   bool IsFileBacked() const { return mFileBacked; }
   bool HasFootage() const { return mFileBacked; }
   bool IsFootageOffline() const { return mFootageOffline; }

@@ -54,7 +54,7 @@ struct SaveQuestions : ClipSaveServices {
     clip.MarkAllFramesClean();
     return saves;
   }
-  bool RevertClip(Clip&) override { return false; }
+  bool AskRevertClip(ConstStr255Param, SInt16&) override { return false; }
   SInt16 answer = kAnswerCancel;
   bool saves = true;
   int asked = 0;

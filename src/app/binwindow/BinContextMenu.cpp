@@ -16,8 +16,11 @@ void ClipContext::AddItems(SContextMenu& menu) {
   AddCommand(menu, CountMenuItems(menu), cmd_ContextLoadFrames, "Load Frames...");
   AddCommand(menu, CountMenuItems(menu), kImport, "Import...");
   AddCommand(menu, CountMenuItems(menu), cmd_ContextReplaceFootage, "Replace Footage...");
-  if (mClip.GetClip()->AnyFrameModified())
+  if (mClip.GetClip()->AnyFrameModified()) {
     AddCommand(menu, CountMenuItems(menu), cmd_ContextRevertClip, "Revert Clip...");
+    // Frames of a clip without footage have nothing to go back to.
+    if (!mClip.GetClip()->HasFootage()) DisableItem(menu, CountMenuItems(menu));
+  }
   AddSeparator(menu, CountMenuItems(menu));
   AddCommand(menu, CountMenuItems(menu), cmd_ContextClipSettings, "Clip Settings...");
   AddCommand(menu, CountMenuItems(menu), cmd_ContextClipProxySettings, "Clip Proxy Settings...");

@@ -255,12 +255,14 @@ bool CB_RowTable::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case cmd_BinClipSettings:
     case cmd_BinClipProxySettings:
+    case cmd_BinReplaceFootage:
       // The selected row's clip, as the row's context menu names it.
       if (CB_ClipItem* row = SelectedClipRow()) {
         ClipRef clip = row->GetClipRef();
-        LCommander::ObeyCommand(
-            command == cmd_BinClipSettings ? cmd_ContextClipSettings : cmd_ContextClipProxySettings,
-            &clip);
+        LCommander::ObeyCommand(command == cmd_BinClipSettings        ? cmd_ContextClipSettings
+                                : command == cmd_BinClipProxySettings ? cmd_ContextClipProxySettings
+                                                                      : cmd_ContextReplaceFootage,
+                                &clip);
       }
       return true;
     default:
@@ -278,6 +280,7 @@ void CB_RowTable::FindCommandStatus(CommandT command, Boolean& outEnabled, Boole
     case cmd_BinLoadFrames:
     case cmd_BinClipSettings:
     case cmd_BinClipProxySettings:
+    case cmd_BinReplaceFootage:
       outEnabled = SelectedClipRow() != nullptr;
       return;
     default:

@@ -24,6 +24,7 @@ class ProjectDoc;
 enum : CommandT {
   cmd_BinClear = 115,
   cmd_BinClipProxySettings = 1271,
+  cmd_BinReplaceFootage = 1272,
   cmd_BinImportFootage = 1285,
   cmd_BinSelectNone = 3200,
 };

@@ -213,6 +213,18 @@ void ShowToolOptions(SInt32 tool) {
   bar->SetBrushToolSet(tool);
 }
 
+// Who takes the keys once the project's bin window is in front: its row table, as the window's
+// latent sub-commander does when the window is activated (Delete, the arrows and Return act on
+// the selected row; the rest goes up to the document); the document without a bin window. Making
+// the document itself the target left the table without its keys while the bin stayed active.
+LCommander* ProjectKeyTarget(ProjectDoc& doc) {
+  for (LCommander* sub : doc.GetSubCommanders())
+    if (auto* bin = dynamic_cast<CB_Window*>(sub))
+      if (CB_RootView* root = bin->GetRootView(); root != nullptr && root->GetTable() != nullptr)
+        return root->GetTable();
+  return &doc;
+}
+
 }  // namespace
 
 CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
@@ -337,8 +349,10 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetSleepTime(6);
   InitMovieToolbox();
   RegisterMediaImporters();
-  // A clip's Save, Save As and Save A Copy As run as save jobs.
+  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
   InstallClipSaveJobs();
+  SetRevertClipQuestion(
+      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
@@ -530,7 +544,7 @@ void CZoetropeApp::SyncProjectWindows() {
   mPlatform.SyncBinWindow(doc, title);
   if (newDocument && doc != nullptr) {
     ResetWindowCascadeCounter();
-    LCommander::SwitchTarget(doc);
+    LCommander::SwitchTarget(ProjectKeyTarget(*doc));
   }
 }
 
@@ -586,7 +600,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       SyncProjectWindows();
       if (ProjectDocument() != nullptr) {
         mPlatform.SelectBinWindow();
-        LCommander::SwitchTarget(ProjectDocument());
+        LCommander::SwitchTarget(ProjectKeyTarget(*ProjectDocument()));
       }
       SetUpdateCommandStatus(true);
       return true;
@@ -674,6 +688,20 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
       SyncProjectWindows();
+      return true;
+    case cmd_ReplaceFootage:
+    case cmd_ReplaceFootageAlt:
+    case cmd_RevertClip:
+      try {
+        if (command == cmd_RevertClip)
+          RunRevertClipCommand(*this, ioParam);
+        else
+          RunReplaceFootageCommand(*this, command == cmd_ReplaceFootage ? nullptr : ioParam);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SyncProjectWindows();
+      SetUpdateCommandStatus(true);
       return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
@@ -892,6 +920,14 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_LoadFrames:
     case cmd_LoadFramesAlt:
       outEnabled = SelectedClip(*this).HasClip();
+      return;
+    case cmd_ReplaceFootage:
+      outEnabled = FrontFilmClip().HasClip();
+      return;
+    case cmd_ReplaceFootageAlt:
+    case cmd_RevertClip:
+      // Sent with their clip, which the command checks.
+      outEnabled = ProjectDocument() != nullptr;
       return;
     case cmd_Open:
       outEnabled = true;

@@ -3,9 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/Alerts.h"
+#include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/ImportDialog.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/WindowServices.h"
@@ -17,6 +20,7 @@
 #include "app/undo/UndoCommander.h"
 #include "clip/ui/ClipDialogs.h"
 #include "clip/ui/ClipPanels.h"
+#include "media/FileTypes.h"
 #include "platform/classlib/LException.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
@@ -107,6 +111,51 @@ bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command, const void* ioP
     default:
       return RunEditClipSettingsDialog(clip, &app);
   }
+}
+
+ClipRef FrontFilmClip() {
+  auto* doc = dynamic_cast<FilmDoc*>(FrontDocumentViewInFront().document);
+  return doc != nullptr && doc->GetClipRef().HasClip() ? doc->GetClipRef() : ClipRef();
+}
+
+bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam) {
+  const ClipRef clip = ioParam != nullptr ? CommandClip(app, ioParam) : FrontFilmClip();
+  if (!clip.HasClip()) return false;
+  std::vector<ImportChoice> chosen;
+  {
+    StKeepTarget keep;
+    SInt16 count = 0;
+    const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
+    if (!RunImportDialog(types, count, false, 0, chosen) || chosen.empty()) return false;
+  }
+  const FSSpec& file = chosen[0].file;
+  // As Import Footage reads it: the format chosen in the dialog, else the one the file's name
+  // and kind give.
+  const IOType* row =
+      chosen[0].row != nullptr ? chosen[0].row : GetIOTypeList().FindTypeForFile(file);
+  const OSType type = row != nullptr ? row->type : FindFootageTypeForFile(file);
+  if (type == 0 || type == kProjectFileType) {
+    Str255 name, message;
+    SpecGetLeafName(file, name);
+    StdStringToPStr("Error, could not open " + PStrToStdString(name) + ".", message);
+    ShowAlertOnce(message);
+    return false;
+  }
+  // The stack performs it; when that fails it keeps nothing and the action is still ours.
+  auto action = std::make_unique<ReplaceFootageAction>(*clip.GetClip(), file, type);
+  PostUndoAction(action.get());
+  action.release();
+  return true;
+}
+
+bool RunRevertClipCommand(CZoetropeApp& app, const void* ioParam) {
+  const ClipRef clip = CommandClip(app, ioParam);
+  ProjectDoc* doc = ProjectDocument();
+  if (!clip.HasClip() || doc == nullptr) return false;
+  ClipBinItem* item = doc->GetProject()->GetRootBin().FindClipItem(clip.GetClip()->GetObjectID());
+  if (item == nullptr || !item->IsFileSpecified()) return false;
+  StKeepTarget keep;
+  return item->DoRevert();
 }
 
 SInt16 MakeClipFromFrames(const ClipRef& source, FilmClass*& outCanvas, const Rect& frameBounds,

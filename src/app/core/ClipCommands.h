@@ -1,7 +1,9 @@
 // The application's clip commands: New Clip... makes a clip with its dialog and adds it to the
-// project as an undoable step; Clip Settings... changes the settings of the selected clip. Until
-// the bin shows rows to select, the selected clip is the one of the front clip window, else the
-// clip added to the bin last.
+// project as an undoable step; Clip Settings... changes the settings of the selected clip; Replace
+// Footage... points a clip at another file as an undoable step; Revert Clip... reads a clip's
+// changed frames again from its footage. With the bin in front its table answers the menu's clip
+// commands for the selected row; otherwise the selected clip is the one of the front clip window,
+// else the clip added to the bin last.
 #pragma once
 
 #include "clip/Clip.h"
@@ -16,7 +18,10 @@ enum : CommandT {
   cmd_ClipProxySettings = 1271,
   cmd_ClipSettingsAlt = 1282,
   cmd_ClipProxySettingsAlt = 1283,
+  cmd_ReplaceFootage = 1272,
   cmd_LoadFrames = 1284,
+  cmd_ReplaceFootageAlt = 1280,
+  cmd_RevertClip = 1281,
   cmd_LoadFramesAlt = 1286,
 };
 
@@ -34,6 +39,15 @@ ClipRef CommandClip(CZoetropeApp& app, const void* ioParam);
 // Clip Settings, Clip Proxy Settings or Load Frames for the command's clip; true when OK was
 // chosen. Load Frames then loads the chosen frames.
 bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command, const void* ioParam = nullptr);
+
+// The clip of the clip window in front (a composition's window has none); empty without one.
+ClipRef FrontFilmClip();
+// Replace Footage...: the file chosen in the import dialog becomes the footage of the command's
+// clip (the front clip window's without a parameter), one undo step. A file no importer reads
+// is said by name and changes nothing. False when nothing was replaced.
+bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam);
+// Revert Clip...: the revert of the parameter's clip, when it has footage to read again.
+bool RunRevertClipCommand(CZoetropeApp& app, const void* ioParam);
 
 // A new clip of frameCount frames from firstFrame, of the frame bounds and pixel format given and
 // the source clip's timing, field dominance and pixel aspect, added to the project as an undoable

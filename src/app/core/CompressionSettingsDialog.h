@@ -7,7 +7,7 @@
 class LCommander;
 class LWindow;
 
-enum : ResID { kCompressionSettingsDialogID = 5602 };
+enum : ResID { kCompressionSettingsDialogID = 5603 };
 
 // `superCommander` null: the application.
 bool RunCompressionSettingsDialog(ExportCompression& settings,

@@ -16,6 +16,7 @@
 #include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
 #include "app/core/WindowServices.h"
+#include "app/project/BinItems.h"
 #include "clip/ui/ClipPanels.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -414,6 +415,30 @@ bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommande
   if (RunUntilAnswered(handler) != msg_OK) return false;
   ioHorizontal = std::clamp<SInt32>(FieldInteger(horizontal), 0, 1000);
   ioVertical = std::clamp<SInt32>(FieldInteger(vertical), 0, 1000);
+  return true;
+}
+
+bool RunRevertClipDialog(ConstStr255Param clipName, SInt16& ioScope, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kRevertClipDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  FindPane<LCaption>(dialog, 'Text').SetDescriptor(clipName);
+  struct Choice {
+    SInt16 scope;
+    LRadioButton* radio;
+  } choices[] = {
+      {kRevertAllFrames, &FindPane<LRadioButton>(dialog, 'AllF')},
+      {kRevertSelectionRange, &FindPane<LRadioButton>(dialog, 'SelF')},
+      {kRevertCurrentFrame, &FindPane<LRadioButton>(dialog, 'CurF')},
+  };
+  LRadioButton* on = choices[2].radio;
+  for (const Choice& choice : choices)
+    if (choice.scope == ioScope) on = choice.radio;
+  on->SetValue(1);
+  if (ViewBackend* backend = on->GetBackend()) backend->FocusControl(*on);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  for (const Choice& choice : choices)
+    if (choice.radio->GetValue() != 0) ioScope = choice.scope;
   return true;
 }
 

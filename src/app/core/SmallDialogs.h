@@ -19,6 +19,7 @@ enum : ResID {
   kPointValueDialogID = 145,
   kLockedPairValueDialogID = 146,
   kWiggleSettingsDialogID = 29048,
+  kRevertClipDialogID = 5602,
 };
 
 // The range the single-value field holds.
@@ -85,3 +86,8 @@ bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& 
 // The recorded strokes' wiggle amounts, each 0 to 1000 pixels ("Horizontal" first).
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical,
                              LCommander* superCommander = nullptr);
+// The revert question of a clip (app/project/BinItems.h): the name under "Revert to the last
+// saved version of", the radio of `ioScope` on and holding the keyboard (any scope but all frames
+// and the selection range is the current frame). Revert stores the radio on into `ioScope`.
+bool RunRevertClipDialog(ConstStr255Param clipName, SInt16& ioScope,
+                         LCommander* superCommander = nullptr);

@@ -11,6 +11,7 @@
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
 #include "comp/CompGraph.h"
+#include "imageops/driver/ApplyChangeIter.h"
 #include "platform/classlib/LDocument.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
@@ -26,10 +27,16 @@ class NoClipSaveServices : public ClipSaveServices {
     return GetDocumentQuestions().AskSaveChanges(caption);
   }
   bool SaveClip(Clip&, SInt32, const FSSpec&) override { return false; }
-  bool RevertClip(Clip&) override { return false; }
+  bool AskRevertClip(ConstStr255Param name, SInt16& scope) override;
 };
 
 ClipSaveServices* gClipSaveServices = nullptr;
+RevertClipQuestion gRevertQuestion = nullptr;
+SInt16 gRevertScope = kRevertCurrentFrame;
+
+bool NoClipSaveServices::AskRevertClip(ConstStr255Param name, SInt16& scope) {
+  return gRevertQuestion != nullptr && gRevertQuestion(name, scope);
+}
 
 bool SameBlock(Handle a, Handle b) {
   if (a == nullptr || b == nullptr) return false;
@@ -44,6 +51,10 @@ void MarkProjectDocumentModified() {
 }  // namespace
 
 void SetClipSaveServices(ClipSaveServices* services) { gClipSaveServices = services; }
+
+SInt16 GetRevertScope() { return gRevertScope; }
+void SetRevertScope(SInt16 scope) { gRevertScope = scope; }
+void SetRevertClipQuestion(RevertClipQuestion question) { gRevertQuestion = question; }
 
 ClipSaveServices& GetClipSaveServices() {
   static NoClipSaveServices none;
@@ -119,7 +130,59 @@ bool ClipBinItem::DoSaveCopyAs(const FSSpec& spec) {
   }
 }
 
-bool ClipBinItem::DoRevert() { return GetClipSaveServices().RevertClip(*mClip.GetClip()); }
+bool ClipBinItem::DoRevert() {
+  Clip& clip = *mClip.GetClip();
+  Str255 name;
+  StdStringToPStr(clip.GetName(), name);
+  SInt16 scope = gRevertScope;
+  if (!GetClipSaveServices().AskRevertClip(name, scope)) return false;
+  gRevertScope = scope;
+  ClipFrameRange range;
+  const char* what = "frame range";
+  switch (scope) {
+    case kRevertAllFrames:
+      range = clip.GetFrameRange();
+      break;
+    case kRevertSelectionRange:
+      range = clip.GetInOutRange();
+      what = "in/out range";
+      break;
+    default:
+      range = ClipFrameRange{clip.GetFrameRange().empty, clip.GetCurrentFrame(),
+                             clip.GetCurrentFrame()};
+      break;
+  }
+  if (range.empty)
+    ThrowLException(kGenericError, "revert \"{}\": the clip's {} is empty", clip.GetName(), what);
+  RevertFrames(range.first, range.last);
+  return true;
+}
+
+void ClipBinItem::RevertFrames(SInt32 first, SInt32 last) {
+  Clip& clip = *mClip.GetClip();
+  // The open window hears of each frame read again (Clip::RevertFrame broadcasts its area) and
+  // redraws it when it shows it.
+  FrameRangeProgress& progress = GetFrameRangeProgress();
+  progress.Begin(SInt64(last) - first > 5, " Reverting....", first, last);
+  struct End {
+    FrameRangeProgress& progress;
+    ~End() { progress.End(); }
+  } end{progress};
+  SInt16 failed = noErr;
+  SInt32 failedFrame = 0;
+  for (SInt64 frame = first; frame <= last; ++frame) {
+    const SInt16 result = clip.RevertFrame(SInt32(frame));
+    if (result != noErr && failed == noErr) {
+      failed = result;
+      failedFrame = SInt32(frame);
+    }
+    if (progress.Update()) break;
+  }
+  // A frame the footage did not give back is said, not passed over as reverted.
+  if (failed != noErr)
+    ThrowLException(failed, "revert \"{}\": frame {} could not be read from the footage",
+                    clip.GetName(), failedFrame);
+}
 
 void ClipBinItem::SetWindowState(Handle block) {
   if (mWindowState && !SameBlock(mWindowState.get(), block)) MarkProjectDocumentModified();

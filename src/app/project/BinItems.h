@@ -36,10 +36,26 @@ class ClipSaveServices {
   // Runs a save job in the given mode; an empty specification asks for the
   // file. True on success.
   virtual bool SaveClip(Clip& clip, SInt32 mode, const FSSpec& spec) = 0;
-  // The Revert dialog and the revert of the chosen frames; false when
-  // cancelled.
-  virtual bool RevertClip(Clip& clip) = 0;
+  // The Revert question for the clip's name: `scope` (kRevert...) is the
+  // choice to start on and, on Revert, the one chosen; false on Cancel.
+  virtual bool AskRevertClip(ConstStr255Param name, SInt16& scope) = 0;
 };
+
+// The frames a revert reads again from the footage.
+enum : SInt16 {
+  kRevertAllFrames = 0,
+  kRevertSelectionRange = 1,  // the in/out range
+  kRevertCurrentFrame = 2,
+};
+// The scope the Revert question starts on, the last one chosen: the current
+// frame until then.
+SInt16 GetRevertScope();
+void SetRevertScope(SInt16 scope);
+
+// The question of the default services, which the program installs: its
+// dialog. Without one every revert is cancelled.
+using RevertClipQuestion = bool (*)(ConstStr255Param name, SInt16& scope);
+void SetRevertClipQuestion(RevertClipQuestion question);
 
 // Null puts the default back: until the clip subsystem provides them, Cancel
 // and no saves.
@@ -96,7 +112,13 @@ class ClipBinItem : public BinItem {
   bool DoSave() override;
   bool DoSaveAs(const FSSpec& spec) override;
   bool DoSaveCopyAs(const FSSpec& spec) override;
+  // The Revert question, then the frames of the chosen scope read again from
+  // the footage, each frame that has changes (with a progress window past six
+  // frames, whose Stop ends it after the frame in hand); false when cancelled.
+  // An empty range throws LException -1.
   bool DoRevert() override;
+  // The same without the question: the frames first to last.
+  void RevertFrames(SInt32 first, SInt32 last);
 
   const ClipRef& GetClipRef() const { return mClip; }
   // The item owns the clip of the reference from now on.

@@ -25,7 +25,9 @@ class SaveJobServices : public ClipSaveServices {
     return RunSaveJob(job, clip.GetName().c_str()) == 0;
   }
 
-  bool RevertClip(Clip& clip) override { return mPrevious.RevertClip(clip); }
+  bool AskRevertClip(ConstStr255Param name, SInt16& scope) override {
+    return mPrevious.AskRevertClip(name, scope);
+  }
 
  private:
   ClipSaveServices& mPrevious;

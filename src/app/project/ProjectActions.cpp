@@ -5,6 +5,7 @@
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
 #include "comp/CompGraph.h"
@@ -139,6 +140,8 @@ void CompSaveRestoreAction::RestoreComposition() {
   CorvaxCompGraph* added = composition.release();
   project->AddComposition(added);
   added->ResolveTree(project, false);
+  // The composition comes back with its window, as a new one opens with it.
+  OpenCompositionWindow(*added);
 }
 
 void CompSaveRestoreAction::RemoveComposition() {
@@ -167,8 +170,64 @@ ReplaceFootageAction::ReplaceFootageAction(const Clip& clip, const FSSpec& newSp
     : ClipAction(clip),
       mNewSpec(newSpec),
       mNewType(newType),
-      mOldSpec(clip.GetFootageSpec()),
-      mOldType(clip.GetFootageType()) {}
+      mOldSpec(clip.GetMainFootageSpec()),
+      mOldType(clip.IsFileBacked() ? clip.GetMainFootageType() : 0) {}
+
+namespace {
+
+ReplaceFootageAction::Place PlaceOf(Clip& clip) {
+  return {clip.GetLoadRange(), clip.GetInOutRange(), clip.GetCurrentFrame()};
+}
+
+void PutBack(Clip& clip, const ReplaceFootageAction::Place& place) {
+  if (!place.load.empty) clip.SetLoadRange(place.load);
+  if (!place.inOut.empty) clip.SetInOutRange(place.inOut);
+  if (!clip.GetFrameRange().empty) clip.SetCurrentFrame(place.current);
+}
+
+}  // namespace
+
+void ReplaceFootageAction::Switch(Clip& clip, const FSSpec& spec, OSType type,
+                                  const FSSpec& backSpec, OSType backType) {
+  ClipViewerServices& ui = GetClipViewerServices();
+  const Place before = PlaceOf(clip);
+  const bool windowOpen = ui.HasOpenWindow(clip);
+  const auto goBack = [&] {
+    // The frames went with the save question answered, so the old footage opens without one;
+    // its ranges and its window are put back as they were.
+    try {
+      if (backType != 0) clip.ReplaceFootage(backSpec, backType);
+      PutBack(clip, before);
+      if (windowOpen && !ui.HasOpenWindow(clip)) ui.ReopenWindow(clip);
+    } catch (...) {
+    }
+  };
+  SInt16 result = noErr;
+  try {
+    result = clip.ReplaceFootage(spec, type);
+  } catch (...) {
+    goBack();
+    throw;
+  }
+  if (result == userCanceledErr) ThrowLException(kVistrelAlreadyReported);
+  if (result != noErr)
+    ThrowLException(result, "replace footage: no importer reads \"{}\"",
+                    PStrToStdString(spec.name));
+}
+
+void ReplaceFootageAction::Redo() {
+  Clip& clip = FindClip();
+  const Place before = PlaceOf(clip);
+  Switch(clip, mNewSpec, mNewType, mOldSpec, mOldType);
+  mOldPlace = before;
+}
+
+void ReplaceFootageAction::Undo() {
+  if (!CanUndo()) ThrowLException(kGenericError, "replace footage: the clip had no footage before");
+  Clip& clip = FindClip();
+  Switch(clip, mOldSpec, mOldType, mNewSpec, mNewType);
+  PutBack(clip, mOldPlace);
+}
 
 ClipSettingsAction::ClipSettingsAction(const Clip& clip, const ClipParams& newSettings)
     : ClipAction(clip), mNewSettings(newSettings) {

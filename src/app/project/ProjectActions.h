@@ -4,19 +4,19 @@
 // memory-stream snapshot (native byte order) of the whole bin item or
 // composition, from which a removed object is rebuilt with its ids.
 //
-//   action                code    text  already done  Redo Undo AddClipAction
-//   'acAC'  1034  yes           rebuild from snapshot    snapshot, remove
-//   RemoveClipAction      'rcAC'  1035  no            snapshot, remove rebuild
-//   AddCompAction         'aCAC'  1038  yes           rebuild from snapshot
-//   remove RemoveCompAction      'rCAC'  1039  no            snapshot, remove
-//   rebuild ReplaceFootageAction  'unAC'  1086  no            new footage old
-//   footage ClipSettingsAction    'unAC'  1087  no            new settings old
-//   settings
+//   action                code    text  already done  Redo                   Undo
+//   AddClipAction         'acAC'  1034  yes           rebuild from snapshot  snapshot, remove
+//   RemoveClipAction      'rcAC'  1035  no            snapshot, remove       rebuild
+//   AddCompAction         'aCAC'  1038  yes           rebuild from snapshot  remove
+//   RemoveCompAction      'rCAC'  1039  no            snapshot, remove       rebuild
+//   ReplaceFootageAction  'unAC'  1086  no            new footage            old footage
+//   ClipSettingsAction    'unAC'  1087  no            new settings           old settings
 //
 // Taking the snapshot again just before each removal means a rebuilt object
 // comes back as it stood at that moment, not as it stood when the action was
-// made. A clip or composition the project does not hold (or a snapshot that
-// does not read back as one) fails with 'nilP'.
+// made; a rebuilt composition opens its window again. A clip or composition
+// the project does not hold (or a snapshot that does not read back as one)
+// fails with 'nilP'.
 #pragma once
 
 #include "app/streams/ObjectID.h"
@@ -145,20 +145,37 @@ class RemoveCompAction : public CompSaveRestoreAction {
   void GetDescription(std::string& out) const override { DescribeWith(kMsgRemoveComposite, out); }
 };
 
+// Points the clip at other footage (its own footage, never a proxy's), and back on undo; the
+// clip's load range, in/out range and current frame come back with the old footage as they stood
+// before the replacement (the new footage may have cut them). A replacement or its undo that
+// fails (the save question cancelled, no importer for the file, ranges the new footage does not
+// reach) leaves the clip on the footage it had, with its ranges and its window, and throws, so
+// that the stack does not move: -32500 (already said) for a cancel, the code and words otherwise.
+// A clip that had no footage has none to go back to: that step cannot be undone.
 class ReplaceFootageAction : public ClipAction {
  public:
   ReplaceFootageAction(const Clip& clip, const FSSpec& newSpec, OSType newType);
   bool IsAlreadyDone() const override { return false; }
-  void Redo() override { FindClip().ReplaceFootage(mNewSpec, mNewType); }
-  void Undo() override { FindClip().ReplaceFootage(mOldSpec, mOldType); }
+  bool CanUndo() const override { return mOldType != 0; }
+  void Redo() override;
+  void Undo() override;
   void GetDescription(std::string& out) const override { DescribeWith(kMsgReplaceFootage, out); }
   UInt32 GetMemoryCost() const override { return sizeof(*this); }
 
+  // Where the clip stood in its footage: what a replacement may cut and its undo puts back.
+  struct Place {
+    ClipFrameRange load, inOut;
+    SInt32 current = 0;
+  };
+
  private:
+  void Switch(Clip& clip, const FSSpec& spec, OSType type, const FSSpec& backSpec, OSType backType);
+
   FSSpec mNewSpec;
   OSType mNewType;
   FSSpec mOldSpec;
   OSType mOldType;
+  Place mOldPlace;
 };
 
 class ClipSettingsAction : public ClipAction {

@@ -455,13 +455,23 @@ TEST_F(BinWindowTest, RightClicksShowTheRowsMenuWhoseCommandsGoWithTheRowsObject
   }
   EXPECT_EQ(plate->GetName(), "plate");
 
-  // The menu bar's Clip Settings and Clip Proxy Settings go the same way for the selected row.
-  Table().GetItemAt(2)->Select();
-  for (CommandT command : {CommandT(1270), CommandT(1271)}) {
+  // The menu bar's Clip Settings, Clip Proxy Settings and Replace Footage go the same way for the
+  // selected row, and only for a clip row.
+  const CommandT sent[][2] = {{1270, 1282}, {1271, 1283}, {1272, 1280}};
+  for (const auto& pair : sent) {
+    Table().GetItemAt(1)->Select();  // the composition's row
+    Boolean enabled = true, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name;
+    Table().FindCommandStatus(pair[0], enabled, usesMark, mark, name);
+    EXPECT_FALSE(enabled) << pair[0] << " with a composition row selected";
+    Table().GetItemAt(2)->Select();
+    Table().FindCommandStatus(pair[0], enabled, usesMark, mark, name);
+    EXPECT_TRUE(enabled) << pair[0];
     recorder->obeyed.clear();
-    Table().ProcessCommand(command);
-    ASSERT_EQ(recorder->obeyed.size(), 1u) << command;
-    EXPECT_EQ(recorder->obeyed[0].command, command + 12);
+    Table().ProcessCommand(pair[0]);
+    ASSERT_EQ(recorder->obeyed.size(), 1u) << pair[0];
+    EXPECT_EQ(recorder->obeyed[0].command, pair[1]);
     EXPECT_EQ(recorder->obeyed[0].clip, dirty);
   }
   mDoc->RemoveAttachment(recorder);

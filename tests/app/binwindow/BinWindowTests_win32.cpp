@@ -5,7 +5,9 @@
 // in from another program, as the shell drags them, become three clips. Leaves build/bin.png. A
 // right click on a row or below the rows shows that row's menu, whose Clip Settings... edits the
 // clicked clip; a clip row dragged onto a composition row becomes a layer that the composition's
-// window shows until undo (build/bincontext-*.png).
+// window shows until undo (build/bincontext-*.png). Replace Footage... from the File menu shows
+// the chosen file's pixels until Ctrl+Z, and Revert Clip... from a row's menu takes a stroke away
+// (build/replace-*.png).
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -32,6 +34,7 @@
 #include "platform/classlib/LApplication.h"
 #include "platform/toolbox/Files.h"
 #include "tests/app/core/DialogFields_win32.h"
+#include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -962,7 +965,7 @@ TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhen
 // A clip row, a composition row and the space below the rows each show their own menu; Clip
 // Settings... chosen from the menu of a clip that is neither selected nor the last one added
 // edits that clip. File > Clip Settings... edits the clip of the clip window in front, and the
-// newest clip with the bin in front.
+// clip of the selected row with the bin in front (whose table has the keys and the menus).
 TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedClip) {
   ASSERT_TRUE(WriteCompositionProject("context.cpj"));
   struct Case {
@@ -973,7 +976,7 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
       {1, "Composite Settings... | Render Composite...", {}},
       {4, "New Clip... | Import...", {}},
       {2,
-       "Load Frames... | Import... | (Replace Footage...) | - | Clip Settings... | "
+       "Load Frames... | Import... | Replace Footage... | - | Clip Settings... | "
        "Clip Proxy Settings...",
        {}},
   };
@@ -1045,8 +1048,8 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   };
   cancel(dialog);
 
-  // File > Clip Settings... (Alt+F, T): with the bin in front it edits the bin's newest clip, the
-  // red one; with the green clip's window in front, the green clip.
+  // File > Clip Settings... (Alt+F, T): with the bin in front it edits the clip of the selected
+  // row, the red one; with the green clip's window in front, the green clip.
   auto fromMenu = [this] {
     HWND shown = nullptr;
     // Again when a loaded machine lost the keys (no dialog came).
@@ -1061,11 +1064,14 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
     }
     return shown;
   };
+  const POINT redRow = RowPoint(bin, 3);
+  Click(redRow.x, redRow.y);
+  Sleep(500);
   dialog = fromMenu();
   ASSERT_NE(dialog, nullptr) << "File > Clip Settings... showed no dialog with the bin in front";
   Sleep(500);
   Shoot("bincontext-bin-clip-settings", {bin, dialog});
-  EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the newest clip";
+  EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the selected clip";
   // No green picture (under Wine one pixel at the picture frame's corner can stay from the
   // green clip's dialog shown there before).
   EXPECT_LT(Width(FindColour(dialog, RGB(0, 255, 0))), 4);
@@ -1132,6 +1138,258 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   const RECT undone = WaitForColour(window, red, false);
   Shoot("bincontext-undone", {bin, window});
   EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the dropped layer";
+}
+
+// A still picture of one colour as a PNG file (stored deflate blocks), which Import Footage reads
+// by its name.
+bool WritePng(const std::string& path, int width, int height, COLORREF colour) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < width; ++x)
+      raw.insert(raw.end(), {GetRValue(colour), GetGValue(colour), GetBValue(colour)});
+  }
+  std::vector<uint8_t> z{0x78, 0x01};
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  for (size_t at = 0; at < raw.size(); at += 65535) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.insert(z.end(), {uint8_t(at + n >= raw.size() ? 1 : 0), uint8_t(n), uint8_t(n >> 8),
+                       uint8_t(~n), uint8_t(~n >> 8)});
+    z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+  }
+  pngshot::Put32(z, (b << 16) | a);
+  std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
+  pngshot::Put32(header, uint32_t(width));
+  pngshot::Put32(header, uint32_t(height));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
+  pngshot::Chunk(file, "IHDR", header);
+  pngshot::Chunk(file, "IDAT", z);
+  pngshot::Chunk(file, "IEND", {});
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+// A clip window of the program whose title begins with the text, once it shows.
+HWND ClipWindowTitled(HWND client, const std::string& title) {
+  return WaitFor(
+      [&] {
+        HWND w = FindChildTitled(client, title);
+        return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+      },
+      15000);
+}
+
+// File > Import Footage... (Alt+F, I) and File > Replace Footage... (Alt+F, R) from the keys, the
+// file typed into the dialog that comes; asked again when a loaded machine lost a key.
+testing::AssertionResult ChooseFromFileMenu(const Process& vistrel, WORD item,
+                                            const std::string& path) {
+  HWND box = nullptr;
+  for (int attempt = 0; attempt < 3 && box == nullptr; ++attempt) {
+    if (attempt > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Chord({VK_MENU, 'F'});
+    Sleep(400);
+    Chord({item});
+    box = WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770"); }, 10000);
+  }
+  if (box == nullptr) return testing::AssertionFailure() << "no file dialog came";
+  if (!AnswerFileDialog(box, path)) return testing::AssertionFailure() << "the dialog stayed";
+  return testing::AssertionSuccess();
+}
+
+// Footage A (a green 80 x 60 picture) imported through File > Import Footage..., its window opened
+// from its row; File > Replace Footage... with B (red, 40 x 30) chosen in the dialog: the clip
+// window shows B's pixels at B's size; Ctrl+Z shows A's again. A brush stroke painted on the frame,
+// then Revert Clip... from the row's menu (a right click) and Revert in its question: the frame is
+// A's footage again (build/replace-*.png).
+TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesAStroke) {
+  const std::string a = WorkFolder() + "\\green.png", b = WorkFolder() + "\\red.png";
+  const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);
+  ASSERT_TRUE(WritePng(a, 80, 60, green));
+  ASSERT_TRUE(WritePng(b, 40, 30, red));
+  const std::string rowMenu =
+      "Load Frames... | Import... | Replace Footage... | Revert Clip... | - | Clip Settings... | "
+      "Clip Proxy Settings...";
+  const PopupLook reference = ReferencePopup(Items(rowMenu));
+  ASSERT_GT(reference.width, 0) << "no reference popup";
+  Start("");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window";
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Focus();
+  ASSERT_TRUE(ChooseFromFileMenu(mVistrel, 'I', a));
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 1 ? bin : nullptr; }, 10000))
+      << "Import Footage added no row";
+  const POINT row = RowPoint(bin, 1);
+  HWND window = nullptr;
+  // A loaded machine can stretch the two presses past the double-click time: once more then.
+  for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
+    DoubleClick(row.x, row.y);
+    window = WaitFor([this] { return FindChildTitled(mClient, "green.png"); }, 6000);
+    if (window == nullptr) Sleep(700);
+  }
+  ASSERT_NE(window, nullptr) << "the row opened no clip window";
+  SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  EXPECT_NEAR(Width(WaitForColour(window, green, true)), 80, 1) << "A's frame is not shown";
+
+  // Replace Footage... with the clip window in front.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  ASSERT_TRUE(ChooseFromFileMenu(mVistrel, 'R', b));
+  window = ClipWindowTitled(mClient, "red.png");
+  if (window == nullptr) Shoot("replace-no-window", {mFrame});
+  ASSERT_NE(window, nullptr) << "no window shows the clip on B: "
+                             << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
+  SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  const RECT onB = WaitForColour(window, red, true);
+  Sleep(300);
+  Shoot("replace-replaced", {bin, window});
+  EXPECT_NEAR(Width(onB), 40, 1) << "B's pixels at B's size";
+  EXPECT_EQ(Width(FindColour(window, green)), 0) << "A still shows";
+
+  // Ctrl+Z with the clip window in front: A again.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  Chord({VK_CONTROL, 'Z'});
+  window = ClipWindowTitled(mClient, "green.png");
+  ASSERT_NE(window, nullptr) << "Ctrl+Z did not bring the clip on A back";
+  SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  const RECT onA = WaitForColour(window, green, true);
+  Sleep(300);
+  Shoot("replace-undone", {bin, window});
+  EXPECT_NEAR(Width(onA), 80, 1) << "A's pixels after Ctrl+Z";
+  EXPECT_EQ(Width(FindColour(window, red)), 0) << "B still shows";
+  RECT client{};
+  GetClientRect(window, &client);
+  const int greenBefore = CountOf(Pixels(window, client), green);
+
+  // A brush stroke across the frame, with the button held through the moves.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  Chord({'B'});
+  Sleep(300);
+  const POINT from{onA.left + 10, (onA.top + onA.bottom) / 2}, to{onA.right - 10, from.y};
+  DragAt(from, to);
+  Sleep(800);
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountOf(Pixels(window, client), green) < greenBefore - 100 ? window : nullptr; },
+      6000))
+      << "the stroke painted nothing";
+  const int greenPainted = CountOf(Pixels(window, client), green);
+  Shoot("replace-painted", {bin, window});
+
+  // Revert Clip... from the row's menu, chosen with the mouse.
+  HWND popup = nullptr;
+  for (int attempt = 0; attempt < 3 && popup == nullptr; ++attempt) {
+    RightClick(row.x, row.y);
+    popup = WaitFor([this] { return PopupOf(mVistrel.info.dwProcessId); }, 3000);
+  }
+  ASSERT_NE(popup, nullptr) << "no menu for the clip's row";
+  Sleep(400);
+  const PopupLook look = LookOf(popup);
+  EXPECT_EQ(DifferentPixels(look, reference), 0) << "the row's menu is not " << rowMenu;
+  Shoot("replace-row-menu", {bin, window, popup});
+  RECT frame{}, item = reference.items[3];  // "Revert Clip..."
+  GetWindowRect(popup, &frame);
+  OffsetRect(&item, frame.left, frame.top);
+  MoveMouse((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  Sleep(300);
+  Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  HWND question =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Revert"); }, 10000);
+  ASSERT_NE(question, nullptr) << "Revert Clip... asked nothing";
+  Sleep(500);
+  Shoot("replace-revert-question", {question});
+  HWND revert = VisibleChildTitled(question, "Revert");
+  ASSERT_NE(revert, nullptr) << "no Revert button";
+  for (int attempt = 0; attempt < 3 && IsWindowVisible(question); ++attempt) {
+    RECT r{};
+    GetWindowRect(revert, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(revert);
+    WaitFor([&] { return IsWindow(question) && IsWindowVisible(question) ? nullptr : bin; }, 3000);
+  }
+  EXPECT_FALSE(IsWindow(question) && IsWindowVisible(question)) << "Revert left the question up";
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountOf(Pixels(window, client), green) == greenBefore ? window : nullptr; },
+      8000))
+      << "the frame is not A's footage again: " << CountOf(Pixels(window, client), green)
+      << " green pixels, " << greenBefore << " before the stroke, " << greenPainted << " after";
+  Shoot("replace-reverted", {bin, window});
+}
+
+// Delete on the selected composition row removes the composition (its row and its window) as one
+// undo step, with its window open as without; Ctrl+Z brings the row back with the window
+// (build/bindelete-*.png).
+TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
+  ASSERT_TRUE(WriteCompositionProject("delete.cpj"));
+  Start("delete.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "delete.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Focus();
+  for (bool windowOpen : {false, true}) {
+    SCOPED_TRACE(windowOpen ? "with the composition's window open" : "without its window");
+    HWND window = nullptr;
+    if (windowOpen) {
+      for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
+        Chord({VK_MENU, 'W'});
+        Sleep(300);
+        Chord({'C'});
+        window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+      }
+      ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+      SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+      Sleep(500);
+    }
+    RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
+    const POINT row = RowPoint(bin, 1);  // "Composite 1"
+    Click(row.x, row.y);
+    Sleep(300);
+    Click(row.x, row.y);  // under Wine the first click now and then only activates
+    Sleep(500);
+    Shoot(windowOpen ? "bindelete-open-selected" : "bindelete-selected", {bin});
+    Chord({VK_DELETE});
+    EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 6000))
+        << "Delete left the composition's row";
+    Shoot(windowOpen ? "bindelete-open-deleted" : "bindelete-deleted", {bin});
+    if (windowOpen)
+      EXPECT_EQ(FindChildTitled(mClient, "Composite 1"), nullptr) << "its window stayed";
+    Chord({VK_CONTROL, 'Z'});
+    window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+    EXPECT_NE(window, nullptr) << "the composition came back without its window";
+    // Beside the bin, where it does not cover the rows.
+    if (window != nullptr) SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 6000))
+        << "Ctrl+Z did not bring the composition back";
+    if (window != nullptr) {
+      Sleep(500);
+      Shoot(windowOpen ? "bindelete-open-undone" : "bindelete-undone", {bin, window});
+      // Closed again for the next round, which opens it from the menu.
+      if (!windowOpen) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        WaitFor([&] { return FindChildTitled(mClient, "Composite 1") ? nullptr : bin; }, 5000);
+      }
+    }
+    // The bin in front again, as the user clicks it.
+    const RECT bar = [&] {
+      RECT r{};
+      GetWindowRect(bin, &r);
+      return r;
+    }();
+    Click((bar.left + bar.right) / 2, bar.top + 10);
+    Sleep(500);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
+#include "app/binwindow/BinTable.h"
+#include "app/binwindow/BinWindow.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppHelp.h"
@@ -46,6 +48,7 @@
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDocument.h"
@@ -566,6 +569,58 @@ class SplashWatchingPlatform : public HeadlessAppPlatform {
   std::vector<bool> splashUpWhileBuilding;
   bool splashUpAtProject = true;
 };
+
+// Makes the project's bin window as the program's platform does.
+class BinWindowPlatform : public HeadlessAppPlatform {
+ public:
+  void SyncBinWindow(ProjectDoc* doc, const std::string& title) override {
+    HeadlessAppPlatform::SyncBinWindow(doc, title);
+    if (doc == nullptr || doc == shownFor) return;
+    shownFor = doc;
+    window = MakeBinWindow(doc);
+    window->Show();
+    window->Select();
+  }
+  void SelectBinWindow() override {
+    if (window != nullptr) window->Select();
+  }
+  ProjectDoc* shownFor = nullptr;
+  CB_Window* window = nullptr;  // the document's subcommander: it goes with the document
+};
+
+// With the new project's bin window in front its table has the keys, as the window's latent
+// sub-commander: Delete (Backspace's character, as the Windows layer maps the key) on the selected
+// composition row removes the composition. Windows > Project gives the keys back to the table.
+TEST_F(AppTest, TheBinsTableTakesTheKeysSoDeleteRemovesTheSelectedCompositionRow) {
+  HeadlessViewBackend backend;
+  SetDefaultViewBackend(&backend);
+  SetGWorldBudgetForTesting(64u << 20);  // the info pane's picture
+  SetReferenceBudgetForTesting(64 << 20);
+  struct Restore {
+    ~Restore() { SetDefaultViewBackend(nullptr); }
+  } restore;
+  BinWindowPlatform bins;
+  CZoetropeApp local(bins, std::string());
+  ProjectDoc* doc = ProjectDocument();
+  ASSERT_NE(bins.window, nullptr);
+  CB_RowTable* table = bins.window->GetRootView()->GetTable();
+  EXPECT_EQ(LCommander::GetTarget(), table);
+  auto* comp = new CorvaxCompGraph();
+  comp->SetName("Comp A");
+  doc->GetProject()->AddComposition(comp);
+  ASSERT_EQ(table->CountRows(), 1);
+  ASSERT_NE(table->GetFirstSelectedItem(), nullptr);
+  EventRecord key{};
+  key.what = 3;
+  key.message = 8;
+  EXPECT_TRUE(LCommander::DispatchKeyPress(key));
+  EXPECT_EQ(table->CountRows(), 0);
+  EXPECT_EQ(doc->GetProject()->GetFirstComposition(), nullptr);
+  EXPECT_EQ(doc->GetUndoAttachment()->GetStack().CountActions(), 1);
+  LCommander::SwitchTarget(doc);
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_ShowProjectWindow));
+  EXPECT_EQ(LCommander::GetTarget(), table);
+}
 
 TEST_F(AppTest, SplashShowsWhileThePalettesAreBuiltAndProjectCommandsGoToTheProjectAlone) {
   SplashWatchingPlatform watching;

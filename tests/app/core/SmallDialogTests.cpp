@@ -22,6 +22,7 @@
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
+#include "app/project/BinItems.h"
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
@@ -432,6 +433,39 @@ TEST_F(DialogTest, WiggleSettingsStoresBothAmountsOnOKHeldTo1000) {
   backend.steps = {Type('Horz', "0"), Click(901)};
   EXPECT_FALSE(RunWiggleSettingsDialog(horizontal, vertical, &top));
   EXPECT_EQ(horizontal, 7);
+}
+
+// The revert question names the clip under its caption and starts on the scope given (any other
+// value on Current Frame), which holds the keyboard; Revert stores the radio on, Cancel nothing.
+TEST_F(DialogTest, RevertClipStartsOnTheGivenScopeAndRevertStoresTheOneChosen) {
+  struct Case {
+    SInt16 scope;
+    PaneIDT startsOn, click;
+    MessageT answer;
+    SInt16 stored;
+  } cases[] = {
+      {kRevertAllFrames, 'AllF', 'SelF', 900, kRevertSelectionRange},
+      {kRevertSelectionRange, 'SelF', 'CurF', 900, kRevertCurrentFrame},
+      {5, 'CurF', 'AllF', 900, kRevertAllFrames},
+      {kRevertCurrentFrame, 'CurF', 'AllF', 901, kRevertCurrentFrame},
+  };
+  for (const Case& c : cases) {
+    SInt16 scope = c.scope;
+    backend.steps = {
+        Look([&](LDialogBox& dialog) {
+          Str255 title;
+          EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Revert");
+          EXPECT_EQ(PaneText(dialog, 'Text'), "plate.mov");
+          for (PaneIDT radio : {PaneIDT('AllF'), PaneIDT('SelF'), PaneIDT('CurF')})
+            EXPECT_EQ(dialog.FindPaneByID(radio)->GetValue(), radio == c.startsOn ? 1 : 0)
+                << c.scope;
+          EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(c.startsOn));
+          EXPECT_EQ(PaneText(dialog, 900), "Revert");
+        }),
+        Click(c.click), Click(PaneIDT(c.answer))};
+    EXPECT_EQ(RunRevertClipDialog(PStr("plate.mov"), scope, &top), c.answer == 900) << c.scope;
+    EXPECT_EQ(scope, c.answer == 900 ? c.stored : c.scope) << c.scope;
+  }
 }
 
 TEST_F(DialogTest, AMissingPaneThrowsMinusOne) {

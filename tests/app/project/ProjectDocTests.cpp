@@ -452,12 +452,14 @@ TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
   EXPECT_EQ(remove->GetTypeCode(), OSType('rCAC'));
 }
 
-// With several compositions each action finds its own by id, and the windows of a composition
-// are closed before it goes.
+// With several compositions each action finds its own by id, the windows of a composition are
+// closed before it goes, and a composition rebuilt opens its window again.
 TEST_F(ProjectDocTest, CompositionActionsActOnTheirOwnOfSeveral) {
-  static std::vector<std::string> closed;
+  static std::vector<std::string> closed, opened;
   closed.clear();
+  opened.clear();
   SetCompositionWindowsCloser([](CorvaxCompGraph& c) { closed.push_back(c.GetName()); });
+  SetCompositionWindowOpener([](CorvaxCompGraph& c) { opened.push_back(c.GetName()); });
   auto names = [this] {
     std::vector<CompBinItem*> items;
     project->GetRootBin().CollectCompItems(items);
@@ -487,6 +489,8 @@ TEST_F(ProjectDocTest, CompositionActionsActOnTheirOwnOfSeveral) {
   Stack().Redo();
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(closed, (std::vector<std::string>{"B", "C", "B"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"B", "C"})) << "the undone removal, the redone add";
+  SetCompositionWindowOpener(nullptr);
   SetCompositionWindowsCloser(nullptr);
 }
 

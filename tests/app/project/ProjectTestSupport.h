@@ -56,10 +56,18 @@ class ScriptedQuestions : public LDocumentQuestions, public ClipSaveServices {
     saves.push_back(clip.GetName() + ":" + std::to_string(mode));
     return clipSaveResult;
   }
-  bool RevertClip(Clip&) override { return false; }
+  // Answers Revert with the next scripted scope; none left: Cancel.
+  bool AskRevertClip(ConstStr255Param name, SInt16& scope) override {
+    asked.push_back("revert " + PStrToStdString(name) + " from " + std::to_string(scope));
+    if (revertScopes.empty()) return false;
+    scope = revertScopes.front();
+    revertScopes.pop_front();
+    return true;
+  }
 
   std::deque<SInt16> saveAnswers;
   std::deque<FSSpec> saveFiles;
+  std::deque<SInt16> revertScopes;
   bool revertAnswer = false;
   bool clipSaveResult = true;
   int fileDialogs = 0;
