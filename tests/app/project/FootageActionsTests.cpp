@@ -332,7 +332,9 @@ TEST_F(FootageActionsTest, RevertReadsTheChangedFramesOfTheChosenScopeAgain) {
       run = std::string(progress.runs[0].show ? "shown " : "hidden ") +
             std::to_string(progress.runs[0].first) + "-" + std::to_string(progress.runs[0].last);
     EXPECT_EQ(run, c.progress) << c.asked;
-    if (!progress.runs.empty()) EXPECT_EQ(progress.runs[0].title, " Reverting....");
+    if (!progress.runs.empty()) {
+      EXPECT_EQ(progress.runs[0].title, " Reverting....");
+    }
   }
   EXPECT_EQ(FirstPixel(clip, 1), (std::vector<UInt8>{40, 1, 0, 255})) << "the footage's pixels";
 }
