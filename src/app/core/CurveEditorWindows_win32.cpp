@@ -91,17 +91,17 @@ bool CaptureCurveEditorState(ProjectWindowState& out) {
 void PlaceCurveEditor(const Rect& bounds) {
   if (gCurveEditor == nullptr) return;
   const HWND window = gCurveEditor->GetWindow();
-  RECT outer{};
-  GetWindowRect(window, &outer);
   // A file saved on a larger screen still opens the window where it can be seen: its top-left
   // corner stays on the screen, whatever size the frame has while the project opens.
   POINT origin{0, 0};
   if (HWND parent = GetParent(window)) ClientToScreen(parent, &origin);
-  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  // Only the corner is held, with room for the caption to be grabbed: holding the whole window
+  // moved a window saved near the bottom whenever the frame was still growing at the time.
+  constexpr int kCornerRoom = 40;
   const int screenRight = GetSystemMetrics(SM_CXSCREEN) - origin.x;
   const int screenBottom = GetSystemMetrics(SM_CYSCREEN) - origin.y;
-  const int left = std::max<int>(0, std::min<int>(bounds.left, screenRight - width));
-  const int top = std::max<int>(0, std::min<int>(bounds.top, screenBottom - height));
+  const int left = std::max<int>(0, std::min<int>(bounds.left, screenRight - kCornerRoom));
+  const int top = std::max<int>(0, std::min<int>(bounds.top, screenBottom - kCornerRoom));
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

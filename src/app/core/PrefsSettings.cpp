@@ -93,7 +93,8 @@ std::string CacheRootOf(const std::string& disk, const std::string& current) {
   std::error_code error;
   if (disk.empty() || !std::filesystem::is_directory(disk, error)) return current;
   const char last = disk.back();
-  return last == '\\' || last == '/' ? disk : disk + (disk.find('\\') != std::string::npos ? "\\" : "/");
+  return last == '\\' || last == '/' ? disk
+                                     : disk + (disk.find('\\') != std::string::npos ? "\\" : "/");
 }
 
 }  // namespace

@@ -1362,8 +1362,9 @@ TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
     EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 6000))
         << "Delete left the composition's row";
     Shoot(windowOpen ? "bindelete-open-deleted" : "bindelete-deleted", {bin});
-    if (windowOpen)
+    if (windowOpen) {
       EXPECT_EQ(FindChildTitled(mClient, "Composite 1"), nullptr) << "its window stayed";
+    }
     Chord({VK_CONTROL, 'Z'});
     window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
     EXPECT_NE(window, nullptr) << "the composition came back without its window";
