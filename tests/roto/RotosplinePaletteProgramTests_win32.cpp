@@ -131,24 +131,8 @@ class RotoPaletteUnderWine : public ::testing::Test {
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     Sleep(300);
   }
-  // Wine may deliver a press where the pointer was before the last move: go there, a pixel aside
-  // and back, and wait until the pointer reads there.
-  static void ArriveAt(POINT aim) {
-    MoveMouse(aim.x, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x + 1, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x, aim.y);
-    POINT q{};
-    for (int read = 0; read < 100; ++read) {
-      GetCursorPos(&q);
-      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
-      Sleep(20);
-    }
-    Sleep(300);
-  }
   static void SteadyClick(POINT at, bool shift = false) {
-    ArriveAt(at);
+    ArriveAt(at, 300);
     if (shift) SendKey(VK_SHIFT, true);
     INPUT input{};
     input.type = INPUT_MOUSE;

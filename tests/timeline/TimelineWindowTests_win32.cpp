@@ -575,6 +575,33 @@ class TimelineUnderWine : public ::testing::Test {
     mTimeline = WaitFor([&] { return FindChildTitled(mClient, "Timeline: Comp 1"); }, 20000);
     ASSERT_NE(mTimeline, nullptr) << "no timeline window";
   }
+  // Saves the project `file` with Ctrl+S (pressed again while its file is unchanged), quits and
+  // starts the program on it again.
+  void SaveQuitAndStartOn(const std::string& file) {
+    const std::string project = WorkFolder() + "\\projects\\" + file;
+    auto written = [&] {
+      WIN32_FILE_ATTRIBUTE_DATA data{};
+      GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+      return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+             data.ftLastWriteTime.dwLowDateTime;
+    };
+    const ULONGLONG unsaved = written();
+    for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
+      SetForegroundWindow(mTimeline);
+      Sleep(300);
+      Chord({VK_CONTROL, 'S'});
+      WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
+    }
+    ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+    ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
+    CloseHandle(mVistrel.info.hProcess);
+    CloseHandle(mVistrel.info.hThread);
+    mVistrel.info = PROCESS_INFORMATION{};
+    StartOn(file);
+  }
   // Starts the program on the timeline project, waits for its timeline to stay put and brings it
   // forward with a click below its rows.
   void OpenProject() {
@@ -1903,29 +1930,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   // where it was, showing Corner Pin.
   RECT paletteAt{};
   GetWindowRect(palette(), &paletteAt);
-  const std::string project = WorkFolder() + "\\projects\\effect.cpj";
-  auto written = [&] {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
-    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
-           data.ftLastWriteTime.dwLowDateTime;
-  };
-  const ULONGLONG unsaved = written();
-  for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
-    SetForegroundWindow(mTimeline);
-    Sleep(300);
-    Chord({VK_CONTROL, 'S'});
-    WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
-  }
-  ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
-  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
-    PostMessageA(box, WM_COMMAND, IDNO, 0);
-  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
-  CloseHandle(mVistrel.info.hProcess);
-  CloseHandle(mVistrel.info.hThread);
-  mVistrel.info = PROCESS_INFORMATION{};
-  StartOn("effect.cpj");
+  SaveQuitAndStartOn("effect.cpj");
   if (HasFatalFailure()) return;
   // The window may be shown, then placed or made again: looked for until it is in its place.
   RECT reopened{};
@@ -2417,30 +2422,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   Sleep(300);
   FrameShot("timeline-twomattes.png");
 
-  const std::string project = WorkFolder() + "\\projects\\layermode.cpj";
-  auto written = [&] {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
-    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
-           data.ftLastWriteTime.dwLowDateTime;
-  };
-  const ULONGLONG unsaved = written();
-  for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
-    SetForegroundWindow(mTimeline);
-    Sleep(300);
-    Chord({VK_CONTROL, 'S'});
-    WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
-  }
-  ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
-  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
-    PostMessageA(box, WM_COMMAND, IDNO, 0);
-  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
-  CloseHandle(mVistrel.info.hProcess);
-  CloseHandle(mVistrel.info.hThread);
-  mVistrel.info = PROCESS_INFORMATION{};
-
-  StartOn("layermode.cpj");
+  SaveQuitAndStartOn("layermode.cpj");
   if (HasFatalFailure()) return;
   // In its place, then forward by a click on its caption (the project window opens over its
   // left part).

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -52,6 +53,24 @@ inline void MoveMouse(int x, int y) {
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
   Sleep(50);
+}
+
+// Wine can deliver a press where the pointer was before the last move, even after this process
+// reads the new place (the program's view of the pointer follows later): so the pointer goes
+// there, a pixel aside and back, waits until it reads there and rests `restMs` before a press.
+inline void ArriveAt(POINT aim, DWORD restMs = 400) {
+  MoveMouse(aim.x, aim.y);
+  Sleep(150);
+  MoveMouse(aim.x + 1, aim.y);
+  Sleep(150);
+  MoveMouse(aim.x, aim.y);
+  POINT q{};
+  for (int read = 0; read < 100; ++read) {
+    GetCursorPos(&q);
+    if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
+    Sleep(20);
+  }
+  Sleep(restMs);
 }
 
 // The button events carry the point too: under Wine a press without one can reach the program

@@ -94,27 +94,11 @@ class BrushSetsUnderWine : public ::testing::Test {
       EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
     }
   }
-  // Wine may deliver a press where the pointer was before the last move: go there, a pixel aside
-  // and back, and wait until the pointer reads there.
-  static void ArriveAt(POINT aim) {
-    MoveMouse(aim.x, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x + 1, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x, aim.y);
-    POINT q{};
-    for (int read = 0; read < 100; ++read) {
-      GetCursorPos(&q);
-      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
-      Sleep(20);
-    }
-    Sleep(300);
-  }
   // A press and release where the pointer rests, with a modifier key held (0: none). The key goes
   // down once the pointer is there: a pointer move under Wine reads the modifiers afresh from the
   // display, which never saw the key.
   static void ClickAt(POINT at, WORD modifier = 0) {
-    ArriveAt(at);
+    ArriveAt(at, 300);
     if (modifier != 0) {
       SendKey(modifier, true);
       Sleep(150);

@@ -130,22 +130,6 @@ class MarqueeStylesUnderWine : public ::testing::Test {
   }
   POINT OnCanvas(int x, int y) const { return ScreenPointOf(mWindow, POINT{x, y}); }
   POINT InOptions(POINT p) const { return ScreenPointOf(mOptions, p); }
-  // Wine can deliver a press where the pointer was before the last move: the pointer goes there,
-  // a pixel aside and back, and rests before a press.
-  static void ArriveAt(POINT aim) {
-    MoveMouse(aim.x, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x + 1, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x, aim.y);
-    POINT q{};
-    for (int read = 0; read < 100; ++read) {
-      GetCursorPos(&q);
-      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
-      Sleep(20);
-    }
-    Sleep(400);
-  }
   static void Button(DWORD flag) {
     INPUT input{};
     input.type = INPUT_MOUSE;

@@ -309,23 +309,6 @@ class PaintToolsUnderWine : public ::testing::Test {
     }
     RegDeleteKeyA(HKEY_CURRENT_USER, kWineOverrides);
   }
-  // Wine can deliver a press at the position the pointer had before the last move, even after this
-  // process reads the new one (the program's view of the pointer follows later): so the pointer
-  // goes there, a pixel aside and back, and rests before a press.
-  static void ArriveAt(POINT aim) {
-    MoveMouse(aim.x, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x + 1, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x, aim.y);
-    POINT q{};
-    for (int read = 0; read < 100; ++read) {
-      GetCursorPos(&q);
-      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
-      Sleep(20);
-    }
-    Sleep(400);
-  }
   POINT OnCanvas(int x, int y) const {
     POINT p{x, y};
     ClientToScreen(mWindow, &p);
