@@ -242,21 +242,9 @@ class TimelineWindow::Impl {
 };
 
 // The window's OLE drop target: only the program's own clip rows are taken.
-class TimelineWindow::Impl::DropTarget final : public IDropTarget {
+class TimelineWindow::Impl::DropTarget final : public WindowOwnedDropTarget {
  public:
   explicit DropTarget(Impl& window) : mImpl(window) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-      *object = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The window owns the target; OLE's references only count.
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++mRefs); }
-  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--mRefs); }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
                                       DWORD* effect) override {
     mAccepted = mImpl.AcceptsDrag(data);
@@ -283,7 +271,6 @@ class TimelineWindow::Impl::DropTarget final : public IDropTarget {
     return S_OK;
   }
   Impl& mImpl;
-  LONG mRefs = 1;
   bool mAccepted = false;
 };
 

@@ -86,23 +86,11 @@ std::vector<UInt8> ParameterDragBytes(IDataObject* data) {
 
 // The window's OLE drop target. It asks the window, for the drag's data and each screen point,
 // whether a drop there would be taken, and hands it the drop; no frame marks the target.
-class ParameterDropTarget final : public IDropTarget {
+class ParameterDropTarget final : public WindowOwnedDropTarget {
  public:
   using Test = std::function<bool(IDataObject*, POINTL)>;
   ParameterDropTarget(Test accepts, Test drop)
       : mAccepts(std::move(accepts)), mDrop(std::move(drop)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-      *object = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The window owns the target; OLE's references only count.
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++mRefs); }
-  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--mRefs); }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
                                       DWORD* effect) override {
     mData = data;
@@ -125,7 +113,6 @@ class ParameterDropTarget final : public IDropTarget {
  private:
   Test mAccepts, mDrop;
   IDataObject* mData = nullptr;  // the drag's, between enter and leave or drop
-  LONG mRefs = 1;
 };
 
 // The buttons under and over the list: id, frame (left, top from the top or, with a negative top,

@@ -32,6 +32,30 @@ CLIPFORMAT PrivateDragFormat();  // RegisterClipboardFormatA(kPrivateDragFormatN
 FORMATETC PrivateDragFormatEtc();
 FORMATETC FileListFormatEtc();
 
+// A drop target of a window's own (not the class library's drop areas): the window owns it, so
+// its references only count.
+class WindowOwnedDropTarget : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *object = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++mRefs); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--mRefs); }
+
+ protected:
+  WindowOwnedDropTarget() = default;
+  virtual ~WindowOwnedDropTarget() = default;
+
+ private:
+  LONG mRefs = 1;
+};
+
 class TWin32DragDrop : public IDropTarget {
  public:
   explicit TWin32DragDrop(DropTargetWindow* window);  // registers with OLE
