@@ -622,9 +622,16 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   EXPECT_TRUE(removed.empty()) << "R left the curve";
   EXPECT_EQ(WindowText(caption), "") << "the caption still names the removed curve";
 
-  // Saved with the editor open, the project opens it again where it was.
-  RECT before{};
-  GetWindowRect(editor, &before);
+  // Saved with the editor open, the project opens it again where it was in the frame's client
+  // (the frame itself may open a few pixels off where it was, with its menu bar still coming).
+  auto inClient = [this](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, FindChildOfClass(mFrame, "MDICLIENT"), reinterpret_cast<POINT*>(&r),
+                    2);
+    return r;
+  };
+  const RECT before = inClient(editor);
   FocusFrame();
   Chord({VK_CONTROL, 'S'});
   Sleep(1500);
@@ -637,8 +644,12 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   Start("menu.cpj");
   HWND again = WaitFor([this] { return CurveEditor(); }, 20000);
   ASSERT_NE(again, nullptr) << "the project did not open the curve editor again";
-  RECT after{};
-  GetWindowRect(again, &after);
+  // Placed once the compositions' windows are open: looked for until it is in its place.
+  RECT after = inClient(again);
+  for (DWORD start = GetTickCount();
+       GetTickCount() - start < 5000 && (after.left != before.left || after.top != before.top);
+       Sleep(200))
+    after = inClient(again);
   Shot("12-reopened");
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.top, before.top);

@@ -769,16 +769,17 @@ TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughIts
   };
   for (const Arrow& a : arrows) EXPECT_EQ(step(a.at, a.changes), a.changes) << a.what;
   EXPECT_EQ(Pixels(bin, kFrameNumber), one) << "next then previous comes back to frame 1";
+  // The press and release carry their point: a bare press on a loaded machine can land where the
+  // program last saw the pointer, beside the label.
   const POINT label = ClientPoint(bin, kFrameLabel.x, kFrameLabel.y);
-  MoveMouse(label.x, label.y);
-  Sleep(200);
-  MouseButton(true);
+  ArriveAt(label);
+  MouseAt(label, MOUSEEVENTF_LEFTDOWN);
   Sleep(200);
   for (int step = 1; step <= 10; ++step) {
-    MoveMouse(label.x + 30 * step, label.y);
+    MouseAt(POINT{label.x + 30 * step, label.y});
     Sleep(60);
   }
-  MouseButton(false);
+  MouseAt(POINT{label.x + 300, label.y}, MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(changesFrom(kThumbnail, first)) << "dragging Frame: to the right: the last frame";
   Sleep(300);
   EXPECT_FALSE(step(kNextArrow, false)) << "next past the last frame";
