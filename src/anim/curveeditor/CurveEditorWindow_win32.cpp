@@ -609,8 +609,35 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, const CurveModifiers& modi
         mView.ZoomBy(held.option ? 0.5 : 2.0, press);
         Redraw();
         return;
-      case kCurveSplitterTool:
+      case kCurveSplitterTool: {
+        if (std::unique_ptr<UndoAction> action = mView.ToggleKeyframeSmoothnessAt(press)) {
+          Post(std::move(action));
+          Redraw();
+          return;
+        }
+        CurveHitRecord hit;
+        if (!mView.HitTest(press, &hit) ||
+            (hit.part != kHitInTangent && hit.part != kHitOutTangent))
+          return;
+        // Held in place the press links the key's two tangents; a move splits them and drags
+        // this handle alone.
+        bool moved = false;
+        Track([&](FloatPoint at) {
+          if (!moved && at.x == press.x && at.y == press.y) return;
+          if (!moved) {
+            moved = true;
+            mView.UnlinkHandleTangents(hit);
+            mView.BeginKeyDrag(press);
+          }
+          mView.DragTo(at);
+        });
+        if (moved)
+          Post(mView.EndKeyDrag());
+        else
+          mView.LinkHandleTangents(hit);
+        Redraw();
         return;
+      }
       case kCurveSelectTool:
         break;
     }

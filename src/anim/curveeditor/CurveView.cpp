@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "anim/ParameterUIAttributes.h"
 #include "anim/actions/ParameterActions.h"
 #include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "platform/classlib/LException.h"
@@ -560,6 +561,43 @@ std::unique_ptr<UndoAction> CurveView::AddOrDeleteKeyframeAt(FloatPoint pixel) {
   p->AddKeyframe(*value, t);
   p->SetKeyframingEnabled(true);
   return action;
+}
+
+std::unique_ptr<UndoAction> CurveView::ToggleKeyframeSmoothnessAt(FloatPoint pixel) {
+  CurveHitRecord hit;
+  if (mDrag || !HitTest(pixel, &hit) || hit.part != kHitKeyPoint) return nullptr;
+  const SInt32 kind = hit.key->GetKind();
+  if (kind != kLinearKeyframe && kind != kSCurveKeyframe) return nullptr;
+  const SInt32 toggled = kind == kLinearKeyframe ? kSCurveKeyframe : kLinearKeyframe;
+  KeyframedParameter& p = *hit.parameter;
+  const ParameterUIAttributes* ui = p.GetUIAttributes();
+  KeyPosition at = 0;
+  if ((ui != nullptr && !ui->AllowsKeyframeKind(toggled)) ||
+      !p.FindKeyframeAtTime(hit.key->GetTime(), &at))
+    return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(p);
+  p.ChangeKeyframeKind(at, toggled);
+  if (mChanged) mChanged();
+  return action;
+}
+
+void CurveView::LinkHandleTangents(const CurveHitRecord& hit) {
+  if (hit.key == nullptr || !hit.key->HasTangents()) return;
+  Keyframe& key = *hit.key;
+  if (hit.part == kHitInTangent)
+    key.SetOutTangent(hit.dimension, key.GetInTangent(hit.dimension));
+  else if (hit.part == kHitOutTangent)
+    key.SetInTangent(hit.dimension, key.GetOutTangent(hit.dimension));
+  else
+    return;
+  key.SetTangentsLinked(hit.dimension, true);
+  hit.parameter->KeyframeChanged(key);
+}
+
+void CurveView::UnlinkHandleTangents(const CurveHitRecord& hit) {
+  if (hit.key == nullptr || !hit.key->HasTangents()) return;
+  if (hit.part != kHitInTangent && hit.part != kHitOutTangent) return;
+  hit.key->SetTangentsLinked(hit.dimension, false);
 }
 
 std::unique_ptr<UndoAction> CurveView::DeleteSelectedKeyframes() {

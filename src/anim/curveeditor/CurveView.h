@@ -111,6 +111,14 @@ class CurveView : public LListener {
   // the curve under it with the curve's value there (keyframing goes on). The one undo action,
   // or null when the press hit nothing.
   std::unique_ptr<UndoAction> AddOrDeleteKeyframeAt(FloatPoint pixel);
+  // The splitter tool's press on a key: a linear key becomes smooth and a smooth one linear, one
+  // undo action; null for a hold key, a kind the parameter does not take, or no key there.
+  std::unique_ptr<UndoAction> ToggleKeyframeSmoothnessAt(FloatPoint pixel);
+  // The splitter on a smooth key's tangent handle (`hit` from HitTest): released in place, the
+  // other handle of its dimension takes this one's tangent and the two are linked, with no undo
+  // step; moved, the two are unlinked first so that the handle is dragged alone.
+  void LinkHandleTangents(const CurveHitRecord& hit);
+  void UnlinkHandleTangents(const CurveHitRecord& hit);
   // Deletes the selected keys of every shown parameter as one MultiParameterKeyframeAction,
   // made before anything is deleted; null when no key is selected.
   std::unique_ptr<UndoAction> DeleteSelectedKeyframes();

@@ -71,7 +71,7 @@ FSSpec SpecOf(const std::string& path) {
 }
 
 // With `keyedRotation` the layer's rotation has keys too: 0 degrees at frame 1, 90 at frame 21.
-bool WriteProject(const std::string& name, bool keyedRotation = false) {
+bool WriteProject(const std::string& name, bool keyedRotation = false, long currentFrame = 1) {
   const std::string folder = WorkFolder();
   RawFootageHeader header;
   header.width = 80;
@@ -111,6 +111,7 @@ bool WriteProject(const std::string& name, bool keyedRotation = false) {
     rotation.AddKeyframe(FixedParameterValue(0), graph.FrameToTime(1));
     rotation.AddKeyframe(FixedParameterValue(90 << 16), graph.FrameToTime(kSecondFrame));
   }
+  graph.SetCurrentTime(graph.FrameToTime(currentFrame));
   project->AddComposition(composition);
   doc->SetFileSpec(SpecOf(folder + "\\" + name));
   doc->DoSave();
@@ -209,14 +210,13 @@ std::vector<POINT> WaitForTwoKeys(HWND window) {
 // A real drag: the pointer rests at `from`, the button goes down, the pointer moves in steps to
 // `to`, rests, and the button goes up there.
 void Drag(POINT from, POINT to) {
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  Sleep(400);
+  // The press carries its point: a bare one on a loaded machine can land where the program last
+  // saw the pointer.
+  ArriveAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(200);
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(200);
   for (int i = 1; i <= 8; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
   Sleep(500);
@@ -462,6 +462,57 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
 // A real right click on a key opens the menu of its kinds and its parameter's keys; Delete All
 // Keyframes takes both keys away as one step, which Ctrl+Z undoes. A right click away from the
 // curve opens nothing, and no right click acts as a tool's press.
+// Ctrl+Alt held makes a press the splitter's: on the first key it turns the linear key smooth,
+// which bends the curve out of it; Ctrl+Z makes it linear again. The keys go down after the pointer
+// rests and the press carries no move: under Wine a move takes the keys from the X server, which
+// never saw these.
+TEST_F(CurveEditorProgram, CtrlAltClickOnAKeyMakesItSmoothAndCtrlZLinearAgain) {
+  // The composition at frame 11, so that the time marker is clear of the first key.
+  ASSERT_TRUE(WriteProject("split.cpj", false, 11));
+  Start("split.cpj");
+  ASSERT_NE(
+      WaitFor(
+          [this] { return FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"), "split.cpj"); },
+          20000),
+      nullptr)
+      << "the project did not open";
+  HWND editor = OpenCurveEditor(true);
+  ASSERT_NE(editor, nullptr) << "Windows > Curve Editor opened no curve editor";
+  const std::vector<POINT> keys = WaitForTwoKeys(editor);
+  ASSERT_EQ(keys.size(), 2u) << "the curve editor does not show the two keys";
+  Sleep(500);
+  const std::vector<UInt8> linear = PanePixels(editor);
+  auto bare = [](DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof input);
+    Sleep(100);
+  };
+  bool bent = false;
+  for (int attempt = 0; attempt < 3 && !bent; ++attempt) {
+    ArriveAt(OnScreen(editor, keys[0]));
+    SendKey(VK_CONTROL, true);
+    SendKey(VK_MENU, true);
+    Sleep(200);
+    bare(MOUSEEVENTF_LEFTDOWN);
+    bare(MOUSEEVENTF_LEFTUP);
+    SendKey(VK_MENU, false);
+    SendKey(VK_CONTROL, false);
+    bent =
+        WaitFor([&] { return PanePixels(editor) != linear ? editor : nullptr; }, 3000) != nullptr;
+  }
+  Sleep(300);
+  Shot("16-smooth");
+  ASSERT_TRUE(bent) << "Ctrl+Alt and a press on the key left the curve as it was";
+  if (HWND box = FindDialogOf(mVistrel))
+    ADD_FAILURE() << "the press brought up a box: " << ChildTexts(box);
+  Undo();
+  EXPECT_NE(WaitFor([&] { return PanePixels(editor) == linear ? editor : nullptr; }, 5000), nullptr)
+      << "Ctrl+Z did not make the key linear again";
+  Shot("17-linear-again");
+}
+
 TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) {
   ASSERT_TRUE(WriteProject("menu.cpj"));
   Start("menu.cpj");

@@ -280,6 +280,55 @@ TEST_F(CurveViewTest, DraggingATangentHandleSetsTheSlope) {
   EXPECT_EQ(p->GetKeyframes()[1]->GetOutTangent(0), 0.0);
 }
 
+// The splitter turns a linear key smooth and back, each one undo step, leaves hold keys alone;
+// on a handle, a press released in place links the key's tangents to the handle's, a moved one
+// splits them so that only the dragged side turns.
+TEST_F(CurveViewTest, TheSplitterTogglesSmoothKeysAndLinksOrSplitsTheirTangents) {
+  EXPECT_EQ(view.ToggleKeyframeSmoothnessAt({50, 90}), nullptr);  // no key there
+  std::unique_ptr<UndoAction> smooth = view.ToggleKeyframeSmoothnessAt({100, 100});
+  ASSERT_NE(smooth, nullptr);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetKind(), kSCurveKeyframe);
+  smooth->Redo();  // as at posting
+  smooth->Undo();
+  EXPECT_EQ(p->GetKeyframes()[1]->GetKind(), kLinearKeyframe);
+  smooth->Redo();
+  std::unique_ptr<UndoAction> linear = view.ToggleKeyframeSmoothnessAt({100, 100});
+  ASSERT_NE(linear, nullptr);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetKind(), kLinearKeyframe);
+  p->ChangeKeyframeKind(2, kHoldKeyframe);
+  EXPECT_EQ(view.ToggleKeyframeSmoothnessAt({200, 50}), nullptr);
+  EXPECT_EQ(p->GetKeyframes()[2]->GetKind(), kHoldKeyframe);
+
+  p->ChangeKeyframeKind(1, kSCurveKeyframe);
+  Keyframe* key = p->GetKeyframes()[1];
+  p->SelectOnlyKeyframe(key);
+  key->SetTangentsLinked(0, false);
+  key->SetInTangent(0, 40);
+  key->SetOutTangent(0, -10);
+  // The previous key is linear, so the key shows its out handle only.
+  CurveHitRecord hit;
+  ASSERT_TRUE(view.HitTest(view.HandlePixel(*p, 0, *key, kHitOutTangent), &hit));
+  ASSERT_EQ(hit.part, kHitOutTangent);
+  animtest::MessageLog log;
+  p->AddListener(&log);
+  view.LinkHandleTangents(hit);  // released in place: the in side takes the out side's -10
+  EXPECT_EQ(key->GetInTangent(0), -10.0);
+  EXPECT_TRUE(key->AreTangentsLinked(0));
+  std::vector<MessageT> messages = log.Messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(), msg_KeyframeChanged), messages.end());
+
+  // Moved: split first, so the drag of the out handle leaves the in tangent as it was.
+  const FloatPoint out = view.HandlePixel(*p, 0, *key, kHitOutTangent);
+  ASSERT_TRUE(view.HitTest(out, &hit));
+  view.UnlinkHandleTangents(hit);
+  EXPECT_FALSE(key->AreTangentsLinked(0));
+  ASSERT_TRUE(view.BeginKeyDrag(out));
+  view.DragTo({150, 90});
+  ASSERT_NE(view.EndKeyDrag(), nullptr);
+  EXPECT_EQ(key->GetOutTangent(0), -20.0);
+  EXPECT_EQ(key->GetInTangent(0), -10.0);
+}
+
 TEST_F(CurveViewTest, AddKeyframeToolAddsOnTheCurveAndDeletesKeys) {
   EXPECT_EQ(view.AddOrDeleteKeyframeAt({50, 90}), nullptr);  // off the curve
   std::unique_ptr<UndoAction> add = view.AddOrDeleteKeyframeAt({50.5f, 50});
