@@ -102,19 +102,16 @@ void RestMouse() {
 // report the button before the last move).
 void Drag(POINT from, POINT to) {
   RestMouse();
-  MoveMouse(from.x, from.y);
-  Sleep(300);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
+  // The press and the release carry their point: a bare press on a loaded machine can land where
+  // the program last saw the pointer, off the thumb.
+  ArriveAt(from, 300);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(100);
   constexpr int kSteps = 12;
   for (int i = 1; i <= kSteps; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps);
   Sleep(400);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
   Sleep(300);
 }
 

@@ -38,7 +38,9 @@ TEST(ClipViewFields, IndicatorAndPaintTargetFollowTheDominance) {
     EXPECT_EQ(FieldIndicatorValue(r.mode, r.dominance), r.indicator) << r.mode << r.dominance;
     EXPECT_EQ(PaintTargetKind(r.mode, r.dominance), r.indicator);
     EXPECT_EQ(FieldModeForIndicator(r.indicator, r.dominance), r.mode);
-    if (r.mode != kFieldFrames) EXPECT_EQ(FieldModeDoublesRows(r.mode, r.dominance), r.doubled);
+    if (r.mode != kFieldFrames) {
+      EXPECT_EQ(FieldModeDoublesRows(r.mode, r.dominance), r.doubled);
+    }
   }
 }
 
