@@ -202,6 +202,20 @@ class ButtonSource final : public IDropSource {
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
+// Clicks a dialog's button, at most three times, until the dialog is gone or hidden (a click on a
+// loaded machine can be lost).
+void PressUntilGone(HWND button, HWND dialog) {
+  auto up = [dialog] { return IsWindow(dialog) && IsWindowVisible(dialog); };
+  for (int attempt = 0; attempt < 3 && up(); ++attempt) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(button);
+    WaitFor([&] { return up() ? nullptr : HWND(1); }, 3000);
+  }
+}
+
 void MouseButton(bool down) {
   INPUT input{};
   input.type = INPUT_MOUSE;
@@ -1037,14 +1051,7 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   auto cancel = [&](HWND dialog) {
     HWND button = VisibleChildTitled(dialog, "Cancel");
     ASSERT_NE(button, nullptr);
-    for (int attempt = 0; attempt < 3 && IsWindowVisible(dialog); ++attempt) {
-      RECT r{};
-      GetWindowRect(button, &r);
-      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      Sleep(300);
-      ClickWindow(button);
-      WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : bin; }, 3000);
-    }
+    PressUntilGone(button, dialog);
     EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "Cancel left Clip Settings open";
   };
   cancel(dialog);
@@ -1310,14 +1317,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   Shoot("replace-revert-question", {question});
   HWND revert = VisibleChildTitled(question, "Revert");
   ASSERT_NE(revert, nullptr) << "no Revert button";
-  for (int attempt = 0; attempt < 3 && IsWindowVisible(question); ++attempt) {
-    RECT r{};
-    GetWindowRect(revert, &r);
-    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
-    ClickWindow(revert);
-    WaitFor([&] { return IsWindow(question) && IsWindowVisible(question) ? nullptr : bin; }, 3000);
-  }
+  PressUntilGone(revert, question);
   EXPECT_FALSE(IsWindow(question) && IsWindowVisible(question)) << "Revert left the question up";
   EXPECT_TRUE(WaitFor(
       [&] { return CountOf(Pixels(window, client), green) == greenBefore ? window : nullptr; },
