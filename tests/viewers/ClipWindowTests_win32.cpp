@@ -2187,10 +2187,15 @@ void MoveMouseTo(POINT at) {
   Sleep(50);
 }
 
-void MouseButton(bool down) {
+// The point travels in the button's event too: under Wine a bare press can land where the
+// program last saw the pointer.
+void MouseButton(POINT at, bool down) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags =
+      MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   SendInput(1, &input, sizeof input);
   Sleep(80);
 }
@@ -2299,22 +2304,24 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
     if (wrong != 0) Sleep(100);
   }
   ASSERT_EQ(wrong, 0) << "before the press: " << why;
-  MoveMouseTo(OnScreen(window, 17, c.bottom - 8));
+  const POINT pane = OnScreen(window, 17, c.bottom - 8);
+  MoveMouseTo(pane);
+  Sleep(300);
   std::vector<std::string> shown;
   // A loaded machine can lose a press: up to three, each held until the box shows or 4 s pass.
   for (int press = 0; press < 3 && shown != lines; ++press) {
     if (press > 0) {
-      MouseButton(false);
+      MouseButton(pane, false);
       Sleep(500);
     }
-    MouseButton(true);
+    MouseButton(pane, true);
     for (int i = 0; i < 40 && shown != lines; ++i) {
       shown = boxLines();
       if (shown != lines) Sleep(100);
     }
   }
   SaveScreenShot(kPngFolder + "/clipview-info-zoom-held.png", false);
-  MouseButton(false);
+  MouseButton(pane, false);
   EXPECT_EQ(shown, lines);
   // Released: the frame shows again where the box was.
   wrong = 1;

@@ -339,10 +339,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     ArriveAt(from);
     const POINT first = Pointer(from);
     std::vector<POINT> taken{first};
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof input);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
     Sleep(300);
     for (int x = x0 + 6; x < x1; x += 6) {
       const POINT p = OnCanvas(x, y);
@@ -362,8 +359,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     WaitForProgramIdle(mVistrel, 2000);
     mHeld = ScreenPixels(mWindow);  // the canvas as it shows while the button is still down
     if (heldShot != nullptr) Shot(heldShot);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
+    MouseAt(to, MOUSEEVENTF_LEFTUP);
     Sleep(800);
     return taken;
   }
@@ -447,13 +443,8 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
   }
   static void ClickWhenThere(POINT aim) {
     ArriveAt(aim);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof input);
-    Sleep(80);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
+    MouseAt(aim, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(aim, MOUSEEVENTF_LEFTUP);
     Sleep(400);
   }
   // The tool's button: the buttons sit 28 pixels apart in three columns from (4, 4).
@@ -1240,8 +1231,11 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
     // The palette brush's spacing, 15 percent. The program's press and last moves can be off by
     // a row and by more than two pixels along it, which the hard square's edges show: the
     // strongest replay reaches four pixels past either end and is laid again a row up and down.
-    const Pixels once =
-        ReplayWith(kToolBrush, base, LivePoints(kToolBrush, Shortened(taken)), square, 15);
+    // The weakest ends a drag step short: under Wine the X server's late echo of the move before
+    // the last can be the newest move the program takes before the release.
+    std::vector<POINT> shorter = Shortened(taken);
+    shorter.back().x -= 6;
+    const Pixels once = ReplayWith(kToolBrush, base, LivePoints(kToolBrush, shorter), square, 15);
     std::vector<POINT> longer = taken;
     longer.insert(longer.begin(), POINT{taken.front().x - 2, taken.front().y});
     longer.push_back(POINT{taken.back().x + 2, taken.back().y});
