@@ -533,6 +533,29 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   Shot("9-drop-undone");
   EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the dropped layer";
   EXPECT_EQ(Width(FindColour(window, green)), 80);
+
+  // Make Composite (Ctrl+Alt+N) in red's clip window: a composition of red's size and rate
+  // with red as its one layer, a step of its own for Ctrl+Z.
+  const POINT redRow = BinRowPoint(bin, 3);
+  DoubleClick(redRow.x, redRow.y);
+  HWND clipWindow = WaitFor(
+      [this] {
+        HWND w = FindChildTitled(mClient, "red");
+        return w != nullptr ? w : FindChildTitled(mClient, "red.vraw");
+      },
+      10000);
+  ASSERT_NE(clipWindow, nullptr) << "a double click on red's row opened no clip window";
+  Sleep(500);
+  Chord({VK_CONTROL, VK_MENU, 'N'});
+  HWND made = WaitFor([this] { return FindChildTitled(mClient, "Composite 2"); }, 10000);
+  ASSERT_NE(made, nullptr) << "Make Composite opened no composition window";
+  const RECT filled = WaitForColour(made, red, true);
+  Shot("makecomposite");
+  EXPECT_NEAR(Width(filled), 40, 1) << "the made composition does not show red whole";
+  EXPECT_NEAR(Height(filled), 30, 1);
+  EXPECT_EQ(Width(FindColour(made, green)), 0);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_EQ(Width(WaitForColour(made, red, false)), 0) << "Ctrl+Z left the made layer";
 }
 
 // The image of a composition with nothing in it: its black background, found from the window's

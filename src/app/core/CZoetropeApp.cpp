@@ -658,11 +658,16 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       SetUpdateCommandStatus(true);
       return true;
     case cmd_NewComposite:
+    case cmd_MakeComposite:
     case cmd_CompositeSettings:
     case cmd_ReplaceLayer:
       try {
         if (command == cmd_NewComposite)
           MakeNewComposition();
+        else if (command == cmd_MakeComposite)
+          // The bin names its selected row's clip; the menu means the clip window in front.
+          MakeCompositionFromClip(ioParam != nullptr ? CommandClip(*this, ioParam)
+                                                     : FrontFilmClip());
         else if (command == cmd_CompositeSettings)
           EditCompositeSettings(CommandComposition(ioParam));
         else
@@ -868,6 +873,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewComposite:
       outEnabled = CanMakeNewComposition();
+      return;
+    case cmd_MakeComposite:
+      outEnabled = CanMakeCompositionFromClip(FrontFilmClip());
       return;
     case cmd_CompositeSettings:
       outEnabled = CanEditCompositeSettings();

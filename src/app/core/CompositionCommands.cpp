@@ -1,5 +1,6 @@
 #include "app/core/CompositionCommands.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/core/CZoetropeApp.h"
@@ -8,6 +9,7 @@
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"
 #include "app/undo/UndoCommander.h"
+#include "clip/Clip.h"
 #include "clip/ui/CompDialogs.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
@@ -137,6 +139,38 @@ bool MakeNewComposition() {
   project.AddComposition(composition.release());
   if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
   OpenCompositionWindow(added);
+  return true;
+}
+
+bool CanMakeCompositionFromClip(const ClipRef& clip) {
+  if (!CanMakeNewComposition() || !clip.HasClip()) return false;
+  return FindLayerClip(clip.GetClip()->GetObjectID()) != nullptr;
+}
+
+bool MakeCompositionFromClip(const ClipRef& ref) {
+  if (!CanMakeCompositionFromClip(ref)) return false;
+  Project& project = *CurrentProject();
+  const Clip& clip = *ref.GetClip();
+  auto composition = std::make_unique<CorvaxCompGraph>();
+  composition->SetName(FreeCompositionName(project, std::string()));
+  // A proxy that maps the clip makes the frames the layer reads that size.
+  const bool proxied = clip.IsProxyActive() && clip.GetProxyMode() != kProxyNone;
+  const Rect& frame = proxied ? clip.GetFrameBounds() : clip.GetFullFrameRect();
+  composition->SetBounds(
+      Rect{0, 0, SInt16(frame.bottom - frame.top), SInt16(frame.right - frame.left)});
+  if (clip.GetFrameRate() > 0) composition->SetFrameRate(clip.GetFrameRate());
+  composition->SetPixelAspect(clip.GetPixelAspect());
+  const ClipFrameRange& range = clip.GetFrameRange();
+  composition->SetDuration(range.empty ? 1 : std::max<SInt32>(range.last - range.first + 1, 1));
+  CompSettings made;
+  made.CopyFrom(*composition);
+  SetDefaultCompSettings(made);
+  CorvaxCompGraph& added = *composition;
+  project.AddComposition(composition.release());
+  if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
+  OpenCompositionWindow(added);
+  if (ClipFrameSource* source = FindLayerClip(clip.GetObjectID()))
+    PostUndoAction(new AddLayerAction(&added.GetNodeGraph(), source, 0));
   return true;
 }
 

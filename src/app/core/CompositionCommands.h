@@ -12,12 +12,14 @@
 #include "platform/classlib/LCommander.h"
 
 class CorvaxCompGraph;
+class ClipRef;
 class CompLayer;
 class ClipFrameSource;
 class Project;
 
 enum : CommandT {
   cmd_NewComposite = 7000,
+  cmd_MakeComposite = 7001,
   cmd_CompositeSettings = 7010,
   cmd_ReplaceLayer = 1273,
   cmd_ShowTimelineWindow = 1261,
@@ -45,6 +47,12 @@ bool CanMakeNewComposition();
 // CanMakeNewComposition is false or the dialog is cancelled. A remembered name that another
 // composition of the project has already gives way to the first free "Composite <n>".
 bool MakeNewComposition();
+// Make Composite: a composition of the clip's size (its proxy's while a proxy maps it), rate,
+// pixel aspect and frame count, added and opened as New Composite's is, with one layer showing
+// the clip; the layer is an undo step of its own. Open under the rule of New Composite for a
+// clip of the project; false, doing nothing, otherwise.
+bool CanMakeCompositionFromClip(const ClipRef& clip);
+bool MakeCompositionFromClip(const ClipRef& clip);
 // "Composite <n>" for the lowest n from 1 that no composition of the project is named, when the
 // name is empty or taken; otherwise the name.
 std::string FreeCompositionName(const Project& project, const std::string& name);

@@ -18,13 +18,8 @@ inline POINT BinRowPoint(HWND bin, int row) {
 // A real drag of a bin row's name cell to a screen point, released there.
 inline void DragRowOnto(HWND bin, int row, POINT to) {
   const POINT from = BinRowPoint(bin, row);
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  Sleep(400);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
+  ArriveAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(300);
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
@@ -35,8 +30,5 @@ inline void DragRowOnto(HWND bin, int row, POINT to) {
   MoveMouse(to.x + 1, to.y);
   MoveMouse(to.x, to.y);
   Sleep(500);
-  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
 }

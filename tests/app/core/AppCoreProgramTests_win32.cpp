@@ -547,6 +547,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   // A project without a composition: one can be made, none rendered.
   ExpectMenu(open('C'), "Composite",
              {{"New Composite", true},
+              {"Make Composite", false},  // no clip window in front
               {"Composite Settings...", false},
               {"Preview Web", false},
               {"Preview DV", false},

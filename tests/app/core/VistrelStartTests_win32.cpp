@@ -279,6 +279,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {1260, "&Project"},
       {1285, "&Import Footage..."},
       {7000, "&New Composite"},
+      {7001, "&Make Composite\tCtrl+Alt+N"},
       {1902, "&Zoom in\tCtrl++"},
       {1903, "Zoom &out\tCtrl+-"},
       {1353, "&Variable Zoom...\tCtrl+Shift+\\"},
@@ -337,6 +338,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
   const BYTE ctrl = FCONTROL, shift = FSHIFT, alt = FALT;
   const Key expected[] = {
       {'N', ctrl, 102},
+      {'N', BYTE(ctrl | alt), 7001},
       {'O', ctrl, 103},
       {'S', ctrl, 105},
       {'S', BYTE(ctrl | shift), 106},
