@@ -37,6 +37,8 @@ constexpr char kDesktopName[] = "VistrelRotoPalette";
 constexpr char kDesktopSize[] = "1280x1024";
 // The list pane in the palette's client area, and the rows' name column.
 constexpr int kListLeft = 8, kListTop = 100, kRowHeight = 20, kNameX = 8 + 60;
+// A row's colour button, 12 pixels square, from the row's left.
+constexpr int kSwatchLeft = 42;
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/rotopal"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -315,6 +317,41 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   toggles = Toggles(palette);
   EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_UNCHECKED);
   Shot("4-undone");
+
+  // The second row's colour button, held: its pop-up of curve colours opens over it, and the
+  // release on the fifth cell (yellow) makes the curve yellow; Ctrl+Z gives it its blue back.
+  const POINT swatch = OnPalette(palette, kListLeft + kSwatchLeft + 6, kListTop + kRowHeight + 10);
+  auto swatchColour = [&] {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, swatch.x, swatch.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  EXPECT_EQ(swatchColour(), RGB(0, 0, 255)) << "the second curve's colour";
+  const POINT yellowCell{swatch.x - 6 + 4 * 17 + 8, swatch.y - 6 + 8};
+  ArriveAt(swatch);
+  MouseAt(swatch, MOUSEEVENTF_LEFTDOWN);
+  Sleep(500);
+  MouseAt(POINT{swatch.x + 20, swatch.y + 4});
+  MouseAt(yellowCell);
+  Sleep(400);
+  Shot("4b-colour-popup");
+  MouseAt(yellowCell, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(WaitFor([&] { return swatchColour() == RGB(255, 255, 0) ? palette : nullptr; }, 5000),
+            nullptr)
+      << "the colour button shows " << std::hex << swatchColour() << ", not yellow";
+  Shot("4c-coloured");
+  bool recoloured = false;
+  for (int tries = 0; tries < 2 && !recoloured; ++tries) {
+    RECT caption{};
+    GetWindowRect(window, &caption);
+    SteadyClick(POINT{(caption.left + caption.right) / 2, caption.top + 8});
+    Chord({VK_CONTROL, 'Z'});
+    recoloured = WaitFor([&] { return swatchColour() == RGB(0, 0, 255) ? palette : nullptr; },
+                         5000) != nullptr;
+  }
+  Shot("4d-colour-undone");
+  EXPECT_TRUE(recoloured) << "Ctrl+Z left the colour " << std::hex << swatchColour();
 
   // Save All Paths... (the third item from the end) into a file of the two curves.
   PathMenu(palette, 3);

@@ -709,3 +709,60 @@ TEST(SwatchDataFault, TheFixturesGiveTheirFaults) {
 }
 
 }  // namespace
+
+// Six cells to a row: only full rows answer, and a point beyond the grid is held to its edge.
+TEST(PalSelectCellAt, OnlyFullRowsCanBeChosen) {
+  struct Case {
+    SInt32 h, v;
+    size_t count;
+    SInt32 cell;
+  } cases[] = {
+      {0, 0, 36, 0},      {16, 0, 36, 0},  {17, 0, 36, 1},   {101, 101, 36, 35},
+      {500, 500, 36, 35}, {-5, -5, 36, 0}, {0, 101, 40, 30}, {3, 5, 5, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PalSelectCellAt(c.h, c.v, 18, 6, c.count), c.cell)
+        << c.h << ", " << c.v << " of " << c.count;
+}
+
+// The button's pop-up holds the curve colours six to a row: the cell under the release becomes
+// the button's colour and is broadcast; a release outside the pop-up keeps the colour but still
+// broadcasts.
+TEST_F(ColorPaletteWindow, AColourButtonTakesTheCurveColourUnderTheRelease) {
+  SPaneInfo info;
+  info.paneID = 'COLb';
+  info.width = 12;
+  info.height = 12;
+  info.left = 4;
+  info.top = 4;
+  info.superView = window;
+  info.visible = true;
+  info.enabled = true;
+  auto* button = new ColorButton(info, 'COLb');
+  button->FinishCreate();
+  struct Heard : LListener {
+    void ListenToMessage(MessageT message, void*) override { messages += message == 'COLb'; }
+    int messages = 0;
+  } heard;
+  button->AddListener(&heard);
+
+  // Pressed on the button (the pop-up's first cell), dragged to row 1, column 2, released there.
+  {
+    ScriptedMouse mouse({{8, 8, 0}, {40, 20, 0}, {2 * 17 + 8, 17 + 8, 0}});
+    SMouseDownEvent event = uitest::Down(8, 8);
+    button->Click(event);
+  }
+  RGBColor got;
+  button->GetColor(got);
+  EXPECT_TRUE(Same(got, RGBColor{0x3000, 0x8F00, 0x9100})) << got.red << " " << got.green;
+  EXPECT_EQ(heard.messages, 1);
+
+  {
+    ScriptedMouse mouse({{8, 8, 0}, {200, 200, 0}});
+    SMouseDownEvent event = uitest::Down(8, 8);
+    button->Click(event);
+  }
+  button->GetColor(got);
+  EXPECT_TRUE(Same(got, RGBColor{0x3000, 0x8F00, 0x9100})) << "a release outside chose";
+  EXPECT_EQ(heard.messages, 2);
+}

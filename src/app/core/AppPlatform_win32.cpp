@@ -29,6 +29,7 @@
 #include "platform/win32/DropAreaBridge_win32.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
+#include "ui/color/ColorPaletteViews.h"
 
 namespace {
 
@@ -174,6 +175,21 @@ bool WindowTopLeft(const LWindow& window, Point& outTopLeft) {
   return true;
 }
 
+// A colour button's pop-up palette: its content's corner on the button's, above the palettes.
+void PlaceColorPopup(LWindow& popup, const LPane& button) {
+  LWindow* owner = button.GetWindow();
+  HWND native = NativeWindowOf(popup);
+  if (owner == nullptr || native == nullptr || NativeWindowOf(*owner) == nullptr) return;
+  const Rect frame = button.GetFrameRect();
+  POINT at{frame.left, frame.top};
+  ClientToScreen(NativeWindowOf(*owner), &at);
+  RECT outer{0, 0, 0, 0};
+  AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(native, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongPtrA(native, GWL_EXSTYLE)));
+  SetWindowPos(native, HWND_TOPMOST, at.x + outer.left, at.y + outer.top, 0, 0,
+               SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 void UpdateWindowLayers() {
@@ -222,6 +238,7 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   hooks.moveWindowTo = MoveWindowTo;
   hooks.windowTopLeft = WindowTopLeft;
   SetWindowPlacementHooks(hooks);
+  SetColorButtonPopupPlacer(PlaceColorPopup);
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();
   InstallWin32HintPaneFinder();
@@ -239,6 +256,7 @@ Win32AppPlatform::~Win32AppPlatform() {
   SetBinWindowStateSource(nullptr);
   gStateWindow = nullptr;
   SetWindowPlacementHooks(WindowPlacementHooks{});
+  SetColorButtonPopupPlacer(nullptr);
   SetHintPaneFinder(nullptr);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }

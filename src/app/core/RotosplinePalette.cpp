@@ -38,6 +38,7 @@
 #include "roto/MultiCurves.h"
 #include "roto/RotosplineFile.h"
 #include "ui/UIControls.h"
+#include "ui/color/ColorPaletteViews.h"
 #include "ui/text/Captions.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
@@ -122,11 +123,24 @@ class CurveRowView : public LView, public LListener {
     };
     mEye = toggle('EYEp', 4, curve.IsVisible());
     mLock = toggle('LOCk', 4 + kToggleWidth, curve.IsLocked());
+    SPaneInfo swatch;
+    swatch.paneID = 'COLb';
+    swatch.width = 12;
+    swatch.height = 12;
+    swatch.left = kNameLeft;
+    swatch.top = 4;
+    swatch.superView = this;
+    swatch.visible = true;
+    swatch.enabled = true;
+    mColourButton = new ColorButton(swatch, 'COLb');
+    mColourButton->SetColor(mColour);
+    mColourButton->FinishCreate();
+    mColourButton->AddListener(this);
     SPaneInfo name;
     name.paneID = 'NAMp';
-    name.width = SInt16(info.width - kNameLeft - 4);
+    name.width = SInt16(info.width - kNameLeft - 14 - 4);
     name.height = 16;
-    name.left = kNameLeft;
+    name.left = kNameLeft + 14;
     name.top = 2;
     name.superView = this;
     name.visible = true;
@@ -141,12 +155,6 @@ class CurveRowView : public LView, public LListener {
     const Rect frame = GetFrameRect();
     StDrawOffscreen offscreen(frame);
     EraseRect(&frame);
-    const Rect swatch{SInt16(frame.top + 2), SInt16(frame.left), SInt16(frame.bottom - 2),
-                      SInt16(frame.left + 3)};
-    RGBForeColor(&mColour);
-    PaintRect(&swatch);
-    const RGBColor black{0, 0, 0};
-    RGBForeColor(&black);
   }
   void ListenToMessage(MessageT message, void* ioParam) override {
     PathListView* list = PathListView::GetInstance();
@@ -174,6 +182,12 @@ class CurveRowView : public LView, public LListener {
       case 'LOCk':
         list->RowToggled(mPosition, message, ioParam != nullptr && *static_cast<SInt32*>(ioParam));
         break;
+      case 'COLb': {
+        RGBColor chosen;
+        mColourButton->GetColor(chosen);
+        list->RowColoured(mPosition, chosen);
+        break;
+      }
       default:
         break;
     }
@@ -184,6 +198,7 @@ class CurveRowView : public LView, public LListener {
   RGBColor mColour{};
   LCheckBox* mEye = nullptr;
   LCheckBox* mLock = nullptr;
+  ColorButton* mColourButton = nullptr;
   CurveName* mName = nullptr;
 };
 
@@ -408,6 +423,19 @@ void PathListView::RowRenamed(SInt32 position, ConstStr255Param name) {
   PostCurveUndo(position);
   curve->SetName(name);
   Rebuild();
+}
+
+void PathListView::RowColoured(SInt32 position, const RGBColor& colour) {
+  MultiCurves* set = GetSet();
+  CurveClass* curve = set != nullptr ? set->GetCurve(position) : nullptr;
+  if (curve == nullptr) return;
+  RGBColor old;
+  curve->GetColor(old);
+  if (old.red == colour.red && old.green == colour.green && old.blue == colour.blue) return;
+  PostCurveUndo(position);
+  curve->SetColor(colour);
+  mBuiltStamp = set->GetChangeStamp();  // the row's button shows it already
+  NotifyChanged();
 }
 
 void PathListView::RowToggled(SInt32 position, MessageT which, bool on) {

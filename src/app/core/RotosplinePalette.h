@@ -66,6 +66,8 @@ class PathListView : public LView, public LListener, public LPeriodical {
   void RowClicked(SInt32 position, bool shift);
   void RowRenamed(SInt32 position, ConstStr255Param name);
   void RowToggled(SInt32 position, MessageT which, bool on);
+  // The row's colour button chose a colour: one undo step when it differs from the curve's.
+  void RowColoured(SInt32 position, const RGBColor& colour);
 
   // The file commands: 0 done, 1 cancelled, another code a failure (kRotosplineFileNewer already
   // reported by its alert).

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <vector>
 
+#include "graphics/GraphicPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
@@ -93,11 +95,24 @@ constexpr SInt32 kHSVRanges[3] = {360, 100, 100};
 
 void SetColorPaletteServices(const ColorPaletteServices& services) { gServices = services; }
 
+namespace {
+void (*gPlacePopup)(LWindow& popup, const LPane& button) = nullptr;
+}  // namespace
+
+void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button)) {
+  gPlacePopup = place;
+}
+
 void RegisterColorPaletteClasses() {
   URegistrar::RegisterPaneClass(CLGAColorSwatch::class_ID, MakePane<CLGAColorSwatch>);
   URegistrar::RegisterPaneClass(ColorPaletteButton::class_ID, MakePane<ColorPaletteButton>);
   URegistrar::RegisterPaneClass(OColorPaletteView::class_ID, MakePane<OColorPaletteView>);
   URegistrar::RegisterPaneClass(ColorPalette::class_ID, MakePane<ColorPalette>);
+  URegistrar::RegisterPaneClass(ColorPalSelect::class_ID, MakePane<ColorPalSelect>);
+  URegistrar::RegisterPaneClass(ColorButton::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new ColorButton(r.PaneInfo(c.superView), r.message);
+                                });
   URegistrar::RegisterPaneClass(MasterColorHView::class_ID, MakePane<MasterColorHView>);
   URegistrar::RegisterPaneClass(CXHorzSlider::class_ID, MakeSlider);
   URegistrar::RegisterPaneClass(CGradientSwatch::class_ID, MakePane<CGradientSwatch>);
@@ -985,4 +1000,161 @@ void MasterColorHView::ListenToMessage(MessageT message, void* param) {
     popup->SetValue(kTitleItem);
     popup->StartBroadcasting();
   }
+}
+
+SInt32 PalSelectCellAt(SInt32 h, SInt32 v, SInt32 cellSize, SInt32 perRow, size_t count) {
+  const SInt32 step = std::max<SInt32>(cellSize - 1, 1);
+  perRow = std::max<SInt32>(perRow, 1);
+  const SInt32 fullRows = SInt32(count / size_t(perRow));
+  if (fullRows < 1) return -1;
+  const SInt32 column = std::clamp<SInt32>(h / step, 0, perRow - 1);
+  const SInt32 row = std::clamp<SInt32>(v / step, 0, fullRows - 1);
+  return perRow * row + column;
+}
+
+Rect ColorPalSelect::CellFrame(SInt32 index) const {
+  const Rect frame = GetFrameRect();
+  const SInt32 step = std::max<SInt32>(mCellSize - 1, 1);
+  const SInt32 perRow = std::max<SInt32>(mCellsPerRow, 1);
+  const SInt32 left = frame.left + step * (index % perRow),
+               top = frame.top + step * (index / perRow);
+  return Rect{SInt16(top), SInt16(left), SInt16(top + mCellSize), SInt16(left + mCellSize)};
+}
+
+void ColorPalSelect::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  EraseRect(&frame);
+  // Neighbouring cells share their border lines: one step is a cell less a pixel.
+  mCellsPerRow =
+      std::max<SInt32>((frame.right - frame.left) / std::max<SInt32>(mCellSize - 1, 1), 1);
+  const std::vector<RGBColor>& swatches = mGrid.Swatches();
+  for (size_t i = 0; i < swatches.size(); ++i) {
+    const Rect cell = CellFrame(SInt32(i));
+    RGBForeColor(&swatches[i]);
+    PaintRect(&cell);
+    RGBForeColor(&kBlack);
+    MacFrameRect(&cell);
+  }
+  // The cell under the held mouse: a two-pixel inverted frame.
+  if (mMarked >= 0 && size_t(mMarked) < swatches.size()) {
+    const Rect marked = CellFrame(mMarked);
+    PenSize(2, 2);
+    PenMode(patXor);
+    MacFrameRect(&marked);
+    PenNormal();
+  }
+}
+
+bool ColorPalSelect::TrackSelection(const SMouseDownEvent& event, RGBColor& out) {
+  const size_t count = mGrid.Count();
+  RGBColor current = mSelectedColor;
+  {
+    const SInt32 start =
+        PalSelectCellAt(event.whereLocal.h, event.whereLocal.v, mCellSize, mCellsPerRow, count);
+    if (start >= 0) current = mGrid.ColorAt(size_t(start));
+  }
+  StFocusPane focus(*this);
+  mMarked = -1;
+  Draw(nullptr);
+  const Rect frame = GetFrameRect();
+  MouseSource& mouse = GetMouseSource();
+  bool inside = false;
+  while (mouse.StillDown()) {
+    const Point at = mouse.GetMouse(GetWindow());
+    inside = MacPtInRect(at, &frame);
+    SInt32 over = -1;
+    if (inside) {
+      over = PalSelectCellAt(at.h - frame.left, at.v - frame.top, mCellSize, mCellsPerRow, count);
+      if (over >= 0 && over != mMarked) current = mGrid.ColorAt(size_t(over));
+    }
+    if (over != mMarked) {
+      mMarked = over;
+      Draw(nullptr);
+    }
+    mouse.Pause();
+  }
+  if (inside) out = current;
+  return inside;
+}
+
+void ColorPalSelect::ClickSelf(const SMouseDownEvent& event) {
+  RGBColor chosen;
+  if (TrackSelection(event, chosen)) mSelectedColor = chosen;
+}
+
+ColorButton::ColorButton(const SPaneInfo& info, MessageT message)
+    : LControl(info, message, 0, 0, 0) {}
+
+void ColorButton::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(&mColor);
+  PaintRect(&frame);
+  RGBForeColor(&kBlack);
+  MacFrameRect(&frame);
+}
+
+RGBColor ColorButton::FromPopup(const SMouseDownEvent& event) {
+  std::unique_ptr<LWindow> popup(UReanimator::ReadWindow(134, nullptr));
+  auto* select = popup != nullptr ? dynamic_cast<ColorPalSelect*>(popup->FindPaneByID(2)) : nullptr;
+  if (select == nullptr) ThrowLException(-1);
+  select->LoadColorTable(mPaletteID);
+  select->SetCellMetrics(18, 18);
+  if (gPlacePopup != nullptr) gPlacePopup(*popup, *this);
+  select->SetSelectedColor(mColor);
+  popup->Show();
+  RGBColor chosen = mColor;
+  select->TrackSelection(event, chosen);
+  return chosen;
+}
+
+RGBColor ColorButton::FromEyedropper() {
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) mouse.Pause();
+  // The release of this click may still be queued: the pick is the next press.
+  mouse.DiscardClicks();
+  Point last{-32768, -32768};
+  while (!mouse.StillDown()) {
+    const Point at = mouse.GetMouse(GetWindow());
+    if (at.h != last.h || at.v != last.v) {
+      last = at;
+      RGBColor under = mColor;
+      {
+        StFocusPane focus(*this);
+        Point local = at;
+        PortToLocalPoint(local);
+        GetScreenPixel(local.h, local.v, &under);
+      }
+      if (under.red != mColor.red || under.green != mColor.green || under.blue != mColor.blue) {
+        mColor = under;
+        StFocusPane focus(*this);
+        Draw(nullptr);
+      }
+    }
+    mouse.Pause();
+  }
+  while (mouse.StillDown()) mouse.Pause();
+  // The picking click belongs to the eyedropper, not to the window it was made over.
+  mouse.DiscardClicks();
+  return mColor;
+}
+
+void ColorButton::ClickSelf(const SMouseDownEvent& event) {
+  const UInt16 modifiers = event.macEvent.modifiers;
+  RGBColor result = mColor;
+  if (modifiers & optionKey) {
+    result = FromEyedropper();
+  } else if (modifiers & cmdKey) {  // Ctrl
+    static const UInt8 kPrompt[] = "\x0CSelect Color";
+    RGBColor picked = mColor;
+    if (::GetColor(Point{-1, -1}, kPrompt, &mColor, &picked)) result = picked;
+  } else {
+    result = FromPopup(event);
+  }
+  mColor = result;
+  Refresh();
+  BroadcastValueMessage();
 }

@@ -58,8 +58,8 @@ struct ColorPaletteServices {
 };
 void SetColorPaletteServices(const ColorPaletteServices& services);
 
-// Registers 'jcsw', 'JCPW', 'COLv', 'Mast', 'GClr', 'colr', the palette's small buttons ('CPbt')
-// and its sliders ('CXhs').
+// Registers 'jcsw', 'JCPW', 'COLv', 'CLRs', 'COLb', 'Mast', 'GClr', 'colr', the palette's small
+// buttons ('CPbt') and its sliders ('CXhs').
 void RegisterColorPaletteClasses();
 
 // The standard 256-colour table the grid starts from (colour table 72).
@@ -297,17 +297,79 @@ class ColorPalette : public LView, public LListener, public LBroadcaster {
   void ScrollToRow(SInt32 row);
   LScrollBar* GetScrollBar() const { return mScrollBar; }
 
+ protected:
+  SwatchGrid mGrid;
+  SInt32 mCellSize = 10;
+  SInt32 mCellsPerRow = 24;
+
  private:
   bool ReadChosenFile(std::vector<RGBColor>& swatches);
   void DrawNow();
   void SyncScrollBar();
 
-  SwatchGrid mGrid;
   LScrollBar* mScrollBar = nullptr;
   SInt16 mColorTableID = kStandardSwatchTable;
-  SInt32 mCellSize = 10;
-  SInt32 mCellsPerRow = 24;
 };
+
+// The cell of a grid selector (cells cellSize wide sharing their borders, perRow to a row, count
+// in all) under a local point, clamped into the grid's full rows: only they can be chosen. -1
+// without a full row.
+SInt32 PalSelectCellAt(SInt32 h, SInt32 v, SInt32 cellSize, SInt32 perRow, size_t count);
+
+// A colour table's cells as a one-shot chooser, the pop-up of a colour button: the cells framed,
+// sharing their borders; while the button is held a two-pixel inverted frame marks the cell under
+// the mouse, and the cell under the release is the choice.
+class ColorPalSelect : public ColorPalette {
+ public:
+  static constexpr ClassIDT class_ID = 'CLRs';
+  explicit ColorPalSelect(const SPaneInfo& info) : ColorPalette(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void SetSelectedColor(const RGBColor& color) { mSelectedColor = color; }
+  const RGBColor* GetSelectedColor() const { return &mSelectedColor; }
+  // The press, drag and release: true with the colour in out when released inside the grid;
+  // false, out untouched, otherwise (the button already up included).
+  bool TrackSelection(const SMouseDownEvent& event, RGBColor& out);
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void DrawSelf() override;
+
+ private:
+  Rect CellFrame(SInt32 index) const;
+  RGBColor mSelectedColor{0, 0, 0};
+  SInt32 mMarked = -1;  // the cell framed under the held mouse
+};
+
+// The colour table of colour buttons' pop-up palettes: "Curve Colors", the rotosplines' and
+// trackers' colours by number.
+constexpr SInt16 kCurveColorTable = 1000;
+
+// A small colour button: a click opens the pop-up palette of its colour table over the button
+// (the cell under the release is taken), Ctrl+click the system colour picker, Alt+click an
+// eyedropper (the colour under the pointer follows it until the next click). After every click
+// it keeps the result, redraws and broadcasts its value message; listeners read GetColor.
+class ColorButton : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = 'COLb';
+  ColorButton(const SPaneInfo& info, MessageT message);
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void SetColor(const RGBColor& color) { mColor = color; }
+  void GetColor(RGBColor& out) const { out = mColor; }
+  void SetPaletteID(SInt16 id) { mPaletteID = id; }
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void DrawSelf() override;
+
+ private:
+  RGBColor FromPopup(const SMouseDownEvent& event);
+  RGBColor FromEyedropper();
+
+  RGBColor mColor{0, 0, 0};
+  SInt16 mPaletteID = kCurveColorTable;
+};
+// Puts a colour button's pop-up window with its content's top-left corner on the button's; the
+// window layer installs it (without one the pop-up stays where it opens).
+void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button));
 
 // The window's root view: the swatch popup 'Mnu3' sends its item here (1 Reset, 2 Save...,
 // 3 Load..., 4 Append...), and the popup goes back to its title item.
