@@ -649,6 +649,30 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
             nullptr)
       << "after the load: \"" << RowText(palette) << "\", saved \"" << tracked << "\"";
   Shot("loaded");
+
+  // The row's colour button held: the pop-up of curve colours opens over it, and the release on
+  // the fourth cell makes the tracker magenta.
+  POINT swatch{4 + 6, 28 + 4 + 6};
+  ClientToScreen(palette, &swatch);
+  auto swatchColour = [&] {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, swatch.x, swatch.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  const POINT magenta{swatch.x - 6 + 3 * 17 + 8, swatch.y - 6 + 8};
+  ArriveAt(swatch);
+  MouseAt(swatch, MOUSEEVENTF_LEFTDOWN);
+  Sleep(500);
+  MouseAt(POINT{swatch.x + 20, swatch.y + 4});
+  MouseAt(magenta);
+  Sleep(400);
+  Shot("colour-popup");
+  MouseAt(magenta, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(WaitFor([&] { return swatchColour() == RGB(255, 0, 255) ? palette : nullptr; }, 5000),
+            nullptr)
+      << "the tracker's colour button shows " << std::hex << swatchColour() << ", not magenta";
+  Shot("coloured");
 }
 
 // Trackers loaded from a kept tracker file go out as After Effects keyframe data: "After Effects"

@@ -40,6 +40,7 @@
 #include "track/TrackerOptions.h"
 #include "track/TrackerUndoDeleteAction.h"
 #include "ui/UIControls.h"
+#include "ui/color/ColorPaletteViews.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
 
@@ -418,10 +419,27 @@ bool RunTrackerSettingsDialog() {
 // A row: the tracker's colour (framed while selected) and a caption with its name and the current
 // frame's point. It names its tracker by the clip and the place in the clip's set, so a row that
 // outlives its tracker (the clip gone before the list's next rebuild) finds none and shows nothing.
-class TrackerRowView : public LView {
+class TrackerRowView : public LView, public LListener {
  public:
   TrackerRowView(const SPaneInfo& info, Clip& clip, SInt32 index)
       : LView(info), mClip(&clip), mIndex(index) {
+    SPaneInfo swatch;
+    swatch.paneID = 'COLb';
+    swatch.width = 12;
+    swatch.height = 12;
+    swatch.left = 4;
+    swatch.top = 4;
+    swatch.superView = this;
+    swatch.visible = true;
+    swatch.enabled = true;
+    mColourButton = new ColorButton(swatch, 'COLb');
+    if (Tracker* tracker = GetTracker()) {
+      RGBColor colour;
+      tracker->GetColor(colour);
+      mColourButton->SetColor(colour);
+    }
+    mColourButton->FinishCreate();
+    mColourButton->AddListener(this);
     SPaneInfo caption;
     caption.paneID = info.paneID;
     caption.width = SInt16(info.width - kSwatchWidth - 4);
@@ -466,12 +484,7 @@ class TrackerRowView : public LView {
     EraseRect(&frame);
     Tracker* tracker = GetTracker();
     if (tracker == nullptr) return;
-    RGBColor colour;
-    tracker->GetColor(colour);
-    const Rect swatch{SInt16(frame.top + 3), SInt16(frame.left + 3), SInt16(frame.bottom - 3),
-                      SInt16(frame.left + kSwatchWidth)};
-    RGBForeColor(&colour);
-    PaintRect(&swatch);
+    // The colour is the button's; a selected tracker's button is framed.
     const RGBColor black{0, 0, 0};
     RGBForeColor(&black);
     if (tracker->IsSelected()) {
@@ -481,6 +494,18 @@ class TrackerRowView : public LView {
       MacFrameRect(&around);
       PenSize(1, 1);
     }
+  }
+  // The colour button chose: the tracker takes the colour, and the clip view shows it.
+  void ListenToMessage(MessageT message, void*) override {
+    Tracker* tracker = GetTracker();
+    if (message != 'COLb' || tracker == nullptr) return;
+    RGBColor colour;
+    mColourButton->GetColor(colour);
+    tracker->SetColor(colour);
+    ToolRegistry::Get().SetCurrentTool(kToolMotionTrack);
+    Refresh();
+    if (MotionTrackListView* list = MotionTrackListView::Get())
+      if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
   }
   void ClickSelf(const SMouseDownEvent& event) override {
     Tracker* tracker = GetTracker();
@@ -499,6 +524,7 @@ class TrackerRowView : public LView {
  private:
   ClipRef mClip;
   SInt32 mIndex;
+  ColorButton* mColourButton = nullptr;
   LStaticText* mCaption = nullptr;
   std::string mShown = "-";
 };
