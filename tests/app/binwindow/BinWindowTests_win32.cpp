@@ -1184,8 +1184,8 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
       << "Ctrl+Z left the red clip's row out";
   Shoot("bin-remove-undone", {bin, window});
 
-  // A bin one row high: End scrolls the last row up to the top, Home back.
-  SetWindowPos(bin, nullptr, 0, 0, 560, 1, SWP_NOZORDER | SWP_NOMOVE);
+  // A bin a row or two high: End scrolls the last row up, Home back.
+  SetWindowPos(bin, nullptr, 0, 0, 560, 175, SWP_NOZORDER | SWP_NOMOVE);
   Sleep(800);
   const RECT firstRow{ColumnLeft(2), kTableTop, ColumnLeft(2) + 150, kTableTop + kRowHeight};
   Click(RowPoint(bin, 1).x, RowPoint(bin, 1).y);
