@@ -289,6 +289,40 @@ TEST_F(RemovingAUsedClip, AClipNoLayerShowsGoesWithoutAQuestion) {
   EXPECT_EQ(bin.IndexOfItem(bin.FindClipItem(idB)), 1);
 }
 
+// A clip with unsaved frames is removed only once its save question let it go.
+TEST_F(ProjectLayers, RemovingAClipWithUnsavedFramesAsksToSaveItFirst) {
+  const ObjectID id = clips[1]->GetObjectID();
+  struct Case {
+    SInt16 answer;
+    bool saveWorks;
+    bool removed;
+    const char* saves;
+  } cases[] = {
+      {kSaveChangesCancel, true, false, ""},
+      {kSaveChangesSave, false, false, "Shot B:105"},  // a failed save keeps the clip
+      {kSaveChangesDontSave, true, true, ""},
+      {kSaveChangesSave, true, true, "Shot B:105"},
+  };
+  UndoStack& stack = doc->GetUndoAttachment()->GetStack();
+  for (const Case& c : cases) {
+    Clip* clip = doc->GetProject()->FindClip(id);
+    ASSERT_NE(clip, nullptr);
+    clip->SetUnsavedFrames(true);
+    questions.asked.clear();
+    questions.saves.clear();
+    questions.saveAnswers = {c.answer};
+    questions.clipSaveResult = c.saveWorks;
+    EXPECT_EQ(doc->RemoveClipFromProject(ClipRef(clip)), c.removed) << c.answer;
+    EXPECT_EQ(questions.asked, (std::vector<std::string>{"Save Shot B before closing?"}));
+    std::string saves;
+    for (const std::string& save : questions.saves) saves += save;
+    EXPECT_EQ(saves, c.saves) << c.answer;
+    EXPECT_EQ(doc->GetProject()->FindClip(id) == nullptr, c.removed) << c.answer;
+    EXPECT_EQ(stack.CanUndo(), c.removed) << c.answer;
+    if (c.removed) stack.Undo();
+  }
+}
+
 TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
   delete doc;
   doc = nullptr;
