@@ -5,9 +5,11 @@
 // in from another program, as the shell drags them, become three clips. Leaves build/bin.png. A
 // right click on a row or below the rows shows that row's menu, whose Clip Settings... edits the
 // clicked clip; a clip row dragged onto a composition row becomes a layer that the composition's
-// window shows until undo (build/bincontext-*.png). Replace Footage... from the File menu shows
-// the chosen file's pixels until Ctrl+Z, and Revert Clip... from a row's menu takes a stroke away
-// (build/replace-*.png).
+// window shows until undo (build/bincontext-*.png); Delete on the clip's row asks whether its
+// layer may go too and OK takes both until Ctrl+Z, Edit > Clear asks the same and Cancel keeps
+// them, and End and Home scroll a short bin (build/bin-remove*.png, build/bin-end.png). Replace
+// Footage... from the File menu shows the chosen file's pixels until Ctrl+Z, and Revert Clip...
+// from a row's menu takes a stroke away (build/replace-*.png).
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -1183,6 +1185,25 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000))
       << "Ctrl+Z left the red clip's row out";
   Shoot("bin-remove-undone", {bin, window});
+
+  // Edit > Clear on the red row (selected as it came back) asks the same; Cancel keeps both.
+  box = nullptr;
+  for (int attempt = 0; attempt < 2 && box == nullptr; ++attempt) {
+    if (attempt > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Chord({VK_MENU, 'E'});
+    Sleep(400);
+    Chord({'E'});
+    box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+  }
+  ASSERT_NE(box, nullptr) << "Edit > Clear on the red clip asked nothing";
+  EXPECT_NE(ChildTexts(box).find("Remove the layers?"), std::string::npos) << ChildTexts(box);
+  HWND cancel = FindWindowExA(box, nullptr, "Button", "Cancel");
+  ASSERT_NE(cancel, nullptr) << ChildTexts(box);
+  PressUntilGone(cancel, box);
+  Sleep(800);
+  EXPECT_NEAR(Width(FindColour(window, red)), 40, 1) << "Cancel took the layer";
+  EXPECT_EQ(RowsWithNames(bin), 3) << "Cancel took the clip's row";
 
   // A bin a row or two high: End scrolls the last row up, Home back.
   SetWindowPos(bin, nullptr, 0, 0, 560, 175, SWP_NOZORDER | SWP_NOMOVE);
