@@ -267,8 +267,15 @@ TEST_F(BinWindowTest, PageHomeAndEndScrollTheRowsAndTheArrowsFollowTheSelection)
   EXPECT_EQ(table.GetRowsScrolled(), most);
   table.HandleKeyPress(Key(30, optionKey));
   EXPECT_EQ(table.GetRowsScrolled(), 0);
-  // The scrolled rows are what a click finds.
+  // The scrolled rows are what a click finds, and what a save keeps.
   table.HandleKeyPress(Key(4));
+  BinWindowState state;
+  mWindow->GetRootView()->CaptureLayout(state);
+  EXPECT_EQ(state.GetScroll(0), 0);
+  EXPECT_EQ(state.GetScroll(1), most * CB_RowTable::kRowHeight);
+  table.HandleKeyPress(Key(1));
+  mWindow->GetRootView()->ApplyLayout(state);
+  EXPECT_EQ(table.GetRowsScrolled(), most);
   const Rect frame = table.GetFrameRect();
   auto* first = dynamic_cast<CB_RowItem*>(table.ItemAtPortPoint(Point{SInt16(frame.top + 5),
                                                                       SInt16(frame.left + 40)}));
