@@ -34,6 +34,8 @@ enum : UInt8 {
   kKeyEnter = 3,
   kKeyEnd = 4,
   kKeyBackspace = 8,
+  kKeyPageUp = 11,
+  kKeyPageDown = 12,
   kKeyReturn = 13,
   kKeyLeft = 28,
   kKeyRight = 29,
@@ -232,9 +234,8 @@ void CB_RowTable::DeleteRowObject(CRowItem* row) {
       mDoc->PostAction(new RemoveCompAction(*composition));
     return;
   }
-  auto* clipRow = dynamic_cast<CB_ClipItem*>(row);
-  if (clipRow == nullptr) return;
-  mDoc->PostAction(new RemoveClipAction(*clipRow->GetClipRef().GetClip()));
+  // The document asks about the layers that show the clip and about unsaved frames.
+  if (auto* clipRow = dynamic_cast<CB_ClipItem*>(row)) mDoc->RemoveClipFromProject(clipRow->GetClipRef());
 }
 
 CB_ClipItem* CB_RowTable::SelectedClipRow() const {
@@ -314,11 +315,22 @@ bool CB_RowTable::HandleKeyPress(const EventRecord& event) {
         target = jump ? 1 : IndexOfItem(selected) - 1;
       else
         target = jump ? CountRows() : IndexOfItem(selected) + 1;
-      if (CRowItem* row = GetItemAt(target)) SelectOnlyItem(row);
+      if (CRowItem* row = GetItemAt(target)) {
+        SelectOnlyItem(row);
+        ScrollRowIntoFrame(target);
+      }
       return true;
     }
+    case kKeyPageUp:
+    case kKeyPageDown:
+      ScrollRowsTo(GetRowsScrolled() +
+                   (key == kKeyPageUp ? -CountRowsInFrame() : CountRowsInFrame()));
+      return true;
     case kKeyHome:
     case kKeyEnd:
+      // The selection stays; the keys go on, as the window's own Home and End may want them.
+      ScrollRowsTo(key == kKeyHome ? 0 : CountRows());
+      return LCommander::HandleKeyPress(event);
     default:
       return LCommander::HandleKeyPress(event);
   }

@@ -88,6 +88,9 @@ class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, pu
   bool ObeyCommand(CommandT command, void* ioParam) override;
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
                          UInt16& outMark, StringPtr outName) override;
+  // Return/Enter open the clip, Delete/Backspace remove the row's object, Up/Down move the
+  // selection (Alt: to the first or last row) and scroll it into the frame; Page Up/Down scroll
+  // a frame's worth of rows, Home/End to the first or last row, keeping the selection.
   bool HandleKeyPress(const EventRecord& event) override;
 
   // Drops: files of a readable type that are neither a project nor footage of the project's

@@ -353,7 +353,8 @@ void CB_RootView::ListenToMessage(MessageT message, void* ioParam) {
 }
 
 void CB_RootView::CaptureLayout(BinWindowState& state) const {
-  state.SetScroll(0, 0);
+  // The rows scroll only up and down, in pixels as a scroll bar counts them.
+  state.SetScroll(0, mTable->GetRowsScrolled() * mTable->GetRowHeight());
   state.SetSort(mTable->GetSortKey(), mTable->IsSortDescending());
   state.SetSelectedRow(mTable->IndexOfItem(mTable->GetFirstSelectedItem()));
   for (int i = 0; i < BinWindowState::kWidthCount; ++i)
@@ -371,6 +372,9 @@ void CB_RootView::ApplyLayout(const BinWindowState& state) {
   for (int i = 0; i < BinWindowState::kWidthCount; ++i)
     mTable->SetColWidth(BinWindowState::kWidthColumns[i], SInt16(state.GetWidth(i)));
   mTable->AdjustStretchColumn(0);
+  // 0 leaves the rows where the window put them.
+  if (const SInt32 scrolled = state.GetScroll(1); scrolled > 0)
+    mTable->ScrollRowsTo(scrolled / mTable->GetRowHeight());
   mHeader->SetTable(mTable);
   mTable->Refresh();
 }

@@ -114,8 +114,8 @@ class CB_RootView : public LView, public LListener {
   // Lays the panes out for the view's size: the info pane and the header keep their height.
   void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) override;
   void LayOutPanes();
-  // The list's view for a save: the sort column and direction, the selected row and the kept
-  // column widths (the list does not scroll: both scroll values are 0).
+  // The list's view for a save: the vertical scroll (the second value; the list does not scroll
+  // sideways), the sort column and direction, the selected row and the kept column widths.
   void CaptureLayout(BinWindowState& state) const;
   // The saved view: the sort column, then the direction as the direction button sets it, the
   // selected row (none when the list is shorter now; 0 keeps the newest row selected) and the

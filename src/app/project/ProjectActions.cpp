@@ -8,6 +8,7 @@
 #include "app/project/ProjectBin.h"
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
+#include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
@@ -91,7 +92,10 @@ void ClipSaveRestoreAction::RestoreClipItem() {
   std::unique_ptr<ClipBinItem> item = ReadSnapshot<ClipBinItem>(mSnapshot);
   ThrowIfNil(item->GetClipRef().GetClipOrNull());
   ClipBinItem* added = item.get();
-  project->GetRootBin().AddItem(item.release());
+  if (mBinIndex >= 0)
+    project->GetRootBin().InsertItem(item.release(), mBinIndex);
+  else
+    project->GetRootBin().AddItem(item.release());
   added->ResolveTree(nullptr, false);
   ClipRef ref(added->GetClipRef());
   project->BroadcastMessage(msg_ClipAdded, &ref);
@@ -100,6 +104,8 @@ void ClipSaveRestoreAction::RestoreClipItem() {
 void ClipSaveRestoreAction::RemoveClipItem() {
   Project* project = GetProject();
   ClipRef ref(&FindClip());
+  mBinIndex = project->GetRootBin().IndexOfItem(
+      project->GetRootBin().FindClipItem(ref.GetClip()->GetObjectID()));
   // The clip's window goes first, so that nothing keeps showing a clip that is
   // gone.
   project->GetRootBin().CloseClipWindow(ref);
@@ -232,4 +238,34 @@ void ReplaceFootageAction::Undo() {
 ClipSettingsAction::ClipSettingsAction(const Clip& clip, const ClipParams& newSettings)
     : ClipAction(clip), mNewSettings(newSettings) {
   clip.GetSettings(mOldSettings);
+}
+
+std::vector<CompLayer*> CollectClipLayers(const Project& project, const Clip& clip) {
+  std::vector<CompBinItem*> items;
+  project.GetRootBin().CollectCompItems(items);
+  std::vector<CompLayer*> layers;
+  for (CompBinItem* item : items) {
+    CorvaxCompGraph* composition = item->GetComposition();
+    if (composition == nullptr) continue;
+    NodeGraph& graph = composition->GetNodeGraph();
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+      CompLayer& layer = graph.GetLayer(i);
+      const ClipFrameSource* source = layer.GetInputNode().GetClip();
+      if (source != nullptr && source->GetClipID() == clip.GetObjectID()) layers.push_back(&layer);
+    }
+  }
+  return layers;
+}
+
+DeleteClipAndLayersAction::DeleteClipAndLayersAction(const Clip& clip,
+                                                     const std::vector<CompLayer*>& layers) {
+  for (CompLayer* layer : layers) {
+    ThrowIfNil(layer);
+    AddAction(new DeleteLayerAction(layer->GetInputNode().GetNodeGraph(), layer->GetObjectID()));
+  }
+  AddAction(new RemoveClipAction(clip));
+}
+
+void DeleteClipAndLayersAction::GetDescription(std::string& out) const {
+  out = PStrToStdString(GetAppString(kMsgRemoveClipAndLayers));
 }

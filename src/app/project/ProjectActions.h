@@ -11,6 +11,8 @@
 //   RemoveCompAction      'rCAC'  1039  no            snapshot, remove       rebuild
 //   ReplaceFootageAction  'unAC'  1086  no            new footage            old footage
 //   ClipSettingsAction    'unAC'  1087  no            new settings           old settings
+//   DeleteClipAndLayersAction 'ClAC' 1037 no          delete the layers,     the clip back, then
+//                                                     then remove the clip   the layers in place
 //
 // Taking the snapshot again just before each removal means a rebuilt object
 // comes back as it stood at that moment, not as it stood when the action was
@@ -19,11 +21,14 @@
 // fails with 'nilP'.
 #pragma once
 
+#include <vector>
+
 #include "app/streams/ObjectID.h"
 #include "app/streams/StreamFormat.h"
 #include "app/undo/UndoAction.h"
 #include "clip/Clip.h"
 
+class CompLayer;
 class CorvaxCompGraph;
 class Project;
 
@@ -31,6 +36,8 @@ enum : SInt32 {
   kMsgAddFootage = 1034,
   kMsgRemoveFootage = 1035,
   kMsgNewComposite = 1038,
+  kMsgClipUsedInComposite = 1033,
+  kMsgRemoveClipAndLayers = 1037,
   kMsgRemoveComposite = 1039,
   kMsgReplaceFootage = 1086,
   kMsgClipSettings = 1087,
@@ -75,6 +82,9 @@ class ClipSaveRestoreAction : public ClipAction {
 
  private:
   OwnedHandle mSnapshot;
+  // Where the item stood when it was removed: a rebuilt item goes back there, ahead of the
+  // compositions whose layers show its clip (the file reads them in bin order). -1: at the end.
+  SInt32 mBinIndex = -1;
 };
 
 class AddClipAction : public ClipSaveRestoreAction {
@@ -190,4 +200,20 @@ class ClipSettingsAction : public ClipAction {
  private:
   ClipParams mOldSettings;
   ClipParams mNewSettings;
+};
+
+// The layers of the project's compositions that show the clip, composition by composition in bin
+// order, each bottom first.
+std::vector<CompLayer*> CollectClipLayers(const Project& project, const Clip& clip);
+
+// A clip removed with the layers that show it, as one step: the layers go first (each remembering
+// its place and the mattes it fed), then the clip; undo brings the clip back and then the layers,
+// into their places with their settings. Layers find their clip by its id, which the rebuilt clip
+// keeps, so they show it again.
+class DeleteClipAndLayersAction : public CompositeUndoAction {
+ public:
+  // The layers as CollectClipLayers gives them; the clip stays until the action is pushed.
+  DeleteClipAndLayersAction(const Clip& clip, const std::vector<CompLayer*>& layers);
+  OSType GetTypeCode() const override { return 'ClAC'; }
+  void GetDescription(std::string& out) const override;
 };

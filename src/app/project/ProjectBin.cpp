@@ -1,5 +1,7 @@
 #include "app/project/ProjectBin.h"
 
+#include <algorithm>
+
 #include <memory>
 #include <stdexcept>
 
@@ -35,6 +37,17 @@ void ProjectBin::DeleteItems() {
 void ProjectBin::AddItem(BinItem* item) {
   ThrowIfNil(item);
   mItems.push_back(item);
+}
+
+void ProjectBin::InsertItem(BinItem* item, SInt32 index) {
+  ThrowIfNil(item);
+  index = std::clamp<SInt32>(index, 0, CountItems());
+  mItems.insert(mItems.begin() + index, item);
+}
+
+SInt32 ProjectBin::IndexOfItem(const BinItem* item) const {
+  const auto at = std::find(mItems.begin(), mItems.end(), item);
+  return at == mItems.end() ? -1 : SInt32(at - mItems.begin());
 }
 
 BinItem* ProjectBin::RemoveItem(const ObjectID& id) {

@@ -25,6 +25,10 @@ class ProjectBin : public StreamableObject {
 
   // Takes the item and appends it.
   void AddItem(BinItem* item);
+  // Takes the item and puts it at the index (clamped to the list).
+  void InsertItem(BinItem* item, SInt32 index);
+  // -1 when the bin does not hold the item.
+  SInt32 IndexOfItem(const BinItem* item) const;
   // Unlinks the first item with the id and hands it back; null when there is
   // none.
   BinItem* RemoveItem(const ObjectID& id);

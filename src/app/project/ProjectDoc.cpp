@@ -4,11 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/base/Exceptions.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectActions.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
 #include "app/streams/StreamableFileReader.h"
@@ -311,6 +313,28 @@ bool ProjectDoc::SaveModifiedClips(bool closing) {
     }
   }
   return answer != kAnswerCancel;
+}
+
+bool ProjectDoc::RemoveClipFromProject(const ClipRef& clip) {
+  if (mProject == nullptr) return true;
+  Clip* removed = clip.GetClipOrNull();
+  ThrowIfNil(removed);
+  const std::vector<CompLayer*> layers = CollectClipLayers(*mProject, *removed);
+  if (!layers.empty() && !AskOKCancel(GetAppString(kMsgClipUsedInComposite))) return false;
+  // A clip with unsaved frames keeps them only when the user says so.
+  if (ClipBinItem* item = mProject->GetRootBin().FindClipItem(removed->GetObjectID());
+      item != nullptr && item->IsModified()) {
+    const SInt16 answer = item->AskSaveChanges(true);
+    if (answer == kAnswerCancel) return false;
+    if (answer == kAnswerSave &&
+        !(item->IsFileSpecified() ? item->DoSave() : item->DoSaveAs(FSSpec{})))
+      return false;
+  }
+  if (layers.empty())
+    PostAction(new RemoveClipAction(*removed));
+  else
+    PostAction(new DeleteClipAndLayersAction(*removed, layers));
+  return true;
 }
 
 void ProjectDoc::DoRevert() {

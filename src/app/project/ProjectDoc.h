@@ -31,6 +31,7 @@
 #include "platform/classlib/LDocument.h"
 #include "platform/toolbox/MacTypes.h"
 
+class ClipRef;
 class Project;
 class CorvaxCompGraph;
 
@@ -113,6 +114,11 @@ class ProjectDoc : public LDocument,
   // its save failed.
   bool SaveModifiedClips(bool closing);
   void ForgetWindowsOpenAtClose();
+  // Removes the clip as one undo step. When layers show it, asks first whether they may go too
+  // (message 1033), and they go with it; a clip with unsaved frames gets its save question.
+  // False, with nothing changed, when a question was cancelled or the save failed; 'nilP' for
+  // an empty reference.
+  bool RemoveClipFromProject(const ClipRef& clip);
 
   // CUndoCommander: every undoable edit posted through the document marks it
   // modified.

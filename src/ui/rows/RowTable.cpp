@@ -177,6 +177,28 @@ void CRowTable::AdjustStretchColumn(SInt16 widthDelta) {
 void CRowTable::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LView::ResizeFrameBy(dWidth, dHeight);
   AdjustStretchColumn(dWidth);
+  ScrollRowsTo(mRowsScrolled);
+}
+
+SInt32 CRowTable::CountRowsInFrame() const {
+  const Rect frame = GetFrameRect();
+  return std::max<SInt32>(1, (frame.bottom - frame.top) / mRowHeight);
+}
+
+void CRowTable::ScrollRowsTo(SInt32 rowsAbove) {
+  const SInt32 most = std::max<SInt32>(0, CountRows() - CountRowsInFrame());
+  rowsAbove = std::clamp<SInt32>(rowsAbove, 0, most);
+  if (rowsAbove == mRowsScrolled) return;
+  mRowsScrolled = rowsAbove;
+  Refresh();
+}
+
+void CRowTable::ScrollRowIntoFrame(SInt32 row) {
+  if (row < 1 || row > CountRows()) return;
+  if (row <= mRowsScrolled)
+    ScrollRowsTo(row - 1);
+  else if (row > mRowsScrolled + CountRowsInFrame())
+    ScrollRowsTo(row - CountRowsInFrame());
 }
 
 CRowItem* CRowTable::GetItemAt(SInt32 row) const {
@@ -245,6 +267,8 @@ void CRowTable::DeleteItem(CRowItem* item, bool refresh, bool adjustNow) {
     }
   }
   delete item;
+  // Fewer rows may scroll less far.
+  ScrollRowsTo(mRowsScrolled);
 }
 
 void CRowTable::SortTopLevelItems(const RowOrder& before) {
@@ -286,8 +310,8 @@ void CRowTable::GetSelectedItems(std::vector<CRowItem*>& list, OSType kind) cons
 
 Rect CRowTable::RowsRect(SInt32 firstRow, SInt32 lastRow) const {
   const Rect frame = GetFrameRect();
-  const SInt32 top = frame.top + (firstRow - 1) * mRowHeight;
-  const SInt32 bottom = frame.top + lastRow * mRowHeight;
+  const SInt32 top = frame.top + (firstRow - 1 - mRowsScrolled) * mRowHeight;
+  const SInt32 bottom = frame.top + (lastRow - mRowsScrolled) * mRowHeight;
   return Rect{SInt16(std::max<SInt32>(top, frame.top)), frame.left,
               SInt16(std::min<SInt32>(bottom, frame.bottom)), frame.right};
 }
@@ -301,7 +325,7 @@ void CRowTable::RefreshRows(SInt32 firstRow, SInt32 count) {
 
 bool CRowTable::CellAt(Point local, STableCell& out) const {
   if (local.v < 0 || local.h < 0) return false;
-  const SInt32 row = local.v / mRowHeight + 1;
+  const SInt32 row = local.v / mRowHeight + 1 + mRowsScrolled;
   if (row > CountRows()) return false;
   SInt32 left = 0;
   for (SInt32 col = 1; col <= CountCols(); ++col) {
@@ -325,7 +349,8 @@ SInt32 CRowTable::GetDropRow(Point local, SInt32& outSide) const {
   if (local.v < 0) return 0;
   STableCell cell{};
   if (!CellAt(Point{local.v, 0}, cell) || CountCols() == 0) return CountRows();
-  const SInt32 top = (cell.row - 1) * mRowHeight, bottom = cell.row * mRowHeight;
+  const SInt32 top = (cell.row - 1 - mRowsScrolled) * mRowHeight;
+  const SInt32 bottom = top + mRowHeight;
   const SInt32 middle = top + (bottom - top) / 2;
   return local.v > middle ? cell.row : cell.row - 1;
 }
@@ -362,7 +387,7 @@ void CRowTable::DrawSelf() {
   DrawBackground(frame);
   SInt16 right = frame.left;
   for (SInt16 width : mColumnWidths) right = SInt16(right + width);
-  for (SInt32 row = 1; row <= CountRows(); ++row) {
+  for (SInt32 row = mRowsScrolled + 1; row <= CountRows(); ++row) {
     Rect rowRect = RowsRect(row, row);
     if (rowRect.top >= frame.bottom) break;
     rowRect.right = std::min(right, frame.right);

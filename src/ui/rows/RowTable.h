@@ -147,8 +147,19 @@ class CRowTable : public LView {
   virtual void GetSelectedItems(std::vector<CRowItem*>& list, OSType kind = 0) const;
 
   virtual void RefreshRows(SInt32 firstRow, SInt32 count);
-  // The rectangle of rows firstRow to lastRow across all columns, in port coordinates.
+  // The rectangle of rows firstRow to lastRow across all columns, in port coordinates, as they
+  // are scrolled, cut to the frame.
   Rect RowsRect(SInt32 firstRow, SInt32 lastRow) const;
+
+  // Vertical scrolling, in whole rows so that no row shows cut at the frame's top: the number of
+  // rows scrolled above the frame. Pinned between 0 and the count that shows the last row at the
+  // bottom of the frame (0 while every row fits); the rows are redrawn when it changes.
+  SInt32 GetRowsScrolled() const { return mRowsScrolled; }
+  void ScrollRowsTo(SInt32 rowsAbove);
+  // Whole rows the frame shows, at least 1.
+  SInt32 CountRowsInFrame() const;
+  // Scrolls the least that shows the row whole; nothing for a row outside the table.
+  void ScrollRowIntoFrame(SInt32 row);
 
   // The row after which a drop at the local point inserts (0: before the first); the lower half
   // of a row is after it, its upper half and the middle line before it.
@@ -180,4 +191,5 @@ class CRowTable : public LView {
   SInt32 mDropSide = 0;
   SInt32 mStretchColumn = 0;
   SInt32 mDeepestLevelChanges = 0;
+  SInt32 mRowsScrolled = 0;
 };

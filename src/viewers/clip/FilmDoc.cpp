@@ -247,7 +247,8 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case cmd_FilmSaveAs:
     case cmd_FilmSaveCopyAs:
     case 109:
-    case 115:
+    // Clear (115) stays greyed: a film's fill of the selection with the background is not built,
+    // and an enabled item that does nothing would say otherwise.
     case 116:
     case 117:
     case 1780:

@@ -228,6 +228,61 @@ TEST_F(BinWindowTest, KeysMoveTheSelectionOpenAndDeleteTheClip) {
   EXPECT_EQ(Names(), "a b") << "Delete without a selection does nothing";
 }
 
+// Rows scroll in whole rows: Page Up/Down a frame's worth, Home/End to either end (passed on,
+// the selection kept), and Up/Down bring the row they select into the frame.
+TEST_F(BinWindowTest, PageHomeAndEndScrollTheRowsAndTheArrowsFollowTheSelection) {
+  constexpr SInt32 kRows = 20;
+  for (SInt32 i = 0; i < kRows; ++i) AddClip(std::string(1, char('a' + i)), 1);
+  Open();
+  CB_RowTable& table = Table();
+  const SInt32 shown = table.CountRowsInFrame();
+  ASSERT_LT(shown, kRows) << "the window's table must show fewer rows than it holds";
+  const SInt32 most = kRows - shown;
+  table.UnselectAllItems();
+  table.HandleKeyPress(Key(30));  // a
+  struct Step {
+    UInt8 key;
+    SInt32 scrolled;
+    const char* selected;
+  } steps[] = {
+      {12, std::min(shown, most), "a"},  // Page Down
+      {12, most, "a"},                   // pinned at the last row
+      {11, std::max<SInt32>(most - shown, 0), "a"},
+      {1, 0, "a"},     // Home
+      {4, most, "a"},  // End
+      {1, 0, "a"},
+      {31, 0, "b"},  // Down, already shown
+  };
+  for (const Step& s : steps) {
+    // Home and End go on to the window's commanders, which have no use for them here.
+    const bool handled = table.HandleKeyPress(Key(s.key));
+    if (s.key != 1 && s.key != 4) {
+      EXPECT_TRUE(handled) << int(s.key);
+    }
+    EXPECT_EQ(table.GetRowsScrolled(), s.scrolled) << int(s.key);
+    EXPECT_EQ(Selected(), s.selected) << int(s.key);
+  }
+  table.HandleKeyPress(Key(31, optionKey));  // to the last, scrolled into the frame
+  EXPECT_EQ(Selected(), std::string(1, char('a' + kRows - 1)));
+  EXPECT_EQ(table.GetRowsScrolled(), most);
+  table.HandleKeyPress(Key(30, optionKey));
+  EXPECT_EQ(table.GetRowsScrolled(), 0);
+  // The scrolled rows are what a click finds, and what a save keeps.
+  table.HandleKeyPress(Key(4));
+  BinWindowState state;
+  mWindow->GetRootView()->CaptureLayout(state);
+  EXPECT_EQ(state.GetScroll(0), 0);
+  EXPECT_EQ(state.GetScroll(1), most * CB_RowTable::kRowHeight);
+  table.HandleKeyPress(Key(1));
+  mWindow->GetRootView()->ApplyLayout(state);
+  EXPECT_EQ(table.GetRowsScrolled(), most);
+  const Rect frame = table.GetFrameRect();
+  auto* first = dynamic_cast<CB_RowItem*>(table.ItemAtPortPoint(Point{SInt16(frame.top + 5),
+                                                                      SInt16(frame.left + 40)}));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(first->GetName()), std::string(1, char('a' + most)));
+}
+
 TEST_F(BinWindowTest, DroppedFilesBecomeClipsOneUndoStepEachAndRefusalsTakeTheWholeDrag) {
   AddClip("existing", 2);
   Open();

@@ -5,9 +5,11 @@
 // in from another program, as the shell drags them, become three clips. Leaves build/bin.png. A
 // right click on a row or below the rows shows that row's menu, whose Clip Settings... edits the
 // clicked clip; a clip row dragged onto a composition row becomes a layer that the composition's
-// window shows until undo (build/bincontext-*.png). Replace Footage... from the File menu shows
-// the chosen file's pixels until Ctrl+Z, and Revert Clip... from a row's menu takes a stroke away
-// (build/replace-*.png).
+// window shows until undo (build/bincontext-*.png); Delete on the clip's row asks whether its
+// layer may go too and OK takes both until Ctrl+Z, Edit > Clear asks the same and Cancel keeps
+// them, and End and Home scroll a short bin (build/bin-remove*.png, build/bin-end.png). Replace
+// Footage... from the File menu shows the chosen file's pixels until Ctrl+Z, and Revert Clip...
+// from a row's menu takes a stroke away (build/replace-*.png).
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -1146,6 +1148,77 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   const RECT undone = WaitForColour(window, red, false);
   Shoot("bincontext-undone", {bin, window});
   EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the dropped layer";
+
+  // The red layer again; Delete on the red clip's row asks before it takes the layer too.
+  DragRowOnto(RowPoint(bin, 3), RowPoint(bin, 1));
+  ASSERT_NEAR(Width(WaitForColour(window, red, true)), 40, 1) << "the second drop made no layer";
+  const POINT redRow = RowPoint(bin, 3);
+  ArriveAt(redRow);
+  MouseAt(redRow, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(redRow, MOUSEEVENTF_LEFTUP);
+  Sleep(500);
+  HWND box = nullptr;
+  for (int attempt = 0; attempt < 2 && box == nullptr; ++attempt) {
+    Chord({VK_DELETE});
+    box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+  }
+  ASSERT_NE(box, nullptr) << "Delete on a clip a layer shows asked nothing";
+  EXPECT_NE(ChildTexts(box).find("This clip is used in the composite.  Removing the clip requires "
+                                 "removing the layers which contain the clip as well.  Remove the "
+                                 "layers?"),
+            std::string::npos)
+      << ChildTexts(box);
+  Sleep(300);
+  Shoot("bin-remove-question", {bin, box});
+  HWND ok = FindWindowExA(box, nullptr, "Button", "OK");
+  ASSERT_NE(ok, nullptr) << ChildTexts(box);
+  PressUntilGone(ok, box);
+  EXPECT_EQ(Width(WaitForColour(window, red, false)), 0) << "OK left the clip's layer";
+  EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 10000))
+      << "the red clip's row stayed";
+  Shoot("bin-removed", {bin, window});
+
+  // One Ctrl+Z brings clip and layer back.
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NEAR(Width(WaitForColour(window, red, true)), 40, 1) << "Ctrl+Z left the layer out";
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000))
+      << "Ctrl+Z left the red clip's row out";
+  Shoot("bin-remove-undone", {bin, window});
+
+  // Edit > Clear on the red row (selected as it came back) asks the same; Cancel keeps both.
+  box = nullptr;
+  for (int attempt = 0; attempt < 2 && box == nullptr; ++attempt) {
+    if (attempt > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Chord({VK_MENU, 'E'});
+    Sleep(400);
+    Chord({'E'});
+    box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+  }
+  ASSERT_NE(box, nullptr) << "Edit > Clear on the red clip asked nothing";
+  EXPECT_NE(ChildTexts(box).find("Remove the layers?"), std::string::npos) << ChildTexts(box);
+  HWND cancel = FindWindowExA(box, nullptr, "Button", "Cancel");
+  ASSERT_NE(cancel, nullptr) << ChildTexts(box);
+  PressUntilGone(cancel, box);
+  Sleep(800);
+  EXPECT_NEAR(Width(FindColour(window, red)), 40, 1) << "Cancel took the layer";
+  EXPECT_EQ(RowsWithNames(bin), 3) << "Cancel took the clip's row";
+
+  // A bin a row or two high: End scrolls the last row up, Home back.
+  SetWindowPos(bin, nullptr, 0, 0, 560, 175, SWP_NOZORDER | SWP_NOMOVE);
+  Sleep(800);
+  const RECT firstRow{ColumnLeft(2), kTableTop, ColumnLeft(2) + 150, kTableTop + kRowHeight};
+  Click(RowPoint(bin, 1).x, RowPoint(bin, 1).y);
+  Sleep(500);
+  const std::vector<COLORREF> atTop = Pixels(bin, firstRow);
+  Chord({VK_END});
+  Sleep(800);
+  Shoot("bin-end", {bin});
+  EXPECT_NE(Pixels(bin, firstRow), atTop) << "End left the first row at the top";
+  Chord({VK_HOME});
+  Sleep(800);
+  EXPECT_EQ(Pixels(bin, firstRow), atTop) << "Home did not bring the first row back";
 }
 
 // A still picture of one colour as a PNG file (stored deflate blocks), which Import Footage reads

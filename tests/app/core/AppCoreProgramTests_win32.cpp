@@ -528,6 +528,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Cut", false},
               {"Copy", false},
               {"Paste", false},
+              {"Clear", false},
               {"Select None", false},
               {"Purge All Caches", true}});
   close();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "anim/actions/ParameterActions.h"
+#include "app/base/Alerts.h"
+#include "app/project/ProjectActions.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompActions.h"
@@ -161,6 +164,163 @@ TEST_F(ProjectLayers, ALayerOfAClipNoLongerInTheProjectIsDamage) {
   }
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(ProjectDocument()->GetProject()->GetRootBin().CountItems(), 0);
+}
+
+// Answers every box as told and keeps its words.
+class AnsweringBoxes : public MessageBoxService {
+ public:
+  SInt16 Show(const char* text, bool withCancel) override {
+    texts.push_back(text);
+    cancels.push_back(withCancel);
+    return answer;
+  }
+  void BeginModal() override {}
+  void EndModal() override {}
+  SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param,
+                           ConstStr255Param) override {
+    return 0;
+  }
+  std::vector<std::string> texts;
+  std::vector<bool> cancels;
+  SInt16 answer = 1;
+};
+
+struct LayerLook {
+  std::string name;
+  SInt32 start;
+  ObjectID clip;
+  SInt32 frames;
+  bool operator==(const LayerLook& o) const {
+    return name == o.name && start == o.start && clip == o.clip && frames == o.frames;
+  }
+};
+
+std::vector<LayerLook> Looks(const NodeGraph& graph) {
+  std::vector<LayerLook> looks;
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    const CompLayer& layer = graph.GetLayer(i);
+    ClipFrameSource* clip = layer.GetInputNode().GetClip();
+    looks.push_back({layer.GetName(), StartFrame(layer), clip->GetClipID(), clip->GetFrameCount()});
+  }
+  return looks;
+}
+
+class RemovingAUsedClip : public ProjectLayers {
+ protected:
+  void SetUp() override {
+    ProjectLayers::SetUp();
+    SetMessageBoxService(&boxes);
+    // Two layers of A around one of B, each with its own name and start.
+    NodeGraph& graph = comp->GetNodeGraph();
+    const std::pair<int, const char*> layers[] = {{0, "A low"}, {1, "B"}, {0, "A high"}};
+    SInt32 start = 3;
+    for (const auto& [clip, name] : layers) {
+      CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(Source(clip)));
+      layer.SetName(name);
+      layer.GetInputNode().SetSourceOffset(At(start));
+      start += 4;
+    }
+    before = Looks(graph);
+    idA = clips[0]->GetObjectID();
+  }
+  void TearDown() override {
+    SetMessageBoxService(nullptr);
+    ProjectLayers::TearDown();
+  }
+  UndoStack& Stack() { return doc->GetUndoAttachment()->GetStack(); }
+
+  AnsweringBoxes boxes;
+  std::vector<LayerLook> before;
+  ObjectID idA;
+};
+
+TEST_F(RemovingAUsedClip, AsksFirstAndCancelLeavesClipLayersAndHistory) {
+  boxes.answer = 2;
+  EXPECT_FALSE(doc->RemoveClipFromProject(ClipRef(clips[0])));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0],
+            "This clip is used in the composite.  Removing the clip requires removing the layers "
+            "which contain the clip as well.  Remove the layers?");
+  EXPECT_TRUE(boxes.cancels[0]);
+  EXPECT_EQ(doc->GetProject()->FindClip(idA), clips[0]);
+  EXPECT_EQ(Looks(comp->GetNodeGraph()), before);
+  EXPECT_FALSE(Stack().CanUndo());
+}
+
+TEST_F(RemovingAUsedClip, OKRemovesClipAndItsLayersAsOneStepThatUndoesIntoPlace) {
+  EXPECT_TRUE(doc->RemoveClipFromProject(ClipRef(clips[0])));
+  EXPECT_EQ(boxes.texts.size(), 1u);
+  NodeGraph& graph = comp->GetNodeGraph();
+  EXPECT_EQ(doc->GetProject()->FindClip(idA), nullptr);
+  EXPECT_EQ(Looks(graph), (std::vector<LayerLook>{before[1]}));
+  std::string text;
+  Stack().GetUndoDescription(text);
+  EXPECT_EQ(text, "Remove Clip And Layers");
+
+  Stack().Undo();
+  ASSERT_NE(doc->GetProject()->FindClip(idA), nullptr);
+  // Both layers back in their places, with their settings and their clip's frames.
+  EXPECT_EQ(Looks(graph), before);
+  EXPECT_FALSE(Stack().CanUndo());
+
+  Stack().Redo();
+  EXPECT_EQ(doc->GetProject()->FindClip(idA), nullptr);
+  EXPECT_EQ(Looks(graph), (std::vector<LayerLook>{before[1]}));
+  Stack().Undo();
+  EXPECT_EQ(Looks(graph), before);
+  // The project saved now opens again: no layer lost its clip.
+  Reopen();
+  EXPECT_EQ(comp->GetNodeGraph().GetLayerCount(), 3);
+}
+
+TEST_F(RemovingAUsedClip, AClipNoLayerShowsGoesWithoutAQuestion) {
+  comp->GetNodeGraph().RemoveLayer(comp->GetNodeGraph().GetLayer(1).GetObjectID());
+  const ObjectID idB = clips[1]->GetObjectID();
+  EXPECT_TRUE(doc->RemoveClipFromProject(ClipRef(clips[1])));
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(doc->GetProject()->FindClip(idB), nullptr);
+  EXPECT_EQ(comp->GetNodeGraph().GetLayerCount(), 2);
+  std::string text;
+  Stack().GetUndoDescription(text);
+  EXPECT_EQ(text, "Remove Footage");
+  Stack().Undo();
+  // Back in its place in the bin, ahead of the composition, as a file of it reads.
+  const ProjectBin& bin = doc->GetProject()->GetRootBin();
+  EXPECT_EQ(bin.IndexOfItem(bin.FindClipItem(idB)), 1);
+}
+
+// A clip with unsaved frames is removed only once its save question let it go.
+TEST_F(ProjectLayers, RemovingAClipWithUnsavedFramesAsksToSaveItFirst) {
+  const ObjectID id = clips[1]->GetObjectID();
+  struct Case {
+    SInt16 answer;
+    bool saveWorks;
+    bool removed;
+    const char* saves;
+  } cases[] = {
+      {kSaveChangesCancel, true, false, ""},
+      {kSaveChangesSave, false, false, "Shot B:105"},  // a failed save keeps the clip
+      {kSaveChangesDontSave, true, true, ""},
+      {kSaveChangesSave, true, true, "Shot B:105"},
+  };
+  UndoStack& stack = doc->GetUndoAttachment()->GetStack();
+  for (const Case& c : cases) {
+    Clip* clip = doc->GetProject()->FindClip(id);
+    ASSERT_NE(clip, nullptr);
+    clip->SetUnsavedFrames(true);
+    questions.asked.clear();
+    questions.saves.clear();
+    questions.saveAnswers = {c.answer};
+    questions.clipSaveResult = c.saveWorks;
+    EXPECT_EQ(doc->RemoveClipFromProject(ClipRef(clip)), c.removed) << c.answer;
+    EXPECT_EQ(questions.asked, (std::vector<std::string>{"Save Shot B before closing?"}));
+    std::string saves;
+    for (const std::string& save : questions.saves) saves += save;
+    EXPECT_EQ(saves, c.saves) << c.answer;
+    EXPECT_EQ(doc->GetProject()->FindClip(id) == nullptr, c.removed) << c.answer;
+    EXPECT_EQ(stack.CanUndo(), c.removed) << c.answer;
+    if (c.removed) stack.Undo();
+  }
 }
 
 TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
