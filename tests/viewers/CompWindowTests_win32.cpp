@@ -556,6 +556,20 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   EXPECT_EQ(Width(FindColour(made, green)), 0);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_EQ(Width(WaitForColour(made, red, false)), 0) << "Ctrl+Z left the made layer";
+
+  // In the bin, Composite > Make Composite makes one from the selected row's clip. The bin comes
+  // forward by its caption first: the new windows cover its rows.
+  RECT binFrame{};
+  GetWindowRect(bin, &binFrame);
+  ClickAt(POINT{binFrame.left + 60, binFrame.top + 10});
+  ClickAt(BinRowPoint(bin, 4));  // Composite 2's row came in above the clips
+  Chord({VK_MENU, 'C'});
+  Sleep(400);
+  Chord({'M'});
+  HWND fromBin = WaitFor([this] { return FindChildTitled(mClient, "Composite 3"); }, 10000);
+  Shot("makecomposite-bin");
+  ASSERT_NE(fromBin, nullptr) << "Make Composite in the bin opened no composition window";
+  EXPECT_NEAR(Width(WaitForColour(fromBin, red, true)), 40, 1) << "the bin's clip is not its layer";
 }
 
 // The image of a composition with nothing in it: its black background, found from the window's

@@ -235,7 +235,8 @@ void CB_RowTable::DeleteRowObject(CRowItem* row) {
     return;
   }
   // The document asks about the layers that show the clip and about unsaved frames.
-  if (auto* clipRow = dynamic_cast<CB_ClipItem*>(row)) mDoc->RemoveClipFromProject(clipRow->GetClipRef());
+  if (auto* clipRow = dynamic_cast<CB_ClipItem*>(row))
+    mDoc->RemoveClipFromProject(clipRow->GetClipRef());
 }
 
 CB_ClipItem* CB_RowTable::SelectedClipRow() const {
@@ -253,6 +254,13 @@ bool CB_RowTable::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_BinLoadFrames:
       if (CB_ClipItem* row = SelectedClipRow(); row != nullptr && mDoc != nullptr)
         mDoc->GetProject()->GetRootBin().OpenClip(row->GetClipRef(), true);
+      return true;
+    case cmd_BinMakeComposite:
+      // The application makes it from the clip the parameter names.
+      if (CB_ClipItem* row = SelectedClipRow()) {
+        ClipRef clip = row->GetClipRef();
+        LCommander::ObeyCommand(command, &clip);
+      }
       return true;
     case cmd_BinClipSettings:
     case cmd_BinClipProxySettings:
@@ -282,6 +290,7 @@ void CB_RowTable::FindCommandStatus(CommandT command, Boolean& outEnabled, Boole
     case cmd_BinClipSettings:
     case cmd_BinClipProxySettings:
     case cmd_BinReplaceFootage:
+    case cmd_BinMakeComposite:
       outEnabled = SelectedClipRow() != nullptr;
       return;
     default:

@@ -27,6 +27,7 @@ enum : CommandT {
   cmd_BinReplaceFootage = 1272,
   cmd_BinImportFootage = 1285,
   cmd_BinSelectNone = 3200,
+  cmd_BinMakeComposite = 7001,
 };
 
 enum : MessageT { msg_BinColumnsChanged = 205 };

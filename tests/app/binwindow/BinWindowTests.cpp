@@ -277,8 +277,8 @@ TEST_F(BinWindowTest, PageHomeAndEndScrollTheRowsAndTheArrowsFollowTheSelection)
   mWindow->GetRootView()->ApplyLayout(state);
   EXPECT_EQ(table.GetRowsScrolled(), most);
   const Rect frame = table.GetFrameRect();
-  auto* first = dynamic_cast<CB_RowItem*>(table.ItemAtPortPoint(Point{SInt16(frame.top + 5),
-                                                                      SInt16(frame.left + 40)}));
+  auto* first = dynamic_cast<CB_RowItem*>(
+      table.ItemAtPortPoint(Point{SInt16(frame.top + 5), SInt16(frame.left + 40)}));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(std::string(first->GetName()), std::string(1, char('a' + most)));
 }

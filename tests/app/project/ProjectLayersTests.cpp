@@ -5,9 +5,9 @@
 
 #include "anim/actions/ParameterActions.h"
 #include "app/base/Alerts.h"
+#include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
-#include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
