@@ -539,10 +539,10 @@ void CurveView::DragTo(FloatPoint pixel, bool slide) {
   // The keys move by what the pointer moved since the press, so a press that does not move
   // leaves them where they were, whatever pixel of the key's square was pressed.
   const Drag& d = *mDrag;
-  const double moved = double(pixel.y - d.press.y) * (mTop - mBottom) / mHeight;
+  const double rise = double(pixel.y - d.press.y) * (mTop - mBottom) / mHeight;
   for (size_t i = 0; i < d.keys.size(); ++i) {
     Keyframe& k = *d.keys[i];
-    double value = d.pressValues[i] + moved;
+    double value = d.pressValues[i] + rise;
     if (d.limited) value = std::max(d.lowest, std::min(d.highest, value));
     std::unique_ptr<ParameterValue> changed = k.GetValue().Clone();
     changed->SetDimension(c.dimension, StoredValue(c, value));
