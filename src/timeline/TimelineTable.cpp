@@ -463,7 +463,22 @@ std::unique_ptr<UndoAction> SetWithUndo(KeyframedParameter& parameter, const Par
   return action;
 }
 
+IntegerValueEditor gIntegerValueEditor;
+
 }  // namespace
+
+void SetIntegerValueEditor(IntegerValueEditor editor) { gIntegerValueEditor = std::move(editor); }
+
+std::unique_ptr<UndoAction> CParameterItem::RunValueDialog(const Time& t) {
+  const auto* ui = dynamic_cast<const IntegerSliderUIAttributes*>(mParameter.GetUIAttributes());
+  const auto* now = dynamic_cast<const LongParameterValue*>(&mParameter.GetValueAt(t));
+  if (ui == nullptr || now == nullptr || !gIntegerValueEditor) return nullptr;
+  SInt32 value = now->GetValue();
+  if (!gIntegerValueEditor(ui->GetName(), SInt32(ui->GetMinimum(0)), SInt32(ui->GetMaximum(0)),
+                           value))
+    return nullptr;
+  return SetWithUndo(mParameter, LongParameterValue(value), t);
+}
 
 std::unique_ptr<UndoAction> CParameterItem::CommitAngleText(const std::string& revolutions,
                                                             const std::string& degrees) {

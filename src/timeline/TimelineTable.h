@@ -275,6 +275,12 @@ class CEffectItem : public CLayerTimelineItem {
   ObjectID mEffectID;
 };
 
+// The dialog that takes a whole number between two limits ("Slider Control"): true with the value
+// when confirmed. The program installs it; without one an integer row opens no dialog.
+using IntegerValueEditor =
+    std::function<bool(const std::string& name, SInt32 minimum, SInt32 maximum, SInt32& value)>;
+void SetIntegerValueEditor(IntegerValueEditor editor);
+
 // An animatable parameter's row under its layer's Properties group or its effect: name, value, the
 // keyframe navigator (add or remove the key at the current time) and the keyframe strip. The value
 // is shown and changed as the parameter's control kind has it: typed numbers (fixed, integer,
@@ -324,6 +330,10 @@ class CParameterItem : public CLayerTimelineItem {
   // (a key there when keyframing is on). The edit is made; the action comes back, null when the
   // parameter held that value already or the row takes no typed value.
   std::unique_ptr<UndoAction> CommitValueText(const std::string& text);
+  // On an integer row: the value at t in the integer dialog, with the attributes' name and
+  // limits; a changed value is set at t. Null when cancelled, unchanged, on another row or
+  // without a dialog installed.
+  std::unique_ptr<UndoAction> RunValueDialog(const Time& t);
   // On an angle row: the revolutions and the degrees fields ("%lf" each, 0 when nothing
   // converts) make (revolutions x 360 + degrees) x 65536 truncated toward zero, held within the
   // 32-bit range. Null on another row or for the value held.

@@ -1263,6 +1263,17 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
                         ? static_cast<CParameterItem*>(item)
                         : nullptr;
         if (row != nullptr && !row->IsActive()) return 0;
+        // A double click on an integer row's key opens the value dialog at the key's time (the
+        // first click selected the key).
+        if (row != nullptr && row->GetControlKind() == kIntegerSliderControl &&
+            x >= self->mTable->GetTimeColumnLeft()) {
+          if (const Keyframe* key = row->KeyframeAtPixel(SInt16(x))) {
+            const Time at = key->GetTime();
+            self->Post(row->RunValueDialog(at));
+            self->Redraw();
+            return 0;
+          }
+        }
         if (row != nullptr && (HasOneField(*row) || HasTwoFields(*row)) &&
             x >= right - kValueWidth && x < right) {
           const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;

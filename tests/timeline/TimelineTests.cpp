@@ -2019,6 +2019,43 @@ TEST_F(TimelineEffect, TypedWholeNumbersCommitClamped) {
   EXPECT_EQ(row.CommitValueText("0"), nullptr);  // held already: no undo step
 }
 
+// The integer row's dialog shows the value at the time asked with the attributes' name and
+// limits; a changed value is one undo step, Cancel or the same value none.
+TEST_F(TimelineEffect, TheIntegerRowsDialogSetsAChangedValue) {
+  CParameterItem& row = EffectParameter("Count");
+  std::string name;
+  SInt32 lowest = 0, highest = 0, shown = 0, typed = 0;
+  bool confirmed = true;
+  SetIntegerValueEditor([&](const std::string& n, SInt32 minimum, SInt32 maximum, SInt32& v) {
+    name = n;
+    lowest = minimum;
+    highest = maximum;
+    shown = v;
+    v = typed;
+    return confirmed;
+  });
+  row.GetParameter().SetValue(LongParameterValue(55), Frames(0));
+  typed = 40;
+  Post(row.RunValueDialog(Frames(0)));
+  EXPECT_EQ(name, "Count");
+  EXPECT_EQ(lowest, -10);
+  EXPECT_EQ(highest, 90);
+  EXPECT_EQ(shown, 55);
+  EXPECT_EQ(row.GetValueText(), "40");
+  Undo();
+  EXPECT_EQ(row.GetValueText(), "55");
+  confirmed = false;
+  EXPECT_EQ(row.RunValueDialog(Frames(0)), nullptr);
+  EXPECT_EQ(row.GetValueText(), "55") << "Cancel changed the value";
+  confirmed = true;
+  typed = 55;
+  EXPECT_EQ(row.RunValueDialog(Frames(0)), nullptr);
+  EXPECT_EQ(EffectParameter("Turn").RunValueDialog(Frames(0)), nullptr);
+  SetIntegerValueEditor(nullptr);
+  typed = 20;
+  EXPECT_EQ(row.RunValueDialog(Frames(0)), nullptr);
+}
+
 // The two fields of an angle row: revolutions and degrees, either counted 0 when it is no number.
 TEST_F(TimelineEffect, TypedAnglesCommitFromBothFields) {
   CParameterItem& row = EffectParameter("Turn");

@@ -2045,8 +2045,9 @@ TEST_F(LayerModeUnderWine, AnEffectsOwnControlInTheCompositionDragsItsPointCtrlZ
 // The rows of an effect's popup, whole-number, box and colour parameters under Wine: ColorKey from
 // the Effects menu on the stripes' layer, its view chosen as the matte from its popup, its Max
 // typed, its "Invert Matte" box clicked and its key colour picked in the colour dialog; each
-// shows in its row and changes the composition's image, and Undo Step takes each back
-// (build/effectkinds.png, build/effectcolour.png).
+// shows in its row and changes the composition's image, and Undo Step takes each back; a double
+// click on a key of Max opens its "Slider Control", which refuses a number beyond Max's limit and
+// takes one within it (build/effectkinds.png, build/effectcolour.png, build/integerdialog.png).
 TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUndoRestores) {
   // ColorKey alone: the first category's item.
   ASSERT_TRUE(PutOnlyPlugIn("DARODAVEVEVA.aex")) << "no DARODAVEVEVA.aex beside " << kBuiltProgram;
@@ -2157,6 +2158,39 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   UndoStep();
   EXPECT_TRUE(changes()) << "the view's undo changed nothing";
   EXPECT_EQ(shown, keyed) << "four undo steps do not give the keyed image back";
+
+  // Max's key at the current time, double-clicked, opens "Slider Control" with Max's limits:
+  // 999, beyond 255, is refused and the dialog stays; 150 is taken and the row and the image
+  // show it.
+  SetForegroundWindow(mTimeline);
+  ClickAt(kNavigator, Middle(kMaxRow));
+  int keyX = -1;
+  WaitFor([&] { return (keyX = KeyColumn(kMaxRow)) >= 0 ? HWND(1) : nullptr; }, 5000);
+  ASSERT_GE(keyX, 0) << "the navigator added no key to Max";
+  const long before = ValueSignature(kMaxRow);
+  HWND slider = nullptr;
+  for (int attempt = 0; attempt < 3 && slider == nullptr; ++attempt) {
+    DoubleClickAt(keyX, Middle(kMaxRow));
+    slider = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 5000);
+  }
+  ASSERT_NE(slider, nullptr) << "a double click on Max's key opened no Slider Control";
+  Sleep(500);
+  TypeDigits("999");
+  Chord({VK_RETURN});
+  Sleep(1000);
+  EXPECT_TRUE(IsWindow(slider) && IsWindowVisible(slider)) << "999 beyond Max's 255 was taken";
+  FrameShot("integerdialog.png");
+  TypeDigits("150");  // the refused text selected again: typing replaces it
+  Chord({VK_RETURN});
+  EXPECT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Slider Control") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "150 left the dialog open";
+  EXPECT_NE(WaitFor([&] { return ValueSignature(kMaxRow) != before ? HWND(1) : nullptr; }, 5000),
+            nullptr)
+      << "Max does not show the dialog's 150";
+  EXPECT_TRUE(changes()) << "Max 150 from the dialog did not change the image";
+  FrameShot("integerdialog-taken.png");
 }
 
 // Numbers from the Effects menu on the stripes' layer with its defaults: its dialog opens at once,

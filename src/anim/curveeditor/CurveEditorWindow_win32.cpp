@@ -549,8 +549,9 @@ Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
 // A press in the pane. On the time or value axis line (unless the acting tool takes curves and
 // one is under the pointer) a drag stretches that axis; elsewhere the acting tool takes it: the
 // add-keyframe tool adds a key on the curve or deletes the key under the pointer, the hand tool
-// pans, the magnify tool zooms, the select tool drags a key or handle under it, elsewhere it draws
-// a marquee that selects the keys it spans. A press on a curve selects that parameter alone.
+// pans, the magnify tool zooms, the select tool selects the key under it (Shift toggles it,
+// Option all of its parameter's) and drags the selected keys or the handle, elsewhere it draws a
+// marquee that selects the keys it spans (with Shift, toggles them).
 void CurveEditorWindow::Pane::Click(FloatPoint press, const CurveModifiers& modifiers) {
   CurveModifiers held = modifiers;
   held.blank = (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0;
@@ -641,22 +642,41 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, const CurveModifiers& modi
       case kCurveSelectTool:
         break;
     }
-    if (onCurve != nullptr) SelectOnly(*onCurve);
-    if (mView.BeginKeyDrag(press)) {
+    // A plain press on a curve selects its parameter alone; with Shift or Option it joins the
+    // parameters selected.
+    if (onCurve != nullptr) {
+      if (!held.shift && !held.option)
+        SelectOnly(*onCurve);
+      else if (!mView.IsParameterSelected(*onCurve))
+        mTable.ClickRow(mTable.FindRow(*onCurve), true);
+    }
+    bool keySelected = false;
+    if (mView.ClickKey(press, held, &keySelected)) {
       Redraw();
-      Track([&](FloatPoint at) {
-        mView.DragTo(at);
-        // The parameter's other views follow the key as it moves.
-        if (mChangedElsewhere) mChangedElsewhere();
-      });
-      Post(mView.EndKeyDrag());
+      // Slid keys stay within the composition's frames.
+      if (mTimeSpan) {
+        double first = 0, last = 0;
+        mTimeSpan(&first, &last);
+        mView.SetKeySpan(first, last);
+      }
+      // A key the press deselected is not dragged.
+      if (keySelected && mView.BeginKeyDrag(press)) {
+        Track([&](FloatPoint at) {
+          // Shift as it is at each move: held, the keys slide in time.
+          mView.DragTo(at, (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0);
+          // The parameter's other views follow the keys as they move.
+          if (mChangedElsewhere) mChangedElsewhere();
+        });
+        Post(mView.EndKeyDrag());
+      }
       Redraw();
       return;
     }
     FloatPoint corner = press;
     Track([&](FloatPoint at) { corner = at; });
     mView.SelectKeysInRect(
-        FloatRect{press.x, std::max(press.y, corner.y), corner.x, std::min(press.y, corner.y)});
+        FloatRect{press.x, std::max(press.y, corner.y), corner.x, std::min(press.y, corner.y)},
+        held.shift);
     Redraw();
   } catch (const LException&) {
     if (GetCapture() == PaneWindow()) ReleaseCapture();

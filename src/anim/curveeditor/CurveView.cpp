@@ -16,6 +16,13 @@ struct CurveView::Drag {
   FloatPoint press;         // where the press was
   double pressSeconds = 0;  // the key's time then
   double pressValue = 0;    // and its display value
+  // The keys that move with it (the parameter's selected keys, in time order) and their display
+  // values at the press: each key's value is its own press value plus the pointer's movement,
+  // so a key held at a limit comes back when the pointer does.
+  std::vector<Keyframe*> keys;
+  std::vector<double> pressValues;
+  bool limited = false;  // the parameter's limits in display units
+  double lowest = 0, highest = 0;
   std::unique_ptr<ParameterKeyframeAction> action;
   bool moved = false;
 };
@@ -439,14 +446,29 @@ bool CurveView::BeginKeyDrag(FloatPoint pixel) {
   while (mCurves[curve].parameter != hit.parameter || mCurves[curve].dimension != hit.dimension)
     ++curve;
   KeyframedParameter& p = *hit.parameter;
-  if (hit.part == kHitKeyPoint) p.SelectOnlyKeyframe(hit.key);
+  const Curve& c = mCurves[curve];
+  if (hit.part == kHitKeyPoint && !hit.key->IsSelected()) p.SelectOnlyKeyframe(hit.key);
   auto drag = std::make_unique<Drag>();
   drag->curve = curve;
   drag->key = hit.key;
   drag->part = hit.part;
   drag->press = pixel;
   drag->pressSeconds = hit.key->GetTime().GetSeconds();
-  drag->pressValue = DisplayValue(mCurves[curve], hit.key->GetValue().GetDimension(hit.dimension));
+  drag->pressValue = DisplayValue(c, hit.key->GetValue().GetDimension(hit.dimension));
+  if (hit.part == kHitKeyPoint) {
+    for (Keyframe* key : p.GetKeyframes())
+      if (key->IsSelected()) {
+        drag->keys.push_back(key);
+        drag->pressValues.push_back(DisplayValue(c, key->GetValue().GetDimension(c.dimension)));
+      }
+    const ParameterUIAttributes* ui = p.GetUIAttributes();
+    if (ui != nullptr && ui->HasLimits()) {
+      drag->lowest = DisplayValue(c, ui->GetMinimum(c.dimension));
+      drag->highest = DisplayValue(c, ui->GetMaximum(c.dimension));
+      if (drag->lowest > drag->highest) std::swap(drag->lowest, drag->highest);
+      drag->limited = drag->highest > drag->lowest;
+    }
+  }
   drag->action = std::make_unique<ParameterKeyframeAction>(p);
   p.BeginStateChange();
   mDrag = std::move(drag);
@@ -454,7 +476,32 @@ bool CurveView::BeginKeyDrag(FloatPoint pixel) {
   return true;
 }
 
-void CurveView::DragTo(FloatPoint pixel) {
+bool CurveView::ClickKey(FloatPoint pixel, const CurveModifiers& held, bool* keySelected) {
+  CurveHitRecord hit;
+  if (mDrag || !HitTest(pixel, &hit)) return false;
+  KeyframedParameter& p = *hit.parameter;
+  Keyframe* key = hit.key;
+  if (hit.part == kHitKeyPoint) {
+    if (held.option) {
+      if (key->IsSelected())
+        p.DeselectAllKeyframes();
+      else
+        p.SelectAllKeyframes();
+    } else if (held.shift) {
+      if (key->IsSelected())
+        p.DeselectKeyframe(key);
+      else
+        p.SelectKeyframe(key);
+    } else if (!key->IsSelected()) {
+      p.SelectOnlyKeyframe(key);
+    }
+  }
+  if (keySelected != nullptr) *keySelected = key->IsSelected();
+  if (mChanged) mChanged();
+  return true;
+}
+
+void CurveView::DragTo(FloatPoint pixel, bool slide) {
   if (!mDrag) return;
   const Curve& c = mCurves[mDrag->curve];
   KeyframedParameter& p = *c.parameter;
@@ -485,28 +532,52 @@ void CurveView::DragTo(FloatPoint pixel) {
     return;
   }
 
-  // The key moves by what the pointer moved since the press, so a press that does not move
-  // leaves it where it was, whatever pixel of its square was pressed.
+  if (slide) {
+    SlideKeys(pixel);
+    return;
+  }
+  // The keys move by what the pointer moved since the press, so a press that does not move
+  // leaves them where they were, whatever pixel of the key's square was pressed.
   const Drag& d = *mDrag;
-  if (pixel.x != d.press.x) {
-    Time target = key.GetTime();
-    target.SetSeconds(d.pressSeconds + (pixel.x - d.press.x) / mWidth * (mEnd - mStart));
-    p.SnapToFrame(target);
-    Time delta = target - key.GetTime();
-    if (delta.GetValue() != 0) {
-      p.MoveSelectedKeyframes(delta);
-      mDrag->moved = true;
-    }
-  }
-  if (pixel.y != d.press.y) {
-    double value = d.pressValue + (pixel.y - d.press.y) / mHeight * (mTop - mBottom);
-    std::unique_ptr<ParameterValue> changed = key.GetValue().Clone();
+  const double rise = double(pixel.y - d.press.y) * (mTop - mBottom) / mHeight;
+  for (size_t i = 0; i < d.keys.size(); ++i) {
+    Keyframe& k = *d.keys[i];
+    double value = d.pressValues[i] + rise;
+    if (d.limited) value = std::max(d.lowest, std::min(d.highest, value));
+    std::unique_ptr<ParameterValue> changed = k.GetValue().Clone();
     changed->SetDimension(c.dimension, StoredValue(c, value));
-    if (!changed->IsEqual(key.GetValue())) {
-      p.SetValue(*changed, key.GetTime());
+    if (!changed->IsEqual(k.GetValue())) {
+      p.SetValue(*changed, k.GetTime());
       mDrag->moved = true;
     }
   }
+}
+
+// The pressed key goes to the frame start nearest to where the pointer's movement since the
+// press takes it (halfway goes to the later one); the other selected keys keep their distance.
+void CurveView::SlideKeys(FloatPoint pixel) {
+  const Curve& c = mCurves[mDrag->curve];
+  KeyframedParameter& p = *c.parameter;
+  const Drag& d = *mDrag;
+  if (d.keys.empty()) return;
+  ParameterGraph& graph = p.GetCompGraph();
+  Time t = d.key->GetTime();
+  t.SetSeconds(d.pressSeconds + double(pixel.x - d.press.x) / mWidth * (mEnd - mStart));
+  const SInt32 frame = graph.TimeToFrame(t);
+  const Time a = graph.FrameToTime(frame), b = graph.FrameToTime(frame + 1);
+  const Time snapped = (t - a).GetValue() < (b - t).GetValue() ? a : b;
+  const Time delta = snapped - d.key->GetTime();
+  if (delta.GetValue() == 0) return;
+  const Keyframe& edge = delta.GetValue() > 0 ? *d.keys.back() : *d.keys.front();
+  const double lands = (edge.GetTime() + delta).GetSeconds();
+  if (lands < mKeySpanFirst || lands > mKeySpanLast) return;
+  p.MoveSelectedKeyframes(delta);
+  mDrag->moved = true;
+}
+
+void CurveView::SetKeySpan(double first, double last) {
+  mKeySpanFirst = std::min(first, last);
+  mKeySpanLast = std::max(first, last);
 }
 
 std::unique_ptr<UndoAction> CurveView::EndKeyDrag() {
@@ -615,19 +686,20 @@ std::unique_ptr<UndoAction> CurveView::DeleteSelectedKeyframes() {
   return action;
 }
 
-void CurveView::SelectKeysInRect(const FloatRect& pixels) {
+void CurveView::SelectKeysInRect(const FloatRect& pixels, bool toggle) {
   float left = std::min(pixels.left, pixels.right), right = std::max(pixels.left, pixels.right);
   std::vector<KeyframedParameter*> done;
   for (const Curve& c : mCurves) {
     if (c.hidden) continue;
     if (std::find(done.begin(), done.end(), c.parameter) != done.end()) continue;
     done.push_back(c.parameter);
-    KeyframeList inside;
+    KeyframeList chosen;
     for (Keyframe* key : c.parameter->GetKeyframes()) {
       float x = KeyPixel(c, *key).x;
-      if (x + kKeyRadius >= left && x - kKeyRadius <= right) inside.push_back(key);
+      const bool inside = x + kKeyRadius >= left && x - kKeyRadius <= right;
+      if (toggle ? inside != key->IsSelected() : inside) chosen.push_back(key);
     }
-    c.parameter->SetSelectedKeyframes(inside);
+    c.parameter->SetSelectedKeyframes(chosen);
   }
 }
 

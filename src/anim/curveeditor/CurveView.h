@@ -3,9 +3,10 @@
 // World x is time in seconds, world y the value in the parameter's display units.
 //
 // A parameter is known by its ObjectID; the view listens to it and drops its curves when it is
-// destroyed (30024). A key drag is one undoable step: the press selects the key and takes the
-// keyframe snapshot, each move puts the key on the pointer's frame and value, and the release
-// hands out one ParameterKeyframeAction (none when nothing moved).
+// destroyed (30024). A key drag is one undoable step: the press takes the keyframe snapshot, each
+// move sets the values of every selected key of the pressed key's parameter by what the pointer
+// moved (each held to the parameter's limits), or with Shift slides them in time by whole frames,
+// and the release hands out one ParameterKeyframeAction (none when nothing moved).
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "anim/KeyframedParameter.h"
 #include "anim/curveeditor/AxisDrawObject.h"
+#include "anim/curveeditor/CurveEditorKeys.h"
 #include "app/undo/UndoAction.h"
 #include "graphics/draw/DrawContext.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -96,10 +98,22 @@ class CurveView : public LListener {
   FloatPoint HandlePixel(const KeyframedParameter& parameter, SInt32 dimension, const Keyframe& key,
                          SInt32 part) const;
 
-  // False when no key or handle is under the pixel. A key follows the pointer in time and value;
-  // a handle sets its tangent to the slope from the key to the pointer.
+  // The select tool's press on a key, before any drag (false when no key or handle is under the
+  // pixel; a handle changes no selection). With Option every key of the key's parameter becomes
+  // selected, or deselected when the key was; with Shift the key alone toggles; plain, an
+  // unselected key becomes the only selected one and a selected key keeps the selection, so that
+  // several selected keys drag together. `keySelected` tells whether the key is selected after.
+  bool ClickKey(FloatPoint pixel, const CurveModifiers& held, bool* keySelected = nullptr);
+  // False when no key or handle is under the pixel. An unselected key pressed becomes the only
+  // selected one. The selected keys of its parameter follow the pointer's vertical movement in
+  // value; with `slide` (Shift held at that move) they move in time instead, by the whole frames
+  // the pointer's nearest frame start lies from the pressed key, unless the key at the front of
+  // the move would leave the span that SetKeySpan gave. A handle sets its tangent to the slope
+  // from the key to the pointer.
   bool BeginKeyDrag(FloatPoint pixel);
-  void DragTo(FloatPoint pixel);
+  void DragTo(FloatPoint pixel, bool slide = false);
+  // Where slid keys may go, in seconds (the composition's span); unbounded until given.
+  void SetKeySpan(double first, double last);
   bool IsDragging() const { return mDrag != nullptr; }
   std::unique_ptr<UndoAction> EndKeyDrag();
 
@@ -123,8 +137,9 @@ class CurveView : public LListener {
   // made before anything is deleted; null when no key is selected.
   std::unique_ptr<UndoAction> DeleteSelectedKeyframes();
   // Selects exactly the keys whose x range [x - 3, x + 3] overlaps the rectangle's (y is not
-  // considered), on every shown parameter.
-  void SelectKeysInRect(const FloatRect& pixels);
+  // considered), on every shown parameter; with `toggle` (Shift held at the press) the keys
+  // inside change their selection and the others keep theirs.
+  void SelectKeysInRect(const FloatRect& pixels, bool toggle = false);
 
   // The hand tool: the content follows the pointer by (dx, dy) pixels.
   void PanBy(float dx, float dy);
@@ -165,6 +180,7 @@ class CurveView : public LListener {
   FloatPoint KeyPixel(const Curve& curve, const Keyframe& key) const;
   const Curve* CurveOf(const KeyframedParameter& parameter, SInt32 dimension) const;
   double StoredValue(const Curve& curve, double shown) const;
+  void SlideKeys(FloatPoint pixel);
   void DrawCurve(DrawContext& context, const Curve& curve);
   void DrawVelocity(DrawContext& context, const Curve& curve);
   void DrawFrameMarks(DrawContext& context, const Curve& curve);
@@ -181,6 +197,7 @@ class CurveView : public LListener {
   SInt32 mNextColor = 0;
   bool mShowVelocity = false;
   bool mShowFrameMarks = false;
+  double mKeySpanFirst = -1e300, mKeySpanLast = 1e300;
   double mCurrentTime = 0;
   bool mHasCurrentTime = false, mMarkerSelected = false;
   std::function<void()> mChanged;

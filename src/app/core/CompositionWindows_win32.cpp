@@ -157,6 +157,11 @@ void InstallCompositionWindows() {
         StdStringToPStr(name, title);
         return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
       });
+  SetIntegerValueEditor([](const std::string& name, SInt32 minimum, SInt32 maximum, SInt32& value) {
+    Str255 title;
+    StdStringToPStr(name, title);
+    return RunIntegerValueDialog(title, minimum, maximum, value);
+  });
   SetAngleValueEditor([](const std::string& name, Fixed& value) {
     Str255 title;
     StdStringToPStr(name, title);

@@ -172,6 +172,36 @@ bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, 
   return true;
 }
 
+bool RunIntegerValueDialog(ConstStr255Param name, SInt32 minimum, SInt32 maximum, SInt32& ioValue,
+                           LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kIntegerValueDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& field = FindPane<LEditText>(dialog, 'VALu');
+  LCaption& lowest = FindPane<LCaption>(dialog, 'MINv');
+  LCaption& highest = FindPane<LCaption>(dialog, 'MAXv');
+  FindPane<LCaption>(dialog, 'Name').SetDescriptor(name);
+  field.SetKeyFilter(IntegerKeyFilter);
+  field.SetValue(ioValue);
+  Str255 limit;
+  StdStringToPStr(std::to_string(minimum), limit);
+  lowest.SetDescriptor(limit);
+  StdStringToPStr(std::to_string(maximum), limit);
+  highest.SetDescriptor(limit);
+  for (;;) {
+    TakeKeyboard(field);
+    if (RunUntilAnswered(handler) != msg_OK) return false;
+    Str255 text;
+    field.GetDescriptor(text);
+    SInt32 value = 0;
+    if (AcceptIntegerText(PStrToStdString(text), minimum, maximum, &value)) {
+      ioValue = value;
+      return true;
+    }
+    if (ViewBackend* backend = GetDefaultViewBackend()) backend->Beep();
+  }
+}
+
 bool RunFixedValueDialog(ConstStr255Param name, Fixed minimum, Fixed maximum, Fixed& ioValue,
                          int digits, bool percent, LCommander* superCommander) {
   StKeepTarget keep;

@@ -15,6 +15,7 @@ enum : ResID {
   kGetStringDialogID = 189,
   kInOutFrameDialogID = 5600,
   kFixedValueDialogID = 238,
+  kIntegerValueDialogID = 238,  // the fixed dialog's window, with whole numbers
   kAngleValueDialogID = 132,
   kPointValueDialogID = 145,
   kLockedPairValueDialogID = 146,
@@ -60,6 +61,11 @@ bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, 
                           LCommander* superCommander = nullptr);
 bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, Str255 ioText,
                         LCommander* superCommander = nullptr);
+// "Slider Control" for a whole number: the name, the two limits and the value, which takes
+// digits only. OK with a number outside the limits (an empty field reads as 0) beeps and asks
+// again.
+bool RunIntegerValueDialog(ConstStr255Param name, SInt32 minimum, SInt32 maximum, SInt32& ioValue,
+                           LCommander* superCommander = nullptr);
 // A 16.16 value between two limits, `digits` decimals; with `percent` the value and the limits
 // show x 100 with two decimals fewer and a "%". OK with a value outside the limits shown beeps
 // and asks again.

@@ -4,13 +4,14 @@
 // the layer's opacity curve, fitted to its keys. The second key's marker, dragged up, raises the
 // key's value by what the pixels stand for (the marker is drawn from the value, in a view that
 // does not move while keys change); Ctrl+Z puts it back. Key 2 takes the add-keyframe tool, whose
-// click on the curve adds a key there, and the quit then asks to save the changed project. A right
-// click on a key opens its menu, whose Delete All Keyframes Ctrl+Z undoes; the status caption
-// under the pane names the opacity's layer, composition and node; with the timeline open, "s"
-// fits the time axis to the frames it shows. The list's eye hides the
-// curve, the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve
-// and its row; saved with the editor open, the project opens it again where it was. A parameter
-// row of the timeline dragged with the real mouse onto the editor's list adds its curve.
+// click on the curve adds a key there; a click and a Shift-click select the last two keys, which
+// a drag of one moves together and Ctrl+Z puts back; the quit then asks to save the changed
+// project. A right click on a key opens its menu, whose Delete All Keyframes Ctrl+Z undoes; the
+// status caption under the pane names the opacity's layer, composition and node; with the
+// timeline open, "s" fits the time axis to the frames it shows. The list's eye hides the curve,
+// the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve and its
+// row; saved with the editor open, the project opens it again where it was. A parameter row of
+// the timeline dragged with the real mouse onto the editor's list adds its curve.
 // Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -423,6 +424,69 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   ASSERT_EQ(three.size(), 3u) << "the add-keyframe tool added no key on the curve";
   EXPECT_NEAR(three[1].x, middle.x - 2, 1);
   EXPECT_NEAR(three[1].y, middle.y, 2);
+
+  // The select tool: a click selects the last key, Shift and a press on the middle one add it
+  // (a selected key shows in the curve's colour, not white); the middle one dragged up takes the
+  // last one with it, as one step that Ctrl+Z undoes. Shift goes down after the pointer rests
+  // and that press carries no move: under Wine a move takes the keys from the X server, which
+  // never saw this one.
+  const POINT lastKey = OnScreen(editor, three[2]), middleKey = OnScreen(editor, three[1]);
+  auto bare = [](DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof input);
+    Sleep(100);
+  };
+  std::vector<POINT> white;
+  for (int tries = 0; tries < 3 && white.size() != 1; ++tries) {
+    const POINT away = OnScreen(editor, empty);
+    Click(away.x, away.y);
+    Sleep(300);
+    ArriveAt(lastKey);
+    MouseAt(lastKey, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(lastKey, MOUSEEVENTF_LEFTUP);
+    ArriveAt(middleKey);
+    SendKey(VK_SHIFT, true);
+    Sleep(200);
+    bare(MOUSEEVENTF_LEFTDOWN);
+    bare(MOUSEEVENTF_LEFTUP);
+    SendKey(VK_SHIFT, false);
+    Sleep(400);
+    white = WhiteKeys(editor);
+  }
+  Shot("4c-shift-selected");
+  ASSERT_EQ(white.size(), 1u) << "a click and a Shift-click did not select the last two keys";
+  EXPECT_NEAR(white[0].x, three[0].x, 1) << "the first key was selected";
+  constexpr int kBothUp = 40;
+  Drag(middleKey, POINT{middleKey.x, middleKey.y - kBothUp});
+  Shot("4d-both-dragged");
+  std::vector<POINT> both;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 8000 && both.size() != 3;
+       Sleep(200)) {
+    const POINT away = OnScreen(editor, empty);
+    Click(away.x, away.y);
+    Sleep(300);
+    both = WhiteKeys(editor);
+  }
+  ASSERT_EQ(both.size(), 3u);
+  EXPECT_NEAR(both[1].y, three[1].y - kBothUp, 1) << "the dragged key did not follow";
+  EXPECT_NEAR(both[2].y, three[2].y - kBothUp, 1) << "the other selected key did not move with it";
+  EXPECT_NEAR(both[2].x, three[2].x, 1) << "a drag straight up moved a key in time";
+  EXPECT_NEAR(both[0].y, three[0].y, 1) << "the unselected key moved";
+  Undo();
+  std::vector<POINT> back;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
+    const POINT away = OnScreen(editor, empty);
+    Click(away.x, away.y);
+    Sleep(300);
+    back = WhiteKeys(editor);
+    if (back.size() == 3 && std::abs(back[2].y - three[2].y) <= 1) break;
+  }
+  Shot("4e-both-undone");
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_NEAR(back[1].y, three[1].y, 1) << "Ctrl+Z did not put the dragged key back";
+  EXPECT_NEAR(back[2].y, three[2].y, 1) << "Ctrl+Z did not put the other key back";
 
   // With the composition's timeline open, "s" fits the editor's time axis to the frames the
   // timeline shows: frame 1 at the pane's left edge, closer than the fitted margin.

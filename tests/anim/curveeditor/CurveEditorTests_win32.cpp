@@ -177,7 +177,8 @@ TEST_F(CurveEditorWindowTest, ARealDragMovesAKeyAndPostsOneUndoAction) {
   Shot(*window, "curves");
   Keyframe& middle = *parameter->GetKeyframes()[1];
   POINT from = KeyOnScreen(middle);
-  // Half a second later and 30 lower: a drag of about 125 pixels right and 80 down.
+  // Half a second later and 30 lower: a drag of about 125 pixels right and 80 down, of which
+  // only the vertical part counts.
   CurveView& view = window->GetView();
   POINT to = window->PaneToScreen(view.WorldToPixel(1.5, 60));
 
@@ -195,9 +196,8 @@ TEST_F(CurveEditorWindowTest, ARealDragMovesAKeyAndPostsOneUndoAction) {
   ASSERT_EQ(parameter->GetKeyframeCount(), 3);
   const Keyframe& moved = *parameter->GetKeyframes()[1];
   EXPECT_EQ(&moved, &middle);
-  // On a frame start near 1.5 s, near the value 60 (a pixel is 1/120 s and about 0.33).
-  EXPECT_NEAR(moved.GetTime().GetSeconds(), 1.5, 2.0 / 30);
-  EXPECT_EQ(moved.GetTime().GetValue() % 1000, 0);
+  // Near the value 60 (a pixel is about 0.33); without Shift the key keeps its time.
+  EXPECT_EQ(moved.GetTime().GetValue(), 30000);
   EXPECT_NEAR(moved.GetValue().GetDimension(0), 60, 1.0);
   Shot(*window, "curves-dragged");
 

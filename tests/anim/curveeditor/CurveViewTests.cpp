@@ -204,8 +204,10 @@ TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
 
   ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
   EXPECT_TRUE(p->GetKeyframes()[1]->IsSelected());
-  view.DragTo({120, 80});
-  view.DragTo({131, 75});  // 1.31 s: on the start of frame 40 at 30 a second, value 75
+  view.DragTo({120, 75});  // a plain move changes the value only
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 30000);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetValue().GetDimension(0), 75.0);
+  view.DragTo({131, 70}, true);  // with Shift: 1.31 s, on the start of frame 40 at 30 a second
   std::unique_ptr<UndoAction> action = view.EndKeyDrag();
   ASSERT_NE(action, nullptr);
   Keyframe* moved = p->GetKeyframes()[1];
@@ -227,7 +229,7 @@ TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
   EXPECT_EQ(p->GetKeyframes()[0]->GetValue().GetDimension(0), 0.0);
   // The key follows the pointer's movement, not the pointer's place.
   ASSERT_TRUE(view.BeginKeyDrag({2, 3}));
-  view.DragTo({32, 3});  // 0.3 s on: frame 10
+  view.DragTo({32, 3}, true);  // 0.3 s on: frame 10
   ASSERT_NE(view.EndKeyDrag(), nullptr);
   EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 9000);
   EXPECT_FALSE(view.BeginKeyDrag({150, 20}));
@@ -235,7 +237,7 @@ TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
 
 TEST_F(CurveViewTest, DraggingOntoAnotherKeyHidesItAndTheReleaseDropsIt) {
   ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
-  view.DragTo({200, 50});  // onto the key at 2 s
+  view.DragTo({200, 50}, true);  // onto the key at 2 s
   EXPECT_EQ(p->GetKeyframeCount(), 2);
   std::unique_ptr<UndoAction> action = view.EndKeyDrag();
   ASSERT_NE(action, nullptr);
@@ -375,6 +377,88 @@ TEST_F(CurveViewTest, DeletingSelectedKeysOfTwoParametersIsOneStep) {
   EXPECT_EQ(finder.batches, 2);  // one batch of composition changes each way
 }
 
+// Where the select tool's press leaves the selection: {modifiers, key pressed, selected before,
+// selected after} on the keys at 0, 1 and 2 s.
+TEST_F(CurveViewTest, PressesSelectKeysByTheirModifiers) {
+  const FloatPoint at[3] = {{1, 1}, {100, 100}, {200, 50}};
+  CurveModifiers plain, shift, option;
+  shift.shift = true;
+  option.option = true;
+  struct Case {
+    const char* what;
+    CurveModifiers held;
+    int key;
+    std::vector<bool> before, after;
+  } cases[] = {
+      {"plain on an unselected key", plain, 1, {true, false, true}, {false, true, false}},
+      {"plain on a selected key", plain, 1, {true, true, false}, {true, true, false}},
+      {"shift adds", shift, 2, {true, false, false}, {true, false, true}},
+      {"shift takes away", shift, 0, {true, false, true}, {false, false, true}},
+      {"option on an unselected key", option, 1, {true, false, false}, {true, true, true}},
+      {"option on a selected key", option, 0, {true, false, true}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    KeyframeList chosen;
+    for (int k = 0; k < 3; ++k)
+      if (c.before[size_t(k)]) chosen.push_back(p->GetKeyframes()[size_t(k)]);
+    p->SetSelectedKeyframes(chosen);
+    bool selected = false;
+    ASSERT_TRUE(view.ClickKey(at[c.key], c.held, &selected)) << c.what;
+    EXPECT_EQ(selected, c.after[size_t(c.key)]) << c.what;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(p->GetKeyframes()[size_t(k)]->IsSelected(), c.after[size_t(k)])
+          << c.what << ", key " << k;
+  }
+  EXPECT_FALSE(view.ClickKey({150, 20}, plain));
+}
+
+// Every selected key moves by the pointer's movement, each held to the parameter's limits
+// (-1000 to 1000), and comes back with the pointer; times stay; one undo step.
+TEST_F(CurveViewTest, DraggingOneOfSeveralSelectedKeysMovesThemAll) {
+  p->SetSelectedKeyframes({p->GetKeyframes()[1], p->GetKeyframes()[2]});
+  ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
+  EXPECT_TRUE(p->GetKeyframes()[2]->IsSelected()) << "the press on a selected key kept the others";
+  auto values = [&] {
+    std::vector<double> v;
+    for (const Keyframe* k : p->GetKeyframes()) v.push_back(k->GetValue().GetDimension(0));
+    return v;
+  };
+  view.DragTo({100, 1020});  // 920 up: the key at 100 stops at 1000
+  EXPECT_EQ(values(), (std::vector<double>{0, 1000, 970}));
+  view.DragTo({100, 110});
+  EXPECT_EQ(values(), (std::vector<double>{0, 110, 60}));
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 30000);
+  EXPECT_EQ(p->GetKeyframes()[2]->GetTime().GetValue(), 60000);
+  action->Redo();
+  action->Undo();
+  EXPECT_EQ(values(), (std::vector<double>{0, 100, 50}));
+  action->Redo();
+  EXPECT_EQ(values(), (std::vector<double>{0, 110, 60}));
+}
+
+// With Shift the selected keys slide by whole frames: the pressed key to the nearer frame start
+// (halfway to the later one); a slide that would take the front key out of the span moves nothing.
+TEST_F(CurveViewTest, ShiftSlidesTheSelectedKeysByWholeFramesWithinTheSpan) {
+  view.SetKeySpan(0, 2);
+  p->SetSelectedKeyframes({p->GetKeyframes()[0], p->GetKeyframes()[1]});
+  ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
+  view.DragTo({115, 100}, true);  // 1.15 s: halfway between frames 35 and 36
+  EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 5000);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 35000);
+  view.DragTo({80, 100}, true);  // the first key would go 0.2 s before the span
+  EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 5000);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 35000);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetValue().GetDimension(0), 100.0) << "the slide changed a value";
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  action->Redo();
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 0);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 30000);
+}
+
 TEST_F(CurveViewTest, MarqueePanAndAxisStretch) {
   view.SelectKeysInRect({90, 100, 210, 0});
   EXPECT_FALSE(p->GetKeyframes()[0]->IsSelected());
@@ -383,6 +467,14 @@ TEST_F(CurveViewTest, MarqueePanAndAxisStretch) {
   view.SelectKeysInRect({2, 0, 5, 0});  // reaches the first key's square at x 0
   EXPECT_TRUE(p->GetKeyframes()[0]->IsSelected());
   EXPECT_FALSE(p->GetKeyframes()[1]->IsSelected());
+  // With Shift the keys inside change and the others keep their selection.
+  view.SelectKeysInRect({-10, 100, 110, 0}, true);
+  EXPECT_FALSE(p->GetKeyframes()[0]->IsSelected());
+  EXPECT_TRUE(p->GetKeyframes()[1]->IsSelected());
+  EXPECT_FALSE(p->GetKeyframes()[2]->IsSelected());
+  view.SelectKeysInRect({190, 100, 210, 0}, true);
+  EXPECT_TRUE(p->GetKeyframes()[1]->IsSelected());
+  EXPECT_TRUE(p->GetKeyframes()[2]->IsSelected());
 
   view.PanBy(20, 10);  // the content follows the pointer
   EXPECT_NEAR(view.WorldToPixel(1, 100).x, 120, 1e-4);

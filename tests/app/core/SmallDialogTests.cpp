@@ -215,6 +215,42 @@ TEST_F(DialogTest, FloatShowsTheTruncatedValueAndReadsTheDecimalText) {
   EXPECT_FALSE(RunSingleFloatDialog(PStr("t"), PStr("l"), value, &top));
 }
 
+// "Slider Control" with whole numbers: the limits as typed numbers; OK outside them beeps and asks
+// again, an emptied field reads as 0; digits and a sign only reach the field; Cancel leaves the
+// value.
+TEST_F(DialogTest, IntegerValueTakesOnlyAWholeNumberWithinItsLimits) {
+  SInt32 value = 7;
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'Name'), "Blur Radius");
+                     EXPECT_EQ(PaneText(dialog, 'VALu'), "7");
+                     EXPECT_EQ(PaneText(dialog, 'MINv'), "1");
+                     EXPECT_EQ(PaneText(dialog, 'MAXv'), "100");
+                     EXPECT_FALSE(dialog.FindPaneByID('%Cap')->IsVisible());
+                   }),
+                   Type('VALu', "150"),
+                   Click(kOK),
+                   Look([this](LDialogBox& dialog) {
+                     EXPECT_EQ(backend.BeepCount(), 1);
+                     EXPECT_EQ(PaneText(dialog, 'VALu'), "150") << "the refused text was lost";
+                   }),
+                   Type('VALu', ""),
+                   Click(kOK),
+                   Look([this](LDialogBox&) { EXPECT_EQ(backend.BeepCount(), 2); }),
+                   Type('VALu', "4x.2"),
+                   Click(kOK)};
+  EXPECT_TRUE(RunIntegerValueDialog(PStr("Blur Radius"), 1, 100, value, &top));
+  EXPECT_EQ(value, 42);  // the letter and the point never reached the field
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+
+  backend.steps = {Type('VALu', "9"), Click(kCancel)};
+  EXPECT_FALSE(RunIntegerValueDialog(PStr("Blur Radius"), 1, 100, value, &top));
+  EXPECT_EQ(value, 42);
+  backend.steps = {Type('VALu', "-10"), Click(kOK)};
+  SInt32 offset = 5;
+  EXPECT_TRUE(RunIntegerValueDialog(PStr("Offset"), -10, 10, offset, &top));
+  EXPECT_EQ(offset, -10) << "the lowest limit is allowed";
+}
+
 // A percentage shows x 100 with two decimals fewer and its "%"; OK outside the limits shown
 // beeps and asks again; Cancel leaves the value.
 TEST_F(DialogTest, FixedValueShowsItsLimitsAndTakesOnlyAValueWithinThem) {
