@@ -17,6 +17,8 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
+#include "track/ClipTrackers.h"
+#include "track/MultiTrackers.h"
 #include "ui/UIControls.h"
 #include "ui/bin/BinDragFlavor.h"
 
@@ -149,9 +151,17 @@ void CB_SelectableRow::DrawCell(const STableCell& cell, const Rect& cellRect) {
 
 // ---- the clip row
 
+namespace {
+bool KeepsTrackers(const Clip& clip) {
+  const MultiTrackers* trackers = FindClipTrackers(clip);
+  return trackers != nullptr && trackers->GetCount() > 0;
+}
+}  // namespace
+
 CB_ClipItem::CB_ClipItem(const ClipRef& clip) : mClip(clip) {
   Clip& c = TheClip();
   UpdateFootageInfo();
+  mHasTracker = KeepsTrackers(c);
   c.AddListener(this);
 }
 
@@ -255,8 +265,18 @@ void CB_ClipItem::ListenToMessage(MessageT message, void* ioParam) {
     case msg_ClipNameChanged:
       if (CB_RowTable* table = GetBinTable()) table->Resort();
       return;
-    case msg_ClipTrackersChanged:
-      return;  // no trackers are kept yet
+    case msg_ClipTrackersChanged: {
+      const bool has = KeepsTrackers(TheClip());
+      if (has == mHasTracker) return;
+      mHasTracker = has;
+      CB_RowTable* table = GetBinTable();
+      if (table == nullptr) return;
+      if (table->GetSortKey() == kBinColumnTracker)
+        table->Resort();
+      else
+        RefreshRow();
+      return;
+    }
     default:
       CRowItem::ListenToMessage(message, ioParam);
   }

@@ -47,6 +47,8 @@ class CB_ClipItem : public CB_SelectableRow {
   OSType GetDragFlavor() const override;
   const char* GetName() const override;
   bool IsDirty() const override;
+  // Whether the clip keeps trackers: read at creation and again on msg_ClipTrackersChanged.
+  bool HasTracker() const override { return mHasTracker; }
   uint64_t GetFileSize() const override { return mFileSize; }
   SInt32 GetFrameCount() const override;
   int GetSourceState() const override;
@@ -78,5 +80,6 @@ class CB_ClipItem : public CB_SelectableRow {
   Clip& TheClip() const { return *mClip.GetClip(); }
   ClipRef mClip;
   uint64_t mFileSize = 0;
+  bool mHasTracker = false;
   std::string mTypeName;
 };

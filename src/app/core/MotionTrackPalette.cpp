@@ -9,6 +9,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/binwindow/BinClipItem.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
@@ -596,6 +597,9 @@ void MotionTrackListView::RebuildRows() {
     row->FinishCreate();
     mRows.push_back(row);
   }
+  // The bin's row of the clip shows whether it keeps trackers.
+  Clip& clip = mCanvas->GetClip();
+  clip.BroadcastMessage(msg_ClipTrackersChanged, &clip);
   ShowValues();
   Refresh();
 }

@@ -31,6 +31,8 @@
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/ui/UITestSupport.h"
+#include "track/ClipTrackers.h"
+#include "track/MultiTrackers.h"
 #include "ui/UIClasses.h"
 #include "ui/bin/BinDragFlavor.h"
 #include "ui/buttons/BevelButton.h"
@@ -886,3 +888,21 @@ TEST_F(BinWindowTest, TheInfoLinesNameAMoviesCompressorAndACompositionShowsItsFr
 }
 
 }  // namespace
+
+// The Tracker column follows the clip's trackers as the clip announces their change: sorted by
+// it, a clip that takes its first tracker goes after the ones without.
+TEST_F(BinWindowTest, TheTrackerColumnFollowsTheClipsTrackers) {
+  Clip* a = AddClip("a", 1);
+  AddClip("b", 1);
+  Open();
+  auto row = [&](SInt32 r) { return static_cast<CB_RowItem*>(Table().GetItemAt(r)); };
+  EXPECT_FALSE(row(1)->HasTracker());
+  Table().SetSortKey(kBinColumnTracker);
+  EXPECT_EQ(Names(), "a b");
+  GetClipTrackers(*a).NewTracker(10, 10);
+  EXPECT_FALSE(row(1)->HasTracker()) << "read before the clip said its trackers changed";
+  a->BroadcastMessage(msg_ClipTrackersChanged, a);
+  EXPECT_EQ(Names(), "b a");
+  EXPECT_TRUE(row(2)->HasTracker());
+  EXPECT_FALSE(row(1)->HasTracker());
+}
