@@ -13,7 +13,9 @@
 #include "media/FileTypes.h"
 #include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/movie/ImageCompression.h"
+#include "platform/toolbox/ColorIcons.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
@@ -96,6 +98,30 @@ void CB_SelectableRow::DrawSeparator(SInt16 v, SInt16 left, SInt16 right) {
   MacLineTo(right, v);
 }
 
+namespace {
+
+enum : SInt16 {
+  kClipIcon = 24008,
+  kCompIcon = 24009,
+  kProxyAvailableIcon = 24010,
+  kProxyOnIcon = 24011,
+  kProxyAvailablePressedIcon = 24012,
+  kProxyOnPressedIcon = 24013,
+  kNoProxyIcon = 24014,
+  kNoProxyPressedIcon = 24015,
+  kCheckIcon = 27370,
+};
+
+// A colour icon of the program's resources, loaded, drawn centred in the box and released.
+void PlotIcon(SInt16 id, const Rect& box) {
+  CIconHandle icon = GetCIcon(id);
+  if (icon == nullptr) return;
+  PlotCIconHandle(&box, kAlignAbsoluteCenter, 0, icon);
+  DisposeCIcon(icon);
+}
+
+}  // namespace
+
 void CB_SelectableRow::DrawCell(const STableCell& cell, const Rect& cellRect) {
   StColorPenState saved;
   Rect rect = cellRect;
@@ -120,15 +146,21 @@ void CB_SelectableRow::DrawCell(const STableCell& cell, const Rect& cellRect) {
       std::string name = GetName();
       if (IsProxyOn()) name += " (proxy)";
       ToPString(name, text);
+      PlotIcon(
+          dynamic_cast<CB_ClipItem*>(this) != nullptr ? kClipIcon : kCompIcon,
+          Rect{SInt16(rect.top + 2), rect.left, SInt16(rect.top + 18), SInt16(rect.left + 16)});
       rect.left = SInt16(rect.left + 18);
       justification = 0;
       break;
     }
     case kBinColumnDirty:
     case kBinColumnTracker:
-      if (cell.col == kBinColumnDirty ? IsDirty() : HasTracker()) ToPString("x", text);
-      justification = 1;
-      break;
+      if (cell.col == kBinColumnDirty ? IsDirty() : HasTracker()) {
+        Rect box = cellRect;
+        box.bottom = SInt16(box.bottom - 1);
+        PlotIcon(kCheckIcon, box);
+      }
+      return;
     case kBinColumnSize:
       ToPString(BinFileSizeText(GetFileSize()), text);
       break;
@@ -280,6 +312,48 @@ void CB_ClipItem::ListenToMessage(MessageT message, void* ioParam) {
     default:
       CRowItem::ListenToMessage(message, ioParam);
   }
+}
+
+SInt16 CB_ClipItem::ProxyIcon(bool pressed) const {
+  if (TheClip().GetProxyMode() == kNoProxy) return pressed ? kNoProxyPressedIcon : kNoProxyIcon;
+  if (IsProxyOn()) return pressed ? kProxyOnPressedIcon : kProxyOnIcon;
+  return pressed ? kProxyAvailablePressedIcon : kProxyAvailableIcon;
+}
+
+void CB_ClipItem::DrawCell(const STableCell& cell, const Rect& rect) {
+  CB_SelectableRow::DrawCell(cell, rect);
+  if (cell.col == kBinColumnProxy) PlotIcon(ProxyIcon(mProxyPressed), rect);
+}
+
+void CB_ClipItem::Click(const STableCell& cell, const SMouseDownEvent& event) {
+  CB_RowTable* table = GetBinTable();
+  if (cell.col != kBinColumnProxy || table == nullptr) {
+    CB_SelectableRow::Click(cell, event);
+    return;
+  }
+  // The whole cell is the button; the table draws it pressed while the mouse is over it.
+  const Rect row = table->RowsRect(GetRow(), GetRow());
+  const Rect box{row.top, table->GetFrameRect().left, row.bottom,
+                 SInt16(table->GetFrameRect().left + table->GetColWidth(kBinColumnProxy))};
+  auto show = [&](bool pressed) {
+    mProxyPressed = pressed;
+    StFocusPane focus(*table);
+    table->Draw(nullptr);
+  };
+  bool inside = true;
+  show(true);
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    const Point at = mouse.GetMouse(table->GetWindow());
+    const bool now = MacPtInRect(at, &box);
+    if (now != inside) {
+      inside = now;
+      show(inside);
+    }
+    mouse.Pause();
+  }
+  show(false);
+  if (inside) table->ProxyButtonClicked(*this, (event.macEvent.modifiers & optionKey) != 0);
 }
 
 void CB_ClipItem::DoubleClick(const STableCell&, const SMouseDownEvent& event) {

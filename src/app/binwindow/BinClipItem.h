@@ -68,6 +68,12 @@ class CB_ClipItem : public CB_SelectableRow {
   SInt32 GetLastFrame() const override;
 
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // Column 1 is the proxy button: pressed while the mouse is over it, and released there it
+  // switches the proxy (the proxy settings without a proxy or with Alt held); other cells click
+  // as rows do.
+  void Click(const STableCell& cell, const SMouseDownEvent& event) override;
+  // After the row's cells, the proxy button's look in column 1.
+  void DrawCell(const STableCell& cell, const Rect& rect) override;
   // Alt sends Load Frames first; Shift sends Clip Settings instead of opening the clip.
   void DoubleClick(const STableCell& cell, const SMouseDownEvent& event) override;
   // A drag of the clip's id under the clip-row flavour.
@@ -78,8 +84,11 @@ class CB_ClipItem : public CB_SelectableRow {
 
  private:
   Clip& TheClip() const { return *mClip.GetClip(); }
+  // The proxy button's colour icon, pressed or not, by the clip's proxy.
+  SInt16 ProxyIcon(bool pressed) const;
   ClipRef mClip;
   uint64_t mFileSize = 0;
   bool mHasTracker = false;
+  bool mProxyPressed = false;
   std::string mTypeName;
 };

@@ -239,6 +239,24 @@ void CB_RowTable::DeleteRowObject(CRowItem* row) {
     mDoc->RemoveClipFromProject(clipRow->GetClipRef());
 }
 
+void CB_RowTable::ProxyButtonClicked(CB_ClipItem& row, bool alt) {
+  ClipRef clip = row.GetClipRef();
+  Clip* c = clip.GetClipOrNull();
+  if (c == nullptr) return;
+  if (alt || c->GetProxyMode() == kProxyNone) {
+    LCommander::ObeyCommand(cmd_ContextClipProxySettings, &clip);
+  } else if (mDoc != nullptr) {
+    ClipParams settings;
+    c->GetSettings(settings);
+    settings.proxyActive = !settings.proxyActive;
+    mDoc->PostAction(new ClipSettingsAction(*c, settings));
+  }
+  if (GetSortKey() == kBinColumnProxy)
+    Resort();
+  else
+    row.RefreshRow();
+}
+
 CB_ClipItem* CB_RowTable::SelectedClipRow() const {
   return dynamic_cast<CB_ClipItem*>(GetFirstSelectedItem());
 }

@@ -85,6 +85,9 @@ class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, pu
   // Removes the row's clip or composition from the project as an undoable step; its row goes
   // when the project says so.
   void DeleteRowObject(CRowItem* row);
+  // A released press on a clip row's proxy button: the proxy switched on or off as one undo step,
+  // or, for a clip without a proxy or with Alt held, its proxy settings asked for.
+  void ProxyButtonClicked(CB_ClipItem& row, bool alt);
 
   bool ObeyCommand(CommandT command, void* ioParam) override;
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,

@@ -906,3 +906,46 @@ TEST_F(BinWindowTest, TheTrackerColumnFollowsTheClipsTrackers) {
   EXPECT_TRUE(row(2)->HasTracker());
   EXPECT_FALSE(row(1)->HasTracker());
 }
+
+// The proxy column is a button: released on it, it switches a usable proxy on and off as an undo
+// step; released elsewhere it does nothing; without a proxy, and with Alt, it asks for the proxy
+// settings of its own row's clip.
+TEST_F(BinWindowTest, TheProxyButtonSwitchesTheProxyOrAsksForItsSettings) {
+  Clip* scaled = AddClip("a scaled", 1);
+  scaled->SetProxy(false, kProxyScale, Rect{0, 0, 0, 0}, 0.5f);
+  Clip* plain = AddClip("b plain", 1);
+  Open();
+  auto* recorder = new CommandRecorder();
+  recorder->enabled = {1283};
+  mDoc->AddAttachment(recorder);
+  const Rect frame = Table().GetFrameRect();
+  auto press = [&](SInt32 row, std::vector<uitest::ScriptedMouse::Sample> moves, UInt16 mods) {
+    const Point at{SInt16(frame.top + (row - 1) * CB_RowTable::kRowHeight + 10),
+                   SInt16(frame.left + 8)};
+    for (auto& m : moves) m = {SInt16(at.h + m.h), SInt16(at.v + m.v), mods};
+    uitest::ScriptedMouse mouse(moves);
+    SMouseDownEvent event{};
+    event.whereWindow = at;
+    event.macEvent.what = 1;
+    event.macEvent.modifiers = mods;
+    event.macEvent.when = mTicks += 100;
+    mWindow->HandleClick(event);
+  };
+  UndoStack& undo = mDoc->GetUndoAttachment()->GetStack();
+  press(1, {{0, 0, 0}, {1, 1, 0}}, 0);
+  EXPECT_TRUE(scaled->IsProxyActive()) << "a release on the button";
+  EXPECT_EQ(undo.CountActions(), 1);
+  press(1, {{0, 0, 0}, {0, 200, 0}}, 0);
+  EXPECT_TRUE(scaled->IsProxyActive()) << "a release away from the button";
+  undo.Undo();
+  EXPECT_FALSE(scaled->IsProxyActive());
+  EXPECT_TRUE(recorder->obeyed.empty());
+
+  press(2, {{0, 0, 0}}, 0);
+  press(1, {{0, 0, 0}}, optionKey);
+  ASSERT_EQ(recorder->obeyed.size(), 2u);
+  EXPECT_EQ(recorder->obeyed[0].command, 1283);
+  EXPECT_EQ(recorder->obeyed[0].clip, plain);
+  EXPECT_EQ(recorder->obeyed[1].clip, scaled);
+  EXPECT_FALSE(scaled->IsProxyActive()) << "Alt asks and switches nothing";
+}

@@ -1104,6 +1104,26 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
       << "not the settings of the clip window in front";
   EXPECT_EQ(Width(FindColour(dialog, RGB(255, 0, 0))), 0);
   cancel(dialog);
+
+  // The red row's proxy button (column 1), pressed and released on it: the clip has no proxy,
+  // so its Proxy Settings come up.
+  const POINT proxyButton = ClientPoint(bin, 10, kTableTop + kRowHeight * 2 + kRowHeight / 2);
+  RECT binFrame{};
+  GetWindowRect(bin, &binFrame);
+  ClickAt(POINT{binFrame.left + 80, binFrame.top + 10});  // the bin forward, by its caption
+  Sleep(400);
+  Shoot("bin-icons", {bin});
+  dialog = nullptr;
+  for (int attempt = 0; attempt < 2 && dialog == nullptr; ++attempt) {
+    ClickAt(proxyButton);
+    dialog = WaitFor(
+        [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Proxy Settings"); }, 6000);
+  }
+  ASSERT_NE(dialog, nullptr) << "the proxy button showed no Proxy Settings";
+  Sleep(500);
+  Shoot("bin-proxy-settings", {bin, dialog});
+  EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the red clip's";
+  cancel(dialog);
 }
 
 // The red clip's row, dragged with the left button held across the green row onto the
