@@ -823,6 +823,23 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   HWND composition = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
   ASSERT_NE(composition, nullptr) << "New Composite opened no window";
   WaitFor([&] { return ActiveDocument(client) == composition ? composition : nullptr; }, 5000);
+  // Windows > Composite carries the check mark while the composition window is in front, and
+  // Project no longer does.
+  {
+    Chord({VK_MENU, 'W'});
+    Sleep(500);
+    const std::vector<HWND> menus = OpenMenus();
+    ASSERT_FALSE(menus.empty()) << "Alt+W opened no Windows menu";
+    Shot("menu-windows-composite");
+    const std::vector<bool> marks = CheckedMenuItems(menus.back());
+    ASSERT_GE(marks.size(), 4u);
+    EXPECT_FALSE(marks[0]) << "Project checked with the composition window in front";
+    EXPECT_TRUE(marks[2]) << "Composite not checked with its window in front";
+    EXPECT_FALSE(marks[3]) << "Curve Editor";
+    for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
+    Chord({VK_ESCAPE});
+    Sleep(300);
+  }
   auto timeline = [&] {
     HWND w = FindChildTitled(client, "Timeline");
     return w != nullptr && IsWindowVisible(w) && ActiveDocument(client) == w ? w : nullptr;
