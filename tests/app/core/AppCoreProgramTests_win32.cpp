@@ -826,19 +826,27 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   // Windows > Composite carries the check mark while the composition window is in front, and
   // Project no longer does.
   {
-    Chord({VK_MENU, 'W'});
-    Sleep(500);
-    const std::vector<HWND> menus = OpenMenus();
-    ASSERT_FALSE(menus.empty()) << "Alt+W opened no Windows menu";
-    Shot("menu-windows-composite");
-    const std::vector<bool> marks = CheckedMenuItems(menus.back());
+    // On a loaded machine the menu may open before the program has taken the new window in:
+    // it is opened again until it shows the composition's items enabled.
+    std::vector<bool> marks;
+    for (int tries = 0; tries < 3; ++tries) {
+      Sleep(1000);
+      Chord({VK_MENU, 'W'});
+      Sleep(500);
+      const std::vector<HWND> menus = OpenMenus();
+      ASSERT_FALSE(menus.empty()) << "Alt+W opened no Windows menu";
+      const std::vector<bool> enabled = ShownMenuItems(menus.back());
+      marks = CheckedMenuItems(menus.back());
+      Shot("menu-windows-composite");
+      for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
+      Chord({VK_ESCAPE});
+      Sleep(300);
+      if (enabled.size() > 2 && enabled[2]) break;
+    }
     ASSERT_GE(marks.size(), 4u);
     EXPECT_FALSE(marks[0]) << "Project checked with the composition window in front";
     EXPECT_TRUE(marks[2]) << "Composite not checked with its window in front";
     EXPECT_FALSE(marks[3]) << "Curve Editor";
-    for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
-    Chord({VK_ESCAPE});
-    Sleep(300);
   }
   auto timeline = [&] {
     HWND w = FindChildTitled(client, "Timeline");
