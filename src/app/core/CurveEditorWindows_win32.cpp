@@ -119,7 +119,7 @@ void RefreshCurveEditor() {
 
 void* CurveEditorNativeWindow() {
   return gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow()) ? gCurveEditor->GetWindow()
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 void CloseCurveEditor() {

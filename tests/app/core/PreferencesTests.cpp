@@ -404,8 +404,8 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
 TEST_F(PrefsTest, TheToolPartGivesTheToolAndTheStrokeSettingsToTheTools) {
   struct Case {
     SInt32 stored, current;
-  } cases[] = {{kToolBrush, kToolBrush}, {7, 7}, {kToolArrow, kToolArrow}, {999, kToolArrow},
-               {-1, kToolArrow},         {0, kToolArrow}};
+  } cases[] = {{kToolBrush, kToolBrush}, {7, 7},           {kToolArrow, kToolArrow},
+               {999, kToolArrow},        {-1, kToolArrow}, {0, kToolArrow}};
   for (const Case& c : cases) {
     ToolRegistry::Get().SetCurrentTool(kToolLasso);
     VistrelToolPrefs p;
