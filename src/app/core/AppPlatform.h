@@ -35,6 +35,8 @@ class AppPlatform {
   virtual void CaptureFrameState(WindowStateRecord& /*record*/) const {}
   // Shows the bin window, when there is one, and brings it to the front.
   virtual void SelectBinWindow() {}
+  // The bin window is the front document window (Windows > Project's check mark).
+  virtual bool IsBinWindowInFront() const { return false; }
   // Places the frame window (saved state when there is one) and shows it.
   virtual void PlaceAndShowFrame() = 0;
   virtual void ShowAboutBox() = 0;

@@ -265,6 +265,12 @@ HWND Win32AppPlatform::GetBinWindow() const {
   return mBinWindow != nullptr && IsLiveWindow(mBinWindow) ? NativeWindowOf(*mBinWindow) : nullptr;
 }
 
+bool Win32AppPlatform::IsBinWindowInFront() const {
+  const HWND bin = GetBinWindow();
+  if (bin == nullptr || gMDIClientWindow == nullptr || !IsWindowVisible(bin)) return false;
+  return reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, 0)) == bin;
+}
+
 std::unique_ptr<PaletteWindow> Win32AppPlatform::MakePalette(SInt16 ppob, const char*) {
   CZoetropeApp* app = GetZoetropeApp();
   std::unique_ptr<PaletteWindow> palette =

@@ -46,6 +46,7 @@ class Win32AppPlatform : public AppPlatform {
   std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override;
   void SyncBinWindow(ProjectDoc* doc, const std::string& title) override;
   void SelectBinWindow() override;
+  bool IsBinWindowInFront() const override;
   void CaptureFrameState(WindowStateRecord& record) const override;
   void PlaceAndShowFrame() override;
   void ShowAboutBox() override;

@@ -284,6 +284,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
+  // Every start is on the Arrow until the preferences put the saved tool back.
+  ToolRegistry::Get().SetCurrentTool(kToolArrow);
   SetToolRegistryServices(ToolRegistryServices{IsControlKeyDown, IsAltKeyDown, PressToolButton});
   // Return in a palette's field hands the keys to the document window the user works in (the
   // top of the chain, the application, has no undo stack for the strokes that follow).
@@ -367,14 +369,19 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetOverlayOpacity(50);
   // The palettes below are placed from the window states the preferences hold.
   if (!mPrefsPath.empty()) LoadPreferences(mPrefsPath);
+  const ToolId startTool = ToolRegistry::Get().GetCurrentTool();  // the saved one, else the Arrow
   if (MasterOptionHView* bar = TheOptionBar()) {
     bar->ShowStoredValues();
     bar->FitWindowToSections();
-    ShowToolOptions(kToolArrow);  // the tool the tools palette starts on
+    ShowToolOptions(startTool);
+    ShowKeptStrokeSettings(startTool);
   }
   mPlatform.PlaceAndShowFrame();
   mTabletPresent = OpenTabletContext();
   BuildPalette(Palette::Tools);
+  // The palette's resource has the Arrow's button down; the saved tool's goes down instead (its
+  // broadcast is the palette's own choice of a tool: the options follow it).
+  if (startTool != kToolArrow) PressToolButton(startTool);
   BuildPalette(Palette::Info);
   SetPathListDisplayMode(3);
   CreatePlayerPalette();
@@ -770,7 +777,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
 bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
   const AppKeyAction action =
       DecodeAppKey(UInt8(event.message & 0xFF), UInt8((event.message >> 8) & 0xFF), event.modifiers,
-                   LiveToolSettings().toolNumber);
+                   ToolRegistry::Get().GetCurrentTool());
   // Tab left over by a text field (a palette's or a modal dialog's) is the field's, not the
   // palettes': the user is moving on from what was typed.
   if (action.kind == AppKeyAction::None ||
@@ -784,7 +791,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
   const UInt8 character = UInt8(event.message & 0xFF);
   const UInt8 keyCode = UInt8((event.message >> 8) & 0xFF);
   const AppKeyAction action =
-      DecodeAppKey(character, keyCode, event.modifiers, LiveToolSettings().toolNumber);
+      DecodeAppKey(character, keyCode, event.modifiers, ToolRegistry::Get().GetCurrentTool());
   try {
     switch (action.kind) {
       case AppKeyAction::AppCommand:
@@ -801,7 +808,6 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         break;
       case AppKeyAction::Tool:
         ToolRegistry::Get().SelectTool(action.value);
-        LiveToolSettings().toolNumber = action.value;
         break;
       case AppKeyAction::DefaultColors:
         if (mColorSettings)
@@ -832,11 +838,10 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
       case AppKeyAction::FXBrushOptions:
         // No FX brush options dialog yet; the key goes on as the letter E.
         ToolRegistry::Get().SelectTool(kEraseTool);
-        LiveToolSettings().toolNumber = kEraseTool;
         break;
       case AppKeyAction::PreviousBrush:
       case AppKeyAction::NextBrush:
-        if (StepsBrushes(LiveToolSettings().toolNumber))
+        if (StepsBrushes(ToolRegistry::Get().GetCurrentTool()))
           if (BrushesView* brushes = FindBrushesView())
             brushes->StepBrush(action.kind == AppKeyAction::NextBrush);
         break;
@@ -895,6 +900,8 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_ShowCompositeWindow:
       outEnabled =
           CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
+      outUsesMark = true;
+      outMark = CompositionWindowInFront() ? kCheckMarkChar : 0;
       return;
     case cmd_ShowTimelineWindow:
       outEnabled =
@@ -904,6 +911,8 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_ShowCurveEditor:
       outEnabled = CanShowCurveEditor();
+      outUsesMark = true;
+      outMark = CurveEditorWindowInFront() ? kCheckMarkChar : 0;
       return;
     case cmd_ShowEffectControls:
       outEnabled = mEffectControls != nullptr && mEffectControls->HasWindow();
@@ -917,6 +926,8 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_ShowProjectWindow:
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
+      outUsesMark = true;
+      outMark = mPlatform.IsBinWindowInFront() ? kCheckMarkChar : 0;
       return;
     case cmd_New:
       outEnabled = true;
@@ -1250,7 +1261,6 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
   const SInt32 tool = ToolForButtonMessage(message);
   if (tool != -1) {
     ToolRegistry::Get().ToolChanged(tool);
-    LiveToolSettings().toolNumber = tool;
     ShowToolOptions(tool);
     return;
   }

@@ -8,5 +8,7 @@ CorvaxCompGraph* TimelineComposition() { return nullptr; }
 bool TimelineWindowInFront() { return false; }
 bool ShowTimelineWindow() { return false; }
 void BringCompositionWindowForward() {}
+bool CompositionWindowInFront() { return false; }
+bool CurveEditorWindowInFront() { return false; }
 bool ShowCurveEditorWindow() { return false; }
 bool CanShowCurveEditor() { return false; }

@@ -19,6 +19,10 @@ bool TimelineWindowInFront();
 bool ShowTimelineWindow();
 // The current composition's open window in front of the timeline.
 void BringCompositionWindowForward();
+// The frame's active document window is the current composition's window, or the curve editor
+// (what Windows > Composite and Curve Editor check).
+bool CompositionWindowInFront();
+bool CurveEditorWindowInFront();
 
 // The curve editor shows what the timeline has selected of the project's composition: its
 // selected parameters' rows, else the keyed parameters of its topmost selected layer (of its top

@@ -190,10 +190,34 @@ void OpenTimelineWindow(CorvaxCompGraph& composition) { OpenTimeline(composition
 
 bool TimelineWindowExists() { return gTimeline != nullptr && IsWindow(gTimeline->GetWindow()); }
 
-bool TimelineWindowInFront() {
-  if (!TimelineWindowExists() || gMDIClientWindow == nullptr) return false;
+namespace {
+
+// The frame's active document window, shown; null without one.
+HWND FrontDocumentWindow() {
+  if (gMDIClientWindow == nullptr) return nullptr;
   const HWND active = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, 0));
-  return active == gTimeline->GetWindow() && IsWindowVisible(active);
+  return active != nullptr && IsWindowVisible(active) ? active : nullptr;
+}
+
+}  // namespace
+
+bool TimelineWindowInFront() {
+  if (!TimelineWindowExists()) return false;
+  const HWND front = FrontDocumentWindow();
+  return front != nullptr && front == gTimeline->GetWindow();
+}
+
+bool CompositionWindowInFront() {
+  CorvaxCompGraph* composition = CurrentComposition();
+  CompViewDoc* doc = composition ? FindCompViewDoc(*composition) : nullptr;
+  if (doc == nullptr || doc->GetWindow() == nullptr) return false;
+  const HWND front = FrontDocumentWindow();
+  return front != nullptr && front == NativeWindowOf(*doc->GetWindow());
+}
+
+bool CurveEditorWindowInFront() {
+  const HWND front = FrontDocumentWindow();
+  return front != nullptr && front == static_cast<HWND>(CurveEditorNativeWindow());
 }
 
 CorvaxCompGraph* TimelineComposition() {

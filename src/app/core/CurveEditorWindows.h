@@ -20,6 +20,8 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
                      std::function<double(long)> frameStart,
                      std::function<std::string(const KeyframedParameter&)> captionOf = {});
 void CloseCurveEditor();
+// The editor's window while it is open; null otherwise.
+void* CurveEditorNativeWindow();
 // The composition's current time and its span for the editor's time marker, and how a marker
 // drag sets the time; kept while the window lasts.
 void SetCurveEditorTime(std::function<double()> current, std::function<void(double)> setCurrent,

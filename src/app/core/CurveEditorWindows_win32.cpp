@@ -117,6 +117,11 @@ void RefreshCurveEditor() {
   if (gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow())) gCurveEditor->DrawPane();
 }
 
+void* CurveEditorNativeWindow() {
+  return gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow()) ? gCurveEditor->GetWindow()
+                                                                        : nullptr;
+}
+
 void CloseCurveEditor() {
   gCurveEditor.reset();
   gCurveMenu.reset();

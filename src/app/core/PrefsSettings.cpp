@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/VistrelPrefs.h"
+#include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheFile.h"
 
 // The single options of the tool-options block in stored order. Rows of one pane group (the
@@ -112,7 +113,13 @@ ToolOptionBlock& LiveToolOptionBlock() { return TheLive().toolOptions; }
 WindowStateTable& LiveWindowStates() { return TheLive().windows; }
 WindowStateRecord& LiveWindowState(WindowSlot slot) { return TheLive().windows[size_t(slot)]; }
 
-void ResetLiveSettings() { TheLive() = Live(); }
+void ResetLiveSettings() {
+  TheLive() = Live();
+  // And what the tools own of them.
+  SetBrushToolSettings(TheLive().tool.brush);
+  SetEraserSettings(TheLive().tool.eraser);
+  ToolRegistry::Get().SetCurrentTool(kToolArrow);
+}
 
 CompSettings& GetDefaultCompSettings() { return TheLive().general.defaultComp; }
 void SetDefaultCompSettings(const CompSettings& settings) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/PrefsRecords.h"
+#include "app/tools/ToolOptions.h"
 #include "clip/Clip.h"
 #include "media/AviCompressor.h"
 #include "platform/toolbox/MacTypes.h"
@@ -79,18 +80,11 @@ struct RenderSettings {
   bool videoMirrorLivePaint = false;
 };
 
-// The settings of one paint tool kept between runs.
-struct BrushToolSettings {
-  SInt32 brushMode = 1;
-  SInt32 transparency = 0;
-  SInt32 brushNumber = 5;
-  bool pressureEnabled = false, pressureColor = false, pressureSize = false,
-       pressureOpacity = false;
-};
-
 struct ToolSettings {
   // Mode, Frame, FrameMode, Opacity, Brush Mode, Width, Noise.
   std::array<SInt32, 7> wireRemoval{0, -1, 0, 100, 0, 1, 0};
+  // The brush's and the eraser's settings and the current tool as the preferences carry them;
+  // live, the tools own them (GetBrushToolSettings, GetEraserSettings, the tool registry).
   BrushToolSettings brush;
   BrushToolSettings eraser{1, 0, 19};
   SInt32 toolNumber = 44;

@@ -6,6 +6,7 @@
 #include "app/core/VistrelPrefs.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
+#include "app/tools/ToolRegistry.h"
 #include "paint/brush/BrushListFile.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
@@ -199,6 +200,12 @@ void VistrelToolPrefs::ReadData(LStream& stream, UInt32 version, StreamReader& r
 
 void VistrelToolPrefs::ApplyToProgram() {
   LiveToolSettings() = mData;
+  SetBrushToolSettings(mData.brush);
+  SetEraserSettings(mData.eraser);
+  // The registry, not the record, is what the palette, the keys and the canvas go by; a number
+  // no tool answers to (a damaged or foreign file) leaves the Arrow.
+  ToolRegistry::Get().SetCurrentTool(FindToolInfo(mData.toolNumber) != nullptr ? mData.toolNumber
+                                                                               : kToolArrow);
   SetStoredBrushList(mBrushList);
   if (ColorSettings* colors = AppColors()) colors->SetColors(mFore, mBack);
   mOptions.ApplyToProgram();
@@ -206,6 +213,12 @@ void VistrelToolPrefs::ApplyToProgram() {
 
 void VistrelToolPrefs::FillFromProgram() {
   mData = LiveToolSettings();
+  // Inside a click's temporary switch the palette's tool is the one put aside.
+  const ToolRegistry& registry = ToolRegistry::Get();
+  const ToolId alternate = registry.GetAlternateTool();
+  mData.toolNumber = alternate != kNoTool ? alternate : registry.GetCurrentTool();
+  mData.brush = GetBrushToolSettings();
+  mData.eraser = GetEraserSettings();
   mBrushList = CurrentBrushList();
   if (ColorSettings* colors = AppColors()) {
     mFore = colors->GetForeColor();

@@ -97,6 +97,8 @@ class StrokeTool : public Tool {
     StrokeParams params = CanvasStrokeParams(canvas);
     mDabKind = GetToolId();
     if (!Prepare(canvas, event, params)) return;
+    NoteStrokeSettings(GetToolId(), params.blendMode, params.opacityPercent,
+                       GetPaletteBrushIndex());
     Clip& clip = canvas.GetClip();
     const SInt32 frameIndex = canvas.GetCurrentFrame();
     auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);

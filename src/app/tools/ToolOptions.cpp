@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "paint/brush/BrushSettings.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LControl.h"
 
@@ -14,6 +15,8 @@ SInt32 gTipSize = 0, gTipFeather = -1;
 bool gPaletteCurrent = false;
 BrushRecord gPaletteBrush;
 PaletteBrushSource gPaletteSource;
+BrushToolSettings gBrushSettings;
+BrushToolSettings gEraserSettings{1, 0, 19};
 
 SInt32 ValueOr(const LControl* control, SInt32 fallback) {
   return control != nullptr ? control->GetValue() : fallback;
@@ -106,6 +109,37 @@ GrPortPtr GetBrushTip() {
 }
 
 void SetPaletteBrushSource(const PaletteBrushSource& source) { gPaletteSource = source; }
+
+void SetBrushToolSettings(const BrushToolSettings& settings) { gBrushSettings = settings; }
+BrushToolSettings GetBrushToolSettings() { return gBrushSettings; }
+void SetEraserSettings(const BrushToolSettings& settings) { gEraserSettings = settings; }
+BrushToolSettings GetEraserSettings() { return gEraserSettings; }
+
+SInt32 OpacityFromTransparency(SInt32 transparency) {
+  const SInt32 t = std::clamp<SInt32>(transparency, 0, 65535);
+  return std::clamp<SInt32>(((65535 - t) * 100 + 32767) / 65535, 0, 100);
+}
+
+void NoteStrokeSettings(SInt32 tool, SInt32 blendMode, SInt32 opacityPercent, SInt32 brushIndex) {
+  const SInt32 transparency = TransparencyFromOpacity(opacityPercent);
+  gBrushSettings.brushMode = blendMode;
+  gBrushSettings.transparency = transparency;
+  if (tool == kToolErase) {
+    gEraserSettings.brushMode = blendMode;
+    gEraserSettings.transparency = transparency;
+    gEraserSettings.brushNumber = brushIndex;
+  } else {
+    gBrushSettings.brushNumber = brushIndex;
+  }
+}
+
+void ShowKeptStrokeSettings(SInt32 tool) {
+  const BrushToolSettings& kept = tool == kToolErase ? gEraserSettings : gBrushSettings;
+  SetToolOpacity(OpacityFromTransparency(kept.transparency));
+  // A mode no pop-up item stands for (a damaged file) leaves the pop-up as it is.
+  if (gSlots.mode != nullptr && dab::IsBrushBlendMode(kept.brushMode))
+    gSlots.mode->SetValue(kept.brushMode);
+}
 
 SInt32 GetPaletteBrushIndex() {
   // Without a palette the stroke's brush can only be the control's.

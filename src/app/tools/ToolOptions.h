@@ -50,6 +50,29 @@ SInt32 GetPaletteBrushIndex();
 // Empty without a palette or past its list.
 GrPortPtr GetTipForBrushIndex(SInt32 index);
 
+// The stroke settings of the brush and of the eraser, kept between runs: the blend mode and the
+// transparency (0 opaque to 65535) a stroke last painted with, the palette brush it used (-1 the
+// control's) and the stylus switches, which only travel with the preferences. Every brush-like
+// stroke leaves its mode and transparency in the brush's; an eraser stroke in both.
+struct BrushToolSettings {
+  SInt32 brushMode = 1;
+  SInt32 transparency = 0;
+  SInt32 brushNumber = 5;
+  bool pressureEnabled = false, pressureColor = false, pressureSize = false,
+       pressureOpacity = false;
+};
+void SetBrushToolSettings(const BrushToolSettings& settings);
+BrushToolSettings GetBrushToolSettings();
+void SetEraserSettings(const BrushToolSettings& settings);
+BrushToolSettings GetEraserSettings();
+// A stroke of the tool starts with this blend mode, opacity (0 to 100) and palette brush index.
+void NoteStrokeSettings(SInt32 tool, SInt32 blendMode, SInt32 opacityPercent, SInt32 brushIndex);
+// The options show the tool's kept mode and opacity (the eraser's for the eraser, the brush's for
+// the others): what the palette offers at start.
+void ShowKeptStrokeSettings(SInt32 tool);
+// Transparency 0..65535 back to opacity 0..100, rounded.
+SInt32 OpacityFromTransparency(SInt32 transparency);
+
 // The options of the tools' panes (the tool-option values the preferences carry), read by the
 // pane id of the control that shows each; the application installs the reader. Without one, or
 // for an option it does not hold, every option answers its default.

@@ -158,6 +158,22 @@ bool PanelsReady(HWND dialog) {
   return lastMade && shown >= 0 && popup != nullptr && WindowText(popup) == kPanelNames[shown];
 }
 
+// The faces of the Tools palette's Arrow and Brush buttons as the screen shows them (28-pixel
+// buttons inside a 4-pixel margin; the arrow's in the eighth row, third column, the brush's in
+// the fourth row, second column), their inner 20 x 20 pixels.
+struct ToolFaces {
+  std::vector<uint32_t> arrow, brush;
+};
+std::vector<uint32_t> ScreenPixels(const RECT& r);
+ToolFaces Faces(HWND tools) {
+  auto face = [&](int column, int row) {
+    POINT p{4 + 28 * column + 4, 4 + 28 * row + 4};
+    ClientToScreen(tools, &p);
+    return ScreenPixels(RECT{p.x, p.y, p.x + 20, p.y + 20});
+  };
+  return ToolFaces{face(2, 7), face(1, 3)};
+}
+
 class AppCoreProgram : public ::testing::Test {
  protected:
   void StartVistrel() {
@@ -283,6 +299,27 @@ void ToggleBox(HWND box) {
 TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart) {
   ASSERT_TRUE(CopyProgram());
   StartVistrel();
+  // The brush chosen with its key before the quit is the tool of the next start, its button down.
+  RECT frameRect{};
+  GetWindowRect(mFrame, &frameRect);
+  Click((frameRect.left + frameRect.right) / 2, frameRect.top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  auto tools = [this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); };
+  for (int i = 0; i < 3 && tools() == nullptr; ++i) {
+    Chord({VK_F5});
+    WaitFor(tools, 4000);
+  }
+  ASSERT_NE(tools(), nullptr) << "F5 showed no Tools palette";
+  Sleep(500);
+  const ToolFaces arrowStart = Faces(tools());
+  for (int i = 0; i < 3 && Faces(tools()).brush == arrowStart.brush; ++i) {
+    Chord({'B'});
+    WaitFor([&] { return Faces(tools()).brush != arrowStart.brush ? HWND(1) : nullptr; }, 4000);
+  }
+  const ToolFaces brushChosen = Faces(tools());
+  ASSERT_NE(brushChosen.brush, arrowStart.brush) << "B did not press the brush's button";
+  EXPECT_NE(brushChosen.arrow, arrowStart.arrow) << "the Arrow's button stayed down";
+  Shot("tools-brush-chosen");
   HWND dialog = OpenPreferences();
   ASSERT_NE(dialog, nullptr) << "Ctrl+; opened no Preferences dialog";
   bool before[5] = {};
@@ -314,6 +351,16 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
   Quit();
 
   StartVistrel();
+  GetWindowRect(mFrame, &frameRect);
+  Click((frameRect.left + frameRect.right) / 2, frameRect.top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  for (int i = 0; i < 3 && WaitFor(tools, 3000) == nullptr; ++i) Chord({VK_F5});
+  ASSERT_NE(tools(), nullptr) << "F5 showed no Tools palette after the new start";
+  Sleep(1000);
+  const ToolFaces restarted = Faces(tools());
+  Shot("tools-after-restart");
+  EXPECT_EQ(restarted.brush, brushChosen.brush) << "the brush's button is not down at start";
+  EXPECT_EQ(restarted.arrow, brushChosen.arrow) << "the Arrow's button is down at start";
   dialog = OpenPreferences();
   ASSERT_NE(dialog, nullptr);
   for (size_t i = 0; i < std::size(kChanges); ++i) {
@@ -480,6 +527,74 @@ void ExpectMenu(HWND menu, const char* name, const std::vector<MenuItemRow>& row
     EXPECT_EQ(shown[i], rows[i].enabled) << name << " > " << rows[i].text;
 }
 
+// A rectangle of the screen, top row first, as 0xRRGGBB words.
+std::vector<uint32_t> ScreenPixels(const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  std::vector<uint32_t> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* px = static_cast<const uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) pixels.push_back(px[i] & 0xFFFFFF);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+bool FarApart(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+  return d > 150;
+}
+
+// For each item line of an open menu, top to bottom, whether it shows a check mark: ink in the
+// margin left of the items' text, against the line's own background (the highlight's on the
+// selected item). Separators are left out.
+std::vector<bool> CheckedMenuItems(HWND menu) {
+  RECT r{};
+  GetWindowRect(menu, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const std::vector<uint32_t> px = ScreenPixels(r);
+  std::vector<bool> marks;
+  if (px.empty()) return marks;
+  constexpr int kMarginLeft = 3, kMarginRight = 16, kTextLeft = 18, kTextRight = 110;
+  bool inLine = false;
+  int markInk = 0, lineRows = 0;
+  for (int y = 3; y < height - 3; ++y) {
+    const uint32_t* row = &px[size_t(y) * width];
+    const uint32_t background = row[width - 6];
+    int text = 0, mark = 0;
+    for (int x = kTextLeft; x < std::min(kTextRight, width - 6); ++x)
+      text += FarApart(row[x], background);
+    for (int x = kMarginLeft; x < kMarginRight; ++x) mark += FarApart(row[x], background);
+    const bool separator = text > (kTextRight - kTextLeft) * 8 / 10;
+    if (text > 0 && !separator) {
+      inLine = true;
+      ++lineRows;
+      markInk += mark;
+    } else if (inLine) {
+      if (lineRows >= 4) marks.push_back(markInk > 4);
+      inLine = false;
+      markInk = lineRows = 0;
+    }
+  }
+  return marks;
+}
+
 // Every item of the menu bar with a new untitled project and no clip, each menu opened with its
 // key as a user would: the program brings the items up to date when their menu opens.
 TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
@@ -556,6 +671,16 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   close();
   HWND windows = open('W');
   Shot("menu-windows");
+  // The bin window is the front document window: Project carries the check mark, the
+  // composition's windows (there is none) do not.
+  if (windows != nullptr) {
+    const std::vector<bool> marks = CheckedMenuItems(windows);
+    ASSERT_GE(marks.size(), 4u);
+    EXPECT_TRUE(marks[0]) << "Windows > Project has no check mark with the bin in front";
+    EXPECT_FALSE(marks[1]) << "Timeline";
+    EXPECT_FALSE(marks[2]) << "Composite";
+    EXPECT_FALSE(marks[3]) << "Curve Editor";
+  }
   ExpectMenu(windows, "Windows",
              {{"Project", true},
               {"Timeline", false},
@@ -700,6 +825,31 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   HWND composition = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
   ASSERT_NE(composition, nullptr) << "New Composite opened no window";
   WaitFor([&] { return ActiveDocument(client) == composition ? composition : nullptr; }, 5000);
+  // Windows > Composite carries the check mark while the composition window is in front, and
+  // Project no longer does.
+  {
+    // On a loaded machine the menu may open before the program has taken the new window in:
+    // it is opened again until it shows the composition's items enabled.
+    std::vector<bool> marks;
+    for (int tries = 0; tries < 3; ++tries) {
+      Sleep(1000);
+      Chord({VK_MENU, 'W'});
+      Sleep(500);
+      const std::vector<HWND> menus = OpenMenus();
+      ASSERT_FALSE(menus.empty()) << "Alt+W opened no Windows menu";
+      const std::vector<bool> enabled = ShownMenuItems(menus.back());
+      marks = CheckedMenuItems(menus.back());
+      Shot("menu-windows-composite");
+      for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
+      Chord({VK_ESCAPE});
+      Sleep(300);
+      if (enabled.size() > 2 && enabled[2]) break;
+    }
+    ASSERT_GE(marks.size(), 4u);
+    EXPECT_FALSE(marks[0]) << "Project checked with the composition window in front";
+    EXPECT_TRUE(marks[2]) << "Composite not checked with its window in front";
+    EXPECT_FALSE(marks[3]) << "Curve Editor";
+  }
   auto timeline = [&] {
     HWND w = FindChildTitled(client, "Timeline");
     return w != nullptr && IsWindowVisible(w) && ActiveDocument(client) == w ? w : nullptr;

@@ -48,6 +48,7 @@
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "paint/brush/BrushSettings.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
@@ -911,6 +912,8 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
       {cmd_PurgeAllCaches, true},
       {cmd_Preferences, true},
       {cmd_ShowProjectWindow, true},
+      {cmd_ShowCompositeWindow, false},
+      {cmd_ShowCurveEditor, false},
       {7010, false},
       // New Clip and Open have their dialogs; Clip Settings waits for a clip, the timeline for
       // a composition. Help is greyed while the help file is not there.
@@ -933,7 +936,12 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
     Str255 name = {0};
     app->ProcessCommandStatus(c.command, enabled, usesMark, mark, name);
     EXPECT_EQ(bool(enabled), c.enabled) << c.command;
-    EXPECT_FALSE(usesMark) << c.command;
+    // The Windows menu's items for document windows carry a check mark while theirs is in front;
+    // without a screen none is.
+    const bool marked = c.command == cmd_ShowProjectWindow ||
+                        c.command == cmd_ShowCompositeWindow || c.command == cmd_ShowCurveEditor;
+    EXPECT_EQ(bool(usesMark), marked) << c.command;
+    EXPECT_EQ(mark, 0) << c.command;
   }
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_PurgeAllCaches));
   EXPECT_TRUE(boxes.boxes.empty());
@@ -1277,6 +1285,45 @@ TEST_F(AppTest, QuitKeepsWhichPalettesWereShownInThePreferences) {
   EXPECT_FALSE(read.mWindowState.mRecords[size_t(WindowSlot::Tools)].visible);
   EXPECT_TRUE(read.mWindowState.mRecords[size_t(WindowSlot::Player)].visible);
   EXPECT_TRUE(read.mWindowState.mRecords[size_t(WindowSlot::SuperClone)].visible);
+}
+
+// Quit with the brush chosen (its key), a colour picked and strokes painted: the next start is on
+// the brush with its button down, the options offer the brush's mode and opacity, the eraser keeps
+// its own and the colours are the picked ones.
+TEST_F(AppTest, TheToolItsStrokeSettingsAndTheColoursChosenInARunAreThereAtTheNextStart) {
+  const std::string prefs = dir.Path("Vistrel Prefs");
+  ClassPalettePlatform windows;
+  auto toolButton = [](CZoetropeApp& app, SInt32 tool) {
+    LWindow* palette = app.GetPalette(Palette::Tools)->GetClassWindow();
+    LPane* button = palette != nullptr ? palette->FindPaneByID(tool) : nullptr;
+    return button != nullptr ? button->GetValue() : -1;
+  };
+  {
+    CZoetropeApp first(windows, prefs);
+    EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolArrow) << "a first start";
+    EXPECT_EQ(toolButton(first, kToolArrow), 1);
+    EventRecord b{};
+    b.what = 3;
+    b.message = 'b';
+    EXPECT_TRUE(first.HandleKeyPress(b));
+    EXPECT_EQ(toolButton(first, kToolBrush), 1);
+    first.GetColorSettings()->SetColors(RGBColor{1000, 2000, 3000}, RGBColor{40000, 0, 0});
+    NoteStrokeSettings(kToolErase, 5, 70, 2);
+    NoteStrokeSettings(kToolBrush, 3, 40, -1);  // as a brush stroke starts
+  }
+  CZoetropeApp second(windows, prefs);
+  EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolBrush);
+  EXPECT_EQ(toolButton(second, kToolBrush), 1);
+  EXPECT_EQ(toolButton(second, kToolArrow), 0);
+  EXPECT_EQ(GetBrushToolSettings().brushMode, 3);
+  EXPECT_EQ(GetBrushToolSettings().transparency, TransparencyFromOpacity(40));
+  EXPECT_EQ(GetBrushToolSettings().brushNumber, -1);
+  EXPECT_EQ(GetToolOpacity(), 40) << "the options offer the brush's opacity";
+  EXPECT_EQ(GetEraserSettings().brushMode, 5);
+  EXPECT_EQ(GetEraserSettings().transparency, TransparencyFromOpacity(70));
+  EXPECT_EQ(GetEraserSettings().brushNumber, 2);
+  EXPECT_EQ(second.GetColorSettings()->GetForeColor().green, 2000);
+  EXPECT_EQ(second.GetColorSettings()->GetBackColor().red, 40000);
 }
 
 // The palettes as start-up builds them, with whether the preferences file was there by then.

@@ -13,9 +13,12 @@
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
 #include "app/streams/StreamableFileReader.h"
+#include "app/tools/ToolOptions.h"
+#include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/draw/ChexPatMgr.h"
 #include "paint/brush/BrushListFile.h"
+#include "paint/brush/BrushSettings.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"
@@ -393,6 +396,50 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   EXPECT_TRUE(filled.mSave.mData.appendFileExtensions);
   EXPECT_EQ(filled.mTool.mOptions.mData.brushNumber[kFxBrushView], 0);
   EXPECT_EQ(filled.mDisplay.mOverlayPercent, 75);
+}
+
+// The tool part's current tool and brush and eraser settings go to the tools, and come back from
+// them: the registry's tool (the palette's while a click has switched it for itself), a number no
+// tool has leaving the Arrow.
+TEST_F(PrefsTest, TheToolPartGivesTheToolAndTheStrokeSettingsToTheTools) {
+  struct Case {
+    SInt32 stored, current;
+  } cases[] = {{kToolBrush, kToolBrush}, {7, 7},           {kToolArrow, kToolArrow},
+               {999, kToolArrow},        {-1, kToolArrow}, {0, kToolArrow}};
+  for (const Case& c : cases) {
+    ToolRegistry::Get().SetCurrentTool(kToolLasso);
+    VistrelToolPrefs p;
+    p.mData.toolNumber = c.stored;
+    p.ApplyToProgram();
+    EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), c.current) << c.stored;
+  }
+  VistrelToolPrefs p;
+  p.mData.brush = BrushToolSettings{4, 30000, 7, true, false, true, false};
+  p.mData.eraser = BrushToolSettings{2, 100, 3, false, true, false, true};
+  p.mData.toolNumber = kToolErase;
+  p.ApplyToProgram();
+  EXPECT_EQ(GetBrushToolSettings().transparency, 30000);
+  EXPECT_TRUE(GetBrushToolSettings().pressureSize);
+  EXPECT_EQ(GetEraserSettings().brushNumber, 3);
+  EXPECT_TRUE(GetEraserSettings().pressureOpacity);
+  // An eraser stroke leaves its mode and transparency in both, its brush in the eraser's only.
+  NoteStrokeSettings(kToolErase, 6, 100, 9);
+  {
+    StTemporaryTool click;
+    ToolRegistry::Get().SetCurrentTool(kToolEyeDropper);
+    VistrelToolPrefs filled;
+    filled.FillFromProgram();
+    EXPECT_EQ(filled.mData.toolNumber, kToolErase) << "the palette's tool, not the click's";
+    EXPECT_EQ(filled.mData.brush.brushMode, 6);
+    EXPECT_EQ(filled.mData.brush.transparency, 0);
+    EXPECT_EQ(filled.mData.brush.brushNumber, 7);
+    EXPECT_TRUE(filled.mData.brush.pressureEnabled);
+    EXPECT_EQ(filled.mData.eraser.brushNumber, 9);
+  }
+  EXPECT_EQ(OpacityFromTransparency(TransparencyFromOpacity(1)), 1);
+  EXPECT_EQ(OpacityFromTransparency(TransparencyFromOpacity(99)), 99);
+  EXPECT_EQ(OpacityFromTransparency(-5), 100);
+  EXPECT_EQ(OpacityFromTransparency(70000), 0);
 }
 
 TEST_F(PrefsTest, DefaultWindowPlacesComeFromTheScreen) {
