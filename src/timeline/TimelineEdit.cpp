@@ -285,6 +285,24 @@ std::unique_ptr<UndoAction> Together(std::vector<std::unique_ptr<UndoAction>> st
 
 }  // namespace
 
+void CLayerTimelineTable::ShowGroupOfKind(OSType kind, bool selectedOnly) {
+  for (CRowItem* row : GetTopLevelItems()) {
+    auto* layer = static_cast<CLayerItem*>(row);
+    if (selectedOnly && !layer->IsSelected()) {
+      if (layer->IsExpanded()) layer->CollapseByUser();
+      continue;
+    }
+    if (!layer->IsExpanded()) layer->Expand();
+    for (CRowItem* child : std::vector<CRowItem*>(layer->GetChildren())) {
+      auto* group = static_cast<CLayerTimelineItem*>(child);
+      if (group->GetKind() == kind)
+        group->ExpandAll();
+      else if (group->IsExpanded())
+        group->CollapseByUser();
+    }
+  }
+}
+
 void CLayerTimelineTable::SetClipboardData(OSType kind, Handle data) {
   if (mClipboard && mClipboard != data) DisposeHandle(mClipboard);
   mClipboardKind = kind;
@@ -451,6 +469,12 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::Paste() {
       return std::make_unique<PasteEffectsAction>(mGraph, layer->GetObjectID(), index, mClipboard);
     }
     case kClipLayers: {
+      // The rows' selection is the one an undo gives back.
+      for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
+        CompLayer& layer = mGraph->GetLayer(i);
+        const CLayerItem* row = FindLayerRow(layer.GetObjectID());
+        layer.SetSelected(row != nullptr && row->IsSelected());
+      }
       CompLayer* above = GetTopmostSelectedLayer();
       return std::make_unique<PasteLayersAction>(mGraph, mClipboard, mClipboardClips,
                                                  above ? above->GetObjectID() : ObjectID());

@@ -461,6 +461,10 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   }
   std::unique_ptr<UndoAction> PasteKeyframes();
 
+  // The keys E, M and P: every layer row (only the selected ones with `selectedOnly`; the others
+  // close) opens with only its group of the kind ('egIt', 'mgIt', 'pgIt') open, fully.
+  void ShowGroupOfKind(OSType kind, bool selectedOnly);
+
   // The Edit menu while the table has the keys. What Cut, Copy and Clear act on, the first that
   // holds: the selected keys (of every layer), the effects of the selected effect rows, the
   // selected layers. Paste puts back what the clipboard holds: keys at the current time on the

@@ -27,6 +27,8 @@
 
 #include "timeline/TimelineTable.h"
 
+class LCommander;
+
 class TimelineWindow {
  public:
   // Where things are, in client pixels: the ruler over the table, whose rows start below it.
@@ -53,6 +55,10 @@ class TimelineWindow {
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
   // The marker between layer blocks where dragged layer rows would drop.
   static constexpr COLORREF kInsertionColor = RGB(20, 20, 160);
+  // The navigator's arrows, with and without a key on their side, and the keys' rubber band.
+  static constexpr COLORREF kArrowColor = RGB(30, 30, 30);
+  static constexpr COLORREF kNoArrowColor = RGB(190, 190, 190);
+  static constexpr COLORREF kMarqueeColor = RGB(0, 0, 0);
 
   // `post` takes each action (the edit already made, as the undo actions want); `changed` runs
   // after every change the window made or posted, and when a layer's transfer mode or opacity
@@ -67,6 +73,11 @@ class TimelineWindow {
   TimelineWindow& operator=(const TimelineWindow&) = delete;
 
   HWND GetWindow() const;
+  // While the window has the focus its table is the commander target (the Edit menu: Cut, Copy,
+  // Paste, Clear and Select All of keys, effects and layers; Backspace and Delete clear, E, M and
+  // P show one group), under `super`, which then owns it; commands and keys it does not take go
+  // up from there. Without one the window takes its keys itself and the menus pass it by.
+  void SetSuperCommander(LCommander* super);
   CLayerTimelineTable& GetTable();
   // After the composition changed elsewhere (undo): the rows follow and the window redraws.
   void Sync();
