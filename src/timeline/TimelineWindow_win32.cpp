@@ -241,7 +241,8 @@ class TimelineWindow::Impl {
   void BecomeTarget();
 
   HWND mWindow = nullptr;
-  Commander* mCommander = nullptr;  // owned by its super commander once it has one
+  Commander* mCommander = nullptr;  // owned by its super commander
+  std::function<LCommander*()> mSuperCommander;
   std::unique_ptr<StCommanderWatch> mCommanderWatch;
   bool mMarquee = false;
   RECT mMarqueeRect{};
@@ -377,7 +378,10 @@ void TimelineWindow::Impl::SetSuperCommander(LCommander* super) {
 }
 
 void TimelineWindow::Impl::BecomeTarget() {
-  if (!mCommanderWatch || mCommanderWatch->Get() == nullptr) return;
+  LCommander* super = mSuperCommander ? mSuperCommander() : nullptr;
+  if (super == nullptr) return;
+  if (!mCommanderWatch || mCommanderWatch->Get() == nullptr || mCommander->GetSuperCommander() != super)
+    SetSuperCommander(super);
   if (!mCommander->IsTarget()) LCommander::SwitchTarget(mCommander);
   MenusMayChange();
 }
@@ -1549,6 +1553,8 @@ TimelineWindow::TimelineWindow(NodeGraph& graph, const std::string& title, int l
 TimelineWindow::~TimelineWindow() = default;
 
 HWND TimelineWindow::GetWindow() const { return mImpl->mWindow; }
-void TimelineWindow::SetSuperCommander(LCommander* super) { mImpl->SetSuperCommander(super); }
+void TimelineWindow::SetSuperCommander(std::function<LCommander*()> super) {
+  mImpl->mSuperCommander = std::move(super);
+}
 CLayerTimelineTable& TimelineWindow::GetTable() { return *mImpl->mTable; }
 void TimelineWindow::Sync() { mImpl->Sync(); }

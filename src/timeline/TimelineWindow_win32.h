@@ -75,9 +75,10 @@ class TimelineWindow {
   HWND GetWindow() const;
   // While the window has the focus its table is the commander target (the Edit menu: Cut, Copy,
   // Paste, Clear and Select All of keys, effects and layers; Backspace and Delete clear, E, M and
-  // P show one group), under `super`, which then owns it; commands and keys it does not take go
-  // up from there. Without one the window takes its keys itself and the menus pass it by.
-  void SetSuperCommander(LCommander* super);
+  // P show one group), under the commander `super` answers then (the project's document, whose
+  // undo takes the steps), which owns it; commands and keys it does not take go up from there.
+  // While `super` answers none the window takes its keys itself and the menus pass it by.
+  void SetSuperCommander(std::function<LCommander*()> super);
   CLayerTimelineTable& GetTable();
   // After the composition changed elsewhere (undo): the rows follow and the window redraws.
   void Sync();
