@@ -1,10 +1,12 @@
 // The timeline window of a composition: one of the program's document windows (a top-level
 // window without an MDI client) with the time ruler over the layer table, drawn with GDI. The
 // window tracks the mouse itself while a button is held: a press in the ruler scrubs the current
-// time; on a layer's time bar it drags the layer in time (Alt keeps its keys); in the navigator
-// column of a parameter row it adds or removes the key at the current time; on a key in a
-// parameter's strip it selects the key (Shift adds) and drags the selected keys in time, beside
-// the keys it clears the selection; on a row's triangle it opens or closes the row; on a layer
+// time; on a layer's time bar it drags the layer in time (Alt keeps its keys); on the mark of a
+// parameter row's navigator it adds or removes the key at the current time, on its arrows it goes
+// to the previous or next key (an arrow without a key on its side is grey and does nothing); on a
+// key in a parameter's strip it selects the key (Shift adds) and drags the selected keys in time;
+// beside the keys of any row but a layer's it drags a rubber band whose keys become the selection
+// (Shift adds them to it); on a row's triangle it opens or closes the row; on a layer
 // row's transfer mode popup it opens the menu of modes; on an effect row's switch it turns the
 // effect off or on; on a parameter's box it turns it over, on its popup it opens the menu of its
 // items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds), and

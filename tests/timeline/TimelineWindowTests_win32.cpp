@@ -813,12 +813,13 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Sleep(300);
   Chord({VK_CONTROL, 'V'});
   Sleep(800);
-  EXPECT_EQ(BarLeft(10), plateLeft);
-  EXPECT_EQ(BarLeft(11), plateLeft);
+  // (The bar's first column may be the time column's first: compared within a pixel.)
+  EXPECT_NEAR(BarLeft(10), plateLeft, 1);
+  EXPECT_EQ(BarLeft(11), BarLeft(10));
   EXPECT_EQ(BarLeft(12), -1);
   Shot("timeline-pasted-layer.png");
   UndoStep();
-  EXPECT_EQ(BarLeft(10), plateLeft);
+  EXPECT_NEAR(BarLeft(10), plateLeft, 1);
   EXPECT_EQ(BarLeft(11), -1);
 }
 
