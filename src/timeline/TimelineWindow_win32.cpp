@@ -1501,7 +1501,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
         event.what = 3;  // a key down
         event.message = UInt32(wParam) & 0xFF;
         event.modifiers = CurrentModifierKeys();
-        if (self->mCommander != nullptr && self->mCommanderWatch->Get() != nullptr)
+        if (self->mCommanderWatch != nullptr && self->mCommanderWatch->Get() != nullptr)
           self->mCommander->ProcessKeyPress(event);
         else
           self->HandleTableKey(UInt16(wParam), (GetKeyState(VK_SHIFT) & 0x8000) != 0);

@@ -2595,4 +2595,20 @@ TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
   SetEffectNodeMaker(nullptr);
 }
 
+// E, M and P: the selected layers open with only that group open; without Shift the other
+// layers close, with it every layer opens so.
+TEST_F(Timeline, TheGroupKeysShowOneGroupOfTheSelectedLayersOrOfAllWithShift) {
+  Row("B").Expand();
+  table->SelectOnlyItem(&Row("C"));
+  table->ShowGroupOfKind(CPropertiesGroupItem::kKind, true);
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity B A");
+  table->ShowGroupOfKind(CMattesGroupItem::kKind, false);
+  EXPECT_EQ(Rows(), "C .Mattes .Effects .Properties B .Mattes .Effects .Properties A .Mattes "
+                    ".Effects .Properties");
+  EXPECT_TRUE(Row("A").FindGroup(CMattesGroupItem::kKind)->IsExpanded());
+  EXPECT_FALSE(Row("A").FindGroup(CPropertiesGroupItem::kKind)->IsExpanded());
+}
+
 }  // namespace
