@@ -216,8 +216,8 @@ std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, NodeGraph* gr
     CompNode* node = nullptr;
     if (tag == GeometryNode::kStreamTag) node = &layer->GetGeometryNode();
     if (tag == CombineNode::kStreamTag) node = &layer->GetCombineNode();
-    if (tag == kEffectRecordTag) node = TakeEffectFor(stream, next, graph, *layer, candidates,
-                                                      *action);
+    if (tag == kEffectRecordTag)
+      node = TakeEffectFor(stream, next, graph, *layer, candidates, *action);
     if (!node) continue;
     PasteNodeKeyframes(node, reader, offset, action.get());
   }

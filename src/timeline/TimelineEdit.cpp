@@ -64,8 +64,8 @@ ObjectID ReadID(LStream& stream) {
 // Copies of the layers of a 'layR' record, each with a new id, in their composition order, their
 // mattes' sources set: a copied source is its copy, another one the composition's layer with
 // that id (none when it is gone).
-std::vector<std::unique_ptr<CompLayer>> ReadLayerCopies(Handle data, NodeGraph& graph,
-                                                        const std::vector<ClipFrameSource*>& clips) {
+std::vector<std::unique_ptr<CompLayer>> ReadLayerCopies(
+    Handle data, NodeGraph& graph, const std::vector<ClipFrameSource*>& clips) {
   NodeGraph scratch;
   scratch.SetCompRect(graph.GetCompRect());
   scratch.SetCurrentTime(graph.GetCurrentTime());
@@ -248,7 +248,8 @@ class PasteEffectsAction : public CompGraphAction {
       ObjectID id;
       NewUniqueObjectID(&id);
       std::unique_ptr<LayerEffectNode> copy = maker ? maker->MakeEffectNode(kind, id) : nullptr;
-      if (!copy) ThrowLException(kNilPointerError, "paste effects: kind \"{}\" cannot be made", kind);
+      if (!copy)
+        ThrowLException(kNilPointerError, "paste effects: kind \"{}\" cannot be made", kind);
       copy->SetEnabled(enabled);
       // The parameters' objects, kept to be read once the copy is in the chain.
       MemoryWriter values(NewHandle(0), kByteOrder);

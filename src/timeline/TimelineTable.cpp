@@ -1094,8 +1094,7 @@ bool CLayerTimelineTable::CopyKeyframes() {
 std::unique_ptr<UndoAction> CLayerTimelineTable::PasteKeyframes() {
   if (mClipboardKind != kClipKeyframes)
     ThrowLException(kNilPointerError, "keyframe paste: nothing copied");
-  return ::PasteKeyframes(mClipboard, mGraph, GetTopmostSelectedLayer(),
-                          mGraph->GetCurrentTime());
+  return ::PasteKeyframes(mClipboard, mGraph, GetTopmostSelectedLayer(), mGraph->GetCurrentTime());
 }
 
 void CLayerTimelineTable::GetPixelRange(SInt16& left, SInt16& right) const {

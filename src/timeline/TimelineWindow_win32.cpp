@@ -380,7 +380,8 @@ void TimelineWindow::Impl::SetSuperCommander(LCommander* super) {
 void TimelineWindow::Impl::BecomeTarget() {
   LCommander* super = mSuperCommander ? mSuperCommander() : nullptr;
   if (super == nullptr) return;
-  if (!mCommanderWatch || mCommanderWatch->Get() == nullptr || mCommander->GetSuperCommander() != super)
+  if (!mCommanderWatch || mCommanderWatch->Get() == nullptr ||
+      mCommander->GetSuperCommander() != super)
     SetSuperCommander(super);
   if (!mCommander->IsTarget()) LCommander::SwitchTarget(mCommander);
   MenusMayChange();
@@ -428,8 +429,8 @@ void TimelineWindow::Impl::TrackKeyframeMarquee(int x, int y, bool shift) {
       shift ? table.GetKeySelection() : CLayerTimelineTable::KeySelection();
   auto select = [&](int atX, int atY) {
     // The press's pixel and the pointer's both inside.
-    mMarqueeRect = RECT{std::min(x, atX), std::min(y, atY), std::max(x, atX) + 1,
-                        std::max(y, atY) + 1};
+    mMarqueeRect =
+        RECT{std::min(x, atX), std::min(y, atY), std::max(x, atX) + 1, std::max(y, atY) + 1};
     const Rect r{SInt16(std::clamp<int>(mMarqueeRect.top - kRulerHeight, -32000, 32000)),
                  SInt16(std::clamp<int>(mMarqueeRect.left, -32000, 32000)),
                  SInt16(std::clamp<int>(mMarqueeRect.bottom - kRulerHeight, -32000, 32000)),

@@ -2465,7 +2465,9 @@ TEST_F(Timeline, ARectangleSelectsTheKeysInsideItShiftAdds) {
   Key(position.GetParameter(), 12, false);
   Key(position.GetParameter(), 60, true);
   auto pixel = [&](SInt32 frame) { return SInt16(table->ValueToPixel(frame + 1)); };
-  auto top = [&](CRowItem& row) { return SInt16((row.GetRow() - 1) * CLayerTimelineTable::kRowHeight); };
+  auto top = [&](CRowItem& row) {
+    return SInt16((row.GetRow() - 1) * CLayerTimelineTable::kRowHeight);
+  };
   const CLayerTimelineTable::KeySelection before = table->GetKeySelection();
   ASSERT_EQ(before.size(), 1u);
   // From above Position's row to inside Opacity's, over frames 10 to 20.
@@ -2605,8 +2607,9 @@ TEST_F(Timeline, TheGroupKeysShowOneGroupOfTheSelectedLayersOrOfAllWithShift) {
             "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
             "..Opacity B A");
   table->ShowGroupOfKind(CMattesGroupItem::kKind, false);
-  EXPECT_EQ(Rows(), "C .Mattes .Effects .Properties B .Mattes .Effects .Properties A .Mattes "
-                    ".Effects .Properties");
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects .Properties B .Mattes .Effects .Properties A .Mattes "
+            ".Effects .Properties");
   EXPECT_TRUE(Row("A").FindGroup(CMattesGroupItem::kKind)->IsExpanded());
   EXPECT_FALSE(Row("A").FindGroup(CPropertiesGroupItem::kKind)->IsExpanded());
 }

@@ -774,7 +774,8 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   // selects the two keys (the real mouse), Delete takes both away, Undo Step brings them back.
   ClickAt(kNavigator, Middle(17));
   ASSERT_TRUE(KeyShown(17, later));
-  const POINT bandFrom = Screen(later - 30, Middle(17) - 5), bandTo = Screen(later + 30, Middle(18) + 4);
+  const POINT bandFrom = Screen(later - 30, Middle(17) - 5),
+              bandTo = Screen(later + 30, Middle(18) + 4);
   ArriveAt(bandFrom);
   MouseAt(bandFrom, MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 10; ++i)
