@@ -5,6 +5,8 @@
 //   effects, rotosplines, mattes), then per layer its track mattes' count and each matte's source
 //   layer id (stamp, serial; invalid for none), so that a paste gives the mattes their sources
 //   again when those layers are still there or were copied with them;
+// - track mattes ('matT'): the count, then per matte its source layer id (stamp, serial), its
+//   channel and combine mode (32-bit each), invert and switch (8-bit each);
 // - effects ('efcT'): the count, then per effect its kind name (32-bit length, characters), its
 //   switch (8-bit) and its parameters as objects;
 // - keys ('keyF'): the record of NodeKeyframes.h.
@@ -274,6 +276,112 @@ class PasteEffectsAction : public CompGraphAction {
   std::vector<bool> mValuesRead;
 };
 
+// Track mattes taken out of their layers (in the order given); undo puts each back at its place
+// with its source.
+class CutMattesAction : public CompGraphAction {
+ public:
+  CutMattesAction(NodeGraph* graph, std::vector<std::pair<ObjectID, ObjectID>> mattes,
+                  const char* name)
+      : CompGraphAction(graph), mMattes(std::move(mattes)), mName(name) {}
+  void Redo() override {
+    NodeGraph& graph = FindGraph();
+    mHeld.clear();
+    for (const auto& [layerID, matteID] : mMattes) {
+      CompLayer& layer = FindLayer(layerID);
+      const SInt32 index = layer.FindMatte(matteID);
+      if (index < 0) ThrowLException(kNilPointerError, "cut track mattes: matte gone");
+      CompLayer* source = layer.GetMatteSource(index);
+      mHeld.push_back(
+          Held{layer.TakeMatte(index), source ? source->GetObjectID() : ObjectID(), index});
+    }
+    graph.MarkDirty();
+  }
+  void Undo() override {
+    NodeGraph& graph = FindGraph();
+    for (size_t i = mHeld.size(); i-- > 0;) {
+      CompLayer& layer = FindLayer(mMattes[i].first);
+      layer.InsertMatte(std::move(mHeld[i].matte), graph.FindLayerByID(mHeld[i].source),
+                        mHeld[i].index);
+    }
+    mHeld.clear();
+    graph.MarkDirty();
+  }
+  void GetDescription(std::string& out) const override { out = mName; }
+
+ private:
+  struct Held {
+    std::unique_ptr<ChannelMatteNode> matte;
+    ObjectID source;
+    SInt32 index;
+  };
+  std::vector<std::pair<ObjectID, ObjectID>> mMattes;  // layer, matte
+  std::string mName;
+  std::vector<Held> mHeld;
+};
+
+// Copies of the track mattes of a 'matT' record put into a layer at an index; a source that is
+// gone or is the layer itself gives a matte without a source. Undo takes them out.
+class PasteMattesAction : public CompGraphAction {
+ public:
+  PasteMattesAction(NodeGraph* graph, const ObjectID& layer, SInt32 index, Handle data)
+      : CompGraphAction(graph), mLayerID(layer), mIndex(index) {
+    MemoryReader reader(data, kByteOrder);
+    struct Keep {
+      MemoryReader& r;
+      ~Keep() { r.DetachDataHandle(); }
+    } keep{reader};
+    LStream& stream = *reader.GetStream();
+    const SInt32 count = stream.ReadInt32();
+    if (count < 0 || SInt64(count) * 18 > stream.GetBytesRemaining())
+      ThrowLException(kGenericError, "matte clipboard: {} mattes, more than the record holds",
+                      count);
+    for (SInt32 m = 0; m < count; ++m) {
+      Copy copy;
+      copy.source = ReadID(stream);
+      copy.matte = std::make_unique<ChannelMatteNode>();
+      copy.matte->SetChannel(stream.ReadInt32());
+      copy.matte->SetCombineMode(stream.ReadInt32());
+      copy.matte->SetInvert(stream.ReadUInt8() != 0);
+      copy.matte->SetEnabled(stream.ReadUInt8() != 0);
+      mCopies.push_back(std::move(copy));
+    }
+  }
+  void Redo() override {
+    NodeGraph& graph = FindGraph();
+    CompLayer& layer = FindLayer(mLayerID);
+    if (mIndex < 0 || mIndex > layer.GetMatteCount()) mIndex = layer.GetMatteCount();
+    mPlaced.clear();
+    for (size_t i = 0; i < mCopies.size(); ++i) {
+      CompLayer* source = graph.FindLayerByID(mCopies[i].source);
+      if (source == &layer) source = nullptr;
+      mPlaced.push_back(
+          layer.InsertMatte(std::move(mCopies[i].matte), source, mIndex + SInt32(i)).GetObjectID());
+    }
+    graph.MarkDirty();
+  }
+  void Undo() override {
+    NodeGraph& graph = FindGraph();
+    CompLayer& layer = FindLayer(mLayerID);
+    for (size_t i = 0; i < mPlaced.size(); ++i) {
+      const SInt32 index = layer.FindMatte(mPlaced[i]);
+      if (index < 0) ThrowLException(kNilPointerError, "paste track mattes: pasted matte gone");
+      mCopies[i].matte = layer.TakeMatte(index);
+    }
+    graph.MarkDirty();
+  }
+  void GetDescription(std::string& out) const override { out = "Paste Track Matte(s)"; }
+
+ private:
+  struct Copy {
+    ObjectID source;
+    std::unique_ptr<ChannelMatteNode> matte;
+  };
+  ObjectID mLayerID;
+  SInt32 mIndex;
+  std::vector<Copy> mCopies;
+  std::vector<ObjectID> mPlaced;
+};
+
 // Several steps as one, named.
 std::unique_ptr<UndoAction> Together(std::vector<std::unique_ptr<UndoAction>> steps,
                                      const char* name) {
@@ -325,9 +433,22 @@ std::vector<LayerEffectNode*> CLayerTimelineTable::GetSelectedEffects() const {
   return out;
 }
 
+std::vector<std::pair<CompLayer*, ChannelMatteNode*>> CLayerTimelineTable::GetSelectedMattes()
+    const {
+  std::vector<CRowItem*> rows;
+  GetSelectedItems(rows, CChannelMatteItem::kKind);
+  std::vector<std::pair<CompLayer*, ChannelMatteNode*>> out;
+  for (CRowItem* row : rows) {
+    auto* matte = static_cast<CChannelMatteItem*>(row);
+    out.emplace_back(&matte->GetLayerRow().GetLayer(), &matte->GetMatte());
+  }
+  return out;
+}
+
 bool CLayerTimelineTable::CanCopy() const {
   if (HasSelectedKeyframes()) return !HasSeveralSelectedLayers();
-  return !GetSelectedEffects().empty() || !GetSelectedLayers().empty();
+  return !GetSelectedEffects().empty() || !GetSelectedMattes().empty() ||
+         !GetSelectedLayers().empty();
 }
 
 bool CLayerTimelineTable::CanPaste() const {
@@ -335,6 +456,7 @@ bool CLayerTimelineTable::CanPaste() const {
     case kClipKeyframes:
       return !HasSeveralSelectedLayers() && GetTopmostSelectedLayer() != nullptr;
     case kClipEffects:
+    case kClipMattes:
       return mGraph->GetLayerCount() > 0;
     case kClipLayers:
       return true;
@@ -344,7 +466,8 @@ bool CLayerTimelineTable::CanPaste() const {
 }
 
 bool CLayerTimelineTable::CanClear() const {
-  return HasSelectedKeyframes() || !GetSelectedEffects().empty() || !GetSelectedLayers().empty();
+  return HasSelectedKeyframes() || !GetSelectedEffects().empty() || !GetSelectedMattes().empty() ||
+         !GetSelectedLayers().empty();
 }
 
 bool CLayerTimelineTable::CanSelectAll() const {
@@ -412,11 +535,30 @@ void CLayerTimelineTable::CopyEffects() {
   SetClipboardData(kClipEffects, writer.DetachDataHandle());
 }
 
+void CLayerTimelineTable::CopyMattes() {
+  const auto mattes = GetSelectedMattes();
+  if (mattes.empty()) return;
+  MemoryWriter writer(NewHandle(0), kByteOrder);
+  LStream& stream = *writer.GetStream();
+  stream.WriteInt32(SInt32(mattes.size()));
+  for (const auto& [layer, matte] : mattes) {
+    const CompLayer* source = layer->GetMatteSource(layer->FindMatte(matte->GetObjectID()));
+    WriteID(stream, source ? source->GetObjectID() : ObjectID());
+    stream.WriteInt32(matte->GetChannel());
+    stream.WriteInt32(matte->GetCombineMode());
+    stream.WriteUInt8(matte->GetInvert() ? 1 : 0);
+    stream.WriteUInt8(matte->IsEnabled() ? 1 : 0);
+  }
+  SetClipboardData(kClipMattes, writer.DetachDataHandle());
+}
+
 void CLayerTimelineTable::Copy() {
   if (HasSelectedKeyframes()) {
     CopyKeyframes();
   } else if (!GetSelectedEffects().empty()) {
     CopyEffects();
+  } else if (!GetSelectedMattes().empty()) {
+    CopyMattes();
   } else {
     CopyLayers();
   }
@@ -434,6 +576,13 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::CutLayersOrEffects(bool cut) {
                                                                effect->GetObjectID()));
       }
     return Together(std::move(steps), cut ? "Cut Effect(s)" : "Delete Effect(s)");
+  }
+  if (const auto mattes = GetSelectedMattes(); !mattes.empty()) {
+    std::vector<std::pair<ObjectID, ObjectID>> ids;
+    for (const auto& [layer, matte] : mattes)
+      ids.emplace_back(layer->GetObjectID(), matte->GetObjectID());
+    return std::make_unique<CutMattesAction>(mGraph, std::move(ids),
+                                             cut ? "Cut Track Matte(s)" : "Delete Track Matte(s)");
   }
   for (CompLayer* layer : GetSelectedLayers())
     steps.push_back(std::make_unique<DeleteLayerAction>(mGraph, layer->GetObjectID()));
@@ -468,6 +617,14 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::Paste() {
         if (auto* effect = dynamic_cast<LayerEffectNode*>(&layer->GetEffect(e)))
           if (effect->IsSelected()) index = e + 1;
       return std::make_unique<PasteEffectsAction>(mGraph, layer->GetObjectID(), index, mClipboard);
+    }
+    case kClipMattes: {
+      CompLayer* layer = GetTopmostSelectedLayer();
+      if (layer == nullptr) layer = &mGraph->GetLayer(mGraph->GetLayerCount() - 1);
+      SInt32 index = -1;
+      for (const auto& [owner, matte] : GetSelectedMattes())
+        if (owner == layer && index < 0) index = layer->FindMatte(matte->GetObjectID()) + 1;
+      return std::make_unique<PasteMattesAction>(mGraph, layer->GetObjectID(), index, mClipboard);
     }
     case kClipLayers: {
       // The rows' selection is the one an undo gives back.

@@ -467,13 +467,19 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
 
   // The Edit menu while the table has the keys. What Cut, Copy and Clear act on, the first that
   // holds: the selected keys (of every layer), the effects of the selected effect rows, the
-  // selected layers. Paste puts back what the clipboard holds: keys at the current time on the
-  // topmost selected layer, effects after the first selected effect of the topmost selected
-  // layer (at the end of its effects without one; on the top layer when no layer is selected),
+  // track mattes of the selected matte rows, the selected layers. Paste puts back what the
+  // clipboard holds: keys at the current time on the topmost selected layer, effects after the
+  // first selected effect of the topmost selected layer (at the end of its effects without one; on
+  // the top layer when no layer is selected), track mattes likewise after its first selected matte,
   // layers above the topmost selected layer (on top when none is). Each answers the action to
   // post, null for nothing to do; a key edit is made when it returns (the action takes it in),
   // the others when the action is posted.
-  enum : OSType { kClipLayers = 'layR', kClipEffects = 'efcT', kClipKeyframes = 'keyF' };
+  enum : OSType {
+    kClipLayers = 'layR',
+    kClipMattes = 'matT',
+    kClipEffects = 'efcT',
+    kClipKeyframes = 'keyF'
+  };
   OSType GetClipboardKind() const { return mClipboard != nullptr ? mClipboardKind : 0; }
   // Replaces what the clipboard held (disposed of), also with a null handle.
   void SetClipboardData(OSType kind, Handle data);
@@ -481,6 +487,8 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   bool HasSeveralSelectedLayers() const { return GetSelectedLayers().size() > 1; }
   // The effects of the selected effect rows, in the rows' order.
   std::vector<LayerEffectNode*> GetSelectedEffects() const;
+  // The track mattes of the selected matte rows with their layers, in the rows' order.
+  std::vector<std::pair<CompLayer*, ChannelMatteNode*>> GetSelectedMattes() const;
   // Keys copy from one layer: with keys selected, Copy and Cut want at most one selected layer.
   bool CanCopy() const;
   bool CanCut() const { return CanCopy(); }
@@ -516,6 +524,7 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   std::unique_ptr<UndoAction> CutLayersOrEffects(bool cut);
   void CopyLayers();
   void CopyEffects();
+  void CopyMattes();
 
   NodeGraph* mGraph = nullptr;
   OSType mClipboardKind = 0;

@@ -2614,4 +2614,45 @@ TEST_F(Timeline, TheGroupKeysShowOneGroupOfTheSelectedLayersOrOfAllWithShift) {
   EXPECT_FALSE(Row("A").FindGroup(CPropertiesGroupItem::kKind)->IsExpanded());
 }
 
+// A selected track matte row copies before its layer: pasted onto another layer with its source
+// and settings, cleared, each one step.
+TEST_F(Timeline, SelectedTrackMattesCopyPasteAndClearOneStepEach) {
+  Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
+  Post(MakeMatteLayerAction(&graph, Row("C").GetLayerID(), Row("A").GetLayerID()));
+  Post(MakeMatteInvertAction(&graph, Row("C").GetLayerID(), true));
+  Row("C").Expand();
+  CRowItem* matteRow = nullptr;
+  for (CRowItem* child : Row("C").FindGroup(CMattesGroupItem::kKind)->GetChildren())
+    if (child->GetKind() == CChannelMatteItem::kKind) matteRow = child;
+  ASSERT_NE(matteRow, nullptr);
+  table->SelectOnlyItem(matteRow);
+  ASSERT_TRUE(table->CanCopy());
+  table->Copy();
+  EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipMattes);
+  table->SelectOnlyItem(&Row("B"));
+  Post(table->Paste());
+  CompLayer& b = Row("B").GetLayer();
+  ASSERT_EQ(b.GetMatteCount(), 1);
+  EXPECT_EQ(b.GetMatteSource(0), &Row("A").GetLayer());
+  EXPECT_TRUE(b.GetMatte(0).GetInvert());
+  Undo();
+  EXPECT_EQ(b.GetMatteCount(), 0);
+  // Pasted onto its source, the matte has no source.
+  table->SelectOnlyItem(&Row("A"));
+  Post(table->Paste());
+  EXPECT_EQ(Row("A").GetLayer().GetMatteSource(0), nullptr);
+
+  table->SelectOnlyItem(matteRow);
+  Post(table->Clear());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Delete Track Matte(s)");
+  CompLayer& c = Row("C").GetLayer();
+  EXPECT_EQ(c.GetMatteCount(), 0);
+  EXPECT_EQ(graph.GetLayerCount(), 3);
+  Undo();
+  ASSERT_EQ(c.GetMatteCount(), 1);
+  EXPECT_EQ(c.GetMatteSource(0), &Row("A").GetLayer());
+}
+
 }  // namespace
