@@ -2,6 +2,8 @@
 
 #include "anim/FrameTime.h"
 #include "app/streams/StreamReader.h"
+#include "comp/EffectActions.h"
+#include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/ErrorText.h"
 #include "platform/toolbox/MacMemory.h"
@@ -9,6 +11,10 @@
 namespace {
 
 constexpr SInt32 kByteOrder = 2;  // the machine's own: the record never leaves the program
+// An effect's record in the clipboard: its kind name follows the tag.
+constexpr OSType kEffectRecordTag = 'aeND';
+// Kind names longer than this are no effect's.
+constexpr SInt32 kMaxKindName = 255;
 
 KeyframedParameter& Keyframed(const CompNode& node, SInt32 index) {
   auto* p = dynamic_cast<KeyframedParameter*>(&node.GetParameter(index));
@@ -21,6 +27,43 @@ KeyframedParameter& Keyframed(const CompNode& node, SInt32 index) {
 void LayerNodes(const CompLayer& layer, std::vector<CompNode*>& out) {
   out.push_back(&layer.GetGeometryNode());
   out.push_back(&layer.GetCombineNode());
+  for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) out.push_back(&layer.GetEffect(e));
+}
+
+// Effects carry parameters without keys (custom data): they hold no selected keys.
+KeyframedParameter* KeyedOrNull(const CompNode& node, SInt32 index) {
+  return dynamic_cast<KeyframedParameter*>(&node.GetParameter(index));
+}
+
+// Reads an effect record's kind name (within the record ending at `end`) and answers the effect
+// that takes the record: a candidate of that kind, taken out of the candidates, else a new one
+// added at the end of the layer's effects as a step of `paste`.
+CompNode* TakeEffectFor(LStream& stream, SInt32 end, NodeGraph* graph, CompLayer& layer,
+                        std::vector<LayerEffectNode*>& candidates, PasteKeyframeAction& paste) {
+  const SInt32 length = stream.ReadInt32();
+  if (length < 0 || length > kMaxKindName || length > end - stream.GetMarker())
+    ThrowLException(kGenericError, "keyframe paste: effect kind name of {} bytes, 0 to {} allowed",
+                    length, std::min<SInt32>(kMaxKindName, end - stream.GetMarker()));
+  std::string kind(size_t(length), '\0');
+  stream.ReadBlock(kind.data(), length);
+  for (auto it = candidates.begin(); it != candidates.end(); ++it)
+    if ((*it)->GetKindName() == kind) {
+      CompNode* node = *it;
+      candidates.erase(it);
+      return node;
+    }
+  EffectNodeMaker* maker = GetEffectNodeMaker();
+  ObjectID id;
+  NewUniqueObjectID(&id);
+  std::unique_ptr<LayerEffectNode> made = maker ? maker->MakeEffectNode(kind, id) : nullptr;
+  if (!made)
+    ThrowLException(kNilPointerError, "keyframe paste: effect kind \"{}\" cannot be made", kind);
+  auto add = std::make_unique<AddEffectAction>(graph, layer.GetObjectID(), std::move(made));
+  add->Redo();
+  paste.AddAction(add.release());
+  const SInt32 index = FindEffectIndex(layer, id);
+  if (index < 0) ThrowLException(kNilPointerError, "keyframe paste: added effect not found");
+  return &layer.GetEffect(index);
 }
 
 }  // namespace
@@ -48,9 +91,9 @@ bool CollectKeyedParameters(const std::vector<CompNode*>& nodes,
   bool any = false;
   for (CompNode* node : nodes)
     for (SInt32 i = 0; i < node->GetParameterCount(); ++i) {
-      KeyframedParameter& p = Keyframed(*node, i);
-      if (p.HasSelectedKeyframes()) {
-        out.push_back(&p);
+      KeyframedParameter* p = KeyedOrNull(*node, i);
+      if (p && p->HasSelectedKeyframes()) {
+        out.push_back(p);
         any = true;
       }
     }
@@ -62,7 +105,8 @@ Time LatestTime(const NodeGraph& graph) { return PlusInfinity(graph.GetCurrentTi
 void CopyNodeKeyframes(const CompNode& node, MemoryWriter& writer, Time& earliest) {
   std::vector<SInt32> indices;
   for (SInt32 i = 0; i < node.GetParameterCount(); ++i)
-    if (Keyframed(node, i).HasSelectedKeyframes()) indices.push_back(i);
+    if (KeyframedParameter* p = KeyedOrNull(node, i); p && p->HasSelectedKeyframes())
+      indices.push_back(i);
   if (indices.empty()) return;
   LStream& stream = *writer.GetStream();
   stream.WriteInt32(SInt32(indices.size()));
@@ -120,7 +164,14 @@ Handle CopyKeyframes(const NodeGraph& graph, const std::vector<CompLayer*>& laye
   for (CompNode* node : nodes) {
     const SInt32 start = stream.GetMarker();
     stream.WriteInt32(0);
-    stream.WriteUInt32(node->GetStreamTag());
+    if (const auto* effect = dynamic_cast<const LayerEffectNode*>(node)) {
+      stream.WriteUInt32(kEffectRecordTag);
+      const std::string& kind = effect->GetKindName();
+      stream.WriteInt32(SInt32(kind.size()));
+      stream.WriteBlock(kind.data(), SInt32(kind.size()));
+    } else {
+      stream.WriteUInt32(node->GetStreamTag());
+    }
     Time ignored = LatestTime(graph);
     CopyNodeKeyframes(*node, writer, ignored);
     const SInt32 end = stream.GetMarker();
@@ -131,8 +182,8 @@ Handle CopyKeyframes(const NodeGraph& graph, const std::vector<CompLayer*>& laye
   return writer.DetachDataHandle();
 }
 
-std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, CompLayer* layer,
-                                                    const Time& at) {
+std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, NodeGraph* graph,
+                                                    CompLayer* layer, const Time& at) {
   if (!layer) ThrowLException(kNilPointerError, "keyframe paste: no layer selected");
   if (!record) ThrowLException(kNilPointerError, "keyframe paste: nothing copied");
   auto action = std::make_unique<PasteKeyframeAction>();
@@ -148,6 +199,11 @@ std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, CompLayer* la
   const SInt32 count = stream.ReadInt32();
   if (count < 0 || SInt64(count) * 8 > stream.GetLength() - stream.GetMarker())
     ThrowLException(kGenericError, "keyframe paste: {} records, more than the block holds", count);
+  // The selected effects that may still take a record, in the layer's order.
+  std::vector<LayerEffectNode*> candidates;
+  for (SInt32 e = 0; e < layer->GetEffectCount(); ++e)
+    if (auto* effect = dynamic_cast<LayerEffectNode*>(&layer->GetEffect(e)))
+      if (effect->IsSelected()) candidates.push_back(effect);
   SInt32 next = stream.GetMarker();
   for (SInt32 r = 0; r < count; ++r) {
     stream.SetMarker(next);
@@ -160,6 +216,8 @@ std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, CompLayer* la
     CompNode* node = nullptr;
     if (tag == GeometryNode::kStreamTag) node = &layer->GetGeometryNode();
     if (tag == CombineNode::kStreamTag) node = &layer->GetCombineNode();
+    if (tag == kEffectRecordTag)
+      node = TakeEffectFor(stream, next, graph, *layer, candidates, *action);
     if (!node) continue;
     PasteNodeKeyframes(node, reader, offset, action.get());
   }

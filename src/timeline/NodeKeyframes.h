@@ -14,7 +14,9 @@
 #include "app/streams/MemoryWriter.h"
 #include "comp/NodeGraph.h"
 
-// Every layer's geometry node, then its combine node, in layer order; appended to `out`.
+// Every layer's geometry node, its combine node, then its effects in their order, in layer
+// order; appended to `out`. Parameters that are not keyframed (an effect's custom data) hold no
+// keys and are passed over.
 void CollectCompositionNodes(const NodeGraph& graph, std::vector<CompNode*>& out);
 // The same nodes of one layer that hold a parameter with selected keys; appended to `out`.
 void CollectKeyedLayerNodes(const CompLayer& layer, std::vector<CompNode*>& out);
@@ -38,12 +40,17 @@ void PasteNodeKeyframes(CompNode* node, MemoryReader& reader, const Time& offset
 
 // The clipboard record of the selected keys of the given layers (composition order): the start
 // time (the earliest selected key of them all), the record count, then per node with selected
-// keys its record: size (32-bit, itself included), the node's stream tag, the node's block.
+// keys its record: size (32-bit, itself included), the node's stream tag ('aeND' for an effect,
+// followed by its kind name: 32-bit length and characters), the node's block.
 // The caller owns the block; 'nilP' when none can be made.
 Handle CopyKeyframes(const NodeGraph& graph, const std::vector<CompLayer*>& layers);
 
 // The paste of a record onto one layer, so the earliest key lands on `at` and the others keep
-// their distances; records of nodes the layer has no counterpart for are skipped. The keys are
+// their distances; records of nodes the layer has no counterpart for are skipped. An effect's
+// record goes to the first of the layer's selected effects of its kind not yet given one (in the
+// layer's order); when none is left an effect of the kind is made (through the installed maker)
+// and added at the end of the layer's effects, in the same undo step ('nilP' naming the kind when
+// the program cannot make it). The keys are
 // in place when it returns; post the action ("Paste Keyframe") to make the paste undoable. The
 // caller keeps the block. 'nilP' for no layer.
 class PasteKeyframeAction : public MultiParameterKeyframeAction {
@@ -51,5 +58,5 @@ class PasteKeyframeAction : public MultiParameterKeyframeAction {
   PasteKeyframeAction() : MultiParameterKeyframeAction({}) {}
   void GetDescription(std::string& out) const override { out = "Paste Keyframe"; }
 };
-std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, CompLayer* layer,
-                                                    const Time& at);
+std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, NodeGraph* graph,
+                                                    CompLayer* layer, const Time& at);

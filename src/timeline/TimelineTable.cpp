@@ -589,6 +589,37 @@ bool CParameterItem::ClickKeyframeStrip(SInt16 h, bool extend) {
   return key->IsSelected() ? mParameter.DeselectKeyframe(key) : mParameter.SelectKeyframe(key);
 }
 
+bool CParameterItem::HasKeyframeBefore() const {
+  const Time now = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  for (const Keyframe* key : mParameter.GetKeyframes())
+    if (key->GetTime() < now) return true;
+  return false;
+}
+
+bool CParameterItem::HasKeyframeAfter() const {
+  const Time now = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  for (const Keyframe* key : mParameter.GetKeyframes())
+    if (now < key->GetTime()) return true;
+  return false;
+}
+
+bool CParameterItem::GoToNeighbourKeyframe(bool next) {
+  CLayerTimelineTable& table = *GetTimeline();
+  const Time now = table.GetCompGraph()->GetCurrentTime();
+  const Keyframe* found = nullptr;
+  // Keys are in time order: the last one before now, or the first one after it.
+  for (const Keyframe* key : mParameter.GetKeyframes()) {
+    if (next && now < key->GetTime()) {
+      found = key;
+      break;
+    }
+    if (!next && key->GetTime() < now) found = key;
+  }
+  if (found == nullptr) return false;
+  table.SetCurrentFrame(table.TimeToFrame(found->GetTime()));
+  return true;
+}
+
 bool CParameterItem::BeginKeyframeDrag(SInt16 h, bool extend) {
   Keyframe* key = KeyframeAtPixel(h);
   if (!key) return false;
@@ -1071,14 +1102,14 @@ bool CLayerTimelineTable::CopyKeyframes() {
   std::vector<CompNode*> nodes;
   for (CompLayer* layer : layers) CollectKeyedLayerNodes(*layer, nodes);
   if (nodes.empty()) return false;
-  Handle record = ::CopyKeyframes(*mGraph, layers);
-  if (mClipboard) DisposeHandle(mClipboard);
-  mClipboard = record;
+  SetClipboardData(kClipKeyframes, ::CopyKeyframes(*mGraph, layers));
   return true;
 }
 
 std::unique_ptr<UndoAction> CLayerTimelineTable::PasteKeyframes() {
-  return ::PasteKeyframes(mClipboard, GetTopmostSelectedLayer(), mGraph->GetCurrentTime());
+  if (mClipboardKind != kClipKeyframes)
+    ThrowLException(kNilPointerError, "keyframe paste: nothing copied");
+  return ::PasteKeyframes(mClipboard, mGraph, GetTopmostSelectedLayer(), mGraph->GetCurrentTime());
 }
 
 void CLayerTimelineTable::GetPixelRange(SInt16& left, SInt16& right) const {

@@ -316,6 +316,11 @@ class CParameterItem : public CLayerTimelineItem {
   // the value the parameter has then (keyframing is switched on first). The edit is made; the
   // action to post comes back.
   std::unique_ptr<UndoAction> ToggleKeyframeAtCurrentTime();
+  // The navigator's arrows: whether a key lies before or after the current time, and the
+  // current time moved to the nearest such key; false, nothing moved, without one.
+  bool HasKeyframeBefore() const;
+  bool HasKeyframeAfter() const;
+  bool GoToNeighbourKeyframe(bool next);
   // A drag of keys in the strip: Begin answers whether the press at h is on a key (which is then
   // selected: alone, or with `extend` added); DragTo takes the pointer's column; End moves the
   // selected keys by the frames the pointer went, held so that none leaves the composition's
@@ -461,8 +466,60 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // Copy of the selected layers' selected keys into the table's clipboard; false when none is
   // selected. Paste onto the topmost selected layer at the current time; the action to post.
   bool CopyKeyframes();
-  bool CanPasteKeyframes() const { return mClipboard != nullptr && GetTopmostSelectedLayer(); }
+  bool CanPasteKeyframes() const {
+    return mClipboardKind == kClipKeyframes && mClipboard != nullptr && GetTopmostSelectedLayer();
+  }
   std::unique_ptr<UndoAction> PasteKeyframes();
+
+  // The keys E, M and P: every layer row (only the selected ones with `selectedOnly`; the others
+  // close) opens with only its group of the kind ('egIt', 'mgIt', 'pgIt') open, fully.
+  void ShowGroupOfKind(OSType kind, bool selectedOnly);
+
+  // The Edit menu while the table has the keys. What Cut, Copy and Clear act on, the first that
+  // holds: the selected keys (of every layer), the effects of the selected effect rows, the
+  // track mattes of the selected matte rows, the selected layers. Paste puts back what the
+  // clipboard holds: keys at the current time on the topmost selected layer, effects after the
+  // first selected effect of the topmost selected layer (at the end of its effects without one; on
+  // the top layer when no layer is selected), track mattes likewise after its first selected matte,
+  // layers above the topmost selected layer (on top when none is). Each answers the action to
+  // post, null for nothing to do; a key edit is made when it returns (the action takes it in),
+  // the others when the action is posted.
+  enum : OSType {
+    kClipLayers = 'layR',
+    kClipMattes = 'matT',
+    kClipEffects = 'efcT',
+    kClipKeyframes = 'keyF'
+  };
+  OSType GetClipboardKind() const { return mClipboard != nullptr ? mClipboardKind : 0; }
+  // Replaces what the clipboard held (disposed of), also with a null handle.
+  void SetClipboardData(OSType kind, Handle data);
+  bool HasSelectedKeyframes() const;
+  bool HasSeveralSelectedLayers() const { return GetSelectedLayers().size() > 1; }
+  // The effects of the selected effect rows, in the rows' order.
+  std::vector<LayerEffectNode*> GetSelectedEffects() const;
+  // The track mattes of the selected matte rows with their layers, in the rows' order.
+  std::vector<std::pair<CompLayer*, ChannelMatteNode*>> GetSelectedMattes() const;
+  // Keys copy from one layer: with keys selected, Copy and Cut want at most one selected layer.
+  bool CanCopy() const;
+  bool CanCut() const { return CanCopy(); }
+  bool CanPaste() const;
+  bool CanClear() const;
+  // Some layer row is not selected.
+  bool CanSelectAll() const;
+  std::unique_ptr<UndoAction> Cut();
+  void Copy();
+  std::unique_ptr<UndoAction> Paste();
+  std::unique_ptr<UndoAction> Clear();
+  void SelectAll();
+  // The selected keys of every layer deleted, named "Delete Keyframe" or "Cut Keyframe"; null
+  // when none is selected.
+  std::unique_ptr<UndoAction> DeleteKeyframes(const char* name);
+  // Selects the keys whose marks lie inside the table rectangle (rows from its top at 0, columns
+  // as the table's); with `extend` they join the keys selected before the drag (`before`), else
+  // every other key is deselected. True when a key's selection changed.
+  using KeySelection = std::vector<std::pair<KeyframedParameter*, std::vector<Keyframe*>>>;
+  KeySelection GetKeySelection() const;
+  bool SelectKeyframesInRect(const Rect& rect, bool extend, const KeySelection& before);
 
   // Where the time column's pixels start in the table (column 1 + column 2).
   SInt16 GetTimeColumnLeft() const { return GetColWidth(1) + GetColWidth(2); }
@@ -474,7 +531,15 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   void DrawIndicator(SInt16 pixel) override { mIndicatorPixelShown = pixel; }
 
  private:
+  std::unique_ptr<UndoAction> CutLayersOrEffects(bool cut);
+  void CopyLayers();
+  void CopyEffects();
+  void CopyMattes();
+
   NodeGraph* mGraph = nullptr;
+  OSType mClipboardKind = 0;
   Handle mClipboard = nullptr;
+  // The clips of the composition when layers were copied: a cut layer's clip is found again.
+  std::vector<ClipFrameSource*> mClipboardClips;
   SInt16 mIndicatorPixelShown = 0;
 };

@@ -43,6 +43,9 @@ constexpr int kDropInset = 54;
 constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
+constexpr COLORREF kArrowColor = TimelineWindow::kArrowColor;
+constexpr COLORREF kNoArrowColor = TimelineWindow::kNoArrowColor;
+constexpr COLORREF kMarqueeColor = TimelineWindow::kMarqueeColor;
 const COLORREF kGroupBack = RGB(233, 233, 233);
 const COLORREF kStripBack = RGB(250, 250, 250);
 const COLORREF kSelectedBack = RGB(200, 215, 240);
@@ -222,7 +225,27 @@ class TimelineWindow::Impl {
 
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // A press in the time column beside every key: the rectangle from the press to the pointer
+  // selects the keys inside it (Shift adds them to those selected before), drawn while it runs.
+  void TrackKeyframeMarquee(int x, int y, bool shift);
+  // The navigator column's parts: the previous arrow left of its middle, the mark, the next
+  // arrow right of it; an arrow without a key on its side is no part.
+  enum NavigatorPart { kNoPart, kMarkPart, kPreviousPart, kNextPart };
+  NavigatorPart FindNavigatorPart(const CParameterItem& row, int x) const;
+  // The table's keys (Backspace and Delete clear, E, M, P show a group); false for other keys.
+  bool HandleTableKey(UInt16 character, bool shift);
+  // The table takes the Edit menu and the keys while the window has the focus: its commander
+  // becomes the target, under `super` (the project's document, whose undo it posts to).
+  class Commander;
+  void SetSuperCommander(LCommander* super);
+  void BecomeTarget();
+
   HWND mWindow = nullptr;
+  Commander* mCommander = nullptr;  // owned by its super commander
+  std::function<LCommander*()> mSuperCommander;
+  std::unique_ptr<StCommanderWatch> mCommanderWatch;
+  bool mMarquee = false;
+  RECT mMarqueeRect{};
   std::unique_ptr<CLayerTimelineTable> mTable;
   std::function<void(UndoAction*)> mPost;
   std::function<void()> mChanged;
@@ -273,6 +296,155 @@ class TimelineWindow::Impl::DropTarget final : public WindowOwnedDropTarget {
   Impl& mImpl;
   bool mAccepted = false;
 };
+
+class TimelineWindow::Impl::Commander final : public LCommander {
+ public:
+  Commander(Impl& window, LCommander* super) : LCommander(super), mImpl(window) {}
+  bool ObeyCommand(CommandT command, void* ioParam) override {
+    CLayerTimelineTable& table = *mImpl.mTable;
+    mImpl.EndValueEdit(false);
+    switch (command) {
+      case kCutCommand:
+        mImpl.Post(table.Cut());
+        return true;
+      case kCopyCommand:
+        if (table.CanCopy()) table.Copy();
+        MenusMayChange();
+        return true;
+      case kPasteCommand:
+        mImpl.Post(table.Paste());
+        return true;
+      case kClearCommand:
+        if (table.CanClear()) mImpl.Post(table.Clear());
+        return true;
+      case kSelectAllCommand:
+        table.SelectAll();
+        MenusMayChange();
+        mImpl.Redraw();
+        return true;
+      default:
+        return LCommander::ObeyCommand(command, ioParam);
+    }
+  }
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                         UInt16& outMark, StringPtr outName) override {
+    const CLayerTimelineTable& table = *mImpl.mTable;
+    switch (command) {
+      case kCutCommand:
+        outEnabled = table.CanCut();
+        return;
+      case kCopyCommand:
+        outEnabled = table.CanCopy();
+        return;
+      case kPasteCommand:
+        outEnabled = table.CanPaste();
+        return;
+      case kClearCommand:
+        outEnabled = table.CanClear();
+        return;
+      case kSelectAllCommand:
+        outEnabled = table.CanSelectAll();
+        return;
+      default:
+        LCommander::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+    }
+  }
+  bool HandleKeyPress(const EventRecord& event) override {
+    if ((event.modifiers & (cmdKey | optionKey)) == 0 &&
+        mImpl.HandleTableKey(UInt16(event.message & 0xFF), (event.modifiers & shiftKey) != 0))
+      return true;
+    return LCommander::HandleKeyPress(event);
+  }
+
+ private:
+  // The program's Edit menu.
+  enum : CommandT {
+    kCutCommand = 112,
+    kCopyCommand = 113,
+    kPasteCommand = 114,
+    kClearCommand = 115,
+    kSelectAllCommand = 116
+  };
+  Impl& mImpl;
+};
+
+void TimelineWindow::Impl::SetSuperCommander(LCommander* super) {
+  if (mCommanderWatch && mCommanderWatch->Get() != nullptr) {
+    mCommander->SetSuperCommander(super);
+    return;
+  }
+  mCommander = new Commander(*this, super);
+  mCommanderWatch = std::make_unique<StCommanderWatch>(mCommander);
+}
+
+void TimelineWindow::Impl::BecomeTarget() {
+  LCommander* super = mSuperCommander ? mSuperCommander() : nullptr;
+  if (super == nullptr) return;
+  if (!mCommanderWatch || mCommanderWatch->Get() == nullptr ||
+      mCommander->GetSuperCommander() != super)
+    SetSuperCommander(super);
+  if (!mCommander->IsTarget()) LCommander::SwitchTarget(mCommander);
+  MenusMayChange();
+}
+
+bool TimelineWindow::Impl::HandleTableKey(UInt16 character, bool shift) {
+  CLayerTimelineTable& table = *mTable;
+  switch (character) {
+    case 8:     // Backspace
+    case 0x7F:  // Delete
+      if (table.CanClear()) Post(table.Clear());
+      return true;
+    case 'E':
+    case 'e':
+      table.ShowGroupOfKind(CEffectGroupItem::kKind, !shift);
+      break;
+    case 'M':
+    case 'm':
+      table.ShowGroupOfKind(CMattesGroupItem::kKind, !shift);
+      break;
+    case 'P':
+    case 'p':
+      table.ShowGroupOfKind(CPropertiesGroupItem::kKind, !shift);
+      break;
+    default:
+      return false;
+  }
+  Redraw();
+  return true;
+}
+
+TimelineWindow::Impl::NavigatorPart TimelineWindow::Impl::FindNavigatorPart(
+    const CParameterItem& row, int x) const {
+  const int left = mTable->GetColWidth(1), right = left + mTable->GetColWidth(2);
+  if (x < left || x >= right) return kNoPart;
+  const int c = left + (right - left) / 2;
+  if (x >= c - 5 && x <= c + 6) return kMarkPart;
+  if (x < c - 5) return row.HasKeyframeBefore() ? kPreviousPart : kNoPart;
+  return row.HasKeyframeAfter() ? kNextPart : kNoPart;
+}
+
+void TimelineWindow::Impl::TrackKeyframeMarquee(int x, int y, bool shift) {
+  CLayerTimelineTable& table = *mTable;
+  const CLayerTimelineTable::KeySelection before =
+      shift ? table.GetKeySelection() : CLayerTimelineTable::KeySelection();
+  auto select = [&](int atX, int atY) {
+    // The press's pixel and the pointer's both inside.
+    mMarqueeRect =
+        RECT{std::min(x, atX), std::min(y, atY), std::max(x, atX) + 1, std::max(y, atY) + 1};
+    const Rect r{SInt16(std::clamp<int>(mMarqueeRect.top - kRulerHeight, -32000, 32000)),
+                 SInt16(std::clamp<int>(mMarqueeRect.left, -32000, 32000)),
+                 SInt16(std::clamp<int>(mMarqueeRect.bottom - kRulerHeight, -32000, 32000)),
+                 SInt16(std::clamp<int>(mMarqueeRect.right, -32000, 32000))};
+    table.SelectKeyframesInRect(r, shift, before);
+  };
+  select(x, y);
+  mMarquee = true;
+  Redraw();
+  TrackPoint(select);
+  mMarquee = false;
+  MenusMayChange();
+  Redraw();
+}
 
 TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left, int top, int width,
                            int height, std::function<void(UndoAction*)> post,
@@ -325,6 +497,8 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
 }
 
 TimelineWindow::Impl::~Impl() {
+  if (mCommanderWatch && mCommanderWatch->Get() != nullptr) delete mCommander;
+  mCommanderWatch.reset();
   if (mWindow) {
     KillTimer(mWindow, kFollowTimer);
     if (mDropTarget) RevokeDragDrop(mWindow);
@@ -464,6 +638,13 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       const int navigator = outline + table.GetColWidth(2) / 2;
       Diamond(dc, navigator, middle, 4, RGB(90, 90, 90));
       if (!keyed) Diamond(dc, navigator, middle, 2, kOutlineBack);
+      // The arrows: dark where a key lies on their side.
+      const COLORREF before = parameter->HasKeyframeBefore() ? kArrowColor : kNoArrowColor;
+      const COLORREF after = parameter->HasKeyframeAfter() ? kArrowColor : kNoArrowColor;
+      for (int i = 0; i < 4; ++i) {
+        Fill(dc, navigator - 11 + i, middle - i, navigator - 10 + i, middle + i + 1, before);
+        Fill(dc, navigator + 11 - i, middle - i, navigator + 12 - i, middle + i + 1, after);
+      }
       std::vector<std::pair<SInt16, Keyframe*>> marks;
       parameter->GetKeyframePixels(marks);
       for (const auto& mark : marks)
@@ -474,6 +655,18 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   }
   // The current time across the table.
   Fill(dc, now, kRulerHeight, now + 1, height, kTimeLineColor);
+  if (mMarquee) {
+    // A dotted frame, as a rubber band is drawn.
+    const RECT& r = mMarqueeRect;
+    for (int x = r.left; x < r.right; x += 2) {
+      Fill(dc, x, r.top, x + 1, r.top + 1, kMarqueeColor);
+      Fill(dc, x, r.bottom - 1, x + 1, r.bottom, kMarqueeColor);
+    }
+    for (int y = r.top; y < r.bottom; y += 2) {
+      Fill(dc, r.left, y, r.left + 1, y + 1, kMarqueeColor);
+      Fill(dc, r.right - 1, y, r.right, y + 1, kMarqueeColor);
+    }
+  }
   // Where dragged layer rows would drop: a dashed line between triangles pointing inwards.
   if (mDropRow >= 0) {
     const int y = kRulerHeight + table.GetInsertionLineY(mDropRow);
@@ -952,15 +1145,31 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     // Keys belong to their layer: working on them selects it.
     if (!shift) table.SelectOnlyItem(&parameter->GetLayerRow());
     if (x < table.GetTimeColumnLeft()) {
-      Post(parameter->ToggleKeyframeAtCurrentTime());
+      switch (FindNavigatorPart(*parameter, x)) {
+        case kMarkPart:
+          Post(parameter->ToggleKeyframeAtCurrentTime());
+          break;
+        case kPreviousPart:
+        case kNextPart:
+          if (parameter->GoToNeighbourKeyframe(FindNavigatorPart(*parameter, x) == kNextPart) &&
+              mChanged)
+            mChanged();
+          break;
+        case kNoPart:
+          break;
+      }
     } else if (parameter->BeginKeyframeDrag(SInt16(x), shift)) {
       Redraw();
       Track([&](int at) { parameter->DragKeyframesTo(SInt16(std::clamp(at, -32000, 32000))); });
       Post(parameter->EndKeyframeDrag());
     } else {
-      parameter->ClickKeyframeStrip(SInt16(x), shift);
+      TrackKeyframeMarquee(x, y, shift);
     }
     Redraw();
+    return;
+  }
+  if (item->GetKind() != CLayerItem::kKind && x >= table.GetTimeColumnLeft()) {
+    TrackKeyframeMarquee(x, y, shift);
     return;
   }
   if (item->GetKind() == CLayerItem::kKind && x >= table.GetTimeColumnLeft()) {
@@ -1286,6 +1495,30 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case kMsgCancelValue:
         self->EndValueEdit(message == kMsgCommitValue);
         return 0;
+      case WM_SETFOCUS:
+        self->BecomeTarget();
+        break;
+      case WM_KEYDOWN:
+        // Delete makes no character; the other keys come as WM_CHAR.
+        if (wParam == VK_DELETE && self->mValueField == nullptr &&
+            (GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+          self->HandleTableKey(0x7F, false);
+          return 0;
+        }
+        break;
+      case WM_CHAR: {
+        if (self->mValueField != nullptr) break;
+        self->BecomeTarget();
+        EventRecord event{};
+        event.what = 3;  // a key down
+        event.message = UInt32(wParam) & 0xFF;
+        event.modifiers = CurrentModifierKeys();
+        if (self->mCommanderWatch != nullptr && self->mCommanderWatch->Get() != nullptr)
+          self->mCommander->ProcessKeyPress(event);
+        else
+          self->HandleTableKey(UInt16(wParam), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return 0;
+      }
       case WM_LBUTTONDOWN:
         SetFocus(window);
         self->Press(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)), wParam);
@@ -1332,5 +1565,8 @@ TimelineWindow::TimelineWindow(NodeGraph& graph, const std::string& title, int l
 TimelineWindow::~TimelineWindow() = default;
 
 HWND TimelineWindow::GetWindow() const { return mImpl->mWindow; }
+void TimelineWindow::SetSuperCommander(std::function<LCommander*()> super) {
+  mImpl->mSuperCommander = std::move(super);
+}
 CLayerTimelineTable& TimelineWindow::GetTable() { return *mImpl->mTable; }
 void TimelineWindow::Sync() { mImpl->Sync(); }

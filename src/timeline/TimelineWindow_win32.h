@@ -1,10 +1,12 @@
 // The timeline window of a composition: one of the program's document windows (a top-level
 // window without an MDI client) with the time ruler over the layer table, drawn with GDI. The
 // window tracks the mouse itself while a button is held: a press in the ruler scrubs the current
-// time; on a layer's time bar it drags the layer in time (Alt keeps its keys); in the navigator
-// column of a parameter row it adds or removes the key at the current time; on a key in a
-// parameter's strip it selects the key (Shift adds) and drags the selected keys in time, beside
-// the keys it clears the selection; on a row's triangle it opens or closes the row; on a layer
+// time; on a layer's time bar it drags the layer in time (Alt keeps its keys); on the mark of a
+// parameter row's navigator it adds or removes the key at the current time, on its arrows it goes
+// to the previous or next key (an arrow without a key on its side is grey and does nothing); on a
+// key in a parameter's strip it selects the key (Shift adds) and drags the selected keys in time;
+// beside the keys of any row but a layer's it drags a rubber band whose keys become the selection
+// (Shift adds them to it); on a row's triangle it opens or closes the row; on a layer
 // row's transfer mode popup it opens the menu of modes; on an effect row's switch it turns the
 // effect off or on; on a parameter's box it turns it over, on its popup it opens the menu of its
 // items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds), and
@@ -26,6 +28,8 @@
 #include <string>
 
 #include "timeline/TimelineTable.h"
+
+class LCommander;
 
 class TimelineWindow {
  public:
@@ -53,6 +57,10 @@ class TimelineWindow {
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
   // The marker between layer blocks where dragged layer rows would drop.
   static constexpr COLORREF kInsertionColor = RGB(20, 20, 160);
+  // The navigator's arrows, with and without a key on their side, and the keys' rubber band.
+  static constexpr COLORREF kArrowColor = RGB(30, 30, 30);
+  static constexpr COLORREF kNoArrowColor = RGB(190, 190, 190);
+  static constexpr COLORREF kMarqueeColor = RGB(0, 0, 0);
 
   // `post` takes each action (the edit already made, as the undo actions want); `changed` runs
   // after every change the window made or posted, and when a layer's transfer mode or opacity
@@ -67,6 +75,12 @@ class TimelineWindow {
   TimelineWindow& operator=(const TimelineWindow&) = delete;
 
   HWND GetWindow() const;
+  // While the window has the focus its table is the commander target (the Edit menu: Cut, Copy,
+  // Paste, Clear and Select All of keys, effects and layers; Backspace and Delete clear, E, M and
+  // P show one group), under the commander `super` answers then (the project's document, whose
+  // undo takes the steps), which owns it; commands and keys it does not take go up from there.
+  // While `super` answers none the window takes its keys itself and the menus pass it by.
+  void SetSuperCommander(std::function<LCommander*()> super);
   CLayerTimelineTable& GetTable();
   // After the composition changed elsewhere (undo): the rows follow and the window redraws.
   void Sync();

@@ -2345,4 +2345,351 @@ TEST_F(Timeline, TheCurveCaptionNamesLayerCompositionAndNode) {
   EXPECT_EQ(cut, std::string(255, 'x'));
 }
 
+// The Edit menu on layers: a cut layer pasted back keeps what it had (mode, lock, name, keys)
+// under a new id, above the topmost selected layer, and each step undoes; the clipboard stays
+// for another paste. Clear deletes the selected layers; Select All wants an unselected layer.
+TEST_F(Timeline, CutAndPastedLayersKeepTheirSettingsEachStepUndoes) {
+  auto names = [&] {
+    std::string out;
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+      out += graph.GetLayer(i).GetName() +
+             (table->FindLayerRow(graph.GetLayer(i).GetObjectID())->IsSelected() ? "*" : "");
+    return out;
+  };
+  EXPECT_FALSE(table->CanCopy());
+  EXPECT_FALSE(table->CanPaste());
+  EXPECT_FALSE(table->CanClear());
+  EXPECT_TRUE(table->CanSelectAll());
+  CompLayer& layerA = Row("A").GetLayer();
+  layerA.SetLocked(true);
+  layerA.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
+  Key(Position("A"), 5, false);
+  Key(Position("A"), 9, false);
+  const ObjectID original = layerA.GetObjectID();
+  table->SelectOnlyItem(&Row("A"));
+  ASSERT_TRUE(table->CanCut());
+  Post(table->Cut());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Cut Layer(s)");
+  EXPECT_EQ(names(), "BC");
+  EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipLayers);
+
+  table->SelectOnlyItem(&Row("B"));
+  ASSERT_TRUE(table->CanPaste());
+  Post(table->Paste());
+  EXPECT_EQ(names(), "BA*C");
+  const CompLayer& pasted = graph.GetLayer(1);
+  EXPECT_NE(pasted.GetObjectID(), original);
+  EXPECT_TRUE(pasted.IsLocked());
+  EXPECT_EQ(pasted.GetCombineNode().GetTransferMode(), kCompositeOpMultiply);
+  EXPECT_EQ(KeyFrames(pasted.GetGeometryNode().GetPositionParameter()),
+            (std::vector<SInt64>{5, 9}));
+  EXPECT_EQ(pasted.GetInputNode().GetClip(), &a);
+  Undo();
+  EXPECT_EQ(names(), "B*C");
+  Undo();
+  EXPECT_EQ(names(), "AB*C");
+  EXPECT_EQ(graph.GetLayer(0).GetObjectID(), original);
+
+  // Pasted again with nothing selected: on top, twice.
+  table->UnselectAllItems();
+  Post(table->Paste());
+  Post(table->Paste());
+  EXPECT_EQ(names(), "ABCAA*");
+  table->SelectOnlyItem(&Row("B"));
+  ASSERT_TRUE(table->CanClear());
+  Post(table->Clear());
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Delete Layer(s)");
+  EXPECT_EQ(names(), "ACAA*");  // the composition's selection comes back to the rows
+  table->SelectAll();
+  EXPECT_FALSE(table->CanSelectAll());
+  EXPECT_EQ(table->GetSelectedLayers().size(), 4u);
+}
+
+// A layer's track matte keeps its source when the source is still there; a matte whose source
+// was copied with it takes the copy.
+TEST_F(Timeline, PastedLayersMattesFindTheirSources) {
+  Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
+  Post(MakeMatteLayerAction(&graph, Row("C").GetLayerID(), Row("A").GetLayerID()));
+  table->SelectOnlyItem(&Row("C"));
+  table->Copy();
+  Post(table->Paste());
+  ASSERT_EQ(graph.GetLayerCount(), 4);
+  EXPECT_EQ(graph.GetLayer(3).GetMatteSource(0), &graph.GetLayer(0));
+  // Both copied: the copy of C is cut by the copy of A.
+  table->SelectOnlyItem(&Row("B"));
+  Row("A").Select();
+  std::vector<CRowItem*> tops = table->GetTopLevelItems();
+  static_cast<CLayerItem*>(tops[1])->Select();  // the first C
+  table->Copy();
+  table->UnselectAllItems();
+  Post(table->Paste());
+  ASSERT_EQ(graph.GetLayerCount(), 7);
+  const CompLayer& copyOfA = graph.GetLayer(4);
+  const CompLayer& copyOfC = graph.GetLayer(6);
+  EXPECT_EQ(copyOfA.GetName(), "A");
+  EXPECT_EQ(copyOfC.GetName(), "C");
+  EXPECT_EQ(copyOfC.GetMatteSource(0), &copyOfA);
+}
+
+// Keys before layers: Backspace's Clear deletes the selected keys of every layer as one step;
+// Cut copies them first. With keys selected on two selected layers Copy and Cut are off.
+TEST_F(Timeline, SelectedKeysAreClearedAndCutBeforeTheLayers) {
+  Key(Opacity("A"), 10, true);
+  Key(Opacity("A"), 14, false);
+  Key(Position("B"), 12, true);
+  table->SelectOnlyItem(&Row("A"));
+  Row("B").Select();
+  EXPECT_TRUE(table->HasSelectedKeyframes());
+  EXPECT_FALSE(table->CanCopy());
+  EXPECT_FALSE(table->CanCut());
+  ASSERT_TRUE(table->CanClear());
+  Post(table->Clear());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Delete Keyframe");
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{14}));
+  EXPECT_TRUE(Position("B").GetKeyframes().empty());
+  EXPECT_EQ(graph.GetLayerCount(), 3);  // the layers stay
+  Undo();
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10, 14}));
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{12}));
+
+  Position("B").DeselectAllKeyframes();
+  table->SelectOnlyItem(&Row("A"));
+  ASSERT_TRUE(table->CanCut());
+  Post(table->Cut());
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Cut Keyframe");
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{14}));
+  table->SelectOnlyItem(&Row("C"));
+  table->SetCurrentFrame(31);
+  ASSERT_TRUE(table->CanPaste());
+  Post(table->Paste());
+  EXPECT_EQ(KeyFrames(Opacity("C")), (std::vector<SInt64>{30}));
+}
+
+// The navigator's arrows go to the nearest key before or after the current time.
+TEST_F(Timeline, TheNavigatorsArrowsGoToThePreviousAndNextKey) {
+  CParameterItem& row = ParameterRow("B", "Opacity");
+  Key(row.GetParameter(), 10, false);
+  Key(row.GetParameter(), 40, false);
+  table->SetCurrentFrame(21);
+  EXPECT_TRUE(row.HasKeyframeBefore());
+  EXPECT_TRUE(row.HasKeyframeAfter());
+  EXPECT_TRUE(row.GoToNeighbourKeyframe(true));
+  EXPECT_EQ(table->GetCurrentFrame(), 41);
+  EXPECT_EQ(graph.TimeToFrame(graph.GetCurrentTime()), 41);
+  EXPECT_FALSE(row.HasKeyframeAfter());
+  EXPECT_FALSE(row.GoToNeighbourKeyframe(true));
+  EXPECT_EQ(table->GetCurrentFrame(), 41);
+  EXPECT_TRUE(row.GoToNeighbourKeyframe(false));
+  EXPECT_EQ(table->GetCurrentFrame(), 11);
+  EXPECT_FALSE(row.HasKeyframeBefore());
+  EXPECT_FALSE(row.GoToNeighbourKeyframe(false));
+  EXPECT_EQ(table->GetCurrentFrame(), 11);
+}
+
+// A rectangle over the strips selects the keys whose marks lie inside it, on the rows it
+// crosses; with Shift the keys selected before stay.
+TEST_F(Timeline, ARectangleSelectsTheKeysInsideItShiftAdds) {
+  CParameterItem& opacity = ParameterRow("C", "Opacity");
+  CParameterItem& position = ParameterRow("C", "Position");
+  Key(opacity.GetParameter(), 10, false);
+  Key(opacity.GetParameter(), 30, false);
+  Key(position.GetParameter(), 12, false);
+  Key(position.GetParameter(), 60, true);
+  auto pixel = [&](SInt32 frame) { return SInt16(table->ValueToPixel(frame + 1)); };
+  auto top = [&](CRowItem& row) {
+    return SInt16((row.GetRow() - 1) * CLayerTimelineTable::kRowHeight);
+  };
+  const CLayerTimelineTable::KeySelection before = table->GetKeySelection();
+  ASSERT_EQ(before.size(), 1u);
+  // From above Position's row to inside Opacity's, over frames 10 to 20.
+  const SInt16 upper = std::min(top(opacity), top(position));
+  const SInt16 lower = std::max(top(opacity), top(position)) + 5;
+  Rect r{upper, SInt16(pixel(10) - 1), lower, SInt16(pixel(20) + 1)};
+  EXPECT_TRUE(table->SelectKeyframesInRect(r, false, before));
+  auto selected = [](const KeyframedParameter& p) {
+    std::vector<SInt64> frames;
+    for (const Keyframe* key : p.GetKeyframes())
+      if (key->IsSelected()) frames.push_back(key->GetTime().GetValue() / 1000);
+    return frames;
+  };
+  EXPECT_EQ(selected(opacity.GetParameter()), (std::vector<SInt64>{10}));
+  EXPECT_EQ(selected(position.GetParameter()), (std::vector<SInt64>{12}));
+  EXPECT_FALSE(table->SelectKeyframesInRect(r, false, before));  // nothing changes
+  // Shift: the key at 60 selected before the drag stays.
+  EXPECT_TRUE(table->SelectKeyframesInRect(r, true, before));
+  EXPECT_EQ(selected(position.GetParameter()), (std::vector<SInt64>{12, 60}));
+  // A rectangle on no row's marks clears the selection.
+  Rect empty{upper, SInt16(pixel(80)), lower, SInt16(pixel(90))};
+  EXPECT_TRUE(table->SelectKeyframesInRect(empty, false, before));
+  EXPECT_TRUE(selected(position.GetParameter()).empty());
+  EXPECT_TRUE(selected(opacity.GetParameter()).empty());
+}
+
+// An effect's keys go with its kind: onto a selected effect of that kind on the target layer,
+// else onto a new one added at the end of its effects in the same undo step.
+TEST_F(TimelineEffect, AnEffectsKeysAreCopiedWithItsRecordAndFindOrMakeTheirEffect) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  SetEffectNodeMaker(&maker);
+  KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
+  Key(amount, 10, true);
+  Key(amount, 16, true);
+  table->SelectOnlyItem(&Row("C"));
+  ASSERT_TRUE(table->CanCopy());
+  table->Copy();
+  EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipKeyframes);
+
+  // Layer A has no effect: one is made for the keys.
+  table->SelectOnlyItem(&Row("A"));
+  table->SetCurrentFrame(41);
+  Post(table->Paste());
+  CompLayer& a = Row("A").GetLayer();
+  ASSERT_EQ(a.GetEffectCount(), 1);
+  auto& made = static_cast<LayerEffectNode&>(a.GetEffect(0));
+  EXPECT_EQ(made.GetKindName(), "Shade");
+  EXPECT_EQ(KeyFrames(static_cast<KeyframedParameter&>(made.GetParameter(0))),
+            (std::vector<SInt64>{40, 46}));
+  Undo();  // one step: keys and effect
+  EXPECT_EQ(a.GetEffectCount(), 0);
+  undo.Redo();
+  table->SyncLayerRows();
+  ASSERT_EQ(a.GetEffectCount(), 1);
+  EXPECT_EQ(KeyFrames(static_cast<KeyframedParameter&>(a.GetEffect(0).GetParameter(0))),
+            (std::vector<SInt64>{40, 46}));
+
+  // Onto C again: its Shade is selected, so it takes the keys and no effect is added.
+  static_cast<LayerEffectNode&>(Row("C").GetLayer().GetEffect(0)).SetSelected(true);
+  table->SelectOnlyItem(&Row("C"));
+  table->SetCurrentFrame(61);
+  Post(table->Paste());
+  EXPECT_EQ(Row("C").GetLayer().GetEffectCount(), 1);
+  EXPECT_EQ(KeyFrames(amount), (std::vector<SInt64>{10, 16, 60, 66}));
+
+  // A kind the program cannot make is refused with its name, nothing changed.
+  SetEffectNodeMaker(nullptr);
+  table->SelectOnlyItem(&Row("B"));
+  try {
+    table->Paste();
+    ADD_FAILURE() << "pasted an effect's keys without its effect";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("\"Shade\" cannot be made"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Row("B").GetLayer().GetEffectCount(), 0);
+}
+
+// Selected effect rows come before their layer: copied and pasted onto another layer with their
+// values, cut, cleared; each one step.
+TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  SetEffectNodeMaker(&maker);
+  Post(EffectParameter("Count").CommitValueText("42"));
+  CompLayer& c = Row("C").GetLayer();
+  static_cast<LayerEffectNode&>(c.GetEffect(0)).SetEnabled(false);
+  table->SelectOnlyItem(&EffectRow());
+  ASSERT_TRUE(table->CanCopy());
+  table->Copy();
+  EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipEffects);
+  table->SelectOnlyItem(&Row("A"));
+  Post(table->Paste());
+  CompLayer& a = Row("A").GetLayer();
+  ASSERT_EQ(a.GetEffectCount(), 1);
+  EXPECT_NE(a.GetEffect(0).GetObjectID(), c.GetEffect(0).GetObjectID());
+  EXPECT_FALSE(a.GetEffect(0).IsEnabled());
+  EXPECT_EQ(static_cast<const LongParameterValue&>(
+                a.GetEffect(0).GetParameter(1).GetValueAt(graph.GetCurrentTime()))
+                .GetValue(),
+            42);
+  EXPECT_TRUE(static_cast<LayerEffectNode&>(a.GetEffect(0)).IsSelected());
+  Undo();
+  EXPECT_EQ(a.GetEffectCount(), 0);
+  undo.Redo();
+  table->SyncLayerRows();
+  EXPECT_EQ(a.GetEffectCount(), 1);
+
+  table->SelectOnlyItem(&EffectRow("C"));
+  Post(table->Clear());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Delete Effect(s)");
+  EXPECT_EQ(c.GetEffectCount(), 0);
+  EXPECT_EQ(graph.GetLayerCount(), 3);
+  Undo();
+  EXPECT_EQ(c.GetEffectCount(), 1);
+  SetEffectNodeMaker(nullptr);
+}
+
+// E, M and P: the selected layers open with only that group open; without Shift the other
+// layers close, with it every layer opens so.
+TEST_F(Timeline, TheGroupKeysShowOneGroupOfTheSelectedLayersOrOfAllWithShift) {
+  Row("B").Expand();
+  table->SelectOnlyItem(&Row("C"));
+  table->ShowGroupOfKind(CPropertiesGroupItem::kKind, true);
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity B A");
+  table->ShowGroupOfKind(CMattesGroupItem::kKind, false);
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects .Properties B .Mattes .Effects .Properties A .Mattes "
+            ".Effects .Properties");
+  EXPECT_TRUE(Row("A").FindGroup(CMattesGroupItem::kKind)->IsExpanded());
+  EXPECT_FALSE(Row("A").FindGroup(CPropertiesGroupItem::kKind)->IsExpanded());
+}
+
+// A selected track matte row copies before its layer: pasted onto another layer with its source
+// and settings, cleared, each one step.
+TEST_F(Timeline, SelectedTrackMattesCopyPasteAndClearOneStepEach) {
+  Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
+  Post(MakeMatteLayerAction(&graph, Row("C").GetLayerID(), Row("A").GetLayerID()));
+  Post(MakeMatteInvertAction(&graph, Row("C").GetLayerID(), true));
+  Row("C").Expand();
+  CRowItem* matteRow = nullptr;
+  for (CRowItem* child : Row("C").FindGroup(CMattesGroupItem::kKind)->GetChildren())
+    if (child->GetKind() == CChannelMatteItem::kKind) matteRow = child;
+  ASSERT_NE(matteRow, nullptr);
+  table->SelectOnlyItem(matteRow);
+  ASSERT_TRUE(table->CanCopy());
+  table->Copy();
+  EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipMattes);
+  table->SelectOnlyItem(&Row("B"));
+  Post(table->Paste());
+  CompLayer& b = Row("B").GetLayer();
+  ASSERT_EQ(b.GetMatteCount(), 1);
+  EXPECT_EQ(b.GetMatteSource(0), &Row("A").GetLayer());
+  EXPECT_TRUE(b.GetMatte(0).GetInvert());
+  Undo();
+  EXPECT_EQ(b.GetMatteCount(), 0);
+  // Pasted onto its source, the matte has no source.
+  table->SelectOnlyItem(&Row("A"));
+  Post(table->Paste());
+  EXPECT_EQ(Row("A").GetLayer().GetMatteSource(0), nullptr);
+
+  table->SelectOnlyItem(matteRow);
+  Post(table->Clear());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Delete Track Matte(s)");
+  CompLayer& c = Row("C").GetLayer();
+  EXPECT_EQ(c.GetMatteCount(), 0);
+  EXPECT_EQ(graph.GetLayerCount(), 3);
+  Undo();
+  ASSERT_EQ(c.GetMatteCount(), 1);
+  EXPECT_EQ(c.GetMatteSource(0), &Row("A").GetLayer());
+}
+
 }  // namespace

@@ -757,6 +757,71 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Shot("timeline-typed.png");
   UndoStep();
   EXPECT_EQ(ValueSignature(18), shown);
+
+  // The navigator's next arrow: a key on the plate's opacity at the later time, the time put
+  // back earlier, the arrow right of the mark takes it to the key.
+  ClickAt(kNavigator, Middle(18));
+  ASSERT_TRUE(KeyShown(18, later));
+  ClickAt(now, 10);
+  ASSERT_NEAR(NowColumn(), now, 1);
+  EXPECT_EQ(At(kNavigator + 9, Middle(18)), TimelineWindow::kArrowColor);
+  EXPECT_EQ(At(kNavigator - 9, Middle(18)), TimelineWindow::kNoArrowColor);
+  ClickAt(kNavigator + 9, Middle(18));
+  EXPECT_NEAR(NowColumn(), later, 1);
+  Shot("timeline-navigator.png");
+
+  // A second key there on the plate's scale; a rubber band from beside them over both rows
+  // selects the two keys (the real mouse), Delete takes both away, Undo Step brings them back.
+  ClickAt(kNavigator, Middle(17));
+  ASSERT_TRUE(KeyShown(17, later));
+  const POINT bandFrom = Screen(later - 30, Middle(17) - 5),
+              bandTo = Screen(later + 30, Middle(18) + 4);
+  ArriveAt(bandFrom);
+  MouseAt(bandFrom, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 10; ++i)
+    MouseAt(POINT{bandFrom.x + (bandTo.x - bandFrom.x) * i / 10,
+                  bandFrom.y + (bandTo.y - bandFrom.y) * i / 10});
+  Sleep(400);
+  Shot("timeline-marquee.png");
+  MouseAt(bandTo, MOUSEEVENTF_LEFTUP);
+  Sleep(400);
+  EXPECT_EQ(At(later + 2, Middle(17)), TimelineWindow::kSelectedKeyColor);
+  EXPECT_EQ(At(later + 2, Middle(18)), TimelineWindow::kSelectedKeyColor);
+  Chord({VK_DELETE});
+  Sleep(500);
+  EXPECT_FALSE(KeyShown(17, later));
+  EXPECT_FALSE(KeyShown(18, later));
+  UndoStep();
+  EXPECT_TRUE(KeyShown(17, later));
+  EXPECT_TRUE(KeyShown(18, later));
+
+  // Backspace removes the selected key only: a click beside every key clears the selection,
+  // then the opacity's key is clicked.
+  ClickAt(later - 60, Middle(16));
+  ClickAt(later, Middle(18));
+  EXPECT_EQ(At(later + 2, Middle(18)), TimelineWindow::kSelectedKeyColor);
+  EXPECT_EQ(At(later + 2, Middle(17)), TimelineWindow::kKeyColor);
+  Chord({VK_BACK});
+  Sleep(500);
+  EXPECT_FALSE(KeyShown(18, later));
+  EXPECT_TRUE(KeyShown(17, later));
+
+  // The plate's layer row selected, Ctrl+C, Ctrl+V: a second plate row above it, selected, with
+  // the same bar; Undo Step takes the copy away.
+  ClickAt(6, Middle(10));  // closed again, so that the rows below stay put
+  ClickAt(100, Middle(10));
+  Chord({VK_CONTROL, 'C'});
+  Sleep(300);
+  Chord({VK_CONTROL, 'V'});
+  Sleep(800);
+  // (The bar's first column may be the time column's first: compared within a pixel.)
+  EXPECT_NEAR(BarLeft(10), plateLeft, 1);
+  EXPECT_EQ(BarLeft(11), BarLeft(10));
+  EXPECT_EQ(BarLeft(12), -1);
+  Shot("timeline-pasted-layer.png");
+  UndoStep();
+  EXPECT_NEAR(BarLeft(10), plateLeft, 1);
+  EXPECT_EQ(BarLeft(11), -1);
 }
 
 // A menu item chosen as a person does: the pointer onto it, a pause, a click.

@@ -69,6 +69,7 @@ void OpenTimeline(CorvaxCompGraph& composition) {
         if (gCurveEditorComposition == composition) RefreshCurveEditor();
       },
       gMDIClientWindow);
+  gTimeline->SetSuperCommander([]() -> LCommander* { return ProjectDocument(); });
   FitInClient(gTimeline->GetWindow());
 }
 
