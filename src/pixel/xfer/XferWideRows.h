@@ -3,7 +3,7 @@
 // the scalar rules in BasicModes.h and XferFrames.h; the tests hold every width to it. The
 // transform blit's Normal, the same frame with the effective alpha Mul255(sA, sA), runs the same
 // step at whole zooms of 1 and 2. Both modes divide by the result alpha with the one division of
-// Lanes.h.
+// Lanes.h. At SSE2 width the rows are loops of their own around the same steps (namespace sse2).
 //
 // Everything here has internal linkage, so the copy compiled into the AVX2 file never stands in
 // for the plain one.
@@ -299,7 +299,7 @@ PIXEL_LANES_INLINE R NormalOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, D
 // not) or fewer than eight are left; returns where they stopped.
 template <class Src, class Dst>
 PIXEL_LANES_NOINLINE int32_t NormalSteps(const uint8_t* s, uint8_t* d, int32_t x, int32_t width,
-                                  const XferParams& p) {
+                                         const XferParams& p) {
   // Its own constants: the row's, behind a reference, would be reloaded after every byte store.
   const Context<Sse2, Src::kA, Dst::kA> c(p);
   using V = Sse2;
@@ -372,7 +372,7 @@ PIXEL_LANES_INLINE R AddOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, Dst:
 
 template <class Src, class Dst>
 PIXEL_LANES_NOINLINE int32_t AddSteps(const uint8_t* s, uint8_t* d, int32_t x, int32_t width,
-                                  const XferParams& p) {
+                                      const XferParams& p) {
   // Its own constants: the row's, behind a reference, would be reloaded after every byte store.
   const Context<Sse2, Src::kA, Dst::kA> c(p);
   using V = Sse2;
