@@ -38,11 +38,14 @@
 
 #include <cstdint>
 
-// The vector helpers must fold into the row: a call would spill every register of the step.
+// The vector helpers must fold into the row: a call would spill every register of the step. A
+// row's rare path stays out of it, so that it takes none of the registers of the common one.
 #if defined(__GNUC__)
 #define PIXEL_LANES_INLINE inline __attribute__((always_inline))
+#define PIXEL_LANES_NOINLINE __attribute__((noinline))
 #else
 #define PIXEL_LANES_INLINE inline
+#define PIXEL_LANES_NOINLINE
 #endif
 
 namespace pixel {
@@ -163,6 +166,10 @@ struct Sse2 {
   template <int n>
   static R Sll16(R x) {
     return _mm_slli_epi16(x, n);
+  }
+  template <int n>
+  static R Srl16(R x) {
+    return _mm_srli_epi16(x, n);
   }
   template <int n>
   static R Sra32(R x) {
@@ -297,6 +304,10 @@ struct Avx2 {
   template <int n>
   static R Sll16(R x) {
     return _mm256_slli_epi16(x, n);
+  }
+  template <int n>
+  static R Srl16(R x) {
+    return _mm256_srli_epi16(x, n);
   }
   template <int n>
   static R Sra32(R x) {
@@ -435,6 +446,10 @@ struct Avx512 {
   template <int n>
   static R Sll16(R x) {
     return _mm512_slli_epi16(x, n);
+  }
+  template <int n>
+  static R Srl16(R x) {
+    return _mm512_srli_epi16(x, n);
   }
   template <int n>
   static R Sra32(R x) {

@@ -3,13 +3,15 @@
 // the scalar rules in BasicModes.h and XferFrames.h; the tests hold every width to it. The
 // transform blit's Normal, the same frame with the effective alpha Mul255(sA, sA), runs the same
 // step at whole zooms of 1 and 2. Both modes divide by the result alpha with the one division of
-// Lanes.h.
+// Lanes.h. At SSE2 width the rows are loops of their own around the same steps (namespace sse2).
 //
 // Everything here has internal linkage, so the copy compiled into the AVX2 file never stands in
 // for the plain one.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "pixel/common/Lanes.h"
 #include "pixel/xfer/XferPixel.h"
@@ -183,10 +185,253 @@ inline bool AddStep(typename V::R sw, typename V::R& dw, const Context<V, Src::k
   return true;
 }
 
+// The SSE2 rows of Normal and Add. SSE2 is the product's floor, and at its four pixels a register
+// the steps above, shared with the wider rows, spend as much on tests, shuffles and constants as
+// on the arithmetic. Here:
+// - the alpha tests cover eight pixels and run on scalar words (AlphaWords), on the integer units
+//   the vector arithmetic leaves idle; the source is tested before the destination is read;
+// - inversion and full opacity are constants of the loop;
+// - a source over an opaque destination, the common case, is written out alone, and where both
+//   formats share their byte order its channels are split into the even and odd bytes of each
+//   pixel (Split), which, unlike widening to the low and high pixels, takes no shuffle either way;
+// - what is left (a destination not opaque throughout) runs the steps above, a register at a
+//   time, in a function of its own, so that it takes none of the common path's registers.
+namespace sse2 {
+
+using pixel::lanes::Sse2;
+using R = __m128i;
+
+// The alpha bytes (position kA) of the eight pixels at p, or-ed and and-ed, from four scalar
+// words in memory order (every x86 is little-endian).
+template <int kA>
+struct AlphaWords {
+  static constexpr uint64_t kMask = (uint64_t(0xFF) << (8 * kA)) * 0x100000001u;
+  uint64_t any, all;
+
+  explicit AlphaWords(const uint8_t* p) {
+    uint64_t w0, w1, w2, w3;
+    std::memcpy(&w0, p, 8);
+    std::memcpy(&w1, p + 8, 8);
+    std::memcpy(&w2, p + 16, 8);
+    std::memcpy(&w3, p + 24, 8);
+    any = (w0 | w1 | w2 | w3) & kMask;
+    all = (w0 & w1 & w2 & w3) & kMask;
+  }
+  bool NoneSet() const { return any == 0; }
+  bool AllSet() const { return all == kMask; }
+};
+
+// The frame's (possibly inverted) source alpha of eight pixels: 0 throughout, or 255.
+template <int kA, bool kInvert>
+struct SourceAlphas : AlphaWords<kA> {
+  using AlphaWords<kA>::AlphaWords;
+  bool Clear() const { return kInvert ? this->AllSet() : this->NoneSet(); }
+  bool Opaque() const { return kInvert ? this->NoneSet() : this->AllSet(); }
+};
+
+// The source register with its alpha bytes inverted where the call inverts, so that every product
+// below reads the alpha the frame uses; the colour bytes are untouched.
+template <bool kInvert>
+PIXEL_LANES_INLINE R FrameAlpha(R sw, R srcAlpha) {
+  return kInvert ? Sse2::Xor(sw, srcAlpha) : sw;
+}
+
+// The source's colour in the destination's order, whole bytes.
+template <class Src, class Dst>
+PIXEL_LANES_INLINE R InDestinationOrder(R sw) {
+  return Src::kIsBgra != Dst::kIsBgra ? Sse2::ReverseBytes(sw) : sw;
+}
+
+// The even and the odd bytes of each pixel as 16-bit lanes, the pixel in its own 32-bit lane of
+// both; Join puts lanes of at most 255 back.
+struct Halves {
+  R even, odd;
+};
+PIXEL_LANES_INLINE Halves Split(R w, R lowBytes16) {
+  return {Sse2::And(w, lowBytes16), Sse2::Srl16<8>(w)};
+}
+PIXEL_LANES_INLINE R Join(R even, R odd) { return Sse2::Or(even, Sse2::Sll16<8>(odd)); }
+
+// The multipliers of Split's halves for one value m per pixel (one per 32-bit lane, high half 0):
+// m in the colour lanes and 0 in the alpha lane, whose products are then 0, so the alpha byte
+// comes out as the destination's (Normal) or as 0 (Add's premultiplied source).
+template <int kA>
+PIXEL_LANES_INLINE void ColourMultipliers(R m, R& even, R& odd) {
+  static_assert(kA == 0 || kA == 3, "alpha first or last");
+  const R high = Sse2::Sll32<16>(m);
+  if constexpr (kA == 3) {  // odd lanes G, A
+    even = Sse2::Or(m, high), odd = m;
+  } else {  // even lanes A, G
+    even = high, odd = Sse2::Or(m, high);
+  }
+}
+
+// Normal over an opaque destination, where rA = 255 and nothing divides: the colour
+// Mul255(s, a) + Mul255(d, 255 - a), a = 0 and a = 255 included, with alpha 255. Mul255(d, 255 - a)
+// is d - Mul255(d, a): d (255 - a) / 255 = d - d a / 255, and d a / 255 never lies halfway between
+// two integers (255 is odd), so both sides round alike. sw holds the frame's alpha (FrameAlpha).
+template <class Src, class Dst, bool kFull>
+PIXEL_LANES_INLINE R NormalOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, Dst::kA>& c,
+                                      R lowBytes16) {
+  using V = Sse2;
+  R a = c.template Alphas<Src::kA>(sw);
+  if (!kFull) a = c.Mul(a, c.k);
+  if constexpr (Src::kIsBgra == Dst::kIsBgra) {
+    const Halves s = Split(sw, lowBytes16), d = Split(dw, lowBytes16);
+    R ae, ao;
+    ColourMultipliers<Dst::kA>(a, ae, ao);
+    const R even = V::Add16(V::Sub16(d.even, c.Mul(d.even, ae)), c.Mul(s.even, ae));
+    const R odd = V::Add16(V::Sub16(d.odd, c.Mul(d.odd, ao)), c.Mul(s.odd, ao));
+    return Join(even, odd);
+  } else {
+    const R s0 = V::Reverse16(V::Lo8(sw)), s1 = V::Reverse16(V::Hi8(sw));
+    R a0, a1;
+    V::SpreadLow(a, a0, a1);
+    const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
+    const R r0 = V::Add16(V::Sub16(d0, c.Mul(d0, a0)), c.Mul(s0, a0));
+    const R r1 = V::Add16(V::Sub16(d1, c.Mul(d1, a1)), c.Mul(s1, a1));
+    return V::Or(V::PackBytes(r0, r1), c.dstAlpha);
+  }
+}
+
+// The steps above from pixel x on, a register at a time, until the next eight pixels have an
+// opaque destination throughout (the first register always runs: the caller found its eight had
+// not) or fewer than eight are left; returns where they stopped.
+template <class Src, class Dst>
+PIXEL_LANES_NOINLINE int32_t NormalSteps(const uint8_t* s, uint8_t* d, int32_t x, int32_t width,
+                                         const XferParams& p) {
+  // Its own constants: the row's, behind a reference, would be reloaded after every byte store.
+  const Context<Sse2, Src::kA, Dst::kA> c(p);
+  using V = Sse2;
+  do {
+    R dw = V::Load(d + 4 * x);
+    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+    x += 4;
+  } while (x + 8 <= width && !AlphaWords<Dst::kA>(d + 4 * x).AllSet());
+  return x;
+}
+
+template <class Src, class Dst, bool kInvert, bool kFull>
+int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  using V = Sse2;
+  const Context<V, Src::kA, Dst::kA> c(p);
+  const R lowBytes16 = V::Set16(0xFF);
+  int32_t x = 0;
+  while (x + 8 <= width) {
+    const uint8_t* sp = s + 4 * x;
+    uint8_t* dp = d + 4 * x;
+    const SourceAlphas<Src::kA, kInvert> source(sp);
+    if (source.Clear()) {  // a = 0 throughout
+      x += 8;
+      continue;
+    }
+    const R f0 = FrameAlpha<kInvert>(V::Load(sp), c.srcAlpha);
+    const R f1 = FrameAlpha<kInvert>(V::Load(sp + 16), c.srcAlpha);
+    if (kFull && source.Opaque()) {  // a = 255: the source, opaque
+      V::Store(dp, V::Or(InDestinationOrder<Src, Dst>(f0), c.dstAlpha));
+      V::Store(dp + 16, V::Or(InDestinationOrder<Src, Dst>(f1), c.dstAlpha));
+      x += 8;
+      continue;
+    }
+    if (!AlphaWords<Dst::kA>(dp).AllSet()) {
+      x = NormalSteps<Src, Dst>(s, d, x, width, p);
+      continue;
+    }
+    V::Store(dp, NormalOverOpaque<Src, Dst, kFull>(f0, V::Load(dp), c, lowBytes16));
+    V::Store(dp + 16, NormalOverOpaque<Src, Dst, kFull>(f1, V::Load(dp + 16), c, lowBytes16));
+    x += 8;
+  }
+  if (x + 4 <= width) {
+    R dw = V::Load(d + 4 * x);
+    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+    x += 4;
+  }
+  return x;
+}
+
+// Add over an opaque destination: rA = 255 whatever the opacity, so the colour is
+// min(255, Mul255(s, sA) + d), the saturating byte sum, and the alpha 255. sw holds the frame's
+// alpha.
+template <class Src, class Dst>
+PIXEL_LANES_INLINE R AddOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, Dst::kA>& c,
+                                   R lowBytes16) {
+  using V = Sse2;
+  if constexpr (Src::kIsBgra == Dst::kIsBgra) {
+    const Halves s = Split(sw, lowBytes16);
+    R ae, ao;
+    ColourMultipliers<Dst::kA>(c.template Alphas<Src::kA>(sw), ae, ao);
+    // The alpha lane's product is 0 and the sum keeps the destination's 255.
+    return V::AddsU8(Join(c.Mul(s.even, ae), c.Mul(s.odd, ao)), dw);
+  } else {
+    const R s0 = V::Reverse16(V::Lo8(sw)), s1 = V::Reverse16(V::Hi8(sw));
+    const R S0 = c.Mul(s0, V::Broadcast16<Dst::kA>(s0));
+    const R S1 = c.Mul(s1, V::Broadcast16<Dst::kA>(s1));
+    return V::Or(V::AddsU8(V::PackBytes(S0, S1), dw), c.dstAlpha);
+  }
+}
+
+template <class Src, class Dst>
+PIXEL_LANES_NOINLINE int32_t AddSteps(const uint8_t* s, uint8_t* d, int32_t x, int32_t width,
+                                      const XferParams& p) {
+  // Its own constants: the row's, behind a reference, would be reloaded after every byte store.
+  const Context<Sse2, Src::kA, Dst::kA> c(p);
+  using V = Sse2;
+  do {
+    R dw = V::Load(d + 4 * x);
+    if (AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+    x += 4;
+  } while (x + 8 <= width && !AlphaWords<Dst::kA>(d + 4 * x).AllSet());
+  return x;
+}
+
+template <class Src, class Dst, bool kInvert>
+int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  using V = Sse2;
+  const Context<V, Src::kA, Dst::kA> c(p);
+  const R lowBytes16 = V::Set16(0xFF);
+  int32_t x = 0;
+  while (x + 8 <= width) {
+    const uint8_t* sp = s + 4 * x;
+    uint8_t* dp = d + 4 * x;
+    if (!AlphaWords<Dst::kA>(dp).AllSet()) {
+      x = AddSteps<Src, Dst>(s, d, x, width, p);
+      continue;
+    }
+    x += 8;
+    const SourceAlphas<Src::kA, kInvert> source(sp);
+    if (source.Clear()) continue;  // the bytes stay as they were
+    const R f0 = FrameAlpha<kInvert>(V::Load(sp), c.srcAlpha);
+    const R f1 = FrameAlpha<kInvert>(V::Load(sp + 16), c.srcAlpha);
+    const R dw0 = V::Load(dp), dw1 = V::Load(dp + 16);
+    if (source.Opaque()) {
+      V::Store(dp, V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f0), dw0), c.dstAlpha));
+      V::Store(dp + 16, V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f1), dw1), c.dstAlpha));
+      continue;
+    }
+    V::Store(dp, AddOverOpaque<Src, Dst>(f0, dw0, c, lowBytes16));
+    V::Store(dp + 16, AddOverOpaque<Src, Dst>(f1, dw1, c, lowBytes16));
+  }
+  if (x + 4 <= width) {
+    R dw = V::Load(d + 4 * x);
+    if (AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+    x += 4;
+  }
+  return x;
+}
+
+}  // namespace sse2
+
 // Whole registers of a row; returns the pixels done, which the caller's narrower row finishes.
 template <class V, class Src, class Dst>
 int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
   if (p.k == 0) return width;  // a = Mul255(sA, 0) = 0 keeps every destination pixel
+  if constexpr (std::is_same_v<V, pixel::lanes::Sse2>) {
+    if (p.invert)
+      return p.k == 255 ? sse2::NormalRows<Src, Dst, true, true>(s, d, width, p)
+                        : sse2::NormalRows<Src, Dst, true, false>(s, d, width, p);
+    return p.k == 255 ? sse2::NormalRows<Src, Dst, false, true>(s, d, width, p)
+                      : sse2::NormalRows<Src, Dst, false, false>(s, d, width, p);
+  }
   const Context<V, Src::kA, Dst::kA> c(p);
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
@@ -198,6 +443,10 @@ int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams
 
 template <class V, class Src, class Dst>
 int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  if constexpr (std::is_same_v<V, pixel::lanes::Sse2>) {
+    return p.invert ? sse2::AddRows<Src, Dst, true>(s, d, width, p)
+                    : sse2::AddRows<Src, Dst, false>(s, d, width, p);
+  }
   const Context<V, Src::kA, Dst::kA> c(p);
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
