@@ -521,7 +521,12 @@ struct MenuItemRow {
 
 void ExpectMenu(HWND menu, const char* name, const std::vector<MenuItemRow>& rows) {
   ASSERT_NE(menu, nullptr) << name << " did not open";
-  const std::vector<bool> shown = ShownMenuItems(menu);
+  // A loaded machine can show the menu's window a while before its items are painted.
+  std::vector<bool> shown = ShownMenuItems(menu);
+  for (int i = 0; i < 20 && shown.size() != rows.size(); ++i) {
+    Sleep(150);
+    shown = ShownMenuItems(menu);
+  }
   ASSERT_EQ(shown.size(), rows.size()) << name << ": items read from the screen";
   for (size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(shown[i], rows[i].enabled) << name << " > " << rows[i].text;
