@@ -531,7 +531,7 @@ void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
       // An override: a small bar, filled while on.
       Fill(dc, r.left, r.top, r.right, r.bottom, RGB(110, 110, 110));
       Fill(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1,
-           on ? RGB(230, 160, 30) : RGB(250, 250, 250));
+           on ? TimelineWindow::kOverrideOnColor : RGB(250, 250, 250));
       continue;
     }
     if (p.button == StripButton::kDeleteLayer) {
@@ -541,7 +541,7 @@ void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
     // A switch: pushed in and lit while on, its letter grey while its override is off.
     Fill(dc, r.left, r.top, r.right, r.bottom, RGB(110, 110, 110));
     Fill(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1,
-         on ? RGB(250, 215, 120) : RGB(245, 245, 245));
+         on ? TimelineWindow::kSwitchOnColor : RGB(245, 245, 245));
     SetTextColor(dc, enabled ? RGB(0, 0, 0) : RGB(0xA0, 0xA0, 0xA0));
     RECT label = r;
     DrawTextA(dc, glyph, -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -564,7 +564,7 @@ void TimelineWindow::Impl::DrawSpanBand(HDC dc, int width, int height) {
   Fill(dc, mSpan.GetLeft(), top, mSpan.GetRight(), bottom, RGB(205, 205, 205));
   SInt16 left = 0, right = 0;
   mSpan.GetBarRect(left, right);
-  Fill(dc, left, top + 1, right, bottom - 1, RGB(150, 170, 205));
+  Fill(dc, left, top + 1, right, bottom - 1, TimelineWindow::kSpanBarColor);
   const int middle = top + (bottom - top) / 2;
   Fill(dc, mSpan.GetLeft(), middle, mSpan.GetRight(), middle + 1, RGB(120, 120, 120));
   // The grips: a line at each end of the bar with its ridge inside.

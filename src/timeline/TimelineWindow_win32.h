@@ -62,6 +62,10 @@ class TimelineWindow {
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
   static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
+  // The strip's switches while on: an override's bar, a big switch's face; the span slider's bar.
+  static constexpr COLORREF kOverrideOnColor = RGB(230, 160, 30);
+  static constexpr COLORREF kSwitchOnColor = RGB(250, 215, 120);
+  static constexpr COLORREF kSpanBarColor = RGB(150, 170, 205);
   // The marker between layer blocks where dragged layer rows would drop.
   static constexpr COLORREF kInsertionColor = RGB(20, 20, 160);
 
