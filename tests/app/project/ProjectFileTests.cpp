@@ -286,8 +286,8 @@ TEST_F(ProjectFile, AnOpenCurveEditorIsSavedAndReopened) {
   SetCurveEditorStateHooks(nullptr, nullptr);
 }
 
-// A save while the timeline window exists writes its state after the composition view's; the
-// read keeps it and applies it once the compositions' windows are open. Without the window the
+// A save while the timeline window exists writes its state after the composition view's (the
+// golden known-v4-timeline.cpj, a seed of the project file's fuzz target too); the read keeps it and applies it once the compositions' windows are open. Without the window the
 // flag is 0 and the file is the golden one, which reads with no state.
 TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
   static std::vector<TimelineWindowState> applied;
@@ -301,16 +301,17 @@ TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
       },
       [](const TimelineWindowState& state) { applied.push_back(state); });
   ProjectDoc* doc = MakeKnownProject();
-  doc->SetFileSpec(dir.Spec("timeline.cpj"));
+  doc->SetFileSpec(dir.Spec("known.cpj"));
   doc->DoSave();
   delete doc;
-  const std::vector<uint8_t> bytes = dir.Read("timeline.cpj");
+  const std::vector<uint8_t> bytes = dir.Read("known.cpj");
+  EXPECT_EQ(bytes, Golden("known-v4-timeline.cpj"));
   const uint8_t tag[] = {'t', 'l', 'S', 't'};
   const auto at = std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag));
   ASSERT_NE(at, bytes.end());
   // The presence byte 1 just before the frame's header ('ohbg', the empty name).
   EXPECT_EQ(*(at - 9), 1);
-  doc = ProjectDoc::OpenFile(dir.Spec("timeline.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
   ASSERT_NE(doc->GetTimelineState(), nullptr);
   EXPECT_EQ(doc->GetTimelineState()->GetBounds().top, 440);
   ASSERT_EQ(applied.size(), 1u);
