@@ -16,6 +16,7 @@ std::vector<StripButtonPlace> StripButtonPlaces(SInt16 timeLeft, SInt16 height) 
   // The switches over the names column, each big button under its small override; the layer
   // button at the bottom, its right edge on the time column's.
   return {
+      {StripButton::kViewOptions, 4, 4, 15, 15, 0},
       {StripButton::kFrameBlend, 205, 8, 15, 15, kHintFrameBlend},
       {StripButton::kFrameBlendOverride, 207, 2, 11, 5, kHintFrameBlend},
       {StripButton::kMotionBlur, 225, 8, 15, 15, kHintMotionBlur},
@@ -78,4 +79,43 @@ std::unique_ptr<UndoAction> DeleteSelectedLayersAction(const CLayerTimelineTable
   for (CompLayer* layer : layers)
     group->AddAction(new DeleteLayerAction(graph, layer->GetObjectID()));
   return group;
+}
+
+const std::vector<std::string>& ViewOptionItems() {
+  static const std::vector<std::string> items{"Expand All",     "Contract All",  "",
+                                              "Expand Mattes",  "Expand Effects",
+                                              "Expand Properties"};
+  return items;
+}
+
+void DoViewOption(CLayerTimelineTable& table, SInt32 item, bool everyLayer) {
+  const std::vector<CRowItem*> layers = table.GetTopLevelItems();
+  if (item == 1 || item == 2) {
+    for (CRowItem* row : layers) {
+      auto* layer = static_cast<CLayerTimelineItem*>(row);
+      if (item == 1 && !layer->IsExpanded()) layer->Expand();
+      if (item == 2 && layer->IsExpanded()) layer->CollapseByUser();
+    }
+    return;
+  }
+  const OSType kinds[] = {CMattesGroupItem::kKind, CEffectGroupItem::kKind,
+                          CPropertiesGroupItem::kKind};
+  if (item < 4 || item > 6) return;
+  const OSType kind = kinds[item - 4];
+  for (CRowItem* row : layers) {
+    auto* layer = static_cast<CLayerTimelineItem*>(row);
+    if (!layer->IsExpanded()) {
+      if (!everyLayer) continue;
+      layer->Expand();
+    }
+    const std::vector<CRowItem*> groups = layer->GetChildren();
+    for (CRowItem* child : groups) {
+      auto* group = static_cast<CLayerTimelineItem*>(child);
+      if (group->GetKind() == kind) {
+        if (!group->IsExpanded()) group->Expand();
+      } else if (group->IsExpanded()) {
+        group->CollapseByUser();
+      }
+    }
+  }
 }

@@ -1,10 +1,11 @@
-// The timeline window's button strip: the composition's render switches with their overrides at
-// the top left, and the Delete Layer button at the bottom left. Where each button
+// The timeline window's button strip: the view options' popup and the composition's render
+// switches with their overrides at the top left, and the Delete Layer button at the bottom left. Where each button
 // sits, what it shows, whether it takes clicks and the step it posts live here; the window draws
 // them and hands the presses on.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/undo/UndoAction.h"
@@ -14,6 +15,7 @@
 class CLayerTimelineTable;
 
 enum class StripButton : OSType {
+  kViewOptions = 'TlVw',
   kQuality = 'GloQ',
   kQualityOverride = 'GQOv',
   kMotionBlur = 'GloM',
@@ -45,5 +47,13 @@ bool IsStripButtonEnabled(const NodeGraph& graph, StripButton button);
 // The step a click on a toggle posts: its switch turned over. Null for a disabled toggle and for
 // the layer button.
 std::unique_ptr<UndoAction> StripToggleAction(NodeGraph& graph, StripButton button);
+// The view options' popup: 1 "Expand All", 2 "Contract All", a separator (empty), 4 "Expand
+// Mattes", 5 "Expand Effects", 6 "Expand Properties".
+const std::vector<std::string>& ViewOptionItems();
+// An item's rows opened or closed: every layer row opened or closed; or, for the last three, each
+// open layer's group of that kind opened and its other groups closed, every layer (opened first)
+// with `everyLayer` (Shift held). The separator and other numbers do nothing.
+void DoViewOption(CLayerTimelineTable& table, SInt32 item, bool everyLayer);
+
 // Delete Layer: the selected layers deleted as one step; null when none is selected.
 std::unique_ptr<UndoAction> DeleteSelectedLayersAction(const CLayerTimelineTable& table);

@@ -521,6 +521,7 @@ void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
     const bool on = IsStripButtonOn(graph, p.button);
     const char* glyph = nullptr;
     switch (p.button) {
+      case StripButton::kViewOptions: glyph = "v"; break;
       case StripButton::kQuality: glyph = "Q"; break;
       case StripButton::kMotionBlur: glyph = "M"; break;
       case StripButton::kFrameBlend: glyph = "F"; break;
@@ -534,7 +535,7 @@ void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
            on ? TimelineWindow::kOverrideOnColor : RGB(250, 250, 250));
       continue;
     }
-    if (p.button == StripButton::kDeleteLayer) {
+    if (p.button == StripButton::kDeleteLayer || p.button == StripButton::kViewOptions) {
       GlyphButton(dc, r, glyph, true);
       continue;
     }
@@ -581,6 +582,16 @@ void TimelineWindow::Impl::PressStrip(StripButton button) {
     case StripButton::kDeleteLayer:
       Post(DeleteSelectedLayersAction(*mTable));
       return;
+    case StripButton::kViewOptions: {
+      const RECT r{4, 4, 19, 19};
+      const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      const UINT item = PopUpMenu(r, ViewOptionItems(), 0, true);
+      if (item != 0) {
+        DoViewOption(*mTable, SInt32(item), shift);
+        Redraw();
+      }
+      return;
+    }
     default:
       Post(StripToggleAction(graph, button));
       Redraw();

@@ -5,8 +5,9 @@
 // column of a parameter row it adds or removes the key at the current time; on a key in a
 // parameter's strip it selects the key (Shift adds) and drags the selected keys in time, beside
 // the keys it clears the selection; on a switch of the strip over the names it turns the
-// composition's render switch over (the big ones only while their override is on), on Delete
-// Layer it deletes the selected layers; on the span slider's bar it moves the shown frames, on its ends their first or last; on a row's triangle it opens or closes the row; on a layer
+// composition's render switch over (the big ones only while their override is on), on the view
+// options' button it opens their menu (Expand All, Contract All, Expand Mattes, Effects or
+// Properties), on Delete Layer it deletes the selected layers; on the span slider's bar it moves the shown frames, on its ends their first or last; on a row's triangle it opens or closes the row; on a layer
 // row's transfer mode popup it opens the menu of modes; on an effect row's switch it turns the
 // effect off or on; on a parameter's box it turns it over, on its popup it opens the menu of its
 // items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds), and

@@ -224,7 +224,8 @@ TEST_F(Strip, TheButtonsSitWhereTheWindowPutsThem) {
       {207, 2, true, StripButton::kFrameBlendOverride}, {230, 4, true, StripButton::kMotionBlurOverride},
       {250, 15, true, StripButton::kQuality},   {349, 290, false, StripButton::kQuality},
       {365, 299, true, StripButton::kDeleteLayer}, {204, 8, false, StripButton::kQuality},
-      {379, 290, false, StripButton::kQuality},
+      {379, 290, false, StripButton::kQuality},  {4, 4, true, StripButton::kViewOptions},
+      {18, 18, true, StripButton::kViewOptions}, {19, 18, false, StripButton::kQuality},
   };
   for (const auto& c : cases) {
     StripButton at = StripButton::kQuality;
@@ -270,6 +271,49 @@ TEST_F(Strip, ANarrowedSpanStaysThroughEditsAWholeOneFollowsTheSpan) {
   EXPECT_EQ(table->GetEnd(), 500);
   graph.RemoveLayer(graph.GetLayer(3).GetObjectID());
   table->SyncLayerRows();
+}
+
+TEST_F(Strip, TheViewOptionsOpenAndCloseTheRowsByKind) {
+  ASSERT_EQ(ViewOptionItems().size(), 6u);
+  EXPECT_EQ(ViewOptionItems()[2], "");  // the separator
+  auto layerRow = [&](SInt32 i) { return table->FindLayerRow(graph.GetLayer(i).GetObjectID()); };
+  // Which groups of a layer are open, as "mep" letters; "-" for a closed layer row.
+  auto open = [&](SInt32 i) {
+    CLayerItem* row = layerRow(i);
+    if (!row->IsExpanded()) return std::string("-");
+    std::string out;
+    const struct {
+      OSType kind;
+      char letter;
+    } groups[] = {{CMattesGroupItem::kKind, 'm'},
+                  {CEffectGroupItem::kKind, 'e'},
+                  {CPropertiesGroupItem::kKind, 'p'}};
+    for (const auto& g : groups)
+      if (CLayerTimelineItem* group = row->FindGroup(g.kind); group && group->IsExpanded())
+        out += g.letter;
+    return out;
+  };
+  auto all = [&] { return open(0) + " " + open(1) + " " + open(2); };
+  EXPECT_EQ(all(), "- - -");
+  DoViewOption(*table, 1, false);
+  EXPECT_EQ(all(), "mep mep mep");  // groups never opened or closed show open
+  DoViewOption(*table, 2, false);
+  EXPECT_EQ(all(), "- - -");
+  DoViewOption(*table, 6, false);  // only open layers take it
+  EXPECT_EQ(all(), "- - -");
+  layerRow(1)->Expand();
+  DoViewOption(*table, 5, false);
+  EXPECT_EQ(all(), "- e -");
+  DoViewOption(*table, 4, true);  // Shift: every layer
+  EXPECT_EQ(all(), "m m m");
+  const SInt32 rows = table->CountRows();
+  for (SInt32 nothing : {0, 3, 7}) {
+    DoViewOption(*table, nothing, true);
+    EXPECT_EQ(all(), "m m m") << nothing;
+    EXPECT_EQ(table->CountRows(), rows) << nothing;
+  }
+  DoViewOption(*table, 6, false);
+  EXPECT_EQ(all(), "p p p");
 }
 
 }  // namespace

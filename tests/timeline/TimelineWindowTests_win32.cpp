@@ -2344,6 +2344,7 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
 // The front layer's row opened and its Properties group closed by their triangles, then "Add
 // Track Matte" twice from the layer's context menu: two matte rows under Mattes (the item stays
 // enabled with a matte there). The strip's quality override and Quality switch clicked, Ctrl+Z;
+// the view options' Expand All (build/timeline-viewoptions.png);
 // the window moved and enlarged and the span slider's right end dragged halfway in
 // (build/timeline-strip.png, build/timeline-span.png). Saved with Ctrl+S, the program quit and
 // started again on the project: the timeline in the same place and size with the same span, the
@@ -2450,6 +2451,25 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(soon(qualityOn)) << "Ctrl+Z did not put the quality back";
   EXPECT_TRUE(overrideOn());
+
+  // The view options' popup: "Expand All" opens the back layer's row too (its groups below it).
+  const COLORREF groupBack = RGB(233, 233, 233);
+  ASSERT_NE(At(300, Middle(8)), groupBack) << "a group row under Back before Expand All";
+  HWND options = nullptr;
+  for (int attempt = 0; attempt < 3 && options == nullptr; ++attempt) {
+    const POINT button = Screen(11, 11);
+    Press(button.x, button.y);
+    Release(button.x, button.y);
+    options = WaitFor([] { return PopupWithItems(5); }, 5000);
+    if (options == nullptr) closeMenus();
+  }
+  ASSERT_NE(options, nullptr) << "no view options menu of five items";
+  Sleep(300);
+  FrameShot("timeline-viewoptions.png");
+  ChooseItem(options, MenuBands(options)[0]);  // "Expand All"
+  EXPECT_TRUE(soon([&] { return At(300, Middle(8)) == groupBack; }))
+      << "Expand All did not open the back layer's row";
+  EXPECT_TRUE(layerAt(7));
 
   // A larger timeline, then the span slider's right end dragged halfway in: the ruler's frames
   // narrow to the bar's.
