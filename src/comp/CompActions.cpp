@@ -114,8 +114,8 @@ class RenderSwitchAction : public CompGraphAction {
   RenderSwitchAction(NodeGraph* graph, NodeGraph::RenderSwitch which, bool on)
       : CompGraphAction(graph), mWhich(which), mNew(on), mOld(on) {
     if (which < 0 || which >= NodeGraph::kRenderSwitchCount)
-      ThrowLException(kGenericError, "render switch action: switch {}, 0 to {} allowed",
-                      int(which), int(NodeGraph::kRenderSwitchCount) - 1);
+      ThrowLException(kGenericError, "render switch action: switch {}, 0 to {} allowed", int(which),
+                      int(NodeGraph::kRenderSwitchCount) - 1);
   }
   void Redo() override {
     NodeGraph& graph = FindGraph();
@@ -130,7 +130,7 @@ class RenderSwitchAction : public CompGraphAction {
   }
   void GetDescription(std::string& out) const override {
     static const char* const kNames[NodeGraph::kRenderSwitchCount] = {
-        "Global Motion Blur On/Off", "Composition Motion Blur", "Global Quality On/Off",
+        "Global Motion Blur On/Off", "Composition Motion Blur",   "Global Quality On/Off",
         "Composition Quality",       "Global Frame Blend On/Off", "Composition Frame Blend"};
     out = kNames[mWhich];
   }
@@ -142,8 +142,8 @@ class RenderSwitchAction : public CompGraphAction {
 
 }  // namespace
 
-std::unique_ptr<UndoAction> MakeRenderSwitchAction(NodeGraph* graph,
-                                                   NodeGraph::RenderSwitch which, bool on) {
+std::unique_ptr<UndoAction> MakeRenderSwitchAction(NodeGraph* graph, NodeGraph::RenderSwitch which,
+                                                   bool on) {
   return std::make_unique<RenderSwitchAction>(graph, which, on);
 }
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr SInt32 kHintFrameBlend = 974;   // "Frame Blend"
-constexpr SInt32 kHintMotionBlur = 975;   // "Motion Blur"
-constexpr SInt32 kHintQuality = 855;      // "High/low quality"
+constexpr SInt32 kHintFrameBlend = 974;  // "Frame Blend"
+constexpr SInt32 kHintMotionBlur = 975;  // "Motion Blur"
+constexpr SInt32 kHintQuality = 855;     // "High/low quality"
 
 }  // namespace
 
@@ -38,13 +38,26 @@ bool StripButtonAt(SInt16 timeLeft, SInt16 height, SInt16 h, SInt16 v, StripButt
 
 bool StripSwitchOf(StripButton button, NodeGraph::RenderSwitch* out) {
   switch (button) {
-    case StripButton::kQuality: *out = NodeGraph::kCompQuality; return true;
-    case StripButton::kQualityOverride: *out = NodeGraph::kQualityOverride; return true;
-    case StripButton::kMotionBlur: *out = NodeGraph::kCompMotionBlur; return true;
-    case StripButton::kMotionBlurOverride: *out = NodeGraph::kMotionBlurOverride; return true;
-    case StripButton::kFrameBlend: *out = NodeGraph::kCompFrameBlend; return true;
-    case StripButton::kFrameBlendOverride: *out = NodeGraph::kFrameBlendOverride; return true;
-    default: return false;
+    case StripButton::kQuality:
+      *out = NodeGraph::kCompQuality;
+      return true;
+    case StripButton::kQualityOverride:
+      *out = NodeGraph::kQualityOverride;
+      return true;
+    case StripButton::kMotionBlur:
+      *out = NodeGraph::kCompMotionBlur;
+      return true;
+    case StripButton::kMotionBlurOverride:
+      *out = NodeGraph::kMotionBlurOverride;
+      return true;
+    case StripButton::kFrameBlend:
+      *out = NodeGraph::kCompFrameBlend;
+      return true;
+    case StripButton::kFrameBlendOverride:
+      *out = NodeGraph::kFrameBlendOverride;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -55,10 +68,14 @@ bool IsStripButtonOn(const NodeGraph& graph, StripButton button) {
 
 bool IsStripButtonEnabled(const NodeGraph& graph, StripButton button) {
   switch (button) {
-    case StripButton::kQuality: return graph.GetRenderSwitch(NodeGraph::kQualityOverride);
-    case StripButton::kMotionBlur: return graph.GetRenderSwitch(NodeGraph::kMotionBlurOverride);
-    case StripButton::kFrameBlend: return graph.GetRenderSwitch(NodeGraph::kFrameBlendOverride);
-    default: return true;
+    case StripButton::kQuality:
+      return graph.GetRenderSwitch(NodeGraph::kQualityOverride);
+    case StripButton::kMotionBlur:
+      return graph.GetRenderSwitch(NodeGraph::kMotionBlurOverride);
+    case StripButton::kFrameBlend:
+      return graph.GetRenderSwitch(NodeGraph::kFrameBlendOverride);
+    default:
+      return true;
   }
 }
 
@@ -82,9 +99,8 @@ std::unique_ptr<UndoAction> DeleteSelectedLayersAction(const CLayerTimelineTable
 }
 
 const std::vector<std::string>& ViewOptionItems() {
-  static const std::vector<std::string> items{"Expand All",     "Contract All",  "",
-                                              "Expand Mattes",  "Expand Effects",
-                                              "Expand Properties"};
+  static const std::vector<std::string> items{
+      "Expand All", "Contract All", "", "Expand Mattes", "Expand Effects", "Expand Properties"};
   return items;
 }
 

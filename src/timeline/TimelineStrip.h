@@ -1,7 +1,7 @@
 // The timeline window's button strip: the view options' popup and the composition's render
-// switches with their overrides at the top left, and the Delete Layer button at the bottom left. Where each button
-// sits, what it shows, whether it takes clicks and the step it posts live here; the window draws
-// them and hands the presses on.
+// switches with their overrides at the top left, and the Delete Layer button at the bottom left.
+// Where each button sits, what it shows, whether it takes clicks and the step it posts live here;
+// the window draws them and hands the presses on.
 #pragma once
 
 #include <memory>

@@ -17,8 +17,8 @@
 #include "timeline/LayerCommands.h"
 #include "timeline/TimeRuler.h"
 #include "timeline/TimeSpanSlider.h"
-#include "timeline/TimelineStrip.h"
 #include "timeline/TimelineContextMenu.h"
+#include "timeline/TimelineStrip.h"
 #include "timeline/TransferModeMenu.h"
 #include "ui/bin/BinDragFlavor.h"
 
@@ -521,12 +521,23 @@ void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
     const bool on = IsStripButtonOn(graph, p.button);
     const char* glyph = nullptr;
     switch (p.button) {
-      case StripButton::kViewOptions: glyph = "v"; break;
-      case StripButton::kQuality: glyph = "Q"; break;
-      case StripButton::kMotionBlur: glyph = "M"; break;
-      case StripButton::kFrameBlend: glyph = "F"; break;
-      case StripButton::kDeleteLayer: glyph = "x"; break;
-      default: break;
+      case StripButton::kViewOptions:
+        glyph = "v";
+        break;
+      case StripButton::kQuality:
+        glyph = "Q";
+        break;
+      case StripButton::kMotionBlur:
+        glyph = "M";
+        break;
+      case StripButton::kFrameBlend:
+        glyph = "F";
+        break;
+      case StripButton::kDeleteLayer:
+        glyph = "x";
+        break;
+      default:
+        break;
     }
     if (glyph == nullptr) {
       // An override: a small bar, filled while on.
@@ -569,11 +580,13 @@ void TimelineWindow::Impl::DrawSpanBand(HDC dc, int width, int height) {
   const int middle = top + (bottom - top) / 2;
   Fill(dc, mSpan.GetLeft(), middle, mSpan.GetRight(), middle + 1, RGB(120, 120, 120));
   // The grips: a line at each end of the bar with its ridge inside.
-  for (const int x : {int(left), right - 1}) Fill(dc, x, top + 1, x + 1, bottom - 1, RGB(40, 40, 40));
+  for (const int x : {int(left), right - 1})
+    Fill(dc, x, top + 1, x + 1, bottom - 1, RGB(40, 40, 40));
   Fill(dc, left + 3, top + 3, left + 4, bottom - 3, RGB(40, 40, 40));
   Fill(dc, right - 4, top + 3, right - 3, bottom - 3, RGB(40, 40, 40));
   const SInt16 now = mSpan.ValueToPixel(mSpan.GetValue());
-  if (now >= mSpan.GetLeft() && now < mSpan.GetRight()) Fill(dc, now, top, now + 1, bottom, kTimeLineColor);
+  if (now >= mSpan.GetLeft() && now < mSpan.GetRight())
+    Fill(dc, now, top, now + 1, bottom, kTimeLineColor);
 }
 
 void TimelineWindow::Impl::PressStrip(StripButton button) {
@@ -974,8 +987,8 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   const bool shift = (keys & MK_SHIFT) != 0;
   const int clientHeight = ClientHeight();
   if (StripButton button; (y < kRulerHeight || y >= clientHeight - kSpanBandHeight) &&
-                          StripButtonAt(table.GetTimeColumnLeft(), SInt16(clientHeight),
-                                        SInt16(x), SInt16(y), &button)) {
+                          StripButtonAt(table.GetTimeColumnLeft(), SInt16(clientHeight), SInt16(x),
+                                        SInt16(y), &button)) {
     PressStrip(button);
     return;
   }
@@ -1378,8 +1391,8 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) {
           const int width = LOWORD(lParam), height = HIWORD(lParam);
-          self->mTable->ResizeFrameTo(
-              SInt16(width), SInt16(std::max(0, height - kRulerHeight - kSpanBandHeight)));
+          self->mTable->ResizeFrameTo(SInt16(width),
+                                      SInt16(std::max(0, height - kRulerHeight - kSpanBandHeight)));
           InvalidateRect(window, nullptr, FALSE);
         }
         break;

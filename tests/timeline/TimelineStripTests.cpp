@@ -220,12 +220,18 @@ TEST_F(Strip, TheButtonsSitWhereTheWindowPutsThem) {
     bool hit;
     StripButton button;
   } cases[] = {
-      {205, 8, true, StripButton::kFrameBlend},  {219, 22, true, StripButton::kFrameBlend},
-      {207, 2, true, StripButton::kFrameBlendOverride}, {230, 4, true, StripButton::kMotionBlurOverride},
-      {250, 15, true, StripButton::kQuality},   {349, 290, false, StripButton::kQuality},
-      {365, 299, true, StripButton::kDeleteLayer}, {204, 8, false, StripButton::kQuality},
-      {379, 290, false, StripButton::kQuality},  {4, 4, true, StripButton::kViewOptions},
-      {18, 18, true, StripButton::kViewOptions}, {19, 18, false, StripButton::kQuality},
+      {205, 8, true, StripButton::kFrameBlend},
+      {219, 22, true, StripButton::kFrameBlend},
+      {207, 2, true, StripButton::kFrameBlendOverride},
+      {230, 4, true, StripButton::kMotionBlurOverride},
+      {250, 15, true, StripButton::kQuality},
+      {349, 290, false, StripButton::kQuality},
+      {365, 299, true, StripButton::kDeleteLayer},
+      {204, 8, false, StripButton::kQuality},
+      {379, 290, false, StripButton::kQuality},
+      {4, 4, true, StripButton::kViewOptions},
+      {18, 18, true, StripButton::kViewOptions},
+      {19, 18, false, StripButton::kQuality},
   };
   for (const auto& c : cases) {
     StripButton at = StripButton::kQuality;

@@ -287,8 +287,9 @@ TEST_F(ProjectFile, AnOpenCurveEditorIsSavedAndReopened) {
 }
 
 // A save while the timeline window exists writes its state after the composition view's (the
-// golden known-v4-timeline.cpj, a seed of the project file's fuzz target too); the read keeps it and applies it once the compositions' windows are open. Without the window the
-// flag is 0 and the file is the golden one, which reads with no state.
+// golden known-v4-timeline.cpj, a seed of the project file's fuzz target too); the read keeps it
+// and applies it once the compositions' windows are open. Without the window the flag is 0 and the
+// file is the golden one, which reads with no state.
 TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
   static std::vector<TimelineWindowState> applied;
   applied.clear();
