@@ -236,7 +236,9 @@ TEST_F(Strip, TheButtonsSitWhereTheWindowPutsThem) {
   for (const auto& c : cases) {
     StripButton at = StripButton::kQuality;
     EXPECT_EQ(StripButtonAt(timeLeft, height, c.h, c.v, &at), c.hit) << c.h << "," << c.v;
-    if (c.hit) EXPECT_EQ(at, c.button) << c.h << "," << c.v;
+    if (c.hit) {
+      EXPECT_EQ(at, c.button) << c.h << "," << c.v;
+    }
   }
 }
 
