@@ -109,6 +109,46 @@ std::unique_ptr<UndoAction> MakeLayerQualityAction(NodeGraph* graph, const Objec
 
 namespace {
 
+class RenderSwitchAction : public CompGraphAction {
+ public:
+  RenderSwitchAction(NodeGraph* graph, NodeGraph::RenderSwitch which, bool on)
+      : CompGraphAction(graph), mWhich(which), mNew(on), mOld(on) {
+    if (which < 0 || which >= NodeGraph::kRenderSwitchCount)
+      ThrowLException(kGenericError, "render switch action: switch {}, 0 to {} allowed", int(which),
+                      int(NodeGraph::kRenderSwitchCount) - 1);
+  }
+  void Redo() override {
+    NodeGraph& graph = FindGraph();
+    mOld = graph.GetRenderSwitch(mWhich);
+    graph.SetRenderSwitch(mWhich, mNew);
+    graph.MarkDirty();
+  }
+  void Undo() override {
+    NodeGraph& graph = FindGraph();
+    graph.SetRenderSwitch(mWhich, mOld);
+    graph.MarkDirty();
+  }
+  void GetDescription(std::string& out) const override {
+    static const char* const kNames[NodeGraph::kRenderSwitchCount] = {
+        "Global Motion Blur On/Off", "Composition Motion Blur",   "Global Quality On/Off",
+        "Composition Quality",       "Global Frame Blend On/Off", "Composition Frame Blend"};
+    out = kNames[mWhich];
+  }
+
+ private:
+  NodeGraph::RenderSwitch mWhich;
+  bool mNew, mOld;
+};
+
+}  // namespace
+
+std::unique_ptr<UndoAction> MakeRenderSwitchAction(NodeGraph* graph, NodeGraph::RenderSwitch which,
+                                                   bool on) {
+  return std::make_unique<RenderSwitchAction>(graph, which, on);
+}
+
+namespace {
+
 class PaintLayerAction : public CompGraphAction {
  public:
   PaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on)

@@ -93,6 +93,11 @@ std::unique_ptr<UndoAction> MakeLayerLockAction(NodeGraph* graph, const ObjectID
 std::unique_ptr<UndoAction> MakeFrameBlendAction(NodeGraph* graph, const ObjectID& layer, bool on);
 std::unique_ptr<UndoAction> MakeLayerQualityAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool high);
+// One of the composition's render switches (the timeline's strip): "Global Quality On/Off",
+// "Composition Quality", "Global Motion Blur On/Off", "Composition Motion Blur", "Global Frame
+// Blend On/Off", "Composition Frame Blend".
+std::unique_ptr<UndoAction> MakeRenderSwitchAction(NodeGraph* graph, NodeGraph::RenderSwitch which,
+                                                   bool on);
 // The layer made the composition's paint layer (on) or no longer one (off). Undo gives the role
 // back to the layer that had it, when the composition still holds it.
 std::unique_ptr<UndoAction> MakePaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on);

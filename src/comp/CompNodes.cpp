@@ -160,14 +160,20 @@ CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& conte
   if (matrices.empty()) return placed;
   ResampleCheck check(graph.GetInterruptChecker());
   ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
-  ResampleBlit(src, dst, mHighQuality ? 1 : 0, matrices.data(), UInt32(matrices.size()),
+  ResampleBlit(src, dst, HighQualityNow() ? 1 : 0, matrices.data(), UInt32(matrices.size()),
                &placed->mBounds, 255, 0, 0, 0, &check, 0, 0.5, kCompositeOpCopy);
   return placed;
 }
 
 bool GeometryNode::BlursNow() const {
   const NodeGraph* graph = GetNodeGraph();
-  return mMotionBlur && (graph == nullptr || graph->IsMotionBlurSwitchOn());
+  if (graph == nullptr) return mMotionBlur;
+  return graph->LayerBlurs(mMotionBlur) && graph->IsMotionBlurSwitchOn();
+}
+
+bool GeometryNode::HighQualityNow() const {
+  const NodeGraph* graph = GetNodeGraph();
+  return graph == nullptr ? mHighQuality : graph->LayerHighQuality(mHighQuality);
 }
 
 void GeometryNode::AppendOwnKey(CacheID& id, const Time& t) {
@@ -175,7 +181,7 @@ void GeometryNode::AppendOwnKey(CacheID& id, const Time& t) {
   id.AppendByte(',');
   id.AppendBool(BlursNow());
   // Only the nearest-pixel placement marks the key: high-quality keys stay as they were.
-  if (!mHighQuality) id.AppendByte('n');
+  if (!HighQualityNow()) id.AppendByte('n');
   if (BlursNow()) {
     // The blur samples values on both sides of t: their texts enter the key too.
     for (const Matrix3x3d& m : GetSampleMatrices(t, {0, 0, 0, 0}))

@@ -75,6 +75,8 @@ class GeometryNode : public CompNode {
   void SetHighQuality(bool on) { mHighQuality = on; }
   // The layer's switch while the composition's render switch lets it blur.
   bool BlursNow() const;
+  // The layer's quality switch, or the composition's while its quality override is on.
+  bool HighQualityNow() const;
   // Matrices from composition pixels to layer pixels, one per shutter sample (one without
   // blur). The anchor's percent counts in the layer clip's frame (in `layerBounds` without a
   // clip). A sample whose scale has a zero factor shows nothing and gives no matrix.

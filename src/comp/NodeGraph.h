@@ -86,6 +86,27 @@ class NodeGraph : public ParameterGraph {
   // Off, no layer blurs whatever its own switch says (a render without motion blur).
   bool IsMotionBlurSwitchOn() const { return mMotionBlurSwitch; }
   void SetMotionBlurSwitch(bool on) { mMotionBlurSwitch = on; }
+  // The composition-wide render switches of the timeline's strip. While an override is on, the
+  // composition's value stands for every layer's own switch (quality and motion blur; frame
+  // blending is kept and shown, not rendered); while it is off, each layer's own switch counts.
+  enum RenderSwitch {
+    kMotionBlurOverride,
+    kCompMotionBlur,
+    kQualityOverride,
+    kCompQuality,
+    kFrameBlendOverride,
+    kCompFrameBlend,
+    kRenderSwitchCount
+  };
+  bool GetRenderSwitch(RenderSwitch which) const { return mRenderSwitches[which]; }
+  void SetRenderSwitch(RenderSwitch which, bool on) { mRenderSwitches[which] = on; }
+  // A layer's switch as the render takes it: the composition's while its override is on.
+  bool LayerBlurs(bool layerSwitch) const {
+    return mRenderSwitches[kMotionBlurOverride] ? mRenderSwitches[kCompMotionBlur] : layerSwitch;
+  }
+  bool LayerHighQuality(bool layerSwitch) const {
+    return mRenderSwitches[kQualityOverride] ? mRenderSwitches[kCompQuality] : layerSwitch;
+  }
   bool IsBackgroundTransparent() const { return mTransparent; }
   void SetBackgroundFlag(bool transparent) { mTransparent = transparent; }
   const RGBColor& GetBackgroundColor() const { return mBackground; }
@@ -153,6 +174,7 @@ class NodeGraph : public ParameterGraph {
   bool mDirty = false;
   bool mTransparent = false;
   bool mMotionBlurSwitch = true;
+  bool mRenderSwitches[kRenderSwitchCount] = {false, false, false, true, false, false};
   SInt32 mFieldMode = 1;
   RGBColor mBackground{0, 0, 0};
 };

@@ -1084,11 +1084,23 @@ void CLayerTimelineTable::RecalcScale() {
   }
   // Never a window of no frames: the pixel mapping divides by its length.
   last = std::max(last, first + 1);
+  // A window narrowed by the span slider stays as it was, within the new span; a whole one
+  // follows the span.
+  const bool whole = GetStart() <= GetMinimum() && GetEnd() >= GetMaximum();
+  const SInt32 start = GetStart(), end = GetEnd();
   SetMinimum(first);
   SetMaximum(last);
   SetStart(first);
   SetEnd(last);
+  if (!whole) SetVisibleSpan(start, end);
   CRangeIndicator::SetValue(std::clamp(mGraph->TimeToFrame(mGraph->GetCurrentTime()), first, last));
+}
+
+void CLayerTimelineTable::SetVisibleSpan(SInt32 first, SInt32 last) {
+  first = std::clamp(first, GetMinimum(), GetMaximum() - 1);
+  last = std::clamp(last, first + 1, GetMaximum());
+  SetStart(first);
+  SetEnd(last);
 }
 
 void CLayerTimelineTable::SetCurrentFrame(SInt32 frame) {

@@ -458,6 +458,8 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // kMinimumSpan frames, never none).
   void RecalcScale();
   SInt32 GetCurrentFrame() const { return CRangeIndicator::GetValue(); }
+  // The frames the time column shows, kept inside the span and at least two frames apart.
+  void SetVisibleSpan(SInt32 first, SInt32 last);
   // Sets the composition's current time to the frame (clamped to the span).
   void SetCurrentFrame(SInt32 frame);
   Time FrameToTime(SInt32 frame) const { return mGraph->FrameToTime(frame); }

@@ -16,7 +16,9 @@
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimeRuler.h"
+#include "timeline/TimeSpanSlider.h"
 #include "timeline/TimelineContextMenu.h"
+#include "timeline/TimelineStrip.h"
 #include "timeline/TransferModeMenu.h"
 #include "ui/bin/BinDragFlavor.h"
 
@@ -222,6 +224,18 @@ class TimelineWindow::Impl {
     UpdateWindow(mWindow);
   }
   int RowTop(SInt32 row) const { return kRulerHeight + (row - 1) * kRowHeight; }
+  // The strip's switches over the names and the band under the rows.
+  void DrawStrip(HDC dc, int height);
+  void DrawSpanBand(HDC dc, int width, int height);
+  void PressStrip(StripButton button);
+  // The span slider as the table is: its frame, the span, the shown frames, the current frame.
+  void SyncSpanSlider();
+  void DragSpanSlider(int x, int y);
+  int ClientHeight() const {
+    RECT client;
+    GetClientRect(mWindow, &client);
+    return client.bottom;
+  }
 
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -262,6 +276,7 @@ class TimelineWindow::Impl {
   int mDropLineLeft = 0;
   class DropTarget;
   DropTarget* mDropTarget = nullptr;
+  CTimeSpanSlider mSpan;
 };
 
 // The window's OLE drop target: only the program's own clip rows are taken.
@@ -463,7 +478,7 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
   }
   SPaneInfo info{};
   info.width = SInt16(width);
-  info.height = SInt16(height - kRulerHeight);
+  info.height = SInt16(height - kRulerHeight - kSpanBandHeight);
   info.visible = true;
   info.enabled = true;
   mTable = std::make_unique<CLayerTimelineTable>(info);
@@ -475,8 +490,10 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
   // Inside the program's frame, among its documents, when it has an MDI client; else on its own.
   const bool child = mdiClient != nullptr;
   mMDIChild = child;
-  const DWORD style = child ? WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS
-                            : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  const DWORD style =
+      child ? WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_THICKFRAME | WS_MAXIMIZEBOX
+            : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME |
+                  WS_MAXIMIZEBOX;
   const DWORD exStyle = child ? WS_EX_MDICHILD : 0;
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   mWindow = CreateWindowExA(exStyle, kWindowClass, title.c_str(), style, left, top,
@@ -537,7 +554,11 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   Fill(dc, now - 15, 1, now + 16, 15, RGB(255, 255, 255));
   Text(dc, now, 2, ThumbLabelText(table.GetCurrentFrame()), kTimeLineColor, TA_CENTER);
 
-  // The rows.
+  DrawStrip(dc, height);
+  DrawSpanBand(dc, width, height);
+
+  // The rows, above the band.
+  IntersectClipRect(dc, 0, kRulerHeight, width, height - kSpanBandHeight);
   Fill(dc, 0, kRulerHeight, outline, height, kOutlineBack);
   Fill(dc, outline, kRulerHeight, width, height, kStripBack);
   for (SInt32 row = 1; row <= table.CountRows(); ++row) {
@@ -677,7 +698,127 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       Fill(dc, width - 1 - i, y - 4 + i, width - i, y + 4 - i, kInsertionColor);
     }
   }
+  SelectClipRgn(dc, nullptr);
   SelectObject(dc, oldFont);
+}
+
+void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
+  const SInt16 timeLeft = mTable->GetTimeColumnLeft();
+  // Left of the ruler's thumb at the first frame.
+  Fill(dc, 0, 0, timeLeft - 15, kRulerHeight, kOutlineBack);
+  Fill(dc, 0, kRulerHeight - 1, timeLeft - 15, kRulerHeight, kSeparator);
+  const NodeGraph& graph = *mTable->GetCompGraph();
+  for (const StripButtonPlace& p : StripButtonPlaces(timeLeft, SInt16(height))) {
+    const RECT r{p.left, p.top, p.left + p.width, p.top + p.height};
+    const bool enabled = IsStripButtonEnabled(graph, p.button);
+    const bool on = IsStripButtonOn(graph, p.button);
+    const char* glyph = nullptr;
+    switch (p.button) {
+      case StripButton::kViewOptions:
+        glyph = "v";
+        break;
+      case StripButton::kQuality:
+        glyph = "Q";
+        break;
+      case StripButton::kMotionBlur:
+        glyph = "M";
+        break;
+      case StripButton::kFrameBlend:
+        glyph = "F";
+        break;
+      case StripButton::kDeleteLayer:
+        glyph = "x";
+        break;
+      default:
+        break;
+    }
+    if (glyph == nullptr) {
+      // An override: a small bar, filled while on.
+      Fill(dc, r.left, r.top, r.right, r.bottom, RGB(110, 110, 110));
+      Fill(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1,
+           on ? TimelineWindow::kOverrideOnColor : RGB(250, 250, 250));
+      continue;
+    }
+    if (p.button == StripButton::kDeleteLayer || p.button == StripButton::kViewOptions) {
+      GlyphButton(dc, r, glyph, true);
+      continue;
+    }
+    // A switch: pushed in and lit while on, its letter grey while its override is off.
+    Fill(dc, r.left, r.top, r.right, r.bottom, RGB(110, 110, 110));
+    Fill(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1,
+         on ? TimelineWindow::kSwitchOnColor : RGB(245, 245, 245));
+    SetTextColor(dc, enabled ? RGB(0, 0, 0) : RGB(0xA0, 0xA0, 0xA0));
+    RECT label = r;
+    DrawTextA(dc, glyph, -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+}
+
+void TimelineWindow::Impl::SyncSpanSlider() {
+  const CLayerTimelineTable& table = *mTable;
+  const RECT r = SpanSliderRect(table.GetTimeColumnLeft(), table.GetColWidth(3), ClientHeight());
+  mSpan.SetFrame(SInt16(r.left), SInt16(r.top), SInt16(r.right), SInt16(r.bottom));
+  mSpan.SetRange(table.GetMinimum(), table.GetMaximum(), table.GetStart(), table.GetEnd());
+  mSpan.SetValue(std::clamp(table.GetCurrentFrame(), table.GetMinimum(), table.GetMaximum()));
+}
+
+void TimelineWindow::Impl::DrawSpanBand(HDC dc, int width, int height) {
+  Fill(dc, 0, height - kSpanBandHeight, width, height, kRulerBack);
+  Fill(dc, 0, height - kSpanBandHeight, width, height - kSpanBandHeight + 1, kSeparator);
+  SyncSpanSlider();
+  const SInt16 top = mSpan.GetTop(), bottom = mSpan.GetBottom();
+  Fill(dc, mSpan.GetLeft(), top, mSpan.GetRight(), bottom, RGB(205, 205, 205));
+  SInt16 left = 0, right = 0;
+  mSpan.GetBarRect(left, right);
+  Fill(dc, left, top + 1, right, bottom - 1, TimelineWindow::kSpanBarColor);
+  const int middle = top + (bottom - top) / 2;
+  Fill(dc, mSpan.GetLeft(), middle, mSpan.GetRight(), middle + 1, RGB(120, 120, 120));
+  // The grips: a line at each end of the bar with its ridge inside.
+  for (const int x : {int(left), right - 1})
+    Fill(dc, x, top + 1, x + 1, bottom - 1, RGB(40, 40, 40));
+  Fill(dc, left + 3, top + 3, left + 4, bottom - 3, RGB(40, 40, 40));
+  Fill(dc, right - 4, top + 3, right - 3, bottom - 3, RGB(40, 40, 40));
+  const SInt16 now = mSpan.ValueToPixel(mSpan.GetValue());
+  if (now >= mSpan.GetLeft() && now < mSpan.GetRight())
+    Fill(dc, now, top, now + 1, bottom, kTimeLineColor);
+}
+
+void TimelineWindow::Impl::PressStrip(StripButton button) {
+  NodeGraph& graph = *mTable->GetCompGraph();
+  switch (button) {
+    case StripButton::kDeleteLayer:
+      Post(DeleteSelectedLayersAction(*mTable));
+      return;
+    case StripButton::kViewOptions: {
+      const RECT r{4, 4, 19, 19};
+      const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      const UINT item = PopUpMenu(r, ViewOptionItems(), 0, true);
+      if (item != 0) {
+        DoViewOption(*mTable, SInt32(item), shift);
+        Redraw();
+      }
+      return;
+    }
+    default:
+      Post(StripToggleAction(graph, button));
+      Redraw();
+      return;
+  }
+}
+
+void TimelineWindow::Impl::DragSpanSlider(int x, int y) {
+  SyncSpanSlider();
+  const auto spot = mSpan.FindHotSpot(SInt16(x), SInt16(y));
+  if (spot == CTimeSpanSlider::kNoSpot) return;
+  mSpan.BeginDrag(spot, SInt16(x));
+  // Followed within 100 pixels above and below the slider, at any column.
+  const int top = mSpan.GetTop() - 100, bottom = mSpan.GetBottom() + 100;
+  TrackPoint([&](int px, int py) {
+    if (py < top || py >= bottom) return;
+    if (!mSpan.DragTo(SInt16(std::clamp(px, -32000, 32000)))) return;
+    mTable->SetVisibleSpan(mSpan.GetStart(), mSpan.GetEnd());
+    Redraw();
+  });
+  if (mSpan.EndDrag() && mChanged) mChanged();
 }
 
 RECT TimelineWindow::Impl::MattePopupRect(SInt32 row, int left, int width) const {
@@ -1037,6 +1178,18 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   EndValueEdit(false);
   CLayerTimelineTable& table = *mTable;
   const bool shift = (keys & MK_SHIFT) != 0;
+  const int clientHeight = ClientHeight();
+  if (StripButton button; (y < kRulerHeight || y >= clientHeight - kSpanBandHeight) &&
+                          StripButtonAt(table.GetTimeColumnLeft(), SInt16(clientHeight), SInt16(x),
+                                        SInt16(y), &button)) {
+    PressStrip(button);
+    return;
+  }
+  if (y >= clientHeight - kSpanBandHeight) {
+    DragSpanSlider(x, y);
+    return;
+  }
+  if (y < kRulerHeight && x < table.GetTimeColumnLeft() - 15) return;
   if (y < kRulerHeight) {
     auto scrub = [&](int at) {
       table.SetCurrentFrame(table.PixelToValue(SInt16(std::clamp(at, -32000, 32000))));
@@ -1444,6 +1597,25 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
     switch (message) {
       case WM_ERASEBKGND:
         return 1;
+      case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+          const int width = LOWORD(lParam), height = HIWORD(lParam);
+          self->mTable->ResizeFrameTo(SInt16(width),
+                                      SInt16(std::max(0, height - kRulerHeight - kSpanBandHeight)));
+          InvalidateRect(window, nullptr, FALSE);
+        }
+        break;
+      case WM_GETMINMAXINFO: {
+        // The names, the switches and a time column of some width; the strip and a row or two.
+        RECT least{0, 0, self->mTable->GetTimeColumnLeft() + 80,
+                   kRulerHeight + kSpanBandHeight + 2 * kRowHeight};
+        AdjustWindowRectEx(&least, DWORD(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
+                           DWORD(GetWindowLongPtrA(window, GWL_EXSTYLE)));
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = least.right - least.left;
+        info->ptMinTrackSize.y = least.bottom - least.top;
+        break;
+      }
       case WM_PAINT: {
         // Rows of layers gone since the last look go before anything draws them.
         if (GetCapture() != window && self->mValueField == nullptr) self->mTable->SyncLayerRows();
@@ -1570,3 +1742,20 @@ void TimelineWindow::SetSuperCommander(std::function<LCommander*()> super) {
 }
 CLayerTimelineTable& TimelineWindow::GetTable() { return *mImpl->mTable; }
 void TimelineWindow::Sync() { mImpl->Sync(); }
+
+void TimelineWindow::GetVisibleSpan(SInt32* first, SInt32* last) const {
+  *first = mImpl->mTable->GetStart();
+  *last = mImpl->mTable->GetEnd();
+}
+
+void TimelineWindow::SetVisibleSpan(SInt32 first, SInt32 last) {
+  mImpl->mTable->SetVisibleSpan(first, last);
+  mImpl->Redraw();
+}
+
+void TimelineWindow::GetLayerAreaCentre(SInt32* h, SInt32* v) const {
+  RECT client;
+  GetClientRect(mImpl->mWindow, &client);
+  *h = client.right / 2;
+  *v = std::max(0, int(client.bottom) - kRulerHeight - kSpanBandHeight) / 2;
+}

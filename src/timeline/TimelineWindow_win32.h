@@ -6,7 +6,11 @@
 // to the previous or next key (an arrow without a key on its side is grey and does nothing); on a
 // key in a parameter's strip it selects the key (Shift adds) and drags the selected keys in time;
 // beside the keys of any row but a layer's it drags a rubber band whose keys become the selection
-// (Shift adds them to it); on a row's triangle it opens or closes the row; on a layer
+// (Shift adds them to it); on a switch of the strip over the names it turns the composition's
+// render switch over (the big ones only while their override is on), on the view options' button
+// it opens their menu (Expand All, Contract All, Expand Mattes, Effects or Properties), on Delete
+// Layer it deletes the selected layers; on the span slider's bar it moves the shown frames, on
+// its ends their first or last; on a row's triangle it opens or closes the row; on a layer
 // row's transfer mode popup it opens the menu of modes; on an effect row's switch it turns the
 // effect off or on; on a parameter's box it turns it over, on its popup it opens the menu of its
 // items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds), and
@@ -33,8 +37,17 @@ class LCommander;
 
 class TimelineWindow {
  public:
-  // Where things are, in client pixels: the ruler over the table, whose rows start below it.
+  // Where things are, in client pixels: the ruler over the table, whose rows start below it, and
+  // under the rows a band with the Delete Layer button and the span slider. The
+  // composition's render switches sit over the names, left of the ruler (timeline/TimelineStrip.h
+  // places them).
   static constexpr int kRulerHeight = 24;
+  static constexpr int kSpanBandHeight = 16;
+  // The span slider over the time column's pixels, one pixel above the window's bottom.
+  static RECT SpanSliderRect(int timeLeft, int timeWidth, int clientHeight) {
+    return RECT{timeLeft + 5, clientHeight - kSpanBandHeight + 1, timeLeft + timeWidth,
+                clientHeight - 1};
+  }
   static constexpr int kIndentStep = 14;
   // A row's content starts at its indent: the triangle, then the name 14 pixels on. An effect
   // row has its switch first (CEffectItem::kSwitchInset on) and its triangle this far in.
@@ -55,6 +68,10 @@ class TimelineWindow {
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
   static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
+  // The strip's switches while on: an override's bar, a big switch's face; the span slider's bar.
+  static constexpr COLORREF kOverrideOnColor = RGB(230, 160, 30);
+  static constexpr COLORREF kSwitchOnColor = RGB(250, 215, 120);
+  static constexpr COLORREF kSpanBarColor = RGB(150, 170, 205);
   // The marker between layer blocks where dragged layer rows would drop.
   static constexpr COLORREF kInsertionColor = RGB(20, 20, 160);
   // The navigator's arrows, with and without a key on their side, and the keys' rubber band.
@@ -82,6 +99,11 @@ class TimelineWindow {
   // While `super` answers none the window takes its keys itself and the menus pass it by.
   void SetSuperCommander(std::function<LCommander*()> super);
   CLayerTimelineTable& GetTable();
+  // The frames the time column shows (the span slider's bar), and the middle of the layer area in
+  // the table's image (h, v: the rows scroll with no bar, so v is half the area's height).
+  void GetVisibleSpan(SInt32* first, SInt32* last) const;
+  void SetVisibleSpan(SInt32 first, SInt32 last);
+  void GetLayerAreaCentre(SInt32* h, SInt32* v) const;
   // After the composition changed elsewhere (undo): the rows follow and the window redraws.
   void Sync();
 

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -2441,9 +2442,13 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
 
 // The front layer's row opened and its Properties group closed by their triangles, then "Add
 // Track Matte" twice from the layer's context menu: two matte rows under Mattes (the item stays
-// enabled with a matte there). Saved with Ctrl+S, the program quit and started again on the
-// project: the rows open as they were left, both mattes under the open Mattes group, Properties
-// closed (build/timeline-twomattes.png, build/timeline-reopened.png).
+// enabled with a matte there). The strip's quality override and Quality switch clicked, Ctrl+Z;
+// the view options' Expand All (build/timeline-viewoptions.png);
+// the window moved and enlarged and the span slider's right end dragged halfway in
+// (build/timeline-strip.png, build/timeline-span.png). Saved with Ctrl+S, the program quit and
+// started again on the project: the timeline in the same place and size with the same span, the
+// rows open as they were left, both mattes under the open Mattes group, Properties closed
+// (build/timeline-twomattes.png, build/timeline-reopened.png).
 TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProject) {
   OpenModeProject();
   if (HasFatalFailure()) return;
@@ -2521,6 +2526,96 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   Sleep(300);
   FrameShot("timeline-twomattes.png");
 
+  // The strip: the Quality switch takes no click while its override is off; the override's click
+  // lets it, its click turns the composition's quality low, and Ctrl+Z puts it back.
+  auto overrideOn = [&] { return At(252, 4) == TimelineWindow::kOverrideOnColor; };
+  auto qualityOn = [&] { return At(246, 9) == TimelineWindow::kSwitchOnColor; };
+  auto soon = [&](const std::function<bool()>& done) {
+    return WaitFor([&] { return done() ? HWND(1) : nullptr; }, 3000) != nullptr;
+  };
+  ASSERT_FALSE(overrideOn());
+  ASSERT_TRUE(qualityOn()) << "a new composition's quality is high";
+  ClickAt(252, 15);
+  Sleep(400);
+  EXPECT_TRUE(qualityOn()) << "the Quality switch took a click with its override off";
+  ClickAt(252, 4);
+  EXPECT_TRUE(soon(overrideOn)) << "the quality override did not come on";
+  ClickAt(252, 15);
+  EXPECT_TRUE(soon([&] { return !qualityOn(); })) << "the composition's quality did not go low";
+  Sleep(800);
+  EXPECT_FALSE(qualityOn()) << "the composition's quality went back up";
+  Shot("timeline-strip.png");
+  EXPECT_FALSE(qualityOn()) << "the composition's quality went back up at the shot";
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(soon(qualityOn)) << "Ctrl+Z did not put the quality back";
+  EXPECT_TRUE(overrideOn());
+
+  // The view options' popup: "Expand All" opens the back layer's row too (its groups below it).
+  const COLORREF groupBack = RGB(233, 233, 233);
+  ASSERT_NE(At(300, Middle(8)), groupBack) << "a group row under Back before Expand All";
+  HWND options = nullptr;
+  for (int attempt = 0; attempt < 3 && options == nullptr; ++attempt) {
+    const POINT button = Screen(11, 11);
+    Press(button.x, button.y);
+    Release(button.x, button.y);
+    options = WaitFor([] { return PopupWithItems(5); }, 5000);
+    if (options == nullptr) closeMenus();
+  }
+  ASSERT_NE(options, nullptr) << "no view options menu of five items";
+  Sleep(300);
+  FrameShot("timeline-viewoptions.png");
+  ChooseItem(options, MenuBands(options)[0]);  // "Expand All"
+  EXPECT_TRUE(soon([&] { return At(300, Middle(8)) == groupBack; }))
+      << "Expand All did not open the back layer's row";
+  EXPECT_TRUE(layerAt(7));
+
+  // A larger timeline, then the span slider's right end dragged halfway in: the ruler's frames
+  // narrow to the bar's.
+  SetWindowPos(mTimeline, nullptr, 40, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT outer{};
+  GetWindowRect(mTimeline, &outer);
+  SetWindowPos(mTimeline, nullptr, 0, 0, outer.right - outer.left + 40,
+               outer.bottom - outer.top + 32, SWP_NOMOVE | SWP_NOZORDER);
+  WaitForProgramIdle(mVistrel, 2000);
+  RECT client{};
+  GetClientRect(mTimeline, &client);
+  const int sliderY = client.bottom - TimelineWindow::kSpanBandHeight / 2;
+  // The column after the bar (its last bar-coloured column, then the grip's line), 0 for none.
+  auto barRight = [&] {
+    for (int x = client.right - 1; x > kOutline; --x)
+      if (At(x, sliderY - 3) == TimelineWindow::kSpanBarColor) return x + 2;
+    return 0;
+  };
+  // The ruler's label ink right of the thumb's reach at the first frame.
+  auto rulerInk = [&] {
+    long sum = 0;
+    for (int y = 1; y < 14; ++y)
+      for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth + 30; x < client.right; ++x) {
+        const COLORREF c = At(x, y);
+        if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) sum += x * 64L + y;
+      }
+    return sum;
+  };
+  const int wholeRight = barRight();
+  ASSERT_EQ(wholeRight, client.right) << "the bar does not span the slider";
+  const long wholeInk = rulerInk();
+  const int timeLeft = kOutline + CLayerTimelineTable::kNavigatorWidth;
+  const int halfway = timeLeft + (client.right - timeLeft) / 2;
+  const POINT grip = Screen(client.right - 2, sliderY);
+  Press(grip.x, grip.y);
+  for (int x = grip.x - 20; x > Screen(halfway, 0).x; x -= 20) DragTo(x, grip.y);
+  DragTo(Screen(halfway, 0).x, grip.y);
+  Release(Screen(halfway, 0).x, grip.y);
+  EXPECT_NEAR(barRight(), halfway + 2, 2) << "the bar's right end did not follow the drag";
+  const long narrowInk = rulerInk();
+  EXPECT_NE(narrowInk, wholeInk) << "the ruler shows the same frames";
+  Shot("timeline-span.png");
+  const int savedBarRight = barRight();
+  RECT savedPlace{};
+  GetWindowRect(mTimeline, &savedPlace);
+  MapWindowPoints(nullptr, mClient, reinterpret_cast<POINT*>(&savedPlace), 2);
+
   SaveQuitAndStartOn("layermode.cpj");
   if (HasFatalFailure()) return;
   // In its place, then forward by a click on its caption (the project window opens over its
@@ -2531,6 +2626,16 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
     still = EqualRect(&current, &placed) ? still + 1 : 0;
     placed = current;
   }
+  RECT reopenedPlace = placed;
+  MapWindowPoints(nullptr, mClient, reinterpret_cast<POINT*>(&reopenedPlace), 2);
+  EXPECT_TRUE(EqualRect(&reopenedPlace, &savedPlace))
+      << "the timeline came back at " << reopenedPlace.left << "," << reopenedPlace.top << " "
+      << reopenedPlace.right - reopenedPlace.left << "x" << reopenedPlace.bottom - reopenedPlace.top
+      << ", not " << savedPlace.left << "," << savedPlace.top << " "
+      << savedPlace.right - savedPlace.left << "x" << savedPlace.bottom - savedPlace.top;
+  GetClientRect(mTimeline, &client);
+  EXPECT_TRUE(soon([&] { return barRight() == savedBarRight; }))
+      << "the reopened span slider's bar ends at " << barRight() << ", not " << savedBarRight;
   Press(placed.right - 200, placed.top + 8);
   Release(placed.right - 200, placed.top + 8);
   WaitForProgramIdle(mVistrel, 3000);

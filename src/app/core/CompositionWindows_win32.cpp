@@ -73,6 +73,51 @@ void OpenTimeline(CorvaxCompGraph& composition) {
   FitInClient(gTimeline->GetWindow());
 }
 
+// The timeline's state for a save: while the window exists, its place in the frame's client, its
+// time column's shown frames and its current frame.
+bool CaptureTimelineState(TimelineWindowState& out) {
+  if (gTimeline == nullptr || !IsWindow(gTimeline->GetWindow())) return false;
+  const HWND window = gTimeline->GetWindow();
+  RECT r{};
+  GetWindowRect(window, &r);
+  if (const HWND parent = GetParent(window))
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  out = TimelineWindowState(Rect{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)},
+                            IsZoomed(window) != FALSE, IsWindowVisible(window) != FALSE);
+  out.SetExpanded(true);
+  SInt32 h = 0, v = 0, first = 0, last = 0;
+  gTimeline->GetLayerAreaCentre(&h, &v);
+  out.SetCentre(h, v);
+  gTimeline->GetVisibleSpan(&first, &last);
+  out.SetSpan(first, last);
+  out.SetCurrentFrame(gTimeline->GetTable().GetCurrentFrame());
+  return true;
+}
+
+// A project read puts the timeline back where and as it was: its place and size (its top-left
+// corner kept on the screen), zoomed or hidden as it was, the same frames in its time column.
+void ApplyTimelineState(const TimelineWindowState& state) {
+  if (gTimeline == nullptr || !IsWindow(gTimeline->GetWindow())) return;
+  const HWND window = gTimeline->GetWindow();
+  const Rect& b = state.GetBounds();
+  const int width = b.right - b.left, height = b.bottom - b.top;
+  if (width > 0 && height > 0) {
+    POINT origin{0, 0};
+    if (HWND parent = GetParent(window)) ClientToScreen(parent, &origin);
+    constexpr int kCornerRoom = 40;
+    const int left = std::max<int>(
+        0, std::min<int>(b.left, GetSystemMetrics(SM_CXSCREEN) - origin.x - kCornerRoom));
+    const int top = std::max<int>(
+        0, std::min<int>(b.top, GetSystemMetrics(SM_CYSCREEN) - origin.y - kCornerRoom));
+    SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitInClient(window);
+  }
+  if (state.HasSpan()) gTimeline->SetVisibleSpan(state.GetSpanStart(), state.GetSpanEnd());
+  if (state.GetZoomed() != 0 && gMDIClientWindow != nullptr)
+    SendMessageA(gMDIClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window), 0);
+  if (!state.GetVisible()) ShowWindow(window, SW_HIDE);
+}
+
 // What a save records as a composition's window being open: its timeline or its view.
 bool CompositionWindowIsOpen(const CorvaxCompGraph& composition) {
   if (gTimeline != nullptr && gTimelineComposition == &composition &&
@@ -178,6 +223,7 @@ void InstallCompositionWindows() {
   });
   SetParameterCurveViewer(&ViewParameterCurves);
   // A project saved with the curve editor open opens it again, over its composition's curves.
+  SetTimelineStateHooks(&CaptureTimelineState, &ApplyTimelineState);
   SetCurveEditorStateHooks(&CaptureCurveEditorState, [](const ProjectWindowState& state) {
     if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
   });

@@ -36,6 +36,8 @@ CompositionWindowQuery gCompositionIsOpen = nullptr;
 bool (*gPaletteStateSource)(PluginPaletteState&) = nullptr;
 bool (*gCurveEditorStateSource)(ProjectWindowState&) = nullptr;
 void (*gCurveEditorReopen)(const ProjectWindowState&) = nullptr;
+bool (*gTimelineStateSource)(TimelineWindowState&) = nullptr;
+void (*gTimelineStateApply)(const TimelineWindowState&) = nullptr;
 bool (*gBinStateSource)(const ProjectDoc&, BinWindowState&) = nullptr;
 CompositionWindowCloser gCompositionCloser = nullptr;
 
@@ -77,6 +79,12 @@ void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
                               void (*reopen)(const ProjectWindowState& state)) {
   gCurveEditorStateSource = source;
   gCurveEditorReopen = reopen;
+}
+
+void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
+                           void (*apply)(const TimelineWindowState& state)) {
+  gTimelineStateSource = source;
+  gTimelineStateApply = apply;
 }
 
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out)) {
@@ -376,6 +384,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
     OpenCompositionWindow(*composition);
     if (gCompositionOpener) gCompositionOpener(*composition);
   }
+  if (mTimelineState && gTimelineStateApply) gTimelineStateApply(*mTimelineState);
   if (mCurveEditorState && gCurveEditorReopen) gCurveEditorReopen(*mCurveEditorState);
 }
 
@@ -384,9 +393,9 @@ void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
   WriteData(stream, writer);
 }
 
-// The composition windows' flags are what the viewers say; no timeline state is kept yet (its
-// flag is 0), the curve editor's while its window is open, and the stored composition view state
-// is written back as it is.
+// The composition windows' flags are what the viewers say; the timeline's and the curve editor's
+// states while their windows exist, and the stored composition view state is written back as it
+// is.
 void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   std::vector<CompBinItem*> items;
   mProject->GetRootBin().CollectCompItems(items);
@@ -400,7 +409,13 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   writer.WriteObject(*mProject);
   stream.WriteBoolean(anyOpen);
   WriteHandleBlock(stream, mCompViewState.get());
-  stream.WriteBoolean(false);
+  TimelineWindowState timeline;
+  if (gTimelineStateSource != nullptr && gTimelineStateSource(timeline)) {
+    stream.WriteBoolean(true);
+    writer.WriteObject(timeline);
+  } else {
+    stream.WriteBoolean(false);
+  }
   ProjectWindowState curveEditor;
   if (gCurveEditorStateSource != nullptr && gCurveEditorStateSource(curveEditor)) {
     stream.WriteBoolean(true);
@@ -431,11 +446,12 @@ void ProjectDoc::ReadData(LStream& stream, UInt32 version, StreamReader& reader)
   reader.ReadObject(*mProject);
   mReopenComposition = stream.ReadBoolean();
   mCompViewState.reset(ReadHandleBlock(stream));
-  // The timeline's own fields come with its window; the common part is read and, with no window
-  // to apply it to, dropped. The curve editor's is kept for its reopening.
+  // The timeline's and the curve editor's states are kept for their windows' reopening.
+  mTimelineState.reset();
   if (stream.ReadBoolean()) {
-    ProjectWindowState timeline;
-    reader.ReadObject(timeline);
+    auto timeline = std::make_unique<TimelineWindowState>();
+    reader.ReadObject(*timeline);
+    mTimelineState = std::move(timeline);
   }
   mCurveEditorState.reset();
   if (stream.ReadBoolean()) {

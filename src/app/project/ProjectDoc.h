@@ -8,6 +8,7 @@
 //      (which ones: the composition items' own flags, 'cmBI' version 2)
 //   3  handle: the composition view state           2-4
 //   4  bool; when 1 a 'tlSt' frame (timeline)       2-4
+//      (written while the timeline window exists)
 //   5  bool; when 1 a 'ceSt' frame (curve editor)   2-4
 //   6  'bwst' frame: the bin window's state         3-4
 //   7  bool; when 1 a 'ppSt' frame (effect controls) 4
@@ -85,6 +86,8 @@ class ProjectDoc : public LDocument,
   PluginPaletteState* GetPaletteState() const { return mPaletteState.get(); }
   // The curve editor window a file read says was open; null when it was closed.
   const ProjectWindowState* GetCurveEditorState() const { return mCurveEditorState.get(); }
+  // The timeline window's state a file read held; null when it held none.
+  const TimelineWindowState* GetTimelineState() const { return mTimelineState.get(); }
 
   // LCommander: Save (105, enabled while modified), Save As (106) and Save A Copy As (118).
   bool ObeyCommand(CommandT command, void* ioParam) override;
@@ -146,6 +149,7 @@ class ProjectDoc : public LDocument,
   bool mSavingACopy = false;
   std::unique_ptr<PluginPaletteState> mPaletteState;
   std::unique_ptr<ProjectWindowState> mCurveEditorState;
+  std::unique_ptr<TimelineWindowState> mTimelineState;
 };
 
 // The effect controls palette's state at a save, as the program's windows install it: true with
@@ -161,6 +165,12 @@ void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowStat
 // open (and after its compositions' windows), the opener reopens it there. Null removes either.
 void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
                               void (*reopen)(const ProjectWindowState& state));
+
+// The timeline window, as the program's windows install them: at a save the source fills the
+// state and says true while the window exists; after a file read that held a state, once the
+// compositions' windows are open, `apply` puts the timeline back as it was. Null removes either.
+void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
+                           void (*apply)(const TimelineWindowState& state));
 
 // The compositions' windows, as the viewers install them: the opener runs for each composition
 // whose window a project file read says was open (the first composition for a file older than

@@ -112,3 +112,39 @@ void BinWindowState::ReadData(LStream& stream, UInt32 version, StreamReader& rea
   }
   mHasLayout = true;
 }
+
+void TimelineWindowState::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
+}
+
+void TimelineWindowState::WriteData(LStream& stream, StreamWriter& writer) const {
+  ProjectWindowState::WriteData(stream, writer);
+  stream.WriteUInt8(mExpanded ? 1 : 0);
+  stream.WriteInt32(mCentreV);
+  stream.WriteInt32(mCentreH);
+  stream.WriteInt32(mSpanStart);
+  stream.WriteInt32(mSpanEnd);
+  stream.WriteInt32(mCurrentFrame);
+}
+
+void TimelineWindowState::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
+  ProjectWindowState::ReadData(stream, version, reader);
+  const UInt8 expanded = stream.ReadUInt8();
+  if (expanded > 1)
+    ThrowLException(kGenericError, "timeline window state: expanded flag {}, 0 or 1 allowed",
+                    int(expanded));
+  mExpanded = expanded != 0;
+  mCentreV = stream.ReadInt32();
+  mCentreH = stream.ReadInt32();
+  const SInt32 first = stream.ReadInt32();
+  const SInt32 last = stream.ReadInt32();
+  if ((first != 0 || last != 0) && first >= last)
+    ThrowLException(kGenericError,
+                    "timeline window state: span {} to {}, the first frame before the last "
+                    "allowed",
+                    first, last);
+  mSpanStart = first;
+  mSpanEnd = last;
+  mCurrentFrame = stream.ReadInt32();
+}

@@ -48,6 +48,55 @@ class CurveEditorWindowState : public ProjectWindowState {
   OSType GetStreamTag() const override { return kStreamTag; }
 };
 
+// The timeline window's state: its place, whether it shows its time column, the middle of its
+// layer area in the table's image, the span of frames its time column shows and its current frame.
+// The window fills it before a save; the project applies it when the timeline opens again.
+//
+// Stream form ('tlSt', version 1), big-endian: the base fields, the expanded byte (0 or 1), the
+// centre's v then h (signed 32-bit), the shown span's first and last frames (signed 32-bit; 0 and
+// 0 for none: a record that never held a span) and the current frame (signed 32-bit).
+class TimelineWindowState : public ProjectWindowState {
+ public:
+  static constexpr OSType kStreamTag = 'tlSt';
+  static constexpr UInt32 kStreamVersion = 1;
+
+  TimelineWindowState() = default;
+  TimelineWindowState(const Rect& bounds, bool zoomed, bool visible)
+      : ProjectWindowState(bounds, zoomed, visible) {}
+
+  bool IsExpanded() const { return mExpanded; }
+  void SetExpanded(bool expanded) { mExpanded = expanded; }
+  SInt32 GetCentreH() const { return mCentreH; }
+  SInt32 GetCentreV() const { return mCentreV; }
+  void SetCentre(SInt32 h, SInt32 v) {
+    mCentreH = h;
+    mCentreV = v;
+  }
+  // False for a record without a span (both 0).
+  bool HasSpan() const { return mSpanStart != 0 || mSpanEnd != 0; }
+  SInt32 GetSpanStart() const { return mSpanStart; }
+  SInt32 GetSpanEnd() const { return mSpanEnd; }
+  void SetSpan(SInt32 first, SInt32 last) {
+    mSpanStart = first;
+    mSpanEnd = last;
+  }
+  SInt32 GetCurrentFrame() const { return mCurrentFrame; }
+  void SetCurrentFrame(SInt32 frame) { mCurrentFrame = frame; }
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // An expanded byte other than 0 or 1, or a span that is not none and not first < last, fails
+  // with -1 naming the field and value.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+ private:
+  bool mExpanded = true;
+  SInt32 mCentreH = 0, mCentreV = 0;
+  SInt32 mSpanStart = 0, mSpanEnd = 0;
+  SInt32 mCurrentFrame = 0;
+};
+
 // The primary screen's measures that a restored window is kept inside.
 struct WindowScreenMetrics {
   SInt32 screenWidth = 1024, screenHeight = 768;

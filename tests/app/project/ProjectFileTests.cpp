@@ -286,6 +286,61 @@ TEST_F(ProjectFile, AnOpenCurveEditorIsSavedAndReopened) {
   SetCurveEditorStateHooks(nullptr, nullptr);
 }
 
+// A save while the timeline window exists writes its state after the composition view's (the
+// golden known-v4-timeline.cpj, a seed of the project file's fuzz target too); the read keeps it
+// and applies it once the compositions' windows are open. Without the window the flag is 0 and the
+// file is the golden one, which reads with no state.
+TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
+  static std::vector<TimelineWindowState> applied;
+  applied.clear();
+  SetTimelineStateHooks(
+      [](TimelineWindowState& out) {
+        out = TimelineWindowState(Rect{440, 20, 740, 1020}, false, true);
+        out.SetSpan(30, 90);
+        out.SetCurrentFrame(12);
+        return true;
+      },
+      [](const TimelineWindowState& state) { applied.push_back(state); });
+  ProjectDoc* doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("known.cpj"));
+  doc->DoSave();
+  delete doc;
+  const std::vector<uint8_t> bytes = dir.Read("known.cpj");
+  EXPECT_EQ(bytes, Golden("known-v4-timeline.cpj"));
+  const uint8_t tag[] = {'t', 'l', 'S', 't'};
+  const auto at = std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag));
+  ASSERT_NE(at, bytes.end());
+  // The presence byte 1 just before the frame's header ('ohbg', the empty name).
+  EXPECT_EQ(*(at - 9), 1);
+  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  ASSERT_NE(doc->GetTimelineState(), nullptr);
+  EXPECT_EQ(doc->GetTimelineState()->GetBounds().top, 440);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0].GetBounds().right, 1020);
+  EXPECT_EQ(applied[0].GetSpanStart(), 30);
+  EXPECT_EQ(applied[0].GetSpanEnd(), 90);
+  EXPECT_EQ(applied[0].GetCurrentFrame(), 12);
+  delete doc;
+
+  SetTimelineStateHooks([](TimelineWindowState&) { return false; },
+                        [](const TimelineWindowState& state) { applied.push_back(state); });
+  doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("known"));
+  doc->DoSave();
+  delete doc;
+  EXPECT_EQ(dir.Read("known.cpj"), Golden("known-v4.cpj"));
+  // Nor did older files (versions 2 and 3).
+  dir.Write("v2.cpj", Golden("known-v2.cpj"));
+  dir.Write("v3.cpj", Golden("known-v3.cpj"));
+  for (const char* name : {"known.cpj", "v2.cpj", "v3.cpj"}) {
+    doc = ProjectDoc::OpenFile(dir.Spec(name), nullptr);
+    EXPECT_EQ(doc->GetTimelineState(), nullptr);
+    delete doc;
+  }
+  EXPECT_EQ(applied.size(), 1u);
+  SetTimelineStateHooks(nullptr, nullptr);
+}
+
 TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
   dir.Write("v5.cpj", Golden("known-v5.cpj"));
   dir.Write("v1.cpj", Golden("known-v1.cpj"));

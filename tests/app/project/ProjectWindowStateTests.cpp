@@ -204,4 +204,87 @@ TEST(BinWindowStateStream, FieldsOutOfTheirRangesAreDamageNamingFieldAndValue) {
   EXPECT_EQ(ReadBinFields(good).GetSelectedRow(), 0);
 }
 
+// ---- the timeline window's state
+
+// The whole 'tlSt' frame, big-endian: the frame header, version 1, the base fields, the expanded
+// byte, the centre's v then h, the shown span's first and last frames, the current frame.
+TEST(TimelineWindowStateStream, TheFrameHoldsItsFieldsInOrderAndReadsBack) {
+  TimelineWindowState state(Rect{100, 20, 237, 720}, false, true);
+  state.SetExpanded(true);
+  state.SetCentre(342, -5);
+  state.SetSpan(40, 0x01020304);
+  state.SetCurrentFrame(77);
+  LHandleStream stream;
+  StreamWriter writer(&stream);
+  writer.WriteObject(state);
+  const auto* p = reinterpret_cast<const uint8_t*>(*stream.GetDataHandle());
+  const std::vector<uint8_t> bytes(p, p + stream.GetLength());
+  const std::vector<uint8_t> golden{
+      'o',  'h',  'b',  'g',  0,   0,   0,   0,    't', 'l', 'S', 't', 0, 0,
+      0,    44,   'o',  'h',  'e', 'n', 'b', 'e',  'g', 'n', 0,   0,   0, 1,  // version 1
+      0,    20,   0,    100,  2,   208, 0,   237,  0,   0,   1,  // left, top, right, bottom, 0,
+                                                                 // zoomed, visible
+      1,                                                         // expanded
+      0xFF, 0xFF, 0xFF, 0xFB, 0,   0,   1,   0x56,               // centre v -5, h 342
+      0,    0,    0,    40,   1,   2,   3,   4,                  // span 40 to 0x01020304
+      0,    0,    0,    77,                                      // current frame
+      'e',  'n',  'd',  'o'};
+  EXPECT_EQ(bytes, golden);
+
+  stream.SetMarker(0);
+  StreamReader reader(&stream);
+  TimelineWindowState read;
+  read.SetExpanded(false);
+  reader.ReadObject(read);
+  EXPECT_EQ(read.GetBounds().left, 20);
+  EXPECT_EQ(read.GetBounds().bottom, 237);
+  EXPECT_TRUE(read.GetVisible());
+  EXPECT_TRUE(read.IsExpanded());
+  EXPECT_EQ(read.GetCentreH(), 342);
+  EXPECT_EQ(read.GetCentreV(), -5);
+  EXPECT_TRUE(read.HasSpan());
+  EXPECT_EQ(read.GetSpanStart(), 40);
+  EXPECT_EQ(read.GetSpanEnd(), 0x01020304);
+  EXPECT_EQ(read.GetCurrentFrame(), 77);
+
+  // A new record: expanded, no span, zeros.
+  const TimelineWindowState fresh;
+  EXPECT_TRUE(fresh.IsExpanded());
+  EXPECT_FALSE(fresh.HasSpan());
+  EXPECT_EQ(FieldsOf(ReadBack<TimelineWindowState>(FieldsOf(fresh))), FieldsOf(fresh));
+}
+
+TEST(TimelineWindowStateStream, DamagedFieldsAreRefusedNamingFieldAndValue) {
+  TimelineWindowState good(Rect{0, 0, 100, 100}, false, true);
+  good.SetSpan(1, 50);
+  const std::vector<uint8_t> fields = FieldsOf(good);
+  struct Case {
+    size_t at;
+    std::vector<uint8_t> with;
+    const char* words;
+  } cases[] = {
+      {11, {2}, "timeline window state: expanded flag 2, 0 or 1 allowed"},
+      {20, {0, 0, 0, 50}, "timeline window state: span 50 to 50, the first frame before the last"},
+      {24,
+       {0xFF, 0xFF, 0xFF, 0xFF},
+       "timeline window state: span 1 to -1, the first frame before the last"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = fields;
+    std::copy(c.with.begin(), c.with.end(), bytes.begin() + ptrdiff_t(c.at));
+    try {
+      ReadBack<TimelineWindowState>(bytes);
+      ADD_FAILURE() << "no failure: " << c.words;
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kGenericError);
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+  }
+  // Cut short at every length: the read fails, it does not run on.
+  for (size_t n = 1; n < fields.size(); ++n)
+    EXPECT_ANY_THROW(ReadBack<TimelineWindowState>(
+        std::vector<uint8_t>(fields.begin(), fields.begin() + ptrdiff_t(n))))
+        << n << " bytes";
+}
+
 }  // namespace

@@ -12,7 +12,8 @@ the same with the document's composition window flag set). known-v4-clip2 holds 
 clip version 2, which has no Cineon conversion. The project files of the first issue (known-v1
 to known-v3 and known-v4-clip1) hold the clips' short form (clip version 1). Every file but
 known-v4 holds the bin window's state in its short form, without the list's layout. Read and
-saved again, each gives known-v4.cpj."""
+saved again, each gives known-v4.cpj. known-v4-timeline is known-v4 saved with the timeline window
+open (its 'tlSt' state)."""
 
 import os
 import sys
@@ -114,8 +115,17 @@ def proj(clips, item_c):
     return frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
 
 
-def pdoc(version, clips, item_c=item_c_v1, comp_open=0, bin_state=bin_window_v1):
-    fields = proj(clips, item_c) + u8(comp_open) + no_handle + u8(0) + u8(0)
+# the timeline window's state: its place (top 440, left 20, bottom 740, right 1020), not zoomed,
+# visible, expanded, the layer area's centre v and h, the span shown (frames 30 to 90) and the
+# current frame 12
+timeline_window = frame(b'tlSt', 1, s16(20) + s16(440) + s16(1020) + s16(740) + u8(0) + u8(0) +
+                        u8(1) + u8(1) + u32(0) + u32(0) + u32(30) + u32(90) + u32(12))
+
+
+def pdoc(version, clips, item_c=item_c_v1, comp_open=0, bin_state=bin_window_v1, timeline=None):
+    fields = proj(clips, item_c) + u8(comp_open) + no_handle
+    fields += u8(1) + timeline if timeline else u8(0)
+    fields += u8(0)
     if version > 2:
         fields += bin_state
     if version > 3:
@@ -130,6 +140,8 @@ COUNT_V2 = COUNT + 2 * 6
 
 outputs = {
     'known-v4.cpj': file_stream(pdoc(4, CLIPS_V3, item_c_v2, bin_state=bin_window), COUNT_V2),
+    'known-v4-timeline.cpj': file_stream(
+        pdoc(4, CLIPS_V3, item_c_v2, bin_state=bin_window, timeline=timeline_window), COUNT_V2 + 1),
     'known-v4-comp1.cpj': file_stream(pdoc(4, CLIPS_V3), COUNT_V2),
     'known-v4-comp1-open.cpj': file_stream(pdoc(4, CLIPS_V3, comp_open=1), COUNT_V2),
     'known-v4-clip2.cpj': file_stream(pdoc(4, CLIPS_V2), COUNT_V2),

@@ -1,0 +1,59 @@
+// The timeline window's button strip: the view options' popup and the composition's render
+// switches with their overrides at the top left, and the Delete Layer button at the bottom left.
+// Where each button sits, what it shows, whether it takes clicks and the step it posts live here;
+// the window draws them and hands the presses on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/undo/UndoAction.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/MacTypes.h"
+
+class CLayerTimelineTable;
+
+enum class StripButton : OSType {
+  kViewOptions = 'TlVw',
+  kQuality = 'GloQ',
+  kQualityOverride = 'GQOv',
+  kMotionBlur = 'GloM',
+  kMotionBlurOverride = 'GMOv',
+  kFrameBlend = 'GloF',
+  kFrameBlendOverride = 'GFOv',
+  kDeleteLayer = 'DelL',
+};
+
+struct StripButtonPlace {
+  StripButton button;
+  SInt16 left, top, width, height;
+  SInt32 hint;  // the message string of its tool tip; 0 for none
+};
+
+// The buttons of a window whose client is `height` pixels high, with the table's names and
+// switches columns `timeLeft` wide together.
+std::vector<StripButtonPlace> StripButtonPlaces(SInt16 timeLeft, SInt16 height);
+// The button under the point, or false.
+bool StripButtonAt(SInt16 timeLeft, SInt16 height, SInt16 h, SInt16 v, StripButton* out);
+
+// The switch a toggle mirrors; false for the layer button.
+bool StripSwitchOf(StripButton button, NodeGraph::RenderSwitch* out);
+// A toggle's value (its switch); false for the layer button.
+bool IsStripButtonOn(const NodeGraph& graph, StripButton button);
+// The composition's switches take clicks only while their override is on; the rest always do.
+bool IsStripButtonEnabled(const NodeGraph& graph, StripButton button);
+
+// The step a click on a toggle posts: its switch turned over. Null for a disabled toggle and for
+// the layer button.
+std::unique_ptr<UndoAction> StripToggleAction(NodeGraph& graph, StripButton button);
+// The view options' popup: 1 "Expand All", 2 "Contract All", a separator (empty), 4 "Expand
+// Mattes", 5 "Expand Effects", 6 "Expand Properties".
+const std::vector<std::string>& ViewOptionItems();
+// An item's rows opened or closed: every layer row opened or closed; or, for the last three, each
+// open layer's group of that kind opened and its other groups closed, every layer (opened first)
+// with `everyLayer` (Shift held). The separator and other numbers do nothing.
+void DoViewOption(CLayerTimelineTable& table, SInt32 item, bool everyLayer);
+
+// Delete Layer: the selected layers deleted as one step; null when none is selected.
+std::unique_ptr<UndoAction> DeleteSelectedLayersAction(const CLayerTimelineTable& table);
