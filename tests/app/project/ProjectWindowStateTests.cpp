@@ -220,15 +220,15 @@ TEST(TimelineWindowStateStream, TheFrameHoldsItsFieldsInOrderAndReadsBack) {
   const auto* p = reinterpret_cast<const uint8_t*>(*stream.GetDataHandle());
   const std::vector<uint8_t> bytes(p, p + stream.GetLength());
   const std::vector<uint8_t> golden{
-      'o',  'h',  'b',  'g',  0,   0,   0,   0,    't', 'l', 'S', 't', 0, 0,
-      0,    44,   'o',  'h',  'e', 'n', 'b', 'e',  'g', 'n', 0,   0,   0, 1,  // version 1
-      0,    20,   0,    100,  2,   208, 0,   237,  0,   0,   1,  // left, top, right, bottom, 0,
-                                                                 // zoomed, visible
-      1,                                                         // expanded
-      0xFF, 0xFF, 0xFF, 0xFB, 0,   0,   1,   0x56,               // centre v -5, h 342
-      0,    0,    0,    40,   1,   2,   3,   4,                  // span 40 to 0x01020304
-      0,    0,    0,    77,                                      // current frame
-      'e',  'n',  'd',  'o'};
+      'o', 'h', 'b', 'g', 0, 0, 0, 0, 't', 'l', 'S', 't', 0, 0, 0, 44, 'o', 'h', 'e', 'n', 'b', 'e',
+      'g', 'n', 0, 0, 0, 1,                    // version 1
+      0, 20, 0, 100, 2, 208, 0, 237, 0, 0, 1,  // left, top, right, bottom, 0,
+                                               // zoomed, visible
+      1,                                       // expanded
+      0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 1, 0x56,   // centre v -5, h 342
+      0, 0, 0, 40, 1, 2, 3, 4,                 // span 40 to 0x01020304
+      0, 0, 0, 77,                             // current frame
+      'e', 'n', 'd', 'o'};
   EXPECT_EQ(bytes, golden);
 
   stream.SetMarker(0);
