@@ -179,7 +179,41 @@ CorvaxCompGraph::CorvaxCompGraph(LStream& stream, StreamReader& reader)
   Read(stream, reader);
 }
 
+namespace {
+// The strip's render switches as a new composition has them.
+constexpr bool kDefaultRenderSwitches[NodeGraph::kRenderSwitchCount] = {false, false, false,
+                                                                        true,  false, false};
+}  // namespace
+
+bool CorvaxCompGraph::HasRenderSwitches() const {
+  for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+    if (GetNodeGraph().GetRenderSwitch(NodeGraph::RenderSwitch(i)) != kDefaultRenderSwitches[i])
+      return true;
+  return false;
+}
+
+// The render switches in their order, a byte each.
+void CorvaxCompGraph::WriteRenderSwitches(LStream& stream) const {
+  for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+    stream.WriteUInt8(GetNodeGraph().GetRenderSwitch(NodeGraph::RenderSwitch(i)) ? 1 : 0);
+}
+
+void CorvaxCompGraph::ReadRenderSwitches(LStream& stream) {
+  bool switches[NodeGraph::kRenderSwitchCount];
+  for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i) {
+    const UInt8 byte = stream.ReadUInt8();
+    if (byte > 1)
+      ThrowLException(kGenericError,
+                      "composition stream: render switch {} value {}, 0 or 1 allowed", i + 1,
+                      int(byte));
+    switches[i] = byte != 0;
+  }
+  for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+    GetNodeGraph().SetRenderSwitch(NodeGraph::RenderSwitch(i), switches[i]);
+}
+
 UInt32 CorvaxCompGraph::WrittenVersion() const {
+  if (HasRenderSwitches()) return 4;
   if (HasOwnSettings()) return 3;
   return GetLayerCount() > 0 ? 2 : 1;
 }
@@ -193,12 +227,14 @@ void CorvaxCompGraph::WriteData(LStream& stream, StreamWriter& writer) const {
   const UInt32 version = WrittenVersion();
   WriteGraphData(stream);
   if (version >= 3) WriteSettingsData(stream);
+  if (version >= 4) WriteRenderSwitches(stream);
   if (version >= 2) writer.WriteObject(LayerList(GetNodeGraph()));
 }
 
 void CorvaxCompGraph::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   ReadGraphData(stream);
   if (version >= 3) ReadSettingsData(stream);
+  if (version >= 4) ReadRenderSwitches(stream);
   if (version >= 2) {
     LayerList layers(GetNodeGraph(), GetClipResolver());
     reader.ReadObject(layers);

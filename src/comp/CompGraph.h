@@ -116,4 +116,9 @@ class CorvaxCompGraph : public CompGraph {
 
  private:
   UInt32 WrittenVersion() const;
+  // Version 4 adds the timeline strip's render switches, written only when they differ from a
+  // new composition's; a byte other than 0 or 1 is refused.
+  bool HasRenderSwitches() const;
+  void WriteRenderSwitches(LStream& stream) const;
+  void ReadRenderSwitches(LStream& stream);
 };

@@ -232,3 +232,37 @@ TEST_F(CompSettingsTest, TheSettingsStepKeepsBeforeAndAfterAndUndoRedoSayTheChan
 }
 
 }  // namespace
+
+// The timeline strip's render switches go with the composition (version 4) only when they differ
+// from a new composition's; a switch byte that is neither 0 nor 1 is refused by its number.
+TEST_F(CompSettingsTest, RenderSwitchesRoundTripAndADamagedOneIsRefused) {
+  CorvaxCompGraph comp;
+  const std::vector<UInt8> plain = Written(comp);
+  const bool set[NodeGraph::kRenderSwitchCount] = {true, false, true, false, true, true};
+  for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+    comp.GetNodeGraph().SetRenderSwitch(NodeGraph::RenderSwitch(i), set[i]);
+  std::vector<UInt8> bytes = Written(comp);
+  EXPECT_GT(bytes.size(), plain.size());
+  CorvaxCompGraph copy;
+  Read(copy, bytes);
+  for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+    EXPECT_EQ(copy.GetNodeGraph().GetRenderSwitch(NodeGraph::RenderSwitch(i)), set[i]) << i;
+  EXPECT_EQ(Written(copy), bytes);
+
+  // The six switch bytes come before the layer list: the second one damaged.
+  const std::vector<UInt8> pattern = {1, 0, 1, 0, 1, 1};
+  const std::string tag = "LyrL";
+  const auto layers = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+  const auto at = std::find_end(bytes.begin(), layers, pattern.begin(), pattern.end());
+  ASSERT_NE(at, layers) << "no switch bytes before the layer list";
+  at[1] = 7;
+  CorvaxCompGraph damaged;
+  try {
+    Read(damaged, bytes);
+    ADD_FAILURE() << "a switch byte of 7 was read";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("render switch 2 value 7, 0 or 1 allowed"),
+              std::string::npos)
+        << e.what();
+  }
+}
