@@ -8,6 +8,20 @@
 
 namespace {
 
+MarkerValueDialog gAskFrame = nullptr;
+
+// A Pascal string of a literal.
+struct PText {
+  explicit PText(const char* text) {
+    p[0] = 0;
+    while (text[p[0]] != 0 && p[0] < 255) {
+      p[p[0] + 1] = UInt8(text[p[0]]);
+      ++p[0];
+    }
+  }
+  Str255 p;
+};
+
 // A bracket at `left`: the bar on the opening side, arms at the top and bottom.
 void DrawBracket(const Rect& frame, SInt32 left, bool opening, const RGBColor& color) {
   const SInt16 l = SInt16(frame.left + left), r = SInt16(l + InOutMarkers::kMarkerWidth);
@@ -20,6 +34,8 @@ void DrawBracket(const Rect& frame, SInt32 left, bool opening, const RGBColor& c
 }
 
 }  // namespace
+
+void SetMarkerValueDialog(MarkerValueDialog ask) { gAskFrame = ask; }
 
 InOutMarkers::InOutMarkers(const SPaneInfo& info)
     : LView(info), mScale(0, info.width, kMarkerWidth) {}
@@ -66,7 +82,16 @@ void InOutMarkers::ClickSelf(const SMouseDownEvent& event) {
   auto hits = [h0](SInt32 left) { return h0 >= left && h0 < left + kMarkerWidth; };
   // The in marker is tested first: where the two overlap, a drag moves the in point.
   const int which = hits(InLeft()) ? 1 : hits(OutLeft()) ? 2 : 0;
-  if (which != 0) {
+  if (which != 0 && UMouseTracking::GetClickCount() >= 2) {
+    SInt32 value = which == 1 ? mScale.In() : mScale.Out();
+    if (gAskFrame != nullptr &&
+        gAskFrame(PText(which == 1 ? "Set In Marker" : "Set Out Marker").p, PText("Frame:").p,
+                  value) &&
+        (which == 1 ? mScale.SetIn(value) : mScale.SetOut(value))) {
+      DrawNow();
+      Tell(which == 1 ? kInOutDragIn : kInOutDragOut);
+    }
+  } else if (which != 0) {
     MouseSource& mouse = GetMouseSource();
     SInt32 lastH = h0;
     while (mouse.StillDown()) {
