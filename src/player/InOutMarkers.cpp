@@ -43,6 +43,8 @@ InOutMarkers::InOutMarkers(const SPaneInfo& info)
 void InOutMarkers::SetFrames(SInt32 first, SInt32 last, SInt32 in, SInt32 out) {
   mScale.SetFrames(first, last);
   mScale.SetInOut(in, out);
+  mGivenIn = in;
+  mGivenOut = out;
   DrawNow();
 }
 
@@ -72,6 +74,9 @@ void InOutMarkers::DrawSelf() {
 
 void InOutMarkers::Tell(MessageT message) {
   TimeLinerRange range{GetPaneID(), mScale.In(), mScale.Out()};
+  // A click that moved nothing hands back the points as they were given: the markers cannot show
+  // a one-frame range (in = out), and a click beside them must not widen it.
+  if (message == kInOutRelease && !mMoved) range = TimeLinerRange{GetPaneID(), mGivenIn, mGivenOut};
   BroadcastMessage(message, &range);
 }
 
@@ -82,12 +87,14 @@ void InOutMarkers::ClickSelf(const SMouseDownEvent& event) {
   auto hits = [h0](SInt32 left) { return h0 >= left && h0 < left + kMarkerWidth; };
   // The in marker is tested first: where the two overlap, a drag moves the in point.
   const int which = hits(InLeft()) ? 1 : hits(OutLeft()) ? 2 : 0;
+  mMoved = false;
   if (which != 0 && UMouseTracking::GetClickCount() >= 2) {
     SInt32 value = which == 1 ? mScale.In() : mScale.Out();
     if (gAskFrame != nullptr &&
         gAskFrame(PText(which == 1 ? "Set In Marker" : "Set Out Marker").p, PText("Frame:").p,
                   value) &&
         (which == 1 ? mScale.SetIn(value) : mScale.SetOut(value))) {
+      mMoved = true;
       DrawNow();
       Tell(which == 1 ? kInOutDragIn : kInOutDragOut);
     }
@@ -100,6 +107,7 @@ void InOutMarkers::ClickSelf(const SMouseDownEvent& event) {
       if (h != lastH && mScale.FrameAt(h, value)) {
         lastH = h;
         if (which == 1 ? mScale.SetIn(value) : mScale.SetOut(value)) {
+          mMoved = true;
           DrawNow();
           Tell(which == 1 ? kInOutDragIn : kInOutDragOut);
         }

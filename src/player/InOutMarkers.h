@@ -54,4 +54,6 @@ class InOutMarkers : public LView, public LBroadcaster {
 
   InOutScale mScale;
   bool mActive = false;
+  SInt32 mGivenIn = 1, mGivenOut = 100;  // as SetFrames had them, before the markers' clamp
+  bool mMoved = false;                   // the click moved a marker
 };

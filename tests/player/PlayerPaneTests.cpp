@@ -606,6 +606,21 @@ TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
   UMouseTracking::NoteClick(mPalette.get(), down);
   markers->ClickSelf(down);
   EXPECT_EQ(gAskedTitle, "");
+  EXPECT_EQ(mClip->GetInOutRange().first, 5);
+  EXPECT_EQ(mClip->GetInOutRange().last, 6);
+
+  // A one-frame range (the '-' key past the out point makes one) survives a click on the markers
+  // that moves nothing: before, the click stored the markers' clamped 6 to 7.
+  View().ShowFrame(7, 0);
+  Send(msg_PlayerInOutKey, '-');
+  ASSERT_EQ(mClip->GetInOutRange().first, 7);
+  ASSERT_EQ(mClip->GetInOutRange().last, 7);
+  down.whereWindow.h = SInt16(frame.left + 1);  // beside both markers
+  UMouseTracking::ResetClickCount();
+  UMouseTracking::NoteClick(mPalette.get(), down);
+  markers->ClickSelf(down);
+  EXPECT_EQ(mClip->GetInOutRange().first, 7);
+  EXPECT_EQ(mClip->GetInOutRange().last, 7);
   gAnswerOK = true;
   SetPlayerDialogs(PlayerDialogs{});
 }
