@@ -89,6 +89,10 @@ void InOutMarkers::ClickSelf(const SMouseDownEvent& event) {
   const int which = hits(InLeft()) ? 1 : hits(OutLeft()) ? 2 : 0;
   mMoved = false;
   if (which != 0 && UMouseTracking::GetClickCount() >= 2) {
+    // The dialog opens once the button is up, as a click caption's does: the release belongs to
+    // the palette, not to the dialog.
+    MouseSource& mouse = GetMouseSource();
+    while (mouse.StillDown()) mouse.Pause();
     SInt32 value = which == 1 ? mScale.In() : mScale.Out();
     if (gAskFrame != nullptr &&
         gAskFrame(PText(which == 1 ? "Set In Marker" : "Set Out Marker").p, PText("Frame:").p,

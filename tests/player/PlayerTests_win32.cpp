@@ -392,9 +392,18 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
     const COLORREF c = PaneColour(41 + int(frame * perFrame) + 6, 92 + 6);
     return GetRValue(c) > 0xA0 && GetGValue(c) < 0x40 ? mPlayer : nullptr;
   };
-  Chord({VK_HOME});
-  for (int k = 0; k < 7; ++k) Chord({VK_NEXT});
-  EXPECT_EQ(WaitForShownFrame(8), (8 * 40 + kW / 2) % 256) << "Home and Page Down: frame 8";
+  Sleep(500);
+  // Shift+Home goes to the in point, 5; pressed again when the window did not get there (the
+  // first key after the activating click can be lost on a loaded machine). Page Down steps on
+  // within the in/out range.
+  bool home = false;
+  for (int attempt = 0; attempt < 3 && !home; ++attempt) {
+    Chord({VK_SHIFT, VK_HOME});
+    home = WaitForShownFrame(5) == (5 * 40 + kW / 2) % 256;
+  }
+  ASSERT_TRUE(home) << "Shift+Home did not show frame 5";
+  for (int k = 0; k < 3; ++k) Chord({VK_NEXT});
+  EXPECT_EQ(WaitForShownFrame(8), (8 * 40 + kW / 2) % 256) << "Page Down from 5: frame 8";
   Chord({VK_OEM_MINUS});
   EXPECT_NE(WaitFor([&] { return inMarkerAt(8); }, 3000), nullptr) << "'-' set no in point at 8";
   for (int k = 0; k < 6; ++k) Chord({VK_NEXT});
@@ -427,6 +436,13 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   Chord({VK_RETURN});
   ASSERT_NE(WaitFor([&] { return IsWindowVisible(box) ? nullptr : mFrame; }, 5000), nullptr)
       << "the marker dialog stayed";
+  RestMouse();
+  ASSERT_TRUE(IsWindowVisible(mPlayer)) << "the player palette went with the dialog";
+  // Under Wine's desktop the palette is not drawn again after a modal dialog run from a click on
+  // it until it is clicked (the In Out Range dialog above is followed by the loop button's click
+  // too): a click on its empty left edge shows it.
+  Shot("after-marker-dialog");
+  ClickAt(20, 50);
   RestMouse();
   EXPECT_NE(WaitFor([&] { return outMarkerAt(25); }, 3000), nullptr)
       << "the out marker is not at 25";
