@@ -427,6 +427,8 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
     box = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
   }
   ASSERT_NE(box, nullptr) << "no marker dialog";
+  // The dialog shows before it takes its title.
+  WaitFor([&] { return WindowText(box) == "Set Out Marker" ? box : nullptr; }, 3000);
   EXPECT_EQ(WindowText(box), "Set Out Marker");
   Sleep(500);
   Shot("set-out-marker");
