@@ -63,7 +63,7 @@ enum : MessageT {
   msg_ClipFootageReplaced = 9908,
   msg_ClipSettingsApplied = 9909,
   msg_ClipFramesChanged = 5023,
-  // With a pointer to the clip's current frame (SInt32): compositions that follow the clip go to it.
+  // With a pointer to the clip's current frame (SInt32): the compositions following the clip.
   msg_ClipFollowFrame = 9905,
 };
 

@@ -18,11 +18,11 @@
 #include "player/MultiButton.h"
 #include "player/PlaySlider.h"
 #include "player/TimeLiner.h"
-#include "ui/buttons/SimpleControls.h"
-#include "viewers/clip/FilmDoc.h"
 #include "ui/buttons/PictureButtons.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/text/Captions.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
 
 namespace {
 
@@ -224,8 +224,8 @@ void PlayerPane::FinishCreateSelf() {
     info.visible = true;
     info.enabled = true;
     info.superView = this;
-    auto* follow = new CColorIconToggleButton(info, msg_PlayerFollowComposition, kFollowIcon,
-                                              kFollowIcon);
+    auto* follow =
+        new CColorIconToggleButton(info, msg_PlayerFollowComposition, kFollowIcon, kFollowIcon);
     follow->AddListener(this);
   }
   auto* loop = dynamic_cast<MultiButton*>(need(kLoopButton));

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GraphicPort.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "player/InOutMarkers.h"
 #include "player/PlaySlider.h"
 #include "player/PlayerPane.h"
 #include "player/TimeLiner.h"
-#include "graphics/GraphicPort.h"
-#include "platform/classlib/UMouseTracking.h"
-#include "ui/buttons/SimpleControls.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "ui/UIClasses.h"
+#include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 
@@ -388,10 +388,10 @@ TEST_F(PlayerPaneTest, TheInOutKeysSetAPointAtTheShownFrameAndPushTheOther) {
     char key;
     SInt32 wantIn, wantOut;
   } cases[] = {
-      {2, 6, 4, '-', 4, 6}, {2, 6, 4, '=', 2, 4}, {2, 6, 4, '+', 2, 4},
-      {2, 6, 8, '-', 8, 8},  // past the out point: both move there
-      {4, 6, 1, '=', 1, 1},  // before the in point: both move there
-      {2, 6, 4, 'q', 2, 6},  // another key stores the range unchanged
+      {2, 6, 4, '-', 4, 6}, {2, 6, 4, '=', 2, 4},
+      {2, 6, 4, '+', 2, 4}, {2, 6, 8, '-', 8, 8},  // past the out point: both move there
+      {4, 6, 1, '=', 1, 1},                        // before the in point: both move there
+      {2, 6, 4, 'q', 2, 6},                        // another key stores the range unchanged
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " at " + std::to_string(c.frame));
@@ -408,8 +408,7 @@ TEST_F(PlayerPaneTest, TheInOutKeysSetAPointAtTheShownFrameAndPushTheOther) {
     EXPECT_EQ(Text(Pane(1101)), std::to_string(c.wantOut));
     EXPECT_EQ(Pane(504)->GetValue(), 1) << "stopped after the key";
   }
-  const Thrown thrown =
-      ThrownError([] { InOutAfterKey(ClipFrameRange{}, 3, '-'); });
+  const Thrown thrown = ThrownError([] { InOutAfterKey(ClipFrameRange{}, 3, '-'); });
   EXPECT_EQ(thrown.code, -1);
   EXPECT_NE(thrown.why.find("no in/out range"), std::string::npos) << thrown.why;
 }
@@ -564,7 +563,8 @@ TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
   auto doubleClick = [&](bool inMarker) {
     const Rect frame = markers->GetFrameRect();
     SMouseDownEvent down{};
-    down.whereWindow.h = SInt16(frame.left + (inMarker ? markers->InLeft() : markers->OutLeft()) + 3);
+    down.whereWindow.h =
+        SInt16(frame.left + (inMarker ? markers->InLeft() : markers->OutLeft()) + 3);
     down.whereWindow.v = SInt16(frame.top + 4);
     down.macEvent.when = 100;
     UMouseTracking::ResetClickCount();
@@ -579,7 +579,7 @@ TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
     SInt32 startedAt, wantIn, wantOut;
   } cases[] = {
       {true, true, 4, "Set In Marker", 2, 4, 6},
-      {true, true, 9, "Set In Marker", 4, 5, 6},   // held a frame before the out point
+      {true, true, 9, "Set In Marker", 4, 5, 6},  // held a frame before the out point
       {false, true, 8, "Set Out Marker", 6, 5, 8},
       {false, true, 1, "Set Out Marker", 8, 5, 6},  // held a frame after the in point
       {true, false, 1, "Set In Marker", 5, 5, 6},   // cancelled: unchanged

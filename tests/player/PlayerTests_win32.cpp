@@ -272,11 +272,13 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
     ClickAt(172 + 8, 27 + 8);
     RestMouse();
-    loaded = WaitFor([&] {
-      for (int x : barXs)
-        if (!isGreen(PaneColour(x, barY))) return HWND(nullptr);
-      return mPlayer;
-    }, 10000) != nullptr;
+    loaded = WaitFor(
+                 [&] {
+                   for (int x : barXs)
+                     if (!isGreen(PaneColour(x, barY))) return HWND(nullptr);
+                   return mPlayer;
+                 },
+                 10000) != nullptr;
   }
   EXPECT_TRUE(loaded) << "the bar does not show the frames in memory";
   Shot("loaded");
