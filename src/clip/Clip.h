@@ -63,6 +63,8 @@ enum : MessageT {
   msg_ClipFootageReplaced = 9908,
   msg_ClipSettingsApplied = 9909,
   msg_ClipFramesChanged = 5023,
+  // With a pointer to the clip's current frame (SInt32): the compositions following the clip.
+  msg_ClipFollowFrame = 9905,
 };
 
 // Left, top, right, bottom in full-frame coordinates, then the first and last frame.
@@ -335,6 +337,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   // --- Disk caches
   // --------------------------------------------------------------------------------------
   bool IsDurudIvoze() const { return mDurudIvoze; }
+  // The compositions that use the clip follow its current frame (the player's 'WthC').
+  bool FollowsComposition() const { return mFollowsComposition; }
+  void SetFollowsComposition(bool on) { mFollowsComposition = on; }
   void SetDurudIvoze(bool on) { mDurudIvoze = on; }
   // The DurudIvoze file, made on demand for a DurudIvoze clip; empty when it cannot be made (tried
   // again next time) or when the disk-cache page store is not installed.
@@ -439,6 +444,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   RGBColor mFillColor{0, 0, 0};
   UInt16 mSetAlphaValue = 0xFFFF;
   bool mDurudIvoze = false;
+  bool mFollowsComposition = false;
   CacheFilePtr mCacheFile;
   std::vector<UInt8> mResidentFlags;
   FSSpec mFootageSpec{};

@@ -8,6 +8,20 @@
 
 namespace {
 
+MarkerValueDialog gAskFrame = nullptr;
+
+// A Pascal string of a literal.
+struct PText {
+  explicit PText(const char* text) {
+    p[0] = 0;
+    while (text[p[0]] != 0 && p[0] < 255) {
+      p[p[0] + 1] = UInt8(text[p[0]]);
+      ++p[0];
+    }
+  }
+  Str255 p;
+};
+
 // A bracket at `left`: the bar on the opening side, arms at the top and bottom.
 void DrawBracket(const Rect& frame, SInt32 left, bool opening, const RGBColor& color) {
   const SInt16 l = SInt16(frame.left + left), r = SInt16(l + InOutMarkers::kMarkerWidth);
@@ -21,12 +35,16 @@ void DrawBracket(const Rect& frame, SInt32 left, bool opening, const RGBColor& c
 
 }  // namespace
 
+void SetMarkerValueDialog(MarkerValueDialog ask) { gAskFrame = ask; }
+
 InOutMarkers::InOutMarkers(const SPaneInfo& info)
     : LView(info), mScale(0, info.width, kMarkerWidth) {}
 
 void InOutMarkers::SetFrames(SInt32 first, SInt32 last, SInt32 in, SInt32 out) {
   mScale.SetFrames(first, last);
   mScale.SetInOut(in, out);
+  mGivenIn = in;
+  mGivenOut = out;
   DrawNow();
 }
 
@@ -56,6 +74,9 @@ void InOutMarkers::DrawSelf() {
 
 void InOutMarkers::Tell(MessageT message) {
   TimeLinerRange range{GetPaneID(), mScale.In(), mScale.Out()};
+  // A click that moved nothing hands back the points as they were given: the markers cannot show
+  // a one-frame range (in = out), and a click beside them must not widen it.
+  if (message == kInOutRelease && !mMoved) range = TimeLinerRange{GetPaneID(), mGivenIn, mGivenOut};
   BroadcastMessage(message, &range);
 }
 
@@ -66,7 +87,22 @@ void InOutMarkers::ClickSelf(const SMouseDownEvent& event) {
   auto hits = [h0](SInt32 left) { return h0 >= left && h0 < left + kMarkerWidth; };
   // The in marker is tested first: where the two overlap, a drag moves the in point.
   const int which = hits(InLeft()) ? 1 : hits(OutLeft()) ? 2 : 0;
-  if (which != 0) {
+  mMoved = false;
+  if (which != 0 && UMouseTracking::GetClickCount() >= 2) {
+    // The dialog opens once the button is up, as a click caption's does: the release belongs to
+    // the palette, not to the dialog.
+    MouseSource& mouse = GetMouseSource();
+    while (mouse.StillDown()) mouse.Pause();
+    SInt32 value = which == 1 ? mScale.In() : mScale.Out();
+    if (gAskFrame != nullptr &&
+        gAskFrame(PText(which == 1 ? "Set In Marker" : "Set Out Marker").p, PText("Frame:").p,
+                  value) &&
+        (which == 1 ? mScale.SetIn(value) : mScale.SetOut(value))) {
+      mMoved = true;
+      DrawNow();
+      Tell(which == 1 ? kInOutDragIn : kInOutDragOut);
+    }
+  } else if (which != 0) {
     MouseSource& mouse = GetMouseSource();
     SInt32 lastH = h0;
     while (mouse.StillDown()) {
@@ -75,6 +111,7 @@ void InOutMarkers::ClickSelf(const SMouseDownEvent& event) {
       if (h != lastH && mScale.FrameAt(h, value)) {
         lastH = h;
         if (which == 1 ? mScale.SetIn(value) : mScale.SetOut(value)) {
+          mMoved = true;
           DrawNow();
           Tell(which == 1 ? kInOutDragIn : kInOutDragOut);
         }

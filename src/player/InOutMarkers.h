@@ -1,8 +1,9 @@
 // The in and out markers over a strip of the clip's frames: the in marker ("[", green) and the out
 // marker ("]", red) sit at their frames on the scale of InOutScale. Dragging a marker moves it,
 // held one frame from the other and within the clip; its listeners hear the drag (kInOutDragIn,
-// kInOutDragOut) and, when the button goes up, the points to store (kInOutRelease). The points go
-// out on every click, also one beside both markers.
+// kInOutDragOut) and, when the button goes up, the points to store (kInOutRelease). A double click
+// on a marker asks for its frame ("Set In Marker", "Set Out Marker"), held as a drag is. The
+// points go out on every click, also one beside both markers.
 #pragma once
 
 #include "platform/classlib/LBroadcaster.h"
@@ -21,6 +22,10 @@ struct TimeLinerRange {
   SInt32 first;
   SInt32 last;
 };
+
+// The single-value dialog of a double click on a marker (true on OK); unset: no dialog opens.
+using MarkerValueDialog = bool (*)(ConstStr255Param title, ConstStr255Param label, SInt32& value);
+void SetMarkerValueDialog(MarkerValueDialog ask);
 
 class InOutMarkers : public LView, public LBroadcaster {
  public:
@@ -49,4 +54,6 @@ class InOutMarkers : public LView, public LBroadcaster {
 
   InOutScale mScale;
   bool mActive = false;
+  SInt32 mGivenIn = 1, mGivenOut = 100;  // as SetFrames had them, before the markers' clamp
+  bool mMoved = false;                   // the click moved a marker
 };

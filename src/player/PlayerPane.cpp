@@ -17,9 +17,12 @@
 #include "player/InOutMarkers.h"
 #include "player/MultiButton.h"
 #include "player/PlaySlider.h"
+#include "player/TimeLiner.h"
 #include "ui/buttons/PictureButtons.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/text/Captions.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
 
 namespace {
 
@@ -36,7 +39,9 @@ constexpr PaneIDT kTransport[] = {kFirstButton, kBackwardButton, kStepBackButton
 constexpr PaneIDT kRateMenu = 3042, kTrueRate = 603, kFrameCaption = 601, kClipFirst = 600,
                   kClipLast = 602, kSlider = 560, kInCaption = 1100, kOutCaption = 1101;
 constexpr PaneIDT kInOutBar = 'INOt', kLoopButton = 'Loop', kLiveFirst = 701, kLiveLast = 702;
-constexpr PaneIDT kLiveButtons[] = {'VFlt', 'VFrt', 'Sync'};
+constexpr PaneIDT kLiveButtons[] = {'VFlt', 'VFrt', 'Sync', 'Live'};
+constexpr PaneIDT kLoadBar = 'Load', kFollowButton = 'WthC';
+constexpr SInt16 kFollowIcon = 25120;
 
 // A Pascal string of a literal, for the dialogs' titles and labels.
 struct PText {
@@ -105,7 +110,10 @@ LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
 }  // namespace
 
 void SetPlayerServices(const PlayerServices& services) { gServices = services; }
-void SetPlayerDialogs(const PlayerDialogs& dialogs) { gDialogs = dialogs; }
+void SetPlayerDialogs(const PlayerDialogs& dialogs) {
+  gDialogs = dialogs;
+  SetMarkerValueDialog(dialogs.askValue);
+}
 void SetSplineKeyFinder(SplineKeyFinder finder) { gSplineKeys = finder; }
 
 UInt32 LoopModeOfButton(SInt32 value) {
@@ -139,6 +147,24 @@ bool RateOfMenuItem(SInt32 item, double variableRate, double& rate) {
 
 SInt32 RangeCaptionNumber(SInt32 frame) { return frame > 9999 ? frame % 10000 : frame; }
 
+ClipFrameRange InOutAfterKey(const ClipFrameRange& inOut, SInt32 frame, UInt8 character) {
+  if (inOut.empty) ThrowLException(-1, "player: the clip has no in/out range");
+  ClipFrameRange next = inOut;
+  if (character == '-') {
+    next.first = frame;
+    next.last = std::max(next.last, frame);
+  } else if (character == '+' || character == '=') {
+    next.last = frame;
+    next.first = std::min(next.first, frame);
+  }
+  return next;
+}
+
+ClipFrameRange LiveRangeToLoad(SInt32 barStart, SInt32 barEnd, SInt32 framesThatFit) {
+  const SInt64 last = std::min<SInt64>(barEnd, SInt64(barStart) + std::max(framesThatFit, 1) - 1);
+  return ClipFrameRange{false, barStart, SInt32(std::max<SInt64>(last, barStart))};
+}
+
 PlayerPane::PlayerPane(const SPaneInfo& info) : LView(info), mLoop(*this) {
   gPlayer = this;
   mView = ClipView::GetFrontmost();
@@ -146,6 +172,8 @@ PlayerPane::PlayerPane(const SPaneInfo& info) : LView(info), mLoop(*this) {
 
 PlayerPane::~PlayerPane() {
   mLoop.RequestStop();
+  SetInOutKeyHandler(nullptr);
+  if (auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane(kLoadBar))) bar->SetLoadedMap(nullptr, 0);
   ClipView::SetFrontmostBroadcaster(nullptr);
   if (gPlayer == this) gPlayer = nullptr;
 }
@@ -183,6 +211,23 @@ void PlayerPane::FinishCreateSelf() {
   auto* markers = dynamic_cast<InOutMarkers*>(need(kInOutBar));
   if (markers == nullptr) ThrowLException(-1, "player: pane 'INOt' is not the in/out markers");
   markers->AddListener(this);
+  auto* load = dynamic_cast<CLoadTimeLiner*>(need(kLoadBar));
+  if (load == nullptr) ThrowLException(-1, "player: pane 'Load' is not the live-frames bar");
+  load->AddListener(this);
+  {
+    SPaneInfo info;
+    info.paneID = kFollowButton;
+    info.width = 16;
+    info.height = 16;
+    info.left = 133;
+    info.top = 27;
+    info.visible = true;
+    info.enabled = true;
+    info.superView = this;
+    auto* follow =
+        new CColorIconToggleButton(info, msg_PlayerFollowComposition, kFollowIcon, kFollowIcon);
+    follow->AddListener(this);
+  }
   auto* loop = dynamic_cast<MultiButton*>(need(kLoopButton));
   if (loop == nullptr) ThrowLException(-1, "player: pane 'Loop' is not the loop-mode button");
   loop->AddListener(this);
@@ -206,6 +251,10 @@ void PlayerPane::FinishCreateSelf() {
   }
   mFrontmost.AddListener(this);
   ClipView::SetFrontmostBroadcaster(&mFrontmost);
+  SetInOutKeyHandler([](UInt8 character) {
+    SInt32 code = character;
+    if (PlayerPane* player = GetPlayer()) player->ListenToMessage(msg_PlayerInOutKey, &code);
+  });
   ReadRateMenu();
   StartIdling();
   SetClipView(ClipView::GetFrontmost());
@@ -217,6 +266,11 @@ void PlayerPane::SetClipView(ClipView* view) {
     SetStopped();
     mPlayView = nullptr;
   }
+  if (view != mView && view != nullptr && view->HasClip() && !view->IsCompositionCanvas() &&
+      view->GetClip().FollowsComposition()) {
+    SInt32 frame = view->GetClip().GetCurrentFrame();
+    view->GetClip().BroadcastMessage(msg_ClipFollowFrame, &frame);
+  }
   mView = view;
   if (mView != nullptr && mView->HasClip())
     Enable();
@@ -224,6 +278,14 @@ void PlayerPane::SetClipView(ClipView* view) {
     Disable();
   if (auto* markers = dynamic_cast<InOutMarkers*>(Pane(kInOutBar)))
     markers->SetActive(mView != nullptr && mView->HasClip());
+  if (auto* follow = dynamic_cast<CColorIconToggleButton*>(Pane(kFollowButton))) {
+    const bool film = mView != nullptr && mView->HasClip() && !mView->IsCompositionCanvas();
+    follow->SetEnabled(film);
+    follow->StopBroadcasting();
+    follow->SetValueQuietly(film && mView->GetClip().FollowsComposition() ? 1 : 0);
+    follow->StartBroadcasting();
+    follow->Refresh();
+  }
   UpdateClipInfo();
   UpdateCurrentFrame();
   UpdateInOutInfo();
@@ -238,6 +300,16 @@ void PlayerPane::SpendTime(const EventRecord&) {
   if (mLoop.IsPlaying()) return;
   FollowFrontmost();
   UpdateCurrentFrame();
+  // Frames come into memory and go (paging, playing, painting): the bar follows at idle time.
+  auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane(kLoadBar));
+  if (bar == nullptr || mView == nullptr || !mView->HasClip() ||
+      mView->GetClip().GetFrameRange().empty)
+    return;
+  const std::vector<UInt8>& map = mView->GetClip().GetResidentFrameFlags(nullptr);
+  if (!bar->SameLoadedMap(map.data(), map.size())) {
+    bar->SetLoadedMap(map.data(), map.size());
+    bar->DrawNow();
+  }
 }
 
 void PlayerPane::SetStopped() {
@@ -376,15 +448,29 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
       ShowNumber(Pane(kFrameCaption), frame);
       break;
     }
-    case kInOutDragIn:
-    case kInOutDragOut: {
+    case msg_TimeBarStartDrag:
+    case msg_TimeBarRangeDrag:
+    case msg_TimeBarEndDrag: {
       const auto* range = static_cast<const TimeLinerRange*>(ioParam);
+      if (range->pane == kLoadBar) {
+        ShowNumber(Pane(kLiveFirst), RangeCaptionNumber(range->first));
+        ShowNumber(Pane(kLiveLast), RangeCaptionNumber(range->last));
+        break;
+      }
       ShowNumber(Pane(kInCaption), RangeCaptionNumber(range->first));
       ShowNumber(Pane(kOutCaption), RangeCaptionNumber(range->last));
       break;
     }
-    case kInOutRelease: {
+    case msg_TimeBarStartUp:
+    case msg_TimeBarRangeUp:
+    case msg_TimeBarEndUp: {
       const auto* range = static_cast<const TimeLinerRange*>(ioParam);
+      if (range->pane == kLoadBar) {
+        mView->SetLoadedRange(range->first, range->last, true);
+        UpdateClipInfo();
+        break;
+      }
+      if (message != kInOutRelease) break;
       if (range->first > range->last)
         ThrowLException(-1, "player: in point {} after out point {}", range->first, range->last);
       clip.SetInOutRange(ClipFrameRange{false, range->first, range->last});
@@ -459,9 +545,67 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
       UpdateInOutInfo();
       break;
     }
+    case msg_PlayerLoadIntoRAM:
+      LoadIntoRAM();
+      break;
+    case msg_PlayerFollowComposition:
+      if (mView->IsCompositionCanvas()) break;
+      clip.SetFollowsComposition(*static_cast<SInt32*>(ioParam) != 0);
+      if (clip.FollowsComposition()) {
+        SInt32 frame = clip.GetCurrentFrame();
+        clip.BroadcastMessage(msg_ClipFollowFrame, &frame);
+      }
+      break;
+    case msg_PlayerInOutKey: {
+      const SInt32 frame = mView->GetCurrentFrame();
+      clip.SetInOutRange(
+          InOutAfterKey(clip.GetInOutRange(), frame, UInt8(*static_cast<const SInt32*>(ioParam))));
+      UpdateInOutInfo();
+      break;
+    }
     default:
       break;  // the rate was read again above; every other control only stops
   }
+}
+
+void PlayerPane::LoadIntoRAM() {
+  auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane(kLoadBar));
+  if (bar == nullptr) return;
+  Clip& clip = mView->GetClip();
+  const SInt32 fit = ::FramesThatFitInBudget(clip.GetFullFrameRect(), clip.GetFrameBounds(),
+                                             PixelFormatDepth(clip.GetPixelFormat()));
+  const ClipFrameRange load = LiveRangeToLoad(bar->GetStart(), bar->GetEnd(), fit);
+  mView->SetLoadedRange(load.first, load.last, false);
+  // A composition's frames are rendered as they are shown, not loaded.
+  if (!mView->IsCompositionCanvas()) clip.LoadFrames(load);
+  UpdateClipInfo();
+}
+
+void PlayerPane::UpdateLoadBar() {
+  auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane(kLoadBar));
+  if (bar == nullptr) return;
+  const bool clip = mView != nullptr && mView->HasClip();
+  const ClipFrameRange frames = clip ? mView->GetClip().GetFrameRange() : ClipFrameRange{};
+  if (frames.empty) {
+    bar->SetLoadedMap(nullptr, 0);
+    bar->SetLoadLimit(0);
+    bar->SetLimits(0, 0);
+    bar->SetRange(0, 0);
+    bar->DrawNow();
+    return;
+  }
+  Clip& c = mView->GetClip();
+  const std::vector<UInt8>& map = c.GetResidentFrameFlags(nullptr);
+  bar->SetLoadedMap(map.data(), map.size());
+  bar->SetLoadLimit(::FramesThatFitInBudget(c.GetFullFrameRect(), c.GetFrameBounds(),
+                                            PixelFormatDepth(c.GetPixelFormat())));
+  bar->SetLimits(frames.first, frames.last);
+  const ClipFrameRange& loaded = c.GetLoadRange();
+  if (loaded.empty)
+    bar->SetRange(frames.first, frames.last);
+  else
+    bar->SetRange(loaded.first, loaded.last);
+  bar->DrawNow();
 }
 
 void PlayerPane::UpdateClipInfo() {
@@ -487,6 +631,7 @@ void PlayerPane::UpdateClipInfo() {
       mView != nullptr ? RangeOf(mView->GetClip().GetLoadRange()) : PlaybackRange{};
   ShowNumber(Pane(kLiveFirst), RangeCaptionNumber(live.IsEmpty() ? 0 : live.first));
   ShowNumber(Pane(kLiveLast), RangeCaptionNumber(live.IsEmpty() ? 0 : live.last));
+  UpdateLoadBar();
 }
 
 void PlayerPane::UpdateInOutInfo() {
@@ -605,6 +750,8 @@ void PlayerPane::ShowTrueRate(double framesPerSecond) {
 }
 
 void RegisterPlayerClasses() {
+  URegistrar::RegisterPaneClass(CTimeLiner::class_ID, MakeFromInfo<CTimeLiner>);
+  URegistrar::RegisterPaneClass(CLoadTimeLiner::class_ID, MakeFromInfo<CLoadTimeLiner>);
   URegistrar::RegisterPaneClass(PlayerPane::class_ID, MakeFromInfo<PlayerPane>);
   URegistrar::RegisterPaneClass(CPlaySlider::class_ID, MakeSlider);
   URegistrar::RegisterPaneClass(InOutMarkers::class_ID, MakeFromInfo<InOutMarkers>);

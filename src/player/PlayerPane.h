@@ -9,6 +9,9 @@
 //   |-- loop-mode button 'Loop' (MultiButton), FPS menu 3042, true-rate caption 603
 //   |-- frame caption 601, clip-range captions 600, 602
 //   |-- live-range captions 701, 702, arrows 'VFlt', 'VFrt'; 'Sync' (in/out := live range)
+//   |-- CLoadTimeLiner 'Load'   the live range over the clip, its frames in memory marked; 'Live'
+//   |                           loads the bar's range, as much of it as fits in memory
+//   |-- 'WthC'                  the clip's compositions follow its current frame
 //   |-- CPlaySlider 560         the current frame, 0 = the clip's first frame
 //   '-- InOutMarkers 'INOt'     the in/out range, captions 1100, 1101
 //
@@ -79,7 +82,21 @@ enum : MessageT {
   msg_PlayerLiveEarlier = 'VFlt',
   msg_PlayerLiveLater = 'VFrt',
   msg_PlayerMatchInOutToLive = 'Sync',
+  msg_PlayerLoadIntoRAM = 'Live',
+  msg_PlayerFollowComposition = 'WthC',
+  // From the film window's '-', '+' and '=': a pointer to the character code (SInt32, as every
+  // control's parameter).
+  msg_PlayerInOutKey = 1107,
 };
+
+struct ClipFrameRange;
+// The in/out range after key '-' (in point := frame, the out point moved up to it when lower),
+// '+' or '=' (out point := frame, the in point moved down to it when higher); any other key keeps
+// it. An empty range throws -1.
+ClipFrameRange InOutAfterKey(const ClipFrameRange& inOut, SInt32 frame, UInt8 character);
+// The loaded range 'Live' sets from the bar's range: from its start, as many frames as fit
+// (at least one).
+ClipFrameRange LiveRangeToLoad(SInt32 barStart, SInt32 barEnd, SInt32 framesThatFit);
 
 // The loop-mode button's values 0, 1, 2 are loop, ping-pong and once; any other loops. The
 // preferences' mode maps back the same way (1 to 0, 2 to 1, 4 to 2, anything else to 0).
@@ -137,6 +154,9 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void Handle(MessageT message, void* ioParam);
   void FollowFrontmost();
   LPane* Pane(PaneIDT id) const;
+  void LoadIntoRAM();
+  // The 'Load' bar's map, limit, limits and range from the clip (cleared without one).
+  void UpdateLoadBar();
 
   // PlaybackHost over the current clip view.
   UInt32 Milliseconds() override;

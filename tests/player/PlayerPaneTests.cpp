@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GraphicPort.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "player/InOutMarkers.h"
 #include "player/PlaySlider.h"
 #include "player/PlayerPane.h"
+#include "player/TimeLiner.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "ui/UIClasses.h"
+#include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 
@@ -375,6 +379,249 @@ TEST_F(PlayerPaneTest, TheCaptionsAndTheVariableRateAskAndClampWhatIsTyped) {
   gAnswerDecimal = 99;
   Send(msg_PlayerRateMenu, 6);
   EXPECT_DOUBLE_EQ(mPlayer->GetPlayRate(), 7.5);
+  SetPlayerDialogs(PlayerDialogs{});
+}
+
+TEST_F(PlayerPaneTest, TheInOutKeysSetAPointAtTheShownFrameAndPushTheOther) {
+  struct Case {
+    SInt32 in, out, frame;
+    char key;
+    SInt32 wantIn, wantOut;
+  } cases[] = {
+      {2, 6, 4, '-', 4, 6}, {2, 6, 4, '=', 2, 4},
+      {2, 6, 4, '+', 2, 4}, {2, 6, 8, '-', 8, 8},  // past the out point: both move there
+      {4, 6, 1, '=', 1, 1},                        // before the in point: both move there
+      {2, 6, 4, 'q', 2, 6},                        // another key stores the range unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.key) + " at " + std::to_string(c.frame));
+    const ClipFrameRange got = InOutAfterKey(ClipFrameRange{false, c.in, c.out}, c.frame, c.key);
+    EXPECT_EQ(got.first, c.wantIn);
+    EXPECT_EQ(got.last, c.wantOut);
+    // The message the film window's keys send, on the frame the view shows.
+    mClip->SetInOutRange(ClipFrameRange{false, c.in, c.out});
+    View().ShowFrame(c.frame, 0);
+    Send(msg_PlayerInOutKey, c.key);
+    EXPECT_EQ(mClip->GetInOutRange().first, c.wantIn);
+    EXPECT_EQ(mClip->GetInOutRange().last, c.wantOut);
+    EXPECT_EQ(Text(Pane(1100)), std::to_string(c.wantIn));
+    EXPECT_EQ(Text(Pane(1101)), std::to_string(c.wantOut));
+    EXPECT_EQ(Pane(504)->GetValue(), 1) << "stopped after the key";
+  }
+  const Thrown thrown = ThrownError([] { InOutAfterKey(ClipFrameRange{}, 3, '-'); });
+  EXPECT_EQ(thrown.code, -1);
+  EXPECT_NE(thrown.why.find("no in/out range"), std::string::npos) << thrown.why;
+}
+
+TEST_F(PlayerPaneTest, LiveLoadsOnlyTheFramesThatFitFromTheBarsStartAndTheBarShowsThem) {
+  struct Fit {
+    SInt32 start, end, fit, wantLast;
+  } fits[] = {{2, 8, 3, 4}, {2, 8, 7, 8}, {2, 8, 50, 8}, {5, 5, 1, 5}, {2, 8, 0, 2}};
+  for (const Fit& f : fits) {
+    const ClipFrameRange got = LiveRangeToLoad(f.start, f.end, f.fit);
+    EXPECT_EQ(got.first, f.start) << f.fit;
+    EXPECT_EQ(got.last, f.wantLast) << f.fit;
+  }
+
+  // A budget of eight 16 x 12 frames: five kept in reserve, three fit.
+  const SInt32 budget = GetReferenceBudget();
+  SetReferenceBudgetForTesting(8 * 16 * 12 * 4);
+  auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane('Load'));
+  ASSERT_NE(bar, nullptr);
+  mPlayer->UpdateClipInfo();
+  EXPECT_EQ(bar->GetLoadLimit(), 3);
+  EXPECT_EQ(bar->GetMinFrame(), 1);
+  EXPECT_EQ(bar->GetMaxFrame(), 8);
+  bar->SetRange(2, 8);  // the bar dragged longer than memory allows
+  Send(msg_PlayerLoadIntoRAM);
+  EXPECT_EQ(mClip->GetLoadRange().first, 2);
+  EXPECT_EQ(mClip->GetLoadRange().last, 4);
+  EXPECT_EQ(Text(Pane(701)), "2");
+  EXPECT_EQ(Text(Pane(702)), "4");
+  for (SInt32 f = 1; f <= 8; ++f)
+    EXPECT_EQ(mClip->IsFrameInMemory(f), f >= 2 && f <= 4) << "frame " << f;
+  EXPECT_EQ(bar->GetStart(), 2);
+  EXPECT_EQ(bar->GetEnd(), 4);
+  // The bar's runs: frames 2 to 4 in memory, one green run over the whole range.
+  const auto runs = bar->LoadedRuns(0, 30);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].loaded);
+  SetReferenceBudgetForTesting(budget);
+}
+
+TEST_F(PlayerPaneTest, TheLoadBarsDragsSetTheLiveRange) {
+  auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane('Load'));
+  ASSERT_NE(bar, nullptr);
+  TimeLinerRange range{'Load', 3, 6};
+  mPlayer->ListenToMessage(msg_TimeBarRangeDrag, &range);
+  EXPECT_EQ(Text(Pane(701)), "3") << "the captions follow the drag";
+  EXPECT_EQ(Text(Pane(702)), "6");
+  EXPECT_TRUE(mClip->GetLoadRange().empty || mClip->GetLoadRange().first != 3)
+      << "nothing stored before the release";
+  for (MessageT up : {msg_TimeBarStartUp, msg_TimeBarRangeUp, msg_TimeBarEndUp}) {
+    range = TimeLinerRange{'Load', 3, 6 + SInt32(up == msg_TimeBarEndUp)};
+    mPlayer->ListenToMessage(up, &range);
+    EXPECT_EQ(mClip->GetLoadRange().first, 3);
+    EXPECT_EQ(mClip->GetLoadRange().last, range.last);
+    EXPECT_EQ(bar->GetEnd(), range.last);
+  }
+  // The in/out range is not touched by the live bar's messages.
+  EXPECT_EQ(mClip->GetInOutRange().first, 1);
+  EXPECT_EQ(mClip->GetInOutRange().last, 8);
+}
+
+TEST(LoadTimeLiner, ClampsItsWayAndDrawsOneRunPerStretchOfTheMap) {
+  SPaneInfo info;
+  info.width = 149;
+  info.height = 7;
+  CLoadTimeLiner bar(info);
+  bar.SetLimits(1, 10);
+  EXPECT_FLOAT_EQ(bar.GetScale(), float(147 - 10) / 10);
+  struct Step {
+    const char* what;
+    void (CLoadTimeLiner::*op)(SInt32);
+    SInt32 arg, wantStart, wantEnd;
+  } steps[] = {
+      {"start past the end stops at it", &CLoadTimeLiner::SetStart, 9, 6, 6},
+      {"end below the start stops at it", &CLoadTimeLiner::SetEnd, 2, 6, 6},
+      {"end past the limit", &CLoadTimeLiner::SetEnd, 40, 6, 10},
+      {"start below the limit", &CLoadTimeLiner::SetStart, -3, 1, 10},
+  };
+  bar.SetRange(6, 6);
+  for (const Step& s : steps) {
+    (bar.*s.op)(s.arg);
+    EXPECT_EQ(bar.GetStart(), s.wantStart) << s.what;
+    EXPECT_EQ(bar.GetEnd(), s.wantEnd) << s.what;
+  }
+  // A moved range keeps its length against either limit.
+  bar.SetRange(2, 4);
+  bar.MoveRangeTo(9);
+  EXPECT_EQ(bar.GetStart(), 8);
+  EXPECT_EQ(bar.GetEnd(), 10);
+  bar.MoveRangeTo(-5);
+  EXPECT_EQ(bar.GetStart(), 1);
+  EXPECT_EQ(bar.GetEnd(), 3);
+
+  // Five frames whose map reads 1, 1, 0, 0, 1: green, orange, green, over 50 pixels.
+  const UInt8 map[] = {0, 1, 1, 0, 0, 1, 0, 0, 0, 0};
+  bar.SetLoadedMap(map, sizeof map);
+  bar.SetRange(2, 6);
+  const auto runs = bar.LoadedRuns(0, 50);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].left, 0);
+  EXPECT_EQ(runs[0].right, 20);
+  EXPECT_TRUE(runs[0].loaded);
+  EXPECT_EQ(runs[1].right, 40);
+  EXPECT_FALSE(runs[1].loaded);
+  EXPECT_EQ(runs[2].right, 50);
+  EXPECT_TRUE(runs[2].loaded);
+  EXPECT_TRUE(bar.SameLoadedMap(map, sizeof map));
+  bar.SetLoadedMap(nullptr, 0);
+  EXPECT_FALSE(bar.HasLoadedMap());
+}
+
+// The clip messages a listener heard, with their frame.
+struct FollowEar : LListener {
+  void ListenToMessage(MessageT message, void* ioParam) override {
+    if (message == msg_ClipFollowFrame) frames.push_back(*static_cast<SInt32*>(ioParam));
+  }
+  std::vector<SInt32> frames;
+};
+
+TEST_F(PlayerPaneTest, MatchCompToClipSetsTheFollowFlagAndTellsTheFrame) {
+  auto* follow = dynamic_cast<CColorIconToggleButton*>(Pane('WthC'));
+  ASSERT_NE(follow, nullptr) << "the player makes the button";
+  EXPECT_TRUE(follow->IsEnabled()) << "enabled over a clip's canvas";
+  EXPECT_EQ(follow->GetValue(), 0);
+  FollowEar ear;
+  mClip->AddListener(&ear);
+  View().ShowFrame(5, 0);
+  follow->SetValue(1);  // the click's value reaches the player as its message
+  EXPECT_TRUE(mClip->FollowsComposition());
+  EXPECT_EQ(ear.frames, std::vector<SInt32>{5});
+  Send(msg_PlayerFollowComposition, 0);
+  EXPECT_FALSE(mClip->FollowsComposition());
+  EXPECT_EQ(ear.frames.size(), 1u) << "switching off tells nothing";
+  mClip->RemoveListener(&ear);
+}
+
+TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
+  mClip->SetInOutRange(ClipFrameRange{false, 2, 6});
+  mPlayer->UpdateInOutInfo();
+  auto* markers = dynamic_cast<InOutMarkers*>(Pane('INOt'));
+  ASSERT_NE(markers, nullptr);
+  static std::string label;
+  PlayerDialogs dialogs;
+  dialogs.askValue = [](ConstStr255Param title, ConstStr255Param caption, SInt32& value) {
+    gAskedTitle.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+    label.assign(reinterpret_cast<const char*>(caption + 1), caption[0]);
+    gAnswerLast = value;  // what the dialog started at
+    if (gAnswerOK) value = gAnswerFirst;
+    return gAnswerOK;
+  };
+  SetPlayerDialogs(dialogs);
+  auto doubleClick = [&](bool inMarker) {
+    const Rect frame = markers->GetFrameRect();
+    SMouseDownEvent down{};
+    down.whereWindow.h =
+        SInt16(frame.left + (inMarker ? markers->InLeft() : markers->OutLeft()) + 3);
+    down.whereWindow.v = SInt16(frame.top + 4);
+    down.macEvent.when = 100;
+    UMouseTracking::ResetClickCount();
+    UMouseTracking::NoteClick(mPalette.get(), down);
+    UMouseTracking::NoteClick(mPalette.get(), down);
+    markers->ClickSelf(down);
+  };
+  struct Case {
+    bool in, ok;
+    SInt32 typed;
+    const char* title;
+    SInt32 startedAt, wantIn, wantOut;
+  } cases[] = {
+      {true, true, 4, "Set In Marker", 2, 4, 6},
+      {true, true, 9, "Set In Marker", 4, 5, 6},  // held a frame before the out point
+      {false, true, 8, "Set Out Marker", 6, 5, 8},
+      {false, true, 1, "Set Out Marker", 8, 5, 6},  // held a frame after the in point
+      {true, false, 1, "Set In Marker", 5, 5, 6},   // cancelled: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.typed));
+    gAnswerOK = c.ok;
+    gAnswerFirst = c.typed;
+    doubleClick(c.in);
+    EXPECT_EQ(gAskedTitle, c.title);
+    EXPECT_EQ(label, "Frame:");
+    EXPECT_EQ(gAnswerLast, c.startedAt);
+    EXPECT_EQ(mClip->GetInOutRange().first, c.wantIn);
+    EXPECT_EQ(mClip->GetInOutRange().last, c.wantOut);
+    EXPECT_EQ(Text(Pane(1100)), std::to_string(c.wantIn));
+  }
+  // A single click asks nothing.
+  gAskedTitle.clear();
+  const Rect frame = markers->GetFrameRect();
+  SMouseDownEvent down{};
+  down.whereWindow.h = SInt16(frame.left + markers->InLeft() + 3);
+  down.whereWindow.v = SInt16(frame.top + 4);
+  UMouseTracking::ResetClickCount();
+  UMouseTracking::NoteClick(mPalette.get(), down);
+  markers->ClickSelf(down);
+  EXPECT_EQ(gAskedTitle, "");
+  EXPECT_EQ(mClip->GetInOutRange().first, 5);
+  EXPECT_EQ(mClip->GetInOutRange().last, 6);
+
+  // A one-frame range (the '-' key past the out point makes one) survives a click on the markers
+  // that moves nothing: before, the click stored the markers' clamped 6 to 7.
+  View().ShowFrame(7, 0);
+  Send(msg_PlayerInOutKey, '-');
+  ASSERT_EQ(mClip->GetInOutRange().first, 7);
+  ASSERT_EQ(mClip->GetInOutRange().last, 7);
+  down.whereWindow.h = SInt16(frame.left + 1);  // beside both markers
+  UMouseTracking::ResetClickCount();
+  UMouseTracking::NoteClick(mPalette.get(), down);
+  markers->ClickSelf(down);
+  EXPECT_EQ(mClip->GetInOutRange().first, 7);
+  EXPECT_EQ(mClip->GetInOutRange().last, 7);
+  gAnswerOK = true;
   SetPlayerDialogs(PlayerDialogs{});
 }
 

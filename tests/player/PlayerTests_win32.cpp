@@ -170,6 +170,14 @@ class PlayerUnderWine : public ::testing::Test {
     const POINT p = At(x, y);
     Click(p.x, p.y);
   }
+  // The screen's pixel at a point of the player pane (client coordinates).
+  COLORREF PaneColour(int x, int y) const {
+    const POINT p = At(x, y);
+    HDC screen = GetDC(nullptr);
+    const COLORREF got = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return got;
+  }
   // The screen's pixels over a rectangle of the player pane (client coordinates).
   std::vector<COLORREF> PaneArea(const RECT& r) const {
     std::vector<COLORREF> pixels;
@@ -251,6 +259,29 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   OpenClipAndPlayer("thirty.vraw");
   if (HasFatalFailure()) return;
   Shot("ready");
+
+  // "Load Into RAM" ('Live', 172, 27): the live-frames bar (41, 82, 149 x 7) turns from orange
+  // (frames on disk) to green (in memory) over the whole range, 30 frames fitting in memory.
+  auto isGreen = [](COLORREF c) { return GetRValue(c) < 0x40 && GetGValue(c) > 0xC0; };
+  auto isOrange = [](COLORREF c) { return GetRValue(c) > 0xC0 && GetGValue(c) < 0xE0; };
+  const int barY = 82 + 3;
+  const std::vector<int> barXs = {41 + 40, 41 + 75, 41 + 140};
+  for (int x : barXs)
+    EXPECT_TRUE(isOrange(PaneColour(x, barY))) << "frames not yet read are orange, at " << x;
+  bool loaded = false;
+  for (int attempt = 0; attempt < 3 && !loaded; ++attempt) {
+    ClickAt(172 + 8, 27 + 8);
+    RestMouse();
+    loaded = WaitFor(
+                 [&] {
+                   for (int x : barXs)
+                     if (!isGreen(PaneColour(x, barY))) return HWND(nullptr);
+                   return mPlayer;
+                 },
+                 10000) != nullptr;
+  }
+  EXPECT_TRUE(loaded) << "the bar does not show the frames in memory";
+  Shot("loaded");
 
   // Play at the palette's starting rate, 30: every frame in order, looping, within 10 %.
   size_t first = 0;
@@ -346,6 +377,81 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   }
   EXPECT_EQ(PingPongFault(shown, first, 5, 20), "");
   Shot("ping-pong");
+
+  // The film window's keys: '-' on frame 8 sets the in point there, '=' on frame 14 the out
+  // point. Each marker's bar shows in its colour at its new place: the in marker's (green) at
+  // its left edge, the out marker's (red) at its right.
+  HWND clipWindow = FindChildTitled(mClient, "thirty.vraw");
+  ASSERT_NE(clipWindow, nullptr);
+  RECT cw;
+  GetWindowRect(clipWindow, &cw);
+  Click((cw.left + cw.right) / 2, cw.top + 8);  // its caption: the window takes the keys
+  auto inMarkerAt = [&](int frame) {
+    const COLORREF c = PaneColour(41 + int(frame * perFrame), 92 + 6);
+    return GetGValue(c) > 0x70 && GetRValue(c) < 0x40 ? mPlayer : nullptr;
+  };
+  auto outMarkerAt = [&](int frame) {
+    const COLORREF c = PaneColour(41 + int(frame * perFrame) + 6, 92 + 6);
+    return GetRValue(c) > 0xA0 && GetGValue(c) < 0x40 ? mPlayer : nullptr;
+  };
+  Sleep(500);
+  // Shift+Home goes to the in point, 5; pressed again when the window did not get there (the
+  // first key after the activating click can be lost on a loaded machine). Page Down steps on
+  // within the in/out range.
+  bool home = false;
+  for (int attempt = 0; attempt < 3 && !home; ++attempt) {
+    Chord({VK_SHIFT, VK_HOME});
+    home = WaitForShownFrame(5) == (5 * 40 + kW / 2) % 256;
+  }
+  ASSERT_TRUE(home) << "Shift+Home did not show frame 5";
+  for (int k = 0; k < 3; ++k) Chord({VK_NEXT});
+  EXPECT_EQ(WaitForShownFrame(8), (8 * 40 + kW / 2) % 256) << "Page Down from 5: frame 8";
+  Chord({VK_OEM_MINUS});
+  EXPECT_NE(WaitFor([&] { return inMarkerAt(8); }, 3000), nullptr) << "'-' set no in point at 8";
+  for (int k = 0; k < 6; ++k) Chord({VK_NEXT});
+  EXPECT_EQ(WaitForShownFrame(14), (14 * 40 + kW / 2) % 256) << "frame 14";
+  Chord({VK_OEM_PLUS});  // '=' (the key without Shift)
+  EXPECT_NE(WaitFor([&] { return outMarkerAt(14); }, 3000), nullptr)
+      << "'=' set no out point at 14";
+  EXPECT_NE(inMarkerAt(8), nullptr) << "the in point stayed";
+  Shot("in-out-keys");
+
+  // A double click on the out marker with the real mouse asks its frame: 25 typed, OK.
+  box = nullptr;
+  for (int attempt = 0; attempt < 3 && box == nullptr; ++attempt) {
+    RestMouse();
+    const POINT p = markerCentre(14);
+    ArriveAt(p);
+    for (int press = 0; press < 2; ++press) {
+      MouseAt(p, MOUSEEVENTF_LEFTDOWN);
+      MouseAt(p, MOUSEEVENTF_LEFTUP);
+    }
+    box = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  }
+  ASSERT_NE(box, nullptr) << "no marker dialog";
+  // The dialog shows before it takes its title.
+  WaitFor([&] { return WindowText(box) == "Set Out Marker" ? box : nullptr; }, 3000);
+  EXPECT_EQ(WindowText(box), "Set Out Marker");
+  Sleep(500);
+  Shot("set-out-marker");
+  Chord({VK_END});
+  for (int k = 0; k < 4; ++k) Chord({VK_BACK});
+  TypeDigits("25");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(box) ? nullptr : mFrame; }, 5000), nullptr)
+      << "the marker dialog stayed";
+  RestMouse();
+  ASSERT_TRUE(IsWindowVisible(mPlayer)) << "the player palette went with the dialog";
+  // Under Wine's desktop the palette is not drawn again after a modal dialog run from a click on
+  // it until it is clicked (the In Out Range dialog above is followed by the loop button's click
+  // too): a click on its empty left edge shows it.
+  Shot("after-marker-dialog");
+  ClickAt(20, 50);
+  RestMouse();
+  EXPECT_NE(WaitFor([&] { return outMarkerAt(25); }, 3000), nullptr)
+      << "the out marker is not at 25";
+  EXPECT_NE(inMarkerAt(8), nullptr) << "the in point stayed";
+  Shot("out-marker-typed");
 }
 
 // The rate reached at "Max" from memory for a frame size: the second pass on, once every frame has

@@ -488,6 +488,15 @@ void CZoetropeApp::CreatePlayerPalette() {
                                  }});
   BuildPalette(Palette::Player);
   if (PlayerPane* player = PlayerPane::GetPlayer()) {
+    // The hints of the buttons the player explains itself (no string list holds them).
+    for (auto [id, hint] : {std::pair{PaneIDT('WthC'), "Match Comp To Clip"},
+                            std::pair{PaneIDT('Sync'), "Match Selection to Live"},
+                            std::pair{PaneIDT('Live'), "Load Into RAM"}}) {
+      Str255 text;
+      text[0] = UInt8(std::strlen(hint));
+      std::memcpy(text + 1, hint, text[0]);
+      AttachHintByID(*player, id, text);
+    }
     AddListener(player);  // Shift+J and Shift+K come through the application's broadcasts
     const GeneralSettings& general = LiveGeneralSettings();
     player->ApplyPrefs(general.playerLoopMode, general.playerRateItem, general.playerCustomRate);

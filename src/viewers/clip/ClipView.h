@@ -48,6 +48,8 @@ class ClipView : public LView, public LListener {
   void SetClip(const ClipRef& clip);
   Clip& GetClip() const { return *mClip.GetClip(); }  // 'nilP' without one
   bool HasClip() const { return mClip.HasClip(); }
+  // A composition's canvas (its clip is the composition's output, not footage).
+  virtual bool IsCompositionCanvas() const { return false; }
   void SetDocument(LCommander* document) { mDocument = document; }
   LCommander* GetDocument() const { return mDocument; }
   // The clip's frame bounds (image coordinates; the frame ports' size).

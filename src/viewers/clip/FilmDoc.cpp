@@ -11,6 +11,7 @@ namespace {
 
 FilmDocServices gServices;
 FilmImageCommands gImageCommands;
+InOutKeyHandler gInOutKeys = nullptr;
 
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
@@ -20,6 +21,7 @@ constexpr UInt16 kCheckMark = 0x12;
 
 void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
 void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
+void SetInOutKeyHandler(InOutKeyHandler handler) { gInOutKeys = handler; }
 
 bool ClipIsPaintable(const Clip& clip) {
   const SInt32 depth = PixelFormatDepth(clip.GetPixelFormat());
@@ -100,6 +102,12 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     case 'x':
       if (control || shift) break;
       canvas->StepFrame(false, true);
+      return true;
+    case '-':
+    case '+':
+    case '=':
+      if (control) break;
+      if (gInOutKeys != nullptr) gInOutKeys(character);
       return true;
     case 0x60:
       if (!(shift && alt && control)) break;

@@ -45,6 +45,12 @@ struct FilmDocServices {
 };
 void SetFilmDocServices(const FilmDocServices& services);
 
+// '-', '+' and '=' without Ctrl in a film window: the player palette sets the clip's in point
+// ('-') or out point at the current frame. The player installs it while it exists; without it the
+// keys are used and do nothing.
+using InOutKeyHandler = void (*)(UInt8 character);
+void SetInOutKeyHandler(InOutKeyHandler handler);
+
 // The image commands of a film (the Calculate menu: inversion, flips, filters ...), which run the
 // image operations above this layer: the application installs them. obey answers whether it took
 // the command; status whether it knows it, setting enabled.

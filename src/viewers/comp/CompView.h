@@ -54,6 +54,7 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   explicit CompView(const SPaneInfo& info);
   ~CompView() override;
   ClassIDT GetClassID() const override { return class_ID; }
+  bool IsCompositionCanvas() const override { return true; }
 
   void SetComposition(CorvaxCompGraph* composition);
   CorvaxCompGraph* GetComposition() const { return mComposition; }
