@@ -1470,8 +1470,17 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
       nullptr)
       << "the dialog stayed";
   EXPECT_TRUE(ShowsSoon(faded, 2)) << "70 % by the menu's key shows " << Hex(Shown());
+  // The keys go to the timeline once it is in front again after the dialog; pressed once more
+  // only when the picture stayed at 70 % for the whole wait (a loaded machine lost them).
   SetForegroundWindow(mTimeline);
+  Sleep(300);
   UndoStep();
+  if (!ShowsSoon(front) && ShowsSoon(faded, 2)) {
+    std::printf("Undo Step left the 70 %% opacity; pressing it again\n");
+    SetForegroundWindow(mTimeline);
+    Sleep(300);
+    UndoStep();
+  }
   EXPECT_TRUE(ShowsSoon(front)) << "after that undo " << Hex(Shown());
 
   // Layer > Resolution: Full checked; Half chosen is then checked; Undo Step gives Full back.

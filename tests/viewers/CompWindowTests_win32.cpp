@@ -172,21 +172,19 @@ RECT FindColour(HWND window, COLORREF colour) {
 
 // A real drag: the button goes down at `from`, the mouse moves there in steps, up at `to`.
 void Drag(POINT from, POINT to) {
-  // The program has the cursor where the button goes down before it goes down.
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  Sleep(400);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
+  // The program has the cursor where the button goes down before it goes down, and the press
+  // carries its point.
+  ArriveAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(150);
   for (int i = 1; i <= 8; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-  // Held still, so the drag has taken the last position before the button goes up.
+  // Nudged onto the end again and held still: Wine may hand the program a late echo of an
+  // earlier step as the last position; the release carries the end too.
+  MoveMouse(to.x + 1, to.y);
+  MoveMouse(to.x, to.y);
   Sleep(500);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
   Sleep(600);
 }
 

@@ -53,6 +53,20 @@ bool FrontLayerSelection(CorvaxCompGraph*& composition, std::vector<CompLayer*>&
   return true;
 }
 
+// A made composition into the project as one undo step, its settings remembered for the next
+// one, its window opened.
+CorvaxCompGraph& AddAndOpenComposition(Project& project,
+                                       std::unique_ptr<CorvaxCompGraph> composition) {
+  CompSettings made;
+  made.CopyFrom(*composition);
+  SetDefaultCompSettings(made);
+  CorvaxCompGraph& added = *composition;
+  project.AddComposition(composition.release());
+  if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
+  OpenCompositionWindow(added);
+  return added;
+}
+
 void OpenUnderProject(CorvaxCompGraph& composition) {
   OpenCompWindow(composition, ProjectDocument());
 }
@@ -132,13 +146,7 @@ bool MakeNewComposition() {
   // own.
   composition->SetName(FreeCompositionName(project, composition->GetName()));
   if (!RunCompSettingsDialog(*composition, GetZoetropeApp())) return false;
-  CompSettings made;
-  made.CopyFrom(*composition);
-  SetDefaultCompSettings(made);
-  CorvaxCompGraph& added = *composition;
-  project.AddComposition(composition.release());
-  if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
-  OpenCompositionWindow(added);
+  AddAndOpenComposition(project, std::move(composition));
   return true;
 }
 
@@ -162,13 +170,7 @@ bool MakeCompositionFromClip(const ClipRef& ref) {
   composition->SetPixelAspect(clip.GetPixelAspect());
   const ClipFrameRange& range = clip.GetFrameRange();
   composition->SetDuration(range.empty ? 1 : std::max<SInt32>(range.last - range.first + 1, 1));
-  CompSettings made;
-  made.CopyFrom(*composition);
-  SetDefaultCompSettings(made);
-  CorvaxCompGraph& added = *composition;
-  project.AddComposition(composition.release());
-  if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
-  OpenCompositionWindow(added);
+  CorvaxCompGraph& added = AddAndOpenComposition(project, std::move(composition));
   if (ClipFrameSource* source = FindLayerClip(clip.GetObjectID()))
     PostUndoAction(new AddLayerAction(&added.GetNodeGraph(), source, 0));
   return true;

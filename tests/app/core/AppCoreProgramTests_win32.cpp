@@ -608,15 +608,26 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   RECT frame{};
   GetWindowRect(mFrame, &frame);
   Click((frame.left + frame.right) / 2, frame.top + 12);
-  auto open = [](WORD key) {
-    Chord({VK_MENU, key});
-    Sleep(500);
-    const std::vector<HWND> menus = OpenMenus();
-    return menus.empty() ? nullptr : menus.back();
-  };
   auto close = [] {
     for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
     Chord({VK_ESCAPE});
+  };
+  // Opened again when it showed no items: in a run after other tests the program, still
+  // settling after its start, has been seen to take the first menu down as it opened.
+  auto open = [&close](WORD key) {
+    HWND menu = nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) {
+        std::printf("menu key '%c' showed no items; opening it again\n", char(key));
+        close();
+      }
+      Chord({VK_MENU, key});
+      Sleep(500);
+      const std::vector<HWND> menus = OpenMenus();
+      menu = menus.empty() ? nullptr : menus.back();
+      if (menu != nullptr && !ShownMenuItems(menu).empty()) break;
+    }
+    return menu;
   };
 
   HWND file = open('F');
