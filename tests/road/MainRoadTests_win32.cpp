@@ -935,7 +935,17 @@ TEST_F(MainRoad, Step04bAppliesLevels) {
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Levels") ? nullptr : HWND(1); }, 30000),
             nullptr)
       << "the Levels dialog stayed";
-  Sleep(2000);
+  // The frames are done one by one under a progress window, which comes a moment after the
+  // dialog goes, covers part of the frame and goes once the last one is done; the frame shown is
+  // drawn again then.
+  auto progress = [] {
+    HWND w = FindWindowA(nullptr, "Levels Filter");
+    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+  };
+  WaitFor(progress, 3000);
+  EXPECT_NE(WaitFor([&] { return progress() ? nullptr : HWND(1); }, 60000), nullptr)
+      << "the Levels progress stayed";
+  Sleep(1000);
   Shot("04-levels");
   EXPECT_GT(CountDifferent(before, ClientPixels(window, w, h)), 0) << "Levels changed nothing";
   // What the reopened clip must show: a part of the edited frame clear of the palettes and of the
