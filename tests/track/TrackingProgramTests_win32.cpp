@@ -457,9 +457,9 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
   HWND deleteButton = VisibleChildTitled(palette, "Delete");
   ASSERT_NE(deleteButton, nullptr) << ChildTexts(palette);
   const std::string before = RowText(palette);
-  // The press on the canvas above deselected it; a press on its row's colour selects it (the
-  // list sits 28 pixels down the palette, the colour at the row's left).
-  POINT swatch{10, 28 + 10};
+  // The press on the canvas above deselected it; a press on its row beside the colour button
+  // selects it (the list sits 28 pixels down the palette, the button at the row's left).
+  POINT swatch{19, 28 + 10};
   ClientToScreen(palette, &swatch);
   ArriveAt(swatch);
   Button(true);
