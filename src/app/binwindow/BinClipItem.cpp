@@ -101,8 +101,6 @@ void CB_SelectableRow::DrawSeparator(SInt16 v, SInt16 left, SInt16 right) {
 namespace {
 
 enum : SInt16 {
-  kClipIcon = 24008,
-  kCompIcon = 24009,
   kProxyAvailableIcon = 24010,
   kProxyOnIcon = 24011,
   kProxyAvailablePressedIcon = 24012,
@@ -146,9 +144,8 @@ void CB_SelectableRow::DrawCell(const STableCell& cell, const Rect& cellRect) {
       std::string name = GetName();
       if (IsProxyOn()) name += " (proxy)";
       ToPString(name, text);
-      PlotIcon(
-          dynamic_cast<CB_ClipItem*>(this) != nullptr ? kClipIcon : kCompIcon,
-          Rect{SInt16(rect.top + 2), rect.left, SInt16(rect.top + 18), SInt16(rect.left + 16)});
+      PlotIcon(TypeIcon(), Rect{SInt16(rect.top + 2), rect.left, SInt16(rect.top + 18),
+                                SInt16(rect.left + 16)});
       rect.left = SInt16(rect.left + 18);
       justification = 0;
       break;

@@ -34,6 +34,8 @@ class CB_SelectableRow : public CB_RowItem {
   void DrawSeparator(SInt16 v, SInt16 left, SInt16 right) override;
   void DrawCell(const STableCell& cell, const Rect& rect) override;
   CB_RowTable* GetBinTable() const;
+  // The colour icon before the row's name.
+  virtual SInt16 TypeIcon() const = 0;
 };
 
 class CB_ClipItem : public CB_SelectableRow {
@@ -72,6 +74,7 @@ class CB_ClipItem : public CB_SelectableRow {
   // switches the proxy (the proxy settings without a proxy or with Alt held); other cells click
   // as rows do.
   void Click(const STableCell& cell, const SMouseDownEvent& event) override;
+  SInt16 TypeIcon() const override { return 24008; }  // "Clip Icon"
   // After the row's cells, the proxy button's look in column 1.
   void DrawCell(const STableCell& cell, const Rect& rect) override;
   // Alt sends Load Frames first; Shift sends Clip Settings instead of opening the clip.

@@ -22,6 +22,7 @@ class CB_CompItem : public CB_SelectableRow {
   const char* GetName() const override;
   SInt32 GetFrameCount() const override;
   const char* GetTypeName() const override { return "Composition"; }
+  SInt16 TypeIcon() const override { return 24009; }  // "Comp Icon"
   void GetSizeText(Str255 text) const override;
   void GetRateText(Str255 text) const override;
   void GetDepthText(Str255 text) const override;

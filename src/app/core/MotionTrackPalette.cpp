@@ -424,23 +424,9 @@ class TrackerRowView : public LView, public LListener {
  public:
   TrackerRowView(const SPaneInfo& info, Clip& clip, SInt32 index)
       : LView(info), mClip(&clip), mIndex(index) {
-    SPaneInfo swatch;
-    swatch.paneID = 'COLb';
-    swatch.width = 12;
-    swatch.height = 12;
-    swatch.left = 4;
-    swatch.top = 4;
-    swatch.superView = this;
-    swatch.visible = true;
-    swatch.enabled = true;
-    mColourButton = new ColorButton(swatch, 'COLb');
-    if (Tracker* tracker = GetTracker()) {
-      RGBColor colour;
-      tracker->GetColor(colour);
-      mColourButton->SetColor(colour);
-    }
-    mColourButton->FinishCreate();
-    mColourButton->AddListener(this);
+    RGBColor colour{0, 0, 0};
+    if (Tracker* tracker = GetTracker()) tracker->GetColor(colour);
+    mColourButton = ColorButton::MakeRowButton(*this, 4, 4, colour, *this);
     SPaneInfo caption;
     caption.paneID = info.paneID;
     caption.width = SInt16(info.width - kSwatchWidth - 4);

@@ -1087,6 +1087,24 @@ void ColorPalSelect::ClickSelf(const SMouseDownEvent& event) {
 ColorButton::ColorButton(const SPaneInfo& info, MessageT message)
     : LControl(info, message, 0, 0, 0) {}
 
+ColorButton* ColorButton::MakeRowButton(LView& superView, SInt16 left, SInt16 top,
+                                        const RGBColor& color, LListener& listener) {
+  SPaneInfo info;
+  info.paneID = class_ID;
+  info.width = 12;
+  info.height = 12;
+  info.left = left;
+  info.top = top;
+  info.superView = &superView;
+  info.visible = true;
+  info.enabled = true;
+  auto* button = new ColorButton(info, class_ID);
+  button->SetColor(color);
+  button->FinishCreate();
+  button->AddListener(&listener);
+  return button;
+}
+
 void ColorButton::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);

@@ -351,6 +351,10 @@ class ColorButton : public LControl {
  public:
   static constexpr ClassIDT class_ID = 'COLb';
   ColorButton(const SPaneInfo& info, MessageT message);
+  // A visible, enabled 12 x 12 button 'COLb' at (left, top) of the view, showing the colour,
+  // created and heard by the listener: the rows of the rotospline and tracker lists.
+  static ColorButton* MakeRowButton(LView& superView, SInt16 left, SInt16 top,
+                                    const RGBColor& color, LListener& listener);
   ClassIDT GetClassID() const override { return class_ID; }
 
   void SetColor(const RGBColor& color) { mColor = color; }
