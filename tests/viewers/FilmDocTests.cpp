@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/core/AppClasses.h"
@@ -214,6 +215,72 @@ TEST_F(FilmDocTest, CutAndCopyAreOffWhileTheCanvasShowsRGBA) {
   EXPECT_FALSE(StatusOf(doc, 2031).enabled);
   EXPECT_TRUE(StatusOf(doc, cmd_FilmSaveAs).enabled);
   EXPECT_FALSE(StatusOf(doc, cmd_FilmSave).enabled) << "nothing to save";
+}
+
+TEST_F(FilmDocTest, SelectionCommandsFollowTheSelectionAndTheEraseKeyGoesToTheImageCommands) {
+  std::vector<CommandT> taken;
+  static std::vector<CommandT>* sTaken;
+  sTaken = &taken;
+  SetFilmImageCommands(FilmImageCommands{[](FilmClass&, CommandT command) {
+                                           sTaken->push_back(command);
+                                           return command == cmd_EraseSelectionKey;
+                                         },
+                                         nullptr, nullptr});
+  FilmDoc& doc = Open();
+  FilmClass& canvas = *doc.GetFilmClass();
+  auto outline = [&] { return canvas.GetSelection().GetOutlineRect(); };
+
+  // Without a selection: Clear and Select All stay on, the others off; Backspace erases nothing.
+  for (CommandT command : {CommandT(cmd_FilmClear), CommandT(cmd_SelectAll)})
+    EXPECT_TRUE(StatusOf(doc, command).enabled) << command;
+  for (CommandT command :
+       {CommandT(cmd_SelectNone), CommandT(cmd_HideSelection), CommandT(cmd_InvertSelection)})
+    EXPECT_FALSE(StatusOf(doc, command).enabled) << command;
+  EXPECT_TRUE(doc.HandleKeyPress(Key(8)));
+  EXPECT_TRUE(taken.empty());
+
+  // Select All is offered to the image commands first (the rotospline tool's), then selects the
+  // whole frame.
+  EXPECT_TRUE(doc.ObeyCommand(cmd_SelectAll, nullptr));
+  EXPECT_EQ(taken, std::vector<CommandT>{cmd_SelectAll});
+  const Rect whole = outline();
+  EXPECT_EQ(whole.left, 0);
+  EXPECT_EQ(whole.top, 0);
+  EXPECT_EQ(whole.right, 64);
+  EXPECT_EQ(whole.bottom, 48);
+  for (CommandT command :
+       {CommandT(cmd_SelectNone), CommandT(cmd_HideSelection), CommandT(cmd_InvertSelection)})
+    EXPECT_TRUE(StatusOf(doc, command).enabled) << command;
+
+  // Invert: a rectangle's outside becomes the selection, and back.
+  canvas.SelectRect(Rect{8, 10, 20, 30});
+  EXPECT_TRUE(doc.ObeyCommand(cmd_InvertSelection, nullptr));
+  EXPECT_FALSE(canvas.PointInSelection(15, 12)) << "inside the rectangle";
+  EXPECT_TRUE(canvas.PointInSelection(2, 2));
+  EXPECT_TRUE(canvas.PointInSelection(63, 47));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_InvertSelection, nullptr));
+  EXPECT_TRUE(canvas.PointInSelection(15, 12));
+  EXPECT_FALSE(canvas.PointInSelection(2, 2));
+
+  // Hide Selection names what the next choice does; hidden, the selection still acts.
+  Boolean enabled = false, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  doc.FindCommandStatus(cmd_HideSelection, enabled, usesMark, mark, name);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]),
+            "Hide Selection\tCtrl+H");
+  EXPECT_TRUE(doc.ObeyCommand(cmd_HideSelection, nullptr));
+  EXPECT_TRUE(canvas.IsSelectionHidden());
+  doc.FindCommandStatus(cmd_HideSelection, enabled, usesMark, mark, name);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]),
+            "Show Selection\tCtrl+H");
+  EXPECT_TRUE(canvas.HasSelection());
+
+  // With a selection, Backspace is the erase command.
+  taken.clear();
+  EXPECT_TRUE(doc.HandleKeyPress(Key(8)));
+  EXPECT_EQ(taken, std::vector<CommandT>{cmd_EraseSelectionKey});
+  SetFilmImageCommands(FilmImageCommands{});
 }
 
 TEST_F(FilmDocTest, FileCommandsGoToTheClipsItem) {

@@ -16,8 +16,10 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
+#include "app/core/KeyState.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/RotosplineTool.h"
 #include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
@@ -35,6 +37,7 @@
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/BrushReplay.h"
 #include "imageops/frameops/CombineOps.h"
+#include "imageops/frameops/Fill.h"
 #include "imageops/frameops/FrameOps.h"
 #include "imageops/mattes/DifferenceMatte.h"
 #include "imageops/mattes/MatteBlur.h"
@@ -76,6 +79,10 @@ class FilmClassCanvasOf : public Base {
   }
   void DrawNow() override { mCanvas.DrawNow(); }
   void InvalidateAll() override { mCanvas.Refresh(); }
+  // The committed selection: fills, erasing and the commands that run through the selection keep
+  // to it (a floating one is dropped by the commands that need it first).
+  GrPortPtr GetSelectionPort() override { return mCanvas.GetSelection().GetMask(); }
+  bool IsAutoLoadSelection() override { return mCanvas.IsAutoLoadSelection(); }
   SInt16 GetPaintChannel() override { return SInt16(mCanvas.GetPaintChannel()); }
   RGBColor GetPaintColor() override {
     const CZoetropeApp* app = GetZoetropeApp();
@@ -1116,6 +1123,29 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       else
         SetStrokeRecording(!IsStrokeRecordingOn());
       return true;
+    case cmd_FilmClear:
+      canvas.MakeFloatingSelection();
+      FillSelectionWithColor(film, film.GetEraseColor(), canvas.GetCurrentFrame(), true);
+      return true;
+    case cmd_FilmFill:
+      if (FillBlockedByProxy(canvas.GetClip())) return true;
+      canvas.MakeFloatingSelection();
+      if (IsAltKeyDown())
+        FillRangeCommand(film, film.GetPaintColor());
+      else
+        FillSelectionWithColor(film, film.GetPaintColor(), canvas.GetCurrentFrame(), false);
+      return true;
+    case cmd_EraseSelectionKey:
+      if (FillBlockedByProxy(canvas.GetClip())) return true;
+      canvas.MakeFloatingSelection();
+      if (IsAltKeyDown())
+        EraseRangeCommand(film);
+      else
+        FillSelectionWithColor(film, film.GetEraseColor(), canvas.GetCurrentFrame(), true);
+      LCommander::SetUpdateCommandStatus(true);
+      return true;
+    case cmd_SelectAll:
+      return SelectAllRotosplinePoints(canvas);
     case cmd_InvertChannels:
       NegateFilmCommand(film);
       return true;
@@ -1308,6 +1338,9 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_InvertChannels:
     case cmd_NumberFrames:
       enabled = true;
+      return true;
+    case cmd_FilmFill:
+      enabled = canvas.HasSelection() && !FillBlockedByProxy(clip);
       return true;
     case cmd_FlipHorizontal:
     case cmd_FlipVertical:

@@ -855,6 +855,15 @@ bool FindCanvasSplineKey(ClipView& view, bool forward, SInt32& frame) {
 
 }  // namespace
 
+bool SelectAllRotosplinePoints(FilmClass& canvas) {
+  if (ToolRegistry::Get().GetCurrentTool() != kToolCurve || !canvas.HasClip()) return false;
+  MultiCurves* set = CanvasCurves(canvas);
+  if (set == nullptr) return false;
+  set->SelectAllPointsAt(Visible | Selected, canvas.GetCurrentFrame());
+  SelectionChanged(canvas);
+  return true;
+}
+
 void InstallRotosplineTool() {
   SetSplineKeyFinder(FindCanvasSplineKey);
   // An undone curve leaves every canvas that drew it.

@@ -43,5 +43,9 @@ void SetRotosplineToolMode(SInt32 mode);
 // Null when no composition of the current project has a layer of the canvas's clip.
 CompLayer* FindCanvasRotoLayer(const FilmClass& canvas);
 
+// Select All with the rotospline tool current: every point of the canvas's rotosplines at the
+// current frame selected (keys made where missing); false with another tool or no rotosplines.
+bool SelectAllRotosplinePoints(FilmClass& canvas);
+
 // Registers the tool and the canvas overlay.
 void InstallRotosplineTool();

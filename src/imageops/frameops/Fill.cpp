@@ -13,11 +13,6 @@ namespace {
 
 constexpr SInt16 kFilmUndoFill = 18;
 
-bool ShowsScaledProxy(Clip& clip) {
-  return clip.IsProxyActive() &&
-         (clip.GetProxyMode() == kProxyScale || clip.GetProxyMode() == kProxyFile);
-}
-
 // The colour as a pixel in the frame's byte order, alpha opaque.
 void ColourBytes(const GrPortPtr& frame, const RGBColor& c, uint8_t out[4]) {
   const ChannelOffsets* o = frame->GetChannelOffsets();
@@ -78,6 +73,11 @@ void PostFrameUndo(Clip& clip, SInt32 frame) {
 
 }  // namespace
 
+bool FillBlockedByProxy(const Clip& clip) {
+  return clip.IsProxyActive() &&
+         (clip.GetProxyMode() == kProxyScale || clip.GetProxyMode() == kProxyFile);
+}
+
 void FillFrameThroughMask(FilmCanvas& canvas, const GrPortPtr& frame, const GrPortPtr& mask,
                           const RGBColor& colour, SInt32 frameNumber, bool /*erase*/) {
   if (!mask) ThrowLException(kNilPointerError, "fill: frame {} has no selection mask", frameNumber);
@@ -123,13 +123,13 @@ SInt16 EraseFilmIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
 }
 
 SInt16 FillRangeCommand(FilmCanvas& canvas, const RGBColor& colour) {
-  if (ShowsScaledProxy(ClipOf(canvas))) return 0;
+  if (FillBlockedByProxy(ClipOf(canvas))) return 0;
   FillFilmIter iter(&canvas, colour);
   return iter.Run();
 }
 
 SInt16 EraseRangeCommand(FilmCanvas& canvas) {
-  if (ShowsScaledProxy(ClipOf(canvas))) return 0;
+  if (FillBlockedByProxy(ClipOf(canvas))) return 0;
   EraseFilmIter iter(&canvas);
   return iter.Run();
 }

@@ -32,6 +32,9 @@ class EraseFilmIter : public ApplyChangeIter {
   SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr& mask) override;
 };
 
+// Fill and the erase key do nothing while the clip shows a scaled proxy or a proxy file (the
+// selection is not in the frame's pixels then).
+bool FillBlockedByProxy(const Clip& clip);
 // Fill Range and the erase key with Alt: every frame of the range through its mask. Nothing while
 // the clip shows a scaled proxy or a proxy file.
 SInt16 FillRangeCommand(FilmCanvas& canvas, const RGBColor& colour);

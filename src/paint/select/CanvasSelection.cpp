@@ -255,6 +255,18 @@ void CanvasSelection::Clear() {
   mOffsetH = mOffsetV = 0;
 }
 
+void CanvasSelection::Invert() {
+  if (!IsCommitted()) return;
+  GrPortPtr inverted = CopyOfPort(mMask);
+  Plane plane(inverted, kLockWrite);
+  const SInt32 width = SInt32(plane.bounds.right) - plane.bounds.left;
+  for (SInt32 v = plane.bounds.top; v < plane.bounds.bottom; ++v) {
+    UInt8* row = plane.At(plane.bounds.left, v);
+    for (SInt32 x = 0; x < width; ++x) row[x] = UInt8(255 - row[x]);
+  }
+  mMask = inverted;
+}
+
 bool CanvasSelection::Float(const GrPortPtr& frame, bool keepSource, const UInt8 background[4]) {
   if (IsFloating()) return true;
   if (!IsCommitted()) return false;

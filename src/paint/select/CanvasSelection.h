@@ -65,6 +65,10 @@ class CanvasSelection {
   void SetMask(const GrPortPtr& mask);
   // No selection of either kind (a floating selection's pixels are dropped, not written).
   void Clear();
+  // The committed mask turned inside out (each value v becomes 255 - v): what was outside is
+  // selected. A new port, so that a kept copy of the old state is untouched. Nothing without a
+  // committed selection.
+  void Invert();
 
   // Lifts the committed selection out of the frame (32-bit, the mask's size): false without one.
   // Unless keepSource, the selected pixels of the frame go to the background colour by their

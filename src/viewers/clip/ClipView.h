@@ -205,6 +205,16 @@ class FilmClass : public ClipView, public LBroadcaster {
   void SelectRect(const Rect& imageRect);
   // Drops a floating selection, then selects nothing.
   void SelectNone();
+  // The whole frame selected (a floating selection is dropped first).
+  void SelectAll();
+  // The selection turned inside out (a floating one dropped first); nothing without one.
+  void InvertSelection();
+  // Hide/Show Selection: the outline is not drawn while hidden; the selection still acts.
+  void ToggleSelectionHidden();
+  bool IsSelectionHidden() const { return mSelectionHidden; }
+  // Auto Load Selection: commands over a range take each other frame's alpha as its selection.
+  void SetAutoLoadSelection(bool on) { mAutoLoadSelection = on; }
+  bool IsAutoLoadSelection() const { return mAutoLoadSelection; }
   // Lifts the committed selection (nothing without one); true when a selection floats after.
   bool FloatSelection(bool keepSource);
   // Lifts the selection when needed and moves it by image pixels.
@@ -316,6 +326,8 @@ class FilmClass : public ClipView, public LBroadcaster {
   CanvasSelection mSelection;
   LongRect mMarquee{0, 0, 0, 0};  // the rectangle a marquee drag shows while it runs
   bool mMarqueeOval = false;      // ... as the oval inscribed in it
+  bool mSelectionHidden = false;
+  bool mAutoLoadSelection = false;
   std::vector<Point> mLassoPath;  // the path a lasso drag shows while it runs
   GrPortPtr mShown;               // the frame with the selection or a drag's line laid on
   bool mDragLineShown = false;

@@ -1,5 +1,6 @@
 #include "viewers/clip/FilmDoc.h"
 
+#include "app/base/AppStrings.h"
 #include "app/base/ErrorPolicy.h"
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
@@ -81,6 +82,9 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
   }
   if (!canvas->HasSelection() && canvas->OfferKeyToCurves(character, shift)) return true;
   switch (character) {
+    case 8:  // Backspace and Delete
+      if (canvas->HasClip() && canvas->HasSelection()) ObeyCommand(cmd_EraseSelectionKey, nullptr);
+      return true;
     case 1:  // Home
       if (control) break;
       return goTo(shift, false);
@@ -186,7 +190,30 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         return true;
       case cmd_SelectNone:
         ThrowIfNil(canvas);
+        if (!canvas->HasSelection()) return true;
+        canvas->SetAutoLoadSelection(false);
         canvas->SelectNone();
+        return true;
+      case cmd_AutoLoadSelection:
+        ThrowIfNil(canvas);
+        canvas->SetAutoLoadSelection(!canvas->IsAutoLoadSelection());
+        canvas->Refresh();
+        LCommander::SetUpdateCommandStatus(true);
+        return true;
+      case cmd_SelectAll:
+        ThrowIfNil(canvas);
+        if (canvas->HasClip() && gImageCommands.obey != nullptr &&
+            gImageCommands.obey(*canvas, command))
+          return true;
+        canvas->SelectAll();
+        return true;
+      case cmd_HideSelection:
+        ThrowIfNil(canvas);
+        if (canvas->HasSelection()) canvas->ToggleSelectionHidden();
+        return true;
+      case cmd_InvertSelection:
+        ThrowIfNil(canvas);
+        canvas->InvertSelection();
         return true;
       case cmd_PasteFloaterRange:
         ThrowIfNil(canvas);
@@ -255,9 +282,8 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case cmd_FilmSaveAs:
     case cmd_FilmSaveCopyAs:
     case 109:
-    // Clear (115) stays greyed: a film's fill of the selection with the background is not built,
-    // and an enabled item that does nothing would say otherwise.
-    case 116:
+    case cmd_FilmClear:
+    case cmd_SelectAll:
     case 117:
     case 1780:
     case 2204:
@@ -272,7 +298,12 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       outEnabled = ClipIsPaintable(clip) && !rgbaDisplay && CanvasClipboard::Has(kClipboardPicture);
       break;
     case cmd_SelectNone:
+    case cmd_InvertSelection:
       outEnabled = canvas->HasSelection();
+      break;
+    case cmd_HideSelection:
+      outEnabled = canvas->HasSelection();
+      if (outName != nullptr) GetAppStringCopy(canvas->IsSelectionHidden() ? 1020 : 1021, outName);
       break;
     case cmd_PasteFloaterRange:
       outEnabled = canvas->HasFloatingSelection();
@@ -280,6 +311,10 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case cmd_SaveSelection:
     case cmd_LoadSelection:
       outEnabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
+      break;
+    case cmd_AutoLoadSelection:
+      outEnabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
+      mark(canvas->IsAutoLoadSelection());
       break;
     case 2031:  // the quarter turns
     case 2032:

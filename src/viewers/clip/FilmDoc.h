@@ -1,7 +1,8 @@
 // The document of a clip window open for painting (a film): the clip document with the film's
 // keys (going to the in and out points, frame stepping with Control reversing it, the paint
-// channel keys, the arrows and Return for a selection), its commands (Cut, Copy, Paste, Select
-// None and Save and Load Selection on the canvas, the paint channel, the file commands through the
+// channel keys, the arrows and Return for a selection, Backspace erasing it), its commands (Cut,
+// Copy, Paste, Select All and None, Hide and Invert Selection, Save and Load Selection on the
+// canvas, the paint channel, the file commands through the
 // clip's bin item) and their menu status. Failures that escape a command are reported here and the
 // command counts as handled; keys leave theirs to the event loop.
 #pragma once
@@ -24,10 +25,18 @@ enum : CommandT {
   cmd_Cut = 112,
   cmd_Copy = 113,
   cmd_Paste = 114,
+  cmd_FilmClear = 115,
+  cmd_FilmFill = 13013,
   cmd_SelectNone = 3200,
+  cmd_HideSelection = 3201,
+  cmd_InvertSelection = 3202,
   cmd_PasteFloaterRange = 3002,
+  // Not a menu item: the Backspace or Delete key erasing the selection (with Alt, over the range),
+  // run by the image commands below.
+  cmd_EraseSelectionKey = 'ErsK',
   cmd_SaveSelection = 'SvSl',
   cmd_LoadSelection = 'LdSl',
+  cmd_AutoLoadSelection = 'AutS',
 };
 
 // The display channel that shows RGBA (cmd 13115).
@@ -51,9 +60,10 @@ void SetFilmDocServices(const FilmDocServices& services);
 using InOutKeyHandler = void (*)(UInt8 character);
 void SetInOutKeyHandler(InOutKeyHandler handler);
 
-// The image commands of a film (the Calculate menu: inversion, flips, filters ...), which run the
-// image operations above this layer: the application installs them. obey answers whether it took
-// the command; status whether it knows it, setting enabled.
+// The image commands of a film (the Calculate menu: inversion, flips, filters ..., Edit > Fill and
+// Clear, the erase key), which run the image operations above this layer: the application
+// installs them. obey answers whether it took the command; status whether it knows it, setting
+// enabled. Select All is offered to obey first (the rotospline tool selects its points).
 struct FilmImageCommands {
   bool (*obey)(FilmClass& canvas, CommandT command) = nullptr;
   bool (*status)(FilmClass& canvas, CommandT command, Boolean& enabled) = nullptr;

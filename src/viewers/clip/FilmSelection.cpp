@@ -206,6 +206,24 @@ void FilmClass::SelectNone() {
   ShowSelectionChange();
 }
 
+void FilmClass::SelectAll() {
+  Rect bounds;
+  GetImageRect(bounds);
+  SelectRect(bounds);
+}
+
+void FilmClass::InvertSelection() {
+  MakeFloatingSelection();
+  if (!mSelection.IsCommitted()) return;
+  mSelection.Invert();
+  ShowSelectionChange();
+}
+
+void FilmClass::ToggleSelectionHidden() {
+  mSelectionHidden = !mSelectionHidden;
+  ShowSelectionChange();
+}
+
 bool FilmClass::FloatSelection(bool keepSource) {
   if (mSelection.IsFloating()) return true;
   if (!mSelection.IsCommitted()) return false;
@@ -603,6 +621,8 @@ GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
       DrawMaskOutline(mShown, OvalSelectionMask(frame->Bounds(), ToRect(mMarquee)), 0, 0);
     else
       DrawRectOutline(mShown, ToRect(mMarquee));
+  } else if (mSelectionHidden) {
+    // Hidden: the selection still acts, its outline is not drawn.
   } else if (mSelection.IsCommitted()) {
     DrawMaskOutline(mShown, mSelection.GetMask(), 0, 0);
   } else if (mSelection.IsFloating()) {

@@ -294,6 +294,16 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {112, "Cu&t\tCtrl+X"},
       {113, "&Copy\tCtrl+C"},
       {114, "&Paste\tCtrl+V"},
+      {115, "Cl&ear"},
+      {3002, "Paste Floater Ran&ge"},
+      {13013, "&Fill"},
+      {116, "S&elect All\tCtrl+A"},
+      {3200, "Select &None\tCtrl+D"},
+      {3201, "&Hide Selection\tCtrl+H"},
+      {3202, "&Invert Selection\tCtrl+Shift+I"},
+      {256, "Sa&ve Selection"},
+      {257, "L&oad Selection"},
+      {258, "&Auto Load Selection"},
       {25010, "RGB\tCtrl+Alt+`"},
       {25011, "&Red\tCtrl+Alt+1"},
       {25012, "&Green\tCtrl+Alt+2"},
@@ -391,6 +401,10 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {'X', ctrl, 112},
       {'C', ctrl, 113},
       {'V', ctrl, 114},
+      {'A', ctrl, 116},
+      {'D', ctrl, 3200},
+      {'H', ctrl, 3201},
+      {'I', BYTE(ctrl | shift), 3202},
   };
   for (const Key& want : expected) {
     int found = 0;

@@ -4,7 +4,8 @@
 // Alt pressed during a drag square and centre it. The
 // selection is read back through Copy: the Windows clipboard's bitmap is the selection's bounding
 // rectangle, and its top-left pixel tells where it lies in the frame. Screenshots go to
-// build/marquee-*.png.
+// build/marquee-*.png. The Edit menu's Fill and Clear, Backspace, Select All, Invert and Hide
+// Selection are driven the same way on a marquee selection.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -265,6 +266,41 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     }
     return c;
   }
+  // The canvas's pixel as the screen shows it (the canvas shows the frame at 100 %), the pointer
+  // moved off the window first.
+  COLORREF PixelOnCanvas(int x, int y) {
+    const POINT p = OnCanvas(x, y);
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return c & 0xFFFFFF;
+  }
+  // Waits until the canvas's pixel is the colour; its last value.
+  COLORREF WaitForPixel(int x, int y, COLORREF colour) {
+    MoveMouse(2, 2);
+    COLORREF c = 0;
+    for (int i = 0; i < 40 && (c = PixelOnCanvas(x, y)) != colour; ++i) Sleep(150);
+    return c;
+  }
+  // The Edit menu opened by Alt and E, as a user does.
+  void OpenEditMenu(const char* shot = nullptr) {
+    Chord({VK_MENU, 'E'});
+    WaitFor(
+        [] {
+          HWND menu = FindWindowA("#32768", nullptr);
+          return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+        },
+        3000);
+    Sleep(300);
+    if (shot != nullptr) Shot(shot);
+  }
+  // An Edit menu item by its access key.
+  void EditMenuItem(WORD letter, const char* shot = nullptr) {
+    OpenEditMenu(shot);
+    Chord({letter});
+    Sleep(500);
+    WaitForProgramIdle(mVistrel, 3000);
+  }
   void Shot(const std::string& name) {
     RECT r;
     GetWindowRect(mFrame, &r);
@@ -336,6 +372,74 @@ TEST_F(MarqueeStylesUnderWine, FixedSizeAndConstrainedRatioFromThePaneShapeTheSe
   EXPECT_NEAR(c.height, 60, 4);
   EXPECT_NEAR(c.left + c.width / 2, 160, 1) << "centred on the press";
   EXPECT_NEAR(c.top + c.height / 2, 150, 1);
+}
+
+// The frame's pixel at (x, y) as FramePixels made it, as the screen shows it.
+constexpr COLORREF FrameColour(int x, int y) { return RGB(0x80, y, x); }
+
+// Edit > Fill lays the first colour (black) in the selection, Backspace the second (white);
+// Ctrl+Shift+I turns the selection inside out, so the next fill lands outside; Ctrl+Z undoes it;
+// Ctrl+A selects the whole frame and Edit > Clear whitens it all; Ctrl+H hides the outline and
+// the Edit menu then offers "Show Selection".
+TEST_F(MarqueeStylesUnderWine, EditCommandsFillEraseInvertAndSelectAll) {
+  Chord({'M'});
+  Sleep(300);
+  DragOnCanvas(POINT{40, 40}, POINT{120, 100}, "edit-selecting");
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  ASSERT_EQ(WaitForPixel(20, 20, FrameColour(20, 20)), FrameColour(20, 20)) << "the frame shows";
+
+  EditMenuItem('F', "edit-menu");
+  EXPECT_EQ(WaitForPixel(80, 70, black), black) << "Fill: the selection takes the first colour";
+  EXPECT_EQ(PixelOnCanvas(20, 20), FrameColour(20, 20)) << "Fill: outside stays";
+  EXPECT_EQ(PixelOnCanvas(200, 150), FrameColour(200, 150));
+  Shot("edit-filled");
+
+  Chord({VK_BACK});
+  EXPECT_EQ(WaitForPixel(80, 70, white), white) << "Backspace: erased to the second colour";
+  EXPECT_EQ(PixelOnCanvas(20, 20), FrameColour(20, 20));
+  Shot("edit-erased");
+
+  Chord({VK_CONTROL, VK_SHIFT, 'I'});
+  Sleep(500);
+  EditMenuItem('F');
+  EXPECT_EQ(WaitForPixel(20, 20, black), black) << "Fill after Invert Selection: outside filled";
+  EXPECT_EQ(PixelOnCanvas(200, 150), black);
+  EXPECT_EQ(PixelOnCanvas(80, 70), white) << "the rectangle is outside the inverted selection";
+  Shot("edit-inverted-filled");
+
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_EQ(WaitForPixel(20, 20, FrameColour(20, 20)), FrameColour(20, 20)) << "Ctrl+Z: unfilled";
+  EXPECT_EQ(PixelOnCanvas(80, 70), white) << "Ctrl+Z undid the one fill";
+
+  Chord({VK_CONTROL, 'A'});
+  Sleep(500);
+  Copied c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.width, kW) << "Select All";
+  EXPECT_EQ(c.height, kH);
+  EXPECT_EQ(c.left, 0);
+  EXPECT_EQ(c.top, 0);
+  EditMenuItem('E');  // Cl&ear
+  EXPECT_EQ(WaitForPixel(20, 20, white), white) << "Clear: the whole frame to the second colour";
+  EXPECT_EQ(PixelOnCanvas(kW - 5, kH - 5), white);
+  Shot("edit-cleared");
+
+  // The outline runs round the frame's edge (marked pixels on the white frame); hidden, none.
+  auto markedOnEdge = [&] {
+    MoveMouse(2, 2);
+    Sleep(300);
+    int marked = 0;
+    for (int y = 20; y < 60; ++y) marked += PixelOnCanvas(0, y) != white;
+    return marked;
+  };
+  EXPECT_GT(markedOnEdge(), 0) << "the selection's outline shows";
+  Chord({VK_CONTROL, 'H'});
+  Sleep(800);
+  EXPECT_EQ(markedOnEdge(), 0) << "Ctrl+H: the outline hidden";
+  OpenEditMenu("edit-hidden-menu");  // the item now reads "Show Selection"
+  Chord({VK_ESCAPE});
+  Chord({VK_ESCAPE});
+  Sleep(300);
 }
 
 }  // namespace
