@@ -173,6 +173,7 @@ PlayerPane::PlayerPane(const SPaneInfo& info) : LView(info), mLoop(*this) {
 PlayerPane::~PlayerPane() {
   mLoop.RequestStop();
   SetInOutKeyHandler(nullptr);
+  SetPlaybackKeyHandler(nullptr);
   if (auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane(kLoadBar))) bar->SetLoadedMap(nullptr, 0);
   ClipView::SetFrontmostBroadcaster(nullptr);
   if (gPlayer == this) gPlayer = nullptr;
@@ -255,6 +256,9 @@ void PlayerPane::FinishCreateSelf() {
     SInt32 code = character;
     if (PlayerPane* player = GetPlayer()) player->ListenToMessage(msg_PlayerInOutKey, &code);
   });
+  SetPlaybackKeyHandler([](bool shift) {
+    if (PlayerPane* player = GetPlayer()) player->PlaybackKey(shift);
+  });
   ReadRateMenu();
   StartIdling();
   SetClipView(ClipView::GetFrontmost());
@@ -323,6 +327,13 @@ void PlayerPane::SetStopped() {
   if (auto* stop = dynamic_cast<TButton*>(Pane(kStopButton))) stop->SetValue(1);
   mLoop.RequestStop();
   EnableStepButtons(true);
+}
+
+void PlayerPane::PlaybackKey(bool inOut) {
+  // Started while the bar is still down, the play would take the same press as its stop.
+  const UInt32 giveUp = Milliseconds() + 10000;
+  while (IsSpaceKeyDown() && Milliseconds() < giveUp) SleepAlertable();
+  TogglePlayback(inOut);
 }
 
 void PlayerPane::TogglePlayback(bool inOut) {

@@ -131,6 +131,8 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void SetStopped() override;
   // When playing, stops; otherwise plays forward over the in/out range (inOut) or the loaded range.
   void TogglePlayback(bool inOut);
+  // The space key of a film or project window: TogglePlayback once the space bar is up.
+  void PlaybackKey(bool inOut);
   void Play(UInt32 flags);
   // Shows the neighbouring key of the canvas's rotospline, moving the loaded range (same length)
   // to take it in when it lies outside; nothing without such a key.

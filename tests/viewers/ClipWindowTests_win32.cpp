@@ -654,9 +654,10 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   };
   auto editRows = [&]() -> std::vector<MenuRow> {
     std::vector<MenuRow> rows = MenuRows(FrontPopup());
-    EXPECT_EQ(rows.size(), 9u)
-        << "Undo, Undo Step, Redo Step, Cut, Copy, Paste, Clear, Select None, Purge";
-    rows.resize(9);
+    EXPECT_EQ(rows.size(), 17u) << "Undo, Undo Step, Redo Step, Cut, Copy, Paste, Clear, Paste "
+                                   "Floater Range, Fill, Select All, Select None, Hide Selection, "
+                                   "Invert Selection, Save, Load and Auto Load Selection, Purge";
+    rows.resize(17);
     return rows;
   };
   openMenu('E');
@@ -665,7 +666,10 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_TRUE(rows[3].enabled) << "Cut on a 32-bit film shown in RGB";
   EXPECT_TRUE(rows[4].enabled) << "Copy";
   EXPECT_FALSE(rows[5].enabled) << "Paste without a picture";
-  EXPECT_FALSE(rows[7].enabled) << "Select None without a selection";
+  EXPECT_TRUE(rows[6].enabled) << "Clear";
+  EXPECT_FALSE(rows[8].enabled) << "Fill without a selection";
+  EXPECT_TRUE(rows[9].enabled) << "Select All";
+  EXPECT_FALSE(rows[10].enabled) << "Select None without a selection";
   closeMenus();
   Chord({VK_CONTROL, '5'});  // the RGBA display
   openMenu('E');

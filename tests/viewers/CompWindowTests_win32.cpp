@@ -890,6 +890,22 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   EXPECT_FALSE(showsAt(260, 80, red));
   png("3-key-undone");
 
+  // The project window's keys act on the composition window: X shows the next frame (the keyed
+  // layer 8 pixels on, from 180..219 to 188..227), Z the one before again.
+  HWND project = FindChildTitled(mClient, "points.cpj");
+  ASSERT_NE(project, nullptr) << "no project window";
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(project), 0);
+  Sleep(500);
+  Chord({'X'});
+  EXPECT_TRUE(waitNear(224, 30, yellow, true)) << "X in the project window stepped nothing";
+  EXPECT_FALSE(showsAt(182, 30, yellow));
+  png("3b-project-key-stepped");
+  Chord({'Z'});
+  EXPECT_TRUE(waitNear(182, 30, yellow, true)) << "Z in the project window stepped nothing";
+  EXPECT_FALSE(showsAt(224, 30, yellow));
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+
   // The blue layer selected, then Numbers from the Effects menu with its defaults: the number is
   // written about the layer's middle, where its Position's cross-hair shows.
   MoveMouse(front.left + 10, front.top + 12);

@@ -283,6 +283,29 @@ TEST_F(FilmDocTest, SelectionCommandsFollowTheSelectionAndTheEraseKeyGoesToTheIm
   SetFilmImageCommands(FilmImageCommands{});
 }
 
+TEST_F(FilmDocTest, SpaceAndTheInOutKeysGoToThePlayerWithoutControl) {
+  static std::vector<int> sPlays, sInOut;
+  sPlays.clear();
+  sInOut.clear();
+  SetPlaybackKeyHandler([](bool shift) { sPlays.push_back(shift ? 1 : 0); });
+  SetInOutKeyHandler([](UInt8 character) { sInOut.push_back(character); });
+  FilmDoc& doc = Open();
+  EXPECT_TRUE(doc.HandleKeyPress(Key(' ')));
+  gShift = true;
+  EXPECT_TRUE(doc.HandleKeyPress(Key(' ')));
+  EXPECT_TRUE(doc.HandleKeyPress(Key('-')));
+  EXPECT_TRUE(doc.HandleKeyPress(Key('=')));
+  gShift = false;
+  gControl = true;
+  doc.HandleKeyPress(Key(' '));
+  doc.HandleKeyPress(Key('-'));
+  EXPECT_EQ(sPlays, (std::vector<int>{0, 1}));
+  EXPECT_EQ(sInOut, (std::vector<int>{'-', '='}));
+  SetPlaybackKeyHandler(nullptr);
+  SetInOutKeyHandler(nullptr);
+  EXPECT_FALSE(OfferPlaybackKey(false)) << "no player";
+}
+
 TEST_F(FilmDocTest, FileCommandsGoToTheClipsItem) {
   FilmDoc& doc = Open();
   for (CommandT command : {cmd_FilmSave, cmd_FilmSaveAs, cmd_FilmSaveCopyAs, cmd_FilmRevert})

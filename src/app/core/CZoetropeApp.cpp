@@ -261,6 +261,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices();
   InstallCompositionWindows();
+  InstallProjectKeys();
   SetClipDocServices(ClipDocServices{
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/core/CZoetropeApp.h"
+#include "app/core/CompositionWindows.h"
 #include "app/core/PrefsSettings.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
@@ -22,6 +23,7 @@
 #include "effects/EffectNodeKinds.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineTable.h"
+#include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
 
 namespace {
@@ -403,3 +405,84 @@ bool ApplyTransferModeCommand(CommandT command) {
     if (CompView* view = doc->GetCompView()) view->Refresh();
   return true;
 }
+
+namespace {
+
+CompView* ProjectCompositionView(const Project* project) {
+  if (project == nullptr) return nullptr;
+  const std::vector<ClipView*>& views = ClipView::GetViewList();
+  for (auto at = views.rbegin(); at != views.rend(); ++at) {
+    auto* view = dynamic_cast<CompView*>(*at);
+    if (view == nullptr || !view->HasClip() || view->GetComposition() == nullptr) continue;
+    if (project->FindComposition(view->GetComposition()->GetObjectID()) == view->GetComposition())
+      return view;
+  }
+  return nullptr;
+}
+
+// The composition window shows its composition's current time: a frame of 1 to the duration.
+void ShowCompositionFrame(CorvaxCompGraph& composition, SInt32 frame) {
+  NodeGraph& graph = composition.GetNodeGraph();
+  graph.SetCurrentTime(
+      graph.FrameToTime(std::clamp(frame, 1, std::max(1, composition.GetDuration()))));
+  ShowCompositionTime(composition);
+}
+
+// One frame on or back, wrapping at the ends as a film's step does.
+void StepCompositionFrame(CorvaxCompGraph& composition, bool backward) {
+  const SInt32 last = std::max(1, composition.GetDuration());
+  const SInt32 now =
+      composition.GetNodeGraph().TimeToFrame(composition.GetNodeGraph().GetCurrentTime());
+  SInt32 next = backward ? now - 1 : now + 1;
+  if (next < 1) next = last;
+  if (next > last) next = 1;
+  ShowCompositionFrame(composition, next);
+}
+
+bool HandleProjectKey(const Project* project, const EventRecord& event) {
+  const UInt8 character = UInt8(event.message & 0xFF);
+  const bool control = (event.modifiers & cmdKey) != 0;
+  const bool shift = (event.modifiers & shiftKey) != 0;
+  if (character == '+' || character == '-' || character == '=') {
+    OfferInOutKey(character);
+    return true;
+  }
+  CompView* view = ProjectCompositionView(project);
+  CorvaxCompGraph* composition = view != nullptr ? view->GetComposition() : nullptr;
+  switch (character) {
+    case 1:  // Home: taken even without a composition window
+      if (control) return false;
+      if (composition != nullptr) ShowCompositionFrame(*composition, 1);
+      return true;
+    case 4:  // End
+      if (control || composition == nullptr) return false;
+      ShowCompositionFrame(*composition, composition->GetDuration());
+      return true;
+    case 11:  // Page Up
+    case 12:  // Page Down
+      if (composition == nullptr) return false;
+      StepCompositionFrame(*composition, (character == 11) != control);
+      return true;
+    case 'z':
+    case 'Z':
+      if (control || composition == nullptr) return false;
+      StepCompositionFrame(*composition, true);
+      return true;
+    case 'x':
+    case 'X':
+      if (control || shift || composition == nullptr) return false;
+      StepCompositionFrame(*composition, false);
+      return true;
+    case ' ':
+      if (control || view == nullptr) return false;
+      view->BecomeFrontmost();
+      OfferPlaybackKey(shift);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void InstallProjectKeys() { SetProjectKeyHandler(HandleProjectKey); }

@@ -104,3 +104,9 @@ bool ApplyLayerMenuCommand(CommandT command);
 // The message string Duplicate's item shows for the selection in front: 912 "Duplicate
 // Effect(s)" when a selected layer has a selected effect, else 904 "Duplicate Layer(s)".
 SInt32 DuplicateItemString();
+
+// The keys the project's windows leave go to the project's composition window in front: Home and
+// End show its first and last frame, Page Up and Down, Z and X step its time a frame (Control
+// reverses the Page keys; the ends wrap), Space plays it; '+', '-' and '=' set the shown clip's in
+// or out point through the player, with or without a composition window.
+void InstallProjectKeys();

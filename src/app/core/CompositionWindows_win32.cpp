@@ -192,6 +192,8 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 }  // namespace
 
+void ShowCompositionTime(CorvaxCompGraph& composition) { CompositionChanged(composition); }
+
 void InstallCompositionWindows() {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
   SetCompositionWindowsCloser(&CloseWindowsOf);

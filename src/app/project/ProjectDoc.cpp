@@ -157,6 +157,17 @@ void ProjectDoc::SetProjectName(const std::string& name) {
   mBinWindowTitle = name;
 }
 
+namespace {
+ProjectKeyHandler gProjectKeys = nullptr;
+}  // namespace
+
+void SetProjectKeyHandler(ProjectKeyHandler handler) { gProjectKeys = handler; }
+
+bool ProjectDoc::HandleKeyPress(const EventRecord& event) {
+  if (gProjectKeys != nullptr && gProjectKeys(mProject, event)) return true;
+  return LDocument::HandleKeyPress(event);
+}
+
 bool ProjectDoc::ObeyCommand(CommandT command, void* ioParam) {
   switch (command) {
     case kCommandSave:

@@ -94,6 +94,9 @@ class ProjectDoc : public LDocument,
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
                          UInt16& outMark, StringPtr outName) override;
 
+  // The keys the project's windows leave, to the handler below.
+  bool HandleKeyPress(const EventRecord& event) override;
+
   // LDocument
   StringPtr GetDescriptor(Str255 outDescriptor) const override;
   bool UsesFileSpec(const FSSpec& spec) const override;
@@ -177,6 +180,11 @@ void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
 // the composition items' open flags), the query says whether a composition's window is open now,
 // which a save writes into its bin item, and the closer runs when the document goes, before its
 // compositions. Null for any removes it.
+// The keys the project's windows leave (the composition window's frame keys, Space, the in/out
+// keys), handled by the application above this layer; false: not used, they go on up.
+using ProjectKeyHandler = bool (*)(const Project* project, const EventRecord& event);
+void SetProjectKeyHandler(ProjectKeyHandler handler);
+
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 using CompositionWindowQuery = bool (*)(const CorvaxCompGraph& composition);
 using CompositionWindowCloser = void (*)();

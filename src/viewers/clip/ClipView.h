@@ -40,6 +40,8 @@ class ClipView : public LView, public LListener {
   // --- The view list.
   static ClipView* GetFrontmost();
   static void MakeFrontmost(ClipView* view);
+  // This view made the frontmost, the frontmost's listeners told when that changed it.
+  void BecomeFrontmost();
   static const std::vector<ClipView*>& GetViewList();
   // Broadcast through it when the frontmost view changes or a view goes; null: nothing is sent.
   static void SetFrontmostBroadcaster(LBroadcaster* broadcaster);
@@ -137,7 +139,6 @@ class ClipView : public LView, public LListener {
   virtual void DrawOverlays(const GrPortPtr& /*local*/) {}
 
  private:
-  void BecomeFrontmost();
   void SyncScrollBars();
   void DrawVisible();
 

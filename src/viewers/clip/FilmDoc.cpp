@@ -13,6 +13,7 @@ namespace {
 FilmDocServices gServices;
 FilmImageCommands gImageCommands;
 InOutKeyHandler gInOutKeys = nullptr;
+PlaybackKeyHandler gPlaybackKey = nullptr;
 
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
@@ -23,6 +24,17 @@ constexpr UInt16 kCheckMark = 0x12;
 void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
 void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
 void SetInOutKeyHandler(InOutKeyHandler handler) { gInOutKeys = handler; }
+bool OfferInOutKey(UInt8 character) {
+  if (gInOutKeys == nullptr) return false;
+  gInOutKeys(character);
+  return true;
+}
+void SetPlaybackKeyHandler(PlaybackKeyHandler handler) { gPlaybackKey = handler; }
+bool OfferPlaybackKey(bool shift) {
+  if (gPlaybackKey == nullptr) return false;
+  gPlaybackKey(shift);
+  return true;
+}
 
 bool ClipIsPaintable(const Clip& clip) {
   const SInt32 depth = PixelFormatDepth(clip.GetPixelFormat());
@@ -111,7 +123,11 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     case '+':
     case '=':
       if (control) break;
-      if (gInOutKeys != nullptr) gInOutKeys(character);
+      OfferInOutKey(character);
+      return true;
+    case ' ':
+      if (control) break;
+      OfferPlaybackKey(shift);
       return true;
     case 0x60:
       if (!(shift && alt && control)) break;

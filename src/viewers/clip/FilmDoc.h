@@ -59,6 +59,15 @@ void SetFilmDocServices(const FilmDocServices& services);
 // keys are used and do nothing.
 using InOutKeyHandler = void (*)(UInt8 character);
 void SetInOutKeyHandler(InOutKeyHandler handler);
+// The in/out key given to the handler; false when none is installed.
+bool OfferInOutKey(UInt8 character);
+
+// Space without Ctrl in a film or project window: the player palette starts or stops the play
+// (Shift: the in/out range) once the space bar is up. The player installs it while it exists.
+using PlaybackKeyHandler = void (*)(bool shift);
+void SetPlaybackKeyHandler(PlaybackKeyHandler handler);
+// The space key given to the handler; false when none is installed.
+bool OfferPlaybackKey(bool shift);
 
 // The image commands of a film (the Calculate menu: inversion, flips, filters ..., Edit > Fill and
 // Clear, the erase key), which run the image operations above this layer: the application

@@ -47,6 +47,7 @@
 #include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "paint/brush/BrushSettings.h"
 #include "platform/classlib/HeadlessViewBackend.h"
@@ -66,6 +67,7 @@
 #include "tests/platform/toolbox/TempDir.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
 
 namespace {
@@ -621,6 +623,71 @@ TEST_F(AppTest, TheBinsTableTakesTheKeysSoDeleteRemovesTheSelectedCompositionRow
   LCommander::SwitchTarget(doc);
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_ShowProjectWindow));
   EXPECT_EQ(LCommander::GetTarget(), table);
+}
+
+// Keys the bin's table leaves go to the project, which steps its composition window's frame; the
+// in/out keys and Space go to the player whatever window is in front.
+TEST_F(AppTest, TheProjectWindowsKeysStepTheCompositionWindowAndReachThePlayer) {
+  HeadlessViewBackend backend;
+  SetDefaultViewBackend(&backend);
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  struct Restore {
+    ~Restore() { SetDefaultViewBackend(nullptr); }
+  } restore;
+  BinWindowPlatform bins;
+  CZoetropeApp local(bins, std::string());
+  ProjectDoc* doc = ProjectDocument();
+  CB_RowTable* table = bins.window->GetRootView()->GetTable();
+  static std::vector<int> sInOut, sPlays;
+  sInOut.clear();
+  sPlays.clear();
+  SetInOutKeyHandler([](UInt8 character) { sInOut.push_back(character); });
+  SetPlaybackKeyHandler([](bool shift) { sPlays.push_back(shift); });
+  // The bin's table scrolls with Home, End and the Page keys and passes Home and End on; the
+  // project takes every key its table or its other windows leave.
+  auto press = [&](UInt8 character, UInt16 modifiers = 0) {
+    LCommander::SwitchTarget(character == 11 || character == 12 ? static_cast<LCommander*>(doc)
+                                                                : table);
+    EventRecord key{};
+    key.what = 3;
+    key.message = character;
+    key.modifiers = modifiers;
+    return LCommander::DispatchKeyPress(key);
+  };
+  EXPECT_TRUE(press('-')) << "the in/out keys are taken without a composition window";
+  EXPECT_FALSE(press(' ')) << "Space without a composition window goes on";
+
+  auto* composition = new CorvaxCompGraph();
+  composition->SetBounds(Rect{0, 0, 20, 30});
+  composition->SetDuration(10);
+  doc->GetProject()->AddComposition(composition);
+  auto* compDoc = new CompViewDoc(doc, *composition);
+  CompView& view = *compDoc->GetCompView();
+  NodeGraph& graph = composition->GetNodeGraph();
+  auto frame = [&] { return graph.TimeToFrame(graph.GetCurrentTime()); };
+  graph.SetCurrentTime(graph.FrameToTime(1));
+  struct Step {
+    UInt8 character;
+    UInt16 modifiers;
+    SInt32 frame;
+  } steps[] = {
+      {'x', 0, 2}, {'X', 0, 3}, {'z', 0, 2}, {12, 0, 3},         {12, cmdKey, 2}, {4, 0, 10},
+      {'x', 0, 1}, {11, 0, 10}, {1, 0, 1},   {'x', shiftKey, 1}, {'z', 0, 10},    {'z', cmdKey, 10},
+  };
+  for (const Step& step : steps) {
+    press(step.character, step.modifiers);
+    EXPECT_EQ(frame(), step.frame)
+        << "key " << int(step.character) << " modifiers " << step.modifiers;
+  }
+  EXPECT_TRUE(press(' ', shiftKey));
+  EXPECT_TRUE(press('='));
+  EXPECT_EQ(sInOut, (std::vector<int>{'-', '='}));
+  EXPECT_EQ(sPlays, std::vector<int>{1});
+  EXPECT_EQ(ClipView::GetFrontmost(), &view) << "Space makes the composition view the player's";
+  delete compDoc;
+  SetInOutKeyHandler(nullptr);
+  SetPlaybackKeyHandler(nullptr);
 }
 
 TEST_F(AppTest, SplashShowsWhileThePalettesAreBuiltAndProjectCommandsGoToTheProjectAlone) {
