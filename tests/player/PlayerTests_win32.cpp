@@ -204,8 +204,8 @@ class PlayerUnderWine : public ::testing::Test {
   }
   // The red of the pixel at the clip's centre as the clip window shows it: the image is centred in
   // the view (the window's client less the bars and the bottom strip) at 100 %.
-  int ShownRed() const {
-    HWND window = FindChildTitled(mClient, "thirty.vraw");
+  int ShownRed(const char* title = "thirty.vraw") const {
+    HWND window = FindChildTitled(mClient, title);
     if (window == nullptr) return -1;
     RECT c;
     GetClientRect(window, &c);
@@ -219,15 +219,28 @@ class PlayerUnderWine : public ::testing::Test {
   }
   // The red the window shows once it shows `frame`, waiting a while for its paint; the last red
   // seen when it does not come.
-  int WaitForShownFrame(int frame) {
+  int WaitForShownFrame(int frame, const char* title = "thirty.vraw") {
     const int want = (frame * 40 + kW / 2) % 256;
     int red = -1;
     for (int i = 0; i < 30 && red != want; ++i) {
       if (i > 0) Sleep(100);
-      red = ShownRed();
+      red = ShownRed(title);
     }
     return red;
   }
+  // The red of the composition's window once it is the clip window's; the last red seen when it
+  // does not come. A composition of the clip alone shows the clip's frame n at its own frame n.
+  int WaitForCompositionToMatchClip(int& clipRed) {
+    int red = -1;
+    for (int i = 0; i < 30; ++i) {
+      if (i > 0) Sleep(100);
+      clipRed = ShownRed();
+      red = ShownRed(kComposition);
+      if (red == clipRed) break;
+    }
+    return red;
+  }
+  static constexpr char kComposition[] = "Composite 1";
   void ClickPlay() { ClickAt(168 + 16, 3 + 8); }
   void ClickStop() { ClickAt(106 + 8, 3 + 8); }
   // Plays for a while from its first frame and stops with a click; the entries this play added to
@@ -452,6 +465,55 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
       << "the out marker is not at 25";
   EXPECT_NE(inMarkerAt(8), nullptr) << "the in point stayed";
   Shot("out-marker-typed");
+
+  // Make Composite (Ctrl+Alt+N) in the clip's window: a 30-frame composition of the clip, whose
+  // window the player follows. Play on the palette plays the composition: the log has its frames
+  // in order and its window shows the clip's frame of the composition's last frame.
+  GetWindowRect(clipWindow, &cw);
+  Click((cw.left + cw.right) / 2, cw.top + 8);
+  Sleep(500);
+  HWND composition = nullptr;
+  for (int attempt = 0; attempt < 3 && composition == nullptr; ++attempt) {
+    Chord({VK_CONTROL, VK_MENU, 'N'});
+    composition = WaitFor([this] { return FindChildTitled(mClient, kComposition); }, 10000);
+  }
+  ASSERT_NE(composition, nullptr) << "Make Composite opened no composition window";
+  RestMouse();
+  Sleep(800);  // the player follows the frontmost view at idle time
+  Shot("composition");
+  shown = PlayFor(1500, first);
+  ASSERT_GE(shown.size(), first + 10) << "the composition's play showed too few frames";
+  EXPECT_EQ(LoopOrderFault(shown, first, 1, 30), "");
+  EXPECT_GT(shown.back().frame, shown[first].frame) << "the composition's frame did not advance";
+  EXPECT_EQ(WaitForShownFrame(shown.back().frame, kComposition),
+            (shown.back().frame * 40 + kW / 2) % 256)
+      << "the composition's window does not show its frame " << shown.back().frame;
+  Sleep(600);
+  EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
+  Shot("composition-played");
+
+  // Match Comp To Clip ('WthC', 133, 27) over the clip's window, then Page Down steps the clip:
+  // each time the composition's window shows the clip's new frame.
+  GetWindowRect(clipWindow, &cw);
+  Click((cw.left + cw.right) / 2, cw.top + 8);
+  RestMouse();
+  Sleep(800);
+  ASSERT_TRUE(ClickUntilItChanges(RECT{133, 27, 133 + 16, 27 + 16}))
+      << "Match Comp To Clip did not switch on";
+  int clipRed = -1;
+  EXPECT_EQ(WaitForCompositionToMatchClip(clipRed), clipRed)
+      << "switching Match Comp To Clip on did not move the composition to the clip's frame";
+  Click((cw.left + cw.right) / 2, cw.top + 8);  // the clip's window takes the keys
+  Sleep(500);
+  for (int k = 0; k < 3; ++k) {
+    const int before = ShownRed();
+    Chord({VK_NEXT});
+    WaitFor([&] { return ShownRed() != before ? mFrame : nullptr; }, 3000);
+    EXPECT_NE(ShownRed(), before) << "Page Down " << k << " did not step the clip";
+    EXPECT_EQ(WaitForCompositionToMatchClip(clipRed), clipRed)
+        << "the composition did not follow the clip's step " << k;
+  }
+  Shot("composition-follows");
 }
 
 // The rate reached at "Max" from memory for a frame size: the second pass on, once every frame has
