@@ -204,8 +204,8 @@ class PlayerUnderWine : public ::testing::Test {
   }
   // The red of the pixel at the clip's centre as the clip window shows it: the image is centred in
   // the view (the window's client less the bars and the bottom strip) at 100 %.
-  int ShownRed(const char* title = "thirty.vraw") const {
-    HWND window = FindChildTitled(mClient, title);
+  int ShownRed() const {
+    HWND window = FindChildTitled(mClient, "thirty.vraw");
     if (window == nullptr) return -1;
     RECT c;
     GetClientRect(window, &c);
@@ -219,13 +219,35 @@ class PlayerUnderWine : public ::testing::Test {
   }
   // The red the window shows once it shows `frame`, waiting a while for its paint; the last red
   // seen when it does not come.
-  int WaitForShownFrame(int frame, const char* title = "thirty.vraw") {
+  int WaitForShownFrame(int frame) {
     const int want = (frame * 40 + kW / 2) % 256;
     int red = -1;
     for (int i = 0; i < 30 && red != want; ++i) {
       if (i > 0) Sleep(100);
-      red = ShownRed(title);
+      red = ShownRed();
     }
+    return red;
+  }
+  // The red at the middle column of the composition window's image, found from the left: the
+  // first pixel across the view's middle row that is not grey (the canvas and the black line
+  // around the image are; the clip's pixels never are there). -1 when none is.
+  int CompositionRed() const {
+    HWND window = FindChildTitled(mClient, kComposition);
+    if (window == nullptr) return -1;
+    RECT c;
+    GetClientRect(window, &c);
+    HDC screen = GetDC(nullptr);
+    int red = -1;
+    for (int x = 0; x < c.right - 16 && red < 0; ++x) {
+      POINT p{x, (c.bottom - 32) / 2};
+      ClientToScreen(window, &p);
+      const COLORREF got = GetPixel(screen, p.x, p.y);
+      if (GetRValue(got) == GetGValue(got) && GetGValue(got) == GetBValue(got)) continue;
+      p = POINT{x + kW / 2, (c.bottom - 32) / 2};
+      ClientToScreen(window, &p);
+      red = GetRValue(GetPixel(screen, p.x, p.y));
+    }
+    ReleaseDC(nullptr, screen);
     return red;
   }
   // The red of the composition's window once it is the clip window's; the last red seen when it
@@ -235,7 +257,7 @@ class PlayerUnderWine : public ::testing::Test {
     for (int i = 0; i < 30; ++i) {
       if (i > 0) Sleep(100);
       clipRed = ShownRed();
-      red = ShownRed(kComposition);
+      red = CompositionRed();
       if (red == clipRed) break;
     }
     return red;
@@ -478,16 +500,21 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
     composition = WaitFor([this] { return FindChildTitled(mClient, kComposition); }, 10000);
   }
   ASSERT_NE(composition, nullptr) << "Make Composite opened no composition window";
+  // Below the player, where the clip's window covers none of it.
+  SetWindowPos(composition, nullptr, 320, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   RestMouse();
   Sleep(800);  // the player follows the frontmost view at idle time
   Shot("composition");
   shown = PlayFor(1500, first);
   ASSERT_GE(shown.size(), first + 10) << "the composition's play showed too few frames";
-  EXPECT_EQ(LoopOrderFault(shown, first, 1, 30), "");
-  EXPECT_GT(shown.back().frame, shown[first].frame) << "the composition's frame did not advance";
-  EXPECT_EQ(WaitForShownFrame(shown.back().frame, kComposition),
-            (shown.back().frame * 40 + kW / 2) % 256)
-      << "the composition's window does not show its frame " << shown.back().frame;
+  // The loop mode is still the ping-pong of above.
+  EXPECT_EQ(PingPongFault(shown, first, 1, 30), "");
+  EXPECT_GT(shown[first + 5].frame, shown[first].frame)
+      << "the composition's frame did not advance";
+  const int want = (shown.back().frame * 40 + kW / 2) % 256;
+  int red = -1;
+  for (int i = 0; i < 30 && red != want; ++i, Sleep(100)) red = CompositionRed();
+  EXPECT_EQ(red, want) << "the composition's window does not show its frame " << shown.back().frame;
   Sleep(600);
   EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
   Shot("composition-played");
