@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -228,39 +229,40 @@ class PlayerUnderWine : public ::testing::Test {
     }
     return red;
   }
-  // The red at the middle column of the composition window's image, found from the left: the
+  // The pixel at the middle column of the composition window's image, found from the left: the
   // first pixel across the view's middle row that is not grey (the canvas and the black line
-  // around the image are; the clip's pixels never are there). -1 when none is.
-  int CompositionRed() const {
+  // around the image are; the clip's pixels never are there). Black when none is.
+  COLORREF CompositionPixel() const {
     HWND window = FindChildTitled(mClient, kComposition);
-    if (window == nullptr) return -1;
+    if (window == nullptr) return 0;
     RECT c;
     GetClientRect(window, &c);
     HDC screen = GetDC(nullptr);
-    int red = -1;
-    for (int x = 0; x < c.right - 16 && red < 0; ++x) {
+    COLORREF pixel = 0;
+    for (int x = 0; x < c.right - 16; ++x) {
       POINT p{x, (c.bottom - 32) / 2};
       ClientToScreen(window, &p);
       const COLORREF got = GetPixel(screen, p.x, p.y);
       if (GetRValue(got) == GetGValue(got) && GetGValue(got) == GetBValue(got)) continue;
       p = POINT{x + kW / 2, (c.bottom - 32) / 2};
       ClientToScreen(window, &p);
-      red = GetRValue(GetPixel(screen, p.x, p.y));
+      pixel = GetPixel(screen, p.x, p.y);
+      break;
     }
     ReleaseDC(nullptr, screen);
-    return red;
+    return pixel;
   }
-  // The red of the composition's window once it is the clip window's; the last red seen when it
-  // does not come. A composition of the clip alone shows the clip's frame n at its own frame n.
-  int WaitForCompositionToMatchClip(int& clipRed) {
-    int red = -1;
-    for (int i = 0; i < 30; ++i) {
-      if (i > 0) Sleep(100);
-      clipRed = ShownRed();
-      red = CompositionRed();
-      if (red == clipRed) break;
-    }
-    return red;
+  // Whether the composition shows the clip's pixel of that red: the clip lies over the black
+  // background with its alpha (128 to 255) applied, which scales the red as it scales the blue,
+  // 240 unscaled at the middle column.
+  static bool ShowsClipRed(COLORREF composition, int clipRed) {
+    const double alpha = GetBValue(composition) / 240.0;
+    return alpha > 0.4 && std::abs(GetRValue(composition) - clipRed * alpha) <= 3.0;
+  }
+  bool WaitForCompositionRed(int clipRed) {
+    for (int i = 0; i < 30; ++i, Sleep(100))
+      if (ShowsClipRed(CompositionPixel(), clipRed)) return true;
+    return false;
   }
   static constexpr char kComposition[] = "Composite 1";
   void ClickPlay() { ClickAt(168 + 16, 3 + 8); }
@@ -511,10 +513,8 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   EXPECT_EQ(PingPongFault(shown, first, 1, 30), "");
   EXPECT_GT(shown[first + 5].frame, shown[first].frame)
       << "the composition's frame did not advance";
-  const int want = (shown.back().frame * 40 + kW / 2) % 256;
-  int red = -1;
-  for (int i = 0; i < 30 && red != want; ++i, Sleep(100)) red = CompositionRed();
-  EXPECT_EQ(red, want) << "the composition's window does not show its frame " << shown.back().frame;
+  EXPECT_TRUE(WaitForCompositionRed((shown.back().frame * 40 + kW / 2) % 256))
+      << "the composition's window does not show its frame " << shown.back().frame;
   Sleep(600);
   EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
   Shot("composition-played");
@@ -527,8 +527,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   Sleep(800);
   ASSERT_TRUE(ClickUntilItChanges(RECT{133, 27, 133 + 16, 27 + 16}))
       << "Match Comp To Clip did not switch on";
-  int clipRed = -1;
-  EXPECT_EQ(WaitForCompositionToMatchClip(clipRed), clipRed)
+  EXPECT_TRUE(WaitForCompositionRed(ShownRed()))
       << "switching Match Comp To Clip on did not move the composition to the clip's frame";
   Click((cw.left + cw.right) / 2, cw.top + 8);  // the clip's window takes the keys
   Sleep(500);
@@ -537,7 +536,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
     Chord({VK_NEXT});
     WaitFor([&] { return ShownRed() != before ? mFrame : nullptr; }, 3000);
     EXPECT_NE(ShownRed(), before) << "Page Down " << k << " did not step the clip";
-    EXPECT_EQ(WaitForCompositionToMatchClip(clipRed), clipRed)
+    EXPECT_TRUE(WaitForCompositionRed(ShownRed()))
         << "the composition did not follow the clip's step " << k;
   }
   Shot("composition-follows");
