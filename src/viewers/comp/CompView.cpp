@@ -265,7 +265,8 @@ void CompView::RenderFrame() {
   if (!port) return;
   mRenderedFrame = clip.GetCurrentFrame();
   NodeGraph& graph = mComposition->GetNodeGraph();
-  RenderInto(graph, graph.GetCurrentTime(), port);
+  // An interrupted render (Escape) ends a play on it as a failed one does.
+  if (!RenderInto(graph, graph.GetCurrentTime(), port)) GetClipViewerServices().StopPlayback();
 }
 
 GrPortPtr CompView::RenderFramePort(SInt32 frame) {
