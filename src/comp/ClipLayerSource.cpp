@@ -4,6 +4,9 @@
 
 #include "graphics/StLockPxls.h"
 
+// Input nodes hear the clip's own message.
+static_assert(MessageT(msg_SourceFrameShown) == MessageT(msg_ClipFollowFrame));
+
 SInt32 ClipLayerSource::GetFrameCount() const {
   const ClipFrameRange& range = mClip.GetFrameRange();
   return range.empty || range.last < range.first ? 0 : range.last - range.first + 1;

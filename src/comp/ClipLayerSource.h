@@ -20,6 +20,7 @@ class ClipLayerSource : public ClipFrameSource {
   std::string GetClipName() const override { return mClip.GetName(); }
   SInt32 GetFirstFrameNumber() const override { return mClip.GetFrameRange().first; }
   SInt32 GetShownFrameNumber() const override { return mClip.GetCurrentFrame(); }
+  LBroadcaster* GetFrameBroadcaster() override { return &mClip; }
 
  private:
   Clip& mClip;

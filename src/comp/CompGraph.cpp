@@ -39,6 +39,23 @@ void CompGraph::SetFieldRendering(SInt32 mode) { mNodeGraph->SetFieldMode(mode);
 
 SInt32 CompGraph::GetLayerCount() const { return mNodeGraph->GetLayerCount(); }
 
+SInt32 CompGraph::GetCurrentFrame() const {
+  return mNodeGraph->TimeToFrame(mNodeGraph->GetCurrentTime());
+}
+
+bool CompGraph::SetCurrentFrame(SInt32 frame) {
+  if (frame < 1 || frame > mDuration || frame == GetCurrentFrame()) return false;
+  mNodeGraph->SetCurrentTime(mNodeGraph->FrameToTime(frame));
+  BroadcastMessage(msg_CompTimeChanged, nullptr);
+  return true;
+}
+
+void CompGraph::SetPlaying(bool playing) {
+  if (playing == mPlaying) return;
+  mPlaying = playing;
+  mNodeGraph->MarkDirty();
+}
+
 void CompGraph::SetFrameRate(double rate) {
   mFrameRate = rate;
   if (std::isfinite(rate) && rate > 0 && rate < 1e6)

@@ -17,6 +17,8 @@ class Project;
 // Broadcast by the composition (no parameter) when its settings were changed as a whole: by the
 // settings dialog, or by undoing or redoing that change.
 constexpr MessageT msg_CompSettingsChanged = 17534;
+// Broadcast by the composition (no parameter) when SetCurrentFrame moved its current time.
+constexpr MessageT msg_CompTimeChanged = 17500;
 
 class CompGraph : public LBroadcaster, public StreamableObject {
  public:
@@ -59,6 +61,17 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   void SetShutter(SInt64 offset, SInt64 duration);
   SInt32 GetLayerCount() const;
 
+  // The frame (1 at time 0) of the current time.
+  SInt32 GetCurrentFrame() const;
+  // Moves the current time to the frame and tells the listeners (msg_CompTimeChanged). A frame
+  // outside 1 .. duration is no time of the composition and, like the current frame, changes
+  // nothing (false).
+  bool SetCurrentFrame(SInt32 frame);
+  // Set while the player plays the composition's window; a change makes the next render start
+  // afresh.
+  bool IsPlaying() const { return mPlaying; }
+  void SetPlaying(bool playing);
+
   // With renewIDs the composition takes a fresh id.
   void Resolve(StreamableObject* parent, bool renewIDs) override;
 
@@ -91,6 +104,7 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   SInt32 mBlurMode = 0;
   double mBlurQuality = 0.0;
   SInt64 mShutterOffset = 0, mShutterDuration = 1000;
+  bool mPlaying = false;
 };
 
 class CorvaxCompGraph : public CompGraph {

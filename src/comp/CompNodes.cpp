@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "anim/FrameTime.h"
 #include "comp/Angles.h"
+#include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "platform/classlib/LException.h"
@@ -51,8 +53,39 @@ ClipFrameSource::~ClipFrameSource() = default;
 
 // Input
 
-FilmInputNode::FilmInputNode(ClipFrameSource* source) : CompNode(kStreamTag), mSource(source) {
+FilmInputNode::FilmInputNode(ClipFrameSource* source) : CompNode(kStreamTag) {
   AddOutput(0);
+  SetClip(source);
+}
+
+void FilmInputNode::SetClip(ClipFrameSource* source) {
+  if (mSourceBroadcaster) mSourceBroadcaster->RemoveListener(this);
+  mSource = source;
+  mSourceBroadcaster = source ? source->GetFrameBroadcaster() : nullptr;
+  if (mSourceBroadcaster) mSourceBroadcaster->AddListener(this);
+}
+
+SInt32 FilmInputNode::SourceFrameToCompFrame(SInt32 frame) const {
+  NodeGraph* graph = GetNodeGraph();
+  const SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
+  const SInt64 index = SInt64(frame) - (mSource ? mSource->GetFirstFrameNumber() : 0);
+  return SInt32(std::clamp<SInt64>(first + index, INT32_MIN, INT32_MAX));
+}
+
+void FilmInputNode::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_BroadcasterDied && ioParam == mSourceBroadcaster) {
+    mSourceBroadcaster = nullptr;
+    return;
+  }
+  if (message != msg_SourceFrameShown || ioParam == nullptr || mSource == nullptr) return;
+  // A layer taken out of its composition (kept by an undo step) follows nothing.
+  NodeGraph* graph = GetNodeGraph();
+  const CompLayer* layer = GetLayer();
+  if (graph == nullptr || layer == nullptr || graph->GetComposition() == nullptr ||
+      graph->FindLayerByID(layer->GetObjectID()) != layer)
+    return;
+  graph->GetComposition()->SetCurrentFrame(
+      SourceFrameToCompFrame(*static_cast<const SInt32*>(ioParam)));
 }
 
 SInt32 FilmInputNode::TimeToSourceFrame(const Time& t) const {

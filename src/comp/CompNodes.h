@@ -9,6 +9,7 @@
 #include "anim/KeyframedParameter.h"
 #include "comp/CompNode.h"
 #include "pixel/common/PixelMatrix.h"
+#include "platform/classlib/LBroadcaster.h"
 
 // Where an input node's frames come from: the clip, seen headless.
 class ClipFrameSource {
@@ -29,28 +30,40 @@ class ClipFrameSource {
   // views show in those numbers, -1 when it has none.
   virtual SInt32 GetFirstFrameNumber() const { return 0; }
   virtual SInt32 GetShownFrameNumber() const { return -1; }
+  // What announces the clip's shown frame (msg_ClipFollowFrame); null for a source without one.
+  virtual LBroadcaster* GetFrameBroadcaster() { return nullptr; }
 };
 
-class FilmInputNode : public CompNode {
+// The clip's frame its views show, with a pointer to the frame number (SInt32) in the clip's
+// numbers (the clip's own msg_ClipFollowFrame).
+enum : MessageT { msg_SourceFrameShown = 9905 };
+
+// Listens to its clip: a shown frame (msg_SourceFrameShown) moves the composition's current time
+// to where that frame shows, when the node's layer is in a composition.
+class FilmInputNode : public CompNode, public LListener {
  public:
   enum : OSType { kStreamTag = 'fmND' };
   // The source is not owned.
   explicit FilmInputNode(ClipFrameSource* source = nullptr);
 
-  void SetClip(ClipFrameSource* source) { mSource = source; }
+  void SetClip(ClipFrameSource* source);
   ClipFrameSource* GetClip() const { return mSource; }
   // The composition time the clip's first frame shows at.
   void SetSourceOffset(const Time& offset) { mOffset = offset; }
   const Time& GetSourceOffset() const { return mOffset; }
   // The clip frame shown at t, in the composition's frames since the offset; -1 before it.
   SInt32 TimeToSourceFrame(const Time& t) const;
+  // The composition frame (1 at time 0) that shows the clip's frame number `frame`.
+  SInt32 SourceFrameToCompFrame(SInt32 frame) const;
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
 
  private:
-  ClipFrameSource* mSource;
+  ClipFrameSource* mSource = nullptr;
+  LBroadcaster* mSourceBroadcaster = nullptr;  // what it listens to; null once that died
   Time mOffset{0, 1000, 30000};
 };
 

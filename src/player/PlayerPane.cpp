@@ -697,6 +697,24 @@ PlaybackRange PlayerPane::LoadedRange() { return RangeOf(PlayView().GetClip().Ge
 SInt32 PlayerPane::CurrentFrame() { return PlayView().GetCurrentFrame(); }
 SInt32 PlayerPane::FieldSelector() { return PlayView().GetFieldMode(); }
 void PlayerPane::SetFieldSelector(SInt32 field) { PlayView().SetFieldMode(field, false); }
+bool PlayerPane::IsCompositionView() {
+  // A view gone during the play took its composition's playing flag with it (its window's
+  // document clears it).
+  return mPlayView != nullptr && mPlayView->IsCompositionCanvas();
+}
+
+void PlayerPane::RevealWindow() {
+  LWindow* window = PlayView().GetWindow();
+  if (window == nullptr || window->IsVisible()) return;
+  window->Show();
+  window->Select();
+}
+
+void PlayerPane::SetCompositionPlaying(bool playing) {
+  // At the end of a play whose view went, there is no composition to tell.
+  if (mPlayView != nullptr) mPlayView->SetCompositionPlaying(playing);
+}
+
 bool PlayerPane::PlaysFromDisk() { return PlayView().GetClip().IsDurudIvoze(); }
 
 void PlayerPane::LoadFrames(const PlaybackRange& range) {
@@ -709,16 +727,23 @@ SInt32 PlayerPane::FramesThatFitInBudget() {
                                  PixelFormatDepth(clip.GetPixelFormat()));
 }
 
+// A composition's frames are rendered as they are shown: none waits in memory to be locked, and
+// the render itself changes the shown frame's pixels (which must not count as a reload).
 bool PlayerPane::IsFrameInMemory(SInt32 frame) {
-  return PlayView().GetClip().IsFrameInMemory(frame);
+  ClipView& view = PlayView();
+  return !view.IsCompositionCanvas() && view.GetClip().IsFrameInMemory(frame);
 }
 
 std::unique_ptr<PlaybackLock> PlayerPane::LockFrame(SInt32 frame, bool readAhead) {
-  return std::make_unique<FrameLock>(PlayView().GetClip().GetFrame(frame), readAhead);
+  ClipView& view = PlayView();
+  if (view.IsCompositionCanvas()) return std::make_unique<PlaybackLock>();
+  return std::make_unique<FrameLock>(view.GetClip().GetFrame(frame), readAhead);
 }
 
 UInt32 PlayerPane::FrameVersion(SInt32 frame) {
-  return PlayView().GetClip().GetFrame(frame)->GetContentVersion();
+  ClipView& view = PlayView();
+  if (view.IsCompositionCanvas()) return 0;
+  return view.GetClip().GetFrame(frame)->GetContentVersion();
 }
 
 void PlayerPane::DisplayFrame(SInt32 frame, bool redraw) {

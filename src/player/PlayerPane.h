@@ -168,9 +168,9 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   SInt32 CurrentFrame() override;
   SInt32 FieldSelector() override;
   void SetFieldSelector(SInt32 field) override;
-  bool IsCompositionView() override { return false; }
-  void RevealWindow() override {}
-  void SetCompositionPlaying(bool) override {}
+  bool IsCompositionView() override;
+  void RevealWindow() override;
+  void SetCompositionPlaying(bool playing) override;
   bool PlaysFromDisk() override;
   void LoadFrames(const PlaybackRange& range) override;
   SInt32 FramesThatFitInBudget() override;

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "comp/ClipLayerSource.h"
+#include "comp/NodeGraph.h"
 #include "graphics/GraphicPort.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
@@ -23,6 +27,7 @@
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -50,6 +55,7 @@ class PlayerPaneTest : public ClipTest {
     RegisterClipViewClasses();
     RegisterControlClasses();
     RegisterPlayerClasses();
+    RegisterCompViewClasses();
     URegistrar::RegisterPaneClass('fpal', MakeWindow);
   }
   static void TearDownTestSuite() { AppResourceTestSuite::TearDownTestSuite(); }
@@ -543,6 +549,144 @@ TEST_F(PlayerPaneTest, MatchCompToClipSetsTheFollowFlagAndTellsTheFrame) {
   EXPECT_FALSE(mClip->FollowsComposition());
   EXPECT_EQ(ear.frames.size(), 1u) << "switching off tells nothing";
   mClip->RemoveListener(&ear);
+}
+
+// A layer's frames: green counts them (frame 0 is 0); a frame from `failFrom` on cannot be read.
+struct CountingSource : ClipFrameSource {
+  SInt32 GetFrameCount() const override { return 100; }
+  void GetFrameSize(SInt32* width, SInt32* height) const override { *width = *height = 4; }
+  CompFramePtr GetClipFrame(SInt32 frame) override {
+    if (frame >= failFrom) ThrowLException(-108, "test clip: frame {} not in memory", frame);
+    auto f = std::make_shared<CompFrame>(Rect{0, 0, 4, 4});
+    for (SInt32 y = 0; y < 4; ++y)
+      for (SInt32 x = 0; x < 4; ++x) {
+        UInt8* p = f->Pixel(x, y);
+        p[0] = 0, p[1] = UInt8(frame * 10), p[2] = 0, p[3] = 255;
+      }
+    return f;
+  }
+  ObjectID GetClipID() const override { return ObjectID{8, 1}; }
+  SInt32 failFrom = 1000;
+};
+
+// The player stops when a composition window cannot render its frame.
+struct StoppingViewers : ClipViewerServices {
+  bool FrontmostViewShows(const Clip&) override { return false; }
+  void StopPlayback() override {
+    ++stops;
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
+  }
+  bool HasOpenWindow(const Clip&) override { return false; }
+  void* FindOpenDocument(const Clip&) override { return nullptr; }
+  int stops = 0;
+};
+
+class PlayerCompositionTest : public PlayerPaneTest {
+ protected:
+  void SetUp() override {
+    PlayerPaneTest::SetUp();
+    PlayerServices services;
+    services.milliseconds = [] { return ++gClock; };
+    services.drainMessages = [] {
+      if (gOnDrain) gOnDrain();
+    };
+    services.frameShown = [](SInt32 frame, UInt32) { gShown.push_back(frame); };
+    // The window paints what was made current at once, as the program's paint does.
+    services.paintNow = [](LWindow& window) { window.Draw(nullptr); };
+    SetPlayerServices(services);
+    SetClipViewerServices(&mViewers);
+    mComposition = std::make_unique<CorvaxCompGraph>();
+    mComposition->SetBounds(Rect{0, 0, 4, 4});
+    mComposition->SetDuration(6);
+    mComposition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));
+    mCompDoc = new CompViewDoc(nullptr, *mComposition);
+    mCompView = mCompDoc->GetCompView();
+    ASSERT_NE(mCompView, nullptr);
+    Follow(mCompView);
+  }
+  void TearDown() override {
+    gOnDrain = nullptr;
+    delete mCompDoc;
+    mComposition.reset();
+    SetClipViewerServices(nullptr);
+    PlayerPaneTest::TearDown();
+  }
+  // The view becomes the front one, which the player follows.
+  void Follow(ClipView* view) {
+    ClipView::MakeFrontmost(view);
+    mPlayer->SetClipView(view);
+  }
+  // The green of the frame the window shows.
+  int ShownGreen() {
+    Clip& output = mCompView->GetClip();
+    StPxlAccess<UInt32> pixels(output.GetFrame(output.GetCurrentFrame()), kLockRead);
+    return reinterpret_cast<const UInt8*>(pixels.Row(1))[1];
+  }
+  std::string FrameCaption() { return Text(mCompDoc->GetWindow()->FindPaneByID(1006)); }
+
+  CountingSource mSource;
+  StoppingViewers mViewers;
+  std::unique_ptr<CorvaxCompGraph> mComposition;
+  CompViewDoc* mCompDoc = nullptr;
+  CompView* mCompView = nullptr;
+};
+
+// Play on a hidden composition window shows the window, then renders each of the composition's
+// frames as it is shown, the composition marked playing until the play ends.
+TEST_F(PlayerCompositionTest, PlayShowsTheWindowAndRendersEachFrameWhileMarkedPlaying) {
+  EXPECT_EQ(Text(Pane(602)), "6") << "the player shows the composition's frames";
+  mCompDoc->GetWindow()->Hide();
+  Follow(mCompView);  // a hidden window's view stays the player's
+  std::vector<bool> playing;
+  std::vector<int> green;
+  gOnDrain = [&] {
+    playing.push_back(mComposition->IsPlaying());
+    green.push_back(ShownGreen());
+  };
+  Send(msg_PlayerPlayOnce, 0);
+  EXPECT_TRUE(mCompDoc->GetWindow()->IsVisible());
+  EXPECT_EQ(gShown, (std::vector<SInt32>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(playing, std::vector<bool>(playing.size(), true));
+  EXPECT_EQ(green, (std::vector<int>{0, 10, 20, 30, 40, 50, 50}));  // the last drain ends the pass
+  EXPECT_FALSE(mComposition->IsPlaying());
+  EXPECT_EQ(mComposition->GetCurrentFrame(), 6);
+  EXPECT_EQ(FrameCaption(), "6");
+  EXPECT_EQ(Text(Pane(601)), "6");
+
+  // Stepping the window moves the composition the same way.
+  Send(msg_PlayerStepBackward);
+  EXPECT_EQ(mComposition->GetCurrentFrame(), 5);
+  EXPECT_EQ(FrameCaption(), "5");
+}
+
+TEST_F(PlayerCompositionTest, AFrameThatCannotRenderStopsThePlayAndClearsPlaying) {
+  mSource.failFrom = 2;  // the composition's frame 3
+  Send(msg_PlayerPlayOnce, 0);
+  EXPECT_GE(mViewers.stops, 1);  // the play's last redraw of the frame fails again
+  EXPECT_EQ(gShown, (std::vector<SInt32>{1, 2, 3}));
+  EXPECT_FALSE(mComposition->IsPlaying());
+  EXPECT_FALSE(PlayerPane::IsPlaying());
+  EXPECT_EQ(Pane(504)->GetValue(), 1);
+}
+
+// With Match Comp To Clip on, the clip's frame moves the compositions made of it; the composition
+// window's caption follows.
+TEST_F(PlayerCompositionTest, AFollowedClipsStepMovesItsCompositionsTime) {
+  ClipLayerSource shot(*mClip);
+  CompLayer& layer = mComposition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&shot));
+  Follow(&View());
+  View().StepFrame(false, false);
+  EXPECT_EQ(mComposition->GetCurrentFrame(), 1) << "not followed yet";
+  Send(msg_PlayerFollowComposition, 1);
+  EXPECT_EQ(mComposition->GetCurrentFrame(), 2) << "switching on tells the shown frame";
+  for (SInt32 frame : {3, 4}) {
+    View().StepFrame(false, false);
+    EXPECT_EQ(mComposition->GetCurrentFrame(), frame);
+    EXPECT_EQ(FrameCaption(), std::to_string(frame));
+  }
+  View().ShowFrame(8, 0);
+  EXPECT_EQ(mComposition->GetCurrentFrame(), 4) << "frame 8 lies past the composition's 6";
+  mComposition->GetNodeGraph().RemoveLayer(layer.GetObjectID());
 }
 
 TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {

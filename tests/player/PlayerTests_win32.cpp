@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -228,6 +229,42 @@ class PlayerUnderWine : public ::testing::Test {
     }
     return red;
   }
+  // The pixel at the middle column of the composition window's image, found from the left: the
+  // first pixel across the view's middle row that is not grey (the canvas and the black line
+  // around the image are; the clip's pixels never are there). Black when none is.
+  COLORREF CompositionPixel() const {
+    HWND window = FindChildTitled(mClient, kComposition);
+    if (window == nullptr) return 0;
+    RECT c;
+    GetClientRect(window, &c);
+    HDC screen = GetDC(nullptr);
+    COLORREF pixel = 0;
+    for (int x = 0; x < c.right - 16; ++x) {
+      POINT p{x, (c.bottom - 32) / 2};
+      ClientToScreen(window, &p);
+      const COLORREF got = GetPixel(screen, p.x, p.y);
+      if (GetRValue(got) == GetGValue(got) && GetGValue(got) == GetBValue(got)) continue;
+      p = POINT{x + kW / 2, (c.bottom - 32) / 2};
+      ClientToScreen(window, &p);
+      pixel = GetPixel(screen, p.x, p.y);
+      break;
+    }
+    ReleaseDC(nullptr, screen);
+    return pixel;
+  }
+  // Whether the composition shows the clip's pixel of that red: the clip lies over the black
+  // background with its alpha (128 to 255) applied, which scales the red as it scales the blue,
+  // 240 unscaled at the middle column.
+  static bool ShowsClipRed(COLORREF composition, int clipRed) {
+    const double alpha = GetBValue(composition) / 240.0;
+    return alpha > 0.4 && std::abs(GetRValue(composition) - clipRed * alpha) <= 3.0;
+  }
+  bool WaitForCompositionRed(int clipRed) {
+    for (int i = 0; i < 30; ++i, Sleep(100))
+      if (ShowsClipRed(CompositionPixel(), clipRed)) return true;
+    return false;
+  }
+  static constexpr char kComposition[] = "Composite 1";
   void ClickPlay() { ClickAt(168 + 16, 3 + 8); }
   void ClickStop() { ClickAt(106 + 8, 3 + 8); }
   // Plays for a while from its first frame and stops with a click; the entries this play added to
@@ -452,6 +489,57 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
       << "the out marker is not at 25";
   EXPECT_NE(inMarkerAt(8), nullptr) << "the in point stayed";
   Shot("out-marker-typed");
+
+  // Make Composite (Ctrl+Alt+N) in the clip's window: a 30-frame composition of the clip, whose
+  // window the player follows. Play on the palette plays the composition: the log has its frames
+  // in order and its window shows the clip's frame of the composition's last frame.
+  GetWindowRect(clipWindow, &cw);
+  Click((cw.left + cw.right) / 2, cw.top + 8);
+  Sleep(500);
+  HWND composition = nullptr;
+  for (int attempt = 0; attempt < 3 && composition == nullptr; ++attempt) {
+    Chord({VK_CONTROL, VK_MENU, 'N'});
+    composition = WaitFor([this] { return FindChildTitled(mClient, kComposition); }, 10000);
+  }
+  ASSERT_NE(composition, nullptr) << "Make Composite opened no composition window";
+  // Below the player, where the clip's window covers none of it.
+  SetWindowPos(composition, nullptr, 320, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RestMouse();
+  Sleep(800);  // the player follows the frontmost view at idle time
+  Shot("composition");
+  shown = PlayFor(1500, first);
+  ASSERT_GE(shown.size(), first + 10) << "the composition's play showed too few frames";
+  // The loop mode is still the ping-pong of above.
+  EXPECT_EQ(PingPongFault(shown, first, 1, 30), "");
+  EXPECT_GT(shown[first + 5].frame, shown[first].frame)
+      << "the composition's frame did not advance";
+  EXPECT_TRUE(WaitForCompositionRed((shown.back().frame * 40 + kW / 2) % 256))
+      << "the composition's window does not show its frame " << shown.back().frame;
+  Sleep(600);
+  EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
+  Shot("composition-played");
+
+  // Match Comp To Clip ('WthC', 133, 27) over the clip's window, then Page Down steps the clip:
+  // each time the composition's window shows the clip's new frame.
+  GetWindowRect(clipWindow, &cw);
+  Click((cw.left + cw.right) / 2, cw.top + 8);
+  RestMouse();
+  Sleep(800);
+  ASSERT_TRUE(ClickUntilItChanges(RECT{133, 27, 133 + 16, 27 + 16}))
+      << "Match Comp To Clip did not switch on";
+  EXPECT_TRUE(WaitForCompositionRed(ShownRed()))
+      << "switching Match Comp To Clip on did not move the composition to the clip's frame";
+  Click((cw.left + cw.right) / 2, cw.top + 8);  // the clip's window takes the keys
+  Sleep(500);
+  for (int k = 0; k < 3; ++k) {
+    const int before = ShownRed();
+    Chord({VK_NEXT});
+    WaitFor([&] { return ShownRed() != before ? mFrame : nullptr; }, 3000);
+    EXPECT_NE(ShownRed(), before) << "Page Down " << k << " did not step the clip";
+    EXPECT_TRUE(WaitForCompositionRed(ShownRed()))
+        << "the composition did not follow the clip's step " << k;
+  }
+  Shot("composition-follows");
 }
 
 // The rate reached at "Max" from memory for a frame size: the second pass on, once every frame has

@@ -181,7 +181,9 @@ TEST_F(CompWindowTest, RendersAFrameAtItsOwnTimeLeavingTheCurrentTime) {
   for (int i = 0; i < 2; ++i) {
     Graph().SetCurrentTime(Graph().FrameToTime(now + 4 * i));
     mView->RenderFrame();
-    EXPECT_EQ(bytesOf(mView->GetClip().GetFrame(1)), rendered[size_t(i)]) << i;
+    Clip& output = mView->GetClip();
+    EXPECT_EQ(output.GetCurrentFrame(), now + 4 * i) << "the window shows the composition's frame";
+    EXPECT_EQ(bytesOf(output.GetFrame(output.GetCurrentFrame())), rendered[size_t(i)]) << i;
   }
 }
 

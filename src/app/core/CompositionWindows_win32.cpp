@@ -31,6 +31,21 @@ CorvaxCompGraph* gCurveEditorComposition = nullptr;
 
 void ViewParameterCurves(KeyframedParameter& parameter);
 
+// The timeline shows a time its composition moved by itself: a followed clip's frame, the player
+// stepping or playing the composition's window.
+struct TimelineTimeEar : LListener {
+  void ListenToMessage(MessageT message, void*) override {
+    if (message == msg_CompTimeChanged && gTimeline != nullptr) gTimeline->Sync();
+  }
+};
+TimelineTimeEar gTimelineTimeEar;
+
+void FollowTimelineComposition(CorvaxCompGraph* composition) {
+  if (gTimelineComposition != nullptr) gTimelineComposition->RemoveListener(&gTimelineTimeEar);
+  gTimelineComposition = composition;
+  if (composition != nullptr) composition->AddListener(&gTimelineTimeEar);
+}
+
 // In the lower part of the frame, wide enough for the outline and a time strip.
 constexpr int kLeft = 20, kTop = 440, kWidth = 1000, kHeight = 300;
 
@@ -52,7 +67,7 @@ void FitInClient(HWND window) {
 
 void OpenTimeline(CorvaxCompGraph& composition) {
   gTimeline.reset();
-  gTimelineComposition = &composition;
+  FollowTimelineComposition(&composition);
   gTimeline = std::make_unique<TimelineWindow>(
       composition.GetNodeGraph(), "Timeline: " + composition.GetName(), kLeft, kTop, kWidth,
       kHeight,
@@ -130,7 +145,7 @@ void CloseTimeline() {
   CloseCurveEditor();
   gCurveEditorComposition = nullptr;
   gTimeline.reset();
-  gTimelineComposition = nullptr;
+  FollowTimelineComposition(nullptr);
 }
 
 // What an edit in one of the composition's windows asks of the others: the timeline's rows and

@@ -43,7 +43,7 @@ Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
 }
 
 // A composition view's frame number is its composition's current time; its output clip holds
-// one frame only.
+// only the frame last rendered.
 CompView* AsComposition(FilmClass& view) {
   auto* comp = dynamic_cast<CompView*>(&view);
   return comp != nullptr && comp->GetComposition() != nullptr ? comp : nullptr;

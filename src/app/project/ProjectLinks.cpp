@@ -56,6 +56,7 @@ class ClipSource : public ClipFrameSource {
     const Clip* clip = mProject.FindClip(mID);
     return clip ? clip->GetCurrentFrame() : -1;
   }
+  LBroadcaster* GetFrameBroadcaster() override { return mProject.FindClip(mID); }
   UInt32 GetChangeCount(SInt32 frame) const override {
     Clip* clip = mProject.FindClip(mID);
     if (!clip || frame < 0 || frame >= GetFrameCount()) return 0;

@@ -300,8 +300,16 @@ void ClipView::SetOverlay(const RGBColor& color, SInt32 opacity) {
 }
 
 void ClipView::SetCurrentFrame(SInt32 frame, bool updateInfo, bool redraw) {
-  GetClip().SetCurrentFrame(frame);
-  if (updateInfo) UpdateFramePane();
+  Clip& clip = GetClip();
+  const SInt32 before = clip.GetCurrentFrame();
+  clip.SetCurrentFrame(frame);
+  CurrentFrameSet();
+  if (updateInfo) {
+    UpdateFramePane();
+    SInt32 now = clip.GetCurrentFrame();
+    if (now != before && clip.FollowsComposition() && !IsCompositionCanvas())
+      clip.BroadcastMessage(msg_ClipFollowFrame, &now);
+  }
   if (redraw)
     DrawNow();
   else

@@ -52,6 +52,8 @@ class ClipView : public LView, public LListener {
   bool HasClip() const { return mClip.HasClip(); }
   // A composition's canvas (its clip is the composition's output, not footage).
   virtual bool IsCompositionCanvas() const { return false; }
+  // A composition canvas's composition is marked playing for the time the player plays it.
+  virtual void SetCompositionPlaying(bool /*playing*/) {}
   void SetDocument(LCommander* document) { mDocument = document; }
   LCommander* GetDocument() const { return mDocument; }
   // The clip's frame bounds (image coordinates; the frame ports' size).
@@ -91,7 +93,8 @@ class ClipView : public LView, public LListener {
 
   // --- Current frame.
   SInt32 GetCurrentFrame() const { return GetClip().GetCurrentFrame(); }
-  // Makes the frame current (clamped into the in/out range) and shows it.
+  // Makes the frame current (clamped into the in/out range) and shows it. With updateInfo, a new
+  // frame of a clip whose compositions follow it is announced (msg_ClipFollowFrame).
   void SetCurrentFrame(SInt32 frame, bool updateInfo, bool redraw);
   // Wraps into the loaded range first; a negative frame or an empty loaded range throws -1.
   void ShowFrame(SInt32 frame, SInt32 fieldMode);
@@ -130,6 +133,8 @@ class ClipView : public LView, public LListener {
   // The frame port drawn for the current frame: the frame itself here; the canvas lays its
   // floating selection and selection outline on a copy.
   virtual GrPortPtr PrepareShownFrame(const GrPortPtr& frame) { return frame; }
+  // Told after SetCurrentFrame made a frame current, before it is shown.
+  virtual void CurrentFrameSet() {}
   // A point of the window's port in view coordinates.
   void PortToView(Point port, SInt32& h, SInt32& v) const;
   // What a view draws over the frame goes into the port that then goes to the window whole (its

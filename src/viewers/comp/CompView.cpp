@@ -229,13 +229,44 @@ bool RenderInto(NodeGraph& graph, const Time& t, const GrPortPtr& port) {
 
 }  // namespace
 
-void CompView::RenderFrame() {
+void CompView::SetCompositionPlaying(bool playing) {
+  if (mComposition) mComposition->SetPlaying(playing);
+}
+
+void CompView::CurrentFrameSet() {
+  if (mComposition && HasClip()) mComposition->SetCurrentFrame(GetClip().GetCurrentFrame());
+}
+
+void CompView::SyncFrames() {
   if (!mComposition || !HasClip()) return;
   Clip& clip = GetClip();
+  const ClipFrameRange frames{false, 1, std::max<SInt32>(1, mComposition->GetDuration())};
+  const ClipFrameRange& had = clip.GetFrameRange();
+  if (had.empty || had.first != frames.first || had.last != frames.last) {
+    clip.SetFrameSpan(frames);
+    clip.SetLoadRange(frames);
+    clip.SetInOutRange(frames);
+  }
+  const SInt32 frame = std::clamp(mComposition->GetCurrentFrame(), frames.first, frames.last);
+  if (clip.GetCurrentFrame() != frame) {
+    clip.SetCurrentFrame(frame);
+    UpdateFramePane();
+  }
+}
+
+void CompView::RenderFrame() {
+  if (!mComposition || !HasClip()) return;
+  SyncFrames();
+  Clip& clip = GetClip();
+  // One frame is all the view shows: the one rendered before goes rather than every frame of a
+  // play staying in memory.
+  if (clip.GetCurrentFrame() != mRenderedFrame) clip.DiscardAllFrames();
   GrPortPtr port = clip.GetFrame(clip.GetCurrentFrame());
   if (!port) return;
+  mRenderedFrame = clip.GetCurrentFrame();
   NodeGraph& graph = mComposition->GetNodeGraph();
-  RenderInto(graph, graph.GetCurrentTime(), port);
+  // An interrupted render (Escape) ends a play on it as a failed one does.
+  if (!RenderInto(graph, graph.GetCurrentTime(), port)) GetClipViewerServices().StopPlayback();
 }
 
 GrPortPtr CompView::RenderFramePort(SInt32 frame) {
@@ -261,6 +292,8 @@ UInt64 CompView::GeometryStamp() const {
     stamp = (stamp ^ bits) * 1099511628211ull;
   };
   mix(graph.GetLayerCount());
+  // The time, moved by a window that does not redraw this one.
+  mix(double(t.GetValue()));
   for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
     CompLayer& layer = graph.GetLayer(i);
     const LayerPlacement p = PlaceLayer(layer, t);
@@ -316,7 +349,12 @@ UInt64 CompView::GeometryStamp() const {
 
 void CompView::DrawSelf() {
   if (!HasClip() || !IsVisible()) return;
-  RenderFrame();
+  try {
+    RenderFrame();
+  } catch (const LException&) {
+    // A frame that cannot be rendered ends a play on it; the view shows what it showed.
+    GetClipViewerServices().StopPlayback();
+  }
   mShownStamp = GeometryStamp();
   FilmClass::DrawSelf();
 }
@@ -404,7 +442,7 @@ bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
 }
 
 void CompView::DrawOverlays(const GrPortPtr& local) {
-  if (!mComposition) return;
+  if (!mComposition || (mComposition->IsPlaying() && !mShowOverlaysWhilePlaying)) return;
   const ClipViewGeometry& g = GetGeometry();
   const CompViewMapping view = GetMapping();
   // View coordinates to the local port's.
@@ -632,6 +670,8 @@ CompViewDoc::CompViewDoc(LCommander* superCommander, CorvaxCompGraph& compositio
   CompView* view = GetCompView();
   if (!view) ThrowLException(kGenericError, "composition window: pane 1002 is not a 'comP' view");
   view->SetComposition(&composition);
+  view->SyncFrames();
+  view->UpdateFramePane();
   ShowTitle();
   OpenCompDocs().push_back(this);
   composition.AddListener(this);
@@ -646,9 +686,16 @@ void CompViewDoc::ShowTitle() {
 }
 
 void CompViewDoc::ListenToMessage(MessageT message, void*) {
+  CompView* view = GetCompView();
+  if (message == msg_CompTimeChanged) {
+    if (view != nullptr) {
+      view->SyncFrames();
+      view->Refresh();
+    }
+    return;
+  }
   if (message != msg_CompSettingsChanged) return;
   ShowTitle();
-  CompView* view = GetCompView();
   const Rect& b = mComposition.GetBounds();
   const Rect size{0, 0, SInt16(b.bottom - b.top), SInt16(b.right - b.left)};
   const Rect& shown = mOutput->GetFullFrameRect();
@@ -661,11 +708,15 @@ void CompViewDoc::ListenToMessage(MessageT message, void*) {
       view->SetZoom(1.0f, true, false, true, false);
     }
   }
-  if (view != nullptr) view->Refresh();
+  if (view != nullptr) {
+    view->SyncFrames();
+    view->Refresh();
+  }
 }
 
 CompViewDoc::~CompViewDoc() {
   mComposition.RemoveListener(this);
+  mComposition.SetPlaying(false);  // a play of the window may end without it
   auto& docs = OpenCompDocs();
   docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
 }

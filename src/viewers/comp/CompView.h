@@ -55,6 +55,7 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   ~CompView() override;
   ClassIDT GetClassID() const override { return class_ID; }
   bool IsCompositionCanvas() const override { return true; }
+  void SetCompositionPlaying(bool playing) override;
 
   void SetComposition(CorvaxCompGraph* composition);
   CorvaxCompGraph* GetComposition() const { return mComposition; }
@@ -67,8 +68,11 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
 
   // Composition pixels to view coordinates (the zoom and where the image lies in the view).
   CompViewMapping GetMapping() const;
-  // Renders the composition's frame at its current time into the output clip's current frame.
+  // Renders the composition's frame at its current time into the output clip's current frame,
+  // which first becomes the composition's current frame (the frame caption shows it).
   void RenderFrame();
+  // The output clip's frames and current frame follow the composition's duration and time.
+  void SyncFrames();
   // The composition's frame `frame` (1 at time 0) in a new port of the output clip's frame: what
   // the view would show at that time, its current time left alone. Empty when the render was
   // interrupted; 'nilP' without a composition or clip.
@@ -92,6 +96,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   // The colour picker for an overlay colour slot, with the prompt of string `prompt`.
   void AskOverlayColor(int slot, SInt32 prompt);
   bool DrawsOverlays() const override { return mComposition != nullptr; }
+  // A frame made current here (the player, stepping) moves the composition's time.
+  void CurrentFrameSet() override;
   void DrawOverlays(const GrPortPtr& local) override;
   UInt64 GeometryStamp() const;
   // A mouse-down on an effect's point control or on a path of a selected layer: the drag it
@@ -120,6 +126,7 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool mShowMotionPaths = true;
   bool mShowSafeArea = false;
   UInt64 mShownStamp = 0;
+  SInt32 mRenderedFrame = 0;  // the output clip's frame the last render went to
   struct EffectOverlayEntry {
     CompLayer* layer;
     LayerEffectNode* effect;
