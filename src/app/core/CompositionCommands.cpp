@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/CompositionWindows.h"
 #include "app/core/PrefsSettings.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
@@ -420,23 +419,14 @@ CompView* ProjectCompositionView(const Project* project) {
   return nullptr;
 }
 
-// The composition window shows its composition's current time: a frame of 1 to the duration.
-void ShowCompositionFrame(CorvaxCompGraph& composition, SInt32 frame) {
-  NodeGraph& graph = composition.GetNodeGraph();
-  graph.SetCurrentTime(
-      graph.FrameToTime(std::clamp(frame, 1, std::max(1, composition.GetDuration()))));
-  ShowCompositionTime(composition);
-}
-
-// One frame on or back, wrapping at the ends as a film's step does.
+// One frame on or back, wrapping at the ends as a film's step does. The composition tells its
+// windows.
 void StepCompositionFrame(CorvaxCompGraph& composition, bool backward) {
   const SInt32 last = std::max(1, composition.GetDuration());
-  const SInt32 now =
-      composition.GetNodeGraph().TimeToFrame(composition.GetNodeGraph().GetCurrentTime());
-  SInt32 next = backward ? now - 1 : now + 1;
+  SInt32 next = composition.GetCurrentFrame() + (backward ? -1 : 1);
   if (next < 1) next = last;
   if (next > last) next = 1;
-  ShowCompositionFrame(composition, next);
+  composition.SetCurrentFrame(next);
 }
 
 bool HandleProjectKey(const Project* project, const EventRecord& event) {
@@ -452,11 +442,11 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
   switch (character) {
     case 1:  // Home: taken even without a composition window
       if (control) return false;
-      if (composition != nullptr) ShowCompositionFrame(*composition, 1);
+      if (composition != nullptr) composition->SetCurrentFrame(1);
       return true;
     case 4:  // End
       if (control || composition == nullptr) return false;
-      ShowCompositionFrame(*composition, composition->GetDuration());
+      composition->SetCurrentFrame(std::max(1, composition->GetDuration()));
       return true;
     case 11:  // Page Up
     case 12:  // Page Down

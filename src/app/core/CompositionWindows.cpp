@@ -1,7 +1,5 @@
 #include "app/core/CompositionWindows.h"
 
-#include "viewers/comp/CompView.h"
-
 // Without a screen there is no window to open.
 void InstallCompositionWindows() {}
 void OpenTimelineWindow(CorvaxCompGraph&) {}
@@ -14,7 +12,3 @@ bool CompositionWindowInFront() { return false; }
 bool CurveEditorWindowInFront() { return false; }
 bool ShowCurveEditorWindow() { return false; }
 bool CanShowCurveEditor() { return false; }
-void ShowCompositionTime(CorvaxCompGraph& composition) {
-  if (CompViewDoc* doc = FindCompViewDoc(composition))
-    if (CompView* view = doc->GetCompView()) view->Refresh();
-}

@@ -24,9 +24,6 @@ void BringCompositionWindowForward();
 bool CompositionWindowInFront();
 bool CurveEditorWindowInFront();
 
-// After the composition's current time moved: its timeline and its window show the new time.
-void ShowCompositionTime(CorvaxCompGraph& composition);
-
 // The curve editor shows what the timeline has selected of the project's composition: its
 // selected parameters' rows, else the keyed parameters of its topmost selected layer (of its top
 // layer when none is selected), else that layer's opacity. Made on first use, then shown again in

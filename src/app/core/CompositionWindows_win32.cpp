@@ -207,8 +207,6 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 }  // namespace
 
-void ShowCompositionTime(CorvaxCompGraph& composition) { CompositionChanged(composition); }
-
 void InstallCompositionWindows() {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
   SetCompositionWindowsCloser(&CloseWindowsOf);
