@@ -68,7 +68,7 @@ SInt16 ExpandTimeColumn(CLayerTimelineTable& table) {
 
 SInt16 MinimumViewWidth(const CLayerTimelineTable& table, bool expanded) {
   if (expanded) return SInt16(table.GetColWidth(1) + 125);
-  return SInt16(CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth + 5);
+  return SInt16(CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth);
 }
 
 bool StripSwitchOf(StripButton button, NodeGraph::RenderSwitch* out) {

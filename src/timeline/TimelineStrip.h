@@ -54,8 +54,8 @@ SInt16 StripTopShift(const CLayerTimelineTable& table);
 // already changed by it.
 SInt16 ContractTimeColumn(CLayerTimelineTable& table);
 SInt16 ExpandTimeColumn(CLayerTimelineTable& table);
-// The narrowest the view may become: the new table's names and switches columns and 5 pixels
-// contracted, the names column and 125 pixels expanded.
+// The narrowest the view may become: the new table's names and switches columns contracted (the
+// rows have no scroll bar beside them), the names column and 125 pixels expanded.
 SInt16 MinimumViewWidth(const CLayerTimelineTable& table, bool expanded);
 
 // The switch a toggle mirrors; false for the layer button.

@@ -106,6 +106,15 @@ class TimelineWindow {
   void GetLayerAreaCentre(SInt32* h, SInt32* v) const;
   // After the composition changed elsewhere (undo): the rows follow and the window redraws.
   void Sync();
+  // The Expand/Contract View button's state: expanded shows the time column with the ruler and
+  // the span slider; contracted the names and switches only, the window narrower by the time
+  // column. Setting the other state resizes the window.
+  bool IsExpanded() const;
+  void SetExpanded(bool expanded);
+  // What the New Layer button runs (the project makes the layer); without one it does nothing.
+  void SetNewLayerCommand(std::function<void()> command);
+  // The message string of the tool tip of the strip's button under a client point; 0 for none.
+  SInt32 HintAt(int x, int y) const;
 
  private:
   class Impl;

@@ -267,7 +267,7 @@ TEST_F(Strip, ContractingFoldsTheTimeColumnAwayAndExpandingGivesItBack) {
   EXPECT_EQ(table->GetFrameRect().right - table->GetFrameRect().left, 379);
   EXPECT_EQ(table->GetColWidth(1), 350);
   EXPECT_EQ(table->GetColWidth(3), 305);  // kept beyond the right edge
-  EXPECT_EQ(MinimumViewWidth(*table, false), 384);
+  EXPECT_EQ(MinimumViewWidth(*table, false), 379);
   EXPECT_EQ(StripTopShift(*table), 0);
 
   // Contracted, the names column takes the window's width: the top buttons and the layer buttons
