@@ -565,8 +565,9 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     Text(dc, now, 2, ThumbLabelText(table.GetCurrentFrame()), kTimeLineColor, TA_CENTER);
   }
 
-  DrawStrip(dc, height);
+  // The band first: the layer buttons lie on it.
   DrawSpanBand(dc, width, height);
+  DrawStrip(dc, height);
 
   // The rows, above the band.
   IntersectClipRect(dc, 0, kRulerHeight, width, height - kSpanBandHeight);

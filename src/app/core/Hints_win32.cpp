@@ -61,6 +61,8 @@ class Win32HintWindow : public HintDisplay {
   void ShowHint(const LPane&, ConstStringPtr text) override {
     if (!Ensure()) return;
     mText.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+    // Its title is its text, for screen readers and tests.
+    SetWindowTextA(mWindow, mText.c_str());
     HDC dc = GetDC(mWindow);
     HGDIOBJ oldFont = SelectObject(dc, Font());
     SIZE extent{};
