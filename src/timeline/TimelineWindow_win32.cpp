@@ -281,6 +281,7 @@ class TimelineWindow::Impl {
   CTimeSpanSlider mSpan;
   bool mExpanded = true;
   std::function<void()> mNewLayer;
+  std::function<void()> mPressed;
 };
 
 // The window's OLE drop target: only the program's own clip rows are taken.
@@ -1634,6 +1635,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
   const bool click =
       message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP;
   if (click) MenusMayChange();
+  if ((click || message == WM_KEYDOWN) && self->mPressed) self->mPressed();
   // Nothing may leave the window procedure: a failed edit leaves the composition as it was and
   // the window as the composition is.
   try {
@@ -1793,6 +1795,9 @@ bool TimelineWindow::IsExpanded() const { return mImpl->mExpanded; }
 void TimelineWindow::SetExpanded(bool expanded) { mImpl->SetExpanded(expanded); }
 void TimelineWindow::SetNewLayerCommand(std::function<void()> command) {
   mImpl->mNewLayer = std::move(command);
+}
+void TimelineWindow::SetPressListener(std::function<void()> listener) {
+  mImpl->mPressed = std::move(listener);
 }
 
 SInt32 TimelineWindow::HintAt(int x, int y) const {

@@ -115,6 +115,9 @@ class TimelineWindow {
   void SetNewLayerCommand(std::function<void()> command);
   // The message string of the tool tip of the strip's button under a client point; 0 for none.
   SInt32 HintAt(int x, int y) const;
+  // Runs on every press and key in the window, before the window takes it (a shown tool tip
+  // goes).
+  void SetPressListener(std::function<void()> listener);
 
  private:
   class Impl;

@@ -2617,6 +2617,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   ASSERT_GT(expandedWidth, timeLeft + 100);
   press(expandButton);
   EXPECT_TRUE(widthSoon(timeLeft)) << "contracted, the client is " << clientWidth() << " wide";
+  EXPECT_EQ(hintText(), "") << "the click left the tool tip";
   EXPECT_EQ(At(timeLeft - 10, 5), RGB(236, 236, 236)) << "the ruler's thumb shows contracted";
   EXPECT_TRUE(layerAt(7)) << "the rows changed with the layout";
   Shot("timeline-contracted.png");

@@ -74,6 +74,11 @@ void OpenTimeline(CorvaxCompGraph& composition) {
       gMDIClientWindow);
   gTimeline->SetSuperCommander([]() -> LCommander* { return ProjectDocument(); });
   gTimeline->SetNewLayerCommand([composition = &composition] { RunNewLayerCommand(*composition); });
+  // A click or key hides the strip's tool tip, as it hides a pane's (a tip showing then is the
+  // strip's: the pointer is in the timeline).
+  gTimeline->SetPressListener([] {
+    if (LHintAttachment* hint = GetCurrentHint()) hint->Execute(msg_HintClick, nullptr);
+  });
   FitInClient(gTimeline->GetWindow());
 }
 
