@@ -820,7 +820,7 @@ void TimelineWindow::Impl::PressStrip(StripButton button) {
       SetExpanded(!mExpanded);
       return;
     case StripButton::kViewOptions: {
-      const RECT r{4, 4, 19, 19};
+      const RECT r{4 + TopShift(), 4, 19 + TopShift(), 19};
       const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
       const UINT item = PopUpMenu(r, ViewOptionItems(), 0, true);
       if (item != 0) {
