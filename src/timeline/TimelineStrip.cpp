@@ -9,31 +9,66 @@ namespace {
 constexpr SInt32 kHintFrameBlend = 974;  // "Frame Blend"
 constexpr SInt32 kHintMotionBlur = 975;  // "Motion Blur"
 constexpr SInt32 kHintQuality = 855;     // "High/low quality"
+constexpr SInt32 kHintExpand = 1024;     // "Expand/Contract View"
 
 }  // namespace
 
-std::vector<StripButtonPlace> StripButtonPlaces(SInt16 timeLeft, SInt16 height) {
+std::vector<StripButtonPlace> StripButtonPlaces(SInt16 timeLeft, SInt16 height, SInt16 topShift) {
   // The switches over the names column, each big button under its small override; the layer
-  // button at the bottom, its right edge on the time column's.
+  // buttons at the bottom, Delete Layer's right edge on the time column's, New Layer two pixels
+  // left of it.
+  const auto top = [topShift](SInt16 left) { return SInt16(left + topShift); };
   return {
-      {StripButton::kViewOptions, 4, 4, 15, 15, 0},
-      {StripButton::kFrameBlend, 205, 8, 15, 15, kHintFrameBlend},
-      {StripButton::kFrameBlendOverride, 207, 2, 11, 5, kHintFrameBlend},
-      {StripButton::kMotionBlur, 225, 8, 15, 15, kHintMotionBlur},
-      {StripButton::kMotionBlurOverride, 227, 2, 11, 5, kHintMotionBlur},
-      {StripButton::kQuality, 245, 8, 15, 15, kHintQuality},
-      {StripButton::kQualityOverride, 247, 2, 11, 5, kHintQuality},
+      {StripButton::kExpandView, top(329), 4, 16, 16, kHintExpand},
+      {StripButton::kQuality, top(245), 8, 15, 15, kHintQuality},
+      {StripButton::kQualityOverride, top(247), 2, 11, 5, kHintQuality},
+      {StripButton::kMotionBlur, top(225), 8, 15, 15, kHintMotionBlur},
+      {StripButton::kMotionBlurOverride, top(227), 2, 11, 5, kHintMotionBlur},
+      {StripButton::kFrameBlend, top(205), 8, 15, 15, kHintFrameBlend},
+      {StripButton::kFrameBlendOverride, top(207), 2, 11, 5, kHintFrameBlend},
+      {StripButton::kViewOptions, top(4), 4, 15, 15, 0},
       {StripButton::kDeleteLayer, SInt16(timeLeft - 14), SInt16(height - 14), 14, 14, 0},
+      {StripButton::kNewLayer, SInt16(timeLeft - 30), SInt16(height - 14), 14, 14, 0},
   };
 }
 
-bool StripButtonAt(SInt16 timeLeft, SInt16 height, SInt16 h, SInt16 v, StripButton* out) {
-  for (const StripButtonPlace& p : StripButtonPlaces(timeLeft, height))
+bool StripButtonAt(SInt16 timeLeft, SInt16 height, SInt16 h, SInt16 v, StripButton* out,
+                   SInt16 topShift) {
+  for (const StripButtonPlace& p : StripButtonPlaces(timeLeft, height, topShift))
     if (h >= p.left && h < p.left + p.width && v >= p.top && v < p.top + p.height) {
       *out = p.button;
       return true;
     }
   return false;
+}
+
+SInt16 StripTopShift(const CLayerTimelineTable& table) {
+  return SInt16(table.GetColWidth(1) - CLayerTimelineTable::kOutlineWidth);
+}
+
+SInt16 ContractTimeColumn(CLayerTimelineTable& table) {
+  const SInt16 names = table.GetColWidth(1), time = table.GetColWidth(3);
+  // The names column absorbs the narrowing and is then set back: the time column keeps its width
+  // beyond the frame's right edge.
+  table.SetStretchColumn(1);
+  table.ResizeFrameBy(SInt16(-time), 0);
+  table.SetColWidth(1, names);
+  return SInt16(-time);
+}
+
+SInt16 ExpandTimeColumn(CLayerTimelineTable& table) {
+  const SInt16 names = table.GetColWidth(1), time = table.GetColWidth(3);
+  table.ResizeFrameBy(time, 0);
+  table.SetColWidth(1, names);
+  table.SetStretchColumn(3);
+  const Rect frame = table.GetFrameRect();
+  table.SetColWidth(3, SInt16(frame.right - frame.left - names - table.GetColWidth(2)));
+  return time;
+}
+
+SInt16 MinimumViewWidth(const CLayerTimelineTable& table, bool expanded) {
+  if (expanded) return SInt16(table.GetColWidth(1) + 125);
+  return SInt16(CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth);
 }
 
 bool StripSwitchOf(StripButton button, NodeGraph::RenderSwitch* out) {

@@ -1,5 +1,6 @@
-// The timeline window's button strip: the view options' popup and the composition's render
-// switches with their overrides at the top left, and the Delete Layer button at the bottom left.
+// The timeline window's button strip: the view options' popup, the composition's render switches
+// with their overrides and Expand/Contract View at the top left, and the New Layer and Delete
+// Layer buttons at the bottom left.
 // Where each button sits, what it shows, whether it takes clicks and the step it posts live here;
 // the window draws them and hands the presses on.
 #pragma once
@@ -22,6 +23,8 @@ enum class StripButton : OSType {
   kMotionBlurOverride = 'GMOv',
   kFrameBlend = 'GloF',
   kFrameBlendOverride = 'GFOv',
+  kExpandView = 'ZWin',
+  kNewLayer = 'NewL',
   kDeleteLayer = 'DelL',
 };
 
@@ -32,10 +35,28 @@ struct StripButtonPlace {
 };
 
 // The buttons of a window whose client is `height` pixels high, with the table's names and
-// switches columns `timeLeft` wide together.
-std::vector<StripButtonPlace> StripButtonPlaces(SInt16 timeLeft, SInt16 height);
+// switches columns `timeLeft` wide together; the top ones `topShift` pixels right of their first
+// place (they follow the right edge while the window is contracted).
+std::vector<StripButtonPlace> StripButtonPlaces(SInt16 timeLeft, SInt16 height,
+                                                SInt16 topShift = 0);
 // The button under the point, or false.
-bool StripButtonAt(SInt16 timeLeft, SInt16 height, SInt16 h, SInt16 v, StripButton* out);
+bool StripButtonAt(SInt16 timeLeft, SInt16 height, SInt16 h, SInt16 v, StripButton* out,
+                   SInt16 topShift = 0);
+// How far the top buttons have moved with the names column: it grows and shrinks with the window
+// only while the window is contracted.
+SInt16 StripTopShift(const CLayerTimelineTable& table);
+
+// The window's two layouts, the Expand/Contract View toggle's value: expanded shows the time
+// column with the ruler over it and the span slider under it; contracted the names and switches
+// only, the window narrower by the time column's width, which is kept for expanding again.
+// Contracting makes the names column the one that takes the window's width changes; expanding
+// gives them back to the time column. Each returns the window's width change, the table's frame
+// already changed by it.
+SInt16 ContractTimeColumn(CLayerTimelineTable& table);
+SInt16 ExpandTimeColumn(CLayerTimelineTable& table);
+// The narrowest the view may become: the new table's names and switches columns contracted (the
+// rows have no scroll bar beside them), the names column and 125 pixels expanded.
+SInt16 MinimumViewWidth(const CLayerTimelineTable& table, bool expanded);
 
 // The switch a toggle mirrors; false for the layer button.
 bool StripSwitchOf(StripButton button, NodeGraph::RenderSwitch* out);

@@ -228,6 +228,8 @@ class TimelineWindow::Impl {
   void DrawStrip(HDC dc, int height);
   void DrawSpanBand(HDC dc, int width, int height);
   void PressStrip(StripButton button);
+  void SetExpanded(bool expanded);
+  SInt16 TopShift() const { return StripTopShift(*mTable); }
   // The span slider as the table is: its frame, the span, the shown frames, the current frame.
   void SyncSpanSlider();
   void DragSpanSlider(int x, int y);
@@ -277,6 +279,9 @@ class TimelineWindow::Impl {
   class DropTarget;
   DropTarget* mDropTarget = nullptr;
   CTimeSpanSlider mSpan;
+  bool mExpanded = true;
+  std::function<void()> mNewLayer;
+  std::function<void()> mPressed;
 };
 
 // The window's OLE drop target: only the program's own clip rows are taken.
@@ -539,10 +544,15 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(dc, mFont);
 
-  // The ruler: ticks and labels of the visible frames, the current frame's thumb.
-  Fill(dc, 0, 0, width, kRulerHeight, kRulerBack);
+  // The ruler: ticks and labels of the visible frames, the current frame's thumb. Contracted,
+  // the time column lies beyond the right edge and the ruler with it.
+  Fill(dc, 0, 0, width, kRulerHeight, mExpanded ? kRulerBack : kOutlineBack);
   std::vector<SInt32> ticks, labels;
   CollectRulerMarks(table.GetStart(), table.GetEnd(), ticks, labels);
+  if (!mExpanded) {
+    ticks.clear();
+    labels.clear();
+  }
   for (SInt32 f : ticks) {
     const int x = table.ValueToPixel(f);
     Fill(dc, x, kRulerHeight - 6, x + 1, kRulerHeight - 1, RGB(90, 90, 90));
@@ -551,11 +561,14 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     Text(dc, table.ValueToPixel(f) + 2, 1, RulerLabelText(f), RGB(60, 60, 60));
   // The thumb over the labels it covers.
   const int now = table.ValueToPixel(table.GetCurrentFrame());
-  Fill(dc, now - 15, 1, now + 16, 15, RGB(255, 255, 255));
-  Text(dc, now, 2, ThumbLabelText(table.GetCurrentFrame()), kTimeLineColor, TA_CENTER);
+  if (mExpanded) {
+    Fill(dc, now - 15, 1, now + 16, 15, RGB(255, 255, 255));
+    Text(dc, now, 2, ThumbLabelText(table.GetCurrentFrame()), kTimeLineColor, TA_CENTER);
+  }
 
-  DrawStrip(dc, height);
+  // The band first: the layer buttons lie on it.
   DrawSpanBand(dc, width, height);
+  DrawStrip(dc, height);
 
   // The rows, above the band.
   IntersectClipRect(dc, 0, kRulerHeight, width, height - kSpanBandHeight);
@@ -675,7 +688,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     Fill(dc, 0, bottom - 1, width, bottom, kSeparator);
   }
   // The current time across the table.
-  Fill(dc, now, kRulerHeight, now + 1, height, kTimeLineColor);
+  if (mExpanded) Fill(dc, now, kRulerHeight, now + 1, height, kTimeLineColor);
   if (mMarquee) {
     // A dotted frame, as a rubber band is drawn.
     const RECT& r = mMarqueeRect;
@@ -704,11 +717,12 @@ void TimelineWindow::Impl::Paint(HDC dc) {
 
 void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
   const SInt16 timeLeft = mTable->GetTimeColumnLeft();
-  // Left of the ruler's thumb at the first frame.
-  Fill(dc, 0, 0, timeLeft - 15, kRulerHeight, kOutlineBack);
-  Fill(dc, 0, kRulerHeight - 1, timeLeft - 15, kRulerHeight, kSeparator);
+  // Left of the ruler's thumb at the first frame; contracted, the whole width.
+  const int stripRight = mExpanded ? timeLeft - 15 : timeLeft;
+  Fill(dc, 0, 0, stripRight, kRulerHeight, kOutlineBack);
+  Fill(dc, 0, kRulerHeight - 1, stripRight, kRulerHeight, kSeparator);
   const NodeGraph& graph = *mTable->GetCompGraph();
-  for (const StripButtonPlace& p : StripButtonPlaces(timeLeft, SInt16(height))) {
+  for (const StripButtonPlace& p : StripButtonPlaces(timeLeft, SInt16(height), TopShift())) {
     const RECT r{p.left, p.top, p.left + p.width, p.top + p.height};
     const bool enabled = IsStripButtonEnabled(graph, p.button);
     const bool on = IsStripButtonOn(graph, p.button);
@@ -729,6 +743,13 @@ void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
       case StripButton::kDeleteLayer:
         glyph = "x";
         break;
+      case StripButton::kNewLayer:
+        glyph = "+";
+        break;
+      case StripButton::kExpandView:
+        // Grow Window while contracted, Shrink Window while expanded.
+        glyph = mExpanded ? "<" : ">";
+        break;
       default:
         break;
     }
@@ -739,7 +760,8 @@ void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
            on ? TimelineWindow::kOverrideOnColor : RGB(250, 250, 250));
       continue;
     }
-    if (p.button == StripButton::kDeleteLayer || p.button == StripButton::kViewOptions) {
+    if (p.button == StripButton::kDeleteLayer || p.button == StripButton::kViewOptions ||
+        p.button == StripButton::kNewLayer || p.button == StripButton::kExpandView) {
       GlyphButton(dc, r, glyph, true);
       continue;
     }
@@ -764,6 +786,7 @@ void TimelineWindow::Impl::SyncSpanSlider() {
 void TimelineWindow::Impl::DrawSpanBand(HDC dc, int width, int height) {
   Fill(dc, 0, height - kSpanBandHeight, width, height, kRulerBack);
   Fill(dc, 0, height - kSpanBandHeight, width, height - kSpanBandHeight + 1, kSeparator);
+  if (!mExpanded) return;
   SyncSpanSlider();
   const SInt16 top = mSpan.GetTop(), bottom = mSpan.GetBottom();
   Fill(dc, mSpan.GetLeft(), top, mSpan.GetRight(), bottom, RGB(205, 205, 205));
@@ -788,8 +811,16 @@ void TimelineWindow::Impl::PressStrip(StripButton button) {
     case StripButton::kDeleteLayer:
       Post(DeleteSelectedLayersAction(*mTable));
       return;
+    case StripButton::kNewLayer:
+      // The command posts its own steps (the clip, then the layer); the rows follow.
+      if (mNewLayer) mNewLayer();
+      Sync();
+      return;
+    case StripButton::kExpandView:
+      SetExpanded(!mExpanded);
+      return;
     case StripButton::kViewOptions: {
-      const RECT r{4, 4, 19, 19};
+      const RECT r{4 + TopShift(), 4, 19 + TopShift(), 19};
       const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
       const UINT item = PopUpMenu(r, ViewOptionItems(), 0, true);
       if (item != 0) {
@@ -803,6 +834,21 @@ void TimelineWindow::Impl::PressStrip(StripButton button) {
       Redraw();
       return;
   }
+}
+
+void TimelineWindow::Impl::SetExpanded(bool expanded) {
+  if (expanded == mExpanded) return;
+  // Set first: the window's least width during the resize is the new layout's.
+  mExpanded = expanded;
+  const SInt16 change = expanded ? ExpandTimeColumn(*mTable) : ContractTimeColumn(*mTable);
+  RECT r{};
+  GetWindowRect(mWindow, &r);
+  if (HWND parent = GetParent(mWindow))
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  // The table already has its new width: the size message that follows leaves it as it is.
+  SetWindowPos(mWindow, nullptr, 0, 0, r.right - r.left + change, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Redraw();
 }
 
 void TimelineWindow::Impl::DragSpanSlider(int x, int y) {
@@ -1181,10 +1227,12 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   const int clientHeight = ClientHeight();
   if (StripButton button; (y < kRulerHeight || y >= clientHeight - kSpanBandHeight) &&
                           StripButtonAt(table.GetTimeColumnLeft(), SInt16(clientHeight), SInt16(x),
-                                        SInt16(y), &button)) {
+                                        SInt16(y), &button, TopShift())) {
     PressStrip(button);
     return;
   }
+  // Contracted, the ruler and the span slider are folded away with the time column.
+  if (!mExpanded && (y < kRulerHeight || y >= clientHeight - kSpanBandHeight)) return;
   if (y >= clientHeight - kSpanBandHeight) {
     DragSpanSlider(x, y);
     return;
@@ -1587,6 +1635,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
   const bool click =
       message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP;
   if (click) MenusMayChange();
+  if ((click || message == WM_KEYDOWN) && self->mPressed) self->mPressed();
   // Nothing may leave the window procedure: a failed edit leaves the composition as it was and
   // the window as the composition is.
   try {
@@ -1607,7 +1656,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
         break;
       case WM_GETMINMAXINFO: {
         // The names, the switches and a time column of some width; the strip and a row or two.
-        RECT least{0, 0, self->mTable->GetTimeColumnLeft() + 80,
+        RECT least{0, 0, MinimumViewWidth(*self->mTable, self->mExpanded),
                    kRulerHeight + kSpanBandHeight + 2 * kRowHeight};
         AdjustWindowRectEx(&least, DWORD(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
                            DWORD(GetWindowLongPtrA(window, GWL_EXSTYLE)));
@@ -1742,6 +1791,23 @@ void TimelineWindow::SetSuperCommander(std::function<LCommander*()> super) {
 }
 CLayerTimelineTable& TimelineWindow::GetTable() { return *mImpl->mTable; }
 void TimelineWindow::Sync() { mImpl->Sync(); }
+bool TimelineWindow::IsExpanded() const { return mImpl->mExpanded; }
+void TimelineWindow::SetExpanded(bool expanded) { mImpl->SetExpanded(expanded); }
+void TimelineWindow::SetNewLayerCommand(std::function<void()> command) {
+  mImpl->mNewLayer = std::move(command);
+}
+void TimelineWindow::SetPressListener(std::function<void()> listener) {
+  mImpl->mPressed = std::move(listener);
+}
+
+SInt32 TimelineWindow::HintAt(int x, int y) const {
+  const CLayerTimelineTable& table = *mImpl->mTable;
+  const SInt16 height = SInt16(mImpl->ClientHeight());
+  for (const StripButtonPlace& p :
+       StripButtonPlaces(table.GetTimeColumnLeft(), height, StripTopShift(table)))
+    if (x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height) return p.hint;
+  return 0;
+}
 
 void TimelineWindow::GetVisibleSpan(SInt32* first, SInt32* last) const {
   *first = mImpl->mTable->GetStart();

@@ -9,16 +9,17 @@
 // (Shift adds them to it); on a switch of the strip over the names it turns the composition's
 // render switch over (the big ones only while their override is on), on the view options' button
 // it opens their menu (Expand All, Contract All, Expand Mattes, Effects or Properties), on Delete
-// Layer it deletes the selected layers; on the span slider's bar it moves the shown frames, on
-// its ends their first or last; on a row's triangle it opens or closes the row; on a layer
-// row's transfer mode popup it opens the menu of modes; on an effect row's switch it turns the
-// effect off or on; on a parameter's box it turns it over, on its popup it opens the menu of its
-// items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds), and
-// a parameter row so pressed and dragged carries its parameter to the curve editor's list. A
-// double click on a fixed-point or whole-number parameter's value opens a field for typing it
-// (Return commits, Escape drops); on a point's value, the field of the x or the y in pixels, on
-// an angle's the revolutions' or the degrees', by the half clicked. The parameters' rows of a
-// switched-off effect grey and take no clicks. A right click opens the context menu of what
+// Layer it deletes the selected layers, on New Layer it runs the project's command, on
+// Expand/Contract View it folds the time column away or brings it back; on the span slider's bar it
+// moves the shown frames, on its ends their first or last; on a row's triangle it opens or closes
+// the row; on a layer row's transfer mode popup it opens the menu of modes; on an effect row's
+// switch it turns the effect off or on; on a parameter's box it turns it over, on its popup it
+// opens the menu of its items, on its swatch the colour picker; elsewhere on a row it selects the
+// row (Shift adds), and a parameter row so pressed and dragged carries its parameter to the curve
+// editor's list. A double click on a fixed-point or whole-number parameter's value opens a field
+// for typing it (Return commits, Escape drops); on a point's value, the field of the x or the y in
+// pixels, on an angle's the revolutions' or the degrees', by the half clicked. The parameters' rows
+// of a switched-off effect grey and take no clicks. A right click opens the context menu of what
 // lies under it: a key's interpolation and its parameter's commands, a parameter's, a layer's,
 // or the composition's, the parameter's and the composition's with Copy and Paste Keyframes. Each
 // edit is one undo action, handed to the poster when it is complete. The close box hides the
@@ -106,6 +107,18 @@ class TimelineWindow {
   void GetLayerAreaCentre(SInt32* h, SInt32* v) const;
   // After the composition changed elsewhere (undo): the rows follow and the window redraws.
   void Sync();
+  // The Expand/Contract View button's state: expanded shows the time column with the ruler and
+  // the span slider; contracted the names and switches only, the window narrower by the time
+  // column. Setting the other state resizes the window.
+  bool IsExpanded() const;
+  void SetExpanded(bool expanded);
+  // What the New Layer button runs (the project makes the layer); without one it does nothing.
+  void SetNewLayerCommand(std::function<void()> command);
+  // The message string of the tool tip of the strip's button under a client point; 0 for none.
+  SInt32 HintAt(int x, int y) const;
+  // Runs on every press and key in the window, before the window takes it (a shown tool tip
+  // goes).
+  void SetPressListener(std::function<void()> listener);
 
  private:
   class Impl;

@@ -225,8 +225,14 @@ TEST_F(Strip, TheButtonsSitWhereTheWindowPutsThem) {
       {207, 2, true, StripButton::kFrameBlendOverride},
       {230, 4, true, StripButton::kMotionBlurOverride},
       {250, 15, true, StripButton::kQuality},
-      {349, 290, false, StripButton::kQuality},
+      {348, 290, false, StripButton::kQuality},
+      {349, 290, true, StripButton::kNewLayer},
+      {362, 299, true, StripButton::kNewLayer},
+      {363, 290, false, StripButton::kQuality},  // the gap between the layer buttons
       {365, 299, true, StripButton::kDeleteLayer},
+      {329, 4, true, StripButton::kExpandView},
+      {344, 19, true, StripButton::kExpandView},
+      {345, 4, false, StripButton::kQuality},
       {204, 8, false, StripButton::kQuality},
       {379, 290, false, StripButton::kQuality},
       {4, 4, true, StripButton::kViewOptions},
@@ -239,6 +245,61 @@ TEST_F(Strip, TheButtonsSitWhereTheWindowPutsThem) {
     if (c.hit) {
       EXPECT_EQ(at, c.button) << c.h << "," << c.v;
     }
+  }
+}
+
+TEST_F(Strip, EveryButtonWithAHintNamesItsMessageString) {
+  std::vector<std::pair<OSType, SInt32>> hints;
+  for (const StripButtonPlace& p : StripButtonPlaces(379, 300))
+    if (p.hint != 0) hints.emplace_back(OSType(p.button), p.hint);
+  const std::vector<std::pair<OSType, SInt32>> expected{
+      {'ZWin', 1024}, {'GloQ', 855}, {'GQOv', 855}, {'GloM', 975},
+      {'GMOv', 975},  {'GloF', 974}, {'GFOv', 974},
+  };
+  EXPECT_EQ(hints, expected);
+}
+
+// The table as the window holds it: 684 wide, names 350, switches 29, the time column the rest.
+TEST_F(Strip, ContractingFoldsTheTimeColumnAwayAndExpandingGivesItBack) {
+  ASSERT_EQ(table->GetColWidth(3), 305);
+  EXPECT_EQ(MinimumViewWidth(*table, true), 475);
+  EXPECT_EQ(ContractTimeColumn(*table), -305);
+  EXPECT_EQ(table->GetFrameRect().right - table->GetFrameRect().left, 379);
+  EXPECT_EQ(table->GetColWidth(1), 350);
+  EXPECT_EQ(table->GetColWidth(3), 305);  // kept beyond the right edge
+  EXPECT_EQ(MinimumViewWidth(*table, false), 379);
+  EXPECT_EQ(StripTopShift(*table), 0);
+
+  // Contracted, the names column takes the window's width: the top buttons and the layer buttons
+  // keep their distance from the right edge.
+  table->ResizeFrameBy(40, 0);
+  EXPECT_EQ(table->GetColWidth(1), 390);
+  EXPECT_EQ(table->GetColWidth(3), 305);
+  EXPECT_EQ(StripTopShift(*table), 40);
+  StripButton at = StripButton::kQuality;
+  ASSERT_TRUE(StripButtonAt(table->GetTimeColumnLeft(), 300, 369, 4, &at, StripTopShift(*table)));
+  EXPECT_EQ(at, StripButton::kExpandView);
+  ASSERT_TRUE(StripButtonAt(table->GetTimeColumnLeft(), 300, 405, 290, &at));
+  EXPECT_EQ(at, StripButton::kDeleteLayer);
+
+  // Expanded, the time column comes back at its width and takes the window's width from then on;
+  // the buttons stay where they are.
+  EXPECT_EQ(ExpandTimeColumn(*table), 305);
+  EXPECT_EQ(table->GetColWidth(1), 390);
+  EXPECT_EQ(table->GetColWidth(3), 305);
+  EXPECT_EQ(MinimumViewWidth(*table, true), 515);
+  table->ResizeFrameBy(-60, 0);
+  EXPECT_EQ(table->GetColWidth(1), 390);
+  EXPECT_EQ(table->GetColWidth(3), 245);
+  EXPECT_EQ(StripTopShift(*table), 40);
+
+  // Again and again: the same widths each time round.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ContractTimeColumn(*table), -245);
+    EXPECT_EQ(table->GetColWidth(1), 390);
+    EXPECT_EQ(ExpandTimeColumn(*table), 245);
+    EXPECT_EQ(table->GetColWidth(3), 245);
+    EXPECT_EQ(table->GetFrameRect().right - table->GetFrameRect().left, 664);
   }
 }
 

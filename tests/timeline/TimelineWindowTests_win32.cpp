@@ -42,6 +42,7 @@
 #include "plugins/frame/EffectFrame.h"
 #include "roto/CurveClass.h"
 #include "tests/app/binwindow/BinRowDrag_win32.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -2452,7 +2453,9 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
 // The front layer's row opened and its Properties group closed by their triangles, then "Add
 // Track Matte" twice from the layer's context menu: two matte rows under Mattes (the item stays
 // enabled with a matte there). The strip's quality override and Quality switch clicked, Ctrl+Z;
-// the view options' Expand All (build/timeline-viewoptions.png);
+// the view options' Expand All (build/timeline-viewoptions.png); Expand/Contract View's tool tip,
+// a click on it and another (build/timeline-hint.png, -contracted.png, -expanded.png); New Layer
+// named in its dialog, Ctrl+Z and Undo Step (build/timeline-newlayer.png);
 // the window moved and enlarged and the span slider's right end dragged halfway in
 // (build/timeline-strip.png, build/timeline-span.png). Saved with Ctrl+S, the program quit and
 // started again on the project: the timeline in the same place and size with the same span, the
@@ -2579,6 +2582,76 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
       << "Expand All did not open the back layer's row";
   EXPECT_TRUE(layerAt(7));
 
+  // Expand/Contract View: resting on it shows its tool tip; a click folds the time column away
+  // (the window narrows to the names and switches), another brings it back at its width.
+  const int timeLeft = kOutline + CLayerTimelineTable::kNavigatorWidth;
+  auto press = [](POINT at) {
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+  };
+  auto clientWidth = [&] {
+    RECT c{};
+    GetClientRect(mTimeline, &c);
+    return int(c.right);
+  };
+  auto widthSoon = [&](int width) {
+    return WaitFor([&] { return clientWidth() == width ? HWND(1) : nullptr; }, 5000) != nullptr;
+  };
+  const POINT expandButton = Screen(337, 12);
+  auto hintText = [] {
+    HWND hint = FindWindowA("VistrelHint", nullptr);
+    char text[64] = {};
+    if (hint != nullptr && IsWindowVisible(hint)) GetWindowTextA(hint, text, sizeof text);
+    return std::string(text);
+  };
+  HWND hint = nullptr;
+  for (int attempt = 0; attempt < 3 && hint == nullptr; ++attempt) {
+    ArriveAt(Screen(337, 40));  // off the button, so resting on it is entering it
+    ArriveAt(expandButton);
+    hint = WaitFor([&] { return hintText() == "Expand/Contract View" ? HWND(1) : nullptr; }, 5000);
+  }
+  EXPECT_NE(hint, nullptr) << "no tool tip on Expand/Contract View: \"" << hintText() << "\"";
+  if (hint != nullptr) FrameShot("timeline-hint.png");
+  const int expandedWidth = clientWidth();
+  ASSERT_GT(expandedWidth, timeLeft + 100);
+  press(expandButton);
+  EXPECT_TRUE(widthSoon(timeLeft)) << "contracted, the client is " << clientWidth() << " wide";
+  EXPECT_EQ(hintText(), "") << "the click left the tool tip";
+  EXPECT_EQ(At(timeLeft - 10, 5), RGB(236, 236, 236)) << "the ruler's thumb shows contracted";
+  EXPECT_TRUE(layerAt(7)) << "the rows changed with the layout";
+  Shot("timeline-contracted.png");
+  press(expandButton);
+  EXPECT_TRUE(widthSoon(expandedWidth)) << "expanded, the client is " << clientWidth() << " wide";
+  EXPECT_TRUE(soon([&] { return NowColumn() >= timeLeft; })) << "no current time line expanded";
+  Shot("timeline-expanded.png");
+
+  // New Layer: the name asked for ("Layer 1", the first of the run), Return, a layer on top of
+  // Front (whose open row moves down one); the new layer is transparent. Ctrl+Z takes the layer,
+  // Undo Step its clip.
+  ASSERT_EQ(At(300, Middle(2)), groupBack) << "row 2 is not Front's Mattes group";
+  RECT band{};
+  GetClientRect(mTimeline, &band);
+  press(Screen(timeLeft - 23, band.bottom - 7));
+  HWND named = WaitFor([] { return FindWindowA(nullptr, "New Layer"); }, 10000);
+  ASSERT_NE(named, nullptr) << "no New Layer dialog";
+  EXPECT_NE(WaitForField(named, "Layer 1"), nullptr) << "the dialog offers " << FieldTexts(named);
+  SetForegroundWindow(named);
+  Sleep(300);
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([] { return FindWindowA(nullptr, "New Layer") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the New Layer dialog stayed";
+  EXPECT_TRUE(soon([&] { return layerAt(1) && layerAt(2); })) << "no new layer row over Front";
+  EXPECT_TRUE(ShowsSoon(luminance, 2)) << "the new layer covers the composition: " << Hex(Shown());
+  Shot("timeline-newlayer.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(soon([&] { return At(300, Middle(2)) == groupBack; })) << "Ctrl+Z left the layer";
+  UndoStep();
+  EXPECT_TRUE(layerAt(7)) << "Undo Step of the clip changed the rows";
+  EXPECT_TRUE(ShowsSoon(luminance, 2)) << "after the undos " << Hex(Shown());
+
   // A larger timeline, then the span slider's right end dragged halfway in: the ruler's frames
   // narrow to the bar's.
   SetWindowPos(mTimeline, nullptr, 40, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -2609,7 +2682,6 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   const int wholeRight = barRight();
   ASSERT_EQ(wholeRight, client.right) << "the bar does not span the slider";
   const long wholeInk = rulerInk();
-  const int timeLeft = kOutline + CLayerTimelineTable::kNavigatorWidth;
   const int halfway = timeLeft + (client.right - timeLeft) / 2;
   const POINT grip = Screen(client.right - 2, sliderY);
   Press(grip.x, grip.y);

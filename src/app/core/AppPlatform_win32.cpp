@@ -12,6 +12,7 @@
 #include "app/core/AppWin32.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/CompositionWindows.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
@@ -242,6 +243,7 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();
   InstallWin32HintPaneFinder();
+  SetNativeHintFinder(TimelineStripHintPane);
   InstallWin32HintDisplay();
   // Shown until the display preferences' "Show tool tips" switch says otherwise.
   SetHintsEnabled(true);
@@ -258,6 +260,7 @@ Win32AppPlatform::~Win32AppPlatform() {
   SetWindowPlacementHooks(WindowPlacementHooks{});
   SetColorButtonPopupPlacer(nullptr);
   SetHintPaneFinder(nullptr);
+  SetNativeHintFinder(nullptr);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"
@@ -20,6 +22,7 @@
 #include "effects/CompCustomUI.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectNodeKinds.h"
+#include "platform/classlib/LException.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineTable.h"
 #include "viewers/clip/FilmDoc.h"
@@ -174,6 +177,51 @@ bool MakeCompositionFromClip(const ClipRef& ref) {
   CorvaxCompGraph& added = AddAndOpenComposition(project, std::move(composition));
   if (ClipFrameSource* source = FindLayerClip(clip.GetObjectID()))
     PostUndoAction(new AddLayerAction(&added.GetNodeGraph(), source, 0));
+  return true;
+}
+
+bool RunNewLayerCommand(CorvaxCompGraph& composition) {
+  static SInt32 counter = 0;
+  Str255 name;
+  StdStringToPStr("Layer " + std::to_string(++counter), name);
+  static const UInt8 kTitle[] =
+      "\x09"
+      "New Layer";
+  static const UInt8 kLabel[] =
+      "\x0B"
+      "Layer Name:";
+  if (!RunGetStringDialog(kTitle, kLabel, name)) return false;
+  return MakeNewLayer(composition, PStrToStdString(name));
+}
+
+bool MakeNewLayer(CorvaxCompGraph& composition, const std::string& name) {
+  Project* project = composition.GetProject();
+  if (project == nullptr) return false;
+  const SInt32 first = 1, last = composition.GetDuration();
+  if (first > last)
+    ThrowLException(-1, "new layer: composition frames {} to {}, first after last", first, last);
+  const ClipFrameRange range{false, first, last};
+  SInt64 frameDuration = 0, timeScale = 0;
+  composition.GetTimeBase(&frameDuration, &timeScale);
+  // A layer to paint on over the others: nothing covers them until it is painted.
+  auto clip = std::make_unique<Clip>(name, composition.GetBounds(), range, kPixelFormatBGRA,
+                                     SInt32(frameDuration), SInt32(timeScale), 0,
+                                     RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 0, true, false,
+                                     composition.GetPixelAspect(), false);
+  clip->SetLoadRange(range);
+  clip->SetInOutRange(range);
+  ClipRef made;
+  made.SetClip(clip.get());
+  if (!project->AddClip(made)) return false;
+  Clip& added = *clip.release();
+  PostUndoAction(new AddClipAction(added));
+  NodeGraph& graph = composition.GetNodeGraph();
+  if (ClipFrameSource* source = FindLayerClip(added.GetObjectID()))
+    PostUndoAction(new AddLayerAction(&graph, source, -1));
+  // The topmost selected layer is the one the tools work on.
+  const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
+  if (!selected.empty()) graph.SetPaintLayer(selected.back());
+  graph.MarkDirty();
   return true;
 }
 

@@ -53,6 +53,15 @@ bool MakeNewComposition();
 // clip of the project; false, doing nothing, otherwise.
 bool CanMakeCompositionFromClip(const ClipRef& clip);
 bool MakeCompositionFromClip(const ClipRef& clip);
+// New Layer (the timeline's button): asks for the name ("New Layer", "Layer Name:", "Layer <n>"
+// offered, n counting up through the run each time it asks, OK or not) and makes the layer, as
+// MakeNewLayer. False on Cancel.
+bool RunNewLayerCommand(CorvaxCompGraph& composition);
+// A clip of that name without footage, the composition's size, frames, rate and pixel aspect,
+// transparent BGRA, added to the project, and a layer of it on top of the composition: two undo
+// steps, the clip's then the layer's. False, doing nothing, without the composition's project;
+// LException -1 for a composition whose frames end before they start.
+bool MakeNewLayer(CorvaxCompGraph& composition, const std::string& name);
 // "Composite <n>" for the lowest n from 1 that no composition of the project is named, when the
 // name is empty or taken; otherwise the name.
 std::string FreeCompositionName(const Project& project, const std::string& name);

@@ -6,6 +6,7 @@ void OpenTimelineWindow(CorvaxCompGraph&) {}
 bool TimelineWindowExists() { return false; }
 CorvaxCompGraph* TimelineComposition() { return nullptr; }
 bool TimelineWindowInFront() { return false; }
+LPane* TimelineStripHintPane(void*, SInt32, SInt32) { return nullptr; }
 bool ShowTimelineWindow() { return false; }
 void BringCompositionWindowForward() {}
 bool CompositionWindowInFront() { return false; }

@@ -4,7 +4,10 @@
 // than closed, and goes with the project document or its composition.
 #pragma once
 
+#include "platform/toolbox/MacTypes.h"
+
 class CorvaxCompGraph;
+class LPane;
 
 void InstallCompositionWindows();
 
@@ -13,6 +16,10 @@ void OpenTimelineWindow(CorvaxCompGraph& composition);
 bool TimelineWindowExists();
 // The composition the timeline shows; null without a timeline.
 CorvaxCompGraph* TimelineComposition();
+// The timeline's strip draws its buttons itself: the hinted pane that stands for the button under
+// a client point of `window` (the timeline's HWND), one pane per tool tip; null elsewhere. The
+// hint tracker's finder for windows without panes.
+LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y);
 // The timeline is the document window in front.
 bool TimelineWindowInFront();
 // Shows the timeline and brings it in front; false when there is none.

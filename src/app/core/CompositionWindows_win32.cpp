@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
+#include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/CurveEditorWindows.h"
+#include "app/core/Hints.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
@@ -85,6 +88,12 @@ void OpenTimeline(CorvaxCompGraph& composition) {
       },
       gMDIClientWindow);
   gTimeline->SetSuperCommander([]() -> LCommander* { return ProjectDocument(); });
+  gTimeline->SetNewLayerCommand([composition = &composition] { RunNewLayerCommand(*composition); });
+  // A click or key hides the strip's tool tip, as it hides a pane's (a tip showing then is the
+  // strip's: the pointer is in the timeline).
+  gTimeline->SetPressListener([] {
+    if (LHintAttachment* hint = GetCurrentHint()) hint->Execute(msg_HintClick, nullptr);
+  });
   FitInClient(gTimeline->GetWindow());
 }
 
@@ -99,7 +108,7 @@ bool CaptureTimelineState(TimelineWindowState& out) {
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   out = TimelineWindowState(Rect{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)},
                             IsZoomed(window) != FALSE, IsWindowVisible(window) != FALSE);
-  out.SetExpanded(true);
+  out.SetExpanded(gTimeline->IsExpanded());
   SInt32 h = 0, v = 0, first = 0, last = 0;
   gTimeline->GetLayerAreaCentre(&h, &v);
   out.SetCentre(h, v);
@@ -114,6 +123,8 @@ bool CaptureTimelineState(TimelineWindowState& out) {
 void ApplyTimelineState(const TimelineWindowState& state) {
   if (gTimeline == nullptr || !IsWindow(gTimeline->GetWindow())) return;
   const HWND window = gTimeline->GetWindow();
+  // The layout first: it changes the window's width, which the bounds then set as saved.
+  gTimeline->SetExpanded(state.IsExpanded());
   const Rect& b = state.GetBounds();
   const int width = b.right - b.left, height = b.bottom - b.top;
   if (width > 0 && height > 0) {
@@ -249,6 +260,23 @@ void InstallCompositionWindows() {
 }
 
 void OpenTimelineWindow(CorvaxCompGraph& composition) { OpenTimeline(composition); }
+
+LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y) {
+  // A pane per tool tip stands for the buttons that show it, so the hint tracker follows them as
+  // it follows a palette's.
+  static std::map<SInt32, std::unique_ptr<LPane>> panes;
+  if (gTimeline == nullptr || window != gTimeline->GetWindow()) return nullptr;
+  const SInt32 hint = gTimeline->HintAt(x, y);
+  if (hint == 0) return nullptr;
+  std::unique_ptr<LPane>& pane = panes[hint];
+  if (pane == nullptr) {
+    SPaneInfo info;
+    info.paneID = PaneIDT(hint);
+    pane = std::make_unique<LPane>(info);
+    AttachHint(pane.get(), GetAppString(hint));
+  }
+  return pane.get();
+}
 
 bool TimelineWindowExists() { return gTimeline != nullptr && IsWindow(gTimeline->GetWindow()); }
 

@@ -97,6 +97,11 @@ void SetHintPaneFinder(HintPaneFinder finder);
 void InstallWin32HintPaneFinder();
 // The Windows hint window: a popup in the tool-tip colours that never takes the activation.
 void InstallWin32HintDisplay();
+// Windows the program draws itself, whose buttons are no panes (the timeline's strip): the hinted
+// pane that stands for what lies under a client point of `window` (an HWND), or null. Asked when
+// no class-library window is under the cursor; null finder: none.
+using NativeHintFinder = std::function<LPane*(void* window, SInt32 x, SInt32 y)>;
+void SetNativeHintFinder(NativeHintFinder finder);
 #endif
 
 class LHintMouseTracker : public LPeriodical {

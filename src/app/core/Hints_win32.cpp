@@ -13,14 +13,21 @@
 
 namespace {
 
+NativeHintFinder gNativeFinder;
+
 LPane* FindPaneUnderCursor(Point) {
   // The event loop's records carry no mouse position here: ask for the cursor itself.
   POINT cursor;
   if (!GetCursorPos(&cursor)) return nullptr;
   LWindow* window = nullptr;
-  for (HWND hwnd = WindowFromPoint(cursor); hwnd != nullptr && window == nullptr;
-       hwnd = GetParent(hwnd))
+  const HWND under = WindowFromPoint(cursor);
+  for (HWND hwnd = under; hwnd != nullptr && window == nullptr; hwnd = GetParent(hwnd))
     window = WindowOfNative(hwnd);
+  if (window == nullptr && under != nullptr && gNativeFinder) {
+    POINT client = cursor;
+    if (!ScreenToClient(under, &client)) return nullptr;
+    return gNativeFinder(under, client.x, client.y);
+  }
   if (window == nullptr || !window->IsVisible()) return nullptr;
   HWND native = NativeWindowOf(*window);
   if (native == nullptr || !ScreenToClient(native, &cursor)) return nullptr;
@@ -31,6 +38,11 @@ LPane* FindPaneUnderCursor(Point) {
 }  // namespace
 
 void InstallWin32HintPaneFinder() { SetHintPaneFinder(FindPaneUnderCursor); }
+
+void SetNativeHintFinder(NativeHintFinder finder) {
+  gNativeFinder = std::move(finder);
+  GetHintMouseTracker().ForgetLastPane();
+}
 
 // ---- the hint window
 
@@ -49,6 +61,8 @@ class Win32HintWindow : public HintDisplay {
   void ShowHint(const LPane&, ConstStringPtr text) override {
     if (!Ensure()) return;
     mText.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+    // Its title is its text, for screen readers and tests.
+    SetWindowTextA(mWindow, mText.c_str());
     HDC dc = GetDC(mWindow);
     HGDIOBJ oldFont = SelectObject(dc, Font());
     SIZE extent{};
