@@ -12,6 +12,7 @@
 #include "comp/EffectActions.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
+#include "timeline/KeyframeTextExport.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
 #include "timeline/TransferModeMenu.h"
@@ -418,6 +419,20 @@ bool CParameterItem::IsActive() const {
   const CRowItem* parent = GetParent();
   return parent == nullptr || parent->GetKind() != CEffectItem::kKind ||
          static_cast<const CEffectItem*>(parent)->IsEffectEnabled();
+}
+
+SInt32 CParameterItem::GetValueFieldCount() const {
+  if (!IsActive()) return 0;
+  switch (GetControlKind()) {
+    case kPointControl:
+    case kAngleControl:
+      return 2;
+    case kFixedSliderControl:
+    case kIntegerSliderControl:
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 bool CParameterItem::HasRow(const KeyframedParameter& parameter) {
@@ -1115,6 +1130,10 @@ bool CLayerTimelineTable::CopyKeyframes() {
   for (CompLayer* layer : layers) CollectKeyedLayerNodes(*layer, nodes);
   if (nodes.empty()) return false;
   SetClipboardData(kClipKeyframes, ::CopyKeyframes(*mGraph, layers));
+  std::vector<CompNode*> all;
+  CollectCompositionNodes(*mGraph, all);
+  std::vector<KeyframedParameter*> keyed;
+  if (CollectKeyedParameters(all, keyed)) ExportParameterKeyframeText(*mGraph, all, keyed);
   return true;
 }
 
@@ -1122,6 +1141,25 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::PasteKeyframes() {
   if (mClipboardKind != kClipKeyframes)
     ThrowLException(kNilPointerError, "keyframe paste: nothing copied");
   return ::PasteKeyframes(mClipboard, mGraph, GetTopmostSelectedLayer(), mGraph->GetCurrentTime());
+}
+
+bool CLayerTimelineTable::FindTabField(const ValueField& from, bool backwards,
+                                       ValueField* to) const {
+  std::vector<ValueField> fields;
+  SInt32 at = -1;
+  for (SInt32 row = 1; row <= CountRows(); ++row) {
+    auto* item = static_cast<CLayerTimelineItem*>(GetItemAt(row));
+    if (item->GetKind() != CParameterItem::kKind) continue;
+    const SInt32 count = static_cast<CParameterItem*>(item)->GetValueFieldCount();
+    for (SInt32 axis = count == 1 ? -1 : 0; axis < (count == 1 ? 0 : count); ++axis) {
+      if (row == from.row && axis == from.axis) at = SInt32(fields.size());
+      fields.push_back(ValueField{row, axis});
+    }
+  }
+  if (at < 0 || fields.size() < 2) return false;
+  const SInt32 n = SInt32(fields.size());
+  *to = fields[size_t((at + (backwards ? n - 1 : 1)) % n)];
+  return true;
 }
 
 void CLayerTimelineTable::GetPixelRange(SInt16& left, SInt16& right) const {

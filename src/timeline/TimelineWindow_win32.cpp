@@ -30,6 +30,8 @@ constexpr UINT_PTR kFollowTimer = 1;
 // Posted by the value field: Return commits its text, Escape drops it.
 constexpr UINT kMsgCommitValue = WM_APP + 1;
 constexpr UINT kMsgCancelValue = WM_APP + 2;
+// Tab in a value field (wParam 1 with Shift): the field ends and the next one opens.
+constexpr UINT kMsgTabValue = WM_APP + 3;
 // The value field over a parameter row's value, right-aligned against the outline's edge; a
 // point or angle row has two fields there instead, a comma's gap between them.
 constexpr int kValueWidth = TimelineWindow::kValueWidth;
@@ -94,17 +96,6 @@ bool IsGroupRow(const CRowItem& row) {
 }
 
 bool IsPointRow(const CParameterItem& row) { return row.GetControlKind() == kPointControl; }
-
-// Rows whose value is typed in two fields side by side (x and y, revolutions and degrees).
-bool HasTwoFields(const CParameterItem& row) {
-  return row.GetControlKind() == kPointControl || row.GetControlKind() == kAngleControl;
-}
-
-// Rows whose value is typed in one field.
-bool HasOneField(const CParameterItem& row) {
-  return row.GetControlKind() == kFixedSliderControl ||
-         row.GetControlKind() == kIntegerSliderControl;
-}
 
 void Box(HDC dc, int left, int top, int size, bool checked, bool enabled) {
   const COLORREF frame = enabled ? RGB(60, 60, 60) : RGB(150, 150, 150);
@@ -1169,8 +1160,15 @@ LRESULT CALLBACK TimelineWindow::Impl::ValueFieldProc(HWND field, UINT message, 
     PostMessageA(window, wParam == VK_RETURN ? kMsgCommitValue : kMsgCancelValue, 0, 0);
     return 0;
   }
-  if (message == WM_CHAR && (wParam == '\r' || wParam == 27)) return 0;  // no beep
-  if (message == WM_KILLFOCUS) PostMessageA(window, kMsgCancelValue, 0, 0);
+  if (message == WM_KEYDOWN && wParam == VK_TAB) {
+    PostMessageA(window, kMsgTabValue, (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? 1 : 0, 0);
+    return 0;
+  }
+  if (message == WM_CHAR && (wParam == '\r' || wParam == 27 || wParam == '\t'))
+    return 0;  // no beep
+  // Only a field still open lost the focus to the user: one being closed is already let go of.
+  if (message == WM_KILLFOCUS && self->mValueField == field)
+    PostMessageA(window, kMsgCancelValue, 0, 0);
   return CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
 }
 
@@ -1655,10 +1653,10 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
             return 0;
           }
         }
-        if (row != nullptr && (HasOneField(*row) || HasTwoFields(*row)) &&
-            x >= right - kValueWidth && x < right) {
+        if (row != nullptr && row->GetValueFieldCount() > 0 && x >= right - kValueWidth &&
+            x < right) {
           const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
-          self->BeginValueEdit(*row, HasTwoFields(*row) ? (x < split ? 0 : 1) : -1);
+          self->BeginValueEdit(*row, row->GetValueFieldCount() == 2 ? (x < split ? 0 : 1) : -1);
         } else
           self->Press(x, y, wParam);
         return 0;
@@ -1667,6 +1665,21 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case kMsgCancelValue:
         self->EndValueEdit(message == kMsgCommitValue);
         return 0;
+      case kMsgTabValue: {
+        // The typed value is kept, as Return keeps it, before the next field opens.
+        if (self->mEditing == nullptr) return 0;
+        CLayerTimelineTable::ValueField to;
+        if (!self->mTable->FindTabField({self->mEditing->GetRow(), self->mEditingAxis}, wParam != 0,
+                                        &to))
+          return 0;
+        self->EndValueEdit(true);
+        if (to.row > self->mTable->CountRows()) return 0;
+        auto* item = static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(to.row));
+        if (item->GetKind() == CParameterItem::kKind &&
+            static_cast<CParameterItem*>(item)->GetValueFieldCount() > 0)
+          self->BeginValueEdit(*static_cast<CParameterItem*>(item), to.axis);
+        return 0;
+      }
       case WM_SETFOCUS:
         self->BecomeTarget();
         break;

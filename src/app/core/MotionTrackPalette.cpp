@@ -14,7 +14,7 @@
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StDrawIntoPort.h"
-#include "app/core/TextClipboard.h"
+#include "platform/toolbox/TextClipboard.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/TrackerExportDialog.h"
 #include "app/project/ProjectDoc.h"
