@@ -10,6 +10,7 @@
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
+#include "pixel/resample/ResampleBlit.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "timeline/KeyframeTextExport.h"
@@ -344,6 +345,34 @@ void CLayerItem::GetSourceFrames(SInt32* first, SInt32* last) const {
   *first = table->TimeToFrame(input.GetSourceOffset());
   const SInt32 count = input.GetClip() ? input.GetClip()->GetFrameCount() : 0;
   *last = *first + count - 1;
+}
+
+CompFramePtr CLayerItem::MakeThumbnail(SInt32 width, SInt32 height) const {
+  ClipFrameSource* clip = mLayer.GetInputNode().GetClip();
+  if (clip == nullptr)
+    ThrowLException(kNilPointerError, "layer thumbnail: layer \"{}\" has no clip",
+                    mLayer.GetName());
+  if (width < 1 || height < 1 || width > 256 || height > 256)
+    ThrowLException(kGenericError, "layer thumbnail: {} x {} pixels, 1 to 256 allowed", width,
+                    height);
+  CompFramePtr first = clip->GetClipFrame(0);
+  if (clip->GetFrameCount() < 1 || !first || first->Width() < 1 || first->Height() < 1)
+    ThrowLException(kGenericError, "layer thumbnail: clip \"{}\" of no frames",
+                    clip->GetClipName());
+  auto thumbnail = std::make_shared<CompFrame>(Rect{0, 0, SInt16(height), SInt16(width)});
+  // Destination pixels map back onto the whole frame.
+  Matrix3x3d toSource;
+  toSource.SetIdentity();
+  toSource.PreScale(double(first->Width()) / width, double(first->Height()) / height);
+  toSource.PreTranslate(first->mBounds.left, first->mBounds.top);
+  // The engine only reads the source; the clip's frame stays as it is.
+  const ResampleSurface src{const_cast<UInt8*>(first->mPixels.data()), first->Width() * 4,
+                            kResampleFormatBGRA, 32, first->mBounds};
+  const ResampleSurface dst{thumbnail->mPixels.data(), width * 4, kResampleFormatBGRA, 32,
+                            thumbnail->mBounds};
+  ResampleBlit(src, dst, 0, &toSource, 1, &thumbnail->mBounds, 255, 0, 0, 0, nullptr, 0, 0,
+               kCompositeOpCopy);
+  return thumbnail;
 }
 
 void CLayerItem::GetSourcePixels(SInt16* start, SInt16* end) const {

@@ -92,6 +92,14 @@ class CLayerItem : public CLayerTimelineItem {
   // The drag's shift in pixels (0 when not dragging).
   SInt16 GetDragShift() const { return mDragging ? mDragShift : 0; }
 
+  // The picture of the layer's source beside its triangle: a one-pixel frame around the first
+  // frame of its clip scaled into the inside (its row is 16 pixels high, so the picture is too).
+  static constexpr SInt16 kThumbnailInset = 14, kThumbnailWidth = 20, kThumbnailHeight = 15;
+  // The first frame of the layer's clip scaled into width x height pixels by nearest samples, in
+  // the composition's pixel layout (B, G, R, A). 'nilP' for a layer without a clip, -1 for a
+  // clip without frames or a size below 1.
+  CompFramePtr MakeThumbnail(SInt32 width, SInt32 height) const;
+
   // The transfer mode popup at the outline column's right end: its left edge kModePopupInset
   // pixels in from the column's right edge, centred in the row.
   static constexpr SInt16 kModePopupInset = 85, kModePopupWidth = 80, kModePopupHeight = 13;

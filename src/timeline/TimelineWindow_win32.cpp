@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "anim/ParameterDragFlavor.h"
 #include "anim/ParameterUIAttributes.h"
@@ -268,6 +269,15 @@ class TimelineWindow::Impl {
   class DropTarget;
   DropTarget* mDropTarget = nullptr;
   CTimeSpanSlider mSpan;
+  // The layer rows' pictures, by layer, made again when the layer's clip or its first frame
+  // changes (a new source, painting); empty pixels for a layer with no picture to show.
+  struct Thumbnail {
+    const ClipFrameSource* clip = nullptr;
+    UInt32 change = 0;
+    std::vector<UInt8> pixels;
+  };
+  std::map<std::pair<UInt32, UInt32>, Thumbnail> mThumbnails;
+  void DrawThumbnail(HDC dc, CLayerItem& layer, int left, int top);
 };
 
 // The window's OLE drop target: only the program's own clip rows are taken.
@@ -611,6 +621,11 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       const RECT box = ValueRect(*parameterRow);
       Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
       Text(dc, box.right + 5, top + 1, parameterRow->GetCheckboxLabel(), ink);
+    } else if (item->GetKind() == CLayerItem::kKind) {
+      DrawThumbnail(dc, *static_cast<CLayerItem*>(item), indent + CLayerItem::kThumbnailInset,
+                    top + (kRowHeight - 1 - CLayerItem::kThumbnailHeight) / 2);
+      Text(dc, indent + CLayerItem::kThumbnailInset + CLayerItem::kThumbnailWidth + 4, top + 1,
+           item->GetName(), ink);
     } else {
       Text(dc, indent + 14, top + 1, item->GetName(), ink);
     }
@@ -691,6 +706,38 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   }
   SelectClipRgn(dc, nullptr);
   SelectObject(dc, oldFont);
+}
+
+void TimelineWindow::Impl::DrawThumbnail(HDC dc, CLayerItem& row, int left, int top) {
+  constexpr int w = CLayerItem::kThumbnailWidth, h = CLayerItem::kThumbnailHeight;
+  Fill(dc, left, top, left + w, top + h, RGB(0, 0, 0));
+  const CompLayer& layer = row.GetLayer();
+  const ClipFrameSource* clip = layer.GetInputNode().GetClip();
+  const UInt32 change = clip ? clip->GetChangeCount(0) : 0;
+  Thumbnail& cached = mThumbnails[{layer.GetObjectID().stamp, layer.GetObjectID().serial}];
+  if (cached.pixels.empty() || cached.clip != clip || cached.change != change) {
+    cached.clip = clip;
+    cached.change = change;
+    cached.pixels.clear();
+    try {
+      cached.pixels = row.MakeThumbnail(w - 2, h - 2)->mPixels;
+    } catch (const LException&) {
+      // No clip or no frames: the frame around the row's background.
+    }
+  }
+  if (cached.pixels.empty()) {
+    Fill(dc, left + 1, top + 1, left + w - 1, top + h - 1, kOutlineBack);
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w - 2;
+  info.bmiHeader.biHeight = -(h - 2);  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, left + 1, top + 1, w - 2, h - 2, 0, 0, 0, h - 2, cached.pixels.data(),
+                    &info, DIB_RGB_COLORS);
 }
 
 void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {

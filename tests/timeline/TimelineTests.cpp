@@ -2909,4 +2909,63 @@ TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
   EXPECT_EQ(to.axis, 0);
 }
 
+// Quadrants on frame 0 (red and green above, blue and white below, split at 8 and 6); every
+// later frame black.
+void Quadrants(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
+  static const UInt8 kColours[4][4] = {
+      {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
+  const UInt8* c = kColours[(y >= 6 ? 2 : 0) + (x >= 8 ? 1 : 0)];
+  for (int i = 0; i < 4; ++i) p[i] = frame == 0 ? c[i] : UInt8(i == 3 ? 255 : 0);
+}
+
+// The layer row's picture is its clip's first frame scaled into the size asked for: halved, each
+// quadrant keeps its quarter to the pixel; enlarged, the split falls where the scale puts it.
+TEST_F(Timeline, TheThumbnailIsTheClipsFirstFrameScaled) {
+  PatternClip quadrants{{1, 9}, 16, 12, Quadrants, 5};
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&quadrants));
+  layer.SetName("Q");
+  table->SyncLayerRows();
+  auto colour = [](const CompFrame& f, SInt32 x, SInt32 y) {
+    const UInt8* p = f.Pixel(x, y);
+    return (UInt32(p[2]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[0]) << 8) | p[3];
+  };
+  const UInt32 red = 0xFF0000FF, green = 0x00FF00FF, blue = 0x0000FFFF, white = 0xFFFFFFFF;
+  const struct {
+    SInt32 width, height;
+    std::vector<std::tuple<SInt32, SInt32, UInt32>> pixels;
+  } cases[] = {
+      {8,
+       6,
+       {{0, 0, red},
+        {3, 2, red},
+        {4, 2, green},
+        {7, 0, green},
+        {3, 3, blue},
+        {4, 3, white},
+        {7, 5, white}}},
+      {32, 24, {{15, 11, red}, {16, 11, green}, {15, 12, blue}, {16, 12, white}, {31, 23, white}}},
+      {CLayerItem::kThumbnailWidth - 2,
+       CLayerItem::kThumbnailHeight - 2,
+       {{0, 0, red}, {17, 0, green}, {0, 12, blue}, {17, 12, white}}},
+  };
+  for (const auto& c : cases) {
+    CompFramePtr thumbnail = Row("Q").MakeThumbnail(c.width, c.height);
+    ASSERT_EQ(thumbnail->Width(), c.width);
+    ASSERT_EQ(thumbnail->Height(), c.height);
+    for (const auto& [x, y, want] : c.pixels)
+      EXPECT_EQ(colour(*thumbnail, x, y), want)
+          << c.width << "x" << c.height << " at " << x << "," << y;
+  }
+  // A clip without frames has no picture to show, and says so.
+  PatternClip none{{1, 10}, 16, 12, Quadrants, 0};
+  graph.AddLayer(std::make_unique<CompLayer>(&none)).SetName("N");
+  table->SyncLayerRows();
+  try {
+    Row("N").MakeThumbnail(8, 6);
+    ADD_FAILURE() << "a thumbnail of no frames";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("of no frames"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
