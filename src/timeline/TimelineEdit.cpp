@@ -20,6 +20,7 @@
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
+#include "timeline/KeyframeTextExport.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/TimelineTable.h"
 
@@ -516,6 +517,8 @@ void CLayerTimelineTable::CopyLayers() {
   }
   SetClipboardData(kClipLayers, writer.DetachDataHandle());
   mClipboardClips = GraphClipList(*mGraph);
+  // Other programs take the first layer's animation as text.
+  ExportKeyframeText(*mGraph, selected.front(), {});
 }
 
 void CLayerTimelineTable::CopyEffects() {
@@ -533,6 +536,7 @@ void CLayerTimelineTable::CopyEffects() {
       writer.WriteObject(effect->GetParameter(p));
   }
   SetClipboardData(kClipEffects, writer.DetachDataHandle());
+  ExportKeyframeText(*mGraph, nullptr, std::vector<CompNode*>(effects.begin(), effects.end()));
 }
 
 void CLayerTimelineTable::CopyMattes() {

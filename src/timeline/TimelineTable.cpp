@@ -10,8 +10,10 @@
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
+#include "pixel/resample/ResampleBlit.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
+#include "timeline/KeyframeTextExport.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
 #include "timeline/TransferModeMenu.h"
@@ -345,6 +347,34 @@ void CLayerItem::GetSourceFrames(SInt32* first, SInt32* last) const {
   *last = *first + count - 1;
 }
 
+CompFramePtr CLayerItem::MakeThumbnail(SInt32 width, SInt32 height) const {
+  ClipFrameSource* clip = mLayer.GetInputNode().GetClip();
+  if (clip == nullptr)
+    ThrowLException(kNilPointerError, "layer thumbnail: layer \"{}\" has no clip",
+                    mLayer.GetName());
+  if (width < 1 || height < 1 || width > 256 || height > 256)
+    ThrowLException(kGenericError, "layer thumbnail: {} x {} pixels, 1 to 256 allowed", width,
+                    height);
+  CompFramePtr first = clip->GetClipFrame(0);
+  if (clip->GetFrameCount() < 1 || !first || first->Width() < 1 || first->Height() < 1)
+    ThrowLException(kGenericError, "layer thumbnail: clip \"{}\" of no frames",
+                    clip->GetClipName());
+  auto thumbnail = std::make_shared<CompFrame>(Rect{0, 0, SInt16(height), SInt16(width)});
+  // Destination pixels map back onto the whole frame.
+  Matrix3x3d toSource;
+  toSource.SetIdentity();
+  toSource.PreScale(double(first->Width()) / width, double(first->Height()) / height);
+  toSource.PreTranslate(first->mBounds.left, first->mBounds.top);
+  // The engine only reads the source; the clip's frame stays as it is.
+  const ResampleSurface src{const_cast<UInt8*>(first->mPixels.data()), first->Width() * 4,
+                            kResampleFormatBGRA, 32, first->mBounds};
+  const ResampleSurface dst{thumbnail->mPixels.data(), width * 4, kResampleFormatBGRA, 32,
+                            thumbnail->mBounds};
+  ResampleBlit(src, dst, 0, &toSource, 1, &thumbnail->mBounds, 255, 0, 0, 0, nullptr, 0, 0,
+               kCompositeOpCopy);
+  return thumbnail;
+}
+
 void CLayerItem::GetSourcePixels(SInt16* start, SInt16* end) const {
   SInt32 first = 0, last = 0;
   GetSourceFrames(&first, &last);
@@ -418,6 +448,20 @@ bool CParameterItem::IsActive() const {
   const CRowItem* parent = GetParent();
   return parent == nullptr || parent->GetKind() != CEffectItem::kKind ||
          static_cast<const CEffectItem*>(parent)->IsEffectEnabled();
+}
+
+SInt32 CParameterItem::GetValueFieldCount() const {
+  if (!IsActive()) return 0;
+  switch (GetControlKind()) {
+    case kPointControl:
+    case kAngleControl:
+      return 2;
+    case kFixedSliderControl:
+    case kIntegerSliderControl:
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 bool CParameterItem::HasRow(const KeyframedParameter& parameter) {
@@ -1115,6 +1159,10 @@ bool CLayerTimelineTable::CopyKeyframes() {
   for (CompLayer* layer : layers) CollectKeyedLayerNodes(*layer, nodes);
   if (nodes.empty()) return false;
   SetClipboardData(kClipKeyframes, ::CopyKeyframes(*mGraph, layers));
+  std::vector<CompNode*> all;
+  CollectCompositionNodes(*mGraph, all);
+  std::vector<KeyframedParameter*> keyed;
+  if (CollectKeyedParameters(all, keyed)) ExportParameterKeyframeText(*mGraph, all, keyed);
   return true;
 }
 
@@ -1122,6 +1170,25 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::PasteKeyframes() {
   if (mClipboardKind != kClipKeyframes)
     ThrowLException(kNilPointerError, "keyframe paste: nothing copied");
   return ::PasteKeyframes(mClipboard, mGraph, GetTopmostSelectedLayer(), mGraph->GetCurrentTime());
+}
+
+bool CLayerTimelineTable::FindTabField(const ValueField& from, bool backwards,
+                                       ValueField* to) const {
+  std::vector<ValueField> fields;
+  SInt32 at = -1;
+  for (SInt32 row = 1; row <= CountRows(); ++row) {
+    auto* item = static_cast<CLayerTimelineItem*>(GetItemAt(row));
+    if (item->GetKind() != CParameterItem::kKind) continue;
+    const SInt32 count = static_cast<CParameterItem*>(item)->GetValueFieldCount();
+    for (SInt32 axis = count == 1 ? -1 : 0; axis < (count == 1 ? 0 : count); ++axis) {
+      if (row == from.row && axis == from.axis) at = SInt32(fields.size());
+      fields.push_back(ValueField{row, axis});
+    }
+  }
+  if (at < 0 || fields.size() < 2) return false;
+  const SInt32 n = SInt32(fields.size());
+  *to = fields[size_t((at + (backwards ? n - 1 : 1)) % n)];
+  return true;
 }
 
 void CLayerTimelineTable::GetPixelRange(SInt16& left, SInt16& right) const {

@@ -92,6 +92,14 @@ class CLayerItem : public CLayerTimelineItem {
   // The drag's shift in pixels (0 when not dragging).
   SInt16 GetDragShift() const { return mDragging ? mDragShift : 0; }
 
+  // The picture of the layer's source beside its triangle: a one-pixel frame around the first
+  // frame of its clip scaled into the inside (its row is 16 pixels high, so the picture is too).
+  static constexpr SInt16 kThumbnailInset = 14, kThumbnailWidth = 20, kThumbnailHeight = 15;
+  // The first frame of the layer's clip scaled into width x height pixels by nearest samples, in
+  // the composition's pixel layout (B, G, R, A). 'nilP' for a layer without a clip, -1 for a
+  // clip without frames or a size below 1.
+  CompFramePtr MakeThumbnail(SInt32 width, SInt32 height) const;
+
   // The transfer mode popup at the outline column's right end: its left edge kModePopupInset
   // pixels in from the column's right edge, centred in the row.
   static constexpr SInt16 kModePopupInset = 85, kModePopupWidth = 80, kModePopupHeight = 13;
@@ -303,6 +311,9 @@ class CParameterItem : public CLayerTimelineItem {
   static bool HasRow(const KeyframedParameter& parameter);
   // False under a switched-off effect: the row greys and takes no clicks.
   bool IsActive() const;
+  // The fields the row's value is typed in: 2 for a point and an angle (x and y, revolutions and
+  // degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and while inactive.
+  SInt32 GetValueFieldCount() const;
 
   // The pixels of the keys within the visible window, in key order, with their keys; while keys
   // are dragged the selected ones show where the drag puts them.
@@ -472,6 +483,17 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
     return mClipboardKind == kClipKeyframes && mClipboard != nullptr && GetTopmostSelectedLayer();
   }
   std::unique_ptr<UndoAction> PasteKeyframes();
+
+  // A value field being typed in: a parameter row (its row number) and its field (-1 for a row of
+  // one field, 0 or 1 of two).
+  struct ValueField {
+    SInt32 row = 0;
+    SInt32 axis = -1;
+  };
+  // The field Tab moves to from `from`, Shift+Tab (`backwards`) the one before: the shown rows'
+  // fields in the rows' order, the first after the last and the last before the first. False when
+  // `from` is no field or the walk comes back to it (no other field shows): Tab goes on unused.
+  bool FindTabField(const ValueField& from, bool backwards, ValueField* to) const;
 
   // The keys E, M and P: every layer row (only the selected ones with `selectedOnly`; the others
   // close) opens with only its group of the kind ('egIt', 'mgIt', 'pgIt') open, fully.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "anim/ParameterDragFlavor.h"
 #include "anim/ParameterUIAttributes.h"
@@ -30,6 +31,8 @@ constexpr UINT_PTR kFollowTimer = 1;
 // Posted by the value field: Return commits its text, Escape drops it.
 constexpr UINT kMsgCommitValue = WM_APP + 1;
 constexpr UINT kMsgCancelValue = WM_APP + 2;
+// Tab in a value field (wParam 1 with Shift): the field ends and the next one opens.
+constexpr UINT kMsgTabValue = WM_APP + 3;
 // The value field over a parameter row's value, right-aligned against the outline's edge; a
 // point or angle row has two fields there instead, a comma's gap between them.
 constexpr int kValueWidth = TimelineWindow::kValueWidth;
@@ -94,17 +97,6 @@ bool IsGroupRow(const CRowItem& row) {
 }
 
 bool IsPointRow(const CParameterItem& row) { return row.GetControlKind() == kPointControl; }
-
-// Rows whose value is typed in two fields side by side (x and y, revolutions and degrees).
-bool HasTwoFields(const CParameterItem& row) {
-  return row.GetControlKind() == kPointControl || row.GetControlKind() == kAngleControl;
-}
-
-// Rows whose value is typed in one field.
-bool HasOneField(const CParameterItem& row) {
-  return row.GetControlKind() == kFixedSliderControl ||
-         row.GetControlKind() == kIntegerSliderControl;
-}
 
 void Box(HDC dc, int left, int top, int size, bool checked, bool enabled) {
   const COLORREF frame = enabled ? RGB(60, 60, 60) : RGB(150, 150, 150);
@@ -282,6 +274,15 @@ class TimelineWindow::Impl {
   bool mExpanded = true;
   std::function<void()> mNewLayer;
   std::function<void()> mPressed;
+  // The layer rows' pictures, by layer, made again when the layer's clip or its first frame
+  // changes (a new source, painting); empty pixels for a layer with no picture to show.
+  struct Thumbnail {
+    const ClipFrameSource* clip = nullptr;
+    UInt32 change = 0;
+    std::vector<UInt8> pixels;
+  };
+  std::map<std::pair<UInt32, UInt32>, Thumbnail> mThumbnails;
+  void DrawThumbnail(HDC dc, CLayerItem& layer, int left, int top);
 };
 
 // The window's OLE drop target: only the program's own clip rows are taken.
@@ -633,6 +634,11 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       const RECT box = ValueRect(*parameterRow);
       Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
       Text(dc, box.right + 5, top + 1, parameterRow->GetCheckboxLabel(), ink);
+    } else if (item->GetKind() == CLayerItem::kKind) {
+      DrawThumbnail(dc, *static_cast<CLayerItem*>(item), indent + CLayerItem::kThumbnailInset,
+                    top + (kRowHeight - 1 - CLayerItem::kThumbnailHeight) / 2);
+      Text(dc, indent + CLayerItem::kThumbnailInset + CLayerItem::kThumbnailWidth + 4, top + 1,
+           item->GetName(), ink);
     } else {
       Text(dc, indent + 14, top + 1, item->GetName(), ink);
     }
@@ -713,6 +719,38 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   }
   SelectClipRgn(dc, nullptr);
   SelectObject(dc, oldFont);
+}
+
+void TimelineWindow::Impl::DrawThumbnail(HDC dc, CLayerItem& row, int left, int top) {
+  constexpr int w = CLayerItem::kThumbnailWidth, h = CLayerItem::kThumbnailHeight;
+  Fill(dc, left, top, left + w, top + h, RGB(0, 0, 0));
+  const CompLayer& layer = row.GetLayer();
+  const ClipFrameSource* clip = layer.GetInputNode().GetClip();
+  const UInt32 change = clip ? clip->GetChangeCount(0) : 0;
+  Thumbnail& cached = mThumbnails[{layer.GetObjectID().stamp, layer.GetObjectID().serial}];
+  if (cached.pixels.empty() || cached.clip != clip || cached.change != change) {
+    cached.clip = clip;
+    cached.change = change;
+    cached.pixels.clear();
+    try {
+      cached.pixels = row.MakeThumbnail(w - 2, h - 2)->mPixels;
+    } catch (const LException&) {
+      // No clip or no frames: the frame around the row's background.
+    }
+  }
+  if (cached.pixels.empty()) {
+    Fill(dc, left + 1, top + 1, left + w - 1, top + h - 1, kOutlineBack);
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w - 2;
+  info.bmiHeader.biHeight = -(h - 2);  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, left + 1, top + 1, w - 2, h - 2, 0, 0, 0, h - 2, cached.pixels.data(),
+                    &info, DIB_RGB_COLORS);
 }
 
 void TimelineWindow::Impl::DrawStrip(HDC dc, int height) {
@@ -1215,8 +1253,15 @@ LRESULT CALLBACK TimelineWindow::Impl::ValueFieldProc(HWND field, UINT message, 
     PostMessageA(window, wParam == VK_RETURN ? kMsgCommitValue : kMsgCancelValue, 0, 0);
     return 0;
   }
-  if (message == WM_CHAR && (wParam == '\r' || wParam == 27)) return 0;  // no beep
-  if (message == WM_KILLFOCUS) PostMessageA(window, kMsgCancelValue, 0, 0);
+  if (message == WM_KEYDOWN && wParam == VK_TAB) {
+    PostMessageA(window, kMsgTabValue, (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? 1 : 0, 0);
+    return 0;
+  }
+  if (message == WM_CHAR && (wParam == '\r' || wParam == 27 || wParam == '\t'))
+    return 0;  // no beep
+  // Only a field still open lost the focus to the user: one being closed is already let go of.
+  if (message == WM_KILLFOCUS && self->mValueField == field)
+    PostMessageA(window, kMsgCancelValue, 0, 0);
   return CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
 }
 
@@ -1704,10 +1749,10 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
             return 0;
           }
         }
-        if (row != nullptr && (HasOneField(*row) || HasTwoFields(*row)) &&
-            x >= right - kValueWidth && x < right) {
+        if (row != nullptr && row->GetValueFieldCount() > 0 && x >= right - kValueWidth &&
+            x < right) {
           const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
-          self->BeginValueEdit(*row, HasTwoFields(*row) ? (x < split ? 0 : 1) : -1);
+          self->BeginValueEdit(*row, row->GetValueFieldCount() == 2 ? (x < split ? 0 : 1) : -1);
         } else
           self->Press(x, y, wParam);
         return 0;
@@ -1716,6 +1761,21 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case kMsgCancelValue:
         self->EndValueEdit(message == kMsgCommitValue);
         return 0;
+      case kMsgTabValue: {
+        // The typed value is kept, as Return keeps it, before the next field opens.
+        if (self->mEditing == nullptr) return 0;
+        CLayerTimelineTable::ValueField to;
+        if (!self->mTable->FindTabField({self->mEditing->GetRow(), self->mEditingAxis}, wParam != 0,
+                                        &to))
+          return 0;
+        self->EndValueEdit(true);
+        if (to.row > self->mTable->CountRows()) return 0;
+        auto* item = static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(to.row));
+        if (item->GetKind() == CParameterItem::kKind &&
+            static_cast<CParameterItem*>(item)->GetValueFieldCount() > 0)
+          self->BeginValueEdit(*static_cast<CParameterItem*>(item), to.axis);
+        return 0;
+      }
       case WM_SETFOCUS:
         self->BecomeTarget();
         break;

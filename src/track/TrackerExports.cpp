@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "anim/KeyframeText.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 #include "track/TrackerAngles.h"
@@ -30,7 +31,7 @@ void Line(PtrString& text, const char* s) { text.AppendCStringLine(s); }
 
 void TabFloat(PtrString& text, float value, SInt16 decimals) {
   text.AppendTab();
-  AppendTrackerFloat(text, value, decimals);
+  AppendKeyframeNumber(text, value, decimals);
 }
 
 void ColumnHeader(PtrString& text, const char* x, const char* y) {
@@ -176,26 +177,11 @@ void BuildKeyframeText(const std::string& title, SInt32 k, SInt32 first, SInt32 
                        const AppliedTracker& s, PtrString& text) {
   CheckKind(s);
   const bool v4 = IsVersion4(s);
-  Line(text, title.c_str());
   if (v4) {
-    text.AppendNewline();
-    text.AppendCString("\tUnits Per Second");
-    TabFloat(text, s.framesPerSecond * float(k), 3);
-    text.AppendNewline();
-    text.AppendCString("\tSource Width");
-    TabFloat(text, float(s.frameWidth), 0);
-    text.AppendNewline();
-    text.AppendCString("\tSource Height");
-    TabFloat(text, float(s.frameHeight), 0);
-    text.AppendNewline();
-    text.AppendCString("\tSource Pixel Aspect Ratio");
-    TabFloat(text, s.aspectRatio, 3);
-    text.AppendNewline();
-    text.AppendCString("\tComp Pixel Aspect Ratio");
-    TabFloat(text, s.aspectRatio, 3);
-    text.AppendNewline();
-    text.AppendNewline();
+    AppendKeyframeDataHeader(text, title.c_str(), s.framesPerSecond * float(k), s.frameWidth,
+                             s.frameHeight, s.aspectRatio);
   } else {
+    Line(text, title.c_str());
     text.AppendCString("Units per second");
     TabFloat(text, s.framesPerSecond * float(k), 3);
     text.AppendNewline();
@@ -261,7 +247,7 @@ void BuildComposerText(SInt32 first, SInt32 last, const AppliedTracker& s, PtrSt
         y = float(s.frameHeight) - s.GetTrackerY(f);
         if (s.invertY) y = -y;
       }
-      AppendTrackerFloat(text, y, 3);
+      AppendKeyframeNumber(text, y, 3);
       end(f);
     }
   }
@@ -272,13 +258,13 @@ void BuildFlameText(SInt32 first, SInt32 last, const AppliedTracker& s, PtrStrin
   CheckKind(s);
   auto signedValue = [&](float v) {
     if (v >= 0) text.AppendChar('+');
-    AppendTrackerFloat(text, v, 3);
+    AppendKeyframeNumber(text, v, 3);
   };
   for (SInt32 f = first; f <= last; ++f) {
     const float x = s.exportRelative ? s.ComputeOffsetX(f, true) : s.GetTrackerX(f);
     const float y = s.exportRelative ? -s.ComputeOffsetY(f, true) : -s.GetTrackerY(f);
     text.AppendCString("    ");
-    AppendTrackerFloat(text, float(f), 1);
+    AppendKeyframeNumber(text, float(f), 1);
     text.AppendCString(" : ");
     signedValue(x);
     text.AppendCString(", ");
@@ -334,7 +320,7 @@ void BlankSeparated(PtrString& text, std::initializer_list<float> values) {
   bool firstValue = true;
   for (float v : values) {
     if (!firstValue) text.AppendChar(' ');
-    AppendTrackerFloat(text, v, 3);
+    AppendKeyframeNumber(text, v, 3);
     firstValue = false;
   }
   text.AppendNewline();

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/base/Alerts.h"
-#include "graphics/DecimalFormat.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 
@@ -130,23 +129,6 @@ void AdjustLoadedTrackers(TrackerResizeChoice choice, const Rect& saved, const R
   }
 }
 
-void AppendTrackerFloat(PtrString& text, float value, SInt16 decimals) {
-  const DecimalForm form{kFixedDecimal, 0, decimals};
-  DecimalNumber d;
-  NumToDecimal(form, double(value), &d);
-  // The full text's length, sign, integer digits, point and decimals, decides the "?".
-  char probe[512];
-  const int length = std::snprintf(probe, sizeof probe, "%.*f",
-                                   decimals > 300 ? 300 : int(decimals), double(value));
-  if (length > kDecimalStringLength) {
-    text.AppendCString("?");
-    return;
-  }
-  char out[kDecimalStringLength + 1];
-  DecimalToString(form, d, out);
-  text.AppendCString(out);
-}
-
 void BuildRawTrackerText(SInt32 first, SInt32 last, MultiTrackers& set, PtrString& text) {
   TrackerIterator it(&set, kTrackerSelected);
   const SInt32 count = it.Count();
@@ -176,9 +158,9 @@ void BuildRawTrackerText(SInt32 first, SInt32 last, MultiTrackers& set, PtrStrin
       text.AppendTabPString(name);
       text.AppendTabLong(f);
       text.AppendTab();
-      AppendTrackerFloat(text, x, 3);
+      AppendKeyframeNumber(text, x, 3);
       text.AppendTab();
-      AppendTrackerFloat(text, y, 3);
+      AppendKeyframeNumber(text, y, 3);
       text.AppendNewline();
     }
   }

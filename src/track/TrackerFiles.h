@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "anim/KeyframeText.h"
 #include "app/base/PtrString.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacTypes.h"
@@ -53,10 +54,6 @@ void AdjustLoadedTrackers(TrackerResizeChoice choice, const Rect& saved, const R
 void OffsetTrackers(float dx, float dy, MultiTrackers& set);
 void CenterTrackersOnClip(const Rect& saved, const Rect& clip, MultiTrackers& set);
 void ScaleTrackersToClip(bool keepRatio, const Rect& saved, const Rect& clip, MultiTrackers& set);
-
-// A float in the tracker texts' fixed notation: the Toolbox decimal conversion, whose rounding is
-// half away from zero (value x 10^decimals + 1/2, rounded down); "?" past 80 characters.
-void AppendTrackerFloat(PtrString& text, float value, SInt16 decimals);
 
 // The selected trackers' points of frames first .. last as tab-separated text.
 void BuildRawTrackerText(SInt32 first, SInt32 last, MultiTrackers& set, PtrString& text);

@@ -24,10 +24,12 @@
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/TextClipboard.h"
 #include "roto/CurveClass.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 #include "timeline/CurveCaption.h"
+#include "timeline/KeyframeTextExport.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
@@ -2690,6 +2692,280 @@ TEST_F(Timeline, SelectedTrackMattesCopyPasteAndClearOneStepEach) {
   Undo();
   ASSERT_EQ(c.GetMatteCount(), 1);
   EXPECT_EQ(c.GetMatteSource(0), &Row("A").GetLayer());
+}
+
+}  // namespace
+
+namespace {
+
+// The text with its tabs and line ends shown, so that a difference reads in the failure.
+std::string ShowControls(const std::string& text) {
+  std::string out;
+  for (char ch : text)
+    out += ch == '\t' ? std::string("<T>") : ch == '\r' ? std::string("<R>") : std::string(1, ch);
+  return out;
+}
+
+// Copy puts the keyframe text of what it copies on the system clipboard: a layer's every
+// parameter (the geometry's, the combine's, its effects'), the selected effects' parameters, or
+// the selected keys' parameters with those keys only. Unkeyed parameters show their value at the
+// layer's first frame; keys beyond the layer's clip are left out.
+TEST_F(TimelineEffect, CopiesPutTheKeyframeTextOnTheSystemClipboard) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  SetEffectNodeMaker(&maker);
+  auto keyAt = [&](KeyframedParameter& p, SInt64 frame, double value, bool selected) {
+    Key(p, frame, selected);
+    KeyPosition at = 0;
+    ASSERT_TRUE(p.FindKeyframeAtTime(Frames(frame), &at));
+    p.KeyAt(at)->GetValue().SetDimension(0, value);
+  };
+  keyAt(Opacity("C"), 3, 1.0, false);
+  keyAt(Opacity("C"), 7, 0.25, true);
+  keyAt(Opacity("C"), 30, 0.5, false);   // past the clip's 20 frames
+  keyAt(Position("C"), 5, 25.0, false);  // percent of the frame
+  KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
+  keyAt(amount, 2, 12.5, true);
+
+  const std::string header = R"(Adobe After Effects 4.0 Keyframe Data<R>
+<R>
+<T>Units Per Second<T>30.000<R>
+<T>Source Width<T>16<R>
+<T>Source Height<T>12<R>
+<T>Source Pixel Aspect Ratio<T>1.000<R>
+<T>Comp Pixel Aspect Ratio<T>1.000<R>
+<R>
+)";
+  const std::string end = "<R>\nEnd of Keyframe Data<R>\n";
+  const std::string amountKeyed = R"(Amount<T>Shade<T>Effect Parameter #1<T><R>
+<T>Frame<T><T><R>
+<T>3<T>12.500<T><R>
+<R>
+)";
+  // The effect's other parameters have no keys: their values at the layer's first frame, the
+  // checkbox by its box's label, the custom curve left out.
+  const std::string shadeRest = R"(Count<T>Shade<T>Effect Parameter #2<T><R>
+<T>Frame<T><T><R>
+<T><T>3<T><R>
+<R>
+Turn<T>Shade<T>Effect Parameter #3<T><R>
+<T>Frame<T>degrees<T><R>
+<T><T>0.000<T><R>
+<R>
+Channels<T>Shade<T>Effect Parameter #4<T><R>
+<T>Frame<T><T><R>
+<T><T>1<T><R>
+<R>
+Paint<T>Shade<T>Effect Parameter #5<T><R>
+<T>Frame<T><T><R>
+<T><T>1<T><R>
+<R>
+Centre<T>Shade<T>Effect Parameter #6<T><R>
+<T>Frame<T>X pixels<T>Y pixels<T><R>
+<T><T>8<T>6<T><R>
+<R>
+Colour<T>Shade<T>Effect Parameter #7<T><R>
+<T>Frame<T>alpha<T>red<T>green<T>blue<T><R>
+<T><T>0<T>255<T>0<T>0<T><R>
+<R>
+)";
+  // The geometry's parameters in its order, then the combine's opacity in percent of its range;
+  // the point values in the layer's pixels.
+  const std::string layerNodes = R"(Position<R>
+<T>Frame<T>X pixels<T>Y pixels<T><R>
+<T>6<T>4<T>6<T><R>
+<R>
+Rotation<R>
+<T>Frame<T>degrees<T><R>
+<T><T>0.000<T><R>
+<R>
+Scale<R>
+<T>Frame<T>X percent<T>Y percent<T><R>
+<T><T>100<T>100<T><R>
+<R>
+Anchor Point<R>
+<T>Frame<T>X pixels<T>Y pixels<T><R>
+<T><T>8<T>6<T><R>
+<R>
+Opacity<R>
+<T>Frame<T>percent<T><T><R>
+<T>4<T>100.000<T><R>
+<T>8<T>25.000<T><R>
+<R>
+)";
+  const std::string selectedOpacity = R"(Opacity<R>
+<T>Frame<T>percent<T><T><R>
+<T>8<T>25.000<T><R>
+<R>
+)";
+  const struct {
+    const char* what;
+    std::function<void()> select;
+    std::string text;
+  } cases[] = {
+      {"a layer",
+       [&] {
+         Opacity("C").DeselectAllKeyframes();
+         amount.DeselectAllKeyframes();
+         table->SelectOnlyItem(&Row("C"));
+       },
+       header + layerNodes + amountKeyed + shadeRest + end},
+      {"an effect", [&] { table->SelectOnlyItem(&EffectRow()); },
+       header + amountKeyed + shadeRest + end},
+      {"selected keys",
+       [&] {
+         Opacity("C").SelectKeyframe(Opacity("C").GetKeyframes()[1]);
+         amount.SelectAllKeyframes();
+         table->SelectOnlyItem(&Row("C"));
+       },
+       header + selectedOpacity + amountKeyed + end},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutClipboardText("before");
+    c.select();
+    ASSERT_TRUE(table->CanCopy());
+    table->Copy();
+    EXPECT_EQ(ShowControls(HeldClipboardText()), c.text);
+  }
+  // Lines end in CR LF.
+  EXPECT_EQ(HeldClipboardText().substr(0, 39), "Adobe After Effects 4.0 Keyframe Data\r\n");
+  SetEffectNodeMaker(nullptr);
+}
+
+// A text that would pass the 31999 bytes a keyframe text holds is refused whole: the clipboard
+// keeps what it had.
+TEST_F(Timeline, AKeyframeTextTooLongLeavesTheSystemClipboardAsItWas) {
+  // Eighteen effects whose kind's name of 200 characters heads each of their seven blocks: some
+  // 32700 bytes.
+  CompLayer& b = Row("B").GetLayer();
+  for (UInt32 e = 0; e < 18; ++e) {
+    auto effect = std::make_unique<ShadeEffect>(ObjectID{8, e + 1});
+    effect->mKind = std::string(200, 'k');
+    Post(std::make_unique<AddEffectAction>(&graph, b.GetObjectID(), std::move(effect)));
+  }
+  PutClipboardText("before");
+  try {
+    ExportKeyframeText(graph, &b, {});
+    ADD_FAILURE() << "a text of more than 31999 bytes went out";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), -1) << e.what();
+  }
+  EXPECT_EQ(HeldClipboardText(), "before");
+  // Seventeen fit.
+  Post(std::make_unique<RemoveEffectAction>(&graph, b.GetObjectID(), ObjectID{8, 18}));
+  ExportKeyframeText(graph, &b, {});
+  EXPECT_GT(HeldClipboardText().size(), 30000u);
+}
+
+// Tab goes from a value field to the next one in the rows' order, through both fields of a point
+// or an angle, past rows without a field, and round from the last to the first; Shift+Tab back.
+TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
+  CParameterItem& amount = EffectParameter("Amount");
+  const SInt32 first = amount.GetRow();
+  auto rowOf = [&](const char* name) { return EffectParameter(name).GetRow(); };
+  using Field = CLayerTimelineTable::ValueField;
+  // The effect's rows: Amount, Count, Turn (two fields), Channels and Paint (none), Centre (two),
+  // Colour (none); then the layer's Properties: Anchor Point, Position (two each), Rotation (two),
+  // Scale (none), Opacity (one).
+  ASSERT_EQ(rowOf("Count"), first + 1);
+  const struct {
+    Field from;
+    bool backwards;
+    Field to;
+  } cases[] = {
+      {{first, -1}, false, {first + 1, -1}},
+      {{first + 1, -1}, false, {rowOf("Turn"), 0}},
+      {{rowOf("Turn"), 0}, false, {rowOf("Turn"), 1}},
+      {{rowOf("Turn"), 1}, false, {rowOf("Centre"), 0}},  // past the popup and the box
+      {{rowOf("Centre"), 0}, true, {rowOf("Turn"), 1}},
+      {{first + 1, -1}, true, {first, -1}},
+  };
+  for (const auto& c : cases) {
+    Field to;
+    ASSERT_TRUE(table->FindTabField(c.from, c.backwards, &to)) << c.from.row << " " << c.from.axis;
+    EXPECT_EQ(to.row, c.to.row) << c.from.row << " " << c.from.axis;
+    EXPECT_EQ(to.axis, c.to.axis) << c.from.row << " " << c.from.axis;
+  }
+  // Round the ends: the last shown field (Opacity, the table's last row) and the first (the top
+  // layer's first field, the effect's Amount).
+  const SInt32 last = ParameterRow("C", "Opacity").GetRow();
+  Field to;
+  ASSERT_TRUE(table->FindTabField({last, -1}, false, &to));
+  EXPECT_EQ(to.row, first);
+  ASSERT_TRUE(table->FindTabField({first, -1}, true, &to));
+  EXPECT_EQ(to.row, last);
+  // A row without a field, or a field the row does not have, is no start.
+  EXPECT_FALSE(table->FindTabField({rowOf("Channels"), -1}, false, &to));
+  EXPECT_FALSE(table->FindTabField({first, 0}, false, &to));
+  // A switched-off effect's fields take no keys.
+  Post(EffectRow().ToggleEnabled());
+  ASSERT_TRUE(table->FindTabField({last, -1}, false, &to));
+  EXPECT_EQ(to.row, ParameterRow("C", "Anchor Point").GetRow());
+  EXPECT_EQ(to.axis, 0);
+}
+
+// Quadrants on frame 0 (red and green above, blue and white below, split at 8 and 6); every
+// later frame black.
+void Quadrants(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
+  static const UInt8 kColours[4][4] = {
+      {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
+  const UInt8* c = kColours[(y >= 6 ? 2 : 0) + (x >= 8 ? 1 : 0)];
+  for (int i = 0; i < 4; ++i) p[i] = frame == 0 ? c[i] : UInt8(i == 3 ? 255 : 0);
+}
+
+// The layer row's picture is its clip's first frame scaled into the size asked for: halved, each
+// quadrant keeps its quarter to the pixel; enlarged, the split falls where the scale puts it.
+TEST_F(Timeline, TheThumbnailIsTheClipsFirstFrameScaled) {
+  PatternClip quadrants{{1, 9}, 16, 12, Quadrants, 5};
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&quadrants));
+  layer.SetName("Q");
+  table->SyncLayerRows();
+  auto colour = [](const CompFrame& f, SInt32 x, SInt32 y) {
+    const UInt8* p = f.Pixel(x, y);
+    return (UInt32(p[2]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[0]) << 8) | p[3];
+  };
+  const UInt32 red = 0xFF0000FF, green = 0x00FF00FF, blue = 0x0000FFFF, white = 0xFFFFFFFF;
+  const struct {
+    SInt32 width, height;
+    std::vector<std::tuple<SInt32, SInt32, UInt32>> pixels;
+  } cases[] = {
+      {8,
+       6,
+       {{0, 0, red},
+        {3, 2, red},
+        {4, 2, green},
+        {7, 0, green},
+        {3, 3, blue},
+        {4, 3, white},
+        {7, 5, white}}},
+      {32, 24, {{15, 11, red}, {16, 11, green}, {15, 12, blue}, {16, 12, white}, {31, 23, white}}},
+      {CLayerItem::kThumbnailWidth - 2,
+       CLayerItem::kThumbnailHeight - 2,
+       {{0, 0, red}, {17, 0, green}, {0, 12, blue}, {17, 12, white}}},
+  };
+  for (const auto& c : cases) {
+    CompFramePtr thumbnail = Row("Q").MakeThumbnail(c.width, c.height);
+    ASSERT_EQ(thumbnail->Width(), c.width);
+    ASSERT_EQ(thumbnail->Height(), c.height);
+    for (const auto& [x, y, want] : c.pixels)
+      EXPECT_EQ(colour(*thumbnail, x, y), want)
+          << c.width << "x" << c.height << " at " << x << "," << y;
+  }
+  // A clip without frames has no picture to show, and says so.
+  PatternClip none{{1, 10}, 16, 12, Quadrants, 0};
+  graph.AddLayer(std::make_unique<CompLayer>(&none)).SetName("N");
+  table->SyncLayerRows();
+  try {
+    Row("N").MakeThumbnail(8, 6);
+    ADD_FAILURE() << "a thumbnail of no frames";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("of no frames"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // composition holds two layers of a clip (built and saved here with the program's own classes)
 // reopens its timeline, which is driven with the real mouse and keys: a layer's time bar dragged
 // in time, a key added at the current time, copied and pasted onto the other layer and dragged
-// there, and every step undone with Undo Step, then a value typed and undone. The window's pixels
-// show each state; build/timeline.png is the window after the paste and the key's drag. A second
-// project of two solid clips has its top layer set to Multiply from the layer row's popup and its
-// opacity typed, and the composition window's pixels are checked against the same recipe
-// rendered here (build/layermode.png); the same project's layers take their modes from the Layer
-// menu and from a layer row's context menu, and its front layer's typed anchor point moves its
-// picture (build/anchorrow.png). The right button on a key, on a parameter's row, on a
+// there, and every step undone with Undo Step, then a value typed and undone, Shift+Tab and Tab
+// between value fields (build/timeline-tab.png), and a layer copied with its keyframe text on the
+// system clipboard; the layer rows show their clip's first frame (build/timeline-thumbnail.png).
+// The window's pixels show each state; build/timeline.png is the window after the paste and the
+// key's drag. A second project of two solid clips has its top layer set to Multiply from the
+// layer row's popup and its opacity typed, and the composition window's pixels are checked against
+// the same recipe rendered here (build/layermode.png); the same project's layers take their modes
+// from the Layer menu and from a layer row's context menu, and its front layer's typed anchor point
+// moves its picture (build/anchorrow.png). The right button on a key, on a parameter's row, on a
 // layer row and below the rows opens each place's own menu, whose commands are run and undone
 // (build/tlcontext-*.png). The same project's front layer takes a track matte from its context
 // menu and its matte row's popups, and its row dragged under the back layer reorders them
@@ -78,6 +80,8 @@ bool WriteProject(std::string* why) {
   header.timeScale = 30000;
   std::vector<std::vector<UInt8>> pixels;
   for (int f = 0; f < 60; ++f) pixels.push_back(std::vector<UInt8>(64 * 48 * 4, UInt8(f * 4)));
+  // The first frame, the layer rows' pictures: its left half white, its right half black.
+  for (int y = 0; y < 48; ++y) std::fill_n(pixels[0].begin() + y * 64 * 4, 32 * 4, UInt8(255));
   const std::string footage = folder + "\\plate.raw";
   if (!WriteRawFootage(footage, header, pixels)) return *why = "footage", false;
 
@@ -673,6 +677,19 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   // The timeline comes forward with a click below its rows, as a person would start.
   ClickAt(200, 250);
 
+  // Each layer row shows its clip's first frame in a black frame beside its triangle: white on
+  // the left, black on the right.
+  const int thumbLeft = TimelineWindow::RowIndent(1) + CLayerItem::kThumbnailInset,
+            thumbTop = TimelineWindow::kRulerHeight + (kRow - 1 - CLayerItem::kThumbnailHeight) / 2;
+  for (int row = 1; row <= 2; ++row) {
+    const int top = thumbTop + (row - 1) * kRow;
+    EXPECT_EQ(At(thumbLeft, top), RGB(0, 0, 0)) << "row " << row;
+    EXPECT_EQ(At(thumbLeft + 3, top + 4), RGB(255, 255, 255)) << "row " << row;
+    EXPECT_EQ(At(thumbLeft + CLayerItem::kThumbnailWidth - 4, top + 4), RGB(0, 0, 0))
+        << "row " << row;
+  }
+  Shot("timeline-thumbnail.png");
+
   // Two layer rows, the top layer first; the overlay starts 20 frames after the plate.
   const int plateLeft = BarLeft(2), overlayLeft = BarLeft(1);
   ASSERT_GT(plateLeft, 0);
@@ -760,6 +777,39 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   UndoStep();
   EXPECT_EQ(ValueSignature(18), shown);
 
+  // Shift+Tab in the opacity's field goes to the field before it: past the scale (no field) to
+  // the rotation's degrees; Tab comes back to the opacity. Escape closes the field.
+  const auto fieldRow = [&]() -> int {
+    HWND field = FindWindowExA(mTimeline, nullptr, "EDIT", nullptr);
+    if (field == nullptr || !IsWindowVisible(field)) return -1;
+    RECT r{};
+    GetWindowRect(field, &r);
+    POINT top{r.left, r.top};
+    ScreenToClient(mTimeline, &top);
+    return int(top.y - TimelineWindow::kRulerHeight) / kRow + 1;
+  };
+  MoveMouse(value.x, value.y);
+  Sleep(100);
+  for (int click = 0; click < 2; ++click) {
+    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
+    Sleep(40);
+    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
+    Sleep(40);
+  }
+  Sleep(400);
+  ASSERT_EQ(fieldRow(), 18) << "the opacity's field did not open";
+  Chord({VK_SHIFT, VK_TAB});
+  Sleep(500);
+  EXPECT_EQ(fieldRow(), 16) << "Shift+Tab did not reach the rotation";
+  Shot("timeline-tab.png");
+  Chord({VK_TAB});
+  Sleep(500);
+  EXPECT_EQ(fieldRow(), 18) << "Tab did not come back to the opacity";
+  Chord({VK_ESCAPE});
+  Sleep(400);
+  EXPECT_EQ(fieldRow(), -1);
+  EXPECT_EQ(ValueSignature(18), shown);
+
   // The navigator's next arrow: a key on the plate's opacity at the later time, the time put
   // back earlier, the arrow right of the mark takes it to the key.
   ClickAt(kNavigator, Middle(18));
@@ -810,10 +860,47 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // The plate's layer row selected, Ctrl+C, Ctrl+V: a second plate row above it, selected, with
   // the same bar; Undo Step takes the copy away.
+  // A key on the plate's opacity within its clip's frames (the scale's key lies past them).
+  ClickAt(plateLeft + 12, 10);
+  ClickAt(kNavigator, Middle(18));
+  ASSERT_TRUE(KeyShown(18, plateLeft + 12));
   ClickAt(6, Middle(10));  // closed again, so that the rows below stay put
   ClickAt(100, Middle(10));
   Chord({VK_CONTROL, 'C'});
   Sleep(300);
+  // The copy put the plate's keyframe text on the system clipboard: every parameter of it, the
+  // opacity with its key, the others with their values at the plate's first frame (the scale's
+  // key lies past the plate's 60 frames: left out).
+  const auto clipboardText = [] {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+      if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+        text = p;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return text;
+  };
+  const std::string copied = clipboardText();
+  const std::string opacityHead = "Opacity\r\n\tFrame\tpercent\t\t\r\n\t";
+  const size_t keyAt = copied.find(opacityHead);
+  ASSERT_NE(keyAt, std::string::npos) << copied;
+  const int keyFrame = std::atoi(copied.c_str() + keyAt + opacityHead.size());
+  EXPECT_GE(keyFrame, 1) << copied;
+  EXPECT_LE(keyFrame, 60) << copied;
+  EXPECT_EQ(copied,
+            "Adobe After Effects 4.0 Keyframe Data\r\n\r\n"
+            "\tUnits Per Second\t30.000\r\n\tSource Width\t64\r\n\tSource Height\t48\r\n"
+            "\tSource Pixel Aspect Ratio\t1.000\r\n\tComp Pixel Aspect Ratio\t1.000\r\n\r\n"
+            "Position\r\n\tFrame\tX pixels\tY pixels\t\r\n\t\t32\t24\t\r\n\r\n"
+            "Rotation\r\n\tFrame\tdegrees\t\r\n\t\t0.000\t\r\n\r\n"
+            "Scale\r\n\tFrame\tX percent\tY percent\t\r\n\t\t100\t100\t\r\n\r\n"
+            "Anchor Point\r\n\tFrame\tX pixels\tY pixels\t\r\n\t\t32\t24\t\r\n\r\n" +
+                opacityHead + std::to_string(keyFrame) +
+                "\t100.000\t\r\n\r\n"
+                "\r\nEnd of Keyframe Data\r\n");
   Chord({VK_CONTROL, 'V'});
   Sleep(800);
   // (The bar's first column may be the time column's first: compared within a pixel.)

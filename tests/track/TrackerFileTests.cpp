@@ -220,7 +220,7 @@ TEST(TrackerTextTest, FixedDecimalsRoundHalfAwayFromZero) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     PtrString text(200);
-    AppendTrackerFloat(text, k.value, k.decimals);
+    AppendKeyframeNumber(text, k.value, k.decimals);
     EXPECT_EQ(std::string(text.GetData(), size_t(text.GetLength())), k.text);
   }
 }

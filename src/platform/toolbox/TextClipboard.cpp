@@ -1,4 +1,4 @@
-#include "app/core/TextClipboard.h"
+#include "platform/toolbox/TextClipboard.h"
 
 namespace {
 std::string gHeld;

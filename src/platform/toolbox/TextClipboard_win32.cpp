@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/core/TextClipboard.h"
+#include "platform/toolbox/TextClipboard.h"
 
 namespace {
 std::string gHeld;
