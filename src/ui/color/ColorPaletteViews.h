@@ -376,14 +376,14 @@ class ColorButton : public LControl {
 // window layer installs it (without one the pop-up stays where it opens).
 void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button));
 
-// The window's root view: the swatch popup 'Mnu3' sends its item here (1 Reset, 2 Save...,
-// 3 Load..., 4 Append...), and the popup goes back to its title item.
-// The palette's root: a stack of two folding sections, each a title strip over its content (the
-// colour picker 'JCPW', then the swatch grid's scroller), whose subpanes are, from 1: 'Ttl1',
-// 'JCPW', 'Ttl3', the scroller, the swatch popup 'Mnu3' (on the second strip). A subpane's user
-// constant says whether its height counts towards the bar's: the strips and open contents 1, a
-// closed content and the popup 0. Closing a content hides it and moves everything below it up
-// by its height, exactly; the window is kept as tall as what counts.
+// The window's root view: a stack of two folding sections, each a title strip over its content
+// (the colour picker 'JCPW', then the swatch grid's scroller), whose subpanes are, from 1:
+// 'Ttl1', 'JCPW', 'Ttl3', the scroller, the swatch popup 'Mnu3' (on the second strip). A
+// subpane's user constant says whether its height counts towards the bar's: the strips and open
+// contents 1, a closed content and the popup 0. Closing a content hides it and moves everything
+// below it up by its height, exactly; the window is kept as tall as what counts.
+// The swatch popup sends its item here (1 Reset, 2 Save..., 3 Load..., 4 Append...), and the
+// popup goes back to its title item.
 class MasterColorHView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = 'Mast';

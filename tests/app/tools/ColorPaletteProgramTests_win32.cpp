@@ -346,7 +346,10 @@ TEST_F(ColorPaletteUnderWine, ASwatchClickedInThePaletteFromTheMenuIsTheBrushesC
   EXPECT_EQ(ScreenPixel(cell.x, cell.y), RGB(255, 255, 255)) << "the grid where it was";
   ClickTitle(palette, kColorTitle, kPickerHeight);
   mFore = InPalette(palette, kForeSwatchCentre);
-  EXPECT_EQ(ScreenPixel(mFore.x, mFore.y), RGB(0, 0, 0)) << "the picker back, black in front";
+  EXPECT_TRUE(ForeSwatchShows(palette, swatch))
+      << "the picker back with the swatch kept in front, not "
+      << Describe(ScreenPixel(mFore.x, mFore.y));
+  Shot("colour-unfolded-restarted");
 }
 
 TEST_F(ColorPaletteUnderWine, TheRedSliderDraggedToItsEndColoursTheBrush) {
