@@ -24,6 +24,7 @@
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/color/SwatchData.h"
+#include "ui/text/OptionTitleView.h"
 
 namespace {
 
@@ -364,6 +365,71 @@ TEST_F(ColorPaletteWindow, TheSwatchMenuSavesLoadsAppendsAndResets) {
   Choose(2);
   EXPECT_EQ(grid->Grid().Count(), 2u);
   EXPECT_TRUE(gAlert.empty()) << gAlert;
+}
+
+// The title strips fold their sections: what lies below moves by the content's height exactly
+// (no pixel more), the window keeps to what is open, and the flags the preferences keep follow.
+TEST_F(ColorPaletteWindow, TheTitleStripsFoldTheirSectionsAndTheWindowKeepsToWhatIsOpen) {
+  auto* bar = dynamic_cast<MasterColorHView*>(window->FindPaneByID('Mast'));
+  ASSERT_NE(bar, nullptr);
+  auto& colour = *dynamic_cast<OptionTitleView*>(window->FindPaneByID('Ttl1'));
+  auto& swatch = *dynamic_cast<OptionTitleView*>(window->FindPaneByID('Ttl3'));
+  LPane& scroller = *grid->GetSuperView();
+  const auto top = [](const LPane& p) { return p.GetFrameRect().top; };
+  EXPECT_EQ(window->GetHeight(), 245) << "as the resource lays it out, both open";
+  EXPECT_EQ(bar->GetSectionsHeight(), 245);
+
+  // A fresh preferences file: entries 2 and 4 are 0, both sections closed, the others kept.
+  MasterColorHView::SectionFlags flags{false, true, false, true, false};
+  bar->SetSectionFlags(&flags);
+  bar->RestoreSectionStates();
+  EXPECT_EQ(window->GetHeight(), 32) << "two title strips";
+  EXPECT_FALSE(colour.IsOpen());
+  EXPECT_FALSE(swatch.IsOpen());
+  EXPECT_FALSE(view->IsVisible());
+  EXPECT_FALSE(scroller.IsVisible());
+  EXPECT_EQ(top(swatch), 16);
+  EXPECT_EQ(top(*popup), 16) << "the popup rides on its strip";
+
+  struct Step {
+    OptionTitleView* title;
+    bool colourOpen, swatchOpen;
+    SInt32 height, swatchTop, scrollerTop;
+  };
+  const Step steps[] = {
+      {&colour, true, false, 16 + 104 + 16, 120, 136}, {&swatch, true, true, 245, 120, 136},
+      {&colour, false, true, 16 + 16 + 109, 16, 32},   {&swatch, false, false, 32, 16, 32},
+      {&swatch, false, true, 16 + 16 + 109, 16, 32},   {&colour, true, true, 245, 120, 136},
+  };
+  for (const Step& s : steps) {
+    SMouseDownEvent event{};
+    s.title->ClickSelf(event);
+    SCOPED_TRACE(::testing::Message() << "colour " << s.colourOpen << " swatch " << s.swatchOpen);
+    EXPECT_EQ(colour.IsOpen(), s.colourOpen);
+    EXPECT_EQ(swatch.IsOpen(), s.swatchOpen);
+    EXPECT_EQ(view->IsVisible(), s.colourOpen);
+    EXPECT_EQ(scroller.IsVisible(), s.swatchOpen);
+    EXPECT_EQ(window->GetHeight(), s.height);
+    EXPECT_EQ(top(swatch), s.swatchTop);
+    EXPECT_EQ(top(*popup), s.swatchTop);
+    EXPECT_EQ(top(scroller), s.scrollerTop);
+    EXPECT_EQ(top(*grid), s.scrollerTop + 1);
+    EXPECT_EQ(flags,
+              (MasterColorHView::SectionFlags{false, true, s.colourOpen, true, s.swatchOpen}));
+  }
+
+  // The flags of the last run: the picker closed, the swatches open, into a hidden window.
+  window->Hide();
+  flags[2] = false;
+  bar->RestoreSectionStates();
+  EXPECT_EQ(window->GetHeight(), 16 + 16 + 109);
+  EXPECT_FALSE(colour.IsOpen());
+  EXPECT_TRUE(swatch.IsOpen());
+  EXPECT_EQ(top(scroller), 32);
+  // The swatches still answer clicks where they now are.
+  window->Show();
+  ClickGrid(CellH(0), CellV(0));
+  EXPECT_TRUE(Same(colors.fore, grid->GetSwatchColor(0)));
 }
 
 TEST_F(ColorPaletteWindow, ADamagedSwatchFileIsSaidAndChangesNothing) {

@@ -10,6 +10,7 @@
 #include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/MasterOptionHView.h"
+#include "app/core/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "effects/PluginCustomUI.h"
 #include "platform/classlib/LCommander.h"
@@ -202,8 +203,9 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<LPopupButton>(window, 'BsPu').AddListener(&application);
       Find<LCheckBox>(window, 'PrvT').AddListener(&application);
       SetToolOptionSlots(ToolOptionSlots{
-          &Find<LimitLEditField>(window, 'OPva'), &Find<LimitLEditField>(window, 'SZva'), nullptr,
-          &Find<LimitLEditField>(window, 'FTva'), &Find<LimitLEditField>(window, 'SPva')});
+          &Find<LimitLEditField>(window, 'OPva'), &Find<LimitLEditField>(window, 'SZva'),
+          &Find<LPopupButton>(window, 'Mode'), &Find<LimitLEditField>(window, 'FTva'),
+          &Find<LimitLEditField>(window, 'SPva')});
       for (auto [rub, field] : {std::pair{PaneIDT('SZrb'), PaneIDT('SZva')},
                                 std::pair{PaneIDT('Fthr'), PaneIDT('FTva')},
                                 std::pair{PaneIDT('Spce'), PaneIDT('SPva')},
@@ -225,13 +227,17 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
     case Palette::MotionTracker:
       Find<LPane>(window, 'MLVw');
       break;
-    case Palette::Color:
-      Find<MasterColorHView>(window, 'Mast');
+    case Palette::Color: {
+      // The preferences were read before the palettes are built: the sections open as they were.
+      auto& bar = Find<MasterColorHView>(window, 'Mast');
+      bar.SetSectionFlags(&LiveToolSettings().colorBarSections);
+      bar.RestoreSectionStates();
       Find<OColorPaletteView>(window, 'JCPW');
       Find<ColorPalette>(window, 'COLv');
       for (PaneIDT id : {PaneIDT('Ttl1'), PaneIDT('Ttl3')}) Find<LPane>(window, id);
       Find<LPopupButton>(window, 'Mnu3');
       break;
+    }
     case Palette::SuperClone:
       Find<LPane>(window, 1000);  // the clone view
       break;

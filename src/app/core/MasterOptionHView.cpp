@@ -8,6 +8,7 @@
 #include "app/core/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "paint/tools/ToolTable.h"
+#include "pixel/dab/DabRecord.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
@@ -52,6 +53,26 @@ constexpr ToolPaneRow kToolPanes[] = {
     {29, 303, "Oval Marquee Options"},
     {kToolViewerRect, 314, "Viewer Options"},
 };
+
+// The panes whose tools paint with a brush: they take the palette's opacity and blend mode, and
+// each remembers the mode last chosen under it.
+constexpr SInt16 kBrushPanes[] = {301, 305, 307, 308, 309, 310, 311, 312,
+                                  313, 315, 316, 317, 318, 319, 320};
+constexpr PaneIDT kBlendModeMenu = 'Mode';
+constexpr PaneIDT kOpacityField = 'OPva';
+
+bool PaneUsesBrush(SInt16 pane) {
+  for (SInt16 p : kBrushPanes)
+    if (p == pane) return true;
+  return false;
+}
+
+// The per-pane entry of an options pane; none for pane 300 and the like, shown before any tool
+// is chosen.
+SInt32* PaneEntry(std::array<SInt32, kToolViewCount>& entries, SInt16 pane) {
+  if (pane < 301 || pane >= 301 + SInt16(kToolViewCount)) return nullptr;
+  return &entries[size_t(pane - 301)];
+}
 
 // The sections' title strips and contents, top to bottom.
 constexpr PaneIDT kSectionTitles[3] = {'Opts', 'Opt2', 'Opt3'};
@@ -190,8 +211,20 @@ LimitLEditField& MasterOptionHView::FindBrushField(PaneIDT id) const {
   return *field;
 }
 
+template <typename Pane>
+Pane& MasterOptionHView::FindInWindow(PaneIDT id) const {
+  // The palette's own controls sit above the bar, in the window.
+  LWindow* window = GetWindow();
+  auto* pane = dynamic_cast<Pane*>(window != nullptr
+                                       ? window->FindPaneByID(id)
+                                       : const_cast<MasterOptionHView*>(this)->FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1, "tool options: no control '{}'", CodeText(id));
+  return *pane;
+}
+
 void MasterOptionHView::LoadOptionPanes() {
   for (PaneIDT id : kSectionTitles) Find<OptionTitleView>(id).AddListener(this);
+  FindInWindow<LPopupButton>(kBlendModeMenu).AddListener(this);
   for (PaneIDT id : kBrushFields) FindBrushField(id).AddListener(this);
   Find<BrushPreview>('Brsh').AddListener(this);
   auto& brushes = Find<BrushesView>('BRsH');
@@ -274,6 +307,19 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
   auto& strip = Find<OptionTitleView>('Opts');
   strip.SetDescriptor(title);
   strip.Refresh();
+  // A brush pane brings back the blend mode last chosen under it; a pane without a brush leaves
+  // the pop-up as it was and disables the opacity.
+  auto& mode = FindInWindow<LPopupButton>(kBlendModeMenu);
+  auto& opacity = FindInWindow<LimitLEditField>(kOpacityField);
+  if (!PaneUsesBrush(paneId)) {
+    opacity.Disable();
+    return;
+  }
+  mode.Enable();
+  opacity.Enable();
+  const SInt32* kept = PaneEntry(LiveToolOptionBlock().fields.brushMode, paneId);
+  // 0 is a mode never chosen; a number no item stands for (a damaged file) shows nothing new.
+  if (kept != nullptr && dab::IsBrushBlendMode(*kept)) mode.SetValue(*kept);
 }
 
 OptionTitleView& MasterOptionHView::Title(size_t section) const {
@@ -539,6 +585,13 @@ void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
     case 'CRub':
       Stored('CRad') = Find<LControl>('CRad').GetValue();
       break;
+    case kBlendModeMenu: {
+      const SInt32 chosen = FindInWindow<LControl>(kBlendModeMenu).GetValue();
+      SInt32* entry = PaneEntry(LiveToolOptionBlock().fields.brushMode, mCurrentPane);
+      if (entry != nullptr && PaneUsesBrush(mCurrentPane) && dab::IsBrushBlendMode(chosen))
+        *entry = chosen;
+      break;
+    }
     case OptionTitleView::kDropMessage: {
       for (size_t k = 0; k < 3; ++k)
         LiveToolOptionBlock().fields.sectionsOpen[k] = Title(k).IsOpen();

@@ -38,7 +38,10 @@ class MasterOptionHView : public LView, public LListener {
   // Listens to the panes' controls and links the drag captions to their fields (a control
   // missing or of another class: LException -1).
   void LoadOptionPanes();
-  // Shows the pane (300 when 'OPMV' holds none of that id) under the title.
+  // Shows the pane (300 when 'OPMV' holds none of that id) under the title. A pane whose tool
+  // paints with a brush enables the opacity field and the blend-mode pop-up 'Mode' and shows the
+  // mode last chosen under it; another disables the opacity and leaves the pop-up as it is.
+  // Choosing a mode is kept for the pane shown.
   void ShowOptionsForTool(SInt16 paneId, ConstStr255Param title);
   SInt16 GetCurrentOptionsPane() const { return mCurrentPane; }
   // Every built pane's controls and the section's open flag from the tool-option values.
@@ -58,6 +61,8 @@ class MasterOptionHView : public LView, public LListener {
   template <typename Pane>
   Pane& Find(PaneIDT id) const;
   LimitLEditField& FindBrushField(PaneIDT id) const;
+  template <typename Pane>
+  Pane& FindInWindow(PaneIDT id) const;
   // Each open section's content shown under its title, the closed ones' hidden and what follows
   // moved up.
   void LayOutSections();

@@ -88,6 +88,8 @@ Point ClickPixel(FilmClass& canvas, Point local) {
   return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
 }
 
+void BlendOnceAgainstFrame(ToolId tool, StrokeParams& params);
+
 // The brush-like tools: one stroke per click through the stroke engine.
 class StrokeTool : public Tool {
  public:
@@ -97,6 +99,7 @@ class StrokeTool : public Tool {
     StrokeParams params = CanvasStrokeParams(canvas);
     mDabKind = GetToolId();
     if (!Prepare(canvas, event, params)) return;
+    BlendOnceAgainstFrame(mDabKind, params);
     NoteStrokeSettings(GetToolId(), params.blendMode, params.opacityPercent,
                        GetPaletteBrushIndex());
     Clip& clip = canvas.GetClip();
@@ -243,6 +246,15 @@ void AgainstFrameAsFound(StrokeParams& params) {
   ThrowIfNil(before.Get());
   CopyGrPort(params.frame, before);
   if (before->GetRowBytes() == params.frame->GetRowBytes()) params.target = before;
+}
+
+// A colour stroke in a blend mode other than Normal blends each pixel with the frame as the
+// stroke found it: against its own dabs, overlapping dabs would blend again (a Difference stroke
+// flips back and forth along its length, a Multiply one darkens on).
+void BlendOnceAgainstFrame(ToolId tool, StrokeParams& params) {
+  const bool colourDabs = tool == kToolBrush || tool == kToolPencil;
+  if (colourDabs && params.blendMode != dab::kBrushNormal && !params.target)
+    AgainstFrameAsFound(params);
 }
 
 // The tone table of a dodge (0 to 2) or burn (3 to 5) range item 1 to 3.
@@ -928,6 +940,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   const bool known = ReplaysWithoutTip(stroke) || stroke.toolId == kToolWireRemoval ||
                      PrepareReplayTool(stroke, params);
   if (!known) return 0;
+  BlendOnceAgainstFrame(stroke.toolId, params);
 
   Clip& clip = canvas.GetClip();
   std::unique_ptr<NewUndoPaintAction> action;

@@ -19,6 +19,7 @@
 #include "ui/color/ColorRamps.h"
 #include "ui/color/SwatchData.h"
 #include "ui/text/EditFields.h"
+#include "ui/text/OptionTitleView.h"
 
 namespace {
 
@@ -970,9 +971,86 @@ void ColorPalette::AppendSwatches() {
 
 void MasterColorHView::FinishCreateSelf() {
   FindIn<LPopupButton>(*this, kSwatchMenuMessage).AddListener(this);
+  for (PaneIDT id : {PaneIDT('Ttl1'), PaneIDT('Ttl3')})
+    FindIn<OptionTitleView>(*this, id).AddListener(this);
+}
+
+LPane& MasterColorHView::SubPane(size_t index) const {
+  const std::vector<LPane*>& panes = GetSubPanes();
+  if (index < 1 || index > panes.size() || panes[index - 1] == nullptr)
+    ThrowLException(kNilPointerError, "colour bar: no subpane {} of {}", index, panes.size());
+  return *panes[index - 1];
+}
+
+void MasterColorHView::MoveSubPanesBelow(const LPane& content, SInt32 dv) {
+  // By place, not by index: the swatch popup rides on its strip wherever it sits in the list.
+  const SInt32 top = content.GetFrameRect().top;
+  for (LPane* pane : GetSubPanes())
+    if (pane != &content && pane->GetFrameRect().top >= top) pane->MoveBy(0, dv);
+}
+
+void MasterColorHView::ExpandSection(size_t content) {
+  LPane& pane = SubPane(content);
+  if (pane.GetUserCon() != 0) return;
+  MoveSubPanesBelow(pane, pane.GetHeight());
+  pane.Show();
+  pane.SetUserCon(1);
+  Refresh();
+}
+
+void MasterColorHView::CollapseSection(size_t content) {
+  LPane& pane = SubPane(content);
+  if (pane.GetUserCon() == 0) return;
+  pane.Hide();
+  pane.SetUserCon(0);
+  MoveSubPanesBelow(pane, -pane.GetHeight());
+  Refresh();
+}
+
+SInt32 MasterColorHView::GetSectionsHeight() const {
+  SInt32 height = 0;
+  for (const LPane* pane : GetSubPanes())
+    if (pane->GetUserCon() != 0) height += pane->GetHeight();
+  return height;
+}
+
+void MasterColorHView::FitWindowToSections() {
+  LWindow* window = GetWindow();
+  if (window == nullptr) ThrowLException(kNilPointerError, "colour bar: no window");
+  const SInt32 top = GetFrameRect().top - window->GetFrameRect().top;
+  window->ResizeWindowTo(window->GetWidth(), SInt16(top + GetSectionsHeight()));
+}
+
+void MasterColorHView::RestoreSectionStates() {
+  for (size_t i = 2; i <= GetSubPanes().size(); i += 2) {
+    auto* title = dynamic_cast<OptionTitleView*>(&SubPane(i - 1));
+    if (title == nullptr) continue;  // the popup and the scroller are no section
+    const bool open = mFlags == nullptr || i >= mFlags->size() || (*mFlags)[i];
+    title->SetOpen(open);
+    if (open)
+      ExpandSection(i);
+    else
+      CollapseSection(i);
+  }
+  FitWindowToSections();
 }
 
 void MasterColorHView::ListenToMessage(MessageT message, void* param) {
+  if (message == OptionTitleView::kDropMessage) {
+    const std::vector<LPane*>& panes = GetSubPanes();
+    const auto found = std::find(panes.begin(), panes.end(),
+                                 static_cast<LPane*>(static_cast<OptionTitleView*>(param)));
+    if (found == panes.end() || found + 1 == panes.end()) return;
+    const auto& title = *static_cast<OptionTitleView*>(param);
+    const size_t content = size_t(found - panes.begin()) + 2;  // from 1, under the title
+    if (title.IsOpen())
+      ExpandSection(content);
+    else
+      CollapseSection(content);
+    if (mFlags != nullptr && content < mFlags->size()) (*mFlags)[content] = title.IsOpen();
+    FitWindowToSections();
+    return;
+  }
   if (message != kSwatchMenuMessage || param == nullptr) return;
   const SInt32 item = *static_cast<SInt32*>(param) - kTitleItem;
   if (item < 1 || item > 4) return;

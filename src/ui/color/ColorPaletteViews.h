@@ -12,6 +12,7 @@
 //   OColorPaletteView <-- kForeColorChanged ... <---+  (swatches set, target ring kept)
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/classlib/LBroadcaster.h"
@@ -375,15 +376,45 @@ class ColorButton : public LControl {
 // window layer installs it (without one the pop-up stays where it opens).
 void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button));
 
-// The window's root view: the swatch popup 'Mnu3' sends its item here (1 Reset, 2 Save...,
-// 3 Load..., 4 Append...), and the popup goes back to its title item.
+// The window's root view: a stack of two folding sections, each a title strip over its content
+// (the colour picker 'JCPW', then the swatch grid's scroller), whose subpanes are, from 1:
+// 'Ttl1', 'JCPW', 'Ttl3', the scroller, the swatch popup 'Mnu3' (on the second strip). A
+// subpane's user constant says whether its height counts towards the bar's: the strips and open
+// contents 1, a closed content and the popup 0. Closing a content hides it and moves everything
+// below it up by its height, exactly; the window is kept as tall as what counts.
+// The swatch popup sends its item here (1 Reset, 2 Save..., 3 Load..., 4 Append...), and the
+// popup goes back to its title item.
 class MasterColorHView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = 'Mast';
   static constexpr MessageT kSwatchMenuMessage = 'Mnu3';
+  // The open flags as the preferences keep them: entry i for the section whose content is
+  // subpane i (2 the picker, 4 the swatches); the other entries are not the bar's.
+  using SectionFlags = std::array<bool, 5>;
   explicit MasterColorHView(const SPaneInfo& info) : LView(info) {}
   ClassIDT GetClassID() const override { return class_ID; }
-  // Listens to the swatch popup (missing: LException -1).
+  // Listens to the swatch popup and the two title strips (missing: LException -1).
   void FinishCreateSelf() override;
   void ListenToMessage(MessageT message, void* param) override;
+
+  // Where a click on a title strip notes the section's new state; null keeps no note.
+  void SetSectionFlags(SectionFlags* flags) { mFlags = flags; }
+  // Each section opened or closed as its flag says (all open without flags), then the window
+  // fitted.
+  void RestoreSectionStates();
+  // Content subpane index (from 1) shown or hidden, what follows moved by its height ('nilP'
+  // for an index past the last); nothing for one already so.
+  void ExpandSection(size_t content);
+  void CollapseSection(size_t content);
+  // The heights of the subpanes that count.
+  SInt32 GetSectionsHeight() const;
+  // The window as tall as the bar's top plus the sections' height; its place and width kept.
+  void FitWindowToSections();
+
+ private:
+  LPane& SubPane(size_t index) const;
+  // Every subpane from the content's top down, but the content, moved by dv.
+  void MoveSubPanesBelow(const LPane& content, SInt32 dv);
+
+  SectionFlags* mFlags = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "app/core/BrushViews.h"
@@ -15,6 +16,7 @@
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "paint/tools/ToolTable.h"
+#include "pixel/dab/DabRecord.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LWindow.h"
@@ -743,3 +745,61 @@ TEST_F(OptionBarTest, StoredStrokeToolChoicesShowInTheirControls) {
 }
 
 }  // namespace
+
+// The blend-mode pop-up above the bar: each brush pane brings back the mode last chosen under it
+// and that mode is what a stroke takes; a pane without a brush leaves the pop-up as it is and
+// disables the opacity; no pane's entry is written before a tool is chosen.
+TEST_F(OptionBarTest, TheModePopUpIsKeptPerBrushPaneAndIsTheModeStrokesTake) {
+  auto& mode = Get<LPopupButton>('Mode');
+  auto& opacity = Get<LimitLEditField>('OPva');
+  SetToolOptionSlots(ToolOptionSlots{&opacity, &Get('SZva'), &mode, &Get('FTva'), &Get('SPva')});
+  std::array<SInt32, kToolViewCount>& kept = LiveToolOptionBlock().fields.brushMode;
+  Str255 text;
+  mode.GetItemText(dab::kBrushMultiply, text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Multiply");
+  mode.GetItemText(dab::kBrushColorBurn, text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Color Burn");
+
+  mode.SetValue(dab::kBrushScreen);  // pane 300 still: no entry for it
+  EXPECT_EQ(kept, (std::array<SInt32, kToolViewCount>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                      1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  struct Step {
+    SInt32 tool;
+    SInt32 choose;  // 0: nothing chosen
+    SInt32 shown;   // what the pop-up shows after the choice, and a stroke takes
+    bool opacityOn;
+  };
+  const Step steps[] = {
+      {kToolBrush, 0, dab::kBrushNormal, true},
+      {kToolBrush, dab::kBrushDifference, dab::kBrushDifference, true},
+      {kToolPencil, 0, dab::kBrushNormal, true},
+      {kToolPencil, dab::kBrushMultiply, dab::kBrushMultiply, true},
+      {kToolMagicWand, 0, dab::kBrushMultiply, false},  // kept as it was
+      {kToolMagicWand, dab::kBrushAdd, dab::kBrushAdd, false},
+      {kToolBrush, 0, dab::kBrushDifference, true},
+      {kToolPencil, 0, dab::kBrushMultiply, true},
+      {kToolErase, 0, dab::kBrushNormal, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "tool " << s.tool << " choice " << s.choose);
+    Choose(s.tool);
+    if (s.choose != 0) mode.SetValue(s.choose);
+    EXPECT_EQ(mode.GetValue(), s.shown);
+    EXPECT_EQ(GetBrushMode(), s.shown);
+    EXPECT_TRUE(mode.IsEnabled());
+    EXPECT_EQ(opacity.IsEnabled(), s.opacityOn);
+  }
+  EXPECT_EQ(kept[317 - 301], dab::kBrushDifference);
+  EXPECT_EQ(kept[318 - 301], dab::kBrushMultiply);
+  EXPECT_EQ(kept[304 - 301], 1) << "the wand's pane keeps no mode";
+
+  // A pane whose entry was never set (0), or holds what no item stands for, keeps the pop-up.
+  kept[316 - 301] = 0;
+  kept[308 - 301] = 13;  // a separator
+  Choose(kToolBrush);
+  Choose(kToolBucket);
+  EXPECT_EQ(mode.GetValue(), dab::kBrushDifference);
+  Choose(kToolErase);
+  EXPECT_EQ(mode.GetValue(), dab::kBrushDifference);
+  SetToolOptionSlots(ToolOptionSlots{});
+}

@@ -221,7 +221,10 @@ TEST_F(PrefsTest, DefaultsAreTheStartingSettings) {
   EXPECT_EQ(p.mTool.mData.eraser.brushNumber, 19);
   EXPECT_EQ(p.mTool.mBack.red, 65535);
   EXPECT_EQ(p.mTool.mData.appliedTrackerDefault, 24.0f);
+  // The colour bar reads entries 2 and 4: a fresh file opens both its sections closed.
+  EXPECT_EQ(p.mTool.mData.colorBarSections, (std::array<bool, 5>{false, true, false, true, false}));
   const ToolOptionFields& o = p.mTool.mOptions.mData;
+  EXPECT_EQ(o.brushMode[16], 1);
   EXPECT_EQ(o.brushNumber,
             (std::array<SInt32, 20>{10, 1, 1, 1, 9, 1, 1, 15, 9, 1, 9, 9, 9, 1, 1, 1, 9, 1, 9, 0}));
   EXPECT_EQ(o.opacity[5], 100);
@@ -253,7 +256,9 @@ TEST_F(PrefsTest, EveryPartRoundTripsChangedValues) {
   out.mTool.mData.toolNumber = 7;
   out.mTool.mData.brush.pressureSize = true;
   out.mTool.mFore = RGBColor{1, 2, 3};
+  out.mTool.mData.colorBarSections = {false, true, true, true, false};
   out.mTool.mOptions.mData.brushNumber[4] = 33;
+  out.mTool.mOptions.mData.brushMode[16] = 14;  // the brush's pane in Difference
   out.mTool.mOptions.mData.slots[FindToolOptionSlot("Fr09")] = -12;
   out.mTool.mOptions.mData.slots[FindToolOptionSlot("SCar")] = 1;
   out.mWindowState.mRecords[size_t(WindowSlot::Info)] = WindowStateRecord{-40, 3000, true, true};
@@ -280,6 +285,7 @@ TEST_F(PrefsTest, EveryPartRoundTripsChangedValues) {
   EXPECT_EQ(in.mTool.mData.toolNumber, 7);
   EXPECT_TRUE(in.mTool.mData.brush.pressureSize);
   EXPECT_EQ(in.mTool.mFore.blue, 3);
+  EXPECT_EQ(in.mTool.mData.colorBarSections, out.mTool.mData.colorBarSections);
   EXPECT_EQ(in.mTool.mOptions.mData, out.mTool.mOptions.mData);
   EXPECT_EQ(in.mWindowState.mRecords, out.mWindowState.mRecords);
 }

@@ -1,8 +1,10 @@
 // The colour palette in the real program under Wine, on a desktop of its own, opened from the
-// Windows menu: a swatch picked with a real click, the red slider dragged, the system colour
-// picker from a double click on the foreground swatch; after each, a brush stroke dragged on a
-// clip's canvas must paint in the colour chosen. Each case starts the program afresh and does its
-// palette work before its one stroke. Screenshots: build/colour*.png.
+// Windows menu: its two sections (closed on a fresh start) opened from their title strips, a
+// swatch picked with a real click, the red slider dragged, the system colour picker from a double
+// click on the foreground swatch; after each, a brush stroke dragged on a clip's canvas must paint
+// in the colour chosen. Each case starts the program afresh and does its palette work before its
+// one stroke; the first also folds the picker, quits and starts again: the picker stays folded.
+// Screenshots: build/colour*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -27,9 +29,13 @@ constexpr char kDesktopName[] = "VistrelColorPalette";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 320, kH = 240;
 // The swatch grid inside the palette's content, its scroll bar's arrows and the thumb's place at
-// the top, and the foreground swatch (window coordinates).
-constexpr POINT kGridCorner{-1, 140};
-constexpr POINT kBarUpArrow{222, 147}, kBarDownArrow{222, 240}, kBarThumbAtTop{222, 163};
+// the top, and the foreground swatch (window coordinates, both sections open).
+constexpr POINT kGridCorner{-1, 137};
+constexpr POINT kBarUpArrow{222, 144}, kBarDownArrow{222, 237}, kBarThumbAtTop{222, 160};
+// The title strips, "Color" at the top and "Swatch" under the picker while it is open; the
+// picker's and the swatches' heights.
+constexpr POINT kColorTitle{60, 8};
+constexpr int kPickerHeight = 104, kSwatchesHeight = 109, kStrip = 16;
 constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
 // The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 22
 // in it, the slider at 14, 0 in them, the strip 5 pixels in).
@@ -85,6 +91,10 @@ class ColorPaletteUnderWine : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "colour.cpj",
                                               "shot.vraw", kW, kH, 2, GreyFrame));
+    Start();
+  }
+  // The program started on the project, its clip window forward.
+  void Start() {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\colour.cpj", WorkFolder().c_str());
@@ -98,7 +108,9 @@ class ColorPaletteUnderWine : public ::testing::Test {
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
     FocusCanvas();
   }
-  void TearDown() override {
+  void TearDown() override { Quit(); }
+  // File > Quit, the clip and the project not saved; the preferences are written.
+  void Quit() {
     for (int i = 0; i < 3 && OpenMenuWindow() != nullptr; ++i) Chord({VK_ESCAPE});
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -195,12 +207,35 @@ class ColorPaletteUnderWine : public ::testing::Test {
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", screen)) << name;
   }
 
-  // The palette from the menu, drawn, and the foreground swatch's place on the screen.
-  HWND ShowPalette() {
+  static int ClientHeight(HWND palette) {
+    RECT r{};
+    GetClientRect(palette, &r);
+    return r.bottom - r.top;
+  }
+  // A real click on a title strip, until the palette's height has changed by `by` (the first
+  // click may only bring the palette forward).
+  void ClickTitle(HWND palette, POINT strip, int by) {
+    const int before = ClientHeight(palette);
+    for (int attempt = 0; attempt < 3 && ClientHeight(palette) != before + by; ++attempt) {
+      const POINT at = InPalette(palette, strip);
+      ArriveAt(at);
+      MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+      MouseAt(at, MOUSEEVENTF_LEFTUP);
+      for (int i = 0; i < 30 && ClientHeight(palette) != before + by; ++i) Sleep(100);
+    }
+    EXPECT_EQ(ClientHeight(palette), before + by) << "the strip at " << strip.y;
+    RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+  }
+  // The palette from the menu, both its sections opened from their strips, drawn, and the
+  // foreground swatch's place on the screen. The first case shows the closed palette too.
+  HWND ShowPalette(const char* closedShot = nullptr) {
     HWND palette = OpenPaletteFromMenu();
     if (palette == nullptr) return nullptr;
-    RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(500);
+    EXPECT_EQ(ClientHeight(palette), 2 * kStrip) << "a fresh start shows both sections closed";
+    if (closedShot != nullptr) Shot(closedShot);
+    ClickTitle(palette, kColorTitle, kPickerHeight);
+    ClickTitle(palette, POINT{60, kStrip + kPickerHeight + 8}, kSwatchesHeight);
     mFore = InPalette(palette, kForeSwatchCentre);
     return palette;
   }
@@ -283,11 +318,38 @@ class ColorPaletteUnderWine : public ::testing::Test {
 };
 
 TEST_F(ColorPaletteUnderWine, ASwatchClickedInThePaletteFromTheMenuIsTheBrushesColour) {
-  HWND palette = ShowPalette();
+  HWND palette = ShowPalette("colour-closed");
   ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  Shot("colour-open");
   EXPECT_EQ(ScreenPixel(mFore.x, mFore.y), RGB(0, 0, 0)) << "the foreground starts black";
   const COLORREF swatch = PickSwatch(palette);
   StrokeIn(swatch, 100, "colour");
+
+  // The picker folded: the swatch strip and the grid move up by its height, the palette shrinks;
+  // the grid's swatch under the pointer is the one that was below the picker's place.
+  ClickTitle(palette, kColorTitle, -kPickerHeight);
+  Shot("colour-folded");
+  const POINT cell =
+      InPalette(palette, POINT{kGridCorner.x + 4, kGridCorner.y - kPickerHeight + 4});
+  EXPECT_EQ(ScreenPixel(cell.x, cell.y), RGB(255, 255, 255)) << "the grid's first swatch, white";
+  // Kept after Quit and a new start: the palette comes back with the picker folded.
+  Quit();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  palette =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Color"); }, 10000);
+  if (palette == nullptr) palette = OpenPaletteFromMenu();
+  ASSERT_NE(palette, nullptr) << "no colour palette after the new start";
+  RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);
+  Shot("colour-folded-restarted");
+  EXPECT_EQ(ClientHeight(palette), 2 * kStrip + kSwatchesHeight) << "the picker is folded";
+  EXPECT_EQ(ScreenPixel(cell.x, cell.y), RGB(255, 255, 255)) << "the grid where it was";
+  ClickTitle(palette, kColorTitle, kPickerHeight);
+  mFore = InPalette(palette, kForeSwatchCentre);
+  EXPECT_TRUE(ForeSwatchShows(palette, swatch))
+      << "the picker back with the swatch kept in front, not "
+      << Describe(ScreenPixel(mFore.x, mFore.y));
+  Shot("colour-unfolded-restarted");
 }
 
 TEST_F(ColorPaletteUnderWine, TheRedSliderDraggedToItsEndColoursTheBrush) {

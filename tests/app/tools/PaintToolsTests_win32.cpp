@@ -583,6 +583,9 @@ TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
   UndoToOriginal("second bucket fill");
 }
 
+// The middle of the Tool Options palette's blend-mode pop-up.
+constexpr POINT kModePopup{318 + 49, 50 + 10};
+
 // The Tool Options palette's panes for the same tools, driven with real clicks: the bucket's
 // "Cartoon fill" box and the gradient's "Radial" radio change what the next fill paints.
 class ToolOptionsUnderWine : public FillToolsUnderWine {
@@ -695,12 +698,30 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     if (shift) SendKey(VK_SHIFT, false);
     LeaveMenuMode();
   }
+  // The blend mode chosen from the pop-up's menu with the keys: the menu opens with nothing
+  // marked, and each Up marks the item above, from the last (separators passed over).
+  void ChooseMode(const std::string& item, int upsFromNone) {
+    const auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+    };
+    const POINT at = kModePopup;
+    for (int attempt = 0; attempt < 3 && EditTextAt(at.x, at.y) != item; ++attempt) {
+      ClickWhenThere(InOptions(at.x, at.y));
+      if (WaitFor(menuOpen, 3000) == nullptr) continue;
+      for (int i = 0; i < upsFromNone; ++i) Chord({VK_UP});
+      Chord({VK_RETURN});
+      for (int i = 0; i < 20 && EditTextAt(at.x, at.y) != item; ++i) Sleep(100);
+    }
+    ASSERT_EQ(EditTextAt(at.x, at.y), item) << "the mode pop-up";
+  }
   HWND mOptions = nullptr;
 };
 
 // The bar's panes sit at (2, 64) of the palette: the bucket's "Cartoon fill" at (6, 72) in it,
-// the gradient's "Radial" at (86, 4).
+// the gradient's "Radial" at (86, 4). The Tools palette's swap arrows.
 constexpr int kPaneX = 2, kPaneY = 64;
+constexpr POINT kSwapArrows{18 + 32 + 6, 262 + 2 + 6};
 
 TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   std::string why;
@@ -775,6 +796,41 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
       << "half way above the press";
   EXPECT_LE(ramp[(size_t(from.y) * kW + from.x) * 4], 10) << "at the press";
   UndoToOriginal("radial gradient");
+
+  // The blend-mode pop-up: the brush in "Difference" with white in front inverts the light grey
+  // ground under its dabs (Normal would lay white); the pencil's pane keeps a mode of its own.
+  ClickWhenThere(ScreenPointOf(mTools, kSwapArrows));  // white in front
+  PickTool(1, 3);                                      // the brush
+  for (int i = 0; i < 20 && EditTextAt(kModePopup.x, kModePopup.y) != "Normal"; ++i) Sleep(100);
+  ASSERT_EQ(EditTextAt(kModePopup.x, kModePopup.y), "Normal") << "the brush's mode";
+  ASSERT_NO_FATAL_FAILURE(ChooseMode("Difference", 20 - 14 + 1));
+  ShotOptions("options-mode");
+  PickTool(0, 8);  // the pencil: its pane's own mode
+  for (int i = 0; i < 20 && EditTextAt(kModePopup.x, kModePopup.y) != "Normal"; ++i) Sleep(100);
+  EXPECT_EQ(EditTextAt(kModePopup.x, kModePopup.y), "Normal") << "the pencil's mode";
+  PickTool(1, 3);
+  for (int i = 0; i < 20 && EditTextAt(kModePopup.x, kModePopup.y) != "Difference"; ++i) Sleep(100);
+  ASSERT_EQ(EditTextAt(kModePopup.x, kModePopup.y), "Difference") << "the brush's mode kept";
+  DragRow(40, 240, 200);
+  const Pixels inverted =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(200) * kW + 140) * 4] < 128; });
+  Shot("brush-difference");
+  int full = 0, off = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &inverted[(size_t(y) * kW + x) * 4];
+      const UInt8* o = &mOriginal[(size_t(y) * kW + x) * 4];
+      if (g[0] == o[0] && g[1] == o[1] && g[2] == o[2]) continue;
+      // Under a dab the ground goes from 230 toward 255 - 230 by the dab's coverage, grey.
+      const bool grey = g[0] == g[1] && g[1] == g[2];
+      if (grey && g[0] == 255 - kGround[0]) ++full;
+      if ((!grey || g[0] < 255 - kGround[0] || g[0] > kGround[0]) && off++ == 0)
+        ADD_FAILURE() << "difference stroke at (" << x << ", " << y << "): " << int(g[2]) << " "
+                      << int(g[1]) << " " << int(g[0]);
+    }
+  EXPECT_EQ(off, 0) << "pixels off the difference of white and the ground";
+  EXPECT_GT(full, 150 * 6) << "the stroke's core inverted";
+  UndoToOriginal("difference stroke");
 }
 
 // The tablet: the test's own tablet library beside the program, its pressure rising from the

@@ -23,6 +23,7 @@
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/Tablet.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/QuickDraw.h"
@@ -924,6 +925,46 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
   EXPECT_EQ(PortBytes(mClip->GetFrame(1)), cloned) << "the clone replayed on frame 1";
   CloneBrush::Reset();
   SetToolOptionReader(nullptr);
+  SetPaintColorSource(nullptr);
+}
+
+// A white brush stroke in Difference inverts each pixel under its core once, however many dabs
+// overlap there, live and replayed alike; Normal lays white.
+TEST_F(RecordedStrokeTest, ABrushStrokeInDifferenceBlendsEachPixelOnce) {
+  static PaintColors white{RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, RGBColor{0, 0, 0}};
+  SetPaintColorSource([] { return white; });
+  for (SInt32 m : {dab::kBrushDifference, dab::kBrushNormal}) {
+    SCOPED_TRACE(m);
+    // A round brush of 10 at feather 1 and spacing 1: every pixel of the core under many dabs.
+    LControl mode(SPaneInfo{}, 0, m, 1, 20), size(SPaneInfo{}, 0, 10, 1, 999),
+        feather(SPaneInfo{}, 0, 1, 0, 100), spacing(SPaneInfo{}, 0, 1, 0, 100);
+    SetToolOptionSlots(ToolOptionSlots{nullptr, &size, &mode, &feather, &spacing});
+    ClearRecordedStrokes();
+    PaintPattern(mClip->GetFrame(2), 5);
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(kToolBrush);
+    Drag({Local(10, 20), Local(40, 20)});
+    const std::vector<UInt8> painted = Frame();
+    const size_t rowBytes = size_t(mClip->GetFrame(2)->GetRowBytes());
+    int wrong = 0;
+    for (int x = 14; x <= 36; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t i = 20 * rowBytes + size_t(x) * 4 + size_t(c);
+        const int want = m == dab::kBrushNormal ? 255 : 255 - before[i];
+        if (painted[i] != want && wrong++ == 0)
+          ADD_FAILURE() << "(" << x << ", 20) byte " << c << ": " << int(painted[i]) << " from "
+                        << int(before[i]) << ", not " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(RecordedStrokes().size(), 1u);
+    EXPECT_EQ(RecordedStrokes()[0].brushMode, m);
+    PutBack(before);
+    EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), RecordedStrokes()[0], false, 0,
+                           false, true),
+              0);
+    EXPECT_EQ(Frame(), painted) << "the replay";
+  }
+  SetToolOptionSlots(ToolOptionSlots{});
   SetPaintColorSource(nullptr);
 }
 
