@@ -890,19 +890,19 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   EXPECT_FALSE(showsAt(260, 80, red));
   png("3-key-undone");
 
-  // The project window's keys act on the composition window: X shows the next frame (the keyed
-  // layer 8 pixels on, from 180..219 to 188..227), Z the one before again.
+  // The project window's keys act on the composition window: X shows the next frame, where the
+  // layers' one-frame clips show nothing, Z the first again.
   HWND project = FindChildTitled(mClient, "points.cpj");
   ASSERT_NE(project, nullptr) << "no project window";
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(project), 0);
   Sleep(500);
   Chord({'X'});
-  EXPECT_TRUE(waitNear(224, 30, yellow, true)) << "X in the project window stepped nothing";
-  EXPECT_FALSE(showsAt(182, 30, yellow));
+  EXPECT_TRUE(waitNear(200, 30, yellow, false)) << "X in the project window stepped nothing";
+  EXPECT_FALSE(showsAt(100, 150, blue));
   png("3b-project-key-stepped");
   Chord({'Z'});
-  EXPECT_TRUE(waitNear(182, 30, yellow, true)) << "Z in the project window stepped nothing";
-  EXPECT_FALSE(showsAt(224, 30, yellow));
+  EXPECT_TRUE(waitNear(200, 30, yellow, true)) << "Z in the project window stepped nothing";
+  EXPECT_TRUE(showsAt(100, 150, blue));
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
 
