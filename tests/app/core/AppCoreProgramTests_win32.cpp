@@ -660,7 +660,15 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Copy", false},
               {"Paste", false},
               {"Clear", false},
+              {"Paste Floater Range", false},
+              {"Fill", false},
+              {"Select All", false},
               {"Select None", false},
+              {"Hide Selection", false},
+              {"Invert Selection", false},
+              {"Save Selection", false},
+              {"Load Selection", false},
+              {"Auto Load Selection", false},
               {"Purge All Caches", true}});
   close();
   // The film window's image commands, greyed without one, their submenus too.
