@@ -538,7 +538,8 @@ class TimelineUnderWine : public ::testing::Test {
   // A click with Shift held. The pointer goes there first and the button follows without a
   // move: under Wine a pointer move takes the modifier keys from the X server, which never saw
   // the Shift sent here.
-  void ShiftClickAt(int x, int y) {
+  void ShiftClickAt(int x, int y) { ClickWithKeyAt(VK_SHIFT, x, y); }
+  void ClickWithKeyAt(WORD key, int x, int y) {
     const POINT p = Screen(x, y);
     MoveMouse(p.x, p.y);
     WaitFor(
@@ -549,7 +550,7 @@ class TimelineUnderWine : public ::testing::Test {
         },
         3000);
     Sleep(300);
-    SendKey(VK_SHIFT, true);
+    SendKey(key, true);
     Sleep(200);
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -559,7 +560,7 @@ class TimelineUnderWine : public ::testing::Test {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(300);
-    SendKey(VK_SHIFT, false);
+    SendKey(key, false);
     Sleep(300);
   }
   void Shot(const std::string& name) {
@@ -714,6 +715,25 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   // Opacity (9), Plate (10).
   EXPECT_FALSE(KeyShown(9, now));
   ClickAt(kNavigator, Middle(9));
+  EXPECT_TRUE(KeyShown(9, now));
+
+  // The rotation's stopwatch clicked with Ctrl: animated, with a key at the current time (the
+  // keyed opacity's stopwatch is on already); Ctrl+Z turns it off again, the key gone.
+  const int watch = TimelineWindow::RowIndent(3);
+  const auto watchOn = [&](int row) {
+    return At(watch + 2, Middle(row)) == TimelineWindow::kStopwatchOnColor;
+  };
+  EXPECT_TRUE(watchOn(9));
+  EXPECT_FALSE(watchOn(7));
+  ClickWithKeyAt(VK_CONTROL, watch + TimelineWindow::kStopwatchSize / 2, Middle(7));
+  EXPECT_TRUE(watchOn(7));
+  EXPECT_TRUE(KeyShown(7, now));
+  Shot("timeline-stopwatch.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(800);
+  EXPECT_FALSE(watchOn(7));
+  EXPECT_FALSE(KeyShown(7, now));
   EXPECT_TRUE(KeyShown(9, now));
 
   // Select the key, copy it, paste it onto the plate at a later time.
