@@ -538,8 +538,7 @@ class TimelineUnderWine : public ::testing::Test {
   // A click with Shift held. The pointer goes there first and the button follows without a
   // move: under Wine a pointer move takes the modifier keys from the X server, which never saw
   // the Shift sent here.
-  void ShiftClickAt(int x, int y) { ClickWithKeyAt(VK_SHIFT, x, y); }
-  void ClickWithKeyAt(WORD key, int x, int y) {
+  void ShiftClickAt(int x, int y) {
     const POINT p = Screen(x, y);
     MoveMouse(p.x, p.y);
     WaitFor(
@@ -550,7 +549,7 @@ class TimelineUnderWine : public ::testing::Test {
         },
         3000);
     Sleep(300);
-    SendKey(key, true);
+    SendKey(VK_SHIFT, true);
     Sleep(200);
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -560,7 +559,25 @@ class TimelineUnderWine : public ::testing::Test {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(300);
-    SendKey(key, false);
+    SendKey(VK_SHIFT, false);
+    Sleep(300);
+  }
+  // A click with Ctrl held: the pointer arrives first (a press where the program last saw the
+  // pointer would land on the previous click's place), then the key, then the button without a
+  // move, as for Shift.
+  void CtrlClickAt(int x, int y) {
+    ArriveAt(Screen(x, y));
+    SendKey(VK_CONTROL, true);
+    Sleep(200);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(150);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    SendKey(VK_CONTROL, false);
     Sleep(300);
   }
   void Shot(const std::string& name) {
@@ -725,9 +742,10 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   };
   EXPECT_TRUE(watchOn(9));
   EXPECT_FALSE(watchOn(7));
-  ClickWithKeyAt(VK_CONTROL, watch + TimelineWindow::kStopwatchSize / 2, Middle(7));
+  CtrlClickAt(watch + TimelineWindow::kStopwatchSize / 2, Middle(7));
   EXPECT_TRUE(watchOn(7));
   EXPECT_TRUE(KeyShown(7, now));
+  EXPECT_TRUE(KeyShown(9, now));
   Shot("timeline-stopwatch.png");
   SetForegroundWindow(mTimeline);
   Chord({VK_CONTROL, 'Z'});
