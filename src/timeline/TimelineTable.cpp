@@ -724,6 +724,60 @@ std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
   return action;
 }
 
+namespace {
+
+// Animation on or off inside an open state change. Off takes the value of t as the static
+// value first, so the picture at the current time stays as it was.
+void SetAnimated(KeyframedParameter& parameter, bool on, const Time& t, bool addKey) {
+  if (on == parameter.IsKeyframingEnabled()) return;
+  std::unique_ptr<ParameterValue> value = parameter.GetValueAt(t).Clone();
+  if (on) {
+    parameter.SetKeyframingEnabled(true);
+    if (addKey) parameter.AddKeyframe(*value, t);
+    return;
+  }
+  if (parameter.GetKeyframeCount() > 0) parameter.DeleteAllKeyframes();
+  parameter.SetKeyframingEnabled(false);
+  parameter.SetValue(*value, t);
+}
+
+}  // namespace
+
+std::unique_ptr<UndoAction> CParameterItem::ToggleStopwatch(bool addKey, bool wholeNode) {
+  const Time t = EditTime(*GetTimeline(), mParameter);
+  const bool on = !IsAnimated();
+  if (!wholeNode) {
+    auto action = std::make_unique<ParameterStateChangeAction>(mParameter);
+    SetAnimated(mParameter, on, t, addKey);
+    return action;
+  }
+  auto* owner = dynamic_cast<CompNode*>(mParameter.GetOwner());
+  if (owner == nullptr)
+    ThrowLException(kNilPointerError, "stopwatch: parameter \"{}\" has no owner node", GetName());
+  // A layer's geometry and combine parameters share one Properties group: they go together.
+  std::vector<CompNode*> nodes{owner};
+  CompLayer& layer = mLayerRow.GetLayer();
+  if (owner == &layer.GetGeometryNode()) nodes.push_back(&layer.GetCombineNode());
+  if (owner == &layer.GetCombineNode()) nodes.push_back(&layer.GetGeometryNode());
+  std::vector<KeyframedParameter*> parameters;
+  for (CompNode* node : nodes)
+    for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
+      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i)))
+        parameters.push_back(p);
+  auto action = std::make_unique<MultiParameterStateChangeAction>(parameters);
+  for (KeyframedParameter* p : parameters)
+    SetAnimated(*p, on, EditTime(*GetTimeline(), *p), addKey);
+  return action;
+}
+
+std::unique_ptr<UndoAction> CStopwatchDrag::Reach(CParameterItem* row) {
+  if (row == nullptr || !row->IsActive()) return nullptr;
+  const ObjectID id = row->GetParameter().GetObjectID();
+  if (std::find(mTurned.begin(), mTurned.end(), id) != mTurned.end()) return nullptr;
+  mTurned.push_back(id);
+  return row->ToggleStopwatch(mAddKey, mWholeNode);
+}
+
 std::unique_ptr<UndoAction> CParameterItem::CommitValueText(const std::string& text) {
   if (const auto* whole =
           dynamic_cast<const IntegerSliderUIAttributes*>(mParameter.GetUIAttributes())) {

@@ -327,6 +327,15 @@ class CParameterItem : public CLayerTimelineItem {
   // the value the parameter has then (keyframing is switched on first). The edit is made; the
   // action to post comes back.
   std::unique_ptr<UndoAction> ToggleKeyframeAtCurrentTime();
+  // The stopwatch: on while the parameter is animated (keyframing on).
+  bool IsAnimated() const { return mParameter.IsKeyframingEnabled(); }
+  // The stopwatch clicked: animation turned over as one undo step. Turning it off keeps the
+  // value of the current time as the parameter's only value and deletes the keys; turning it on
+  // with `addKey` (Ctrl) puts a key of the current value at the current time. With `wholeNode`
+  // (Alt) every parameter of the row's node (a layer's geometry and combine nodes count as one)
+  // goes to the opposite of this row's state. 'nilP' with `wholeNode` for a parameter without an
+  // owner node. The edit is made; the action to post comes back.
+  std::unique_ptr<UndoAction> ToggleStopwatch(bool addKey, bool wholeNode);
   // The navigator's arrows: whether a key lies before or after the current time, and the
   // current time moved to the nearest such key; false, nothing moved, without one.
   bool HasKeyframeBefore() const;
@@ -392,6 +401,20 @@ class CParameterItem : public CLayerTimelineItem {
   bool mDragging = false;
   SInt16 mAnchor = 0, mDragTo = 0;
   SInt32 mMinFrames = 0, mMaxFrames = 0;
+};
+
+// One press dragged over several stopwatches: each parameter's turns over once, the first
+// time the pointer reaches it, as a click on it would (its own undo step); going back over a
+// stopwatch already turned leaves it. Kept by parameter id: posting may rebuild the rows.
+class CStopwatchDrag {
+ public:
+  CStopwatchDrag(bool addKey, bool wholeNode) : mAddKey(addKey), mWholeNode(wholeNode) {}
+  // The action to post, null for a row already turned (or no row).
+  std::unique_ptr<UndoAction> Reach(CParameterItem* row);
+
+ private:
+  bool mAddKey, mWholeNode;
+  std::vector<ObjectID> mTurned;
 };
 
 class CLayerTimelineTable : public CRowTable, public CRangeIndicator {

@@ -98,6 +98,25 @@ bool IsGroupRow(const CRowItem& row) {
 
 bool IsPointRow(const CParameterItem& row) { return row.GetControlKind() == kPointControl; }
 
+// A stopwatch: a round face with its crown and hand; filled while on.
+void Stopwatch(HDC dc, int left, int top, bool on, bool enabled) {
+  const int size = TimelineWindow::kStopwatchSize;
+  const COLORREF ink = enabled ? RGB(40, 40, 40) : RGB(0x99, 0x99, 0x99);
+  HPEN pen = CreatePen(PS_SOLID, 1, ink);
+  HBRUSH brush = CreateSolidBrush(on ? TimelineWindow::kStopwatchOnColor : RGB(255, 255, 255));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  Ellipse(dc, left, top + 1, left + size, top + size + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  const int c = left + size / 2, m = top + 1 + size / 2;
+  Fill(dc, c - 1, top - 1, c + 2, top, ink);
+  Fill(dc, c, m - 3, c + 1, m + 1, ink);
+  Fill(dc, c, m, c + 3, m + 1, ink);
+}
+
 void Box(HDC dc, int left, int top, int size, bool checked, bool enabled) {
   const COLORREF frame = enabled ? RGB(60, 60, 60) : RGB(150, 150, 150);
   Fill(dc, left, top, left + size, top + size, frame);
@@ -160,6 +179,11 @@ class TimelineWindow::Impl {
   // Where a parameter row's value control lies: the field, popup or swatch at the outline's right
   // end; a checkbox row's box at the left.
   RECT ValueRect(const CParameterItem& row) const;
+  // The stopwatch's box, before the row's name (a checkbox row's box).
+  RECT StopwatchRect(const CParameterItem& row) const;
+  // A press on a stopwatch: it turns over, and so does every other the pointer reaches before
+  // the button goes up.
+  void DragStopwatches(CParameterItem& row);
   // A press on a parameter row's own control (box, popup, swatch); false when it lies elsewhere.
   bool PressValueControl(CParameterItem& row, int x, int y);
   // Typing a value: a field over the row's value, its text committed with Return.
@@ -630,6 +654,10 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     const SInt32 control = parameterRow ? parameterRow->GetControlKind() : -1;
     const bool active = parameterRow == nullptr || parameterRow->IsActive();
     const COLORREF ink = active ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77);
+    if (parameterRow != nullptr) {
+      const RECT watch = StopwatchRect(*parameterRow);
+      Stopwatch(dc, watch.left, watch.top, parameterRow->IsAnimated(), active);
+    }
     if (control == kCheckboxControl) {
       const RECT box = ValueRect(*parameterRow);
       Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
@@ -1338,6 +1366,11 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     auto* parameter = static_cast<CParameterItem*>(item);
     // A switched-off effect's parameters wait until it is on again.
     if (!parameter->IsActive()) return;
+    const RECT watch = StopwatchRect(*parameter);
+    if (x >= watch.left && x < watch.right + 1) {
+      DragStopwatches(*parameter);
+      return;
+    }
     if (x < outline && PressValueControl(*parameter, x, y)) return;
   }
   if (item->GetKind() == CLayerItem::kKind) {
@@ -1530,6 +1563,30 @@ RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
     default:
       return RECT{right - kValueWidth, top, right, top + kRowHeight};
   }
+}
+
+RECT TimelineWindow::Impl::StopwatchRect(const CParameterItem& row) const {
+  const int left = TimelineWindow::RowIndent(row.GetLevel());
+  const int top = RowTop(row.GetRow()) + (kRowHeight - 1 - TimelineWindow::kStopwatchSize) / 2;
+  return RECT{left, top, left + TimelineWindow::kStopwatchSize,
+              top + TimelineWindow::kStopwatchSize};
+}
+
+void TimelineWindow::Impl::DragStopwatches(CParameterItem& row) {
+  CStopwatchDrag drag((GetKeyState(VK_CONTROL) & 0x8000) != 0,
+                      (GetKeyState(VK_MENU) & 0x8000) != 0);
+  Post(drag.Reach(&row));
+  // Posting may have rebuilt the rows: each point looks its row up again.
+  TrackPoint([&](int x, int y) {
+    if (y < kRulerHeight) return;
+    auto* item =
+        static_cast<CLayerTimelineItem*>(mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
+    if (item == nullptr || item->GetKind() != CParameterItem::kKind) return;
+    auto* reached = static_cast<CParameterItem*>(item);
+    const RECT watch = StopwatchRect(*reached);
+    if (x >= watch.left && x < watch.right + 1) Post(drag.Reach(reached));
+  });
+  Redraw();
 }
 
 bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) {

@@ -54,6 +54,9 @@ class TimelineWindow {
   // row has its switch first (CEffectItem::kSwitchInset on) and its triangle this far in.
   static constexpr int RowIndent(int level) { return 4 + (level - 1) * kIndentStep; }
   static constexpr int kEffectTriangleOffset = 20;
+  // A parameter row's stopwatch lies where a triangle would: kStopwatchSize pixels square at
+  // its indent, centred in the row.
+  static constexpr int kStopwatchSize = 11;
   // The value controls at the outline's right end (kValueMargin from its edge): a field or a
   // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
   static constexpr int kValueWidth = 84, kValueMargin = 6;
@@ -69,6 +72,8 @@ class TimelineWindow {
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
   static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
+  // A stopwatch's face while its parameter is animated.
+  static constexpr COLORREF kStopwatchOnColor = RGB(230, 120, 30);
   // The strip's switches while on: an override's bar, a big switch's face; the span slider's bar.
   static constexpr COLORREF kOverrideOnColor = RGB(230, 160, 30);
   static constexpr COLORREF kSwitchOnColor = RGB(250, 215, 120);

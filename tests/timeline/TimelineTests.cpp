@@ -454,6 +454,101 @@ TEST_F(Timeline, TheNavigatorAddsAndRemovesTheKeyAtTheCurrentTime) {
   EXPECT_FALSE(opacity.IsKeyframingEnabled());
 }
 
+TEST_F(Timeline, TheStopwatchTurnsAnimationOverAsOneUndoStep) {
+  CParameterItem& row = ParameterRow("B", "Opacity");
+  KeyframedParameter& opacity = row.GetParameter();
+  opacity.SetValue(FixedParameterValue(40000), Frames(0));
+  table->SetCurrentFrame(21);  // 20 frames in
+  auto value = [&](SInt64 frame) {
+    return static_cast<const LongParameterValue&>(opacity.GetValueAt(Frames(frame))).GetValue();
+  };
+
+  // A plain click: animated, no key yet.
+  Post(row.ToggleStopwatch(false, false));
+  EXPECT_TRUE(row.IsAnimated());
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  Undo();
+  EXPECT_FALSE(row.IsAnimated());
+  undo.Redo();
+  EXPECT_TRUE(row.IsAnimated());
+  Undo();
+
+  // Ctrl: the key of the current value at the current time comes with it, in the same step.
+  Post(row.ToggleStopwatch(true, false));
+  EXPECT_TRUE(row.IsAnimated());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{20}));
+  EXPECT_EQ(value(20), 40000);
+  Undo();
+  EXPECT_FALSE(row.IsAnimated());
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+
+  // Off: the keys go and the value of the current time stays, everywhere.
+  Key(opacity, 10, false);
+  opacity.SetValue(FixedParameterValue(20000), Frames(30));
+  table->SetCurrentFrame(31);
+  const SInt32 atNow = value(30);
+  Post(row.ToggleStopwatch(true, false));  // Ctrl adds nothing when turning off
+  EXPECT_FALSE(row.IsAnimated());
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  EXPECT_EQ(value(0), atNow);
+  EXPECT_EQ(value(30), atNow);
+  Undo();
+  EXPECT_TRUE(row.IsAnimated());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{10, 30}));
+  EXPECT_EQ(value(10), 40000);
+  EXPECT_EQ(value(30), 20000);
+  undo.Redo();
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  EXPECT_EQ(value(10), atNow);
+}
+
+TEST_F(Timeline, AltOnTheStopwatchTurnsEveryPropertyOfTheLayerToTheOppositeOfItsOwn) {
+  CParameterItem& row = ParameterRow("B", "Opacity");
+  CompLayer& layer = row.GetLayerRow().GetLayer();
+  KeyframedParameter& scale = layer.GetGeometryNode().GetScaleParameter();
+  Key(Position("B"), 5, false);  // already animated: stays so
+  Post(row.ToggleStopwatch(false, true));
+  for (CompNode* node :
+       std::initializer_list<CompNode*>{&layer.GetGeometryNode(), &layer.GetCombineNode()})
+    for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
+      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i)))
+        EXPECT_TRUE(p->IsKeyframingEnabled()) << i;
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{5}));
+  EXPECT_FALSE(Opacity("A").IsKeyframingEnabled());  // another layer's
+  Undo();
+  EXPECT_FALSE(scale.IsKeyframingEnabled());
+  EXPECT_FALSE(Opacity("B").IsKeyframingEnabled());
+  EXPECT_TRUE(Position("B").IsKeyframingEnabled());
+
+  // Off from an animated row: all of them off, the keys gone; one undo brings them back.
+  Post(ParameterRow("B", "Position").ToggleStopwatch(false, true));
+  EXPECT_FALSE(Position("B").IsKeyframingEnabled());
+  EXPECT_TRUE(Position("B").GetKeyframes().empty());
+  Undo();
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{5}));
+}
+
+TEST_F(Timeline, ADragOverStopwatchesTurnsEachOverOnce) {
+  CParameterItem& opacity = ParameterRow("B", "Opacity");
+  CParameterItem& position = ParameterRow("B", "Position");
+  Key(Position("B"), 5, false);
+  CStopwatchDrag drag(false, false);
+  Post(drag.Reach(&opacity));
+  EXPECT_TRUE(Opacity("B").IsKeyframingEnabled());
+  Post(drag.Reach(&position));
+  EXPECT_FALSE(Position("B").IsKeyframingEnabled());
+  // Back over both: nothing more.
+  EXPECT_EQ(drag.Reach(&ParameterRow("B", "Position")), nullptr);
+  EXPECT_EQ(drag.Reach(&ParameterRow("B", "Opacity")), nullptr);
+  EXPECT_EQ(drag.Reach(nullptr), nullptr);
+  // Each row its own step.
+  Undo();
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{5}));
+  EXPECT_TRUE(Opacity("B").IsKeyframingEnabled());
+  Undo();
+  EXPECT_FALSE(Opacity("B").IsKeyframingEnabled());
+}
+
 TEST_F(Timeline, DraggedKeysMoveTogetherWithinTheSpanUndoably) {
   CParameterItem& row = ParameterRow("B", "Opacity");
   KeyframedParameter& opacity = row.GetParameter();

@@ -562,6 +562,24 @@ class TimelineUnderWine : public ::testing::Test {
     SendKey(VK_SHIFT, false);
     Sleep(300);
   }
+  // A click with Ctrl held: the pointer arrives first (a press where the program last saw the
+  // pointer would land on the previous click's place), then the key, then the button without a
+  // move, as for Shift.
+  void CtrlClickAt(int x, int y) {
+    ArriveAt(Screen(x, y));
+    SendKey(VK_CONTROL, true);
+    Sleep(200);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(150);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    SendKey(VK_CONTROL, false);
+    Sleep(300);
+  }
   void Shot(const std::string& name) {
     RedrawWindow(mTimeline, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     Sleep(400);
@@ -714,6 +732,26 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   // Opacity (9), Plate (10).
   EXPECT_FALSE(KeyShown(9, now));
   ClickAt(kNavigator, Middle(9));
+  EXPECT_TRUE(KeyShown(9, now));
+
+  // The rotation's stopwatch clicked with Ctrl: animated, with a key at the current time (the
+  // keyed opacity's stopwatch is on already); Ctrl+Z turns it off again, the key gone.
+  const int watch = TimelineWindow::RowIndent(3);
+  const auto watchOn = [&](int row) {
+    return At(watch + 2, Middle(row)) == TimelineWindow::kStopwatchOnColor;
+  };
+  EXPECT_TRUE(watchOn(9));
+  EXPECT_FALSE(watchOn(7));
+  CtrlClickAt(watch + TimelineWindow::kStopwatchSize / 2, Middle(7));
+  EXPECT_TRUE(watchOn(7));
+  EXPECT_TRUE(KeyShown(7, now));
+  EXPECT_TRUE(KeyShown(9, now));
+  Shot("timeline-stopwatch.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(800);
+  EXPECT_FALSE(watchOn(7));
+  EXPECT_FALSE(KeyShown(7, now));
   EXPECT_TRUE(KeyShown(9, now));
 
   // Select the key, copy it, paste it onto the plate at a later time.
