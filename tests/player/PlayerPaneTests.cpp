@@ -221,6 +221,10 @@ TEST_F(PlayerPaneTest, ClosingTheWindowDuringPlayEndsThePlay) {
 TEST_F(PlayerPaneTest, ANearlyFullDiskStopsThePlayAfterItsFrameWithoutAMessage) {
   int checks = 0;
   gDiskState = [&] { return ++checks == 1 ? SInt32(kDiskStateScratchFull) : kDiskStateFine; };
+  int drains = 0;
+  gOnDrain = [&] {
+    if (++drains == 20) Send(msg_PlayerStop);  // a loop the disk did not stop
+  };
   Send(msg_PlayerPlayForward, 0);
   EXPECT_EQ(gShown, (std::vector<SInt32>{1}));
   EXPECT_EQ(checks, 1);
