@@ -214,6 +214,7 @@ TEST_F(PlayerPaneTest, ClosingTheWindowDuringPlayEndsThePlay) {
   EXPECT_FALSE(PlayerPane::IsPlaying());
   EXPECT_EQ(mPlayer->GetClipView(), nullptr);
   EXPECT_EQ(Pane(504)->GetValue(), 1);
+  EXPECT_TRUE(mBoxes.shown.empty()) << "a closed window is no failure: " << mBoxes.shown.front();
 }
 
 // A nearly full cache disk stops the play after the frame it was found on; the disk check's own
