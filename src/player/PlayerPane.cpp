@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "app/base/ErrorPolicy.h"
 #include "clip/Clip.h"
+#include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
@@ -345,8 +347,14 @@ void PlayerPane::TogglePlayback(bool inOut) {
 void PlayerPane::Play(UInt32 flags) {
   if (mView == nullptr) return;
   mPlayView = mView;
+  mPlayReported = false;
   try {
     mLoop.Play(flags);
+  } catch (const LException&) {
+    mPlayView = nullptr;
+    // Told once: the handlers above say nothing more of a failure already reported.
+    if (mPlayReported) ThrowLException(kVistrelAlreadyReported);
+    throw;
   } catch (...) {
     mPlayView = nullptr;
     throw;
@@ -464,12 +472,12 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
     case msg_TimeBarEndDrag: {
       const auto* range = static_cast<const TimeLinerRange*>(ioParam);
       if (range->pane == kLoadBar) {
-        ShowNumber(Pane(kLiveFirst), RangeCaptionNumber(range->first));
-        ShowNumber(Pane(kLiveLast), RangeCaptionNumber(range->last));
+        ShowRangeCaption(kLiveFirst, range->first);
+        ShowRangeCaption(kLiveLast, range->last);
         break;
       }
-      ShowNumber(Pane(kInCaption), RangeCaptionNumber(range->first));
-      ShowNumber(Pane(kOutCaption), RangeCaptionNumber(range->last));
+      ShowRangeCaption(kInCaption, range->first);
+      ShowRangeCaption(kOutCaption, range->last);
       break;
     }
     case msg_TimeBarStartUp:
@@ -619,6 +627,20 @@ void PlayerPane::UpdateLoadBar() {
   bar->DrawNow();
 }
 
+void PlayerPane::ShowRangeCaption(PaneIDT id, SInt32 frame) {
+  LPane* caption = Pane(id);
+  if (caption == nullptr) return;
+  ShowNumber(caption, RangeCaptionNumber(frame));
+  if (gServices.setHint == nullptr) return;
+  // Four digits fit: the hint carries the whole number.
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", int(frame));
+  Str255 hint;
+  hint[0] = UInt8(std::strlen(text));
+  std::memcpy(hint + 1, text, hint[0]);
+  gServices.setHint(*caption, hint);
+}
+
 void PlayerPane::UpdateClipInfo() {
   auto* slider = dynamic_cast<CPlaySlider*>(Pane(kSlider));
   SInt32 first = 0, last = 0;
@@ -636,12 +658,12 @@ void PlayerPane::UpdateClipInfo() {
     slider->SetMinMax(0, last - first);
     slider->StartBroadcasting();
   }
-  ShowNumber(Pane(kClipFirst), RangeCaptionNumber(first));
-  ShowNumber(Pane(kClipLast), RangeCaptionNumber(last));
+  ShowRangeCaption(kClipFirst, first);
+  ShowRangeCaption(kClipLast, last);
   const PlaybackRange live =
       mView != nullptr ? RangeOf(mView->GetClip().GetLoadRange()) : PlaybackRange{};
-  ShowNumber(Pane(kLiveFirst), RangeCaptionNumber(live.IsEmpty() ? 0 : live.first));
-  ShowNumber(Pane(kLiveLast), RangeCaptionNumber(live.IsEmpty() ? 0 : live.last));
+  ShowRangeCaption(kLiveFirst, live.IsEmpty() ? 0 : live.first);
+  ShowRangeCaption(kLiveLast, live.IsEmpty() ? 0 : live.last);
   UpdateLoadBar();
 }
 
@@ -658,8 +680,8 @@ void PlayerPane::UpdateInOutInfo() {
   }
   if (auto* markers = dynamic_cast<InOutMarkers*>(Pane(kInOutBar)))
     markers->SetFrames(first, last, in, out);
-  ShowNumber(Pane(kInCaption), RangeCaptionNumber(in));
-  ShowNumber(Pane(kOutCaption), RangeCaptionNumber(out));
+  ShowRangeCaption(kInCaption, in);
+  ShowRangeCaption(kOutCaption, out);
 }
 
 void PlayerPane::UpdateCurrentFrame() {
@@ -759,8 +781,25 @@ void PlayerPane::DisplayFrame(SInt32 frame, bool redraw) {
 
 void PlayerPane::ShowFrameOnce(SInt32 frame) { PlayView().ShowFrame(frame, 0); }
 
+void PlayerPane::UpdateChannelIndicator() {
+  if (mPlayView != nullptr) mPlayView->UpdateChannelIndicator();
+}
+
 void PlayerPane::DrainMessages() {
   if (gServices.drainMessages) gServices.drainMessages();
+}
+
+bool PlayerPane::DiskSpaceLow() {
+  // The check warns by itself once (the idle task's warning): the play only stops.
+  const SInt32 state = gServices.diskState ? gServices.diskState() : CacheFile::CheckDiskSpace();
+  return state != kDiskStateFine;
+}
+
+void PlayerPane::ReportError(SInt32 code) {
+  // Called while the loop handles the failure, so its words come with it.
+  if (!ReportCaughtException(FailureHandler::Command))
+    ReportExceptionCode(code, FailureHandler::Command);
+  mPlayReported = true;
 }
 
 bool PlayerPane::IsSpaceKeyDown() { return gServices.spaceKeyDown && gServices.spaceKeyDown(); }

@@ -54,6 +54,11 @@ struct PlayerServices {
   bool (*spaceKeyDown)() = nullptr;
   // Told of every frame playback has shown, with the clock's time; a test switch sets it.
   void (*frameShown)(SInt32 frame, UInt32 milliseconds) = nullptr;
+  // The cache disks' state (0 fine, 1 scratch, 2 DurudIvoze nearly full); unset: the frame
+  // caches' own check.
+  SInt32 (*diskState)() = nullptr;
+  // Gives the pane the one hint with the text, in place of any it had; unset: no hints.
+  void (*setHint)(LPane& pane, ConstStr255Param text) = nullptr;
 };
 void SetPlayerServices(const PlayerServices& services);
 
@@ -159,6 +164,8 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void LoadIntoRAM();
   // The 'Load' bar's map, limit, limits and range from the clip (cleared without one).
   void UpdateLoadBar();
+  // A range caption: four digits at most, the whole number in its hint.
+  void ShowRangeCaption(PaneIDT id, SInt32 frame);
 
   // PlaybackHost over the current clip view.
   UInt32 Milliseconds() override;
@@ -179,19 +186,20 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   UInt32 FrameVersion(SInt32 frame) override;
   void DisplayFrame(SInt32 frame, bool redraw) override;
   void ShowFrameOnce(SInt32 frame) override;
-  void UpdateChannelIndicator() override {}
+  void UpdateChannelIndicator() override;
   void DrainMessages() override;
-  bool DiskSpaceLow() override { return false; }
+  bool DiskSpaceLow() override;
   bool IsSpaceKeyDown() override;
   void EnableStepButtons(bool enabled) override;
   void SetDirectionButtons(bool forward, bool backward) override;
   void ShowTrueRate(double framesPerSecond) override;
-  void ReportError(SInt32) override {}
+  void ReportError(SInt32 code) override;
 
   ClipView& PlayView() const;  // 'nilP' once the played view went
 
   ClipView* mView = nullptr;
   ClipView* mPlayView = nullptr;  // the view a running play shows; null when it went
+  bool mPlayReported = false;     // the failure that ended the play has been told
   PlaybackLoop mLoop;
   UInt32 mLoopMode = kPlayLoop;
   double mVariableRate = 30.0;

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "clip/cache/CacheFile.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/NodeGraph.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/StLockPxls.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -26,6 +29,7 @@
 #include "ui/UIClasses.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/comp/CompView.h"
 
@@ -36,6 +40,11 @@ UInt32 gClock = 0;
 std::vector<SInt32> gShown;
 // Called from the message drain during play: what a click on the palette would send.
 std::function<void()> gOnDrain;
+// The cache disks' state the play reads after each frame, and a frame whose showing fails.
+std::function<SInt32()> gDiskState;
+SInt32 gFailingFrame = -1;
+// The hints the player gave its captions, by pane.
+std::map<PaneIDT, std::string> gHints;
 
 LPane* MakeWindow(const SViewRecord& r, const SViewContext& c) {
   return new LWindow(URegistrar::WindowInfoOf(r), c.superCommander);
@@ -69,13 +78,24 @@ class PlayerPaneTest : public ClipTest {
     gClock = 0;
     gShown.clear();
     gOnDrain = nullptr;
+    gDiskState = nullptr;
+    gFailingFrame = -1;
+    gHints.clear();
     PlayerServices services;
     services.milliseconds = [] { return ++gClock; };
     services.drainMessages = [] {
       if (gOnDrain) gOnDrain();
     };
-    services.frameShown = [](SInt32 frame, UInt32) { gShown.push_back(frame); };
+    services.frameShown = [](SInt32 frame, UInt32) {
+      if (frame == gFailingFrame) ThrowLException(memFullErr, "test: frame unreadable");
+      gShown.push_back(frame);
+    };
+    services.diskState = [] { return gDiskState ? gDiskState() : SInt32(kDiskStateFine); };
+    services.setHint = [](LPane& pane, ConstStr255Param text) {
+      gHints[pane.GetPaneID()] = std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    };
     SetPlayerServices(services);
+    SetMessageBoxService(&mBoxes);
     mClip = std::make_unique<Clip>("shot", Rect{0, 0, 12, 16}, ClipFrameRange{false, 1, 8},
                                    kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                    false, false, 1.0, false);
@@ -90,6 +110,7 @@ class PlayerPaneTest : public ClipTest {
     delete mDoc;
     mClip.reset();
     SetPlayerServices(PlayerServices{});
+    SetMessageBoxService(nullptr);
     ClipTest::TearDown();
   }
   ClipView& View() { return *mDoc->GetView(); }
@@ -100,6 +121,7 @@ class PlayerPaneTest : public ClipTest {
   ClipDoc* mDoc = nullptr;
   std::unique_ptr<LWindow> mPalette;
   PlayerPane* mPlayer = nullptr;
+  RecordingBoxes mBoxes;
 };
 
 TEST_F(PlayerPaneTest, FollowsTheFrontViewAndMovesItsFrameByEachControl) {
@@ -192,6 +214,99 @@ TEST_F(PlayerPaneTest, ClosingTheWindowDuringPlayEndsThePlay) {
   EXPECT_FALSE(PlayerPane::IsPlaying());
   EXPECT_EQ(mPlayer->GetClipView(), nullptr);
   EXPECT_EQ(Pane(504)->GetValue(), 1);
+  EXPECT_TRUE(mBoxes.shown.empty()) << "a closed window is no failure: " << mBoxes.shown.front();
+}
+
+// A nearly full cache disk stops the play after the frame it was found on; the disk check's own
+// idle warning is the only message, so the play adds none.
+TEST_F(PlayerPaneTest, ANearlyFullDiskStopsThePlayAfterItsFrameWithoutAMessage) {
+  int checks = 0;
+  gDiskState = [&] { return ++checks == 1 ? SInt32(kDiskStateScratchFull) : kDiskStateFine; };
+  int drains = 0;
+  gOnDrain = [&] {
+    if (++drains == 20) Send(msg_PlayerStop);  // a loop the disk did not stop
+  };
+  Send(msg_PlayerPlayForward, 0);
+  EXPECT_EQ(gShown, (std::vector<SInt32>{1}));
+  EXPECT_EQ(checks, 1);
+  EXPECT_FALSE(PlayerPane::IsPlaying());
+  EXPECT_EQ(Pane(504)->GetValue(), 1);
+  EXPECT_EQ(Pane(516)->GetValue(), 0);
+  for (PaneIDT id : {501, 503, 505, 517}) EXPECT_TRUE(Pane(id)->IsEnabled()) << id;
+  EXPECT_TRUE(mBoxes.shown.empty()) << mBoxes.shown.front();
+}
+
+// A frame that fails during the play ends it cleanly: the transport back, the last good frame
+// shown, the failure told once and passed on as already told.
+TEST_F(PlayerPaneTest, AFailingFrameEndsThePlayWithOneReportAndTheStopState) {
+  gFailingFrame = 3;
+  const Thrown thrown = ThrownError([&] { Send(msg_PlayerPlayForward, 0); });
+  EXPECT_EQ(thrown.code, kVistrelAlreadyReported);
+  EXPECT_EQ(gShown, (std::vector<SInt32>{1, 2}));
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_NE(mBoxes.shown[0].find("memory"), std::string::npos) << mBoxes.shown[0];
+  EXPECT_FALSE(PlayerPane::IsPlaying());
+  EXPECT_EQ(Pane(504)->GetValue(), 1);
+  EXPECT_EQ(Pane(516)->GetValue(), 0);
+  for (PaneIDT id : {501, 503, 505, 517}) EXPECT_TRUE(Pane(id)->IsEnabled()) << id;
+  EXPECT_EQ(View().GetCurrentFrame(), 2);
+  EXPECT_EQ(Text(Pane(601)), "2");
+
+  // The next play runs again.
+  gFailingFrame = -1;
+  gShown.clear();
+  Send(msg_PlayerPlayOnce, 0);
+  EXPECT_EQ(gShown, (std::vector<SInt32>{2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(mBoxes.shown.size(), 1u);
+}
+
+// After a play the window's field indicator shows the field the play ended on (the lower field
+// first: the second field is the first in time), set without broadcasting.
+TEST_F(PlayerPaneTest, TheFieldIndicatorFollowsTheFieldAPlayEndsOn) {
+  mClip->SetFieldDominance(kDominanceLower);
+  SPaneInfo info;
+  info.paneID = 'Vido';
+  info.width = 16;
+  info.height = 16;
+  info.superView = mDoc->GetWindow();
+  auto* indicator = new LControl(info, 'Vido', 0, 0, 2);
+  struct Counter : LListener {
+    int heard = 0;
+    void ListenToMessage(MessageT, void*) override { ++heard; }
+  } counter;
+  indicator->AddListener(&counter);
+  View().SetFieldMode(kFieldFirst, false);
+  TimeLinerRange range{'INOt', 3, 4};
+  mPlayer->ListenToMessage(kInOutRelease, &range);
+  Send(msg_PlayerPlayOnce, 1);  // over the in/out range, from the first field: ends on the second
+  EXPECT_EQ(View().GetFieldMode(), kFieldSecond);
+  EXPECT_EQ(indicator->GetValue(), FieldIndicatorValue(kFieldSecond, kDominanceLower));
+  EXPECT_EQ(indicator->GetValue(), 1);
+  EXPECT_EQ(counter.heard, 0);
+  indicator->RemoveListener(&counter);
+}
+
+// The range captions show four digits; their hints carry the whole number.
+TEST_F(PlayerPaneTest, TheRangeCaptionsHintTheirWholeNumbers) {
+  auto clip = std::make_unique<Clip>("long", Rect{0, 0, 12, 16}, ClipFrameRange{false, 9998, 10003},
+                                     kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                     false, false, 1.0, false);
+  auto* doc = new ClipDoc(nullptr, ClipRef(clip.get()));
+  mPlayer->SetClipView(doc->GetView());
+  mPlayer->UpdateClipInfo();
+  mPlayer->UpdateInOutInfo();
+  const struct {
+    PaneIDT pane;
+    const char* shown;
+    const char* hint;
+  } rows[] = {{600, "9998", "9998"}, {602, "3", "10003"},    {701, "9998", "9998"},
+              {702, "3", "10003"},   {1100, "9998", "9998"}, {1101, "3", "10003"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(Text(Pane(row.pane)), row.shown) << row.pane;
+    EXPECT_EQ(gHints[row.pane], row.hint) << row.pane;
+  }
+  mPlayer->SetClipView(nullptr);
+  delete doc;
 }
 
 TEST_F(PlayerPaneTest, TheLiveRangeMovesWithinTheClipAndGivesTheInOutRange) {

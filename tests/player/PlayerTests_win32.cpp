@@ -374,6 +374,23 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   EXPECT_TRUE(moveMarker(30, 20)) << "the out marker did not move";
   Shot("markers");
 
+  // The out caption (194, 92, 26 x 11) hints its whole frame number.
+  auto hintText = [] {
+    HWND hint = FindWindowA("VistrelHint", nullptr);
+    char text[64] = {};
+    if (hint != nullptr && IsWindowVisible(hint)) GetWindowTextA(hint, text, sizeof text);
+    return std::string(text);
+  };
+  bool hinted = false;
+  for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
+    ArriveAt(At(207, 109));  // below it, so resting on it is entering it
+    ArriveAt(At(207, 97));
+    hinted = WaitFor([&] { return hintText() == "20" ? mPlayer : nullptr; }, 5000) != nullptr;
+  }
+  EXPECT_TRUE(hinted) << "no hint on the out caption: \"" << hintText() << "\"";
+  Shot("out-caption-hint");
+  RestMouse();
+
   shown = PlayFor(1500, first);
   ASSERT_GE(shown.size(), first + 20) << "the play showed too few frames";
   for (size_t i = first; i < shown.size(); ++i) {

@@ -232,6 +232,16 @@ LHintAttachment* AttachHint(LPane* pane, ConstStr255Param text) {
   return hint;
 }
 
+void SetPaneHintText(LPane& pane, ConstStr255Param text) {
+  LHintAttachment* hint = GetPaneHint(&pane);
+  if (hint == nullptr) {
+    hint = new LHintAttachment;
+    pane.AddAttachment(hint, nullptr, true);
+  }
+  hint->SetHintText(text);
+  if (hint->IsShown()) hint->UpdateShownHint(false);
+}
+
 LHintAttachment* AttachHintByID(LView& view, PaneIDT id, ConstStr255Param text) {
   return AttachHint(view.FindPaneByID(id), text);
 }

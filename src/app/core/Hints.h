@@ -121,6 +121,9 @@ LHintMouseTracker& GetHintMouseTracker();
 
 // Gives `pane` (when not null) a hint with `text`; the pane owns it.
 LHintAttachment* AttachHint(LPane* pane, ConstStr255Param text);
+// Gives the pane the text as its hint: the pane's hint takes the text (seen at once while it
+// shows), or a new one is attached; another pane's hint showing stays.
+void SetPaneHintText(LPane& pane, ConstStr255Param text);
 // The same for the pane `id` of `view`; a pane that is not there gets no hint.
 LHintAttachment* AttachHintByID(LView& view, PaneIDT id, ConstStr255Param text);
 // The hints of the palettes 5020, 17002, 514, 8020, 15072 and 30065, texts from the message

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/core/AppWin32.h"
+#include "app/core/Hints.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "player/PlayerPane.h"
@@ -42,6 +43,7 @@ void InstallWin32PlayerServices() {
   services.drainMessages = DrainMessageQueue;
   services.paintNow = PaintNow;
   services.spaceKeyDown = SpaceKeyDown;
+  services.setHint = SetPaneHintText;
   if (const char* path = std::getenv("VISTREL_PLAY_LOG"); path != nullptr && path[0] != 0) {
     gPlayLog = std::fopen(path, "w");
     if (gPlayLog != nullptr) services.frameShown = LogFrame;

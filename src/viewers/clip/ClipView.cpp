@@ -30,6 +30,7 @@ void TellFrontmostChanged() {
 
 // The bars move by this much per arrow click.
 constexpr SInt32 kScrollLine = 16;
+constexpr PaneIDT kFieldIndicatorID = 'Vido';
 // The height of the window's bottom strip (frame pane and indicators), below the bars.
 constexpr SInt32 kBarSize = 16;
 
@@ -405,6 +406,19 @@ void ClipView::UpdateFramePane() {
   p[0] = UInt8(text.size());
   std::copy(text.begin(), text.end(), p + 1);
   mFramePane->SetDescriptor(p);
+}
+
+void ClipView::UpdateChannelIndicator() {
+  LWindow* window = GetWindow();
+  if (window == nullptr || mDocument == nullptr || !HasClip()) return;
+  auto* indicator = dynamic_cast<LControl*>(window->FindPaneByID(kFieldIndicatorID));
+  if (indicator == nullptr) return;
+  const SInt32 value = FieldIndicatorValue(mDisplay.fieldMode, GetClip().GetFieldDominance());
+  if (indicator->GetValue() != value) {
+    StStopBroadcasting quiet(indicator);
+    indicator->SetValue(value);
+  }
+  indicator->Refresh();
 }
 
 void ClipView::DrawSelf() {

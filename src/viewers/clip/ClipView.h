@@ -108,6 +108,10 @@ class ClipView : public LView, public LListener {
   void UpdateFramePane();
   // The zoom pane (given by the window) is drawn again when the zoom changes.
   void SetZoomPane(LPane* pane) { mZoomPane = pane; }
+  // The window's field indicator 'Vido' shows the field on display (0 whole frames, else the
+  // field's place in time); redrawn, and set without broadcasting, so it changes no display.
+  // Nothing when the window holds no indicator.
+  void UpdateChannelIndicator();
 
   // --- Updates. Painting adds what it changed (clip coordinates, 32 bits: the cut to the
   // Toolbox's 16 bits comes only when drawn); Update redraws it and empties it. While a

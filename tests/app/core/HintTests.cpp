@@ -198,6 +198,24 @@ TEST_F(HintTest, ANewHintDoesNotTakeOverTheOneShowingAndANullPaneGetsNone) {
   EXPECT_EQ(display.shownText, "Brush (B) again");
 }
 
+// A caption's hint retold: the pane keeps one hint, its new text seen at once while it shows; a
+// pane without one gets one, and another pane's hint showing stays.
+TEST_F(HintTest, SettingAPanesHintTextKeepsOneHintAndShowsTheNewTextInPlace) {
+  Pass(a);
+  Pass(a, 60);
+  LHintAttachment* hint = GetPaneHint(a);
+  Str255 text;
+  SetPaneHintText(*a, P("10003", text));
+  EXPECT_EQ(GetPaneHint(a), hint);
+  EXPECT_EQ(a->CountAttachments(), 1u);
+  EXPECT_EQ(display.shownText, "10003");
+  SetPaneHintText(*plain, P("9998", text));
+  ASSERT_NE(GetPaneHint(plain), nullptr);
+  EXPECT_EQ(Text(GetPaneHint(plain)->GetHintText()), "9998");
+  EXPECT_EQ(GetCurrentHint(), hint);
+  EXPECT_EQ(display.shownText, "10003");
+}
+
 // ---- start-up ---------------------------------------------------------------------------------
 
 class ClassPalettePlatform : public HeadlessAppPlatform {
