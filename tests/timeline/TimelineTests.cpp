@@ -1668,6 +1668,14 @@ struct ShadeEffect : LayerEffectNode {
   int abouts = 0, dialogs = 0;
 };
 
+// Makes the Shade effect again where a stream or a paste names it.
+struct ShadeMaker : EffectNodeMaker {
+  std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                  const ObjectID& id) override {
+    return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+  }
+};
+
 // A layer opens into its Mattes, Effects and Properties groups. A group closed by its triangle
 // stays closed when the layer row is rebuilt; one that went with its layer row opens again. A
 // closed group follows nothing of the layer until it opens.
@@ -1962,12 +1970,7 @@ TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
 // place: a new effect of its kind with its values and keys, one undo step; redo puts the same
 // copy back.
 TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
-  struct Maker : EffectNodeMaker {
-    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
-                                                    const ObjectID& id) override {
-      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
-    }
-  } maker;
+  ShadeMaker maker;
   Post(EffectParameter("Count").CommitValueText("40"));
   KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
   Key(amount, 10, false);
@@ -2009,12 +2012,7 @@ TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
 // Which rows are open lives in the layers' and effects' tags: a table built for the layers read
 // back from their saved form opens the same rows, and rows closed by their triangles stay closed.
 TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
-  struct Maker : EffectNodeMaker {
-    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
-                                                    const ObjectID& id) override {
-      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
-    }
-  } maker;
+  ShadeMaker maker;
   struct Clips : ClipResolver {
     ClipFrameSource* FindClip(const ObjectID& id) override {
       for (ClipFrameSource* c : known)
@@ -2069,12 +2067,7 @@ TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
 // With a selected effect on one of the selected layers, Duplicate copies only that layer's
 // selected effects, after the last of them, and says so.
 TEST_F(TimelineEffect, DuplicateCopiesTheSelectedEffectsOfOneLayerOnly) {
-  struct Maker : EffectNodeMaker {
-    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
-                                                    const ObjectID& id) override {
-      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
-    }
-  } maker;
+  ShadeMaker maker;
   SetEffectNodeMaker(&maker);
   CompLayer& a = Row("A").GetLayer();
   CompLayer& c = Row("C").GetLayer();
@@ -2631,12 +2624,7 @@ TEST_F(Timeline, ARectangleSelectsTheKeysInsideItShiftAdds) {
 // An effect's keys go with its kind: onto a selected effect of that kind on the target layer,
 // else onto a new one added at the end of its effects in the same undo step.
 TEST_F(TimelineEffect, AnEffectsKeysAreCopiedWithItsRecordAndFindOrMakeTheirEffect) {
-  struct Maker : EffectNodeMaker {
-    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
-                                                    const ObjectID& id) override {
-      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
-    }
-  } maker;
+  ShadeMaker maker;
   SetEffectNodeMaker(&maker);
   KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
   Key(amount, 10, true);
@@ -2688,12 +2676,7 @@ TEST_F(TimelineEffect, AnEffectsKeysAreCopiedWithItsRecordAndFindOrMakeTheirEffe
 // Selected effect rows come before their layer: copied and pasted onto another layer with their
 // values, cut, cleared; each one step.
 TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
-  struct Maker : EffectNodeMaker {
-    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
-                                                    const ObjectID& id) override {
-      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
-    }
-  } maker;
+  ShadeMaker maker;
   SetEffectNodeMaker(&maker);
   Post(EffectParameter("Count").CommitValueText("42"));
   CompLayer& c = Row("C").GetLayer();
@@ -2806,12 +2789,7 @@ std::string ShowControls(const std::string& text) {
 // the selected keys' parameters with those keys only. Unkeyed parameters show their value at the
 // layer's first frame; keys beyond the layer's clip are left out.
 TEST_F(TimelineEffect, CopiesPutTheKeyframeTextOnTheSystemClipboard) {
-  struct Maker : EffectNodeMaker {
-    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
-                                                    const ObjectID& id) override {
-      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
-    }
-  } maker;
+  ShadeMaker maker;
   SetEffectNodeMaker(&maker);
   auto keyAt = [&](KeyframedParameter& p, SInt64 frame, double value, bool selected) {
     Key(p, frame, selected);

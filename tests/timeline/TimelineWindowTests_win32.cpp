@@ -535,39 +535,13 @@ class TimelineUnderWine : public ::testing::Test {
     Press(p.x, p.y);
     Release(p.x, p.y);
   }
-  // A click with Shift held. The pointer goes there first and the button follows without a
-  // move: under Wine a pointer move takes the modifier keys from the X server, which never saw
-  // the Shift sent here.
-  void ShiftClickAt(int x, int y) {
-    const POINT p = Screen(x, y);
-    MoveMouse(p.x, p.y);
-    WaitFor(
-        [&] {
-          POINT at{};
-          GetCursorPos(&at);
-          return at.x == p.x && at.y == p.y ? HWND(1) : nullptr;
-        },
-        3000);
-    Sleep(300);
-    SendKey(VK_SHIFT, true);
-    Sleep(200);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof input);
-    Sleep(150);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
-    Sleep(300);
-    SendKey(VK_SHIFT, false);
-    Sleep(300);
-  }
-  // A click with Ctrl held: the pointer arrives first (a press where the program last saw the
-  // pointer would land on the previous click's place), then the key, then the button without a
-  // move, as for Shift.
-  void CtrlClickAt(int x, int y) {
+  // A click with a modifier key held. The pointer arrives first (a press where the program last
+  // saw the pointer would land on the previous click's place), then the key, then the button
+  // without a move: under Wine a pointer move takes the modifier keys from the X server, which
+  // never saw the key sent here.
+  void ClickWithKeyAt(WORD key, int x, int y) {
     ArriveAt(Screen(x, y));
-    SendKey(VK_CONTROL, true);
+    SendKey(key, true);
     Sleep(200);
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -577,7 +551,7 @@ class TimelineUnderWine : public ::testing::Test {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(300);
-    SendKey(VK_CONTROL, false);
+    SendKey(key, false);
     Sleep(300);
   }
   void Shot(const std::string& name) {
@@ -742,7 +716,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   };
   EXPECT_TRUE(watchOn(9));
   EXPECT_FALSE(watchOn(7));
-  CtrlClickAt(watch + TimelineWindow::kStopwatchSize / 2, Middle(7));
+  ClickWithKeyAt(VK_CONTROL, watch + TimelineWindow::kStopwatchSize / 2, Middle(7));
   EXPECT_TRUE(watchOn(7));
   EXPECT_TRUE(KeyShown(7, now));
   EXPECT_TRUE(KeyShown(9, now));
@@ -909,19 +883,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   // The copy put the plate's keyframe text on the system clipboard: every parameter of it, the
   // opacity with its key, the others with their values at the plate's first frame (the scale's
   // key lies past the plate's 60 frames: left out).
-  const auto clipboardText = [] {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-      if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-        text = p;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    return text;
-  };
-  const std::string copied = clipboardText();
+  const std::string copied = SystemClipboardText();
   const std::string opacityHead = "Opacity\r\n\tFrame\tpercent\t\t\r\n\t";
   const size_t keyAt = copied.find(opacityHead);
   ASSERT_NE(keyAt, std::string::npos) << copied;
@@ -1525,7 +1487,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
       WaitFor(rowSelected(1), 3000);
       Sleep(700);  // apart from the last click, which would make a double click
     }
-    ShiftClickAt(100, Middle(2));
+    ClickWithKeyAt(VK_SHIFT, 100, Middle(2));
     WaitFor(bothSelected, 3000);
   }
   EXPECT_EQ(At(200, Middle(1)), selectedBack) << "Shift lost the front layer's row";

@@ -800,26 +800,15 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   EXPECT_NE(WaitForField(copy, "30.000"), nullptr) << FieldTexts(copy);
   Shot("export-clipboard-options");
   ClickButton(VisibleChildTitled(copy, "OK"));
-  const auto clipboardText = [] {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-      if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-        text = p;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    return text;
-  };
-  ASSERT_NE(WaitFor([&] { return clipboardText().empty() ? nullptr : palette; }, 10000), nullptr)
+  ASSERT_NE(WaitFor([&] { return SystemClipboardText().empty() ? nullptr : palette; }, 10000),
+            nullptr)
       << "nothing on the clipboard; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
   const std::string header = expected.substr(0, expected.find("\r\nPosition"));
-  EXPECT_EQ(clipboardText(), header + "\r\nAnchor Point\r\n\tFrame\tX pixels\tY pixels\t\r\n" +
-                                 position + "\r\n" +
-                                 "Position\r\n\tFrame\tX pixels\tY pixels\t\r\n"
-                                 "\t1\t20.000\t102.000\t\r\n"
-                                 "\r\n\r\nEnd of Keyframe Data\r\n");
+  EXPECT_EQ(SystemClipboardText(),
+            header + "\r\nAnchor Point\r\n\tFrame\tX pixels\tY pixels\t\r\n" + position + "\r\n" +
+                "Position\r\n\tFrame\tX pixels\tY pixels\t\r\n"
+                "\t1\t20.000\t102.000\t\r\n"
+                "\r\n\r\nEnd of Keyframe Data\r\n");
 
   // Flame through the generic options dialog, taken as it opens: relative to frame 1, y upward,
   // in a file whose name gains ".ascii".

@@ -591,19 +591,28 @@ class BinWindowPlatform : public HeadlessAppPlatform {
   CB_Window* window = nullptr;  // the document's subcommander: it goes with the document
 };
 
+// The application with its project's bin window, on the headless view backend (the backend set
+// before the window is made, put back after the application goes).
+struct HeadlessBinApp {
+  struct Backend {
+    Backend() {
+      SetDefaultViewBackend(&views);
+      SetGWorldBudgetForTesting(64u << 20);  // the info pane's picture
+      SetReferenceBudgetForTesting(64 << 20);
+    }
+    ~Backend() { SetDefaultViewBackend(nullptr); }
+    HeadlessViewBackend views;
+  } backend;
+  BinWindowPlatform bins;
+  CZoetropeApp app{bins, std::string()};
+};
+
 // With the new project's bin window in front its table has the keys, as the window's latent
 // sub-commander: Delete (Backspace's character, as the Windows layer maps the key) on the selected
 // composition row removes the composition. Windows > Project gives the keys back to the table.
 TEST_F(AppTest, TheBinsTableTakesTheKeysSoDeleteRemovesTheSelectedCompositionRow) {
-  HeadlessViewBackend backend;
-  SetDefaultViewBackend(&backend);
-  SetGWorldBudgetForTesting(64u << 20);  // the info pane's picture
-  SetReferenceBudgetForTesting(64 << 20);
-  struct Restore {
-    ~Restore() { SetDefaultViewBackend(nullptr); }
-  } restore;
-  BinWindowPlatform bins;
-  CZoetropeApp local(bins, std::string());
+  HeadlessBinApp local;
+  BinWindowPlatform& bins = local.bins;
   ProjectDoc* doc = ProjectDocument();
   ASSERT_NE(bins.window, nullptr);
   CB_RowTable* table = bins.window->GetRootView()->GetTable();
@@ -628,15 +637,8 @@ TEST_F(AppTest, TheBinsTableTakesTheKeysSoDeleteRemovesTheSelectedCompositionRow
 // Keys the bin's table leaves go to the project, which steps its composition window's frame; the
 // in/out keys and Space go to the player whatever window is in front.
 TEST_F(AppTest, TheProjectWindowsKeysStepTheCompositionWindowAndReachThePlayer) {
-  HeadlessViewBackend backend;
-  SetDefaultViewBackend(&backend);
-  SetGWorldBudgetForTesting(64u << 20);
-  SetReferenceBudgetForTesting(64 << 20);
-  struct Restore {
-    ~Restore() { SetDefaultViewBackend(nullptr); }
-  } restore;
-  BinWindowPlatform bins;
-  CZoetropeApp local(bins, std::string());
+  HeadlessBinApp local;
+  BinWindowPlatform& bins = local.bins;
   ProjectDoc* doc = ProjectDocument();
   CB_RowTable* table = bins.window->GetRootView()->GetTable();
   static std::vector<int> sInOut, sPlays;

@@ -205,3 +205,17 @@ inline HWND WaitForFrame(DWORD timeoutMs = kStartTimeoutMs) {
       },
       timeoutMs);
 }
+
+// The system clipboard's text (CF_TEXT), empty when it holds none or cannot be opened.
+inline std::string SystemClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+      text = p;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
