@@ -60,6 +60,7 @@ constexpr SInt16 kBrushPanes[] = {301, 305, 307, 308, 309, 310, 311, 312,
                                   313, 315, 316, 317, 318, 319, 320};
 constexpr PaneIDT kBlendModeMenu = 'Mode';
 constexpr PaneIDT kOpacityField = 'OPva';
+constexpr MessageT kOpacityCaptionMessage = 'Opac';
 
 bool PaneUsesBrush(SInt16 pane) {
   for (SInt16 p : kBrushPanes)
@@ -225,6 +226,14 @@ Pane& MasterOptionHView::FindInWindow(PaneIDT id) const {
 void MasterOptionHView::LoadOptionPanes() {
   for (PaneIDT id : kSectionTitles) Find<OptionTitleView>(id).AddListener(this);
   FindInWindow<LPopupButton>(kBlendModeMenu).AddListener(this);
+  FindInWindow<LimitLEditField>(kOpacityField).AddListener(this);
+  // The field's drag caption sets the field without a word from it: the caption tells instead.
+  LWindow* window = GetWindow();
+  if (auto* caption = dynamic_cast<RubText*>(window != nullptr ? window->FindPaneByID('OPrb')
+                                                               : FindPaneByID('OPrb'))) {
+    caption->SetDragMessage(kOpacityCaptionMessage);
+    caption->AddListener(this);
+  }
   for (PaneIDT id : kBrushFields) FindBrushField(id).AddListener(this);
   Find<BrushPreview>('Brsh').AddListener(this);
   auto& brushes = Find<BrushesView>('BRsH');
@@ -317,7 +326,15 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
   }
   mode.Enable();
   opacity.Enable();
-  const SInt32* kept = PaneEntry(LiveToolOptionBlock().fields.brushMode, paneId);
+  ToolOptionFields& fields = LiveToolOptionBlock().fields;
+  // 0 is an opacity never set; a percentage outside 1-100 (a damaged file) shows nothing new.
+  const SInt32* keptOpacity = PaneEntry(fields.opacity, paneId);
+  if (keptOpacity != nullptr && *keptOpacity >= 1 && *keptOpacity <= 100 &&
+      *keptOpacity != opacity.GetValue()) {
+    opacity.SetValue(*keptOpacity);
+    opacity.Refresh();
+  }
+  const SInt32* kept = PaneEntry(fields.brushMode, paneId);
   // 0 is a mode never chosen; a number no item stands for (a damaged file) shows nothing new.
   if (kept != nullptr && dab::IsBrushBlendMode(*kept)) mode.SetValue(*kept);
 }
@@ -590,6 +607,15 @@ void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
       SInt32* entry = PaneEntry(LiveToolOptionBlock().fields.brushMode, mCurrentPane);
       if (entry != nullptr && PaneUsesBrush(mCurrentPane) && dab::IsBrushBlendMode(chosen))
         *entry = chosen;
+      break;
+    }
+    case kOpacityField:
+    case kOpacityCaptionMessage: {
+      // Typed or dragged with its caption: kept for the pane shown, as the mode is.
+      const SInt32 typed = FindInWindow<LControl>(kOpacityField).GetValue();
+      SInt32* entry = PaneEntry(LiveToolOptionBlock().fields.opacity, mCurrentPane);
+      if (entry != nullptr && PaneUsesBrush(mCurrentPane) && typed >= 1 && typed <= 100)
+        *entry = typed;
       break;
     }
     case OptionTitleView::kDropMessage: {

@@ -40,8 +40,8 @@ class MasterOptionHView : public LView, public LListener {
   void LoadOptionPanes();
   // Shows the pane (300 when 'OPMV' holds none of that id) under the title. A pane whose tool
   // paints with a brush enables the opacity field and the blend-mode pop-up 'Mode' and shows the
-  // mode last chosen under it; another disables the opacity and leaves the pop-up as it is.
-  // Choosing a mode is kept for the pane shown.
+  // opacity and mode last chosen under it; another disables the opacity and leaves the pop-up as
+  // it is. Choosing an opacity or a mode is kept for the pane shown.
   void ShowOptionsForTool(SInt16 paneId, ConstStr255Param title);
   SInt16 GetCurrentOptionsPane() const { return mCurrentPane; }
   // Every built pane's controls and the section's open flag from the tool-option values.

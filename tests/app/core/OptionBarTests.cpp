@@ -803,3 +803,50 @@ TEST_F(OptionBarTest, TheModePopUpIsKeptPerBrushPaneAndIsTheModeStrokesTake) {
   EXPECT_EQ(mode.GetValue(), dab::kBrushDifference);
   SetToolOptionSlots(ToolOptionSlots{});
 }
+
+// The opacity field is kept per brush pane like the mode: each brush pane shows the opacity last
+// typed under it; a pane without a brush leaves the field as it is (disabled); an entry never set
+// (0) or out of range (a damaged file) leaves the field as it is.
+TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
+  auto& mode = Get<LPopupButton>('Mode');
+  auto& opacity = Get<LimitLEditField>('OPva');
+  SetToolOptionSlots(ToolOptionSlots{&opacity, &Get('SZva'), &mode, &Get('FTva'), &Get('SPva')});
+  std::array<SInt32, kToolViewCount>& kept = LiveToolOptionBlock().fields.opacity;
+  opacity.SetValue(60);  // pane 300 still: no entry for it
+  opacity.UserChangedText();
+  EXPECT_EQ(kept,
+            (std::array<SInt32, kToolViewCount>{100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
+                                                100, 100, 100, 100, 100, 100, 100, 100, 100, 100}));
+  struct Step {
+    SInt32 tool;
+    SInt32 typed;  // 0: nothing typed
+    SInt32 shown;  // what the field shows after, and a stroke takes
+  };
+  const Step steps[] = {
+      {kToolBrush, 0, 100},  {kToolBrush, 40, 40},    {kToolPencil, 0, 100},
+      {kToolPencil, 75, 75}, {kToolMagicWand, 0, 75}, {kToolMagicWand, 20, 20},
+      {kToolBrush, 0, 40},   {kToolPencil, 0, 75},    {kToolErase, 0, 100},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "tool " << s.tool << " typed " << s.typed);
+    Choose(s.tool);
+    if (s.typed != 0) {
+      opacity.SetValue(s.typed);
+      opacity.UserChangedText();  // as a typed number tells
+    }
+    EXPECT_EQ(opacity.GetValue(), s.shown);
+    EXPECT_EQ(GetToolOpacity(), s.shown);
+  }
+  EXPECT_EQ(kept[317 - 301], 40);
+  EXPECT_EQ(kept[318 - 301], 75);
+  EXPECT_EQ(kept[304 - 301], 100) << "the wand's pane keeps no opacity";
+
+  kept[316 - 301] = 0;
+  kept[308 - 301] = 250;
+  Choose(kToolBrush);
+  Choose(kToolBucket);
+  EXPECT_EQ(opacity.GetValue(), 40);
+  Choose(kToolErase);
+  EXPECT_EQ(opacity.GetValue(), 40);
+  SetToolOptionSlots(ToolOptionSlots{});
+}

@@ -831,6 +831,25 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   EXPECT_EQ(off, 0) << "pixels off the difference of white and the ground";
   EXPECT_GT(full, 150 * 6) << "the stroke's core inverted";
   UndoToOriginal("difference stroke");
+
+  // The opacity typed under the brush is the brush pane's: the pencil's shows its own, and the
+  // brush's comes back with the brush.
+  const POINT opacityField{354 + 22, 26 + 9};
+  ClickWhenThere(InOptions(opacityField.x, opacityField.y));
+  Sleep(300);
+  for (int i = 0; i < 4; ++i) Chord({VK_END});
+  for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+  Chord({'4'});
+  Chord({'0'});
+  for (int i = 0; i < 20 && EditTextAt(opacityField.x, opacityField.y) != "40"; ++i) Sleep(100);
+  ASSERT_EQ(EditTextAt(opacityField.x, opacityField.y), "40") << "the typed opacity";
+  PickTool(0, 8);  // the pencil
+  for (int i = 0; i < 20 && EditTextAt(opacityField.x, opacityField.y) != "100"; ++i) Sleep(100);
+  EXPECT_EQ(EditTextAt(opacityField.x, opacityField.y), "100") << "the pencil's opacity";
+  PickTool(1, 3);  // the brush
+  for (int i = 0; i < 20 && EditTextAt(opacityField.x, opacityField.y) != "40"; ++i) Sleep(100);
+  EXPECT_EQ(EditTextAt(opacityField.x, opacityField.y), "40") << "the brush's opacity kept";
+  ShotOptions("options-opacity");
 }
 
 // The tablet: the test's own tablet library beside the program, its pressure rising from the
