@@ -7,6 +7,7 @@
 
 #include "app/base/Alerts.h"
 #include "platform/classlib/LException.h"
+#include "track/TrackerEditing.h"
 #include "track/TrackerOptions.h"
 
 namespace {
@@ -218,6 +219,12 @@ void Tracker::TrimTrack(SInt32 first, SInt32 last) {
 void Tracker::MoveRects(float dh, float dv) {
   mRects.Move(dh, dv);
   MarkChanged();
+}
+
+bool Tracker::GrowPattern(float d, float zoom) {
+  if (!GrowTrackerPattern(mRects, d, zoom)) return false;
+  MarkChanged();
+  return true;
 }
 
 CorrelationRect Tracker::ToBox(const RoundedFloatRect& clipRect, bool truncate) const {

@@ -139,6 +139,8 @@ class Tracker : public LBroadcaster {
   void ClearTrack();
   void TrimTrack(SInt32 first, SInt32 last);
   void MoveRects(float dh, float dv);
+  // The pattern grown by d on every side (negative: shrunk) when it stays valid at this zoom.
+  bool GrowPattern(float d, float zoom);
   // During a run the search box; otherwise the search rectangle in frame-port pixels.
   void GetSearchRect(Rect& out) const;
 

@@ -26,6 +26,17 @@ RoundedFloatRect Grown(RoundedFloatRect r, float d) {
   return r;
 }
 
+// A pattern a drag or key may leave: inside the search rectangle less the margin, its rounded
+// width and height at least the margin.
+bool PatternFits(const RoundedFloatRect& pattern, const RoundedFloatRect& search, float margin) {
+  RoundedFloatRect allowed = search;
+  allowed.Inset(margin, margin);
+  return pattern.left < pattern.right && pattern.top < pattern.bottom &&
+         pattern.left >= allowed.left && pattern.top >= allowed.top &&
+         pattern.right < allowed.right && pattern.bottom < allowed.bottom &&
+         float(pattern.Width()) >= margin && float(pattern.Height()) >= margin;
+}
+
 }  // namespace
 
 TrackerPick PickTrackerRects(const TrackerRect& rects, const RoundedFloatPoint& where, float zoom) {
@@ -66,12 +77,7 @@ void DragTrackerRects(TrackerRect& rects, const TrackerPick& pick, const Rounded
       const RoundedFloatPoint cj = pattern.GetCorner(opposite);
       pattern.SetCorner(pick.corner, now.x, now.y);
       pattern.SetCorner(opposite, cj.x - (now.x - ci.x), cj.y - (now.y - ci.y));
-      RoundedFloatRect allowed = rects.SearchRect();
-      allowed.Inset(margin, margin);
-      const bool fits = pattern.left >= allowed.left && pattern.top >= allowed.top &&
-                        pattern.right < allowed.right && pattern.bottom < allowed.bottom &&
-                        float(pattern.Width()) >= margin && float(pattern.Height()) >= margin;
-      if (fits) rects.SetPatternRect(pattern, 1.0f);
+      if (PatternFits(pattern, rects.SearchRect(), margin)) rects.SetPatternRect(pattern, 1.0f);
       break;
     }
     case TrackerGrab::kSearchArea: {
@@ -88,6 +94,12 @@ void DragTrackerRects(TrackerRect& rects, const TrackerPick& pick, const Rounded
     case TrackerGrab::kNone:
       break;
   }
+}
+
+bool GrowTrackerPattern(TrackerRect& rects, float d, float zoom) {
+  if (!PatternFits(Grown(rects.PatternRect(), d), rects.SearchRect(), 4.0f / zoom)) return false;
+  rects.GrowPattern(d);
+  return true;
 }
 
 TrackRunRange ChooseTrackRunRange(const ClipFrameRange& inOut, const ClipFrameRange& loaded,

@@ -26,6 +26,10 @@ TrackerPick PickTrackerRects(const TrackerRect& rects, const RoundedFloatPoint& 
 void DragTrackerRects(TrackerRect& rects, const TrackerPick& pick, const RoundedFloatPoint& last,
                       const RoundedFloatPoint& now, float zoom);
 
+// The pattern grown by d on every side (shrunk for a negative d), kept only when it stays inside
+// the search rectangle less 4 / zoom and at least that wide and high; true when kept.
+bool GrowTrackerPattern(TrackerRect& rects, float d, float zoom);
+
 // A Track command's run over the in/out range: from the in point to the out point (reverse: the
 // out point to the in point). When the current frame is not that start, `mustAsk` is set and
 // `adjusted` is the range with its starting end moved to the current frame (an out point before

@@ -69,6 +69,11 @@ void TrackerRect::Move(float dh, float dv) {
   mSearch.Offset(dh, dv);
 }
 
+void TrackerRect::GrowPattern(float d) {
+  mPattern.Inset(-d, -d);
+  mMagnified.Inset(-d, -d);
+}
+
 void TrackerRect::Write(LStream& stream) const {
   stream.WriteInt32(1);
   mPattern.Write(stream);

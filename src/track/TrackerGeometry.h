@@ -26,6 +26,8 @@ class TrackerRect {
   void RectsAroundPoint(float x, float y, RoundedFloatRect& pattern,
                         RoundedFloatRect& search) const;
   void Move(float dh, float dv);
+  // The pattern and its magnified rectangle by d on every side, unchecked.
+  void GrowPattern(float d);
 
   SInt32 OriginH() const { return mOriginH; }
   SInt32 OriginV() const { return mOriginV; }

@@ -77,6 +77,29 @@ TEST(TrackerEditingTest, TheSearchAreaMovesOnlyWhileItHoldsThePattern) {
   EXPECT_EQ(r.MagnifiedRect().left, 70.5f);
 }
 
+// The "," "." keys' growth: kept while the pattern stays 4 screen pixels inside the search and at
+// least 4 across; the magnified rectangle grows with it.
+TEST(TrackerEditingTest, ThePatternGrowsAndShrinksOnlyWhileItStaysInsideTheSearch) {
+  const struct {
+    float d, zoom;
+    bool kept;
+  } cases[] = {
+      {1, 1, true},    {10, 1, true},    {11, 1, false},  // the right edge would touch 131
+      {-18, 1, true},  {-19, 1, false},                   // 4 wide, then 2
+      {12, 2, true},   {13, 2, false},                    // a 2-pixel margin at 2:1
+      {6, 0.5f, true}, {7, 0.5f, false}, {-16, 0.5f, true}, {-17, 0.5f, false},
+  };
+  for (const auto& c : cases) {
+    TrackerRect r = At100();
+    EXPECT_EQ(GrowTrackerPattern(r, c.d, c.zoom), c.kept) << c.d << " at " << c.zoom;
+    const float shown = c.kept ? c.d : 0;
+    EXPECT_EQ(r.PatternRect().left, 80 - shown) << c.d << " at " << c.zoom;
+    EXPECT_EQ(r.PatternRect().bottom, 120 + shown) << c.d << " at " << c.zoom;
+    EXPECT_EQ(r.MagnifiedRect().right, 120 + shown) << c.d << " at " << c.zoom;
+    EXPECT_EQ(r.SearchRect().left, 65.0f);
+  }
+}
+
 TEST(TrackerEditingTest, TheRunStartsAtTheInPointOrAsksToStartAtTheCurrentFrame) {
   struct Case {
     ClipFrameRange inOut, loaded;

@@ -544,6 +544,27 @@ TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
                                             << ", tracked " << tracked.x << ", " << tracked.y;
   const std::string last = RowText(palette);
   Shot("nudged");
+  // "." grows the pattern a pixel on each side, "," shrinks it back: the rectangles below the
+  // point draw more coloured pixels, then as many as before.
+  const int below = int(ParseRow(last).y);
+  const int colouredBefore = ColouredPixelsBelow(below);
+  for (int i = 0; i < 5; ++i) Chord({VK_OEM_PERIOD});
+  int grown = colouredBefore;
+  for (int i = 0; i < 30 && grown < colouredBefore + 10; ++i) {
+    Sleep(100);
+    grown = ColouredPixelsBelow(below);
+  }
+  EXPECT_GE(grown, colouredBefore + 10)
+      << "the pattern did not grow: " << colouredBefore << " coloured pixels";
+  Shot("pattern-grown");
+  for (int i = 0; i < 5; ++i) Chord({VK_OEM_COMMA});
+  int back = grown;
+  for (int i = 0; i < 30 && back != colouredBefore; ++i) {
+    Sleep(100);
+    back = ColouredPixelsBelow(below);
+  }
+  EXPECT_EQ(back, colouredBefore) << "the pattern did not shrink back";
+  EXPECT_EQ(RowText(palette), last) << "the keys moved the point";
   for (int f = kFrames - 1; f >= 1; --f) {
     Chord({VK_PRIOR});
     ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)

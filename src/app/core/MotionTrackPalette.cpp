@@ -211,9 +211,13 @@ class MotionTrackTool : public Tool {
 
 // The arrows move the selected trackers one screen pixel (ten with Shift): the current frame's
 // point when the crosshair shows and the frame is tracked (its score becomes 0), and the
-// rectangles when they show. Only while the motion-track tool is current, as the trackers draw.
+// rectangles when they show; "," and "<" shrink the pattern by as much on each side, "." and ">"
+// grow it. Only while the motion-track tool is current, as the trackers draw.
 bool NudgeSelectedTrackers(FilmClass& canvas, UInt8 character, bool shift) {
-  if (!MotionToolCurrent() || character < 28 || character > 31) return false;
+  const bool arrow = character >= 28 && character <= 31;
+  const bool shrink = character == ',' || character == '<';
+  const bool grow = character == '.' || character == '>';
+  if (!MotionToolCurrent() || !(arrow || shrink || grow)) return false;
   MultiTrackers* set = FindClipTrackers(canvas.GetClip());
   if (set == nullptr) return false;
   const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
@@ -225,6 +229,11 @@ bool NudgeSelectedTrackers(FilmClass& canvas, UInt8 character, bool shift) {
   for (SInt32 i = 1; i <= set->GetCount(); ++i) {
     Tracker& t = *set->FetchItemAt(i);
     if (!t.IsSelected() || !t.IsActive() || !(t.GetShowCrosshair() || t.GetShowRects())) continue;
+    if (!arrow) {
+      // A pattern that would leave the search area or vanish stays as it is.
+      if (t.GetShowRects() && t.GrowPattern(grow ? d : -d, zoom)) moved = true;
+      continue;
+    }
     if (t.GetShowCrosshair() && t.GetTrackedRange().Contains(frame)) {
       float x, y;
       t.GetPoint(frame, x, y, false);
