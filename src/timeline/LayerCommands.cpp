@@ -17,6 +17,7 @@ PointValueEditor gPointValueEditor;
 ScaleValueEditor gScaleValueEditor;
 AngleValueEditor gAngleValueEditor;
 LayerClipChooser gLayerClipChooser;
+LayerClipWindowOpener gLayerClipWindowOpener;
 
 // The n-th (0-based) named item of the Transfer Mode menu: its position, which is its mode.
 CompositeOp NthTransferMode(SInt32 n) {
@@ -179,6 +180,9 @@ bool LayerContext::HandleCommand(LCommander& commander, CommandT command) {
 
 void SetFixedValueEditor(FixedValueEditor editor) { gFixedValueEditor = std::move(editor); }
 void SetLayerClipChooser(LayerClipChooser chooser) { gLayerClipChooser = std::move(chooser); }
+void SetLayerClipWindowOpener(LayerClipWindowOpener opener) {
+  gLayerClipWindowOpener = std::move(opener);
+}
 void SetPointValueEditor(PointValueEditor editor) { gPointValueEditor = std::move(editor); }
 void SetScaleValueEditor(ScaleValueEditor editor) { gScaleValueEditor = std::move(editor); }
 void SetAngleValueEditor(AngleValueEditor editor) { gAngleValueEditor = std::move(editor); }
@@ -202,6 +206,8 @@ bool IsLayerMessageCarriedOut(CommandT message) {
       return bool(gFixedValueEditor);
     case msg_ReplaceLayer:
       return bool(gLayerClipChooser);
+    case msg_OpenLayerClipWindow:
+      return bool(gLayerClipWindowOpener);
     default:
       return TransferModeForLayerMessage(message) != 0;
   }
@@ -322,6 +328,10 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
   if (!IsLayerMessageCarriedOut(command) || ioParam == nullptr)
     return LCommander::ObeyCommand(command, ioParam);
   CompLayer& layer = *static_cast<CompLayer*>(ioParam);
+  if (command == msg_OpenLayerClipWindow) {
+    gLayerClipWindowOpener(mGraph, layer);
+    return true;
+  }
   if (command == msg_ReplaceLayer) {
     ClipFrameSource* clip = gLayerClipChooser(mGraph);
     if (clip == nullptr) return true;

@@ -99,6 +99,11 @@ void SetFixedValueEditor(FixedValueEditor editor);
 using LayerClipChooser = std::function<ClipFrameSource*(NodeGraph& graph)>;
 void SetLayerClipChooser(LayerClipChooser chooser);
 
+// Opens the window of the clip the layer shows, its rotosplines the layer's (the program's Open
+// Layer Clip Window). Without one "Open Layer Clip Window" is not carried out.
+using LayerClipWindowOpener = std::function<void(NodeGraph& graph, CompLayer& layer)>;
+void SetLayerClipWindowOpener(LayerClipWindowOpener opener);
+
 // The point dialog ("Point"): the frames it converts units with and the stored value (percent of
 // the parameter's frame) in and out; true when confirmed.
 using PointValueEditor = std::function<bool(const Parameter& parameter, const DialogFrames& frames,

@@ -2408,6 +2408,13 @@ TEST_F(TimelineMenu, CommandsChangeTheirParameterOneUndoStepEach) {
   ClickAt(0, 100, 7060);
   ClickAt(Row("C").GetRow(), 100, 27330);  // Open Layer Clip Window: not carried out
   EXPECT_EQ(upstairs.got, (std::vector<CommandT>{7010, 7060, 27330}));
+  // With the program's window opener the layer clicked goes to it instead.
+  const CompLayer* opened = nullptr;
+  SetLayerClipWindowOpener([&](NodeGraph&, CompLayer& layer) { opened = &layer; });
+  ClickAt(Row("C").GetRow(), 100, 27330);
+  SetLayerClipWindowOpener(nullptr);
+  EXPECT_EQ(opened, &Row("C").GetLayer());
+  EXPECT_EQ(upstairs.got.size(), 3u) << "passed up as well";
   ClickAt(Row("C").GetRow(), 100, 27349);  // Multiply, on the layer clicked
   EXPECT_EQ(Row("C").GetLayer().GetCombineNode().GetTransferMode(), kCompositeOpMultiply);
 }

@@ -930,8 +930,8 @@ void ChooseItem(HWND menu, const MenuBand& item) {
 // Undo Step brings it back), on a layer row the layer's (Motion Blur switched on, checked when it
 // opens again, off after Undo Step), below the rows the composition's (Composite Settings...
 // opens its dialog), and View In Curve Editor of the parameter's menu opens the curve editor.
-// Screenshots build/tlcontext-key.png, -parameter.png, -layer.png, -comp.png, -settings.png,
-// -curves.png.
+// Open Layer Clip Window opens the layer's clip. Screenshots build/tlcontext-key.png,
+// -parameter.png, -layer.png, -comp.png, -settings.png, -curves.png, -clip-window.png.
 TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   OpenProject();
   if (HasFatalFailure()) return;
@@ -1084,6 +1084,16 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
       << "View In Curve Editor opened no curve editor";
   Sleep(800);
   frameShot("tlcontext-curves.png");
+
+  // Open Layer Clip Window on the overlay's row (above the curve editor) opens its clip's window.
+  SetForegroundWindow(mTimeline);
+  HWND layerMenu = openAt(100, Middle(1), 6);
+  ASSERT_NE(layerMenu, nullptr) << "no layer menu for Open Layer Clip Window";
+  ChooseItem(layerMenu, MenuBands(layerMenu)[0]);
+  EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "plate.raw"); }, 10000), nullptr)
+      << "Open Layer Clip Window opened no clip window";
+  Sleep(800);
+  frameShot("tlcontext-clip-window.png");
 }
 
 // The composition window's pixel at the middle of its image, which the window shows at 100 %

@@ -6,6 +6,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/RotosplinePalette.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
@@ -75,6 +76,18 @@ void OpenUnderProject(CorvaxCompGraph& composition) {
   OpenCompWindow(composition, ProjectDocument());
 }
 
+// The window of the clip the layer shows; the rotospline palette lists the layer, so the clip
+// window's canvas edits the layer's rotosplines.
+void OpenLayerClipWindow(NodeGraph& graph, CompLayer& layer) {
+  Project* project = CurrentProject();
+  ClipFrameSource* source = layer.GetInputNode().GetClip();
+  Clip* clip =
+      project != nullptr && source != nullptr ? project->FindClip(source->GetClipID()) : nullptr;
+  if (clip == nullptr) return;
+  if (PathListView* list = PathListView::GetInstance()) list->ShowLayer(&graph, &layer);
+  project->GetRootBin().OpenClip(ClipRef(clip), false);
+}
+
 }  // namespace
 
 void InstallCompositionServices() {
@@ -83,6 +96,7 @@ void InstallCompositionServices() {
   SetEffectOverlayMaker(MakeCustomUIOverlay);
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
+  SetLayerClipWindowOpener(OpenLayerClipWindow);
 }
 
 CorvaxCompGraph* CurrentComposition() {

@@ -56,6 +56,9 @@ class PathListView : public LView, public LListener, public LPeriodical {
   void SpendTime(const EventRecord& event) override;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
+  // The layer listed, whose rotosplines the clip windows of its clip edit: the composition
+  // window's selection replaces it when one is in front.
+  void ShowLayer(NodeGraph* graph, CompLayer* layer);
   // Null without a shown layer (or when it is gone).
   CompLayer* GetLayer() const;
   MultiCurves* GetSet() const;
@@ -90,7 +93,6 @@ class PathListView : public LView, public LListener, public LPeriodical {
   void NotifyChanged();
 
  private:
-  void ShowLayer(NodeGraph* graph, CompLayer* layer);
   void UpdateControls();
   void ChooseMenuItem(SInt32 item);
   void PostSetUndo();
