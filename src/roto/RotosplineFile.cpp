@@ -76,3 +76,42 @@ SInt16 ReadRotosplineFile(LStream& s, RotosplineFileHeader& header,
   curves = std::move(read);
   return 0;
 }
+
+void FitCurveToFrameRange(CurveClass& curve, SInt32 first, SInt32 last) {
+  // The nearest key strictly before `frame`; none: false.
+  auto keyBefore = [&](SInt32 frame, SInt32& found) {
+    bool any = false;
+    for (const CurveKeyFrame& key : curve.GetKeys())
+      if (key.frame < frame) {
+        found = key.frame;
+        any = true;
+      }
+    return any;
+  };
+  SInt32 found = 0;
+  if (keyBefore(first, found)) {
+    const bool shown = curve.IsKeyShownAt(found);
+    curve.AddKeyAt(first);
+    curve.SetKeyShownAt(first, shown);
+  }
+  if (!curve.GetKeys().empty() && curve.GetKeys().back().frame > last) {
+    curve.AddKeyAt(last);
+    if (keyBefore(last, found)) curve.SetKeyShownAt(last, curve.IsKeyShownAt(found));
+  }
+}
+
+void FitCurveToFrameSize(CurveClass& curve, SInt32 choice, const Rect& saved, const Rect& clip) {
+  switch (choice) {
+    case kResizeCentre:
+      curve.RecentrePoints(saved, clip);
+      break;
+    case kResizeStretch:
+      curve.StretchPoints(saved, clip);
+      break;
+    case kResizeScaleKeepRatio:
+      curve.FitPoints(saved, clip);
+      break;
+    default:
+      break;
+  }
+}

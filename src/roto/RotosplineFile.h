@@ -38,3 +38,19 @@ void WriteRotosplineFile(LStream& stream, const RotosplineFileHeader& header,
 // that ends early throws LException naming the field. why receives the words of a refusal.
 SInt16 ReadRotosplineFile(LStream& stream, RotosplineFileHeader& header,
                           std::vector<std::unique_ptr<CurveClass>>& curves, std::string& why);
+
+// A loaded curve made to reach the clip's frames first to last: past a key before `first` a key
+// at `first` with the shape there, shown as that key is; past a key after `last` one at `last`,
+// shown as the key before it is. Nothing for a curve without keys.
+void FitCurveToFrameRange(CurveClass& curve, SInt32 first, SInt32 last);
+
+// How curves saved for a clip of another frame size are fitted to this one, as the Path Resize
+// dialog's choices number them.
+enum RotosplineResizeChoice : SInt32 {
+  kResizeKeep = 0,
+  kResizeCentre = 1,
+  kResizeStretch = 2,
+  kResizeScaleKeepRatio = 3,
+};
+// Moves every point of every key from the saved frame to the clip's; another choice: nothing.
+void FitCurveToFrameSize(CurveClass& curve, SInt32 choice, const Rect& saved, const Rect& clip);

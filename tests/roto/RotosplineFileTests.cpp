@@ -191,3 +191,60 @@ TEST(RotosplineFile, EveryTruncationIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string KeyFrames(const CurveClass& c) {
+  std::string out;
+  for (const CurveKeyFrame& k : c.GetKeys())
+    out += std::to_string(k.frame) + (k.shown != 0 ? "" : "(hidden)") + " ";
+  return out;
+}
+
+// A loaded curve reaches the clip's frames: a key before the first frame brings one at the first
+// frame, shown as it is; a key after the last one at the last, shown as the key before it.
+TEST(RotosplineFile, LoadedCurvesAreFittedToTheClipsFrames) {
+  const struct {
+    std::vector<SInt32> keys;
+    SInt32 hidden;  // a key made hidden first; 0 none
+    SInt32 first, last;
+    const char* after;
+  } cases[] = {
+      {{2, 8}, 0, 4, 6, "2 4 6 8 "},
+      {{2, 8}, 0, 1, 10, "2 8 "},
+      {{2}, 0, 5, 9, "2 5 "},
+      {{12}, 0, 1, 10, "10 12 "},
+      {{2, 8}, 2, 4, 6, "2(hidden) 4(hidden) 6(hidden) 8 "},
+      {{2, 5, 8}, 5, 3, 6, "2 3 5(hidden) 6(hidden) 8 "},
+  };
+  for (const auto& c : cases) {
+    auto curve = Triangle("t", c.keys.front());
+    for (size_t i = 1; i < c.keys.size(); ++i) curve->AddKeyAt(c.keys[i]);
+    if (c.hidden != 0) curve->SetKeyShownAt(c.hidden, false);
+    FitCurveToFrameRange(*curve, c.first, c.last);
+    EXPECT_EQ(KeyFrames(*curve), c.after) << c.first << " to " << c.last;
+  }
+}
+
+// The Path Resize choices from a 720 x 486 frame to a 360 x 486 one, on the first anchor (10, 20).
+TEST(RotosplineFile, ACurveSavedForAnotherSizeIsFittedAsChosen) {
+  const struct {
+    SInt32 choice;
+    float x, y;
+  } cases[] = {
+      {kResizeKeep, 10, 20},
+      {kResizeCentre, -170, 20},
+      {kResizeStretch, 5, 20},
+      {kResizeScaleKeepRatio, 5, 131.5f},
+      {7, 10, 20},
+  };
+  for (const auto& c : cases) {
+    auto curve = Triangle("t", 1);
+    FitCurveToFrameSize(*curve, c.choice, Rect{0, 0, 486, 720}, Rect{0, 0, 486, 360});
+    const CurvePoint& p = curve->GetKeys().front().points->front();
+    EXPECT_FLOAT_EQ(p.anchor.x, c.x) << "choice " << c.choice;
+    EXPECT_FLOAT_EQ(p.anchor.y, c.y) << "choice " << c.choice;
+  }
+}
+
+}  // namespace

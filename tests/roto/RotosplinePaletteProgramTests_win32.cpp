@@ -390,6 +390,40 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the hidden one";
   EXPECT_EQ(SendMessageA(toggles[2], BM_GETCHECK, 0, 0), BST_CHECKED);
   Shot("6-loaded");
+
+  // The file made to say it was drawn on a clip twice this size: Append All Paths... asks how to
+  // fit its curves (Path Resize), and OK appends them fitted.
+  {
+    HANDLE spline = CreateFileA(SplineFile().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(spline, INVALID_HANDLE_VALUE);
+    UInt8 rect[8] = {};
+    DWORD done = 0;
+    SetFilePointer(spline, 8, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(ReadFile(spline, rect, sizeof rect, &done, nullptr) && done == sizeof rect);
+    for (int edge = 2; edge < 4; ++edge) {  // bottom and right, big-endian
+      const int doubled = ((rect[edge * 2] << 8) | rect[edge * 2 + 1]) * 2;
+      rect[edge * 2] = UInt8(doubled >> 8);
+      rect[edge * 2 + 1] = UInt8(doubled);
+    }
+    SetFilePointer(spline, 8, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(WriteFile(spline, rect, sizeof rect, &done, nullptr) && done == sizeof rect);
+    CloseHandle(spline);
+  }
+  Focus();
+  PathMenu(palette, 1);  // Append All Paths...
+  ASSERT_TRUE(AnswerFileDialog(SplineFile())) << "no open dialog closed for the append";
+  HWND resize =
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Path Resize"); }, 10000);
+  ASSERT_NE(resize, nullptr) << "no Path Resize question for curves of another size";
+  Sleep(500);
+  Shot("7-path-resize");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(resize) ? nullptr : palette; }, 5000), nullptr)
+      << "Return left Path Resize open";
+  EXPECT_TRUE(WaitForRows(palette, 4))
+      << "the append made " << Toggles(palette).size() / 2 << " rows, not 4";
+  Shot("8-appended-fitted");
 }
 
 }  // namespace

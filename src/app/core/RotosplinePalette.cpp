@@ -210,6 +210,9 @@ std::string PathOf(const FSSpec& spec) {
 }
 
 constexpr SInt32 kMsgScaledProxyPaint = 1083;  // "Painting a scaled proxy is not allowed. ..."
+constexpr SInt32 kMsgPathsOtherSize = 406;     // "Paths were saved for a different size film clip."
+// The Path Resize dialog's last answer, for the run.
+SInt32 gPathResizeChoice = kResizeScaleKeepRatio;
 constexpr UInt32 kChosenCurves = CurrentFirst | Visible | Selected;
 
 // The clip windows that show the layer's clip, the frontmost first.
@@ -635,11 +638,31 @@ SInt16 PathListView::LoadPaths(bool append) {
       set.RemoveCurve(first);
       delete first;
     }
-  for (auto& c : curves) set.AddCurve(c.release());
+  CompLayer* layer = GetLayer();
+  SInt32 first = 0, last = 0;
+  const bool hasFrames =
+      layer != nullptr && layer->GetRotoMatteNode().GetInputFrameRange(first, last);
+  std::vector<CurveClass*> loaded;
+  for (auto& c : curves) {
+    if (hasFrames) FitCurveToFrameRange(*c, first, last);
+    loaded.push_back(c.get());
+    set.AddCurve(c.release());
+  }
   set.SetAllSelected(false);
   set.SetFile(false, PathOf(reply.sfFile));
-  if (CompLayer* layer = GetLayer())
+  if (layer != nullptr) {
     layer->GetRotoMatteNode().GetMotionBlurSettings() = header.blur;
+    // Curves drawn on a clip of another size: fitted as the user chooses, the answer kept for
+    // the next such load.
+    SInt32 width = 0, height = 0;
+    if (ClipFrameSource* clip = layer->GetInputNode().GetClip())
+      clip->GetFrameSize(&width, &height);
+    const Rect frame{0, 0, SInt16(height), SInt16(width)};
+    if (width > 0 && height > 0 && !MacEqualRect(&header.frame, &frame)) {
+      RunPathResizeDialog(gPathResizeChoice, GetAppString(kMsgPathsOtherSize));
+      for (CurveClass* c : loaded) FitCurveToFrameSize(*c, gPathResizeChoice, header.frame, frame);
+    }
+  }
   Rebuild();
   NotifyChanged();
   return 0;

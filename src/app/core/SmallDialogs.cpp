@@ -448,6 +448,21 @@ bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommande
   return true;
 }
 
+bool RunPathResizeDialog(SInt32& ioChoice, ConstStr255Param message, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kPathResizeDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  FindPane<LCaption>(dialog, 'capT').SetDescriptor(message);
+  // Radio k + 1 stands for choice k; a choice outside them shows the default, scale keeping ratio.
+  LRadioButton* radios[4];
+  for (SInt32 k = 0; k < 4; ++k) radios[k] = &FindPane<LRadioButton>(dialog, PaneIDT(k + 1));
+  radios[ioChoice >= 0 && ioChoice < 4 ? ioChoice : 3]->SetValue(1);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  for (SInt32 k = 0; k < 4; ++k)
+    if (radios[k]->GetValue() != 0) ioChoice = k;
+  return true;
+}
+
 bool RunRevertClipDialog(ConstStr255Param clipName, SInt16& ioScope, LCommander* superCommander) {
   StKeepTarget keep;
   StDialogHandler handler(kRevertClipDialogID, DialogSuperCommander(superCommander));

@@ -20,6 +20,7 @@ enum : ResID {
   kPointValueDialogID = 145,
   kLockedPairValueDialogID = 146,
   kWiggleSettingsDialogID = 29048,
+  kPathResizeDialogID = 131,
   kRevertClipDialogID = 5602,
 };
 
@@ -92,6 +93,11 @@ bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& 
 // The recorded strokes' wiggle amounts, each 0 to 1000 pixels ("Horizontal" first).
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical,
                              LCommander* superCommander = nullptr);
+// "Path Resize": how curves or trackers saved for a clip of another frame size are fitted, the
+// message above the four choices (0 keep, 1 centre, 2 stretch, 3 scale keeping the ratio). OK
+// (also Return and Escape) writes the choice; false, the choice kept, when closed otherwise.
+bool RunPathResizeDialog(SInt32& ioChoice, ConstStr255Param message,
+                         LCommander* superCommander = nullptr);
 // The revert question of a clip (app/project/BinItems.h): the name under "Revert to the last
 // saved version of", the radio of `ioScope` on and holding the keyboard (any scope but all frames
 // and the selection range is the current frame). Revert stores the radio on into `ioScope`.
