@@ -671,6 +671,42 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
       << "after the load: \"" << RowText(palette) << "\", saved \"" << tracked << "\"";
   Shot("loaded");
 
+  // The file made to say its trackers were made on a clip twice this size: the load asks how to
+  // fit them, "Keep same size" first; Return keeps them where they were.
+  {
+    HANDLE mtd = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    ASSERT_NE(mtd, INVALID_HANDLE_VALUE);
+    UInt8 rect[8] = {};
+    DWORD done = 0;
+    SetFilePointer(mtd, 13, nullptr, FILE_BEGIN);  // the saved rectangle, after the first one
+    ASSERT_TRUE(ReadFile(mtd, rect, sizeof rect, &done, nullptr) && done == sizeof rect);
+    for (int edge = 2; edge < 4; ++edge) {  // bottom and right, big-endian
+      const int doubled = ((rect[edge * 2] << 8) | rect[edge * 2 + 1]) * 2;
+      rect[edge * 2] = UInt8(doubled >> 8);
+      rect[edge * 2 + 1] = UInt8(doubled);
+    }
+    SetFilePointer(mtd, 13, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(WriteFile(mtd, rect, sizeof rect, &done, nullptr) && done == sizeof rect);
+    CloseHandle(mtd);
+  }
+  ClickButton(VisibleChildTitled(palette, "Delete"));
+  ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? palette : nullptr; }, 5000), nullptr)
+      << "the row stays after the second Delete";
+  ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
+  open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(open, nullptr) << "no open dialog the second time";
+  ASSERT_TRUE(AnswerFileDialog(open, file));
+  HWND resize =
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Path Resize"); }, 10000);
+  ASSERT_NE(resize, nullptr) << "no frame-size question for trackers of another size";
+  Sleep(500);
+  Shot("resize-question");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == tracked ? palette : nullptr; }, 10000),
+            nullptr)
+      << "after Keep same size: \"" << RowText(palette) << "\", saved \"" << tracked << "\"";
+
   // The row's colour button held: the pop-up of curve colours opens over it, and the release on
   // the fourth cell makes the tracker magenta.
   POINT swatch{4 + 6, 28 + 4 + 6};

@@ -358,7 +358,16 @@ void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
   StandardGetFile(nullptr, 1, types, &reply);
   if (!reply.sfGood) return;
   try {
-    LoadTrackerFile(reply.sfFile, set);
+    const Rect saved = LoadTrackerFile(reply.sfFile, set);
+    // Trackers made on a clip of another size: moved or scaled as the user chooses, "Keep same
+    // size" offered first every time.
+    const Rect clip = canvas.GetClip().GetFrameBounds();
+    if (!MacEqualRect(&saved, &clip)) {
+      static const UInt8 kQuestion[] = "\x33Trackers were saved for a different size film clip.";
+      SInt32 choice = 0;  // "Keep same size"
+      RunPathResizeDialog(choice, kQuestion);
+      AdjustLoadedTrackers(TrackerResizeChoice(choice + 1), saved, clip, set);
+    }
   } catch (const LException& e) {
     AlertText((std::string("The tracker file could not be read: ") + e.what()).c_str());
   }
