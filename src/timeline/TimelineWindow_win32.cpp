@@ -86,6 +86,32 @@ void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
 }
 
 // The frame asks the commanders for the menus' states again before a menu opens.
+// A line between keys on row y in its style: solid (linear), 3 on 1 off (hold), a zigzag of
+// 2-pixel rises and falls (eased).
+void Segment(HDC dc, int x0, int x1, int y, CParameterItem::SegmentStyle style, COLORREF color) {
+  if (style == CParameterItem::kHoldSegment) {
+    for (int x = x0; x < x1; ++x)
+      if ((x & 3) != 3) Fill(dc, x, y, x + 1, y + 1, color);
+    return;
+  }
+  if (style != CParameterItem::kEasedSegment) {
+    Fill(dc, x0, y, x1, y + 1, color);
+    return;
+  }
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int end = x1 - 3;
+  for (int x = x0 + 3; x < end; x += 8) {
+    MoveToEx(dc, x - 1, y + 1, nullptr);
+    LineTo(dc, x + 3, y - 1);
+    if (x + 4 >= end) break;
+    MoveToEx(dc, x + 4, y - 1, nullptr);
+    LineTo(dc, x + 8, y + 1);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void MenusMayChange() {
   gCommandStatusDirty = true;
   LCommander::SetUpdateCommandStatus(true);
@@ -186,6 +212,10 @@ class TimelineWindow::Impl {
   void DragStopwatches(CParameterItem& row);
   // A press on a parameter row's own control (box, popup, swatch); false when it lies elsewhere.
   bool PressValueControl(CParameterItem& row, int x, int y);
+  // A press on a number's text: dragged sideways (and up and down for a point) it scrubs the
+  // value, with Shift faster, with Alt the composition following; one undo step on release.
+  // False where the row's value does not scrub or the press lies beside the text.
+  bool ScrubValueText(CParameterItem& row, int x, int y, bool shift);
   // Typing a value: a field over the row's value, its text committed with Return.
   // axis -1 for a number's row, 0 or 1 for a point row's x or y field.
   void BeginValueEdit(CParameterItem& row, SInt32 axis = -1);
@@ -713,6 +743,13 @@ void TimelineWindow::Impl::Paint(HDC dc) {
         Fill(dc, navigator - 11 + i, middle - i, navigator - 10 + i, middle + i + 1, before);
         Fill(dc, navigator + 11 - i, middle - i, navigator + 12 - i, middle + i + 1, after);
       }
+      std::vector<CParameterItem::KeyframeSegment> segments;
+      parameter->GetKeyframeSegments(table.ValueToPixel(table.GetStart()),
+                                     table.ValueToPixel(table.GetEnd()), segments);
+      const COLORREF line = active && parameter->IsAnimated() ? TimelineWindow::kSegmentColor
+                                                              : TimelineWindow::kPlainSegmentColor;
+      for (const CParameterItem::KeyframeSegment& segment : segments)
+        Segment(dc, segment.left, segment.right, middle, segment.style, line);
       std::vector<std::pair<SInt16, Keyframe*>> marks;
       parameter->GetKeyframePixels(marks);
       for (const auto& mark : marks)
@@ -1372,6 +1409,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       return;
     }
     if (x < outline && PressValueControl(*parameter, x, y)) return;
+    if (x < outline && ScrubValueText(*parameter, x, y, shift)) return;
   }
   if (item->GetKind() == CLayerItem::kKind) {
     const RECT popup = ModePopupRect(row);
@@ -1621,6 +1659,29 @@ bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) 
                                  wide(GetBValue(choose.rgbResult))}));
     }
   }
+  Redraw();
+  return true;
+}
+
+bool TimelineWindow::Impl::ScrubValueText(CParameterItem& row, int x, int y, bool shift) {
+  const RECT place = ValueRect(row);
+  if (x < place.left || x >= place.right) return false;
+  if (!row.BeginValueScrub(SInt16(x), SInt16(y), SInt16(place.right - place.left))) return false;
+  // As a press elsewhere on the row, it selects the row.
+  if (shift)
+    row.Select();
+  else
+    mTable->SelectOnlyItem(&row);
+  Redraw();
+  // The modifiers as the keyboard has them now: the loop polls them as it polls the button.
+  auto held = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
+  TrackPoint([&](int atX, int atY) {
+    const bool live = held(VK_MENU);
+    row.ScrubValueTo(SInt16(std::clamp(atX, -32000, 32000)), SInt16(std::clamp(atY, -32000, 32000)),
+                     held(VK_SHIFT), live);
+    if (live && mChanged) mChanged();
+  });
+  Post(row.EndValueScrub());
   Redraw();
   return true;
 }
