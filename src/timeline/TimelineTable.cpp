@@ -462,6 +462,7 @@ SInt32 CParameterItem::GetValueFieldCount() const {
   switch (GetControlKind()) {
     case kPointControl:
     case kAngleControl:
+    case kLockedPairControl:
       return 2;
     case kFixedSliderControl:
     case kIntegerSliderControl:
@@ -890,6 +891,58 @@ std::string CParameterItem::GetPointFieldText(SInt32 axis) const {
   std::snprintf(text, sizeof text, "%.1f", double(axis == 0 ? pixels.x : pixels.y));
   return text;
 }
+
+std::unique_ptr<UndoAction> CParameterItem::CommitPairText(SInt32 axis, const std::string& text) {
+  const auto* ui =
+      dynamic_cast<const FixedSliderLockedPairUIAttributes*>(mParameter.GetUIAttributes());
+  if (ui == nullptr || axis < 0 || axis > 1 || !TakesValueField(axis)) return nullptr;
+  const Time t = EditTime(*GetTimeline(), mParameter);
+  const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(&mParameter.GetValueAt(t));
+  if (now == nullptr) return nullptr;
+  // Both coordinates are held to the valid range of x.
+  const double lo = std::trunc(ui->GetMinimum(0) * 65536.0);
+  const double hi = std::trunc(ui->GetMaximum(0) * 65536.0);
+  double number = 0;
+  double word = 0;
+  if (std::sscanf(text.c_str(), "%lf", &number) == 1 && !std::isnan(number))
+    word = std::trunc(std::clamp(number / 100, -1e12, 1e12) * 65536.0);
+  else
+    word = std::trunc(ui->GetMinimum(axis) * 65536.0);
+  const double typed = std::clamp(word, lo, hi) / 65536.0;
+  double x = now->x, y = now->y;
+  if (axis == 1) {
+    y = typed;
+    if (ui->IsLocked()) {
+      const double ratio = now->x == 0 ? 1.0 : double(now->y) / double(now->x);
+      x = ratio == 0 ? y : y / ratio;
+    }
+  } else {
+    x = typed;
+  }
+  return SetWithUndo(mParameter, Point2DFloatParameterValue(float(x), float(y)), t);
+}
+
+std::string CParameterItem::GetPairFieldText(SInt32 axis) const {
+  const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(
+      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  if (now == nullptr || GetControlKind() != kLockedPairControl) return std::string();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", double((axis == 0 ? now->x : now->y) * 100.0f));
+  return text;
+}
+
+bool CParameterItem::IsLocked() const {
+  const auto* ui =
+      dynamic_cast<const FixedSliderLockedPairUIAttributes*>(mParameter.GetUIAttributes());
+  return ui != nullptr && ui->IsLocked();
+}
+
+void CParameterItem::ToggleLock() {
+  if (auto* ui = dynamic_cast<FixedSliderLockedPairUIAttributes*>(mParameter.GetUIAttributes()))
+    ui->SetLocked(!ui->IsLocked());
+}
+
+bool CParameterItem::TakesValueField(SInt32 axis) const { return !(axis == 0 && IsLocked()); }
 
 // ---- scrubbing the value
 
@@ -1461,6 +1514,7 @@ bool CLayerTimelineTable::FindTabField(const ValueField& from, bool backwards,
     if (item->GetKind() != CParameterItem::kKind) continue;
     const SInt32 count = static_cast<CParameterItem*>(item)->GetValueFieldCount();
     for (SInt32 axis = count == 1 ? -1 : 0; axis < (count == 1 ? 0 : count); ++axis) {
+      if (!static_cast<CParameterItem*>(item)->TakesValueField(axis)) continue;
       if (row == from.row && axis == from.axis) at = SInt32(fields.size());
       fields.push_back(ValueField{row, axis});
     }

@@ -311,8 +311,9 @@ class CParameterItem : public CLayerTimelineItem {
   static bool HasRow(const KeyframedParameter& parameter);
   // False under a switched-off effect: the row greys and takes no clicks.
   bool IsActive() const;
-  // The fields the row's value is typed in: 2 for a point and an angle (x and y, revolutions and
-  // degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and while inactive.
+  // The fields the row's value is typed in: 2 for a point, a locked pair and an angle (x and y,
+  // revolutions and degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and
+  // while inactive.
   SInt32 GetValueFieldCount() const;
 
   // The pixels of the keys within the visible window, in key order, with their keys; while keys
@@ -405,6 +406,21 @@ class CParameterItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> CommitPointText(SInt32 axis, const std::string& text);
   // A point row's coordinate at the current time in pixels with one decimal, as its field opens.
   std::string GetPointFieldText(SInt32 axis) const;
+  // On a locked-pair row (a scale, shown and typed in percent): one coordinate's field
+  // committed (axis 0 x, 1 y). A number ("%lf") over 100, else the valid minimum of that
+  // coordinate, x 65536 truncated and held to the valid range of x (both coordinates are). While
+  // the pair is locked only y is typed and x follows in the proportion the value had (x = y
+  // when x or y was 0); unlocked the other coordinate stays. Set at the current time; the action
+  // comes back, null when unchanged or on another row.
+  std::unique_ptr<UndoAction> CommitPairText(SInt32 axis, const std::string& text);
+  // A locked pair's coordinate at the current time in percent with one decimal.
+  std::string GetPairFieldText(SInt32 axis) const;
+  // The pair's lock, kept in the parameter's attributes (saved with it, the same in every view)
+  // and turned over with no undo step; false on other rows.
+  bool IsLocked() const;
+  void ToggleLock();
+  // Whether the field of the axis takes typing: a locked pair's x field does not.
+  bool TakesValueField(SInt32 axis) const;
 
   // Scrubbing: a press on the value text dragged sideways changes the value, as the name caption
   // of the other panels does. Begin answers whether the row's value scrubs (a fixed-point, whole

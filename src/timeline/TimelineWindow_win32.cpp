@@ -112,6 +112,26 @@ void Segment(HDC dc, int x0, int x1, int y, CParameterItem::SegmentStyle style, 
   DeleteObject(pen);
 }
 
+// A padlock in r: its body filled and the shackle closed while locked, the body framed and the
+// shackle lifted open else.
+void Padlock(HDC dc, const RECT& r, bool locked, bool enabled) {
+  const COLORREF ink = enabled ? RGB(50, 50, 50) : RGB(0x99, 0x99, 0x99);
+  const int l = int(r.left), t = int(r.top) + (locked ? 0 : -1);
+  // The shackle: two legs and the bar over them; open, the right leg stops short.
+  Fill(dc, l + 3, t + 1, l + 8, t + 2, ink);
+  Fill(dc, l + 3, t + 1, l + 4, t + 5, ink);
+  Fill(dc, l + 7, t + 1, l + 8, t + (locked ? 5 : 3), ink);
+  const int bodyTop = int(r.top) + 5;
+  if (locked) {
+    Fill(dc, l + 1, bodyTop, l + 10, bodyTop + 6, ink);
+    return;
+  }
+  Fill(dc, l + 1, bodyTop, l + 10, bodyTop + 1, ink);
+  Fill(dc, l + 1, bodyTop + 5, l + 10, bodyTop + 6, ink);
+  Fill(dc, l + 1, bodyTop, l + 2, bodyTop + 6, ink);
+  Fill(dc, l + 9, bodyTop, l + 10, bodyTop + 6, ink);
+}
+
 void MenusMayChange() {
   gCommandStatusDirty = true;
   LCommander::SetUpdateCommandStatus(true);
@@ -207,6 +227,7 @@ class TimelineWindow::Impl {
   RECT ValueRect(const CParameterItem& row) const;
   // The stopwatch's box, before the row's name (a checkbox row's box).
   RECT StopwatchRect(const CParameterItem& row) const;
+  RECT LockRect(const CParameterItem& row) const;
   // A press on a stopwatch: it turns over, and so does every other the pointer reaches before
   // the button goes up.
   void DragStopwatches(CParameterItem& row);
@@ -688,6 +709,8 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       const RECT watch = StopwatchRect(*parameterRow);
       Stopwatch(dc, watch.left, watch.top, parameterRow->IsAnimated(), active);
     }
+    if (control == kLockedPairControl)
+      Padlock(dc, LockRect(*parameterRow), parameterRow->IsLocked(), active);
     if (control == kCheckboxControl) {
       const RECT box = ValueRect(*parameterRow);
       Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
@@ -1265,13 +1288,17 @@ void TimelineWindow::Impl::DragParameterRow(CParameterItem& row, int x, int y) {
 
 void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   EndValueEdit(false);
+  // A locked pair's first value follows its second: the second's field opens.
+  if (axis == 0 && !row.TakesValueField(0)) axis = 1;
   const int right = mTable->GetColWidth(1) - kValueMargin, top = RowTop(row.GetRow());
   const int width = axis < 0 ? kValueWidth : kPointFieldWidth;
   const int left = axis < 0 ? right - kValueWidth
                             : right - kValueWidth + axis * (kPointFieldWidth + kPointFieldGap);
   const std::string text = axis < 0          ? row.GetValueText()
                            : IsPointRow(row) ? row.GetPointFieldText(axis)
-                                             : row.GetAngleFieldText(axis);
+                           : row.GetControlKind() == kLockedPairControl
+                               ? row.GetPairFieldText(axis)
+                               : row.GetAngleFieldText(axis);
   mValueField = CreateWindowExA(
       0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, left,
       top, width, kRowHeight, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -1302,6 +1329,8 @@ void TimelineWindow::Impl::EndValueEdit(bool commit) {
       Post(row->CommitValueText(text));
     else if (IsPointRow(*row))
       Post(row->CommitPointText(axis, text));
+    else if (row->GetControlKind() == kLockedPairControl)
+      Post(row->CommitPairText(axis, text));
     else  // an angle: the other field as it shows
       Post(row->CommitAngleText(axis == 0 ? std::string(text) : row->GetAngleFieldText(0),
                                 axis == 1 ? std::string(text) : row->GetAngleFieldText(1)));
@@ -1409,6 +1438,17 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       return;
     }
     if (x < outline && PressValueControl(*parameter, x, y)) return;
+    if (parameter->GetControlKind() == kLockedPairControl) {
+      RECT lock = LockRect(*parameter);
+      InflateRect(&lock, 2, 2);
+      const POINT at{x, y};
+      if (PtInRect(&lock, at)) {
+        // The lock is the parameter's setting, not an edit: no undo step.
+        parameter->ToggleLock();
+        Redraw();
+        return;
+      }
+    }
     if (x < outline && ScrubValueText(*parameter, x, y, shift)) return;
   }
   if (item->GetKind() == CLayerItem::kKind) {
@@ -1601,6 +1641,12 @@ RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
     default:
       return RECT{right - kValueWidth, top, right, top + kRowHeight};
   }
+}
+
+RECT TimelineWindow::Impl::LockRect(const CParameterItem& row) const {
+  const int right = mTable->GetColWidth(1) - kValueMargin - kValueWidth - TimelineWindow::kLockGap;
+  const int top = RowTop(row.GetRow()) + (kRowHeight - 1 - TimelineWindow::kLockSize) / 2;
+  return RECT{right - TimelineWindow::kLockSize, top, right, top + TimelineWindow::kLockSize};
 }
 
 RECT TimelineWindow::Impl::StopwatchRect(const CParameterItem& row) const {

@@ -20,13 +20,14 @@
 // for typing it (Return commits, Escape drops); on a point's value, the field of the x or the y in
 // pixels, on an angle's the revolutions' or the degrees', by the half clicked; a press on a
 // number's value dragged scrubs it (Shift faster, Alt applies it as it goes), one undo step on
-// release. Between a parameter's keys the strip draws a line in the style of the key on its left:
-// dotted after a hold key, solid after a linear one, a zigzag after an S-curve. The parameters'
-// rows of a switched-off effect grey and take no clicks. A right click opens the context menu of
-// what lies under it: a key's interpolation and its parameter's commands, a parameter's, a layer's,
-// or the composition's, the parameter's and the composition's with Copy and Paste Keyframes. Each
-// edit is one undo action, handed to the poster when it is complete. The close box hides the
-// window; it goes when the object does.
+// release; on a scale's lock it turns the lock over (locked, only the second value is typed and the
+// first follows in proportion). Between a parameter's keys the strip draws a line in the style of
+// the key on its left: dotted after a hold key, solid after a linear one, a zigzag after an
+// S-curve. The parameters' rows of a switched-off effect grey and take no clicks. A right click
+// opens the context menu of what lies under it: a key's interpolation and its parameter's commands,
+// a parameter's, a layer's, or the composition's, the parameter's and the composition's with Copy
+// and Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete. The
+// close box hides the window; it goes when the object does.
 #pragma once
 
 #include <windows.h>
@@ -64,6 +65,8 @@ class TimelineWindow {
   // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
   static constexpr int kValueWidth = 84, kValueMargin = 6;
   static constexpr int kSwatchWidth = 18, kSwatchHeight = 13, kCheckboxSize = 11;
+  // A locked pair's lock: kLockSize pixels square, kLockGap left of its value's place, centred.
+  static constexpr int kLockSize = 11, kLockGap = 4;
   // A track matte row: its switch as an effect's, its label, then the popups of the source layer
   // and of the channel; at the outline's right end the combine popup where a layer's transfer
   // mode popup is, and the invert box just before it.

@@ -742,6 +742,45 @@ TEST_F(Timeline, AScrubWithAltAppliesAsItGoesAndUndoesInOneStep) {
   EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{0}));
 }
 
+// The scale's fields are percentages. Locked, a typed y takes x along in the proportion the
+// pair had (x = y when either was 0) and x takes no typing; unlocked each coordinate is its own.
+// Both are held to the valid range of x (-10000 % to 10000 %); text that is no number gives the
+// valid minimum. The lock is the attributes', turned over with no undo step.
+TEST_F(Timeline, ALockedPairKeepsItsProportionWhileItsSecondValueIsTyped) {
+  CParameterItem& row = ParameterRow("A", "Scale");
+  KeyframedParameter& scale = row.GetParameter();
+  const struct {
+    bool locked;
+    float x, y;  // before
+    SInt32 axis;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {false, 1, 1, 1, "150", "100.0, 150.0"},      {false, 1, 1, 0, "25", "25.0, 100.0"},
+      {true, 2, 1, 1, "50", "100.0, 50.0"},  // y / x = 0.5 stays
+      {true, 0, 1, 1, "30", "30.0, 30.0"},          {true, 2, 0, 1, "30", "30.0, 30.0"},
+      {true, 1, 1, 1, "20000", "10000.0, 10000.0"},  // held to x's range
+      {false, 1, 1, 1, "abc", "100.0, -10000.0"},   {false, 1, 1, 0, "-1e300", "-10000.0, 100.0"},
+  };
+  for (const auto& c : cases) {
+    if (row.IsLocked() != c.locked) row.ToggleLock();
+    scale.SetValue(Point2DFloatParameterValue(c.x, c.y), Frames(0));
+    Post(row.CommitPairText(c.axis, c.text));
+    EXPECT_EQ(row.GetValueText(), c.shown) << c.locked << ' ' << c.axis << ' ' << c.text;
+  }
+  EXPECT_EQ(row.GetPairFieldText(0), "-10000.0");
+  EXPECT_EQ(row.GetPairFieldText(1), "100.0");
+  EXPECT_EQ(row.CommitPairText(1, "100"), nullptr);  // held already: no undo step
+  row.ToggleLock();
+  ASSERT_TRUE(row.IsLocked());
+  EXPECT_FALSE(row.TakesValueField(0));
+  EXPECT_TRUE(row.TakesValueField(1));
+  EXPECT_EQ(row.CommitPairText(0, "50"), nullptr);  // x takes no typing while locked
+  row.ToggleLock();
+  EXPECT_FALSE(row.IsLocked());
+  EXPECT_EQ(ParameterRow("A", "Opacity").CommitPairText(1, "50"), nullptr);
+}
+
 // The line from a key to the next takes the style of the key on its left, clipped to the shown
 // frames; nothing follows the last key.
 TEST_F(Timeline, KeySegmentsTakeTheStyleOfTheKeyOnTheirLeft) {
@@ -3120,7 +3159,7 @@ TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
   using Field = CLayerTimelineTable::ValueField;
   // The effect's rows: Amount, Count, Turn (two fields), Channels and Paint (none), Centre (two),
   // Colour (none); then the layer's Properties: Anchor Point, Position (two each), Rotation (two),
-  // Scale (none), Opacity (one).
+  // Scale (two, its x taking none while locked), Opacity (one).
   ASSERT_EQ(rowOf("Count"), first + 1);
   const struct {
     Field from;
@@ -3140,10 +3179,20 @@ TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
     EXPECT_EQ(to.row, c.to.row) << c.from.row << " " << c.from.axis;
     EXPECT_EQ(to.axis, c.to.axis) << c.from.row << " " << c.from.axis;
   }
+  // Tab from the rotation's degrees goes to the locked scale's y, unlocked to its x.
+  Field to;
+  const SInt32 rotation = ParameterRow("C", "Rotation").GetRow();
+  const SInt32 scale = ParameterRow("C", "Scale").GetRow();
+  for (bool locked : {true, false}) {
+    if (!locked) ParameterRow("C", "Scale").ToggleLock();
+    ASSERT_TRUE(table->FindTabField({rotation, 1}, false, &to));
+    EXPECT_EQ(to.row, scale);
+    EXPECT_EQ(to.axis, locked ? 1 : 0);
+  }
+  EXPECT_FALSE(ParameterRow("C", "Scale").IsLocked());
   // Round the ends: the last shown field (Opacity, the table's last row) and the first (the top
   // layer's first field, the effect's Amount).
   const SInt32 last = ParameterRow("C", "Opacity").GetRow();
-  Field to;
   ASSERT_TRUE(table->FindTabField({last, -1}, false, &to));
   EXPECT_EQ(to.row, first);
   ASSERT_TRUE(table->FindTabField({first, -1}, true, &to));

@@ -789,8 +789,8 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   UndoStep();
   EXPECT_EQ(ValueSignature(18), shown);
 
-  // Shift+Tab in the opacity's field goes to the field before it: past the scale (no field) to
-  // the rotation's degrees; Tab comes back to the opacity. Escape closes the field.
+  // Shift+Tab in the opacity's field goes to the field before it: the locked scale's second value
+  // (its first follows it); Tab comes back to the opacity. Escape closes the field.
   const auto fieldRow = [&]() -> int {
     HWND field = FindWindowExA(mTimeline, nullptr, "EDIT", nullptr);
     if (field == nullptr || !IsWindowVisible(field)) return -1;
@@ -812,7 +812,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ASSERT_EQ(fieldRow(), 18) << "the opacity's field did not open";
   Chord({VK_SHIFT, VK_TAB});
   Sleep(500);
-  EXPECT_EQ(fieldRow(), 16) << "Shift+Tab did not reach the rotation";
+  EXPECT_EQ(fieldRow(), 17) << "Shift+Tab did not reach the scale";
   Shot("timeline-tab.png");
   Chord({VK_TAB});
   Sleep(500);
@@ -1319,6 +1319,44 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2)) << "after one undo " << Hex(Shown());
   UndoStep();
   EXPECT_TRUE(ShowsSoon(front)) << "after two undos " << Hex(Shown());
+
+  // The opacity's value pressed and dragged 40 pixels left with the real mouse: the text follows
+  // the pointer while the composition waits; on release the front layer shows at 76 % (100 less
+  // half of 65536 / 84 a pixel); Ctrl+Z puts it back.
+  const long full = ValueSignature(9);
+  const POINT grab = Screen(kOutline - 30, Middle(9));
+  ArriveAt(grab);
+  MouseAt(grab, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 8; ++i) MouseAt(POINT{grab.x - 5 * i, grab.y});
+  Sleep(400);
+  EXPECT_NE(ValueSignature(9), full) << "the value's text did not follow the drag";
+  EXPECT_EQ(Shown(), front) << "the composition changed before the release";
+  FrameShot("scrub-opacity-drag.png");
+  MouseAt(POINT{grab.x - 40, grab.y}, MOUSEEVENTF_LEFTUP);
+  const double scrubbed = (65536 - 15603) / 65536.0;
+  auto mix = [&](int c) { return int(kBack[c] + (kFront[c] - kBack[c]) * scrubbed + 0.5); };
+  const COLORREF partly = RGB(mix(0), mix(1), mix(2));
+  EXPECT_TRUE(ShowsSoon(partly, 2))
+      << "the scrubbed opacity shows " << Hex(Shown()) << ", not " << Hex(partly);
+  FrameShot("scrub-opacity.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(ShowsSoon(front)) << "after Ctrl+Z " << Hex(Shown());
+  EXPECT_EQ(ValueSignature(9), full);
+
+  // Two keys on the opacity by the navigator, 60 pixels apart: the line between them shows in the
+  // strip in the style of the first.
+  const int firstKey = NowColumn();
+  ClickAt(kNavigator, Middle(9));
+  ClickAt(firstKey + 60, 10);
+  const int secondKey = NowColumn();
+  ClickAt(kNavigator, Middle(9));
+  int line = 0;
+  for (int x = firstKey + 6; x < secondKey - 6; ++x)
+    for (int y = Middle(9) - 1; y <= Middle(9) + 1; ++y)
+      if (At(x, y) == TimelineWindow::kSegmentColor) ++line;
+  EXPECT_GT(line, (secondKey - firstKey - 12) / 2) << "no line between the keys";
+  Shot("scrub-segment.png");
 }
 
 // The front layer's anchor point typed in its row (the first under the layer) as 40 across,
