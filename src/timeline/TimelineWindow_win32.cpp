@@ -1291,8 +1291,12 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   // A locked pair's first value follows its second: the second's field opens.
   if (axis == 0 && !row.TakesValueField(0)) axis = 1;
   const int right = mTable->GetColWidth(1) - kValueMargin, top = RowTop(row.GetRow());
-  const int width = axis < 0 ? kValueWidth : kPointFieldWidth;
+  const bool pair = row.GetControlKind() == kLockedPairControl;
+  const int width = axis < 0 ? kValueWidth
+                    : pair   ? TimelineWindow::kPairFieldWidth
+                             : kPointFieldWidth;
   const int left = axis < 0 ? right - kValueWidth
+                   : pair   ? right - (2 - axis) * TimelineWindow::kPairFieldWidth
                             : right - kValueWidth + axis * (kPointFieldWidth + kPointFieldGap);
   const std::string text = axis < 0          ? row.GetValueText()
                            : IsPointRow(row) ? row.GetPointFieldText(axis)
@@ -1644,7 +1648,8 @@ RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
 }
 
 RECT TimelineWindow::Impl::LockRect(const CParameterItem& row) const {
-  const int right = mTable->GetColWidth(1) - kValueMargin - kValueWidth - TimelineWindow::kLockGap;
+  const int right = mTable->GetColWidth(1) - kValueMargin - 2 * TimelineWindow::kPairFieldWidth -
+                    TimelineWindow::kLockGap;
   const int top = RowTop(row.GetRow()) + (kRowHeight - 1 - TimelineWindow::kLockSize) / 2;
   return RECT{right - TimelineWindow::kLockSize, top, right, top + TimelineWindow::kLockSize};
 }
@@ -1913,9 +1918,12 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
             return 0;
           }
         }
-        if (row != nullptr && row->GetValueFieldCount() > 0 && x >= right - kValueWidth &&
-            x < right) {
-          const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
+        const bool pair = row != nullptr && row->GetControlKind() == kLockedPairControl;
+        const int fieldsLeft =
+            pair ? right - 2 * TimelineWindow::kPairFieldWidth : right - kValueWidth;
+        if (row != nullptr && row->GetValueFieldCount() > 0 && x >= fieldsLeft && x < right) {
+          const int split = pair ? right - TimelineWindow::kPairFieldWidth
+                                 : right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
           self->BeginValueEdit(*row, row->GetValueFieldCount() == 2 ? (x < split ? 0 : 1) : -1);
         } else
           self->Press(x, y, wParam);

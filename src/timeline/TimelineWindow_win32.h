@@ -65,8 +65,9 @@ class TimelineWindow {
   // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
   static constexpr int kValueWidth = 84, kValueMargin = 6;
   static constexpr int kSwatchWidth = 18, kSwatchHeight = 13, kCheckboxSize = 11;
-  // A locked pair's lock: kLockSize pixels square, kLockGap left of its value's place, centred.
-  static constexpr int kLockSize = 11, kLockGap = 4;
+  // A locked pair's two fields, kPairFieldWidth each, end at the value's right edge (they take
+  // percentages of five digits); its lock, kLockSize pixels square, lies kLockGap left of them.
+  static constexpr int kPairFieldWidth = 44, kLockSize = 11, kLockGap = 4;
   // A track matte row: its switch as an effect's, its label, then the popups of the source layer
   // and of the channel; at the outline's right end the combine popup where a layer's transfer
   // mode popup is, and the invert box just before it.

@@ -1344,6 +1344,41 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(front)) << "after Ctrl+Z " << Hex(Shown());
   EXPECT_EQ(ValueSignature(9), full);
 
+  // The scale (row 8) is locked: its padlock's body is filled, and 50 typed as its second value
+  // halves both, so the back layer shows at the image's left edge; Ctrl+Z restores it. Pressed,
+  // the lock opens (no undo step) and 50 then halves the height alone.
+  const POINT padlock{kOutline - TimelineWindow::kValueMargin -
+                          2 * TimelineWindow::kPairFieldWidth - TimelineWindow::kLockGap -
+                          TimelineWindow::kLockSize / 2,
+                      Middle(8) + 2};
+  const auto lockShut = [&] { return At(padlock.x, padlock.y) == RGB(50, 50, 50); };
+  EXPECT_TRUE(lockShut()) << "the scale's lock does not show shut";
+  const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
+  const auto showsAt = [&](int x, int y, COLORREF colour) {
+    return WaitFor(
+               [&] {
+                 HDC screen = GetDC(nullptr);
+                 const COLORREF c = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + y);
+                 ReleaseDC(nullptr, screen);
+                 return c == colour ? HWND(1) : nullptr;
+               },
+               8000) != nullptr;
+  };
+  const POINT edge{kModeWidth / 8, kModeHeight / 2}, top{kModeWidth / 2, kModeHeight / 8};
+  EXPECT_TRUE(TypeIntoRow(8, "50")) << "the scale's second value took no typing";
+  EXPECT_TRUE(showsAt(edge.x, edge.y, back)) << "the locked scale did not halve the width";
+  EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the locked scale did not halve the height";
+  FrameShot("scale-locked.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "after Ctrl+Z";
+  ClickAt(padlock.x, padlock.y);
+  EXPECT_FALSE(lockShut()) << "the lock did not open";
+  EXPECT_TRUE(TypeIntoRow(8, "50"));
+  EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the unlocked scale did not halve the height";
+  EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "the unlocked scale changed the width";
+  Shot("scale-unlocked.png");
+
   // Two keys on the opacity by the navigator, 60 pixels apart: the line between them shows in the
   // strip in the style of the first.
   const int firstKey = NowColumn();
