@@ -1392,6 +1392,36 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
       if (At(x, y) == TimelineWindow::kSegmentColor) ++line;
   EXPECT_GT(line, (secondKey - firstKey - 12) / 2) << "no line between the keys";
   Shot("scrub-segment.png");
+
+  // The first key's interpolation from its menu: Hold dots the line (three pixels of four on the
+  // row), Spline draws it as a zigzag over the rows above and below.
+  const auto onRow = [&](int dy) {
+    int count = 0;
+    for (int x = firstKey + 6; x < secondKey - 6; ++x)
+      if (At(x, Middle(9) + dy) == TimelineWindow::kSegmentColor) ++count;
+    return count;
+  };
+  const auto interpolate = [&](size_t item) {
+    const POINT p = Screen(firstKey + 2, Middle(9));
+    RightClick(p.x, p.y);
+    HWND menu = WaitFor([] { return FrontPopup(); }, 5000);
+    if (menu == nullptr) return false;
+    Sleep(300);
+    const std::vector<MenuBand> items = MenuBands(menu);
+    if (items.size() < 3) return false;
+    ChooseItem(menu, items[item]);
+    Sleep(500);
+    return true;
+  };
+  const int length = secondKey - firstKey - 12;
+  ASSERT_TRUE(interpolate(0)) << "no key menu";  // Hold
+  EXPECT_NEAR(onRow(0), length * 3 / 4, 2) << "the hold line is not dotted";
+  EXPECT_EQ(onRow(-1) + onRow(1), 0);
+  Shot("segment-hold.png");
+  ASSERT_TRUE(interpolate(2)) << "no key menu";  // Spline
+  EXPECT_GT(onRow(-1), 0) << "the eased line has no zigzag";
+  EXPECT_GT(onRow(1), 0) << "the eased line has no zigzag";
+  Shot("segment-eased.png");
 }
 
 // The front layer's anchor point typed in its row (the first under the layer) as 40 across,
