@@ -183,6 +183,8 @@ class IntegerSliderUIAttributes : public ParameterUIAttributes {
     mSliderMinimum = minimum;
     mSliderMaximum = maximum;
   }
+  SInt32 GetSliderMinimum() const { return mSliderMinimum; }
+  SInt32 GetSliderMaximum() const { return mSliderMaximum; }
 
  private:
   SInt32 mValidMinimum = 0, mValidMaximum = 0, mSliderMinimum = 0, mSliderMaximum = 0, mDefault = 0;
@@ -376,6 +378,9 @@ class FixedSliderLockedPairUIAttributes : public ParameterUIAttributes {
   bool IsPercent() const { return mPercent; }
   void SetPercent(bool percent) { mPercent = percent; }
   void SetValidRange(float minimum, float maximum);
+  // Dimension 0 x, any other y.
+  float GetSliderMinimum(SInt32 dimension) const { return mSliderMin[dimension == 0 ? 0 : 1]; }
+  float GetSliderMaximum(SInt32 dimension) const { return mSliderMax[dimension == 0 ? 0 : 1]; }
 
  private:
   template <class SetTangent>

@@ -17,6 +17,7 @@
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
 #include "timeline/TransferModeMenu.h"
+#include "ui/text/RubText.h"
 
 namespace {
 
@@ -430,12 +431,18 @@ std::unique_ptr<UndoAction> CLayerItem::ChooseTransferMode(SInt32 item) const {
   return MakeTransferModeAction(GetTimeline()->GetCompGraph(), mLayerID, mode);
 }
 
+CParameterItem::CParameterItem(CLayerItem& layer, KeyframedParameter& parameter)
+    : mLayerRow(layer), mParameter(parameter) {}
+
+CParameterItem::~CParameterItem() = default;
+
 std::string CParameterItem::GetName() const {
   ParameterUIAttributes* ui = mParameter.GetUIAttributes();
   return ui ? ui->GetName() : std::string();
 }
 
 std::string CParameterItem::GetValueText() const {
+  if (mScrub) return ScrubbedText();
   return ParameterValueText(mParameter, GetTimeline()->GetCompGraph()->GetCurrentTime());
 }
 
@@ -455,6 +462,7 @@ SInt32 CParameterItem::GetValueFieldCount() const {
   switch (GetControlKind()) {
     case kPointControl:
     case kAngleControl:
+    case kLockedPairControl:
       return 2;
     case kFixedSliderControl:
     case kIntegerSliderControl:
@@ -624,6 +632,48 @@ Keyframe* CParameterItem::KeyframeAtPixel(SInt16 h) const {
     }
   }
   return best;
+}
+
+CParameterItem::SegmentStyle CParameterItem::KeyframeSegmentStyle(SInt32 kind) {
+  switch (kind) {
+    case kLinearKeyframe:
+      return kLinearSegment;
+    case kSCurveKeyframe:
+      return kEasedSegment;
+    default:
+      return kHoldSegment;
+  }
+}
+
+void CParameterItem::GetKeyframeSegments(SInt16 left, SInt16 right,
+                                         std::vector<KeyframeSegment>& out) const {
+  const CLayerTimelineTable* table = GetTimeline();
+  const SInt32 shift = mDragging ? DragFrames() : 0;
+  // Every key, also those outside the window: a segment may cross it from one side to the other.
+  // Dragged keys may pass others, so the marks are put in pixel order (keys on one pixel in
+  // their list order).
+  std::vector<std::pair<SInt32, SegmentStyle>> marks;
+  for (const Keyframe* key : mParameter.GetKeyframes()) {
+    const SInt32 frame = table->TimeToFrame(key->GetTime()) + (key->IsSelected() ? shift : 0);
+    marks.emplace_back(table->ValueToPixel(frame), KeyframeSegmentStyle(key->GetKind()));
+  }
+  std::stable_sort(marks.begin(), marks.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (marks.empty()) return;
+  size_t i = 0;
+  SInt32 x0 = marks[0].first;
+  SegmentStyle style = marks[0].second;
+  for (++i; i < marks.size() && marks[i].first < left; ++i) {
+    x0 = marks[i].first;
+    style = marks[i].second;
+  }
+  x0 = std::max<SInt32>(x0, left);
+  for (; i < marks.size() && x0 < right; ++i) {
+    const SInt32 x1 = std::min<SInt32>(marks[i].first, right);
+    out.push_back({SInt16(x0), SInt16(x1), style});
+    style = marks[i].second;
+    x0 = x1;
+  }
 }
 
 bool CParameterItem::ClickKeyframeStrip(SInt16 h, bool extend) {
@@ -840,6 +890,235 @@ std::string CParameterItem::GetPointFieldText(SInt32 axis) const {
   char text[64];
   std::snprintf(text, sizeof text, "%.1f", double(axis == 0 ? pixels.x : pixels.y));
   return text;
+}
+
+std::unique_ptr<UndoAction> CParameterItem::CommitPairText(SInt32 axis, const std::string& text) {
+  const auto* ui =
+      dynamic_cast<const FixedSliderLockedPairUIAttributes*>(mParameter.GetUIAttributes());
+  if (ui == nullptr || axis < 0 || axis > 1 || !TakesValueField(axis)) return nullptr;
+  const Time t = EditTime(*GetTimeline(), mParameter);
+  const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(&mParameter.GetValueAt(t));
+  if (now == nullptr) return nullptr;
+  // Both coordinates are held to the valid range of x.
+  const double lo = std::trunc(ui->GetMinimum(0) * 65536.0);
+  const double hi = std::trunc(ui->GetMaximum(0) * 65536.0);
+  double number = 0;
+  double word = 0;
+  if (std::sscanf(text.c_str(), "%lf", &number) == 1 && !std::isnan(number))
+    word = std::trunc(std::clamp(number / 100, -1e12, 1e12) * 65536.0);
+  else
+    word = std::trunc(ui->GetMinimum(axis) * 65536.0);
+  const double typed = std::clamp(word, lo, hi) / 65536.0;
+  double x = now->x, y = now->y;
+  if (axis == 1) {
+    y = typed;
+    if (ui->IsLocked()) {
+      const double ratio = now->x == 0 ? 1.0 : double(now->y) / double(now->x);
+      x = ratio == 0 ? y : y / ratio;
+    }
+  } else {
+    x = typed;
+  }
+  return SetWithUndo(mParameter, Point2DFloatParameterValue(float(x), float(y)), t);
+}
+
+std::string CParameterItem::GetPairFieldText(SInt32 axis) const {
+  const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(
+      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  if (now == nullptr || GetControlKind() != kLockedPairControl) return std::string();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", double((axis == 0 ? now->x : now->y) * 100.0f));
+  return text;
+}
+
+bool CParameterItem::IsLocked() const {
+  const auto* ui =
+      dynamic_cast<const FixedSliderLockedPairUIAttributes*>(mParameter.GetUIAttributes());
+  return ui != nullptr && ui->IsLocked();
+}
+
+void CParameterItem::ToggleLock() {
+  if (auto* ui = dynamic_cast<FixedSliderLockedPairUIAttributes*>(mParameter.GetUIAttributes()))
+    ui->SetLocked(!ui->IsLocked());
+}
+
+bool CParameterItem::TakesValueField(SInt32 axis) const { return !(axis == 0 && IsLocked()); }
+
+// ---- scrubbing the value
+
+struct CParameterItem::ValueScrub {
+  SInt32 control = 0;
+  Time time;
+  SInt16 anchorH = 0, anchorV = 0, lastH = 0, lastV = 0;
+  bool shift = false;
+  // The value at the anchor and now: x alone for one number, else a point (16.16 pixels for a
+  // point row, 16.16 real units for a locked pair).
+  SInt32 anchorX = 0, anchorY = 0, x = 0, y = 0;
+  float scale = 1;
+  SInt32 minX = INT32_MIN, maxX = INT32_MAX, minY = INT32_MIN, maxY = INT32_MAX;
+  bool locked = false;
+  // A locked pair's y / x as the drag found it (1 for x = 0, so y then follows x).
+  double ratio = 1;
+  // Made when the parameter is first changed: its state from before the drag.
+  std::unique_ptr<ParameterStateChangeAction> before;
+};
+
+namespace {
+
+SInt32 FixedWord(double real) {
+  return SInt32(std::clamp(std::trunc(real * 65536.0), double(INT32_MIN), double(INT32_MAX)));
+}
+
+}  // namespace
+
+bool CParameterItem::BeginValueScrub(SInt16 h, SInt16 v, SInt16 width) {
+  mScrub.reset();
+  if (!IsActive()) return false;
+  auto scrub = std::make_unique<ValueScrub>();
+  scrub->control = GetControlKind();
+  scrub->time = EditTime(*GetTimeline(), mParameter);
+  const ParameterValue& now = mParameter.GetValueAt(scrub->time);
+  const auto* word = dynamic_cast<const LongParameterValue*>(&now);
+  const auto* point = dynamic_cast<const Point2DFloatParameterValue*>(&now);
+  const double pixels = std::max<SInt16>(width, 1);
+  ParameterUIAttributes* ui = mParameter.GetUIAttributes();
+  switch (scrub->control) {
+    case kFixedSliderControl: {
+      const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(ui);
+      if (fixed == nullptr || word == nullptr) return false;
+      scrub->minX = fixed->GetSliderMinimum().GetValue();
+      scrub->maxX = fixed->GetSliderMaximum().GetValue();
+      scrub->scale = float((double(scrub->maxX) - scrub->minX) / pixels);
+      scrub->x = word->GetValue();
+      break;
+    }
+    case kIntegerSliderControl: {
+      const auto* whole = dynamic_cast<const IntegerSliderUIAttributes*>(ui);
+      if (whole == nullptr || word == nullptr) return false;
+      scrub->minX = whole->GetSliderMinimum();
+      scrub->maxX = whole->GetSliderMaximum();
+      // A short text still spreads the range over 65 pixels, so one pixel is not a leap.
+      scrub->scale = float((double(scrub->maxX) - scrub->minX) / std::max(pixels, 65.0));
+      scrub->x = word->GetValue();
+      break;
+    }
+    case kAngleControl:
+      if (word == nullptr) return false;
+      scrub->scale = 196608.0f;  // 3 degrees in 16.16
+      scrub->x = word->GetValue();
+      break;
+    case kPointControl: {
+      if (point == nullptr) return false;
+      Point2D<float> p{point->x, point->y};
+      PointParameterToPixels(mParameter, p);
+      scrub->x = FixedWord(p.x);
+      scrub->y = FixedWord(p.y);
+      break;
+    }
+    case kLockedPairControl: {
+      const auto* pair = dynamic_cast<const FixedSliderLockedPairUIAttributes*>(ui);
+      if (pair == nullptr || point == nullptr) return false;
+      // Real units, shown as percentages: a tenth of the range per pixel over twice the width.
+      scrub->scale = float((double(pair->GetSliderMaximum(1)) - pair->GetSliderMinimum(1)) /
+                           (2 * pixels) * 0.1);
+      scrub->x = FixedWord(point->x);
+      scrub->y = FixedWord(point->y);
+      scrub->minX = FixedWord(pair->GetSliderMinimum(0));
+      scrub->maxX = FixedWord(pair->GetSliderMaximum(0));
+      scrub->locked = pair->IsLocked();
+      scrub->minY = scrub->locked ? scrub->y : FixedWord(pair->GetSliderMinimum(1));
+      scrub->maxY = scrub->locked ? scrub->y : FixedWord(pair->GetSliderMaximum(1));
+      scrub->ratio = point->x == 0 ? 1.0 : double(point->y) / double(point->x);
+      break;
+    }
+    default:
+      return false;
+  }
+  scrub->anchorH = scrub->lastH = h;
+  scrub->anchorV = scrub->lastV = v;
+  scrub->anchorX = scrub->x;
+  scrub->anchorY = scrub->y;
+  mScrub = std::move(scrub);
+  return true;
+}
+
+void CParameterItem::ScrubValueTo(SInt16 h, SInt16 v, bool shift, bool live) {
+  if (!mScrub) return;
+  ValueScrub& s = *mScrub;
+  if (shift != s.shift) {
+    s.anchorH = s.lastH;
+    s.anchorV = s.lastV;
+    s.anchorX = s.x;
+    s.anchorY = s.y;
+    s.shift = shift;
+  }
+  if (s.control == kPointControl || s.control == kLockedPairControl) {
+    s.x = std::clamp(PointRubText::StepCoordinate(s.anchorX, h - s.anchorH, s.scale, shift), s.minX,
+                     s.maxX);
+    s.y = std::clamp(PointRubText::StepCoordinate(s.anchorY, v - s.anchorV, s.scale, shift), s.minY,
+                     s.maxY);
+    if (s.locked) s.y = FixedWord(s.x / 65536.0 * s.ratio);
+  } else {
+    s.x = std::clamp(RubText::StepValue(s.anchorX, h - s.anchorH, s.scale, shift), s.minX, s.maxX);
+  }
+  s.lastH = h;
+  s.lastV = v;
+  if (!live) return;
+  const std::unique_ptr<ParameterValue> value = ScrubbedValue();
+  if (mParameter.GetValueAt(s.time).IsEqual(*value)) return;
+  if (!s.before) s.before = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(*value, s.time);
+}
+
+std::unique_ptr<UndoAction> CParameterItem::EndValueScrub() {
+  if (!mScrub) return nullptr;
+  const std::unique_ptr<ParameterValue> value = ScrubbedValue();
+  const std::unique_ptr<ValueScrub> s = std::move(mScrub);
+  if (!mParameter.GetValueAt(s->time).IsEqual(*value)) {
+    if (!s->before) s->before = std::make_unique<ParameterStateChangeAction>(mParameter);
+    mParameter.SetValue(*value, s->time);
+  }
+  return std::move(s->before);
+}
+
+std::unique_ptr<ParameterValue> CParameterItem::ScrubbedValue() const {
+  const ValueScrub& s = *mScrub;
+  switch (s.control) {
+    case kIntegerSliderControl:
+      return std::make_unique<LongParameterValue>(s.x);
+    case kPointControl: {
+      Point2D<float> p{float(s.x / 65536.0), float(s.y / 65536.0)};
+      PointParameterFromPixels(mParameter, p);
+      return std::make_unique<Point2DFloatParameterValue>(p.x, p.y);
+    }
+    case kLockedPairControl:
+      return std::make_unique<Point2DFloatParameterValue>(float(s.x / 65536.0),
+                                                          float(s.y / 65536.0));
+    default:
+      return std::make_unique<FixedParameterValue>(s.x);
+  }
+}
+
+std::string CParameterItem::ScrubbedText() const {
+  const ValueScrub& s = *mScrub;
+  switch (s.control) {
+    case kFixedSliderControl: {
+      const auto* fixed =
+          dynamic_cast<const FixedSliderUIAttributes*>(mParameter.GetUIAttributes());
+      if (fixed == nullptr) return std::to_string(s.x);
+      return FixedValueText(
+          s.x, fixed->GetPrecision(),
+          (fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0);
+    }
+    case kIntegerSliderControl:
+      return std::to_string(s.x);
+    case kAngleControl:
+      return AngleValueText(s.x);
+    case kPointControl:
+      return PointValueText(float(s.x / 65536.0), float(s.y / 65536.0));
+    default:  // a locked pair, in percent as it always shows
+      return PointValueText(float(s.x / 65536.0) * 100.0f, float(s.y / 65536.0) * 100.0f);
+  }
 }
 
 // ---- table
@@ -1235,6 +1514,7 @@ bool CLayerTimelineTable::FindTabField(const ValueField& from, bool backwards,
     if (item->GetKind() != CParameterItem::kKind) continue;
     const SInt32 count = static_cast<CParameterItem*>(item)->GetValueFieldCount();
     for (SInt32 axis = count == 1 ? -1 : 0; axis < (count == 1 ? 0 : count); ++axis) {
+      if (!static_cast<CParameterItem*>(item)->TakesValueField(axis)) continue;
       if (row == from.row && axis == from.axis) at = SInt32(fields.size());
       fields.push_back(ValueField{row, axis});
     }

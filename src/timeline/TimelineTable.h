@@ -298,8 +298,8 @@ void SetIntegerValueEditor(IntegerValueEditor editor);
 class CParameterItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'prIt';
-  CParameterItem(CLayerItem& layer, KeyframedParameter& parameter)
-      : mLayerRow(layer), mParameter(parameter) {}
+  CParameterItem(CLayerItem& layer, KeyframedParameter& parameter);
+  ~CParameterItem() override;
   OSType GetKind() const override { return kKind; }
   KeyframedParameter& GetParameter() const { return mParameter; }
   CLayerItem& GetLayerRow() const { return mLayerRow; }
@@ -311,8 +311,9 @@ class CParameterItem : public CLayerTimelineItem {
   static bool HasRow(const KeyframedParameter& parameter);
   // False under a switched-off effect: the row greys and takes no clicks.
   bool IsActive() const;
-  // The fields the row's value is typed in: 2 for a point and an angle (x and y, revolutions and
-  // degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and while inactive.
+  // The fields the row's value is typed in: 2 for a point, a locked pair and an angle (x and y,
+  // revolutions and degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and
+  // while inactive.
   SInt32 GetValueFieldCount() const;
 
   // The pixels of the keys within the visible window, in key order, with their keys; while keys
@@ -320,6 +321,19 @@ class CParameterItem : public CLayerTimelineItem {
   void GetKeyframePixels(std::vector<std::pair<SInt16, Keyframe*>>& out) const;
   // The key whose mark lies within 3 pixels of column h; null for none.
   Keyframe* KeyframeAtPixel(SInt16 h) const;
+  // The line between two keys takes the style of the key on its left: a hold key's is dotted
+  // (kHoldSegment), a linear key's solid (kLinearSegment), an S-curve key's eased
+  // (kEasedSegment); a kind of no known key draws as a hold.
+  enum SegmentStyle : SInt32 { kLinearSegment = 0, kHoldSegment = 1, kEasedSegment = 2 };
+  static SegmentStyle KeyframeSegmentStyle(SInt32 kind);
+  struct KeyframeSegment {
+    SInt16 left, right;
+    SegmentStyle style;
+  };
+  // The strip's segments between the marks, in pixels of the table from `left` to `right` (the
+  // time column's visible ends): one that begins before `left` starts there, one that ends past
+  // `right` stops there, none follows the last key. Dragged keys are where the drag shows them.
+  void GetKeyframeSegments(SInt16 left, SInt16 right, std::vector<KeyframeSegment>& out) const;
   // Selects the key alone, or with `extend` toggles it in the selection; a press beside every
   // key clears the selection unless extending. True when the selection changed.
   bool ClickKeyframeStrip(SInt16 h, bool extend);
@@ -392,15 +406,53 @@ class CParameterItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> CommitPointText(SInt32 axis, const std::string& text);
   // A point row's coordinate at the current time in pixels with one decimal, as its field opens.
   std::string GetPointFieldText(SInt32 axis) const;
+  // On a locked-pair row (a scale, shown and typed in percent): one coordinate's field
+  // committed (axis 0 x, 1 y). A number ("%lf") over 100, else the valid minimum of that
+  // coordinate, x 65536 truncated and held to the valid range of x (both coordinates are). While
+  // the pair is locked only y is typed and x follows in the proportion the value had (x = y
+  // when x or y was 0); unlocked the other coordinate stays. Set at the current time; the action
+  // comes back, null when unchanged or on another row.
+  std::unique_ptr<UndoAction> CommitPairText(SInt32 axis, const std::string& text);
+  // A locked pair's coordinate at the current time in percent with one decimal.
+  std::string GetPairFieldText(SInt32 axis) const;
+  // The pair's lock, kept in the parameter's attributes (saved with it, the same in every view)
+  // and turned over with no undo step; false on other rows.
+  bool IsLocked() const;
+  void ToggleLock();
+  // Whether the field of the axis takes typing: a locked pair's x field does not.
+  bool TakesValueField(SInt32 axis) const;
+
+  // Scrubbing: a press on the value text dragged sideways changes the value, as the name caption
+  // of the other panels does. Begin answers whether the row's value scrubs (a fixed-point, whole
+  // number, angle, point or locked-pair value of an active row); `width` is the text's place,
+  // which stands for the slider's whole range. ScrubValueTo takes each pointer position with
+  // the Shift and Alt states: a fixed-point or whole number moves by half a step per pixel (a
+  // whole step with Shift; the step spreads the slider range over max(width, 65) pixels for a
+  // whole number, over width for a fixed-point one), an angle by 1.5 degrees (3 with Shift), a
+  // point by a pixel per pixel both ways (ten with Shift), a locked pair by a tenth of its
+  // slider range over twice the width per pixel (ten times that with Shift; while locked only
+  // sideways, y keeping its proportion to x); a change of Shift takes a new anchor so the value
+  // does not jump. Without Alt only the shown text follows (GetValueText); with Alt the parameter
+  // follows too, with no undo step. EndValueScrub sets the value reached at the current time and
+  // answers one undo step back to the value before the drag; null when nothing changed.
+  bool BeginValueScrub(SInt16 h, SInt16 v, SInt16 width);
+  void ScrubValueTo(SInt16 h, SInt16 v, bool shift, bool live);
+  std::unique_ptr<UndoAction> EndValueScrub();
+  bool IsScrubbing() const { return mScrub != nullptr; }
 
  private:
+  struct ValueScrub;
   SInt32 DragFrames() const;
+  // The scrub's point as the parameter's value.
+  std::unique_ptr<ParameterValue> ScrubbedValue() const;
+  std::string ScrubbedText() const;
 
   CLayerItem& mLayerRow;
   KeyframedParameter& mParameter;
   bool mDragging = false;
   SInt16 mAnchor = 0, mDragTo = 0;
   SInt32 mMinFrames = 0, mMaxFrames = 0;
+  std::unique_ptr<ValueScrub> mScrub;
 };
 
 // One press dragged over several stopwatches: each parameter's turns over once, the first

@@ -86,6 +86,52 @@ void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
 }
 
 // The frame asks the commanders for the menus' states again before a menu opens.
+// A line between keys on row y in its style: solid (linear), 3 on 1 off (hold), a zigzag of
+// 2-pixel rises and falls (eased).
+void Segment(HDC dc, int x0, int x1, int y, CParameterItem::SegmentStyle style, COLORREF color) {
+  if (style == CParameterItem::kHoldSegment) {
+    for (int x = x0; x < x1; ++x)
+      if ((x & 3) != 3) Fill(dc, x, y, x + 1, y + 1, color);
+    return;
+  }
+  if (style != CParameterItem::kEasedSegment) {
+    Fill(dc, x0, y, x1, y + 1, color);
+    return;
+  }
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int end = x1 - 3;
+  for (int x = x0 + 3; x < end; x += 8) {
+    MoveToEx(dc, x - 1, y + 1, nullptr);
+    LineTo(dc, x + 3, y - 1);
+    if (x + 4 >= end) break;
+    MoveToEx(dc, x + 4, y - 1, nullptr);
+    LineTo(dc, x + 8, y + 1);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// A padlock in r: its body filled and the shackle closed while locked, the body framed and the
+// shackle lifted open else.
+void Padlock(HDC dc, const RECT& r, bool locked, bool enabled) {
+  const COLORREF ink = enabled ? RGB(50, 50, 50) : RGB(0x99, 0x99, 0x99);
+  const int l = int(r.left), t = int(r.top) + (locked ? 0 : -1);
+  // The shackle: two legs and the bar over them; open, the right leg stops short.
+  Fill(dc, l + 3, t + 1, l + 8, t + 2, ink);
+  Fill(dc, l + 3, t + 1, l + 4, t + 5, ink);
+  Fill(dc, l + 7, t + 1, l + 8, t + (locked ? 5 : 3), ink);
+  const int bodyTop = int(r.top) + 5;
+  if (locked) {
+    Fill(dc, l + 1, bodyTop, l + 10, bodyTop + 6, ink);
+    return;
+  }
+  Fill(dc, l + 1, bodyTop, l + 10, bodyTop + 1, ink);
+  Fill(dc, l + 1, bodyTop + 5, l + 10, bodyTop + 6, ink);
+  Fill(dc, l + 1, bodyTop, l + 2, bodyTop + 6, ink);
+  Fill(dc, l + 9, bodyTop, l + 10, bodyTop + 6, ink);
+}
+
 void MenusMayChange() {
   gCommandStatusDirty = true;
   LCommander::SetUpdateCommandStatus(true);
@@ -181,11 +227,16 @@ class TimelineWindow::Impl {
   RECT ValueRect(const CParameterItem& row) const;
   // The stopwatch's box, before the row's name (a checkbox row's box).
   RECT StopwatchRect(const CParameterItem& row) const;
+  RECT LockRect(const CParameterItem& row) const;
   // A press on a stopwatch: it turns over, and so does every other the pointer reaches before
   // the button goes up.
   void DragStopwatches(CParameterItem& row);
   // A press on a parameter row's own control (box, popup, swatch); false when it lies elsewhere.
   bool PressValueControl(CParameterItem& row, int x, int y);
+  // A press on a number's text: dragged sideways (and up and down for a point) it scrubs the
+  // value, with Shift faster, with Alt the composition following; one undo step on release.
+  // False where the row's value does not scrub or the press lies beside the text.
+  bool ScrubValueText(CParameterItem& row, int x, int y, bool shift);
   // Typing a value: a field over the row's value, its text committed with Return.
   // axis -1 for a number's row, 0 or 1 for a point row's x or y field.
   void BeginValueEdit(CParameterItem& row, SInt32 axis = -1);
@@ -658,6 +709,8 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       const RECT watch = StopwatchRect(*parameterRow);
       Stopwatch(dc, watch.left, watch.top, parameterRow->IsAnimated(), active);
     }
+    if (control == kLockedPairControl)
+      Padlock(dc, LockRect(*parameterRow), parameterRow->IsLocked(), active);
     if (control == kCheckboxControl) {
       const RECT box = ValueRect(*parameterRow);
       Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
@@ -713,6 +766,13 @@ void TimelineWindow::Impl::Paint(HDC dc) {
         Fill(dc, navigator - 11 + i, middle - i, navigator - 10 + i, middle + i + 1, before);
         Fill(dc, navigator + 11 - i, middle - i, navigator + 12 - i, middle + i + 1, after);
       }
+      std::vector<CParameterItem::KeyframeSegment> segments;
+      parameter->GetKeyframeSegments(table.ValueToPixel(table.GetStart()),
+                                     table.ValueToPixel(table.GetEnd()), segments);
+      const COLORREF line = active && parameter->IsAnimated() ? TimelineWindow::kSegmentColor
+                                                              : TimelineWindow::kPlainSegmentColor;
+      for (const CParameterItem::KeyframeSegment& segment : segments)
+        Segment(dc, segment.left, segment.right, middle, segment.style, line);
       std::vector<std::pair<SInt16, Keyframe*>> marks;
       parameter->GetKeyframePixels(marks);
       for (const auto& mark : marks)
@@ -1228,13 +1288,21 @@ void TimelineWindow::Impl::DragParameterRow(CParameterItem& row, int x, int y) {
 
 void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   EndValueEdit(false);
+  // A locked pair's first value follows its second: the second's field opens.
+  if (axis == 0 && !row.TakesValueField(0)) axis = 1;
   const int right = mTable->GetColWidth(1) - kValueMargin, top = RowTop(row.GetRow());
-  const int width = axis < 0 ? kValueWidth : kPointFieldWidth;
+  const bool pair = row.GetControlKind() == kLockedPairControl;
+  const int width = axis < 0 ? kValueWidth
+                    : pair   ? TimelineWindow::kPairFieldWidth
+                             : kPointFieldWidth;
   const int left = axis < 0 ? right - kValueWidth
+                   : pair   ? right - (2 - axis) * TimelineWindow::kPairFieldWidth
                             : right - kValueWidth + axis * (kPointFieldWidth + kPointFieldGap);
   const std::string text = axis < 0          ? row.GetValueText()
                            : IsPointRow(row) ? row.GetPointFieldText(axis)
-                                             : row.GetAngleFieldText(axis);
+                           : row.GetControlKind() == kLockedPairControl
+                               ? row.GetPairFieldText(axis)
+                               : row.GetAngleFieldText(axis);
   mValueField = CreateWindowExA(
       0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, left,
       top, width, kRowHeight, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -1265,6 +1333,8 @@ void TimelineWindow::Impl::EndValueEdit(bool commit) {
       Post(row->CommitValueText(text));
     else if (IsPointRow(*row))
       Post(row->CommitPointText(axis, text));
+    else if (row->GetControlKind() == kLockedPairControl)
+      Post(row->CommitPairText(axis, text));
     else  // an angle: the other field as it shows
       Post(row->CommitAngleText(axis == 0 ? std::string(text) : row->GetAngleFieldText(0),
                                 axis == 1 ? std::string(text) : row->GetAngleFieldText(1)));
@@ -1372,6 +1442,18 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       return;
     }
     if (x < outline && PressValueControl(*parameter, x, y)) return;
+    if (parameter->GetControlKind() == kLockedPairControl) {
+      RECT lock = LockRect(*parameter);
+      InflateRect(&lock, 2, 2);
+      const POINT at{x, y};
+      if (PtInRect(&lock, at)) {
+        // The lock is the parameter's setting, not an edit: no undo step.
+        parameter->ToggleLock();
+        Redraw();
+        return;
+      }
+    }
+    if (x < outline && ScrubValueText(*parameter, x, y, shift)) return;
   }
   if (item->GetKind() == CLayerItem::kKind) {
     const RECT popup = ModePopupRect(row);
@@ -1565,6 +1647,13 @@ RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
   }
 }
 
+RECT TimelineWindow::Impl::LockRect(const CParameterItem& row) const {
+  const int right = mTable->GetColWidth(1) - kValueMargin - 2 * TimelineWindow::kPairFieldWidth -
+                    TimelineWindow::kLockGap;
+  const int top = RowTop(row.GetRow()) + (kRowHeight - 1 - TimelineWindow::kLockSize) / 2;
+  return RECT{right - TimelineWindow::kLockSize, top, right, top + TimelineWindow::kLockSize};
+}
+
 RECT TimelineWindow::Impl::StopwatchRect(const CParameterItem& row) const {
   const int left = TimelineWindow::RowIndent(row.GetLevel());
   const int top = RowTop(row.GetRow()) + (kRowHeight - 1 - TimelineWindow::kStopwatchSize) / 2;
@@ -1621,6 +1710,29 @@ bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) 
                                  wide(GetBValue(choose.rgbResult))}));
     }
   }
+  Redraw();
+  return true;
+}
+
+bool TimelineWindow::Impl::ScrubValueText(CParameterItem& row, int x, int y, bool shift) {
+  const RECT place = ValueRect(row);
+  if (x < place.left || x >= place.right) return false;
+  if (!row.BeginValueScrub(SInt16(x), SInt16(y), SInt16(place.right - place.left))) return false;
+  // As a press elsewhere on the row, it selects the row.
+  if (shift)
+    row.Select();
+  else
+    mTable->SelectOnlyItem(&row);
+  Redraw();
+  // The modifiers as the keyboard has them now: the loop polls them as it polls the button.
+  auto held = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
+  TrackPoint([&](int atX, int atY) {
+    const bool live = held(VK_MENU);
+    row.ScrubValueTo(SInt16(std::clamp(atX, -32000, 32000)), SInt16(std::clamp(atY, -32000, 32000)),
+                     held(VK_SHIFT), live);
+    if (live && mChanged) mChanged();
+  });
+  Post(row.EndValueScrub());
   Redraw();
   return true;
 }
@@ -1806,9 +1918,12 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
             return 0;
           }
         }
-        if (row != nullptr && row->GetValueFieldCount() > 0 && x >= right - kValueWidth &&
-            x < right) {
-          const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
+        const bool pair = row != nullptr && row->GetControlKind() == kLockedPairControl;
+        const int fieldsLeft =
+            pair ? right - 2 * TimelineWindow::kPairFieldWidth : right - kValueWidth;
+        if (row != nullptr && row->GetValueFieldCount() > 0 && x >= fieldsLeft && x < right) {
+          const int split = pair ? right - TimelineWindow::kPairFieldWidth
+                                 : right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
           self->BeginValueEdit(*row, row->GetValueFieldCount() == 2 ? (x < split ? 0 : 1) : -1);
         } else
           self->Press(x, y, wParam);

@@ -18,12 +18,16 @@
 // row (Shift adds), and a parameter row so pressed and dragged carries its parameter to the curve
 // editor's list. A double click on a fixed-point or whole-number parameter's value opens a field
 // for typing it (Return commits, Escape drops); on a point's value, the field of the x or the y in
-// pixels, on an angle's the revolutions' or the degrees', by the half clicked. The parameters' rows
-// of a switched-off effect grey and take no clicks. A right click opens the context menu of what
-// lies under it: a key's interpolation and its parameter's commands, a parameter's, a layer's,
-// or the composition's, the parameter's and the composition's with Copy and Paste Keyframes. Each
-// edit is one undo action, handed to the poster when it is complete. The close box hides the
-// window; it goes when the object does.
+// pixels, on an angle's the revolutions' or the degrees', by the half clicked; a press on a
+// number's value dragged scrubs it (Shift faster, Alt applies it as it goes), one undo step on
+// release; on a scale's lock it turns the lock over (locked, only the second value is typed and the
+// first follows in proportion). Between a parameter's keys the strip draws a line in the style of
+// the key on its left: dotted after a hold key, solid after a linear one, a zigzag after an
+// S-curve. The parameters' rows of a switched-off effect grey and take no clicks. A right click
+// opens the context menu of what lies under it: a key's interpolation and its parameter's commands,
+// a parameter's, a layer's, or the composition's, the parameter's and the composition's with Copy
+// and Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete. The
+// close box hides the window; it goes when the object does.
 #pragma once
 
 #include <windows.h>
@@ -61,6 +65,9 @@ class TimelineWindow {
   // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
   static constexpr int kValueWidth = 84, kValueMargin = 6;
   static constexpr int kSwatchWidth = 18, kSwatchHeight = 13, kCheckboxSize = 11;
+  // A locked pair's two fields, kPairFieldWidth each, end at the value's right edge (they take
+  // percentages of five digits); its lock, kLockSize pixels square, lies kLockGap left of them.
+  static constexpr int kPairFieldWidth = 44, kLockSize = 11, kLockGap = 4;
   // A track matte row: its switch as an effect's, its label, then the popups of the source layer
   // and of the channel; at the outline's right end the combine popup where a layer's transfer
   // mode popup is, and the invert box just before it.
@@ -71,6 +78,9 @@ class TimelineWindow {
   static constexpr COLORREF kBarColor = RGB(74, 120, 200);
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
   static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
+  // The lines between keys: dark while the parameter is animated and its row active, pale else.
+  static constexpr COLORREF kSegmentColor = RGB(110, 110, 110);
+  static constexpr COLORREF kPlainSegmentColor = RGB(185, 185, 185);
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
   // A stopwatch's face while its parameter is animated.
   static constexpr COLORREF kStopwatchOnColor = RGB(230, 120, 30);

@@ -652,6 +652,191 @@ TEST_F(Timeline, TypedPointCoordinatesCommitInPixels) {
   EXPECT_EQ(KeyFrames(position), (std::vector<SInt64>{0}));
 }
 
+// A drag on a row's value text scrubs it from the value at the press. Opacity's slider (0 to
+// 100 %) spreads over the 84-pixel text: half of 65536 / 84 per pixel, all of it with Shift; a
+// rotation moves 1.5 degrees a pixel (3 with Shift); a position a pixel a pixel in both axes (10
+// with Shift); the locked scale a tenth of 200 / 168 a pixel sideways, y following x.
+TEST_F(Timeline, AScrubbedValueMovesByItsStepPerPixelAndCommitsOnRelease) {
+  const struct {
+    const char* parameter;
+    SInt16 dh, dv;
+    bool shift;
+    const char* shown;
+  } cases[] = {
+      {"Opacity", 10, 0, false, "56"},  // 32768 + 3900
+      {"Opacity", -10, 0, false, "44"},
+      {"Opacity", 10, 0, true, "62"},     // 32768 + 7801
+      {"Opacity", 0, 30, false, "50"},    // up and down changes nothing
+      {"Opacity", 500, 0, false, "100"},  // held at the slider's ends
+      {"Opacity", -500, 0, true, "0"},
+      {"Rotation", 2, 0, false, "0x 3.0"},
+      {"Rotation", 2, 0, true, "0x 6.0"},
+      {"Rotation", -2, 5, false, "0x -3.0"},
+      {"Rotation", 250, 0, false, "1x 15.0"},
+      {"Position", 3, -2, false, "11.0, 4.0"},  // in the 16 x 12 frame's pixels
+      {"Position", 1, 1, true, "18.0, 16.0"},
+      {"Scale", 10, 0, false, "219.0, 219.0"},  // locked: 1 + 78019 / 65536 both
+      {"Scale", 0, 10, false, "100.0, 100.0"},
+      {"Scale", -10, 0, true, "-1090.5, -1090.5"},
+  };
+  Opacity("A").SetValue(FixedParameterValue(32768), Frames(0));
+  for (const auto& c : cases) {
+    CParameterItem& row = ParameterRow("A", c.parameter);
+    KeyframedParameter& p = row.GetParameter();
+    const std::string before = row.GetValueText();
+    const std::unique_ptr<ParameterValue> start = p.GetValueAt(Frames(0)).Clone();
+    ASSERT_TRUE(row.BeginValueScrub(100, 50, 84)) << c.parameter;
+    row.ScrubValueTo(SInt16(100 + c.dh), SInt16(50 + c.dv), c.shift, false);
+    EXPECT_EQ(row.GetValueText(), c.shown) << c.parameter << ' ' << c.dh << ',' << c.dv;
+    EXPECT_TRUE(p.GetValueAt(Frames(0)).IsEqual(*start)) << "without Alt the value waits";
+    std::unique_ptr<UndoAction> step = row.EndValueScrub();
+    EXPECT_FALSE(row.IsScrubbing());
+    EXPECT_EQ(row.GetValueText(), c.shown) << c.parameter;  // now the parameter's
+    if (c.shown == before) {
+      EXPECT_EQ(step, nullptr) << "no change, no undo step";
+      continue;
+    }
+    Post(std::move(step));
+    Undo();
+    EXPECT_EQ(ParameterRow("A", c.parameter).GetValueText(), before) << c.parameter;
+  }
+  // Pressing Shift mid-drag anchors again where the pointer is: no jump.
+  CParameterItem& row = ParameterRow("A", "Opacity");
+  ASSERT_TRUE(row.BeginValueScrub(100, 50, 84));
+  row.ScrubValueTo(110, 50, false, false);
+  row.ScrubValueTo(110, 50, true, false);
+  EXPECT_EQ(row.GetValueText(), "56");
+  row.ScrubValueTo(120, 50, true, false);
+  EXPECT_EQ(row.GetValueText(), "68");  // 36668 + 7801 (74 from a new anchor at the press)
+  row.EndValueScrub();
+}
+
+// With Alt the parameter follows the drag at once, yet the release makes one undo step back to
+// the value from before the drag; on a keyed parameter the value is keyed at the current frame.
+TEST_F(Timeline, AScrubWithAltAppliesAsItGoesAndUndoesInOneStep) {
+  CParameterItem& row = ParameterRow("A", "Opacity");
+  KeyframedParameter& opacity = row.GetParameter();
+  auto word = [&] {
+    return static_cast<const LongParameterValue&>(opacity.GetValueAt(graph.GetCurrentTime()))
+        .GetValue();
+  };
+  opacity.SetValue(FixedParameterValue(32768), Frames(0));
+  const Fixed start = word();
+  ASSERT_TRUE(row.BeginValueScrub(100, 50, 84));
+  row.ScrubValueTo(110, 50, false, true);
+  EXPECT_EQ(word(), 32768 + 3900);
+  row.ScrubValueTo(120, 50, false, false);  // Alt let go: only the text goes on
+  EXPECT_EQ(word(), 32768 + 3900);
+  Post(row.EndValueScrub());
+  EXPECT_EQ(word(), 32768 + 7801);
+  Undo();
+  EXPECT_EQ(word(), start);
+
+  Key(opacity, 0, false);
+  table->SetCurrentFrame(11);
+  ASSERT_TRUE(ParameterRow("A", "Opacity").BeginValueScrub(100, 50, 84));
+  ParameterRow("A", "Opacity").ScrubValueTo(90, 50, false, true);
+  Post(ParameterRow("A", "Opacity").EndValueScrub());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{0, 10}));
+  Undo();
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{0}));
+}
+
+// The scale's fields are percentages. Locked, a typed y takes x along in the proportion the
+// pair had (x = y when either was 0) and x takes no typing; unlocked each coordinate is its own.
+// Both are held to the valid range of x (-10000 % to 10000 %); text that is no number gives the
+// valid minimum. The lock is the attributes', turned over with no undo step.
+TEST_F(Timeline, ALockedPairKeepsItsProportionWhileItsSecondValueIsTyped) {
+  CParameterItem& row = ParameterRow("A", "Scale");
+  KeyframedParameter& scale = row.GetParameter();
+  const struct {
+    bool locked;
+    float x, y;  // before
+    SInt32 axis;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {false, 1, 1, 1, "150", "100.0, 150.0"},      {false, 1, 1, 0, "25", "25.0, 100.0"},
+      {true, 2, 1, 1, "50", "100.0, 50.0"},  // y / x = 0.5 stays
+      {true, 0, 1, 1, "30", "30.0, 30.0"},          {true, 2, 0, 1, "30", "30.0, 30.0"},
+      {true, 1, 1, 1, "20000", "10000.0, 10000.0"},  // held to x's range
+      {false, 1, 1, 1, "abc", "100.0, -10000.0"},   {false, 1, 1, 0, "-1e300", "-10000.0, 100.0"},
+  };
+  for (const auto& c : cases) {
+    if (row.IsLocked() != c.locked) row.ToggleLock();
+    scale.SetValue(Point2DFloatParameterValue(c.x, c.y), Frames(0));
+    Post(row.CommitPairText(c.axis, c.text));
+    EXPECT_EQ(row.GetValueText(), c.shown) << c.locked << ' ' << c.axis << ' ' << c.text;
+  }
+  EXPECT_EQ(row.GetPairFieldText(0), "-10000.0");
+  EXPECT_EQ(row.GetPairFieldText(1), "100.0");
+  EXPECT_EQ(row.CommitPairText(1, "100"), nullptr);  // held already: no undo step
+  row.ToggleLock();
+  ASSERT_TRUE(row.IsLocked());
+  EXPECT_FALSE(row.TakesValueField(0));
+  EXPECT_TRUE(row.TakesValueField(1));
+  EXPECT_EQ(row.CommitPairText(0, "50"), nullptr);  // x takes no typing while locked
+  row.ToggleLock();
+  EXPECT_FALSE(row.IsLocked());
+  EXPECT_EQ(ParameterRow("A", "Opacity").CommitPairText(1, "50"), nullptr);
+}
+
+// The line from a key to the next takes the style of the key on its left, clipped to the shown
+// frames; nothing follows the last key.
+TEST_F(Timeline, KeySegmentsTakeTheStyleOfTheKeyOnTheirLeft) {
+  using S = CParameterItem;
+  EXPECT_EQ(S::KeyframeSegmentStyle(kHoldKeyframe), S::kHoldSegment);
+  EXPECT_EQ(S::KeyframeSegmentStyle(kLinearKeyframe), S::kLinearSegment);
+  EXPECT_EQ(S::KeyframeSegmentStyle(kSCurveKeyframe), S::kEasedSegment);
+  EXPECT_EQ(S::KeyframeSegmentStyle(7), S::kHoldSegment);
+
+  CParameterItem& row = ParameterRow("B", "Opacity");
+  KeyframedParameter& opacity = row.GetParameter();
+  const SInt32 kinds[] = {kHoldKeyframe, kLinearKeyframe, kSCurveKeyframe, kLinearKeyframe};
+  const SInt64 frames[] = {10, 20, 40, 60};
+  for (int i = 0; i < 4; ++i) {
+    Key(opacity, frames[i], false);
+    opacity.ChangeKeyframeKind(KeyPosition(i), kinds[i]);
+  }
+  auto px = [&](SInt32 frame) { return table->ValueToPixel(frame + 1); };  // frames from 1
+  const struct {
+    SInt16 left, right;
+    std::vector<std::tuple<SInt16, SInt16, S::SegmentStyle>> segments;
+  } cases[] = {
+      {px(0),
+       px(299),
+       {{px(10), px(20), S::kHoldSegment},
+        {px(20), px(40), S::kLinearSegment},
+        {px(40), px(60), S::kEasedSegment}}},
+      {px(30), px(299), {{px(30), px(40), S::kLinearSegment}, {px(40), px(60), S::kEasedSegment}}},
+      {px(0),
+       px(50),
+       {{px(10), px(20), S::kHoldSegment},
+        {px(20), px(40), S::kLinearSegment},
+        {px(40), px(50), S::kEasedSegment}}},
+      {px(45), px(55), {{px(45), px(55), S::kEasedSegment}}},
+      {px(70), px(299), {}},  // after the last key
+  };
+  for (const auto& c : cases) {
+    std::vector<S::KeyframeSegment> segments;
+    row.GetKeyframeSegments(c.left, c.right, segments);
+    std::vector<std::tuple<SInt16, SInt16, S::SegmentStyle>> got;
+    for (const auto& s : segments) got.emplace_back(s.left, s.right, s.style);
+    EXPECT_EQ(got, c.segments) << c.left << ".." << c.right;
+  }
+  // Dragged keys draw where the drag puts them: the selected first key moved past the second.
+  ASSERT_TRUE(row.BeginKeyframeDrag(px(10), false));
+  row.DragKeyframesTo(px(30));
+  std::vector<S::KeyframeSegment> segments;
+  row.GetKeyframeSegments(px(0), px(299), segments);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[0].left, px(20));
+  EXPECT_EQ(segments[0].style, S::kLinearSegment);
+  EXPECT_EQ(segments[1].left, px(30));
+  EXPECT_EQ(segments[1].style, S::kHoldSegment);
+  row.EndKeyframeDrag();
+}
+
 // The anchor point's row comes first under its layer and shows the anchor in pixels of the
 // layer's clip (here 40 x 20 in the 16 x 12 composition), typed as the position is: one undo step
 // at the current time, a key there while keyframing. The layer's picture moves the other way:
@@ -2109,6 +2294,36 @@ TEST_F(TimelineEffect, TypedWholeNumbersCommitClamped) {
   EXPECT_EQ(row.CommitValueText("0"), nullptr);  // held already: no undo step
 }
 
+// Unlocked, the scale's y goes with up and down on its own; a whole number spreads its slider
+// over at least 65 pixels; rows of choices, boxes and colours do not scrub.
+TEST_F(TimelineEffect, ScrubbedPairsAndWholeNumbersFollowTheirOwnRules) {
+  CParameterItem& scale = ParameterRow("A", "Scale");
+  static_cast<FixedSliderLockedPairUIAttributes*>(scale.GetParameter().GetUIAttributes())
+      ->SetLocked(false);
+  ASSERT_TRUE(scale.BeginValueScrub(100, 50, 84));
+  scale.ScrubValueTo(100, 60, false, false);
+  EXPECT_EQ(scale.GetValueText(), "100.0, 219.0");
+  scale.EndValueScrub();
+
+  CParameterItem& count = EffectParameter("Count");  // -10 to 90, at 3
+  const struct {
+    SInt16 width;
+    const char* shown;
+  } widths[] = {{84, "8"}, {40, "10"}};  // 3 + 5.95; 3 + 7.69 (100 / 65 a step)
+  for (const auto& w : widths) {
+    ASSERT_TRUE(count.BeginValueScrub(100, 50, w.width));
+    count.ScrubValueTo(110, 50, false, false);
+    EXPECT_EQ(count.GetValueText(), w.shown) << w.width;
+    Post(count.EndValueScrub());
+    Undo();
+  }
+  for (const char* name : {"Channels", "Paint", "Colour"})
+    EXPECT_FALSE(EffectParameter(name).BeginValueScrub(100, 50, 84)) << name;
+  // A switched-off effect's rows take nothing.
+  Post(EffectRow().ToggleEnabled());
+  EXPECT_FALSE(EffectParameter("Count").BeginValueScrub(100, 50, 84));
+}
+
 // The integer row's dialog shows the value at the time asked with the attributes' name and
 // limits; a changed value is one undo step, Cancel or the same value none.
 TEST_F(TimelineEffect, TheIntegerRowsDialogSetsAChangedValue) {
@@ -2951,7 +3166,7 @@ TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
   using Field = CLayerTimelineTable::ValueField;
   // The effect's rows: Amount, Count, Turn (two fields), Channels and Paint (none), Centre (two),
   // Colour (none); then the layer's Properties: Anchor Point, Position (two each), Rotation (two),
-  // Scale (none), Opacity (one).
+  // Scale (two, its x taking none while locked), Opacity (one).
   ASSERT_EQ(rowOf("Count"), first + 1);
   const struct {
     Field from;
@@ -2971,10 +3186,20 @@ TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
     EXPECT_EQ(to.row, c.to.row) << c.from.row << " " << c.from.axis;
     EXPECT_EQ(to.axis, c.to.axis) << c.from.row << " " << c.from.axis;
   }
+  // Tab from the rotation's degrees goes to the locked scale's y, unlocked to its x.
+  Field to;
+  const SInt32 rotation = ParameterRow("C", "Rotation").GetRow();
+  const SInt32 scale = ParameterRow("C", "Scale").GetRow();
+  for (bool locked : {true, false}) {
+    if (!locked) ParameterRow("C", "Scale").ToggleLock();
+    ASSERT_TRUE(table->FindTabField({rotation, 1}, false, &to));
+    EXPECT_EQ(to.row, scale);
+    EXPECT_EQ(to.axis, locked ? 1 : 0);
+  }
+  EXPECT_FALSE(ParameterRow("C", "Scale").IsLocked());
   // Round the ends: the last shown field (Opacity, the table's last row) and the first (the top
   // layer's first field, the effect's Amount).
   const SInt32 last = ParameterRow("C", "Opacity").GetRow();
-  Field to;
   ASSERT_TRUE(table->FindTabField({last, -1}, false, &to));
   EXPECT_EQ(to.row, first);
   ASSERT_TRUE(table->FindTabField({first, -1}, true, &to));

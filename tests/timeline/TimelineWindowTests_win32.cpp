@@ -789,8 +789,8 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   UndoStep();
   EXPECT_EQ(ValueSignature(18), shown);
 
-  // Shift+Tab in the opacity's field goes to the field before it: past the scale (no field) to
-  // the rotation's degrees; Tab comes back to the opacity. Escape closes the field.
+  // Shift+Tab in the opacity's field goes to the field before it: the locked scale's second value
+  // (its first follows it); Tab comes back to the opacity. Escape closes the field.
   const auto fieldRow = [&]() -> int {
     HWND field = FindWindowExA(mTimeline, nullptr, "EDIT", nullptr);
     if (field == nullptr || !IsWindowVisible(field)) return -1;
@@ -812,7 +812,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ASSERT_EQ(fieldRow(), 18) << "the opacity's field did not open";
   Chord({VK_SHIFT, VK_TAB});
   Sleep(500);
-  EXPECT_EQ(fieldRow(), 16) << "Shift+Tab did not reach the rotation";
+  EXPECT_EQ(fieldRow(), 17) << "Shift+Tab did not reach the scale";
   Shot("timeline-tab.png");
   Chord({VK_TAB});
   Sleep(500);
@@ -1329,6 +1329,109 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2)) << "after one undo " << Hex(Shown());
   UndoStep();
   EXPECT_TRUE(ShowsSoon(front)) << "after two undos " << Hex(Shown());
+
+  // The opacity's value pressed and dragged 40 pixels left with the real mouse: the text follows
+  // the pointer while the composition waits; on release the front layer shows at 76 % (100 less
+  // half of 65536 / 84 a pixel); Ctrl+Z puts it back.
+  const long full = ValueSignature(9);
+  const POINT grab = Screen(kOutline - 30, Middle(9));
+  ArriveAt(grab);
+  MouseAt(grab, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 8; ++i) MouseAt(POINT{grab.x - 5 * i, grab.y});
+  Sleep(400);
+  EXPECT_NE(ValueSignature(9), full) << "the value's text did not follow the drag";
+  EXPECT_EQ(Shown(), front) << "the composition changed before the release";
+  FrameShot("scrub-opacity-drag.png");
+  MouseAt(POINT{grab.x - 40, grab.y}, MOUSEEVENTF_LEFTUP);
+  const double scrubbed = (65536 - 15603) / 65536.0;
+  auto mix = [&](int c) { return int(kBack[c] + (kFront[c] - kBack[c]) * scrubbed + 0.5); };
+  const COLORREF partly = RGB(mix(0), mix(1), mix(2));
+  EXPECT_TRUE(ShowsSoon(partly, 2))
+      << "the scrubbed opacity shows " << Hex(Shown()) << ", not " << Hex(partly);
+  FrameShot("scrub-opacity.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(ShowsSoon(front)) << "after Ctrl+Z " << Hex(Shown());
+  EXPECT_EQ(ValueSignature(9), full);
+
+  // The scale (row 8) is locked: its padlock's body is filled, and 50 typed as its second value
+  // halves both, so the back layer shows at the image's left edge; Ctrl+Z restores it. Pressed,
+  // the lock opens (no undo step) and 50 then halves the height alone.
+  const POINT padlock{kOutline - TimelineWindow::kValueMargin -
+                          2 * TimelineWindow::kPairFieldWidth - TimelineWindow::kLockGap -
+                          TimelineWindow::kLockSize / 2,
+                      Middle(8) + 2};
+  const auto lockShut = [&] { return At(padlock.x, padlock.y) == RGB(50, 50, 50); };
+  EXPECT_TRUE(lockShut()) << "the scale's lock does not show shut";
+  const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
+  const auto showsAt = [&](int x, int y, COLORREF colour) {
+    return WaitFor(
+               [&] {
+                 HDC screen = GetDC(nullptr);
+                 const COLORREF c = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + y);
+                 ReleaseDC(nullptr, screen);
+                 return c == colour ? HWND(1) : nullptr;
+               },
+               8000) != nullptr;
+  };
+  const POINT edge{kModeWidth / 8, kModeHeight / 2}, top{kModeWidth / 2, kModeHeight / 8};
+  EXPECT_TRUE(TypeIntoRow(8, "50")) << "the scale's second value took no typing";
+  EXPECT_TRUE(showsAt(edge.x, edge.y, back)) << "the locked scale did not halve the width";
+  EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the locked scale did not halve the height";
+  FrameShot("scale-locked.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "after Ctrl+Z";
+  ClickAt(padlock.x, padlock.y);
+  EXPECT_FALSE(lockShut()) << "the lock did not open";
+  EXPECT_TRUE(TypeIntoRow(8, "50"));
+  EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the unlocked scale did not halve the height";
+  EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "the unlocked scale changed the width";
+  Shot("scale-unlocked.png");
+
+  // Two keys on the opacity by the navigator, 60 pixels apart: the line between them shows in the
+  // strip in the style of the first.
+  const int firstKey = NowColumn();
+  ClickAt(kNavigator, Middle(9));
+  ClickAt(firstKey + 60, 10);
+  const int secondKey = NowColumn();
+  ClickAt(kNavigator, Middle(9));
+  int line = 0;
+  for (int x = firstKey + 6; x < secondKey - 6; ++x)
+    for (int y = Middle(9) - 1; y <= Middle(9) + 1; ++y)
+      if (At(x, y) == TimelineWindow::kSegmentColor) ++line;
+  EXPECT_GT(line, (secondKey - firstKey - 12) / 2) << "no line between the keys";
+  Shot("scrub-segment.png");
+
+  // The first key's interpolation from its menu: Hold dots the line (three pixels of four on the
+  // row), Spline draws it as a zigzag over the rows above and below.
+  const auto onRow = [&](int dy) {
+    int count = 0;
+    for (int x = firstKey + 6; x < secondKey - 6; ++x)
+      if (At(x, Middle(9) + dy) == TimelineWindow::kSegmentColor) ++count;
+    return count;
+  };
+  const auto interpolate = [&](size_t item) {
+    const POINT p = Screen(firstKey + 2, Middle(9));
+    RightClick(p.x, p.y);
+    HWND menu = WaitFor([] { return FrontPopup(); }, 5000);
+    if (menu == nullptr) return false;
+    Sleep(300);
+    const std::vector<MenuBand> items = MenuBands(menu);
+    if (items.size() < 3) return false;
+    ChooseItem(menu, items[item]);
+    Sleep(500);
+    return true;
+  };
+  const int length = secondKey - firstKey - 12;
+  ASSERT_TRUE(interpolate(0)) << "no key menu";  // Hold
+  EXPECT_NEAR(onRow(0), length * 3 / 4, 2) << "the hold line is not dotted";
+  EXPECT_EQ(onRow(-1) + onRow(1), 0);
+  Shot("segment-hold.png");
+  ASSERT_TRUE(interpolate(2)) << "no key menu";  // Spline
+  EXPECT_GT(onRow(-1), 0) << "the eased line has no zigzag";
+  EXPECT_GT(onRow(1), 0) << "the eased line has no zigzag";
+  Shot("segment-eased.png");
 }
 
 // The front layer's anchor point typed in its row (the first under the layer) as 40 across,
