@@ -85,7 +85,6 @@ void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
   DeleteObject(pen);
 }
 
-// The frame asks the commanders for the menus' states again before a menu opens.
 // A line between keys on row y in its style: solid (linear), 3 on 1 off (hold), a zigzag of
 // 2-pixel rises and falls (eased).
 void Segment(HDC dc, int x0, int x1, int y, CParameterItem::SegmentStyle style, COLORREF color) {
@@ -132,6 +131,7 @@ void Padlock(HDC dc, const RECT& r, bool locked, bool enabled) {
   Fill(dc, l + 9, bodyTop, l + 10, bodyTop + 6, ink);
 }
 
+// The frame asks the commanders for the menus' states again before a menu opens.
 void MenusMayChange() {
   gCommandStatusDirty = true;
   LCommander::SetUpdateCommandStatus(true);
