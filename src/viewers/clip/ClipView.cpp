@@ -11,6 +11,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
@@ -31,6 +32,7 @@ void TellFrontmostChanged() {
 // The bars move by this much per arrow click.
 constexpr SInt32 kScrollLine = 16;
 constexpr PaneIDT kFieldIndicatorID = 'Vido';
+constexpr PaneIDT kViewModeButtonID = 'VewB';
 // The height of the window's bottom strip (frame pane and indicators), below the bars.
 constexpr SInt32 kBarSize = 16;
 
@@ -285,7 +287,10 @@ void ClipView::SetDisplayChannel(SInt32 channel, bool refresh) {
   if (channel < 0 || channel >= kDisplayChannelCount)
     ThrowLException(kGenericError, "clip view: display channel {}, 0 to 6 allowed", channel);
   mDisplay.channel = channel;
-  if (refresh) DrawNow();
+  if (refresh) {
+    DrawNow();
+    UpdateViewModeButton();
+  }
 }
 
 void ClipView::SetFieldMode(SInt32 mode, bool refresh) {
@@ -332,7 +337,9 @@ void ClipView::StepFrame(bool backward, bool redraw) {
   if (inOut.empty) ThrowLException(kGenericError, "clip view: the clip's in/out range is empty");
   const FrameStep step =
       NextFrameStep(clip.GetCurrentFrame(), mDisplay.fieldMode, backward, inOut.first, inOut.last);
+  const bool fieldChanged = mDisplay.fieldMode != step.fieldMode;
   mDisplay.fieldMode = step.fieldMode;
+  if (fieldChanged) UpdateChannelIndicator();
   if (step.sameFrame) {
     if (redraw) DrawNow();
     return;
@@ -419,6 +426,13 @@ void ClipView::UpdateChannelIndicator() {
     indicator->SetValue(value);
   }
   indicator->Refresh();
+}
+
+void ClipView::UpdateViewModeButton() {
+  LWindow* window = GetWindow();
+  if (window == nullptr || mDocument == nullptr) return;
+  if (auto* button = dynamic_cast<MultiModeButton*>(window->FindPaneByID(kViewModeButtonID)))
+    button->SetMode(ViewModeForChannel(mDisplay.channel));
 }
 
 void ClipView::DrawSelf() {

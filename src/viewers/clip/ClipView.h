@@ -112,6 +112,9 @@ class ClipView : public LView, public LListener {
   // field's place in time); redrawn, and set without broadcasting, so it changes no display.
   // Nothing when the window holds no indicator.
   void UpdateChannelIndicator();
+  // The window's view-mode button 'VewB' shows the display channel (ViewModeForChannel), set
+  // without broadcasting. Nothing when the window holds no such button.
+  void UpdateViewModeButton();
 
   // --- Updates. Painting adds what it changed (clip coordinates, 32 bits: the cut to the
   // Toolbox's 16 bits comes only when drawn); Update redraws it and empties it. While a
