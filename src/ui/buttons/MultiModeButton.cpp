@@ -42,12 +42,15 @@ void MultiModeButton::SetMode(SInt32 mode) {
   mode = std::clamp(mode, GetMinValue(), GetMaxValue());
   if (mode == mValue) return;
   mValue = mode;
-  if (IsVisible()) {
-    StFocusPane focus(*this);
-    Draw(nullptr);
-  }
+  DrawAtOnce();
   // Again with the next update: a window being activated can paint over the drawing made now.
   Refresh();
+}
+
+void MultiModeButton::DrawAtOnce() {
+  if (!IsVisible() || GetWindow() == nullptr) return;
+  StFocusPane focus(*this);
+  Draw(nullptr);
 }
 
 SInt32 MultiModeButton::NextMode(SInt32 mode) const {
@@ -64,7 +67,7 @@ const std::string& MultiModeButton::GetLabel(SInt32 mode) const {
 void MultiModeButton::DrawSelf() { DrawMode(mValue, false); }
 
 void MultiModeButton::HotSpotAction(SInt16, bool inside, bool prevInside) {
-  if (mValue >= kModeLimit || inside == prevInside) return;
+  if (mValue >= kModeLimit || inside == prevInside || GetWindow() == nullptr) return;
   StFocusPane focus(*this);
   // Held inside, the button shows what letting go gives.
   if (inside)
@@ -77,8 +80,7 @@ void MultiModeButton::HotSpotResult(SInt16) {
   if (mValue >= kModeLimit) return;
   mValue = NextMode(mValue);
   BroadcastValueMessage();
-  StFocusPane focus(*this);
-  Draw(nullptr);
+  DrawAtOnce();
 }
 
 void MultiModeButton::DrawMode(SInt32 mode, bool pushed) {

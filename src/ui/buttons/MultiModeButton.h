@@ -41,6 +41,8 @@ class MultiModeButton : public CButton {
 
  private:
   void DrawMode(SInt32 mode, bool pushed);
+  // Drawn now in its window (none: nothing to draw into).
+  void DrawAtOnce();
 
   std::vector<std::string> mLabels;
 };
