@@ -440,9 +440,9 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   KeyChord({VK_OEM_5});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
 
-  // The strip's mode buttons, clicked: the view-mode button (left 86, 36 wide) steps the display
+  // The strip's mode buttons, clicked: the view-mode button (left 86, 32 wide) steps the display
   // through red, green, blue, the matte, RGB with the matte and back to RGB; the field button
-  // (left 162) shows the first field and then frames again.
+  // (left 154) shows the first field and then frames again.
   auto pressStrip = [&](int x) {
     RECT c;
     GetClientRect(window, &c);
@@ -452,7 +452,7 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
     MouseAt(at, MOUSEEVENTF_LEFTUP);
     Sleep(500);
   };
-  constexpr int kViewModeX = 86 + 18, kFieldX = 162 + 13;
+  constexpr int kViewModeX = 86 + 16, kFieldX = 154 + 12;
   Shot("strip");
   pressStrip(kViewModeX);
   Shot("strip-red");
@@ -467,6 +467,33 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   ExpectFirstFieldShown(window);
   pressStrip(kFieldX);
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // The paint-channel button (left 120) to red, and onion skin (left 180) on frame 2: frame 1
+  // under it (the default weight: 60 % of the current frame), only red differing between the
+  // two. Onion skin off again: frame 2 alone.
+  constexpr int kPaintX = 120 + 16, kOnionX = 180 + 17;
+  pressStrip(kPaintX);
+  KeyChord({VK_NEXT});
+  pressStrip(kOnionX);
+  Shot("strip-onion");
+  {
+    HDC screen = GetDC(nullptr);
+    for (int y : {20, 130})
+      for (int x : {10, 60, 100}) {
+        POINT p{x, y};
+        ClientToScreen(window, &p);
+        const COLORREF got = GetPixel(screen, p.x, p.y);
+        const COLORREF before = Expected{0, 1}.At(x, y), now = Expected{0, 2}.At(x, y);
+        EXPECT_NEAR(GetRValue(got), GetRValue(before) + (GetRValue(now) - GetRValue(before)) * 0.6,
+                    3)
+            << "(" << x << ", " << y << ")";
+        EXPECT_NEAR(GetGValue(got), GetGValue(now), 1);
+        EXPECT_NEAR(GetBValue(got), GetBValue(now), 1);
+      }
+    ReleaseDC(nullptr, screen);
+  }
+  pressStrip(kOnionX);
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 2}, &why), 0) << why;
 
   // Variable Zoom: 150 % typed into its dialog, not snapped; the window grows to show it.
   KeyChord({VK_CONTROL, VK_SHIFT, VK_OEM_5});

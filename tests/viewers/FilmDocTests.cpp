@@ -566,6 +566,9 @@ TEST_F(FilmDocTest, TheStripsModeButtonsSitAfterTheFramePaneAndStartOnRGBAndFram
     EXPECT_TRUE(button->IsEnabled());
     left = r.right;
   }
+  const Rect onion = window.FindPaneByID(kOnionSkinToggle)->GetFrameRect();
+  EXPECT_GE(onion.left, left);
+  EXPECT_LE(onion.right, window.GetWidth() - 16);
   EXPECT_EQ(doc.FindModeButton(kViewModeButton)->GetLabel(4), "Mat");
   EXPECT_EQ(doc.FindModeButton(kFieldButton)->GetMaxValue(), 2);
 }
@@ -671,8 +674,8 @@ TEST_F(FilmDocTest, AClipOfAnotherDepthKeepsRGBAndFramesAndIsWarnedOfFields) {
                              24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
   FilmDoc& doc = Open(*grey);
   FilmClass& canvas = *doc.GetFilmClass();
-  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton})
-    EXPECT_FALSE(doc.FindModeButton(id)->IsEnabled()) << id;
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
+    EXPECT_FALSE(doc.GetWindow()->FindPaneByID(id)->IsEnabled()) << id;
   RecordingMessageBoxService boxes;
   SetMessageBoxService(&boxes);
   MultiModeButton& field = *doc.FindModeButton(kFieldButton);
@@ -701,6 +704,27 @@ TEST_F(FilmDocTest, AClipOfAnotherDepthKeepsRGBAndFramesAndIsWarnedOfFields) {
   EXPECT_EQ(boxes.alerts.size(), 1u);
   SetMessageBoxService(nullptr);
   field.RemoveListener(&heard);
+}
+
+TEST_F(FilmDocTest, TheOnionSkinToggleAndItsCommandSwitchTheCanvasOnceEach) {
+  FilmDoc& doc = Open();
+  FilmClass& canvas = *doc.GetFilmClass();
+  auto* toggle = dynamic_cast<LControl*>(doc.GetWindow()->FindPaneByID(kOnionSkinToggle));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_FALSE(canvas.IsOnionSkinShown());
+  toggle->SetValue(1);  // as its click does
+  EXPECT_TRUE(canvas.IsOnionSkinShown());
+  EXPECT_TRUE(StatusOf(doc, cmd_OnionSkin).marked);
+  HeardMessages heard;
+  toggle->AddListener(&heard);
+  EXPECT_TRUE(doc.ObeyCommand(cmd_OnionSkin, nullptr));
+  EXPECT_FALSE(canvas.IsOnionSkinShown());
+  EXPECT_EQ(toggle->GetValue(), 0);
+  doc.ObeyCommand(cmd_OnionSkin, nullptr);
+  EXPECT_TRUE(canvas.IsOnionSkinShown());
+  EXPECT_EQ(toggle->GetValue(), 1);
+  EXPECT_TRUE(heard.heard.empty()) << "the command sets the toggle without a broadcast";
+  toggle->RemoveListener(&heard);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/streams/FilmRefStreamingTable.h"
+#include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -24,6 +25,7 @@ std::vector<ClipView*>& ViewList() {
 }
 
 LBroadcaster* gFrontmostBroadcaster = nullptr;
+OnionSkinSettings gOnionSkin;
 
 void TellFrontmostChanged() {
   if (gFrontmostBroadcaster) gFrontmostBroadcaster->BroadcastMessage(msg_FrontmostClipViewChanged);
@@ -33,6 +35,7 @@ void TellFrontmostChanged() {
 constexpr SInt32 kScrollLine = 16;
 constexpr PaneIDT kFieldIndicatorID = 'Vido';
 constexpr PaneIDT kViewModeButtonID = 'VewB';
+constexpr PaneIDT kOnionSkinToggleID = 'Onon';
 // The height of the window's bottom strip (frame pane and indicators), below the bars.
 constexpr SInt32 kBarSize = 16;
 
@@ -300,6 +303,9 @@ void ClipView::SetFieldMode(SInt32 mode, bool refresh) {
   if (refresh) DrawNow();
 }
 
+void ClipView::SetOnionSkinSettings(const OnionSkinSettings& settings) { gOnionSkin = settings; }
+const OnionSkinSettings& ClipView::GetOnionSkinSettings() { return gOnionSkin; }
+
 void ClipView::SetOverlay(const RGBColor& color, SInt32 opacity) {
   mDisplay.overlayColor = color;
   mDisplay.overlayOpacity = opacity;
@@ -472,7 +478,13 @@ void ClipView::DrawVisible() {
                   std::min<SInt32>(SInt32(std::ceil(x1)), image.right),
                   std::min<SInt32>(SInt32(std::ceil(y1)), image.bottom)};
 
-  GrPortPtr frame = PrepareShownFrame(clip.GetFrame(clip.GetCurrentFrame()));
+  const ClipFrameRange& inOut = clip.GetInOutRange();
+  GrPortPtr frame =
+      IsOnionSkinShown() && !inOut.empty && PixelFormatDepth(clip.GetPixelFormat()) == 32
+          ? BuildOnionSkinPort([&clip](SInt32 f) { return clip.GetFrame(f); },
+                               clip.GetCurrentFrame(), inOut.first, inOut.last, gOnionSkin)
+          : clip.GetFrame(clip.GetCurrentFrame());
+  frame = PrepareShownFrame(frame);
   GrPortPtr shown = BuildDisplayPort(frame, EmptyGrPortPtr(), mDisplay);
 
   const bool covers = placed.left <= visible.left && placed.top <= visible.top &&
@@ -522,6 +534,17 @@ void ClipView::DrawVisible() {
 }
 
 FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFilmToken(this)) {}
+
+void FilmClass::ToggleOnionSkin() {
+  mOnionSkin = !mOnionSkin;
+  if (LWindow* window = GetWindow())
+    if (auto* toggle = dynamic_cast<LControl*>(window->FindPaneByID(kOnionSkinToggleID))) {
+      StStopBroadcasting quiet(toggle);
+      toggle->SetValue(mOnionSkin ? 1 : 0);
+      toggle->Refresh();
+    }
+  DrawNow();
+}
 
 FilmClass::~FilmClass() {
   RevokeFilmToken(mToken);

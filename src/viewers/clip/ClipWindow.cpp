@@ -1,6 +1,7 @@
 #include "viewers/clip/ClipWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/base/Alerts.h"
@@ -11,6 +12,8 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "ui/UIClasses.h"
+#include "ui/buttons/BevelButton.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
@@ -77,7 +80,7 @@ void AWindow::LayOutPanes() {
   PlacePane(FindPaneByID(kFramePane), kZoomPaneWidth + 4, height, kFramePaneWidth, kStrip);
   // The mode buttons after it, as wide as the resource made them.
   SInt32 left = kZoomPaneWidth + 4 + kFramePaneWidth + 4;
-  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton})
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
     if (LPane* button = FindPaneByID(id)) {
       PlacePane(button, left, height, button->GetWidth(), kStrip);
       left += button->GetWidth() + 2;
@@ -115,8 +118,12 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
   mView->UpdateFramePane();
   // Single channels and fields exist only in 32-bit frames: the buttons are greyed for others.
   const bool deep = ClipIs32Bit(c);
-  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton})
-    if (MultiModeButton* button = FindModeButton(id)) {
+  if (auto* onion = dynamic_cast<CBevelButton*>(mWindow->FindPaneByID(kOnionSkinToggle))) {
+    onion->SetBehavior(std::make_unique<CToggleBehavior>());
+    onion->SetTitleJustification(1);
+  }
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
+    if (auto* button = dynamic_cast<LControl*>(mWindow->FindPaneByID(id))) {
       button->AddListener(&mModeButtons);
       if (deep)
         button->Enable();
@@ -358,6 +365,7 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
 void RegisterClipViewClasses() {
   URegistrar::RegisterPaneClass(AWindow::class_ID, MakeAWindow);
   URegistrar::RegisterPaneClass(FilmClass::class_ID, MakeFilmClass);
-  RegisterMultiModeButton();
+  // The bottom strip's buttons.
+  RegisterControlClasses();
   RegisterInfoClasses();
 }

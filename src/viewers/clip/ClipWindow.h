@@ -10,6 +10,7 @@
 //       LCaption 1006         the frame pane
 //       MultiModeButton 'VewB', 'PntB', 'Vido'   the display-channel, paint-channel and field
 //                             buttons of the bottom strip; the document listens to them
+//       CBevelButton 'Onon'   the onion-skin toggle beside them
 #pragma once
 
 #include "clip/Clip.h"
@@ -38,7 +39,9 @@ enum : PaneIDT {
   kViewModeButton = 'VewB',
   kPaintChannelButton = 'PntB',
   kFieldButton = 'Vido',
+  kOnionSkinToggle = 'Onon',  // a toggle broadcasting cmd_OnionSkin with its value
 };
+enum : CommandT { cmd_OnionSkin = 26002 };
 
 // The window of a clip or composition view: lays its panes out whenever its size changes (the
 // view and its bars fill the window above the bottom strip).

@@ -60,6 +60,10 @@ void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
     ApplyPaintChannelButton();
     return;
   }
+  if (message == cmd_OnionSkin) {
+    ObeyCommand(cmd_OnionSkin, nullptr);
+    return;
+  }
   ClipDoc::ListenToModeButton(message, mode);
 }
 
@@ -231,6 +235,11 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         UpdatePaintChannelButton();
         LCommander::SetUpdateCommandStatus(true);
         return true;
+      case cmd_OnionSkin:
+        ThrowIfNil(canvas);
+        canvas->ToggleOnionSkin();
+        SetUpdateCommandStatus(true);
+        return true;
       case cmd_Cut:
         ThrowIfNil(canvas);
         canvas->Cut();
@@ -374,6 +383,10 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case 2031:  // the quarter turns
     case 2032:
     case 13113:
+      break;
+    case cmd_OnionSkin:
+      outEnabled = true;
+      mark(canvas->IsOnionSkinShown());
       break;
     case cmd_PaintRGB:
       outEnabled = true;
