@@ -5,6 +5,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "ui/buttons/BevelButton.h"
+#include "ui/buttons/MultiModeButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/text/AnimationTimeView.h"
@@ -112,4 +113,5 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(CToolGroupView::class_ID, MakeToolGroup);
   URegistrar::RegisterPaneClass(AnimationTimeView::class_ID, MakeTimeStrip);
   URegistrar::RegisterPaneClass(CBevelButton::class_ID, MakeBevelButton);
+  RegisterMultiModeButton();
 }

@@ -264,12 +264,9 @@ TEST_F(PlayerPaneTest, AFailingFrameEndsThePlayWithOneReportAndTheStopState) {
 // first: the second field is the first in time), set without broadcasting.
 TEST_F(PlayerPaneTest, TheFieldIndicatorFollowsTheFieldAPlayEndsOn) {
   mClip->SetFieldDominance(kDominanceLower);
-  SPaneInfo info;
-  info.paneID = 'Vido';
-  info.width = 16;
-  info.height = 16;
-  info.superView = mDoc->GetWindow();
-  auto* indicator = new LControl(info, 'Vido', 0, 0, 2);
+  // The clip window's own field button.
+  auto* indicator = dynamic_cast<LControl*>(mDoc->GetWindow()->FindPaneByID('Vido'));
+  ASSERT_NE(indicator, nullptr);
   struct Counter : LListener {
     int heard = 0;
     void ListenToMessage(MessageT, void*) override { ++heard; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "graphics/StLockPxls.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
@@ -111,6 +112,50 @@ TEST_F(ClipDisplayTest, ATransparentClipShowsOverItsBackdropExceptTheMatte) {
   EXPECT_EQ(At(shown, 0, 1), (Bytes{100, 100, 100, 255})) << "a clear pixel shows the backdrop";
   const Bytes mixed = At(shown, 0, 0);
   EXPECT_NEAR(mixed[2], (200 * 128 + 100 * 127) / 255, 1);
+}
+
+// Frames 1 to 6 of one grey each (40 x the frame number), the in/out range 2 to 5: the onion
+// skin's pixel against the same blends worked in floating point (215 mixes the source into the
+// destination by the opacity), and which frames were read.
+TEST_F(ClipDisplayTest, OnionSkinBlendsTheNeighboursInsideTheRangeUnderTheCurrentFrame) {
+  auto grey = [](SInt32 f) { return double(40 * f); };
+  auto mix = [](double d, double s, double opacity) { return d + (s - d) * opacity; };
+  struct Row {
+    SInt32 current, before, after;
+    double expected;
+    std::vector<SInt32> read;  // in order
+  } rows[] = {
+      {3, 1, 0, mix(grey(2), grey(3), 0.6), {3, 2}},
+      {2, 2, 0, grey(2), {2}},  // at the in point nothing is before
+      {4, 2, 0, mix(mix(grey(2), grey(3), 0.8), grey(4), 0.6), {4, 2, 3}},
+      {3, 0, 2, mix(mix(grey(5), grey(4), 0.8), grey(3), 0.6), {3, 5, 4}},
+      {5, 0, 1, grey(5), {5}},  // at the out point nothing is after
+      {3, 1, 1, mix(mix(grey(4), grey(2), 0.5), grey(3), 0.6), {3, 2, 4}},
+      {4, 9, 0, mix(mix(grey(2), grey(3), 0.8), grey(4), 0.6), {4, 2, 3}},  // held to the range
+  };
+  for (const Row& r : rows) {
+    std::vector<GrPortPtr> frames;
+    for (SInt32 f = 0; f <= 6; ++f) {
+      const int v = int(grey(f));
+      frames.push_back(Frame({v, v, v, 255}, {v, v, v, 255}));
+    }
+    std::vector<SInt32> read;
+    const OnionSkinSettings settings{60, r.before, r.after};
+    const GrPortPtr shown = BuildOnionSkinPort(
+        [&](SInt32 f) {
+          read.push_back(f);
+          return frames[size_t(f)];
+        },
+        r.current, 2, 5, settings);
+    const Bytes got = At(shown, 0, 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(got[size_t(i)], r.expected, 2.0)
+          << "frame " << r.current << ", " << r.before << " before, " << r.after << " after";
+    EXPECT_EQ(read, r.read) << "frame " << r.current;
+    for (SInt32 f = 0; f <= 6; ++f)
+      EXPECT_EQ(At(frames[size_t(f)], 0, 0)[0], int(grey(f))) << "frame " << f << " written";
+    EXPECT_EQ(shown == frames[size_t(r.current)], r.read.size() == 1);
+  }
 }
 
 }  // namespace

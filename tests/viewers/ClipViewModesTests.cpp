@@ -24,6 +24,30 @@ TEST(ClipViewChannels, CommandsButtonModesAndChannelIndices) {
   EXPECT_EQ(ViewModeForChannel(-1), -1);
 }
 
+TEST(ClipViewPaintButton, ModesMapBothWaysAndTheAlphaFollowsTheDisplay) {
+  // Paint channel, its button mode, the channel a click on that mode gives.
+  struct Row {
+    SInt32 paint, mode, paintOfMode;
+  } rows[] = {
+      {0, 0, 0}, {1, 5, 1}, {2, 4, 6}, {3, 1, 3}, {4, 2, 4}, {5, 3, 5}, {6, 6, 6},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(PaintButtonModeForChannel(r.paint), r.mode) << r.paint;
+    EXPECT_EQ(PaintChannelForButtonMode(r.mode), r.paintOfMode) << r.mode;
+  }
+  EXPECT_EQ(PaintButtonModeForChannel(7), -1);
+  EXPECT_EQ(PaintChannelForButtonMode(-1), -1);
+
+  // Under RGB and RGBA the second alpha becomes the first; under one channel the reverse.
+  for (SInt32 display = 0; display < kDisplayChannelCount; ++display) {
+    const bool composite = display == kDisplayRGB || display == kDisplayMatteOverlay;
+    EXPECT_EQ(AlphaPaintChannelForDisplay(6, display), composite ? 2 : 6) << display;
+    EXPECT_EQ(AlphaPaintChannelForDisplay(2, display), composite ? 2 : 6) << display;
+    for (SInt32 other : {0, 1, 3, 4, 5})
+      EXPECT_EQ(AlphaPaintChannelForDisplay(other, display), other);
+  }
+}
+
 TEST(ClipViewFields, IndicatorAndPaintTargetFollowTheDominance) {
   struct Row {
     SInt32 mode, dominance, indicator;

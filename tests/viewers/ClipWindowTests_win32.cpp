@@ -34,6 +34,7 @@
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 
 namespace {
@@ -60,36 +61,9 @@ void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/clipview-" + 
 
 // ---- real input
 
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(30);
-}
-
-void Chord(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) SendKey(key, true);
-  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
-  Sleep(400);
-}
-
-void Click(int x, int y) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
-  Sleep(50);
-  // The button events carry the point too (under Wine a bare press can land where the program
-  // last saw the pointer).
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(50);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+// A key chord, then time for the program to draw what it did.
+void KeyChord(std::initializer_list<WORD> keys) {
+  Chord(keys);
   Sleep(300);
 }
 
@@ -233,9 +207,9 @@ class ClipWindowUnderWine : public ::testing::Test {
   // `title` driven by `drive`, shot as `name`-dialog and confirmed with Return.
   void RunCalculateDialog(const char* name, const std::vector<WORD>& menu, const char* title,
                           const std::function<void(HWND)>& drive) {
-    Chord({VK_SHIFT, VK_HOME});
-    Chord({VK_MENU, 'A'});
-    for (WORD letter : menu) Chord({letter});
+    KeyChord({VK_SHIFT, VK_HOME});
+    KeyChord({VK_MENU, 'A'});
+    for (WORD letter : menu) KeyChord({letter});
     HWND dialog = WaitFor([title] { return FindWindowA(nullptr, title); }, 10000);
     if (dialog == nullptr) Shot(std::string(name) + "-no-dialog");
     ASSERT_NE(dialog, nullptr) << name
@@ -244,7 +218,7 @@ class ClipWindowUnderWine : public ::testing::Test {
     drive(dialog);
     Sleep(1000);
     Shot(std::string(name) + "-dialog");
-    Chord({VK_RETURN});
+    KeyChord({VK_RETURN});
     ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
               nullptr)
         << name << ": the dialog stayed";
@@ -328,6 +302,21 @@ int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scr
   return wrong;
 }
 
+// The first field of frame 1 in its own rows at 100 %, the other rows black.
+void ExpectFirstFieldShown(HWND window) {
+  HDC screen = GetDC(nullptr);
+  auto at = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    return GetPixel(screen, p.x, p.y);
+  };
+  for (int y : {10, 40, 100}) {
+    EXPECT_EQ(at(30, y), Expected{}.At(30, y)) << "row " << y << " of the field";
+    EXPECT_EQ(at(30, y + 1), RGB(0, 0, 0)) << "row " << y + 1 << " of the other field";
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -355,7 +344,7 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
 
   // Zoom in with the key: 200 %, the window grown to show it whole.
-  Chord({VK_CONTROL, VK_OEM_PLUS});
+  KeyChord({VK_CONTROL, VK_OEM_PLUS});
   view = ViewSize(window);
   EXPECT_EQ(view.cx, 2 * kW);
   EXPECT_EQ(view.cy, 2 * kH);
@@ -364,10 +353,10 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
 
   // Zoom out from the Windows menu, then with the key: 50 %, the image centred in a window that
   // keeps its least width.
-  Chord({VK_MENU, 'W'});
-  Chord({'O'});
+  KeyChord({VK_MENU, 'W'});
+  KeyChord({'O'});
   EXPECT_EQ(ViewSize(window).cx, kW) << "the menu's Zoom out did not zoom";
-  Chord({VK_CONTROL, VK_OEM_MINUS});
+  KeyChord({VK_CONTROL, VK_OEM_MINUS});
   view = ViewSize(window);
   const int originH = std::max<int>(view.cx / 2 - kW / 4, 0),
             originV = std::max<int>(view.cy / 2 - kH / 4, 0);
@@ -376,9 +365,9 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
       << why;
 
   // 400 % in a window the screen limits: the bars scroll the image.
-  Chord({VK_CONTROL, VK_OEM_5});  // Zoom 100%
-  Chord({VK_CONTROL, VK_OEM_PLUS});
-  Chord({VK_CONTROL, VK_OEM_PLUS});
+  KeyChord({VK_CONTROL, VK_OEM_5});  // Zoom 100%
+  KeyChord({VK_CONTROL, VK_OEM_PLUS});
+  KeyChord({VK_CONTROL, VK_OEM_PLUS});
   view = ViewSize(window);
   EXPECT_LT(view.cx, 4 * kW) << "the window should be held to the screen";
   HWND hbar = ScrollBar(window, true), vbar = ScrollBar(window, false);
@@ -398,28 +387,28 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   EXPECT_EQ(CountWrongPixels(window, 4.0, 0, 0, h1, v1, kW, kH, Expected{}, &why), 0) << why;
 
   // Back to 100 %, then the frames: Page Down steps to frame 2, End goes to the last.
-  Chord({VK_CONTROL, VK_OEM_5});
-  Chord({VK_NEXT});
+  KeyChord({VK_CONTROL, VK_OEM_5});
+  KeyChord({VK_NEXT});
   Shot("frame-2");
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 2}, &why), 0) << why;
-  Chord({VK_END});
+  KeyChord({VK_END});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 6}, &why), 0) << why;
-  Chord({VK_NEXT});  // past the out point: back to the first
+  KeyChord({VK_NEXT});  // past the out point: back to the first
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 1}, &why), 0) << why;
 
   // The channels, each from its key.
-  Chord({VK_CONTROL, '1'});
+  KeyChord({VK_CONTROL, '1'});
   Shot("red");
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{2, 1}, &why), 0) << why;
-  Chord({VK_CONTROL, '4'});
+  KeyChord({VK_CONTROL, '4'});
   Shot("alpha");
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{1, 1}, &why), 0) << why;
-  Chord({VK_CONTROL, VK_OEM_3});
+  KeyChord({VK_CONTROL, VK_OEM_3});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
 
   // Show Canvas ("~"): the image keeps its place in the frame, with the canvas margin of 100
   // around it to scroll to; at the left end the grey canvas and the black line before the image.
-  Chord({VK_SHIFT, VK_OEM_3});
+  KeyChord({VK_SHIFT, VK_OEM_3});
   GetScrollRange(hbar, SB_CTL, &low, &high);
   EXPECT_EQ(high, 2 * 100) << "the canvas on both sides";
   EXPECT_EQ(GetScrollPos(hbar, SB_CTL), 100);
@@ -440,40 +429,83 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
     EXPECT_EQ(at(103, y), Expected{}.At(3, 20)) << "the image after the margin";
     ReleaseDC(nullptr, screen);
   }
-  Chord({VK_SHIFT, VK_OEM_3});
+  KeyChord({VK_SHIFT, VK_OEM_3});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
 
   // Fields (the backslash key): the first field in its own rows, the other rows black; the key
   // again: frames.
-  Chord({VK_OEM_5});
+  KeyChord({VK_OEM_5});
   Shot("field");
-  {
-    HDC screen = GetDC(nullptr);
-    auto at = [&](int x, int y) {
-      POINT p{x, y};
-      ClientToScreen(window, &p);
-      return GetPixel(screen, p.x, p.y);
-    };
-    for (int y : {10, 40, 100}) {
-      EXPECT_EQ(at(30, y), Expected{}.At(30, y)) << "row " << y << " of the field";
-      EXPECT_EQ(at(30, y + 1), RGB(0, 0, 0)) << "row " << y + 1 << " of the other field";
-    }
-    ReleaseDC(nullptr, screen);
-  }
-  Chord({VK_OEM_5});
+  ExpectFirstFieldShown(window);
+  KeyChord({VK_OEM_5});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
 
+  // The strip's mode buttons, clicked: the view-mode button (left 86, 32 wide) steps the display
+  // through red, green, blue, the matte, RGB with the matte and back to RGB; the field button
+  // (left 154) shows the first field and then frames again.
+  auto pressStrip = [&](int x) {
+    RECT c;
+    GetClientRect(window, &c);
+    const POINT at = ScreenPointOf(window, POINT{x, c.bottom - 8});
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    Sleep(500);
+  };
+  constexpr int kViewModeX = 86 + 16, kFieldX = 154 + 12;
+  Shot("strip");
+  pressStrip(kViewModeX);
+  Shot("strip-red");
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{2, 1}, &why), 0) << why;
+  for (int i = 0; i < 3; ++i) pressStrip(kViewModeX);
+  Shot("strip-matte");
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{1, 1}, &why), 0) << why;
+  for (int i = 0; i < 2; ++i) pressStrip(kViewModeX);
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+  pressStrip(kFieldX);
+  Shot("strip-field");
+  ExpectFirstFieldShown(window);
+  pressStrip(kFieldX);
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // The paint-channel button (left 120) to red, and onion skin (left 180) on frame 2: frame 1
+  // under it (the default weight: 60 % of the current frame), only red differing between the
+  // two. Onion skin off again: frame 2 alone.
+  constexpr int kPaintX = 120 + 16, kOnionX = 180 + 17;
+  pressStrip(kPaintX);
+  KeyChord({VK_NEXT});
+  pressStrip(kOnionX);
+  Shot("strip-onion");
+  {
+    HDC screen = GetDC(nullptr);
+    for (int y : {20, 130})
+      for (int x : {10, 60, 100}) {
+        POINT p{x, y};
+        ClientToScreen(window, &p);
+        const COLORREF got = GetPixel(screen, p.x, p.y);
+        const COLORREF before = Expected{0, 1}.At(x, y), now = Expected{0, 2}.At(x, y);
+        EXPECT_NEAR(GetRValue(got), GetRValue(before) + (GetRValue(now) - GetRValue(before)) * 0.6,
+                    3)
+            << "(" << x << ", " << y << ")";
+        EXPECT_NEAR(GetGValue(got), GetGValue(now), 1);
+        EXPECT_NEAR(GetBValue(got), GetBValue(now), 1);
+      }
+    ReleaseDC(nullptr, screen);
+  }
+  pressStrip(kOnionX);
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 2}, &why), 0) << why;
+
   // Variable Zoom: 150 % typed into its dialog, not snapped; the window grows to show it.
-  Chord({VK_CONTROL, VK_SHIFT, VK_OEM_5});
+  KeyChord({VK_CONTROL, VK_SHIFT, VK_OEM_5});
   HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "no Variable Zoom dialog";
   EXPECT_EQ(WindowText(dialog), "Variable Zoom");
   Sleep(300);
-  Chord({'1'});
-  Chord({'5'});
-  Chord({'0'});
+  KeyChord({'1'});
+  KeyChord({'5'});
+  KeyChord({'0'});
   Shot("variable-zoom");
-  Chord({VK_RETURN});
+  KeyChord({VK_RETURN});
   WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000);
   Sleep(300);
   view = ViewSize(window);
@@ -646,11 +678,11 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   // read from the screen: each item's text band in the open popup, black when enabled, grey when
   // not, with the check mark in the left margin.
   auto openMenu = [](WORD letter) {
-    Chord({VK_MENU, letter});
+    KeyChord({VK_MENU, letter});
     Sleep(300);
   };
   auto closeMenus = [] {
-    for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    for (int i = 0; i < 3; ++i) KeyChord({VK_ESCAPE});
   };
   auto editRows = [&]() -> std::vector<MenuRow> {
     std::vector<MenuRow> rows = MenuRows(FrontPopup());
@@ -671,21 +703,21 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_TRUE(rows[9].enabled) << "Select All";
   EXPECT_FALSE(rows[10].enabled) << "Select None without a selection";
   closeMenus();
-  Chord({VK_CONTROL, '5'});  // the RGBA display
+  KeyChord({VK_CONTROL, '5'});  // the RGBA display
   openMenu('E');
   Shot("film-edit-rgba");
   rows = editRows();
   EXPECT_FALSE(rows[3].enabled) << "Cut while the film shows RGBA";
   EXPECT_FALSE(rows[4].enabled) << "Copy while the film shows RGBA";
   closeMenus();
-  Chord({VK_CONTROL, VK_OEM_3});  // back to RGB
+  KeyChord({VK_CONTROL, VK_OEM_3});  // back to RGB
 
   // The paint channel from its keys, checked in the Windows menu's Paint submenu (its last item:
   // Up from the first item, then Right opens it).
   auto paintMarks = [&](const char* shot) {
     openMenu('W');
-    Chord({VK_UP});
-    Chord({VK_RIGHT});
+    KeyChord({VK_UP});
+    KeyChord({VK_RIGHT});
     Sleep(300);
     Shot(shot);
     std::vector<MenuRow> paint = MenuRows(FrontPopup());
@@ -695,11 +727,11 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
     return marks;  // RGB, Red, Green, Blue, Alpha, RGBA
   };
   EXPECT_EQ(paintMarks("film-paint-rgb"), "x-----") << "a new film paints RGB";
-  Chord({VK_CONTROL, VK_MENU, '1'});
+  KeyChord({VK_CONTROL, VK_MENU, '1'});
   EXPECT_EQ(paintMarks("film-paint-red"), "-x----") << "Ctrl+Alt+1 paints red";
-  Chord({VK_CONTROL, VK_MENU, '4'});
+  KeyChord({VK_CONTROL, VK_MENU, '4'});
   EXPECT_EQ(paintMarks("film-paint-alpha"), "----x-") << "Ctrl+Alt+4 paints alpha";
-  Chord({VK_CONTROL, VK_MENU, VK_OEM_3});
+  KeyChord({VK_CONTROL, VK_MENU, VK_OEM_3});
   EXPECT_EQ(paintMarks("film-paint-rgb-again"), "x-----") << "Ctrl+Alt+` paints RGB again";
 }
 
@@ -894,8 +926,8 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   }
 
   // Arrows: lifted, then 5 right and 3 down.
-  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
-  for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
+  for (int i = 0; i < 5; ++i) KeyChord({VK_RIGHT});
+  for (int i = 0; i < 3; ++i) KeyChord({VK_DOWN});
   Shot("select-nudged");
   struct Probe {
     int x, y;
@@ -917,7 +949,7 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   };
   check(left, moved, std::size(moved), "nudged");
 
-  Chord({VK_RETURN});  // drop
+  KeyChord({VK_RETURN});  // drop
   Shot("select-dropped");
   check(left, moved, std::size(moved), "dropped");
 
@@ -925,17 +957,17 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
       {65, 53, leftFrame.At(65, 53), "the frame before the lift"},
       {42, 50, leftFrame.At(42, 50), "the source before the lift"},
   };
-  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the drop
-  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the lift
+  KeyChord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the drop
+  KeyChord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the lift
   Shot("select-undone");
   check(left, original, std::size(original), "undone");
-  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the lift
-  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the drop
+  KeyChord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the lift
+  KeyChord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the drop
   Shot("select-redone");
   check(left, moved, std::size(moved), "redone");
 
   // Copy: the Windows clipboard holds the selected pixels as a bitmap.
-  Chord({VK_CONTROL, 'C'});
+  KeyChord({VK_CONTROL, 'C'});
   Sleep(300);
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
@@ -961,12 +993,12 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   // Paste in the other window: a floating selection where it was copied from; Return drops it.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(right), 0);
   Sleep(400);
-  Chord({VK_CONTROL, 'V'});
+  KeyChord({VK_CONTROL, 'V'});
   Shot("select-pasted");
   // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
   Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
   Shot("select-pasted-dragged");
-  Chord({VK_RETURN});
+  KeyChord({VK_RETURN});
   Shot("select-pasted-dropped");
   const Probe pasted[] = {
       {75, 58, leftFrame.At(60, 50), "a pasted pixel of the first clip, dragged"},
@@ -1018,10 +1050,10 @@ void RetypeField(HWND dialog, int x, int y, const char* text) {
   SetCursorPos(p.x, p.y);
   Sleep(400);
   Click(p.x, p.y);
-  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
-  for (int i = 0; i < 5; ++i) Chord({VK_BACK});
+  for (int i = 0; i < 5; ++i) KeyChord({VK_RIGHT});
+  for (int i = 0; i < 5; ++i) KeyChord({VK_BACK});
   for (const char* c = text; *c; ++c)
-    Chord({*c == '-' ? WORD(VK_OEM_MINUS) : *c == '.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
+    KeyChord({*c == '-' ? WORD(VK_OEM_MINUS) : *c == '.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
 }
 
 // The footage's frame with its red, green and blue bytes each through the table.
@@ -1074,14 +1106,14 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
       EXPECT_EQ(wrongPixels(frame, want, &first), 0)
           << what << ", frame " << frame << ": " << first;
     };
-    Chord({VK_HOME});
+    KeyChord({VK_HOME});
     check(1, footage);
-    Chord({VK_SHIFT, VK_HOME});
+    KeyChord({VK_SHIFT, VK_HOME});
     for (int frame = kIn; frame <= kOut; ++frame) {
       check(frame, inside);
-      Chord({'X'});
+      KeyChord({'X'});
     }
-    Chord({VK_END});
+    KeyChord({VK_END});
     check(5, footage);
   };
   checkFrames(footage, "the footage");
@@ -1104,14 +1136,14 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
       {"median",
        {'N', 'M'},
        "Median Filter",
-       [](HWND) { Chord({'2'}); },
+       [](HWND) { KeyChord({'2'}); },
        [](int x, int y, int frame) { return MedianAt(x, y, frame, 2, kW, kH); }},
       {"hue-sat",
        {'A', 'H'},
        "Hue/Saturation",
        [](HWND dialog) {
-         Chord({'5'});
-         Chord({'0'});
+         KeyChord({'5'});
+         KeyChord({'0'});
          RetypeField(dialog, 133, 49, "-90");  // taken as 270
        },
        [&](int x, int y, int frame) { return HueSatAt(x, y, frame, hueSat); }},
@@ -1119,8 +1151,8 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
        {'A', 'L'},
        "Levels",
        [](HWND dialog) {
-         Chord({'4'});
-         Chord({'0'});
+         KeyChord({'4'});
+         KeyChord({'0'});
          RetypeField(dialog, 195, 42, "2.00");
          RetypeField(dialog, 249, 42, "200");
        },
@@ -1129,8 +1161,8 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
        {'A', 'B'},
        "Brightness/Contrast",
        [](HWND dialog) {
-         Chord({'3'});
-         Chord({'0'});
+         KeyChord({'3'});
+         KeyChord({'0'});
          RetypeField(dialog, 133, 49, "-40");
        },
        [&](int x, int y, int frame) { return TableAt(x, y, frame, brightCon); }},
@@ -1138,8 +1170,8 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
        {'A', 'C'},
        "Color Balance",
        [](HWND dialog) {
-         Chord({'2'});
-         Chord({'0'});
+         KeyChord({'2'});
+         KeyChord({'0'});
          RetypeField(dialog, 133, 49, "-30");
          RetypeField(dialog, 133, 77, "300");  // held to 128
        },
@@ -1156,10 +1188,10 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
     Focus();
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
     Sleep(300);
-    Chord({VK_SHIFT, VK_HOME});
+    KeyChord({VK_SHIFT, VK_HOME});
     Shot(std::string(op.name) + "-done");
     checkFrames(op.want, op.name);
-    Chord({VK_CONTROL, 'Z'});
+    KeyChord({VK_CONTROL, 'Z'});
     Sleep(1000);
     checkFrames(footage, std::string("after the undo of ") + op.name);
   }
@@ -1264,7 +1296,7 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
-  Chord({VK_HOME});
+  KeyChord({VK_HOME});
 
   // The green channel of frame 1 as the footage has it.
   std::vector<long long> green(256);
@@ -1285,8 +1317,8 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
     return int(double(float(double(below) / double(total))) * 100.0);
   };
 
-  Chord({VK_MENU, 'A'});
-  Chord({'H'});
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'H'});
   HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Histogram"); }, 10000);
   if (dialog == nullptr) Shot("histogram-no-dialog");
   ASSERT_NE(dialog, nullptr) << "Histogram... brought no dialog; box: "
@@ -1362,7 +1394,7 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   EXPECT_EQ(shown, "255/" + std::to_string(green[255])) << "leaving the pane past its right edge";
   SendButton(out, false);
   Sleep(300);
-  Chord({VK_RETURN});
+  KeyChord({VK_RETURN});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Histogram") ? nullptr : HWND(1); }, 10000),
             nullptr)
       << "the Histogram dialog stayed";
@@ -1371,16 +1403,16 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(300);
-  Chord({VK_MENU, 'A'});
-  Chord({'A'});
-  Chord({'L'});
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'A'});
+  KeyChord({'L'});
   HWND levels = WaitFor([] { return FindWindowA(nullptr, "Levels"); }, 10000);
   ASSERT_NE(levels, nullptr) << "Levels... brought no dialog";
   Sleep(1000);
   Shot("histogram-levels");
   EXPECT_GT(DarkPixels(levels, 28, 57, 258, 128), 258 * 2 + 128 * 2)
       << "no bars in the Levels dialog's histogram";
-  Chord({VK_ESCAPE});
+  KeyChord({VK_ESCAPE});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Levels") ? nullptr : HWND(1); }, 10000),
             nullptr)
       << "the Levels dialog stayed";
@@ -1483,14 +1515,14 @@ void CheckInOutFrames(HWND window, int width, int height, int frames, int in, in
     EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), width, &first), 0)
         << what << ", frame " << frame << ": " << first;
   };
-  Chord({VK_HOME});
+  KeyChord({VK_HOME});
   check(1, outside);
-  Chord({VK_SHIFT, VK_HOME});
+  KeyChord({VK_SHIFT, VK_HOME});
   for (int frame = in; frame <= out; ++frame) {
     check(frame, inside);
-    Chord({'X'});
+    KeyChord({'X'});
   }
-  Chord({VK_END});
+  KeyChord({VK_END});
   check(frames, outside);
 }
 
@@ -1576,12 +1608,12 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
     std::function<void(HWND dialog)> drive;
     Want want;
   } operations[] = {
-      {"blur", {'B', 'B'}, "Blur Filter", [](HWND) { Chord({'3'}); }, convolved(blur)},
+      {"blur", {'B', 'B'}, "Blur Filter", [](HWND) { KeyChord({'3'}); }, convolved(blur)},
       {"sharpen",
        {'S', 'S'},
        "Sharpen Filter",
        [](HWND dialog) {
-         Chord({'2'});
+         KeyChord({'2'});
          RetypeField(dialog, 399, 143, "8");  // the strength field; the slider follows
        },
        convolved(sharpen)},
@@ -1598,11 +1630,11 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
              10000);
          ASSERT_NE(open, nullptr) << "Load... brought no file dialog";
          Sleep(500);
-         Chord({VK_MENU, 'N'});
-         Chord({VK_HOME});
-         Chord({VK_SHIFT, VK_END});
+         KeyChord({VK_MENU, 'N'});
+         KeyChord({VK_HOME});
+         KeyChord({VK_SHIFT, VK_END});
          TypeCharacters(kernelPath);
-         Chord({VK_RETURN});
+         KeyChord({VK_RETURN});
          ASSERT_NE(WaitFor([open] { return IsWindowVisible(open) ? nullptr : HWND(1); }, 15000),
                    nullptr)
              << "the file dialog stayed";
@@ -1613,7 +1645,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
       {"blur-white",
        {'B', 'W'},
        "Blur White",
-       [](HWND) { Chord({'2'}); },
+       [](HWND) { KeyChord({'2'}); },
        [](int frame) {
          const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
          imageops::BlurMatteWhite(port, 2, ProtectMaskForPaintChannel(0, port));
@@ -1673,29 +1705,29 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   for (const Operation& op : operations) {
     ASSERT_NO_FATAL_FAILURE(RunCalculateDialog(op.name, op.menu, op.title, op.drive));
     focusFilm();
-    Chord({VK_SHIFT, VK_HOME});
+    KeyChord({VK_SHIFT, VK_HOME});
     Shot(std::string(op.name) + "-done");
     ASSERT_NE(op.want(kIn), footage(kIn)) << op.name << " would leave the footage as it is";
     ASSERT_NE(op.want(kIn), footage(kIn)) << op.name << " would leave the footage as it is";
     checkFrames(op.want, op.name);
-    Chord({VK_CONTROL, 'Z'});
+    KeyChord({VK_CONTROL, 'Z'});
     Sleep(1000);
     checkFrames(footage, std::string("after the undo of ") + op.name);
   }
 
   // Noise Filters > Noise... at 50 percent: every frame of the range takes fresh noise, nearly
   // every pixel changed; the others keep the footage; one Ctrl+Z takes it back.
-  Chord({VK_SHIFT, VK_HOME});
-  Chord({VK_MENU, 'A'});
-  Chord({'N'});
-  Chord({'N'});
+  KeyChord({VK_SHIFT, VK_HOME});
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'N'});
+  KeyChord({'N'});
   HWND noise = WaitFor([] { return FindWindowA(nullptr, "Add Noise"); }, 10000);
   ASSERT_NE(noise, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Sleep(500);
-  Chord({'5'});
-  Chord({'0'});
+  KeyChord({'5'});
+  KeyChord({'0'});
   Shot("noise-dialog");
-  Chord({VK_RETURN});
+  KeyChord({VK_RETURN});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Add Noise") ? nullptr : HWND(1); }, 10000),
             nullptr);
   Sleep(1500);
@@ -1704,26 +1736,26 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
     const SIZE view = ViewSize(window);
     const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
     std::string first;
-    Chord({VK_SHIFT, VK_HOME});
+    KeyChord({VK_SHIFT, VK_HOME});
     Shot("noise-done");
     for (int frame = kIn; frame <= kOut; ++frame) {
       EXPECT_GT(WrongColours(ViewPixels(window, w, h), w, footage(frame), kW, &first),
                 w * h * 9 / 10)
           << "frame " << frame << " took too little noise";
-      Chord({'X'});
+      KeyChord({'X'});
     }
-    Chord({VK_HOME});
+    KeyChord({VK_HOME});
     EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, footage(1), kW, &first), 0) << first;
   }
-  Chord({VK_CONTROL, 'Z'});
+  KeyChord({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(footage, "after the undo of the noise");
 
   // Fields > Reverse Field Order: each frame one row down, the top row zero bytes.
-  Chord({VK_SHIFT, VK_HOME});
-  Chord({VK_MENU, 'A'});
-  Chord({'D'});
-  Chord({'R'});
+  KeyChord({VK_SHIFT, VK_HOME});
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'D'});
+  KeyChord({'R'});
   Sleep(1500);
   const Want reversed = [](int frame) {
     Frame f = FramePixels(kW, kH, frame), out(f.size(), 0);
@@ -1734,23 +1766,23 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   checkFrames(reversed, "Reverse Field Order");
   // Fields > Field Blending with "Lower" clicked and Return pressed: each upper row becomes the
   // lower row under it, so row y shows the reversed frame's row y | 1, the footage's row y & ~1.
-  Chord({VK_SHIFT, VK_HOME});
-  Chord({VK_MENU, 'A'});
-  Chord({'D'});
-  Chord({'B'});
+  KeyChord({VK_SHIFT, VK_HOME});
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'D'});
+  KeyChord({'B'});
   HWND blending = WaitFor([] { return FindWindowA(nullptr, "Field Blending"); }, 10000);
   ASSERT_NE(blending, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Sleep(500);
   ClickIn(blending, 40, 61);  // "Lower"
   Sleep(500);
   Shot("field-blending-dialog");
-  Chord({VK_RETURN});  // at the radio button just clicked: OK
+  KeyChord({VK_RETURN});  // at the radio button just clicked: OK
   ASSERT_NE(
       WaitFor([] { return FindWindowA(nullptr, "Field Blending") ? nullptr : HWND(1); }, 10000),
       nullptr);
   Sleep(1500);
   focusFilm();
-  Chord({VK_SHIFT, VK_HOME});
+  KeyChord({VK_SHIFT, VK_HOME});
   Shot("field-blending-done");
   checkFrames(
       [](int frame) {
@@ -1775,11 +1807,11 @@ void ChooseInFileDialog(const Process& program, HWND dialog, int x, int y,
       10000);
   ASSERT_NE(box, nullptr) << "the button at " << x << ", " << y << " brought no file dialog";
   Sleep(500);
-  Chord({VK_MENU, 'N'});
-  Chord({VK_HOME});
-  Chord({VK_SHIFT, VK_END});
+  KeyChord({VK_MENU, 'N'});
+  KeyChord({VK_HOME});
+  KeyChord({VK_SHIFT, VK_END});
   TypeCharacters(path);
-  Chord({VK_RETURN});
+  KeyChord({VK_RETURN});
   ASSERT_NE(WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 15000), nullptr)
       << "the file dialog stayed";
   Sleep(800);
@@ -1789,9 +1821,9 @@ void ChooseInFileDialog(const Process& program, HWND dialog, int x, int y,
 // arrows would step the clips in the Difference Matte dialog.)
 void TypeIntoField(HWND dialog, int x, int y, int value) {
   ClickIn(dialog, x, y);
-  Chord({VK_END});
-  for (int i = 0; i < 4; ++i) Chord({VK_BACK});
-  for (char c : std::to_string(value)) Chord({WORD(c)});
+  KeyChord({VK_END});
+  for (int i = 0; i < 4; ++i) KeyChord({VK_BACK});
+  for (char c : std::to_string(value)) KeyChord({WORD(c)});
 }
 
 // Keys > Difference... with the other clip as clean plate (the popup's first entry): its
@@ -1832,7 +1864,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
     Sleep(300);
   };
   focusFilm();
-  Chord({VK_CONTROL, '4'});  // the matte channel: alpha as grey
+  KeyChord({VK_CONTROL, '4'});  // the matte channel: alpha as grey
 
   using Want = std::function<Frame(int frame)>;
   const auto alphaShown = [](Frame f) {
@@ -1880,10 +1912,10 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   // The range as the canvas shows it once the dialog closed, then after one Ctrl+Z.
   const auto checkMattedThenUndone = [&](const Want& matted, const std::string& what) {
     focusFilm();
-    Chord({VK_SHIFT, VK_HOME});
+    KeyChord({VK_SHIFT, VK_HOME});
     Shot(what + "-done");
     checkFrames(matted, what);
-    Chord({VK_CONTROL, 'Z'});
+    KeyChord({VK_CONTROL, 'Z'});
     Sleep(1000);
     checkFrames(footage, "after the undo of " + what);
   };
@@ -1907,8 +1939,8 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   // A composition as clean plate: Composite > New Composite of the clips' size, empty and black,
   // is the popup's second entry (the plate clip, the composition, then the canvas brought to the
   // front); all three thresholds typed: alpha 0 where green and blue stay under 100, else 255.
-  Chord({VK_MENU, 'C'});
-  Chord({'N'});
+  KeyChord({VK_MENU, 'C'});
+  KeyChord({'N'});
   HWND settings = WaitFor([] { return FindWindowA(nullptr, "Composite Settings"); }, 10000);
   ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
   HWND width = WaitForField(settings, "320"), height = FieldHolding(settings, "240");
@@ -1916,7 +1948,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   ASSERT_NE(height, nullptr) << FieldTexts(settings);
   Retype(width, std::to_string(kW));
   Retype(height, std::to_string(kH));
-  Chord({VK_RETURN});
+  KeyChord({VK_RETURN});
   ASSERT_NE(
       WaitFor([] { return FindWindowA(nullptr, "Composite Settings") ? nullptr : HWND(1); }, 10000),
       nullptr)
@@ -1975,17 +2007,17 @@ TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
     ASSERT_NE(repaired(frame), footage(frame)) << "frame " << frame << " would keep its footage";
   ASSERT_NO_FATAL_FAILURE(
       RunCalculateDialog("remove-dirt", {'N', 'D'}, "Dirt Removal", [&](HWND dialog) {
-        for (char c : std::to_string(kTolerance)) Chord({WORD(c)});  // the tolerance, selected
+        for (char c : std::to_string(kTolerance)) KeyChord({WORD(c)});  // the tolerance, selected
         TypeIntoField(dialog, 216, 47, kRadius);
         TypeIntoField(dialog, 172, 73, colour.red);
         TypeIntoField(dialog, 252, 73, colour.green);
         TypeIntoField(dialog, 326, 73, colour.blue);
       }));
   focusFilm();
-  Chord({VK_SHIFT, VK_HOME});
+  KeyChord({VK_SHIFT, VK_HOME});
   Shot("remove-dirt-done");
   checkFrames(repaired, "Remove Dirt");
-  Chord({VK_CONTROL, 'Z'});
+  KeyChord({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(footage, "after the undo of Remove Dirt");
 }
@@ -2023,12 +2055,12 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
   auto checkClip = [&](HWND window, int count, const Want& want, const std::string& what) {
     const SIZE view = ViewSize(window);
     const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
-    Chord({VK_HOME});
+    KeyChord({VK_HOME});
     for (int frame = 1; frame <= count; ++frame) {
       std::string first;
       EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
           << what << ", frame " << frame << ": " << first;
-      Chord({'X'});
+      KeyChord({'X'});
     }
   };
   // The rows of footage frame `frame`, row y taken from row pick(y).
@@ -2237,9 +2269,9 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
 
   // Windows > Info: the ninth item.
   ASSERT_EQ(FindVisibleWindowOf(mVistrel, "LFloaterClass", "Info"), nullptr);
-  Chord({VK_MENU, 'W'});
-  for (int i = 0; i < 8; ++i) Chord({VK_DOWN});
-  Chord({VK_RETURN});
+  KeyChord({VK_MENU, 'W'});
+  for (int i = 0; i < 8; ++i) KeyChord({VK_DOWN});
+  KeyChord({VK_RETURN});
   HWND info =
       WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Info"); }, 10000);
   if (info == nullptr) Shot("info-no-palette");
@@ -2273,7 +2305,7 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
     return ReadLine(InkOf(window, 2, c.bottom - 15, 30, 14));
   };
   EXPECT_EQ(WaitForText(zoomText, "100%"), "100%");
-  Chord({VK_CONTROL, VK_OEM_PLUS});
+  KeyChord({VK_CONTROL, VK_OEM_PLUS});
   EXPECT_EQ(WaitForText(zoomText, "200%"), "200%");
 
   // Held on the zoom pane: the frame's box at the view's bottom-left corner.
@@ -2353,7 +2385,7 @@ TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
     double zoom;
   } steps[] = {{"100", 0, 1.0}, {"50", VK_OEM_MINUS, 0.5}};
   for (const Step& s : steps) {
-    if (s.key) Chord({VK_CONTROL, s.key});
+    if (s.key) KeyChord({VK_CONTROL, s.key});
     Sleep(300);
     const SIZE view = ViewSize(window);
     // The plain copy of the same pixels: what the view shows of the frame, at the view's size.

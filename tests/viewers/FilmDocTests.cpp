@@ -18,9 +18,12 @@
 #include "clip/PaintChannel.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/DuplicateCopy.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/FilmRef.h"
@@ -29,6 +32,15 @@ namespace {
 
 bool gShift = false, gControl = false, gAlt = false;
 std::vector<CommandT> gFileCommands;
+
+// What a button broadcast, to tell a click from a silent setting.
+class HeardMessages : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void* ioParam) override {
+    heard.push_back({message, ioParam ? *static_cast<SInt32*>(ioParam) : -1});
+  }
+  std::vector<std::pair<MessageT, SInt32>> heard;
+};
 
 class FilmDocTest : public ClipTest {
  protected:
@@ -536,6 +548,183 @@ TEST_F(FilmRefTest, TableCountBeyondTheBytesIsRefused) {
         << e.what();
     DisposeHandle(block);  // a refused block stays the caller's
   }
+}
+
+TEST_F(FilmDocTest, TheStripsModeButtonsSitAfterTheFramePaneAndStartOnRGBAndFrames) {
+  FilmDoc& doc = Open();
+  AWindow& window = *doc.GetWindow();
+  SInt16 left = window.FindPaneByID(1006)->GetFrameRect().right;
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton}) {
+    MultiModeButton* button = doc.FindModeButton(id);
+    ASSERT_NE(button, nullptr) << id;
+    const Rect r = button->GetFrameRect();
+    EXPECT_GE(r.left, left) << "one after the other, no overlap";
+    EXPECT_EQ(r.bottom, window.GetHeight());
+    EXPECT_EQ(r.bottom - r.top, 16);
+    EXPECT_LE(r.right, window.GetWidth() - 16) << "clear of the size box at the narrowest";
+    EXPECT_EQ(button->GetMode(), 0);
+    EXPECT_TRUE(button->IsEnabled());
+    left = r.right;
+  }
+  const Rect onion = window.FindPaneByID(kOnionSkinToggle)->GetFrameRect();
+  EXPECT_GE(onion.left, left);
+  EXPECT_LE(onion.right, window.GetWidth() - 16);
+  EXPECT_EQ(doc.FindModeButton(kViewModeButton)->GetLabel(4), "Mat");
+  EXPECT_EQ(doc.FindModeButton(kFieldButton)->GetMaxValue(), 2);
+}
+
+TEST_F(FilmDocTest, TheViewModeButtonCyclesTheDisplayAndTheMenusSetItSilently) {
+  FilmDoc& doc = Open();
+  ClipView& view = *doc.GetView();
+  MultiModeButton& button = *doc.FindModeButton(kViewModeButton);
+  // Clicks go through modes 0 to 5 (the backdrop, mode 6, only from the program); the channel's
+  // menu item is marked.
+  const struct {
+    SInt32 channel;
+    CommandT command;
+  } steps[] = {{kDisplayRed, 25001},   {kDisplayGreen, 25002},        {kDisplayBlue, 25003},
+               {kDisplayMatte, 25004}, {kDisplayMatteOverlay, 13115}, {kDisplayRGB, 25000}};
+  for (const auto& step : steps) {
+    button.SimulateHotSpotClick(1);
+    EXPECT_EQ(view.GetDisplayChannel(), step.channel) << "mode " << button.GetMode();
+    EXPECT_TRUE(StatusOf(doc, step.command).marked) << step.command;
+  }
+  HeardMessages heard;
+  button.AddListener(&heard);
+  for (auto [command, mode] : {std::pair{25003, 3}, {25004, 4}, {25005, 6}, {25000, 0}}) {
+    EXPECT_TRUE(doc.ObeyCommand(command, nullptr));
+    EXPECT_EQ(button.GetMode(), mode) << command;
+  }
+  EXPECT_TRUE(heard.heard.empty()) << "set from the menu without a broadcast";
+  // Set by the program to the backdrop, a click goes back to RGB.
+  doc.ObeyCommand(25005, nullptr);
+  button.SimulateHotSpotClick(1);
+  EXPECT_EQ(view.GetDisplayChannel(), kDisplayRGB);
+  ASSERT_EQ(heard.heard.size(), 1u);
+  EXPECT_EQ(heard.heard[0], (std::pair<MessageT, SInt32>{'VewB', 0}));
+}
+
+TEST_F(FilmDocTest, ThePaintChannelButtonAndThePaintCommandsKeepEachOtherAndTheAlphaInStep) {
+  FilmDoc& doc = Open();
+  FilmClass& canvas = *doc.GetFilmClass();
+  MultiModeButton& paint = *doc.FindModeButton(kPaintChannelButton);
+  MultiModeButton& display = *doc.FindModeButton(kViewModeButton);
+  const PaintChannel clicked[] = {kPaintRed,   kPaintGreen, kPaintBlue,
+                                  kPaintAlpha, kPaintRGBA,  kPaintRGB};
+  for (PaintChannel channel : clicked) {
+    paint.SimulateHotSpotClick(1);
+    EXPECT_EQ(canvas.GetPaintChannel(), channel) << "mode " << paint.GetMode();
+  }
+  // The menu's commands move the button.
+  for (auto [command, mode] :
+       {std::pair{cmd_PaintBlue, 3}, {cmd_PaintRGBA, 5}, {cmd_PaintAlpha, 4}, {cmd_PaintRGB, 0}}) {
+    doc.ObeyCommand(command, nullptr);
+    EXPECT_EQ(paint.GetMode(), mode) << command;
+  }
+  // Alpha chosen under red is the second alpha; RGB chosen on the view button turns it into the
+  // first, and the paint button follows.
+  display.SimulateHotSpotClick(1);
+  ASSERT_EQ(canvas.GetDisplayChannel(), kDisplayRed);
+  doc.ObeyCommand(cmd_PaintAlpha, nullptr);
+  EXPECT_EQ(canvas.GetPaintChannel(), kPaintAlphaSingle);
+  EXPECT_EQ(paint.GetMode(), 6);
+  for (int i = 0; i < 5; ++i) display.SimulateHotSpotClick(1);
+  ASSERT_EQ(canvas.GetDisplayChannel(), kDisplayRGB);
+  EXPECT_EQ(canvas.GetPaintChannel(), kPaintAlpha);
+  EXPECT_EQ(paint.GetMode(), 4);
+  // And back under one channel: the first alpha becomes the second.
+  display.SimulateHotSpotClick(1);
+  EXPECT_EQ(canvas.GetPaintChannel(), kPaintAlphaSingle);
+}
+
+TEST_F(FilmDocTest, TheFieldButtonShowsTheDominantFieldAndFollowsTheFieldKey) {
+  struct Case {
+    SInt32 dominance, firstClickField;
+  } cases[] = {{kDominanceNone, kFieldFirst},
+               {kDominanceUpper, kFieldFirst},
+               {kDominanceLower, kFieldSecond}};
+  for (const Case& c : cases) {
+    auto clip = MakeClip();
+    clip->SetFieldDominance(c.dominance);
+    FilmDoc& doc = Open(*clip);
+    ClipView& view = *doc.GetView();
+    MultiModeButton& button = *doc.FindModeButton(kFieldButton);
+    button.SimulateHotSpotClick(1);
+    EXPECT_EQ(button.GetMode(), 1);
+    EXPECT_EQ(view.GetFieldMode(), c.firstClickField) << c.dominance;
+    button.SimulateHotSpotClick(1);
+    EXPECT_EQ(view.GetFieldMode(), kFieldFrames) << "two modes cycle: frames and the first field";
+    // The field key and stepping through the fields move the button without a broadcast.
+    HeardMessages heard;
+    button.AddListener(&heard);
+    doc.HandleKeyPress(Key('\\'));
+    EXPECT_EQ(button.GetMode(), FieldIndicatorValue(kFieldFirst, c.dominance));
+    view.StepFrame(false, false);
+    EXPECT_EQ(button.GetMode(), FieldIndicatorValue(kFieldSecond, c.dominance));
+    EXPECT_TRUE(heard.heard.empty());
+    button.RemoveListener(&heard);
+    mDocs.pop_back();
+    delete &doc;
+  }
+}
+
+TEST_F(FilmDocTest, AClipOfAnotherDepthKeepsRGBAndFramesAndIsWarnedOfFields) {
+  auto grey =
+      std::make_unique<Clip>("grey", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 5}, 40, 1000,
+                             24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  FilmDoc& doc = Open(*grey);
+  FilmClass& canvas = *doc.GetFilmClass();
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
+    EXPECT_FALSE(doc.GetWindow()->FindPaneByID(id)->IsEnabled()) << id;
+  RecordingMessageBoxService boxes;
+  SetMessageBoxService(&boxes);
+  MultiModeButton& field = *doc.FindModeButton(kFieldButton);
+  HeardMessages heard;
+  field.AddListener(&heard);
+  field.SetValue(1);  // as a click would, past the greyed face
+  EXPECT_EQ(field.GetMode(), 0) << "set back";
+  EXPECT_EQ(canvas.GetFieldMode(), kFieldFrames);
+  ASSERT_EQ(heard.heard.size(), 2u) << "the change and the reset, each handled once";
+  ASSERT_EQ(boxes.alerts.size(), 1u);
+  EXPECT_EQ(boxes.alerts[0].id, 128);
+  EXPECT_EQ(boxes.alerts[0].params[0],
+            "Fields don't work on an image that isn't millions of colors.");
+  EXPECT_TRUE(boxes.alerts[0].windowsDisabled);
+
+  // The view and paint buttons put RGB back.
+  MultiModeButton& view = *doc.FindModeButton(kViewModeButton);
+  view.SetValue(1);
+  EXPECT_EQ(canvas.GetDisplayChannel(), kDisplayRGB);
+  EXPECT_EQ(view.GetMode(), 0);
+  canvas.SetPaintChannel(kPaintRed);
+  MultiModeButton& paint = *doc.FindModeButton(kPaintChannelButton);
+  paint.SetValue(2);
+  EXPECT_EQ(canvas.GetPaintChannel(), kPaintRGB);
+  EXPECT_EQ(paint.GetMode(), 0);
+  EXPECT_EQ(boxes.alerts.size(), 1u);
+  SetMessageBoxService(nullptr);
+  field.RemoveListener(&heard);
+}
+
+TEST_F(FilmDocTest, TheOnionSkinToggleAndItsCommandSwitchTheCanvasOnceEach) {
+  FilmDoc& doc = Open();
+  FilmClass& canvas = *doc.GetFilmClass();
+  auto* toggle = dynamic_cast<LControl*>(doc.GetWindow()->FindPaneByID(kOnionSkinToggle));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_FALSE(canvas.IsOnionSkinShown());
+  toggle->SetValue(1);  // as its click does
+  EXPECT_TRUE(canvas.IsOnionSkinShown());
+  EXPECT_TRUE(StatusOf(doc, cmd_OnionSkin).marked);
+  HeardMessages heard;
+  toggle->AddListener(&heard);
+  EXPECT_TRUE(doc.ObeyCommand(cmd_OnionSkin, nullptr));
+  EXPECT_FALSE(canvas.IsOnionSkinShown());
+  EXPECT_EQ(toggle->GetValue(), 0);
+  doc.ObeyCommand(cmd_OnionSkin, nullptr);
+  EXPECT_TRUE(canvas.IsOnionSkinShown());
+  EXPECT_EQ(toggle->GetValue(), 1);
+  EXPECT_TRUE(heard.heard.empty()) << "the command sets the toggle without a broadcast";
+  toggle->RemoveListener(&heard);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ void ReportOSErrorAlert(const void* allocated) {
 
 void AlertNeedsDeepImage() { ShowImageAlert(kMsgNeedsDeepImage); }
 void AlertNeedsMillionsImage() { ShowImageAlert(kMsgNeedsMillionsImage); }
+void AlertFieldsNeedMillionsImage() { ShowImageAlert(kMsgFieldsNeedMillions); }
 
 SInt16 GetAlertNestingCount() { return gNestingCount; }
 bool IsMessageBoxBusy() { return gMessageBoxBusy; }

@@ -53,6 +53,8 @@ void ReportOSErr(SInt16 code);
 void ReportOSErrorAlert(const void* allocated);
 void AlertNeedsDeepImage();
 void AlertNeedsMillionsImage();
+// The field display asked of a clip that is not 32 bits deep.
+void AlertFieldsNeedMillionsImage();
 
 SInt16 GetAlertNestingCount();
 bool IsMessageBoxBusy();

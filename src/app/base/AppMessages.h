@@ -5,6 +5,7 @@
 
 enum : SInt32 {
   kMsgErrorDetected = 165,       // "Warning: error detected." ... "relaunch Vistrel."
+  kMsgFieldsNeedMillions = 344,  // "Fields don't work on an image that isn't millions of colors."
   kMsgNeedsDeepImage = 611,      // "... an image that isn't millions of colors or 256 grays"
   kMsgNeedsMillionsImage = 612,  // "... an image that isn't millions of colors."
   kMsgUnknownErrorPrefix = 615,  // "Unknown error ("

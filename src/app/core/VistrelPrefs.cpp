@@ -16,6 +16,7 @@
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/ErrorText.h"
 #include "platform/toolbox/MacMemory.h"
+#include "viewers/clip/ClipView.h"
 #include "viewers/comp/OverlayColors.h"
 
 namespace {
@@ -246,6 +247,8 @@ void VistrelDisplayPrefs::ApplyToProgram() {
   live.curveVelocity = velocity;  // set as it was read, or left as it is
   SetToolTipsShown(mShowToolTips);
   SetOverlayOpacity(mOverlayPercent);
+  ClipView::SetOnionSkinSettings(
+      OnionSkinSettings{mData.onionSkinWeight, mData.onionSkinBefore, mData.onionSkinAfter});
 }
 
 void VistrelDisplayPrefs::FillFromProgram() {

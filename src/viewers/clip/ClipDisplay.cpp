@@ -1,5 +1,7 @@
 #include "viewers/clip/ClipDisplay.h"
 
+#include <algorithm>
+
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/Pulldown.h"
@@ -16,6 +18,12 @@ void Composite(const GrPortPtr& source, const GrPortPtr& destination, CompositeO
                float opacity = 1.0f, CompositeWeights weights = CompositeWeights{}) {
   TransferModeComposite(source, EmptyGrPortPtr(), destination, opacity, destination->Bounds(),
                         weights, 0, 0, nullptr, op);
+}
+
+GrPortPtr CopyOfFrame(const GrPortPtr& frame) {
+  GrPortPtr port = NewPortOfFrame(frame);
+  frame->CopyTo(port, frame->Bounds(), frame->Bounds(), kCopyModeCopy);
+  return port;
 }
 
 }  // namespace
@@ -99,4 +107,39 @@ GrPortPtr BuildDisplayPort(const GrPortPtr& frame, const GrPortPtr& backdrop,
   GrPortPtr converted = NewPortOfFrame(shown);
   Composite(shown, converted, op, op == 209 ? overlayOpacity : 1.0f, overlay);
   return converted;
+}
+
+GrPortPtr BuildOnionSkinPort(const FrameSource& frameAt, SInt32 current, SInt32 first, SInt32 last,
+                             const OnionSkinSettings& settings) {
+  GrPortPtr frame = frameAt(current);
+  auto inRange = [&](SInt32 f) { return std::clamp(f, first, last); };
+  // The first frame blended into a side's farthest one takes a larger share than the rest; above
+  // 1 for a high weight: all of it then.
+  const float firstShare = std::min(1.0f, float(settings.weight) / 75.0f);
+  const float share = std::min(1.0f, float(settings.weight) / 100.0f);
+  GrPortPtr earlier, later;
+  if (settings.before > 0) {
+    const SInt32 from = inRange(current - settings.before), to = inRange(current - 1);
+    if (from < current) {
+      earlier = CopyOfFrame(frameAt(from));
+      for (SInt32 f = from + 1; f <= to; ++f)
+        Composite(frameAt(f), earlier, 215, f == from + 1 ? firstShare : share);
+    }
+  }
+  if (settings.after > 0) {
+    const SInt32 from = inRange(current + 1), to = inRange(current + settings.after);
+    if (to > current) {
+      later = CopyOfFrame(frameAt(to));
+      for (SInt32 f = to - 1; f >= from; --f)
+        Composite(frameAt(f), later, 215, f == to - 1 ? firstShare : share);
+    }
+  }
+  GrPortPtr shown = earlier.IsEmpty() ? later : earlier;
+  if (!earlier.IsEmpty() && !later.IsEmpty()) {
+    Composite(earlier, later, 215, 0.5f);
+    shown = later;
+  }
+  if (shown.IsEmpty()) return frame;
+  Composite(frame, shown, 215, share);
+  return shown;
 }

@@ -4,6 +4,8 @@
 // works on a private copy.
 #pragma once
 
+#include <functional>
+
 #include "graphics/GraphicPort.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/toolbox/MacTypes.h"
@@ -26,3 +28,21 @@ CompositeWeights OverlayColorWeights(const RGBColor& color, PixelFormat format);
 // empty there, the frame is shown as if the clip were opaque. The frame must be 32-bit.
 GrPortPtr BuildDisplayPort(const GrPortPtr& frame, const GrPortPtr& backdrop,
                            const ClipDisplaySettings& settings);
+
+// Onion skin: how much of the current frame shows (percent) over how many frames before and after
+// it, from the display preferences.
+struct OnionSkinSettings {
+  SInt32 weight = 60;
+  SInt32 before = 1;
+  SInt32 after = 0;
+};
+
+// The current frame over its neighbours inside first .. last (the in/out range): the earlier
+// frames blended into a copy of the farthest one, towards the current frame, the first of them at
+// weight / 75 and the others at weight / 100, the later ones likewise from the farthest back; the
+// two sides joined half and half, and the current frame over them at weight / 100. The current
+// frame itself when no neighbour is in the range. frameAt gives a frame's port (32-bit); none of
+// them is written.
+using FrameSource = std::function<GrPortPtr(SInt32 frame)>;
+GrPortPtr BuildOnionSkinPort(const FrameSource& frameAt, SInt32 current, SInt32 first, SInt32 last,
+                             const OnionSkinSettings& settings);

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "app/streams/FilmRefStreamingTable.h"
+#include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
@@ -23,6 +25,7 @@ std::vector<ClipView*>& ViewList() {
 }
 
 LBroadcaster* gFrontmostBroadcaster = nullptr;
+OnionSkinSettings gOnionSkin;
 
 void TellFrontmostChanged() {
   if (gFrontmostBroadcaster) gFrontmostBroadcaster->BroadcastMessage(msg_FrontmostClipViewChanged);
@@ -31,6 +34,8 @@ void TellFrontmostChanged() {
 // The bars move by this much per arrow click.
 constexpr SInt32 kScrollLine = 16;
 constexpr PaneIDT kFieldIndicatorID = 'Vido';
+constexpr PaneIDT kViewModeButtonID = 'VewB';
+constexpr PaneIDT kOnionSkinToggleID = 'Onon';
 // The height of the window's bottom strip (frame pane and indicators), below the bars.
 constexpr SInt32 kBarSize = 16;
 
@@ -285,7 +290,10 @@ void ClipView::SetDisplayChannel(SInt32 channel, bool refresh) {
   if (channel < 0 || channel >= kDisplayChannelCount)
     ThrowLException(kGenericError, "clip view: display channel {}, 0 to 6 allowed", channel);
   mDisplay.channel = channel;
-  if (refresh) DrawNow();
+  if (refresh) {
+    DrawNow();
+    UpdateViewModeButton();
+  }
 }
 
 void ClipView::SetFieldMode(SInt32 mode, bool refresh) {
@@ -294,6 +302,9 @@ void ClipView::SetFieldMode(SInt32 mode, bool refresh) {
   mDisplay.fieldMode = mode;
   if (refresh) DrawNow();
 }
+
+void ClipView::SetOnionSkinSettings(const OnionSkinSettings& settings) { gOnionSkin = settings; }
+const OnionSkinSettings& ClipView::GetOnionSkinSettings() { return gOnionSkin; }
 
 void ClipView::SetOverlay(const RGBColor& color, SInt32 opacity) {
   mDisplay.overlayColor = color;
@@ -332,7 +343,9 @@ void ClipView::StepFrame(bool backward, bool redraw) {
   if (inOut.empty) ThrowLException(kGenericError, "clip view: the clip's in/out range is empty");
   const FrameStep step =
       NextFrameStep(clip.GetCurrentFrame(), mDisplay.fieldMode, backward, inOut.first, inOut.last);
+  const bool fieldChanged = mDisplay.fieldMode != step.fieldMode;
   mDisplay.fieldMode = step.fieldMode;
+  if (fieldChanged) UpdateChannelIndicator();
   if (step.sameFrame) {
     if (redraw) DrawNow();
     return;
@@ -421,6 +434,13 @@ void ClipView::UpdateChannelIndicator() {
   indicator->Refresh();
 }
 
+void ClipView::UpdateViewModeButton() {
+  LWindow* window = GetWindow();
+  if (window == nullptr || mDocument == nullptr) return;
+  if (auto* button = dynamic_cast<MultiModeButton*>(window->FindPaneByID(kViewModeButtonID)))
+    button->SetMode(ViewModeForChannel(mDisplay.channel));
+}
+
 void ClipView::DrawSelf() {
   if (!HasClip() || !IsVisible()) return;
   DrawVisible();
@@ -458,7 +478,13 @@ void ClipView::DrawVisible() {
                   std::min<SInt32>(SInt32(std::ceil(x1)), image.right),
                   std::min<SInt32>(SInt32(std::ceil(y1)), image.bottom)};
 
-  GrPortPtr frame = PrepareShownFrame(clip.GetFrame(clip.GetCurrentFrame()));
+  const ClipFrameRange& inOut = clip.GetInOutRange();
+  GrPortPtr frame =
+      IsOnionSkinShown() && !inOut.empty && PixelFormatDepth(clip.GetPixelFormat()) == 32
+          ? BuildOnionSkinPort([&clip](SInt32 f) { return clip.GetFrame(f); },
+                               clip.GetCurrentFrame(), inOut.first, inOut.last, gOnionSkin)
+          : clip.GetFrame(clip.GetCurrentFrame());
+  frame = PrepareShownFrame(frame);
   GrPortPtr shown = BuildDisplayPort(frame, EmptyGrPortPtr(), mDisplay);
 
   const bool covers = placed.left <= visible.left && placed.top <= visible.top &&
@@ -508,6 +534,17 @@ void ClipView::DrawVisible() {
 }
 
 FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFilmToken(this)) {}
+
+void FilmClass::ToggleOnionSkin() {
+  mOnionSkin = !mOnionSkin;
+  if (LWindow* window = GetWindow())
+    if (auto* toggle = dynamic_cast<LControl*>(window->FindPaneByID(kOnionSkinToggleID))) {
+      StStopBroadcasting quiet(toggle);
+      toggle->SetValue(mOnionSkin ? 1 : 0);
+      toggle->Refresh();
+    }
+  DrawNow();
+}
 
 FilmClass::~FilmClass() {
   RevokeFilmToken(mToken);

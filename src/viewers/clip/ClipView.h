@@ -90,6 +90,11 @@ class ClipView : public LView, public LListener {
   const RGBColor& GetCanvasColor() const { return mCanvasColor; }
   void SetCanvasColor(const RGBColor& color) { mCanvasColor = color; }
   void SetOverlay(const RGBColor& color, SInt32 opacity);
+  // Whether the neighbouring frames show under the current one; the paint canvas's switch.
+  virtual bool IsOnionSkinShown() const { return false; }
+  // The display preferences' onion skin, for every view.
+  static void SetOnionSkinSettings(const OnionSkinSettings& settings);
+  static const OnionSkinSettings& GetOnionSkinSettings();
 
   // --- Current frame.
   SInt32 GetCurrentFrame() const { return GetClip().GetCurrentFrame(); }
@@ -112,6 +117,9 @@ class ClipView : public LView, public LListener {
   // field's place in time); redrawn, and set without broadcasting, so it changes no display.
   // Nothing when the window holds no indicator.
   void UpdateChannelIndicator();
+  // The window's view-mode button 'VewB' shows the display channel (ViewModeForChannel), set
+  // without broadcasting. Nothing when the window holds no such button.
+  void UpdateViewModeButton();
 
   // --- Updates. Painting adds what it changed (clip coordinates, 32 bits: the cut to the
   // Toolbox's 16 bits comes only when drawn); Update redraws it and empties it. While a
@@ -202,6 +210,11 @@ class FilmClass : public ClipView, public LBroadcaster {
   // Which channels painting writes (clip/PaintChannel.h).
   SInt32 GetPaintChannel() const { return mPaintChannel; }
   void SetPaintChannel(SInt32 channel) { mPaintChannel = channel; }
+
+  // Onion skin (command 26002): switched here, shown by the window's toggle 'Onon' (set without
+  // broadcasting) and drawn at once.
+  bool IsOnionSkinShown() const override { return mOnionSkin; }
+  void ToggleOnionSkin();
 
   // --- Selection (FilmSelection.cpp). Image coordinates. The steps that change the frame
   // (lifting, dropping, cutting, pasting) post one undo step each to the document's chain.
@@ -333,6 +346,7 @@ class FilmClass : public ClipView, public LBroadcaster {
 
   UInt32 mToken;
   SInt32 mPaintChannel = 0;
+  bool mOnionSkin = false;
   CanvasSelection mSelection;
   LongRect mMarquee{0, 0, 0, 0};  // the rectangle a marquee drag shows while it runs
   bool mMarqueeOval = false;      // ... as the oval inscribed in it

@@ -4,6 +4,11 @@ namespace {
 
 // Channel c is shown by the view-mode button as mode kModeOfChannel[c].
 constexpr SInt32 kModeOfChannel[kDisplayChannelCount] = {0, 4, 1, 2, 3, 5, 6};
+// Paint channel p (RGB, RGBA, alpha, red, green, blue, alpha) is shown as mode kModeOfPaint[p];
+// the alpha mode paints the second alpha, which the display turns into the first where it shows
+// RGB (AlphaPaintChannelForDisplay).
+constexpr SInt32 kModeOfPaint[7] = {0, 5, 4, 1, 2, 3, 6};
+constexpr SInt32 kPaintOfMode[7] = {0, 3, 4, 5, 6, 1, 6};
 
 }  // namespace
 
@@ -36,6 +41,21 @@ SInt32 ChannelForViewMode(SInt32 mode) {
   for (SInt32 c = 0; c < kDisplayChannelCount; ++c)
     if (kModeOfChannel[c] == mode) return c;
   return -1;
+}
+
+SInt32 AlphaPaintChannelForDisplay(SInt32 paintChannel, SInt32 displayChannel) {
+  const bool composite = displayChannel == kDisplayRGB || displayChannel == kDisplayMatteOverlay;
+  if (composite && paintChannel == 6) return 2;
+  if (!composite && paintChannel == 2) return 6;
+  return paintChannel;
+}
+
+SInt32 PaintButtonModeForChannel(SInt32 paintChannel) {
+  return paintChannel >= 0 && paintChannel < 7 ? kModeOfPaint[paintChannel] : -1;
+}
+
+SInt32 PaintChannelForButtonMode(SInt32 mode) {
+  return mode >= 0 && mode < 7 ? kPaintOfMode[mode] : -1;
 }
 
 SInt32 FieldIndicatorValue(SInt32 fieldMode, SInt32 dominance) {

@@ -28,6 +28,13 @@ SInt32 DisplayChannelForCommand(SInt32 command);
 // 0 to 6.
 SInt32 ViewModeForChannel(SInt32 channel);
 SInt32 ChannelForViewMode(SInt32 mode);
+// The alpha paint channel follows the display it is used under: 2 while the view shows RGB or
+// RGBA, 6 while it shows one channel; any other paint channel stays.
+SInt32 AlphaPaintChannelForDisplay(SInt32 paintChannel, SInt32 displayChannel);
+// The paint-channel button 'PntB' lists the paint channels in its own order (RGB, red, green,
+// blue, alpha, RGBA, the second alpha); -1 outside 0 to 6.
+SInt32 PaintButtonModeForChannel(SInt32 paintChannel);
+SInt32 PaintChannelForButtonMode(SInt32 mode);
 // The field button 'Vido': 0 for whole frames; the field's position in time otherwise.
 SInt32 FieldIndicatorValue(SInt32 fieldMode, SInt32 dominance);
 // The field mode of the field button's value (the inverse of FieldIndicatorValue).

@@ -1,13 +1,20 @@
 #include "viewers/clip/ClipWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
+#include "app/base/ErrorPolicy.h"
+#include "graphics/PixelFormat.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "ui/UIClasses.h"
+#include "ui/buttons/BevelButton.h"
+#include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
@@ -20,6 +27,7 @@ constexpr PaneIDT kViewPane = 1002;
 constexpr PaneIDT kZoomPane = 1005;
 constexpr PaneIDT kFramePane = 1006;
 constexpr SInt16 kZoomPaneWidth = 34;
+constexpr SInt16 kFramePaneWidth = 44;  // four digits
 constexpr PaneIDT kScrollBarH = 'SbrH';
 constexpr PaneIDT kScrollBarV = 'SbrV';
 constexpr SInt16 kBar = 16;    // a scroll bar's thickness
@@ -69,7 +77,14 @@ void AWindow::LayOutPanes() {
   PlacePane(FindPaneByID(kScrollBarV), width - kBar, 0, kBar, height - kBar);
   // The zoom pane at the strip's left end, the frame pane beside it.
   PlacePane(FindPaneByID(kZoomPane), 0, height, kZoomPaneWidth, kStrip);
-  PlacePane(FindPaneByID(kFramePane), kZoomPaneWidth + 4, height, 80, kStrip);
+  PlacePane(FindPaneByID(kFramePane), kZoomPaneWidth + 4, height, kFramePaneWidth, kStrip);
+  // The mode buttons after it, as wide as the resource made them.
+  SInt32 left = kZoomPaneWidth + 4 + kFramePaneWidth + 4;
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
+    if (LPane* button = FindPaneByID(id)) {
+      PlacePane(button, left, height, button->GetWidth(), kStrip);
+      left += button->GetWidth() + 2;
+    }
   // A composition window's overlay options popup, at the strip's right end left of the size box.
   PlacePane(FindPaneByID('OPop'), width - 36, height, 15, 15);
   // The view last: its layout reads the bars.
@@ -101,6 +116,22 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
   mWindow->SetMinMaxSize(Rect{kMinWindowHeight, kMinWindowWidth, 16000, 16000});
   mView->SetZoom(1.0f, true, false, true, false);
   mView->UpdateFramePane();
+  // Single channels and fields exist only in 32-bit frames: the buttons are greyed for others.
+  const bool deep = ClipIs32Bit(c);
+  if (auto* onion = dynamic_cast<CBevelButton*>(mWindow->FindPaneByID(kOnionSkinToggle))) {
+    onion->SetBehavior(std::make_unique<CToggleBehavior>());
+    onion->SetTitleJustification(1);
+  }
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
+    if (auto* button = dynamic_cast<LControl*>(mWindow->FindPaneByID(id))) {
+      button->AddListener(&mModeButtons);
+      if (deep)
+        button->Enable();
+      else
+        button->Disable();
+    }
+  mView->UpdateViewModeButton();
+  mView->UpdateChannelIndicator();
   OpenDocs().push_back(this);
   mWindow->Show();
   mWindow->Select();
@@ -137,6 +168,62 @@ ClipDoc* OpenClipWindow(const ClipRef& clip, LCommander* superCommander) {
 SInt16 CloseClipWindow(const Clip& clip) {
   delete FindClipDoc(clip);
   return noErr;
+}
+
+bool ClipIs32Bit(const Clip& clip) { return PixelFormatDepth(clip.GetPixelFormat()) == 32; }
+
+MultiModeButton* ClipDoc::FindModeButton(PaneIDT id) const {
+  return mWindow != nullptr ? dynamic_cast<MultiModeButton*>(mWindow->FindPaneByID(id)) : nullptr;
+}
+
+void ClipDoc::ModeButtonListener::ListenToMessage(MessageT message, void* ioParam) {
+  if (ioParam == nullptr) return;
+  try {
+    mDoc.ListenToModeButton(message, *static_cast<const SInt32*>(ioParam));
+  } catch (...) {
+    if (!ReportCaughtException(FailureHandler::Command)) throw;
+  }
+}
+
+void ClipDoc::ListenToModeButton(MessageT message, SInt32 mode) {
+  if (mView == nullptr || !mView->HasClip()) return;
+  if (message == kViewModeButton) ApplyViewModeButton(mode);
+  if (message == kFieldButton) ApplyFieldButton(mode);
+}
+
+void ClipDoc::ApplyViewModeButton(SInt32 mode) {
+  if (!ClipIs32Bit(mView->GetClip())) {
+    mView->SetDisplayChannel(kDisplayRGB, true);
+    return;
+  }
+  const SInt32 channel = ChannelForViewMode(mode);
+  if (channel < 0) return;
+  mView->SetDisplayChannel(channel, true);
+  SetUpdateCommandStatus(true);
+  auto* canvas = dynamic_cast<FilmClass*>(mView);
+  if (canvas == nullptr) return;
+  const SInt32 paint = canvas->GetPaintChannel();
+  const SInt32 follows = AlphaPaintChannelForDisplay(paint, channel);
+  if (follows != paint) {
+    canvas->SetPaintChannel(follows);
+    UpdatePaintChannelButton();
+  }
+}
+
+void ClipDoc::ApplyFieldButton(SInt32 value) {
+  if (value != 0 && !ClipIs32Bit(mView->GetClip())) {
+    mView->SetFieldMode(kFieldFrames, false);
+    if (MultiModeButton* button = FindModeButton(kFieldButton)) {
+      // Not listening while the button goes back, so that the reset is not handled again.
+      mModeButtons.StopListening();
+      button->SetValue(0);
+      mModeButtons.StartListening();
+    }
+    AlertFieldsNeedMillionsImage();
+    return;
+  }
+  mView->SetFieldMode(FieldModeForIndicator(value, mView->GetClip().GetFieldDominance()), true);
+  SetUpdateCommandStatus(true);
 }
 
 bool FrontmostViewShows(const Clip& clip) {
@@ -177,9 +264,11 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case cmd_FieldsFrames:
       if (mView->GetClip().GetPixelFormat() == kPixelFormatBGRA ||
-          mView->GetClip().GetPixelFormat() == 32)
+          mView->GetClip().GetPixelFormat() == 32) {
         mView->SetFieldMode(mView->GetFieldMode() == kFieldFrames ? kFieldFirst : kFieldFrames,
                             true);
+        mView->UpdateChannelIndicator();
+      }
       SetUpdateCommandStatus(true);
       return true;
     case cmd_StepForward:
@@ -276,5 +365,7 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
 void RegisterClipViewClasses() {
   URegistrar::RegisterPaneClass(AWindow::class_ID, MakeAWindow);
   URegistrar::RegisterPaneClass(FilmClass::class_ID, MakeFilmClass);
+  // The bottom strip's buttons.
+  RegisterControlClasses();
   RegisterInfoClasses();
 }

@@ -8,13 +8,18 @@
 //         FilmClass 1002      the clip view
 //         LScrollBar 'SbrH', 'SbrV'
 //       LCaption 1006         the frame pane
+//       MultiModeButton 'VewB', 'PntB', 'Vido'   the display-channel, paint-channel and field
+//                             buttons of the bottom strip; the document listens to them
+//       CBevelButton 'Onon'   the onion-skin toggle beside them
 #pragma once
 
 #include "clip/Clip.h"
+#include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LWindow.h"
 
 class ClipView;
+class MultiModeButton;
 
 enum : ResID { kClipWindowID = 10007 };
 
@@ -28,6 +33,15 @@ enum : CommandT {
   cmd_StepBackward = 1104,
   cmd_FieldsFrames = 'FRMf',
 };
+
+// The bottom strip's mode buttons; each broadcasts its pane id with its mode.
+enum : PaneIDT {
+  kViewModeButton = 'VewB',
+  kPaintChannelButton = 'PntB',
+  kFieldButton = 'Vido',
+  kOnionSkinToggle = 'Onon',  // a toggle broadcasting cmd_OnionSkin with its value
+};
+enum : CommandT { cmd_OnionSkin = 26002 };
 
 // The window of a clip or composition view: lays its panes out whenever its size changes (the
 // view and its bars fill the window above the bottom strip).
@@ -59,11 +73,41 @@ class ClipDoc : public LCommander {
                          UInt16& outMark, StringPtr outName) override;
   bool HandleKeyPress(const EventRecord& event) override;
 
+  // A mode button of the strip was clicked: its pane id and its new mode. The view-mode button
+  // sets the display channel (a clip of another depth than 32 bits stays on RGB); the field button
+  // the field display (a clip of another depth is warned and stays on frames).
+  virtual void ListenToModeButton(MessageT message, SInt32 mode);
+  // The window's mode button, or null.
+  MultiModeButton* FindModeButton(PaneIDT id) const;
+
+ protected:
+  // The paint-channel button shows the view's paint channel; the clip document has none.
+  virtual void UpdatePaintChannelButton() {}
+
  private:
+  // The document listens to its buttons through this, so that a document that is a listener of
+  // its own (the composition's) keeps one listener base.
+  class ModeButtonListener : public LListener {
+   public:
+    explicit ModeButtonListener(ClipDoc& doc) : mDoc(doc) {}
+    void ListenToMessage(MessageT message, void* ioParam) override;
+
+   private:
+    ClipDoc& mDoc;
+  };
+  void ApplyViewModeButton(SInt32 mode);
+  void ApplyFieldButton(SInt32 value);
+
   ClipRef mClip;
   AWindow* mWindow = nullptr;
   ClipView* mView = nullptr;
+
+ protected:
+  ModeButtonListener mModeButtons{*this};
 };
+
+// Whether the clip's frames are 32 bits deep: only those show single channels and fields.
+bool ClipIs32Bit(const Clip& clip);
 
 // What the clip document asks of the application: whether Alt is down (the Fixed Window commands)
 // and Variable Zoom's single-value dialog (title, label, value in and out; true on OK). The

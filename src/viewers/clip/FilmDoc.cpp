@@ -5,8 +5,10 @@
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LException.h"
+#include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 
 namespace {
 
@@ -41,7 +43,46 @@ bool ClipIsPaintable(const Clip& clip) {
   return depth == 32 || (depth == 8 && !PixelFormatIsColor(clip.GetPixelFormat()));
 }
 
-FilmDoc::FilmDoc(LCommander* superCommander, const ClipRef& clip) : ClipDoc(superCommander, clip) {}
+FilmDoc::FilmDoc(LCommander* superCommander, const ClipRef& clip) : ClipDoc(superCommander, clip) {
+  UpdatePaintChannelButton();
+}
+
+void FilmDoc::UpdatePaintChannelButton() {
+  FilmClass* canvas = GetFilmClass();
+  MultiModeButton* button = FindModeButton(kPaintChannelButton);
+  if (canvas == nullptr || button == nullptr) return;
+  const SInt32 mode = PaintButtonModeForChannel(canvas->GetPaintChannel());
+  if (mode >= 0) button->SetMode(mode);
+}
+
+void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
+  if (message == kPaintChannelButton) {
+    ApplyPaintChannelButton();
+    return;
+  }
+  if (message == cmd_OnionSkin) {
+    ObeyCommand(cmd_OnionSkin, nullptr);
+    return;
+  }
+  ClipDoc::ListenToModeButton(message, mode);
+}
+
+void FilmDoc::ApplyPaintChannelButton() {
+  FilmClass* canvas = GetFilmClass();
+  MultiModeButton* paint = FindModeButton(kPaintChannelButton);
+  if (canvas == nullptr || !canvas->HasClip() || paint == nullptr) return;
+  if (!ClipIs32Bit(canvas->GetClip())) {
+    canvas->SetPaintChannel(kPaintRGB);
+    canvas->SetDisplayChannel(kDisplayRGB, true);
+    StStopBroadcasting quiet(paint);
+    paint->SetValue(0);
+    return;
+  }
+  const SInt32 channel = PaintChannelForButtonMode(paint->GetMode());
+  if (channel < 0) return;
+  canvas->SetPaintChannel(AlphaPaintChannelForDisplay(channel, canvas->GetDisplayChannel()));
+  LCommander::SetUpdateCommandStatus(true);
+}
 
 FilmClass* FilmDoc::GetFilmClass() {
   if (mCanvas == nullptr) mCanvas = dynamic_cast<FilmClass*>(GetView());
@@ -191,6 +232,13 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case cmd_PaintRGBA:
         ThrowIfNil(canvas);
         SetPaintChannel(*canvas, command);
+        UpdatePaintChannelButton();
+        LCommander::SetUpdateCommandStatus(true);
+        return true;
+      case cmd_OnionSkin:
+        ThrowIfNil(canvas);
+        canvas->ToggleOnionSkin();
+        SetUpdateCommandStatus(true);
         return true;
       case cmd_Cut:
         ThrowIfNil(canvas);
@@ -335,6 +383,10 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case 2031:  // the quarter turns
     case 2032:
     case 13113:
+      break;
+    case cmd_OnionSkin:
+      outEnabled = true;
+      mark(canvas->IsOnionSkinShown());
       break;
     case cmd_PaintRGB:
       outEnabled = true;

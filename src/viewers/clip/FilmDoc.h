@@ -95,6 +95,15 @@ class FilmDoc : public ClipDoc {
   // The function keys (the Mac key codes of F1 to F15); true when used.
   bool HandleFunctionKey(UInt8 keyCode);
 
+  // The paint-channel button sets the canvas's paint channel; the others go to the clip document.
+  void ListenToModeButton(MessageT message, SInt32 mode) override;
+  // The canvas's paint channel from its button: RGB (and the view on RGB) for a clip of another
+  // depth than 32 bits; the alpha channel follows the display.
+  void ApplyPaintChannelButton();
+
+ protected:
+  void UpdatePaintChannelButton() override;
+
  private:
   void SetPaintChannel(FilmClass& canvas, CommandT command);
 
