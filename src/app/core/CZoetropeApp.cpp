@@ -375,7 +375,6 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     bar->ShowStoredValues();
     bar->FitWindowToSections();
     ShowToolOptions(startTool);
-    ShowKeptStrokeSettings(startTool);
   }
   mPlatform.PlaceAndShowFrame();
   mTabletPresent = OpenTabletContext();
@@ -383,6 +382,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   // The palette's resource has the Arrow's button down; the saved tool's goes down instead (its
   // broadcast is the palette's own choice of a tool: the options follow it).
   if (startTool != kToolArrow) PressToolButton(startTool);
+  // Then the last stroke's opacity and mode, over what the tool's pane kept: the stroke came after.
+  if (TheOptionBar() != nullptr) ShowKeptStrokeSettings(startTool);
   BuildPalette(Palette::Info);
   SetPathListDisplayMode(3);
   CreatePlayerPalette();
