@@ -1585,12 +1585,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          // The strength slider's pointer (under the baseline of the track at 286, 136, 90 wide:
          // 79 pixels of travel for 1..10) dragged past the track's left end: the field follows
          // to 1 as the thumb goes and the preview sharpens less.
-         HWND field = WindowFromPoint(OnScreen(dialog, 399, 143));
-         auto fieldText = [field] {
-           char text[16] = {};
-           GetWindowTextA(field, text, sizeof text);
-           return std::string(text);
-         };
+         auto fieldText = [dialog] { return FieldTextAt(dialog, POINT{382, 134}); };
          const int strength = std::atoi(fieldText().c_str());
          ASSERT_GE(strength, 2) << "the strength field reads \"" << fieldText() << "\"";
          auto preview = [dialog] {
@@ -1610,9 +1605,9 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
            MouseAt(POINT{from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
          Sleep(400);
          MouseAt(to, MOUSEEVENTF_LEFTUP);
-         WaitFor([&] { return fieldText() == "1" ? field : nullptr; }, 5000);
+         WaitFor([&] { return fieldText() == "1" ? dialog : nullptr; }, 5000);
          EXPECT_EQ(fieldText(), "1") << "the field did not follow the thumb from " << strength;
-         WaitFor([&] { return preview() != before ? field : nullptr; }, 5000);
+         WaitFor([&] { return preview() != before ? dialog : nullptr; }, 5000);
          EXPECT_NE(preview(), before) << "the preview did not follow the strength";
          Shot("sharpen-strength-dragged");
          RetypeField(dialog, 399, 143, "8");  // the strength field; the slider follows

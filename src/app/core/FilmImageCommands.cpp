@@ -200,7 +200,9 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   // The slider and the field follow each other; the field's value is the strength.
   strengthView.SetSlider(&strengthSlider);
   strengthView.SetEditField(&strength);
-  strengthView.SetRange(1, 10);
+  // From 0, so that a field emptied to be retyped is not rewritten under the caret (the slider
+  // holds itself at 1); the strength counts once the field is in range.
+  strengthView.SetRange(0, 10);
   strengthSlider.AddListener(&strengthView);
   strength.AddListener(&strengthView);
 
