@@ -6,6 +6,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "tests/ui/UITestSupport.h"
+#include "ui/sliders/DualHorzSlider.h"
 #include "ui/sliders/HorzSlider.h"
 #include "ui/sliders/SliderValueView.h"
 #include "ui/text/EditFields.h"
@@ -248,6 +249,37 @@ TEST_F(HorzSliderTest, TheGammaViewShowsPowersOfTenAndTakesTypedGammas) {
     EXPECT_EQ(slider->GetValue(), c.slider) << c.typed;
     EXPECT_NEAR(shown(), c.shown, 0.0005f) << c.typed;
   }
+}
+
+TEST_F(HorzSliderTest, TheThumbViewCouplesOneThumbOfADualSlider) {
+  auto* dual = new DualHorzSlider(Info(0, 100, 267, 17), 0, 0, 255);
+  dual->SetThumbMessage('out1', 1);
+  dual->AddListener(&ear);
+  auto* view = new CSliderValueViewN(Info(0, 130, 200, 30, 'svwN'));
+  auto* field = new LControl(Info(120, 130, 40, 16, 'edt4'), 'edt4', 0, -1000, 1000);
+  EXPECT_THROW(view->ListenToMessage('out1', nullptr), LException) << "nothing set yet";
+  view->SetSlider(dual, 'out1', 1);
+  view->SetEditField(field);
+  view->SetRange(0, 255);
+  dual->AddListener(view);
+  field->AddListener(view);
+
+  dual->SetThumbValue(40, 1);  // the thumb's message shows in the field
+  EXPECT_EQ(field->GetValue(), 40);
+  const struct {
+    SInt32 typed, thumb, shown;
+  } typed[] = {{200, 200, 200}, {300, 255, 255}, {-7, 0, 0}};
+  for (const auto& c : typed) {
+    ear.heard.clear();
+    field->SetValue(c.typed);
+    EXPECT_EQ(dual->GetThumbValue(1), c.thumb) << c.typed;
+    EXPECT_EQ(field->GetValue(), c.shown) << c.typed;
+    EXPECT_EQ(ear.ValuesOf('out1'), std::vector<SInt32>{c.thumb})
+        << "the slider tells of the typed value once: " << c.typed;
+  }
+  EXPECT_EQ(dual->GetThumbValue(0), 0) << "the other thumb stays";
+  view->Reset();
+  EXPECT_THROW(view->ListenToMessage('out1', nullptr), LException);
 }
 
 }  // namespace
