@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/classlib/LWindow.h"
-#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
@@ -18,51 +16,42 @@ SliderGeometry PlaySliderGeometry(SInt16 width, SInt16 height) {
   return g;
 }
 
-CPlaySlider::CPlaySlider(const SPaneInfo& info) : LView(info) { BuildGeometry(); }
+CPlaySlider::CPlaySlider(const SPaneInfo& info) : HorzSlider(info, SSliderInfo{}) {
+  FinishCreateSelf();
+}
 
 CPlaySlider::CPlaySlider(const SViewRecord& record, LView* superView)
-    : LView(record.PaneInfo(superView)), mTrackingMessage(MessageT(record.message)) {
-  BuildGeometry();
-  mGeometry.minimum = record.minValue;
-  mGeometry.maximum = record.maxValue;
-  mValue = std::clamp(record.value, record.minValue, std::max(record.minValue, record.maxValue));
-  mGeometry.PlaceThumb(mValue);
+    : HorzSlider(record.PaneInfo(superView), [&] {
+        // The player's own look: the record's picture fields are not read.
+        SSliderInfo s;
+        s.minimum = record.minValue;
+        s.maximum = record.maxValue;
+        s.value = record.value;
+        s.liveMessage = MessageT(record.message);
+        return s;
+      }()) {
+  FinishCreateSelf();
 }
 
-void CPlaySlider::BuildGeometry() {
-  const SInt32 minimum = mGeometry.minimum, maximum = mGeometry.maximum;
-  mGeometry = PlaySliderGeometry(GetWidth(), GetHeight());
-  mGeometry.minimum = minimum;
-  mGeometry.maximum = maximum;
-}
-
-void CPlaySlider::SetValue(SInt32 value) {
-  value = std::clamp(value, mGeometry.minimum, std::max(mGeometry.minimum, mGeometry.maximum));
-  if (value == mValue) return;
-  mValue = value;
-  mGeometry.PlaceThumb(value);
-  DrawNow();
-  if (mValueMessage != 0) {
-    SInt32 message = mValue;
-    BroadcastMessage(mValueMessage, &message);
-  }
+bool CPlaySlider::LoadPictures() {
+  const SliderGeometry g = PlaySliderGeometry(GetWidth(), GetHeight());
+  mGeometry.track = g.track;
+  mGeometry.thumb = g.thumb;
+  mGeometry.travel = g.travel;
+  mTravelV = g.track.bottom - kThumbHeight;
+  return true;
 }
 
 void CPlaySlider::SetMinMax(SInt32 minimum, SInt32 maximum) {
-  mGeometry.minimum = minimum;
-  mGeometry.maximum = maximum;
+  SetValueRange(minimum, maximum);
   mValue = std::clamp(mValue, minimum, std::max(minimum, maximum));
   mGeometry.PlaceThumb(mValue);
+  mGeometry.ClampThumb();
   DrawNow();
 }
 
-void CPlaySlider::DrawNow() {
-  if (!IsVisible() || GetWindow() == nullptr) return;
-  StFocusPane focus(*this);
-  Draw(nullptr);
-}
-
 void CPlaySlider::DrawSelf() {
+  if (!IsVisible()) return;
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
   StColorPenState saved;
@@ -87,42 +76,4 @@ void CPlaySlider::DrawSelf() {
   PaintRect(&thumb);
   RGBForeColor(GetUIColorPtr(kUIColorBlack));
   MacFrameRect(&thumb);
-}
-
-void CPlaySlider::ClickSelf(const SMouseDownEvent& event) {
-  MouseSource& mouse = GetMouseSource();
-  const Rect frame = GetFrameRect();
-  // Local coordinates: the geometry's track starts at 0.
-  SInt16 anchor = SInt16(event.whereWindow.h - frame.left);
-  auto changed = [this] {
-    const SInt32 value = mGeometry.ValueAtThumb();
-    if (value == mValue) return;
-    mValue = value;
-    if (mTrackingMessage != 0) {
-      SInt32 message = mValue;
-      BroadcastMessage(mTrackingMessage, &message);
-    }
-  };
-  mPressed = true;
-  const bool onThumb = anchor >= mGeometry.thumb.left && anchor < mGeometry.thumb.right;
-  if (!onThumb) {
-    mGeometry.JumpThumbTo(anchor);
-    changed();
-  }
-  DrawNow();
-  while (mouse.StillDown()) {
-    const Point now = mouse.GetMouse(GetWindow());
-    const SInt16 h = SInt16(now.h - frame.left);
-    if (DragThumbStep(mGeometry, h, anchor)) {
-      changed();
-      DrawNow();
-    }
-    mouse.Pause();
-  }
-  mPressed = false;
-  DrawNow();
-  if (mValueMessage != 0) {
-    SInt32 message = mValue;
-    BroadcastMessage(mValueMessage, &message);
-  }
 }

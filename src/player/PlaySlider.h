@@ -1,17 +1,15 @@
 // The player's frame slider: a horizontal slider whose value is the frame shown, counted from the
-// clip's first frame. It draws itself (a flat face with a one-pixel groove and a 7 x 13 thumb,
-// darker while pressed) and tracks the mouse as every horizontal slider does (SliderGeometry):
-// while the thumb is dragged it broadcasts the tracking message on every change of value, and the
-// value message when the button is released.
+// clip's first frame. The value, the click and the drag are HorzSlider's: while the thumb is
+// dragged it broadcasts the tracking (live) message on every change of value, and the value
+// (release) message when the button is released and again as the click ends. What it adds is its
+// look: a flat face with a one-pixel groove and a 7 x 13 thumb, darker while pressed.
 #pragma once
 
-#include "platform/classlib/LBroadcaster.h"
-#include "platform/classlib/LView.h"
-#include "ui/sliders/SliderGeometry.h"
+#include "ui/sliders/HorzSlider.h"
 
 struct SViewRecord;
 
-class CPlaySlider : public LView, public LBroadcaster {
+class CPlaySlider : public HorzSlider {
  public:
   static constexpr ClassIDT class_ID = 'Psdr';
   static constexpr SInt16 kThumbWidth = 7;
@@ -22,31 +20,16 @@ class CPlaySlider : public LView, public LBroadcaster {
   CPlaySlider(const SViewRecord& record, LView* superView);
   ClassIDT GetClassID() const override { return class_ID; }
 
-  SInt32 GetValue() const override { return mValue; }
-  // Clamped into the range; the thumb moves, the slider redraws and the value message goes out.
-  // Nothing happens when the value is the current one.
-  void SetValue(SInt32 value) override;
-  // The range; the current value is placed again (clamped) without a broadcast.
+  // The track is the frame from 0, 0; the thumb 7 x 13 one pixel above the frame's bottom.
+  bool LoadPictures() override;
+  // The range; the current value is held to it and placed again, without a broadcast.
   void SetMinMax(SInt32 minimum, SInt32 maximum);
-  SInt32 GetMinimum() const { return mGeometry.minimum; }
-  SInt32 GetMaximum() const { return mGeometry.maximum; }
-  void SetTrackingMessage(MessageT message) { mTrackingMessage = message; }
-  void SetValueMessage(MessageT message) { mValueMessage = message; }
-  bool IsPressed() const { return mPressed; }
-  const SliderGeometry& GetGeometry() const { return mGeometry; }
+  SInt32 GetMinimum() const { return GetMinValue(); }
+  SInt32 GetMaximum() const { return GetMaxValue(); }
+  void SetTrackingMessage(MessageT message) { SetLiveMessage(message); }
+  void SetValueMessage(MessageT message) { SetReleaseMessage(message); }
 
   void DrawSelf() override;
-  void ClickSelf(const SMouseDownEvent& event) override;
-
- private:
-  void BuildGeometry();
-  void DrawNow();
-
-  SliderGeometry mGeometry;
-  SInt32 mValue = 0;
-  MessageT mTrackingMessage = 0;
-  MessageT mValueMessage = 0;
-  bool mPressed = false;
 };
 
 // The slider's geometry for a frame of that size: the track is the frame from 0, 0, the thumb

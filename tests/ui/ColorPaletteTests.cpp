@@ -712,14 +712,17 @@ TEST(CXHorzSlider, TheStripsEndsAreTheRangesEnds) {
   const Rect ramp = slider.RampRect();
   EXPECT_EQ(ramp.right - ramp.left, 94);
   EXPECT_EQ(ramp.bottom - ramp.top, 8);
-  const struct {
-    SInt16 h;
-    SInt32 value;
-  } cases[] = {{-20, 0}, {5, 0}, {6, 3}, {51, 126}, {98, 255}, {300, 255}};
-  for (const auto& c : cases) EXPECT_EQ(slider.ValueAt(c.h), c.value) << c.h;
-  EXPECT_EQ(slider.PositionOf(0), 5);
-  EXPECT_EQ(slider.PositionOf(255), 98);
-  EXPECT_EQ(slider.PositionOf(999), 98);
+  // The pointer's tip (the thumb's middle) is at the strip's first column at 0, its last at 255.
+  auto tip = [&slider] {
+    const Rect& t = slider.GetGeometry().thumb;
+    return t.left + (t.right - t.left) / 2;
+  };
+  slider.SetValue(255);
+  EXPECT_EQ(tip(), ramp.right - 1);
+  slider.SetValue(999);
+  EXPECT_EQ(slider.GetValue(), 255);
+  slider.SetValue(0);
+  EXPECT_EQ(tip(), ramp.left);
 }
 
 struct FaultCase {

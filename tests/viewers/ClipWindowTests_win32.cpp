@@ -1612,9 +1612,39 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
       {"sharpen",
        {'S', 'S'},
        "Sharpen Filter",
-       [](HWND dialog) {
+       [&](HWND dialog) {
          KeyChord({'2'});
+         // The strength slider's pointer (under the baseline of the track at 286, 136, 90 wide:
+         // 79 pixels of travel for 1..10) dragged past the track's left end: the field follows
+         // to 1 as the thumb goes and the preview sharpens less.
+         auto fieldText = [dialog] { return FieldTextAt(dialog, POINT{382, 134}); };
+         const int strength = std::atoi(fieldText().c_str());
+         ASSERT_GE(strength, 2) << "the strength field reads \"" << fieldText() << "\"";
+         auto preview = [dialog] {
+           const Frame all = ViewPixels(dialog, 212, 212);
+           Frame inside;
+           for (int y = 12; y < 212; ++y)
+             inside.insert(inside.end(), all.begin() + (y * 212 + 12) * 4,
+                           all.begin() + (y * 212 + 212) * 4);
+           return inside;
+         };
+         const Frame before = preview();
+         const int tip = 286 + (strength - 1) * 79 / 9 + 5;
+         const POINT from = OnScreen(dialog, tip, 147), to = OnScreen(dialog, 240, 150);
+         ArriveAt(from);
+         MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+         for (int i = 1; i <= 8; ++i)
+           MouseAt(POINT{from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+         Sleep(400);
+         MouseAt(to, MOUSEEVENTF_LEFTUP);
+         WaitFor([&] { return fieldText() == "1" ? dialog : nullptr; }, 5000);
+         EXPECT_EQ(fieldText(), "1") << "the field did not follow the thumb from " << strength;
+         WaitFor([&] { return preview() != before ? dialog : nullptr; }, 5000);
+         EXPECT_NE(preview(), before) << "the preview did not follow the strength";
+         Shot("sharpen-strength-dragged");
          RetypeField(dialog, 399, 143, "8");  // the strength field; the slider follows
+         Sleep(300);
+         Shot("sharpen-strength-typed");
        },
        convolved(sharpen)},
       {"custom-kernel",

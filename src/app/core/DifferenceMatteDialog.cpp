@@ -21,6 +21,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
 #include "ui/rows/Attachments.h"
+#include "ui/sliders/HorzSlider.h"
 #include "viewers/GWorldView.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
@@ -89,7 +90,7 @@ void MoveView(FilmClass& view, MessageT key) {
 // A threshold row: slider and field follow each other; `shown` is the value both last agreed on,
 // so the one that differs from it is the one the user moved.
 struct SliderRow {
-  LScrollBar* slider;
+  CXHorzSlider* slider;
   LEditText* field;
   SInt32 shown;
 
@@ -153,7 +154,7 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
   SliderRow rows[4];
   const PaneIDT kRowPanes[4][2] = {{5, 4}, {15, 14}, {25, 24}, {35, 34}};
   for (int i = 0; i < 4; ++i) {
-    rows[i].slider = &FindPane<LScrollBar>(dialog, kRowPanes[i][0]);
+    rows[i].slider = &FindPane<CXHorzSlider>(dialog, kRowPanes[i][0]);
     rows[i].field = &FindPane<LEditText>(dialog, kRowPanes[i][1]);
     rows[i].field->SetKeyFilter(ArrowPassingIntegerFilter);
     rows[i].Set(i < 3 ? thresholds[i] : softness);

@@ -55,6 +55,9 @@
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/sliders/DualHorzSlider.h"
+#include "ui/sliders/HorzSlider.h"
+#include "ui/sliders/SliderValueView.h"
+#include "ui/text/EditFields.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipView.h"
@@ -191,8 +194,17 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   auto& constrain = FindPane<LCheckBox>(dialog, 'Cnst');
   auto& channel = FindPane<LPopupButton>(dialog, 'Chan');
   auto& strengthCaption = FindPane<LPane>(dialog, 'StrC');
-  auto& strengthSlider = FindPane<LScrollBar>(dialog, 'sld1');
-  auto& strength = FindPane<LEditText>(dialog, 'edt1');
+  auto& strengthView = FindPane<SliderValueView>(dialog, 'svw1');
+  auto& strengthSlider = FindPane<CXHorzSlider>(dialog, 'sld1');
+  auto& strength = FindPane<LimitLEditField>(dialog, 'edt1');
+  // The slider and the field follow each other; the field's value is the strength.
+  strengthView.SetSlider(&strengthSlider);
+  strengthView.SetEditField(&strength);
+  // From 0, so that a field emptied to be retyped is not rewritten under the caret (the slider
+  // holds itself at 1); the strength counts once the field is in range.
+  strengthView.SetRange(0, 10);
+  strengthSlider.AddListener(&strengthView);
+  strength.AddListener(&strengthView);
 
   // The preview filters a copy of the current frame; the frame itself is shown while "Full" is
   // off in the pane.
@@ -233,8 +245,7 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
     strength.SetValue(edit.strength);
   } else {
     strengthCaption.Hide();
-    strengthSlider.Hide();
-    strength.Hide();
+    strengthView.Hide();
   }
   followConstrain();
   recompute();
@@ -250,14 +261,8 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
     }
     if (edit.constrain && FieldValue(vertical) != FieldValue(horizontal))
       vertical.SetValue(FieldValue(horizontal));
-    // The slider and the field follow each other; the field's value counts once in range.
-    SInt32 typedStrength = edit.strength;
-    if (edit.showStrength) {
-      if (message == 'sld1') strength.SetValue(strengthSlider.GetValue());
-      typedStrength = FieldValue(strength);
-      if (typedStrength >= 1 && typedStrength <= 10 && typedStrength != strengthSlider.GetValue())
-        strengthSlider.SetValue(typedStrength);
-    }
+    // The field's value counts once in range.
+    const SInt32 typedStrength = edit.showStrength ? FieldValue(strength) : edit.strength;
     if (imageops::ReadFilterRadiusFields(edit, channel.GetValue(), FieldValue(horizontal),
                                          FieldValue(vertical), typedStrength))
       recompute();
@@ -369,9 +374,10 @@ class LevelsDialogControls : public LListener {
     mOutput.SetThumbMessage(msg_LevelsOutputWhite, 0);
     mOutput.SetThumbMessage(msg_LevelsOutputBlack, 1);
     mOutput.SetRampTrack(true);
-    mGamma.SetMinValue(0);
-    mGamma.SetMaxValue(200);
-    mGamma.SetValueMessage(msg_LevelsGamma);
+    mGamma.SetValueRange(0, 200);
+    // While dragged and when set: the field and the preview follow either way.
+    mGamma.SetLiveMessage(msg_LevelsGamma);
+    mGamma.SetReleaseMessage(msg_LevelsGamma);
     mInput.AddListener(this);
     mOutput.AddListener(this);
     mGamma.AddListener(this);

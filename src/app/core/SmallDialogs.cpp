@@ -25,6 +25,8 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/ViewBackend.h"
 #include "ui/sliders/DualHorzSlider.h"
+#include "ui/sliders/HorzSlider.h"
+#include "ui/sliders/SliderValueView.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
@@ -96,6 +98,8 @@ void RegisterAppViewClasses() {
   RegisterGWorldViewClass();
   RegisterHistogramPaneClass();
   RegisterDualHorzSliderClass();
+  RegisterSliderClasses();
+  RegisterSliderValueViewClasses();
   RegisterLookupTableViewClass();
   RegisterClipViewClasses();
   RegisterCompViewClasses();

@@ -67,10 +67,6 @@ LPane* MakePane(const SViewRecord& r, const SViewContext& c) {
   return new T(r.PaneInfo(c.superView));
 }
 
-LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
-  return new CXHorzSlider(r.PaneInfo(c.superView), r.message, r.minValue, r.maxValue);
-}
-
 void SetCaption(LControl* caption, const char* text) {
   Str255 p;
   p[0] = UInt8(std::strlen(text));
@@ -86,6 +82,18 @@ void TryRamps(Make make) {
     make();
   } catch (const LException&) {
   }
+}
+
+// The slider draws the ramp into its strip; the picture is the caller's to dispose of.
+void HandRamp(CXHorzSlider& slider, PicHandle ramp) {
+  if (ramp == nullptr) return;
+  try {
+    slider.DrawTrackPicture(ramp);
+  } catch (...) {
+    KillPicture(ramp);
+    throw;
+  }
+  KillPicture(ramp);
 }
 
 constexpr MessageT kRowMessages[3] = {'sld1', 'sld2', 'sld3'};
@@ -115,7 +123,7 @@ void RegisterColorPaletteClasses() {
                                   return new ColorButton(r.PaneInfo(c.superView), r.message);
                                 });
   URegistrar::RegisterPaneClass(MasterColorHView::class_ID, MakePane<MasterColorHView>);
-  URegistrar::RegisterPaneClass(CXHorzSlider::class_ID, MakeSlider);
+  RegisterSliderClasses();
   URegistrar::RegisterPaneClass(CGradientSwatch::class_ID, MakePane<CGradientSwatch>);
   URegistrar::RegisterPaneClass(ColorClass::class_ID, MakePane<ColorClass>);
 }
@@ -175,82 +183,6 @@ void CGradientSwatch::ClickSelf(const SMouseDownEvent& event) {
     mouse.Pause();
   }
   mTracking = false;
-}
-
-// ---- the sliders
-
-CXHorzSlider::CXHorzSlider(const SPaneInfo& info, MessageT valueMessage, SInt32 minimum,
-                           SInt32 maximum)
-    : LControl(info, valueMessage, minimum, minimum, maximum) {}
-
-CXHorzSlider::~CXHorzSlider() {
-  if (mRamp != nullptr) KillPicture(mRamp);
-}
-
-Rect CXHorzSlider::RampRect() const { return Rect{0, 5, 8, SInt16(GetWidth() - 5)}; }
-
-void CXHorzSlider::SetTrackPicture(PicHandle picture) {
-  if (mRamp != nullptr) KillPicture(mRamp);
-  mRamp = picture;
-}
-
-SInt32 CXHorzSlider::ValueAt(SInt16 h) const {
-  const SInt32 span = GetWidth() - 11;
-  const SInt32 range = GetMaxValue() - GetMinValue();
-  if (span <= 0 || range <= 0) return GetMinValue();
-  const SInt32 at = std::clamp<SInt32>(h - 5, 0, span);
-  // Rounded to the nearest value, so each end is reached before the pointer leaves the strip.
-  return GetMinValue() + (at * range + span / 2) / span;
-}
-
-SInt16 CXHorzSlider::PositionOf(SInt32 value) const {
-  const SInt32 span = GetWidth() - 11;
-  const SInt32 range = GetMaxValue() - GetMinValue();
-  if (span <= 0 || range <= 0) return 5;
-  const SInt32 v = std::clamp(value, GetMinValue(), GetMaxValue()) - GetMinValue();
-  return SInt16(5 + (v * span + range / 2) / range);
-}
-
-void CXHorzSlider::DrawSelf() {
-  const Rect frame = GetFrameRect();
-  StDrawOffscreen offscreen(frame);
-  PaintFace(frame);
-  if (mRamp != nullptr) {
-    Rect strip = RampRect();
-    MacOffsetRect(&strip, frame.left, frame.top);
-    RGBForeColor(&kBlack);
-    RGBBackColor(&kWhite);
-    DrawPicture(mRamp, &strip);
-  }
-  // The thumb: a small black triangle pointing up at the value, under the strip.
-  RGBForeColor(&kBlack);
-  const SInt16 x = SInt16(frame.left + PositionOf(GetValue()));
-  for (SInt16 row = 0; row < 5; ++row) {
-    const SInt16 y = SInt16(frame.top + 9 + row);
-    MoveTo(SInt16(x - row), y);
-    MacLineTo(SInt16(x + row), y);
-  }
-}
-
-void CXHorzSlider::ClickSelf(const SMouseDownEvent& event) {
-  if (!IsEnabled()) return;
-  mPressed = true;
-  auto follow = [this](SInt16 h) {
-    const SInt32 value = ValueAt(h);
-    if (value == GetValue()) return;
-    SetValue(value);
-    StFocusPane focus(*this);
-    Draw(nullptr);
-  };
-  follow(event.whereLocal.h);
-  MouseSource& mouse = GetMouseSource();
-  while (mouse.StillDown()) {
-    Point now = mouse.GetMouse(GetWindow());
-    PortToLocalPoint(now);
-    follow(now.h);
-    mouse.Pause();
-  }
-  mPressed = false;
 }
 
 // ---- the swatches and buttons
@@ -357,6 +289,8 @@ void OColorPaletteView::FinishCreateSelf() {
     mCaptions[i] = &FindIn<LControl>(*this, captions[i]);
     mUnits[i] = &FindIn<LControl>(*this, units[i]);
     mSliders[i] = &FindIn<CXHorzSlider>(*this, kRowMessages[i]);
+    // A value set from outside edits the colour as a drag does.
+    mSliders[i]->SetReleaseMessage(kRowMessages[i]);
     mSliders[i]->AddListener(this);
     mFields[i] = &FindIn<LimitLEditField>(*this, kFieldMessages[i]);
     mFields[i]->AddListener(this);
@@ -364,17 +298,17 @@ void OColorPaletteView::FinishCreateSelf() {
   mRowsView = &FindIn<LView>(*this, 'RGB3');
   mGrayRow = &FindIn<LView>(*this, 'svw4');
   mGraySlider = &FindIn<CXHorzSlider>(*this, 'sld4');
+  mGraySlider->SetReleaseMessage('sld4');
   mGrayField = &FindIn<LimitLEditField>(*this, 'edt4');
   mGraySlider->AddListener(this);
   mGrayField->AddListener(this);
   mGradient = &FindIn<CGradientSwatch>(*this, CGradientSwatch::class_ID);
   mGradient->AddListener(this);
   mGradient->SetColors(colors.GetForeColor(), colors.GetBackColor(), false);
-  mGraySlider->SetMinValue(0);
-  mGraySlider->SetMaxValue(255);
+  mGraySlider->SetValueRange(0, 255);
   static_cast<LimitLEditField*>(mGrayField)->SetLimits(0, 255);
   TryRamps([this] {
-    mGraySlider->SetTrackPicture(MakeRGBRampPicture(mGraySlider->RampRect(), kBlack, kWhite));
+    HandRamp(*mGraySlider, MakeRGBRampPicture(mGraySlider->RampRect(), kBlack, kWhite));
   });
   SetMode(Mode::RGB);
 }
@@ -395,6 +329,13 @@ void OColorPaletteView::SetQuietly(LControl* control, SInt32 value) {
   control->StopBroadcasting();
   control->SetValue(value);
   if (was) control->StartBroadcasting();
+}
+
+void OColorPaletteView::SetQuietly(SliderPPob* slider, SInt32 value) {
+  const bool was = slider->IsBroadcasting();
+  slider->StopBroadcasting();
+  slider->SetValue(value);
+  if (was) slider->StartBroadcasting();
 }
 
 void OColorPaletteView::ColorToComponents(const RGBColor& c, UInt32 out[3]) const {
@@ -433,14 +374,15 @@ void OColorPaletteView::SetMode(Mode mode) {
       SetCaption(mCaptions[i], kCaptions[m][i]);
       SetCaption(mUnits[i], kUnits[m][i]);
       const SInt32 range = mode == Mode::RGB ? 255 : kHSVRanges[i];
-      mSliders[i]->SetMaxValue(range);
+      mSliders[i]->SetValueRange(0, range);
       static_cast<LimitLEditField*>(mFields[i])->SetLimits(0, range);
     }
     // The fixed sweep of hues, made once for the mode.
     if (mode == Mode::HSV)
       TryRamps([this] {
-        mSliders[0]->SetTrackPicture(MakeHSVRampPicture(
-            mSliders[0]->RampRect(), HSVColor{0, 65535, 65535}, HSVColor{65535, 65535, 65535}));
+        HandRamp(*mSliders[0],
+                 MakeHSVRampPicture(mSliders[0]->RampRect(), HSVColor{0, 65535, 65535},
+                                    HSVColor{65535, 65535, 65535}));
       });
     mGrayRow->Hide();
     mRowsView->Show();
@@ -475,10 +417,8 @@ void OColorPaletteView::UpdateRamps() {
   }
   for (int i = 0; i < 3; ++i) {
     // A slider being dragged keeps its ramp, so the strip under the pointer holds still.
-    if (i >= first && ramps[i] != nullptr && !mSliders[i]->IsPressed()) {
-      mSliders[i]->SetTrackPicture(ramps[i]);
-      ramps[i] = nullptr;
-    }
+    if (i >= first && ramps[i] != nullptr && !mSliders[i]->IsPressed())
+      mSliders[i]->DrawTrackPicture(ramps[i]);
     if (ramps[i] != nullptr) KillPicture(ramps[i]);
   }
   // At once, so the other strips follow a drag.

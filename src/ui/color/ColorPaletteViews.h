@@ -22,6 +22,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/color/ColorConversion.h"
 #include "ui/color/SwatchGrid.h"
+#include "ui/sliders/HorzSlider.h"
 
 struct SViewRecord;
 
@@ -60,7 +61,7 @@ struct ColorPaletteServices {
 void SetColorPaletteServices(const ColorPaletteServices& services);
 
 // Registers 'jcsw', 'JCPW', 'COLv', 'CLRs', 'COLb', 'Mast', 'GClr', 'colr', the palette's small
-// buttons ('CPbt') and its sliders ('CXhs').
+// buttons ('CPbt') and its sliders ('HSdr').
 void RegisterColorPaletteClasses();
 
 // The standard 256-colour table the grid starts from (colour table 72).
@@ -103,35 +104,6 @@ class ColorPaletteButton : public LPane, public LBroadcaster {
   ClassIDT GetClassID() const override { return class_ID; }
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
-};
-
-// A colour row's slider: a ramp strip of the colours it would give along the top, 10 pixels
-// narrower than the slider and 8 high, and a thumb under it at the value. Pressing and dragging
-// sets the value (broadcast on every change).
-class CXHorzSlider : public LControl {
- public:
-  static constexpr ClassIDT class_ID = 'CXhs';
-  CXHorzSlider(const SPaneInfo& info, MessageT valueMessage, SInt32 minimum, SInt32 maximum);
-  ~CXHorzSlider() override;
-  ClassIDT GetClassID() const override { return class_ID; }
-
-  // The ramp's rectangle at its size (only the size counts), in the slider's local coordinates.
-  Rect RampRect() const;
-  // Takes the picture (null: none); the old one is killed.
-  void SetTrackPicture(PicHandle picture);
-  bool HasTrackPicture() const { return mRamp != nullptr; }
-  bool IsPressed() const { return mPressed; }
-  // The value a local horizontal position stands for, clamped to the range.
-  SInt32 ValueAt(SInt16 h) const;
-  // The thumb's tip for a value, local.
-  SInt16 PositionOf(SInt32 value) const;
-
-  void DrawSelf() override;
-  void ClickSelf(const SMouseDownEvent& event) override;
-
- private:
-  PicHandle mRamp = nullptr;
-  bool mPressed = false;
 };
 
 // A bar that shades from a start colour at its left toward an end colour at its right, inside a
@@ -215,6 +187,7 @@ class OColorPaletteView : public LView, public LListener, public LBroadcaster {
   void ApplyRow(int row, bool fromField);
   void ApplyGrayRow(bool fromField);
   static void SetQuietly(LControl* control, SInt32 value);
+  static void SetQuietly(SliderPPob* slider, SInt32 value);
 
   Mode mMode = Mode::RGB;
   LControl* mRadios[3] = {};
