@@ -1025,6 +1025,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
                               {"Replace Footage...", true},
                               {"Load Frames...", true}}));
   ExpectItemText(clipFile, "clip window: File", 3, "&Save Clip", {"&Save Project", "&Save"});
+  Shot("menu-file-clip");
   close();
   expectEdit(inClip,
              With(undoable, {{"Cut", true},
