@@ -869,7 +869,7 @@ std::vector<std::string> Except(const std::vector<std::string>& texts, const std
 // the items up to date when their menu opens), as the program goes through its states in one
 // session: a new untitled project; a movie imported (one undoable change) with nothing selected
 // in the bin; its clip selected; the import undone and redone; the clip's window in front; a
-// composition made from it, its window in front.
+// composition made from it, its window in front, then its timeline.
 TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   ASSERT_TRUE(CopyProgram());
   StartVistrel();
