@@ -112,6 +112,17 @@ TEST_F(FilmDocTest, OpeningAClipWindowMakesAFilmWithItsCanvas) {
   EXPECT_NE(film->GetFilmClass(), nullptr);
 }
 
+// File > Save in the clip window names what Ctrl+S saves there, greyed while nothing is unsaved.
+TEST_F(FilmDocTest, SaveNamesTheClip) {
+  FilmDoc& doc = Open();
+  Boolean enabled = true, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  doc.FindCommandStatus(cmd_FilmSave, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Save Clip\tCtrl+S");
+}
+
 TEST_F(FilmDocTest, KeysGoToTheRangesAndStepTheFrames) {
   FilmDoc& doc = Open();
   struct Case {

@@ -50,6 +50,7 @@
 #include "app/project/ClipFileCommands.h"
 #include "app/project/ClipSaveJobs.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/PaintTools.h"
@@ -1091,7 +1092,9 @@ void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow) {
   std::unique_ptr<Clip> clip(NewFootageClipAsOrSay(*fileSpec, asRow));
   if (clip == nullptr) return;
   if (ProjectDocument() == nullptr) new ProjectDoc(this);
-  if (ProjectDocument()->GetProject()->AddClip(ClipRef(clip.get()))) clip.release();
+  // Undo takes the clip out again; footage already in the bin is refused and adds no step.
+  if (ProjectDocument()->GetProject()->AddClip(ClipRef(clip.get())))
+    ProjectDocument()->PostAction(new AddClipAction(*clip.release()));
   SyncProjectWindows();
 }
 

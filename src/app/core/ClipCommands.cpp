@@ -70,9 +70,12 @@ bool RunNewClipCommand(CZoetropeApp& app) {
 
 ClipRef SelectedClip(CZoetropeApp& app) {
   // The clip window the user works in; with the bin in front, the bin's newest clip as before.
+  // A composition window's clip is the composition's output, not footage these commands change.
   const FrontDocumentView front = FrontDocumentViewInFront();
-  if (auto* doc = dynamic_cast<ClipDoc*>(front.document))
+  if (auto* doc = dynamic_cast<ClipDoc*>(front.document)) {
+    if (dynamic_cast<FilmDoc*>(doc) == nullptr) return ClipRef();
     if (doc->GetClipRef().HasClip()) return doc->GetClipRef();
+  }
   ProjectDoc* project = ProjectDocument();
   if (project == nullptr || project->GetProject() == nullptr) return ClipRef();
   std::vector<ClipBinItem*> items;

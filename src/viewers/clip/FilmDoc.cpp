@@ -339,6 +339,8 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
   switch (command) {
     case cmd_FilmSave:
       outEnabled = clip.HasUnsavedFrames();
+      // The item says what Ctrl+S saves here: the clip, not the project.
+      if (outName != nullptr) GetAppStringCopy(948, outName);
       break;
     case cmd_FilmRevert:
       outEnabled = clip.HasUnsavedFrames() && clip.HasFootage();

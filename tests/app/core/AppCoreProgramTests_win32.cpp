@@ -11,9 +11,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -23,6 +25,7 @@ namespace {
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kMediaData = VISTREL_MEDIA_DATA;
 constexpr char kDesktopName[] = "VistrelAppCore";
 constexpr char kDesktopSize[] = "1024x768";
 
@@ -437,6 +440,10 @@ TEST_F(AppCoreProgram, APanelChosenFromThePopupShowsInTheDialog) {
   Quit();
 }
 
+HWND ActiveDocument(HWND client) {
+  return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+}
+
 // The open menus on the screen (Windows' menu window class), left to right.
 std::vector<HWND> OpenMenus() {
   std::vector<HWND> menus;
@@ -455,8 +462,9 @@ std::vector<HWND> OpenMenus() {
 // The items of an open menu as it shows them, top to bottom: true for an item drawn in the text
 // colour (or in white on the highlight), false for one drawn greyed. A menu belongs to the
 // program's process, whose menus another process cannot ask, so it is read from the screen;
-// separators (a thin line across) are left out.
-std::vector<bool> ShownMenuItems(HWND menu) {
+// separators (a thin line across) are left out. `lines`, when given, gets each item's first and
+// last row of ink.
+std::vector<bool> ShownMenuItems(HWND menu, std::vector<std::pair<int, int>>* lines = nullptr) {
   RECT r{};
   GetWindowRect(menu, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
@@ -501,7 +509,10 @@ std::vector<bool> ShownMenuItems(HWND menu) {
       black = black || dark > 0;
       whiteOnBlue = whiteOnBlue || (highlighted && white > 0);
     } else if (inLine) {
-      if (lineRows >= 4) items.push_back(black || whiteOnBlue);
+      if (lineRows >= 4) {
+        items.push_back(black || whiteOnBlue);
+        if (lines != nullptr) lines->emplace_back(y - lineRows, y - 1);
+      }
       inLine = false;
       black = whiteOnBlue = false;
       lineRows = 0;
@@ -600,11 +611,270 @@ std::vector<bool> CheckedMenuItems(HWND menu) {
   return marks;
 }
 
-// Every item of the menu bar with a new untitled project and no clip, each menu opened with its
-// key as a user would: the program brings the items up to date when their menu opens.
+// An ink mask: where a pixel stands out from its background.
+struct InkMask {
+  int width = 0, height = 0;
+  std::vector<bool> ink;
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && ink[size_t(y) * width + x];
+  }
+};
+
+InkMask Cropped(const InkMask& whole) {
+  int left = whole.width, right = -1, top = whole.height, bottom = -1;
+  for (int y = 0; y < whole.height; ++y)
+    for (int x = 0; x < whole.width; ++x)
+      if (whole.At(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  InkMask crop;
+  if (right < 0) return crop;
+  crop.width = right - left + 1;
+  crop.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) crop.ink.push_back(whole.At(x, y));
+  return crop;
+}
+
+// A menu label as the system draws it in the menus' font on the menus' colour, cropped to its
+// ink: in the text colour, or greyed as the system greys an item (in grey over a white shadow a
+// pixel down and right).
+InkMask RenderedLabel(const std::string& label, bool greyed) {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirectA(&metrics.lfMenuFont);
+  constexpr int kWidth = 480, kHeight = 48;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  HGDIOBJ oldFont = SelectObject(memory, font);
+  const COLORREF background = GetSysColor(COLOR_MENU);
+  HBRUSH brush = CreateSolidBrush(background);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(memory, &all, brush);
+  DeleteObject(brush);
+  SetBkMode(memory, TRANSPARENT);
+  constexpr UINT kFormat = DT_SINGLELINE | DT_LEFT | DT_TOP;
+  if (greyed) {
+    RECT shadow{9, 9, kWidth, kHeight};
+    SetTextColor(memory, RGB(255, 255, 255));
+    DrawTextA(memory, label.c_str(), -1, &shadow, kFormat);
+  }
+  SetTextColor(memory, greyed ? RGB(128, 128, 128) : GetSysColor(COLOR_MENUTEXT));
+  RECT box{8, 8, kWidth, kHeight};
+  DrawTextA(memory, label.c_str(), -1, &box, kFormat);
+  GdiFlush();
+  const auto* px = static_cast<const uint32_t*>(bits);
+  // The DIB's words are 0xRRGGBB, a COLORREF 0xBBGGRR.
+  const uint32_t ground = uint32_t(GetRValue(background)) << 16 |
+                          uint32_t(GetGValue(background)) << 8 | GetBValue(background);
+  InkMask whole;
+  whole.width = kWidth;
+  whole.height = kHeight;
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    whole.ink.push_back(FarApart(px[i] & 0xFFFFFF, ground));
+  SelectObject(memory, oldFont);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteObject(font);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return Cropped(whole);
+}
+
+// How far the label of an open menu's item (its text up to the shortcut) is from `text`: the
+// share of the rendered label's ink that differs on the screen, a few blank columns after it
+// included (so that "Undo" does not pass for "Undo Add Footage"), at the best of a few one-pixel
+// shifts. Near 0 when the item reads `text`; 1 or more when far from it or not found. The item
+// must not be the highlighted one (a greyed item's shadow stands out on the highlight).
+double LabelDistance(HWND menu, size_t item, const std::string& text) {
+  std::vector<std::pair<int, int>> lines;
+  const std::vector<bool> enabled = ShownMenuItems(menu, &lines);
+  if (item >= lines.size()) return 9;
+  RECT r{};
+  GetWindowRect(menu, &r);
+  const int width = r.right - r.left;
+  const std::vector<uint32_t> px = ScreenPixels(r);
+  if (px.empty()) return 9;
+  // The line's ink against its own background, right of the check-mark margin.
+  constexpr int kTextLeft = 16, kBlankAfter = 6;
+  const int top = std::max(0, lines[item].first - 2), bottom = lines[item].second + 2;
+  InkMask line;
+  line.width = width - 6 - kTextLeft;
+  line.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y) {
+    const uint32_t* row = &px[size_t(y) * width];
+    for (int x = kTextLeft; x < width - 6; ++x)
+      line.ink.push_back(FarApart(row[x], row[width - 6]));
+  }
+  const InkMask want = RenderedLabel(text.substr(0, text.find('\t')), !enabled[item]);
+  if (want.width == 0) return 9;
+  int left = -1;
+  for (int x = 0; x < line.width && left < 0; ++x)
+    for (int y = 0; y < line.height; ++y)
+      if (line.At(x, y)) left = x;
+  if (left < 0) return 9;
+  // The label's top: its first row of ink over the columns the label takes.
+  int labelTop = -1;
+  for (int y = 0; y < line.height && labelTop < 0; ++y)
+    for (int x = left; x < left + want.width; ++x)
+      if (line.At(x, y)) labelTop = y;
+  int wantInk = 0;
+  for (bool b : want.ink) wantInk += b;
+  int best = wantInk * 10;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      int differ = 0;
+      for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width + kBlankAfter; ++x)
+          differ += want.At(x, y) != line.At(left + x + dx, labelTop + y + dy);
+      best = std::min(best, differ);
+    }
+  return double(best) / std::max(1, wantInk);
+}
+
+// The item reads `text`, nearer to it than to any of the texts it could read instead.
+void ExpectItemText(HWND menu, const char* name, size_t item, const std::string& text,
+                    const std::vector<std::string>& others) {
+  if (menu == nullptr) return;
+  // The highlight to the last item, off the ones read here.
+  Chord({VK_END});
+  Sleep(300);
+  const double distance = LabelDistance(menu, item, text);
+  std::string seen = "\"" + text + "\" " + std::to_string(distance);
+  bool nearest = distance < 0.25;
+  for (const std::string& other : others) {
+    const double d = LabelDistance(menu, item, other);
+    seen += ", \"" + other + "\" " + std::to_string(d);
+    nearest = nearest && distance < d;
+  }
+  EXPECT_TRUE(nearest) << name << ": item " << item << " does not read \"" << text
+                       << "\"; distances: " << seen;
+}
+
+// The rows of a menu as `rows` has them but for `changes`, each naming a row of `rows` by its text.
+std::vector<MenuItemRow> With(std::vector<MenuItemRow> rows,
+                              std::initializer_list<MenuItemRow> changes) {
+  for (const MenuItemRow& change : changes) {
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const MenuItemRow& r) {
+      return std::strcmp(r.text, change.text) == 0;
+    });
+    if (row == rows.end())
+      ADD_FAILURE() << "no row \"" << change.text << "\" to change";
+    else
+      row->enabled = change.enabled;
+  }
+  return rows;
+}
+
+// The menus with a new untitled project and no clip.
+const std::vector<MenuItemRow> kFileRows = {{"New", true},
+                                            {"Open", true},
+                                            {"Import Footage...", true},
+                                            {"Save", false},  // nothing changed
+                                            {"Save As...", true},
+                                            {"Save A Copy As...", true},
+                                            {"Clip Settings...", false},
+                                            {"Clip Proxy Settings...", false},
+                                            {"Replace Footage...", false},
+                                            {"Load Frames...", false},
+                                            {"Preferences...", true},
+                                            {"Exit", true}};
+const std::vector<MenuItemRow> kEditRows = {{"Undo", false},
+                                            {"Undo Step", false},
+                                            {"Redo Step", false},
+                                            {"Cut", false},
+                                            {"Copy", false},
+                                            {"Paste", false},
+                                            {"Clear", false},
+                                            {"Paste Floater Range", false},
+                                            {"Fill", false},
+                                            {"Select All", false},
+                                            {"Select None", false},
+                                            {"Hide Selection", false},
+                                            {"Invert Selection", false},
+                                            {"Save Selection", false},
+                                            {"Load Selection", false},
+                                            {"Auto Load Selection", false},
+                                            {"Purge All Caches", true}};
+// The film window's image commands, greyed without one, their submenus too.
+const std::vector<MenuItemRow> kCalculateRows = {{"Invert Channel(s)", false},
+                                                 {"Flip", false},
+                                                 {"Rotate", false},
+                                                 {"Histogram...", false},
+                                                 {"Adjust", false},
+                                                 {"Blur Filters", false},
+                                                 {"Noise Filters", false},
+                                                 {"Special Filters", false},
+                                                 {"Fields", false},
+                                                 {"Keys", false}};
+// A project without a composition: one can be made, none rendered.
+const std::vector<MenuItemRow> kCompositeRows = {
+    {"New Composite", true},          {"Make Composite", false},  // no clip in front
+    {"Composite Settings...", false}, {"Preview Web", false},    {"Preview DV", false},
+    {"Render Composite...", false}};
+const std::vector<MenuItemRow> kWindowsRows = {
+    {"Project", true},
+    {"Timeline", false},
+    {"Composite", false},
+    {"Curve Editor", false},
+    {"Effects Controls", true},  // its palette is there, showing no effect
+    {"Toggle Timeline", false},
+    {"Tools", true},
+    {"Tool Options", true},
+    {"Info", true},
+    {"Player", true},
+    {"Rotospline", true},
+    {"Super Clone", true},
+    {"Motion Tracker", true},
+    {"Color", true},
+    // The clip window's items, greyed without a clip window.
+    {"Zoom in", false},
+    {"Zoom out", false},
+    {"Variable Zoom...", false},
+    {"Zoom 100%", false},
+    {"Show Canvas", false},
+    {"RGB", false},
+    {"Red", false},
+    {"Green", false},
+    {"Blue", false},
+    {"Alpha", false},
+    {"RGBA", false},
+    {"Paint", true}};
+
+// The texts the Undo item can read.
+const std::vector<std::string> kUndoTexts = {"Can't Undo", "Undo Add Footage", "Redo Add Footage"};
+
+std::vector<std::string> Except(const std::vector<std::string>& texts, const std::string& text) {
+  std::vector<std::string> others;
+  for (const std::string& t : texts)
+    if (t != text) others.push_back(t);
+  return others;
+}
+
+// Every item of the menu bar, each menu opened with its key as a user would (the program brings
+// the items up to date when their menu opens), as the program goes through its states in one
+// session: a new untitled project; a movie imported (one undoable change) with nothing selected
+// in the bin; its clip selected; the import undone and redone; the clip's window in front; a
+// composition made from it, its window in front, then its timeline.
 TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   ASSERT_TRUE(CopyProgram());
   StartVistrel();
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
   RECT frame{};
   GetWindowRect(mFrame, &frame);
   Click((frame.left + frame.right) / 2, frame.top + 12);
@@ -629,70 +899,38 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
     }
     return menu;
   };
+  auto expect = [&](WORD key, const std::string& state, const char* name,
+                    const std::vector<MenuItemRow>& rows) {
+    ExpectMenu(open(key), (state + ": " + name).c_str(), rows);
+    close();
+  };
+  // The Edit menu, its Undo item's text checked too.
+  auto expectEdit = [&](const std::string& state, const std::vector<MenuItemRow>& rows,
+                        const std::string& undoText, const char* shot = nullptr) {
+    HWND edit = open('E');
+    ExpectMenu(edit, (state + ": Edit").c_str(), rows);
+    ExpectItemText(edit, (state + ": Edit").c_str(), 0, undoText, Except(kUndoTexts, undoText));
+    if (shot != nullptr) Shot(shot);
+    close();
+  };
 
+  // A new untitled project, the bin window in front with nothing in it.
+  const std::string fresh = "new project";
   HWND file = open('F');
   Shot("menu-file");
-  ExpectMenu(file, "File",
-             {{"New", true},
-              {"Open", true},
-              {"Import Footage...", true},
-              {"Save (nothing changed)", false},
-              {"Save As...", true},
-              {"Save A Copy As...", true},
-              {"Clip Settings...", false},
-              {"Clip Proxy Settings...", false},
-              {"Replace Footage...", false},
-              {"Load Frames...", false},
-              {"Preferences...", true},
-              {"Exit", true}});
+  ExpectMenu(file, "File", kFileRows);
   Chord({VK_RIGHT});
   Sleep(400);
   const std::vector<HWND> withNew = OpenMenus();
   ExpectMenu(withNew.size() == 2 ? withNew[1] : nullptr, "File > New",
              {{"New Clip...", true}, {"New Project", true}});
+  Chord({VK_LEFT});
+  Sleep(300);
+  ExpectItemText(file, "File", 3, "&Save Project", {"&Save", "&Save Clip"});
   close();
-
-  ExpectMenu(open('E'), "Edit",
-             {{"Undo", false},
-              {"Undo Step", false},
-              {"Redo Step", false},
-              {"Cut", false},
-              {"Copy", false},
-              {"Paste", false},
-              {"Clear", false},
-              {"Paste Floater Range", false},
-              {"Fill", false},
-              {"Select All", false},
-              {"Select None", false},
-              {"Hide Selection", false},
-              {"Invert Selection", false},
-              {"Save Selection", false},
-              {"Load Selection", false},
-              {"Auto Load Selection", false},
-              {"Purge All Caches", true}});
-  close();
-  // The film window's image commands, greyed without one, their submenus too.
-  ExpectMenu(open('A'), "Calculate",
-             {{"Invert Channel(s)", false},
-              {"Flip", false},
-              {"Rotate", false},
-              {"Histogram...", false},
-              {"Adjust", false},
-              {"Blur Filters", false},
-              {"Noise Filters", false},
-              {"Special Filters", false},
-              {"Fields", false},
-              {"Keys", false}});
-  close();
-  // A project without a composition: one can be made, none rendered.
-  ExpectMenu(open('C'), "Composite",
-             {{"New Composite", true},
-              {"Make Composite", false},  // no clip window in front
-              {"Composite Settings...", false},
-              {"Preview Web", false},
-              {"Preview DV", false},
-              {"Render Composite...", false}});
-  close();
+  expectEdit(fresh, kEditRows, "Can't Undo");
+  expect('A', fresh, "Calculate", kCalculateRows);
+  expect('C', fresh, "Composite", kCompositeRows);
   HWND windows = open('W');
   Shot("menu-windows");
   // The bin window is the front document window: Project carries the check mark, the
@@ -705,41 +943,176 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
     EXPECT_FALSE(marks[2]) << "Composite";
     EXPECT_FALSE(marks[3]) << "Curve Editor";
   }
-  ExpectMenu(windows, "Windows",
-             {{"Project", true},
-              {"Timeline", false},
-              {"Composite", false},
-              {"Curve Editor", false},
-              {"Effects Controls", true},  // its palette is there, showing no effect
-              {"Toggle Timeline", false},
-              {"Tools", true},
-              {"Tool Options", true},
-              {"Info", true},
-              {"Player", true},
-              {"Rotospline", true},
-              {"Super Clone", true},
-              {"Motion Tracker", true},
-              {"Color", true},
-              // The clip window's items, greyed without a clip window.
-              {"Zoom in", false},
-              {"Zoom out", false},
-              {"Variable Zoom...", false},
-              {"Zoom 100%", false},
-              {"Show Canvas", false},
-              {"RGB", false},
-              {"Red", false},
-              {"Green", false},
-              {"Blue", false},
-              {"Alpha", false},
-              {"RGBA", false},
-              {"Paint", true}});
+  ExpectMenu(windows, "Windows", kWindowsRows);
   close();
   HWND help = open('H');
   Shot("menu-help");
   ExpectMenu(help, "Help",
              {{"Contents", true}, {"Search", true}, {"Index", true}, {"About Vistrel...", true}});
   close();
-  Quit();
+
+  // File > Import Footage... by its keys: the movie becomes the bin's first row, an undoable
+  // change that leaves the project unsaved.
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'I'});
+  HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(box, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(box, FullPath(kMediaData + "/footage/anim.mov")));
+  Sleep(1500);
+  ASSERT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+      << "after the import: " << ChildTexts(FindDialogOf(mVistrel));
+  HWND bin = FindChildTitled(client, "Untitled Project-");
+  ASSERT_NE(bin, nullptr);
+  // The bin's rows: 20 high from 101 down its client area.
+  auto binPoint = [bin](int row) {
+    return ScreenPointOf(bin, POINT{80, 101 + (row - 1) * 20 + 10});
+  };
+  auto clickBin = [&](POINT p) {
+    ArriveAt(p);
+    MouseAt(p, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(p, MOUSEEVENTF_LEFTUP);
+    Sleep(500);
+  };
+  clickBin(binPoint(4));  // below the rows: nothing selected
+  const std::string imported = "imported, nothing selected";
+  const std::vector<MenuItemRow> modifiedFile = With(kFileRows, {{"Save", true}});
+  expect('F', imported, "File", modifiedFile);
+  const std::vector<MenuItemRow> undoable = With(kEditRows, {{"Undo", true}, {"Undo Step", true}});
+  expectEdit(imported, undoable, "Undo Add Footage", "menu-edit-undo");
+
+  // The clip's row selected: the clip commands act on it; Make Composite makes a composition of
+  // it, Clear removes it.
+  clickBin(binPoint(1));
+  const std::string selected = "clip selected in the bin";
+  expect('F', selected, "File",
+         With(modifiedFile, {{"Clip Settings...", true},
+                             {"Clip Proxy Settings...", true},
+                             {"Replace Footage...", true},
+                             {"Load Frames...", true}}));
+  expectEdit(selected, With(undoable, {{"Clear", true}, {"Select None", true}}),
+             "Undo Add Footage");
+  expect('C', selected, "Composite", With(kCompositeRows, {{"Make Composite", true}}));
+
+  // Undone, the clip is gone and the import can be redone; redone, it is back.
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(800);
+  expectEdit("import undone", With(kEditRows, {{"Undo", true}, {"Redo Step", true}}),
+             "Redo Add Footage");
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});
+  Sleep(800);
+  // The row comes back selected, as it was.
+  expectEdit("import redone", With(undoable, {{"Clear", true}, {"Select None", true}}),
+             "Undo Add Footage");
+
+  // The clip's window, opened by a double click on its row, in front.
+  HWND clipWindow = nullptr;
+  for (int attempt = 0; attempt < 3 && clipWindow == nullptr; ++attempt) {
+    const POINT row = binPoint(1);
+    ArriveAt(row);
+    DoubleClick(row.x, row.y);
+    clipWindow = WaitFor([&] { return FindChildTitled(client, "anim.mov"); }, 8000);
+    if (clipWindow == nullptr) Sleep(700);  // the next presses start a new click count
+  }
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no clip window";
+  Sleep(800);
+  const std::string inClip = "clip window in front";
+  HWND clipFile = open('F');
+  ExpectMenu(clipFile, (inClip + ": File").c_str(),
+             With(kFileRows, {{"Save As...", true},
+                              {"Clip Settings...", true},
+                              {"Clip Proxy Settings...", true},
+                              {"Replace Footage...", true},
+                              {"Load Frames...", true}}));
+  ExpectItemText(clipFile, "clip window: File", 3, "&Save Clip", {"&Save Project", "&Save"});
+  Shot("menu-file-clip");
+  close();
+  expectEdit(inClip,
+             With(undoable, {{"Cut", true},
+                             {"Copy", true},
+                             {"Clear", true},
+                             {"Select All", true},
+                             {"Save Selection", true},
+                             {"Load Selection", true},
+                             {"Auto Load Selection", true}}),
+             "Undo Add Footage");
+  expect('A', inClip, "Calculate",
+         With(kCalculateRows, {{"Invert Channel(s)", true},
+                               {"Flip", true},
+                               {"Rotate", true},
+                               {"Histogram...", true},
+                               {"Adjust", true},
+                               {"Blur Filters", true},
+                               {"Noise Filters", true},
+                               {"Special Filters", true},
+                               {"Fields", true},
+                               {"Keys", true}}));
+  expect('C', inClip, "Composite", With(kCompositeRows, {{"Make Composite", true}}));
+  const std::vector<MenuItemRow> clipWindows = With(kWindowsRows, {{"Zoom in", true},
+                                                                   {"Zoom out", true},
+                                                                   {"Variable Zoom...", true},
+                                                                   {"Zoom 100%", true},
+                                                                   {"Show Canvas", true},
+                                                                   {"RGB", true},
+                                                                   {"Red", true},
+                                                                   {"Green", true},
+                                                                   {"Blue", true},
+                                                                   {"Alpha", true},
+                                                                   {"RGBA", true}});
+  expect('W', inClip, "Windows", clipWindows);
+
+  // Composite > Make Composite by its keys: the composition of the clip, its window in front.
+  Chord({VK_CONTROL, VK_MENU, 'N'});
+  HWND composition = WaitFor([&] { return FindChildTitled(client, "Composite"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "Make Composite opened no composition window";
+  WaitFor([&] { return ActiveDocument(client) == composition ? composition : nullptr; }, 5000);
+  Sleep(1000);
+  const std::string inComposition = "composition window in front";
+  expect('F', inComposition, "File", modifiedFile);
+  expect('C', inComposition, "Composite",
+         // The project holds several compositions: New Composite stays on.
+         With(kCompositeRows, {{"Composite Settings...", true},
+                               {"Preview Web", true},
+                               {"Render Composite...", true}}));
+  HWND compWindows = open('W');
+  Shot("menu-windows-composition");
+  ExpectMenu(compWindows, (inComposition + ": Windows").c_str(),
+             With(clipWindows, {{"Timeline", true},
+                                {"Composite", true},
+                                {"Curve Editor", true},
+                                {"Toggle Timeline", true}}));
+  ExpectItemText(compWindows, "composition: Windows", 5, "Toggle Timeline", {"Toggle Composite"});
+  close();
+  // Ctrl+Return brings the timeline forward: the toggle now offers the composition window.
+  auto timelineInFront = [&] {
+    HWND front = ActiveDocument(client);
+    return front != nullptr && front != composition && WindowText(front).rfind("Timeline", 0) == 0
+               ? front
+               : nullptr;
+  };
+  for (int i = 0; i < 3 && timelineInFront() == nullptr; ++i) {
+    Chord({VK_CONTROL, VK_RETURN});
+    WaitFor(timelineInFront, 4000);
+  }
+  ASSERT_NE(timelineInFront(), nullptr) << "Ctrl+Return brought no timeline forward; in front: \""
+                                        << WindowText(ActiveDocument(client)) << "\"";
+  Sleep(500);
+  HWND timelineWindows = open('W');
+  if (timelineWindows != nullptr) {
+    const std::vector<bool> marks = CheckedMenuItems(timelineWindows);
+    ASSERT_GE(marks.size(), 4u);
+    EXPECT_TRUE(marks[1]) << "Timeline not checked with its window in front";
+    EXPECT_FALSE(marks[2]) << "Composite checked with the timeline in front";
+  }
+  ExpectItemText(timelineWindows, "timeline: Windows", 5, "Toggle Composite", {"Toggle Timeline"});
+  close();
+
+  // The project is unsaved: its question is answered No.
+  Chord({VK_CONTROL, 'Q'});
+  for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i)
+    if (HWND question = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 5000))
+      PostMessageA(question, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
 
 TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {
@@ -772,10 +1145,6 @@ int VisiblePalettes(const Process& process) {
   for (const char* title : kPaletteTitles)
     n += FindVisibleWindowOf(process, "LFloaterClass", title) != nullptr;
   return n;
-}
-
-HWND ActiveDocument(HWND client) {
-  return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
 }
 
 // The application's keys typed in the program: Tab hides every palette and a second Tab shows

@@ -45,6 +45,7 @@
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
+#include "app/undo/UndoCommander.h"
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
@@ -514,6 +515,15 @@ TEST_F(AppTest, TheFrontDocumentIsTheFrontmostViewsAndActsOnlyWithItsWindowInFro
   auto* compDoc = new CompViewDoc(ProjectDocument(), *composition);
   EXPECT_EQ(GetFrontDocumentView().view, compDoc->GetCompView());
   EXPECT_EQ(GetFrontDocumentView().document, compDoc);
+  // The composition's output clip is not footage: the clip commands find no clip and are greyed.
+  EXPECT_EQ(CommandClip(*app, nullptr).GetClipOrNull(), nullptr);
+  for (CommandT command : {cmd_ClipSettings, cmd_ClipProxySettings, cmd_LoadFrames}) {
+    Boolean enabled = true, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    app->ProcessCommandStatus(command, enabled, usesMark, mark, name);
+    EXPECT_FALSE(enabled) << command << " with the composition window in front";
+  }
   delete compDoc;
   // Which window the window layer brings forward then is its own business; a clip window's it is.
   const FrontDocumentView after = GetFrontDocumentView();
@@ -1170,6 +1180,25 @@ TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
   EXPECT_EQ(clip->GetName(), "run2.png");
   EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
   EXPECT_EQ(clip->GetFrameBounds().right, 6);
+
+  // The clip came as one undo step (the refused second run added none): Undo takes it out
+  // again, Redo Step puts it back.
+  Boolean undoable = false;
+  Str255 undoName = {0};
+  LCommander::GetCommandStatus(cmd_Undo, undoable, undoName);
+  EXPECT_TRUE(undoable);
+  EXPECT_EQ(PStrToStdString(undoName), "Undo Add Footage\tCtrl+Z");
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_Undo));
+  clips.clear();
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  EXPECT_TRUE(clips.empty());
+  LCommander::GetCommandStatus(cmd_UndoStep, undoable, undoName);
+  EXPECT_FALSE(undoable) << "a second undo step";
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_RedoStep));
+  clips.clear();
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0]->GetClipRef().GetClip()->GetName(), "run2.png");
 
   // Saved and read back, the clip is there with its footage.
   FSSpec saved;
