@@ -391,9 +391,15 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
   using V = Sse2;
   const Context<V, Src::kA, Dst::kA> c(p);
   const R lowBytes16 = V::Set16(0xFF);
-  const ptrdiff_t end = 4 * ptrdiff_t(width);
+  const ptrdiff_t end = 4 * ptrdiff_t(width), last = end - 32;  // the last start of eight
+  auto over = [&](ptrdiff_t o) {
+    const R f0 = FrameAlpha<kInvert>(V::Load(s + o), c.srcAlpha);
+    const R f1 = FrameAlpha<kInvert>(V::Load(s + o + 16), c.srcAlpha);
+    V::Store(d + o, AddOverOpaque<Src, Dst>(f0, V::Load(d + o), c, lowBytes16));
+    V::Store(d + o + 16, AddOverOpaque<Src, Dst>(f1, V::Load(d + o + 16), c, lowBytes16));
+  };
   ptrdiff_t o = 0;
-  while (o + 32 <= end) {
+  while (o <= last) {
     if (!AlphaWords<Dst::kA>(d + o).AllSet()) {
       o = AddSteps<Src, Dst>(s, d, o, end, p);
       continue;
@@ -403,17 +409,25 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
       o += 32;
       continue;
     }
-    const R f0 = FrameAlpha<kInvert>(V::Load(s + o), c.srcAlpha);
-    const R f1 = FrameAlpha<kInvert>(V::Load(s + o + 16), c.srcAlpha);
-    const R dw0 = V::Load(d + o), dw1 = V::Load(d + o + 16);
     if (source.Opaque()) {
-      V::Store(d + o, V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f0), dw0), c.dstAlpha));
-      V::Store(d + o + 16, V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f1), dw1), c.dstAlpha));
-    } else {
-      V::Store(d + o, AddOverOpaque<Src, Dst>(f0, dw0, c, lowBytes16));
-      V::Store(d + o + 16, AddOverOpaque<Src, Dst>(f1, dw1, c, lowBytes16));
+      for (ptrdiff_t i = o; i < o + 32; i += 16) {
+        const R f = FrameAlpha<kInvert>(V::Load(s + i), c.srcAlpha);
+        V::Store(d + i,
+                 V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f), V::Load(d + i)), c.dstAlpha));
+      }
+      o += 32;
+      continue;
     }
+    over(o);
     o += 32;
+    // Eight of a source neither clear nor opaque throughout (a soft layer, an edge) are most often
+    // followed by more: the next three eights go straight to the sum, which is exact at sA = 0
+    // and 255 too, with only their destination tested. At eight pixels the source's tests were
+    // half as many instructions as the arithmetic.
+    for (int n = 0; n < 3 && o <= last && AlphaWords<Dst::kA>(d + o).AllSet(); ++n) {
+      over(o);
+      o += 32;
+    }
   }
   if (o + 16 <= end) {
     R dw = V::Load(d + o);
