@@ -42,9 +42,11 @@
 // row's rare path stays out of it, so that it takes none of the registers of the common one.
 #if defined(__GNUC__)
 #define PIXEL_LANES_INLINE inline __attribute__((always_inline))
+#define PIXEL_LANES_INLINE_LAMBDA __attribute__((always_inline))
 #define PIXEL_LANES_NOINLINE __attribute__((noinline))
 #else
 #define PIXEL_LANES_INLINE inline
+#define PIXEL_LANES_INLINE_LAMBDA
 #define PIXEL_LANES_NOINLINE
 #endif
 

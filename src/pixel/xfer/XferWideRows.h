@@ -392,7 +392,7 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
   const Context<V, Src::kA, Dst::kA> c(p);
   const R lowBytes16 = V::Set16(0xFF);
   const ptrdiff_t end = 4 * ptrdiff_t(width), last = end - 32;  // the last start of eight
-  auto over = [&](ptrdiff_t o) {
+  auto over = [&](ptrdiff_t o) PIXEL_LANES_INLINE_LAMBDA {
     const R f0 = FrameAlpha<kInvert>(V::Load(s + o), c.srcAlpha);
     const R f1 = FrameAlpha<kInvert>(V::Load(s + o + 16), c.srcAlpha);
     V::Store(d + o, AddOverOpaque<Src, Dst>(f0, V::Load(d + o), c, lowBytes16));
