@@ -422,8 +422,9 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
     o += 32;
     // Eight of a source neither clear nor opaque throughout (a soft layer, an edge) are most often
     // followed by more: the next three eights go straight to the sum, which is exact at sA = 0
-    // and 255 too, with only their destination tested. At eight pixels the source's tests were
-    // half as many instructions as the arithmetic.
+    // and 255 too, with only their destination tested. The source's tests of eight pixels cost
+    // half as many instructions as their sum, and the loop is bound by instructions, not by the
+    // vector units.
     for (int n = 0; n < 3 && o <= last && AlphaWords<Dst::kA>(d + o).AllSet(); ++n) {
       over(o);
       o += 32;
