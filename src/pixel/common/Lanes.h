@@ -42,9 +42,11 @@
 // row's rare path stays out of it, so that it takes none of the registers of the common one.
 #if defined(__GNUC__)
 #define PIXEL_LANES_INLINE inline __attribute__((always_inline))
+#define PIXEL_LANES_INLINE_LAMBDA __attribute__((always_inline))
 #define PIXEL_LANES_NOINLINE __attribute__((noinline))
 #else
 #define PIXEL_LANES_INLINE inline
+#define PIXEL_LANES_INLINE_LAMBDA
 #define PIXEL_LANES_NOINLINE
 #endif
 
@@ -122,6 +124,12 @@ struct Sse2 {
     return _mm_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
   }
   static R ReverseBytes(R x) { return PackBytes(Reverse16(Lo8(x)), Reverse16(Hi8(x))); }
+  // 16-bit lane `lane` (0 or 1) of each 32-bit lane in both of its 16-bit lanes.
+  template <int lane>
+  static R BroadcastInPair16(R x) {
+    constexpr int kOrder = _MM_SHUFFLE(2 + lane, 2 + lane, lane, lane);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, kOrder), kOrder);
+  }
 
   static F CvtF(R x) { return _mm_cvtepi32_ps(x); }
   static R CvtI(F x) { return _mm_cvttps_epi32(x); }

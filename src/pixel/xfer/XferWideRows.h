@@ -9,6 +9,7 @@
 // for the plain one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -194,6 +195,9 @@ inline bool AddStep(typename V::R sw, typename V::R& dw, const Context<V, Src::k
 // - a source over an opaque destination, the common case, is written out alone, and where both
 //   formats share their byte order its channels are split into the even and odd bytes of each
 //   pixel (Split), which, unlike widening to the low and high pixels, takes no shuffle either way;
+//   the alpha lane is worked like the colours (one multiplier for all four lanes, spread by two
+//   shuffles) and set to 255 after;
+// - the loops step by byte offsets, so that an address is a base and an offset;
 // - what is left (a destination not opaque throughout) runs the steps above, a register at a
 //   time, in a function of its own, so that it takes none of the common path's registers.
 namespace sse2 {
@@ -252,38 +256,39 @@ PIXEL_LANES_INLINE Halves Split(R w, R lowBytes16) {
 }
 PIXEL_LANES_INLINE R Join(R even, R odd) { return Sse2::Or(even, Sse2::Sll16<8>(odd)); }
 
-// The multipliers of Split's halves for one value m per pixel (one per 32-bit lane, high half 0):
-// m in the colour lanes and 0 in the alpha lane, whose products are then 0, so the alpha byte
-// comes out as the destination's (Normal) or as 0 (Add's premultiplied source).
+// The alpha of each pixel (byte kA) in all four of its lanes of Split's halves, from the half
+// that holds it.
 template <int kA>
-PIXEL_LANES_INLINE void ColourMultipliers(R m, R& even, R& odd) {
+PIXEL_LANES_INLINE R SpreadAlpha(const Halves& h) {
   static_assert(kA == 0 || kA == 3, "alpha first or last");
-  const R high = Sse2::Sll32<16>(m);
-  if constexpr (kA == 3) {  // odd lanes G, A
-    even = Sse2::Or(m, high), odd = m;
-  } else {  // even lanes A, G
-    even = high, odd = Sse2::Or(m, high);
+  if constexpr (kA == 3) {
+    return Sse2::BroadcastInPair16<1>(h.odd);  // odd lanes G, A
+  } else {
+    return Sse2::BroadcastInPair16<0>(h.even);  // even lanes A, G
   }
 }
 
 // Normal over an opaque destination, where rA = 255 and nothing divides: the colour
-// Mul255(s, a) + Mul255(d, 255 - a), a = 0 and a = 255 included, with alpha 255. Mul255(d, 255 - a)
-// is d - Mul255(d, a): d (255 - a) / 255 = d - d a / 255, and d a / 255 never lies halfway between
-// two integers (255 is odd), so both sides round alike. sw holds the frame's alpha (FrameAlpha).
+// Mul255(s, a) + Mul255(d, 255 - a), a = 0 and a = 255 included, with alpha 255. The alpha lane
+// takes the same sum, Mul255(a, a) + 255 - a, which is a byte (Mul255(a, a) <= a), so Join keeps
+// the lanes apart and the alpha byte is set after. sw holds the frame's alpha (FrameAlpha).
 template <class Src, class Dst, bool kFull>
 PIXEL_LANES_INLINE R NormalOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, Dst::kA>& c,
                                       R lowBytes16) {
   using V = Sse2;
-  R a = c.template Alphas<Src::kA>(sw);
-  if (!kFull) a = c.Mul(a, c.k);
   if constexpr (Src::kIsBgra == Dst::kIsBgra) {
     const Halves s = Split(sw, lowBytes16), d = Split(dw, lowBytes16);
-    R ae, ao;
-    ColourMultipliers<Dst::kA>(a, ae, ao);
-    const R even = V::Add16(V::Sub16(d.even, c.Mul(d.even, ae)), c.Mul(s.even, ae));
-    const R odd = V::Add16(V::Sub16(d.odd, c.Mul(d.odd, ao)), c.Mul(s.odd, ao));
-    return Join(even, odd);
+    R a = SpreadAlpha<Dst::kA>(s);
+    if (!kFull) a = c.Mul(a, c.k);
+    const R na = V::Xor(a, lowBytes16);  // 255 - a
+    const R even = V::Add16(c.Mul(s.even, a), c.Mul(d.even, na));
+    const R odd = V::Add16(c.Mul(s.odd, a), c.Mul(d.odd, na));
+    return V::Or(Join(even, odd), c.dstAlpha);
   } else {
+    // Mul255(d, 255 - a) as d - Mul255(d, a): d (255 - a) / 255 = d - d a / 255, and d a / 255
+    // never lies halfway between two integers (255 is odd), so both sides round alike.
+    R a = c.template Alphas<Src::kA>(sw);
+    if (!kFull) a = c.Mul(a, c.k);
     const R s0 = V::Reverse16(V::Lo8(sw)), s1 = V::Reverse16(V::Hi8(sw));
     R a0, a1;
     V::SpreadLow(a, a0, a1);
@@ -294,21 +299,21 @@ PIXEL_LANES_INLINE R NormalOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, D
   }
 }
 
-// The steps above from pixel x on, a register at a time, until the next eight pixels have an
+// The steps above from byte o on, a register at a time, until the next eight pixels have an
 // opaque destination throughout (the first register always runs: the caller found its eight had
-// not) or fewer than eight are left; returns where they stopped.
+// not) or fewer than eight are left before end; returns where they stopped.
 template <class Src, class Dst>
-PIXEL_LANES_NOINLINE int32_t NormalSteps(const uint8_t* s, uint8_t* d, int32_t x, int32_t width,
-                                         const XferParams& p) {
+PIXEL_LANES_NOINLINE ptrdiff_t NormalSteps(const uint8_t* s, uint8_t* d, ptrdiff_t o, ptrdiff_t end,
+                                           const XferParams& p) {
   // Its own constants: the row's, behind a reference, would be reloaded after every byte store.
   const Context<Sse2, Src::kA, Dst::kA> c(p);
   using V = Sse2;
   do {
-    R dw = V::Load(d + 4 * x);
-    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
-    x += 4;
-  } while (x + 8 <= width && !AlphaWords<Dst::kA>(d + 4 * x).AllSet());
-  return x;
+    R dw = V::Load(d + o);
+    if (NormalStep<V, Src, Dst, false>(V::Load(s + o), dw, c)) V::Store(d + o, dw);
+    o += 16;
+  } while (o + 32 <= end && !AlphaWords<Dst::kA>(d + o).AllSet());
+  return o;
 }
 
 template <class Src, class Dst, bool kInvert, bool kFull>
@@ -316,52 +321,49 @@ int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams
   using V = Sse2;
   const Context<V, Src::kA, Dst::kA> c(p);
   const R lowBytes16 = V::Set16(0xFF);
-  int32_t x = 0;
-  while (x + 8 <= width) {
-    const uint8_t* sp = s + 4 * x;
-    uint8_t* dp = d + 4 * x;
-    const SourceAlphas<Src::kA, kInvert> source(sp);
+  const ptrdiff_t end = 4 * ptrdiff_t(width);
+  ptrdiff_t o = 0;
+  while (o + 32 <= end) {
+    const SourceAlphas<Src::kA, kInvert> source(s + o);
     if (source.Clear()) {  // a = 0 throughout
-      x += 8;
+      o += 32;
       continue;
     }
-    const R f0 = FrameAlpha<kInvert>(V::Load(sp), c.srcAlpha);
-    const R f1 = FrameAlpha<kInvert>(V::Load(sp + 16), c.srcAlpha);
+    const R f0 = FrameAlpha<kInvert>(V::Load(s + o), c.srcAlpha);
+    const R f1 = FrameAlpha<kInvert>(V::Load(s + o + 16), c.srcAlpha);
     if (kFull && source.Opaque()) {  // a = 255: the source, opaque
-      V::Store(dp, V::Or(InDestinationOrder<Src, Dst>(f0), c.dstAlpha));
-      V::Store(dp + 16, V::Or(InDestinationOrder<Src, Dst>(f1), c.dstAlpha));
-      x += 8;
+      V::Store(d + o, V::Or(InDestinationOrder<Src, Dst>(f0), c.dstAlpha));
+      V::Store(d + o + 16, V::Or(InDestinationOrder<Src, Dst>(f1), c.dstAlpha));
+      o += 32;
       continue;
     }
-    if (!AlphaWords<Dst::kA>(dp).AllSet()) {
-      x = NormalSteps<Src, Dst>(s, d, x, width, p);
+    if (!AlphaWords<Dst::kA>(d + o).AllSet()) {
+      o = NormalSteps<Src, Dst>(s, d, o, end, p);
       continue;
     }
-    V::Store(dp, NormalOverOpaque<Src, Dst, kFull>(f0, V::Load(dp), c, lowBytes16));
-    V::Store(dp + 16, NormalOverOpaque<Src, Dst, kFull>(f1, V::Load(dp + 16), c, lowBytes16));
-    x += 8;
+    V::Store(d + o, NormalOverOpaque<Src, Dst, kFull>(f0, V::Load(d + o), c, lowBytes16));
+    V::Store(d + o + 16, NormalOverOpaque<Src, Dst, kFull>(f1, V::Load(d + o + 16), c, lowBytes16));
+    o += 32;
   }
-  if (x + 4 <= width) {
-    R dw = V::Load(d + 4 * x);
-    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
-    x += 4;
+  if (o + 16 <= end) {
+    R dw = V::Load(d + o);
+    if (NormalStep<V, Src, Dst, false>(V::Load(s + o), dw, c)) V::Store(d + o, dw);
+    o += 16;
   }
-  return x;
+  return int32_t(o / 4);
 }
 
 // Add over an opaque destination: rA = 255 whatever the opacity, so the colour is
-// min(255, Mul255(s, sA) + d), the saturating byte sum, and the alpha 255. sw holds the frame's
-// alpha.
+// min(255, Mul255(s, sA) + d), the saturating byte sum, and the alpha 255 (the alpha lane's
+// Mul255(sA, sA) saturates against the destination's 255). sw holds the frame's alpha.
 template <class Src, class Dst>
 PIXEL_LANES_INLINE R AddOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, Dst::kA>& c,
                                    R lowBytes16) {
   using V = Sse2;
   if constexpr (Src::kIsBgra == Dst::kIsBgra) {
     const Halves s = Split(sw, lowBytes16);
-    R ae, ao;
-    ColourMultipliers<Dst::kA>(c.template Alphas<Src::kA>(sw), ae, ao);
-    // The alpha lane's product is 0 and the sum keeps the destination's 255.
-    return V::AddsU8(Join(c.Mul(s.even, ae), c.Mul(s.odd, ao)), dw);
+    const R a = SpreadAlpha<Dst::kA>(s);
+    return V::AddsU8(Join(c.Mul(s.even, a), c.Mul(s.odd, a)), dw);
   } else {
     const R s0 = V::Reverse16(V::Lo8(sw)), s1 = V::Reverse16(V::Hi8(sw));
     const R S0 = c.Mul(s0, V::Broadcast16<Dst::kA>(s0));
@@ -371,17 +373,17 @@ PIXEL_LANES_INLINE R AddOverOpaque(R sw, R dw, const Context<Sse2, Src::kA, Dst:
 }
 
 template <class Src, class Dst>
-PIXEL_LANES_NOINLINE int32_t AddSteps(const uint8_t* s, uint8_t* d, int32_t x, int32_t width,
-                                      const XferParams& p) {
+PIXEL_LANES_NOINLINE ptrdiff_t AddSteps(const uint8_t* s, uint8_t* d, ptrdiff_t o, ptrdiff_t end,
+                                        const XferParams& p) {
   // Its own constants: the row's, behind a reference, would be reloaded after every byte store.
   const Context<Sse2, Src::kA, Dst::kA> c(p);
   using V = Sse2;
   do {
-    R dw = V::Load(d + 4 * x);
-    if (AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
-    x += 4;
-  } while (x + 8 <= width && !AlphaWords<Dst::kA>(d + 4 * x).AllSet());
-  return x;
+    R dw = V::Load(d + o);
+    if (AddStep<V, Src, Dst>(V::Load(s + o), dw, c)) V::Store(d + o, dw);
+    o += 16;
+  } while (o + 32 <= end && !AlphaWords<Dst::kA>(d + o).AllSet());
+  return o;
 }
 
 template <class Src, class Dst, bool kInvert>
@@ -389,34 +391,51 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
   using V = Sse2;
   const Context<V, Src::kA, Dst::kA> c(p);
   const R lowBytes16 = V::Set16(0xFF);
-  int32_t x = 0;
-  while (x + 8 <= width) {
-    const uint8_t* sp = s + 4 * x;
-    uint8_t* dp = d + 4 * x;
-    if (!AlphaWords<Dst::kA>(dp).AllSet()) {
-      x = AddSteps<Src, Dst>(s, d, x, width, p);
+  const ptrdiff_t end = 4 * ptrdiff_t(width), last = end - 32;  // the last start of eight
+  auto over = [&](ptrdiff_t o) PIXEL_LANES_INLINE_LAMBDA {
+    const R f0 = FrameAlpha<kInvert>(V::Load(s + o), c.srcAlpha);
+    const R f1 = FrameAlpha<kInvert>(V::Load(s + o + 16), c.srcAlpha);
+    V::Store(d + o, AddOverOpaque<Src, Dst>(f0, V::Load(d + o), c, lowBytes16));
+    V::Store(d + o + 16, AddOverOpaque<Src, Dst>(f1, V::Load(d + o + 16), c, lowBytes16));
+  };
+  ptrdiff_t o = 0;
+  while (o <= last) {
+    if (!AlphaWords<Dst::kA>(d + o).AllSet()) {
+      o = AddSteps<Src, Dst>(s, d, o, end, p);
       continue;
     }
-    x += 8;
-    const SourceAlphas<Src::kA, kInvert> source(sp);
-    if (source.Clear()) continue;  // the bytes stay as they were
-    const R f0 = FrameAlpha<kInvert>(V::Load(sp), c.srcAlpha);
-    const R f1 = FrameAlpha<kInvert>(V::Load(sp + 16), c.srcAlpha);
-    const R dw0 = V::Load(dp), dw1 = V::Load(dp + 16);
+    const SourceAlphas<Src::kA, kInvert> source(s + o);
+    if (source.Clear()) {  // the bytes stay as they were
+      o += 32;
+      continue;
+    }
     if (source.Opaque()) {
-      V::Store(dp, V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f0), dw0), c.dstAlpha));
-      V::Store(dp + 16, V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f1), dw1), c.dstAlpha));
+      for (ptrdiff_t i = o; i < o + 32; i += 16) {
+        const R f = FrameAlpha<kInvert>(V::Load(s + i), c.srcAlpha);
+        V::Store(d + i,
+                 V::Or(V::AddsU8(InDestinationOrder<Src, Dst>(f), V::Load(d + i)), c.dstAlpha));
+      }
+      o += 32;
       continue;
     }
-    V::Store(dp, AddOverOpaque<Src, Dst>(f0, dw0, c, lowBytes16));
-    V::Store(dp + 16, AddOverOpaque<Src, Dst>(f1, dw1, c, lowBytes16));
+    over(o);
+    o += 32;
+    // Eight of a source neither clear nor opaque throughout (a soft layer, an edge) are most often
+    // followed by more: the next three eights go straight to the sum, which is exact at sA = 0
+    // and 255 too, with only their destination tested. The source's tests of eight pixels cost
+    // half as many instructions as their sum, and the loop is bound by instructions, not by the
+    // vector units.
+    for (int n = 0; n < 3 && o <= last && AlphaWords<Dst::kA>(d + o).AllSet(); ++n) {
+      over(o);
+      o += 32;
+    }
   }
-  if (x + 4 <= width) {
-    R dw = V::Load(d + 4 * x);
-    if (AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
-    x += 4;
+  if (o + 16 <= end) {
+    R dw = V::Load(d + o);
+    if (AddStep<V, Src, Dst>(V::Load(s + o), dw, c)) V::Store(d + o, dw);
+    o += 16;
   }
-  return x;
+  return int32_t(o / 4);
 }
 
 }  // namespace sse2
