@@ -307,15 +307,17 @@ bool MotionTrackTool::ClickPaths(FilmClass& canvas, MultiTrackers& set,
     const CanvasMapping map{canvas};
     MouseSource& mouse = GetMouseSource();
     const Rect frame = canvas.GetFrameRect();
+    // The points follow the mouse's moves from the press: a press a pixel beside a point, within
+    // the tolerance, must not pull it onto the pointer.
+    RoundedFloatPoint last = where;
     bool moved = false;
     while (mouse.StillDown()) {
       const Point port = mouse.GetMouse(canvas.GetWindow());
       const RoundedFloatPoint now =
           map.ToClip(Point{SInt16(port.v - frame.top), SInt16(port.h - frame.left)});
-      const CurvePointList* points = t.GetPath().GetCurve()->Points();
-      const CurveFloatPoint at = (*points)[size_t(index - 1)].anchor;
-      if (now.x != at.x || now.y != at.y) {
-        set.MovePathPoints(now.x - at.x, now.y - at.y);
+      if (now.x != last.x || now.y != last.y) {
+        set.MovePathPoints(now.x - last.x, now.y - last.y);
+        last = now;
         moved = true;
         canvas.DrawNowInWindow();
       }
