@@ -138,17 +138,22 @@ void DrawTracker(const CanvasMapping& map, Tracker& t, SInt32 frame) {
   t.GetColor(colour);
   RGBForeColor(&colour);
   const TrackRange& range = t.GetTrackedRange();
-  if (t.GetShowPath() && !range.IsEmpty() && range.First() < range.Last()) {
-    for (SInt32 f = range.First(); f <= range.Last(); ++f) {
-      const RoundedFloatPoint p = t.GetFloatPoint(f, false);
-      const RoundedFloatPoint l = map.ToLocal(p.x, p.y);
-      if (f == range.First())
-        MoveTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
-      else
-        MacLineTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+  if (t.GetShowPath()) {
+    // Through the path's points, which a drag moves before the records follow at its end.
+    t.UpdatePath();
+    const TrackerCurveClass* curve = t.GetPath().GetCurve();
+    if (curve != nullptr && curve->CountPoints() > 1) {
+      const CurvePointList& points = *curve->Points();
+      for (size_t i = 0; i < points.size(); ++i) {
+        const RoundedFloatPoint l = map.ToLocal(points[i].anchor.x, points[i].anchor.y);
+        if (i == 0)
+          MoveTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+        else
+          MacLineTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+      }
     }
+    DrawPathPoints(map, t);
   }
-  if (t.GetShowPath()) DrawPathPoints(map, t);
   if (t.GetShowRects()) {
     const TrackerRect& r = t.GetTrackerRect();
     StrokeClipRect(map, r.SearchRect(), t.IsSelected());
