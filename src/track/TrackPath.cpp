@@ -173,13 +173,11 @@ void TrackPath::ApplyToTracker() {
         ThrowLException(kGenericError, "track path: point {} for frame {} out of order at {}", i,
                         mCurve->PointFrame(i), f);
       // The frames between point i - 1 and point i were deleted: along the line between them.
-      const float s = 1.0f / float(d + 1);
-      float t = float(i - 1) + s;
-      for (SInt32 k = 0; k < d; ++k, t += s, ++f) {
-        CurveFloatPoint p;
-        if (!mCurve->PointAt(kTrackPathKey, t, p))
-          ThrowLException(kGenericError, "track path: no point at {}", t);
-        store(f, p.x, p.y, true);
+      // Each fraction is computed afresh: summed steps drift on a long gap far along the path.
+      const CurveFloatPoint a = points[size_t(i - 2)].anchor, b = points[size_t(i - 1)].anchor;
+      for (SInt32 k = 1; k <= d; ++k, ++f) {
+        const float u = float(double(k) / double(d + 1));
+        store(f, LerpFloat(u, a.x, b.x), LerpFloat(u, a.y, b.y), true);
       }
     }
     mTracker->SetHasTrackedData(true);

@@ -123,6 +123,25 @@ TEST_F(TrackPathTest, AFilledFrameIsTheMidpointOfItsNeighbours) {
   EXPECT_EQ(t.GetFrameData(5).score, 1.0f);
 }
 
+TEST_F(TrackPathTest, ALongGapFarAlongThePathIsFilledEvenly) {
+  mSet.reset();
+  MakeClip(200, 200, 0, 3000);
+  mSet = std::make_unique<MultiTrackers>(Ref(), true);
+  Tracker& t = mSet->NewTracker(100, 100);
+  for (SInt32 f = 0; f <= 3000; ++f) t.SetPointAndScore(f, float(f), 1000.0f, 1);
+  t.UpdatePath();
+  t.SetSelected(true);
+  for (CurvePoint& p : *t.GetPath().GetCurve()->Points())
+    p.selected = p.anchor.x >= 1500 && p.anchor.x < 3000;
+  ASSERT_TRUE(t.DeleteSelectedPathPoints());
+  for (SInt32 f = 1500; f < 3000; f += 7) ASSERT_NEAR(t.GetFrameData(f).x, float(f), 1e-2) << f;
+  // Points 1500 (frame 1499) and 1501 (frame 3000) are left around the gap.
+  CurveFloatPoint p{};
+  ASSERT_TRUE(t.GetPath().GetCurve()->PointAt(kTrackPathKey, 1500.25f, p));
+  EXPECT_NEAR(p.x, 1499.0f + 0.25f * 1501.0f, 1e-2);
+  EXPECT_FALSE(t.GetPath().GetCurve()->PointAt(kTrackPathKey, 1501.0f, p));
+}
+
 TEST_F(TrackPathTest, OnlyASelectedTrackerShowingItsPathDeletesPoints) {
   Tracker& t = Tracked(5, 9);
   SelectPoints(t, {2});
