@@ -239,7 +239,7 @@ class MotionTrackTool : public Tool {
       if (pick.grab != TrackerGrab::kNone) taken = t;
     }
     const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
-    if (taken == nullptr && ClickPaths(canvas, set, where, event.macEvent.modifiers)) return;
+    if (taken == nullptr && ClickPaths(canvas, set, event)) return;
     if (taken == nullptr || !taken->IsSelected()) {
       for (SInt32 i = 1; i <= set.GetCount(); ++i)
         if (!shift || set.FetchItemAt(i) == taken) set.FetchItemAt(i)->SetSelected(false);
@@ -277,8 +277,7 @@ class MotionTrackTool : public Tool {
   }
 
  private:
-  static bool ClickPaths(FilmClass& canvas, MultiTrackers& set, const RoundedFloatPoint& where,
-                         UInt16 modifiers);
+  static bool ClickPaths(FilmClass& canvas, MultiTrackers& set, const SMouseDownEvent& event);
   static void RubberBand(FilmClass& canvas, MultiTrackers& set, Point start, bool shift);
 };
 
@@ -286,7 +285,10 @@ class MotionTrackTool : public Tool {
 // drags the selected points of every selected tracker; a press on a path's line selects that
 // tracker alone. False when no path takes the press.
 bool MotionTrackTool::ClickPaths(FilmClass& canvas, MultiTrackers& set,
-                                 const RoundedFloatPoint& where, UInt16 modifiers) {
+                                 const SMouseDownEvent& event) {
+  const CanvasMapping map{canvas};
+  const RoundedFloatPoint where = map.ToClip(event.whereLocal);
+  const UInt16 modifiers = event.macEvent.modifiers;
   const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
   for (SInt32 i = set.GetCount(); i >= 1; --i) {
     Tracker& t = *set.FetchItemAt(i);
@@ -309,18 +311,20 @@ bool MotionTrackTool::ClickPaths(FilmClass& canvas, MultiTrackers& set,
     // The undo holds the paths as they were before the drag.
     PostPathUndo(canvas, set);
     RefreshTrackerViews();
-    const CanvasMapping map{canvas};
     MouseSource& mouse = GetMouseSource();
     const Rect frame = canvas.GetFrameRect();
     // The points follow the mouse's moves from the press: a press a pixel beside a point, within
-    // the tolerance, must not pull it onto the pointer.
+    // the tolerance, must not pull it onto the pointer. Nor does a pixel's stir before the drag
+    // begins (the press's own point can be a pixel from the pointer's under Wine).
     RoundedFloatPoint last = where;
     bool moved = false;
     while (mouse.StillDown()) {
       const Point port = mouse.GetMouse(canvas.GetWindow());
-      const RoundedFloatPoint now =
-          map.ToClip(Point{SInt16(port.v - frame.top), SInt16(port.h - frame.left)});
-      if (now.x != last.x || now.y != last.y) {
+      const Point local{SInt16(port.v - frame.top), SInt16(port.h - frame.left)};
+      const RoundedFloatPoint now = map.ToClip(local);
+      const bool stirred =
+          std::abs(local.h - event.whereLocal.h) > 1 || std::abs(local.v - event.whereLocal.v) > 1;
+      if ((moved || stirred) && (now.x != last.x || now.y != last.y)) {
         set.MovePathPoints(now.x - last.x, now.y - last.y);
         last = now;
         moved = true;
