@@ -5,6 +5,7 @@
 
 #include "app/base/Alerts.h"
 #include "platform/classlib/LException.h"
+#include "track/TrackPath.h"
 #include "track/TrackerOptions.h"
 
 namespace {
@@ -220,4 +221,36 @@ TrackRunResult TrackFrames(MultiTrackers& set, SInt32 from, SInt32 to, TrackRunO
   }
   ClearCorrelationError();
   return result;
+}
+
+void MultiTrackers::MovePathPoints(float dh, float dv) {
+  for (Tracker* t : mTrackers)
+    if (t->IsSelected()) t->MovePathPoints(dh, dv);
+}
+
+void MultiTrackers::ApplyPaths() {
+  for (Tracker* t : mTrackers)
+    if (t->IsSelected()) t->ApplyPath();
+}
+
+bool MultiTrackers::DeleteSelectedPathPoints() {
+  bool any = false;
+  for (Tracker* t : mTrackers)
+    if (t->DeleteSelectedPathPoints()) any = true;
+  return any;
+}
+
+bool MultiTrackers::HasSelectedPathPoints() const {
+  for (const Tracker* t : mTrackers) {
+    if (!t->IsSelected() || !t->GetShowPath()) continue;
+    std::vector<SInt32> selected;
+    t->GetPath().GetSelectedPointIndices(selected);
+    if (!selected.empty()) return true;
+  }
+  return false;
+}
+
+void MultiTrackers::SelectPathsInRect(CurveFloatPoint start, CurveFloatPoint end, bool shift) {
+  for (auto it = mTrackers.rbegin(); it != mTrackers.rend(); ++it)
+    if ((*it)->IsActive() && (*it)->GetShowPath()) (*it)->GetPath().SelectInRect(start, end, shift);
 }

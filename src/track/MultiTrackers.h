@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clip/Clip.h"
+#include "roto/CurveClass.h"
 #include "track/Tracker.h"
 
 class MultiTrackers {
@@ -42,6 +43,16 @@ class MultiTrackers {
   // The union of the selected trackers' search rectangles (frame-port pixels); all zeros when
   // none is selected.
   void GetSelectedBounds(Rect& out) const;
+
+  // The path edits of every selected tracker: moving their selected points, mapping their paths
+  // back, deleting their selected points (true when any went).
+  void MovePathPoints(float dh, float dv);
+  void ApplyPaths();
+  bool DeleteSelectedPathPoints();
+  // Whether a selected tracker that shows its path has a selected point.
+  bool HasSelectedPathPoints() const;
+  // The rubber band's corners (clip coordinates) offered to every path, last to first.
+  void SelectPathsInRect(CurveFloatPoint start, CurveFloatPoint end, bool shift);
 
  private:
   ClipRef mClip;

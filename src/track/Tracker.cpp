@@ -7,6 +7,7 @@
 
 #include "app/base/Alerts.h"
 #include "platform/classlib/LException.h"
+#include "track/TrackPath.h"
 #include "track/TrackerEditing.h"
 #include "track/TrackerOptions.h"
 
@@ -120,7 +121,7 @@ TrackerFrameData& PDArray::At(SInt32 frame) {
 // ---------------------------------------------------------------------------------------------
 
 Tracker::Tracker(const ClipRef& clip, SInt16 h, SInt16 v, SInt32 trackersInSet)
-    : mClip(clip), mRects(h, v) {
+    : mClip(clip), mRects(h, v), mPath(std::make_unique<TrackPath>(this)) {
   Clip* c = mClip.GetClip();
   const ClipFrameRange& range = c->GetFrameRange();
   if (range.empty) ThrowLException(kGenericError, "tracker: the clip's frame range is empty");
@@ -149,7 +150,10 @@ void Tracker::SetShowCrosshair(bool on) {
   mCrosshair = on;
   MarkChanged();
 }
-void Tracker::SetSelected(bool on, bool /*redraw*/) { mSelected = on; }
+void Tracker::SetSelected(bool on, bool /*redraw*/) {
+  mSelected = on;
+  mPath->SetSelected(on);
+}
 void Tracker::GetName(Str255 out) const { CopyPString(out, mName); }
 void Tracker::SetName(ConstStr255Param name) {
   CopyPString(mName, name);
@@ -157,6 +161,7 @@ void Tracker::SetName(ConstStr255Param name) {
 }
 void Tracker::SetColor(const RGBColor& color) {
   mColor = color;
+  mPath->SetColor(color);
   MarkChanged();
 }
 void Tracker::SetMagnification(float s) {
@@ -190,6 +195,39 @@ void Tracker::SetPointAndScore(SInt32 frame, float x, float y, float score) {
   mTracked.Include(frame);
   mPathDirty = true;
   MarkChanged();
+}
+
+void Tracker::UpdatePath() {
+  if (!mPathDirty) return;
+  mPath->Rebuild();
+  mPathDirty = false;
+}
+
+void Tracker::MovePathPoints(float dh, float dv) {
+  mPath->MoveSelectedPoints(dh, dv);
+  MarkChanged();
+}
+
+void Tracker::ApplyPath() { mPath->ApplyToTracker(); }
+
+bool Tracker::DeleteSelectedPathPoints() {
+  if (!mSelected || !mShowPath || mPath->GetCurve() == nullptr) return false;
+  std::vector<SInt32> selected;
+  mPath->GetSelectedPointIndices(selected);
+  if (selected.empty()) return false;
+  mPath->DeleteSelectedPoints();
+  MarkChanged();
+  return true;
+}
+
+void Tracker::SetSelectedPointsLocked(bool locked) {
+  const TrackerCurveClass* curve = mPath->GetCurve();
+  if (curve == nullptr) return;
+  std::vector<SInt32> selected;
+  mPath->GetSelectedPointIndices(selected);
+  // By the point's own frame: after a deletion the indices no longer count frames.
+  for (SInt32 index : selected) SetLocked(curve->PointFrame(index), locked);
+  if (!selected.empty()) MarkChanged();
 }
 
 void Tracker::ClearTrack() {

@@ -19,6 +19,7 @@
 #include "track/TrackerGeometry.h"
 
 class LStream;
+class TrackPath;
 
 enum : MessageT { kTrackerDeletedMessage = 'TDlt' };
 enum : ExceptionCode { kTrackerFrameOutOfRange = -1000 };
@@ -128,6 +129,20 @@ class Tracker : public LBroadcaster {
   const PDArray& GetFrameArray() const { return mData; }
   bool PathNeedsRebuilding() const { return mPathDirty; }
 
+  // The editable path through the tracked points (TrackPath.h).
+  TrackPath& GetPath() { return *mPath; }
+  const TrackPath& GetPath() const { return *mPath; }
+  // Rebuilds the path when the records changed since it was made.
+  void UpdatePath();
+  // The path already shows the records (it was just mapped onto them).
+  void MarkPathCurrent() { mPathDirty = false; }
+  void MovePathPoints(float dh, float dv);
+  void ApplyPath();
+  // Only for a selected tracker that shows its path; true when a point went.
+  bool DeleteSelectedPathPoints();
+  // The locked flag of the record of every selected path point's frame.
+  void SetSelectedPointsLocked(bool locked);
+
   // With clamp the frame is first clamped into the tracked range.
   void GetPoint(SInt32 frame, float& x, float& y, bool clamp) const;
   RoundedFloatPoint GetFloatPoint(SInt32 frame, bool clamp) const;
@@ -194,6 +209,7 @@ class Tracker : public LBroadcaster {
   bool mShowRects = true;
   bool mCrosshair = true;
   bool mSelected = false;
+  std::unique_ptr<TrackPath> mPath;
 };
 
 // The bytes of one frame record in the saved form.

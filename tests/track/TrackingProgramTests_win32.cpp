@@ -6,7 +6,8 @@
 // tracker tracked with rectangles asked for in the Tracker Settings dialog (the palette's menu)
 // keeps them drawn after the run, moves with the arrow keys, and comes back with its points from
 // the saved project when the program starts again, and from a tracker file saved and loaded with
-// the palette's menu. Screenshots: build/tracking-*.png.
+// the palette's menu. The tracked path's points are pressed, dragged, deleted with Backspace and
+// brought back with Ctrl+Z. Screenshots: build/tracking-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -451,6 +452,45 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
     EXPECT_NEAR(found[f].x - found[1].x, kStepX * (f - 1), 1.0 / 16) << "frame " << f;
     EXPECT_NEAR(found[f].y - found[1].y, kStepY * (f - 1), 1.0 / 16) << "frame " << f;
   }
+
+  // The path: a press on frame 2's point selects it, a drag moves it (the row shows the new
+  // point with score 0), Backspace deletes it (frame 2 lies halfway between frames 1 and 3 again)
+  // and Ctrl+Z brings the moved point back.
+  Chord({VK_NEXT});
+  ASSERT_NE(WaitFor([&] { return FrameShown() == 2 ? mWindow : nullptr; }, 5000), nullptr)
+      << "Page Down did not show frame 2: " << FrameShown();
+  Sleep(600);
+  const std::string tracked2 = RowText(palette);
+  const POINT point2 = OnCanvas(int(std::lround(found[2].x)), int(std::lround(found[2].y)));
+  ArriveAt(point2);
+  MouseAt(point2, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(point2, MOUSEEVENTF_LEFTUP);
+  Sleep(500);
+  Shot("path-point-selected");
+  EXPECT_EQ(RowText(palette), tracked2) << "a press on the point moved it";
+  const POINT moved{point2.x + 12, point2.y + 9};
+  DragAt(point2, moved);
+  const auto rowNear = [&](double x, double y, double tolerance) {
+    const FoundPoint p = ParseRow(RowText(palette));
+    return p.shown && std::fabs(p.x - x) <= tolerance && std::fabs(p.y - y) <= tolerance &&
+                   RowText(palette).find(" 0%") != std::string::npos
+               ? palette
+               : nullptr;
+  };
+  // Under Wine the press's point can be a pixel from where the pointer was put.
+  EXPECT_NE(WaitFor([&] { return rowNear(found[2].x + 12, found[2].y + 9, 1.01); }, 5000), nullptr)
+      << "the dragged point: " << RowText(palette);
+  const std::string dragged = RowText(palette);
+  Shot("path-point-dragged");
+  Chord({VK_BACK});
+  const double midX = (found[1].x + found[3].x) / 2, midY = (found[1].y + found[3].y) / 2;
+  EXPECT_NE(WaitFor([&] { return rowNear(midX, midY, 0.002); }, 5000), nullptr)
+      << "after Backspace, frame 2 is not halfway between " << midX << ", " << midY << ": "
+      << RowText(palette);
+  Shot("path-point-deleted");
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == dragged ? palette : nullptr; }, 5000), nullptr)
+      << "Ctrl+Z did not bring the dragged point back: " << RowText(palette);
 
   // Delete takes the selected tracker away; Ctrl+Z on the clip window brings it back with its
   // track.

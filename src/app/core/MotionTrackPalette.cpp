@@ -35,6 +35,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/TextClipboard.h"
 #include "track/ClipTrackers.h"
+#include "track/TrackPath.h"
 #include "track/TrackerEditing.h"
 #include "track/TrackerExports.h"
 #include "track/TrackerFiles.h"
@@ -50,6 +51,10 @@ namespace {
 constexpr SInt16 kRowHeight = 20;
 constexpr SInt16 kSwatchWidth = 18;
 MotionTrackListView* gList = nullptr;
+// The rubber band of a press beside every tracker, in the canvas's local coordinates, while the
+// button is down.
+bool gBandShown = false;
+Rect gBand{0, 0, 0, 0};
 
 // The trackers are saved with the project: a change the project does not hear of leaves Save
 // disabled and is lost at a quit that asks nothing.
@@ -98,21 +103,56 @@ void Cross(SInt16 h, SInt16 v) {
   MacLineTo(h, SInt16(v + 5));
 }
 
+// A selected tracker's path points as boxes, filled while selected, as a rotospline's are; a
+// locked frame's point is a filled square on every tracker, framed again while selected.
+void DrawPathPoints(const CanvasMapping& map, Tracker& t) {
+  t.UpdatePath();
+  TrackerCurveClass* curve = t.GetPath().GetCurve();
+  if (curve == nullptr || curve->Points() == nullptr) return;
+  const SInt32 half = CurveClass::GetHalfMarkerSize(), size = CurveClass::GetMarkerSize();
+  const CurvePointList& points = *curve->Points();
+  for (size_t i = 0; i < points.size(); ++i) {
+    const CurvePoint& p = points[i];
+    const SInt32 frame = curve->PointFrame(SInt32(i + 1));
+    const bool locked = t.GetFrameArray().At(frame).locked;
+    if (!locked && !t.IsSelected()) continue;
+    const RoundedFloatPoint l = map.ToLocal(p.anchor.x, p.anchor.y);
+    const SInt16 h = RoundHalfAway16(l.x), v = RoundHalfAway16(l.y);
+    const Rect square{SInt16(v - half), SInt16(h - half), SInt16(v - half + size),
+                      SInt16(h - half + size)};
+    if (locked || p.selected)
+      PaintRect(&square);
+    else
+      MacFrameRect(&square);
+    if (locked && p.selected) {
+      Rect around = square;
+      MacInsetRect(&around, -2, -2);
+      MacFrameRect(&around);
+    }
+  }
+}
+
 void DrawTracker(const CanvasMapping& map, Tracker& t, SInt32 frame) {
   if (!t.IsActive()) return;
   RGBColor colour;
   t.GetColor(colour);
   RGBForeColor(&colour);
   const TrackRange& range = t.GetTrackedRange();
-  if (t.GetShowPath() && !range.IsEmpty() && range.First() < range.Last()) {
-    for (SInt32 f = range.First(); f <= range.Last(); ++f) {
-      const RoundedFloatPoint p = t.GetFloatPoint(f, false);
-      const RoundedFloatPoint l = map.ToLocal(p.x, p.y);
-      if (f == range.First())
-        MoveTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
-      else
-        MacLineTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+  if (t.GetShowPath()) {
+    // Through the path's points, which a drag moves before the records follow at its end.
+    t.UpdatePath();
+    const TrackerCurveClass* curve = t.GetPath().GetCurve();
+    if (curve != nullptr && curve->CountPoints() > 1) {
+      const CurvePointList& points = *curve->Points();
+      for (size_t i = 0; i < points.size(); ++i) {
+        const RoundedFloatPoint l = map.ToLocal(points[i].anchor.x, points[i].anchor.y);
+        if (i == 0)
+          MoveTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+        else
+          MacLineTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+      }
     }
+    DrawPathPoints(map, t);
   }
   if (t.GetShowRects()) {
     const TrackerRect& r = t.GetTrackerRect();
@@ -154,6 +194,30 @@ void DrawCanvasTrackers(FilmClass& canvas, const GrPortPtr& local) {
   for (SInt32 i = 1; i <= set->GetCount(); ++i) DrawTracker(map, *set->FetchItemAt(i), frame);
   const RGBColor black{0, 0, 0};
   RGBForeColor(&black);
+  if (gBandShown) {
+    Pattern gray;
+    PenPat(GetQDGlobalsGray(&gray));
+    MacFrameRect(&gBand);
+    PenNormal();
+  }
+}
+
+void RefreshTrackerViews() {
+  MotionTrackListView* list = MotionTrackListView::Get();
+  if (list == nullptr) return;
+  list->Refresh();
+  list->ShowValues();
+  if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
+}
+
+// The paths as they are now, undoable on the canvas's film document.
+void PostPathUndo(FilmClass& canvas, MultiTrackers& set) {
+  LCommander* document = canvas.GetDocument();
+  if (document == nullptr) return;
+  document->PostAction(new TrackPathUndoAction(&set, [] {
+    RefreshTrackerViews();
+    NoteTrackersChanged();
+  }));
 }
 
 // The motion-track tool: a press on a tracker's rectangles selects it and drags what it took;
@@ -175,6 +239,7 @@ class MotionTrackTool : public Tool {
       if (pick.grab != TrackerGrab::kNone) taken = t;
     }
     const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
+    if (taken == nullptr && ClickPaths(canvas, set, event)) return;
     if (taken == nullptr || !taken->IsSelected()) {
       for (SInt32 i = 1; i <= set.GetCount(); ++i)
         if (!shift || set.FetchItemAt(i) == taken) set.FetchItemAt(i)->SetSelected(false);
@@ -182,7 +247,10 @@ class MotionTrackTool : public Tool {
     }
     canvas.DrawNowInWindow();
     if (MotionTrackListView* list = MotionTrackListView::Get()) list->Refresh();
-    if (taken == nullptr) return;
+    if (taken == nullptr) {
+      RubberBand(canvas, set, event.whereLocal, shift);
+      return;
+    }
     MouseSource& mouse = GetMouseSource();
     const Rect frame = canvas.GetFrameRect();
     RoundedFloatPoint last = where;
@@ -207,7 +275,111 @@ class MotionTrackTool : public Tool {
     }
     if (moved) NoteTrackersChanged();
   }
+
+ private:
+  static bool ClickPaths(FilmClass& canvas, MultiTrackers& set, const SMouseDownEvent& event);
+  static void RubberBand(FilmClass& canvas, MultiTrackers& set, Point start, bool shift);
 };
+
+// A press on a path point selects it (option: all of the path's points, shift: toggles it) and
+// drags the selected points of every selected tracker; a press on a path's line selects that
+// tracker alone. False when no path takes the press.
+bool MotionTrackTool::ClickPaths(FilmClass& canvas, MultiTrackers& set,
+                                 const SMouseDownEvent& event) {
+  const CanvasMapping map{canvas};
+  const RoundedFloatPoint where = map.ToClip(event.whereLocal);
+  const UInt16 modifiers = event.macEvent.modifiers;
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  for (SInt32 i = set.GetCount(); i >= 1; --i) {
+    Tracker& t = *set.FetchItemAt(i);
+    if (!t.IsActive() || !t.GetShowPath()) continue;
+    t.UpdatePath();
+    SInt32 index = 0;
+    const TrackPathPress press = PressTrackPath(set, t, where.x, where.y, zoom, modifiers, index);
+    if (press == TrackPathPress::kToggled) {
+      RefreshTrackerViews();
+      return true;
+    }
+    if (press == TrackPathPress::kNone) {
+      const float tolerance = float(CurveClass::GetOutlineMargin()) / zoom;
+      if (!t.GetPath().HitTestLine(where.x, where.y, tolerance)) continue;
+      for (SInt32 k = 1; k <= set.GetCount(); ++k) set.FetchItemAt(k)->SetSelected(false, true);
+      t.SetSelected(true, true);
+      RefreshTrackerViews();
+      return true;
+    }
+    // The undo holds the paths as they were before the drag.
+    PostPathUndo(canvas, set);
+    RefreshTrackerViews();
+    MouseSource& mouse = GetMouseSource();
+    const Rect frame = canvas.GetFrameRect();
+    // The points follow the mouse's moves from the press: a press a pixel beside a point, within
+    // the tolerance, must not pull it onto the pointer. Nor does a pixel's stir before the drag
+    // begins (the press's own point can be a pixel from the pointer's under Wine).
+    RoundedFloatPoint last = where;
+    bool moved = false;
+    while (mouse.StillDown()) {
+      const Point port = mouse.GetMouse(canvas.GetWindow());
+      const Point local{SInt16(port.v - frame.top), SInt16(port.h - frame.left)};
+      const RoundedFloatPoint now = map.ToClip(local);
+      const bool stirred =
+          std::abs(local.h - event.whereLocal.h) > 1 || std::abs(local.v - event.whereLocal.v) > 1;
+      if ((moved || stirred) && (now.x != last.x || now.y != last.y)) {
+        set.MovePathPoints(now.x - last.x, now.y - last.y);
+        last = now;
+        moved = true;
+        canvas.DrawNowInWindow();
+      }
+      mouse.Pause();
+    }
+    if (moved) {
+      set.ApplyPaths();
+      NoteTrackersChanged();
+    }
+    RefreshTrackerViews();
+    return true;
+  }
+  return false;
+}
+
+// A press beside every tracker draws a rubber band; the path points inside it become the
+// selection (are added to it with shift).
+void MotionTrackTool::RubberBand(FilmClass& canvas, MultiTrackers& set, Point start, bool shift) {
+  MouseSource& mouse = GetMouseSource();
+  const Rect frame = canvas.GetFrameRect();
+  Point end = start;
+  bool moved = false;
+  while (mouse.StillDown()) {
+    const Point port = mouse.GetMouse(canvas.GetWindow());
+    const Point now{SInt16(port.v - frame.top), SInt16(port.h - frame.left)};
+    if (now.h != end.h || now.v != end.v) {
+      end = now;
+      moved = true;
+      gBand = Rect{std::min(start.v, end.v), std::min(start.h, end.h), std::max(start.v, end.v),
+                   std::max(start.h, end.h)};
+      gBandShown = true;
+      canvas.DrawNowInWindow();
+    }
+    mouse.Pause();
+  }
+  gBandShown = false;
+  if (!moved) return;
+  const CanvasMapping map{canvas};
+  const RoundedFloatPoint a = map.ToClip(start), b = map.ToClip(end);
+  set.SelectPathsInRect({a.x, a.y}, {b.x, b.y}, shift);
+  RefreshTrackerViews();
+}
+
+// Backspace deletes the selected path points of the selected trackers, as one undoable step.
+bool DeleteSelectedPathPoints(FilmClass& canvas) {
+  MultiTrackers* set = FindClipTrackers(canvas.GetClip());
+  if (set == nullptr || !set->HasSelectedPathPoints()) return false;
+  PostPathUndo(canvas, *set);
+  set->DeleteSelectedPathPoints();
+  NoteTrackersChanged();
+  RefreshTrackerViews();
+  return true;
+}
 
 // The arrows move the selected trackers one screen pixel (ten with Shift): the current frame's
 // point when the crosshair shows and the frame is tracked (its score becomes 0), and the
@@ -217,6 +389,7 @@ bool NudgeSelectedTrackers(FilmClass& canvas, UInt8 character, bool shift) {
   const bool arrow = character >= 28 && character <= 31;
   const bool shrink = character == ',' || character == '<';
   const bool grow = character == '.' || character == '>';
+  if (MotionToolCurrent() && character == 8) return DeleteSelectedPathPoints(canvas);
   if (!MotionToolCurrent() || !(arrow || shrink || grow)) return false;
   MultiTrackers* set = FindClipTrackers(canvas.GetClip());
   if (set == nullptr) return false;
