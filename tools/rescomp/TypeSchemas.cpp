@@ -79,11 +79,20 @@ constexpr size_t kBitmapPlaneBytes = kBitmapSide * kBitmapSide / 8;
 // the picture alone.
 bool BitmapPixel(char c, bool& picture, bool& mask) {
   switch (c) {
-    case 'X': picture = true, mask = true; return true;
-    case 'o': picture = false, mask = true; return true;
-    case '.': picture = false, mask = false; return true;
-    case '~': picture = true, mask = false; return true;
-    default: return false;
+    case 'X':
+      picture = true, mask = true;
+      return true;
+    case 'o':
+      picture = false, mask = true;
+      return true;
+    case '.':
+      picture = false, mask = false;
+      return true;
+    case '~':
+      picture = true, mask = false;
+      return true;
+    default:
+      return false;
   }
 }
 

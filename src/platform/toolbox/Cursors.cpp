@@ -92,9 +92,10 @@ void SetCursorID(SInt16 id) {
     return;
   }
   // The system file's cursors stand in for the Toolbox's own ids; anything else is the arrow.
-  const SInt16 standard = id >= kIBeamCursorID && id <= kWatchCursorID ? id : SInt16(kArrowCursorID);
+  const SInt16 standard =
+      id >= kIBeamCursorID && id <= kWatchCursorID ? id : SInt16(kArrowCursorID);
   Backend().ShowStandard(standard);
-  s.current = standard;
+  s.current = id;
   s.fromResource = false;
 }
 

@@ -51,7 +51,7 @@ void SetCursorBackend(CursorBackend* backend);
 
 // Shows the 'CURS' resource `id`: the arrow for 0, and for an id without a readable resource.
 void SetCursorID(SInt16 id);
-// The id last asked for (kArrowCursorID also after a fallback), and whether its resource was
+// The id last asked for (also when the arrow stood in for it), and whether its resource was
 // shown rather than a standard cursor.
 SInt16 GetCursorID();
 bool IsCursorFromResource();

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/base/CursorIDs.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -13,7 +14,6 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
-#include "app/base/CursorIDs.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/Cursors.h"
