@@ -434,13 +434,18 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   Chord({'B'});
   // Over the canvas the pointer is the tool's: the brush, the eyedropper once that is chosen, the
   // brush's own again (each tool's cursor made once), and off the canvas another.
+  RECT client;
+  GetClientRect(mClient, &client);
+  POINT bare{client.right - 5, client.bottom - 5};  // the frame's empty backdrop
+  ClientToScreen(mClient, &bare);
+  ArriveAt(bare);
+  Sleep(300);
   const HCURSOR outside = ShownCursor();
   ArriveAt(OnCanvas(150, 150));
   const HCURSOR brush = CursorAfter(outside);
   EXPECT_NE(brush, outside) << "the brush shows no cursor of its own";
   Shot("cursor-brush", ProgramCursorCopy(136));
-  Chord({'I'});
-  ArriveAt(OnCanvas(160, 140));
+  Chord({'I'});  // the pointer at rest: the cursor follows the key
   const HCURSOR eyedropper = CursorAfter(brush);
   EXPECT_NE(eyedropper, brush) << "the eyedropper shows the brush's cursor";
   EXPECT_NE(eyedropper, outside);
@@ -448,10 +453,6 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   Chord({'B'});
   ArriveAt(OnCanvas(150, 150));
   EXPECT_EQ(CursorAfter(eyedropper), brush) << "the brush's cursor is not the one it showed first";
-  RECT client;
-  GetClientRect(mClient, &client);
-  POINT bare{client.right - 5, client.bottom - 5};  // the frame's empty backdrop
-  ClientToScreen(mClient, &bare);
   ArriveAt(bare);
   const HCURSOR off = CursorAfter(brush);
   EXPECT_NE(off, brush) << "the brush's cursor stays off the canvas";
