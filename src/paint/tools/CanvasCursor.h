@@ -15,7 +15,7 @@
 struct CanvasCursorQuery {
   ToolId tool = kToolArrow;  // the tool asked (the current one, or the caller's override)
   bool registered = true;    // a tool object exists under the id
-  // Keys held now, and the event's control-key flag (never set by Windows).
+  // Keys held now, and the event's control-key flag (on Windows only a right click sets it).
   bool shift = false, ctrl = false, alt = false, space = false, capsLock = false;
   bool controlFlag = false;
   bool composition = false;  // the canvas is a composition's
