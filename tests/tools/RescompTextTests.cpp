@@ -338,4 +338,39 @@ TEST(TypeSchemas, ViewHierarchyRecordsRoundTrip) {
   ExpectRoundTrip(text, StandardSchemas());
 }
 
+// A cursor's picture and mask come from one grid of pixel characters and print back as it.
+TEST(TypeSchemas, CursorBitmapsCompileToPictureAndMask) {
+  std::string rows;
+  for (int row = 0; row < 32; ++row) {
+    std::string pixels(32, '.');
+    if (row == 0) pixels.replace(0, 4, "Xo~.");
+    if (row == 31) pixels[31] = 'X';
+    rows += "    \"" + pixels + "\"\n";
+  }
+  const std::string text = "resource 'CURS' 137 \"eyedropper\"\n{\n" + rows +
+                           "    30  # hot spot v\n    1  # hot spot h\n}\n";
+  const std::vector<Resource> resources = ParseResourceText(text, "t.rtext");
+  ASSERT_EQ(resources.size(), 1u);
+  const std::vector<uint8_t>& d = resources[0].data;
+  ASSERT_EQ(d.size(), 260u);
+  EXPECT_EQ(d[0], 0xA0);    // picture: X and ~
+  EXPECT_EQ(d[128], 0xC0);  // mask: X and o
+  EXPECT_EQ(d[127], 0x01);  // the last row's last pixel
+  EXPECT_EQ(d[255], 0x01);
+  EXPECT_EQ(d[257], 30);
+  EXPECT_EQ(d[259], 1);
+  EXPECT_EQ(PrintResourceText(resources), text);
+  ExpectRoundTrip(text, StandardSchemas());
+
+  const std::string row32 = "    \"" + std::string(32, '.') + "\"\n";
+  std::string shortRow = "resource 'CURS' 1 {\n";
+  for (int i = 0; i < 31; ++i) shortRow += row32;
+  shortRow += "    \"...\"\n 0 0 }";
+  EXPECT_EQ(ParseError(shortRow), "t.rtext:33: bitmap row 32: 3 pixels, 32 needed");
+  const std::string badPixel = "resource 'CURS' 1 {\n    \"" + std::string(31, '.') + "x\"\n}";
+  EXPECT_EQ(ParseError(badPixel), "t.rtext:2: bitmap row 1: pixel 'x', one of X o . ~ allowed");
+  EXPECT_EQ(ParseError("resource 'CURS' 1 { 0 0 }"),
+            "t.rtext:1: bitmap row 1: expected a string of 32 pixels");
+}
+
 }  // namespace

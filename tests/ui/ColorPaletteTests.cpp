@@ -14,7 +14,9 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/ColorPicker.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
@@ -277,6 +279,30 @@ TEST_F(ColorPaletteWindow, ShiftStoresTheForegroundAndCtrlDeletes) {
   EXPECT_EQ(grid->Grid().Count(), 255u);
   EXPECT_TRUE(Same(grid->GetSwatchColor(254), beforeLast));
   EXPECT_TRUE(Same(colors.fore, RGBColor{1111, 2222, 3333}));  // no pick along the way
+}
+
+// The cursor over the grid says what a click would do with the keys held now.
+TEST_F(ColorPaletteWindow, TheGridsCursorFollowsShiftAndCtrl) {
+  struct Keys : ToolboxKeySource {
+    bool shift = false, ctrl = false;
+    void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
+    bool IsKeyDown(int key) override { return (key == 0x10 && shift) || (key == 0x11 && ctrl); }
+  } keys;
+  SetToolboxKeySource(&keys);
+  const struct {
+    bool shift, ctrl;
+    SInt16 cursor;
+  } cases[] = {{false, false, 137}, {true, false, 135}, {false, true, 185}, {true, true, 135}};
+  const Rect frame = grid->GetFrameRect();
+  for (const auto& c : cases) {
+    keys.shift = c.shift;
+    keys.ctrl = c.ctrl;
+    SetCursorID(0);
+    grid->AdjustMouse(Point{SInt16(frame.top + 4), SInt16(frame.left + 4)}, EventRecord{});
+    EXPECT_EQ(GetCursorID(), c.cursor) << "shift " << c.shift << " ctrl " << c.ctrl;
+  }
+  SetToolboxKeySource(nullptr);
+  EXPECT_EQ(SwatchGridCursor(false, false), 137);
 }
 
 TEST_F(ColorPaletteWindow, TheScrollBarReachesEveryRowAndClicksPickTheSwatchShown) {

@@ -32,7 +32,9 @@ inline void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector
 }
 
 // The screen's pixels inside `area` as an RGB PNG at `path`; false when it could not be written.
-inline bool SaveScreenAreaPng(const std::string& path, const RECT& area) {
+// cursor: drawn at the pointer, hot spot on it, as the user sees it (screen grabs leave the cursor
+// out, and under Wine another program's cursor cannot be read, so the caller gives its own copy).
+inline bool SaveScreenAreaPng(const std::string& path, const RECT& area, HCURSOR cursor = nullptr) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return false;
   HDC screen = GetDC(nullptr);
@@ -48,6 +50,14 @@ inline bool SaveScreenAreaPng(const std::string& path, const RECT& area) {
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  ICONINFO icon{};
+  POINT at{};
+  if (cursor != nullptr && GetCursorPos(&at) && GetIconInfo(cursor, &icon)) {
+    DrawIconEx(memory, at.x - area.left - int(icon.xHotspot), at.y - area.top - int(icon.yHotspot),
+               cursor, 0, 0, 0, nullptr, DI_NORMAL);
+    if (icon.hbmMask != nullptr) DeleteObject(icon.hbmMask);
+    if (icon.hbmColor != nullptr) DeleteObject(icon.hbmColor);
+  }
   GdiFlush();
   std::vector<uint8_t> raw;
   raw.reserve(size_t(height) * (size_t(width) * 3 + 1));

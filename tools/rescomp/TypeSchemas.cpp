@@ -22,6 +22,8 @@ const SchemaTable& StandardSchemas() {
                      Int16Field(""), Int16Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
                      Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
                      PStringField("")})}},
+      // Cursor: the 32 x 32 picture and mask, then the hot spot (resources/FORMAT.md).
+      {FourCC("CURS"), {MaskedBitmap32Field(), Int16Field("hot spot v"), Int16Field("hot spot h")}},
   };
   return table;
 }
@@ -37,7 +39,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool IsScalar(const Field& field) { return field.kind != FieldKind::List16; }
+bool IsScalar(const Field& field) {
+  return field.kind != FieldKind::List16 && field.kind != FieldKind::MaskedBitmap32;
+}
 bool HasValue(const Field& field) { return field.kind != FieldKind::AlignEven; }
 
 bool ItemNeedsBraces(const std::vector<Field>& item) {
@@ -68,6 +72,59 @@ void CompileInteger(const Field& field, TextLexer& lexer, Bytes& out) {
   PutBigEndian(out, uint32_t(token.number), bits / 8);
 }
 
+constexpr int kBitmapSide = 32;
+constexpr size_t kBitmapPlaneBytes = kBitmapSide * kBitmapSide / 8;
+
+// Picture and mask bits of one pixel character: black is both set, white the mask alone, inverted
+// the picture alone.
+bool BitmapPixel(char c, bool& picture, bool& mask) {
+  switch (c) {
+    case 'X':
+      picture = true, mask = true;
+      return true;
+    case 'o':
+      picture = false, mask = true;
+      return true;
+    case '.':
+      picture = false, mask = false;
+      return true;
+    case '~':
+      picture = true, mask = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+char BitmapCharacter(bool picture, bool mask) {
+  return mask ? (picture ? 'X' : 'o') : (picture ? '~' : '.');
+}
+
+void CompileBitmap(TextLexer& lexer, Bytes& out) {
+  Bytes planes(2 * kBitmapPlaneBytes, 0);
+  for (int row = 0; row < kBitmapSide; ++row) {
+    const Token token = lexer.Next();
+    if (token.kind != TokenKind::String)
+      lexer.Fail(token.line, "bitmap row " + std::to_string(row + 1) + ": expected a string of " +
+                                 std::to_string(kBitmapSide) + " pixels");
+    if (token.text.size() != size_t(kBitmapSide))
+      lexer.Fail(token.line, "bitmap row " + std::to_string(row + 1) + ": " +
+                                 std::to_string(token.text.size()) + " pixels, " +
+                                 std::to_string(kBitmapSide) + " needed");
+    for (int column = 0; column < kBitmapSide; ++column) {
+      bool picture, mask;
+      if (!BitmapPixel(token.text[column], picture, mask))
+        lexer.Fail(token.line, "bitmap row " + std::to_string(row + 1) + ": pixel '" +
+                                   token.text[column] + "', one of X o . ~ allowed");
+      const size_t at = size_t(row) * 4 + size_t(column) / 8;
+      const uint8_t bit = uint8_t(0x80 >> (column % 8));
+      if (picture) planes[at] |= bit;
+      if (mask) planes[kBitmapPlaneBytes + at] |= bit;
+    }
+  }
+  out.insert(out.end(), planes.begin(), planes.end());
+}
+
 void CompileFields(const std::vector<Field>& fields, TextLexer& lexer, Bytes& out) {
   for (const Field& field : fields) {
     switch (field.kind) {
@@ -95,6 +152,9 @@ void CompileFields(const std::vector<Field>& fields, TextLexer& lexer, Bytes& ou
       }
       case FieldKind::AlignEven:
         if (out.size() % 2 != 0) out.push_back(0);
+        break;
+      case FieldKind::MaskedBitmap32:
+        CompileBitmap(lexer, out);
         break;
       case FieldKind::List16: {
         const size_t countAt = out.size();
@@ -179,9 +239,26 @@ bool DecodeScalar(const Field& field, Decoder& decoder, std::string& value) {
     }
     case FieldKind::AlignEven:
     case FieldKind::List16:
+    case FieldKind::MaskedBitmap32:
       break;
   }
   return false;
+}
+
+bool DecodeBitmap(Decoder& decoder, const std::string& indent, std::string& out) {
+  std::string planes;
+  if (!decoder.ReadBytes(2 * kBitmapPlaneBytes, planes)) return false;
+  for (int row = 0; row < kBitmapSide; ++row) {
+    std::string pixels;
+    for (int column = 0; column < kBitmapSide; ++column) {
+      const size_t at = size_t(row) * 4 + size_t(column) / 8;
+      const uint8_t bit = uint8_t(0x80 >> (column % 8));
+      pixels += BitmapCharacter((uint8_t(planes[at]) & bit) != 0,
+                                (uint8_t(planes[kBitmapPlaneBytes + at]) & bit) != 0);
+    }
+    out += indent + "\"" + pixels + "\"\n";
+  }
+  return true;
 }
 
 bool DecodeFields(const std::vector<Field>& fields, Decoder& decoder, const std::string& indent,
@@ -222,6 +299,10 @@ bool DecodeFields(const std::vector<Field>& fields, Decoder& decoder, const std:
   for (const Field& field : fields) {
     if (!HasValue(field)) {
       if (!decoder.AlignEven()) return false;
+      continue;
+    }
+    if (field.kind == FieldKind::MaskedBitmap32) {
+      if (!DecodeBitmap(decoder, indent, out)) return false;
       continue;
     }
     if (field.kind == FieldKind::List16) {

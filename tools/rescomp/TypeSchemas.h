@@ -24,6 +24,10 @@ enum class FieldKind {
   PString,    // a length byte then at most 255 bytes
   List16,     // a big-endian 16-bit item count, then the items
   AlignEven,  // no value in the text: a zero byte when the bytes so far are odd in number
+  // A 32 x 32 one-bit picture with its mask: 128 bytes of picture then 128 of mask, rows top
+  // first, each a big-endian 32-bit word whose high bit is the left pixel. In the text, 32 strings
+  // of 32 characters: 'X' black, 'o' white, '.' clear, '~' the screen inverted.
+  MaskedBitmap32,
 };
 
 struct Field {
@@ -45,6 +49,7 @@ inline Field Int32Field(std::string label) { return {FieldKind::Int32, std::move
 inline Field TypeField(std::string label) { return {FieldKind::Type, std::move(label), {}}; }
 inline Field PStringField(std::string label) { return {FieldKind::PString, std::move(label), {}}; }
 inline Field AlignEvenField() { return {FieldKind::AlignEven, "", {}}; }
+inline Field MaskedBitmap32Field() { return {FieldKind::MaskedBitmap32, "", {}}; }
 inline Field List16Field(std::vector<Field> item) {
   return {FieldKind::List16, "", std::move(item)};
 }

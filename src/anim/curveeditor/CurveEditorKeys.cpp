@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "anim/curveeditor/CurveView.h"
+#include "app/base/CursorIDs.h"
 
 CurveToolId CurveToolForModifiers(CurveToolId on, const CurveModifiers& held) {
   switch (on) {
@@ -90,4 +91,31 @@ double CurveMarkerTime(double seconds, const std::function<long(double)>& frameA
   }
   t = std::min(std::max(t, first), last);
   return frameStart(frameAt(t));
+}
+
+SInt16 CurveToolCursor(CurveToolId acting, CurveRegion region, bool option, bool overKey,
+                       bool overCurve) {
+  switch (region) {
+    case kCurveRegionTimeAxis:
+      return kCursorBackAndForth;
+    case kCurveRegionValueAxis:
+      return kCursorUpAndDown;
+    case kCurveRegionTimeMarker:
+      return 0;  // the arrow
+    case kCurveRegionElsewhere:
+      break;
+  }
+  switch (acting) {
+    case kCurveAddKeyframeTool:
+      return overKey ? kCursorPenRemove : overCurve ? kCursorPenAdd : kCursorPen;
+    case kCurveHandTool:
+      return kCursorHand;
+    case kCurveMagnifyTool:
+      return option ? kCursorZoomOut : kCursorZoomIn;
+    case kCurveSplitterTool:
+      return kCursorSplitter;
+    case kCurveSelectTool:
+      break;
+  }
+  return kCursorPointer;
 }

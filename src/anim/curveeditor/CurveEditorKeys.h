@@ -68,3 +68,8 @@ CurveRegion CurveRegionOf(float x, float y, bool onTimeMarker, bool toolTakesCur
 double CurveMarkerTime(double seconds, const std::function<long(double)>& frameAt,
                        const std::function<double(long)>& frameStart, double first, double last);
 bool CurveToolTakesCurveHits(CurveToolId tool);
+// The cursor ('CURS' id) over the graph: on the axes the stretch arrows, on the time marker the
+// arrow; elsewhere the acting tool's (the add-keyframe tool's says whether a press adds a key on
+// the curve or deletes the key under it).
+SInt16 CurveToolCursor(CurveToolId acting, CurveRegion region, bool option, bool overKey,
+                       bool overCurve);

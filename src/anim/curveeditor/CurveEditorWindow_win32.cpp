@@ -15,6 +15,7 @@
 #include "graphics/StLockPxls.h"
 #include "graphics/draw/QDDrawContext.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/win32/GLDrawContext_win32.h"
 #include "platform/win32/OleDragDrop_win32.h"
@@ -148,7 +149,25 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
   Point GLPortToGlobalPoint(Point port) override;
   // Keys go to the window, whose procedure takes them.
   void GLFocusView() override { SetFocus(mWindow); }
-  void GLAdjustCursor(Point, const EventRecord&) override {}
+  // The acting tool's cursor for what a press here would do.
+  void GLAdjustCursor(Point portPoint, const EventRecord& event) override {
+    CurveModifiers held;
+    held.command = (event.modifiers & cmdKey) != 0;
+    held.shift = (event.modifiers & shiftKey) != 0;
+    held.option = (event.modifiers & optionKey) != 0;
+    held.blank = (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0;
+    const CurveToolId tool = CurveToolForModifiers(mTool, held);
+    const FloatPoint at{float(portPoint.h), float(mHeight - portPoint.v)};
+    CurveHitRecord hit;
+    Time ignored;
+    KeyframedParameter* onCurve = nullptr;
+    SInt32 dimension = 0;
+    const bool keyHit = mView.HitTest(at, &hit);
+    const bool curveHit = keyHit || mView.HitTestCurvePoint(at, &ignored, &onCurve, &dimension);
+    const CurveRegion region = CurveRegionOf(at.x, at.y, mView.IsOnTimeMarker(at),
+                                             CurveToolTakesCurveHits(tool), curveHit);
+    SetCursorID(CurveToolCursor(tool, region, held.option, keyHit, curveHit));
+  }
   // A right-button press is the context menu's, never a tool's.
   bool GLExecuteClickAttachments(Point portPoint, const EventRecord& event) override {
     if ((event.modifiers & controlKey) == 0) return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/base/PStrings.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/Resources.h"
 
 namespace {
@@ -32,7 +33,11 @@ void ResetApplicationState() {
   RecordedStrokes().clear();
 }
 
-void SetWaitCursorShown(bool shown) { gState.waitCursor = shown; }
+void SetWaitCursorShown(bool shown) {
+  gState.waitCursor = shown;
+  // The panes under the pointer leave the watch alone while it is up.
+  SetCursorHeld(shown);
+}
 bool IsWaitCursorShown() { return gState.waitCursor; }
 void SetOverlayOpacity(SInt32 percent) { gState.overlayOpacity = percent; }
 SInt32 GetOverlayOpacity() { return gState.overlayOpacity; }

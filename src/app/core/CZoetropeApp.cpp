@@ -39,6 +39,7 @@
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderComposite.h"
+#include "app/core/RotosplineTool.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
@@ -288,7 +289,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   CreatePaintTools();
   // Every start is on the Arrow until the preferences put the saved tool back.
   ToolRegistry::Get().SetCurrentTool(kToolArrow);
-  SetToolRegistryServices(ToolRegistryServices{IsControlKeyDown, IsAltKeyDown, PressToolButton});
+  ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
+  toolServices.shiftKeyDown = IsShiftKeyDown;
+  toolServices.spaceKeyDown = IsSpaceKeyDown;
+  toolServices.capsLockOn = IsCapsLockOn;
+  toolServices.penState = CanvasPenState;
+  SetToolRegistryServices(toolServices);
   // Return in a palette's field hands the keys to the document window the user works in (the
   // top of the chain, the application, has no undo stack for the strokes that follow).
   SetFrontDocumentSwitch([](LCommander& from) {

@@ -10,6 +10,7 @@
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
+#include "app/base/CursorIDs.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
@@ -51,6 +52,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/toolbox/Cursors.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/color/ColorSwatch.h"
@@ -936,14 +938,20 @@ namespace {
 // The eyedropper of the dirt dialog: waits for the button to go down anywhere on the screen, then,
 // while it is held, shows the colour under the pointer in the fields and the swatch.
 void PickDirtColourFromScreen(LDialogBox& dialog, LEditText* const fields[3], ColorSwatch& swatch) {
-  StSetCursor cross(kCursorCross);
+  StSetCursor restore(-1);  // the cursor from before comes back at the end
+  // Re-asserted each turn: the window under the pointer would put its own cursor back.
+  SetCursorID(kCursorEyedropper);
   MouseSource& mouse = GetMouseSource();
   // The release of the click on the eyedropper button may still be waiting: it is not this one.
   mouse.DiscardClicks();
-  while (!mouse.StillDown()) mouse.Pause();
+  while (!mouse.StillDown()) {
+    SetCursorID(kCursorEyedropper);
+    mouse.Pause();
+  }
   bool first = true;
   Point last{0, 0};
   do {
+    SetCursorID(kCursorEyedropper);
     const Point at = mouse.GetMouse(&dialog);
     if (first || at.h != last.h || at.v != last.v) {
       first = false;

@@ -838,6 +838,15 @@ CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
   return TopLayerOfClip(project->GetFirstComposition(), clip);
 }
 
+void CanvasPenState(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
+                    bool* hasCurrentCurve) {
+  *mode = GetRotosplineToolMode();
+  CompLayer* layer = FindCanvasRotoLayer(canvas);
+  MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
+  *hasRotosplines = layer != nullptr;
+  *hasCurrentCurve = set != nullptr && set->GetCurrentCurve() != nullptr;
+}
+
 namespace {
 
 // Shift+J and Shift+K through the player: the current curve of the canvas's layer, only while

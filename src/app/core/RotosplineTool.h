@@ -42,6 +42,10 @@ void SetRotosplineToolMode(SInt32 mode);
 
 // Null when no composition of the current project has a layer of the canvas's clip.
 CompLayer* FindCanvasRotoLayer(const FilmClass& canvas);
+// What the Pen's cursor over the canvas asks: the tool's mode, whether the canvas has a layer to
+// hold rotosplines, and whether that layer has a current curve.
+void CanvasPenState(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
+                    bool* hasCurrentCurve);
 
 // Select All with the rotospline tool current: every point of the canvas's rotosplines at the
 // current frame selected (keys made where missing); false with another tool or no rotosplines.

@@ -2,8 +2,11 @@
 
 #include "app/base/Alerts.h"
 #include "app/tools/PaintTools.h"
+#include "app/tools/ToolOptions.h"
+#include "paint/tools/CanvasCursor.h"
 #include "paint/tools/Tablet.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Cursors.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
 
@@ -24,6 +27,10 @@ void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
   registry.Click(canvas, event);
 }
 
+void CanvasCursor(FilmClass& canvas, Point portPoint, const EventRecord& event) {
+  ToolRegistry::Get().AdjustCursor(canvas, portPoint, event);
+}
+
 }  // namespace
 
 void SetToolRegistryServices(const ToolRegistryServices& services) { gServices = services; }
@@ -32,7 +39,10 @@ bool IsToolAltKeyDown() { return Ask(gServices.altKeyDown); }
 
 void SetSelectionToolClick(SelectionToolClick handler) { gSelectionClick = handler; }
 
-void InstallCanvasToolDispatch() { FilmClass::SetClickHandler(CanvasClick); }
+void InstallCanvasToolDispatch() {
+  FilmClass::SetClickHandler(CanvasClick);
+  FilmClass::SetCursorHandler(CanvasCursor);
+}
 
 void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
   if (gSelectionClick != nullptr) gSelectionClick(canvas, tool, event);
@@ -96,6 +106,34 @@ bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId
   return true;
 }
 
+void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventRecord& event,
+                                ToolId override) {
+  CanvasCursorQuery q;
+  q.tool = override != kNoTool ? override : mCurrentTool;
+  q.registered = FindTool(q.tool) != nullptr;
+  q.shift = Ask(gServices.shiftKeyDown);
+  q.ctrl = Ask(gServices.controlKeyDown);
+  q.alt = Ask(gServices.altKeyDown);
+  q.space = Ask(gServices.spaceKeyDown);
+  q.capsLock = Ask(gServices.capsLockOn);
+  q.controlFlag = (event.modifiers & controlKey) != 0;
+  q.composition = canvas.IsCompositionCanvas();
+  q.ready = IsPixelTool(q.tool) || q.tool == kToolAnchoredLine ? IsPaintTargetReady(canvas) : true;
+  q.zoom = canvas.GetZoom();
+  if (q.tool == kToolWireRemoval) q.wireSeamMode = GetWireRemovalOptions().seam;
+  if ((q.tool == kToolSelectionRect || q.tool == kToolLasso) && canvas.HasSelection()) {
+    const Point pixel = canvas.PortToImageGrid(portPoint);
+    q.overSelection = canvas.PointInSelection(pixel.h, pixel.v);
+  }
+  if (q.tool == kToolCurve) {
+    q.hasRotosplines = false;
+    if (gServices.penState != nullptr)
+      gServices.penState(canvas, &q.penMode, &q.hasRotosplines, &q.hasCurrentCurve);
+  }
+  const SInt16 cursor = CanvasCursorFor(q);
+  if (cursor != kKeepCursor) SetCursorID(cursor);
+}
+
 void ToolRegistry::ToolChanged(ToolId id) {
   mCurrentTool = id;
   // Chosen with the pen's eraser end on the tablet: that end now paints with this tool.
@@ -128,6 +166,12 @@ StTemporaryTool::~StTemporaryTool() {
 }
 
 bool IsStylusEraserInUse() { return ProgramTablet().IsOpen() && IsPenInverted() == kPenInverted; }
+
+bool IsPaintTargetReady(FilmClass& canvas) {
+  if (!canvas.HasClip()) return false;
+  Clip& clip = canvas.GetClip();
+  return ClipIsPaintable(clip) && clip.GetFrame(canvas.GetCurrentFrame()).Get() != nullptr;
+}
 
 bool CheckPaintTarget(FilmClass& canvas) {
   if (!canvas.HasClip()) return false;

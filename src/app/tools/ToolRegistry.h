@@ -45,6 +45,13 @@ struct ToolRegistryServices {
   void (*toolOptionsChanged)(ToolId id) = nullptr;
   // Ctrl+Alt with a brush tool: the brush defined by a drag.
   void (*defineBrushByDrag)(FilmClass& canvas, const SMouseDownEvent& event) = nullptr;
+  // The rest of the keys the canvas cursor follows.
+  bool (*shiftKeyDown)() = nullptr;
+  bool (*spaceKeyDown)() = nullptr;
+  bool (*capsLockOn)() = nullptr;
+  // The Pen's rotospline mode and what the canvas has of rotosplines; unset: Move Point, none.
+  void (*penState)(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
+                   bool* hasCurrentCurve) = nullptr;
 };
 void SetToolRegistryServices(const ToolRegistryServices& services);
 // Alt as the services read it (false without them): the clone tool's source click.
@@ -76,6 +83,10 @@ class ToolRegistry {
   // The canvas's mouse-down: false only when no tool is registered under the id used (override,
   // unless -1, else the current tool).
   bool Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId override = kNoTool);
+  // The cursor over the canvas at a port point: the tool's (override, unless -1, else the current
+  // tool's), or what the keys held make of it (paint/tools/CanvasCursor.h).
+  void AdjustCursor(FilmClass& canvas, Point portPoint, const EventRecord& event,
+                    ToolId override = kNoTool);
   // A tool button broadcast its value: the tool becomes current and the options follow.
   void ToolChanged(ToolId id);
   // From code (keys, commands): presses the tool's palette button, or, without one, changes the
@@ -111,6 +122,8 @@ bool IsStylusEraserInUse();
 // The pre-click check of every painting tool: the canvas shows a clip whose frame can be painted.
 // A clip too shallow to paint shows the deep-image alert.
 bool CheckPaintTarget(FilmClass& canvas);
+// The same question asked without a word to the user: the canvas's frame can be painted.
+bool IsPaintTargetReady(FilmClass& canvas);
 
 // The selection tools' clicks (rectangle, lasso, magic wand) belong to the canvas's selection
 // code, which installs its handler here; until then they do nothing.

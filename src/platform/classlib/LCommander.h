@@ -23,6 +23,7 @@ enum : CommandT {
 // The class library's messages to a commander's attachments.
 enum : MessageT {
   msg_Click = 812,          // argument: the mouse-down record
+  msg_AdjustCursor = 813,   // argument: the EventRecord
   msg_KeyPress = 814,       // argument: the EventRecord
   msg_CommandStatus = 815,  // argument: SCommandStatus
   msg_PostAction = 816,     // argument: the LAction, or null

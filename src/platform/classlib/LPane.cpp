@@ -4,6 +4,7 @@
 
 #include "platform/classlib/LView.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/toolbox/Cursors.h"
 
 LPane* LPane::sLastPaneClicked = nullptr;
 
@@ -168,3 +169,5 @@ void LPane::Refresh() {
   if (!IsVisible()) return;
   if (LWindow* window = GetWindow()) window->InvalidatePortRect(GetFrameRect());
 }
+
+void LPane::AdjustMouse(Point, const EventRecord&) { SetCursorID(kArrowCursorID); }

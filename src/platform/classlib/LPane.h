@@ -107,7 +107,8 @@ class LPane : public virtual LAttachable {
   virtual void ContextClick(SMouseDownEvent& event);
   virtual void MiddleClick(SMouseDownEvent& event);
   virtual void EventMouseUp(const EventRecord& /*event*/) {}
-  virtual void AdjustMouse(Point /*portPoint*/, const EventRecord& /*event*/) {}
+  // The cursor over the pane: the arrow unless the pane shows its own.
+  virtual void AdjustMouse(Point portPoint, const EventRecord& event);
   // The pane that received the last click (for mouse-up), or null.
   static LPane* GetLastPaneClicked() { return sLastPaneClicked; }
   static void SetLastPaneClicked(LPane* pane) { sLastPaneClicked = pane; }

@@ -7,6 +7,7 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/classlib/ViewBackend.h"
+#include "platform/toolbox/Cursors.h"
 
 namespace {
 
@@ -147,7 +148,10 @@ void LWindow::HandleMiddleClick(SMouseDownEvent& event) {
 }
 
 void LWindow::AdjustCursor(Point portPoint, const EventRecord& event) {
-  if (LPane* hit = FindSubPaneHitBy(portPoint.h, portPoint.v)) hit->AdjustMouse(portPoint, event);
+  if (LPane* hit = FindSubPaneHitBy(portPoint.h, portPoint.v))
+    hit->AdjustMouse(portPoint, event);
+  else
+    SetCursorID(kArrowCursorID);
 }
 
 void LWindow::InvalidatePortRect(const Rect& portRect) {

@@ -94,9 +94,9 @@ void PostMappedKey(HWND hwnd, UInt32 code) {
   PostMessageA(hwnd, WM_CHAR, WPARAM(code), code > 256 ? LPARAM(-1) : 0);
 }
 
-// Cursors that depend on modifier keys change at once.
-void RefreshCursorForModifier(WPARAM key) {
-  if (key != VK_SHIFT && key != VK_CONTROL && key != VK_SPACE && key != VK_MENU) return;
+// Cursors that depend on the keys change at once: the modifiers' and Caps Lock's, and a tool's
+// chosen by its key (the refresh is posted behind the key's character, which chooses it).
+void RefreshCursorForKey() {
   POINT pt;
   GetCursorPos(&pt);
   HWND under = WindowFromPoint(pt);
@@ -105,7 +105,8 @@ void RefreshCursorForModifier(WPARAM key) {
     ScreenToClient(gFrameWindow, &client);
     if (HWND child = ChildWindowFromPoint(gFrameWindow, client)) under = child;
   }
-  if (under != nullptr)
+  // Only the program's own windows: another program's would take it for its own.
+  if (under != nullptr && GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId())
     PostMessageA(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), HTCLIENT);
 }
 
@@ -392,15 +393,15 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEYDOWN: {
       if (wParam >= 33 && wParam <= 186)
         if (const UInt32 code = MapVirtualKeyToMac(UInt32(wParam))) PostMappedKey(hwnd, code);
-      RefreshCursorForModifier(wParam);
+      RefreshCursorForKey();
       break;
     }
     case WM_SYSKEYDOWN:
-      RefreshCursorForModifier(wParam);
+      RefreshCursorForKey();
       if (HandleAltKey(hwnd, wParam, lParam)) return 0;
       break;
     case WM_KEYUP:
-      RefreshCursorForModifier(wParam);
+      RefreshCursorForKey();
       break;
     case WM_LBUTTONDOWN:
       if (window == nullptr) break;
@@ -659,14 +660,14 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       DeliverChar(wParam, lParam);
       return 0;
     case WM_KEYDOWN:
-      RefreshCursorForModifier(wParam);
+      RefreshCursorForKey();
       break;
     case WM_SYSKEYDOWN:
-      RefreshCursorForModifier(wParam);
+      RefreshCursorForKey();
       if (HandleAltKey(hwnd, wParam, lParam)) return 0;
       break;
     case WM_SYSKEYUP:
-      RefreshCursorForModifier(wParam);
+      RefreshCursorForKey();
       break;
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam), code = HIWORD(wParam);

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/base/CursorIDs.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -13,7 +14,9 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/ColorPicker.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorRamps.h"
@@ -1082,6 +1085,7 @@ bool ColorPalSelect::TrackSelection(const SMouseDownEvent& event, RGBColor& out)
   while (mouse.StillDown()) {
     const Point at = mouse.GetMouse(GetWindow());
     inside = MacPtInRect(at, &frame);
+    SetCursorID(inside ? SInt16(kCursorEyedropper) : SInt16(kArrowCursorID));
     SInt32 over = -1;
     if (inside) {
       over = PalSelectCellAt(at.h - frame.left, at.v - frame.top, mCellSize, mCellsPerRow, count);
@@ -1154,6 +1158,8 @@ RGBColor ColorButton::FromEyedropper() {
   mouse.DiscardClicks();
   Point last{-32768, -32768};
   while (!mouse.StillDown()) {
+    // Re-asserted each turn: the window under the pointer would put its own cursor back.
+    SetCursorID(kCursorEyedropper);
     const Point at = mouse.GetMouse(GetWindow());
     if (at.h != last.h || at.v != last.v) {
       last = at;
@@ -1175,6 +1181,7 @@ RGBColor ColorButton::FromEyedropper() {
   while (mouse.StillDown()) mouse.Pause();
   // The picking click belongs to the eyedropper, not to the window it was made over.
   mouse.DiscardClicks();
+  SetCursorID(kArrowCursorID);
   return mColor;
 }
 
@@ -1194,3 +1201,12 @@ void ColorButton::ClickSelf(const SMouseDownEvent& event) {
   Refresh();
   BroadcastValueMessage();
 }
+
+void CGradientSwatch::AdjustMouse(Point, const EventRecord&) { SetCursorID(kCursorEyedropper); }
+
+void ColorPalette::AdjustMouse(Point, const EventRecord&) {
+  constexpr int kShiftKey = 0x10, kControlKey = 0x11;  // Windows virtual keys
+  SetCursorID(SwatchGridCursor(IsVirtualKeyDown(kShiftKey), IsVirtualKeyDown(kControlKey)));
+}
+
+void ColorPalSelect::AdjustMouse(Point, const EventRecord&) { SetCursorID(kCursorEyedropper); }

@@ -128,6 +128,7 @@ class CGradientSwatch : public LPane, public LBroadcaster {
 
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
+  void AdjustMouse(Point portPoint, const EventRecord& event) override;  // the eyedropper
 
  private:
   RGBColor mStart{0, 0, 0};
@@ -245,6 +246,8 @@ class ColorPalette : public LView, public LListener, public LBroadcaster {
   void FinishCreateSelf() override;
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
+  // SwatchGridCursor for the keys held now.
+  void AdjustMouse(Point portPoint, const EventRecord& event) override;
   // The scroll bar's arrows, track and thumb; other messages (the swatch popup's) are ignored.
   void ListenToMessage(MessageT message, void* param) override;
 
@@ -305,6 +308,7 @@ class ColorPalSelect : public ColorPalette {
   // false, out untouched, otherwise (the button already up included).
   bool TrackSelection(const SMouseDownEvent& event, RGBColor& out);
   void ClickSelf(const SMouseDownEvent& event) override;
+  void AdjustMouse(Point portPoint, const EventRecord& event) override;  // the eyedropper
   void DrawSelf() override;
 
  private:

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/base/CursorIDs.h"
 #include "ui/color/SwatchData.h"
+
+SInt16 SwatchGridCursor(bool shift, bool ctrl) {
+  if (shift) return kCursorBucket;
+  return ctrl ? kCursorSwatchDelete : kCursorEyedropper;
+}
 
 void SwatchGrid::FinishLayout(SInt32 frameWidth, SInt32 frameHeight) {
   mColumns = (frameWidth + 1) / swatch::kCellStep;

@@ -7,6 +7,10 @@
 
 #include "platform/toolbox/MacTypes.h"
 
+// The cursor over the grid says what a click does: Shift stores (the bucket), Ctrl deletes,
+// otherwise the eyedropper picks.
+SInt16 SwatchGridCursor(bool shift, bool ctrl);
+
 class SwatchGrid {
  public:
   // The image starts at the height the view hierarchy gives it.

@@ -11,6 +11,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/CanvasTools.h"
@@ -553,6 +554,7 @@ FilmClass::~FilmClass() {
 
 namespace {
 FilmClass::ClickHandler gCanvasClick = nullptr;
+FilmClass::CursorHandler gCanvasCursor = nullptr;
 FilmClass::OverlayHook gOverlayHooks[FilmClass::kOverlaySlots];
 FilmClass::KeyHook gKeyHook = nullptr;
 FilmClass::KeyHook gCurveKeyHook = nullptr;
@@ -595,6 +597,17 @@ void FilmClass::DrawOverlays(const GrPortPtr& local) {
 }
 
 void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
+
+void FilmClass::SetCursorHandler(CursorHandler handler) { gCanvasCursor = handler; }
+
+void FilmClass::AdjustMouse(Point portPoint, const EventRecord& event) {
+  if (!IsVisible()) return;
+  ShowPixelInInfo(portPoint);
+  if (gCanvasCursor != nullptr)
+    gCanvasCursor(*this, portPoint, event);
+  else
+    SetCursorID(kArrowCursorID);
+}
 
 void FilmClass::ClickSelf(const SMouseDownEvent& event) {
   if (gCanvasClick != nullptr)

@@ -292,8 +292,16 @@ class FilmClass : public ClipView, public LBroadcaster {
   using ClickHandler = void (*)(FilmClass& canvas, const SMouseDownEvent& event);
   static void SetClickHandler(ClickHandler handler);
   void ClickSelf(const SMouseDownEvent& event) override;
-  // The Info palette, while shown, follows the image pixel under the mouse.
+  // The cursor over the canvas, after the Info palette has its pixel: the tools' handler sets it
+  // (the tool registry installs it); unset, the arrow.
+  using CursorHandler = void (*)(FilmClass& canvas, Point portPoint, const EventRecord& event);
+  static void SetCursorHandler(CursorHandler handler);
+  // The image pixel under a port point (the pixel whose top-left corner the point rounds down to).
+  Point PortToImageGrid(Point port) const;
+  // The Info palette, while shown, follows the image pixel under the mouse; then the cursor.
   void AdjustMouse(Point portPoint, const EventRecord& event) override;
+  // The Info palette shows the pixel under the point (zero colour outside the frame).
+  void ShowPixelInInfo(Point portPoint);
   // A point of the canvas's frame (local coordinates) in canvas pixels, as floats.
   void LocalToImageFloat(Point local, float& x, float& y) const;
   // The line a drag shows over the frame while it runs (image coordinates, both ends included),
@@ -338,7 +346,6 @@ class FilmClass : public ClipView, public LBroadcaster {
   GrPortPtr CurrentFrame();
   void PutOnClipboard(bool asShown);
   void TrackMarquee(Point startPort);
-  Point PortToImageGrid(Point port) const;
   void ShowSelectionChange();
   // The floating pixels written into the frame as one undo step named `undoName`; `drop` also
   // ends the float, keeping the selection.

@@ -561,7 +561,7 @@ Point FilmClass::PortToImageGrid(Point port) const {
   return Point{floorOf(y), floorOf(x)};
 }
 
-void FilmClass::AdjustMouse(Point portPoint, const EventRecord&) {
+void FilmClass::ShowPixelInInfo(Point portPoint) {
   InfoView* info = InfoView::GetInfoView();
   if (info == nullptr || !info->IsVisible() || !HasClip() || !IsVisible()) return;
   const Point at = PortToImageGrid(portPoint);

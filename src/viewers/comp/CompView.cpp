@@ -606,6 +606,11 @@ bool CompView::ClickPoints(DPoint where, bool shift) {
   return false;
 }
 
+void CompView::AdjustMouse(Point portPoint, const EventRecord& event) {
+  EventRecord copy = event;
+  if (ExecuteAttachments(msg_AdjustCursor, &copy)) FilmClass::AdjustMouse(portPoint, event);
+}
+
 void CompView::ClickSelf(const SMouseDownEvent& event) {
   if (!mComposition) return;
   NodeGraph& graph = mComposition->GetNodeGraph();

@@ -85,6 +85,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
 
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
+  // The view's attachments first (msg_AdjustCursor), then the canvas's cursor when they let it.
+  void AdjustMouse(Point portPoint, const EventRecord& event) override;
   void SpendTime(const EventRecord& event) override;
 
   // LDropArea

@@ -333,6 +333,31 @@ TEST(CurveEditorKeys, RegionsOfAPress) {
   EXPECT_TRUE(CurveToolTakesCurveHits(kCurveAddKeyframeTool));
 }
 
+// The axes and the marker have their own cursors; elsewhere the acting tool's.
+TEST(CurveEditorKeys, CursorsOverTheGraph) {
+  const struct {
+    CurveToolId tool;
+    CurveRegion region;
+    bool option, key, curve;
+    SInt16 cursor;
+  } cases[] = {
+      {kCurveSelectTool, kCurveRegionTimeAxis, false, false, false, 152},
+      {kCurveHandTool, kCurveRegionValueAxis, false, false, false, 153},
+      {kCurveMagnifyTool, kCurveRegionTimeMarker, false, false, false, 0},
+      {kCurveSelectTool, kCurveRegionElsewhere, false, false, false, 179},
+      {kCurveSplitterTool, kCurveRegionElsewhere, false, true, true, 180},
+      {kCurveHandTool, kCurveRegionElsewhere, false, false, false, 102},
+      {kCurveMagnifyTool, kCurveRegionElsewhere, false, false, false, 1106},
+      {kCurveMagnifyTool, kCurveRegionElsewhere, true, false, false, 1107},
+      {kCurveAddKeyframeTool, kCurveRegionElsewhere, false, true, true, 182},
+      {kCurveAddKeyframeTool, kCurveRegionElsewhere, false, false, true, 181},
+      {kCurveAddKeyframeTool, kCurveRegionElsewhere, false, false, false, 171},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CurveToolCursor(c.tool, c.region, c.option, c.key, c.curve), c.cursor)
+        << "tool " << c.tool << " region " << c.region;
+}
+
 // At 10 frames a second over frames 1 to 20 (0 s to 1.9 s): the nearer of the two frame starts
 // around the pointer, never outside the span.
 TEST(CurveEditorKeys, MarkerSnapsToTheNearerFrameWithinTheSpan) {

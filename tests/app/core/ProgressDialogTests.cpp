@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/base/Alerts.h"
+#include "app/base/CursorIDs.h"
 #include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/OperationProgress.h"
@@ -19,6 +20,7 @@
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/toolbox/Clock.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
@@ -156,6 +158,11 @@ TEST_F(ProgressDialogTest, EachUpdateShowsTheItemTheTimesAndTheBar) {
   LDialogBox& box = *dialog->GetDialog();
   EXPECT_TRUE(box.IsVisible());
   EXPECT_TRUE(IsWaitCursorShown());
+  // While the watch is up, the panes under the pointer leave it alone.
+  const SInt16 shown = GetCursorID();
+  SetCursorID(shown == kCursorEyedropper ? kCursorBrush : kCursorEyedropper);
+  box.AdjustCursor(Point{5, 5}, EventRecord{});
+  EXPECT_EQ(GetCursorID(), shown) << "the watch was replaced";
   Str255 shownTitle;
   EXPECT_EQ(PStrToStdString(box.GetDescriptor(shownTitle)), "  Clip-1  Loading Frames");
   EXPECT_EQ(PaneText(box, ProgressModalTime::kMinPane), "1");
@@ -203,6 +210,7 @@ TEST_F(ProgressDialogTest, StopAnAlertOrACancelledDiskQuestionStopsAtTheNextUpda
   }
   EXPECT_FALSE(GetAlertShownFlag());  // the dialog's end clears it
   EXPECT_FALSE(IsWaitCursorShown());
+  EXPECT_FALSE(IsCursorHeld());  // the panes show their cursors again
 
   SetProgressDiskSpaceSource([] { return SInt32(2); });
   boxes.boxes.clear();

@@ -25,6 +25,10 @@
 #include "paint/select/CanvasSelection.h"
 #include "paint/select/SelectionShapes.h"
 #include "paint/tools/StrokeEngine.h"
+#include "platform/toolbox/Cursors.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 #include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -368,10 +372,12 @@ class PaintToolsUnderWine : public ::testing::Test {
     Sleep(300);
     return ScreenPixels(mWindow);
   }
-  void Shot(const std::string& name) {
+  void Shot(const std::string& name, HCURSOR cursor = nullptr) {
     RECT r;
     GetWindowRect(mFrame, &r);
-    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName(name) + ".png", r)) << name;
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName(name) + ".png", r, cursor))
+        << name;
+    if (cursor != nullptr) DestroyCursor(cursor);
   }
   virtual std::string ShotName(const std::string& name) const { return "painttools-" + name; }
 
@@ -381,10 +387,76 @@ class PaintToolsUnderWine : public ::testing::Test {
   Pixels mHeld;
 };
 
+// The program's 'CURS' resource `id`, read from the program's own file and made a cursor here:
+// under Wine another program's cursor can be told apart by its handle but not read, so the
+// screenshots draw this copy where the pointer is.
+HCURSOR ProgramCursorCopy(SInt16 id) {
+  FSSpec spec;
+  if (FSMakeFSSpecFromPath(VISTREL_PROGRAM, &spec) != noErr) return nullptr;
+  const SInt16 file = FSpOpenResFile(&spec, fsRdPerm);
+  if (file == kResFileNotOpened) return nullptr;
+  CursorImage image{};
+  Handle resource = GetResource('CURS', id);
+  const bool read =
+      resource != nullptr && ReadCursorImage(reinterpret_cast<const UInt8*>(*resource),
+                                             size_t(GetHandleSize(resource)), image, nullptr);
+  CloseResFile(file);
+  if (!read) return nullptr;
+  BYTE andPlane[kCursorSide * 4], xorPlane[kCursorSide * 4];
+  for (int row = 0; row < kCursorSide; ++row)
+    for (int b = 0; b < 4; ++b) {
+      andPlane[row * 4 + b] = BYTE(~image.mask[row] >> (24 - 8 * b));
+      xorPlane[row * 4 + b] = BYTE((image.picture[row] ^ image.mask[row]) >> (24 - 8 * b));
+    }
+  return CreateCursor(GetModuleHandleA(nullptr), image.hotSpot.h, image.hotSpot.v, kCursorSide,
+                      kCursorSide, andPlane, xorPlane);
+}
+
+HCURSOR ShownCursor() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+// Waits for the program to show a cursor other than `before` (it sets it as the pointer arrives).
+HCURSOR CursorAfter(HCURSOR before) {
+  HCURSOR now = ShownCursor();
+  for (int wait = 0; wait < 40 && now == before; ++wait) {
+    Sleep(50);
+    now = ShownCursor();
+  }
+  return now;
+}
+
 TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt) {
   std::string why;
   ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
   Chord({'B'});
+  // Over the canvas the pointer is the tool's: the brush, the eyedropper once that is chosen, the
+  // brush's own again (each tool's cursor made once), and off the canvas another.
+  RECT client;
+  GetClientRect(mClient, &client);
+  POINT bare{client.right - 5, client.bottom - 5};  // the frame's empty backdrop
+  ClientToScreen(mClient, &bare);
+  ArriveAt(bare);
+  Sleep(300);
+  const HCURSOR outside = ShownCursor();
+  ArriveAt(OnCanvas(150, 150));
+  const HCURSOR brush = CursorAfter(outside);
+  EXPECT_NE(brush, outside) << "the brush shows no cursor of its own";
+  Shot("cursor-brush", ProgramCursorCopy(136));
+  Chord({'I'});  // the pointer at rest: the cursor follows the key
+  const HCURSOR eyedropper = CursorAfter(brush);
+  EXPECT_NE(eyedropper, brush) << "the eyedropper shows the brush's cursor";
+  EXPECT_NE(eyedropper, outside);
+  Shot("cursor-eyedropper", ProgramCursorCopy(137));
+  Chord({'B'});
+  ArriveAt(OnCanvas(150, 150));
+  EXPECT_EQ(CursorAfter(eyedropper), brush) << "the brush's cursor is not the one it showed first";
+  ArriveAt(bare);
+  const HCURSOR off = CursorAfter(brush);
+  EXPECT_NE(off, brush) << "the brush's cursor stays off the canvas";
+  EXPECT_NE(off, eyedropper);
   const std::vector<POINT> taken = DragRow(40, 240, 60);
   ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
   const Pixels painted = Canvas();

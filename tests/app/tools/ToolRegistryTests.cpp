@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/base/Alerts.h"
+#include "app/base/CursorIDs.h"
 #include "app/project/PaintUndo.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/PaintTools.h"
@@ -26,6 +27,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
@@ -273,6 +275,37 @@ TEST_F(ToolRegistryTest, ATooShallowClipShowsTheDeepImageAlert) {
   EXPECT_EQ(mBoxes.alerts[0],
             "Function won't work on an image that isn't millions of colors or 256 grays");
   delete film;
+}
+
+// The canvas's cursor comes from the registry, with the keys its services read and what the
+// canvas answers: a clip too shallow to paint says so.
+TEST_F(ToolRegistryTest, TheCanvasCursorIsTheToolsOrTheKeys) {
+  InstallCanvasToolDispatch();
+  ToolRegistry& registry = ToolRegistry::Get();
+  registry.SetCurrentTool(kToolBrush);
+  Canvas().AdjustMouse(Point{10, 10}, EventRecord{});
+  EXPECT_EQ(GetCursorID(), kCursorBrush);
+  gAlt = true;
+  Canvas().AdjustMouse(Point{10, 10}, EventRecord{});
+  EXPECT_EQ(GetCursorID(), kCursorEyedropper);
+  gAlt = false;
+  registry.SetCurrentTool(kToolBucket);
+  registry.AdjustCursor(Canvas(), Point{10, 10}, EventRecord{});
+  EXPECT_EQ(GetCursorID(), kCursorBucket);
+
+  Clip* grey = new Clip("grey", Rect{0, 0, 16, 16}, ClipFrameRange{false, 1, 1}, 1, 1000, 24000, 1,
+                        RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(grey)));
+  auto* film = new FilmDoc(mProjectDoc, ClipRef(grey));
+  registry.AdjustCursor(*film->GetFilmClass(), Point{2, 2}, EventRecord{});
+  EXPECT_EQ(GetCursorID(), kCursorNoPainting);
+  EXPECT_TRUE(mBoxes.alerts.empty());  // asked quietly
+  registry.SetCurrentTool(kToolEyeDropper);
+  registry.AdjustCursor(*film->GetFilmClass(), Point{2, 2}, EventRecord{});
+  EXPECT_EQ(GetCursorID(), kCursorEyedropper);
+  delete film;
+  FilmClass::SetCursorHandler(nullptr);
+  FilmClass::SetClickHandler(nullptr);
 }
 
 // The fill tools' frame (64 x 48): a grey ground with a blue box in x 10..29, y 5..24 and a

@@ -1,0 +1,128 @@
+#include "paint/tools/CanvasCursor.h"
+
+namespace {
+
+constexpr float kLeastZoom = 0.125f;
+constexpr float kMostZoom = 16.0f;
+
+// The painting tools' own cursors; a canvas that cannot be painted says so first.
+SInt16 BrushCursor(const CanvasCursorQuery& q, SInt16 own) {
+  return q.ready ? own : SInt16(kCursorNoPainting);
+}
+
+SInt16 PenCursor(const CanvasCursorQuery& q) {
+  if (q.composition || !q.hasRotosplines) return kCursorNotAllowed;
+  if (!q.hasCurrentCurve) return kCursorPointer;
+  const bool ctrlOnly = q.ctrl && !q.alt;
+  switch (q.penMode) {
+    case 1:
+      return ctrlOnly && !q.controlFlag ? kCursorSplitter : kCursorPointer;
+    case 2:
+    case 9:
+      if (ctrlOnly) return q.controlFlag ? kCursorSplitter : kCursorPointer;
+      if (q.capsLock) return kCursorCrosshair;
+      return q.penMode == 2 ? kCursorPen : kCursorPointer;
+    case 3:
+      return q.alt ? kCursorPenRemove : kCursorPenAdd;  // Alt swaps adding and removing
+    case 4:
+      return q.alt ? kCursorPenAdd : kCursorPenRemove;
+    case 5:
+      return kCursorSplitter;
+    case 6:
+    case 7:
+      return kCursorCircle;
+    case 8:
+      return kCursorMoveAll;
+    default:
+      return kKeepCursor;
+  }
+}
+
+SInt16 OwnCursor(const CanvasCursorQuery& q) {
+  switch (q.tool) {
+    case kToolArrow:
+      return q.composition ? kCursorMoveArrow : kCursorNotAllowed;
+    case kToolPencil:
+      return BrushCursor(q, kCursorPencil);
+    case kToolBrush:
+      return BrushCursor(q, kCursorBrush);
+    case kToolAirbrush:
+    case kToolSmudge:
+    case kToolDodgeBurn:
+    case kToolBlurSharpen:
+    case kToolErase:
+    case kToolSuperClone:
+    case kToolClone:
+      return BrushCursor(q, kCursorCrosshair);
+    case kToolBucket:
+      return BrushCursor(q, kCursorBucket);
+    case kToolGradient:
+    case kToolFXBrush:
+      return BrushCursor(q, kCursorCrosshair);
+    case kToolAnchoredLine:
+      return BrushCursor(q, kCursorLine);
+    case kToolWireRemoval:
+      return q.wireSeamMode ? SInt16(kCursorWireSeam) : BrushCursor(q, kCursorWireSeam);
+    case kToolCurve:
+      return PenCursor(q);
+    case kToolSelectionRect:
+    case kToolLasso: {
+      if (q.composition) return kCursorNotAllowed;
+      if (q.overSelection && !q.shift && !q.ctrl) return kCursorMoveSelection;
+      return q.tool == kToolLasso ? kCursorLasso : kCursorCrosshair;
+    }
+    case kToolViewerRect:
+      if (q.composition) return kCursorNotAllowed;
+      return q.overViewerRegion ? kCursorMoveSelection : kCursorCrosshair;
+    case kToolMagnify:
+      return ZoomCursorFor(q.alt, q.zoom);
+    case kToolMagicWand:
+      return q.composition ? kCursorNotAllowed : kCursorWand;
+    case kToolEyeDropper:
+      return kCursorEyedropper;
+    case kToolGrab:
+      return kCursorHand;
+    case kToolMotionTrack:
+      return q.composition ? kCursorNotAllowed : kCursorPointer;
+    default:  // the undo brush and the restore brush keep the cursor
+      return kKeepCursor;
+  }
+}
+
+// The tools that take Caps Lock's precise cursor: the painting set, the wand, the line and the
+// lasso.
+bool TakesPreciseCursor(ToolId tool) {
+  return IsPixelTool(tool) || tool == kToolMagicWand || tool == kToolAnchoredLine ||
+         tool == kToolLasso;
+}
+
+// Alt over the canvas picks a colour, or the clone source; not with the tools that use Alt
+// themselves.
+bool AltPicks(const CanvasCursorQuery& q) {
+  return q.alt && !q.ctrl && !q.controlFlag && q.tool != kToolMagnify && q.tool != kToolCurve &&
+         q.tool != kToolArrow && q.tool != kToolSuperClone;
+}
+
+SInt16 PickCursor(ToolId tool) { return tool == kToolClone ? kCursorTarget : kCursorEyedropper; }
+
+}  // namespace
+
+SInt16 ZoomCursorFor(bool alt, float zoom) {
+  if (alt) return zoom == kLeastZoom ? kCursorZoomLimit : kCursorZoomOut;
+  return zoom == kMostZoom ? kCursorZoomLimit : kCursorZoomIn;
+}
+
+SInt16 CanvasCursorFor(const CanvasCursorQuery& q) {
+  if (q.shift && q.ctrl && q.alt) return kCursorHand;
+  if (q.space && q.ctrl) return ZoomCursorFor(q.alt, q.zoom);
+  if (q.capsLock) {
+    if (q.tool == kToolEyeDropper) return kCursorTarget;
+    if (TakesPreciseCursor(q.tool)) {
+      if (IsPixelTool(q.tool) && !q.ready) return kCursorNoPainting;
+      return AltPicks(q) ? PickCursor(q.tool) : SInt16(kCursorCrosshair);
+    }
+  }
+  if (AltPicks(q)) return PickCursor(q.tool);
+  if (!q.registered) return kCursorSystemCross;
+  return OwnCursor(q);
+}
