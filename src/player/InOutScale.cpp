@@ -9,13 +9,15 @@ float InOutScale::PixelsPerFrame() const {
 }
 
 SInt32 InOutScale::MarkerLeft(SInt32 frame) const {
-  return SInt32(float(mLeft) + float(frame) * PixelsPerFrame());
+  // Counted from the scale's first frame as frame 1: a clip numbered from 1001 (a sequence's
+  // first file) keeps its markers on the strip.
+  return SInt32(float(mLeft) + float(SInt64(frame) - mFirst + 1) * PixelsPerFrame());
 }
 
 bool InOutScale::FrameAt(SInt32 h, SInt32& frame) const {
   const float p = PixelsPerFrame();
   if (!(p > 0)) return false;
-  frame = SInt32(float(h - mLeft - mHalfWidth) / p);
+  frame = SInt32(SInt64(float(h - mLeft - mHalfWidth) / p) + mFirst - 1);
   return true;
 }
 

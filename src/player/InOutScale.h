@@ -24,7 +24,7 @@ class InOutScale {
 
   // Pixels per frame over the usable width (the strip less a marker's width).
   float PixelsPerFrame() const;
-  // The left edge of a marker for frame v (v itself, not v - first, places it).
+  // The left edge of a marker for frame v: v - first + 1 frame widths from the strip's left.
   SInt32 MarkerLeft(SInt32 frame) const;
   // The frame a drag to horizontal position h asks for; false on a strip with no width.
   bool FrameAt(SInt32 h, SInt32& frame) const;

@@ -43,6 +43,14 @@ TEST(InOutScale, MarkersSitAtTheirFramesAndStayApart) {
     EXPECT_EQ(scale.Out(), p.wantOut) << p.in << ", " << p.out;
   }
 
+  // A clip numbered from 1001 (an image sequence's first file) keeps its markers on the strip.
+  InOutScale numbered(10, 220, 10);
+  numbered.SetFrames(1001, 1100);
+  EXPECT_EQ(numbered.MarkerLeft(1001), 12);
+  EXPECT_EQ(numbered.MarkerLeft(1100), 210);
+  ASSERT_TRUE(numbered.FrameAt(5 + 10 + 2 * 40, frame));
+  EXPECT_EQ(frame, 1040);
+
   InOutScale narrow(0, 8, 10);  // no usable width: no frame under the mouse
   EXPECT_FALSE(narrow.FrameAt(4, frame));
 }
