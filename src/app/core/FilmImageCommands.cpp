@@ -1108,6 +1108,24 @@ SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set) {
   return RenderRotosplinesToAlpha(film, set);
 }
 
+SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
+  FilmClassCanvas film(canvas);
+  Rect bounds;
+  canvas.GetImageRect(bounds);
+  const ClipRef source(&canvas.GetClip());
+  FilmClass* made = nullptr;
+  std::unique_ptr<FilmClassCanvas> target;
+  const SInt16 code =
+      RenderRotosplinesToNewClip(film, set, motionBlur, [&](SInt32 first, SInt32 count) {
+        if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, first, count) != 0)
+          return static_cast<FilmCanvas*>(nullptr);
+        target = std::make_unique<FilmClassCanvas>(*made);
+        return static_cast<FilmCanvas*>(target.get());
+      });
+  if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
+  return code;
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
