@@ -579,7 +579,9 @@ TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
 // The rotospline palette's Stroke, Preview and Render on a drawn 40 x 30 rectangle: with the layer
 // selected in the composition and the brush chosen, Stroke paints the brush along the rectangle's
 // outline on the clip's frame (inside and outside the outline stay red) and Ctrl+Z takes it back;
-// Preview tints the frame by the matte until a click; Render
+// F1 hides the curve's handles and shows them again, the Path menu's item following; Preview
+// Options keeps Mask Overlay, with which Preview tints the frame by the matte until a click;
+// Render to a new clip makes a clip of the matte; Render to the alpha
 // writes the rectangle's matte into the frame's alpha, so that with the curve hidden by its eye
 // the composition still shows only the rectangle, until Undo Step takes the render back
 // (build/rotospline-palette-*.png).
@@ -620,6 +622,86 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
     GetWindowRect(button, &r);
     SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   };
+  // The Path menu's item 7, as its pop-up reads it.
+  HWND pathMenu = nullptr;
+  for (HWND w : VisibleChildren(list, "PopMenu")) pathMenu = w;
+  ASSERT_NE(pathMenu, nullptr) << "the palette shows no Path menu";
+  auto handlesItem = [&] {
+    char text[256] = {};
+    SendMessageA(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  EXPECT_EQ(handlesItem(), "Hide Handles\tF1");
+
+  // F1 in the clip's window with the Curve tool hides the drawn curve's handles (its point marks
+  // go, its outline stays) and the item offers to show them; F1 again brings them back.
+  const int withHandles = CountOutline(clipWindow);
+  Activate(clipWindow);
+  Chord({VK_F1});
+  EXPECT_NE(
+      WaitFor([&] { return CountOutline(clipWindow) < withHandles ? clipWindow : nullptr; }, 5000),
+      nullptr)
+      << "F1 left the handles (" << withHandles << " outline pixels)";
+  EXPECT_GT(CountOutline(clipWindow), 60) << "F1 hid the outline too";
+  Png("palette-0-handles-hidden");
+  EXPECT_EQ(handlesItem(), "Show Handles\tF1");
+  Chord({VK_F1});
+  EXPECT_NE(
+      WaitFor([&] { return CountOutline(clipWindow) >= withHandles ? clipWindow : nullptr; }, 5000),
+      nullptr)
+      << "the second F1 did not show the handles";
+  EXPECT_EQ(handlesItem(), "Hide Handles\tF1");
+
+  // Preview Options... (the Path menu's first item): Mask Overlay chosen and OK'd is what the
+  // dialog shows the next time.
+  auto previewOptions = [&] {
+    bool open = false;
+    for (int tries = 0; tries < 3 && !open; ++tries) {
+      RECT r{};
+      GetWindowRect(pathMenu, &r);
+      SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      open = WaitFor(
+                 [] {
+                   HWND menu = FindWindowA("#32768", nullptr);
+                   return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+                 },
+                 3000) != nullptr;
+    }
+    EXPECT_TRUE(open) << "the Path menu did not open";
+    Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    return WaitFor(
+        [this] {
+          return FindVisibleWindowOf(mVistrel, "LDialogClass", "Preview options for Splines");
+        },
+        10000);
+  };
+  auto radioOn = [](HWND dialog, const char* text) {
+    HWND radio = VisibleChildTitled(dialog, text);
+    return radio != nullptr && SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  HWND options = previewOptions();
+  ASSERT_NE(options, nullptr) << "Preview Options... opened no dialog";
+  EXPECT_TRUE(radioOn(options, "Hi-con"));
+  EXPECT_FALSE(radioOn(options, "Mask Overlay"));
+  {
+    HWND overlay = VisibleChildTitled(options, "Mask Overlay");
+    ASSERT_NE(overlay, nullptr) << ChildTexts(options);
+    RECT r{};
+    GetWindowRect(overlay, &r);
+    SteadyClick(r.left + 8, (r.top + r.bottom) / 2);
+  }
+  Png("palette-0b-preview-options");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(options) ? nullptr : list; }, 5000), nullptr)
+      << "Return left Preview Options open";
+  options = previewOptions();
+  ASSERT_NE(options, nullptr) << "Preview Options... opened no dialog the second time";
+  EXPECT_TRUE(radioOn(options, "Mask Overlay")) << "OK did not keep Mask Overlay";
+  Chord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(options) ? nullptr : list; }, 5000), nullptr)
+      << "Escape left Preview Options open";
+
   // The clip's pixel at a point of the clip, once it is (or is not) red.
   auto red = [this, &onClip](int x, int y, bool want) {
     const POINT at = onClip(x, y);
@@ -658,8 +740,50 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   SteadyClick(aside.x, aside.y);
   EXPECT_TRUE(red(40, 30, true) && red(5, 5, true)) << "the click did not end the preview";
 
-  // Render, then the curve hidden by its eye (the list's first row): the alpha still cuts.
-  press(render);
+  // Render, New Clip (the Render Options' first choice) and Return: a new clip in the bin whose
+  // window shows the rectangle's matte, white on black.
+  auto renderOptions = [&] {
+    press(render);
+    return WaitFor(
+        [this] {
+          return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines");
+        },
+        10000);
+  };
+  HWND renderDialog = renderOptions();
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options";
+  EXPECT_TRUE(radioOn(renderDialog, "New Clip"));
+  Png("palette-2b-render-options");
+  Chord({VK_RETURN});
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
+  ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
+  SetWindowPos(matteWindow, nullptr, 640, 10, 300, 240, SWP_NOZORDER);
+  const RECT white = [&] {
+    RECT r{0, 0, 0, 0};
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+      r = FindColour(matteWindow, RGB(255, 255, 255));
+      if (std::abs(Width(r) - 40) <= 1 && std::abs(Height(r) - 30) <= 1) break;
+    }
+    return r;
+  }();
+  Png("palette-2c-rendered-new-clip");
+  EXPECT_NEAR(Width(white), 40, 1) << "the new clip does not show the rectangle's matte";
+  EXPECT_NEAR(Height(white), 30, 1);
+
+  // Render into the alpha (To Alpha of Current Clip), then the curve hidden by its eye (the list's
+  // first row): the alpha still cuts.
+  renderDialog = renderOptions();
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options the second time";
+  {
+    HWND toAlpha = VisibleChildTitled(renderDialog, "To Alpha of Current Clip");
+    ASSERT_NE(toAlpha, nullptr) << ChildTexts(renderDialog);
+    RECT r{};
+    GetWindowRect(toAlpha, &r);
+    SteadyClick(r.left + 8, (r.top + r.bottom) / 2);
+  }
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(renderDialog) ? nullptr : list; }, 5000), nullptr)
+      << "Return left Render Options open";
   const POINT eye = [&] {
     POINT p{8 + 9, 100 + 10};
     ClientToScreen(list, &p);
