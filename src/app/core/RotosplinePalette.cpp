@@ -244,10 +244,6 @@ FilmClass* CanvasOfLayer(const CompLayer& layer) {
   return canvases.empty() ? nullptr : canvases.front();
 }
 
-}  // namespace
-
-namespace {
-
 // F1 with the rotospline tool: the Path menu's Hide/Show Handles.
 bool RotosplineFunctionKey(UInt8 keyCode) {
   PathListView* list = PathListView::GetInstance();
@@ -539,7 +535,8 @@ void PathListView::ChooseMenuItem(SInt32 item) {
       if (set == nullptr) break;
       CurveClass* current = set->GetCurrentCurve();
       if (current != nullptr) current->ToggleSelected();
-      if (FilmClass* canvas = GetLayerCanvas()) canvas->Refresh();
+      if (CompLayer* layer = GetLayer())
+        for (FilmClass* canvas : CanvasesOfLayer(*layer)) canvas->Refresh();
       if (current != nullptr) {
         SetHandlesItemText(current->IsSelected(), kPathMenuHandles);
         // The row shows the selection too; the project is changed.
