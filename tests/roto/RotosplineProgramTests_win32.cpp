@@ -626,10 +626,16 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   HWND pathMenu = nullptr;
   for (HWND w : VisibleChildren(list, "PopMenu")) pathMenu = w;
   ASSERT_NE(pathMenu, nullptr) << "the palette shows no Path menu";
+  // Wine hands the item across processes as UTF-16, so it is read as such, narrowed.
   auto handlesItem = [&] {
-    char text[256] = {};
-    SendMessageA(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(text));
-    return std::string(text);
+    wchar_t wide[256] = {};
+    SendMessageW(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(wide));
+    std::string text;
+    for (const wchar_t* c = wide; *c != 0; ++c) text += char(*c);
+    if (text.size() > 1) return text;
+    char narrow[256] = {};
+    SendMessageA(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(narrow));
+    return std::string(narrow);
   };
   EXPECT_EQ(handlesItem(), "Hide Handles\tF1");
 
@@ -637,6 +643,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   // go, its outline stays) and the item offers to show them; F1 again brings them back.
   const int withHandles = CountOutline(clipWindow);
   Activate(clipWindow);
+  Chord({'P'});  // the Curve tool again: 'A' in the composition chose the arrow
   Chord({VK_F1});
   EXPECT_NE(
       WaitFor([&] { return CountOutline(clipWindow) < withHandles ? clipWindow : nullptr; }, 5000),
@@ -758,17 +765,22 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
   ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
   SetWindowPos(matteWindow, nullptr, 640, 10, 300, 240, SWP_NOZORDER);
-  const RECT white = [&] {
-    RECT r{0, 0, 0, 0};
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
-      r = FindColour(matteWindow, RGB(255, 255, 255));
-      if (std::abs(Width(r) - 40) <= 1 && std::abs(Height(r) - 30) <= 1) break;
-    }
-    return r;
-  }();
+  // The frame is the black box; white inside it is the matte.
+  RECT frame{0, 0, 0, 0};
+  int white = 0;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    frame = FindColour(matteWindow, RGB(0, 0, 0));
+    const Pixels p = ClientPixels(matteWindow);
+    white = 0;
+    for (LONG y = frame.top; y < frame.bottom; ++y)
+      for (LONG x = frame.left; x < frame.right; ++x)
+        if (p.Get(x, y) == RGB(255, 255, 255)) ++white;
+    if (Width(frame) == kClipWidth && std::abs(white - 40 * 30) <= 80) break;
+  }
   Png("palette-2c-rendered-new-clip");
-  EXPECT_NEAR(Width(white), 40, 1) << "the new clip does not show the rectangle's matte";
-  EXPECT_NEAR(Height(white), 30, 1);
+  EXPECT_EQ(Width(frame), kClipWidth) << "the new clip's frame is not the clip's size";
+  EXPECT_EQ(Height(frame), kClipHeight);
+  EXPECT_NEAR(white, 40 * 30, 80) << "the new clip does not show the rectangle's matte";
 
   // Render into the alpha (To Alpha of Current Clip), then the curve hidden by its eye (the list's
   // first row): the alpha still cuts.
