@@ -1103,9 +1103,9 @@ SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 fi
                            });
 }
 
-SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set) {
+SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
   FilmClassCanvas film(canvas);
-  return RenderRotosplinesToAlpha(film, set);
+  return RenderRotosplinesToAlpha(film, set, motionBlur);
 }
 
 SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur) {

@@ -764,7 +764,7 @@ void PathListView::RenderMattes() {
       code = RenderRotosplinesIntoNewClip(*canvas, *set, gRotoRenderOptions.motionBlur);
       break;
     case kRotoRenderToAlpha:
-      code = RenderRotosplinesIntoAlpha(*canvas, *set);
+      code = RenderRotosplinesIntoAlpha(*canvas, *set, gRotoRenderMotionBlur);
       break;
     default:
       break;

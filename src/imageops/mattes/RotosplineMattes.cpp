@@ -181,18 +181,20 @@ SInt16 RenderRotosplinesToNewClip(FilmCanvas& canvas, MultiCurves& set, bool mot
   return 0;
 }
 
-RotosplineAlphaIter::RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set)
+RotosplineAlphaIter::RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set, bool motionBlur)
     : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleCreatingMatte), false),
-      mSet(set) {}
+      mSet(set),
+      mMotionBlur(motionBlur) {}
 
 SInt16 RotosplineAlphaIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
                                          const GrPortPtr&) {
   std::vector<UInt8> matte;
-  if (RotosplineFrameMatte(mSet, GetClip(), frameNumber, frame, matte)) WriteAlpha(frame, matte);
+  if (RotosplineFrameMatte(mSet, GetClip(), frameNumber, frame, matte, mMotionBlur))
+    WriteAlpha(frame, matte);
   return 0;
 }
 
-SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set) {
+SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set, bool motionBlur) {
   Clip* clip = canvas.GetClip();
   if (!clip) ThrowLException(kNilPointerError, "rotospline matte: the canvas has no clip");
   if (PixelFormatDepth(clip->GetPixelFormat()) != 32) {
@@ -200,7 +202,7 @@ SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set) {
     return 0;
   }
   if (set.CountCurves(Keyed | ClosedShape) == 0) return 0;
-  RotosplineAlphaIter iter(&canvas, set);
+  RotosplineAlphaIter iter(&canvas, set, motionBlur);
   PostUndoFilmAction(canvas, kFilmUndoRenderMattes);
   return iter.Run();
 }

@@ -47,17 +47,18 @@ GrPortPtr RotosplineHiconPreview(MultiCurves& set, const Clip& clip, SInt32 fram
 
 class RotosplineAlphaIter : public ApplyChangeIter {
  public:
-  RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set);
+  RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set, bool motionBlur = false);
   SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override;
 
  private:
   MultiCurves& mSet;
+  bool mMotionBlur;
 };
 
 // The palette's Render into the alpha channel: only a 32-bit clip (else the alert "Function
 // won't work on an image that isn't millions of colors." and nothing else); nothing without a
 // closed, keyed curve. One undo step for the in/out range.
-SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set);
+SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set, bool motionBlur = false);
 
 // The palette's Render to a new clip: makeClip(first, count) makes a 32-bit clip of the canvas's
 // frame size whose frames are numbered as the in/out range's (its own undo step); each of its
