@@ -626,16 +626,10 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   HWND pathMenu = nullptr;
   for (HWND w : VisibleChildren(list, "PopMenu")) pathMenu = w;
   ASSERT_NE(pathMenu, nullptr) << "the palette shows no Path menu";
-  // Wine hands the item across processes as UTF-16, so it is read as such, narrowed.
   auto handlesItem = [&] {
-    wchar_t wide[256] = {};
-    SendMessageW(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(wide));
-    std::string text;
-    for (const wchar_t* c = wide; *c != 0; ++c) text += char(*c);
-    if (text.size() > 1) return text;
-    char narrow[256] = {};
-    SendMessageA(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(narrow));
-    return std::string(narrow);
+    char text[256] = {};
+    SendMessageA(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
   };
   EXPECT_EQ(handlesItem(), "Hide Handles\tF1");
 
@@ -765,22 +759,28 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
   ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
   SetWindowPos(matteWindow, nullptr, 640, 10, 300, 240, SWP_NOZORDER);
-  // The frame is the black box; white inside it is the matte.
-  RECT frame{0, 0, 0, 0};
-  int white = 0;
+  // Both windows are of one size and show their frames alike: the new clip's frame lies where
+  // the red clip's lies in its window; white there is the matte, the rest black.
+  POINT clipOrigin{0, 0}, matteOrigin{0, 0};
+  ClientToScreen(clipWindow, &clipOrigin);
+  ClientToScreen(matteWindow, &matteOrigin);
+  const LONG frameLeft = matteOrigin.x + image.left - clipOrigin.x;
+  const LONG frameTop = matteOrigin.y + image.top - clipOrigin.y;
+  int white = 0, black = 0;
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
-    frame = FindColour(matteWindow, RGB(0, 0, 0));
     const Pixels p = ClientPixels(matteWindow);
-    white = 0;
-    for (LONG y = frame.top; y < frame.bottom; ++y)
-      for (LONG x = frame.left; x < frame.right; ++x)
-        if (p.Get(x, y) == RGB(255, 255, 255)) ++white;
-    if (Width(frame) == kClipWidth && std::abs(white - 40 * 30) <= 80) break;
+    white = black = 0;
+    for (LONG y = frameTop; y < frameTop + kClipHeight; ++y)
+      for (LONG x = frameLeft; x < frameLeft + kClipWidth; ++x) {
+        const COLORREF c = p.Get(x, y);
+        if (c == RGB(255, 255, 255)) ++white;
+        if (c == RGB(0, 0, 0)) ++black;
+      }
+    if (std::abs(white - 40 * 30) <= 80) break;
   }
   Png("palette-2c-rendered-new-clip");
-  EXPECT_EQ(Width(frame), kClipWidth) << "the new clip's frame is not the clip's size";
-  EXPECT_EQ(Height(frame), kClipHeight);
   EXPECT_NEAR(white, 40 * 30, 80) << "the new clip does not show the rectangle's matte";
+  EXPECT_NEAR(black, kClipWidth * kClipHeight - 40 * 30, 80) << "the matte's outside is not black";
 
   // Render into the alpha (To Alpha of Current Clip), then the curve hidden by its eye (the list's
   // first row): the alpha still cuts.
