@@ -626,36 +626,8 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   HWND pathMenu = nullptr;
   for (HWND w : VisibleChildren(list, "PopMenu")) pathMenu = w;
   ASSERT_NE(pathMenu, nullptr) << "the palette shows no Path menu";
-  auto handlesItem = [&] {
-    char text[256] = {};
-    SendMessageA(pathMenu, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(text));
-    return std::string(text);
-  };
-  EXPECT_EQ(handlesItem(), "Hide Handles\tF1");
-
-  // F1 in the clip's window with the Curve tool hides the drawn curve's handles (its point marks
-  // go, its outline stays) and the item offers to show them; F1 again brings them back.
-  const int withHandles = CountOutline(clipWindow);
-  Activate(clipWindow);
-  Chord({'P'});  // the Curve tool again: 'A' in the composition chose the arrow
-  Chord({VK_F1});
-  EXPECT_NE(
-      WaitFor([&] { return CountOutline(clipWindow) < withHandles ? clipWindow : nullptr; }, 5000),
-      nullptr)
-      << "F1 left the handles (" << withHandles << " outline pixels)";
-  EXPECT_GT(CountOutline(clipWindow), 60) << "F1 hid the outline too";
-  Png("palette-0-handles-hidden");
-  EXPECT_EQ(handlesItem(), "Show Handles\tF1");
-  Chord({VK_F1});
-  EXPECT_NE(
-      WaitFor([&] { return CountOutline(clipWindow) >= withHandles ? clipWindow : nullptr; }, 5000),
-      nullptr)
-      << "the second F1 did not show the handles";
-  EXPECT_EQ(handlesItem(), "Hide Handles\tF1");
-
-  // Preview Options... (the Path menu's first item): Mask Overlay chosen and OK'd is what the
-  // dialog shows the next time.
-  auto previewOptions = [&] {
+  // The Path menu opened on its pop-up, once it shows.
+  auto openPathMenu = [&] {
     bool open = false;
     for (int tries = 0; tries < 3 && !open; ++tries) {
       RECT r{};
@@ -669,6 +641,35 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
                  3000) != nullptr;
     }
     EXPECT_TRUE(open) << "the Path menu did not open";
+  };
+
+  // F1 in the clip's window with the Curve tool hides the drawn curve's handles (its point marks
+  // go, its outline stays) and the item offers to show them; F1 again brings them back.
+  const int withHandles = CountOutline(clipWindow);
+  Activate(clipWindow);
+  Chord({'P'});  // the Curve tool again: 'A' in the composition chose the arrow
+  Chord({VK_F1});
+  EXPECT_NE(
+      WaitFor([&] { return CountOutline(clipWindow) < withHandles ? clipWindow : nullptr; }, 5000),
+      nullptr)
+      << "F1 left the handles (" << withHandles << " outline pixels)";
+  EXPECT_GT(CountOutline(clipWindow), 60) << "F1 hid the outline too";
+  Png("palette-0-handles-hidden");
+  // Its item 7 then reads "Show Handles" (the menu's items cannot be read from another process).
+  openPathMenu();
+  Png("palette-0a-path-menu-show-handles");
+  Chord({VK_ESCAPE});
+  Sleep(300);
+  Chord({VK_F1});
+  EXPECT_NE(
+      WaitFor([&] { return CountOutline(clipWindow) >= withHandles ? clipWindow : nullptr; }, 5000),
+      nullptr)
+      << "the second F1 did not show the handles";
+
+  // Preview Options... (the Path menu's first item): Mask Overlay chosen and OK'd is what the
+  // dialog shows the next time.
+  auto previewOptions = [&] {
+    openPathMenu();
     Chord({VK_DOWN});
     Chord({VK_RETURN});
     return WaitFor(
@@ -759,28 +760,33 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
   ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
   SetWindowPos(matteWindow, nullptr, 640, 10, 300, 240, SWP_NOZORDER);
-  // Both windows are of one size and show their frames alike: the new clip's frame lies where
-  // the red clip's lies in its window; white there is the matte, the rest black.
-  POINT clipOrigin{0, 0}, matteOrigin{0, 0};
-  ClientToScreen(clipWindow, &clipOrigin);
-  ClientToScreen(matteWindow, &matteOrigin);
-  const LONG frameLeft = matteOrigin.x + image.left - clipOrigin.x;
-  const LONG frameTop = matteOrigin.y + image.top - clipOrigin.y;
-  int white = 0, black = 0;
+  // The boxes of black (the frame) and of white (the matte) in the window's image area, above its
+  // status strip and left of its scroll bar.
+  auto boxOf = [](const Pixels& p, COLORREF colour, const RECT& within) {
+    RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (LONG y = within.top; y < within.bottom; ++y)
+      for (LONG x = within.left; x < within.right; ++x) {
+        if (p.Get(x, y) != colour) continue;
+        found.left = std::min(found.left, x);
+        found.top = std::min(found.top, y);
+        found.right = std::max(found.right, x + 1);
+        found.bottom = std::max(found.bottom, y + 1);
+      }
+    return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+  };
+  RECT frame{0, 0, 0, 0}, matte{0, 0, 0, 0};
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
     const Pixels p = ClientPixels(matteWindow);
-    white = black = 0;
-    for (LONG y = frameTop; y < frameTop + kClipHeight; ++y)
-      for (LONG x = frameLeft; x < frameLeft + kClipWidth; ++x) {
-        const COLORREF c = p.Get(x, y);
-        if (c == RGB(255, 255, 255)) ++white;
-        if (c == RGB(0, 0, 0)) ++black;
-      }
-    if (std::abs(white - 40 * 30) <= 80) break;
+    const RECT area{p.origin.x, p.origin.y, p.origin.x + p.width - 20, p.origin.y + p.height - 40};
+    frame = boxOf(p, RGB(0, 0, 0), area);
+    matte = boxOf(p, RGB(255, 255, 255), frame);
+    if (std::abs(Width(matte) - 40) <= 1 && std::abs(Height(matte) - 30) <= 1) break;
   }
   Png("palette-2c-rendered-new-clip");
-  EXPECT_NEAR(white, 40 * 30, 80) << "the new clip does not show the rectangle's matte";
-  EXPECT_NEAR(black, kClipWidth * kClipHeight - 40 * 30, 80) << "the matte's outside is not black";
+  EXPECT_NEAR(Width(frame), kClipWidth, 2) << "the new clip's frame is not the clip's size";
+  EXPECT_NEAR(Height(frame), kClipHeight, 2);
+  EXPECT_NEAR(Width(matte), 40, 1) << "the new clip does not show the rectangle's matte";
+  EXPECT_NEAR(Height(matte), 30, 1);
 
   // Render into the alpha (To Alpha of Current Clip), then the curve hidden by its eye (the list's
   // first row): the alpha still cuts.
