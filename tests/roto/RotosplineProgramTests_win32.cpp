@@ -759,7 +759,9 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   Chord({VK_RETURN});
   HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
   ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
-  SetWindowPos(matteWindow, nullptr, 640, 10, 300, 240, SWP_NOZORDER);
+  // Beside the clip's window, clear of the palette (the pixels are read from the screen).
+  SetWindowPos(matteWindow, nullptr, 520, 10, 300, 240, SWP_NOZORDER);
+  Sleep(500);
   // The boxes of black (the frame) and of white (the matte) in the window's image area, above its
   // status strip and left of its scroll bar.
   auto boxOf = [](const Pixels& p, COLORREF colour, const RECT& within) {
