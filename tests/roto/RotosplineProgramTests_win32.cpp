@@ -778,6 +778,9 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   };
   RECT frame{0, 0, 0, 0}, matte{0, 0, 0, 0};
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    // Moved from another process, the window shows its new place only once it is redrawn.
+    RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
     const Pixels p = ClientPixels(matteWindow);
     const RECT area{p.origin.x, p.origin.y, p.origin.x + p.width - 20, p.origin.y + p.height - 40};
     frame = boxOf(p, RGB(0, 0, 0), area);
@@ -789,6 +792,12 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   EXPECT_NEAR(Height(frame), kClipHeight, 2);
   EXPECT_NEAR(Width(matte), 40, 1) << "the new clip does not show the rectangle's matte";
   EXPECT_NEAR(Height(matte), 30, 1);
+  // The project window brought up clear of the others: its bin lists the new clip.
+  if (HWND bin = FindChildTitled(mClient, "roto.cpj")) {
+    SetWindowPos(bin, HWND_TOP, 640, 300, 250, 260, SWP_NOACTIVATE);
+    Sleep(500);
+    Png("palette-2d-bin-with-new-clip");
+  }
 
   // Render into the alpha (To Alpha of Current Clip), then the curve hidden by its eye (the list's
   // first row): the alpha still cuts.

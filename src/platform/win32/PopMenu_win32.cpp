@@ -228,7 +228,7 @@ LRESULT CALLBACK PopMenuWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM l
     }
     case CB_GETCURSEL:
       return SelectionOf(w);
-    // Asked first when the text is read from another process (the buffer is sized by it).
+    // As a combo box answers it, for callers that size their buffer first.
     case CB_GETLBTEXTLEN:
       return LRESULT(ItemText(MenuOf(w), int(SInt32(wParam))).size());
     case CB_GETLBTEXT: {
