@@ -154,6 +154,81 @@ TEST_F(RotosplineMatteTest, ThePreviewIsTheMatteOverlayOfTheFrame) {
   EXPECT_FALSE(RotosplineMattePreview(set, *clip, 1, frame, tint, 50));
 }
 
+// Hi-con shows the matte alone: white inside, black outside, opaque.
+TEST_F(RotosplineMatteTest, TheHiconPreviewIsTheMatteInGrey) {
+  AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+  auto clip = NewClip(1, 6, 4);
+  const GrPortPtr frame = clip->GetFrame(1);
+  SetBytes(frame, std::vector<UInt8>(6 * 4 * 4, 200));
+  const GrPortPtr shown = RotosplineHiconPreview(set, *clip, 1, frame);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Bytes(frame), std::vector<UInt8>(6 * 4 * 4, 200)) << "the frame was touched";
+  const std::vector<UInt8> matte = Rasterised(6, 4, {});
+  std::vector<UInt8> expected;
+  for (UInt8 m : matte) expected.insert(expected.end(), {m, m, m, 255});
+  EXPECT_EQ(Bytes(shown), expected);
+  EXPECT_EQ(matte[size_t(2) * 6 + 3], 255);
+  EXPECT_EQ(matte[0], 0);
+  set.DeleteCurves(0);
+  EXPECT_FALSE(RotosplineHiconPreview(set, *clip, 1, frame));
+}
+
+// Render to a new clip: a clip made for the in/out range's frames, each frame the matte of the
+// same source frame in grey and alpha; without a closed curve black (white with Invert All); the
+// source frames untouched; nothing when no clip is made.
+TEST_F(RotosplineMatteTest, RenderToANewClipMakesTheRangesMatteFrames) {
+  auto clip = NewClip(3, 6, 4);
+  clip->SetInOutRange(ClipFrameRange{false, 2, 3});
+  for (SInt32 f = 1; f <= 3; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(6 * 4 * 4, 9));
+  RecordingCanvas canvas(clip.get());
+  layer.canvas = &canvas;
+  const struct {
+    const char* name;
+    bool curve, invert;
+  } cases[] = {{"a rectangle", true, false},
+               {"no curve", false, false},
+               {"no curve, Invert All", false, true}};
+  for (const auto& c : cases) {
+    set.DeleteCurves(0);
+    if (c.curve) AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+    gInvertAll = c.invert;
+    std::vector<UInt8> matte = c.curve ? Rasterised(6, 4, {}) : std::vector<UInt8>(24, 0);
+    if (c.invert)
+      for (UInt8& m : matte) m = UInt8(255 - m);
+    std::vector<UInt8> expected;
+    for (UInt8 m : matte) expected.insert(expected.end(), {m, m, m, m});
+    auto made = NewClip(3, 6, 4);
+    RecordingCanvas target(made.get());
+    SInt32 first = 0, count = 0;
+    EXPECT_EQ(RenderRotosplinesToNewClip(canvas, set, false,
+                                         [&](SInt32 f, SInt32 n) -> FilmCanvas* {
+                                           first = f, count = n;
+                                           return &target;
+                                         }),
+              0)
+        << c.name;
+    EXPECT_EQ(first, 2) << c.name;
+    EXPECT_EQ(count, 2) << c.name;
+    for (SInt32 f = 2; f <= 3; ++f) EXPECT_EQ(Bytes(made->GetFrame(f)), expected) << c.name << f;
+    for (SInt32 f = 1; f <= 3; ++f)
+      EXPECT_EQ(Bytes(clip->GetFrame(f)), std::vector<UInt8>(6 * 4 * 4, 9)) << c.name << f;
+  }
+  EXPECT_EQ(mProgress.title, "Creating Matte");
+  EXPECT_EQ(RenderRotosplinesToNewClip(canvas, set, false, [](SInt32, SInt32) { return nullptr; }),
+            0);
+  // A clip made of another frame size is refused by name, not written past its end.
+  AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+  auto small = NewClip(3, 3, 2);
+  RecordingCanvas wrong(small.get());
+  try {
+    RenderRotosplinesToNewClip(canvas, set, false,
+                               [&](SInt32, SInt32) -> FilmCanvas* { return &wrong; });
+    ADD_FAILURE() << "no error for a new clip of another size";
+  } catch (const LException& e) {
+    EXPECT_STREQ(e.what(), "rotospline matte: frame 2 of 24 pixels, new clip's of 6");
+  }
+}
+
 TEST_F(RotosplineMatteTest, RenderIntoAlphaCoversTheRangeAsOneUndoStep) {
   AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
   auto clip = NewClip(3, 6, 4);

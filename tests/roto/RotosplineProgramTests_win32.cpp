@@ -579,7 +579,9 @@ TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
 // The rotospline palette's Stroke, Preview and Render on a drawn 40 x 30 rectangle: with the layer
 // selected in the composition and the brush chosen, Stroke paints the brush along the rectangle's
 // outline on the clip's frame (inside and outside the outline stay red) and Ctrl+Z takes it back;
-// Preview tints the frame by the matte until a click; Render
+// F1 hides the curve's handles and shows them again, the Path menu's item following; Preview
+// Options keeps Mask Overlay, with which Preview tints the frame by the matte until a click;
+// Render to a new clip makes a clip of the matte; Render to the alpha
 // writes the rectangle's matte into the frame's alpha, so that with the curve hidden by its eye
 // the composition still shows only the rectangle, until Undo Step takes the render back
 // (build/rotospline-palette-*.png).
@@ -620,6 +622,88 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
     GetWindowRect(button, &r);
     SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   };
+  // The Path menu's item 7, as its pop-up reads it.
+  HWND pathMenu = nullptr;
+  for (HWND w : VisibleChildren(list, "PopMenu")) pathMenu = w;
+  ASSERT_NE(pathMenu, nullptr) << "the palette shows no Path menu";
+  // The Path menu opened on its pop-up, once it shows.
+  auto openPathMenu = [&] {
+    bool open = false;
+    for (int tries = 0; tries < 3 && !open; ++tries) {
+      RECT r{};
+      GetWindowRect(pathMenu, &r);
+      SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      open = WaitFor(
+                 [] {
+                   HWND menu = FindWindowA("#32768", nullptr);
+                   return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+                 },
+                 3000) != nullptr;
+    }
+    EXPECT_TRUE(open) << "the Path menu did not open";
+  };
+
+  // F1 in the clip's window with the Curve tool hides the drawn curve's handles (its point marks
+  // go, its outline stays) and the item offers to show them; F1 again brings them back.
+  const int withHandles = CountOutline(clipWindow);
+  Activate(clipWindow);
+  Chord({'P'});  // the Curve tool again: 'A' in the composition chose the arrow
+  Chord({VK_F1});
+  EXPECT_NE(
+      WaitFor([&] { return CountOutline(clipWindow) < withHandles ? clipWindow : nullptr; }, 5000),
+      nullptr)
+      << "F1 left the handles (" << withHandles << " outline pixels)";
+  EXPECT_GT(CountOutline(clipWindow), 60) << "F1 hid the outline too";
+  Png("palette-0-handles-hidden");
+  // Its item 7 then reads "Show Handles" (the menu's items cannot be read from another process).
+  openPathMenu();
+  Png("palette-0a-path-menu-show-handles");
+  Chord({VK_ESCAPE});
+  Sleep(300);
+  Chord({VK_F1});
+  EXPECT_NE(
+      WaitFor([&] { return CountOutline(clipWindow) >= withHandles ? clipWindow : nullptr; }, 5000),
+      nullptr)
+      << "the second F1 did not show the handles";
+
+  // Preview Options... (the Path menu's first item): Mask Overlay chosen and OK'd is what the
+  // dialog shows the next time.
+  auto previewOptions = [&] {
+    openPathMenu();
+    Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    return WaitFor(
+        [this] {
+          return FindVisibleWindowOf(mVistrel, "LDialogClass", "Preview options for Splines");
+        },
+        10000);
+  };
+  auto radioOn = [](HWND dialog, const char* text) {
+    HWND radio = VisibleChildTitled(dialog, text);
+    return radio != nullptr && SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  HWND options = previewOptions();
+  ASSERT_NE(options, nullptr) << "Preview Options... opened no dialog";
+  EXPECT_TRUE(radioOn(options, "Hi-con"));
+  EXPECT_FALSE(radioOn(options, "Mask Overlay"));
+  {
+    HWND overlay = VisibleChildTitled(options, "Mask Overlay");
+    ASSERT_NE(overlay, nullptr) << ChildTexts(options);
+    RECT r{};
+    GetWindowRect(overlay, &r);
+    SteadyClick(r.left + 8, (r.top + r.bottom) / 2);
+  }
+  Png("palette-0b-preview-options");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(options) ? nullptr : list; }, 5000), nullptr)
+      << "Return left Preview Options open";
+  options = previewOptions();
+  ASSERT_NE(options, nullptr) << "Preview Options... opened no dialog the second time";
+  EXPECT_TRUE(radioOn(options, "Mask Overlay")) << "OK did not keep Mask Overlay";
+  Chord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(options) ? nullptr : list; }, 5000), nullptr)
+      << "Escape left Preview Options open";
+
   // The clip's pixel at a point of the clip, once it is (or is not) red.
   auto red = [this, &onClip](int x, int y, bool want) {
     const POINT at = onClip(x, y);
@@ -658,8 +742,77 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   SteadyClick(aside.x, aside.y);
   EXPECT_TRUE(red(40, 30, true) && red(5, 5, true)) << "the click did not end the preview";
 
-  // Render, then the curve hidden by its eye (the list's first row): the alpha still cuts.
-  press(render);
+  // Render, New Clip (the Render Options' first choice) and Return: a new clip in the bin whose
+  // window shows the rectangle's matte, white on black.
+  auto renderOptions = [&] {
+    press(render);
+    return WaitFor(
+        [this] {
+          return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines");
+        },
+        10000);
+  };
+  HWND renderDialog = renderOptions();
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options";
+  EXPECT_TRUE(radioOn(renderDialog, "New Clip"));
+  Png("palette-2b-render-options");
+  Chord({VK_RETURN});
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
+  ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
+  // Beside the clip's window, clear of the palette (the pixels are read from the screen).
+  SetWindowPos(matteWindow, nullptr, 520, 10, 300, 240, SWP_NOZORDER);
+  Sleep(500);
+  // The boxes of black (the frame) and of white (the matte) in the window's image area, above its
+  // status strip and left of its scroll bar.
+  auto boxOf = [](const Pixels& p, COLORREF colour, const RECT& within) {
+    RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (LONG y = within.top; y < within.bottom; ++y)
+      for (LONG x = within.left; x < within.right; ++x) {
+        if (p.Get(x, y) != colour) continue;
+        found.left = std::min(found.left, x);
+        found.top = std::min(found.top, y);
+        found.right = std::max(found.right, x + 1);
+        found.bottom = std::max(found.bottom, y + 1);
+      }
+    return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+  };
+  RECT frame{0, 0, 0, 0}, matte{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    // Moved from another process, the window shows its new place only once it is redrawn.
+    RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    const Pixels p = ClientPixels(matteWindow);
+    const RECT area{p.origin.x, p.origin.y, p.origin.x + p.width - 20, p.origin.y + p.height - 40};
+    frame = boxOf(p, RGB(0, 0, 0), area);
+    matte = boxOf(p, RGB(255, 255, 255), frame);
+    if (std::abs(Width(matte) - 40) <= 1 && std::abs(Height(matte) - 30) <= 1) break;
+  }
+  Png("palette-2c-rendered-new-clip");
+  EXPECT_NEAR(Width(frame), kClipWidth, 2) << "the new clip's frame is not the clip's size";
+  EXPECT_NEAR(Height(frame), kClipHeight, 2);
+  EXPECT_NEAR(Width(matte), 40, 1) << "the new clip does not show the rectangle's matte";
+  EXPECT_NEAR(Height(matte), 30, 1);
+  // The project window brought up clear of the others: its bin lists the new clip.
+  if (HWND bin = FindChildTitled(mClient, "roto.cpj")) {
+    SetWindowPos(bin, HWND_TOP, 640, 300, 250, 260, SWP_NOACTIVATE);
+    Sleep(500);
+    Png("palette-2d-bin-with-new-clip");
+  }
+
+  // Render into the alpha (To Alpha of Current Clip), then the curve hidden by its eye (the list's
+  // first row): the alpha still cuts.
+  renderDialog = renderOptions();
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options the second time";
+  {
+    HWND toAlpha = VisibleChildTitled(renderDialog, "To Alpha of Current Clip");
+    ASSERT_NE(toAlpha, nullptr) << ChildTexts(renderDialog);
+    RECT r{};
+    GetWindowRect(toAlpha, &r);
+    SteadyClick(r.left + 8, (r.top + r.bottom) / 2);
+  }
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(renderDialog) ? nullptr : list; }, 5000), nullptr)
+      << "Return left Render Options open";
   const POINT eye = [&] {
     POINT p{8 + 9, 100 + 10};
     ClientToScreen(list, &p);

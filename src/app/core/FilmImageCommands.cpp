@@ -1117,9 +1117,27 @@ SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 fi
                            });
 }
 
-SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set) {
+SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
   FilmClassCanvas film(canvas);
-  return RenderRotosplinesToAlpha(film, set);
+  return RenderRotosplinesToAlpha(film, set, motionBlur);
+}
+
+SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
+  FilmClassCanvas film(canvas);
+  Rect bounds;
+  canvas.GetImageRect(bounds);
+  const ClipRef source(&canvas.GetClip());
+  FilmClass* made = nullptr;
+  std::unique_ptr<FilmClassCanvas> target;
+  const SInt16 code =
+      RenderRotosplinesToNewClip(film, set, motionBlur, [&](SInt32 first, SInt32 count) {
+        if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, first, count) != 0)
+          return static_cast<FilmCanvas*>(nullptr);
+        target = std::make_unique<FilmClassCanvas>(*made);
+        return static_cast<FilmCanvas*>(target.get());
+      });
+  if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
+  return code;
 }
 
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {

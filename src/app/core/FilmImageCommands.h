@@ -70,7 +70,9 @@ SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool 
 // tool) and Render (the closed curves' matte into the alpha) over the canvas clip's in/out range,
 // each one undo step (imageops/mattes/RotosplineMattes.h).
 SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter);
-SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set);
+SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur = false);
+// The matte of the in/out range as a new clip in the bin (its window opened), one undo step.
+SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur);
 
 // The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
 // channel chosen in its popup, the readout under the pointer; it changes nothing. LException

@@ -9,6 +9,7 @@
 #include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/KeyState.h"
@@ -41,9 +42,14 @@
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/text/Captions.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
 
 bool gShowRubberbanding = false;
+RotoRenderOptions gRotoPreviewOptions;
+RotoRenderOptions gRotoRenderOptions;
+SInt32 gRotoRenderDestination = kRotoRenderToNewClip;
+bool gRotoRenderMotionBlur = false;
 
 namespace {
 
@@ -211,6 +217,8 @@ std::string PathOf(const FSSpec& spec) {
 
 constexpr SInt32 kMsgScaledProxyPaint = 1083;  // "Painting a scaled proxy is not allowed. ..."
 constexpr SInt32 kMsgPathsOtherSize = 406;     // "Paths were saved for a different size film clip."
+constexpr SInt32 kMsgHideHandles = 866;        // "Hide Handles\tF1"
+constexpr SInt32 kMsgShowHandles = 867;        // "Show Handles\tF1"
 // The Path Resize dialog's last answer, for the run.
 SInt32 gPathResizeChoice = kResizeScaleKeepRatio;
 constexpr UInt32 kChosenCurves = CurrentFirst | Visible | Selected;
@@ -236,16 +244,29 @@ FilmClass* CanvasOfLayer(const CompLayer& layer) {
   return canvases.empty() ? nullptr : canvases.front();
 }
 
+// F1 with the rotospline tool: the Path menu's Hide/Show Handles.
+bool RotosplineFunctionKey(UInt8 keyCode) {
+  PathListView* list = PathListView::GetInstance();
+  if (list == nullptr || !ToolRegistry::Get().IsCurveTool()) return false;
+  if (keyCode != kKeyF1) return false;
+  list->PerformPathMenuItem(kPathMenuHandles);
+  return true;
+}
+
 }  // namespace
 
 PathListView::PathListView(const SPaneInfo& info) : LView(info) {
   gList = this;
   gMergeWithAlpha = false;
   gInvertAll = false;
+  SetFunctionKeyHandler(RotosplineFunctionKey);
 }
 
 PathListView::~PathListView() {
-  if (gList == this) gList = nullptr;
+  if (gList == this) {
+    gList = nullptr;
+    SetFunctionKeyHandler(nullptr);
+  }
 }
 
 PathListView* PathListView::GetInstance() { return gList; }
@@ -289,6 +310,9 @@ void PathListView::SpendTime(const EventRecord&) {
   }
   // Edits elsewhere (the canvas, undo replacing the set) show up in the stamp or the set.
   MultiCurves* set = GetSet();
+  // The tool's clicks and the rows select curves too: the item follows the current one.
+  if (CurveClass* current = set != nullptr ? set->GetCurrentCurve() : nullptr)
+    SetHandlesItemText(current->IsSelected(), kPathMenuHandles);
   if (set != mBuiltSet ||
       (set != nullptr && (set->GetCount() != mBuiltCount || set->GetChangeStamp() != mBuiltStamp)))
     Rebuild();
@@ -470,27 +494,57 @@ void PathListView::ListenToMessage(MessageT message, void*) {
       PreviewMattes();
       break;
     case msg_RotoPathMenu:
-      if (mInMenu || mMenu == nullptr) break;
-      mInMenu = true;
-      try {
-        ChooseMenuItem(mMenu->GetValue());
-      } catch (...) {
-        mMenu->SetValue(3);
-        mInMenu = false;
-        throw;
-      }
-      // The menu shows no chosen item (3 is a separator).
-      mMenu->SetValue(3);
-      mInMenu = false;
+      if (mMenu != nullptr) PerformPathMenuItem(mMenu->GetValue());
       break;
     default:
       break;
   }
 }
 
+void PathListView::PerformPathMenuItem(SInt32 item) {
+  if (mInMenu || mMenu == nullptr) return;
+  mInMenu = true;
+  try {
+    ChooseMenuItem(item);
+  } catch (...) {
+    mMenu->SetValue(3);
+    mInMenu = false;
+    throw;
+  }
+  // The menu shows no chosen item (3 is a separator).
+  mMenu->SetValue(3);
+  mInMenu = false;
+}
+
+void PathListView::SetHandlesItemText(bool shown, SInt32 item) {
+  if (mMenu == nullptr) return;
+  if (item == kPathMenuHandles) {
+    if (mHandlesShown == int(shown)) return;
+    mHandlesShown = int(shown);
+  }
+  mMenu->SetItemText(item, GetAppString(shown ? kMsgHideHandles : kMsgShowHandles));
+}
+
 void PathListView::ChooseMenuItem(SInt32 item) {
   MultiCurves* set = GetSet();
   switch (item) {
+    case kPathMenuPreviewOptions:
+      RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);
+      break;
+    case kPathMenuHandles: {
+      if (set == nullptr) break;
+      CurveClass* current = set->GetCurrentCurve();
+      if (current != nullptr) current->ToggleSelected();
+      if (CompLayer* layer = GetLayer())
+        for (FilmClass* canvas : CanvasesOfLayer(*layer)) canvas->Refresh();
+      if (current != nullptr) {
+        SetHandlesItemText(current->IsSelected(), kPathMenuHandles);
+        // The row shows the selection too; the project is changed.
+        if (NodeGraph* graph = FindGraph(mGraphID)) graph->MarkDirty();
+        for (LView* row : mRows) row->Refresh();
+      }
+      break;
+    }
     case kPathMenuMergeWithAlpha:
       gMergeWithAlpha = !gMergeWithAlpha;
       NotifyChanged();
@@ -697,19 +751,44 @@ void PathListView::RenderMattes() {
   ToolRegistry::Get().SelectTool(kToolCurve);
   FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
-  const SInt16 code = RenderRotosplinesIntoAlpha(*canvas, *GetSet());
+  if (!RunRotosplineRenderOptionsDialog(gRotoRenderDestination, gRotoRenderOptions,
+                                        gRotoRenderMotionBlur))
+    return;
+  // The dialog may have let the canvas or the layer go.
+  canvas = GetLayerCanvas();
+  MultiCurves* set = GetSet();
+  if (canvas == nullptr || set == nullptr) return;
+  SInt16 code = 0;
+  switch (gRotoRenderDestination) {
+    case kRotoRenderToNewClip:
+      code = RenderRotosplinesIntoNewClip(*canvas, *set, gRotoRenderOptions.motionBlur);
+      break;
+    case kRotoRenderToAlpha:
+      code = RenderRotosplinesIntoAlpha(*canvas, *set, gRotoRenderMotionBlur);
+      break;
+    default:
+      break;
+  }
   if (code != 0) ReportOSErr(code);
 }
 
 void PathListView::PreviewMattes() {
   ToolRegistry::Get().SelectTool(kToolCurve);
+  if (GetLayer() == nullptr) return;
+  if (IsShiftKeyDown()) {
+    RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);
+    return;
+  }
   FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
   Clip& clip = canvas->GetClip();
   const SInt32 frame = canvas->GetCurrentFrame();
+  const bool blur = gRotoPreviewOptions.motionBlur;
   const GrPortPtr shown =
-      RotosplineMattePreview(*GetSet(), clip, frame, clip.GetFrame(frame),
-                             LiveDisplaySettings().matteOverlay, GetOverlayOpacity());
+      gRotoPreviewOptions.previewMode == kRotoPreviewMaskOverlay
+          ? RotosplineMattePreview(*GetSet(), clip, frame, clip.GetFrame(frame),
+                                   LiveDisplaySettings().matteOverlay, GetOverlayOpacity(), blur)
+          : RotosplineHiconPreview(*GetSet(), clip, frame, clip.GetFrame(frame), blur);
   if (!shown) return;
   struct End {
     FilmClass& canvas;

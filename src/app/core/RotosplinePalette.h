@@ -23,8 +23,10 @@ class NodeGraph;
 enum : MessageT { msg_RotoPathMenu = 503810 };
 // Items of the "Path" menu.
 enum : SInt32 {
+  kPathMenuPreviewOptions = 1,
   kPathMenuMergeWithAlpha = 4,
   kPathMenuInvertAll = 5,
+  kPathMenuHandles = 7,
   kPathMenuRubberbanding = 8,
   kPathMenuDuplicate = 10,
   kPathMenuSaveSingle = 12,
@@ -34,6 +36,14 @@ enum : SInt32 {
 };
 
 extern bool gShowRubberbanding;
+// The options of Preview and of Render, and where Render puts the matte (kRotoRenderToNewClip,
+// kRotoRenderToDisk, kRotoRenderToAlpha); kept for the run.
+struct RotoRenderOptions;
+extern RotoRenderOptions gRotoPreviewOptions;
+extern RotoRenderOptions gRotoRenderOptions;
+enum : SInt32 { kRotoRenderToNewClip = 0, kRotoRenderToDisk = 1, kRotoRenderToAlpha = 2 };
+extern SInt32 gRotoRenderDestination;
+extern bool gRotoRenderMotionBlur;
 
 // The buttons under the list: the chosen curves stroked, the matte previewed, rendered.
 constexpr PaneIDT kStrokeButton = 30, kPreviewButton = 'Prev', kRenderButton = 'Rend';
@@ -82,10 +92,19 @@ class PathListView : public LView, public LListener, public LPeriodical {
   // window of the layer's clip where they are shown, one undo step. Render: the matte of the
   // closed curves into the alpha of every frame of that range, one undo step.
   void StrokeChosenCurves();
+  // Render asks where (Render Options): the matte as a new clip of the range's frames, or into
+  // the alpha of the clip's own.
   void RenderMattes();
-  // Preview: the clip window's current frame with the closed curves' matte as the display's
-  // matte overlay (the preferences' overlay colour and opacity), until a click or Escape.
+  // Preview: the clip window's current frame with the closed curves' matte shown by the Preview
+  // Options: Hi-con (the matte in black and white) or Mask Overlay (the display's matte overlay in
+  // the preferences' colour and opacity), until a click or Escape. With Shift: the options.
   void PreviewMattes();
+  // An item of the Path menu, as chosen there (also by its function key); the menu then shows
+  // no chosen item.
+  void PerformPathMenuItem(SInt32 item);
+  // Item 7 of the Path menu: "Hide Handles" while the current curve shows its handles (is
+  // selected), "Show Handles" while it does not.
+  void SetHandlesItemText(bool shown, SInt32 item);
 
   // An undo step of the curve at the 1-based position, before it changes; after a change, the
   // composition and the clip windows that draw the curves are told.
@@ -108,6 +127,8 @@ class PathListView : public LView, public LListener, public LPeriodical {
   std::vector<LView*> mRows;
   LPopupButton* mMenu = nullptr;
   bool mInMenu = false;
+  // What item 7 reads: -1 not yet set, else whether it offers to hide.
+  int mHandlesShown = -1;
 };
 
 void RegisterRotosplinePaletteClasses();

@@ -18,6 +18,7 @@
 #include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
 #include "clip/ui/ClipPanels.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
@@ -464,6 +465,49 @@ bool RunPathResizeDialog(SInt32& ioChoice, ConstStr255Param message, LCommander*
   if (RunUntilAnswered(handler) != msg_OK) return false;
   for (SInt32 k = 0; k < 4; ++k)
     if (radios[k]->GetValue() != 0) ioChoice = k;
+  return true;
+}
+
+bool RunRotosplinePreviewOptionsDialog(RotoRenderOptions* options, LCommander* superCommander) {
+  if (options == nullptr) ThrowLException(kNilPointerError, "preview options: no options record");
+  StKeepTarget keep;
+  StDialogHandler handler(kRotoPreviewOptionsDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LRadioButton& hicon = FindPane<LRadioButton>(dialog, 1);
+  LRadioButton& overlay = FindPane<LRadioButton>(dialog, 2);
+  LCheckBox& blur = FindPane<LCheckBox>(dialog, 'pmbl');
+  blur.SetValue(options->motionBlur ? 1 : 0);
+  hicon.SetValue(options->previewMode == kRotoPreviewHicon ? 1 : 0);
+  overlay.SetValue(options->previewMode == kRotoPreviewMaskOverlay ? 1 : 0);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  options->previewMode = hicon.GetValue() != 0 ? kRotoPreviewHicon : kRotoPreviewMaskOverlay;
+  options->confirmed = true;
+  options->motionBlur = blur.GetValue() != 0;
+  return true;
+}
+
+bool RunRotosplineRenderOptionsDialog(SInt32& ioDestination, RotoRenderOptions& options,
+                                      bool& ioMotionBlur, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kRotoRenderOptionsDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LRadioButton* radios[3];
+  for (SInt32 k = 0; k < 3; ++k) {
+    radios[k] = &FindPane<LRadioButton>(dialog, PaneIDT(k + 1));
+    radios[k]->SetValue(ioDestination == k ? 1 : 0);
+  }
+  // No render to disk is built yet: its choice is shown but cannot be made.
+  radios[1]->Disable();
+  LCheckBox& blur = FindPane<LCheckBox>(dialog, 'Rmbl');
+  blur.SetValue(options.motionBlur ? 1 : 0);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  for (SInt32 k = 0; k < 3; ++k)
+    if (radios[k]->GetValue() != 0) ioDestination = k;
+  ioMotionBlur = blur.GetValue() != 0;
+  options.firstNumber = 0;
+  options.firstFlag = 0;
+  options.confirmed = true;
+  options.motionBlur = ioMotionBlur;
   return true;
 }
 

@@ -22,7 +22,11 @@ enum : ResID {
   kWiggleSettingsDialogID = 29048,
   kPathResizeDialogID = 131,
   kRevertClipDialogID = 5602,
+  kRotoPreviewOptionsDialogID = 6017,
+  kRotoRenderOptionsDialogID = 6018,
 };
+
+struct RotoRenderOptions;
 
 // The range the single-value field holds.
 constexpr SInt32 kSingleValueMin = 1;
@@ -98,6 +102,16 @@ bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical,
 // (also Return and Escape) writes the choice; false, the choice kept, when closed otherwise.
 bool RunPathResizeDialog(SInt32& ioChoice, ConstStr255Param message,
                          LCommander* superCommander = nullptr);
+// "Preview options for Splines": Hi-con (1) or Mask Overlay (2), Motion Blur ('pmbl'). OK writes
+// previewMode, motionBlur and confirmed; a null record throws LException 'nilP'.
+bool RunRotosplinePreviewOptionsDialog(RotoRenderOptions* options,
+                                       LCommander* superCommander = nullptr);
+// "Render options for Splines": the destination (0 "New Clip", 1 "To Disk", 2 "To Alpha of
+// Current Clip", radios 1 to 3) and Motion Blur ('Rmbl'). OK writes the destination (kept when no
+// radio is on), ioMotionBlur, and in the record motionBlur, confirmed and the first flag and
+// number cleared. "To Disk" is disabled.
+bool RunRotosplineRenderOptionsDialog(SInt32& ioDestination, RotoRenderOptions& options,
+                                      bool& ioMotionBlur, LCommander* superCommander = nullptr);
 // The revert question of a clip (app/project/BinItems.h): the name under "Revert to the last
 // saved version of", the radio of `ioScope` on and holding the keyboard (any scope but all frames
 // and the selection range is the current frame). Revert stores the radio on into `ioScope`.

@@ -56,10 +56,26 @@ void WriteAlpha(const GrPortPtr& port, const std::vector<UInt8>& alpha) {
   }
 }
 
+// The matte as a grey frame: its byte in the three colours, and in the alpha too or opaque.
+void WriteMatteFrame(const GrPortPtr& port, const std::vector<UInt8>& matte, bool matteAlpha) {
+  StPxlAccess<UInt8> px(port, kLockWrite);
+  const int a = AlphaByte(port);
+  const SInt32 top = port->Bounds().top;
+  size_t i = 0;
+  for (SInt32 v = 0; v < port->GetHeight(); ++v) {
+    UInt8* row = px.Row(top + v);
+    for (SInt32 u = 0; u < port->GetWidth(); ++u, ++i) {
+      UInt8* pixel = row + ptrdiff_t(u) * 4;
+      for (int c = 0; c < 4; ++c) pixel[c] = matte[i];
+      if (!matteAlpha) pixel[a] = 255;
+    }
+  }
+}
+
 }  // namespace
 
 bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
-                          const GrPortPtr& framePort, std::vector<UInt8>& out) {
+                          const GrPortPtr& framePort, std::vector<UInt8>& out, bool motionBlur) {
   if (!framePort)
     ThrowLException(kNilPointerError, "rotospline matte: frame {} has no port", frame);
   if (set.CountCurves(Keyed | ClosedShape) == 0) return false;
@@ -84,7 +100,8 @@ bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
       for (SInt32 u = 0; u < framePort->GetWidth(); ++u)
         matte[map[i++] * 4 + 3] = px.Row(port.top + v)[ptrdiff_t(u) * 4 + a];
   }
-  if (!set.RenderMatte(frame, kMatteFormatBgra, full, matte.data(), fw * 4, false, 0)) return false;
+  if (!set.RenderMatte(frame, kMatteFormatBgra, full, matte.data(), fw * 4, motionBlur, 0))
+    return false;
   out.resize(map.size());
   for (size_t i = 0; i < map.size(); ++i) {
     const UInt8 a = matte[map[i] * 4 + 3];
@@ -95,10 +112,10 @@ bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
 
 GrPortPtr RotosplineMattePreview(MultiCurves& set, const Clip& clip, SInt32 frame,
                                  const GrPortPtr& framePort, const RGBColor& overlay,
-                                 SInt32 opacityPercent) {
+                                 SInt32 opacityPercent, bool motionBlur) {
   if (!framePort || framePort->GetPixelDepth() != 32) return GrPortPtr();
   std::vector<UInt8> matte;
-  if (!RotosplineFrameMatte(set, clip, frame, framePort, matte)) return GrPortPtr();
+  if (!RotosplineFrameMatte(set, clip, frame, framePort, matte, motionBlur)) return GrPortPtr();
   GrPortPtr work;
   GraphicPort::NewOffscreen(work, framePort->Bounds(), framePort->GetPixelFormat(), 0, 1);
   CopyGrPort(framePort, work);
@@ -110,18 +127,74 @@ GrPortPtr RotosplineMattePreview(MultiCurves& set, const Clip& clip, SInt32 fram
   return BuildDisplayPort(work, GrPortPtr(), display);
 }
 
-RotosplineAlphaIter::RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set)
+GrPortPtr RotosplineHiconPreview(MultiCurves& set, const Clip& clip, SInt32 frame,
+                                 const GrPortPtr& framePort, bool motionBlur) {
+  std::vector<UInt8> matte;
+  if (!RotosplineFrameMatte(set, clip, frame, framePort, matte, motionBlur)) return GrPortPtr();
+  GrPortPtr shown;
+  GraphicPort::NewOffscreen(shown, framePort->Bounds(), kPixelFormatBGRA, 0, 1);
+  WriteMatteFrame(shown, matte, false);
+  return shown;
+}
+
+SInt16 RenderRotosplinesToNewClip(FilmCanvas& canvas, MultiCurves& set, bool motionBlur,
+                                  const MakeMatteClip& makeClip) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "rotospline matte: the canvas has no clip");
+  const ClipFrameRange range = clip->GetInOutRange();
+  if (range.empty) ThrowLException(kGenericError, "rotospline matte: the in/out range is empty");
+  const SInt64 count = SInt64(range.last) - range.first + 1;
+  if (count < 1 || count > 0x7FFFFFFF)
+    ThrowLException(kGenericError, "rotospline matte: in/out range {} to {}", range.first,
+                    range.last);
+  FilmCanvas* target = makeClip(range.first, SInt32(count));
+  if (!target) return 0;
+  Clip* made = target->GetClip();
+  if (!made) ThrowLException(kNilPointerError, "rotospline matte: the new clip has no clip");
+  FrameRangeProgress& progress = GetFrameRangeProgress();
+  progress.Begin(count > 3, AppStringText(kTitleCreatingMatte), range.first, range.last);
+  struct End {
+    FrameRangeProgress& p;
+    ~End() { p.End(); }
+  } end{progress};
+  for (SInt64 f = range.first; f <= range.last; ++f) {
+    const SInt32 n = SInt32(f);
+    GrPortPtr from = clip->GetFrame(n);
+    GrPortPtr into = made->GetFrame(n);
+    if (!from || !into)
+      ThrowLException(kNilPointerError, "rotospline matte: frame {} has no port", n);
+    if (into->GetPixelDepth() != 32)
+      ThrowLException(kGenericError, "rotospline matte: new clip of {} bits, 32 needed",
+                      into->GetPixelDepth());
+    std::vector<UInt8> matte;
+    const size_t pixels = size_t(into->GetWidth()) * size_t(into->GetHeight());
+    if (!RotosplineFrameMatte(set, *clip, n, from, matte, motionBlur))
+      matte.assign(pixels, gInvertAll ? 255 : 0);
+    if (matte.size() != pixels)
+      ThrowLException(kGenericError, "rotospline matte: frame {} of {} pixels, new clip's of {}", n,
+                      matte.size(), pixels);
+    WriteMatteFrame(into, matte, true);
+    if (progress.Update()) break;
+  }
+  target->InvalidateAll();
+  target->DrawNow();
+  return 0;
+}
+
+RotosplineAlphaIter::RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set, bool motionBlur)
     : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleCreatingMatte), false),
-      mSet(set) {}
+      mSet(set),
+      mMotionBlur(motionBlur) {}
 
 SInt16 RotosplineAlphaIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
                                          const GrPortPtr&) {
   std::vector<UInt8> matte;
-  if (RotosplineFrameMatte(mSet, GetClip(), frameNumber, frame, matte)) WriteAlpha(frame, matte);
+  if (RotosplineFrameMatte(mSet, GetClip(), frameNumber, frame, matte, mMotionBlur))
+    WriteAlpha(frame, matte);
   return 0;
 }
 
-SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set) {
+SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set, bool motionBlur) {
   Clip* clip = canvas.GetClip();
   if (!clip) ThrowLException(kNilPointerError, "rotospline matte: the canvas has no clip");
   if (PixelFormatDepth(clip->GetPixelFormat()) != 32) {
@@ -129,7 +202,7 @@ SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set) {
     return 0;
   }
   if (set.CountCurves(Keyed | ClosedShape) == 0) return 0;
-  RotosplineAlphaIter iter(&canvas, set);
+  RotosplineAlphaIter iter(&canvas, set, motionBlur);
   PostUndoFilmAction(canvas, kFilmUndoRenderMattes);
   return iter.Run();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UTextTraits.h"
@@ -541,6 +542,17 @@ void LPopupButton::GetItemText(SInt32 item, Str255 outText) const {
   const std::vector<UInt8>& text = mItems[size_t(item - 1)];
   outText[0] = UInt8(std::min<size_t>(text.size(), 255));
   std::memcpy(outText + 1, text.data(), outText[0]);
+}
+
+void LPopupButton::SetItemText(SInt32 item, ConstStr255Param text) {
+  if (item < 1 || item > SInt32(mItems.size())) return;
+  std::vector<UInt8> title(text + 1, text + 1 + text[0]);
+  if (mItems[size_t(item - 1)] == title) return;
+  mItems[size_t(item - 1)] = std::move(title);
+  if (mNativeBackend != nullptr) {
+    mNativeBackend->SetPopupItems(*this, mItems);
+    mNativeBackend->SetControlValue(*this, mValue);
+  }
 }
 
 void LPopupButton::SelectionChanged(SInt32 index) { SetValue(index + 1); }

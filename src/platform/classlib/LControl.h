@@ -291,6 +291,8 @@ class LPopupButton : public LWin32Control {
   SInt32 CountItems() const { return SInt32(mItems.size()); }
   void AppendItem(ConstStr255Param title);
   void GetItemText(SInt32 item, Str255 outText) const;
+  // An item outside 1 to CountItems() is left alone.
+  void SetItemText(SInt32 item, ConstStr255Param text);
   // The native choice changed to item index (from 0).
   void SelectionChanged(SInt32 index);
 

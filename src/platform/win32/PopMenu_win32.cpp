@@ -228,6 +228,9 @@ LRESULT CALLBACK PopMenuWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM l
     }
     case CB_GETCURSEL:
       return SelectionOf(w);
+    // As a combo box answers it, for callers that size their buffer first.
+    case CB_GETLBTEXTLEN:
+      return LRESULT(ItemText(MenuOf(w), int(SInt32(wParam))).size());
     case CB_GETLBTEXT: {
       const std::string text = ItemText(MenuOf(w), int(SInt32(wParam)));
       if (char* out = reinterpret_cast<char*>(lParam)) {

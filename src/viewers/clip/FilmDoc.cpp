@@ -16,6 +16,7 @@ FilmDocServices gServices;
 FilmImageCommands gImageCommands;
 InOutKeyHandler gInOutKeys = nullptr;
 PlaybackKeyHandler gPlaybackKey = nullptr;
+FunctionKeyHandler gFunctionKey = nullptr;
 
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
@@ -32,6 +33,7 @@ bool OfferInOutKey(UInt8 character) {
   return true;
 }
 void SetPlaybackKeyHandler(PlaybackKeyHandler handler) { gPlaybackKey = handler; }
+void SetFunctionKeyHandler(FunctionKeyHandler handler) { gFunctionKey = handler; }
 bool OfferPlaybackKey(bool shift) {
   if (gPlaybackKey == nullptr) return false;
   gPlaybackKey(shift);
@@ -187,10 +189,8 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
   return ClipDoc::HandleKeyPress(event);
 }
 
-bool FilmDoc::HandleFunctionKey(UInt8) {
-  // The function keys press the clone-source and rotospline palettes' buttons, which the film
-  // window does not reach yet.
-  return false;
+bool FilmDoc::HandleFunctionKey(UInt8 keyCode) {
+  return gFunctionKey != nullptr && gFunctionKey(keyCode);
 }
 
 void FilmDoc::SetPaintChannel(FilmClass& canvas, CommandT command) {

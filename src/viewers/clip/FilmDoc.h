@@ -69,6 +69,12 @@ void SetPlaybackKeyHandler(PlaybackKeyHandler handler);
 // The space key given to the handler; false when none is installed.
 bool OfferPlaybackKey(bool shift);
 
+// A function key (its Mac key code, F1 0x7A ...) in a film window: the palette command it stands
+// for with the current tool; true when the key was used. The rotospline palette installs it while
+// it exists.
+using FunctionKeyHandler = bool (*)(UInt8 keyCode);
+void SetFunctionKeyHandler(FunctionKeyHandler handler);
+
 // The image commands of a film (the Calculate menu: inversion, flips, filters ..., Edit > Fill and
 // Clear, the erase key), which run the image operations above this layer: the application
 // installs them. obey answers whether it took the command; status whether it knows it, setting

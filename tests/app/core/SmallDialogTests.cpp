@@ -28,6 +28,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/filters/KernelFile.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "media/Cineon.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
@@ -501,6 +502,90 @@ TEST_F(DialogTest, RevertClipStartsOnTheGivenScopeAndRevertStoresTheOneChosen) {
         Click(c.click), Click(PaneIDT(c.answer))};
     EXPECT_EQ(RunRevertClipDialog(PStr("plate.mov"), scope, &top), c.answer == 900) << c.scope;
     EXPECT_EQ(scope, c.answer == 900 ? c.stored : c.scope) << c.scope;
+  }
+}
+
+// Preview Options starts from the record (mode 0 Hi-con, 1 Mask Overlay, another neither) and
+// OK writes the radio and the check box with confirmed; Cancel leaves the record as it was.
+TEST_F(DialogTest, PreviewOptionsStartFromTheRecordAndOKWritesTheChoice) {
+  struct Case {
+    SInt32 mode;
+    bool blur;
+    PaneIDT startsOn;  // 0: neither radio
+    std::vector<PaneIDT> clicks;
+    MessageT answer;
+    SInt32 storedMode;
+    bool storedBlur;
+  } cases[] = {
+      {kRotoPreviewHicon, false, 1, {2, 'pmbl'}, 900, kRotoPreviewMaskOverlay, true},
+      {kRotoPreviewMaskOverlay, true, 2, {1}, 900, kRotoPreviewHicon, true},
+      {kRotoPreviewMaskOverlay, true, 2, {1, 'pmbl'}, 901, kRotoPreviewMaskOverlay, true},
+      {7, false, 0, {}, 900, kRotoPreviewMaskOverlay, false},
+  };
+  for (const Case& c : cases) {
+    RotoRenderOptions options;
+    options.previewMode = c.mode;
+    options.motionBlur = c.blur;
+    backend.steps = {Look([&](LDialogBox& dialog) {
+      Str255 title;
+      EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Preview options for Splines");
+      EXPECT_EQ(PaneText(dialog, 1), "Hi-con");
+      EXPECT_EQ(PaneText(dialog, 2), "Mask Overlay");
+      for (PaneIDT radio : {PaneIDT(1), PaneIDT(2)})
+        EXPECT_EQ(dialog.FindPaneByID(radio)->GetValue(), radio == c.startsOn ? 1 : 0) << c.mode;
+      EXPECT_EQ(dialog.FindPaneByID('pmbl')->GetValue(), c.blur ? 1 : 0);
+    })};
+    for (PaneIDT click : c.clicks) backend.steps.push_back(Click(click));
+    backend.steps.push_back(Click(PaneIDT(c.answer)));
+    EXPECT_EQ(RunRotosplinePreviewOptionsDialog(&options, &top), c.answer == 900) << c.mode;
+    EXPECT_EQ(options.previewMode, c.storedMode) << c.mode;
+    EXPECT_EQ(options.motionBlur, c.storedBlur) << c.mode;
+    EXPECT_EQ(options.confirmed, c.answer == 900) << c.mode;
+  }
+  EXPECT_THROW(RunRotosplinePreviewOptionsDialog(nullptr, &top), LException);
+}
+
+// Render Options starts on the destination's radio and the record's Motion Blur; OK writes the
+// radio on, the program-wide Motion Blur answer and the record (first flag and number cleared),
+// Cancel nothing.
+TEST_F(DialogTest, RenderOptionsStartOnTheDestinationAndOKWritesIt) {
+  struct Case {
+    SInt32 destination;
+    PaneIDT click;
+    MessageT answer;
+    SInt32 stored;
+  } cases[] = {{0, 3, 900, 2}, {2, 1, 900, 0}, {1, 3, 901, 1}, {5, 0, 900, 5}};
+  for (const Case& c : cases) {
+    RotoRenderOptions options;
+    options.firstFlag = 1;
+    options.firstNumber = 9;
+    SInt32 destination = c.destination;
+    bool blur = false;
+    backend.steps = {
+        Look([&](LDialogBox& dialog) {
+          Str255 title;
+          EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Render options for Splines");
+          EXPECT_EQ(PaneText(dialog, 1), "New Clip");
+          EXPECT_EQ(PaneText(dialog, 2), "To Disk");
+          EXPECT_EQ(PaneText(dialog, 3), "To Alpha of Current Clip");
+          for (SInt32 k = 0; k < 3; ++k)
+            EXPECT_EQ(dialog.FindPaneByID(PaneIDT(k + 1))->GetValue(), k == c.destination ? 1 : 0)
+                << c.destination;
+          EXPECT_EQ(dialog.FindPaneByID('Rmbl')->GetValue(), 0);
+        }),
+        Click('Rmbl')};
+    if (c.click != 0) backend.steps.push_back(Click(c.click));
+    backend.steps.push_back(Click(PaneIDT(c.answer)));
+    const bool ok = c.answer == 900;
+    EXPECT_EQ(RunRotosplineRenderOptionsDialog(destination, options, blur, &top), ok);
+    EXPECT_EQ(destination, c.stored) << c.destination;
+    EXPECT_EQ(blur, ok) << c.destination;
+    EXPECT_EQ(options.motionBlur, ok) << c.destination;
+    EXPECT_EQ(options.confirmed, ok) << c.destination;
+    EXPECT_EQ(options.firstFlag, ok ? 0 : 1) << c.destination;
+    EXPECT_EQ(options.firstNumber, ok ? 0 : 9) << c.destination;
+    EXPECT_EQ(options.previewMode, 0);
+    EXPECT_EQ(options.lastNumber, 1) << "not the dialog's";
   }
 }
 

@@ -647,6 +647,18 @@ TEST_F(Views, CheckBoxesRadioGroupsAndPopups) {
   EXPECT_EQ(popup->GetValue(), 4);
   popup->SetValue(9);  // clamped to the last item
   EXPECT_EQ(popup->GetValue(), 4);
+  // A new text reaches the native items and keeps the choice; an item not there is left alone.
+  static const UInt8 kDarken[] =
+      "\x06"
+      "Darken";
+  popup->SetItemText(2, kDarken);
+  popup->SetItemText(5, kDarken);
+  popup->SetItemText(0, kDarken);
+  EXPECT_EQ(backend.StateOf(*popup)->items,
+            (std::vector<std::string>{"Normal", "Darken", "-", "Screen"}));
+  popup->GetItemText(2, item);
+  EXPECT_EQ(Text(item), "Darken");
+  EXPECT_EQ(popup->GetValue(), 4);
 }
 
 TEST_F(Views, EditFieldKeysFiltersAndCommands) {

@@ -72,6 +72,7 @@ class PopMenuTest : public ::testing::Test {
     const LRESULT length =
         SendMessageA(w, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer));
     EXPECT_EQ(length, LRESULT(std::string(buffer).size()));
+    EXPECT_EQ(SendMessageA(w, CB_GETLBTEXTLEN, WPARAM(index), 0), length) << "the length asked";
     return buffer;
   }
   static std::string WindowText(HWND w) {
