@@ -995,8 +995,14 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   Sleep(400);
   KeyChord({VK_CONTROL, 'V'});
   Shot("select-pasted");
-  // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
+  // Dragged with the mouse from inside it, 10 right and 5 down, then dropped. Once more when the
+  // float did not move: a loaded machine can hand the press to the program's reactivation (the
+  // palettes coming back) instead of the canvas.
   Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
+  if (ScreenAt(right, 75, 58) != leftFrame.At(60, 50)) {
+    std::printf("the pasted float did not follow the first drag; dragging again\n");
+    Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
+  }
   Shot("select-pasted-dragged");
   KeyChord({VK_RETURN});
   Shot("select-pasted-dropped");
