@@ -790,6 +790,13 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   HWND open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
   ASSERT_NE(open, nullptr) << "no open dialog";
   ASSERT_TRUE(AnswerFileDialog(open, fixture));
+  // The kept file was made on a clip of another size: Keep same size.
+  if (HWND resize = WaitFor(
+          [&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Path Resize"); }, 5000)) {
+    Sleep(300);
+    Chord({VK_RETURN});
+    WaitFor([&] { return IsWindowVisible(resize) ? nullptr : palette; }, 5000);
+  }
   ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? nullptr : palette; }, 10000), nullptr)
       << "no rows after the load";
 
