@@ -48,6 +48,13 @@
 
 namespace {
 
+// The held mouse in the canvas's local coordinates.
+Point CanvasMouse(FilmClass& canvas, MouseSource& mouse) {
+  const Point port = mouse.GetMouse(canvas.GetWindow());
+  const Rect frame = canvas.GetFrameRect();
+  return Point{SInt16(port.v - frame.top), SInt16(port.h - frame.left)};
+}
+
 constexpr SInt16 kRowHeight = 20;
 constexpr SInt16 kSwatchWidth = 18;
 MotionTrackListView* gList = nullptr;
@@ -252,13 +259,10 @@ class MotionTrackTool : public Tool {
       return;
     }
     MouseSource& mouse = GetMouseSource();
-    const Rect frame = canvas.GetFrameRect();
     RoundedFloatPoint last = where;
     bool moved = false;
     while (mouse.StillDown()) {
-      const Point port = mouse.GetMouse(canvas.GetWindow());
-      const RoundedFloatPoint now =
-          map.ToClip(Point{SInt16(port.v - frame.top), SInt16(port.h - frame.left)});
+      const RoundedFloatPoint now = map.ToClip(CanvasMouse(canvas, mouse));
       if (now.x != last.x || now.y != last.y) {
         if (pick.grab == TrackerGrab::kMove) {
           for (SInt32 i = 1; i <= set.GetCount(); ++i)
@@ -312,15 +316,13 @@ bool MotionTrackTool::ClickPaths(FilmClass& canvas, MultiTrackers& set,
     PostPathUndo(canvas, set);
     RefreshTrackerViews();
     MouseSource& mouse = GetMouseSource();
-    const Rect frame = canvas.GetFrameRect();
     // The points follow the mouse's moves from the press: a press a pixel beside a point, within
     // the tolerance, must not pull it onto the pointer. Nor does a pixel's stir before the drag
     // begins (the press's own point can be a pixel from the pointer's under Wine).
     RoundedFloatPoint last = where;
     bool moved = false;
     while (mouse.StillDown()) {
-      const Point port = mouse.GetMouse(canvas.GetWindow());
-      const Point local{SInt16(port.v - frame.top), SInt16(port.h - frame.left)};
+      const Point local = CanvasMouse(canvas, mouse);
       const RoundedFloatPoint now = map.ToClip(local);
       const bool stirred =
           std::abs(local.h - event.whereLocal.h) > 1 || std::abs(local.v - event.whereLocal.v) > 1;
@@ -346,12 +348,10 @@ bool MotionTrackTool::ClickPaths(FilmClass& canvas, MultiTrackers& set,
 // selection (are added to it with shift).
 void MotionTrackTool::RubberBand(FilmClass& canvas, MultiTrackers& set, Point start, bool shift) {
   MouseSource& mouse = GetMouseSource();
-  const Rect frame = canvas.GetFrameRect();
   Point end = start;
   bool moved = false;
   while (mouse.StillDown()) {
-    const Point port = mouse.GetMouse(canvas.GetWindow());
-    const Point now{SInt16(port.v - frame.top), SInt16(port.h - frame.left)};
+    const Point now = CanvasMouse(canvas, mouse);
     if (now.h != end.h || now.v != end.v) {
       end = now;
       moved = true;
