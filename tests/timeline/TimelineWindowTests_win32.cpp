@@ -2615,8 +2615,9 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   WaitForProgramIdle(mVistrel, 2000);
   // The marker's dashes start 6 pixels in, 2 on and 2 off.
   const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 11 * kRow - 1;
+  // The marker stays while the button is held: a loaded machine may take a while to draw it.
   const HWND marked = WaitFor(
-      [&] { return At(dash, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr; }, 2000);
+      [&] { return At(dash, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr; }, 6000);
   if (marked != nullptr) Shot("timeline-drag.png");  // the marker, the button still held
   Release(to.x, to.y);
   EXPECT_NE(marked, nullptr) << "no drop marker below the back layer";
