@@ -2108,7 +2108,14 @@ class WireRemovalUnderWine : public ToolOptionsUnderWine {
   // the pointer took, which must keep to one column and go one way.
   std::vector<POINT> DragColumn(int x, int y0, int y1) {
     const POINT from = OnCanvas(x, y0);
-    ArriveAt(from);
+    // The pointer comes down the column itself: a press Wine delivers at a stale place then still
+    // lies in the column, and the stroke's first dabs stay upright however late the program polls.
+    const POINT above = OnCanvas(x, y0 - 4);
+    MoveMouse(above.x, above.y);
+    Sleep(150);
+    MoveMouse(from.x, from.y);
+    Pointer(from);
+    Sleep(400);
     std::vector<POINT> taken{Pointer(from)};
     INPUT input{};
     input.type = INPUT_MOUSE;
