@@ -337,6 +337,49 @@ TEST_F(ImageOpsTest, PreviewsChangeACopyAndGiveTheFrameBack) {
   EXPECT_EQ(Bytes(copy), expected);
 }
 
+// The Levels dialog's preview shows the frame as OK will leave it: every changed channel's table,
+// in the command's order, the master's and each colour's and the matte's together; unchanged
+// channels are left out whatever their settings; with Preview off the frame as it is.
+TEST_F(ImageOpsTest, TheLevelsPreviewShowsWhatTheCommandApplies) {
+  const colour::LevelsSettings identity{}, ramp{20, 200, 0, 255, 199}, invert{0, 255, 255, 0, 100},
+      lift{0, 255, 60, 230, 56}, crush{90, 120, 0, 255, 100};
+  const struct {
+    const char* what;
+    colour::LevelsSettings settings[5];
+    bool changed[5];
+  } cases[] = {
+      {"master alone", {ramp, invert, identity, identity, identity}, {true, false, false, false}},
+      {"master and red", {ramp, invert, identity, identity, identity}, {true, true}},
+      {"red alone", {identity, lift, identity, identity, identity}, {false, true}},
+      {"green", {lift, identity, crush, identity, identity}, {true, false, true}},
+      {"blue", {identity, identity, identity, invert, identity}, {true, false, false, true}},
+      {"matte", {ramp, identity, identity, identity, lift}, {true, false, false, false, true}},
+      {"all five", {lift, ramp, invert, crush, ramp}, {true, true, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto clip = NewClip(3, 7, 5);
+    for (SInt32 f = 1; f <= 3; ++f) Pattern(clip->GetFrame(f), UInt32(f * 37));
+    RecordingCanvas canvas(clip.get());
+    canvas.current = 2;
+    const std::vector<UInt8> before = Bytes(clip->GetFrame(2));
+    std::vector<UInt8> shown, off;
+    {
+      StPreviewFrame preview(canvas);
+      PreviewLevelsDialog(preview, c.settings, c.changed, true);
+      shown = Bytes(clip->GetFrame(2));
+      PreviewLevelsDialog(preview, c.settings, c.changed, false);
+      off = Bytes(clip->GetFrame(2));
+    }
+    EXPECT_EQ(off, before);
+    ASSERT_EQ(Bytes(clip->GetFrame(2)), before) << "the preview changed the frame";
+    LevelsIter iter(&canvas, c.settings, c.changed);
+    ASSERT_EQ(iter.Run(), 0);
+    EXPECT_EQ(shown, Bytes(clip->GetFrame(2)));
+    EXPECT_NE(shown, before);
+  }
+}
+
 TEST_F(ImageOpsTest, FilterRadiusFieldsKeepTheRecordInRange) {
   for (SInt32 item = 1; item <= 6; ++item)
     EXPECT_EQ(PopupItemFromChannel(ChannelFromPopupItem(item)), item);

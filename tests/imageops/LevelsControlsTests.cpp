@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imageops/adjust/Adjust.h"
+#include "imageops/adjust/LevelsFiles.h"
 
 namespace {
 
@@ -35,6 +36,43 @@ TEST(LevelsControls, TheGammaSliderRunsALogScaleBothWays) {
     EXPECT_LE(back, s) << s;
     EXPECT_GE(back, s - 4) << s;
   }
+}
+
+// The dialog's gamma keeps a typed, loaded or remembered value as it is; the slider shows it at the
+// position below and gives its own position's value only when moved. A loaded 1.99 goes back into
+// a saved file as 1.99.
+TEST(LevelsControls, TheGammaKeepsItsValueAndTheSliderOnlyShowsIt) {
+  const struct {
+    SInt32 taken;
+    SInt16 gamma;
+    SInt32 position;
+  } cases[] = {{199, 199, 129}, {194, 194, 128},   {100, 100, 100}, {56, 56, 74},
+               {10, 10, 0},     {1000, 1000, 200}, {5, 10, 0},      {2500, 1000, 200}};
+  for (const auto& c : cases) {
+    LevelsGammaControl gamma;
+    gamma.Take(c.taken);
+    EXPECT_EQ(gamma.Gamma(), c.gamma) << c.taken;
+    EXPECT_EQ(gamma.SliderPosition(), c.position) << c.taken;
+  }
+  LevelsGammaControl gamma;
+  EXPECT_EQ(gamma.Gamma(), 100);
+  gamma.Take(199);
+  gamma.SliderMoved(gamma.SliderPosition());  // the thumb moved onto its own place
+  EXPECT_EQ(gamma.Gamma(), 194);
+  gamma.SliderMoved(130);
+  EXPECT_EQ(gamma.Gamma(), 199);
+
+  LevelsFileRecord stored;
+  stored[0].gamma = 199;
+  stored[1].gamma = 56;
+  const auto bytes = WriteLevelsFile(stored);
+  LevelsFileRecord back = ReadLevelsFile(bytes.data(), bytes.size());
+  for (colour::LevelsSettings& channel : back) {
+    LevelsGammaControl shown;
+    shown.Take(channel.gamma);
+    channel.gamma = shown.Gamma();
+  }
+  EXPECT_EQ(WriteLevelsFile(back), bytes);
 }
 
 TEST(LevelsControls, TheInputThumbsDoNotCross) {

@@ -352,9 +352,11 @@ constexpr OSType kLevelsFileType = 0x4C65766C;  // 'Levl'
 // The Levels dialog's controls and the settings they edit. Each of the four points is a thumb
 // and a field (input black: the input slider's thumb 1 and 'edt1', input white: its thumb 0 and
 // 'edt3', output black and white: the output slider's thumbs 1 and 0 with 'edt4' and 'edt5'); the
-// gamma is the slider 'sld2' (0..200) and 'edt2'. The thumbs and the gamma slider are what the
-// settings are read from: a thumb's message (while it is dragged, too) writes its field, reads the
-// controls into the current channel, marks it changed and previews it. A field being typed into
+// gamma is the slider 'sld2' (0..200) and 'edt2'. The thumbs are what the points are read from;
+// the gamma is kept as typed, loaded or remembered and only a moved slider sets it from its place
+// (the slider's steps would lose a loaded 1.99 as 1.94). A thumb's message (while it is dragged,
+// too) writes its field, reads the controls into the current channel, marks it changed and
+// previews every changed channel. A field being typed into
 // moves its control as it goes but is not rewritten until the caret leaves it (or at OK), so that
 // typing is not changed half-way: then it shows its control's value, held to the range and
 // kept from crossing.
@@ -394,7 +396,8 @@ class LevelsDialogControls : public LListener {
     mInput.SetThumbValue(l.inputBlack, 1);
     mOutput.SetThumbValue(l.outputWhite, 0);
     mOutput.SetThumbValue(l.outputBlack, 1);
-    mGamma.SetValue(imageops::LevelsSliderAtGamma(l.gamma));
+    mGammaValue.Take(l.gamma);
+    mGamma.SetValue(mGammaValue.SliderPosition());
     mLoading = false;
     for (int i = 0; i < 5; ++i) ShowField(i);
   }
@@ -406,7 +409,7 @@ class LevelsDialogControls : public LListener {
     l.inputWhite = Point255(mInput.GetThumbValue(0));
     l.outputBlack = Point255(mOutput.GetThumbValue(1));
     l.outputWhite = Point255(mOutput.GetThumbValue(0));
-    l.gamma = imageops::LevelsGammaAtSlider(mGamma.GetValue());
+    l.gamma = mGammaValue.Gamma();
   }
 
   // Each field whose text is not what it was last shown goes to its control; `leaving` takes the
@@ -479,6 +482,7 @@ class LevelsDialogControls : public LListener {
         break;
       }
       case msg_LevelsGamma:
+        if (!mLoading) mGammaValue.SliderMoved(mGamma.GetValue());
         field = 1;
         break;
       case msg_LevelsOutputBlack:
@@ -507,12 +511,17 @@ class LevelsDialogControls : public LListener {
     PStrFromCStr(p, text.c_str());
     if (i == 1) {
       const double typed = ParseFieldDecimal(p);
-      const SInt32 gamma = SInt32(std::clamp(typed, 0.0, 100.0) * 100.0 + 0.5);
-      const SInt32 position = imageops::LevelsSliderAtGamma(gamma);
-      if (position != mGamma.GetValue())
-        mGamma.SetValue(position);
-      else
-        ShowField(1);
+      const SInt16 before = mGammaValue.Gamma();
+      mGammaValue.Take(SInt32(std::clamp(typed, 0.0, 100.0) * 100.0 + 0.5));
+      ShowField(1);
+      if (mGammaValue.Gamma() == before) return;
+      // The thumb goes to the value's place without the value being read back from it.
+      mLoading = true;
+      mGamma.SetValue(mGammaValue.SliderPosition());
+      mLoading = false;
+      Read();
+      mChanged[mCurrent] = true;
+      Preview();
       return;
     }
     const SInt32 value = std::clamp<SInt32>(ParseFieldInteger(p), 0, 255);
@@ -533,7 +542,7 @@ class LevelsDialogControls : public LListener {
         std::snprintf(text, sizeof text, "%d", int(mInput.GetThumbValue(1)));
         break;
       case 1: {
-        const int g = imageops::LevelsGammaAtSlider(mGamma.GetValue());
+        const int g = mGammaValue.Gamma();
         std::snprintf(text, sizeof text, "%d.%02d", g / 100, g % 100);
         break;
       }
@@ -553,9 +562,7 @@ class LevelsDialogControls : public LListener {
     mFields[i]->Draw(nullptr);
   }
 
-  void Preview() {
-    imageops::PreviewLevelsChannel(mPreview, mEdit[mCurrent], mCurrent, mPreviewOn);
-  }
+  void Preview() { imageops::PreviewLevelsDialog(mPreview, mEdit, mChanged, mPreviewOn); }
 
   imageops::StPreviewFrame& mPreview;
   colour::LevelsSettings (&mEdit)[5];
@@ -563,6 +570,7 @@ class LevelsDialogControls : public LListener {
   DualHorzSlider& mInput;
   DualHorzSlider& mOutput;
   CXHorzSlider& mGamma;
+  imageops::LevelsGammaControl mGammaValue;  // what the settings take, not the thumb's place
   LEditText* mFields[5];
   std::string mShown[5];    // what each field was last set to
   std::string mApplied[5];  // what was last taken from it while being typed into
@@ -575,11 +583,11 @@ class LevelsDialogControls : public LListener {
 }  // namespace
 
 // The Levels dialog (view 6005): the channel popup ("RGB", "Red", "Green", "Blue", "Matte"), the
-// histogram of the channel, its thumbs and fields, and Preview, which shows the channel's result
-// on the canvas while the dialog is open; Load... and Save... read and write the five channels in a
-// levels file, Auto puts the channel back to the identity. Channel 0 is always applied as shown;
-// another channel once it was edited or loaded. True on OK with settings and changed set; the
-// frame itself is never changed here.
+// histogram of the channel, its thumbs and fields, and Preview, which shows on the canvas what OK
+// would make of the frame (every changed channel) while the dialog is open; Load... and Save...
+// read and write the five channels in a levels file, Auto puts the channel back to the identity.
+// Channel 0 is always applied as shown; another channel once it was edited or loaded. True on OK
+// with settings and changed set; the frame itself is never changed here.
 bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], bool (&changed)[5]) {
   FilmClassCanvas film(canvas);
   imageops::StPreviewFrame shown(film);

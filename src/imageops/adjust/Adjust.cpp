@@ -92,6 +92,12 @@ SInt32 LevelsSliderAtGamma(SInt32 gamma) {
   return SInt32(s + (s < 0 ? -kLastBitNudge : kLastBitNudge));
 }
 
+void LevelsGammaControl::Take(SInt32 gamma) {
+  mGamma = SInt16(std::clamp<SInt32>(gamma, 10, 1000));
+}
+
+void LevelsGammaControl::SliderMoved(SInt32 position) { mGamma = LevelsGammaAtSlider(position); }
+
 bool ConstrainLevelsInput(const colour::LevelsSettings& stored, bool blackMoved, SInt32& black,
                           SInt32& white) {
   if (blackMoved && black > stored.inputWhite) {

@@ -50,6 +50,23 @@ SInt16 LevelsCommand(FilmCanvas& canvas, const colour::LevelsSettings (&settings
 SInt16 LevelsGammaAtSlider(SInt32 position);
 SInt32 LevelsSliderAtGamma(SInt32 gamma);
 
+// The levels dialog's gamma: a value typed, loaded or remembered is kept as it is, and the slider
+// only shows it at the position below it; a position's own gamma may lie a little lower (1.99 sits
+// at 129, whose gamma is 1.94), so the settings are never read back from the slider except when
+// the user moved it.
+class LevelsGammaControl {
+ public:
+  // Gamma x 100, held to 10..1000 (0.10 to 10.00).
+  void Take(SInt32 gamma);
+  // The user moved the slider: its position's gamma.
+  void SliderMoved(SInt32 position);
+  SInt16 Gamma() const { return mGamma; }
+  SInt32 SliderPosition() const { return LevelsSliderAtGamma(mGamma); }
+
+ private:
+  SInt16 mGamma = 100;
+};
+
 // The input thumbs may not cross: the black one moved above the stored white takes both to the
 // white, the white one moved below the stored black takes both to the black. `black` and `white`
 // are the thumbs' new values; true when they were changed.

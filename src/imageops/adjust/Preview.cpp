@@ -65,14 +65,13 @@ void PreviewLevels(StPreviewFrame& preview, const colour::LevelsSettings (&setti
   }
 }
 
-void PreviewLevelsChannel(StPreviewFrame& preview, const colour::LevelsSettings& settings,
-                          SInt32 channel, bool on) {
-  CopyGrPort(preview.Frame(), preview.Preview());
-  if (on) {
-    colour::ByteTable table;
-    colour::BuildLevelsTable(settings, table);
-    ApplyLevelsTable(preview.Preview(), table, channel);
+void PreviewLevelsDialog(StPreviewFrame& preview, const colour::LevelsSettings (&settings)[5],
+                         const bool (&changed)[5], bool on) {
+  if (!on) {
+    preview.Restart();
+    return;
   }
+  PreviewLevels(preview, settings, changed);
   preview.Redraw();
 }
 

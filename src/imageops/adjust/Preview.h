@@ -36,12 +36,13 @@ void PreviewBrightnessContrast(StPreviewFrame& preview, SInt32 brightness, SInt3
 void PreviewHueSaturation(StPreviewFrame& preview, SInt32 saturationPercent, SInt32 hueDegrees);
 // Color Balance: the copy through the offset tables.
 void PreviewColorBalance(StPreviewFrame& preview, SInt32 red, SInt32 green, SInt32 blue);
-// Levels: the flagged channels' tables on the copy, in channel order.
+// Levels: the flagged channels' tables on the copy, in channel order, as the command applies
+// them to each frame.
 void PreviewLevels(StPreviewFrame& preview, const colour::LevelsSettings (&settings)[5],
                    const bool (&changed)[5]);
-// The levels dialog's preview: the one channel's settings on the copy, or the copy as the frame
-// when off; the canvas drawn.
-void PreviewLevelsChannel(StPreviewFrame& preview, const colour::LevelsSettings& settings,
-                          SInt32 channel, bool on);
+// The levels dialog's preview: every flagged channel on the copy (what OK would apply), or the
+// copy as the frame when off; the canvas drawn.
+void PreviewLevelsDialog(StPreviewFrame& preview, const colour::LevelsSettings (&settings)[5],
+                         const bool (&changed)[5], bool on);
 
 }  // namespace imageops
