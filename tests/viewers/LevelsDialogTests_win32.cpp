@@ -87,7 +87,7 @@ void Retype(HWND dialog, POINT field, const std::string& text) {
   ClickAt(ScreenPointOf(dialog, POINT{field.x + 20, field.y + 9}));
   for (int i = 0; i < 4; ++i) Chord({VK_RIGHT});
   for (int i = 0; i < 4; ++i) Chord({VK_BACK});
-  for (char c : text) Chord({WORD(c)});
+  for (char c : text) Chord({c == '.' ? WORD(VK_OEM_PERIOD) : WORD(c)});
 }
 
 // The footage with its red bytes alone through the levels of one setting.
@@ -97,6 +97,57 @@ Want RedLevels(const colour::LevelsSettings& settings) {
   return [table](int x, int y, int frame) {
     return RGB((*table)[Red(x, y, frame)], Green(x, y), Blue(x, y));
   };
+}
+
+// The footage's colour bytes through the master's levels, then its red byte through red's: the
+// order in which OK applies them.
+Want MasterThenRed(const colour::LevelsSettings& master, const colour::LevelsSettings& red) {
+  auto tables = std::make_shared<std::vector<UInt8>>(512);
+  colour::BuildLevelsTable(master, tables->data());
+  colour::BuildLevelsTable(red, tables->data() + 256);
+  return [tables](int x, int y, int frame) {
+    const UInt8 *m = tables->data(), *r = m + 256;
+    return RGB(r[m[Red(x, y, frame)]], m[Green(x, y)], m[Blue(x, y)]);
+  };
+}
+
+// The open menu of a popup, when there is one.
+HWND FrontMenu() {
+  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16] = {};
+    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        std::strcmp(name, "#32768") == 0)
+      return w;
+  }
+  return nullptr;
+}
+
+// Item `item` (from 1) of the dialog's popup of `count` items, its menu opened and the item
+// pressed with the real pointer; tried again (three times at most) while the popup shows that a
+// loaded machine lost a press.
+bool ChoosePopupItem(HWND dialog, int count, int item) {
+  HWND popup = nullptr;
+  for (HWND p : VisibleChildren(dialog, "PopMenu"))
+    if (SendMessageA(p, CB_GETCOUNT, 0, 0) == count) popup = p;
+  if (popup == nullptr) return false;
+  auto press = [](POINT at) {
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+  };
+  for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != item - 1; ++tries) {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    press(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    HWND menu = WaitFor(FrontMenu, 3000);
+    if (menu == nullptr) continue;
+    RECT m{};
+    GetWindowRect(menu, &m);
+    const int itemHeight = (m.bottom - m.top) / count;
+    press(POINT{(m.left + m.right) / 2, m.top + itemHeight * (item - 1) + itemHeight / 2});
+    WaitFor([&] { return FrontMenu() ? nullptr : popup; }, 3000);
+  }
+  return SendMessageA(popup, CB_GETCURSEL, 0, 0) == item - 1;
 }
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -234,7 +285,8 @@ class LevelsDialogUnderWine : public ::testing::Test {
 // show the values of the thumbs' places (100 of 256 pixels of travel is 99, 195 of 245 is 202),
 // and with Preview ticked the canvas shows those levels of the frame; Cancel shows the frame as it
 // was and forgets them. Opened again, the dialog starts from the identity; a drag and typed input
-// levels, previewed as they are typed, OK, change the in/out range, and one undo takes it back.
+// levels and gamma, previewed as they are typed, and the red channel's output black, previewed with
+// them, OK, change the in/out range, and one undo takes it back.
 TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoStep) {
   HWND dialog = OpenLevels();
   ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog";
@@ -286,12 +338,26 @@ TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoS
   EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 200, 0, 255, 100}), &first), 0)
       << "the preview of the black typed again: " << first;
   Shot("typed");
+  // A typed gamma of 1.99 is kept as it is, though its slider position's own gamma is 1.94; the
+  // red channel chosen shows its own levels, and its output black typed, the preview shows both
+  // channels, as OK then applies them.
+  Retype(dialog, kGammaField, "1.99");
+  const colour::LevelsSettings master{99, 200, 0, 255, 199}, red{0, 255, 60, 255, 100};
+  EXPECT_EQ(WaitForCanvas(kIn, Levels(master), &first), 0) << "the typed gamma: " << first;
+  ASSERT_TRUE(ChoosePopupItem(dialog, 5, 2)) << "red was not chosen";
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "0"), "0");
+  EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"0", "255", "0", "255", "1.00"}))
+      << "red shows the master's levels";
+  Retype(dialog, kOutputBlackField, "60");
+  EXPECT_EQ(WaitForCanvas(kIn, MasterThenRed(master, red), &first), 0)
+      << "the preview of the master and red: " << first;
+  Shot("channels");
   ClickAt(ScreenPointOf(dialog, kOKButton));
   ASSERT_TRUE(WaitClosed()) << "OK left the dialog open";
   Sleep(1000);
   Activate();
   Shot("applied");
-  CheckFrames(Levels({99, 200, 0, 255, 100}), "after OK");
+  CheckFrames(MasterThenRed(master, red), "after OK");
   Chord({VK_CONTROL, 'Z'});
   Sleep(1000);
   CheckFrames(Footage, "after one undo");
@@ -314,13 +380,14 @@ void ChooseInFileDialog(const Process& program, HWND dialog, POINT button,
 }
 
 // Typed levels saved through Save... as the file's 54 bytes; Cancel forgets them, and Load...
-// brings them back into the fields; a damaged file is refused with its words. A file with an
+// brings them back into the fields; a damaged file is refused with its words. A file with a gamma
+// of 1.99 shows it as it is, and with an
 // inverted red channel loaded, Auto puts the RGB channel back to the identity, and OK applies the
 // loaded red channel alone to the in/out range. The Histogram dialog then shows its illustration.
 TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   const std::string saved = WorkFolder() + "\\saved.levl", red = WorkFolder() + "\\red.levl";
   DeleteFileA(saved.c_str());
-  const imageops::LevelsFileRecord redFile = {colour::LevelsSettings{30, 200, 0, 255, 100},
+  const imageops::LevelsFileRecord redFile = {colour::LevelsSettings{30, 200, 0, 255, 199},
                                               colour::LevelsSettings{0, 255, 255, 0, 100}};
   const std::string damaged = WorkFolder() + "\\damaged.levl";
   imageops::LevelsFileRecord damagedFile;
@@ -385,7 +452,9 @@ TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
 
   ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kLoadButton, red));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "30"), "30");
-  EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"30", "200", "0", "255", "1.00"}));
+  EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"30", "200", "0", "255", "1.99"}))
+      << "the loaded gamma 1.99";
+  Shot("loaded-gamma");
   ClickAt(ScreenPointOf(dialog, kAutoButton));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "0"), "0");
   EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"0", "255", "0", "255", "1.00"}))
