@@ -164,16 +164,17 @@ void CTimeLiner::DrawSelf() {
   MacLineTo(SInt16(frame.left + 1), SInt16(frame.bottom - 1));
 }
 
+CTimeLiner::Part CTimeLiner::PartAt(SInt32 h) const {
+  const Rect range = RangeRect();
+  if (h >= range.left - kMarkerWidth && h < range.left) return Part::Start;
+  if (h >= range.left && h < range.right) return Part::Range;
+  if (h >= range.right && h < range.right + kMarkerWidth) return Part::End;
+  return Part::None;
+}
+
 void CTimeLiner::ClickSelf(const SMouseDownEvent& event) {
   const SInt32 h0 = event.whereWindow.h;
-  const Rect range = RangeRect();
-  Part part = Part::None;
-  if (h0 >= range.left - kMarkerWidth && h0 < range.left)
-    part = Part::Start;
-  else if (h0 >= range.left && h0 < range.right)
-    part = Part::Range;
-  else if (h0 >= range.right && h0 < range.right + kMarkerWidth)
-    part = Part::End;
+  const Part part = PartAt(h0);
   if (part == Part::None || !(mScale > 0)) return;
   mPressed = part == Part::Range ? Part::None : part;
   if (mPressed != Part::None) DrawNow();
