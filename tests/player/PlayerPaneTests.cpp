@@ -292,6 +292,14 @@ TEST_F(PlayerPaneTest, TheInOutBarsDragsFollowThePointerAndNeverCrossTheOtherEnd
        msg_TimeBarStartUp,
        1,
        8},
+      // Dropped where frame 5's handle lies (x(5) - 3) after small steps: frame 5, not one on.
+      {"the start marker in small steps onto frame 5",
+       44,
+       {50, 60, 70, 80, 90, 100, 112},
+       msg_TimeBarStartDrag,
+       msg_TimeBarStartUp,
+       5,
+       8},
   };
   for (const auto& d : drags) {
     SCOPED_TRACE(d.what);
