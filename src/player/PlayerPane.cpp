@@ -859,10 +859,15 @@ void PlayerPane::DrawSelf() {
   LView::DrawSelf();
   // Two grooves part the transport, the rate row and the frame rows.
   const Rect frame = GetFrameRect();
-  StColorPenState saved;
-  PenNormal();
   for (SInt16 top : kSeparatorTops) {
     const SInt16 v = SInt16(frame.top + top);
+    const Rect groove{v, frame.left, SInt16(v + 2), frame.right};
+    // Drawing reaches the window through an offscreen of the part drawn, as the controls' does.
+    StDrawOffscreen offscreen(groove);
+    StColorPenState saved;
+    PenNormal();
+    RGBBackColor(GetUIColorPtr(kUIColorButtonFace));
+    EraseRect(&groove);
     RGBForeColor(GetUIColorPtr(kUIColorGrey55));
     MoveTo(frame.left, v);
     MacLineTo(SInt16(frame.right - 1), v);
