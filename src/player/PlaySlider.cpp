@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/classlib/UReanimator.h"
+#include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
 
@@ -17,6 +19,7 @@ SliderGeometry PlaySliderGeometry(SInt16 width, SInt16 height) {
 }
 
 CPlaySlider::CPlaySlider(const SPaneInfo& info) : HorzSlider(info, SSliderInfo{}) {
+  GetUIColor(kUIColorButtonFace, mTrackColor);
   FinishCreateSelf();
 }
 
@@ -30,6 +33,7 @@ CPlaySlider::CPlaySlider(const SViewRecord& record, LView* superView)
         s.liveMessage = MessageT(record.message);
         return s;
       }()) {
+  GetUIColor(kUIColorButtonFace, mTrackColor);
   FinishCreateSelf();
 }
 
@@ -39,7 +43,20 @@ bool CPlaySlider::LoadPictures() {
   mGeometry.thumb = g.thumb;
   mGeometry.travel = g.travel;
   mTravelV = g.track.bottom - kThumbHeight;
+  GetUIColor(kUIColorButtonFace, mTrackColor);
+  mTickOffset = (UInt32(8) << 16) | (mTickOffset & 0xFFFF);
   return true;
+}
+
+OSErr CPlaySlider::LoadLabelPicture(SInt16 pictID) {
+  PicHandle picture = GetPicture(pictID);
+  if (picture == nullptr) {
+    const OSErr err = ResError();
+    return err != noErr ? err : resNotFound;
+  }
+  SetLabelPicture(picture);
+  ReleaseResource(reinterpret_cast<Handle>(picture));
+  return noErr;
 }
 
 void CPlaySlider::SetMinMax(SInt32 minimum, SInt32 maximum) {

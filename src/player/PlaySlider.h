@@ -30,6 +30,23 @@ class CPlaySlider : public HorzSlider {
   void SetValueMessage(MessageT message) { SetReleaseMessage(message); }
 
   void DrawSelf() override;
+
+  // The slider operations it shares with CXHorzSlider. On the play slider they keep their values
+  // only: its face is drawn afresh on every paint, so none of them shows.
+  OSErr LoadLabelPicture(SInt16 pictID);  // the resource error when the picture is missing
+  void SetLabelPicture(PicHandle picture) {}
+  SInt32 GetTickStyle() const { return mTickStyle; }
+  void SetTickStyle(SInt32 style) { mTickStyle = style; }
+  const RGBColor& GetTrackColor() const { return mTrackColor; }
+  void SetTrackColor(const RGBColor& color) { mTrackColor = color; }
+  // The vertical tick offset in the high 16 bits, the value after it in the low 16.
+  UInt32 GetTickOffset() const { return mTickOffset; }
+  void SetTickOffset(UInt32 offset) { mTickOffset = offset; }
+
+ private:
+  SInt32 mTickStyle = 0;
+  RGBColor mTrackColor{};
+  UInt32 mTickOffset = 0;
 };
 
 // The slider's geometry for a frame of that size: the track is the frame from 0, 0, the thumb

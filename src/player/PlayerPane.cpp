@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/base/ErrorPolicy.h"
@@ -16,10 +18,13 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/SystemColors.h"
 #include "player/InOutMarkers.h"
 #include "player/MultiButton.h"
 #include "player/PlaySlider.h"
 #include "player/TimeLiner.h"
+#include "ui/UIControls.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/text/Captions.h"
@@ -44,6 +49,9 @@ constexpr PaneIDT kInOutBar = 'INOt', kLoopButton = 'Loop', kLiveFirst = 701, kL
 constexpr PaneIDT kLiveButtons[] = {'VFlt', 'VFrt', 'Sync', 'Live'};
 constexpr PaneIDT kLoadBar = 'Load', kFollowButton = 'WthC';
 constexpr SInt16 kFollowIcon = 25120;
+// Two captions kept hidden, for the range's ends as text.
+constexpr PaneIDT kStartText = 'StrT', kEndText = 'EndT';
+constexpr SInt16 kSeparatorTops[] = {21, 44};
 
 // A Pascal string of a literal, for the dialogs' titles and labels.
 struct PText {
@@ -211,9 +219,11 @@ void PlayerPane::FinishCreateSelf() {
   slider->SetTrackingMessage(msg_PlayerSliderTracking);
   slider->SetValueMessage(msg_PlayerSliderValue);
   slider->AddListener(this);
-  auto* markers = dynamic_cast<InOutMarkers*>(need(kInOutBar));
-  if (markers == nullptr) ThrowLException(-1, "player: pane 'INOt' is not the in/out markers");
-  markers->AddListener(this);
+  // The in/out bar is a plain time bar; the live-frames bar (its subclass) is not one.
+  auto* inOut = dynamic_cast<CTimeLiner*>(need(kInOutBar));
+  if (inOut == nullptr || dynamic_cast<CLoadTimeLiner*>(inOut) != nullptr)
+    ThrowLException(-1, "player: pane 'INOt' is not the in/out bar");
+  inOut->AddListener(this);
   auto* load = dynamic_cast<CLoadTimeLiner*>(need(kLoadBar));
   if (load == nullptr) ThrowLException(-1, "player: pane 'Load' is not the live-frames bar");
   load->AddListener(this);
@@ -235,6 +245,11 @@ void PlayerPane::FinishCreateSelf() {
   if (loop == nullptr) ThrowLException(-1, "player: pane 'Loop' is not the loop-mode button");
   loop->AddListener(this);
   for (PaneIDT id : {kTrueRate, kClipFirst, kClipLast}) need(id);
+  for (PaneIDT id : {kStartText, kEndText}) {
+    auto* caption = dynamic_cast<FastCaption*>(need(id));
+    if (caption == nullptr) ThrowLException(-1, "player: pane {} is not a caption", id);
+    caption->Hide();
+  }
   // The frame caption opens the frame dialog, the in/out captions the range dialog.
   for (PaneIDT id : kLiveButtons) {
     auto* button = dynamic_cast<CButton*>(need(id));
@@ -282,8 +297,6 @@ void PlayerPane::SetClipView(ClipView* view) {
     Enable();
   else
     Disable();
-  if (auto* markers = dynamic_cast<InOutMarkers*>(Pane(kInOutBar)))
-    markers->SetActive(mView != nullptr && mView->HasClip());
   if (auto* follow = dynamic_cast<CColorIconToggleButton*>(Pane(kFollowButton))) {
     const bool film = mView != nullptr && mView->HasClip() && !mView->IsCompositionCanvas();
     follow->SetEnabled(film);
@@ -430,8 +443,9 @@ void PlayerPane::ListenToMessage(MessageT message, void* ioParam) {
     SetStopped();
     throw;
   }
-  // The caption and the slider follow a frame the control changed (the slider's own drag too).
-  UpdateCurrentFrame();
+  // The caption and the slider follow a frame the control changed; a drag over a composition
+  // has shown a number its view does not show yet.
+  if (message != msg_PlayerSliderTracking || SliderShowsFrames()) UpdateCurrentFrame();
   SetStopped();
 }
 
@@ -461,9 +475,12 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
     case msg_PlayerSliderTracking:
     case msg_PlayerSliderValue: {
       const SInt32 frame = clip.GetFrameRange().first + *static_cast<SInt32*>(ioParam);
-      mView->SetCurrentFrame(frame, true, message == msg_PlayerSliderTracking);
-      if (message == msg_PlayerSliderTracking && gServices.paintNow && mView->GetWindow())
-        gServices.paintNow(*mView->GetWindow());
+      const bool tracking = message == msg_PlayerSliderTracking;
+      if (!tracking || SliderShowsFrames()) {
+        mView->SetCurrentFrame(frame, true, tracking);
+        if (tracking && gServices.paintNow && mView->GetWindow())
+          gServices.paintNow(*mView->GetWindow());
+      }
       ShowNumber(Pane(kFrameCaption), frame);
       break;
     }
@@ -476,20 +493,21 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
         ShowRangeCaption(kLiveLast, range->last);
         break;
       }
-      ShowRangeCaption(kInCaption, range->first);
-      ShowRangeCaption(kOutCaption, range->last);
+      // A marker's drag moves its own caption only; the range's drag moves both.
+      if (message != msg_TimeBarEndDrag) ShowRangeCaption(kInCaption, range->first);
+      if (message != msg_TimeBarStartDrag) ShowRangeCaption(kOutCaption, range->last);
       break;
     }
     case msg_TimeBarStartUp:
     case msg_TimeBarRangeUp:
-    case msg_TimeBarEndUp: {
+    case msg_TimeBarEndUp:
+    case msg_TimeBarValue: {
       const auto* range = static_cast<const TimeLinerRange*>(ioParam);
       if (range->pane == kLoadBar) {
         mView->SetLoadedRange(range->first, range->last, true);
         UpdateClipInfo();
         break;
       }
-      if (message != kInOutRelease) break;
       if (range->first > range->last)
         ThrowLException(-1, "player: in point {} after out point {}", range->first, range->last);
       clip.SetInOutRange(ClipFrameRange{false, range->first, range->last});
@@ -678,8 +696,11 @@ void PlayerPane::UpdateInOutInfo() {
     in = inOut.first;
     out = inOut.last;
   }
-  if (auto* markers = dynamic_cast<InOutMarkers*>(Pane(kInOutBar)))
-    markers->SetFrames(first, last, in, out);
+  if (auto* bar = dynamic_cast<CTimeLiner*>(Pane(kInOutBar))) {
+    bar->SetLimits(first, last);
+    bar->SetRange(in, out);
+    bar->DrawNow();
+  }
   ShowRangeCaption(kInCaption, in);
   ShowRangeCaption(kOutCaption, out);
 }
@@ -803,6 +824,13 @@ void PlayerPane::ReportError(SInt32 code) {
 }
 
 bool PlayerPane::IsSpaceKeyDown() { return gServices.spaceKeyDown && gServices.spaceKeyDown(); }
+bool PlayerPane::IsAltKeyDown() const { return gServices.altKeyDown && gServices.altKeyDown(); }
+
+bool PlayerPane::SliderShowsFrames() const {
+  // A composition renders each frame it shows: while the thumb moves only the number follows,
+  // unless Alt asks for the frames too.
+  return !mView->IsCompositionCanvas() || IsAltKeyDown();
+}
 
 void PlayerPane::EnableStepButtons(bool enabled) {
   for (PaneIDT id : kStepButtons)
@@ -816,6 +844,37 @@ void PlayerPane::SetDirectionButtons(bool forward, bool backward) {
   if (auto* b = dynamic_cast<TButton*>(Pane(kForwardButton))) b->SetValue(forward ? 1 : 0);
   if (auto* b = dynamic_cast<TButton*>(Pane(kBackwardButton))) b->SetValue(backward ? 1 : 0);
   if (auto* b = dynamic_cast<TButton*>(Pane(kStopButton))) b->SetValue(0);
+}
+
+double PlayerPane::GetMeasuredRate() const {
+  LPane* caption = Pane(kTrueRate);
+  if (caption == nullptr) return 0.0;
+  Str255 text;
+  caption->GetDescriptor(text);
+  const std::string digits(reinterpret_cast<const char*>(text + 1), text[0]);
+  return std::strtod(digits.c_str(), nullptr);
+}
+
+void PlayerPane::DrawSelf() {
+  LView::DrawSelf();
+  // Two grooves part the transport, the rate row and the frame rows.
+  const Rect frame = GetFrameRect();
+  for (SInt16 top : kSeparatorTops) {
+    const SInt16 v = SInt16(frame.top + top);
+    const Rect groove{v, frame.left, SInt16(v + 2), frame.right};
+    // Drawing reaches the window through an offscreen of the part drawn, as the controls' does.
+    StDrawOffscreen offscreen(groove);
+    StColorPenState saved;
+    PenNormal();
+    RGBBackColor(GetUIColorPtr(kUIColorButtonFace));
+    EraseRect(&groove);
+    RGBForeColor(GetUIColorPtr(kUIColorGrey55));
+    MoveTo(frame.left, v);
+    MacLineTo(SInt16(frame.right - 1), v);
+    RGBForeColor(GetUIColorPtr(kUIColorHighlight));
+    MoveTo(frame.left, SInt16(v + 1));
+    MacLineTo(SInt16(frame.right - 1), SInt16(v + 1));
+  }
 }
 
 void PlayerPane::ShowTrueRate(double framesPerSecond) {

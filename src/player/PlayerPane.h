@@ -13,7 +13,8 @@
 //   |                           loads the bar's range, as much of it as fits in memory
 //   |-- 'WthC'                  the clip's compositions follow its current frame
 //   |-- CPlaySlider 560         the current frame, 0 = the clip's first frame
-//   '-- InOutMarkers 'INOt'     the in/out range, captions 1100, 1101
+//   '-- CTimeLiner 'INOt'       the in/out range over the clip, captions 1100, 1101; set at the
+//                               release of a drag of either end or of the whole range
 //
 // Playback runs inside the click on a play button; the loop drains the message queue after every
 // frame, and any message of the palette arriving there only stops it (SetStopped).
@@ -52,6 +53,8 @@ struct PlayerServices {
   // Paints the window's invalid area now (the frame just made current).
   void (*paintNow)(LWindow& window) = nullptr;
   bool (*spaceKeyDown)() = nullptr;
+  // Alt down: the play slider's drag over a composition shows its frames, not only their numbers.
+  bool (*altKeyDown)() = nullptr;
   // Told of every frame playback has shown, with the clock's time; a test switch sets it.
   void (*frameShown)(SInt32 frame, UInt32 milliseconds) = nullptr;
   // The cache disks' state (0 fine, 1 scratch, 2 DurudIvoze nearly full); unset: the frame
@@ -128,6 +131,7 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void FinishCreateSelf() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
   void SpendTime(const EventRecord& event) override;
+  void DrawSelf() override;
 
   ClipView* GetClipView() const { return mView; }
   void SetClipView(ClipView* view);
@@ -152,6 +156,8 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void ApplyPrefs(SInt32 loopMode, SInt32 rateItem, double variableRate);
   void SetRateItem(SInt32 item);
   double GetPlayRate() const { return mLoop.Rate(); }
+  // The rate the true-FPS caption shows (0 before any play).
+  double GetMeasuredRate() const;
   UInt32 GetLoopMode() const { return mLoopMode; }
   void SetLoopMode(UInt32 mode) { mLoopMode = mode; }
   void SetVariableRate(double rate) { mVariableRate = rate; }
@@ -195,7 +201,9 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void ShowTrueRate(double framesPerSecond) override;
   void ReportError(SInt32 code) override;
 
-  ClipView& PlayView() const;  // 'nilP' once the played view went
+  bool IsAltKeyDown() const;
+  bool SliderShowsFrames() const;  // the slider's drag shows each frame, not only its number
+  ClipView& PlayView() const;      // 'nilP' once the played view went
 
   ClipView* mView = nullptr;
   ClipView* mPlayView = nullptr;  // the view a running play shows; null when it went

@@ -164,16 +164,17 @@ void CTimeLiner::DrawSelf() {
   MacLineTo(SInt16(frame.left + 1), SInt16(frame.bottom - 1));
 }
 
+CTimeLiner::Part CTimeLiner::PartAt(SInt32 h) const {
+  const Rect range = RangeRect();
+  if (h >= range.left - kMarkerWidth && h < range.left) return Part::Start;
+  if (h >= range.left && h < range.right) return Part::Range;
+  if (h >= range.right && h < range.right + kMarkerWidth) return Part::End;
+  return Part::None;
+}
+
 void CTimeLiner::ClickSelf(const SMouseDownEvent& event) {
   const SInt32 h0 = event.whereWindow.h;
-  const Rect range = RangeRect();
-  Part part = Part::None;
-  if (h0 >= range.left - kMarkerWidth && h0 < range.left)
-    part = Part::Start;
-  else if (h0 >= range.left && h0 < range.right)
-    part = Part::Range;
-  else if (h0 >= range.right && h0 < range.right + kMarkerWidth)
-    part = Part::End;
+  const Part part = PartAt(h0);
   if (part == Part::None || !(mScale > 0)) return;
   mPressed = part == Part::Range ? Part::None : part;
   if (mPressed != Part::None) DrawNow();
@@ -183,37 +184,30 @@ void CTimeLiner::ClickSelf(const SMouseDownEvent& event) {
   const MessageT upMessage = part == Part::Start   ? msg_TimeBarStartUp
                              : part == Part::Range ? msg_TimeBarRangeUp
                                                    : msg_TimeBarEndUp;
+  // The grabbed element keeps its offset from the pointer: it takes the frame whose place lies
+  // nearest the pointer less that offset, so a handle dropped on a frame's place takes that frame
+  // however the pointer got there (the end handle sits at the place of the frame after the end).
+  const SInt32 grab = h0 - FrameX(part == Part::End ? mEnd + 1 : mStart);
+  const double origin = Inset().left + kMarkerWidth;
   MouseSource& mouse = GetMouseSource();
   SInt32 prevH = h0;
   while (mouse.StillDown()) {
     const SInt32 h = mouse.GetMouse(GetWindow()).h;
     if (h != prevH) {
-      // The element follows once the pointer is past its centre in the direction of the move.
-      const Rect now = RangeRect();
-      SInt32 left = now.left, right = now.right;
-      if (part == Part::Start) left = now.left - kMarkerWidth, right = now.left;
-      if (part == Part::End) left = now.right, right = now.right + kMarkerWidth;
-      const SInt32 centre = (left + right) / 2;
-      const bool right_ = h > prevH;
-      if (right_ ? h < centre : h >= centre) {
-        prevH = h;
-      } else {
-        const SInt32 d = SInt32(std::trunc(double(h - prevH) / mScale + (right_ ? 0.5 : -0.5)));
-        if (d != 0) {
-          prevH = h;
-          const SInt32 before = part == Part::End ? mEnd : mStart;
-          if (part == Part::Start)
-            SetStart(mStart + d);
-          else if (part == Part::Range)
-            MoveRangeTo(mStart + d);
-          else
-            SetEnd(mEnd + d);
-          if ((part == Part::End ? mEnd : mStart) != before) {
-            DrawNow();
-            TimeLinerRange record{GetPaneID(), mStart, mEnd};
-            BroadcastMessage(dragMessage, &record);
-          }
-        }
+      prevH = h;
+      const double at = std::floor((double(h - grab) - origin) / mScale + 0.5) + mMinFrame;
+      const SInt32 frame = SInt32(std::clamp(at, -1e9, 1e9));
+      const SInt32 startBefore = mStart, endBefore = mEnd;
+      if (part == Part::Start)
+        SetStart(frame);
+      else if (part == Part::Range)
+        MoveRangeTo(frame);
+      else
+        SetEnd(frame - 1);
+      if (mStart != startBefore || mEnd != endBefore) {
+        DrawNow();
+        TimeLinerRange record{GetPaneID(), mStart, mEnd};
+        BroadcastMessage(dragMessage, &record);
       }
     }
     mouse.Pause();

@@ -25,6 +25,8 @@ enum : MessageT {
   msg_TimeBarStartUp = 'TMUS',
   msg_TimeBarRangeUp = 'TMUT',
   msg_TimeBarEndUp = 'TMUE',
+  // A range given to the bar's owner as a release gives it (the bars themselves never send it).
+  msg_TimeBarValue = 'TMDV',
 };
 
 class CTimeLiner : public LView, public LBroadcaster {
@@ -50,6 +52,10 @@ class CTimeLiner : public LView, public LBroadcaster {
   SInt32 FrameX(SInt32 frame) const;
   // Draws at once when the pane is on screen.
   void DrawNow();
+  // What a press at port x takes: the start marker, the range or the end marker. A one-frame
+  // range keeps both markers whole beside it however narrow its own part is.
+  enum class Part { None, Start, Range, End };
+  Part PartAt(SInt32 h) const;
 
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
@@ -68,7 +74,6 @@ class CTimeLiner : public LView, public LBroadcaster {
  private:
   Rect Inset() const;
   void DrawMarker(SInt32 left, bool start, bool pressed);
-  enum class Part { None, Start, Range, End };
   Part mPressed = Part::None;
 };
 

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "platform/toolbox/SystemColors.h"
 #include "player/PlaySlider.h"
 #include "player/PlayerPane.h"
+#include "ui/UIControls.h"
 
 namespace {
 
@@ -36,6 +38,23 @@ struct Heard : LListener {
     messages.push_back({message, ioParam ? *static_cast<SInt32*>(ioParam) : -1});
   }
 };
+
+// The operations shared with the other sliders keep their values; a missing label picture is
+// the resource error, not a crash.
+TEST(PlaySlider, KeepsTheSharedSliderSettingsAndRefusesAMissingLabel) {
+  SPaneInfo info;
+  info.width = 149;
+  info.height = 16;
+  CPlaySlider slider(info);
+  EXPECT_EQ(slider.GetTickOffset() >> 16, 8u) << "the built slider's tick offset";
+  RGBColor face;
+  GetUIColor(kUIColorButtonFace, face);
+  EXPECT_EQ(slider.GetTrackColor().red, face.red);
+  EXPECT_EQ(slider.GetTickStyle(), 0);
+  slider.SetTickOffset(0x00050003);
+  EXPECT_EQ(slider.GetTickOffset(), 0x00050003u);
+  EXPECT_NE(slider.LoadLabelPicture(32000), noErr);
+}
 
 TEST(PlaySlider, SetValueClampsAndTellsOnlyChanges) {
   SPaneInfo info;

@@ -26,6 +26,7 @@
 #include "player/TimeLiner.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
@@ -43,6 +44,7 @@ std::function<void()> gOnDrain;
 // The cache disks' state the play reads after each frame, and a frame whose showing fails.
 std::function<SInt32()> gDiskState;
 SInt32 gFailingFrame = -1;
+bool gAltDown = false;
 // The hints the player gave its captions, by pane.
 std::map<PaneIDT, std::string> gHints;
 
@@ -132,6 +134,11 @@ TEST_F(PlayerPaneTest, FollowsTheFrontViewAndMovesItsFrameByEachControl) {
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->GetMaximum(), 7);
   EXPECT_DOUBLE_EQ(mPlayer->GetPlayRate(), 30.0);  // the menu starts at "30"
+  EXPECT_DOUBLE_EQ(mPlayer->GetMeasuredRate(), 0.0);
+  for (PaneIDT hidden : {'StrT', 'EndT'}) {
+    ASSERT_NE(Pane(hidden), nullptr);
+    EXPECT_FALSE(Pane(hidden)->IsVisible());
+  }
 
   struct Step {
     MessageT message;
@@ -152,17 +159,37 @@ TEST_F(PlayerPaneTest, FollowsTheFrontViewAndMovesItsFrameByEachControl) {
   }
 }
 
-TEST_F(PlayerPaneTest, TheMarkersSetTheInOutRangeThatPlayKeepsTo) {
-  TimeLinerRange range{'INOt', 3, 5};
-  mPlayer->ListenToMessage(kInOutRelease, &range);
-  EXPECT_EQ(mClip->GetInOutRange().first, 3);
-  EXPECT_EQ(mClip->GetInOutRange().last, 5);
-  EXPECT_EQ(Text(Pane(1100)), "3");
-  EXPECT_EQ(Text(Pane(1101)), "5");
-  auto* markers = dynamic_cast<InOutMarkers*>(Pane('INOt'));
-  ASSERT_NE(markers, nullptr);
-  EXPECT_EQ(markers->In(), 3);
-  EXPECT_EQ(markers->Out(), 5);
+TEST_F(PlayerPaneTest, TheInOutBarSetsTheInOutRangeThatPlayKeepsTo) {
+  auto* bar = dynamic_cast<CTimeLiner*>(Pane('INOt'));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(dynamic_cast<CLoadTimeLiner*>(bar), nullptr) << "the in/out bar marks no frames";
+  EXPECT_EQ(bar->GetMinFrame(), 1);
+  EXPECT_EQ(bar->GetMaxFrame(), 8);
+  // Each release stores the range; each drag shows it in the captions only, a marker's drag its
+  // own caption alone.
+  const struct {
+    MessageT message;
+    SInt32 first, last;
+    const char *in, *out;
+    SInt32 storedFirst, storedLast;
+  } steps[] = {
+      {msg_TimeBarStartUp, 2, 7, "2", "7", 2, 7}, {msg_TimeBarStartDrag, 4, 1, "4", "7", 2, 7},
+      {msg_TimeBarEndDrag, 1, 6, "4", "6", 2, 7}, {msg_TimeBarRangeDrag, 3, 5, "3", "5", 2, 7},
+      {msg_TimeBarEndUp, 2, 6, "2", "6", 2, 6},   {msg_TimeBarValue, 4, 4, "4", "4", 4, 4},
+      {msg_TimeBarRangeUp, 3, 5, "3", "5", 3, 5},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&step.message), 4) + " " +
+                 std::to_string(step.first) + ".." + std::to_string(step.last));
+    TimeLinerRange range{'INOt', step.first, step.last};
+    mPlayer->ListenToMessage(step.message, &range);
+    EXPECT_EQ(Text(Pane(1100)), step.in);
+    EXPECT_EQ(Text(Pane(1101)), step.out);
+    EXPECT_EQ(mClip->GetInOutRange().first, step.storedFirst);
+    EXPECT_EQ(mClip->GetInOutRange().last, step.storedLast);
+  }
+  EXPECT_EQ(bar->GetStart(), 3);
+  EXPECT_EQ(bar->GetEnd(), 5);
 
   // Play once over the in/out range (the play button's value 1), from its first frame.
   Send(msg_PlayerPlayOnce, 1);
@@ -172,13 +199,131 @@ TEST_F(PlayerPaneTest, TheMarkersSetTheInOutRangeThatPlayKeepsTo) {
   EXPECT_EQ(Pane(504)->GetValue(), 1);
   for (PaneIDT id : {501, 503, 505, 517}) EXPECT_TRUE(Pane(id)->IsEnabled()) << id;
   EXPECT_NE(Text(Pane(603)), "0") << "the true rate is shown";
+  EXPECT_GT(mPlayer->GetMeasuredRate(), 0.0);
 
   // Reversed ends are refused with the words.
-  range = TimeLinerRange{'INOt', 6, 4};
-  const Thrown thrown = ThrownError([&] { mPlayer->ListenToMessage(kInOutRelease, &range); });
+  TimeLinerRange range{'INOt', 6, 4};
+  const Thrown thrown = ThrownError([&] { mPlayer->ListenToMessage(msg_TimeBarRangeUp, &range); });
   EXPECT_EQ(thrown.code, -1);
   EXPECT_NE(thrown.why.find("in point 6 after out point 4"), std::string::npos) << thrown.why;
   EXPECT_EQ(mClip->GetInOutRange().first, 3);
+}
+
+// The bar's scale and what a press takes, on a bar of the palette's size (149 x 7): frames at
+// 47 + (f - first) x 137 / frames, markers 5 pixels wide outside the range.
+TEST(TimeLiner, MapsFramesToPixelsAndKeepsBothMarkersOfAOneFrameRange) {
+  SPaneInfo info;
+  info.width = 149;
+  info.height = 7;
+  CTimeLiner bar(info);
+  bar.SetLimits(1, 8);
+  bar.SetRange(2, 6);
+  EXPECT_FLOAT_EQ(bar.GetScale(), 137.0f / 8);
+  const struct { SInt32 frame, x; } xs[] = {{1, 6}, {2, 23}, {5, 74}, {7, 108}, {9, 143}};
+  for (const auto& row : xs) EXPECT_EQ(bar.FrameX(row.frame), row.x) << row.frame;
+  using Part = CTimeLiner::Part;
+  const struct {
+    SInt32 h;
+    Part part;
+  } hits[] = {{17, Part::None},   {18, Part::Start}, {22, Part::Start}, {23, Part::Range},
+              {107, Part::Range}, {108, Part::End},  {112, Part::End},  {113, Part::None}};
+  for (const auto& row : hits) EXPECT_EQ(bar.PartAt(row.h), row.part) << row.h;
+
+  // One frame of 10000 is narrower than a pixel: its range part is empty, its markers are not.
+  bar.SetLimits(1, 10000);
+  bar.SetRange(500, 500);
+  const SInt32 x = bar.FrameX(500);
+  EXPECT_EQ(bar.FrameX(501), x);
+  EXPECT_EQ(bar.PartAt(x - 3), Part::Start);
+  EXPECT_EQ(bar.PartAt(x + 2), Part::End);
+}
+
+// Drags of the palette's in/out bar with a scripted mouse (port x; the bar at 41, 94, frames of
+// 17.125 pixels from 47): each end follows the pointer and stops at the other end and at the
+// clip's ends; the release stores the range.
+TEST_F(PlayerPaneTest, TheInOutBarsDragsFollowThePointerAndNeverCrossTheOtherEnd) {
+  auto* bar = dynamic_cast<CTimeLiner*>(Pane('INOt'));
+  ASSERT_NE(bar, nullptr);
+  TimeLinerRange given{'INOt', 2, 6};
+  mPlayer->ListenToMessage(msg_TimeBarRangeUp, &given);
+  uitest::Ear ear;
+  bar->AddListener(&ear);
+  auto drag = [&](SInt16 from, std::vector<SInt16> path) {
+    std::vector<uitest::ScriptedMouse::Sample> samples;
+    for (SInt16 h : path) samples.push_back({h, 97, 0});
+    uitest::ScriptedMouse mouse(samples);
+    SMouseDownEvent down{};
+    down.whereWindow.h = from;
+    down.whereWindow.v = 97;
+    bar->ClickSelf(down);
+  };
+  const struct {
+    const char* what;
+    SInt16 from;
+    std::vector<SInt16> path;
+    MessageT drag, up;
+    SInt32 wantFirst, wantLast;
+  } drags[] = {
+      {"the end marker right, past the clip's end",
+       151,
+       {160, 170, 185, 200, 230},
+       msg_TimeBarEndDrag,
+       msg_TimeBarEndUp,
+       2,
+       8},
+      {"the start marker right, past the end",
+       61,
+       {100, 150, 200, 250},
+       msg_TimeBarStartDrag,
+       msg_TimeBarStartUp,
+       8,
+       8},
+      {"the one-frame range's end marker left, past its start",
+       186,
+       {150, 100, 60},
+       msg_TimeBarEndDrag,
+       msg_TimeBarEndUp,
+       8,
+       8},
+      {"the one-frame range's start marker left, past the clip's start",
+       163,
+       {120, 60, 10},
+       msg_TimeBarStartDrag,
+       msg_TimeBarStartUp,
+       1,
+       8},
+      // Dropped where frame 5's handle lies (x(5) - 3) after small steps: frame 5, not one on.
+      {"the start marker in small steps onto frame 5",
+       44,
+       {50, 60, 70, 80, 90, 100, 112},
+       msg_TimeBarStartDrag,
+       msg_TimeBarStartUp,
+       5,
+       8},
+  };
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.what);
+    ear.heard.clear();
+    drag(d.from, d.path);
+    ASSERT_FALSE(ear.heard.empty());
+    EXPECT_EQ(ear.heard.back().message, d.up);
+    for (size_t i = 0; i + 1 < ear.heard.size(); ++i) EXPECT_EQ(ear.heard[i].message, d.drag);
+    EXPECT_EQ(bar->GetStart(), d.wantFirst);
+    EXPECT_EQ(bar->GetEnd(), d.wantLast);
+    EXPECT_EQ(mClip->GetInOutRange().first, d.wantFirst);
+    EXPECT_EQ(mClip->GetInOutRange().last, d.wantLast);
+    EXPECT_EQ(Text(Pane(1100)), std::to_string(d.wantFirst));
+    EXPECT_EQ(Text(Pane(1101)), std::to_string(d.wantLast));
+  }
+  // The whole range keeps its length against the clip's end.
+  given = TimeLinerRange{'INOt', 2, 4};
+  mPlayer->ListenToMessage(msg_TimeBarRangeUp, &given);
+  ear.heard.clear();
+  drag(81, {116, 400});
+  EXPECT_EQ(ear.heard.back().message, msg_TimeBarRangeUp);
+  EXPECT_EQ(mClip->GetInOutRange().first, 6);
+  EXPECT_EQ(mClip->GetInOutRange().last, 8);
+  bar->RemoveListener(&ear);
 }
 
 TEST_F(PlayerPaneTest, AControlDuringPlayOnlyStopsIt) {
@@ -274,7 +419,7 @@ TEST_F(PlayerPaneTest, TheFieldIndicatorFollowsTheFieldAPlayEndsOn) {
   indicator->AddListener(&counter);
   View().SetFieldMode(kFieldFirst, false);
   TimeLinerRange range{'INOt', 3, 4};
-  mPlayer->ListenToMessage(kInOutRelease, &range);
+  mPlayer->ListenToMessage(msg_TimeBarRangeUp, &range);
   Send(msg_PlayerPlayOnce, 1);  // over the in/out range, from the first field: ends on the second
   EXPECT_EQ(View().GetFieldMode(), kFieldSecond);
   EXPECT_EQ(indicator->GetValue(), FieldIndicatorValue(kFieldSecond, kDominanceLower));
@@ -705,6 +850,8 @@ class PlayerCompositionTest : public PlayerPaneTest {
     services.frameShown = [](SInt32 frame, UInt32) { gShown.push_back(frame); };
     // The window paints what was made current at once, as the program's paint does.
     services.paintNow = [](LWindow& window) { window.Draw(nullptr); };
+    gAltDown = false;
+    services.altKeyDown = [] { return gAltDown; };
     SetPlayerServices(services);
     SetClipViewerServices(&mViewers);
     mComposition = std::make_unique<CorvaxCompGraph>();
@@ -742,6 +889,37 @@ class PlayerCompositionTest : public PlayerPaneTest {
   CompViewDoc* mCompDoc = nullptr;
   CompView* mCompView = nullptr;
 };
+
+// The slider's drag over a composition moves only the frame number, unless Alt is down; the
+// release shows the frame.
+TEST_F(PlayerCompositionTest, TheSlidersDragShowsOnlyTheNumberUnlessAltIsDown) {
+  auto* slider = dynamic_cast<CPlaySlider*>(Pane(560));
+  ASSERT_NE(slider, nullptr);
+  const struct {
+    bool alt;
+    MessageT message;
+    SInt32 value;
+    const char* caption;
+    SInt32 wantFrame;
+    int wantGreen;
+  } steps[] = {
+      {false, msg_PlayerSliderTracking, 3, "4", 1, 0},
+      {false, msg_PlayerSliderTracking, 4, "5", 1, 0},
+      {false, msg_PlayerSliderValue, 4, "5", 5, 40},
+      {true, msg_PlayerSliderTracking, 1, "2", 2, 10},
+      {true, msg_PlayerSliderValue, 2, "3", 3, 20},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.value) + (step.alt ? " with Alt" : ""));
+    gAltDown = step.alt;
+    Send(step.message, step.value);
+    EXPECT_EQ(Text(Pane(601)), step.caption);
+    EXPECT_EQ(mComposition->GetCurrentFrame(), step.wantFrame);
+    mCompDoc->GetWindow()->Draw(nullptr);
+    EXPECT_EQ(ShownGreen(), step.wantGreen);
+  }
+  gAltDown = false;
+}
 
 // Play on a hidden composition window shows the window, then renders each of the composition's
 // frames as it is shown, the composition marked playing until the play ends.
@@ -801,11 +979,23 @@ TEST_F(PlayerCompositionTest, AFollowedClipsStepMovesItsCompositionsTime) {
   mComposition->GetNodeGraph().RemoveLayer(layer.GetObjectID());
 }
 
+// The marker view that no view hierarchy places, linked to the player as the bar is.
 TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
   mClip->SetInOutRange(ClipFrameRange{false, 2, 6});
   mPlayer->UpdateInOutInfo();
-  auto* markers = dynamic_cast<InOutMarkers*>(Pane('INOt'));
-  ASSERT_NE(markers, nullptr);
+  SPaneInfo info;
+  info.paneID = 'INOm';
+  info.left = 41;
+  info.top = 92;
+  info.width = 149;
+  info.height = 12;
+  info.visible = true;
+  info.enabled = true;
+  info.superView = mPlayer;
+  auto* markers = new InOutMarkers(info);
+  markers->AddListener(mPlayer);
+  markers->SetActive(true);
+  markers->SetFrames(1, 8, 2, 6);
   static std::string label;
   PlayerDialogs dialogs;
   dialogs.askValue = [](ConstStr255Param title, ConstStr255Param caption, SInt32& value) {
@@ -851,6 +1041,8 @@ TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
     EXPECT_EQ(mClip->GetInOutRange().first, c.wantIn);
     EXPECT_EQ(mClip->GetInOutRange().last, c.wantOut);
     EXPECT_EQ(Text(Pane(1100)), std::to_string(c.wantIn));
+    // As its owner would give it the clip's new range.
+    markers->SetFrames(1, 8, mClip->GetInOutRange().first, mClip->GetInOutRange().last);
   }
   // A single click asks nothing.
   gAskedTitle.clear();
@@ -871,6 +1063,7 @@ TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
   Send(msg_PlayerInOutKey, '-');
   ASSERT_EQ(mClip->GetInOutRange().first, 7);
   ASSERT_EQ(mClip->GetInOutRange().last, 7);
+  markers->SetFrames(1, 8, 7, 7);               // as its owner would give it the clip's new range
   down.whereWindow.h = SInt16(frame.left + 1);  // beside both markers
   UMouseTracking::ResetClickCount();
   UMouseTracking::NoteClick(mPalette.get(), down);

@@ -1,6 +1,6 @@
 // The player palette of the real program under Wine, on a desktop of its own: a project whose
-// 30-frame clip reopens its window; the palette's play and stop buttons are clicked and its in and
-// out markers dragged with the real mouse. The program, started with the test switch
+// 30-frame clip reopens its window; the palette's play and stop buttons are clicked and the ends
+// of its in/out bar dragged with the real mouse. The program, started with the test switch
 // VISTREL_PLAY_LOG, writes every frame playback shows ("frame milliseconds"), which the tests read
 // for the order of frames and the rate. Screenshots go to build/player-*.png.
 #include <gtest/gtest.h>
@@ -350,28 +350,48 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
       << "the slider at its right end shows frame 30";
   Shot("slider");
 
-  // The markers: in dragged to frame 10, out to frame 20. The strip is at 41, 92, 149 wide, with
-  // 7-pixel markers: 143 / 30 pixels a frame, a marker's left edge at frame x pixels a frame.
-  const double perFrame = 143.0 / 30;
-  auto markerCentre = [&](int frame) { return At(41 + int(frame * perFrame) + 3, 92 + 6); };
-  // A drop asks for the frame (h - 3) / pixels a frame, truncated: one pixel past its place.
-  auto dropFor = [&](int frame) { return At(41 + int(frame * perFrame) + 3 + 1, 92 + 6); };
-  // Each drag again while the marker's old place looks as before: a loaded machine can lose the
+  // The in/out bar (41, 94, 149 x 7): frame f's pixel x(f) = 47 + (f - 1) x 137 / 30, the start
+  // marker the 5 pixels left of x(in), the end marker the 5 from x(out + 1). A dragged marker's
+  // middle follows the pointer: in dragged from 1 to 10, out from 30 to 20.
+  auto barX = [](int frame) { return 47 + int((frame - 1) * (137.0f / 30)); };
+  constexpr int kBarY = 94 + 3;
+  auto startHandle = [&](int in) { return At(barX(in) - 3, kBarY); };
+  auto endHandle = [&](int out) { return At(barX(out + 1) + 2, kBarY); };
+  // Each drag again while the handle's old place looks as before: a loaded machine can lose the
   // press.
-  auto moveMarker = [&](int from, int to) {
-    const int left = 41 + int(from * perFrame);
-    const RECT place{left, 92, left + 7, 92 + 12};
+  auto moveHandle = [&](bool start, int from, int to) {
+    const int left = start ? barX(from) - 5 : barX(from + 1);
+    const RECT place{left, 95, left + 5, 100};
     const std::vector<COLORREF> before = PaneArea(place);
     for (int attempt = 0; attempt < 3; ++attempt) {
-      Drag(markerCentre(from), dropFor(to));
+      if (start)
+        Drag(startHandle(from), startHandle(to));
+      else
+        Drag(endHandle(from), endHandle(to));
       RestMouse();
       if (WaitFor([&] { return PaneArea(place) != before ? mPlayer : nullptr; }, 2000) != nullptr)
         return true;
     }
     return false;
   };
-  EXPECT_TRUE(moveMarker(1, 10)) << "the in marker did not move";
-  EXPECT_TRUE(moveMarker(30, 20)) << "the out marker did not move";
+  // The handles are dark, the range between them light grey.
+  auto dark = [](COLORREF c) { return GetRValue(c) < 0x60 && GetGValue(c) < 0x60; };
+  auto light = [](COLORREF c) { return GetRValue(c) > 0x90 && GetGValue(c) > 0x90; };
+  auto inMarkerAt = [&](int frame) {
+    return dark(PaneColour(barX(frame) - 4, kBarY)) && light(PaneColour(barX(frame) + 2, kBarY))
+               ? mPlayer
+               : nullptr;
+  };
+  auto outMarkerAt = [&](int frame) {
+    return dark(PaneColour(barX(frame + 1) + 3, kBarY)) &&
+                   light(PaneColour(barX(frame + 1) - 3, kBarY))
+               ? mPlayer
+               : nullptr;
+  };
+  EXPECT_TRUE(moveHandle(true, 1, 10)) << "the in handle did not move";
+  EXPECT_TRUE(moveHandle(false, 30, 20)) << "the out handle did not move";
+  EXPECT_NE(WaitFor([&] { return inMarkerAt(10); }, 3000), nullptr) << "the in point is not 10";
+  EXPECT_NE(WaitFor([&] { return outMarkerAt(20); }, 3000), nullptr) << "the out point is not 20";
   Shot("markers");
 
   // The out caption (194, 92, 26 x 11) hints its whole frame number.
@@ -433,21 +453,12 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   Shot("ping-pong");
 
   // The film window's keys: '-' on frame 8 sets the in point there, '=' on frame 14 the out
-  // point. Each marker's bar shows in its colour at its new place: the in marker's (green) at
-  // its left edge, the out marker's (red) at its right.
+  // point; the bar's handles move there.
   HWND clipWindow = FindChildTitled(mClient, "thirty.vraw");
   ASSERT_NE(clipWindow, nullptr);
   RECT cw;
   GetWindowRect(clipWindow, &cw);
   Click((cw.left + cw.right) / 2, cw.top + 8);  // its caption: the window takes the keys
-  auto inMarkerAt = [&](int frame) {
-    const COLORREF c = PaneColour(41 + int(frame * perFrame), 92 + 6);
-    return GetGValue(c) > 0x70 && GetRValue(c) < 0x40 ? mPlayer : nullptr;
-  };
-  auto outMarkerAt = [&](int frame) {
-    const COLORREF c = PaneColour(41 + int(frame * perFrame) + 6, 92 + 6);
-    return GetRValue(c) > 0xA0 && GetGValue(c) < 0x40 ? mPlayer : nullptr;
-  };
   Sleep(500);
   // Shift+Home goes to the in point, 5; pressed again when the window did not get there (the
   // first key after the activating click can be lost on a loaded machine). Page Down steps on
@@ -470,42 +481,12 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   EXPECT_NE(inMarkerAt(8), nullptr) << "the in point stayed";
   Shot("in-out-keys");
 
-  // A double click on the out marker with the real mouse asks its frame: 25 typed, OK.
-  box = nullptr;
-  for (int attempt = 0; attempt < 3 && box == nullptr; ++attempt) {
-    RestMouse();
-    const POINT p = markerCentre(14);
-    ArriveAt(p);
-    for (int press = 0; press < 2; ++press) {
-      MouseAt(p, MOUSEEVENTF_LEFTDOWN);
-      MouseAt(p, MOUSEEVENTF_LEFTUP);
-    }
-    box = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
-  }
-  ASSERT_NE(box, nullptr) << "no marker dialog";
-  // The dialog shows before it takes its title.
-  WaitFor([&] { return WindowText(box) == "Set Out Marker" ? box : nullptr; }, 3000);
-  EXPECT_EQ(WindowText(box), "Set Out Marker");
-  Sleep(500);
-  Shot("set-out-marker");
-  Chord({VK_END});
-  for (int k = 0; k < 4; ++k) Chord({VK_BACK});
-  TypeDigits("25");
-  Chord({VK_RETURN});
-  ASSERT_NE(WaitFor([&] { return IsWindowVisible(box) ? nullptr : mFrame; }, 5000), nullptr)
-      << "the marker dialog stayed";
-  RestMouse();
-  ASSERT_TRUE(IsWindowVisible(mPlayer)) << "the player palette went with the dialog";
-  // Under Wine's desktop the palette is not drawn again after a modal dialog run from a click on
-  // it until it is clicked (the In Out Range dialog above is followed by the loop button's click
-  // too): a click on its empty left edge shows it.
-  Shot("after-marker-dialog");
-  ClickAt(20, 50);
-  RestMouse();
+  // The end handle dragged from 14 to 25 with the real mouse; the in point stays.
+  EXPECT_TRUE(moveHandle(false, 14, 25)) << "the out handle did not move";
   EXPECT_NE(WaitFor([&] { return outMarkerAt(25); }, 3000), nullptr)
-      << "the out marker is not at 25";
+      << "the out point is not at 25";
   EXPECT_NE(inMarkerAt(8), nullptr) << "the in point stayed";
-  Shot("out-marker-typed");
+  Shot("out-marker-dragged");
 
   // Make Composite (Ctrl+Alt+N) in the clip's window: a 30-frame composition of the clip, whose
   // window the player follows. Play on the palette plays the composition: the log has its frames

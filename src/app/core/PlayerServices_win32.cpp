@@ -26,6 +26,7 @@ void PaintNow(LWindow& window) {
 }
 
 bool SpaceKeyDown() { return (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0; }
+bool AltKeyDown() { return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0; }
 
 void LogFrame(SInt32 frame, UInt32 milliseconds) {
   std::fprintf(gPlayLog, "%d %u\n", int(frame), unsigned(milliseconds));
@@ -43,6 +44,7 @@ void InstallWin32PlayerServices() {
   services.drainMessages = DrainMessageQueue;
   services.paintNow = PaintNow;
   services.spaceKeyDown = SpaceKeyDown;
+  services.altKeyDown = AltKeyDown;
   services.setHint = SetPaneHintText;
   if (const char* path = std::getenv("VISTREL_PLAY_LOG"); path != nullptr && path[0] != 0) {
     gPlayLog = std::fopen(path, "w");
