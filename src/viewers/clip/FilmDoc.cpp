@@ -328,6 +328,14 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       outEnabled = true;
       mark(canvas->IsOnionSkinShown());
       break;
+    case cmd_PaintRGB:
+    case cmd_PaintRed:
+    case cmd_PaintGreen:
+    case cmd_PaintBlue:
+    case cmd_PaintAlpha:
+    case cmd_PaintRGBA:
+      ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+      break;
     default:
       if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled)) {
         if (gImageCommands.name != nullptr && outName != nullptr)
