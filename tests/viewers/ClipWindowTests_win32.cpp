@@ -472,11 +472,7 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   // under it (the default weight: 60 % of the current frame), only red differing between the
   // two. Onion skin off again: frame 2 alone.
   constexpr int kPaintX = 120 + 16, kOnionX = 180 + 17;
-  pressStrip(kPaintX);
-  KeyChord({VK_NEXT});
-  pressStrip(kOnionX);
-  Shot("strip-onion");
-  {
+  auto expectOnionOnFrame2 = [&](const char* how) {
     HDC screen = GetDC(nullptr);
     for (int y : {20, 130})
       for (int x : {10, 60, 100}) {
@@ -486,14 +482,40 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
         const COLORREF before = Expected{0, 1}.At(x, y), now = Expected{0, 2}.At(x, y);
         EXPECT_NEAR(GetRValue(got), GetRValue(before) + (GetRValue(now) - GetRValue(before)) * 0.6,
                     3)
-            << "(" << x << ", " << y << ")";
-        EXPECT_NEAR(GetGValue(got), GetGValue(now), 1);
-        EXPECT_NEAR(GetBValue(got), GetBValue(now), 1);
+            << how << ": (" << x << ", " << y << ")";
+        EXPECT_NEAR(GetGValue(got), GetGValue(now), 1) << how;
+        EXPECT_NEAR(GetBValue(got), GetBValue(now), 1) << how;
       }
     ReleaseDC(nullptr, screen);
-  }
+  };
+  pressStrip(kPaintX);
+  KeyChord({VK_NEXT});
+  pressStrip(kOnionX);
+  Shot("strip-onion");
+  expectOnionOnFrame2("the toggle");
   pressStrip(kOnionX);
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 2}, &why), 0) << why;
+
+  // The O key switches the same onion skin, and the Edit menu's "Onion Skin" (its 17th row) is
+  // marked while it is on; O again turns it off and takes the mark away.
+  auto onionRow = [&](const char* shot) {
+    KeyChord({VK_MENU, 'E'});
+    Sleep(300);
+    if (shot != nullptr) Shot(shot);
+    const std::vector<MenuRow> rows = MenuRows(FrontPopup());
+    for (int i = 0; i < 3; ++i) KeyChord({VK_ESCAPE});
+    EXPECT_EQ(rows.size(), 18u) << "the Edit menu's items";
+    return rows.size() > 16 ? rows[16] : MenuRow{};
+  };
+  KeyChord({'O'});
+  Shot("onion-key");
+  expectOnionOnFrame2("the O key");
+  const MenuRow on = onionRow("onion-edit-menu");
+  EXPECT_TRUE(on.enabled) << "Onion Skin";
+  EXPECT_TRUE(on.marked) << "Onion Skin while it is on";
+  KeyChord({'O'});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 2}, &why), 0) << why;
+  EXPECT_FALSE(onionRow(nullptr).marked) << "Onion Skin after O turned it off";
 
   // Variable Zoom: 150 % typed into its dialog, not snapped; the window grows to show it.
   KeyChord({VK_CONTROL, VK_SHIFT, VK_OEM_5});
@@ -686,10 +708,11 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   };
   auto editRows = [&]() -> std::vector<MenuRow> {
     std::vector<MenuRow> rows = MenuRows(FrontPopup());
-    EXPECT_EQ(rows.size(), 17u) << "Undo, Undo Step, Redo Step, Cut, Copy, Paste, Clear, Paste "
+    EXPECT_EQ(rows.size(), 18u) << "Undo, Undo Step, Redo Step, Cut, Copy, Paste, Clear, Paste "
                                    "Floater Range, Fill, Select All, Select None, Hide Selection, "
-                                   "Invert Selection, Save, Load and Auto Load Selection, Purge";
-    rows.resize(17);
+                                   "Invert Selection, Save, Load and Auto Load Selection, Onion "
+                                   "Skin, Purge";
+    rows.resize(18);
     return rows;
   };
   openMenu('E');

@@ -10,6 +10,7 @@
 #include "anim/KeyframedParameter.h"
 #include "anim/ParameterUIAttributes.h"
 #include "app/undo/UndoCommander.h"
+#include "clip/PaintChannel.h"
 #include "comp/CompActions.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/ColorPicker.h"
@@ -19,7 +20,9 @@
 #include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/bin/BinDragFlavor.h"
+#include "ui/buttons/MultiModeButton.h"
 #include "ui/buttons/SimpleControls.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/comp/CompView.h"
 #include "viewers/comp/LayerDrag.h"
 #include "viewers/comp/OverlayColors.h"
@@ -279,6 +282,60 @@ TEST_F(CompWindowTest, TheOverlayOptionsSwitchTheSafeAreaAndTheHandles) {
     EXPECT_EQ(mView->GetShowSafeArea(), k.safeArea) << "item " << k.item;
     EXPECT_EQ(mView->GetShowLayerHandles(), k.handles) << "item " << k.item;
   }
+}
+
+// The strip holds the clip window's view-mode, paint-channel and field buttons before the overlay
+// popup, and no onion skin: the buttons and the Windows menu's channel commands keep each other.
+TEST_F(CompWindowTest, TheStripsModeButtonsSetTheViewsDisplayPaintChannelAndFields) {
+  AWindow& window = *mDoc->GetWindow();
+  SInt16 left = window.FindPaneByID(1006)->GetFrameRect().right;
+  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton}) {
+    MultiModeButton* button = mDoc->FindModeButton(id);
+    ASSERT_NE(button, nullptr) << id;
+    const Rect r = button->GetFrameRect();
+    EXPECT_GE(r.left, left) << id;
+    EXPECT_EQ(r.bottom, window.GetHeight()) << id;
+    EXPECT_TRUE(button->IsEnabled()) << id;
+    EXPECT_EQ(button->GetMode(), 0) << id;
+    left = r.right;
+  }
+  EXPECT_LT(left, window.FindPaneByID(kOverlayPopupPane)->GetFrameRect().left);
+  EXPECT_EQ(window.FindPaneByID(kOnionSkinToggle), nullptr);
+
+  auto marked = [&](CommandT command) {
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    mDoc->FindCommandStatus(command, enabled, usesMark, mark, name);
+    return enabled && usesMark && mark != 0;
+  };
+  mDoc->FindModeButton(kViewModeButton)->SimulateHotSpotClick(1);
+  EXPECT_EQ(mView->GetDisplayChannel(), kDisplayRed);
+  EXPECT_TRUE(marked(25001));
+  MultiModeButton& paint = *mDoc->FindModeButton(kPaintChannelButton);
+  paint.SimulateHotSpotClick(1);
+  EXPECT_EQ(mView->GetPaintChannel(), kPaintRed);
+  EXPECT_TRUE(marked(cmd_PaintRed));
+  EXPECT_FALSE(marked(cmd_PaintRGB));
+  // Alpha chosen under the red display is the second alpha; the menu marks Alpha for it.
+  EXPECT_TRUE(mDoc->ObeyCommand(cmd_PaintAlpha, nullptr));
+  EXPECT_EQ(mView->GetPaintChannel(), kPaintAlphaSingle);
+  EXPECT_EQ(paint.GetMode(), 6);
+  EXPECT_TRUE(marked(cmd_PaintAlpha));
+  mDoc->ObeyCommand(cmd_PaintBlue, nullptr);
+  EXPECT_EQ(paint.GetMode(), 3);
+  mDoc->FindModeButton(kFieldButton)->SimulateHotSpotClick(1);
+  EXPECT_EQ(mView->GetFieldMode(), kFieldFirst);
+  // Onion skin is the clip window's: neither its key nor its item is the composition's.
+  EventRecord key{};
+  key.message = 'o';
+  mDoc->HandleKeyPress(key);
+  EXPECT_FALSE(mView->IsOnionSkinShown());
+  Boolean enabled = true, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  mDoc->FindCommandStatus(cmd_OnionSkin, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled);
 }
 
 // A picker that answers as told and keeps what it was asked.

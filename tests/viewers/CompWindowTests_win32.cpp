@@ -8,6 +8,8 @@
 // real keys; Composite Settings... changes the duration until undo; Replace Layer... gives the
 // selected layer the other clip (build/compsettings-*.png, build/replacelayer-*.png). A layer's
 // position path, an effect's point and a layer's anchor point are dragged (build/points-*.png).
+// The bottom strip's view-mode, field and paint-channel buttons are clicked
+// (build/compwin-strip-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -481,6 +483,52 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
                         5000) != nullptr;
   Shot("10-blue-marker");
   EXPECT_TRUE(blue) << "the safe-area marker is not drawn in the chosen colour";
+
+  // The strip's mode buttons, after the frame pane as in a clip window, clicked: the view-mode
+  // button shows the red channel alone (the red layer white, the green one black) and Ctrl+` puts
+  // RGB back; the field button shows the first field (the even rows, the others black), then
+  // frames; the paint-channel button steps to red (build/compwin-strip-*.png). The pixel looked at
+  // lies inside the red layer, clear of its outline, handles and anchor.
+  auto pressStrip = [&](int x) {
+    RECT c;
+    GetClientRect(window, &c);
+    const POINT at = ScreenPointOf(window, POINT{x, c.bottom - 8});
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    Sleep(500);
+  };
+  auto stripShot = [&](const std::string& name) {
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/compwin-strip-" + name + ".png", r))
+        << name;
+  };
+  auto pixel = [](int x, int y) {
+    HDC dc = GetDC(nullptr);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(nullptr, dc);
+    return c;
+  };
+  constexpr int kViewModeX = 86 + 16, kPaintX = 120 + 16, kFieldX = 154 + 12;
+  const int redX = restored.left + 8, redY = imageTop + 52;
+  const int greenX = (back.left + back.right) / 2, greenY = (back.top + back.bottom) / 2;
+  ASSERT_EQ(pixel(redX, redY), red);
+  pressStrip(kViewModeX);
+  stripShot("red");
+  EXPECT_EQ(pixel(redX, redY), RGB(255, 255, 255)) << "the red layer in the red channel";
+  EXPECT_EQ(pixel(greenX, greenY), RGB(0, 0, 0)) << "the green layer in the red channel";
+  Chord({VK_CONTROL, VK_OEM_3});
+  Sleep(500);
+  EXPECT_EQ(pixel(redX, redY), red) << "RGB again from the menu's key";
+  pressStrip(kFieldX);
+  stripShot("field");
+  EXPECT_EQ(pixel(redX, redY), red) << "a row of the first field";
+  EXPECT_EQ(pixel(redX, redY + 1), RGB(0, 0, 0)) << "a row of the other field";
+  pressStrip(kFieldX);
+  EXPECT_EQ(pixel(redX, redY + 1), red) << "frames again";
+  pressStrip(kPaintX);
+  stripShot("paint-red");
 }
 
 TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoRemovesIt) {

@@ -738,4 +738,41 @@ TEST_F(FilmDocTest, TheOnionSkinToggleAndItsCommandSwitchTheCanvasOnceEach) {
   toggle->RemoveListener(&heard);
 }
 
+// O and o with any modifier: the toggle follows without a broadcast, and the menus are asked
+// again, so that the Edit menu's mark follows too.
+TEST_F(FilmDocTest, TheOKeySwitchesOnionSkinAsItsMenuItemDoes) {
+  FilmDoc& doc = Open();
+  FilmClass& canvas = *doc.GetFilmClass();
+  auto* toggle = dynamic_cast<LControl*>(doc.GetWindow()->FindPaneByID(kOnionSkinToggle));
+  ASSERT_NE(toggle, nullptr);
+  HeardMessages heard;
+  toggle->AddListener(&heard);
+  bool on = false;
+  for (UInt8 key : {'O', 'o', 'o', 'O'}) {
+    gShift = key == 'O';
+    LCommander::SetUpdateCommandStatus(false);
+    EXPECT_TRUE(doc.HandleKeyPress(Key(key)));
+    on = !on;
+    EXPECT_EQ(canvas.IsOnionSkinShown(), on) << key;
+    EXPECT_EQ(toggle->GetValue(), on ? 1 : 0) << key;
+    const Status status = StatusOf(doc, cmd_OnionSkin);
+    EXPECT_TRUE(status.enabled);
+    EXPECT_EQ(status.marked, on) << key;
+    EXPECT_TRUE(LCommander::GetUpdateCommandStatus()) << key;
+  }
+  EXPECT_TRUE(heard.heard.empty());
+  toggle->RemoveListener(&heard);
+  // A grey clip's toggle is greyed, but the item and the key still switch it (only 32-bit frames
+  // show the onion).
+  auto grey =
+      std::make_unique<Clip>("grey", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 5}, 40, 1000,
+                             24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  FilmDoc& greyDoc = Open(*grey);
+  EXPECT_TRUE(StatusOf(greyDoc, cmd_OnionSkin).enabled);
+  EXPECT_TRUE(greyDoc.HandleKeyPress(Key('o')));
+  EXPECT_TRUE(greyDoc.GetFilmClass()->IsOnionSkinShown());
+  mDocs.pop_back();
+  delete &greyDoc;
+}
+
 }  // namespace

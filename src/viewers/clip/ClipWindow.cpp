@@ -7,6 +7,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/base/ErrorPolicy.h"
+#include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -42,6 +43,27 @@ std::vector<ClipDoc*>& OpenDocs() {
 }
 
 bool AltDown() { return gServices.altKeyDown && gServices.altKeyDown(); }
+
+// The paint channel a Windows > Paint command chooses, or -1 for another command. Alpha is the
+// first alpha index here; the display it is chosen under may make it the second.
+SInt32 PaintChannelOfCommand(CommandT command) {
+  switch (command) {
+    case cmd_PaintRGB:
+      return kPaintRGB;
+    case cmd_PaintRed:
+      return kPaintRed;
+    case cmd_PaintGreen:
+      return kPaintGreen;
+    case cmd_PaintBlue:
+      return kPaintBlue;
+    case cmd_PaintAlpha:
+      return kPaintAlpha;
+    case cmd_PaintRGBA:
+      return kPaintRGBA;
+    default:
+      return -1;
+  }
+}
 
 void PlacePane(LPane* pane, SInt32 left, SInt32 top, SInt32 width, SInt32 height) {
   if (pane == nullptr) return;
@@ -132,6 +154,7 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
     }
   mView->UpdateViewModeButton();
   mView->UpdateChannelIndicator();
+  UpdatePaintChannelButton();
   OpenDocs().push_back(this);
   mWindow->Show();
   mWindow->Select();
@@ -188,7 +211,35 @@ void ClipDoc::ModeButtonListener::ListenToMessage(MessageT message, void* ioPara
 void ClipDoc::ListenToModeButton(MessageT message, SInt32 mode) {
   if (mView == nullptr || !mView->HasClip()) return;
   if (message == kViewModeButton) ApplyViewModeButton(mode);
+  if (message == kPaintChannelButton) ApplyPaintChannelButton();
   if (message == kFieldButton) ApplyFieldButton(mode);
+}
+
+FilmClass* ClipDoc::GetCanvas() const { return dynamic_cast<FilmClass*>(mView); }
+
+void ClipDoc::UpdatePaintChannelButton() {
+  FilmClass* canvas = GetCanvas();
+  MultiModeButton* button = FindModeButton(kPaintChannelButton);
+  if (canvas == nullptr || button == nullptr) return;
+  const SInt32 mode = PaintButtonModeForChannel(canvas->GetPaintChannel());
+  if (mode >= 0) button->SetMode(mode);
+}
+
+void ClipDoc::ApplyPaintChannelButton() {
+  FilmClass* canvas = GetCanvas();
+  MultiModeButton* paint = FindModeButton(kPaintChannelButton);
+  if (canvas == nullptr || paint == nullptr) return;
+  if (!ClipIs32Bit(canvas->GetClip())) {
+    canvas->SetPaintChannel(kPaintRGB);
+    canvas->SetDisplayChannel(kDisplayRGB, true);
+    StStopBroadcasting quiet(paint);
+    paint->SetValue(0);
+    return;
+  }
+  const SInt32 channel = PaintChannelForButtonMode(paint->GetMode());
+  if (channel < 0) return;
+  canvas->SetPaintChannel(AlphaPaintChannelForDisplay(channel, canvas->GetDisplayChannel()));
+  SetUpdateCommandStatus(true);
 }
 
 void ClipDoc::ApplyViewModeButton(SInt32 mode) {
@@ -236,6 +287,13 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
   const SInt32 channel = DisplayChannelForCommand(command);
   if (channel >= 0) {
     mView->SetDisplayChannel(channel, true);
+    SetUpdateCommandStatus(true);
+    return true;
+  }
+  if (FilmClass* canvas = GetCanvas(); canvas != nullptr && PaintChannelOfCommand(command) >= 0) {
+    canvas->SetPaintChannel(
+        AlphaPaintChannelForDisplay(PaintChannelOfCommand(command), canvas->GetDisplayChannel()));
+    UpdatePaintChannelButton();
     SetUpdateCommandStatus(true);
     return true;
   }
@@ -297,6 +355,16 @@ void ClipDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     outEnabled = true;
     outUsesMark = true;
     outMark = mView->GetDisplayChannel() == channel ? kCheckMark : 0;
+    return;
+  }
+  if (const FilmClass* canvas = GetCanvas();
+      canvas != nullptr && PaintChannelOfCommand(command) >= 0) {
+    // Both alpha indexes write the alpha channel: either marks Alpha.
+    const SInt32 paint = canvas->GetPaintChannel() == kPaintAlphaSingle ? SInt32(kPaintAlpha)
+                                                                        : canvas->GetPaintChannel();
+    outEnabled = true;
+    outUsesMark = true;
+    outMark = paint == PaintChannelOfCommand(command) ? kCheckMark : 0;
     return;
   }
   switch (command) {

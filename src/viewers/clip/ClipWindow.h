@@ -1,6 +1,7 @@
 // The clip window (view hierarchy 10007 "Clip Window", window class 'awin') and its document, the
 // commander that answers the commands and keys acting on how the clip is shown: zoom, the canvas,
-// the display channel, fields, and going through the frames.
+// the display channel, fields, and going through the frames; and, where the view is a paint canvas
+// (a film's or a composition's), the paint channel with its button.
 //
 //   ClipDoc (commander, under the project document)
 //     AWindow 'awin' (owned as the document's subcommander)
@@ -19,6 +20,7 @@
 #include "platform/classlib/LWindow.h"
 
 class ClipView;
+class FilmClass;
 class MultiModeButton;
 
 enum : ResID { kClipWindowID = 10007 };
@@ -42,6 +44,16 @@ enum : PaneIDT {
   kOnionSkinToggle = 'Onon',  // a toggle broadcasting cmd_OnionSkin with its value
 };
 enum : CommandT { cmd_OnionSkin = 26002 };
+
+// The Windows > Paint submenu: the channels painting writes.
+enum : CommandT {
+  cmd_PaintRGB = 25010,
+  cmd_PaintRed = 25011,
+  cmd_PaintGreen = 25012,
+  cmd_PaintBlue = 25013,
+  cmd_PaintAlpha = 25014,
+  cmd_PaintRGBA = 25015,
+};
 
 // The window of a clip or composition view: lays its panes out whenever its size changes (the
 // view and its bars fill the window above the bottom strip).
@@ -74,15 +86,14 @@ class ClipDoc : public LCommander {
   bool HandleKeyPress(const EventRecord& event) override;
 
   // A mode button of the strip was clicked: its pane id and its new mode. The view-mode button
-  // sets the display channel (a clip of another depth than 32 bits stays on RGB); the field button
-  // the field display (a clip of another depth is warned and stays on frames).
+  // sets the display channel (a clip of another depth than 32 bits stays on RGB); the paint-channel
+  // button the canvas's paint channel (RGB for another depth; the alpha follows the display); the
+  // field button the field display (a clip of another depth is warned and stays on frames).
   virtual void ListenToModeButton(MessageT message, SInt32 mode);
   // The window's mode button, or null.
   MultiModeButton* FindModeButton(PaneIDT id) const;
-
- protected:
-  // The paint-channel button shows the view's paint channel; the clip document has none.
-  virtual void UpdatePaintChannelButton() {}
+  // The paint-channel button shows the canvas's paint channel, set silently.
+  void UpdatePaintChannelButton();
 
  private:
   // The document listens to its buttons through this, so that a document that is a listener of
@@ -96,7 +107,10 @@ class ClipDoc : public LCommander {
     ClipDoc& mDoc;
   };
   void ApplyViewModeButton(SInt32 mode);
+  void ApplyPaintChannelButton();
   void ApplyFieldButton(SInt32 value);
+  // The view as a paint canvas, or null.
+  FilmClass* GetCanvas() const;
 
   ClipRef mClip;
   AWindow* mWindow = nullptr;

@@ -2,13 +2,10 @@
 
 #include "app/base/AppStrings.h"
 #include "app/base/ErrorPolicy.h"
-#include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LException.h"
-#include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/ClipView.h"
-#include "viewers/clip/ClipViewModes.h"
 
 namespace {
 
@@ -45,45 +42,14 @@ bool ClipIsPaintable(const Clip& clip) {
   return depth == 32 || (depth == 8 && !PixelFormatIsColor(clip.GetPixelFormat()));
 }
 
-FilmDoc::FilmDoc(LCommander* superCommander, const ClipRef& clip) : ClipDoc(superCommander, clip) {
-  UpdatePaintChannelButton();
-}
-
-void FilmDoc::UpdatePaintChannelButton() {
-  FilmClass* canvas = GetFilmClass();
-  MultiModeButton* button = FindModeButton(kPaintChannelButton);
-  if (canvas == nullptr || button == nullptr) return;
-  const SInt32 mode = PaintButtonModeForChannel(canvas->GetPaintChannel());
-  if (mode >= 0) button->SetMode(mode);
-}
+FilmDoc::FilmDoc(LCommander* superCommander, const ClipRef& clip) : ClipDoc(superCommander, clip) {}
 
 void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
-  if (message == kPaintChannelButton) {
-    ApplyPaintChannelButton();
-    return;
-  }
   if (message == cmd_OnionSkin) {
     ObeyCommand(cmd_OnionSkin, nullptr);
     return;
   }
   ClipDoc::ListenToModeButton(message, mode);
-}
-
-void FilmDoc::ApplyPaintChannelButton() {
-  FilmClass* canvas = GetFilmClass();
-  MultiModeButton* paint = FindModeButton(kPaintChannelButton);
-  if (canvas == nullptr || !canvas->HasClip() || paint == nullptr) return;
-  if (!ClipIs32Bit(canvas->GetClip())) {
-    canvas->SetPaintChannel(kPaintRGB);
-    canvas->SetDisplayChannel(kDisplayRGB, true);
-    StStopBroadcasting quiet(paint);
-    paint->SetValue(0);
-    return;
-  }
-  const SInt32 channel = PaintChannelForButtonMode(paint->GetMode());
-  if (channel < 0) return;
-  canvas->SetPaintChannel(AlphaPaintChannelForDisplay(channel, canvas->GetDisplayChannel()));
-  LCommander::SetUpdateCommandStatus(true);
 }
 
 FilmClass* FilmDoc::GetFilmClass() {
@@ -172,6 +138,10 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
       if (control) break;
       OfferPlaybackKey(shift);
       return true;
+    case 'O':
+    case 'o':
+      ObeyCommand(cmd_OnionSkin, nullptr);
+      return true;
     case 0x60:
       if (!(shift && alt && control)) break;
       ObeyCommand(cmd_PaintRGB, nullptr);
@@ -193,33 +163,6 @@ bool FilmDoc::HandleFunctionKey(UInt8 keyCode) {
   return gFunctionKey != nullptr && gFunctionKey(keyCode);
 }
 
-void FilmDoc::SetPaintChannel(FilmClass& canvas, CommandT command) {
-  PaintChannel channel = kPaintRGB;
-  switch (command) {
-    case cmd_PaintRed:
-      channel = kPaintRed;
-      break;
-    case cmd_PaintGreen:
-      channel = kPaintGreen;
-      break;
-    case cmd_PaintBlue:
-      channel = kPaintBlue;
-      break;
-    case cmd_PaintRGBA:
-      channel = kPaintRGBA;
-      break;
-    case cmd_PaintAlpha: {
-      // The two alpha indexes write alike; which one follows the display it was chosen under.
-      const SInt32 display = canvas.GetDisplayChannel();
-      channel = display == 0 || display == kDisplayRGBA ? kPaintAlpha : kPaintAlphaSingle;
-      break;
-    }
-    default:
-      break;
-  }
-  canvas.SetPaintChannel(channel);
-}
-
 bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
   try {
     FilmClass* canvas = GetFilmClass();
@@ -230,11 +173,7 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case cmd_PaintBlue:
       case cmd_PaintAlpha:
       case cmd_PaintRGBA:
-        ThrowIfNil(canvas);
-        SetPaintChannel(*canvas, command);
-        UpdatePaintChannelButton();
-        LCommander::SetUpdateCommandStatus(true);
-        return true;
+        return ClipDoc::ObeyCommand(command, ioParam);
       case cmd_OnionSkin:
         ThrowIfNil(canvas);
         canvas->ToggleOnionSkin();
@@ -335,7 +274,6 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
   };
   outEnabled = false;
   outUsesMark = false;
-  const PaintChannel paint = canvas->GetPaintChannel();
   switch (command) {
     case cmd_FilmSave:
       outEnabled = clip.HasUnsavedFrames();
@@ -391,28 +329,12 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       mark(canvas->IsOnionSkinShown());
       break;
     case cmd_PaintRGB:
-      outEnabled = true;
-      mark(paint == kPaintRGB);
-      break;
     case cmd_PaintRed:
-      outEnabled = true;
-      mark(paint == kPaintRed);
-      break;
     case cmd_PaintGreen:
-      outEnabled = true;
-      mark(paint == kPaintGreen);
-      break;
     case cmd_PaintBlue:
-      outEnabled = true;
-      mark(paint == kPaintBlue);
-      break;
     case cmd_PaintAlpha:
-      outEnabled = true;
-      mark(paint == kPaintAlpha || paint == kPaintAlphaSingle);
-      break;
     case cmd_PaintRGBA:
-      outEnabled = true;
-      mark(paint == kPaintRGBA);
+      ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
       break;
     default:
       if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled)) {

@@ -1,10 +1,10 @@
 // The document of a clip window open for painting (a film): the clip document with the film's
 // keys (going to the in and out points, frame stepping with Control reversing it, the paint
-// channel keys, the arrows and Return for a selection, Backspace erasing it), its commands (Cut,
-// Copy, Paste, Select All and None, Hide and Invert Selection, Save and Load Selection on the
-// canvas, the paint channel, the file commands through the
-// clip's bin item) and their menu status. Failures that escape a command are reported here and the
-// command counts as handled; keys leave theirs to the event loop.
+// channel keys, the arrows and Return for a selection, Backspace erasing it, O for onion skin), its
+// commands (Cut, Copy, Paste, Select All and None, Hide and Invert Selection, Save and Load
+// Selection on the canvas, Onion Skin, the file commands through the clip's bin item) and their
+// menu status; the paint channel commands are the clip document's. Failures that escape a command
+// are reported here and the command counts as handled; keys leave theirs to the event loop.
 #pragma once
 
 #include "viewers/clip/ClipWindow.h"
@@ -16,12 +16,6 @@ enum : CommandT {
   cmd_FilmSaveAs = 106,
   cmd_FilmRevert = 107,
   cmd_FilmSaveCopyAs = 118,
-  cmd_PaintRGB = 25010,
-  cmd_PaintRed = 25011,
-  cmd_PaintGreen = 25012,
-  cmd_PaintBlue = 25013,
-  cmd_PaintAlpha = 25014,
-  cmd_PaintRGBA = 25015,
   cmd_Cut = 112,
   cmd_Copy = 113,
   cmd_Paste = 114,
@@ -101,18 +95,10 @@ class FilmDoc : public ClipDoc {
   // The function keys (the Mac key codes of F1 to F15); true when used.
   bool HandleFunctionKey(UInt8 keyCode);
 
-  // The paint-channel button sets the canvas's paint channel; the others go to the clip document.
+  // The onion-skin toggle runs its command; the others go to the clip document.
   void ListenToModeButton(MessageT message, SInt32 mode) override;
-  // The canvas's paint channel from its button: RGB (and the view on RGB) for a clip of another
-  // depth than 32 bits; the alpha channel follows the display.
-  void ApplyPaintChannelButton();
-
- protected:
-  void UpdatePaintChannelButton() override;
 
  private:
-  void SetPaintChannel(FilmClass& canvas, CommandT command);
-
   FilmClass* mCanvas = nullptr;  // found on first use
 };
 

@@ -809,6 +809,7 @@ const std::vector<MenuItemRow> kEditRows = {{"Undo", false},
                                             {"Save Selection", false},
                                             {"Load Selection", false},
                                             {"Auto Load Selection", false},
+                                            {"Onion Skin", false},
                                             {"Purge All Caches", true}};
 // The film window's image commands, greyed without one, their submenus too.
 const std::vector<MenuItemRow> kCalculateRows = {{"Invert Channel(s)", false},
@@ -1034,7 +1035,8 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
                              {"Select All", true},
                              {"Save Selection", true},
                              {"Load Selection", true},
-                             {"Auto Load Selection", true}}),
+                             {"Auto Load Selection", true},
+                             {"Onion Skin", true}}),
              "Undo Add Footage");
   expect('A', inClip, "Calculate",
          With(kCalculateRows, {{"Invert Channel(s)", true},

@@ -304,6 +304,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {256, "Sa&ve Selection"},
       {257, "L&oad Selection"},
       {258, "&Auto Load Selection"},
+      {26002, "&Onion Skin\tO"},
       {25010, "RGB\tCtrl+Alt+`"},
       {25011, "&Red\tCtrl+Alt+1"},
       {25012, "&Green\tCtrl+Alt+2"},
