@@ -140,6 +140,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
       return true;
     case 'O':
     case 'o':
+      if (control) break;  // Ctrl+O is Open
       ObeyCommand(cmd_OnionSkin, nullptr);
       return true;
     case 0x60:
