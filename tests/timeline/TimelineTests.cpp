@@ -398,26 +398,29 @@ TEST_F(Timeline, DraggingTheTimeBarMovesTheLayerWithItsKeysUndoably) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10}));
 
-  // Alt keeps the keys where they are; a drag back to where it began posts nothing.
-  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 1)));
-  row.DragTimeBarTo(SInt16(start + 31));
+  // Alt keeps the keys where they are; a drag back to where it began posts nothing. (Presses
+  // away from the span's handles, which trim instead.)
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 10)));
+  row.DragTimeBarTo(SInt16(start + 40));
   Post(row.EndTimeBarDrag(true));
   EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10}));
   row.GetSourcePixels(&start, &end);
-  ASSERT_TRUE(row.BeginTimeBarDrag(start));
-  row.DragTimeBarTo(SInt16(start + 40));
-  row.DragTimeBarTo(start);
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 10)));
+  row.DragTimeBarTo(SInt16(start + 50));
+  row.DragTimeBarTo(SInt16(start + 10));
   EXPECT_EQ(row.EndTimeBarDrag(false), nullptr);
 
   // Far right, the clip's first frame stops at the composition's last.
-  ASSERT_TRUE(row.BeginTimeBarDrag(start));
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 10)));
   row.DragTimeBarTo(30000);
   Post(row.EndTimeBarDrag(false));
   row.GetSourceFrames(&first, &last);
   EXPECT_EQ(first, 300);
   // Far left, its last frame stops at the composition's first.
   row.GetSourcePixels(&start, &end);
-  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(std::min<SInt16>(start, table->ValueToPixel(300)))));
+  // Only the in handle's pixel is left in the window: a press below the bar's line moves.
+  ASSERT_TRUE(
+      row.BeginTimeBarDrag(SInt16(std::min<SInt16>(start, table->ValueToPixel(300))), false));
   row.DragTimeBarTo(-30000);
   Post(row.EndTimeBarDrag(false));
   row.GetSourceFrames(&first, &last);
