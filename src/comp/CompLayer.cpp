@@ -197,7 +197,8 @@ Range<Time> CompLayer::GetSpan() const {
   const SInt32 count = FrameCount(*mInput);
   if (count < 1) return Range<Time>();
   const SInt32 in = std::min(mInput->GetTrimIn(), count - 1);
-  const SInt32 out = mInput->GetTrimOut() < 0 ? count - 1 : std::min(mInput->GetTrimOut(), count - 1);
+  const SInt32 out =
+      mInput->GetTrimOut() < 0 ? count - 1 : std::min(mInput->GetTrimOut(), count - 1);
   return Range<Time>(mInput->SourceFrameToTime(in), mInput->SourceFrameToTime(std::max(in, out)));
 }
 
