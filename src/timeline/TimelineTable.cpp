@@ -468,6 +468,7 @@ bool CLayerItem::BeginTimeBarDrag(SInt16 h, bool onBarLine) {
     mMaxShift = SInt16(compEnd - start);
     mAnchor = h;
   }
+  mPress = h;
   mDragShift = 0;
   mDragMode = mode;
   return true;
@@ -475,7 +476,7 @@ bool CLayerItem::BeginTimeBarDrag(SInt16 h, bool onBarLine) {
 
 void CLayerItem::DragTimeBarTo(SInt16 h) {
   if (mDragMode == kNoDrag) return;
-  mDragShift = SInt16(std::clamp<SInt32>(SInt32(h) - mAnchor, mMinShift, mMaxShift));
+  mDragShift = SInt16(std::clamp<SInt32>(SInt32(h) - mPress, mMinShift, mMaxShift));
 }
 
 std::unique_ptr<UndoAction> CLayerItem::EndTimeBarDrag(bool keepKeys) {

@@ -133,8 +133,9 @@ class CLayerItem : public CLayerTimelineItem {
   CompLayer& mLayer;
   ObjectID mLayerID;
   DragMode mDragMode = kNoDrag;
-  // For a handle, the shift's limits are those of the handle's pixel less the anchor.
-  SInt16 mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
+  // The shift is the pointer's since the press (at mPress); for a handle it moves the handle's
+  // pixel (mAnchor), its limits those of the handle less the anchor.
+  SInt16 mPress = 0, mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
 };
 
 // A heading under a layer row: its triangle and name. It selects nothing and is not dragged.
