@@ -1,23 +1,25 @@
 // The timeline of the real program under Wine, on a desktop of its own: a project whose
 // composition holds two layers of a clip (built and saved here with the program's own classes)
 // reopens its timeline, which is driven with the real mouse and keys: a layer's time bar dragged
-// in time, a key added at the current time, copied and pasted onto the other layer and dragged
-// there, and every step undone with Undo Step, then a value typed and undone, Shift+Tab and Tab
-// between value fields (build/timeline-tab.png), and a layer copied with its keyframe text on the
-// system clipboard; the layer rows show their clip's first frame (build/timeline-thumbnail.png).
-// The window's pixels show each state; build/timeline.png is the window after the paste and the
-// key's drag. A second project of two solid clips has its top layer set to Multiply from the
-// layer row's popup and its opacity typed, and the composition window's pixels are checked against
-// the same recipe rendered here (build/layermode.png); the same project's layers take their modes
-// from the Layer menu and from a layer row's context menu, and its front layer's typed anchor point
-// moves its picture (build/anchorrow.png). The right button on a key, on a parameter's row, on a
-// layer row and below the rows opens each place's own menu, whose commands are run and undone
-// (build/tlcontext-*.png). The same project's front layer takes a track matte from its context
-// menu and its matte row's popups, and its row dragged under the back layer reorders them
-// (build/timeline-matte.png, build/timeline-reorder.png). The stripes' Blur is reset from its
-// row's button, a clip dragged from the project window becomes a layer above the rows, and Blur's
-// and a track matte's rows are dragged onto its row; a layer's rotospline matte row switches the
-// matte and its motion blur (build/timeline-*drop.png, build/timeline-roto.png).
+// in time, its out handle dragged left so that the composition no longer shows it past its new
+// out point and Ctrl+Z brings it back (build/timeline-trim.png), a key added at the current time,
+// copied and pasted onto the other layer and dragged there, and every step undone with Undo Step,
+// then a value typed and undone, Shift+Tab and Tab between value fields (build/timeline-tab.png),
+// and a layer copied with its keyframe text on the system clipboard; the layer rows show their
+// clip's first frame (build/timeline-thumbnail.png). The window's pixels show each state;
+// build/timeline.png is the window after the paste and the key's drag. A second project of two
+// solid clips has its top layer set to Multiply from the layer row's popup and its opacity typed,
+// and the composition window's pixels are checked against the same recipe rendered here
+// (build/layermode.png); the same project's layers take their modes from the Layer menu and from a
+// layer row's context menu, and its front layer's typed anchor point moves its picture
+// (build/anchorrow.png). The right button on a key, on a parameter's row, on a layer row and below
+// the rows opens each place's own menu, whose commands are run and undone (build/tlcontext-*.png).
+// The same project's front layer takes a track matte from its context menu and its matte row's
+// popups, and its row dragged under the back layer reorders them (build/timeline-matte.png,
+// build/timeline-reorder.png). The stripes' Blur is reset from its row's button, a clip dragged
+// from the project window becomes a layer above the rows, and Blur's and a track matte's rows are
+// dragged onto its row; a layer's rotospline matte row switches the matte and its motion blur
+// (build/timeline-*drop.png, build/timeline-roto.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
