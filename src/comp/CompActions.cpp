@@ -628,6 +628,22 @@ void LayerSourceOffsetAction::Redo() {
 
 void LayerSourceOffsetAction::Undo() { MoveTo(mOld); }
 
+LayerSpanAction::LayerSpanAction(NodeGraph* graph, const ObjectID& layer, const Range<Time>& span)
+    : CompGraphAction(graph), mLayerID(layer), mNew(span) {}
+
+void LayerSpanAction::Redo() {
+  FilmInputNode& input = FindLayer(mLayerID).GetInputNode();
+  mOldIn = input.GetTrimIn();
+  mOldOut = input.GetTrimOut();
+  FindLayer(mLayerID).SetSpan(mNew);
+  FindGraph().MarkDirty();
+}
+
+void LayerSpanAction::Undo() {
+  FindLayer(mLayerID).GetInputNode().SetTrim(mOldIn, mOldOut);
+  FindGraph().MarkDirty();
+}
+
 ChangeCompSettingsAction::ChangeCompSettingsAction(NodeGraph* graph) : CompGraphAction(graph) {
   if (graph->GetComposition() == nullptr)
     ThrowLException(kNilPointerError, "settings change: the graph belongs to no composition");

@@ -279,6 +279,21 @@ class LayerSourceOffsetAction : public CompGraphAction {
   bool mShiftKeyframes;
 };
 
+// Trims a layer: its in and out points (CompLayer::SetSpan, cut to the layer's source).
+class LayerSpanAction : public CompGraphAction {
+ public:
+  LayerSpanAction(NodeGraph* graph, const ObjectID& layer, const Range<Time>& span);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Trim Layer"; }
+
+ private:
+  ObjectID mLayerID;
+  Range<Time> mNew;
+  // The trim replaced, as the clip's frames, so undo puts back exactly those.
+  SInt32 mOldIn = 0, mOldOut = -1;
+};
+
 // The settings of a composition as a settings dialog changed them. Made before the dialog, it
 // keeps the settings of then; its first redo (when posted) only keeps those of now, which the
 // dialog has set. Undo and redo put the ones of before or after back, and the composition says

@@ -1,5 +1,8 @@
 #include "comp/CompLayer.h"
 
+#include <algorithm>
+
+#include "anim/FrameTime.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
 
@@ -174,4 +177,41 @@ void CompLayer::Relink() {
     below = &matte.node->GetOutput(0);
   }
   mCombine->Connect(0, below);
+}
+
+namespace {
+
+SInt32 FrameCount(const FilmInputNode& input) {
+  return input.GetClip() ? input.GetClip()->GetFrameCount() : 0;
+}
+
+}  // namespace
+
+Range<Time> CompLayer::GetSourceRange() const {
+  const SInt32 count = FrameCount(*mInput);
+  if (count < 1) return Range<Time>();
+  return Range<Time>(mInput->SourceFrameToTime(0), mInput->SourceFrameToTime(count - 1));
+}
+
+Range<Time> CompLayer::GetSpan() const {
+  const SInt32 count = FrameCount(*mInput);
+  if (count < 1) return Range<Time>();
+  const SInt32 in = std::min(mInput->GetTrimIn(), count - 1);
+  const SInt32 out =
+      mInput->GetTrimOut() < 0 ? count - 1 : std::min(mInput->GetTrimOut(), count - 1);
+  return Range<Time>(mInput->SourceFrameToTime(in), mInput->SourceFrameToTime(std::max(in, out)));
+}
+
+void CompLayer::SetSpan(const Range<Time>& span) {
+  if (span.IsEmpty()) {
+    mInput->SetTrim(0, -1);
+    return;
+  }
+  // In the clip's frames, so the span moves with the layer's start.
+  const Time& base = mGraph ? mGraph->GetCurrentTime() : mInput->GetSourceOffset();
+  const SInt32 first = ::TimeToFrame(mInput->GetSourceOffset(), base);
+  const SInt32 in = ::TimeToFrame(span.GetStart(), base) - first;
+  // Not below frame 0: a negative out would read as the clip's end.
+  const SInt32 out = std::max({in, SInt32(0), ::TimeToFrame(span.GetEnd(), base) - first});
+  mInput->SetTrim(in, out);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/Range.h"
 #include "comp/CompNodes.h"
 #include "comp/RotoMatteNode.h"
 
@@ -23,6 +24,13 @@ class CompLayer {
   void SetName(const std::string& name) { mName = name; }
 
   FilmInputNode& GetInputNode() const { return *mInput; }
+  // The times the clip's first and last frames show at; empty for a layer without frames.
+  Range<Time> GetSourceRange() const;
+  // The part of the source range the layer shows, between its in and out points (the whole range
+  // until trimmed); the layer renders nothing outside it. Empty for a layer without frames.
+  Range<Time> GetSpan() const;
+  // Cut to the source range (SetTrim); an empty span leaves the layer untrimmed.
+  void SetSpan(const Range<Time>& span);
   // Every layer has one; it cuts the clip's frame with the layer's rotosplines.
   RotoMatteNode& GetRotoMatteNode() const { return *mRoto; }
   GeometryNode& GetGeometryNode() const { return *mGeometry; }

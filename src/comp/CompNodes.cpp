@@ -95,10 +95,28 @@ SInt32 FilmInputNode::TimeToSourceFrame(const Time& t) const {
   return shown < first ? -1 : shown - first;
 }
 
+Time FilmInputNode::SourceFrameToTime(SInt32 frame) const {
+  NodeGraph* graph = GetNodeGraph();
+  const Time& base = graph ? graph->GetCurrentTime() : mOffset;
+  return ::FrameToTime(::TimeToFrame(mOffset, base) + frame, base);
+}
+
+void FilmInputNode::SetTrim(SInt32 in, SInt32 out) {
+  const SInt32 count = mSource ? mSource->GetFrameCount() : 0;
+  if (count < 1) {
+    mTrimIn = 0;
+    mTrimOut = -1;
+    return;
+  }
+  mTrimIn = std::clamp<SInt32>(in, 0, count - 1);
+  mTrimOut = out < 0 ? count - 1 : std::clamp<SInt32>(out, mTrimIn, count - 1);
+  if (mTrimOut == count - 1) mTrimOut = -1;
+}
+
 CompFramePtr FilmInputNode::Render(OutputPlug&, const Time& t, EvalContext&) {
   if (!mSource) return nullptr;
   SInt32 frame = TimeToSourceFrame(t);
-  if (frame < 0 || frame >= mSource->GetFrameCount()) return nullptr;
+  if (frame < 0 || frame >= mSource->GetFrameCount() || !ShowsSourceFrame(frame)) return nullptr;
   return mSource->GetClipFrame(frame);
 }
 
@@ -110,6 +128,8 @@ void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
   const UInt32 words[2] = {clip.stamp, clip.serial};
   id.AppendWordPair(words);
   SInt32 frame = TimeToSourceFrame(t);
+  // Every time outside the span renders nothing, the same as before the clip.
+  if (!ShowsSourceFrame(frame)) frame = -1;
   id.AppendLong(UInt32(frame));
   id.AppendLong(mSource->GetChangeCount(frame));
 }

@@ -55,6 +55,21 @@ class FilmInputNode : public CompNode, public LListener {
   SInt32 TimeToSourceFrame(const Time& t) const;
   // The composition frame (1 at time 0) that shows the clip's frame number `frame`.
   SInt32 SourceFrameToCompFrame(SInt32 frame) const;
+  // The time the clip's frame (0 first) shows at.
+  Time SourceFrameToTime(SInt32 frame) const;
+
+  // The layer's in and out points as the clip's frames (0 first) it shows first and last; out
+  // is -1 while the layer runs to the clip's end, so an untrimmed layer follows its clip's length.
+  SInt32 GetTrimIn() const { return mTrimIn; }
+  SInt32 GetTrimOut() const { return mTrimOut; }
+  bool IsTrimmed() const { return mTrimIn != 0 || mTrimOut != -1; }
+  // Cut to the clip: in within its frames, out from in to its last frame (its last kept as -1).
+  // Without a clip of frames the layer is untrimmed.
+  void SetTrim(SInt32 in, SInt32 out);
+  // Whether the layer shows the clip's frame (-1, before the clip, is never shown).
+  bool ShowsSourceFrame(SInt32 frame) const {
+    return frame >= mTrimIn && (mTrimOut < 0 || frame <= mTrimOut);
+  }
   void ListenToMessage(MessageT message, void* ioParam) override;
 
  protected:
@@ -65,6 +80,7 @@ class FilmInputNode : public CompNode, public LListener {
   ClipFrameSource* mSource = nullptr;
   LBroadcaster* mSourceBroadcaster = nullptr;  // what it listens to; null once that died
   Time mOffset{0, 1000, 30000};
+  SInt32 mTrimIn = 0, mTrimOut = -1;
 };
 
 // Places the layer: its anchor point (in percent of the layer's own frame) goes to the position (in

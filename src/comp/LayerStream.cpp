@@ -57,6 +57,8 @@ bool KeepsUITags(const CompLayer& layer) {
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (mGraph.GetLayer(i).GetInputNode().IsTrimmed()) return kVersionWithTrim;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     const CompLayer& layer = mGraph.GetLayer(i);
     if (layer.IsLocked() || layer.IsFrameBlend() || !layer.IsHighQuality() || layer.IsPaintLayer())
@@ -157,6 +159,9 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     stream.WriteBoolean(layer.IsFrameBlend());
     stream.WriteBoolean(layer.IsHighQuality());
     stream.WriteBoolean(layer.IsPaintLayer());
+    if (version < kVersionWithTrim) continue;
+    stream.WriteInt32(layer.GetInputNode().GetTrimIn());
+    stream.WriteInt32(layer.GetInputNode().GetTrimOut());
   }
 }
 
@@ -358,6 +363,16 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
         if (paint && earlier->IsPaintLayer())
           ThrowLException(kGenericError, "layer stream: layer {} a second paint layer", i);
       layer->SetPaintLayerFlag(paint);
+    }
+    if (version >= kVersionWithTrim) {
+      const SInt32 in = stream.ReadInt32();
+      const SInt32 out = stream.ReadInt32();
+      if (in < 0 || out < -1 || (out >= 0 && out < in))
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} trim {} to {}, in 0 or more and out -1 or from in",
+                        i, in, out);
+      // Cut to the clip as it is now, which may have lost frames since.
+      layer->GetInputNode().SetTrim(in, out);
     }
     layers.push_back(std::move(layer));
   }

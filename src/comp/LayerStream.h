@@ -29,6 +29,9 @@
 // Version 10, written only when a layer is locked, frame-blended, in draft quality or the paint
 // layer, follows that with four flags (8-bit each): locked, frame blend, high quality, paint
 // layer. Older layers are unlocked, unblended, high quality and not painted on.
+// Version 11, written only when a layer is trimmed, follows that with its in and out points as
+// the clip's frames (32-bit each, 0 first; out -1 runs to the clip's end). Older layers show
+// their whole clip.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -51,7 +54,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 10,
+    kVersion = 11,
+    kVersionWithTrim = 11,
     kVersionWithSwitches = 10,
     kVersionWithSeveralMattes = 9,
     kVersionWithUITags = 8,
@@ -79,7 +83,7 @@ class LayerList : public StreamableObject {
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
-  // -1 naming the field for a bad count, transfer mode, matte setting or matte source, a clip
+  // -1 naming the field for a bad count, transfer mode, matte setting, trim or matte source, a clip
   // the resolver does not know, an effect kind the installed maker cannot make (or whose
   // parameter count differs), or a damaged or newer rotospline record; the graph keeps its
   // layers then.

@@ -383,40 +383,127 @@ void CLayerItem::GetSourcePixels(SInt16* start, SInt16* end) const {
   *end = GetTimeline()->ValueToPixel(std::max(first, last));
 }
 
-bool CLayerItem::BeginTimeBarDrag(SInt16 h) {
+void CLayerItem::GetSpanFrames(SInt32* in, SInt32* out) const {
+  const Range<Time> span = mLayer.GetSpan();
+  if (span.IsEmpty()) {
+    GetSourceFrames(in, out);
+    return;
+  }
+  const CLayerTimelineTable* table = GetTimeline();
+  *in = table->TimeToFrame(span.GetStart());
+  *out = table->TimeToFrame(span.GetEnd());
+}
+
+void CLayerItem::GetSpanPixels(SInt16* in, SInt16* out) const {
+  SInt32 first = 0, last = 0;
+  GetSpanFrames(&first, &last);
+  *in = GetTimeline()->ValueToPixel(first);
+  *out = GetTimeline()->ValueToPixel(std::max(first, last));
+}
+
+void CLayerItem::GetShownPixels(SInt16* in, SInt16* out, SInt16* start, SInt16* end) const {
+  GetSpanPixels(in, out);
+  GetSourcePixels(start, end);
+  switch (mDragMode) {
+    case kMoveDrag:
+      *in = SInt16(*in + mDragShift);
+      *out = SInt16(*out + mDragShift);
+      *start = SInt16(*start + mDragShift);
+      *end = SInt16(*end + mDragShift);
+      break;
+    case kInHandleDrag:
+      *in = SInt16(mAnchor + mDragShift);
+      break;
+    case kOutHandleDrag:
+      *out = SInt16(mAnchor + mDragShift);
+      break;
+    case kNoDrag:
+      break;
+  }
+}
+
+bool CLayerItem::BeginTimeBarDrag(SInt16 h, bool onBarLine) {
   CLayerTimelineTable* table = GetTimeline();
-  SInt16 start = 0, end = 0;
+  SInt16 start = 0, end = 0, in = 0, out = 0;
   GetSourcePixels(&start, &end);
+  GetSpanPixels(&in, &out);
   SInt16 visStart = 0, visEnd = 0;
   table->GetPixelRange(visStart, visEnd);
-  if (start > visEnd || end < visStart) return false;
-  if (h < std::max(start, visStart) || h > std::min(end, visEnd)) return false;
-  const SInt16 compStart = table->ValueToPixel(table->GetMinimum());
-  const SInt16 compEnd = std::max(compStart, table->ValueToPixel(table->GetMaximum()));
-  // The clip never leaves the composition's span entirely.
-  mMinShift = SInt16(compStart - end);
-  mMaxShift = SInt16(compEnd - start);
-  mAnchor = h;
+  if (start > visEnd || end < visStart || in > visEnd || out < visStart) return false;
+  // At the window's left edge two handles on one pixel give the out handle, so the span can open
+  // rightwards; at the right edge the in handle.
+  DragMode mode = kNoDrag;
+  if (onBarLine) {
+    const bool nearIn = IsWithinHandleSlop(in, h), nearOut = IsWithinHandleSlop(out, h);
+    if (nearIn && nearOut && IsWithinHandleSlop(visStart, h))
+      mode = kOutHandleDrag;
+    else if (nearIn && nearOut && IsWithinHandleSlop(visEnd, h))
+      mode = kInHandleDrag;
+    else if (nearIn)
+      mode = kInHandleDrag;
+    else if (nearOut)
+      mode = kOutHandleDrag;
+  }
+  SInt32 lower = visStart, upper = visEnd;
+  if (mode == kInHandleDrag) {
+    mAnchor = in;
+    upper = std::min(out, visEnd);
+  } else if (mode == kOutHandleDrag) {
+    mAnchor = out;
+    lower = std::max(in, visStart);
+  }
+  if (mode != kNoDrag) {
+    // Handles never leave the clip.
+    lower = std::max<SInt32>(lower, start);
+    upper = std::min<SInt32>(upper, end);
+    mMinShift = SInt16(std::min<SInt32>(0, lower - mAnchor));
+    mMaxShift = SInt16(std::max<SInt32>(0, upper - mAnchor));
+  } else {
+    if (h < std::max(start, visStart) || h > std::min(end, visEnd)) return false;
+    mode = kMoveDrag;
+    const SInt16 compStart = table->ValueToPixel(table->GetMinimum());
+    const SInt16 compEnd = std::max(compStart, table->ValueToPixel(table->GetMaximum()));
+    // The clip never leaves the composition's span entirely.
+    mMinShift = SInt16(compStart - end);
+    mMaxShift = SInt16(compEnd - start);
+    mAnchor = h;
+  }
+  mPress = h;
   mDragShift = 0;
-  mDragging = true;
+  mDragMode = mode;
   return true;
 }
 
 void CLayerItem::DragTimeBarTo(SInt16 h) {
-  if (!mDragging) return;
-  mDragShift = SInt16(std::clamp<SInt32>(SInt32(h) - mAnchor, mMinShift, mMaxShift));
+  if (mDragMode == kNoDrag) return;
+  mDragShift = SInt16(std::clamp<SInt32>(SInt32(h) - mPress, mMinShift, mMaxShift));
 }
 
 std::unique_ptr<UndoAction> CLayerItem::EndTimeBarDrag(bool keepKeys) {
-  if (!mDragging) return nullptr;
-  mDragging = false;
-  if (mDragShift == 0) return nullptr;
+  const DragMode mode = mDragMode;
+  mDragMode = kNoDrag;
+  if (mode == kNoDrag || mDragShift == 0) return nullptr;
   CLayerTimelineTable* table = GetTimeline();
+  const SInt16 shift = mDragShift;
+  mDragShift = 0;
+  if (mode != kMoveDrag) {
+    Range<Time> span = mLayer.GetSpan();
+    if (span.IsEmpty()) return nullptr;
+    const Time at = table->FrameToTime(table->PixelToValue(SInt16(mAnchor + shift)));
+    // The handles' order is kept by the limits; the frame under the pixel may still lie a frame
+    // past the other end when a pixel holds several frames.
+    if (mode == kInHandleDrag) {
+      if (at == span.GetStart()) return nullptr;
+      span.Set(at < span.GetEnd() ? at : span.GetEnd(), span.GetEnd());
+    } else {
+      if (at == span.GetEnd()) return nullptr;
+      span.Set(span.GetStart(), at > span.GetStart() ? at : span.GetStart());
+    }
+    return std::make_unique<LayerSpanAction>(table->GetCompGraph(), mLayerID, span);
+  }
   SInt16 start = 0, end = 0;
   GetSourcePixels(&start, &end);
-  const SInt32 frames =
-      table->PixelToValue(SInt16(start + mDragShift)) - table->PixelToValue(start);
-  mDragShift = 0;
+  const SInt32 frames = table->PixelToValue(SInt16(start + shift)) - table->PixelToValue(start);
   if (frames == 0) return nullptr;
   const Time& offset = mLayer.GetInputNode().GetSourceOffset();
   const SInt32 first = table->TimeToFrame(offset);

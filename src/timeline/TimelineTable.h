@@ -46,8 +46,9 @@ enum : OSType {
   kPropertiesExpandedTag = 'prpE'
 };
 
-// A layer's row: its name and, in the time column, its time bar from the frame its clip starts
-// at to the clip's last frame. Its children are three group rows: "Mattes" (its rotosplines'
+// A layer's row: its name and, in the time column, its time bar: the extent of its clip, from the
+// frame the clip starts at to its last, and on it the layer's span between its in and out handles.
+// Its children are three group rows: "Mattes" (its rotosplines'
 // matte row when it has rotosplines, its track matte's row when it has one), "Effects" (its
 // effects' rows in the layer's order) and "Properties" (its parameters' rows).
 class CLayerItem : public CLayerTimelineItem {
@@ -81,16 +82,29 @@ class CLayerItem : public CLayerTimelineItem {
   void GetSourceFrames(SInt32* first, SInt32* last) const;
   void GetSourcePixels(SInt16* start, SInt16* end) const;
 
-  // A drag of the time bar: Begin answers whether the press at table column h lies on the bar
-  // (and the bar within the visible window); DragTo takes the pointer's column; End answers the
-  // move as an action to post, or null when the bar ends where it began. Moving keeps the bar's
-  // frames within the composition's span; keys move with it unless `keepKeys`.
-  bool BeginTimeBarDrag(SInt16 h);
+  // The composition frames and pixels of the span's first and last frames (the in and out
+  // handles); last < first for a layer without frames.
+  void GetSpanFrames(SInt32* in, SInt32* out) const;
+  void GetSpanPixels(SInt16* in, SInt16* out) const;
+  // A handle at pos is grabbed by a press at x within 3 pixels of it.
+  static bool IsWithinHandleSlop(SInt16 pos, SInt16 x) { return pos - 3 <= x && x <= pos + 3; }
+
+  // A drag of the time bar. Begin answers whether the press at table column h takes a handle
+  // (only with `onBarLine`, a press on the bar's middle line) or lies on the clip's extent to move
+  // the layer, the bar within the visible window; DragTo takes the pointer's column; End answers
+  // the trim or move as an action to post, or null when the bar ends where it began. A handle
+  // stays within the clip, the visible window and the other handle; moving keeps the bar's frames
+  // within the composition's span, keys moving with it unless `keepKeys`.
+  enum DragMode { kNoDrag, kMoveDrag, kInHandleDrag, kOutHandleDrag };
+  bool BeginTimeBarDrag(SInt16 h, bool onBarLine = true);
   void DragTimeBarTo(SInt16 h);
   std::unique_ptr<UndoAction> EndTimeBarDrag(bool keepKeys);
-  bool IsDragging() const { return mDragging; }
-  // The drag's shift in pixels (0 when not dragging).
-  SInt16 GetDragShift() const { return mDragging ? mDragShift : 0; }
+  bool IsDragging() const { return mDragMode != kNoDrag; }
+  DragMode GetDragMode() const { return mDragMode; }
+  // The move's shift in pixels (0 when not moving).
+  SInt16 GetDragShift() const { return mDragMode == kMoveDrag ? mDragShift : 0; }
+  // What the bar shows: the handles and the clip's extent as they are dragged, else the model's.
+  void GetShownPixels(SInt16* in, SInt16* out, SInt16* start, SInt16* end) const;
 
   // The picture of the layer's source beside its triangle: a one-pixel frame around the first
   // frame of its clip scaled into the inside (its row is 16 pixels high, so the picture is too).
@@ -118,8 +132,10 @@ class CLayerItem : public CLayerTimelineItem {
 
   CompLayer& mLayer;
   ObjectID mLayerID;
-  bool mDragging = false;
-  SInt16 mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
+  DragMode mDragMode = kNoDrag;
+  // The shift is the pointer's since the press (at mPress); for a handle it moves the handle's
+  // pixel (mAnchor), its limits those of the handle less the anchor.
+  SInt16 mPress = 0, mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
 };
 
 // A heading under a layer row: its triangle and name. It selects nothing and is not dragged.

@@ -291,6 +291,9 @@ class TimelineWindow::Impl {
     UpdateWindow(mWindow);
   }
   int RowTop(SInt32 row) const { return kRulerHeight + (row - 1) * kRowHeight; }
+  // The layer's clip extent, its span and its in and out handles, between the columns left and
+  // right.
+  void DrawTimeBar(HDC dc, const CLayerItem& layer, int left, int right, int middle);
   // The strip's switches over the names and the band under the rows.
   void DrawStrip(HDC dc, int height);
   void DrawSpanBand(HDC dc, int width, int height);
@@ -741,15 +744,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     if (item->GetKind() == CLayerItem::kKind) {
       auto* layer = static_cast<CLayerItem*>(item);
       PopupButton(dc, ModePopupRect(row), TransferModeLabel(layer->GetTransferMode()));
-      SInt16 start = 0, end = 0;
-      layer->GetSourcePixels(&start, &end);
-      const int shift = layer->GetDragShift();
-      const int l = std::max<int>(start + shift, timeLeft), r = std::min<int>(end + shift, width);
-      if (l <= r) {
-        Fill(dc, l, middle - 4, r + 1, middle + 4,
-             layer->GetLayer().IsEnabled() ? kBarColor : RGB(150, 150, 150));
-        Fill(dc, l, middle - 4, std::min(l + 2, r + 1), middle + 4, kSourceColor);
-      }
+      DrawTimeBar(dc, *layer, timeLeft, width, middle);
     } else if (item->GetKind() == CParameterItem::kKind) {
       auto* parameter = static_cast<CParameterItem*>(item);
       // The navigator: a key at the current time shows filled.
@@ -1535,13 +1530,40 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   }
   if (item->GetKind() == CLayerItem::kKind && x >= table.GetTimeColumnLeft()) {
     auto* layer = static_cast<CLayerItem*>(item);
-    if (!layer->BeginTimeBarDrag(SInt16(x))) return;
+    // Handles are taken on the bar's middle line only; above or below it the press moves.
+    const bool onBarLine = std::abs(y - (RowTop(row) + kRowHeight / 2)) < 4;
+    if (!layer->BeginTimeBarDrag(SInt16(x), onBarLine)) return;
     Redraw();
     Track([&](int at) { layer->DragTimeBarTo(SInt16(std::clamp(at, -32000, 32000))); });
     const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
     Post(layer->EndTimeBarDrag(alt));
     Redraw();
   }
+}
+
+void TimelineWindow::Impl::DrawTimeBar(HDC dc, const CLayerItem& layer, int left, int right,
+                                       int middle) {
+  SInt16 in = 0, out = 0, start = 0, end = 0;
+  layer.GetShownPixels(&in, &out, &start, &end);
+  const int l = std::max<int>(start, left), r = std::min<int>(end, right);
+  if (l > r) return;
+  // A hidden layer's bar is one flat grey, its handles a darker one, even while dragged.
+  const bool on = layer.GetLayer().IsEnabled();
+  const COLORREF handle = on ? TimelineWindow::kHandleColor : RGB(100, 100, 100);
+  // The clip's frames outside the span, thin; the span full height between its handles.
+  Fill(dc, l, middle - 2, r + 1, middle + 2, on ? kSourceColor : RGB(150, 150, 150));
+  const int spanLeft = std::max<int>(in, l), spanRight = std::min<int>(out, r);
+  if (spanLeft <= spanRight)
+    Fill(dc, spanLeft, middle - 4, spanRight + 1, middle + 4, on ? kBarColor : RGB(150, 150, 150));
+  const CLayerItem::DragMode mode = layer.GetDragMode();
+  // A handle outside the window is not drawn; a grabbed one shows in the grab colour.
+  auto mark = [&](int x0, int x1, bool grabbed) {
+    if (x1 < left || x0 > right) return;
+    Fill(dc, std::max(x0, left), middle - 6, std::min(x1, right) + 1, middle + 6,
+         grabbed ? TimelineWindow::kGrabbedHandleColor : handle);
+  };
+  if (in >= left) mark(in, in + 1, mode == CLayerItem::kInHandleDrag);
+  if (out <= right) mark(out - 1, out, mode == CLayerItem::kOutHandleDrag);
 }
 
 void TimelineWindow::Impl::PressLayerRow(CLayerItem& layer, int y, bool shift) {

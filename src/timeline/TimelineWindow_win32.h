@@ -76,6 +76,9 @@ class TimelineWindow {
   static constexpr int kMatteInvertInset = 98;
   // The colours a test finds the marks by.
   static constexpr COLORREF kBarColor = RGB(74, 120, 200);
+  // A layer's in and out handles on its time bar, and the one being dragged.
+  static constexpr COLORREF kHandleColor = RGB(30, 50, 110);
+  static constexpr COLORREF kGrabbedHandleColor = RGB(240, 150, 20);
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
   static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
   // The lines between keys: dark while the parameter is animated and its row active, pale else.

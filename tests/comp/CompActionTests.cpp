@@ -57,6 +57,7 @@ struct ActionTest : ::testing::Test {
         << (l.GetMatteSource() ? SInt32(l.GetMatteSource()->GetObjectID().serial) : -1);
       if (const ChannelMatteNode* m = l.GetMatteNode())
         s << ":m" << m->GetChannel() << m->GetCombineMode() << m->GetInvert() << m->IsEnabled();
+      s << ":t" << l.GetInputNode().GetTrimIn() << ',' << l.GetInputNode().GetTrimOut();
       s << ' ';
     }
     s << graph.GetResolutionExponent() << ' ' << graph.IsBackgroundTransparent() << ' '
@@ -106,6 +107,11 @@ TEST_F(ActionTest, EveryActionIsUndoneAndRedone) {
       {"background",
        [](ActionTest& t) {
          return std::make_unique<ChangeBackgroundAction>(&t.graph, true, RGBColor{0xFFFF, 0, 0});
+       }},
+      {"trim",
+       [](ActionTest& t) {
+         return std::make_unique<LayerSpanAction>(&t.graph, t.top,
+                                                  Range<Time>(Frames(5), Frames(20)));
        }},
   };
   for (const Case& k : cases) {
@@ -207,6 +213,7 @@ TEST_F(ActionTest, ActionWithTheCurrentValueChangesNothing) {
       std::make_unique<MoveLayerAction>(&graph, middle, 1),
       std::make_unique<ChangeResolutionAction>(&graph, 0),
       std::make_unique<ChangeBackgroundAction>(&graph, false, RGBColor{0, 0, 0}),
+      std::make_unique<LayerSpanAction>(&graph, middle, graph.FindLayerByID(middle)->GetSpan()),
   };
   const std::string before = State();
   for (auto& action : same) {
@@ -505,4 +512,77 @@ TEST_F(ActionTest, AddedTrackMattesAndTheirSettingsAreEachTheirOwn) {
   } catch (const LException& e) {
     EXPECT_NE(std::string(e.what()).find("has no track matte (7, "), std::string::npos) << e.what();
   }
+}
+
+// The top layer trimmed to its clip's frames 5 to 20: at every other time the layers below show,
+// as before its clip starts; the trim moves with the layer and undo puts the whole clip back.
+TEST_F(ActionTest, ATrimmedLayerRendersOnlyInItsSpan) {
+  CompLayer& layer = *graph.FindLayerByID(top);
+  const auto frameAt = [&](SInt64 n) { return graph.GetFrame(Frames(n))->mPixels; };
+  const std::vector<UInt8> withTop = frameAt(12);
+  layer.SetEnabled(false);
+  const std::vector<UInt8> below = frameAt(12);
+  layer.SetEnabled(true);
+  ASSERT_NE(withTop, below);
+  // Rendered once whole, so a cached frame would show if the key missed the trim.
+  EXPECT_EQ(frameAt(4), withTop);
+  EXPECT_EQ(frameAt(21), withTop);
+
+  const Range<Time> whole = layer.GetSpan();
+  EXPECT_EQ(whole.GetStart(), Frames(0));
+  EXPECT_EQ(whole.GetEnd(), Frames(99));
+  LayerSpanAction trim(&graph, top, Range<Time>(Frames(5), Frames(20)));
+  trim.Redo();
+  for (SInt64 n : {0, 4, 21, 60}) EXPECT_EQ(frameAt(n), below) << "frame " << n;
+  for (SInt64 n : {5, 12, 20}) EXPECT_EQ(frameAt(n), withTop) << "frame " << n;
+  EXPECT_EQ(layer.GetSpan().GetStart(), Frames(5));
+  EXPECT_EQ(layer.GetSpan().GetEnd(), Frames(20));
+
+  // Moved 10 frames later, the same clip frames show.
+  LayerSourceOffsetAction move(&graph, top, Frames(10), true);
+  move.Redo();
+  EXPECT_EQ(layer.GetSpan().GetStart(), Frames(15));
+  EXPECT_EQ(layer.GetSpan().GetEnd(), Frames(30));
+  EXPECT_EQ(layer.GetSourceRange().GetStart(), Frames(10));
+  EXPECT_EQ(frameAt(14), below);
+  EXPECT_EQ(frameAt(15), withTop);
+  EXPECT_EQ(frameAt(31), below);
+  move.Undo();
+
+  trim.Undo();
+  EXPECT_FALSE(layer.GetInputNode().IsTrimmed());
+  EXPECT_EQ(frameAt(4), withTop);
+  EXPECT_EQ(frameAt(21), withTop);
+}
+
+// Spans are cut to the clip; handles never cross. The clip's last frame as out point is the
+// untrimmed end, which follows the clip's length.
+TEST_F(ActionTest, ASpanIsCutToTheLayersClip) {
+  CompLayer& layer = *graph.FindLayerByID(top);
+  layer.GetInputNode().SetSourceOffset(Frames(10));  // clip frames 0 to 99 at 10 to 109
+  struct Case {
+    SInt64 start, end;
+    SInt32 in, out;
+  } cases[] = {
+      {0, 200, 0, -1},  // beyond both ends: the whole clip
+      {15, 40, 5, 30},    {10, 108, 0, 98}, {12, 109, 2, -1}, {50, 50, 40, 40},  // one frame
+      {0, 5, 0, 0},  // wholly before the clip: its first frame
+      {200, 300, 99, -1},
+  };
+  for (const Case& c : cases) {
+    layer.SetSpan(Range<Time>(Frames(c.start), Frames(c.end)));
+    EXPECT_EQ(layer.GetInputNode().GetTrimIn(), c.in) << c.start << " to " << c.end;
+    EXPECT_EQ(layer.GetInputNode().GetTrimOut(), c.out) << c.start << " to " << c.end;
+  }
+  layer.GetInputNode().SetTrim(30, 10);
+  EXPECT_EQ(layer.GetInputNode().GetTrimOut(), 30);
+  layer.SetSpan(Range<Time>());
+  EXPECT_FALSE(layer.GetInputNode().IsTrimmed());
+  EXPECT_EQ(layer.GetSpan().GetEnd(), Frames(109));
+  // A layer without frames has no span and cannot be trimmed.
+  CompLayer none(nullptr);
+  EXPECT_TRUE(none.GetSpan().IsEmpty());
+  EXPECT_TRUE(none.GetSourceRange().IsEmpty());
+  none.GetInputNode().SetTrim(3, 5);
+  EXPECT_FALSE(none.GetInputNode().IsTrimmed());
 }

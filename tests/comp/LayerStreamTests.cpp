@@ -545,3 +545,82 @@ TEST_F(LayerStreamTest, TagsAndSeveralMattesMatchTheGoldenBlock) {
   EXPECT_EQ(value, 1);
   EXPECT_EQ(copy.GetFrame(Frames(4))->mPixels, original.graph.GetFrame(Frames(4))->mPixels);
 }
+
+// Layers of a list written before the trim show their whole clip; a trimmed layer writes the
+// eleventh version and gets its in and out points back, cut to the clip as it is when read.
+TEST_F(LayerStreamTest, TheTrimComesBackInTheEleventhVersionAndOldListsShowWholeClips) {
+  const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-switches.block";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(golden.empty()) << path;
+  LayeredComp original;
+  NodeGraph old;
+  old.SetCompRect({0, 0, 24, 32});
+  ReadInto(old, golden, original.clips);
+  ASSERT_EQ(old.GetLayerCount(), 3);
+  for (SInt32 i = 0; i < 3; ++i) {
+    EXPECT_FALSE(old.GetLayer(i).GetInputNode().IsTrimmed()) << "layer " << i;
+    EXPECT_EQ(old.GetLayer(i).GetSpan().GetEnd(), old.GetLayer(i).GetSourceRange().GetEnd());
+  }
+  EXPECT_EQ(Written(old), golden);
+
+  CompLayer& last = original.graph.GetLayer(2);
+  last.GetInputNode().SetTrim(7, 41);
+  original.graph.GetLayer(0).GetInputNode().SetTrim(3, -1);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithTrim));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  // Also a seed of the layer stream's fuzz target.
+  const std::string trimmedPath = std::string(VISTREL_COMP_DATA) + "/layers-with-trim.block";
+  std::ifstream trimmedIn(trimmedPath, std::ios::binary);
+  EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(trimmedIn)), {}))
+      << trimmedPath;
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  ASSERT_EQ(copy.GetLayerCount(), 3);
+  EXPECT_EQ(Written(copy), bytes);
+  EXPECT_EQ(copy.GetLayer(0).GetInputNode().GetTrimIn(), 3);
+  EXPECT_EQ(copy.GetLayer(0).GetInputNode().GetTrimOut(), -1);
+  EXPECT_FALSE(copy.GetLayer(1).GetInputNode().IsTrimmed());
+  EXPECT_EQ(copy.GetLayer(2).GetInputNode().GetTrimIn(), 7);
+  EXPECT_EQ(copy.GetLayer(2).GetInputNode().GetTrimOut(), 41);
+  for (SInt64 n : {2, 3, 7, 41, 42})
+    EXPECT_EQ(copy.GetFrame(Frames(n))->mPixels, original.graph.GetFrame(Frames(n))->mPixels)
+        << "frame " << n;
+
+  // The clip lost frames since: the out point stops at its last.
+  PatternClip shorter{{1, 2}, 32, 24, Stripes, 20};
+  Clips fewer;
+  fewer.known = {&original.a, &shorter, &original.c};
+  NodeGraph cut;
+  ReadInto(cut, bytes, fewer);
+  EXPECT_EQ(cut.GetLayer(2).GetInputNode().GetTrimIn(), 7);
+  EXPECT_EQ(cut.GetLayer(2).GetInputNode().GetTrimOut(), -1);
+
+  // The last layer's two words, found by their values: a negative in, an out before the in.
+  const UInt8 trim[8] = {0, 0, 0, 7, 0, 0, 0, 41};
+  const auto at = std::search(bytes.begin(), bytes.end(), trim, trim + 8);
+  ASSERT_NE(at, bytes.end());
+  const size_t offset = size_t(at - bytes.begin());
+  struct Case {
+    size_t offset;
+    UInt8 value;
+    const char* words;
+  } cases[] = {
+      {offset, 0xFF, "layer 2 trim -16,777,209 to 41"},
+      {offset + 7, 3, "layer 2 trim 7 to 3, in 0 or more and out -1 or from in"},
+      {offset + 4, 0xFF, "layer 2 trim 7 to -16,777,175"},
+  };
+  for (const Case& k : cases) {
+    std::vector<UInt8> damaged = bytes;
+    damaged[k.offset] = k.value;
+    NodeGraph target;
+    try {
+      ReadInto(target, damaged, original.clips);
+      ADD_FAILURE() << k.words;
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.GetLayerCount(), 0);
+  }
+}

@@ -398,30 +398,131 @@ TEST_F(Timeline, DraggingTheTimeBarMovesTheLayerWithItsKeysUndoably) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10}));
 
-  // Alt keeps the keys where they are; a drag back to where it began posts nothing.
-  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 1)));
-  row.DragTimeBarTo(SInt16(start + 31));
+  // Alt keeps the keys where they are; a drag back to where it began posts nothing. (Presses
+  // away from the span's handles, which trim instead.)
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 10)));
+  row.DragTimeBarTo(SInt16(start + 40));
   Post(row.EndTimeBarDrag(true));
   EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10}));
   row.GetSourcePixels(&start, &end);
-  ASSERT_TRUE(row.BeginTimeBarDrag(start));
-  row.DragTimeBarTo(SInt16(start + 40));
-  row.DragTimeBarTo(start);
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 10)));
+  row.DragTimeBarTo(SInt16(start + 50));
+  row.DragTimeBarTo(SInt16(start + 10));
   EXPECT_EQ(row.EndTimeBarDrag(false), nullptr);
 
   // Far right, the clip's first frame stops at the composition's last.
-  ASSERT_TRUE(row.BeginTimeBarDrag(start));
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 10)));
   row.DragTimeBarTo(30000);
   Post(row.EndTimeBarDrag(false));
   row.GetSourceFrames(&first, &last);
   EXPECT_EQ(first, 300);
   // Far left, its last frame stops at the composition's first.
   row.GetSourcePixels(&start, &end);
-  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(std::min<SInt16>(start, table->ValueToPixel(300)))));
+  // Only the in handle's pixel is left in the window: a press below the bar's line moves.
+  ASSERT_TRUE(
+      row.BeginTimeBarDrag(SInt16(std::min<SInt16>(start, table->ValueToPixel(300))), false));
   row.DragTimeBarTo(-30000);
   Post(row.EndTimeBarDrag(false));
   row.GetSourceFrames(&first, &last);
   EXPECT_EQ(last, 1);
+}
+
+// A pixel per frame: A's clip covers frames 1 to 48 from the window's left edge.
+TEST_F(Timeline, AHandleOfTheTimeBarTrimsTheLayerUndoably) {
+  CLayerItem& row = Row("A");
+  SInt16 in = 0, out = 0, start = 0, end = 0;
+  row.GetSpanPixels(&in, &out);
+  row.GetSourcePixels(&start, &end);
+  EXPECT_EQ(in, start);
+  EXPECT_EQ(out, end);
+  EXPECT_EQ(table->PixelToValue(out), 48);
+
+  // The out handle dragged 18 pixels left, a pixel off it: the bar shows the handle there while
+  // dragged, the layer unchanged until the release.
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(out - 1)));
+  EXPECT_EQ(row.GetDragMode(), CLayerItem::kOutHandleDrag);
+  row.DragTimeBarTo(SInt16(out - 19));
+  SInt16 shownIn = 0, shownOut = 0, shownStart = 0, shownEnd = 0;
+  row.GetShownPixels(&shownIn, &shownOut, &shownStart, &shownEnd);
+  EXPECT_EQ(shownOut, out - 18);
+  EXPECT_EQ(shownIn, in);
+  EXPECT_EQ(shownEnd, end);
+  EXPECT_FALSE(row.GetLayer().GetInputNode().IsTrimmed());
+  EXPECT_EQ(row.GetDragShift(), 0);  // a trim is no move
+  Post(row.EndTimeBarDrag(false));
+  SInt32 first = 0, last = 0;
+  row.GetSpanFrames(&first, &last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 30);
+  row.GetSourceFrames(&first, &last);
+  EXPECT_EQ(last, 48);  // the clip's extent stays
+
+  // The in handle stops at the out handle; the out handle at the clip's last frame.
+  row.GetSpanPixels(&in, &out);
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(in + 2)));
+  EXPECT_EQ(row.GetDragMode(), CLayerItem::kInHandleDrag);
+  row.DragTimeBarTo(SInt16(in + 200));
+  Post(row.EndTimeBarDrag(false));
+  row.GetSpanFrames(&first, &last);
+  EXPECT_EQ(first, 30);
+  EXPECT_EQ(last, 30);
+  Undo();
+  ASSERT_TRUE(row.BeginTimeBarDrag(out));
+  row.DragTimeBarTo(SInt16(out + 200));
+  Post(row.EndTimeBarDrag(false));
+  row.GetSpanFrames(&first, &last);
+  EXPECT_EQ(last, 48);
+  EXPECT_FALSE(row.GetLayer().GetInputNode().IsTrimmed());
+  Undo();
+  Undo();
+  row.GetSpanFrames(&first, &last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 48);
+
+  // Released where it was grabbed, nothing is posted and no handle stays grabbed.
+  ASSERT_TRUE(row.BeginTimeBarDrag(out));
+  row.DragTimeBarTo(SInt16(out - 10));
+  row.DragTimeBarTo(out);
+  EXPECT_EQ(row.EndTimeBarDrag(false), nullptr);
+  EXPECT_EQ(row.GetDragMode(), CLayerItem::kNoDrag);
+  // Off the bar's middle line a press by a handle moves the layer.
+  ASSERT_TRUE(row.BeginTimeBarDrag(out, false));
+  EXPECT_EQ(row.GetDragMode(), CLayerItem::kMoveDrag);
+  EXPECT_EQ(row.EndTimeBarDrag(false), nullptr);
+}
+
+TEST_F(Timeline, HandlesOnOnePixelOpenTowardsTheWindowAndHiddenSpansAreNotTaken) {
+  SInt16 left = 0, right = 0;
+  table->GetPixelRange(left, right);
+  // A's span one frame at the window's left edge: the out handle, so it opens rightwards.
+  CLayerItem& a = Row("A");
+  a.GetLayer().GetInputNode().SetTrim(0, 0);
+  ASSERT_TRUE(a.BeginTimeBarDrag(SInt16(left + 1)));
+  EXPECT_EQ(a.GetDragMode(), CLayerItem::kOutHandleDrag);
+  a.DragTimeBarTo(SInt16(left + 11));
+  Post(a.EndTimeBarDrag(false));
+  SInt32 first = 0, last = 0;
+  a.GetSpanFrames(&first, &last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 11);
+  // B's span its last frame, at the right edge: the in handle, opening leftwards.
+  CLayerItem& b = Row("B");
+  b.GetLayer().GetInputNode().SetTrim(299, 299);
+  ASSERT_TRUE(b.BeginTimeBarDrag(SInt16(right - 1)));
+  EXPECT_EQ(b.GetDragMode(), CLayerItem::kInHandleDrag);
+  b.DragTimeBarTo(SInt16(right - 21));
+  Post(b.EndTimeBarDrag(false));
+  b.GetSpanFrames(&first, &last);
+  EXPECT_EQ(first, 280);
+  EXPECT_EQ(last, 300);
+
+  // With frames 100 to 250 shown, A's span lies left of the window: neither trimmed nor moved.
+  table->SetVisibleSpan(100, 250);
+  SInt16 in = 0, out = 0;
+  a.GetSpanPixels(&in, &out);
+  EXPECT_FALSE(a.BeginTimeBarDrag(in));
+  EXPECT_FALSE(a.BeginTimeBarDrag(out));
+  EXPECT_FALSE(a.IsDragging());
 }
 
 TEST_F(Timeline, TheNavigatorAddsAndRemovesTheKeyAtTheCurrentTime) {

@@ -1,23 +1,25 @@
 // The timeline of the real program under Wine, on a desktop of its own: a project whose
 // composition holds two layers of a clip (built and saved here with the program's own classes)
 // reopens its timeline, which is driven with the real mouse and keys: a layer's time bar dragged
-// in time, a key added at the current time, copied and pasted onto the other layer and dragged
-// there, and every step undone with Undo Step, then a value typed and undone, Shift+Tab and Tab
-// between value fields (build/timeline-tab.png), and a layer copied with its keyframe text on the
-// system clipboard; the layer rows show their clip's first frame (build/timeline-thumbnail.png).
-// The window's pixels show each state; build/timeline.png is the window after the paste and the
-// key's drag. A second project of two solid clips has its top layer set to Multiply from the
-// layer row's popup and its opacity typed, and the composition window's pixels are checked against
-// the same recipe rendered here (build/layermode.png); the same project's layers take their modes
-// from the Layer menu and from a layer row's context menu, and its front layer's typed anchor point
-// moves its picture (build/anchorrow.png). The right button on a key, on a parameter's row, on a
-// layer row and below the rows opens each place's own menu, whose commands are run and undone
-// (build/tlcontext-*.png). The same project's front layer takes a track matte from its context
-// menu and its matte row's popups, and its row dragged under the back layer reorders them
-// (build/timeline-matte.png, build/timeline-reorder.png). The stripes' Blur is reset from its
-// row's button, a clip dragged from the project window becomes a layer above the rows, and Blur's
-// and a track matte's rows are dragged onto its row; a layer's rotospline matte row switches the
-// matte and its motion blur (build/timeline-*drop.png, build/timeline-roto.png).
+// in time, its out handle dragged left so that the composition no longer shows it past its new
+// out point and Ctrl+Z brings it back (build/timeline-trim.png), a key added at the current time,
+// copied and pasted onto the other layer and dragged there, and every step undone with Undo Step,
+// then a value typed and undone, Shift+Tab and Tab between value fields (build/timeline-tab.png),
+// and a layer copied with its keyframe text on the system clipboard; the layer rows show their
+// clip's first frame (build/timeline-thumbnail.png). The window's pixels show each state;
+// build/timeline.png is the window after the paste and the key's drag. A second project of two
+// solid clips has its top layer set to Multiply from the layer row's popup and its opacity typed,
+// and the composition window's pixels are checked against the same recipe rendered here
+// (build/layermode.png); the same project's layers take their modes from the Layer menu and from a
+// layer row's context menu, and its front layer's typed anchor point moves its picture
+// (build/anchorrow.png). The right button on a key, on a parameter's row, on a layer row and below
+// the rows opens each place's own menu, whose commands are run and undone (build/tlcontext-*.png).
+// The same project's front layer takes a track matte from its context menu and its matte row's
+// popups, and its row dragged under the back layer reorders them (build/timeline-matte.png,
+// build/timeline-reorder.png). The stripes' Blur is reset from its row's button, a clip dragged
+// from the project window becomes a layer above the rows, and Blur's and a track matte's rows are
+// dragged onto its row; a layer's rotospline matte row switches the matte and its motion blur
+// (build/timeline-*drop.png, build/timeline-roto.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -460,6 +462,12 @@ void RightClick(int x, int y) {
   Sleep(500);
 }
 
+std::string Hex(COLORREF c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d,%d,%d", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text;
+}
+
 class TimelineUnderWine : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -492,6 +500,18 @@ class TimelineUnderWine : public ::testing::Test {
     for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
       const COLORREF got = At(x, Middle(row));
       if (got == TimelineWindow::kBarColor || got == RGB(170, 190, 225)) return x;
+    }
+    return -1;
+  }
+  // The column of the row's out handle (the last of a handle's colours, grabbed or not, on its
+  // middle line), -1 without one.
+  int HandleRight(int row) const {
+    RECT c;
+    GetClientRect(mTimeline, &c);
+    for (int x = c.right - 1; x >= kOutline + CLayerTimelineTable::kNavigatorWidth; --x) {
+      const COLORREF got = At(x, Middle(row));
+      if (got == TimelineWindow::kHandleColor || got == TimelineWindow::kGrabbedHandleColor)
+        return x;
     }
     return -1;
   }
@@ -696,6 +716,67 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   const int moved = BarLeft(1);
   EXPECT_NEAR(moved, overlayLeft + 90, 7);
   EXPECT_EQ(BarLeft(2), plateLeft);
+
+  // The overlay's out handle dragged 60 pixels left: its span ends there, the clip's extent
+  // stays drawn thin beyond it. At a frame past the new out point the composition shows what is
+  // below instead of the overlay's grey (here the background: the plate has ended); Ctrl+Z brings
+  // the overlay's span and its picture back (build/timeline-trim.png, timeline-trim-frame.png).
+  const int outHandle = HandleRight(1);
+  ASSERT_GT(outHandle, moved + 80) << "no out handle on the overlay's bar";
+  HWND comp = FindChildTitled(client, "Comp 1");
+  ASSERT_NE(comp, nullptr) << "no composition window";
+  RECT compRect;
+  GetWindowRect(comp, &compRect);
+  const POINT compMiddle{(compRect.left + compRect.right) / 2,
+                         (compRect.top + compRect.bottom) / 2 + 10};
+  const auto compShows = [&] {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, compMiddle.x, compMiddle.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  const int pastOut = outHandle - 30;
+  ClickAt(pastOut, 10);
+  ASSERT_NEAR(NowColumn(), pastOut, 1);
+  Sleep(800);
+  const COLORREF withOverlay = compShows();
+  ASSERT_TRUE(GetRValue(withOverlay) == GetGValue(withOverlay) &&
+              GetGValue(withOverlay) == GetBValue(withOverlay))
+      << "the composition's middle is not a frame of the clip";
+  const POINT grab = Screen(outHandle, Middle(1));
+  ArriveAt(grab);
+  MouseAt(grab, MOUSEEVENTF_LEFTDOWN);
+  for (int dx = 10; dx <= 60; dx += 10) MouseAt(POINT{grab.x - dx, grab.y});
+  Sleep(300);
+  EXPECT_NEAR(HandleRight(1), outHandle - 60, 1) << "the handle did not follow the drag";
+  EXPECT_EQ(At(outHandle - 60, Middle(1)), TimelineWindow::kGrabbedHandleColor);
+  Shot("timeline-trim-drag.png");
+  MouseAt(POINT{grab.x - 60, grab.y}, MOUSEEVENTF_LEFTUP);
+  Sleep(400);
+  // On the pixel of the frame under the pointer: within a frame's pixels of it.
+  EXPECT_NEAR(HandleRight(1), outHandle - 60, 3) << "the overlay's span did not end shorter";
+  EXPECT_EQ(BarLeft(1), moved);
+  EXPECT_EQ(At(outHandle - 20, Middle(1)), RGB(170, 190, 225))
+      << "the clip's frames past the span are not drawn";
+  EXPECT_NE(At(outHandle - 20, Middle(1) - 3), RGB(170, 190, 225))
+      << "the clip's frames past the span are not drawn thin";
+  ClickAt(pastOut, 10);
+  EXPECT_TRUE(WaitFor([&] { return compShows() != withOverlay ? HWND(1) : nullptr; }, 8000))
+      << "the overlay still shows past its out point";
+  const COLORREF below = compShows();
+  EXPECT_EQ(GetRValue(below), GetBValue(below)) << "not the background's grey: " << Hex(below);
+  Shot("timeline-trim.png");
+  RECT whole;
+  GetWindowRect(mFrame, &whole);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/timeline-trim-frame.png", whole));
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(WaitFor([&] { return compShows() == withOverlay ? HWND(1) : nullptr; }, 8000))
+      << "after Ctrl+Z the composition shows " << Hex(compShows());
+  // The window looks at the composition four times a second.
+  EXPECT_TRUE(
+      WaitFor([&] { return std::abs(HandleRight(1) - outHandle) <= 1 ? HWND(1) : nullptr; }, 5000))
+      << "Ctrl+Z left the span short: its out handle at " << HandleRight(1);
 
   // Open the overlay's row, go to a time, key its opacity there.
   ClickAt(6, Middle(1));
@@ -1263,12 +1344,6 @@ class LayerModeUnderWine : public TimelineUnderWine {
   HWND mComp = nullptr;
   POINT mImageMiddle{}, mImageTopLeft{};
 };
-
-std::string Hex(COLORREF c) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d,%d,%d", GetRValue(c), GetGValue(c), GetBValue(c));
-  return text;
-}
 
 TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheCompositionUndoRestores) {
   UInt8 rendered[4] = {};

@@ -331,6 +331,11 @@ UInt64 CompView::GeometryStamp() const {
     const ObjectID id = clip != nullptr ? clip->GetClipID() : ObjectID{0, 0};
     mix(id.stamp);
     mix(id.serial);
+    // Its place in time and its in and out points, moved or trimmed (or undone) in the timeline.
+    const FilmInputNode& input = layer.GetInputNode();
+    mix(double(input.GetSourceOffset().GetValue()));
+    mix(input.GetTrimIn());
+    mix(input.GetTrimOut());
     // Rotosplines drawn or undone on the clip's canvas (an undone set is another set).
     if (MultiCurves* curves = layer.GetRotoMatteNode().PeekMultiCurves()) {
       mix(double(reinterpret_cast<uintptr_t>(curves)));
