@@ -113,7 +113,7 @@ GrPortPtr NewUndoPaintAction::FrameBefore(const Clip& clip, SInt32 frame,
   const Rect& b = now->Bounds();
   const Rect& saved = mBackup->Bounds();
   if (b.left != saved.left || b.top != saved.top || b.right != saved.right ||
-      b.bottom != saved.bottom || now->GetPixelFormat() != mBackup->GetPixelFormat())
+      b.bottom != saved.bottom)
     return EmptyGrPortPtr();
   GrPortPtr before;
   GraphicPort::NewOffscreen(before, b, now->GetPixelFormat(), 0, 1);

@@ -42,7 +42,8 @@ class NewUndoPaintAction : public ClipAction {
   GrPortPtr GetBackupPortForFrame(SInt32 frame) const;
   // The frame as it was before the stroke: a copy of `now` (the frame's present pixels) with the
   // saved tiles put back. Empty when the action is of another clip or frame, saved nothing, is
-  // undone (the frame is that state already) or `now` is not of the saved pixels' size.
+  // undone (the frame is that state already) or `now` is not of the saved pixels' size. The copy
+  // is in `now`'s pixel format (the saved tiles are BGRA).
   GrPortPtr FrameBefore(const Clip& clip, SInt32 frame, const GrPortPtr& now) const;
   bool IsTileSaved(SInt32 tile) const { return mSaved[size_t(tile)] != 0; }
   SInt32 GetTileCount() const { return SInt32(mSaved.size()); }
