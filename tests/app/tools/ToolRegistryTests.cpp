@@ -29,6 +29,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "tests/app/core/AppResourceTest.h"
@@ -1195,6 +1196,31 @@ TEST_F(ViewToolTest, AQuickMagnifyDragZoomsByTwoAboutThePress) {
   EXPECT_EQ(Canvas().GetZoom(), 2.0f);
   EXPECT_EQ(CentrePixel().h, 30);
   EXPECT_EQ(CentrePixel().v, 20);
+}
+
+// A clock that moves on by `step` ticks at every read.
+struct SteppingClock : ToolboxClockSource {
+  explicit SteppingClock(UInt32 step) : step(step) {}
+  UInt32 Ticks() override { return now += step; }
+  UInt32 Milliseconds() override { return now * 16; }
+  UInt32 SecondsSince1904() override { return 0; }
+  SInt64 UtcSecondsSince1970() override { return 0; }
+  UInt32 step, now = 0;
+};
+
+TEST_F(ViewToolTest, ASlowMagnifyDragOverABoxZoomsTheBoxToFillTheCanvas) {
+  ToolRegistry::Get().SelectTool(kToolMagnify);
+  ZoomTo(1.0f);
+  SteppingClock slow(20);
+  SetToolboxClockSource(&slow);
+  const Point press = Over(Point{10, 10});
+  // A box of 16 x 12 image pixels in a canvas of 40 x 30: 2.5 both ways, unsnapped.
+  Drag({press, Point{SInt16(press.v + 6), SInt16(press.h + 8)},
+        Point{SInt16(press.v + 12), SInt16(press.h + 16)}});
+  SetToolboxClockSource(nullptr);
+  EXPECT_FLOAT_EQ(Canvas().GetZoom(), 2.5f);
+  EXPECT_EQ(CentrePixel().h, 18);
+  EXPECT_EQ(CentrePixel().v, 16);
 }
 
 TEST_F(ViewToolTest, TheBoxFitIsTheSmallerOfTheTwoAxesRatios) {
