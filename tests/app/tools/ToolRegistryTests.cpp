@@ -1293,6 +1293,14 @@ TEST_F(ToolRegistryTest, TheUndoBrushPaintsBackTheFrameBeforeTheLastStrokeWhereI
   EXPECT_EQ(Frame(), before);
   EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
   EXPECT_EQ(Frame(), touched);
+  // On another frame the last step saved nothing of: nothing to paint back.
+  mFilm->GetView()->ShowFrame(3, 0);
+  PaintPattern(mClip->GetFrame(3), 7);
+  const std::vector<UInt8> third = PortBytes(mClip->GetFrame(3));
+  gControl = true;
+  Drag({Local(30, 20), Local(34, 20)});
+  gControl = false;
+  EXPECT_EQ(PortBytes(mClip->GetFrame(3)), third);
   UseControlBrush();
 }
 
