@@ -105,7 +105,30 @@ GrPortPtr NewUndoPaintAction::GetBackupPortForFrame(SInt32 frame) const {
   return frame == mFrame ? mBackup : EmptyGrPortPtr();
 }
 
+GrPortPtr NewUndoPaintAction::FrameBefore(const Clip& clip, SInt32 frame,
+                                          const GrPortPtr& now) const {
+  if (mUndone || !mBackup || frame != mFrame || !(clip.GetObjectID() == GetClipID()) ||
+      now.Get() == nullptr)
+    return EmptyGrPortPtr();
+  const Rect& b = now->Bounds();
+  const Rect& saved = mBackup->Bounds();
+  if (b.left != saved.left || b.top != saved.top || b.right != saved.right ||
+      b.bottom != saved.bottom)
+    return EmptyGrPortPtr();
+  GrPortPtr before;
+  GraphicPort::NewOffscreen(before, b, now->GetPixelFormat(), 0, 1);
+  ThrowIfNil(before.Get());
+  now->CopyTo(before, b, b, kCopyModeCopy);
+  for (SInt32 tile = 0; tile < GetTileCount(); ++tile) {
+    if (mSaved[size_t(tile)] == 0) continue;
+    const Rect r = TileRect(tile);
+    mBackup->CopyTo(before, r, r, kCopyModeCopy);
+  }
+  return before;
+}
+
 void NewUndoPaintAction::Exchange() {
+  mUndone = !mUndone;
   Clip& clip = FindClip();
   GrPortPtr backup = Backup(clip);
   if (!mSwapTile)

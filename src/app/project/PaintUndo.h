@@ -40,6 +40,11 @@ class NewUndoPaintAction : public ClipAction {
   SInt32 GetFrame() const { return mFrame; }
   // The saved pixels when frame is the action's, else empty.
   GrPortPtr GetBackupPortForFrame(SInt32 frame) const;
+  // The frame as it was before the stroke: a copy of `now` (the frame's present pixels) with the
+  // saved tiles put back. Empty when the action is of another clip or frame, saved nothing, is
+  // undone (the frame is that state already) or `now` is not of the saved pixels' size. The copy
+  // is in `now`'s pixel format (the saved tiles are BGRA).
+  GrPortPtr FrameBefore(const Clip& clip, SInt32 frame, const GrPortPtr& now) const;
   bool IsTileSaved(SInt32 tile) const { return mSaved[size_t(tile)] != 0; }
   SInt32 GetTileCount() const { return SInt32(mSaved.size()); }
 
@@ -60,6 +65,7 @@ class NewUndoPaintAction : public ClipAction {
   SInt32 mTilesAcross = 0;
   SInt32 mTilesDown = 0;
   std::vector<UInt32> mSaved;  // 1: the tile is saved
+  bool mUndone = false;        // the saved tiles hold the stroke's pixels, the frame the old ones
 };
 
 // The current paint action's saved pixels of a frame (what the undo brush paints from); empty

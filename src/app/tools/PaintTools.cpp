@@ -13,6 +13,7 @@
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
+#include "app/tools/ViewTools.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
@@ -161,8 +162,28 @@ GrPortPtr ApartFrom(const GrPortPtr& sample, const GrPortPtr& frame) {
   return copy;
 }
 
-// The eraser: to the second paint colour, or ("To Saved") back to the clip's footage frame,
-// copied in as the super clone copies its source.
+// The clip's footage frame under the canvas as the stroke's source, copied in as the super clone
+// copies its source; false (and said why) when there is none to read.
+bool UseFootageFrame(FilmClass& canvas, StrokeParams& params) {
+  Clip& clip = canvas.GetClip();
+  // Offline footage reads as nothing: there is no saved frame to go back to either.
+  if (!clip.HasFootage() || clip.IsFootageOffline()) {
+    ShowAlertOnce(GetAppString(kMsgNoFileToRestore));
+    return false;
+  }
+  GrPortPtr saved = NewGrPortLike(params.frame);
+  ThrowIfNil(saved.Get());
+  const SInt16 error = clip.ReadFootageFrame(canvas.GetCurrentFrame(), saved, false);
+  if (error != 0) {
+    ReportOSErr(error);
+    return false;
+  }
+  params.sample = saved;
+  params.cloneOffset = Point{0, 0};
+  return true;
+}
+
+// The eraser: to the second paint colour, or ("To Saved") back to the clip's footage frame.
 class EraseTool : public StrokeTool {
  public:
   using StrokeTool::StrokeTool;
@@ -170,21 +191,21 @@ class EraseTool : public StrokeTool {
  protected:
   bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
     if (IsEraseToBackground()) return true;
-    Clip& clip = canvas.GetClip();
-    // Offline footage reads as nothing: there is no saved frame to go back to either.
-    if (!clip.HasFootage() || clip.IsFootageOffline()) {
-      ShowAlertOnce(GetAppString(kMsgNoFileToRestore));
-      return false;
-    }
-    GrPortPtr saved = NewGrPortLike(params.frame);
-    ThrowIfNil(saved.Get());
-    const SInt16 error = clip.ReadFootageFrame(canvas.GetCurrentFrame(), saved, false);
-    if (error != 0) {
-      ReportOSErr(error);
-      return false;
-    }
-    params.sample = saved;
-    params.cloneOffset = Point{0, 0};
+    if (!UseFootageFrame(canvas, params)) return false;
+    mDabKind = kToolSuperClone;
+    return true;
+  }
+};
+
+// Restore Film: paints the footage frame back, as the file was last saved or loaded, whatever the
+// eraser's setting.
+class RestoreFilmTool : public StrokeTool {
+ public:
+  using StrokeTool::StrokeTool;
+
+ protected:
+  bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
+    if (!UseFootageFrame(canvas, params)) return false;
     mDabKind = kToolSuperClone;
     return true;
   }
@@ -616,6 +637,50 @@ class SelectionTool : public Tool {
   }
 };
 
+// The undo brush (Ctrl with a brush-like tool): paints back the frame as it was before the last
+// paint step, from that step's saved tiles. Its dabs join that step rather than making one of
+// their own: every touch-up then paints from the same state (a step of its own would become the
+// next touch-up's source), and one Undo takes the stroke and its touch-ups back together.
+class UndoBrushTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    if (!CheckPaintTarget(canvas)) return;
+    NewUndoPaintAction* action = NewUndoPaintAction::GetCurrent();
+    if (action == nullptr) return;
+    StrokeParams params = CanvasStrokeParams(canvas);
+    GrPortPtr before =
+        action->FrameBefore(canvas.GetClip(), canvas.GetCurrentFrame(), params.frame);
+    if (!before) return;
+    params.sample = before;
+    params.cloneOffset = Point{0, 0};
+    params.blendMode = dab::kBrushNormal;
+    FrameUndo undo(*action, params.frame);
+    params.undo = &undo;
+    GrPortPtr tip = GetBrushTip();
+    ThrowIfNil(tip.Get());
+    // Never the tablet: the stroke is a plain copy back.
+    SpecialMouseTool stroke(kToolSuperClone, tip);
+    ClipViewUpdateLock lock(&canvas);
+    CanvasStrokeHost host(canvas, event.whereWindow);
+    stroke.BeginStroke(host, event.whereLocal, params);
+  }
+};
+
+class MagnifyTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    MagnifyClick(canvas, event, IsToolAltKeyDown());
+  }
+};
+
+class GrabTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override { GrabClick(canvas, event); }
+};
+
 // The tools whose clicks are not built yet.
 class QuietTool : public Tool {
  public:
@@ -655,6 +720,14 @@ Tool* MakePaletteTool(const ToolInfo& info) {
       return new LineTool(info.id, info.modeMask);
     case kToolEyeDropper:
       return new EyeDropperTool(info.id, info.modeMask);
+    case kToolUndoBrush:
+      return new UndoBrushTool(info.id, info.modeMask);
+    case kToolRestoreFilm:
+      return new RestoreFilmTool(info.id, info.modeMask);
+    case kToolMagnify:
+      return new MagnifyTool(info.id, info.modeMask);
+    case kToolGrab:
+      return new GrabTool(info.id, info.modeMask);
     case kToolWireRemoval:
       return new WireRemovalTool(info.id, info.modeMask);
     case kToolSelectionRect:

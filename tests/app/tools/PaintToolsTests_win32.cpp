@@ -337,14 +337,22 @@ class PaintToolsUnderWine : public ::testing::Test {
   }
   // A real drag along a row of the canvas: pressed, moved in small steps, released. Answers the
   // positions the pointer took, which must keep to one row and go one way.
-  // heldShot: the screenshot's name while the button is still down, or null.
-  std::vector<POINT> DragRow(int x0, int x1, int y, const char* heldShot = nullptr) {
+  // heldShot: the screenshot's name while the button is still down, or null. heldKey: a key held
+  // from just before the press to the release (under Wine a pointer move lets go of a key pressed
+  // before it, so the key goes down once the pointer is there, and the first move waits for the
+  // click to have read it).
+  std::vector<POINT> DragRow(int x0, int x1, int y, const char* heldShot = nullptr,
+                             WORD heldKey = 0) {
     const POINT from = OnCanvas(x0, y);
     ArriveAt(from);
     const POINT first = Pointer(from);
     std::vector<POINT> taken{first};
+    if (heldKey != 0) {
+      SendKey(heldKey, true);
+      Sleep(200);
+    }
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-    Sleep(300);
+    Sleep(heldKey != 0 ? 800 : 300);
     for (int x = x0 + 6; x < x1; x += 6) {
       const POINT p = OnCanvas(x, y);
       MoveMouse(p.x, p.y);
@@ -365,6 +373,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     if (heldShot != nullptr) Shot(heldShot);
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     Sleep(800);
+    if (heldKey != 0) SendKey(heldKey, false);
     return taken;
   }
   Pixels Canvas() {
@@ -470,6 +479,28 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
       CheckStroke(painted, once, Replay(kToolBrush, mOriginal, OverAgain(taken)), black);
   EXPECT_EQ(check.outside, 0) << check.first;
   std::printf("brush: %d rim pixels painted over again\n", check.between);
+  // Ctrl with the brush is the undo brush: along the middle of the stroke it paints the frame
+  // back as it was before the stroke, and nowhere else changes. Its dabs join the stroke's undo
+  // step, so the one Ctrl+Z below takes both back.
+  const std::vector<POINT> back = DragRow(110, 170, 60, nullptr, VK_CONTROL);
+  const Pixels touched = Canvas();
+  Shot("undo-brush");
+  int notBack = 0, changedAway = 0;
+  const int row = back.front().y;
+  for (int x = back.front().x + 2; x <= back.back().x - 2; ++x)
+    for (int c = 0; c < 3; ++c) {
+      const size_t at = (size_t(row) * kW + x) * 4 + c;
+      if (std::abs(touched[at] - mOriginal[at]) > 2) ++notBack;
+    }
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      if (x >= back.front().x - 12 && x <= back.back().x + 12 && std::abs(y - row) <= 12) continue;
+      const size_t at = (size_t(y) * kW + x) * 4;
+      if (std::memcmp(&touched[at], &painted[at], 3) != 0) ++changedAway;
+    }
+  EXPECT_EQ(notBack, 0) << "channels along the undo brush's path not back to the frame before";
+  EXPECT_EQ(changedAway, 0) << "pixels away from the undo brush's path changed";
+  EXPECT_GT(CountDifferences(touched, painted, nullptr), 100) << "the undo brush painted little";
   Chord({VK_CONTROL, 'Z'});
   Sleep(500);
   EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
@@ -553,6 +584,48 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     }
     EXPECT_EQ(CountDifferences(now, want, &why), 0)
         << "after Ctrl+Z of the " << what << ": " << why;
+  }
+
+  // The clip window's zoom caption, at the left end of the strip under the canvas.
+  Pixels ZoomCaption() const {
+    RECT client;
+    GetClientRect(mWindow, &client);
+    POINT origin{0, client.bottom - 16};
+    ClientToScreen(mWindow, &origin);
+    Pixels out(34 * 16 * 4);
+    HDC screen = GetDC(nullptr);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 34; ++x) {
+        const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y);
+        UInt8* p = &out[(size_t(y) * 34 + x) * 4];
+        p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c), p[3] = 255;
+      }
+    ReleaseDC(nullptr, screen);
+    return out;
+  }
+  // Where the canvas shows the frame at 200 % with the image pixel (x, y) at a canvas point near
+  // (aimX, aimY) (the canvas's middle unless given): the point, or (-1, -1) when none fits.
+  static POINT ZoomedMiddle(const Pixels& shown, const Pixels& original, int x, int y,
+                            int aimX = 156, int aimY = 116) {
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -6; dx <= 6; ++dx) {
+        const int atX = aimX + dx, atY = aimY + dy;
+        int wrong = 0;
+        // The canvas less its scroll bars.
+        for (int cy = std::max(0, atY - 80); cy < std::min(kH - 16, atY + 80) && wrong == 0; ++cy)
+          for (int cx = std::max(0, atX - 100); cx < std::min(kW - 16, atX + 100); ++cx) {
+            const int ix = x + int(std::floor((cx - atX) / 2.0));
+            const int iy = y + int(std::floor((cy - atY) / 2.0));
+            if (ix < 0 || iy < 0 || ix >= kW || iy >= kH) continue;
+            if (std::memcmp(&shown[(size_t(cy) * kW + cx) * 4],
+                            &original[(size_t(iy) * kW + ix) * 4], 3) != 0) {
+              ++wrong;
+              break;
+            }
+          }
+        if (wrong == 0) return POINT{atX, atY};
+      }
+    return POINT{-1, -1};
   }
 
   HWND mTools = nullptr;
@@ -653,6 +726,31 @@ TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
   Shot("eyedropper-bucket");
   EXPECT_EQ(BoxFilledWith(dropped, mOriginal, kPurple), "") << "the fill after the eyedropper";
   UndoToOriginal("second bucket fill");
+
+  // The magnifier (column 0, row 7): a click near the box's lower right corner zooms to 200 %
+  // with the clicked pixel in the middle of the canvas, and the zoom caption changes with it.
+  const Pixels caption100 = ZoomCaption();
+  PickTool(0, 7);
+  ClickCanvas(130, 110);
+  POINT middle{-1, -1};
+  for (int wait = 0; wait < 20 && middle.x < 0; ++wait) {
+    middle = ZoomedMiddle(Canvas(), mOriginal, 130, 110);
+    if (middle.x < 0) Sleep(250);
+  }
+  Shot("magnify");
+  ASSERT_GE(middle.x, 0) << "the canvas does not show the frame at 200 % about (130, 110)";
+  EXPECT_NE(ZoomCaption(), caption100) << "the zoom caption did not change";
+
+  // The hand (column 2, row 6) dragged 60 pixels right: the zoomed image follows the pointer.
+  PickTool(2, 6);
+  const std::vector<POINT> grab = DragRow(100, 160, 200);
+  const int moved = grab.back().x - grab.front().x;
+  Shot("hand");
+  const POINT after = ZoomedMiddle(Canvas(), mOriginal, 130, 110, middle.x + moved, middle.y);
+  // The pointer's reported place may be a pixel off where the program last read it.
+  EXPECT_NEAR(after.x, middle.x + moved, 1) << "the hand drag of " << moved << " pixels";
+  EXPECT_EQ(after.y, middle.y);
+  EXPECT_GT(moved, 50);
 }
 
 // The middle of the Tool Options palette's blend-mode pop-up.

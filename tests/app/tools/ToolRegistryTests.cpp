@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
+#include "app/tools/ViewTools.h"
 #include "app/undo/UndoCommander.h"
 #include "paint/brush/BrushRecord.h"
 #include "paint/tools/CloneBrush.h"
@@ -27,6 +29,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "tests/app/core/AppResourceTest.h"
@@ -1124,6 +1127,191 @@ TEST_F(RecordedStrokeTest, AStrokeOfAPaletteBrushThatIsGoneIsNotPainted) {
   ASSERT_EQ(mBoxes.shown.size(), 1u);
   EXPECT_EQ(mBoxes.shown[0],
             "Error: A brush referenced in this recorded brushstroke cannot be found.");
+}
+
+// The view tools over a canvas smaller than the image, so that there is room to scroll.
+class ViewToolTest : public ToolRegistryTest {
+ protected:
+  void SetUp() override {
+    ToolRegistryTest::SetUp();
+    Canvas().ResizeFrameTo(40, 30);
+  }
+  void ZoomTo(float zoom) { Canvas().SetZoom(zoom, true, false, true, true); }
+  // The canvas point (local) over the middle of an image pixel at the present zoom.
+  Point Over(Point pixel) {
+    const ClipViewGeometry& g = Canvas().GetGeometry();
+    return Point{
+        SInt16(std::floor((pixel.v + 0.5) * g.GetZoom()) + g.GetOriginV() - g.GetScrollV()),
+        SInt16(std::floor((pixel.h + 0.5) * g.GetZoom()) + g.GetOriginH() - g.GetScrollH())};
+  }
+  Point CentrePixel() {
+    const ClipViewGeometry& g = Canvas().GetGeometry();
+    float x, y;
+    Canvas().LocalToImageFloat(Point{SInt16(g.GetFrameHeight() / 2), SInt16(g.GetFrameWidth() / 2)},
+                               x, y);
+    return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
+  }
+};
+
+TEST_F(ViewToolTest, AMagnifyClickZoomsByTwoAboutTheClickedPixelAndAltZoomsOut) {
+  struct Case {
+    float from;
+    bool alt;
+    Point pixel;  // v, h
+    float to;
+  };
+  const Case cases[] = {
+      {1.0f, false, {20, 30}, 2.0f},   {4.0f, false, {40, 10}, 8.0f},
+      {16.0f, false, {20, 30}, 16.0f},  // at the limit: nothing moves
+      {2.0f, true, {20, 30}, 1.0f},    {0.125f, true, {20, 30}, 0.125f},
+      {8.0f, true, {10, 40}, 4.0f},
+  };
+  ToolRegistry::Get().SelectTool(kToolMagnify);
+  const std::vector<UInt8> before = Frame();
+  for (const Case& c : cases) {
+    ZoomTo(c.from);
+    const SInt32 scrollH = Canvas().GetGeometry().GetScrollH();
+    const SInt32 scrollV = Canvas().GetGeometry().GetScrollV();
+    gAlt = c.alt;
+    Drag({Over(c.pixel)});
+    gAlt = false;
+    EXPECT_EQ(Canvas().GetZoom(), c.to) << c.from << (c.alt ? " Alt" : "");
+    if (c.to == c.from) {
+      EXPECT_EQ(Canvas().GetGeometry().GetScrollH(), scrollH) << c.from;
+      EXPECT_EQ(Canvas().GetGeometry().GetScrollV(), scrollV) << c.from;
+    } else {
+      EXPECT_EQ(CentrePixel().h, c.pixel.h) << c.from << (c.alt ? " Alt" : "");
+      EXPECT_EQ(CentrePixel().v, c.pixel.v) << c.from << (c.alt ? " Alt" : "");
+    }
+  }
+  EXPECT_EQ(Frame(), before);
+}
+
+TEST_F(ViewToolTest, AQuickMagnifyDragZoomsByTwoAboutThePress) {
+  ToolRegistry::Get().SelectTool(kToolMagnify);
+  ZoomTo(1.0f);
+  const Point press = Over(Point{20, 30});
+  Drag({press, Point{SInt16(press.v + 12), SInt16(press.h + 14)},
+        Point{SInt16(press.v + 20), SInt16(press.h + 24)}});
+  EXPECT_EQ(Canvas().GetZoom(), 2.0f);
+  EXPECT_EQ(CentrePixel().h, 30);
+  EXPECT_EQ(CentrePixel().v, 20);
+}
+
+// A clock that moves on by `step` ticks at every read.
+struct SteppingClock : ToolboxClockSource {
+  explicit SteppingClock(UInt32 step) : step(step) {}
+  UInt32 Ticks() override { return now += step; }
+  UInt32 Milliseconds() override { return now * 16; }
+  UInt32 SecondsSince1904() override { return 0; }
+  SInt64 UtcSecondsSince1970() override { return 0; }
+  UInt32 step, now = 0;
+};
+
+TEST_F(ViewToolTest, ASlowMagnifyDragOverABoxZoomsTheBoxToFillTheCanvas) {
+  ToolRegistry::Get().SelectTool(kToolMagnify);
+  ZoomTo(1.0f);
+  SteppingClock slow(20);
+  SetToolboxClockSource(&slow);
+  const Point press = Over(Point{10, 10});
+  // A box of 16 x 12 image pixels in a canvas of 40 x 30: 2.5 both ways, unsnapped.
+  Drag({press, Point{SInt16(press.v + 6), SInt16(press.h + 8)},
+        Point{SInt16(press.v + 12), SInt16(press.h + 16)}});
+  SetToolboxClockSource(nullptr);
+  EXPECT_FLOAT_EQ(Canvas().GetZoom(), 2.5f);
+  EXPECT_EQ(CentrePixel().h, 18);
+  EXPECT_EQ(CentrePixel().v, 16);
+}
+
+TEST_F(ViewToolTest, TheBoxFitIsTheSmallerOfTheTwoAxesRatios) {
+  ZoomTo(2.0f);
+  // A frame of 40 x 30 over a box of 10 x 5 image pixels, 20 x 10 zoomed: 2 across, 3 down.
+  EXPECT_FLOAT_EQ(BoxFitFactor(Canvas(), Rect{0, 0, 5, 10}), 2.0f);
+  EXPECT_FLOAT_EQ(BoxFitFactor(Canvas(), Rect{0, 0, 30, 4}), 0.5f);
+}
+
+TEST_F(ViewToolTest, TheHandScrollsTheImageWithThePointerWithinTheRange) {
+  ToolRegistry::Get().SelectTool(kToolGrab);
+  ZoomTo(4.0f);
+  Canvas().ScrollTo(100, 80);
+  const std::vector<UInt8> before = Frame();
+  Drag({Point{15, 20}, Point{15, 25}, Point{20, 30}});
+  EXPECT_EQ(Canvas().GetGeometry().GetScrollH(), 90);
+  EXPECT_EQ(Canvas().GetGeometry().GetScrollV(), 75);
+  // Far to the right and up: pinned at the left edge, further down.
+  Drag({Point{15, 20}, Point{5, 900}});
+  EXPECT_EQ(Canvas().GetGeometry().GetScrollH(), 0);
+  EXPECT_EQ(Canvas().GetGeometry().GetScrollV(), 85);
+  EXPECT_EQ(Canvas().GetZoom(), 4.0f);
+  EXPECT_EQ(Frame(), before);
+}
+
+// Ctrl with the brush: the undo brush paints the frame back as it was before the last stroke,
+// where it goes only, and its dabs join that stroke's undo step.
+TEST_F(ToolRegistryTest, TheUndoBrushPaintsBackTheFrameBeforeTheLastStrokeWhereItGoes) {
+  BrushRecord hard;  // whose middle covers all: the old bytes come back exactly there
+  hard.size = 9;
+  hard.hardness = 100;
+  MakeTipFromRecord(hard);
+  SetPaletteBrush(hard);
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  const std::vector<UInt8> before = Frame();
+  Drag({Local(4, 20), Local(30, 20), Local(60, 20)});
+  const std::vector<UInt8> painted = Frame();
+  ASSERT_NE(painted, before);
+  gControl = true;
+  Drag({Local(30, 20), Local(34, 20)});
+  gControl = false;
+  const std::vector<UInt8> touched = Frame();
+  const GrPortPtr frame = mClip->GetFrame(2);
+  const size_t rowBytes = size_t(frame->GetRowBytes());
+  const SInt32 reach = GetBrushTip()->GetWidth() / 2 + 2;
+  auto pixel = [&](const std::vector<UInt8>& f, int x, int y) {
+    return std::vector<UInt8>(f.begin() + long(size_t(y) * rowBytes + size_t(x) * 4),
+                              f.begin() + long(size_t(y) * rowBytes + size_t(x) * 4 + 4));
+  };
+  int restored = 0;
+  for (int y = 0; y < frame->GetHeight(); ++y)
+    for (int x = 0; x < frame->GetWidth(); ++x) {
+      const bool near = x >= 30 - reach && x <= 34 + reach && y >= 20 - reach && y <= 20 + reach;
+      if (!near) {
+        EXPECT_EQ(pixel(touched, x, y), pixel(painted, x, y)) << x << "," << y;
+      } else if (pixel(touched, x, y) == pixel(before, x, y) &&
+                 pixel(painted, x, y) != pixel(before, x, y)) {
+        ++restored;
+      }
+    }
+  EXPECT_EQ(pixel(touched, 32, 20), pixel(before, 32, 20));
+  EXPECT_GT(restored, 4);
+  // One Undo takes the stroke and the touch-up back; the next redoes both.
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), before);
+  // Undone, the frame is the state the brush would paint back: nothing changes.
+  gControl = true;
+  Drag({Local(10, 20), Local(20, 20)});
+  gControl = false;
+  EXPECT_EQ(Frame(), before);
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), touched);
+  // On another frame the last step saved nothing of: nothing to paint back.
+  mFilm->GetView()->ShowFrame(3, 0);
+  PaintPattern(mClip->GetFrame(3), 7);
+  const std::vector<UInt8> third = PortBytes(mClip->GetFrame(3));
+  gControl = true;
+  Drag({Local(30, 20), Local(34, 20)});
+  gControl = false;
+  EXPECT_EQ(PortBytes(mClip->GetFrame(3)), third);
+  UseControlBrush();
+}
+
+// Restore Film paints the footage back; a clip made in the program has none.
+TEST_F(ToolRegistryTest, RestoreFilmWithoutFootageSaysSoAndPaintsNothing) {
+  ToolRegistry::Get().SetCurrentTool(kToolRestoreFilm);
+  const std::vector<UInt8> before = Frame();
+  Drag({Local(12, 30), Local(30, 30)});
+  EXPECT_EQ(Frame(), before);
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_EQ(mBoxes.shown[0], "New Clip, no file to restore from.");
 }
 
 TEST(WiggleTest, EachPointMovesByTheRandomValueOverTheAmountsStep) {
