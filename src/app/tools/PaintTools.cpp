@@ -197,20 +197,6 @@ class EraseTool : public StrokeTool {
   }
 };
 
-// Restore Film: paints the footage frame back, as the file was last saved or loaded, whatever the
-// eraser's setting.
-class RestoreFilmTool : public StrokeTool {
- public:
-  using StrokeTool::StrokeTool;
-
- protected:
-  bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
-    if (!UseFootageFrame(canvas, params)) return false;
-    mDabKind = kToolSuperClone;
-    return true;
-  }
-};
-
 // The super clone: Shift+Alt-click picks the source (this canvas's clip and the pixel clicked) and
 // paints nothing; the strokes then copy the source clip's frame of the same number, the first
 // stroke after a pick fixing the offset that puts the picked pixel under its start.
@@ -722,8 +708,6 @@ Tool* MakePaletteTool(const ToolInfo& info) {
       return new EyeDropperTool(info.id, info.modeMask);
     case kToolUndoBrush:
       return new UndoBrushTool(info.id, info.modeMask);
-    case kToolRestoreFilm:
-      return new RestoreFilmTool(info.id, info.modeMask);
     case kToolMagnify:
       return new MagnifyTool(info.id, info.modeMask);
     case kToolGrab:

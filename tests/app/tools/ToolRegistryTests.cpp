@@ -1304,16 +1304,6 @@ TEST_F(ToolRegistryTest, TheUndoBrushPaintsBackTheFrameBeforeTheLastStrokeWhereI
   UseControlBrush();
 }
 
-// Restore Film paints the footage back; a clip made in the program has none.
-TEST_F(ToolRegistryTest, RestoreFilmWithoutFootageSaysSoAndPaintsNothing) {
-  ToolRegistry::Get().SetCurrentTool(kToolRestoreFilm);
-  const std::vector<UInt8> before = Frame();
-  Drag({Local(12, 30), Local(30, 30)});
-  EXPECT_EQ(Frame(), before);
-  ASSERT_EQ(mBoxes.shown.size(), 1u);
-  EXPECT_EQ(mBoxes.shown[0], "New Clip, no file to restore from.");
-}
-
 TEST(WiggleTest, EachPointMovesByTheRandomValueOverTheAmountsStep) {
   static const SInt16 kValues[] = {-32767, 32767, 0, 16000, 10922, -10921};
   static size_t gNext = 0;
