@@ -113,6 +113,12 @@ void SetCurveEditorParameterFinder(std::function<KeyframedParameter*(const Objec
   if (gCurveEditor != nullptr) gCurveEditor->SetParameterFinder(std::move(find));
 }
 
+void FollowCurveEditorComposition(LBroadcaster* composition, double startSeconds,
+                                  double endSeconds) {
+  if (gCurveEditor != nullptr)
+    gCurveEditor->FollowComposition(composition, startSeconds, endSeconds);
+}
+
 void RefreshCurveEditor() {
   if (gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow())) gCurveEditor->DrawPane();
 }

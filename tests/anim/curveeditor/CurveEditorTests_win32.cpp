@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/app/core/OwnDesktop_win32.h"
@@ -246,6 +247,72 @@ TEST_F(CurveEditorWindowTest, AClickSelectsAKeyAndDeleteRemovesIt) {
   EXPECT_EQ(parameter->GetKeyframeCount(), 2);
   posted[0]->Undo();
   EXPECT_EQ(parameter->GetKeyframeCount(), 3);
+}
+
+// The "Use OpenGL in Curve Editor" preference, changed while the window is open, reaches it
+// through the colour manager: the pane moves between the OpenGL child and the window's own
+// offscreen drawing and keeps the world it showed; a colour change draws it again.
+TEST_F(CurveEditorWindowTest, TheDrawingPreferenceSwitchesAnOpenWindowsPane) {
+  CurveView& view = window->GetView();
+  view.SetWorld(0.5, 1.5, 20, 80);
+  ASSERT_NE(window->GetPaneWindow(), window->GetWindow());
+  bool openGL = false;
+  CurveEditorColorMgr::GetInstance().BroadcastMessage(msg_CurveDrawingChanged, &openGL);
+  Pump(200);
+  EXPECT_EQ(window->GetPaneWindow(), window->GetWindow());
+  EXPECT_FALSE(window->HasOpenGL());
+  double s = 0, v = 0;
+  view.PixelToWorld(FloatPoint{0, 0}, &s, &v);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(v, 20);
+  // Drawn by the window itself now: a press on a key still takes it.
+  Shot(*window, "curves-quickdraw");
+  POINT key = KeyOnScreen(*parameter->GetKeyframes()[1]);
+  MouseTo(key);
+  Pump(100);
+  ButtonAt(key, true);
+  ButtonAt(key, false);
+  Pump(200);
+  EXPECT_TRUE(parameter->GetKeyframes()[1]->IsSelected());
+  openGL = true;
+  CurveEditorColorMgr::GetInstance().BroadcastMessage(msg_CurveDrawingChanged, &openGL);
+  Pump(200);
+  EXPECT_NE(window->GetPaneWindow(), window->GetWindow());
+  EXPECT_TRUE(window->HasOpenGL());
+  view.PixelToWorld(FloatPoint{0, 0}, &s, &v);
+  EXPECT_EQ(s, 0.5);
+  // Each drawing reads the composition's time: a colour change draws the pane again.
+  int reads = 0;
+  window->SetTimeHooks([&] { return ++reads, 1.0; }, {}, {});
+  reads = 0;
+  const RGBColor grid = CurveEditorColorMgr::GetInstance().GetColor(kCurveGridLine);
+  CurveEditorColorMgr::GetInstance().SetColor(kCurveGridLine, RGBColor{0, 0, 0});
+  EXPECT_GT(reads, 0);
+  CurveEditorColorMgr::GetInstance().SetColor(kCurveGridLine, grid);
+}
+
+// A followed composition: its span shows on the time axis (half a second at least), each time
+// change it broadcasts draws the marker again, and one destroyed is followed no more.
+TEST_F(CurveEditorWindowTest, AFollowedCompositionsTimeChangesDrawTheMarker) {
+  int reads = 0;
+  window->SetTimeHooks([&] { return ++reads, 1.0; }, {}, {});
+  auto composition = std::make_unique<LBroadcaster>();
+  window->FollowComposition(composition.get(), 1.0, 1.2);
+  EXPECT_EQ(window->GetFollowedComposition(), composition.get());
+  double s = 0, v = 0;
+  window->GetView().PixelToWorld(FloatPoint{0, 0}, &s, &v);
+  EXPECT_DOUBLE_EQ(s, 1.0);
+  window->GetView().PixelToWorld(FloatPoint{600, 0}, &s, &v);
+  EXPECT_DOUBLE_EQ(s, 1.5);
+  reads = 0;
+  composition->BroadcastMessage(17500);
+  EXPECT_GT(reads, 0);
+  composition.reset();
+  EXPECT_EQ(window->GetFollowedComposition(), nullptr);
+  // None followed: nothing listened to, the view as it was.
+  window->FollowComposition(nullptr, 0, 0);
+  window->GetView().PixelToWorld(FloatPoint{0, 0}, &s, &v);
+  EXPECT_DOUBLE_EQ(s, 1.0);
 }
 
 }  // namespace
