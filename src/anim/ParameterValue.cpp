@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
@@ -340,7 +342,102 @@ SInt32 RGBColorParameterValue::ReadText(const char* text, SInt32, SInt32) {
   return count < 0 ? 0 : count;
 }
 
+// Layer reference
+
+void LayerRef::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kVersion);
+  WriteData(stream, writer);
+}
+
+void LayerRef::WriteData(LStream& stream, StreamWriter&) const {
+  for (const ObjectID* id : {&mID, &mComposition, &mLayer}) {
+    stream.WriteUInt8(id->IsValid() ? 1 : 0);
+    if (id->IsValid()) id->Write(&stream);
+  }
+}
+
+void LayerRef::ReadData(LStream& stream, UInt32, StreamReader&) {
+  ObjectID read[3]{};
+  for (ObjectID& id : read)
+    if (stream.ReadUInt8() != 0) id.Read(&stream);
+  mID = read[0];
+  mComposition = read[1];
+  mLayer = read[2];
+}
+
+void LayerRef::SetLayer(const ObjectID& composition, const ObjectID& layer) {
+  if (!layer.IsValid()) {
+    mLayer = ObjectID{};
+    return;
+  }
+  if (!composition.IsValid() || (IsBound() && composition != mComposition))
+    ThrowLException(kNilPointerError,
+                    "layer reference: a layer of another composition than the one it is bound to");
+  mComposition = composition;
+  mLayer = layer;
+}
+
+void LayerRef::WriteText(std::ostream& out) const {
+  if (IsNull()) {
+    out << "NULL";
+    return;
+  }
+  out << mID.stamp << mID.serial;
+}
+
+// Layer
+
+LayerParameterValue::LayerParameterValue(LStream& stream, StreamReader& reader) {
+  Read(stream, reader);
+}
+
+void LayerParameterValue::WriteData(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt8(mLayer.IsBound() ? 0 : 1);
+  if (mLayer.IsBound()) writer.WriteObject(mLayer);
+}
+
+void LayerParameterValue::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+  LayerRef read;
+  if (stream.ReadUInt8() == 0) reader.ReadObject(read);
+  mLayer = read;
+}
+
+void LayerParameterValue::Assign(const ParameterValue& other) {
+  mLayer = SameKind<LayerParameterValue>(*this, other, "assigning").mLayer;
+}
+
+std::unique_ptr<ParameterValue> LayerParameterValue::Clone() const {
+  return std::unique_ptr<ParameterValue>(new LayerParameterValue(*this));
+}
+
+bool LayerParameterValue::IsEqual(const ParameterValue& other) const {
+  return mLayer.PointsAtSameLayer(SameKind<LayerParameterValue>(*this, other, "comparing").mLayer);
+}
+
+double LayerParameterValue::GetDimension(SInt32) const { return 1.0; }
+
+void LayerParameterValue::SetDimension(SInt32, double d) {
+  const double rounded = d > 0 ? d + 0.5 : d - 0.5;
+  if (rounded >= 1.0 && rounded < 2.0) mLayer.Clear();
+}
+
+void LayerParameterValue::Interpolate(const ParameterValue& b, double, ParameterValue& out) const {
+  SameKind<LayerParameterValue>(*this, b, "interpolating");
+  SameKindOut<LayerParameterValue>(*this, out, "interpolating into").mLayer = mLayer;
+}
+
+void LayerParameterValue::WriteText(std::ostream& out) const { mLayer.WriteText(out); }
+
+LayerParameterValue& AsLayerParameterValue(ParameterValue& value) {
+  auto* layer = dynamic_cast<LayerParameterValue*>(&value);
+  if (layer == nullptr)
+    ThrowLException(kNilPointerError, "parameter value: a layer expected, kind {}",
+                    value.GetKind());
+  return *layer;
+}
+
 void RegisterParameterValueClasses() {
+  RegisterStreamClass(LayerParameterValue::kStreamTag, CreateStreamable<LayerParameterValue>);
   RegisterStreamClass(FixedParameterValue::kStreamTag, CreateStreamable<FixedParameterValue>);
   RegisterStreamClass(EnumeratedParameterValue::kStreamTag,
                       CreateStreamable<EnumeratedParameterValue>);
