@@ -436,8 +436,94 @@ LayerParameterValue& AsLayerParameterValue(ParameterValue& value) {
   return *layer;
 }
 
+// Arbitrary data
+
+AEArbitraryParameterValue::AEArbitraryParameterValue(LStream& stream, StreamReader& reader) {
+  Read(stream, reader);
+}
+
+void AEArbitraryParameterValue::SetData(const Owner& owner, SInt16 id, UInt32 refcon,
+                                        std::vector<UInt8> flat) {
+  mOwner = owner;
+  mID = id;
+  mRefcon = refcon;
+  mFlat = std::move(flat);
+}
+
+namespace {
+
+void WriteRawLittle(LStream& stream, UInt32 value, int bytes) {
+  UInt8 raw[4];
+  for (int i = 0; i < bytes; ++i) raw[i] = UInt8(value >> (8 * i));
+  stream.WriteBlock(raw, bytes);
+}
+
+UInt32 ReadRawLittle(LStream& stream, int bytes) {
+  UInt8 raw[4] = {};
+  stream.ReadBlock(raw, bytes);
+  UInt32 value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | raw[i];
+  return value;
+}
+
+}  // namespace
+
+void AEArbitraryParameterValue::WriteData(LStream& stream, StreamWriter&) const {
+  mOwner.composition.Write(&stream);
+  mOwner.layer.Write(&stream);
+  mOwner.node.Write(&stream);
+  WriteRawLittle(stream, UInt16(mID), 2);
+  WriteRawLittle(stream, mRefcon, 4);
+  WriteRawLittle(stream, UInt32(mFlat.size()), 4);
+  if (!mFlat.empty()) stream.WriteBlock(mFlat.data(), SInt32(mFlat.size()));
+}
+
+void AEArbitraryParameterValue::ReadData(LStream& stream, UInt32, StreamReader&) {
+  Owner owner;
+  owner.composition.Read(&stream);
+  owner.layer.Read(&stream);
+  owner.node.Read(&stream);
+  const auto id = SInt16(UInt16(ReadRawLittle(stream, 2)));
+  const UInt32 refcon = ReadRawLittle(stream, 4);
+  const UInt32 size = ReadRawLittle(stream, 4);
+  const SInt32 left = stream.GetBytesRemaining();
+  if (size > kMaxFlatSize || SInt64(size) > SInt64(left))
+    ThrowLException(kGenericError,
+                    "arbitrary parameter value: flattened size {}, {} bytes left (at most {})",
+                    size, left, kMaxFlatSize);
+  std::vector<UInt8> flat(size);
+  if (size > 0) stream.ReadBlock(flat.data(), SInt32(size));
+  SetData(owner, id, refcon, std::move(flat));
+}
+
+void AEArbitraryParameterValue::Assign(const ParameterValue& other) {
+  const auto& from = SameKind<AEArbitraryParameterValue>(*this, other, "assigning");
+  SetData(from.mOwner, from.mID, from.mRefcon, from.mFlat);
+}
+
+std::unique_ptr<ParameterValue> AEArbitraryParameterValue::Clone() const {
+  return std::unique_ptr<ParameterValue>(new AEArbitraryParameterValue(*this));
+}
+
+bool AEArbitraryParameterValue::IsEqual(const ParameterValue& other) const {
+  const auto& b = SameKind<AEArbitraryParameterValue>(*this, other, "comparing");
+  return mID == b.mID && mRefcon == b.mRefcon && mFlat == b.mFlat;
+}
+
+void AEArbitraryParameterValue::Interpolate(const ParameterValue& b, double,
+                                            ParameterValue& out) const {
+  SameKind<AEArbitraryParameterValue>(*this, b, "interpolating");
+  SameKindOut<AEArbitraryParameterValue>(*this, out, "interpolating into").Assign(*this);
+}
+
+void AEArbitraryParameterValue::WriteText(std::ostream& out) const {
+  out << mID << ',' << mFlat.size();
+}
+
 void RegisterParameterValueClasses() {
   RegisterStreamClass(LayerParameterValue::kStreamTag, CreateStreamable<LayerParameterValue>);
+  RegisterStreamClass(AEArbitraryParameterValue::kStreamTag,
+                      CreateStreamable<AEArbitraryParameterValue>);
   RegisterStreamClass(FixedParameterValue::kStreamTag, CreateStreamable<FixedParameterValue>);
   RegisterStreamClass(EnumeratedParameterValue::kStreamTag,
                       CreateStreamable<EnumeratedParameterValue>);

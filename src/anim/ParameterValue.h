@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/streams/ObjectID.h"
 #include "app/streams/StreamableObject.h"
@@ -310,6 +311,57 @@ class LayerParameterValue : public ParameterValue {
  private:
   LayerParameterValue(const LayerParameterValue&) = default;
   LayerRef mLayer;
+};
+
+// An effect plug-in's opaque data (kind 7). Only the plug-in can copy, compare or blend the data
+// itself; this value holds it as the project file has it (the ids of its composition, layer and
+// effect node, the plug-in's parameter id and reference value, and the data as the plug-in
+// flattened it) and writes it back unchanged, so a project keeps it through a save. The id,
+// the reference value and the flattened size are 2, 4 and 4 raw little-endian bytes inside the
+// big-endian stream, as files have them.
+class AEArbitraryParameterValue : public ParameterValue {
+ public:
+  enum : OSType { kStreamTag = 'arbP' };
+  // More flattened data than a plug-in's parameter ever holds is taken for damage.
+  static constexpr UInt32 kMaxFlatSize = 64u << 20;
+
+  AEArbitraryParameterValue() = default;
+  AEArbitraryParameterValue(LStream& stream, StreamReader& reader);
+
+  struct Owner {
+    ObjectID composition{}, layer{}, node{};
+  };
+  const Owner& GetOwnerIDs() const { return mOwner; }
+  SInt16 GetID() const { return mID; }
+  UInt32 GetRefcon() const { return mRefcon; }
+  const std::vector<UInt8>& GetFlatData() const { return mFlat; }
+  void SetData(const Owner& owner, SInt16 id, UInt32 refcon, std::vector<UInt8> flat);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // A flattened size beyond what the frame holds, or above kMaxFlatSize, is refused.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  void Assign(const ParameterValue& other) override;
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kArbitraryValueKind; }
+  // Without its plug-in, the same flattened bytes of the same parameter.
+  bool IsEqual(const ParameterValue& other) const override;
+  SInt32 GetDimensionCount() const override { return 0; }
+  double GetDimension(SInt32) const override { return 0.0; }
+  void SetDimension(SInt32, double) override {}
+  // Without its plug-in nothing blends: every blend is the first value.
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  // The parameter id and the size of the data.
+  void WriteText(std::ostream& out) const override;
+  SInt32 ReadText(const char*, SInt32, SInt32) override { return 0; }
+
+ private:
+  AEArbitraryParameterValue(const AEArbitraryParameterValue&) = default;
+  Owner mOwner;
+  SInt16 mID = 0;
+  UInt32 mRefcon = 0;
+  std::vector<UInt8> mFlat;
 };
 
 // 'nilP' when the value is not a layer value, naming the kind it is.

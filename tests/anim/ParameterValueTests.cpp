@@ -174,6 +174,9 @@ TEST_F(ParameterValueStream, EveryKindRoundTrips) {
   bound.SetObjectID(ObjectID{7, 8});
   bound.SetLayer(ObjectID{1, 2}, ObjectID{3, 4});
   values.push_back(std::make_unique<LayerParameterValue>(bound));
+  auto arbitrary = std::make_unique<AEArbitraryParameterValue>();
+  arbitrary->SetData({ObjectID{1, 2}, ObjectID{3, 4}, ObjectID{5, 6}}, 3, 0xA1B2C3D4u, {9, 8, 7});
+  values.push_back(std::move(arbitrary));
   for (SInt32 order : {1, 2}) {
     for (const auto& v : values) {
       auto back = RoundTrip<ParameterValue>(*v, order);
@@ -242,6 +245,55 @@ TEST_F(ParameterValueStream, ALayerValueWritesItsReferenceAsAFrameOfFlaggedIds) 
     EXPECT_NE(error.find("object stream: tag"), std::string::npos) << error;
     EXPECT_NE(error.find("where 'ohbg' belongs"), std::string::npos) << error;
   }
+}
+
+// A plug-in's arbitrary data: the three owner ids in the stream's order, then the parameter id,
+// the reference value and the flattened size as raw little-endian bytes, then the data. A size
+// beyond what the stream holds is refused before anything is allocated, naming the size.
+TEST_F(ParameterValueStream, ArbitraryDataKeepsItsRawLittleEndianFields) {
+  AEArbitraryParameterValue value;
+  value.SetData({ObjectID{0x11, 0x12}, ObjectID{0x21, 0x22}, ObjectID{0x31, 0x32}}, 0x0102,
+                0x03040506u, {0xAA, 0xBB});
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(value);
+  Handle block = writer.DetachDataHandle();
+  const UInt8* b = reinterpret_cast<const UInt8*>(*block);
+  const std::vector<UInt8> bytes(b, b + GetHandleSize(block));
+  DisposeHandle(block);
+  const std::vector<UInt8> expected = {0,    0,    0,    0x31, 0, 0, 0, 0x32, 0x02, 0x01,
+                                       0x06, 0x05, 0x04, 0x03, 2, 0, 0, 0,    0xAA, 0xBB};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), expected.begin(), expected.end()), bytes.end());
+  EXPECT_EQ(value.GetDimensionCount(), 0);
+  AEArbitraryParameterValue other, out;
+  value.Interpolate(other, 0.7, out);
+  EXPECT_TRUE(out.IsEqual(value));
+  EXPECT_FALSE(other.IsEqual(value));
+
+  struct Huge : StreamableObject {
+    OSType GetStreamTag() const override { return AEArbitraryParameterValue::kStreamTag; }
+    void Write(LStream& s, StreamWriter& w) const override {
+      s.WriteUInt32(1);
+      WriteData(s, w);
+    }
+    void WriteData(LStream& s, StreamWriter&) const override {
+      for (int i = 0; i < 6; ++i) s.WriteUInt32(0);
+      const UInt8 raw[] = {1, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};  // id, refcon, size
+      s.WriteBlock(raw, sizeof raw);
+    }
+    void ReadData(LStream&, UInt32, StreamReader&) override {}
+  };
+  MemoryWriter damaged(NewHandle(0), 1);
+  damaged.WriteObject(Huge());
+  MemoryReader reader(damaged.DetachDataHandle(), 1);
+  std::string error = "no error";
+  try {
+    reader.ReadNewObjectOf<ParameterValue>();
+  } catch (const LException& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("arbitrary parameter value: flattened size 2,147,483,647, 8 bytes left"),
+            std::string::npos)
+      << error;
 }
 
 // A layer value's one dimension, blend, text and the layer it keeps when it is given another.

@@ -249,46 +249,18 @@ TEST_F(CurveEditorWindowTest, AClickSelectsAKeyAndDeleteRemovesIt) {
   EXPECT_EQ(parameter->GetKeyframeCount(), 3);
 }
 
-// The "Use OpenGL in Curve Editor" preference, changed while the window is open, reaches it
-// through the colour manager: the pane moves between the OpenGL child and the window's own
-// offscreen drawing and keeps the world it showed; a colour change draws it again.
-TEST_F(CurveEditorWindowTest, TheDrawingPreferenceSwitchesAnOpenWindowsPane) {
-  CurveView& view = window->GetView();
-  view.SetWorld(0.5, 1.5, 20, 80);
-  ASSERT_NE(window->GetPaneWindow(), window->GetWindow());
-  bool openGL = false;
-  CurveEditorColorMgr::GetInstance().BroadcastMessage(msg_CurveDrawingChanged, &openGL);
-  Pump(200);
-  EXPECT_EQ(window->GetPaneWindow(), window->GetWindow());
-  EXPECT_FALSE(window->HasOpenGL());
-  double s = 0, v = 0;
-  view.PixelToWorld(FloatPoint{0, 0}, &s, &v);
-  EXPECT_EQ(s, 0.5);
-  EXPECT_EQ(v, 20);
-  // Drawn by the window itself now: a press on a key still takes it.
-  Shot(*window, "curves-quickdraw");
-  POINT key = KeyOnScreen(*parameter->GetKeyframes()[1]);
-  MouseTo(key);
-  Pump(100);
-  ButtonAt(key, true);
-  ButtonAt(key, false);
-  Pump(200);
-  EXPECT_TRUE(parameter->GetKeyframes()[1]->IsSelected());
-  openGL = true;
-  CurveEditorColorMgr::GetInstance().BroadcastMessage(msg_CurveDrawingChanged, &openGL);
-  Pump(200);
-  EXPECT_NE(window->GetPaneWindow(), window->GetWindow());
-  EXPECT_TRUE(window->HasOpenGL());
-  view.PixelToWorld(FloatPoint{0, 0}, &s, &v);
-  EXPECT_EQ(s, 0.5);
-  // Each drawing reads the composition's time: a colour change draws the pane again.
+// A colour changed in the preferences while the window is open draws its pane again (each
+// drawing reads the composition's time). The switch of the pane between OpenGL and the window's
+// own drawing needs the program's offscreen worlds: the program test turns it on.
+TEST_F(CurveEditorWindowTest, AColourChangeDrawsAnOpenWindowsPaneAgain) {
   int reads = 0;
   window->SetTimeHooks([&] { return ++reads, 1.0; }, {}, {});
   reads = 0;
-  const RGBColor grid = CurveEditorColorMgr::GetInstance().GetColor(kCurveGridLine);
-  CurveEditorColorMgr::GetInstance().SetColor(kCurveGridLine, RGBColor{0, 0, 0});
+  CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
+  const RGBColor grid = colors.GetColor(kCurveGridLine);
+  colors.SetColor(kCurveGridLine, RGBColor{0, 0, 0});
   EXPECT_GT(reads, 0);
-  CurveEditorColorMgr::GetInstance().SetColor(kCurveGridLine, grid);
+  colors.SetColor(kCurveGridLine, grid);
 }
 
 // A followed composition: its span shows on the time axis (half a second at least), each time
