@@ -276,6 +276,8 @@ class CurveEditorProgram : public ::testing::Test {
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND prefs = FindWindowOf(mVistrel, "LDialogClass", "Preferences"))
+        if (HWND cancel = VisibleChildTitled(prefs, "Cancel")) ClickWindow(cancel);
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
@@ -539,25 +541,61 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
     return control != nullptr && IsWindowVisible(control) && r.left >= box.left &&
            r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom;
   };
+  // The dialog shows before it has made its five panels, and takes a click only after them:
+  // the last panel's box made, then one Next > at a time, each waited for.
+  auto made = [prefs](const char* text) {
+    struct Search {
+      const char* text;
+      HWND found;
+    } search{text, nullptr};
+    EnumChildWindows(
+        prefs,
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (WindowText(w) != s->text) return TRUE;
+          s->found = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  };
+  EXPECT_NE(WaitFor([&] { return made("Video mirror live paint updating"); }, 15000), nullptr)
+      << "the Preferences panels were not made";
+  Sleep(1000);
   HWND openGL = nullptr;
   for (int tries = 0; tries < 6; ++tries) {
     openGL = WaitFor(
         [&] {
-          HWND box = VisibleChildTitled(prefs, "Use OpenGL in Curve Editor");
+          HWND box = made("Use OpenGL in Curve Editor");
           return inDialog(box) ? box : nullptr;
         },
-        3000);
+        tries == 0 ? 1000 : 6000);
     if (openGL != nullptr) break;
     if (HWND next = VisibleChildTitled(prefs, "Next >")) ClickWindow(next);
     Sleep(700);  // two clicks closer than the double-click time would make a double click
   }
+  // A late Next > could still move the panel on: the box stays in place for 2.5 s first.
+  for (DWORD since = GetTickCount(); openGL != nullptr && GetTickCount() - since < 2500; Sleep(100))
+    if (!inDialog(openGL)) openGL = nullptr;
   ASSERT_NE(openGL, nullptr) << "the Display panel with its OpenGL box did not show";
   auto checked = [&] { return SendMessageA(openGL, BM_GETCHECK, 0, 0) == BST_CHECKED; };
   ASSERT_FALSE(checked());
   mPrefsChanged = true;
-  for (int tries = 0; tries < 3 && !checked(); ++tries) {
+  // Under Wine the dialog now and then takes a click seconds late: each try first waits for the
+  // box to keep its state for 2.5 s, so that a late click is not undone by the next one.
+  auto settled = [&] {
+    bool last = checked();
+    DWORD since = GetTickCount();
+    for (const DWORD start = since; GetTickCount() - start < 10000; Sleep(100)) {
+      if (checked() != last) last = checked(), since = GetTickCount();
+      if (GetTickCount() - since >= 2500) break;
+    }
+    return last;
+  };
+  for (int tries = 0; tries < 4 && !settled(); ++tries) {
     RECT r{};
     GetWindowRect(openGL, &r);
+    Sleep(700);
     Click(r.left + 7, (r.top + r.bottom) / 2);  // the box itself
     WaitFor([&] { return checked() ? openGL : nullptr; }, 4000);
   }
