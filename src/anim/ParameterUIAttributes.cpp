@@ -429,6 +429,31 @@ std::unique_ptr<ParameterValue> ColorUIAttributes::MakeDefaultValue() const {
   return std::make_unique<RGBColorParameterValue>(mDefault);
 }
 
+// Layer chooser
+
+LayerUIAttributes::LayerUIAttributes(const std::string& name, SInt32 defaultLayerCode)
+    : ParameterUIAttributes(name), mDefaultLayerCode(defaultLayerCode) {}
+
+LayerUIAttributes::LayerUIAttributes(LStream& stream, StreamReader& reader) {
+  Read(stream, reader);
+}
+
+void LayerUIAttributes::WriteData(LStream& stream, StreamWriter& writer) const {
+  ParameterUIAttributes::WriteData(stream, writer);
+  stream.WriteInt32(mDefaultLayerCode);
+}
+
+void LayerUIAttributes::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
+  ParameterUIAttributes::ReadData(stream, version, reader);
+  mDefaultLayerCode = stream.ReadInt32();
+}
+
+std::unique_ptr<ParameterValue> LayerUIAttributes::MakeDefaultValue() const {
+  return std::make_unique<LayerParameterValue>();
+}
+
+bool LayerUIAttributes::AllowsKeyframeKind(SInt32 kind) const { return HoldOrDrop(kind); }
+
 // Locked pair
 
 FixedSliderLockedPairUIAttributes::FixedSliderLockedPairUIAttributes(const std::string& name,
@@ -568,6 +593,7 @@ void RegisterUIAttributesClasses() {
   RegisterStreamClass(CheckboxUIAttributes::kStreamTag, CreateStreamable<CheckboxUIAttributes>);
   RegisterStreamClass(PointUIAttributes::kStreamTag, CreateStreamable<PointUIAttributes>);
   RegisterStreamClass(ColorUIAttributes::kStreamTag, CreateStreamable<ColorUIAttributes>);
+  RegisterStreamClass(LayerUIAttributes::kStreamTag, CreateStreamable<LayerUIAttributes>);
   RegisterStreamClass(FixedSliderLockedPairUIAttributes::kStreamTag,
                       CreateStreamable<FixedSliderLockedPairUIAttributes>);
 }

@@ -336,6 +336,33 @@ class ColorUIAttributes : public ParameterUIAttributes {
   RGBColor mDefault{0, 0, 0};
 };
 
+// A layer chooser: its value is a layer of the composition (a LayerParameterValue), held and
+// never blended. The default layer code is the plug-in's and only kept; the default value is
+// no layer. Its maximum, one more than its composition's layer count, is 1 until a composition
+// is known to it.
+class LayerUIAttributes : public ParameterUIAttributes {
+ public:
+  enum : OSType { kStreamTag = 'lyUI' };
+
+  LayerUIAttributes(const std::string& name, SInt32 defaultLayerCode);
+  LayerUIAttributes(LStream& stream, StreamReader& reader);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  SInt32 GetControlKind() const override { return kLayerControl; }
+  std::unique_ptr<ParameterValue> MakeDefaultValue() const override;
+  bool HasLimits() const override { return true; }
+  double GetMinimum(SInt32) const override { return 1.0; }
+  double GetMaximum(SInt32) const override { return 1.0; }
+  bool AllowsKeyframeKind(SInt32 kind) const override;
+  SInt32 GetDefaultLayerCode() const { return mDefaultLayerCode; }
+
+ private:
+  SInt32 mDefaultLayerCode = 0;
+};
+
 // Two fixed values (a scale) that keep their ratio while locked.
 class FixedSliderLockedPairUIAttributes : public ParameterUIAttributes {
  public:

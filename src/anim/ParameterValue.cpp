@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
@@ -340,7 +342,188 @@ SInt32 RGBColorParameterValue::ReadText(const char* text, SInt32, SInt32) {
   return count < 0 ? 0 : count;
 }
 
+// Layer reference
+
+void LayerRef::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kVersion);
+  WriteData(stream, writer);
+}
+
+void LayerRef::WriteData(LStream& stream, StreamWriter&) const {
+  for (const ObjectID* id : {&mID, &mComposition, &mLayer}) {
+    stream.WriteUInt8(id->IsValid() ? 1 : 0);
+    if (id->IsValid()) id->Write(&stream);
+  }
+}
+
+void LayerRef::ReadData(LStream& stream, UInt32, StreamReader&) {
+  ObjectID read[3]{};
+  for (ObjectID& id : read)
+    if (stream.ReadUInt8() != 0) id.Read(&stream);
+  mID = read[0];
+  mComposition = read[1];
+  mLayer = read[2];
+}
+
+void LayerRef::SetLayer(const ObjectID& composition, const ObjectID& layer) {
+  if (!layer.IsValid()) {
+    mLayer = ObjectID{};
+    return;
+  }
+  if (!composition.IsValid() || (IsBound() && composition != mComposition))
+    ThrowLException(kNilPointerError,
+                    "layer reference: a layer of another composition than the one it is bound to");
+  mComposition = composition;
+  mLayer = layer;
+}
+
+void LayerRef::WriteText(std::ostream& out) const {
+  if (IsNull()) {
+    out << "NULL";
+    return;
+  }
+  out << mID.stamp << mID.serial;
+}
+
+// Layer
+
+LayerParameterValue::LayerParameterValue(LStream& stream, StreamReader& reader) {
+  Read(stream, reader);
+}
+
+void LayerParameterValue::WriteData(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt8(mLayer.IsBound() ? 0 : 1);
+  if (mLayer.IsBound()) writer.WriteObject(mLayer);
+}
+
+void LayerParameterValue::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+  LayerRef read;
+  if (stream.ReadUInt8() == 0) reader.ReadObject(read);
+  mLayer = read;
+}
+
+void LayerParameterValue::Assign(const ParameterValue& other) {
+  mLayer = SameKind<LayerParameterValue>(*this, other, "assigning").mLayer;
+}
+
+std::unique_ptr<ParameterValue> LayerParameterValue::Clone() const {
+  return std::unique_ptr<ParameterValue>(new LayerParameterValue(*this));
+}
+
+bool LayerParameterValue::IsEqual(const ParameterValue& other) const {
+  return mLayer.PointsAtSameLayer(SameKind<LayerParameterValue>(*this, other, "comparing").mLayer);
+}
+
+double LayerParameterValue::GetDimension(SInt32) const { return 1.0; }
+
+void LayerParameterValue::SetDimension(SInt32, double d) {
+  const double rounded = d > 0 ? d + 0.5 : d - 0.5;
+  if (rounded >= 1.0 && rounded < 2.0) mLayer.Clear();
+}
+
+void LayerParameterValue::Interpolate(const ParameterValue& b, double, ParameterValue& out) const {
+  SameKind<LayerParameterValue>(*this, b, "interpolating");
+  SameKindOut<LayerParameterValue>(*this, out, "interpolating into").mLayer = mLayer;
+}
+
+void LayerParameterValue::WriteText(std::ostream& out) const { mLayer.WriteText(out); }
+
+LayerParameterValue& AsLayerParameterValue(ParameterValue& value) {
+  auto* layer = dynamic_cast<LayerParameterValue*>(&value);
+  if (layer == nullptr)
+    ThrowLException(kNilPointerError, "parameter value: a layer expected, kind {}",
+                    value.GetKind());
+  return *layer;
+}
+
+// Arbitrary data
+
+AEArbitraryParameterValue::AEArbitraryParameterValue(LStream& stream, StreamReader& reader) {
+  Read(stream, reader);
+}
+
+void AEArbitraryParameterValue::SetData(const Owner& owner, SInt16 id, UInt32 refcon,
+                                        std::vector<UInt8> flat) {
+  mOwner = owner;
+  mID = id;
+  mRefcon = refcon;
+  mFlat = std::move(flat);
+}
+
+namespace {
+
+void WriteRawLittle(LStream& stream, UInt32 value, int bytes) {
+  UInt8 raw[4];
+  for (int i = 0; i < bytes; ++i) raw[i] = UInt8(value >> (8 * i));
+  stream.WriteBlock(raw, bytes);
+}
+
+UInt32 ReadRawLittle(LStream& stream, int bytes) {
+  UInt8 raw[4] = {};
+  stream.ReadBlock(raw, bytes);
+  UInt32 value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | raw[i];
+  return value;
+}
+
+}  // namespace
+
+void AEArbitraryParameterValue::WriteData(LStream& stream, StreamWriter&) const {
+  mOwner.composition.Write(&stream);
+  mOwner.layer.Write(&stream);
+  mOwner.node.Write(&stream);
+  WriteRawLittle(stream, UInt16(mID), 2);
+  WriteRawLittle(stream, mRefcon, 4);
+  WriteRawLittle(stream, UInt32(mFlat.size()), 4);
+  if (!mFlat.empty()) stream.WriteBlock(mFlat.data(), SInt32(mFlat.size()));
+}
+
+void AEArbitraryParameterValue::ReadData(LStream& stream, UInt32, StreamReader&) {
+  Owner owner;
+  owner.composition.Read(&stream);
+  owner.layer.Read(&stream);
+  owner.node.Read(&stream);
+  const auto id = SInt16(UInt16(ReadRawLittle(stream, 2)));
+  const UInt32 refcon = ReadRawLittle(stream, 4);
+  const UInt32 size = ReadRawLittle(stream, 4);
+  const SInt32 left = stream.GetBytesRemaining();
+  if (size > kMaxFlatSize || SInt64(size) > SInt64(left))
+    ThrowLException(kGenericError,
+                    "arbitrary parameter value: flattened size {}, {} bytes left (at most {})",
+                    size, left, kMaxFlatSize);
+  std::vector<UInt8> flat(size);
+  if (size > 0) stream.ReadBlock(flat.data(), SInt32(size));
+  SetData(owner, id, refcon, std::move(flat));
+}
+
+void AEArbitraryParameterValue::Assign(const ParameterValue& other) {
+  const auto& from = SameKind<AEArbitraryParameterValue>(*this, other, "assigning");
+  SetData(from.mOwner, from.mID, from.mRefcon, from.mFlat);
+}
+
+std::unique_ptr<ParameterValue> AEArbitraryParameterValue::Clone() const {
+  return std::unique_ptr<ParameterValue>(new AEArbitraryParameterValue(*this));
+}
+
+bool AEArbitraryParameterValue::IsEqual(const ParameterValue& other) const {
+  const auto& b = SameKind<AEArbitraryParameterValue>(*this, other, "comparing");
+  return mID == b.mID && mRefcon == b.mRefcon && mFlat == b.mFlat;
+}
+
+void AEArbitraryParameterValue::Interpolate(const ParameterValue& b, double,
+                                            ParameterValue& out) const {
+  SameKind<AEArbitraryParameterValue>(*this, b, "interpolating");
+  SameKindOut<AEArbitraryParameterValue>(*this, out, "interpolating into").Assign(*this);
+}
+
+void AEArbitraryParameterValue::WriteText(std::ostream& out) const {
+  out << mID << ',' << mFlat.size();
+}
+
 void RegisterParameterValueClasses() {
+  RegisterStreamClass(LayerParameterValue::kStreamTag, CreateStreamable<LayerParameterValue>);
+  RegisterStreamClass(AEArbitraryParameterValue::kStreamTag,
+                      CreateStreamable<AEArbitraryParameterValue>);
   RegisterStreamClass(FixedParameterValue::kStreamTag, CreateStreamable<FixedParameterValue>);
   RegisterStreamClass(EnumeratedParameterValue::kStreamTag,
                       CreateStreamable<EnumeratedParameterValue>);

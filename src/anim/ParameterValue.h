@@ -11,7 +11,9 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/streams/ObjectID.h"
 #include "app/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -226,6 +228,144 @@ class RGBColorParameterValue : public ParameterValue, public RGBColor {
   UInt16& Channel(SInt32 i);
   UInt16 Channel(SInt32 i) const;
 };
+
+// What a layer value holds of its layer: the reference's own id and the ids of the composition
+// it is bound to and of the layer it points at, so that it survives a save, a paste and the
+// layer's deletion. The composition binds it again from the ids after a read. Written as a nested
+// 'lRef' frame (version 1) and read into its holder; the tag is not registered.
+class LayerRef : public StreamableObject {
+ public:
+  enum : OSType { kStreamTag = 'lRef' };
+  enum : UInt32 { kVersion = 1 };
+
+  LayerRef() = default;
+  LayerRef(const LayerRef&) = default;
+  LayerRef& operator=(const LayerRef&) = default;
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // Three groups, each a flag byte and, when it is set, an id: the reference's own, the
+  // composition's, the layer's. The version is not tested.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  const ObjectID& GetObjectID() const { return mID; }
+  void SetObjectID(const ObjectID& id) { mID = id; }
+  const ObjectID& GetCompositionID() const { return mComposition; }
+  const ObjectID& GetLayerID() const { return mLayer; }
+  // Points at a layer of a composition (an invalid layer id: at none). The first composition
+  // given binds the reference for good; a layer of another one is refused ('nilP').
+  void SetLayer(const ObjectID& composition, const ObjectID& layer);
+  // Points at no layer; the binding stays.
+  void Clear() { mLayer = ObjectID{}; }
+  bool IsNull() const { return !mLayer.IsValid(); }
+  bool IsBound() const { return mComposition.IsValid(); }
+  // Two references to no layer point alike, whatever they are bound to.
+  bool PointsAtSameLayer(const LayerRef& other) const {
+    if (IsNull() || other.IsNull()) return IsNull() && other.IsNull();
+    return mComposition == other.mComposition && mLayer == other.mLayer;
+  }
+  // "NULL" with no layer, else the two words of the reference's own id as unsigned decimals with
+  // nothing between them (the cache keys' form).
+  void WriteText(std::ostream& out) const;
+
+ private:
+  ObjectID mID{}, mComposition{}, mLayer{};
+};
+
+// A reference to a composition layer (an effect's layer parameter). Layer numbers, its one
+// dimension: 1 for no layer, which is all a value answers until its composition numbers layers
+// for it. It does not blend: every blend is the first value's layer.
+class LayerParameterValue : public ParameterValue {
+ public:
+  enum : OSType { kStreamTag = 'layP' };
+
+  LayerParameterValue() = default;
+  explicit LayerParameterValue(const LayerRef& layer) : mLayer(layer) {}
+  LayerParameterValue(LStream& stream, StreamReader& reader);
+
+  const LayerRef& GetLayerRef() const { return mLayer; }
+  LayerRef& GetLayerRef() { return mLayer; }
+  // Makes the value refer to the layer the reference points at (or to none).
+  void ForwardToLayerRef(const LayerRef& layer) { mLayer = layer; }
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  // A byte, 1 while the reference was never bound; when 0 the reference follows as a frame.
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  void Assign(const ParameterValue& other) override;
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kLayerValueKind; }
+  bool IsEqual(const ParameterValue& other) const override;
+  SInt32 GetDimensionCount() const override { return 1; }
+  double GetDimension(SInt32 i) const override;
+  // Layer number 1 (rounded half away from zero) points at no layer; other numbers are the
+  // composition's to give and change nothing here.
+  void SetDimension(SInt32 i, double d) override;
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  void WriteText(std::ostream& out) const override;
+  // A layer has no text form to read: nothing converted, nothing changed.
+  SInt32 ReadText(const char*, SInt32, SInt32) override { return 0; }
+
+ private:
+  LayerParameterValue(const LayerParameterValue&) = default;
+  LayerRef mLayer;
+};
+
+// An effect plug-in's opaque data (kind 7). Only the plug-in can copy, compare or blend the data
+// itself; this value holds it as the project file has it (the ids of its composition, layer and
+// effect node, the plug-in's parameter id and reference value, and the data as the plug-in
+// flattened it) and writes it back unchanged, so a project keeps it through a save. The id,
+// the reference value and the flattened size are 2, 4 and 4 raw little-endian bytes inside the
+// big-endian stream, as files have them.
+class AEArbitraryParameterValue : public ParameterValue {
+ public:
+  enum : OSType { kStreamTag = 'arbP' };
+  // More flattened data than a plug-in's parameter ever holds is taken for damage.
+  static constexpr UInt32 kMaxFlatSize = 64u << 20;
+
+  AEArbitraryParameterValue() = default;
+  AEArbitraryParameterValue(LStream& stream, StreamReader& reader);
+
+  struct Owner {
+    ObjectID composition{}, layer{}, node{};
+  };
+  const Owner& GetOwnerIDs() const { return mOwner; }
+  SInt16 GetID() const { return mID; }
+  UInt32 GetRefcon() const { return mRefcon; }
+  const std::vector<UInt8>& GetFlatData() const { return mFlat; }
+  void SetData(const Owner& owner, SInt16 id, UInt32 refcon, std::vector<UInt8> flat);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // A flattened size beyond what the frame holds, or above kMaxFlatSize, is refused.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  void Assign(const ParameterValue& other) override;
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kArbitraryValueKind; }
+  // Without its plug-in, the same flattened bytes of the same parameter.
+  bool IsEqual(const ParameterValue& other) const override;
+  SInt32 GetDimensionCount() const override { return 0; }
+  double GetDimension(SInt32) const override { return 0.0; }
+  void SetDimension(SInt32, double) override {}
+  // Without its plug-in nothing blends: every blend is the first value.
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  // The parameter id and the size of the data.
+  void WriteText(std::ostream& out) const override;
+  SInt32 ReadText(const char*, SInt32, SInt32) override { return 0; }
+
+ private:
+  AEArbitraryParameterValue(const AEArbitraryParameterValue&) = default;
+  Owner mOwner;
+  SInt16 mID = 0;
+  UInt32 mRefcon = 0;
+  std::vector<UInt8> mFlat;
+};
+
+// 'nilP' when the value is not a layer value, naming the kind it is.
+LayerParameterValue& AsLayerParameterValue(ParameterValue& value);
 
 // 'nilP' when the value is not a point, naming the kind it is.
 Point2DFloatParameterValue& AsPointParameterValue(ParameterValue& value);

@@ -369,6 +369,31 @@ TEST_F(KeyedTest, StreamRoundTrip) {
   }
 }
 
+// A layer chooser's parameter keeps its layer keys through its stream: held keys, each value's
+// reference with its composition and layer ids.
+TEST_F(KeyedTest, ALayerParameterRoundTripsWithItsLayerKeys) {
+  auto p = MakeParameter(new LayerUIAttributes("Layer to Match", 0), LayerParameterValue());
+  p->SetKeyframingEnabled(true);
+  LayerRef second;
+  second.SetLayer(ObjectID{5, 6}, ObjectID{7, 8});
+  p->SetValue(LayerParameterValue(), Frames(0));
+  p->SetValue(LayerParameterValue(second), Frames(10));
+  ASSERT_EQ(p->GetKeyframeCount(), 2);
+  for (SInt32 order : {1, 2}) {
+    auto back = RoundTrip<KeyframedParameter>(*p, order);
+    ASSERT_EQ(back->GetKeyframeCount(), 2);
+    EXPECT_EQ(back->GetUIAttributes()->GetControlKind(), kLayerControl);
+    EXPECT_EQ(back->GetKeyframes()[1]->GetKind(), kHoldKeyframe);
+    const auto& read =
+        dynamic_cast<const LayerParameterValue&>(back->GetKeyframes()[1]->GetValue());
+    EXPECT_EQ(read.GetLayerRef().GetCompositionID(), (ObjectID{5, 6}));
+    EXPECT_EQ(read.GetLayerRef().GetLayerID(), (ObjectID{7, 8}));
+    const auto& first =
+        dynamic_cast<const LayerParameterValue&>(back->GetKeyframes()[0]->GetValue());
+    EXPECT_TRUE(first.GetLayerRef().IsNull());
+  }
+}
+
 std::vector<UInt8> Golden(const char* name) {
   std::ifstream in(std::string(VISTREL_ANIM_DATA) + "/" + name, std::ios::binary);
   return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});

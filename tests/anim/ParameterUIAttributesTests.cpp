@@ -94,6 +94,7 @@ TEST_F(UIAttributesTest, EveryKindRoundTrips) {
       new PointUIAttributes("point", 25, 75, true),
       new ColorUIAttributes("colour", RGBColor{1, 2, 3}),
       new FixedSliderLockedPairUIAttributes("pair", 0, 400, 100, true),
+      new LayerUIAttributes("layer", 3),
   };
   for (ParameterUIAttributes* ui : all) {
     SCOPED_TRACE(ui->GetName());
@@ -106,6 +107,23 @@ TEST_F(UIAttributesTest, EveryKindRoundTrips) {
     back.release()->Release();
     ui->Release();
   }
+}
+
+// A layer chooser keeps the plug-in's default layer code through its stream, holds its keys and
+// starts on no layer, whatever the code says.
+TEST_F(UIAttributesTest, ALayerChooserHoldsItsKeysAndStartsOnNoLayer) {
+  LayerUIAttributes chooser("Layer to Match", 2);
+  auto back = RoundTrip<LayerUIAttributes>(chooser);
+  EXPECT_EQ(back->GetDefaultLayerCode(), 2);
+  EXPECT_EQ(back->GetControlKind(), kLayerControl);
+  EXPECT_TRUE(chooser.AllowsKeyframeKind(kHoldKeyframe));
+  EXPECT_FALSE(chooser.AllowsKeyframeKind(kLinearKeyframe));
+  EXPECT_FALSE(chooser.AllowsKeyframeKind(kSCurveKeyframe));
+  auto value = chooser.MakeDefaultValue();
+  EXPECT_EQ(value->GetKind(), kLayerValueKind);
+  EXPECT_TRUE(AsLayerParameterValue(*value).GetLayerRef().IsNull());
+  EXPECT_EQ(chooser.GetMinimum(0), 1.0);
+  back.release()->Release();
 }
 
 // An old record: the name, then the fields up to where its version ends.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include "anim/ParameterValue.h"
 #include "platform/classlib/LException.h"
@@ -167,6 +169,14 @@ TEST_F(ParameterValueStream, EveryKindRoundTrips) {
   values.push_back(std::make_unique<BoolParameterValue>(true));
   values.push_back(std::make_unique<Point2DFloatParameterValue>(12.25f, -3.5f));
   values.push_back(std::make_unique<RGBColorParameterValue>(RGBColor{65535, 1, 32896}));
+  values.push_back(std::make_unique<LayerParameterValue>());
+  LayerRef bound;
+  bound.SetObjectID(ObjectID{7, 8});
+  bound.SetLayer(ObjectID{1, 2}, ObjectID{3, 4});
+  values.push_back(std::make_unique<LayerParameterValue>(bound));
+  auto arbitrary = std::make_unique<AEArbitraryParameterValue>();
+  arbitrary->SetData({ObjectID{1, 2}, ObjectID{3, 4}, ObjectID{5, 6}}, 3, 0xA1B2C3D4u, {9, 8, 7});
+  values.push_back(std::move(arbitrary));
   for (SInt32 order : {1, 2}) {
     for (const auto& v : values) {
       auto back = RoundTrip<ParameterValue>(*v, order);
@@ -175,6 +185,150 @@ TEST_F(ParameterValueStream, EveryKindRoundTrips) {
       EXPECT_EQ(back->GetStreamTag(), v->GetStreamTag());
     }
   }
+}
+
+// The layer value's bytes after its version: 1 alone while never bound; else 0 and the reference
+// as a frame of three flagged ids (own, composition, layer), a missing one as a 0 byte alone.
+// Every cut of a bound value fails as damage rather than reading past its frame.
+TEST_F(ParameterValueStream, ALayerValueWritesItsReferenceAsAFrameOfFlaggedIds) {
+  auto bodyOf = [](const ParameterValue& value) {
+    MemoryWriter writer(NewHandle(0), 1);
+    writer.WriteObject(value);
+    Handle block = writer.DetachDataHandle();
+    const UInt8* b = reinterpret_cast<const UInt8*>(*block);
+    std::vector<UInt8> bytes(b, b + GetHandleSize(block));
+    DisposeHandle(block);
+    return bytes;
+  };
+  auto contains = [](const std::vector<UInt8>& bytes, const std::vector<UInt8>& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+  };
+  const std::vector<UInt8> unbound = bodyOf(LayerParameterValue());
+  EXPECT_TRUE(contains(unbound, {0, 0, 0, 1, 1}));
+  EXPECT_FALSE(contains(unbound, {'l', 'R', 'e', 'f'}));
+
+  LayerRef ref;
+  ref.SetLayer(ObjectID{0x11, 0x12}, ObjectID{0x21, 0x22});
+  const std::vector<UInt8> bound = bodyOf(LayerParameterValue(ref));
+  EXPECT_TRUE(contains(bound, {'l', 'R', 'e', 'f'}));
+  // Version 1; no own id; the composition's; the layer's.
+  EXPECT_TRUE(contains(
+      bound, {0, 0, 0, 1, 0, 1, 0, 0, 0, 0x11, 0, 0, 0, 0x12, 1, 0, 0, 0, 0x21, 0, 0, 0, 0x22}));
+  // A bound flag whose reference frame is missing, or cut inside its ids, is damage, not a
+  // read past the value's frame.
+  struct Damaged : StreamableObject {
+    int ids;
+    explicit Damaged(int n) : ids(n) {}
+    OSType GetStreamTag() const override { return LayerParameterValue::kStreamTag; }
+    void Write(LStream& s, StreamWriter& w) const override {
+      s.WriteUInt32(1);
+      WriteData(s, w);
+    }
+    void WriteData(LStream& s, StreamWriter&) const override {
+      s.WriteUInt8(0);
+      for (int i = 0; i < ids; ++i) s.WriteUInt8(1);  // flags promising ids that never come
+    }
+    void ReadData(LStream&, UInt32, StreamReader&) override {}
+  };
+  for (int ids : {0, 2}) {
+    SCOPED_TRACE(::testing::Message() << ids << " flags");
+    MemoryWriter writer(NewHandle(0), 1);
+    writer.WriteObject(Damaged(ids));
+    MemoryReader reader(writer.DetachDataHandle(), 1);
+    std::string error = "no error";
+    try {
+      reader.ReadNewObjectOf<ParameterValue>();
+    } catch (const LException& e) {
+      error = e.what();
+    }
+    // The nested frame's start is looked for and not found.
+    EXPECT_NE(error.find("object stream: tag"), std::string::npos) << error;
+    EXPECT_NE(error.find("where 'ohbg' belongs"), std::string::npos) << error;
+  }
+}
+
+// A plug-in's arbitrary data: the three owner ids in the stream's order, then the parameter id,
+// the reference value and the flattened size as raw little-endian bytes, then the data. A size
+// beyond what the stream holds is refused before anything is allocated, naming the size.
+TEST_F(ParameterValueStream, ArbitraryDataKeepsItsRawLittleEndianFields) {
+  AEArbitraryParameterValue value;
+  value.SetData({ObjectID{0x11, 0x12}, ObjectID{0x21, 0x22}, ObjectID{0x31, 0x32}}, 0x0102,
+                0x03040506u, {0xAA, 0xBB});
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(value);
+  Handle block = writer.DetachDataHandle();
+  const UInt8* b = reinterpret_cast<const UInt8*>(*block);
+  const std::vector<UInt8> bytes(b, b + GetHandleSize(block));
+  DisposeHandle(block);
+  const std::vector<UInt8> expected = {0,    0,    0,    0x31, 0, 0, 0, 0x32, 0x02, 0x01,
+                                       0x06, 0x05, 0x04, 0x03, 2, 0, 0, 0,    0xAA, 0xBB};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), expected.begin(), expected.end()), bytes.end());
+  EXPECT_EQ(value.GetDimensionCount(), 0);
+  AEArbitraryParameterValue other, out;
+  value.Interpolate(other, 0.7, out);
+  EXPECT_TRUE(out.IsEqual(value));
+  EXPECT_FALSE(other.IsEqual(value));
+
+  struct Huge : StreamableObject {
+    OSType GetStreamTag() const override { return AEArbitraryParameterValue::kStreamTag; }
+    void Write(LStream& s, StreamWriter& w) const override {
+      s.WriteUInt32(1);
+      WriteData(s, w);
+    }
+    void WriteData(LStream& s, StreamWriter&) const override {
+      for (int i = 0; i < 6; ++i) s.WriteUInt32(0);
+      const UInt8 raw[] = {1, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};  // id, refcon, size
+      s.WriteBlock(raw, sizeof raw);
+    }
+    void ReadData(LStream&, UInt32, StreamReader&) override {}
+  };
+  MemoryWriter damaged(NewHandle(0), 1);
+  damaged.WriteObject(Huge());
+  MemoryReader reader(damaged.DetachDataHandle(), 1);
+  std::string error = "no error";
+  try {
+    reader.ReadNewObjectOf<ParameterValue>();
+  } catch (const LException& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("arbitrary parameter value: flattened size 2,147,483,647, 8 bytes left"),
+            std::string::npos)
+      << error;
+}
+
+// A layer value's one dimension, blend, text and the layer it keeps when it is given another.
+TEST(LayerParameterValue, NumbersBlendsTextAndBinding) {
+  LayerRef ref;
+  ref.SetObjectID(ObjectID{12, 345});
+  EXPECT_TRUE(ref.IsNull());
+  EXPECT_FALSE(ref.IsBound());
+  ref.SetLayer(ObjectID{1, 1}, ObjectID{2, 2});
+  EXPECT_TRUE(ref.IsBound());
+  // A reference stays with its composition's layers.
+  EXPECT_THROW(ref.SetLayer(ObjectID{9, 9}, ObjectID{2, 3}), LException);
+  LayerParameterValue a(ref), none;
+  std::ostringstream text, empty;
+  a.WriteText(text);
+  none.WriteText(empty);
+  EXPECT_EQ(text.str(), "12345");
+  EXPECT_EQ(empty.str(), "NULL");
+  EXPECT_EQ(a.ReadText("3", 10, 10), 0);
+  EXPECT_FALSE(a.GetLayerRef().IsNull());
+  // Layers do not blend: every blend is the first value's layer.
+  LayerParameterValue out;
+  none.Interpolate(a, 0.9, out);
+  EXPECT_TRUE(out.GetLayerRef().IsNull());
+  a.Interpolate(none, 1.0, out);
+  EXPECT_TRUE(out.IsEqual(a));
+  EXPECT_EQ(a.GetDimensionCount(), 1);
+  EXPECT_EQ(none.GetDimension(0), 1.0);
+  a.SetDimension(0, 1.4);
+  EXPECT_TRUE(a.GetLayerRef().IsNull());
+  EXPECT_TRUE(a.GetLayerRef().IsBound());
+  EXPECT_TRUE(a.IsEqual(none));  // no layer is no layer, bound or not
+  FixedParameterValue fixed(0);
+  EXPECT_THROW(AsLayerParameterValue(fixed), LException);
+  EXPECT_THROW(a.Assign(fixed), LException);
 }
 
 TEST_F(ParameterValueStream, FieldsAreBigEndianAfterTheVersion) {

@@ -215,6 +215,9 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
   bool AcceptsDrop(IDataObject* data, POINTL screen) const;
   bool Drop(IDataObject* data, POINTL screen);
   std::unique_ptr<ParameterDropTarget> mDropTarget;
+  // The composition whose time the marker shows; it broadcasts when its time changes.
+  static constexpr MessageT kFollowedTimeChanged = 17500;
+  LBroadcaster* mFollowed = nullptr;
   SInt32 mNextColorIndex = 0;
   bool mFrameMarks = false, mVelocity = false;
   HWND mTips = nullptr;
@@ -225,6 +228,10 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
   HWND PaneWindow() const { return mContext ? mContext->GetWindow() : mWindow; }
   // Draws the pane now: through OpenGL, or into the offscreen world and onto the window.
   void Redraw();
+  // The pane drawn through OpenGL (a child window) or into an offscreen world the window shows.
+  void MakeDrawContext(bool openGL);
+  void DisposeDrawContext();
+  void ResetDrawContext(bool openGL);
   void ContextClick(Point portPoint, const EventRecord& event);
 
   // The caption names the parameter now selected: once per parameter, so a name changed
@@ -301,26 +308,18 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
                                    nullptr, GetModuleHandleA(nullptr), nullptr);
   if (mCaptionWindow != nullptr)
     SendMessageA(mCaptionWindow, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  Rect bounds{0, 0, SInt16(height), SInt16(width)};
-  const FloatRect frame{0, 0, float(width), float(height)};
-  if (openGL) {
-    mPort = NewWindowPort(mWindow, &bounds);
-    mContext = std::make_unique<GLDrawContext>(frame, mPort, this);
-    // The child draws in its own pixels from (0, 0); it sits where the pane goes.
-    if (HWND child = mContext->GetWindow())
-      MoveWindow(child, kPaneLeft, kPaneTop, width, height, FALSE);
-  } else {
-    GraphicPort::NewOffscreen(mShown, bounds, kPixelFormatBGRA, 0, 1);
-    mQDContext = std::make_unique<QDDrawContext>(frame, mShown->GetColorPort(),
-                                                 QDDrawContext::kOwnOffscreen, 1);
-  }
+  MakeDrawContext(openGL);
   mView.SetFrameSize(float(width), float(height));
   mTable.AddListener(this);
+  // The colours and the drawing preference, changed in the preferences while the window is open.
+  CurveEditorColorMgr::GetInstance().AddListener(this);
   AddParameter(parameter);
   mView.SetChangeHandler([this] {
     InvalidateRect(PaneWindow(), nullptr, FALSE);
     Invalidate();  // the list's values
   });
+  // Zooms asked for by the user move there in steps, each drawn.
+  mView.SetAnimationStep([this] { Redraw(); });
   // The tool tips of the tools and buttons, by their rectangles in the window.
   mTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
                           0, 0, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -350,14 +349,43 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
   UpdateWindow(mWindow);
 }
 
-CurveEditorWindow::Pane::~Pane() {
-  mView.SetChangeHandler({});
-  if (mDropTarget && mWindow) RevokeDragDrop(mWindow);
-  if (mTips != nullptr) DestroyWindow(mTips);
+void CurveEditorWindow::Pane::MakeDrawContext(bool openGL) {
+  Rect bounds{0, 0, SInt16(mHeight), SInt16(mWidth)};
+  const FloatRect frame{0, 0, float(mWidth), float(mHeight)};
+  if (openGL) {
+    mPort = NewWindowPort(mWindow, &bounds);
+    mContext = std::make_unique<GLDrawContext>(frame, mPort, this);
+    // The child draws in its own pixels from (0, 0); it sits where the pane goes.
+    if (HWND child = mContext->GetWindow())
+      MoveWindow(child, kPaneLeft, kPaneTop, mWidth, mHeight, FALSE);
+  } else {
+    GraphicPort::NewOffscreen(mShown, bounds, kPixelFormatBGRA, 0, 1);
+    mQDContext = std::make_unique<QDDrawContext>(frame, mShown->GetColorPort(),
+                                                 QDDrawContext::kOwnOffscreen, 1);
+  }
+}
+
+void CurveEditorWindow::Pane::DisposeDrawContext() {
   mContext.reset();
   mQDContext.reset();
   mShown.Release();
   if (mPort) DisposeWindowPort(mPort);
+  mPort = nullptr;
+}
+
+// The view keeps the world it shows; only the way it reaches the screen changes.
+void CurveEditorWindow::Pane::ResetDrawContext(bool openGL) {
+  DisposeDrawContext();
+  MakeDrawContext(openGL);
+  InvalidateRect(mWindow, nullptr, FALSE);
+  Redraw();
+}
+
+CurveEditorWindow::Pane::~Pane() {
+  mView.SetChangeHandler({});
+  if (mDropTarget && mWindow) RevokeDragDrop(mWindow);
+  if (mTips != nullptr) DestroyWindow(mTips);
+  DisposeDrawContext();
   if (mWindow) {
     SetWindowLongPtrA(mWindow, GWLP_USERDATA, 0);
     if (mMDIChild)
@@ -734,6 +762,18 @@ void CurveEditorWindow::Pane::TrackTimeMarker() {
 }
 
 void CurveEditorWindow::Pane::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_CurveColorChanged || message == kFollowedTimeChanged) {
+    Redraw();
+    return;
+  }
+  if (message == msg_BroadcasterDied) {
+    if (ioParam == mFollowed) mFollowed = nullptr;
+    return;
+  }
+  if (message == msg_CurveDrawingChanged) {
+    if (ioParam != nullptr) ResetDrawContext(*static_cast<const bool*>(ioParam));
+    return;
+  }
   auto* parameter = static_cast<KeyframedParameter*>(ioParam);
   switch (message) {
     case msg_CurveShowParameter:
@@ -779,7 +819,7 @@ void CurveEditorWindow::Pane::AddParameter(KeyframedParameter& parameter) {
   if (mView.IsParameterShown(parameter)) {
     SelectOnly(parameter);
     NameInCaption(parameter);
-    mView.ZoomToFit(CurveView::kFitBoth);
+    mView.ZoomToFit(CurveView::kFitBoth, true);
     return;
   }
   const RGBColor color = CurvePaletteColor(mNextColorIndex);
@@ -811,7 +851,7 @@ bool CurveEditorWindow::Pane::HandleKey(UInt8 character, const CurveModifiers& h
       case kCurveKeyZoomIn:
       case kCurveKeyZoomOut:
         // About the pane's bottom-left corner, as the view's matrix scales.
-        mView.ZoomBy(command.action == kCurveKeyZoomIn ? 2.0 : 0.5, FloatPoint{0, 0});
+        mView.ZoomBy(command.action == kCurveKeyZoomIn ? 2.0 : 0.5, FloatPoint{0, 0}, true);
         break;
       case kCurveKeyTool:
         mTool = CurveToolId(command.argument);
@@ -824,7 +864,7 @@ bool CurveEditorWindow::Pane::HandleKey(UInt8 character, const CurveModifiers& h
         Button('VelC', held);
         return true;
       case kCurveKeyFit:
-        mView.ZoomToFit(command.argument);
+        mView.ZoomToFit(command.argument, true);
         break;
       case kCurveKeyRemove: {
         CurveModifiers asHeld = held;
@@ -847,7 +887,7 @@ void CurveEditorWindow::Pane::Button(OSType id, const CurveModifiers& held) {
   try {
     switch (id) {
       case 'fitC':
-        mView.ZoomToFit(CurveFitAxesFor(held));
+        mView.ZoomToFit(CurveFitAxesFor(held), true);
         break;
       case 'DecC':
         mFrameMarks = !mFrameMarks;
@@ -877,7 +917,7 @@ void CurveEditorWindow::Pane::Button(OSType id, const CurveModifiers& held) {
           double bottom = 0, top = 0, ignored = 0;
           mView.PixelToWorld(FloatPoint{0, 0}, &ignored, &bottom);
           mView.PixelToWorld(FloatPoint{0, float(mHeight)}, &ignored, &top);
-          mView.SetWorld(first, last, bottom, top);
+          mView.AnimateWorld(first, last, bottom, top);
         }
         break;
       }
@@ -1191,6 +1231,18 @@ RECT CurveEditorWindow::ButtonRect(OSType button) const {
   return RECT{};
 }
 CurveToolId CurveEditorWindow::GetTool() const { return mPane->mTool; }
+void CurveEditorWindow::FollowComposition(LBroadcaster* composition, double startSeconds,
+                                          double endSeconds) {
+  if (composition == mPane->mFollowed) return;
+  if (mPane->mFollowed != nullptr) mPane->mFollowed->RemoveListener(mPane.get());
+  mPane->mFollowed = composition;
+  if (composition == nullptr) return;
+  composition->AddListener(mPane.get());
+  mPane->mView.ShowTimeSpan(startSeconds, endSeconds);
+  mPane->Redraw();
+  mPane->Invalidate();
+}
+LBroadcaster* CurveEditorWindow::GetFollowedComposition() const { return mPane->mFollowed; }
 void CurveEditorWindow::SetParameterFinder(CurveParameterFinder finder) {
   mPane->mTable.SetParameterFinder(std::move(finder));
 }

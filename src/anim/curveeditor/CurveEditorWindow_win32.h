@@ -60,6 +60,11 @@ class CurveEditorWindow {
   RECT ToolButtonRect(CurveToolId tool) const;
   RECT ButtonRect(OSType button) const;
   CurveToolId GetTool() const;
+  // The composition the editor follows (none allowed; one followed already changes nothing):
+  // each time change it broadcasts (17500) draws the marker again, and on taking it the time
+  // axis shows its span, from `startSeconds` to `endSeconds` (half a second at least).
+  void FollowComposition(LBroadcaster* composition, double startSeconds, double endSeconds);
+  LBroadcaster* GetFollowedComposition() const;
   // The composition's current time the marker shows (read at each drawing), what a marker drag
   // sets it to (on release, or live while Alt is held), and the composition's span in seconds.
   void SetTimeHooks(std::function<double()> current, std::function<void(double)> setCurrent,

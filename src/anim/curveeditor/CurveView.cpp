@@ -164,27 +164,68 @@ void CurveView::FitToCurves() {
   if (KeyWorld([](const Curve&) { return true; }, &t0, &t1, &v0, &v1)) SetWorld(t0, t1, v0, v1);
 }
 
-void CurveView::ZoomToFit(SInt32 axes) {
+void CurveView::AnimateWorld(double startSeconds, double endSeconds, double bottom, double top) {
+  if (!(endSeconds > startSeconds) || !(top > bottom))
+    ThrowLException(kGenericError, "curve view: world {} to {} s, values {} to {}", startSeconds,
+                    endSeconds, bottom, top);
+  if (!mAnimationStep || mWidth <= 0 || mHeight <= 0) {
+    SetWorld(startSeconds, endSeconds, bottom, top);
+    return;
+  }
+  // The pixel mapping x' = sx x + tx (and y alike) is what moves evenly, as a view matrix
+  // blended element by element would; the world seen is read back from it at each step.
+  const double sx0 = mWidth / (mEnd - mStart), tx0 = -mStart * sx0;
+  const double sy0 = mHeight / (mTop - mBottom), ty0 = -mBottom * sy0;
+  const double sx1 = mWidth / (endSeconds - startSeconds), tx1 = -startSeconds * sx1;
+  const double sy1 = mHeight / (top - bottom), ty1 = -bottom * sy1;
+  for (int k = 1; k <= kAnimationSteps; ++k) {
+    if (k == kAnimationSteps) {
+      SetWorld(startSeconds, endSeconds, bottom, top);
+    } else {
+      const double t = double(float(k) * (1.0f / float(kAnimationSteps)));
+      const double sx = (1 - t) * sx0 + t * sx1, tx = (1 - t) * tx0 + t * tx1;
+      const double sy = (1 - t) * sy0 + t * sy1, ty = (1 - t) * ty0 + t * ty1;
+      SetWorld(-tx / sx, (mWidth - tx) / sx, -ty / sy, (mHeight - ty) / sy);
+    }
+    mAnimationStep();
+  }
+}
+
+void CurveView::ShowTimeSpan(double startSeconds, double endSeconds) {
+  if (!(endSeconds - startSeconds >= kShortestSpan)) endSeconds = startSeconds + kShortestSpan;
+  SetWorld(startSeconds, endSeconds, mBottom, mTop);
+}
+
+void CurveView::ZoomToFit(SInt32 axes, bool animate) {
   const bool anySelected = std::any_of(mCurves.begin(), mCurves.end(),
                                        [](const Curve& c) { return c.selected && !c.hidden; });
   double t0 = 0, t1 = 0, v0 = 0, v1 = 0;
   if (!KeyWorld([&](const Curve& c) { return !c.hidden && (c.selected || !anySelected); }, &t0, &t1,
                 &v0, &v1))
     return;
-  if (axes == kFitValue)
-    SetWorld(mStart, mEnd, v0, v1);
-  else if (axes == kFitTime)
-    SetWorld(t0, t1, mBottom, mTop);
+  if (axes == kFitValue) {
+    t0 = mStart;
+    t1 = mEnd;
+  } else if (axes == kFitTime) {
+    v0 = mBottom;
+    v1 = mTop;
+  }
+  if (animate)
+    AnimateWorld(t0, t1, v0, v1);
   else
     SetWorld(t0, t1, v0, v1);
 }
 
-void CurveView::ZoomBy(double factor, FloatPoint centre) {
+void CurveView::ZoomBy(double factor, FloatPoint centre, bool animate) {
   if (!(factor > 0)) return;
   double cs = 0, cv = 0;
   PixelToWorld(centre, &cs, &cv);
-  SetWorld(cs - (cs - mStart) / factor, cs + (mEnd - cs) / factor, cv - (cv - mBottom) / factor,
-           cv + (mTop - cv) / factor);
+  const double s = cs - (cs - mStart) / factor, e = cs + (mEnd - cs) / factor;
+  const double b = cv - (cv - mBottom) / factor, t = cv + (mTop - cv) / factor;
+  if (animate)
+    AnimateWorld(s, e, b, t);
+  else
+    SetWorld(s, e, b, t);
 }
 
 FloatPoint CurveView::WorldToPixel(double seconds, double value) const {

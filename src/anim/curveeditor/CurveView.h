@@ -85,9 +85,19 @@ class CurveView : public LListener {
   void FitToCurves();
   enum FitAxes : SInt32 { kFitTime = 0, kFitValue = 1, kFitBoth = 2 };
   // The selected curves' keys (every shown curve's when none is selected) on the axes asked for.
-  void ZoomToFit(SInt32 axes);
+  void ZoomToFit(SInt32 axes, bool animate = false);
   // Pixels scaled by `factor` about the pixel `centre`: above 1 zooms in.
-  void ZoomBy(double factor, FloatPoint centre);
+  void ZoomBy(double factor, FloatPoint centre, bool animate = false);
+  // The world moved to in 15 even steps of the pixel mapping's scale and offset, `step` run
+  // after each (the owner draws there); at once while no step is given. The last step lands
+  // exactly on the world asked for.
+  static constexpr int kAnimationSteps = 15;
+  void AnimateWorld(double startSeconds, double endSeconds, double bottom, double top);
+  void SetAnimationStep(std::function<void()> step) { mAnimationStep = std::move(step); }
+  // A composition's span on the time axis, at once; spans under half a second (or reversed)
+  // are shown as half a second from their start. The value axis stays.
+  static constexpr double kShortestSpan = 0.5;
+  void ShowTimeSpan(double startSeconds, double endSeconds);
   FloatPoint WorldToPixel(double seconds, double value) const;
   void PixelToWorld(FloatPoint pixel, double* seconds, double* value) const;
 
@@ -201,4 +211,5 @@ class CurveView : public LListener {
   double mCurrentTime = 0;
   bool mHasCurrentTime = false, mMarkerSelected = false;
   std::function<void()> mChanged;
+  std::function<void()> mAnimationStep;
 };

@@ -339,6 +339,10 @@ void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParamet
   if (gCurveEditorComposition != &composition) CloseCurveEditor();
   gCurveEditorComposition = &composition;
   NodeGraph* graph = &composition.GetNodeGraph();
+  // The marker follows the composition's time as it plays or steps; the time axis shows its
+  // frames when the editor takes it, before the parameters' fit.
+  FollowCurveEditorComposition(&composition, graph->FrameToTime(1).GetSeconds(),
+                               graph->FrameToTime(composition.GetDuration()).GetSeconds());
   ShowCurveEditor(
       parameters, [composition = &composition] { CompositionChanged(*composition); },
       [graph](double seconds) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class KeyframedParameter;
+class LBroadcaster;
 class ProjectWindowState;
 struct ObjectID;
 struct Rect;
@@ -36,5 +37,10 @@ void SetCurveEditorTimelineSpan(std::function<bool(double*, double*)> visible);
 // How a parameter row dragged from the timeline onto the editor is found by its id; kept while
 // the window lasts.
 void SetCurveEditorParameterFinder(std::function<KeyframedParameter*(const ObjectID&)> find);
+// The composition whose time the editor's marker follows (its 17500 broadcasts), its span shown
+// on the time axis when it becomes the one followed. Before the window is made, the next
+// ShowCurveEditor makes it follow the composition before it shows its parameters.
+void FollowCurveEditorComposition(LBroadcaster* composition, double startSeconds,
+                                  double endSeconds);
 // Draws the window again (the composition's time or keys changed elsewhere); nothing when closed.
 void RefreshCurveEditor();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
 #include "app/core/PrefsSettings.h"
@@ -17,6 +18,13 @@ std::unique_ptr<CurveEditorWindow> gCurveEditor;
 // The window's context menu and the commander that carries out its items.
 std::unique_ptr<KeyframeMessageCommander> gCurveMenuCommander;
 std::unique_ptr<CurveViewCMAttachment> gCurveMenu;
+// The composition a window about to be made follows: it takes it before its parameters are shown,
+// so that their fit is what the new window shows.
+struct PendingFollow {
+  LBroadcaster* composition;
+  double start, end;
+};
+std::optional<PendingFollow> gPendingFollow;
 
 }  // namespace
 
@@ -24,6 +32,8 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
                      std::function<void()> changed, std::function<long(double)> frameAt,
                      std::function<double(long)> frameStart,
                      std::function<std::string(const KeyframedParameter&)> captionOf) {
+  const std::optional<PendingFollow> follow = gPendingFollow;
+  gPendingFollow.reset();
   if (parameters.empty()) return;
   if (gCurveEditor == nullptr || !IsWindow(gCurveEditor->GetWindow())) {
     gCurveMenu.reset();
@@ -60,6 +70,7 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
       // After any item: the other views show the keys (and their selection) as they are now.
       if (changed) changed();
     });
+    if (follow) gCurveEditor->FollowComposition(follow->composition, follow->start, follow->end);
   }
   for (KeyframedParameter* parameter : parameters) gCurveEditor->ShowParameter(*parameter);
   const HWND window = gCurveEditor->GetWindow();
@@ -111,6 +122,14 @@ void SetCurveEditorTimelineSpan(std::function<bool(double*, double*)> visible) {
 
 void SetCurveEditorParameterFinder(std::function<KeyframedParameter*(const ObjectID&)> find) {
   if (gCurveEditor != nullptr) gCurveEditor->SetParameterFinder(std::move(find));
+}
+
+void FollowCurveEditorComposition(LBroadcaster* composition, double startSeconds,
+                                  double endSeconds) {
+  if (gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow()))
+    gCurveEditor->FollowComposition(composition, startSeconds, endSeconds);
+  else
+    gPendingFollow = PendingFollow{composition, startSeconds, endSeconds};
 }
 
 void RefreshCurveEditor() {

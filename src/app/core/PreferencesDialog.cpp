@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
@@ -164,7 +165,7 @@ class OverlayColorPrefs : public PrefsPanel {
     Find<ColorSwatch>('Efct').SetColor(overlays.GetColor(kEffectsOverlay));
     Find<ColorSwatch>('MPth').SetColor(overlays.GetColor(kMotionPathOverlay));
     Find<ColorSwatch>('Layr').SetColor(overlays.GetColor(kLayerHandlesOverlay));
-    Find<ColorSwatch>('Velo').SetColor(d.curveVelocity);
+    Find<ColorSwatch>('Velo').SetColor(CurveEditorColorMgr::GetInstance().GetColor(kCurveVelocity));
     SetField('Mpct', GetOverlayOpacity());
     RGBColor first, second;
     ChexPatMgr::Instance().GetColors(&first, &second);
@@ -190,7 +191,8 @@ class OverlayColorPrefs : public PrefsPanel {
     CompViewOverlayColorMgr& overlays = CompViewOverlayColorMgr::GetInstance();
     overlays.SetColor(kEffectsOverlay, Find<ColorSwatch>('Efct').GetColor());
     overlays.SetColor(kMotionPathOverlay, Find<ColorSwatch>('MPth').GetColor());
-    d.curveVelocity = Find<ColorSwatch>('Velo').GetColor();
+    CurveEditorColorMgr::GetInstance().SetColor(kCurveVelocity,
+                                                Find<ColorSwatch>('Velo').GetColor());
     overlays.SetColor(kLayerHandlesOverlay, Find<ColorSwatch>('Layr').GetColor());
     SetOverlayOpacity(FieldValue('Mpct', 0, 100));
     ChexPatMgr::Instance().SetAllColors(Find<ColorSwatch>('Chk1').GetColor(),

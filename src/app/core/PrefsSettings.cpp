@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheFile.h"
@@ -130,7 +131,13 @@ void SetDefaultClipSettings(const ClipSettings& settings) {
   TheLive().general.defaultClip = settings;
 }
 bool GetCurveEditorUsesOpenGL() { return TheLive().display.curveEditorUsesOpenGL; }
-void SetCurveEditorUsesOpenGL(bool on) { TheLive().display.curveEditorUsesOpenGL = on; }
+// Open curve editors switch their drawing when told through the colour manager.
+void SetCurveEditorUsesOpenGL(bool on) {
+  bool& stored = TheLive().display.curveEditorUsesOpenGL;
+  if (stored == on) return;
+  stored = on;
+  CurveEditorColorMgr::GetInstance().BroadcastMessage(msg_CurveDrawingChanged, &stored);
+}
 bool GetUseNativeDrawing() { return TheLive().display.nativeDrawing; }
 void SetUseNativeDrawing(bool on) { TheLive().display.nativeDrawing = on; }
 const bool* GetSaveNewClipsWithDefaults() { return &TheLive().save.saveNewClipsWithDefaults; }

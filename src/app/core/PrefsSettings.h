@@ -60,9 +60,8 @@ struct DisplaySettings {
   bool reserved = true;
   bool curveEditorUsesOpenGL = false;
   bool nativeDrawing = false;
-  // The curve editor's velocity curve, which its view reads. (The composition views' overlay
-  // colours are their own manager's.)
-  RGBColor curveVelocity{65535, 32768, 0};
+  // The curve editor's velocity colour is its colour manager's, the composition views' overlay
+  // colours their own manager's.
 };
 
 struct SaveSettings {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/Hints.h"
@@ -181,7 +182,6 @@ void VistrelDisplayPrefs::Write(LStream& stream, StreamWriter& writer) const {
 
 void VistrelDisplayPrefs::WriteData(LStream& stream, StreamWriter&) const {
   const DisplaySettings& d = mData;
-  const DisplaySettings& live = LiveDisplaySettings();
   stream.WriteBoolean(d.cursorMatchesBrush);
   stream.WriteBoolean(mShowToolTips);
   stream.WriteInt32(d.canvasSize);
@@ -196,7 +196,7 @@ void VistrelDisplayPrefs::WriteData(LStream& stream, StreamWriter&) const {
   const CompViewOverlayColorMgr& overlays = CompViewOverlayColorMgr::GetInstance();
   stream.WriteRGBColor(overlays.GetColor(kEffectsOverlay));
   stream.WriteRGBColor(overlays.GetColor(kMotionPathOverlay));
-  stream.WriteRGBColor(live.curveVelocity);
+  stream.WriteRGBColor(CurveEditorColorMgr::GetInstance().GetColor(kCurveVelocity));
   stream.WriteRGBColor(overlays.GetColor(kLayerHandlesOverlay));
   stream.WriteBoolean(d.showMascot);
   stream.WriteBoolean(d.reserved);
@@ -212,7 +212,6 @@ void VistrelDisplayPrefs::WriteData(LStream& stream, StreamWriter&) const {
 void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader&) {
   CheckVersion("display part", version, kVersion);
   DisplaySettings& d = mData;
-  DisplaySettings& live = LiveDisplaySettings();
   d.cursorMatchesBrush = stream.ReadBoolean();
   mShowToolTips = stream.ReadBoolean();
   d.canvasSize = stream.ReadInt32();
@@ -226,7 +225,7 @@ void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader
   CompViewOverlayColorMgr& overlays = CompViewOverlayColorMgr::GetInstance();
   overlays.SetColor(kEffectsOverlay, stream.ReadRGBColor());
   overlays.SetColor(kMotionPathOverlay, stream.ReadRGBColor());
-  live.curveVelocity = d.curveVelocity = stream.ReadRGBColor();
+  CurveEditorColorMgr::GetInstance().SetColor(kCurveVelocity, stream.ReadRGBColor());
   overlays.SetColor(kLayerHandlesOverlay, stream.ReadRGBColor());
   d.showMascot = stream.ReadBoolean();
   d.reserved = stream.ReadBoolean();
@@ -242,9 +241,11 @@ void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader
 
 void VistrelDisplayPrefs::ApplyToProgram() {
   DisplaySettings& live = LiveDisplaySettings();
-  const RGBColor velocity = live.curveVelocity;
+  // The drawing switch goes through its setter, so an open curve editor hears of it.
+  const bool openGL = live.curveEditorUsesOpenGL;
   live = mData;
-  live.curveVelocity = velocity;  // set as it was read, or left as it is
+  live.curveEditorUsesOpenGL = openGL;
+  SetCurveEditorUsesOpenGL(mData.curveEditorUsesOpenGL);
   SetToolTipsShown(mShowToolTips);
   SetOverlayOpacity(mOverlayPercent);
   ClipView::SetOnionSkinSettings(

@@ -11,7 +11,8 @@
 // timeline open, "s" fits the time axis to the frames it shows. The list's eye hides the curve,
 // the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve and its
 // row; saved with the editor open, the project opens it again where it was. A parameter row of
-// the timeline dragged with the real mouse onto the editor's list adds its curve.
+// the timeline dragged with the real mouse onto the editor's list adds its curve. The OpenGL
+// preference turned on while the editor is open moves its pane onto OpenGL.
 // Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -275,12 +276,16 @@ class CurveEditorProgram : public ::testing::Test {
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND prefs = FindWindowOf(mVistrel, "LDialogClass", "Preferences"))
+        if (HWND cancel = VisibleChildTitled(prefs, "Cancel")) ClickWindow(cancel);
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
         PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
+    // A preference a test changed is not the next test's: the next start makes the defaults.
+    if (mPrefsChanged) DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
   }
   // The frame active: a click on its caption.
   void FocusFrame() {
@@ -321,6 +326,7 @@ class CurveEditorProgram : public ::testing::Test {
 
   Process mVistrel;
   HWND mFrame = nullptr;
+  bool mPrefsChanged = false;
 };
 
 TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
@@ -514,6 +520,92 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   Shot("4b-synced");
   ASSERT_FALSE(synced.empty());
   EXPECT_LT(synced[0].x, three[0].x - 20) << "s did not fit the time axis to the timeline";
+
+  // "Use OpenGL in Curve Editor", turned on in the Display panel of the Preferences while the
+  // editor is open, moves its pane onto an OpenGL child window at once, and the window shows its
+  // caption and list as before. (Under Wine a screen copy does not read an OpenGL child.)
+  EXPECT_EQ(FindWindowExA(editor, nullptr, nullptr, "GLWindow"), nullptr);
+  HWND prefs = nullptr;
+  for (int tries = 0; tries < 3 && prefs == nullptr; ++tries) {
+    FocusFrame();
+    Chord({VK_CONTROL, VK_OEM_1});
+    prefs = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Preferences"); },
+                    10000);
+  }
+  ASSERT_NE(prefs, nullptr) << "Ctrl+; opened no Preferences dialog";
+  // The panels are parked outside the dialog until shown: Next > until the box is inside it.
+  auto inDialog = [prefs](HWND control) {
+    RECT box{}, r{};
+    GetWindowRect(prefs, &box);
+    GetWindowRect(control, &r);
+    return control != nullptr && IsWindowVisible(control) && r.left >= box.left &&
+           r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom;
+  };
+  // The dialog shows before it has made its five panels, and takes a click only after them:
+  // the last panel's box made, then one Next > at a time, each waited for.
+  auto made = [prefs](const char* text) {
+    struct Search {
+      const char* text;
+      HWND found;
+    } search{text, nullptr};
+    EnumChildWindows(
+        prefs,
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (WindowText(w) != s->text) return TRUE;
+          s->found = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  };
+  EXPECT_NE(WaitFor([&] { return made("Video mirror live paint updating"); }, 15000), nullptr)
+      << "the Preferences panels were not made";
+  Sleep(1000);
+  HWND openGL = nullptr;
+  for (int tries = 0; tries < 6; ++tries) {
+    openGL = WaitFor(
+        [&] {
+          HWND box = made("Use OpenGL in Curve Editor");
+          return inDialog(box) ? box : nullptr;
+        },
+        tries == 0 ? 1000 : 6000);
+    if (openGL != nullptr) break;
+    if (HWND next = VisibleChildTitled(prefs, "Next >")) ClickWindow(next);
+    Sleep(700);  // two clicks closer than the double-click time would make a double click
+  }
+  // A late Next > could still move the panel on: the box stays in place for 2.5 s first.
+  for (DWORD since = GetTickCount(); openGL != nullptr && GetTickCount() - since < 2500; Sleep(100))
+    if (!inDialog(openGL)) openGL = nullptr;
+  ASSERT_NE(openGL, nullptr) << "the Display panel with its OpenGL box did not show";
+  auto checked = [&] { return SendMessageA(openGL, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  ASSERT_FALSE(checked());
+  mPrefsChanged = true;
+  // Under Wine the dialog now and then takes a click seconds late: each try first waits for the
+  // box to keep its state for 2.5 s, so that a late click is not undone by the next one.
+  auto settled = [&] {
+    bool last = checked();
+    DWORD since = GetTickCount();
+    for (const DWORD start = since; GetTickCount() - start < 10000; Sleep(100)) {
+      if (checked() != last) last = checked(), since = GetTickCount();
+      if (GetTickCount() - since >= 2500) break;
+    }
+    return last;
+  };
+  for (int tries = 0; tries < 4 && !settled(); ++tries) {
+    RECT r{};
+    GetWindowRect(openGL, &r);
+    Sleep(700);
+    Click(r.left + 7, (r.top + r.bottom) / 2);  // the box itself
+    WaitFor([&] { return checked() ? openGL : nullptr; }, 4000);
+  }
+  ASSERT_TRUE(checked()) << "the OpenGL box did not turn on";
+  Shot("4f-prefs-opengl");
+  ClickWindow(VisibleChildTitled(prefs, "OK"));
+  EXPECT_NE(WaitFor([&] { return FindWindowExA(editor, nullptr, nullptr, "GLWindow"); }, 8000),
+            nullptr)
+      << "the open editor's pane stayed off OpenGL after OK";
+  Shot("4g-editor-on-opengl");
 
   // The edit is the project's: the quit asks whether to save it.
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);

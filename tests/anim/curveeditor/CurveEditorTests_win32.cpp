@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/app/core/OwnDesktop_win32.h"
@@ -246,6 +247,44 @@ TEST_F(CurveEditorWindowTest, AClickSelectsAKeyAndDeleteRemovesIt) {
   EXPECT_EQ(parameter->GetKeyframeCount(), 2);
   posted[0]->Undo();
   EXPECT_EQ(parameter->GetKeyframeCount(), 3);
+}
+
+// A colour changed in the preferences while the window is open draws its pane again (each
+// drawing reads the composition's time). The switch of the pane between OpenGL and the window's
+// own drawing needs the program's offscreen worlds: the program test turns it on.
+TEST_F(CurveEditorWindowTest, AColourChangeDrawsAnOpenWindowsPaneAgain) {
+  int reads = 0;
+  window->SetTimeHooks([&] { return ++reads, 1.0; }, {}, {});
+  reads = 0;
+  CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
+  const RGBColor grid = colors.GetColor(kCurveGridLine);
+  colors.SetColor(kCurveGridLine, RGBColor{0, 0, 0});
+  EXPECT_GT(reads, 0);
+  colors.SetColor(kCurveGridLine, grid);
+}
+
+// A followed composition: its span shows on the time axis (half a second at least), each time
+// change it broadcasts draws the marker again, and one destroyed is followed no more.
+TEST_F(CurveEditorWindowTest, AFollowedCompositionsTimeChangesDrawTheMarker) {
+  int reads = 0;
+  window->SetTimeHooks([&] { return ++reads, 1.0; }, {}, {});
+  auto composition = std::make_unique<LBroadcaster>();
+  window->FollowComposition(composition.get(), 1.0, 1.2);
+  EXPECT_EQ(window->GetFollowedComposition(), composition.get());
+  double s = 0, v = 0;
+  window->GetView().PixelToWorld(FloatPoint{0, 0}, &s, &v);
+  EXPECT_DOUBLE_EQ(s, 1.0);
+  window->GetView().PixelToWorld(FloatPoint{600, 0}, &s, &v);
+  EXPECT_DOUBLE_EQ(s, 1.5);
+  reads = 0;
+  composition->BroadcastMessage(17500);
+  EXPECT_GT(reads, 0);
+  composition.reset();
+  EXPECT_EQ(window->GetFollowedComposition(), nullptr);
+  // None followed: nothing listened to, the view as it was.
+  window->FollowComposition(nullptr, 0, 0);
+  window->GetView().PixelToWorld(FloatPoint{0, 0}, &s, &v);
+  EXPECT_DOUBLE_EQ(s, 1.0);
 }
 
 }  // namespace

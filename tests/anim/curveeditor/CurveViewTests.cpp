@@ -550,6 +550,68 @@ TEST(CurveAxis, LabelsFramesAndValuesOutsideTheBands) {
   EXPECT_THROW(axis.Draw(context, AxisWorld{300, 150, 0, 1, 1, 0}), LException);
 }
 
+// The world read back after each of the fifteen steps: the pixel mapping moves evenly, the last
+// step is the target exactly, and without a step handler the world is set at once.
+TEST_F(CurveViewTest, AnimatedZoomsMoveInFifteenEvenStepsOfTheMapping) {
+  std::vector<std::pair<FloatPoint, FloatPoint>> steps;
+  view.SetAnimationStep([&] {
+    steps.push_back({view.WorldToPixel(0, 0), view.WorldToPixel(1, 10)});
+  });
+  // From 0..2 s, 0..100 to 1..2 s, 0..50: the x scale goes 100 -> 200 px/s, the origin 0 -> -200.
+  view.AnimateWorld(1, 2, 0, 50);
+  ASSERT_EQ(steps.size(), size_t(CurveView::kAnimationSteps));
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(::testing::Message() << "step " << k + 1);
+    const double t = double(k + 1) / CurveView::kAnimationSteps;
+    EXPECT_NEAR(steps[k].first.x, -200 * t, 1e-3);
+    EXPECT_NEAR(steps[k].second.x - steps[k].first.x, 100 + 100 * t, 1e-3);
+    EXPECT_NEAR(steps[k].second.y - steps[k].first.y, 10 + 10 * t, 1e-3);
+  }
+  double s = 0, v = 0;
+  view.PixelToWorld({0, 0}, &s, &v);
+  EXPECT_EQ(s, 1.0);
+  EXPECT_EQ(v, 0.0);
+  view.PixelToWorld({200, 100}, &s, &v);
+  EXPECT_EQ(s, 2.0);
+  EXPECT_EQ(v, 50.0);
+  // The keyboard zoom and the fit are the animated ones when asked.
+  steps.clear();
+  view.ZoomBy(2, FloatPoint{0, 0}, true);
+  EXPECT_EQ(steps.size(), size_t(CurveView::kAnimationSteps));
+  steps.clear();
+  view.ZoomToFit(CurveView::kFitBoth, true);
+  EXPECT_EQ(steps.size(), size_t(CurveView::kAnimationSteps));
+  view.ZoomBy(2, FloatPoint{0, 0});
+  EXPECT_EQ(steps.size(), size_t(CurveView::kAnimationSteps));
+  EXPECT_THROW(view.AnimateWorld(1, 1, 0, 1), LException);
+  EXPECT_EQ(steps.size(), size_t(CurveView::kAnimationSteps));
+  view.SetAnimationStep({});
+  view.AnimateWorld(0, 4, 0, 10);
+  view.PixelToWorld({200, 100}, &s, &v);
+  EXPECT_EQ(s, 4.0);
+  EXPECT_EQ(v, 10.0);
+}
+
+// A followed composition's span on the time axis: at least half a second, the values kept.
+TEST_F(CurveViewTest, AFollowedSpanShowsHalfASecondAtLeast) {
+  const struct {
+    double start, end, shownEnd;
+  } cases[] = {
+      {1, 5, 5}, {2, 2.25, 2.5}, {3, 3, 3.5}, {4, 1, 4.5}, {0, 0.5, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.start << " to " << c.end);
+    view.ShowTimeSpan(c.start, c.end);
+    double s = 0, v = 0;
+    view.PixelToWorld({0, 0}, &s, &v);
+    EXPECT_DOUBLE_EQ(s, c.start);
+    EXPECT_DOUBLE_EQ(v, 0);
+    view.PixelToWorld({200, 100}, &s, &v);
+    EXPECT_DOUBLE_EQ(s, c.shownEnd);
+    EXPECT_DOUBLE_EQ(v, 100);
+  }
+}
+
 TEST(CurveEditorColors, ChangesAreAnnounced) {
   CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
   EXPECT_EQ(&colors, &CurveEditorColorMgr::GetInstance());

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "app/base/Alerts.h"
 #include "app/core/AppState.h"
 #include "app/core/BrushViews.h"
@@ -84,11 +85,13 @@ class PrefsTest : public ::testing::Test {
     ChexPatMgr::Instance().GetColors(&checker1, &checker2);
     for (int slot = 0; slot < kOverlayColorCount; ++slot)
       overlays[slot] = CompViewOverlayColorMgr::GetInstance().GetColor(slot);
+    velocity = CurveEditorColorMgr::GetInstance().GetColor(kCurveVelocity);
   }
   void TearDown() override {
     ChexPatMgr::Instance().SetAllColors(checker1, checker2);
     for (int slot = 0; slot < kOverlayColorCount; ++slot)
       CompViewOverlayColorMgr::GetInstance().SetColor(slot, overlays[slot]);
+    CurveEditorColorMgr::GetInstance().SetColor(kCurveVelocity, velocity);
     SetMessageBoxService(nullptr);
     SetScreenMetricsSource(nullptr);
     SetWindowStateCapture(nullptr);
@@ -100,6 +103,7 @@ class PrefsTest : public ::testing::Test {
   TempDir dir;
   RGBColor checker1{}, checker2{};
   RGBColor overlays[kOverlayColorCount]{};
+  RGBColor velocity{};
 };
 
 // The amount of fields each part writes is the format; a field added or dropped shows here.
@@ -402,6 +406,46 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   EXPECT_TRUE(filled.mSave.mData.appendFileExtensions);
   EXPECT_EQ(filled.mTool.mOptions.mData.brushNumber[kFxBrushView], 0);
   EXPECT_EQ(filled.mDisplay.mOverlayPercent, 75);
+}
+
+// An open curve editor hears of both curve-editor preferences through the colour manager: the
+// drawing switch (32008, with the new value) only when it changed, the velocity colour (32007)
+// when a read or an applied part changes it.
+TEST_F(PrefsTest, TheCurveEditorPreferencesReachTheEditorsColourManager) {
+  struct Log : LListener {
+    void ListenToMessage(MessageT message, void* ioParam) override {
+      if (message == msg_CurveDrawingChanged) drawing.push_back(*static_cast<const bool*>(ioParam));
+      if (message == msg_CurveColorChanged) ++colours;
+    }
+    std::vector<bool> drawing;
+    int colours = 0;
+  } log;
+  CurveEditorColorMgr& manager = CurveEditorColorMgr::GetInstance();
+  manager.AddListener(&log);
+  SetCurveEditorUsesOpenGL(false);
+  SetCurveEditorUsesOpenGL(true);
+  SetCurveEditorUsesOpenGL(true);
+  EXPECT_TRUE(GetCurveEditorUsesOpenGL());
+  EXPECT_EQ(log.drawing, (std::vector<bool>{true}));
+  // Applying the display part sets the switch through its setter.
+  VistrelPrefs p;
+  p.mDisplay.mData.curveEditorUsesOpenGL = false;
+  p.ApplyToProgram();
+  EXPECT_FALSE(GetCurveEditorUsesOpenGL());
+  EXPECT_EQ(log.drawing, (std::vector<bool>{true, false}));
+
+  // The velocity colour a file holds is the manager's, and the manager's is what is written.
+  manager.SetColor(kCurveVelocity, RGBColor{0x1234, 0x5678, 0x9ABC});
+  EXPECT_EQ(log.colours, 1);
+  VistrelPrefs out;
+  const std::vector<uint8_t> written = Frame(out);
+  manager.SetColor(kCurveVelocity, RGBColor{1, 2, 3});
+  EXPECT_EQ(log.colours, 2);
+  VistrelPrefs in;
+  ReadFrame(written, in);
+  EXPECT_EQ(log.colours, 3);
+  EXPECT_EQ(manager.GetColor(kCurveVelocity).green, 0x5678);
+  manager.RemoveListener(&log);
 }
 
 // The tool part's current tool and brush and eraser settings go to the tools, and come back from

@@ -39,11 +39,30 @@ time_frame = frame(b'Time', 1, s64(45000) + s64(1000) + s64(30000))
 film_refs = frame(b'tFRf', 1, u32(0) + u32(0))
 film_table = frame(b'frSt', 1, u32(1) + u32(7))
 
+# Parameter values of the layer and arbitrary kinds. Layer values: one never bound (its flag byte 1 alone), one bound whose reference frame holds no
+# own id, composition id (1, 2) and layer id (3, 4); and a layer chooser named "Layer" with the
+# default layer code 2.
+def flagged_id(stamp, serial):
+    return b'\x01' + u32(stamp) + u32(serial)
+
+
+layer_ref = frame(b'lRef', 1, b'\x00' + flagged_id(1, 2) + flagged_id(3, 4))
+layer_values = [
+    frame(b'layP', 1, b'\x01'),
+    frame(b'layP', 1, b'\x00' + layer_ref),
+    frame(b'lyUI', 1, b'\x05Layer' + u32(2)),
+    # A plug-in's arbitrary data: three owner ids, then id 3, reference value 0x0A0B0C0D and the
+    # flattened size 2 as raw little-endian bytes, then the data.
+    frame(b'arbP', 1, u32(1) + u32(2) + u32(3) + u32(4) + u32(5) + u32(6) +
+          struct.pack('<hII', 3, 0x0A0B0C0D, 2) + b'\x99\x98'),
+]
+
 outputs = {
     'empty.stream': file_stream([], 0),
     'one-time.stream': file_stream([time_frame], 1),
     'memory-one-object.block': memory_block([time_frame], []),
     'memory-film-refs.block': memory_block([film_refs], [(b'filR', film_table)]),
+    'parameter-values.stream': file_stream(layer_values, 4),
 }
 
 assert len(outputs['empty.stream']) == 12
