@@ -169,7 +169,7 @@ void CloneView::ShowTarget() {
            {static_cast<LPane*>(row.frame), static_cast<LPane*>(row.x), static_cast<LPane*>(row.y)})
         SetNumber(*caption, 0);
     }
-    mRows[0].selector->SetValue(1);
+    for (SInt32 i = 0; i < kRows; ++i) mRows[size_t(i)].selector->SetValue(i == 0 ? 1 : 0);
     Str255 blank = {0};
     mMasterCaption->SetDescriptor(blank);
     EnableRows(false);
