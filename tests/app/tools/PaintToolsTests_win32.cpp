@@ -2151,12 +2151,11 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   Retype(xField, "30");
   Retype(yField, "10");
   answer(offsetBox, "Absolute");
-  Shot("superclone-palette");
 
   const Pixels beforeStroke = Canvas();
   const std::vector<POINT> fromTwo = DragRow(40, 140, 60);
   const Pixels copied = WaitForCanvas([](const Pixels&) { return true; });
-  Shot("superclone-from-frame-2");
+  Shot("superclone-from-frame-2");  // the palette beside the stroke
   const Pixels frame1 = mOriginal;
   mOriginal = RetouchPixels(kW, kH, 2);
   int dx = 0, dy = 0;
