@@ -10,8 +10,13 @@
 #include "app/core/SmallDialogs.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
+#include "app/tools/PaintTools.h"
 #include "app/tools/SuperCloneSources.h"
+#include "app/tools/ToolRegistry.h"
 #include "clip/Clip.h"
+#include "graphics/StLockPxls.h"
+#include "paint/tools/ToolTable.h"
+#include "pixel/common/PixelMath.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LRadioGroupView.h"
@@ -21,6 +26,8 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "ui/text/Captions.h"
+#include "ui/text/EditFields.h"
+#include "ui/text/RubText.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
 
@@ -60,6 +67,39 @@ SInt32 FieldNumber(LDialogBox& dialog, PaneIDT id) {
   return ParseFieldInteger(text);
 }
 
+void RedrawFrontCanvas() {
+  if (ClipView* front = ClipView::GetFrontmost()) front->Refresh();
+}
+
+// Over each pixel of the canvas's frame, the master's pixel that a stroke would copy there, laid
+// over at the overlay opacity.
+void DrawSuperCloneOverlay(FilmClass& canvas, const GrPortPtr& local) {
+  SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  GrPortPtr source = SuperCloneSourceFrame(canvas.GetCurrentFrame());
+  if (s == nullptr || !source || source->GetPixelFormat() != kPixelFormatBGRA) return;
+  const Point offset = Point{SInt16(std::clamp(Whole(s->Master().y), -32768, 32767)),
+                             SInt16(std::clamp(Whole(s->Master().x), -32768, 32767))};
+  const UInt32 weight = UInt32(std::clamp<SInt32>(s->overlayOpacity, 0, 100) * 255 + 50) / 100;
+  const Rect frame = canvas.GetClip().GetFrameBounds();
+  const Rect from = source->Bounds();
+  StLockPxls in(source, kLockRead, kLockWait), out(local, kLockWrite, kLockWait);
+  const UInt8* sBase = reinterpret_cast<const UInt8*>(in.GetBaseAddr());
+  UInt8* dBase = reinterpret_cast<UInt8*>(out.GetBaseAddr());
+  for (SInt32 ly = 0; ly < local->GetHeight(); ++ly)
+    for (SInt32 lx = 0; lx < local->GetWidth(); ++lx) {
+      float fx = 0, fy = 0;
+      canvas.LocalToImageFloat(Point{SInt16(ly), SInt16(lx)}, fx, fy);
+      const SInt32 ix = SInt32(std::floor(fx)), iy = SInt32(std::floor(fy));
+      if (ix < frame.left || ix >= frame.right || iy < frame.top || iy >= frame.bottom) continue;
+      const SInt32 sx = ix + offset.h, sy = iy + offset.v;
+      if (sx < from.left || sx >= from.right || sy < from.top || sy >= from.bottom) continue;
+      const UInt8* sp = sBase + size_t(sy - from.top) * size_t(source->GetRowBytes()) +
+                        size_t(sx - from.left) * 4;
+      UInt8* dp = dBase + size_t(ly) * size_t(local->GetRowBytes()) + size_t(lx) * 4;
+      for (int k = 0; k < 3; ++k) dp[k] = UInt8(pixel::Mix(sp[k], dp[k], weight));
+    }
+}
+
 MessageT RunDialog(StDialogHandler& handler, LEditText& first) {
   first.SelectAll();
   LCommander::SwitchTarget(&first);
@@ -77,6 +117,7 @@ CloneView::~CloneView() {
   if (gView == this) {
     gView = nullptr;
     SetSuperCloneObserver(nullptr);
+    FilmClass::SetOverlayHook(FilmClass::OverlayHook{}, FilmClass::kSuperCloneOverlay);
   }
 }
 
@@ -102,9 +143,19 @@ void CloneView::FinishCreateSelf() {
                                                               row.frame, row.x, row.y})
       control->AddListener(this);
   }
+  mOverlay = &FindIn<LCheckBox>(*window, 'DSOv', "overlay check box");
+  mOpacity = &FindIn<LimitLEditField>(*window, 'OVop', "overlay opacity");
+  FindIn<RubText>(*window, 'OVRt', "opacity caption").SetLinkedPane(mOpacity);
+  mOverlay->AddListener(this);
+  mOpacity->AddListener(this);
   SetSuperCloneObserver([] {
     if (gView != nullptr) gView->mStale = true;
   });
+  FilmClass::SetOverlayHook(FilmClass::OverlayHook{[](const FilmClass& canvas) {
+                                                     return IsSuperCloneOverlayShown(canvas);
+                                                   },
+                                                   DrawSuperCloneOverlay},
+                            FilmClass::kSuperCloneOverlay);
   ShowTarget();
   StartIdling();
 }
@@ -130,6 +181,8 @@ void CloneView::EnableRows(bool enabled) {
     for (LPane* pane :
          std::initializer_list<LPane*>{row.selector, row.source, row.lock, row.frame, row.x, row.y})
       enabled ? pane->Enable() : pane->Disable();
+  for (LPane* pane : std::initializer_list<LPane*>{mOverlay, mOpacity})
+    enabled ? pane->Enable() : pane->Disable();
 }
 
 // Each row's pop-up lists the project's clips; a row naming none (or a clip gone) takes the first.
@@ -172,6 +225,8 @@ void CloneView::ShowTarget() {
     for (SInt32 i = 0; i < kRows; ++i) mRows[size_t(i)].selector->SetValue(i == 0 ? 1 : 0);
     Str255 blank = {0};
     mMasterCaption->SetDescriptor(blank);
+    mOverlay->SetValue(0);
+    mOpacity->SetValue(25);
     EnableRows(false);
     mShownClips = 0;
     mLoading = false;
@@ -184,6 +239,8 @@ void CloneView::ShowTarget() {
   EnableRows(true);
   BuildClipMenus(s);
   for (SInt32 i = 0; i < kRows; ++i) mRows[size_t(i)].selector->SetValue(i == s.master ? 1 : 0);
+  mOverlay->SetValue(s.overlayShown ? 1 : 0);
+  mOpacity->SetValue(s.overlayOpacity);
   mLoading = false;
   ShowFrames();
   ShowOffsets();
@@ -227,6 +284,16 @@ void CloneView::ListenToMessage(MessageT message, void*) {
   if (mLoading) return;
   SuperCloneSettings* s = GetTargetSuperCloneSettings();
   if (s == nullptr || GetSuperCloneTarget() != mShown) return;
+  if (message == 'DSOv') {
+    s->overlayShown = mOverlay->GetValue() != 0;
+    RedrawFrontCanvas();
+    return;
+  }
+  if (message == 'OVop') {
+    s->overlayOpacity = std::clamp<SInt32>(mOpacity->GetValue(), 0, 100);
+    if (s->overlayShown) RedrawFrontCanvas();
+    return;
+  }
   for (SInt32 i = 0; i < kRows; ++i) {
     Row& row = mRows[size_t(i)];
     SuperCloneSource& source = s->sources[size_t(i)];
@@ -261,6 +328,7 @@ void CloneView::ListenToMessage(MessageT message, void*) {
       continue;
     }
     ShowFrames();
+    if (s->overlayShown) RedrawFrontCanvas();
     return;
   }
 }
@@ -314,6 +382,13 @@ bool CloneView::EditSourceOffset(SInt32& ioX, SInt32& ioY, SInt32& ioMode) {
   ioMode =
       modes.GetCurrentRadioID() == 'RelR' ? kSuperCloneOffsetRelative : kSuperCloneOffsetAbsolute;
   return true;
+}
+
+bool IsSuperCloneOverlayShown(const FilmClass& canvas) {
+  const SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  return gView != nullptr && s != nullptr && s->overlayShown && canvas.HasClip() &&
+         &canvas.GetClip() == GetSuperCloneTarget() &&
+         ToolRegistry::Get().GetCurrentTool() == kToolSuperClone;
 }
 
 void RegisterSuperCloneClasses() {

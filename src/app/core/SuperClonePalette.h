@@ -13,6 +13,8 @@
 
 class Clip;
 class ClickCaption;
+class FilmClass;
+class LimitLEditField;
 struct SuperCloneSettings;
 
 class CloneView : public LView, public LListener, public LPeriodical {
@@ -57,6 +59,8 @@ class CloneView : public LView, public LListener, public LPeriodical {
 
   std::array<Row, kRows> mRows;
   LCaption* mMasterCaption = nullptr;
+  LCheckBox* mOverlay = nullptr;
+  LimitLEditField* mOpacity = nullptr;
   Clip* mShown = nullptr;  // the target the controls show
   SInt32 mShownFrame = 0;
   size_t mShownClips = 0;
@@ -65,3 +69,8 @@ class CloneView : public LView, public LListener, public LPeriodical {
 };
 
 void RegisterSuperCloneClasses();
+
+// True while the canvas shows the target clip with "Display Source Overlay" on and the super
+// clone is the tool: the canvas then shows, at the overlay opacity, what a stroke would copy to
+// each of its pixels.
+bool IsSuperCloneOverlayShown(const FilmClass& canvas);

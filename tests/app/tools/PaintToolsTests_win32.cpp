@@ -2165,6 +2165,47 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   mOriginal = frame1;
   EXPECT_EQ(ChangedBeside(copied, 60), 0) << "bytes changed clear of the stroke from frame 2";
   UndoTo(beforeStroke, "super clone from frame 2");
+
+  // "Display Source Overlay" with a real click: the canvas shows over each pixel what the stroke
+  // would copy there (frame 2 from (30, 10) away) at 25 % (weight 64 of 255); off, as it was.
+  const POINT overlayBox{4 + 8, 114 + 9};
+  HWND overlay = ChildWindowFromPointEx(palette, overlayBox, CWP_SKIPINVISIBLE);
+  ASSERT_NE(overlay, palette) << "no overlay check box";
+  const auto setOverlay = [&](bool on) {
+    const auto isOn = [&] { return SendMessageA(overlay, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    for (int attempt = 0; attempt < 3 && isOn() != on; ++attempt) {
+      ClickWhenThere(inPalette(overlayBox.x, overlayBox.y));
+      for (int i = 0; i < 10 && isOn() != on; ++i) Sleep(100);
+    }
+    EXPECT_EQ(isOn(), on) << "Display Source Overlay";
+  };
+  const Pixels frame2 = RetouchPixels(kW, kH, 2);
+  const auto offOverlay = [&](const Pixels& shown) {
+    int off = 0;
+    for (int y = 0; y < kH - 10; ++y)
+      for (int x = 0; x < kW - 30; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const int q = beforeStroke[(size_t(y) * kW + x) * 4 + k];
+          const int p = frame2[(size_t(y + 10) * kW + x + 30) * 4 + k];
+          if (std::abs(shown[(size_t(y) * kW + x) * 4 + k] - (q + (p - q) * 64 / 255)) > 1) ++off;
+        }
+    return off;
+  };
+  setOverlay(true);
+  Pixels overlaid = Canvas();
+  for (int i = 0; i < 20 && offOverlay(overlaid) != 0; ++i) {
+    Sleep(250);
+    overlaid = Canvas();
+  }
+  Shot("superclone-overlay");
+  EXPECT_EQ(offOverlay(overlaid), 0) << "bytes off the overlay of frame 2 at 25 %";
+  setOverlay(false);
+  Pixels plain = Canvas();
+  for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
+    Sleep(250);
+    plain = Canvas();
+  }
+  EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0) << "the overlay stayed: " << why;
   Chord({VK_CONTROL, VK_MENU, VK_F6});
   LeaveMenuMode();
 }
