@@ -67,5 +67,6 @@ bool HasSuperCloneSource();
 // The offset a stroke starting at the pixel samples at (sample = frame pixel + offset).
 Point SuperCloneStrokeOffset(Point start);
 // The frame a stroke on frame `frame` samples: the master clip's frame that its frame settings
-// give, wrapped into its frames; empty without a source.
+// give, wrapped into its frames; empty without a source or for a source clip of fewer than 32
+// bits a pixel.
 GrPortPtr SuperCloneSourceFrame(SInt32 frame);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/tools/PaintTools.h"
+#include "graphics/PixelFormat.h"
 
 namespace {
 
@@ -113,5 +114,11 @@ Point SuperCloneStrokeOffset(Point start) {
 GrPortPtr SuperCloneSourceFrame(SInt32 frame) {
   Clip* source = GetSuperCloneSourceClip();
   if (source == nullptr || source->GetFrameRange().empty) return GrPortPtr();
-  return source->GetFrame(GetSuperCloneMasterFrame(frame));
+  GrPortPtr port = source->GetFrame(GetSuperCloneMasterFrame(frame));
+  // The sampling dabs read four bytes a pixel: a clip of fewer bits (any project clip can be a
+  // source) would be read past its rows.
+  if (port && port->GetPixelFormat() != kPixelFormatBGRA &&
+      port->GetPixelFormat() != kPixelFormatARGB)
+    return GrPortPtr();
+  return port;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -842,12 +843,21 @@ TEST_F(FillToolTest, TheSuperClonePaintsFromTheMastersFrameAtItsOffset) {
                 p.sampleAlpha = true;
               }));
   }
-  // A master naming no clip paints nothing.
+  // A master naming no clip paints nothing, nor one naming a grey clip (its bytes are not the
+  // four a pixel that the dabs sample).
   s.Reset();
   const std::vector<UInt8> before = Frame();
   Drag(stroke);
   EXPECT_EQ(Frame(), before);
   EXPECT_FALSE(HasSuperCloneSource());
+  std::unique_ptr<Clip> grey(new Clip("matte", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 3},
+                                      kPixelFormatGrey, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                      false, false, 1.0, false));
+  s.Master().clip.SetClip(grey.get());
+  ASSERT_TRUE(HasSuperCloneSource());
+  Drag(stroke);
+  EXPECT_EQ(Frame(), before) << "painted from a grey clip";
+  s.Master().clip.SetClip(nullptr);
   ResetSuperCloneSource();
   EXPECT_EQ(GetSuperCloneTarget(), nullptr);
 }
