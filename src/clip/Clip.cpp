@@ -7,6 +7,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "clip/SuperCloneSettings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
@@ -239,6 +240,11 @@ Clip::Clip(LStream& stream, StreamReader& reader) {
     BroadcastMessage(msg_ClipDying, this);
     throw;
   }
+}
+
+SuperCloneSettings& Clip::GetSuperCloneSettings() {
+  if (!mSuperClone) mSuperClone = std::make_unique<SuperCloneSettings>();
+  return *mSuperClone;
 }
 
 Clip::~Clip() {

@@ -28,6 +28,7 @@
 
 class Clip;
 class ClipRef;
+struct SuperCloneSettings;
 
 // A frame range: a frame lies in it when it is not empty and first <= frame <= last.
 struct ClipFrameRange {
@@ -274,6 +275,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   // Frame range, with the load and in/out ranges cut to it and the resident flags resized.
   void SetFrameSpan(const ClipFrameRange& range);
   SInt32 GetCurrentFrame() const { return mCurrentFrame; }
+  // The super clone's sources for painting this clip (clip/SuperCloneSettings.h), made at first
+  // use and never saved.
+  SuperCloneSettings& GetSuperCloneSettings();
   void SetCurrentFrame(SInt32 frame);
   double GetFrameRate() const { return mFrameDuration ? double(mTimeScale) / mFrameDuration : 0.0; }
   // Stored as time scale = rate x 1000 over a frame duration of 1000.
@@ -421,6 +425,7 @@ class Clip : public LBroadcaster, public StreamableObject {
 
   ObjectID mID;
   std::unique_ptr<InputClass> mImporter;
+  std::unique_ptr<SuperCloneSettings> mSuperClone;
   Rect mFrameBounds{0, 0, 240, 320};
   PixelFormat mFootagePixelFormat = kPixelFormatBGRA;
   UInt16 mColorTableID = 0;

@@ -1,6 +1,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/MotionTrackPalette.h"
 #include "app/core/RotosplinePalette.h"
+#include "app/core/SuperClonePalette.h"
 
 #include <cstring>
 #include <map>
@@ -145,6 +146,7 @@ void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
   RegisterColorPaletteClasses();
   RegisterMotionTrackClasses();
+  RegisterSuperCloneClasses();
   RegisterRotosplinePaletteClasses();
   RegisterPluginCustomUIClasses();
   static AppPaletteColors sColors;
@@ -239,7 +241,7 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       break;
     }
     case Palette::SuperClone:
-      Find<LPane>(window, 1000);  // the clone view
+      Find<CloneView>(window, 1000);
       break;
   }
 }

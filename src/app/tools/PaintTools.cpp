@@ -12,6 +12,7 @@
 #include "app/project/PaintUndo.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/StrokePointer.h"
+#include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
 #include "app/undo/UndoCommander.h"
@@ -41,14 +42,6 @@ namespace {
 constexpr ResID kFirstToneTable = 128;  // 'alut' 128 to 133
 constexpr SInt32 kMsgCloneNeedsSource = 863;
 constexpr SInt32 kMsgNoFileToRestore = 191;
-
-// The super clone's source (see PaintTools.h).
-struct {
-  ClipRef clip;
-  Point point{0, 0};
-  bool offsetPending = false;
-  Point offset{0, 0};
-} gSuperClone;
 
 PaintColors (*gColorSource)() = nullptr;
 void (*gColorSink)(const RGBColor&, bool) = nullptr;
@@ -197,9 +190,9 @@ class EraseTool : public StrokeTool {
   }
 };
 
-// The super clone: Shift+Alt-click picks the source (this canvas's clip and the pixel clicked) and
-// paints nothing; the strokes then copy the source clip's frame of the same number, the first
-// stroke after a pick fixing the offset that puts the picked pixel under its start.
+// The super clone: the canvas's clip is the target whose master source the strokes copy (its
+// frame for this one, at its offset). Shift+Alt-click picks a pixel and paints nothing; the first
+// stroke after a pick sets the master's offset that puts the picked pixel under its start.
 class SuperCloneTool : public StrokeTool {
  public:
   using StrokeTool::StrokeTool;
@@ -207,6 +200,7 @@ class SuperCloneTool : public StrokeTool {
  protected:
   bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
     const Point pixel = ClickPixel(canvas, event.whereLocal);
+    SetSuperCloneTarget(&canvas.GetClip());
     if (gShiftDown != nullptr && gShiftDown() && IsToolAltKeyDown()) {
       PickSuperCloneSource(canvas.GetClip(), pixel);
       return false;
@@ -791,37 +785,6 @@ void CanvasStrokeHost::Refresh() {
 }
 
 PaintColors CurrentPaintColors() { return CurrentColors(); }
-
-void PickSuperCloneSource(Clip& clip, Point pixel) {
-  gSuperClone.clip = ClipRef(&clip);
-  gSuperClone.point = pixel;
-  gSuperClone.offsetPending = true;
-  gSuperClone.offset = Point{0, 0};
-}
-
-void ResetSuperCloneSource() {
-  gSuperClone.clip = ClipRef();
-  gSuperClone.point = Point{0, 0};
-  gSuperClone.offsetPending = false;
-  gSuperClone.offset = Point{0, 0};
-}
-
-bool HasSuperCloneSource() { return gSuperClone.clip.GetClipOrNull() != nullptr; }
-
-Point SuperCloneStrokeOffset(Point start) {
-  if (gSuperClone.offsetPending) {
-    gSuperClone.offset =
-        Point{SInt16(gSuperClone.point.v - start.v), SInt16(gSuperClone.point.h - start.h)};
-    gSuperClone.offsetPending = false;
-  }
-  return gSuperClone.offset;
-}
-
-GrPortPtr SuperCloneSourceFrame(SInt32 frame) {
-  Clip* clip = gSuperClone.clip.GetClipOrNull();
-  if (clip == nullptr || !clip->GetFrameRange().Contains(frame)) return GrPortPtr();
-  return clip->GetFrame(frame);
-}
 
 namespace {
 

@@ -56,14 +56,17 @@ PaintColors CurrentPaintColors();
 void SetPaintColorSink(void (*sink)(const RGBColor& colour, bool second));
 void SetShiftKeySource(bool (*shiftDown)());
 
-// The super clone's source: the clip and pixel that a Shift+Alt click with the tool picked. The
-// first stroke after a pick fixes the offset (the picked pixel minus the stroke's first pixel);
-// later strokes keep it. The source goes with its clip.
+// The super clone's source (SuperCloneSources.h): the master of the target clip's sources. A
+// Shift+Alt click with the tool makes its clip the target (and the master's clip when the master
+// names none) and picks a pixel; the first stroke after a pick sets the master's offset to the
+// picked pixel minus the stroke's first pixel; later strokes keep it. Reset clears the target's
+// sources and drops the target.
 void PickSuperCloneSource(Clip& clip, Point pixel);
 void ResetSuperCloneSource();
 bool HasSuperCloneSource();
 // The offset a stroke starting at the pixel samples at (sample = frame pixel + offset).
 Point SuperCloneStrokeOffset(Point start);
-// The frame a stroke on frame `frame` samples: the source clip's frame of that number; empty
-// without a source or when the source clip has no such frame.
+// The frame a stroke on frame `frame` samples: the master clip's frame that its frame settings
+// give, wrapped into its frames; empty without a source or for a source clip of fewer than 32
+// bits a pixel.
 GrPortPtr SuperCloneSourceFrame(SInt32 frame);

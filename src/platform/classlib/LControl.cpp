@@ -536,6 +536,16 @@ void LPopupButton::AppendItem(ConstStr255Param title) {
   }
 }
 
+void LPopupButton::RemoveAllItems() {
+  mItems.clear();
+  mValue = 0;
+  mMinValue = mMaxValue = 0;
+  if (mNativeBackend != nullptr) {
+    mNativeBackend->SetPopupItems(*this, mItems);
+    mNativeBackend->SetControlValue(*this, mValue);
+  }
+}
+
 void LPopupButton::GetItemText(SInt32 item, Str255 outText) const {
   outText[0] = 0;
   if (item < 1 || item > SInt32(mItems.size())) return;

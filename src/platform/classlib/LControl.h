@@ -290,6 +290,8 @@ class LPopupButton : public LWin32Control {
   void SetValue(SInt32 value) override;
   SInt32 CountItems() const { return SInt32(mItems.size()); }
   void AppendItem(ConstStr255Param title);
+  // No items and value 0, without a message.
+  void RemoveAllItems();
   void GetItemText(SInt32 item, Str255 outText) const;
   // An item outside 1 to CountItems() is left alone.
   void SetItemText(SInt32 item, ConstStr255Param text);

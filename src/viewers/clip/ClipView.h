@@ -320,7 +320,13 @@ class FilmClass : public ClipView, public LBroadcaster {
     bool (*draws)(const FilmClass& canvas) = nullptr;
     void (*draw)(FilmClass& canvas, const GrPortPtr& local) = nullptr;
   };
-  enum : int { kTrackerOverlay = 0, kRotosplineOverlay = 1, kOverlaySlots = 2 };
+  // The super clone's source lies under the trackers and curves.
+  enum : int {
+    kSuperCloneOverlay = 0,
+    kTrackerOverlay = 1,
+    kRotosplineOverlay = 2,
+    kOverlaySlots = 3
+  };
   static void SetOverlayHook(const OverlayHook& hook, int slot = kTrackerOverlay);
   // A key offered to the same layer before the canvas's own keys (the arrows nudge the selected
   // trackers); true when it took the key. Unset: none taken.

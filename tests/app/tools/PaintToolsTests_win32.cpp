@@ -29,6 +29,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Resources.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -1877,14 +1878,16 @@ int TellingIndex(int v) {
   return -1;
 }
 
-std::vector<UInt8> RetouchPixels(int width, int height, int) {
+// Frame 2's red bands are moved on by five: what the super clone copies from it tells the frames
+// apart.
+std::vector<UInt8> RetouchPixels(int width, int height, int frame) {
   std::vector<UInt8> pixels(size_t(width) * height * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       UInt8* p = &pixels[(size_t(y) * width + x) * 4];
       p[0] = UInt8(kTelling[(x / 4) % 12]);
       p[1] = UInt8(kTelling[(y / 4 + 5) % 12]);
-      p[2] = UInt8(kTelling[(x / 4 + y / 4 + 9) % 12]);
+      p[2] = UInt8(kTelling[(x / 4 + y / 4 + 9 + 5 * (frame - 1)) % 12]);
       p[3] = 255;
     }
   return pixels;
@@ -2175,6 +2178,134 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     }
     ShotOptions(pane.shot);
   }
+
+  // The Super Clone palette, opened with its keys: row 2 made the master with a real click on its
+  // button and its offset set to (30, 10), row 1's frame to 2, in the Clone Source dialogs opened
+  // by clicks on the captions. Every row names the one clip, so row 1's frame settings are the
+  // master's too: a stroke on frame 1 copies frame 2 from (30, 10) away.
+  Chord({'S'});
+  Chord({VK_CONTROL, VK_MENU, VK_F6});
+  LeaveMenuMode();
+  HWND palette =
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Super Clone"); }, 10000);
+  ASSERT_NE(palette, nullptr) << "Ctrl+Alt+F6 showed no Super Clone palette";
+  SetWindowPos(palette, nullptr, 640, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  const auto inPalette = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(palette, &p);
+    return p;
+  };
+  HWND second = ChildWindowFromPointEx(palette, POINT{19, 56}, CWP_SKIPINVISIBLE);
+  ASSERT_NE(second, palette) << "no button for source 2";
+  for (int attempt = 0; attempt < 3 && SendMessageA(second, BM_GETCHECK, 0, 0) != BST_CHECKED;
+       ++attempt) {
+    ClickWhenThere(inPalette(19, 56));
+    for (int i = 0; i < 10 && SendMessageA(second, BM_GETCHECK, 0, 0) != BST_CHECKED; ++i)
+      Sleep(100);
+  }
+  ASSERT_EQ(SendMessageA(second, BM_GETCHECK, 0, 0), BST_CHECKED) << "source 2 is not the master";
+  HWND firstButton = ChildWindowFromPointEx(palette, POINT{19, 34}, CWP_SKIPINVISIBLE);
+  EXPECT_EQ(SendMessageA(firstButton, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "source 1 still on";
+  const auto cloneSource = [this] {
+    return FindVisibleWindowOf(mVistrel, "LDialogClass", "Clone Source");
+  };
+  const auto dialogFrom = [&](POINT caption, const char* what) -> HWND {
+    HWND box = nullptr;
+    for (int attempt = 0; attempt < 3 && box == nullptr; ++attempt) {
+      ClickWhenThere(inPalette(caption.x, caption.y));
+      box = WaitFor(cloneSource, 4000);
+    }
+    EXPECT_NE(box, nullptr) << "no Clone Source dialog for the " << what;
+    return box;
+  };
+  const auto answer = [&](HWND box, const char* radio) {
+    if (HWND button = VisibleChildTitled(box, radio)) ClickWindow(button);
+    Sleep(300);
+    ClickWindow(VisibleChildTitled(box, "OK"));
+    WaitFor([&] { return cloneSource() == nullptr ? mFrame : nullptr; }, 5000);
+  };
+  HWND frameBox = dialogFrom(POINT{200, 34}, "frame");
+  ASSERT_NE(frameBox, nullptr);
+  char title[64] = {};
+  GetWindowTextA(frameBox, title, sizeof title);
+  EXPECT_STREQ(title, "Clone Source");
+  HWND frameField = WaitForField(frameBox, "1");
+  ASSERT_NE(frameField, nullptr) << "the frame field shows not frame 1: " << FieldTexts(frameBox);
+  EXPECT_NE(VisibleChildTitled(frameBox, "Relative to Source Clip"), nullptr);
+  Retype(frameField, "2");
+  {
+    RECT r;
+    GetWindowRect(frameBox, &r);
+    EXPECT_TRUE(
+        pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName("superclone-frame") + ".png", r));
+  }
+  answer(frameBox, "Absolute");
+  HWND offsetBox = dialogFrom(POINT{241, 56}, "offset");
+  ASSERT_NE(offsetBox, nullptr);
+  HWND xField = EditAt(offsetBox, POINT{34, 10}), yField = EditAt(offsetBox, POINT{146, 10});
+  ASSERT_NE(xField, nullptr) << FieldTexts(offsetBox);
+  ASSERT_NE(yField, nullptr) << FieldTexts(offsetBox);
+  Retype(xField, "30");
+  Retype(yField, "10");
+  answer(offsetBox, "Absolute");
+
+  const Pixels beforeStroke = Canvas();
+  const std::vector<POINT> fromTwo = DragRow(40, 140, 60);
+  const Pixels copied = WaitForCanvas([](const Pixels&) { return true; });
+  Shot("superclone-from-frame-2");  // the palette beside the stroke
+  const Pixels frame1 = mOriginal;
+  mOriginal = RetouchPixels(kW, kH, 2);
+  int dx = 0, dy = 0;
+  ExpectClonedFrom(copied, fromTwo.front().x, fromTwo.back().x, 60, 30, 10, dx, dy);
+  EXPECT_EQ(dx, 30);
+  EXPECT_EQ(dy, 10);
+  mOriginal = frame1;
+  EXPECT_EQ(ChangedBeside(copied, 60), 0) << "bytes changed clear of the stroke from frame 2";
+  UndoTo(beforeStroke, "super clone from frame 2");
+
+  // "Display Source Overlay" with a real click: the canvas shows over each pixel what the stroke
+  // would copy there (frame 2 from (30, 10) away) at 25 % (weight 64 of 255); off, as it was.
+  const POINT overlayBox{4 + 8, 114 + 9};
+  HWND overlay = ChildWindowFromPointEx(palette, overlayBox, CWP_SKIPINVISIBLE);
+  ASSERT_NE(overlay, palette) << "no overlay check box";
+  const auto setOverlay = [&](bool on) {
+    const auto isOn = [&] { return SendMessageA(overlay, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    for (int attempt = 0; attempt < 3 && isOn() != on; ++attempt) {
+      ClickWhenThere(inPalette(overlayBox.x, overlayBox.y));
+      for (int i = 0; i < 10 && isOn() != on; ++i) Sleep(100);
+    }
+    EXPECT_EQ(isOn(), on) << "Display Source Overlay";
+  };
+  const Pixels frame2 = RetouchPixels(kW, kH, 2);
+  const auto offOverlay = [&](const Pixels& shown) {
+    int off = 0;
+    for (int y = 0; y < kH - 10; ++y)
+      for (int x = 0; x < kW - 30; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const int q = beforeStroke[(size_t(y) * kW + x) * 4 + k];
+          const int p = frame2[(size_t(y + 10) * kW + x + 30) * 4 + k];
+          if (std::abs(shown[(size_t(y) * kW + x) * 4 + k] - (q + (p - q) * 64 / 255)) > 1) ++off;
+        }
+    return off;
+  };
+  setOverlay(true);
+  Pixels overlaid = Canvas();
+  for (int i = 0; i < 20 && offOverlay(overlaid) != 0; ++i) {
+    Sleep(250);
+    overlaid = Canvas();
+  }
+  Shot("superclone-overlay");
+  EXPECT_EQ(offOverlay(overlaid), 0) << "bytes off the overlay of frame 2 at 25 %";
+  setOverlay(false);
+  Pixels plain = Canvas();
+  for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
+    Sleep(250);
+    plain = Canvas();
+  }
+  EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0) << "the overlay stayed: " << why;
+  Chord({VK_CONTROL, VK_MENU, VK_F6});
+  LeaveMenuMode();
 }
 
 // A smooth left-to-right and top-to-bottom background with a thin dark vertical wire down

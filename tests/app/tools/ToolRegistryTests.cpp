@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/SelectionTools.h"
+#include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
 #include "app/undo/UndoCommander.h"
@@ -786,6 +788,81 @@ TEST_F(FillToolTest, TheSuperCloneCopiesFromTheShiftAltClickedSourceAtTheFixedOf
   // The source goes with its clip.
   ResetSuperCloneSource();
   EXPECT_FALSE(HasSuperCloneSource());
+}
+
+// The stroke on frame 2 paints from the master source's frame: its frame offset or its locked
+// frame, wrapped into the source clip's frames 1 to 3, at its pixel offset (truncated). A source
+// row above the master naming the same clip gives the frame settings.
+TEST_F(FillToolTest, TheSuperClonePaintsFromTheMastersFrameAtItsOffset) {
+  ResetSuperCloneSource();
+  for (SInt32 f : {1, 3}) {
+    PaintFillFrame(mClip->GetFrame(f));
+    StLockPxls lock(mClip->GetFrame(f), kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int i = 0; i < 48 * 64; ++i) base[i * 4 + 1] = UInt8(f * 70 + i % 13);  // each its own
+  }
+  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  SetSuperCloneTarget(mClip);
+  SuperCloneSettings& s = mClip->GetSuperCloneSettings();
+  EXPECT_EQ(s.overlayOpacity, 25);
+  struct Case {
+    SInt32 master;
+    bool locked;
+    SInt32 offset, fixed;  // of the master's row
+    SInt32 upperOffset;    // of row 0 when the master is row 1 (naming the same clip)
+    float x, y;
+    SInt32 painted;  // the frame the stroke copies
+  } cases[] = {
+      {0, false, 1, 1, 0, 3.0f, -2.0f, 3},  // the next frame
+      {0, false, 2, 1, 0, -4.7f, 1.9f, 1},  // 4 wraps to 1; the offset truncated to (-4, 1)
+      {0, true, 5, 3, 0, 0.0f, 0.0f, 3},    // locked: the fixed frame whatever the offset
+      {1, false, 0, 1, -1, 2.0f, 2.0f, 1},  // row 0's frame settings for the same clip
+  };
+  const std::vector<Point> stroke = {Local(15, 20), Local(25, 22), Local(35, 20)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "master " << c.master << " paints frame " << c.painted);
+    s.Reset();
+    s.master = c.master;
+    for (SuperCloneSource& row : s.sources) row.clip.SetClip(mClip);
+    s.sources[0].frameOffset = c.upperOffset;
+    SuperCloneSource& m = s.Master();
+    m.frameLocked = c.locked;
+    m.frameOffset = c.offset;
+    m.fixedFrame = c.fixed;
+    m.x = c.x;
+    m.y = c.y;
+    EXPECT_EQ(GetSuperCloneMasterFrame(2), c.painted);
+    PaintFillFrame(mClip->GetFrame(2));
+    const std::vector<UInt8> before = Frame();
+    const std::vector<UInt8> source = PortBytes(mClip->GetFrame(c.painted));
+    Drag(stroke);
+    EXPECT_NE(Frame(), before) << "nothing painted";
+    EXPECT_EQ(Frame(), Replay(before, Canvas(), kToolSuperClone, stroke, [&](StrokeParams& p) {
+                GraphicPort::NewOffscreen(p.sample, p.frame->Bounds(), kPixelFormatBGRA, 0, 1);
+                StLockPxls lock(p.sample, kLockWrite, kLockWait);
+                std::copy(source.begin(), source.end(),
+                          reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+                p.cloneOffset = Point{SInt16(c.y), SInt16(c.x)};
+                p.sampleAlpha = true;
+              }));
+  }
+  // A master naming no clip paints nothing, nor one naming a grey clip (its bytes are not the
+  // four a pixel that the dabs sample).
+  s.Reset();
+  const std::vector<UInt8> before = Frame();
+  Drag(stroke);
+  EXPECT_EQ(Frame(), before);
+  EXPECT_FALSE(HasSuperCloneSource());
+  std::unique_ptr<Clip> grey(new Clip("matte", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 3},
+                                      kPixelFormatGrey, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                      false, false, 1.0, false));
+  s.Master().clip.SetClip(grey.get());
+  ASSERT_TRUE(HasSuperCloneSource());
+  Drag(stroke);
+  EXPECT_EQ(Frame(), before) << "painted from a grey clip";
+  s.Master().clip.SetClip(nullptr);
+  ResetSuperCloneSource();
+  EXPECT_EQ(GetSuperCloneTarget(), nullptr);
 }
 
 // "To Saved" erases back to the clip's footage; a clip made in the program has none: the message

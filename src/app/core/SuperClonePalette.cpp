@@ -1,0 +1,399 @@
+#include "app/core/SuperClonePalette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "app/base/PStrings.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/SmallDialogs.h"
+#include "app/project/BinItems.h"
+#include "app/project/Project.h"
+#include "app/tools/PaintTools.h"
+#include "app/tools/SuperCloneSources.h"
+#include "app/tools/ToolRegistry.h"
+#include "clip/Clip.h"
+#include "graphics/StLockPxls.h"
+#include "paint/tools/ToolTable.h"
+#include "pixel/common/PixelMath.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LRadioGroupView.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "ui/text/Captions.h"
+#include "ui/text/EditFields.h"
+#include "ui/text/RubText.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/comp/CompView.h"
+
+namespace {
+
+constexpr ResID kFrameDialogID = 5550;
+constexpr ResID kOffsetDialogID = 5551;
+constexpr PaneIDT kFirstSelector = 11, kFirstLock = 21, kFirstFrame = 31, kFirstX = 41,
+                  kFirstY = 51;
+
+CloneView* gView = nullptr;
+
+constexpr MessageT Code(char a, char b, char c, char d) {
+  return MessageT(UInt32(UInt8(a)) << 24 | UInt32(UInt8(b)) << 16 | UInt32(UInt8(c)) << 8 |
+                  UInt8(d));
+}
+
+template <typename Pane>
+Pane& FindIn(LView& view, PaneIDT id, const char* what) {
+  auto* pane = dynamic_cast<Pane*>(view.FindPaneByID(id));
+  if (pane == nullptr)
+    ThrowLException(kGenericError, "super clone palette: no {} (pane {})", what, SInt32(id));
+  return *pane;
+}
+
+void SetNumber(LPane& pane, SInt32 value) {
+  Str255 text;
+  StdStringToPStr(std::to_string(value), text);
+  pane.SetDescriptor(text);
+}
+
+SInt32 Whole(float v) { return SInt32(std::trunc(std::fmax(-2.0e9f, std::fmin(2.0e9f, v)))); }
+
+SInt32 FieldNumber(LDialogBox& dialog, PaneIDT id) {
+  Str255 text;
+  FindIn<LEditText>(dialog, id, "number field").GetDescriptor(text);
+  return ParseFieldInteger(text);
+}
+
+void RedrawFrontCanvas() {
+  if (ClipView* front = ClipView::GetFrontmost()) front->Refresh();
+}
+
+// Over each pixel of the canvas's frame, the master's pixel that a stroke would copy there, laid
+// over at the overlay opacity.
+void DrawSuperCloneOverlay(FilmClass& canvas, const GrPortPtr& local) {
+  SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  GrPortPtr source = SuperCloneSourceFrame(canvas.GetCurrentFrame());
+  if (s == nullptr || !source || source->GetPixelFormat() != kPixelFormatBGRA) return;
+  const Point offset = Point{SInt16(std::clamp(Whole(s->Master().y), -32768, 32767)),
+                             SInt16(std::clamp(Whole(s->Master().x), -32768, 32767))};
+  const UInt32 weight = UInt32(std::clamp<SInt32>(s->overlayOpacity, 0, 100) * 255 + 50) / 100;
+  const Rect frame = canvas.GetClip().GetFrameBounds();
+  const Rect from = source->Bounds();
+  StLockPxls in(source, kLockRead, kLockWait), out(local, kLockWrite, kLockWait);
+  const UInt8* sBase = reinterpret_cast<const UInt8*>(in.GetBaseAddr());
+  UInt8* dBase = reinterpret_cast<UInt8*>(out.GetBaseAddr());
+  for (SInt32 ly = 0; ly < local->GetHeight(); ++ly)
+    for (SInt32 lx = 0; lx < local->GetWidth(); ++lx) {
+      float fx = 0, fy = 0;
+      canvas.LocalToImageFloat(Point{SInt16(ly), SInt16(lx)}, fx, fy);
+      const SInt32 ix = SInt32(std::floor(fx)), iy = SInt32(std::floor(fy));
+      if (ix < frame.left || ix >= frame.right || iy < frame.top || iy >= frame.bottom) continue;
+      const SInt32 sx = ix + offset.h, sy = iy + offset.v;
+      if (sx < from.left || sx >= from.right || sy < from.top || sy >= from.bottom) continue;
+      const UInt8* sp = sBase + size_t(sy - from.top) * size_t(source->GetRowBytes()) +
+                        size_t(sx - from.left) * 4;
+      UInt8* dp = dBase + size_t(ly) * size_t(local->GetRowBytes()) + size_t(lx) * 4;
+      for (int k = 0; k < 3; ++k) dp[k] = UInt8(pixel::Mix(sp[k], dp[k], weight));
+    }
+}
+
+MessageT RunDialog(StDialogHandler& handler, LEditText& first) {
+  first.SelectAll();
+  LCommander::SwitchTarget(&first);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_OK || message == msg_Cancel) return message;
+  }
+}
+
+}  // namespace
+
+CloneView::CloneView(const SPaneInfo& info) : LView(info) { gView = this; }
+
+CloneView::~CloneView() {
+  if (gView == this) {
+    gView = nullptr;
+    SetSuperCloneObserver(nullptr);
+    FilmClass::SetOverlayHook(FilmClass::OverlayHook{}, FilmClass::kSuperCloneOverlay);
+  }
+}
+
+CloneView* CloneView::Get() { return gView; }
+
+void CloneView::FinishCreateSelf() {
+  LWindow* window = GetWindow();
+  ThrowIfNil(window);
+  mMasterCaption = &FindIn<LCaption>(*window, 'MstT', "master caption");
+  for (SInt32 i = 0; i < kRows; ++i) {
+    Row& row = mRows[size_t(i)];
+    row.selector = &FindIn<LRadioButton>(*window, kFirstSelector + i, "source button");
+    row.source = &FindIn<LPopupButton>(*window, 1 + i, "source pop-up");
+    row.lock = &FindIn<LCheckBox>(*window, kFirstLock + i, "frame lock");
+    row.frame = &FindIn<ClickCaption>(*window, kFirstFrame + i, "frame caption");
+    row.x = &FindIn<ClickCaption>(*window, kFirstX + i, "X caption");
+    row.y = &FindIn<ClickCaption>(*window, kFirstY + i, "Y caption");
+    for (ClickCaption* caption : {row.frame, row.x, row.y}) {
+      caption->SetSingleClickMessage(caption->GetPaneID());
+      caption->SetDoubleClickMessage(caption->GetPaneID());
+    }
+    for (LControl* control : std::initializer_list<LControl*>{row.selector, row.source, row.lock,
+                                                              row.frame, row.x, row.y})
+      control->AddListener(this);
+  }
+  mOverlay = &FindIn<LCheckBox>(*window, 'DSOv', "overlay check box");
+  mOpacity = &FindIn<LimitLEditField>(*window, 'OVop', "overlay opacity");
+  FindIn<RubText>(*window, 'OVRt', "opacity caption").SetLinkedPane(mOpacity);
+  mOverlay->AddListener(this);
+  mOpacity->AddListener(this);
+  SetSuperCloneObserver([] {
+    if (gView != nullptr) gView->mStale = true;
+  });
+  FilmClass::SetOverlayHook(FilmClass::OverlayHook{[](const FilmClass& canvas) {
+                                                     return IsSuperCloneOverlayShown(canvas);
+                                                   },
+                                                   DrawSuperCloneOverlay},
+                            FilmClass::kSuperCloneOverlay);
+  ShowTarget();
+  StartIdling();
+}
+
+std::vector<Clip*> CloneView::ProjectClips() const {
+  std::vector<Clip*> clips;
+  Project* project = CurrentProject();
+  if (project == nullptr) return clips;
+  std::vector<ClipBinItem*> items;
+  project->GetRootBin().CollectClipItems(items);
+  for (ClipBinItem* item : items)
+    if (Clip* clip = item->GetClipRef().GetClipOrNull()) clips.push_back(clip);
+  return clips;
+}
+
+SInt32 CloneView::CurrentFrame() const {
+  Clip* target = GetSuperCloneTarget();
+  return target != nullptr ? target->GetCurrentFrame() : 0;
+}
+
+void CloneView::EnableRows(bool enabled) {
+  for (Row& row : mRows)
+    for (LPane* pane :
+         std::initializer_list<LPane*>{row.selector, row.source, row.lock, row.frame, row.x, row.y})
+      enabled ? pane->Enable() : pane->Disable();
+  for (LPane* pane : std::initializer_list<LPane*>{mOverlay, mOpacity})
+    enabled ? pane->Enable() : pane->Disable();
+}
+
+// Each row's pop-up lists the project's clips; a row naming none (or a clip gone) takes the first.
+void CloneView::BuildClipMenus(SuperCloneSettings& s) {
+  const std::vector<Clip*> clips = ProjectClips();
+  mShownClips = clips.size();
+  for (SInt32 i = 0; i < kRows; ++i) {
+    Row& row = mRows[size_t(i)];
+    SuperCloneSource& source = s.sources[size_t(i)];
+    row.source->RemoveAllItems();
+    SInt32 chosen = 0;
+    for (size_t k = 0; k < clips.size(); ++k) {
+      Str255 name;
+      StdStringToPStr(clips[k]->GetName(), name);
+      row.source->AppendItem(name);
+      if (clips[k] == source.clip.GetClipOrNull()) chosen = SInt32(k) + 1;
+    }
+    if (chosen == 0 && !clips.empty()) {
+      source.clip.SetClip(clips.front());
+      chosen = 1;
+    }
+    row.source->SetValue(chosen);
+    row.lock->SetValue(source.frameLocked ? 1 : 0);
+  }
+}
+
+void CloneView::ShowTarget() {
+  mLoading = true;
+  mStale = false;
+  Clip* target = GetSuperCloneTarget();
+  mShown = target;
+  if (target == nullptr) {
+    for (Row& row : mRows) {
+      row.source->RemoveAllItems();
+      row.lock->SetValue(0);
+      for (LPane* caption :
+           {static_cast<LPane*>(row.frame), static_cast<LPane*>(row.x), static_cast<LPane*>(row.y)})
+        SetNumber(*caption, 0);
+    }
+    for (SInt32 i = 0; i < kRows; ++i) mRows[size_t(i)].selector->SetValue(i == 0 ? 1 : 0);
+    Str255 blank = {0};
+    mMasterCaption->SetDescriptor(blank);
+    mOverlay->SetValue(0);
+    mOpacity->SetValue(25);
+    EnableRows(false);
+    mShownClips = 0;
+    mLoading = false;
+    return;
+  }
+  SuperCloneSettings& s = target->GetSuperCloneSettings();
+  Str255 name;
+  StdStringToPStr(target->GetName(), name);
+  mMasterCaption->SetDescriptor(name);
+  EnableRows(true);
+  BuildClipMenus(s);
+  for (SInt32 i = 0; i < kRows; ++i) mRows[size_t(i)].selector->SetValue(i == s.master ? 1 : 0);
+  mOverlay->SetValue(s.overlayShown ? 1 : 0);
+  mOpacity->SetValue(s.overlayOpacity);
+  mLoading = false;
+  ShowFrames();
+  ShowOffsets();
+}
+
+// Each row's frame at the target's current frame, wrapped into its clip's frames.
+void CloneView::ShowFrames() {
+  SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  mShownFrame = CurrentFrame();
+  if (s == nullptr) return;
+  for (SInt32 i = 0; i < kRows; ++i) {
+    SInt32 frame = s->SourceFrameFor(i, mShownFrame);
+    if (Clip* clip = s->sources[size_t(i)].clip.GetClipOrNull())
+      frame = WrapSuperCloneFrame(clip->GetFrameRange(), frame);
+    SetNumber(*mRows[size_t(i)].frame, frame);
+  }
+}
+
+void CloneView::ShowOffsets() {
+  SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  if (s == nullptr) return;
+  for (SInt32 i = 0; i < kRows; ++i) {
+    SetNumber(*mRows[size_t(i)].x, Whole(s->sources[size_t(i)].x));
+    SetNumber(*mRows[size_t(i)].y, Whole(s->sources[size_t(i)].y));
+  }
+}
+
+void CloneView::SpendTime(const EventRecord&) {
+  // The target follows the front canvas; a composition's layers are not sources here.
+  auto* front = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
+  if (front != nullptr && dynamic_cast<CompView*>(front) == nullptr && front->HasClip())
+    SetSuperCloneTarget(&front->GetClip());
+  Clip* target = GetSuperCloneTarget();
+  if (target != mShown || mStale || ProjectClips().size() != mShownClips)
+    ShowTarget();
+  else if (target != nullptr && CurrentFrame() != mShownFrame)
+    ShowFrames();
+}
+
+void CloneView::ListenToMessage(MessageT message, void*) {
+  if (mLoading) return;
+  SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  if (s == nullptr || GetSuperCloneTarget() != mShown) return;
+  if (message == 'DSOv') {
+    s->overlayShown = mOverlay->GetValue() != 0;
+    RedrawFrontCanvas();
+    return;
+  }
+  if (message == 'OVop') {
+    s->overlayOpacity = std::clamp<SInt32>(mOpacity->GetValue(), 0, 100);
+    if (s->overlayShown) RedrawFrontCanvas();
+    return;
+  }
+  for (SInt32 i = 0; i < kRows; ++i) {
+    Row& row = mRows[size_t(i)];
+    SuperCloneSource& source = s->sources[size_t(i)];
+    const char n = char('1' + i);
+    if (message == Code('C', 'L', 's', n)) {
+      if (row.selector->GetValue() == 0) return;
+      s->master = i;
+      mLoading = true;
+      for (Row& other : mRows)
+        if (&other != &row) other.selector->SetValue(0);
+      mLoading = false;
+    } else if (message == Code('F', 'P', 'U', n)) {
+      const std::vector<Clip*> clips = ProjectClips();
+      const SInt32 item = std::max<SInt32>(1, row.source->GetValue());
+      if (item <= SInt32(clips.size())) source.clip.SetClip(clips[size_t(item - 1)]);
+    } else if (message == Code('G', 'n', 'G', n)) {
+      try {
+        s->SetFrameLocked(i, row.lock->GetValue() != 0, CurrentFrame());
+      } catch (...) {
+        ShowTarget();
+        throw;
+      }
+    } else if (message == MessageT(kFirstFrame + i)) {
+      SInt32 frame = s->SourceFrameFor(i, CurrentFrame());
+      SInt32 mode = source.frameMode;
+      if (EditSourceFrame(frame, mode)) s->ApplyFrameEdit(i, frame, mode, CurrentFrame());
+    } else if (message == MessageT(kFirstX + i) || message == MessageT(kFirstY + i)) {
+      SInt32 x = Whole(source.x), y = Whole(source.y), mode = source.offsetMode;
+      if (EditSourceOffset(x, y, mode)) s->ApplyOffsetEdit(i, x, y, mode);
+      ShowOffsets();
+    } else {
+      continue;
+    }
+    ShowFrames();
+    if (s->overlayShown) RedrawFrontCanvas();
+    return;
+  }
+}
+
+void CloneView::ClickSelf(const SMouseDownEvent& event) {
+  if (UMouseTracking::GetClickCount() < 2) return;
+  SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  if (s == nullptr) return;
+  for (SInt32 i = 0; i < kRows; ++i) {
+    if (mRows[size_t(i)].source->GetFrameRect().bottom > event.whereWindow.v) {
+      s->ResetOffset(i);
+      ShowOffsets();
+      return;
+    }
+  }
+}
+
+bool CloneView::EditSourceFrame(SInt32& ioFrame, SInt32& ioMode) {
+  StKeepTarget keep;
+  StDialogHandler handler(kFrameDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& field = FindIn<LEditText>(dialog, 'FrmN', "frame field");
+  field.SetKeyFilter(IntegerKeyFilter);
+  field.SetValue(ioFrame);
+  constexpr PaneIDT kModes[] = {'AbsR', 'RelR', 'RelM'};
+  auto& modes = FindIn<LRadioGroupView>(dialog, 'FrmG', "frame modes");
+  modes.SetCurrentRadioID(kModes[std::clamp<SInt32>(ioMode, 0, 2)]);
+  if (RunDialog(handler, field) != msg_OK) return false;
+  ioFrame = FieldNumber(dialog, 'FrmN');
+  const PaneIDT chosen = modes.GetCurrentRadioID();
+  for (SInt32 m = 0; m < 3; ++m)
+    if (kModes[m] == chosen) ioMode = m;
+  return true;
+}
+
+bool CloneView::EditSourceOffset(SInt32& ioX, SInt32& ioY, SInt32& ioMode) {
+  StKeepTarget keep;
+  StDialogHandler handler(kOffsetDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& x = FindIn<LEditText>(dialog, 'XVal', "X field");
+  LEditText& y = FindIn<LEditText>(dialog, 'YVal', "Y field");
+  x.SetKeyFilter(IntegerKeyFilter);
+  y.SetKeyFilter(IntegerKeyFilter);
+  x.SetValue(ioX);
+  y.SetValue(ioY);
+  auto& modes = FindIn<LRadioGroupView>(dialog, 'OffG', "offset modes");
+  modes.SetCurrentRadioID(ioMode == kSuperCloneOffsetRelative ? 'RelR' : 'AbsR');
+  if (RunDialog(handler, x) != msg_OK) return false;
+  ioX = FieldNumber(dialog, 'XVal');
+  ioY = FieldNumber(dialog, 'YVal');
+  ioMode =
+      modes.GetCurrentRadioID() == 'RelR' ? kSuperCloneOffsetRelative : kSuperCloneOffsetAbsolute;
+  return true;
+}
+
+bool IsSuperCloneOverlayShown(const FilmClass& canvas) {
+  const SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  return gView != nullptr && s != nullptr && s->overlayShown && canvas.HasClip() &&
+         &canvas.GetClip() == GetSuperCloneTarget() &&
+         ToolRegistry::Get().GetCurrentTool() == kToolSuperClone;
+}
+
+void RegisterSuperCloneClasses() {
+  URegistrar::RegisterPaneClass(CloneView::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new CloneView(r.PaneInfo(c.superView));
+                                });
+}

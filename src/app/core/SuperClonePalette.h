@@ -1,0 +1,76 @@
+// The Super Clone palette's view: the four sources of the super clone's target (the clip of the
+// front canvas) with their clips, frame locks, frames and offsets, and the choice of the master.
+// It follows the front canvas and its frame while idling, and shows the record again whenever
+// the sources change elsewhere (a stroke fixing a picked offset).
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LPeriodical.h"
+#include "platform/classlib/LView.h"
+
+class Clip;
+class ClickCaption;
+class FilmClass;
+class LimitLEditField;
+struct SuperCloneSettings;
+
+class CloneView : public LView, public LListener, public LPeriodical {
+ public:
+  static constexpr ClassIDT class_ID = 'CLnv';
+  static constexpr SInt32 kRows = 4;
+  explicit CloneView(const SPaneInfo& info);
+  ~CloneView() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // The palette's view; null before the palette is built.
+  static CloneView* Get();
+
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  void SpendTime(const EventRecord& event) override;
+  // A double click between the rows' controls resets the offset of the row it is beside.
+  void ClickSelf(const SMouseDownEvent& event) override;
+
+  // Every control again from the target's record.
+  void ShowTarget();
+
+  // The two "Clone Source" dialogs; true on OK with the numbers and mode chosen.
+  static bool EditSourceFrame(SInt32& ioFrame, SInt32& ioMode);
+  static bool EditSourceOffset(SInt32& ioX, SInt32& ioY, SInt32& ioMode);
+
+ private:
+  struct Row {
+    LRadioButton* selector = nullptr;
+    LPopupButton* source = nullptr;
+    LCheckBox* lock = nullptr;
+    ClickCaption* frame = nullptr;
+    ClickCaption* x = nullptr;
+    ClickCaption* y = nullptr;
+  };
+  std::vector<Clip*> ProjectClips() const;
+  void BuildClipMenus(SuperCloneSettings& s);
+  void ShowFrames();
+  void ShowOffsets();
+  void EnableRows(bool enabled);
+  SInt32 CurrentFrame() const;
+
+  std::array<Row, kRows> mRows;
+  LCaption* mMasterCaption = nullptr;
+  LCheckBox* mOverlay = nullptr;
+  LimitLEditField* mOpacity = nullptr;
+  Clip* mShown = nullptr;  // the target the controls show
+  SInt32 mShownFrame = 0;
+  size_t mShownClips = 0;
+  bool mLoading = false;  // the controls are being set: their messages are not edits
+  bool mStale = false;    // the record changed elsewhere
+};
+
+void RegisterSuperCloneClasses();
+
+// True while the canvas shows the target clip with "Display Source Overlay" on and the super
+// clone is the tool: the canvas then shows, at the overlay opacity, what a stroke would copy to
+// each of its pixels.
+bool IsSuperCloneOverlayShown(const FilmClass& canvas);
