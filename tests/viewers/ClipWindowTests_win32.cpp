@@ -1149,8 +1149,8 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
 
   const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(50, 270);
   colour::ByteTable levels, brightness, contrast, brightCon;
-  // The typed gamma 2.00 goes to its slider's place, 130, which stands for 1.99.
-  colour::BuildLevelsTable(colour::LevelsSettings{40, 200, 0, 255, 199}, levels);
+  // The typed gamma 2.00 is kept as typed, whatever its slider's place stands for.
+  colour::BuildLevelsTable(colour::LevelsSettings{40, 200, 0, 255, 200}, levels);
   colour::BuildBrightnessTable(brightness, 30);
   colour::IdentityTable(contrast);  // the contrast gathers the table's entries
   colour::BuildContrastTable(contrast, -40);
