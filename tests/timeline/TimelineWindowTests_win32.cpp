@@ -326,17 +326,6 @@ std::vector<UInt8> RenderBlurRecipe(SInt32 type, Fixed radius, bool on = true) {
   return rendered->mPixels;
 }
 
-// The frontmost open popup menu, or null.
-HWND FrontPopup() {
-  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-    char name[16] = {};
-    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
-        std::strcmp(name, "#32768") == 0)
-      return w;
-  }
-  return nullptr;
-}
-
 // The text bands of an open popup menu, top to bottom, in screen rows (separators, thin lines,
 // are left out), each with whether ink lies in its left margin (a check mark).
 struct MenuBand {

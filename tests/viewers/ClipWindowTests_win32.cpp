@@ -89,20 +89,6 @@ SIZE ViewSize(HWND window) {
   return SIZE{c.right - 16, c.bottom - 32};
 }
 
-// The frontmost open popup menu, or null.
-HWND FrontPopup() {
-  HWND found = nullptr;
-  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-    char name[16] = {};
-    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
-        std::strcmp(name, "#32768") == 0) {
-      found = w;
-      break;
-    }
-  }
-  return found;
-}
-
 // The items of an open popup menu as the screen shows them: one text band per item (separators,
 // lines across the popup, are their own background and left out), enabled when some of its text
 // is black, marked when the left margin holds ink.

@@ -111,17 +111,6 @@ Want MasterThenRed(const colour::LevelsSettings& master, const colour::LevelsSet
   };
 }
 
-// The open menu of a popup, when there is one.
-HWND FrontMenu() {
-  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-    char name[16] = {};
-    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
-        std::strcmp(name, "#32768") == 0)
-      return w;
-  }
-  return nullptr;
-}
-
 // Item `item` (from 1) of the dialog's popup of `count` items, its menu opened and the item
 // pressed with the real pointer; tried again (three times at most) while the popup shows that a
 // loaded machine lost a press.
@@ -139,13 +128,13 @@ bool ChoosePopupItem(HWND dialog, int count, int item) {
     RECT r{};
     GetWindowRect(popup, &r);
     press(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    HWND menu = WaitFor(FrontMenu, 3000);
+    HWND menu = WaitFor(FrontPopup, 3000);
     if (menu == nullptr) continue;
     RECT m{};
     GetWindowRect(menu, &m);
     const int itemHeight = (m.bottom - m.top) / count;
     press(POINT{(m.left + m.right) / 2, m.top + itemHeight * (item - 1) + itemHeight / 2});
-    WaitFor([&] { return FrontMenu() ? nullptr : popup; }, 3000);
+    WaitFor([&] { return FrontPopup() ? nullptr : popup; }, 3000);
   }
   return SendMessageA(popup, CB_GETCURSEL, 0, 0) == item - 1;
 }

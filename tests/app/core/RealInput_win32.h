@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -43,6 +44,17 @@ inline void TypeText(const std::string& text) {
     Sleep(15);
   }
   Sleep(100);
+}
+
+// The frontmost open popup menu, or null.
+inline HWND FrontPopup() {
+  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16] = {};
+    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        std::strcmp(name, "#32768") == 0)
+      return w;
+  }
+  return nullptr;
 }
 
 inline void MoveMouse(int x, int y) {
