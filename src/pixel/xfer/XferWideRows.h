@@ -321,9 +321,15 @@ int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams
   using V = Sse2;
   const Context<V, Src::kA, Dst::kA> c(p);
   const R lowBytes16 = V::Set16(0xFF);
-  const ptrdiff_t end = 4 * ptrdiff_t(width);
+  const ptrdiff_t end = 4 * ptrdiff_t(width), last = end - 32;  // the last start of eight
+  auto over = [&](ptrdiff_t o) PIXEL_LANES_INLINE_LAMBDA {
+    const R f0 = FrameAlpha<kInvert>(V::Load(s + o), c.srcAlpha);
+    const R f1 = FrameAlpha<kInvert>(V::Load(s + o + 16), c.srcAlpha);
+    V::Store(d + o, NormalOverOpaque<Src, Dst, kFull>(f0, V::Load(d + o), c, lowBytes16));
+    V::Store(d + o + 16, NormalOverOpaque<Src, Dst, kFull>(f1, V::Load(d + o + 16), c, lowBytes16));
+  };
   ptrdiff_t o = 0;
-  while (o + 32 <= end) {
+  while (o <= last) {
     const SourceAlphas<Src::kA, kInvert> source(s + o);
     if (source.Clear()) {  // a = 0 throughout
       o += 32;
@@ -341,9 +347,14 @@ int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams
       o = NormalSteps<Src, Dst>(s, d, o, end, p);
       continue;
     }
-    V::Store(d + o, NormalOverOpaque<Src, Dst, kFull>(f0, V::Load(d + o), c, lowBytes16));
-    V::Store(d + o + 16, NormalOverOpaque<Src, Dst, kFull>(f1, V::Load(d + o + 16), c, lowBytes16));
+    over(o);
     o += 32;
+    // As in Add below: after eight of a mixed source the next three go straight to the blend,
+    // exact at a = 0 and 255 too, with only their destination tested.
+    for (int n = 0; n < 3 && o <= last && AlphaWords<Dst::kA>(d + o).AllSet(); ++n) {
+      over(o);
+      o += 32;
+    }
   }
   if (o + 16 <= end) {
     R dw = V::Load(d + o);
