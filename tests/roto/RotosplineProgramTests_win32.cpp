@@ -479,7 +479,10 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
     MoveMouse(at.x + 1, at.y);
     MoveMouse(at.x, at.y);
     Sleep(300);
-    if (shift) SendKey(VK_SHIFT, true);
+    if (shift) {
+      SendKey(VK_SHIFT, true);
+      Sleep(200);  // the program reads the key's state at the press
+    }
     Button(at, true);
     Sleep(80);
     Button(at, false);

@@ -736,7 +736,9 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ArriveAt(grab);
   MouseAt(grab, MOUSEEVENTF_LEFTDOWN);
   for (int dx = 10; dx <= 60; dx += 10) MouseAt(POINT{grab.x - dx, grab.y});
-  Sleep(300);
+  // A loaded machine may draw the last step late.
+  WaitFor([&] { return std::abs(HandleRight(1) - (outHandle - 60)) <= 1 ? HWND(1) : nullptr; },
+          3000);
   EXPECT_NEAR(HandleRight(1), outHandle - 60, 1) << "the handle did not follow the drag";
   EXPECT_EQ(At(outHandle - 60, Middle(1)), TimelineWindow::kGrabbedHandleColor);
   Shot("timeline-trim-drag.png");
