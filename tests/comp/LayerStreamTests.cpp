@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "app/streams/MemoryReader.h"
@@ -50,6 +51,29 @@ void ReadInto(NodeGraph& graph, const std::vector<UInt8>& bytes, ClipResolver& c
   }
   LayerList list(graph, &clips);
   reader->ReadObject(list);
+}
+
+// One byte of a stream changed at a time: each read is refused with its words and leaves the
+// graph without layers.
+struct Damage {
+  size_t offset;
+  UInt8 value;
+  const char* words;
+};
+void ExpectEachDamageRefused(const std::vector<UInt8>& bytes, ClipResolver& clips,
+                             std::initializer_list<Damage> cases) {
+  for (const Damage& k : cases) {
+    std::vector<UInt8> damaged = bytes;
+    damaged[k.offset] = k.value;
+    NodeGraph target;
+    try {
+      ReadInto(target, damaged, clips);
+      ADD_FAILURE() << k.words;
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.GetLayerCount(), 0) << k.words;
+  }
 }
 
 struct LayerStreamTest : ::testing::Test {
@@ -492,28 +516,12 @@ TEST_F(LayerStreamTest, FurtherTrackMattesComeBackInTheNinthVersion) {
   // The last layer's further mattes end the list: count, then 18 bytes a matte.
   const size_t countAt = bytes.size() - 2 * 18 - 4 - 8;  // before the list frame's end tag
   ASSERT_EQ(bytes[countAt + 3], 2) << "the further matte count is not where it belongs";
-  struct Case {
-    size_t offset;
-    UInt8 value;
-    const char* words;
-  } cases[] = {
-      {countAt + 2, 1, "layer 2 further track matte count 258, at most 256"},
-      {countAt + 3, 9, "layer 2 further track matte count 9, at most 256 and 44 bytes left"},
-      {countAt + 4 + 8 + 3, 7, "layer 2 track matte 1 channel 7 combine 105"},
-      {countAt + 4 + 18 + 8 + 4 + 3, 106, "layer 2 track matte 2 channel 4 combine 106"},
-  };
-  for (const Case& k : cases) {
-    std::vector<UInt8> damaged = bytes;
-    damaged[k.offset] = k.value;
-    NodeGraph target;
-    try {
-      ReadInto(target, damaged, original.clips);
-      ADD_FAILURE() << k.words;
-    } catch (const LException& e) {
-      EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(target.GetLayerCount(), 0) << k.words;
-  }
+  ExpectEachDamageRefused(
+      bytes, original.clips,
+      {{countAt + 2, 1, "layer 2 further track matte count 258, at most 256"},
+       {countAt + 3, 9, "layer 2 further track matte count 9, at most 256 and 44 bytes left"},
+       {countAt + 4 + 8 + 3, 7, "layer 2 track matte 1 channel 7 combine 105"},
+       {countAt + 4 + 18 + 8 + 4 + 3, 106, "layer 2 track matte 2 channel 4 combine 106"}});
 
   layer.TakeMatte(2);
   layer.TakeMatte(1);
@@ -602,25 +610,9 @@ TEST_F(LayerStreamTest, TheTrimComesBackInTheEleventhVersionAndOldListsShowWhole
   const auto at = std::search(bytes.begin(), bytes.end(), trim, trim + 8);
   ASSERT_NE(at, bytes.end());
   const size_t offset = size_t(at - bytes.begin());
-  struct Case {
-    size_t offset;
-    UInt8 value;
-    const char* words;
-  } cases[] = {
-      {offset, 0xFF, "layer 2 trim -16,777,209 to 41"},
-      {offset + 7, 3, "layer 2 trim 7 to 3, in 0 or more and out -1 or from in"},
-      {offset + 4, 0xFF, "layer 2 trim 7 to -16,777,175"},
-  };
-  for (const Case& k : cases) {
-    std::vector<UInt8> damaged = bytes;
-    damaged[k.offset] = k.value;
-    NodeGraph target;
-    try {
-      ReadInto(target, damaged, original.clips);
-      ADD_FAILURE() << k.words;
-    } catch (const LException& e) {
-      EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(target.GetLayerCount(), 0);
-  }
+  ExpectEachDamageRefused(
+      bytes, original.clips,
+      {{offset, 0xFF, "layer 2 trim -16,777,209 to 41"},
+       {offset + 7, 3, "layer 2 trim 7 to 3, in 0 or more and out -1 or from in"},
+       {offset + 4, 0xFF, "layer 2 trim 7 to -16,777,175"}});
 }
