@@ -382,7 +382,8 @@ void LayerRef::WriteText(std::ostream& out) const {
     out << "NULL";
     return;
   }
-  out << mID.stamp << mID.serial;
+  // The text goes into cache keys: without a separator ids (1, 23) and (12, 3) would share one.
+  out << mID.stamp << '.' << mID.serial;
 }
 
 // Layer

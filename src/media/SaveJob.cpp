@@ -138,6 +138,20 @@ SInt16 SaveFilm::GetFrame(const GrPortPtr& port, SInt32 frame) {
   GrPortPtr source = c->GetFrame(frame);
   ClipParams params;
   c->GetSettings(params);
+  // A clip cut from larger footage frames goes back into its footage frame, so that what lies
+  // around the cut is written as it was rather than lost to the stretched cut.
+  if (mergeWithOriginal && c->IsProxyActive() && c->GetProxyMode() == kProxyCrop) {
+    if (const SInt16 err = c->ReadFootageFrame(frame, port, true)) return err;
+    GrPortPtr area = source;
+    if (params.invertAlpha) {
+      GraphicPort::NewOffscreen(area, source->Bounds(), source->GetPixelFormat(), 0, 1);
+      if (!area) return memFullErr;
+      TransferModeComposite(source, GrPortPtr(), area, 1.0f, area->Bounds(), CompositeWeights{}, 0,
+                            0, nullptr, 217);
+    }
+    area->CopyTo(port, area->Bounds(), params.proxyCropRect, kCopyModeCopy);
+    return 0;
+  }
   if (params.invertAlpha)
     TransferModeComposite(source, GrPortPtr(), port, 1.0f, port->Bounds(), CompositeWeights{}, 0, 0,
                           nullptr, 217);

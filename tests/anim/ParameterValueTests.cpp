@@ -310,8 +310,18 @@ TEST(LayerParameterValue, NumbersBlendsTextAndBinding) {
   std::ostringstream text, empty;
   a.WriteText(text);
   none.WriteText(empty);
-  EXPECT_EQ(text.str(), "12345");
+  EXPECT_EQ(text.str(), "12.345");
   EXPECT_EQ(empty.str(), "NULL");
+  // Two ids whose digits run together stay apart in the text a cache key is made of.
+  auto textOf = [](ObjectID id) {
+    LayerRef r;
+    r.SetObjectID(id);
+    r.SetLayer(ObjectID{1, 1}, ObjectID{2, 2});
+    std::ostringstream out;
+    LayerParameterValue(r).WriteText(out);
+    return out.str();
+  };
+  EXPECT_NE(textOf(ObjectID{1, 23}), textOf(ObjectID{12, 3}));
   EXPECT_EQ(a.ReadText("3", 10, 10), 0);
   EXPECT_FALSE(a.GetLayerRef().IsNull());
   // Layers do not blend: every blend is the first value's layer.

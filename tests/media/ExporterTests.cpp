@@ -499,6 +499,49 @@ TEST_F(ReplaceTest, SaveReplacesOnlyThePaintedFramesOfTheFootage) {
   EXPECT_EQ(PortBytes(reopened->GetFrame(7)), PortBytes(clip->GetFrame(7)));
 }
 
+// A clip cut from a larger footage frame goes back into that frame: the painted sub-area lands at
+// its crop rectangle and the footage around it stays as it was, alpha inverted back or not.
+TEST_F(ReplaceTest, ACroppedClipSavesItsAreaIntoTheWholeFootageFrame) {
+  const Rect crop{1, 2, 5, 6};  // 4 x 4 of the 8 x 6 footage
+  for (const bool invertAlpha : {false, true}) {
+    SCOPED_TRACE(invertAlpha ? "alpha inverted" : "alpha as read");
+    fs::remove(mDir.Path("footage.mov"));
+    WriteTestMovie(mDir.Spec("footage.mov"), mFrames, MovieSettings{});
+    std::unique_ptr<Clip> clip = OpenFootage();
+    ClipParams params;
+    clip->GetSettings(params);
+    params.invertAlpha = invertAlpha;
+    params.proxyActive = true;
+    params.proxyMode = kProxyCrop;
+    params.proxyCropRect = crop;
+    params.proxyScale = 1.0f;
+    ASSERT_EQ(clip->ApplySettings(params), 0);
+    ASSERT_EQ(clip->GetFrame(3)->GetWidth(), 4);
+    Paint(clip->GetFrame(3), 3);
+    const std::vector<UInt8> painted = PortBytes(clip->GetFrame(3));
+    ASSERT_EQ(Save(*clip, kSaveKindInPlace, Row('MooV'), mDir.Spec("footage.mov")), 0);
+
+    TestMovieReader movie(mDir.Spec("footage.mov"));
+    ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+    const std::vector<UInt8> saved = Bytes(movie.ReadFrame(3));
+    const std::vector<UInt8>& footage = mFrames[2].bgra;
+    ASSERT_EQ(saved.size(), footage.size());
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool inside = x >= crop.left && x < crop.right && y >= crop.top && y < crop.bottom;
+        for (int b = 0; b < 4; ++b) {
+          const size_t at = size_t((y * 8 + x) * 4 + b);
+          UInt8 want = footage[at];
+          if (inside) {
+            want = painted[size_t(((y - crop.top) * 4 + x - crop.left) * 4 + b)];
+            if (invertAlpha && b == 3) want = UInt8(255 - want);
+          }
+          ASSERT_EQ(saved[at], want) << "x " << x << " y " << y << " byte " << b;
+        }
+      }
+  }
+}
+
 TEST_F(ReplaceTest, AFailureAtAnyWriteOrAtTheMoveLeavesTheFootageAsItWas) {
   SInt32 writes = 0;
   {
