@@ -532,7 +532,8 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   stripShot("paint-red");
 
   // The composition's own keys (build/compwin-keys-*.png): Shift+Right nudges the selected red
-  // layer ten screen pixels, Down one, each an undo step that Ctrl+Z takes back.
+  // layer ten screen pixels, Down one, each an undo step: Ctrl+Z takes Down back, Undo Step
+  // (Ctrl+Alt+Z) then Shift+Right.
   auto redAt = [&](LONG left, LONG top) {
     return WaitFor(
                [&] {
@@ -549,8 +550,8 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   stripShot("keys-nudged");
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(redAt(unnudged.left + 10, unnudged.top)) << "Ctrl+Z did not take Down back alone";
-  Chord({VK_CONTROL, 'Z'});
-  EXPECT_TRUE(redAt(unnudged.left, unnudged.top)) << "Ctrl+Z did not take Shift+Right back";
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  EXPECT_TRUE(redAt(unnudged.left, unnudged.top)) << "Undo Step did not take Shift+Right back";
 
   // With the brush chosen (B), the digits set the brush's opacity in the Tool Options palette:
   // 5 gives 50, 0 gives 100.
