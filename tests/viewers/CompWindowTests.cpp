@@ -338,6 +338,165 @@ TEST_F(CompWindowTest, TheStripsModeButtonsSetTheViewsDisplayPaintChannelAndFiel
   EXPECT_FALSE(enabled);
 }
 
+EventRecord Key(UInt8 character, UInt16 modifiers = 0) {
+  EventRecord event{};
+  event.what = 3;
+  event.message = character;
+  event.modifiers = modifiers;
+  return event;
+}
+
+// The arrows move the selected layers by screen pixels, one undo step a press that restores every
+// nudged layer; they go on up the chain unless Ctrl is held.
+TEST_F(CompWindowTest, ArrowKeysNudgeTheSelectedLayersByScreenPixelsOneUndoEach) {
+  struct Case {
+    const char* what;
+    UInt8 character;
+    UInt16 modifiers;
+    float zoom;
+    bool both;  // the back layer selected too
+    double dx, dy;
+    bool handled;
+  } cases[] = {
+      {"left", 28, 0, 1, false, -1, 0, false},
+      {"right", 29, 0, 1, false, 1, 0, false},
+      {"up", 30, 0, 1, false, 0, -1, false},
+      {"down", 31, 0, 1, false, 0, 1, false},
+      {"Shift+right", 29, shiftKey, 1, false, 10, 0, false},
+      {"Shift+up", 30, shiftKey, 1, false, 0, -10, false},
+      {"Ctrl+left, taken", 28, cmdKey, 1, false, -1, 0, true},
+      {"right at 200 %", 29, 0, 2, false, 0.5, 0, false},
+      {"Shift+down at 200 %", 31, shiftKey, 2, false, 0, 5, false},
+      {"Shift+left at 50 %", 28, shiftKey, 0.5f, false, -20, 0, false},
+      {"down, both layers", 31, 0, 1, true, 0, 1, false},
+  };
+  UndoStack& stack = mUndo.attachment->GetStack();
+  const Time t = Graph().GetCurrentTime();
+  const LayerPlacement front = PlaceLayer(*mFront, t), back = PlaceLayer(*mBack, t);
+  for (const Case& k : cases) {
+    mView->SetZoom(k.zoom, true, false, true, false);
+    Graph().SelectOnlyLayer(mFront);
+    if (k.both) mBack->SetSelected(true);
+    EXPECT_EQ(mDoc->HandleKeyPress(Key(k.character, k.modifiers)), k.handled) << k.what;
+    LayerPlacement p = PlaceLayer(*mFront, t);
+    EXPECT_NEAR(p.position.x, front.position.x + k.dx, 1e-3) << k.what;
+    EXPECT_NEAR(p.position.y, front.position.y + k.dy, 1e-3) << k.what;
+    p = PlaceLayer(*mBack, t);
+    EXPECT_NEAR(p.position.x, back.position.x + (k.both ? k.dx : 0), 1e-3) << k.what;
+    EXPECT_NEAR(p.position.y, back.position.y + (k.both ? k.dy : 0), 1e-3) << k.what;
+    std::string name;
+    stack.GetUndoDescription(name);
+    EXPECT_EQ(name, "Multiple Parameter Change") << k.what;
+    stack.Undo();
+    EXPECT_NEAR(PlaceLayer(*mFront, t).position.x, front.position.x, 1e-3) << k.what;
+    EXPECT_NEAR(PlaceLayer(*mFront, t).position.y, front.position.y, 1e-3) << k.what;
+    EXPECT_NEAR(PlaceLayer(*mBack, t).position.y, back.position.y, 1e-3) << k.what;
+    EXPECT_FALSE(stack.CanUndo()) << k.what << ": more than one step";
+  }
+  // The view shows the nudged layer: its left edge (110) moves one pixel right.
+  mView->SetZoom(1.0f, true, false, true, false);
+  Graph().SelectOnlyLayer(mFront);
+  EXPECT_EQ(Shown(110, 50)[2], 255);
+  mDoc->HandleKeyPress(Key(29));
+  EXPECT_EQ(Shown(110, 50)[2], 0);
+  EXPECT_EQ(Shown(130, 50)[2], 255);
+}
+
+TEST_F(CompWindowTest, ArrowKeysWithNoLayerSelectedChangeNothingAndPostNothing) {
+  Graph().SelectOnlyLayer(nullptr);
+  const Time t = Graph().GetCurrentTime();
+  const LayerPlacement before = PlaceLayer(*mFront, t);
+  for (UInt8 arrow : {28, 29, 30, 31}) mDoc->HandleKeyPress(Key(arrow, shiftKey));
+  EXPECT_EQ(PlaceLayer(*mFront, t).position.x, before.position.x);
+  EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo());
+}
+
+// An animated position gets a keyframe where the composition stands; the others keep theirs.
+TEST_F(CompWindowTest, NudgingAnAnimatedPositionKeysItAtTheCurrentTime) {
+  KeyframedParameter& position = mFront->GetGeometryNode().GetPositionParameter();
+  position.SetKeyframingEnabled(true);
+  const Time first = Graph().FrameToTime(1), later = Graph().FrameToTime(11);
+  SetLayerPosition(*mFront, 100, 50, first);
+  SetLayerPosition(*mFront, 140, 50, later);
+  Graph().SetCurrentTime(Graph().FrameToTime(6));
+  Graph().SelectOnlyLayer(mFront);
+  mDoc->HandleKeyPress(Key(30, shiftKey));
+  const Time now = Graph().GetCurrentTime();
+  EXPECT_NEAR(PlaceLayer(*mFront, now).position.y, 40, 1e-3);
+  EXPECT_NEAR(PlaceLayer(*mFront, first).position.y, 50, 1e-3);
+  EXPECT_NEAR(PlaceLayer(*mFront, later).position.y, 50, 1e-3);
+  mUndo.attachment->GetStack().Undo();
+  EXPECT_NEAR(PlaceLayer(*mFront, now).position.y, 50, 1e-3);
+}
+
+SInt32 gBrushOpacity = -1;
+struct Nudged {
+  bool take = false;
+  float dx = 0, dy = 0;
+} gSuperClone;
+
+// The digits set the brush opacity; the paint keys choose the paint channel and its button's mode.
+TEST_F(CompWindowTest, DigitsSetTheBrushOpacityAndThePaintKeysThePaintChannel) {
+  SetCompViewDocServices(
+      CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
+  struct Case {
+    UInt8 character;
+    UInt16 modifiers;
+    SInt32 opacity;  // -1: unchanged
+    SInt32 paint;    // -1: unchanged
+    bool handled;
+  } cases[] = {
+      {'5', 0, 50, -1, true},
+      {'1', 0, 10, -1, true},
+      {'9', 0, 90, -1, true},
+      {'0', 0, 100, -1, true},
+      {0xDA, 0, -1, kPaintRed, true},
+      {0xDB, 0, -1, kPaintGreen, true},
+      {0xDC, 0, -1, kPaintBlue, true},
+      {0xDD, 0, -1, kPaintAlpha, true},
+      {0xDE, 0, -1, kPaintRGBA, true},
+      {'`', cmdKey | shiftKey, -1, -1, true},  // not all three: nothing, taken for Ctrl
+      {'`', shiftKey | optionKey, -1, -1, false},
+      {'`', cmdKey | shiftKey | optionKey, -1, kPaintRGB, true},
+      {3, 0, -1, -1, true},  // Enter
+  };
+  MultiModeButton& button = *mDoc->FindModeButton(kPaintChannelButton);
+  for (const Case& k : cases) {
+    gBrushOpacity = -1;
+    const SInt32 paintBefore = mView->GetPaintChannel();
+    EXPECT_EQ(mDoc->HandleKeyPress(Key(k.character, k.modifiers)), k.handled) << int(k.character);
+    EXPECT_EQ(gBrushOpacity, k.opacity) << int(k.character);
+    const SInt32 paint = k.paint >= 0 ? k.paint : paintBefore;
+    EXPECT_EQ(mView->GetPaintChannel(), paint) << int(k.character);
+    EXPECT_EQ(button.GetMode(), PaintButtonModeForChannel(paint)) << int(k.character);
+  }
+  EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo()) << "a key posted an undo step";
+  SetCompViewDocServices(CompViewDocServices{});
+}
+
+// While the super clone takes the arrows, its source moves by image pixels and no layer does.
+TEST_F(CompWindowTest, ArrowKeysMoveTheSuperCloneSourceWhileItTakesThem) {
+  SetCompViewDocServices(CompViewDocServices{nullptr, [](const FilmClass&, float dx, float dy) {
+                                               if (!gSuperClone.take) return false;
+                                               gSuperClone.dx += dx, gSuperClone.dy += dy;
+                                               return true;
+                                             }});
+  Graph().SelectOnlyLayer(mFront);
+  const Time t = Graph().GetCurrentTime();
+  const double x = PlaceLayer(*mFront, t).position.x;
+  gSuperClone = Nudged{true};
+  mDoc->HandleKeyPress(Key(29, shiftKey));
+  mDoc->HandleKeyPress(Key(30));
+  EXPECT_EQ(gSuperClone.dx, 10);
+  EXPECT_EQ(gSuperClone.dy, -1);
+  EXPECT_EQ(PlaceLayer(*mFront, t).position.x, x);
+  EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo());
+  gSuperClone.take = false;
+  mDoc->HandleKeyPress(Key(29));
+  EXPECT_NEAR(PlaceLayer(*mFront, t).position.x, x + 1, 1e-3);
+  SetCompViewDocServices(CompViewDocServices{});
+}
+
 // A picker that answers as told and keeps what it was asked.
 struct ScriptedPicker : ColorPickerSource {
   bool Pick(Point where, ConstStr255Param prompt, const RGBColor& in, RGBColor& out) override {

@@ -9,7 +9,8 @@
 // selected layer the other clip (build/compsettings-*.png, build/replacelayer-*.png). A layer's
 // position path, an effect's point and a layer's anchor point are dragged (build/points-*.png).
 // The bottom strip's view-mode, field and paint-channel buttons are clicked
-// (build/compwin-strip-*.png).
+// (build/compwin-strip-*.png); the arrow keys nudge the selected layer and the digits set the
+// brush opacity (build/compwin-strip-keys-nudged.png, build/compwin-keys-opacity.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -529,6 +530,60 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   EXPECT_EQ(pixel(redX, redY + 1), red) << "frames again";
   pressStrip(kPaintX);
   stripShot("paint-red");
+
+  // The composition's own keys (build/compwin-keys-*.png): Shift+Right nudges the selected red
+  // layer ten screen pixels, Down one, each an undo step: Ctrl+Z takes Down back, Undo Step
+  // (Ctrl+Alt+Z) then Shift+Right.
+  auto redAt = [&](LONG left, LONG top) {
+    return WaitFor(
+               [&] {
+                 const RECT r = FindColour(window, red);
+                 return r.left == left && r.top == top ? window : nullptr;
+               },
+               5000) != nullptr;
+  };
+  const RECT unnudged = FindColour(window, red);
+  Chord({VK_SHIFT, VK_RIGHT});
+  EXPECT_TRUE(redAt(unnudged.left + 10, unnudged.top)) << "Shift+Right did not move the layer 10";
+  Chord({VK_DOWN});
+  EXPECT_TRUE(redAt(unnudged.left + 10, unnudged.top + 1)) << "Down did not move the layer 1";
+  stripShot("keys-nudged");
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(redAt(unnudged.left + 10, unnudged.top)) << "Ctrl+Z did not take Down back alone";
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  EXPECT_TRUE(redAt(unnudged.left, unnudged.top)) << "Undo Step did not take Shift+Right back";
+
+  // With the brush chosen (B), the digits set the brush's opacity in the Tool Options palette:
+  // 5 gives 50, 0 gives 100.
+  Chord({'B'});
+  HWND options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+  if (options == nullptr) {
+    Chord({VK_CONTROL, VK_SHIFT, VK_F5});  // Window > Tool Options
+    options = WaitFor(
+        [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 10000);
+  }
+  ASSERT_NE(options, nullptr) << "no Tool Options palette";
+  SetWindowPos(options, nullptr, 600, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  auto opacity = [&] {
+    HWND edit = ChildWindowFromPointEx(options, POINT{354 + 22, 26 + 9}, CWP_SKIPINVISIBLE);
+    if (edit == nullptr || edit == options) return std::string("(no field)");
+    char text[16] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                        2000, &length);
+    return std::string(text, length);
+  };
+  auto opacityIs = [&](const std::string& want) {
+    for (int i = 0; i < 30 && opacity() != want; ++i) Sleep(100);
+    return opacity();
+  };
+  Chord({'5'});
+  EXPECT_EQ(opacityIs("50"), "50") << "5 in the composition window";
+  RECT shown{};
+  GetWindowRect(options, &shown);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/compwin-keys-opacity.png", shown));
+  Chord({'0'});
+  EXPECT_EQ(opacityIs("100"), "100") << "0 in the composition window";
 }
 
 TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoRemovesIt) {

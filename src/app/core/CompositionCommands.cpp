@@ -8,9 +8,12 @@
 #include "app/core/PrefsSettings.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/SuperClonePalette.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/SuperCloneSources.h"
+#include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/Clip.h"
 #include "clip/ui/CompDialogs.h"
@@ -88,6 +91,15 @@ void OpenLayerClipWindow(NodeGraph& graph, CompLayer& layer) {
   project->GetRootBin().OpenClip(ClipRef(clip), false);
 }
 
+// The arrows of a composition window under the super clone with its overlay shown move the
+// source's offset; the palette shows the new offset.
+bool NudgeSuperCloneSource(const FilmClass& canvas, float dx, float dy) {
+  float h = 0, v = 0;
+  if (!IsSuperCloneOverlayShown(canvas) || !GetSuperCloneOffset(h, v)) return false;
+  SetSuperCloneOffset(h + dx, v + dy);
+  return true;
+}
+
 }  // namespace
 
 void InstallCompositionServices() {
@@ -97,6 +109,7 @@ void InstallCompositionServices() {
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetLayerClipWindowOpener(OpenLayerClipWindow);
+  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource});
 }
 
 CorvaxCompGraph* CurrentComposition() {

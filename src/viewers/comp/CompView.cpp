@@ -29,6 +29,7 @@
 namespace {
 
 CompClipFinder gClipFinder = nullptr;
+CompViewDocServices gDocServices;
 
 // The overlay colour each "Set ... Color..." item asks for, and its prompt.
 struct OverlayColorItem {
@@ -722,6 +723,70 @@ void CompViewDoc::ListenToMessage(MessageT message, void*) {
     view->SyncFrames();
     view->Refresh();
   }
+}
+
+void SetCompViewDocServices(const CompViewDocServices& services) { gDocServices = services; }
+
+bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
+  const UInt8 character = UInt8(event.message & 0xFF);
+  const bool control = (event.modifiers & cmdKey) != 0;
+  const bool shift = (event.modifiers & shiftKey) != 0;
+  const bool alt = (event.modifiers & optionKey) != 0;
+  const SInt32 step = shift ? 10 : 1;
+  switch (character) {
+    case 3:  // Enter
+      return true;
+    case 0x60:
+      if (!(shift && alt && control)) return control;
+      ObeyCommand(cmd_PaintRGB, nullptr);
+      return true;
+    case 0xDA:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+      ObeyCommand(cmd_PaintRed + (character - 0xDA), nullptr);
+      return true;
+    case 28:
+      NudgeByArrow(-step, 0);
+      return control;
+    case 29:
+      NudgeByArrow(step, 0);
+      return control;
+    case 30:
+      NudgeByArrow(0, -step);
+      return control;
+    case 31:
+      NudgeByArrow(0, step);
+      return control;
+    default:
+      break;
+  }
+  if (character >= '0' && character <= '9') {
+    if (gDocServices.setBrushOpacity != nullptr)
+      gDocServices.setBrushOpacity(character == '0' ? 100 : (character - '0') * 10);
+    return true;
+  }
+  return ClipDoc::HandleKeyPress(event);
+}
+
+void CompViewDoc::NudgeByArrow(SInt32 dx, SInt32 dy) {
+  CompView* view = GetCompView();
+  if (view == nullptr) return;
+  if (gDocServices.nudgeSuperCloneSource != nullptr &&
+      gDocServices.nudgeSuperCloneSource(*view, float(dx), float(dy))) {
+    view->DrawNow();
+    return;
+  }
+  // One key press is one screen pixel (or ten) at any zoom.
+  const double zoom = view->GetZoom() > 0 ? view->GetZoom() : 1.0;
+  NodeGraph& graph = mComposition.GetNodeGraph();
+  std::unique_ptr<UndoAction> action =
+      NudgeSelectedLayers(graph, dx / zoom, dy / zoom, graph.GetCurrentTime());
+  if (!action) return;
+  PostUndoAction(action.get());
+  action.release();
+  view->Refresh();
 }
 
 CompViewDoc::~CompViewDoc() {

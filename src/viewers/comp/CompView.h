@@ -146,6 +146,16 @@ class CompOutputClip {
   std::unique_ptr<Clip> mOutput;
 };
 
+// What the composition document's keys ask of the application: the digits set the brush opacity
+// (percent), and while the super clone shows its overlay on the canvas under its tool the arrows
+// move its source's offset instead of the layers (true when they did, the palette shown again).
+// Unset, the digits do nothing and the arrows always move the layers.
+struct CompViewDocServices {
+  void (*setBrushOpacity)(SInt32 percent) = nullptr;
+  bool (*nudgeSuperCloneSource)(const FilmClass& canvas, float dx, float dy) = nullptr;
+};
+void SetCompViewDocServices(const CompViewDocServices& services);
+
 class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
  public:
   // Opens the composition's window under the commander; the composition is not owned.
@@ -157,9 +167,16 @@ class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
   // After the composition's settings changed (msg_CompSettingsChanged): the title takes its
   // name, and a new frame size makes the output clip and the window of that size at 100 %.
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // The composition's own keys before the clip window's: Enter is taken and does nothing;
+  // Ctrl+Alt+Shift+` and the characters 218 to 222 choose the paint channels RGB, Red, Green,
+  // Blue, Alpha and RGBA; the digits set the brush opacity ('1' 10 % to '9' 90 %, '0' 100 %); the
+  // arrows nudge the selected layers by one screen pixel (Shift: ten) as one undo step. The arrows
+  // and a ` without all three modifiers go on up the chain unless Ctrl is held.
+  bool HandleKeyPress(const EventRecord& event) override;
 
  private:
   void ShowTitle();
+  void NudgeByArrow(SInt32 dx, SInt32 dy);
   CorvaxCompGraph& mComposition;
 };
 

@@ -75,6 +75,23 @@ void SetLayerAnchor(CompLayer& layer, double x, double y, const Time& t) {
       Point2DFloatParameterValue(float(x / w * 100.0), float(y / h * 100.0)), t);
 }
 
+std::unique_ptr<UndoAction> NudgeSelectedLayers(NodeGraph& graph, double dx, double dy,
+                                                const Time& t) {
+  const std::vector<CompLayer*> layers = graph.GetSelectedLayers();
+  if (layers.empty()) return nullptr;
+  std::vector<KeyframedParameter*> positions;
+  for (CompLayer* layer : layers)
+    positions.push_back(&layer->GetGeometryNode().GetPositionParameter());
+  // Built before the first change: it records every position as it was.
+  auto action = std::make_unique<MultiParameterStateChangeAction>(positions);
+  for (CompLayer* layer : layers) {
+    const DPoint at = PlaceLayer(*layer, t).position;
+    SetLayerPosition(*layer, at.x + dx, at.y + dy, t);
+  }
+  graph.MarkDirty();
+  return action;
+}
+
 CompLayer* FindLayerAt(NodeGraph& graph, const CompViewMapping& view, DPoint mouse) {
   const Time t = graph.GetCurrentTime();
   CompLayer* unselected = nullptr;

@@ -31,6 +31,12 @@ void SetLayerPosition(CompLayer& layer, double x, double y, const Time& t);
 // without a clip, whose frame has no size).
 void SetLayerAnchor(CompLayer& layer, double x, double y, const Time& t);
 
+// Moves every selected layer's "Position" by (dx, dy) composition pixels at time t, as one undo
+// action (already done; posting it only completes it) named "Multiple Parameter Change". An
+// animated position gets a keyframe at t. Null, changing nothing, when no layer is selected.
+std::unique_ptr<UndoAction> NudgeSelectedLayers(NodeGraph& graph, double dx, double dy,
+                                                const Time& t);
+
 // The layer under a view pixel, top first: a selected layer claims the point before any
 // unselected one above it; locked layers are passed over. Null when none.
 CompLayer* FindLayerAt(NodeGraph& graph, const CompViewMapping& view, DPoint mouse);
