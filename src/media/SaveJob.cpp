@@ -637,6 +637,14 @@ SInt16 RunSaveJobGuarded(SaveClass& job, const char* defaultName, SaveRun& run) 
   } else if (clip != nullptr && job.saveKind == kSaveKindNewFootage) {
     FSSpec footage = job.exporter->GetTarget();
     if (sequence) footage = FrameSpec(job.frameNames, job.firstFrame);
+    // The new file holds just the cut: the clip stops cutting it from the old footage's frame.
+    if (clip->IsProxyActive() && clip->GetProxyMode() == kProxyCrop && !job.mergeWithOriginal) {
+      ClipParams params;
+      clip->GetSettings(params);
+      params.proxyActive = false;
+      params.proxyCropRect = clip->GetFrameBounds();
+      clip->ApplySettings(params);
+    }
     if (clip->GetAlphaMode() == kAlphaSetTo || clip->GetAlphaMode() == kAlphaPremultiply)
       clip->SetAlphaMode(kAlphaStraight);
     clip->ReplaceFootage(footage, job.fileType.type);

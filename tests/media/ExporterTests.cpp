@@ -542,6 +542,38 @@ TEST_F(ReplaceTest, ACroppedClipSavesItsAreaIntoTheWholeFootageFrame) {
   }
 }
 
+// Saved As without "Merge with Original", the new movie holds the cut alone, and the clip reads
+// it whole rather than cutting it again at the old footage's rectangle.
+TEST_F(ReplaceTest, ACroppedClipSavedAsJustItsAreaBecomesAClipOfThatFile) {
+  std::unique_ptr<Clip> clip = OpenFootage();
+  ClipParams params;
+  clip->GetSettings(params);
+  params.proxyActive = true;
+  params.proxyMode = kProxyCrop;
+  params.proxyCropRect = Rect{1, 2, 5, 6};
+  ASSERT_EQ(clip->ApplySettings(params), 0);
+  Paint(clip->GetFrame(3), 3);
+  std::vector<std::vector<UInt8>> shown;
+  for (SInt32 n = 1; n <= 10; ++n) shown.push_back(PortBytes(clip->GetFrame(n)));
+
+  const FSSpec to = mDir.Spec("cut.mov");
+  SaveFilm job(ClipRef(clip.get()), kSaveKindNewFootage, &to, Row('MooV'));
+  job.showDialog = false;
+  job.mergeWithOriginal = false;
+  job.bounds = Rect{0, 0, 4, 4};
+  ASSERT_EQ(RunSaveJob(job, nullptr), 0);
+
+  EXPECT_FALSE(clip->IsProxyActive());
+  EXPECT_EQ(PStrToStdString(clip->GetFootageSpec().name), PStrToStdString(to.name));
+  const Rect full = clip->GetFullFrameRect();
+  EXPECT_EQ(full.right - full.left, 4);
+  EXPECT_EQ(full.bottom - full.top, 4);
+  clip->DiscardAllFrames();
+  for (SInt32 n = 1; n <= 10; ++n)
+    EXPECT_EQ(PortBytes(clip->GetFrame(n)), shown[size_t(n - 1)]) << n;
+  EXPECT_EQ(FileBytes(mDir.Path("footage.mov")), mOriginal);
+}
+
 TEST_F(ReplaceTest, AFailureAtAnyWriteOrAtTheMoveLeavesTheFootageAsItWas) {
   SInt32 writes = 0;
   {
