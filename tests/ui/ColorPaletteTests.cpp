@@ -861,3 +861,114 @@ TEST_F(ColorPaletteWindow, AColourButtonTakesTheCurveColourUnderTheRelease) {
   EXPECT_TRUE(Same(got, RGBColor{0x3000, 0x8F00, 0x9100})) << "a release outside chose";
   EXPECT_EQ(heard.messages, 2);
 }
+
+// A bar of its own, 221 x 22 as in the palette: 215 shaded columns inside the frame.
+struct GradientBar : testing::Test {
+  static SPaneInfo Info(SInt16 width) {
+    SPaneInfo info;
+    info.width = width;
+    info.height = 22;
+    info.visible = true;
+    info.enabled = true;
+    return info;
+  }
+  CGradientSwatch bar{Info(221)};
+};
+
+TEST_F(GradientBar, HSVBlendsTheHuesBetweenTheEndsNeverAcrossTheSeam) {
+  const RGBColor red{65535, 0, 0}, blue{0, 0, 65535}, yellow{65535, 65535, 0};
+  const struct {
+    RGBColor start, end;
+    SInt32 column;
+    RGBColor expected;
+  } kCases[] = {
+      // Hue 0 to 240 degrees: up through yellow and green, not down through magenta.
+      {red, blue, 0, red},
+      {red, blue, 54, {65535, 65532, 0}},  // hue 10922, a half unit short of yellow
+      {red, blue, 108, {0, 65535, 0}},
+      {red, blue, 162, {0, 65535, 65532}},  // just short of cyan
+      {red, blue, 214, {0, 2429, 65535}},   // 2.2 degrees short of blue
+      // From the larger hue down: blue to red passes through green as well.
+      {blue, red, 108, {0, 65535, 0}},
+      // Black's hue is 0, so yellow to black turns orange as saturation and value fall.
+      {yellow, RGBColor{0, 0, 0}, 108, {32767, 24575, 16383}},
+  };
+  bar.SetRGBBlend(false, false);
+  for (const auto& c : kCases) {
+    bar.SetColors(c.start, c.end, false);
+    const RGBColor got = bar.ColumnColor(c.column);
+    EXPECT_TRUE(Same(got, c.expected))
+        << "column " << c.column << ": " << got.red << " " << got.green << " " << got.blue;
+  }
+  bar.SetColors(red, blue, false);
+  for (SInt32 i = 0; i < bar.Columns(); ++i) {
+    const RGBColor c = bar.ColumnColor(i);
+    EXPECT_TRUE(c.red == 0 || c.blue == 0) << "magenta at column " << i;
+  }
+  bar.SetRGBBlend(true, false);
+  EXPECT_TRUE(Same(bar.ColumnColor(108), RGBColor{32767, 0, 32767})) << "RGB blends the channels";
+}
+
+TEST_F(GradientBar, UnframedItShadesTheWholePaneAndTheHSVEndsConvert) {
+  CGradientSwatch wide{Info(256)};
+  wide.SetFramed(false, false);
+  ASSERT_EQ(wide.Columns(), 256);
+  for (SInt32 i : {0, 1, 128, 255}) {
+    const UInt16 expected = UInt16(65535.0 * i / 257);
+    EXPECT_TRUE(Same(wide.ColumnColor(i), RGBColor{expected, expected, expected})) << i;
+  }
+  EXPECT_EQ(wide.ColumnColor(255).red, 65025) << "the last column is not white";
+
+  bar.SetHSVs(HSVColor{21845, 65535, 65535}, HSVColor{0, 0, 32768}, false);
+  EXPECT_TRUE(Same(bar.GetStartColor(), HSVToRGB(HSVColor{21845, 65535, 65535})));
+  EXPECT_EQ(bar.GetStartHSV().hue, RGBToHSV(bar.GetStartColor()).hue);
+  EXPECT_EQ(bar.GetEndHSV().value, RGBToHSV(bar.GetEndColor()).value);
+}
+
+TEST_F(GradientBar, PicksOnlyWhenEnabledAndWithCtrlOffTheBarToo) {
+  struct Heard : LListener {
+    void ListenToMessage(MessageT message, void* param) override {
+      if (param != nullptr) picks.push_back(*static_cast<RGBColor*>(param));
+      messages.push_back(message);
+    }
+    std::vector<MessageT> messages;
+    std::vector<RGBColor> picks;
+  } heard;
+  bar.AddListener(&heard);
+  bar.SetPickMessage('pick');
+  {
+    // Held still on column 20, then off the bar: one pick.
+    ScriptedMouse mouse({{23, 10, 0}, {23, 10, 0}, {300, 10, 0}});
+    SMouseDownEvent event = uitest::Down(23, 10);
+    bar.Click(event);
+  }
+  ASSERT_EQ(heard.messages, std::vector<MessageT>{'pick'});
+  EXPECT_TRUE(Same(heard.picks[0], bar.ColumnColor(20)));
+  {
+    ScriptedMouse mouse({{300, 10, 0}});
+    SMouseDownEvent event = uitest::Down(23, 10, cmdKey);
+    bar.Click(event);
+  }
+  EXPECT_EQ(heard.messages.size(), 3u) << "with Ctrl, off the bar samples the screen";
+  bar.SetPickEnabled(false);
+  {
+    ScriptedMouse mouse({});
+    SMouseDownEvent event = uitest::Down(40, 10);
+    bar.Click(event);
+  }
+  EXPECT_EQ(heard.messages.size(), 3u) << "picking off";
+  EXPECT_FALSE(bar.IsTracking());
+}
+
+TEST_F(ColorPaletteWindow, TheGradientShadesInHSVWhileTheRowsDo) {
+  CGradientSwatch* bar = view->GetGradient();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->GetRGBBlend());
+  window->FindPaneByID('HSV-')->SetValue(1);
+  EXPECT_FALSE(bar->GetRGBBlend());
+  window->FindPaneByID('Gray')->SetValue(1);
+  EXPECT_TRUE(bar->GetRGBBlend());
+  window->FindPaneByID('HSV-')->SetValue(1);
+  window->FindPaneByID('RGB-')->SetValue(1);
+  EXPECT_TRUE(bar->GetRGBBlend());
+}

@@ -38,6 +38,8 @@ constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kThumbHalf = 5;  // a thumb is 11 pixels wide; its tip is its value's place
 constexpr POINT kInputSlider{24, 186}, kOutputSlider{30, 252};
 constexpr int kInputTravel = 267 - 11, kOutputTravel = 256 - 11;
+constexpr POINT kGammaSlider{24, 203};
+constexpr int kGammaTravel = 267 - 11;
 constexpr POINT kBlackField{122, 33}, kWhiteField{229, 33}, kOutputWhiteField{208, 226};
 constexpr POINT kGammaField{165, 33}, kOutputBlackField{159, 226};
 constexpr POINT kPreviewBox{414, 232}, kOKButton{451, 28}, kCancelButton{451, 55};
@@ -297,6 +299,18 @@ TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoS
   EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 255, 0, 202, 100}), &first), 0)
       << "the preview: " << first;
   Shot("preview");
+  // The gamma thumb dragged right: the field shows the new place's gamma, above 1, as the
+  // settings keep it: two decimals, not the value view's three.
+  const POINT gammaTip{kGammaSlider.x + kThumbHalf + kGammaTravel / 2, kGammaSlider.y + 12};
+  DragAt(ScreenPointOf(dialog, gammaTip),
+         ScreenPointOf(dialog, POINT{gammaTip.x + kGammaTravel / 4, gammaTip.y}));
+  auto twoDecimalsAboveOne = [&] {
+    const std::string t = FieldTextAt(dialog, kGammaField);
+    return t.size() == 4 && t[1] == '.' && t > "1.00" && t <= "9.99";
+  };
+  for (int i = 0; i < 50 && !twoDecimalsAboveOne(); ++i) Sleep(100);
+  EXPECT_TRUE(twoDecimalsAboveOne())
+      << "the dragged gamma shows " << FieldTextAt(dialog, kGammaField);
 
   ClickAt(ScreenPointOf(dialog, kCancelButton));
   ASSERT_TRUE(WaitClosed()) << "Cancel left the dialog open";

@@ -7,6 +7,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "platform/toolbox/IconFamilies.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 
@@ -188,16 +189,8 @@ void CB_HeaderButton::DrawButton(bool pressed, bool inverted) {
   if (!mResizable) return;
   const Rect grip{SInt16(frame.top + 2), SInt16(frame.right - 8), SInt16(frame.top + 13),
                   SInt16(frame.right - 3)};
-  StColorPenState saved;
-  PenNormal();
-  // Two grooves, sunk while the column is being resized.
-  const RGBColor dark{0x5555, 0x5555, 0x5555}, light{0xFFFF, 0xFFFF, 0xFFFF};
-  for (SInt16 h : {SInt16(grip.left + 1), SInt16(grip.left + 3)}) {
-    RGBForeColor(mGripPressed ? &light : &dark);
-    MoveTo(h, grip.top);
-    MacLineTo(h, SInt16(grip.bottom - 1));
-    RGBForeColor(mGripPressed ? &dark : &light);
-    MoveTo(SInt16(h + 1), grip.top);
-    MacLineTo(SInt16(h + 1), SInt16(grip.bottom - 1));
-  }
+  // Down with the button's face, so that the grooves read as part of it, and while dragged.
+  const bool down = pressed || mGripPressed;
+  CIconHandle icon = down ? mGripDownIcon.Get(kGripDownIconID) : mGripIcon.Get(kGripIconID);
+  if (icon != nullptr && *icon != nullptr) PlotColorIcon(grip, kAlignNone, 0, icon);
 }

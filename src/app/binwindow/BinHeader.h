@@ -11,7 +11,8 @@ class CB_RowTable;
 enum : MessageT { msg_BinResizeColumn = 9943 };
 
 // A column's button. A resizable one shows a grip at its right end (the 5 x 11 pixels from
-// right - 8), where a click starts resizing its column instead of pressing the button.
+// right - 8, icon 24006, or 24007 while the button is down), where a click starts resizing its
+// column instead of pressing the button.
 class CB_HeaderButton : public CBevelButton {
  public:
   CB_HeaderButton(const SPaneInfo& info, bool resizable)
@@ -26,7 +27,9 @@ class CB_HeaderButton : public CBevelButton {
   SInt16 GetGripClickH() const { return mGripClickH; }
 
  private:
+  static constexpr SInt16 kGripIconID = 24006, kGripDownIconID = 24007;
   bool mResizable;
+  CachedColorIcon mGripIcon, mGripDownIcon;
   SInt16 mGripClickH = 0;
   bool mGripPressed = false;
 };

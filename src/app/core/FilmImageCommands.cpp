@@ -382,6 +382,18 @@ class LevelsDialogControls : public LListener {
     // While dragged and when set: the field and the preview follow either way.
     mGamma.SetLiveMessage(msg_LevelsGamma);
     mGamma.SetReleaseMessage(msg_LevelsGamma);
+    // The value view keeps the slider with the typed gamma (held to 0.10..10.00) and the field
+    // with the dragged slider; it hears the slider first, so that the field ends with the text
+    // the settings keep (two decimals, a typed or loaded gamma as it was).
+    auto& gammaView = FindPane<CGammaSliderValueView>(dialog, 'GSVV');
+    auto& gammaField = FindPane<CFloatEditField>(dialog, 'edt2');
+    gammaView.SetSlider(&mGamma);
+    gammaView.SetFloatEditField(&gammaField);
+    gammaView.SetRange(0, 200);
+    gammaView.SetScale(0.01f);
+    gammaView.SetOffset(-100.0f);
+    mGamma.AddListener(&gammaView);
+    gammaField.AddListener(&gammaView);
     mInput.AddListener(this);
     mOutput.AddListener(this);
     mGamma.AddListener(this);
@@ -515,10 +527,11 @@ class LevelsDialogControls : public LListener {
       mGammaValue.Take(SInt32(std::clamp(typed, 0.0, 100.0) * 100.0 + 0.5));
       ShowField(1);
       if (mGammaValue.Gamma() == before) return;
-      // The thumb goes to the value's place without the value being read back from it.
-      mLoading = true;
+      // The thumb goes to the value's place without the value being read back from it, and
+      // quietly: the value view would write the place's own gamma into the field being typed.
+      mGamma.StopBroadcasting();
       mGamma.SetValue(mGammaValue.SliderPosition());
-      mLoading = false;
+      mGamma.StartBroadcasting();
       Read();
       mChanged[mCurrent] = true;
       Preview();

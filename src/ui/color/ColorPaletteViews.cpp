@@ -139,14 +139,34 @@ void CGradientSwatch::SetColors(const RGBColor& start, const RGBColor& end, bool
   if (redraw) Refresh();
 }
 
+void CGradientSwatch::SetRGBBlend(bool rgb, bool redraw) {
+  mRGBBlend = rgb;
+  if (redraw) Refresh();
+}
+
+void CGradientSwatch::SetFramed(bool framed, bool redraw) {
+  mFramed = framed;
+  if (redraw) Refresh();
+}
+
+SInt16 CGradientSwatch::Columns() const {
+  const SInt32 columns = GetWidth() - 2 * Inset();
+  return SInt16(columns > 0 ? columns : 0);
+}
+
 RGBColor CGradientSwatch::ColumnColor(SInt32 column) const {
   const double w = double(Columns()) + 1;
-  auto channel = [column, w](UInt16 a, UInt16 b) {
+  auto blend = [column, w](UInt16 a, UInt16 b) {
     const double step = (double(a) - double(b)) / w;
     return UInt16(std::clamp(SInt32(double(a) - column * step), SInt32(0), SInt32(65535)));
   };
-  return RGBColor{channel(mStart.red, mEnd.red), channel(mStart.green, mEnd.green),
-                  channel(mStart.blue, mEnd.blue)};
+  if (!mRGBBlend) {
+    const HSVColor a = RGBToHSV(mStart), b = RGBToHSV(mEnd);
+    return HSVToRGB(
+        HSVColor{blend(a.hue, b.hue), blend(a.saturation, b.saturation), blend(a.value, b.value)});
+  }
+  return RGBColor{blend(mStart.red, mEnd.red), blend(mStart.green, mEnd.green),
+                  blend(mStart.blue, mEnd.blue)};
 }
 
 void CGradientSwatch::DrawSelf() {
@@ -154,28 +174,40 @@ void CGradientSwatch::DrawSelf() {
   StDrawOffscreen offscreen(frame);
   PaintFace(frame);
   RGBForeColor(&kBlack);
-  MacFrameRect(&frame);
-  const SInt16 top = SInt16(frame.top + 3), bottom = SInt16(frame.bottom - 4);
+  if (mFramed) MacFrameRect(&frame);
+  const SInt16 inset = Inset();
+  const SInt16 top = SInt16(frame.top + inset), bottom = SInt16(frame.bottom - 1 - inset);
   for (SInt16 i = 0; i < Columns(); ++i) {
     const RGBColor c = ColumnColor(i);
     RGBForeColor(&c);
-    MoveTo(SInt16(frame.left + 3 + i), top);
-    MacLineTo(SInt16(frame.left + 3 + i), bottom);
+    MoveTo(SInt16(frame.left + inset + i), top);
+    MacLineTo(SInt16(frame.left + inset + i), bottom);
   }
   RGBForeColor(&kBlack);
 }
 
-// The colour under the mouse is the column's, as drawn; the frame and its margin pick nothing.
+// The colour under the mouse is the column's, as drawn; the frame and its margin pick nothing,
+// except with Ctrl held at the press, which samples whatever the screen shows there.
 void CGradientSwatch::ClickSelf(const SMouseDownEvent& event) {
+  if (!mPickEnabled) return;
+  const bool anywhere = (event.macEvent.modifiers & cmdKey) != 0;
   mTracking = true;
-  Point last{-1, -1};
-  auto pick = [this, &last](Point p) {
+  Point last{-32768, -32768};
+  auto pick = [this, &last, anywhere](Point p) {
     if (p.h == last.h && p.v == last.v) return;
     last = p;
-    const SInt32 column = p.h - 3;
-    if (column < 0 || column >= Columns() || p.v < 3 || p.v >= GetHeight() - 3) return;
-    RGBColor c = ColumnColor(column);
-    BroadcastMessage(kPickMessage, &c);
+    const SInt16 inset = Inset();
+    const SInt32 column = p.h - inset;
+    RGBColor c;
+    if (column >= 0 && column < Columns() && p.v >= inset && p.v < GetHeight() - inset) {
+      c = ColumnColor(column);
+    } else if (anywhere) {
+      StFocusPane focus(*this);
+      GetScreenPixel(p.h, p.v, &c);
+    } else {
+      return;
+    }
+    BroadcastMessage(mPickMessage, &c);
   };
   pick(event.whereLocal);
   MouseSource& mouse = GetMouseSource();
@@ -391,6 +423,8 @@ void OColorPaletteView::SetMode(Mode mode) {
     mRowsView->Show();
     mRowsView->Refresh();
   }
+  // The bar shades as the rows edit: through the hues between the two colours in HSV.
+  if (mGradient != nullptr) mGradient->SetRGBBlend(mode != Mode::HSV, true);
   // Set afresh: a hue left by the other mode means nothing here.
   const RGBColor c = TargetColor();
   UInt32 components[3];
@@ -1202,7 +1236,9 @@ void ColorButton::ClickSelf(const SMouseDownEvent& event) {
   BroadcastValueMessage();
 }
 
-void CGradientSwatch::AdjustMouse(Point, const EventRecord&) { SetCursorID(kCursorEyedropper); }
+void CGradientSwatch::AdjustMouse(Point, const EventRecord&) {
+  if (mPickEnabled) SetCursorID(kCursorEyedropper);
+}
 
 void ColorPalette::AdjustMouse(Point, const EventRecord&) {
   constexpr int kShiftKey = 0x10, kControlKey = 0x11;  // Windows virtual keys

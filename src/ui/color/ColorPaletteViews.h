@@ -116,24 +116,58 @@ class CGradientSwatch : public LPane, public LBroadcaster {
   explicit CGradientSwatch(const SPaneInfo& info) : LPane(info) {}
   ClassIDT GetClassID() const override { return class_ID; }
 
+  // The setters redraw only when asked: an owner setting both ends and the mode draws once.
   void SetColors(const RGBColor& start, const RGBColor& end, bool redraw);
+  void SetStartColor(const RGBColor& start, bool redraw) { SetColors(start, mEnd, redraw); }
+  void SetEndColor(const RGBColor& end, bool redraw) { SetColors(mStart, end, redraw); }
   const RGBColor& GetStartColor() const { return mStart; }
   const RGBColor& GetEndColor() const { return mEnd; }
-  // The shaded columns (the frame less 3 pixels each side) and the colour of column i: start -
-  // i x (start - end) / (columns + 1) per channel, truncated, so the last column stops short of
-  // the end colour.
-  SInt16 Columns() const { return SInt16(GetWidth() - 6 > 0 ? GetWidth() - 6 : 0); }
+  // The ends as hue, saturation and value (RGBToHSV of the stored colours); the setters store
+  // HSVToRGB of what they are given.
+  HSVColor GetStartHSV() const { return RGBToHSV(mStart); }
+  HSVColor GetEndHSV() const { return RGBToHSV(mEnd); }
+  void SetStartHSV(const HSVColor& start, bool redraw) { SetStartColor(HSVToRGB(start), redraw); }
+  void SetEndHSV(const HSVColor& end, bool redraw) { SetEndColor(HSVToRGB(end), redraw); }
+  void SetHSVs(const HSVColor& start, const HSVColor& end, bool redraw) {
+    SetColors(HSVToRGB(start), HSVToRGB(end), redraw);
+  }
+
+  // On: the red, green and blue channels blend. Off: hue, saturation and value do, the hue going
+  // straight from the start's to the end's (never across the 0/360 seam), so red to blue passes
+  // through magenta or through green as the hues order them.
+  void SetRGBBlend(bool rgb, bool redraw);
+  bool GetRGBBlend() const { return mRGBBlend; }
+  // Framed: a black outline, the shading 3 pixels inside it; unframed, the shading fills the pane.
+  void SetFramed(bool framed, bool redraw);
+  bool GetFramed() const { return mFramed; }
+  // Off: clicks do nothing and the cursor is left as it is.
+  void SetPickEnabled(bool enabled) { mPickEnabled = enabled; }
+  bool GetPickEnabled() const { return mPickEnabled; }
+  void SetPickMessage(MessageT message) { mPickMessage = message; }
+  MessageT GetPickMessage() const { return mPickMessage; }
+
+  // The shaded columns and the colour of column i: start - i x (start - end) / (columns + 1) per
+  // channel (per component in HSV), truncated, so the last column stops short of the end colour.
+  SInt16 Columns() const;
   RGBColor ColumnColor(SInt32 column) const;
   bool IsTracking() const { return mTracking; }
 
   void DrawSelf() override;
+  // A drag broadcasts the pick message with each new column under the mouse; off the bar it picks
+  // nothing, unless Ctrl was down at the press: then it samples the screen anywhere.
   void ClickSelf(const SMouseDownEvent& event) override;
   void AdjustMouse(Point portPoint, const EventRecord& event) override;  // the eyedropper
 
  private:
+  SInt16 Inset() const { return mFramed ? 3 : 0; }
+
   RGBColor mStart{0, 0, 0};
   RGBColor mEnd{65535, 65535, 65535};
+  MessageT mPickMessage = kPickMessage;
   bool mTracking = false;
+  bool mRGBBlend = true;
+  bool mFramed = true;
+  bool mPickEnabled = true;
 };
 
 // The two paint colours: foreground swatch 'FGSW' in front of background swatch 'BGSW' (which must

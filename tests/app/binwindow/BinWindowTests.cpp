@@ -27,6 +27,7 @@
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/ImageCompression.h"
+#include "platform/toolbox/ColorIcons.h"
 #include "platform/toolbox/Files.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
@@ -183,11 +184,25 @@ TEST_F(BinWindowTest, HeaderButtonsSortByTheirColumnAndTheDirectionButtonReverse
   ClickOn(*header.FindColumnButton(kBinColumnFrames));
   auto* direction = dynamic_cast<CBevelButton*>(mWindow->FindPaneByID(kBinSortDirectionPane));
   ASSERT_NE(direction, nullptr);
+  EXPECT_EQ(direction->GetIconID(), 24004) << "Sort Small To Big";
   ClickOn(*direction);
   EXPECT_TRUE(Table().IsSortDescending());
   EXPECT_EQ(Names(), "b c a");
+  EXPECT_EQ(direction->GetIconID(), 24005) << "Sort Big To Small";
   ClickOn(*direction);
   EXPECT_EQ(Names(), "a c b") << "twice restores the first order";
+  EXPECT_EQ(direction->GetIconID(), 24004);
+
+  // Every icon the header and the direction button show is in the program's resources.
+  std::vector<SInt16> icons = {24004, 24005, 24006, 24007};
+  for (LPane* pane : header.GetSubPanes())
+    if (SInt16 id = static_cast<CBevelButton*>(pane)->GetIconID(); id != 0) icons.push_back(id);
+  EXPECT_EQ(icons.size(), 7u) << "the proxy, changed and tracker columns have icons";
+  for (SInt16 id : icons) {
+    CIconHandle icon = GetCIcon(id);
+    EXPECT_NE(icon, nullptr) << "colour icon " << id;
+    if (icon != nullptr) DisposeCIcon(icon);
+  }
 }
 
 TEST_F(BinWindowTest, KeysMoveTheSelectionOpenAndDeleteTheClip) {

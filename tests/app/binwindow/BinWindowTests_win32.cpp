@@ -1,8 +1,9 @@
 // The bin window of the real program under Wine, on a desktop of its own, driven with real input:
 // a project named on the command line lists its clips; clicks on the header's buttons sort them
-// (seen through which clip a double click on the first row opens); the info pane shows the
-// selected clip's thumbnail, stepped with its arrows and its "Frame:" label; three files dragged
-// in from another program, as the shell drags them, become three clips. Leaves build/bin.png. A
+// (seen through which clip a double click on the first row opens; the direction button's wedge
+// flips); the info pane shows the selected clip's thumbnail, stepped with its arrows and its
+// "Frame:" label; three files dragged in from another program, as the shell drags them, become
+// three clips. Leaves build/bin.png. A
 // right click on a row or below the rows shows that row's menu, whose Clip Settings... edits the
 // clicked clip; a clip row dragged onto a composition row becomes a layer that the composition's
 // window shows until undo (build/bincontext-*.png); Delete on the clip's row asks whether its
@@ -701,11 +702,18 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
       // not arrive (a second one reverses the order back, but only after the first had no effect).
       const RECT firstName{ColumnLeft(2), kTableTop + 2, ColumnLeft(3), kTableTop + kRowHeight - 2};
       const std::vector<COLORREF> before = Pixels(bin, firstName);
+      // The button's wedge: wide at the bottom while ascending, at the top once reversed.
+      const RECT upper{c.right - 16, 84, c.right, 92}, lower{c.right - 16, 93, c.right, 101};
+      auto black = [&](const RECT& half) { return CountOf(Pixels(bin, half), RGB(0, 0, 0)); };
+      EXPECT_LT(black(upper), black(lower)) << "Sort Small To Big";
       const POINT at = ClientPoint(bin, c.right - 8, 92);
       for (int attempt = 0; attempt < 3 && Pixels(bin, firstName) == before; ++attempt) {
         Click(at.x, at.y);
         WaitFor([&] { return Pixels(bin, firstName) != before ? bin : nullptr; }, 3000);
       }
+      WaitFor([&] { return black(upper) > black(lower) ? bin : nullptr; }, 3000);
+      EXPECT_GT(black(upper), black(lower)) << "Sort Big To Small";
+      EXPECT_GT(black(upper), 20) << "the icon is drawn";
     } else {
       EXPECT_TRUE(ClickHeader(bin, s.column)) << "column " << s.column << " is not pressed";
     }

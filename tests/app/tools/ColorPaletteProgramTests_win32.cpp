@@ -2,7 +2,8 @@
 // Windows menu: its two sections (closed on a fresh start) opened from their title strips, a
 // swatch picked with a real click, the red slider dragged, the system colour picker from a double
 // click on the foreground swatch; after each, a brush stroke dragged on a clip's canvas must paint
-// in the colour chosen. Each case starts the program afresh and does its palette work before its
+// in the colour chosen; the "HSV" button turns the gradient's blend to hue, saturation and value
+// (build/colour-hsv.png). Each case starts the program afresh and does its palette work before its
 // one stroke; the first also folds the picker, quits and starts again: the picker stays folded.
 // Screenshots: build/colour*.png.
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@ constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
 // in it, the slider at 14, 0 in them, the strip 5 pixels in).
 constexpr POINT kRedRampLeft{62 + 14 + 5, 16 + 22 + 4};
 constexpr int kCellStep = 9;
+// The "HSV" mode button and the middle of the gradient's shaded columns (the bar at 4, 82 in the
+// colour view, 221 x 22, shaded 3 pixels inside its frame).
+constexpr POINT kHSVRadio{112 + 8, 16 + 2 + 9}, kGradientMiddle{4 + 3 + 107, 16 + 82 + 11};
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/colourpalette"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -324,6 +328,26 @@ TEST_F(ColorPaletteUnderWine, ASwatchClickedInThePaletteFromTheMenuIsTheBrushesC
   EXPECT_EQ(ScreenPixel(mFore.x, mFore.y), RGB(0, 0, 0)) << "the foreground starts black";
   const COLORREF swatch = PickSwatch(palette);
   StrokeIn(swatch, 100, "colour");
+
+  // The gradient from the swatch (blue, hue 217 degrees) to the white background: blended in RGB
+  // its middle stays bluish; after a real click on "HSV" the hue runs down towards white's 0
+  // through green, so the middle turns greenish.
+  const POINT middle = InPalette(palette, kGradientMiddle);
+  const COLORREF rgbMiddle = ScreenPixel(middle.x, middle.y);
+  EXPECT_GT(GetBValue(rgbMiddle), GetGValue(rgbMiddle)) << "RGB blend: " << Describe(rgbMiddle);
+  auto greenish = [&] {
+    const COLORREF c = ScreenPixel(middle.x, middle.y);
+    return GetGValue(c) > GetBValue(c) + 40 ? palette : nullptr;
+  };
+  const POINT hsv = InPalette(palette, kHSVRadio);
+  for (int attempt = 0; attempt < 3 && greenish() == nullptr; ++attempt) {
+    ArriveAt(hsv);
+    MouseAt(hsv, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(hsv, MOUSEEVENTF_LEFTUP);
+    WaitFor(greenish, 3000);
+  }
+  Shot("colour-hsv");
+  EXPECT_NE(greenish(), nullptr) << "HSV blend: " << Describe(ScreenPixel(middle.x, middle.y));
 
   // The picker folded: the swatch strip and the grid move up by its height, the palette shrinks;
   // the grid's swatch under the pointer is the one that was below the picker's place.
