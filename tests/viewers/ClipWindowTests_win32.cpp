@@ -742,6 +742,22 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_EQ(paintMarks("film-paint-alpha"), "----x-") << "Ctrl+Alt+4 paints alpha";
   KeyChord({VK_CONTROL, VK_MENU, VK_OEM_3});
   EXPECT_EQ(paintMarks("film-paint-rgb-again"), "x-----") << "Ctrl+Alt+` paints RGB again";
+
+  // The digits set the brush's opacity, as the Tool Options palette shows: 3 gives 30, 0 gives
+  // 100.
+  KeyChord({'B'});
+  HWND options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+  if (options == nullptr) {
+    KeyChord({VK_CONTROL, VK_SHIFT, VK_F5});  // Window > Tool Options
+    options = WaitFor(
+        [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 10000);
+  }
+  ASSERT_NE(options, nullptr) << "no Tool Options palette";
+  KeyChord({'3'});
+  EXPECT_EQ(ToolOptionsOpacity(options, "30"), "30") << "3 in the film window";
+  Shot("film-opacity");
+  KeyChord({'0'});
+  EXPECT_EQ(ToolOptionsOpacity(options, "100"), "100") << "0 in the film window";
 }
 
 // The Calculate menu from the keyboard: each command runs over the in/out range only, and one

@@ -564,26 +564,13 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   }
   ASSERT_NE(options, nullptr) << "no Tool Options palette";
   SetWindowPos(options, nullptr, 600, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  auto opacity = [&] {
-    HWND edit = ChildWindowFromPointEx(options, POINT{354 + 22, 26 + 9}, CWP_SKIPINVISIBLE);
-    if (edit == nullptr || edit == options) return std::string("(no field)");
-    char text[16] = {};
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
-                        2000, &length);
-    return std::string(text, length);
-  };
-  auto opacityIs = [&](const std::string& want) {
-    for (int i = 0; i < 30 && opacity() != want; ++i) Sleep(100);
-    return opacity();
-  };
   Chord({'5'});
-  EXPECT_EQ(opacityIs("50"), "50") << "5 in the composition window";
+  EXPECT_EQ(ToolOptionsOpacity(options, "50"), "50") << "5 in the composition window";
   RECT shown{};
   GetWindowRect(options, &shown);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/compwin-keys-opacity.png", shown));
   Chord({'0'});
-  EXPECT_EQ(opacityIs("100"), "100") << "0 in the composition window";
+  EXPECT_EQ(ToolOptionsOpacity(options, "100"), "100") << "0 in the composition window";
 }
 
 TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoRemovesIt) {

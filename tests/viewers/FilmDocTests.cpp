@@ -329,6 +329,30 @@ TEST_F(FilmDocTest, SpaceAndTheInOutKeysGoToThePlayerWithoutControl) {
   EXPECT_FALSE(OfferPlaybackKey(false)) << "no player";
 }
 
+// The digits go to the tool's handler, which answers whether it used them; with Ctrl they are
+// neither used nor handed on.
+TEST_F(FilmDocTest, DigitsGoToTheToolsHandlerButNotWithControl) {
+  static std::vector<int> sDigits;
+  static bool sUsed = true;
+  sDigits.clear();
+  FilmDocServices services{[] { return gShift; }, [] { return gControl; }, [] { return gAlt; },
+                           nullptr,
+                           [](UInt8 digit) {
+                             sDigits.push_back(digit);
+                             return sUsed;
+                           }};
+  SetFilmDocServices(services);
+  FilmDoc& doc = Open();
+  EXPECT_TRUE(doc.HandleKeyPress(Key('5')));
+  EXPECT_TRUE(doc.HandleKeyPress(Key('0')));
+  sUsed = false;
+  EXPECT_FALSE(doc.HandleKeyPress(Key('3')));
+  sUsed = true;
+  gControl = true;
+  EXPECT_FALSE(doc.HandleKeyPress(Key('7')));
+  EXPECT_EQ(sDigits, (std::vector<int>{'5', '0', '3'}));
+}
+
 TEST_F(FilmDocTest, FileCommandsGoToTheClipsItem) {
   FilmDoc& doc = Open();
   for (CommandT command : {cmd_FilmSave, cmd_FilmSaveAs, cmd_FilmSaveCopyAs, cmd_FilmRevert})

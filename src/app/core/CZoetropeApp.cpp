@@ -269,9 +269,19 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
         return RunSingleValueDialog(title, label, value);
       }});
   // Film windows read the modifier keys as the keyboard has them and save through the bin.
-  SetFilmDocServices(FilmDocServices{
-      IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
-      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); }});
+  SetFilmDocServices(
+      FilmDocServices{IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
+                      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
+                      [](UInt8 digit) {
+                        // Under the rotospline tool the digits are its mode buttons (the palette
+                        // took the ones it has); the motion tool's digits pick its list's mode,
+                        // which it has not.
+                        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
+                        if (tool == kToolCurve && !IsAltKeyDown()) return true;
+                        if (tool == kToolMotionTrack) return false;
+                        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
+                        return true;
+                      }});
   InstallFilmImageCommands();
   // The canvas's lifts and cuts leave the second paint colour.
   SetCanvasServices(CanvasServices{[]() -> RGBColor {

@@ -157,6 +157,10 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     default:
       break;
   }
+  if (character >= '0' && character <= '9') {
+    if (control) return false;
+    if (gServices.digitKey != nullptr) return gServices.digitKey(character);
+  }
   return ClipDoc::HandleKeyPress(event);
 }
 

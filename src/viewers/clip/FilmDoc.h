@@ -45,6 +45,9 @@ struct FilmDocServices {
   bool (*controlKeyDown)() = nullptr;
   bool (*altKeyDown)() = nullptr;
   void (*fileCommand)(const Clip& clip, CommandT command) = nullptr;
+  // A digit without Ctrl that no palette took: the current tool decides (the brush opacity, or
+  // nothing under the rotospline and motion tools); true when the key is used up.
+  bool (*digitKey)(UInt8 digit) = nullptr;
 };
 void SetFilmDocServices(const FilmDocServices& services);
 

@@ -219,3 +219,23 @@ inline std::string SystemClipboardText() {
   CloseClipboard();
   return text;
 }
+
+// What the Tool Options palette's opacity field ("Opac", at 376, 35 of the palette) reads; given
+// `want`, it waits up to 3 s for the field to read that.
+inline std::string ToolOptionsOpacity(HWND options, const std::string& want = std::string()) {
+  auto read = [options] {
+    HWND edit = ChildWindowFromPointEx(options, POINT{354 + 22, 26 + 9}, CWP_SKIPINVISIBLE);
+    if (edit == nullptr || edit == options) return std::string("(no field)");
+    char text[16] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                        2000, &length);
+    return std::string(text, length);
+  };
+  std::string text = read();
+  for (int i = 0; i < 30 && !want.empty() && text != want; ++i) {
+    Sleep(100);
+    text = read();
+  }
+  return text;
+}
