@@ -138,8 +138,13 @@ class PlayerUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      // Don't Save for the project, and for the clip whose frames were blended.
+      for (int i = 0; i < 3 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(300);
+      }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
