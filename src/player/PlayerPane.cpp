@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -27,11 +28,63 @@
 #include "ui/UIControls.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/rows/ContextMenus.h"
 #include "ui/text/Captions.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
 
 namespace {
+
+// The in/out bar's pop-up: the frame commands of the film the palette shows ("Insert Frames...",
+// "Delete Frames...", "Blend Frames..."), sent to that film's document, which greys those it does
+// not take.
+class FrameCommandsMenu : public MenuContextAttachment {
+ public:
+  explicit FrameCommandsMenu(const PlayerPane& player)
+      : MenuContextAttachment(&mToDocument), mToDocument(player) {}
+
+  bool CommandIsEnabled(CommandT command) override {
+    LCommander* document = mToDocument.Document();
+    if (document == nullptr) return false;
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    document->ProcessCommandStatus(command, enabled, usesMark, mark, nullptr);
+    return enabled;
+  }
+  void BuildContexts(const SMouseDownEvent&) override {
+    if (mToDocument.Document() != nullptr) AddContext(std::make_unique<Items>());
+  }
+
+ private:
+  class Items : public MenuContext {
+   public:
+    void AddItems(SContextMenu& menu) override {
+      AddCommand(menu, CountMenuItems(menu), 'INSf', "Insert Frames...");
+      AddCommand(menu, CountMenuItems(menu), 'DELf', "Delete Frames...");
+      AddCommand(menu, CountMenuItems(menu), 'FBln', "Blend Frames...");
+    }
+    bool HandleCommand(LCommander& commander, CommandT command) override {
+      return commander.ProcessCommand(command, nullptr);
+    }
+  };
+  // Stands for the document of the palette's clip at the time of the click; a film's only.
+  class ToDocument : public LCommander {
+   public:
+    explicit ToDocument(const PlayerPane& player) : mPlayer(player) {}
+    LCommander* Document() const {
+      auto* film = dynamic_cast<FilmClass*>(mPlayer.GetClipView());
+      return film != nullptr ? film->GetDocument() : nullptr;
+    }
+    bool ObeyCommand(CommandT command, void* ioParam) override {
+      LCommander* document = Document();
+      return document != nullptr && document->ProcessCommand(command, ioParam);
+    }
+
+   private:
+    const PlayerPane& mPlayer;
+  };
+  ToDocument mToDocument;
+};
 
 PlayerPane* gPlayer = nullptr;
 PlayerServices gServices;
@@ -224,6 +277,7 @@ void PlayerPane::FinishCreateSelf() {
   if (inOut == nullptr || dynamic_cast<CLoadTimeLiner*>(inOut) != nullptr)
     ThrowLException(-1, "player: pane 'INOt' is not the in/out bar");
   inOut->AddListener(this);
+  inOut->AddAttachment(new FrameCommandsMenu(*this));
   auto* load = dynamic_cast<CLoadTimeLiner*>(need(kLoadBar));
   if (load == nullptr) ThrowLException(-1, "player: pane 'Load' is not the live-frames bar");
   load->AddListener(this);

@@ -369,6 +369,55 @@ TEST_F(ImageOpsTest, BlendFramesIntoFrame) {
   }
 }
 
+// Frame interpolation as the film command runs it on four frames 200, 0, 100, 40: the proposal
+// at a frame, the ends held to the loaded frames, the weight of the percent with the fraction
+// dropped, and the values it refuses.
+TEST_F(ImageOpsTest, FrameInterpolateCommand) {
+  const FrameInterpolation proposed = ProposeFrameInterpolation(1);
+  EXPECT_EQ(proposed.first, 0);
+  EXPECT_EQ(proposed.target, 1);
+  EXPECT_EQ(proposed.last, 2);
+  EXPECT_EQ(proposed.percent, 50);
+  EXPECT_EQ(FrameInterpolationWeight(50), 32767);
+  EXPECT_EQ(FrameInterpolationWeight(33), 21626);  // 2162655 / 100
+  EXPECT_EQ(FrameInterpolationWeight(100), 65535);
+  const struct {
+    FrameInterpolation values;
+    UInt8 target;  // the target's first byte afterwards
+    const char* refused;
+  } cases[] = {
+      {{1, 2, 3, 50}, 150, nullptr},   // (200 x 32767 + 100 x 32768) / 65535
+      {{1, 2, 3, 0}, 100, nullptr},    // all of the last
+      {{1, 2, 3, 100}, 200, nullptr},  // all of the first
+      {{0, 1, 2, 50}, 0, nullptr},     // first raised to 1, the target itself: frame 2 alone
+      {{3, 4, 5, 25}, 55, nullptr},    // last lowered to 4: a quarter of 100 over 40
+      {{1, 9, 3, 50}, 0, "target frame 9, frames 1 to 4 allowed"},
+      {{1, 2, 3, 101}, 0, "percent 101, 0 to 100 allowed"},
+  };
+  for (const auto& c : cases) {
+    auto clip = NewClip(4, 1, 1);
+    SetBytes(clip->GetFrame(1), {200, 200, 200, 255});
+    SetBytes(clip->GetFrame(2), {0, 0, 0, 255});
+    SetBytes(clip->GetFrame(3), {100, 100, 100, 255});
+    SetBytes(clip->GetFrame(4), {40, 40, 40, 255});
+    RecordingCanvas canvas(clip.get());
+    if (c.refused != nullptr) {
+      try {
+        FrameInterpolateCommand(canvas, c.values);
+        ADD_FAILURE() << "not refused: " << c.refused;
+      } catch (const LException& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refused), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(Bytes(clip->GetFrame(2))[0], 0) << "a refused run changes nothing";
+      continue;
+    }
+    FrameInterpolateCommand(canvas, c.values);
+    EXPECT_EQ(Bytes(clip->GetFrame(c.values.target))[0], c.target)
+        << c.values.first << ", " << c.values.target << ", " << c.values.last << " at "
+        << c.values.percent;
+  }
+}
+
 // The outline drawn in XOR: hiding it changes the outline's pixels only, once; drawing it again
 // the same way restores the port.
 TEST_F(ImageOpsTest, HideSelectionOutline) {

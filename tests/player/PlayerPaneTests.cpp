@@ -29,6 +29,7 @@
 #include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/rows/ContextMenus.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
@@ -207,6 +208,54 @@ TEST_F(PlayerPaneTest, TheInOutBarSetsTheInOutRangeThatPlayKeepsTo) {
   EXPECT_EQ(thrown.code, -1);
   EXPECT_NE(thrown.why.find("in point 6 after out point 4"), std::string::npos) << thrown.why;
   EXPECT_EQ(mClip->GetInOutRange().first, 3);
+}
+
+// A right click on the in/out bar pops up the film's frame commands, those its document does not
+// take greyed; the one chosen goes to the document of the film the palette shows. Without a view
+// the click pops up nothing.
+TEST_F(PlayerPaneTest, TheInOutBarsPopUpSendsTheFrameCommandsToTheFilmsDocument) {
+  struct Document : LCommander {
+    std::vector<CommandT> obeyed;
+    bool ObeyCommand(CommandT command, void*) override {
+      obeyed.push_back(command);
+      return true;
+    }
+    void FindCommandStatus(CommandT command, Boolean& enabled, Boolean&, UInt16&,
+                           StringPtr) override {
+      enabled = command == 'FBln';
+    }
+  } document;
+  ClipDoc film(&document, ClipRef(mClip.get()));
+  struct Tracker : ContextMenuTracker {
+    Tracker() { SetContextMenuTracker(this); }
+    ~Tracker() override { SetContextMenuTracker(nullptr); }
+    CommandT Track(const SContextMenu& menu, Point) override {
+      for (const auto& item : menu.items)
+        items.push_back(item.text + (item.enabled ? "" : " (grey)"));
+      return 'FBln';
+    }
+    std::vector<std::string> items;
+  } tracker;
+  LPane* bar = Pane('INOt');
+  ASSERT_NE(bar, nullptr);
+  auto rightClick = [&] {
+    SMouseDownEvent down{};
+    down.whereWindow = Point{97, 100};
+    down.macEvent.modifiers = controlKey;
+    bar->Click(down);
+  };
+  mPlayer->SetClipView(film.GetView());
+  rightClick();
+  EXPECT_EQ(tracker.items,
+            (std::vector<std::string>{"Insert Frames... (grey)", "Delete Frames... (grey)",
+                                      "Blend Frames..."}));
+  EXPECT_EQ(document.obeyed, (std::vector<CommandT>{'FBln'}));
+
+  mPlayer->SetClipView(nullptr);
+  tracker.items.clear();
+  rightClick();
+  EXPECT_TRUE(tracker.items.empty());
+  EXPECT_EQ(document.obeyed.size(), 1u);
 }
 
 // The bar's scale and what a press takes, on a bar of the palette's size (149 x 7): frames at

@@ -138,8 +138,13 @@ class PlayerUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      // Don't Save for the project, and for the clip whose frames were blended.
+      for (int i = 0; i < 3 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(300);
+      }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
@@ -538,6 +543,60 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
         << "the composition did not follow the clip's step " << k;
   }
   Shot("composition-follows");
+
+  // Blend Frames from the in/out bar's pop-up (a right click on the bar): on frame 8 (Shift+Home,
+  // the in point) with 12 typed as the end frame, frames 8 and 12 stay and 9 to 11 cross-fade
+  // between them: frame 9 three quarters of 8's red (144) and a quarter of 12's (48), frame 10
+  // half of each.
+  Click((cw.left + cw.right) / 2, cw.top + 8);
+  Sleep(500);
+  bool atIn = false;
+  for (int attempt = 0; attempt < 3 && !atIn; ++attempt) {
+    Chord({VK_SHIFT, VK_HOME});
+    atIn = WaitForShownFrame(8) == (8 * 40 + kW / 2) % 256;
+  }
+  ASSERT_TRUE(atIn) << "Shift+Home did not show frame 8";
+  RestMouse();
+  HWND popup = nullptr;
+  for (int attempt = 0; attempt < 3 && popup == nullptr; ++attempt) {
+    const POINT p = At(barX(16), kBarY);
+    ArriveAt(p);
+    MouseAt(p, MOUSEEVENTF_RIGHTDOWN);
+    MouseAt(p, MOUSEEVENTF_RIGHTUP);
+    popup = WaitFor(FrontPopup, 3000);
+  }
+  ASSERT_NE(popup, nullptr) << "a right click on the in/out bar opened no pop-up";
+  Shot("blend-popup");
+  Chord({VK_UP});  // the last item, "Blend Frames..."
+  Chord({VK_RETURN});
+  HWND blend = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  ASSERT_NE(blend, nullptr) << "Blend Frames... opened no dialog";
+  EXPECT_EQ(WindowText(blend), "Frame Blending");
+  Sleep(500);
+  Chord({VK_END});
+  for (int k = 0; k < 4; ++k) Chord({VK_BACK});
+  TypeDigits("12");
+  Sleep(300);
+  Shot("blend-dialog");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(blend) ? nullptr : mFrame; }, 5000), nullptr)
+      << "the Frame Blending dialog stayed";
+  Click((cw.left + cw.right) / 2, cw.top + 8);
+  Sleep(500);
+  auto redNear = [&](int want) {
+    int red = -1;
+    for (int i = 0; i < 30 && std::abs(red - want) > 1; ++i) {
+      if (i > 0) Sleep(100);
+      red = ShownRed();
+    }
+    return red;
+  };
+  const struct { int frame, red; } blended[] = {{9, 120}, {10, 96}, {11, 72}, {12, 48}};
+  for (const auto& b : blended) {
+    Chord({VK_NEXT});
+    EXPECT_NEAR(redNear(b.red), b.red, 1) << "frame " << b.frame << " after the blend";
+    if (b.frame == 10) Shot("blended-frame-10");
+  }
 }
 
 // The rate reached at "Max" from memory for a frame size: the second pass on, once every frame has

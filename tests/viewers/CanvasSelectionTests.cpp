@@ -429,6 +429,41 @@ TEST_F(CanvasSelectionTest, BlendFramesCrossFadesBetweenTheTwoEnds) {
   EXPECT_THROW(canvas.BlendFrames(3, 3), LException);
 }
 
+// Blend Frames from the current frame to the end frame typed: the two typed frames stay as the
+// ends (in either order, an end beyond the clip held to its last frame) and the frames between
+// cross-fade; ends that meet change nothing.
+TEST_F(CanvasSelectionTest, BlendFramesBetweenKeepsTheTypedFramesAsTheEnds) {
+  struct Case {
+    SInt32 start, end;
+    bool blended;
+    UInt32 frames[3];  // the first byte of each frame afterwards
+  } cases[] = {
+      {1, 3, true, {210, 120, 30}},   // half of A over B: (210 x 127 + 30 x 128) / 255
+      {3, 1, true, {210, 120, 30}},   // the same range, entered backwards
+      {1, 99, true, {210, 120, 30}},  // held to frame 3
+      {2, 2, false, {210, 0, 30}},    // one frame: nothing
+      {2, 3, true, {210, 0, 30}},     // neighbours: nothing between them
+  };
+  for (const Case& c : cases) {
+    FilmDoc& doc = OpenFilm(2);
+    FilmClass& canvas = Canvas(doc);
+    Clip& clip = canvas.GetClip();
+    const UInt8 values[3] = {210, 0, 30};
+    for (SInt32 f = 1; f <= 3; ++f) {
+      GrPortPtr port = clip.GetFrame(f);
+      StLockPxls lock(port, kLockWrite, kLockWait);
+      auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+      for (SInt32 v = 0; v < port->GetHeight(); ++v)
+        std::fill(base + v * port->GetRowBytes(),
+                  base + v * port->GetRowBytes() + port->GetWidth() * 4, values[f - 1]);
+    }
+    EXPECT_EQ(canvas.BlendFramesBetween(c.start, c.end), c.blended) << c.start << " to " << c.end;
+    for (SInt32 f = 1; f <= 3; ++f)
+      EXPECT_EQ(Pixel(clip.GetFrame(f), 10, 10) & 0xFFu, c.frames[f - 1])
+          << c.start << " to " << c.end << ", frame " << f;
+  }
+}
+
 // Copy without a selection takes the whole frame and no mask: the paste floats a rectangle of the
 // frame's size. A channel shown alone is copied grey; Cut takes the colours as they are. A
 // picture larger than the clip is pasted at the top-left corner.

@@ -1217,6 +1217,18 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_NumberFrames:
       NumberFramesCommand(film);
       return true;
+    case cmd_BlendFrames: {
+      const SInt32 start = canvas.GetCurrentFrame();
+      SInt32 end = start;
+      if (RunFrameBlendDialog(start, end)) canvas.BlendFramesBetween(start, end);
+      return true;
+    }
+    case cmd_FrameInterpolate: {
+      FrameInterpolation values = ProposeFrameInterpolation(canvas.GetCurrentFrame());
+      if (RunFrameInterpolateDialog(values.first, values.target, values.last, values.percent))
+        FrameInterpolateCommand(film, values);
+      return true;
+    }
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo: {
       imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
@@ -1390,7 +1402,11 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
   switch (command) {
     case cmd_InvertChannels:
     case cmd_NumberFrames:
+    case cmd_BlendFrames:
       enabled = true;
+      return true;
+    case cmd_FrameInterpolate:
+      enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
     case cmd_FilmFill:
       enabled = canvas.HasSelection() && !FillBlockedByProxy(clip);

@@ -31,6 +31,7 @@ enum : CommandT {
   cmd_SharpenFilter = 6105,
   cmd_BlurWhite = 8001,
   cmd_BlurBlack = 8002,
+  cmd_FrameInterpolate = 5789,  // no menu item
   cmd_NumberFrames = 13006,
   cmd_MedianFilter = 13413,
   cmd_CustomKernel = 13416,
@@ -38,6 +39,7 @@ enum : CommandT {
   cmd_AddNoise = 13417,
   cmd_RemoveDirt = 13419,
   cmd_Histogram = 0x48697374,               // 'Hist'
+  cmd_BlendFrames = 0x46426C6E,             // 'FBln'
   cmd_Levels = 0x4C65766C,                  // 'Levl'
   cmd_FieldBlending = 0x46696566,           // 'Fief'
   cmd_ReverseFieldOrder = 0x46537770,       // 'FSwp'

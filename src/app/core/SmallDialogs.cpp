@@ -551,3 +551,46 @@ bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& 
   ioEnd = FieldInteger(end);
   return true;
 }
+
+bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kFrameBlendDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LCaption& first = FindPane<LCaption>(dialog, 1);
+  LEditText& end = FindPane<LEditText>(dialog, 2);
+  Str255 text;
+  StdStringToPStr(std::to_string(start), text);
+  first.SetDescriptor(text);
+  end.SetKeyFilter(IntegerKeyFilter);
+  end.SetValue(ioEnd);
+  TakeKeyboard(end);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  ioEnd = FieldInteger(end);
+  return true;
+}
+
+bool RunFrameInterpolateDialog(SInt32& ioFirst, SInt32& ioTarget, SInt32& ioLast, SInt32& ioPercent,
+                               LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kFrameInterpolateDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText* const fields[4] = {&FindPane<LEditText>(dialog, 3), &FindPane<LEditText>(dialog, 4),
+                                &FindPane<LEditText>(dialog, 5), &FindPane<LEditText>(dialog, 6)};
+  SInt32* const values[4] = {&ioFirst, &ioTarget, &ioLast, &ioPercent};
+  for (int i = 0; i < 4; ++i) {
+    fields[i]->SetKeyFilter(IntegerKeyFilter);
+    fields[i]->SetValue(*values[i]);
+  }
+  TakeKeyboard(*fields[0]);
+  for (;;) {
+    if (RunUntilAnswered(handler) != msg_OK) return false;
+    Str255 text;
+    fields[3]->GetDescriptor(text);
+    SInt32 percent = 0;
+    if (AcceptIntegerText(PStrToStdString(text), 0, 100, &percent)) break;
+    BeepOnce();
+    TakeKeyboard(*fields[3]);
+  }
+  for (int i = 0; i < 4; ++i) *values[i] = FieldInteger(*fields[i]);
+  return true;
+}

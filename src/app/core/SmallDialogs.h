@@ -24,6 +24,8 @@ enum : ResID {
   kRevertClipDialogID = 5602,
   kRotoPreviewOptionsDialogID = 6017,
   kRotoRenderOptionsDialogID = 6018,
+  kFrameBlendDialogID = 177,
+  kFrameInterpolateDialogID = 142,
 };
 
 struct RotoRenderOptions;
@@ -94,6 +96,13 @@ bool RunLockedPairValueDialog(Parameter& parameter, const DialogFrames& frames,
                               Point2D<float>& ioValue, LCommander* superCommander = nullptr);
 bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd,
                          LCommander* superCommander = nullptr);
+// "Frame Blending": the start frame shown, the end frame asked for (digits only, selected and
+// holding the keyboard). OK stores the end frame.
+bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander = nullptr);
+// "Frame Interpolation": the first, target and last frames and the first frame's percent. OK with
+// a percent above 100 beeps and asks again; OK stores all four.
+bool RunFrameInterpolateDialog(SInt32& ioFirst, SInt32& ioTarget, SInt32& ioLast, SInt32& ioPercent,
+                               LCommander* superCommander = nullptr);
 // The recorded strokes' wiggle amounts, each 0 to 1000 pixels ("Horizontal" first).
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical,
                              LCommander* superCommander = nullptr);

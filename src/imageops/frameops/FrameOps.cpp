@@ -219,6 +219,37 @@ void BlendFramesIntoFrame(FilmCanvas& canvas, SInt32 frameA, SInt32 frameB, SInt
   CopyPortWithMode(a, t, 32, blendColour);
 }
 
+FrameInterpolation ProposeFrameInterpolation(SInt32 current) {
+  return FrameInterpolation{current - 1, current, current + 1, 50};
+}
+
+UInt16 FrameInterpolationWeight(SInt32 percent) {
+  return UInt16(UInt32(std::clamp<SInt32>(percent, 0, 100)) * 65535u / 100u);
+}
+
+void FrameInterpolateCommand(FilmCanvas& canvas, FrameInterpolation values) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "frame interpolation: the canvas has no clip");
+  const ClipFrameRange& frames = clip->GetFrameRange();
+  if (!frames.Contains(values.target))
+    ThrowLException(kGenericError, "frame interpolation: target frame {}, frames {} to {} allowed",
+                    values.target, frames.first, frames.last);
+  if (values.percent < 0 || values.percent > 100)
+    ThrowLException(kGenericError, "frame interpolation: percent {}, 0 to 100 allowed",
+                    values.percent);
+  const ClipFrameRange& load = clip->GetLoadRange();
+  const SInt32 first = std::max(values.first, load.first);
+  const SInt32 last = std::min(values.last, load.last);
+  const UInt16 w = FrameInterpolationWeight(values.percent);
+  BlendFramesIntoFrame(canvas, first, last, values.target, RGBColor{w, w, w});
+  Rect full;
+  const GrPortPtr target = clip->GetFrame(values.target);
+  clip->ProxyToFullRect(target->Bounds(), full);
+  ClipChangedArea area{full.left, full.top, full.right, full.bottom, values.target, values.target};
+  clip->BroadcastMessage(msg_ClipFramesChanged, &area);
+  canvas.InvalidateAll();
+}
+
 void DrawNumberInPort(const GrPortPtr& port, Point point, SInt32 number, SInt16 font, SInt16 size,
                       const RGBColor& colour) {
   const std::string digits = std::to_string(number);

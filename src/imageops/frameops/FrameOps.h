@@ -39,6 +39,20 @@ void BlendPortOnto(const GrPortPtr& source, const GrPortPtr& destination,
 void BlendFramesIntoFrame(FilmCanvas& canvas, SInt32 frameA, SInt32 frameB, SInt32 target,
                           const RGBColor& blendColour);
 
+// Frame interpolation of a film: the target frame becomes `percent` of the first frame over the
+// rest of the last.
+struct FrameInterpolation {
+  SInt32 first = 0, target = 0, last = 0, percent = 50;
+};
+// What the dialog proposes at the current frame: its two neighbours, half and half.
+FrameInterpolation ProposeFrameInterpolation(SInt32 current);
+// The first frame's weight for the blend, percent x 65535 / 100 with the fraction dropped.
+UInt16 FrameInterpolationWeight(SInt32 percent);
+// First raised to the load range's first frame, last lowered to its last; then the blend, the
+// target's change told and the canvas redrawn. LException -1 naming the value for a target outside
+// the clip's frames or a percent outside 0 to 100; 'nilP' without a clip.
+void FrameInterpolateCommand(FilmCanvas& canvas, FrameInterpolation values);
+
 // The number in decimal in a box as wide as the text and size + 3 high, its right edge at
 // point.h + 2 (size + 3) and its bottom at point.v; the foreground is black again afterwards.
 void DrawNumberInPort(const GrPortPtr& port, Point point, SInt32 number, SInt16 font, SInt16 size,

@@ -263,6 +263,10 @@ class FilmClass : public ClipView, public LBroadcaster {
   // last - 1 (B): each is overwritten with B, then A is blended on at BlendFramesWeight. -1 for
   // last - first below 1 or a frame without pixels.
   void BlendFrames(SInt32 first, SInt32 last);
+  // Blend Frames as the user asks for it: from the frame `start` to the frame `end` (either
+  // order, held to the clip's frames), the two kept as the ends and the frames between made a
+  // cross-fade from the first to the last. False when the two meet (nothing changes).
+  bool BlendFramesBetween(SInt32 start, SInt32 end);
 
   // --- Clipboard (the Edit menu's Cut, Copy and Paste). Copy takes a channel shown alone as a
   // grey picture (each byte that channel's); Cut takes the pixels as they are.

@@ -376,6 +376,15 @@ void FilmClass::BlendFrames(SInt32 first, SInt32 last) {
   }
 }
 
+bool FilmClass::BlendFramesBetween(SInt32 start, SInt32 end) {
+  const ClipFrameRange& frames = GetClip().GetFrameRange();
+  const SInt32 a = frames.Clamp(std::min(start, end)), b = frames.Clamp(std::max(start, end));
+  if (frames.empty || a == b) return false;
+  // BlendFrames names each end one frame past it.
+  BlendFrames(a + 1, b + 1);
+  return true;
+}
+
 void FilmClass::Copy() {
   PutOnClipboard(true);
   LCommander::SetUpdateCommandStatus(true);

@@ -455,6 +455,54 @@ TEST_F(DialogTest, InOutFrameStoresBothFieldsOnOK) {
   EXPECT_EQ(start, 5);
 }
 
+// Frame Blending shows the start frame and asks for the end frame, which holds the keyboard with
+// its text selected; Cancel keeps the end frame as it was.
+TEST_F(DialogTest, FrameBlendingStoresTheEndFrameOnOK) {
+  SInt32 end = 4;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Frame Blending");
+                     EXPECT_EQ(PaneText(dialog, 1), "4");
+                     EXPECT_EQ(PaneText(dialog, 2), "4");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(2));
+                   }),
+                   Type(2, "12"), Click(kOK)};
+  EXPECT_TRUE(RunFrameBlendDialog(4, end, &top));
+  EXPECT_EQ(end, 12);
+
+  backend.steps = {Type(2, "7"), Click(kCancel)};
+  EXPECT_FALSE(RunFrameBlendDialog(4, end, &top));
+  EXPECT_EQ(end, 12);
+}
+
+// Frame Interpolation: the three frames and the percent as given, the first frame's field holding
+// the keyboard; a percent above 100 beeps and asks again, Cancel keeps all four.
+TEST_F(DialogTest, FrameInterpolationAsksAgainForAPercentAbove100) {
+  SInt32 first = 4, target = 5, last = 6, percent = 50;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 3), "4");
+                     EXPECT_EQ(PaneText(dialog, 4), "5");
+                     EXPECT_EQ(PaneText(dialog, 5), "6");
+                     EXPECT_EQ(PaneText(dialog, 6), "50");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(3));
+                   }),
+                   Type(3, "2"),
+                   Into(6, "150"),
+                   Click(kOK),
+                   Look([this](LDialogBox&) { EXPECT_EQ(backend.BeepCount(), 1); }),
+                   Into(6, "25"),
+                   Click(kOK)};
+  EXPECT_TRUE(RunFrameInterpolateDialog(first, target, last, percent, &top));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(target, 5);
+  EXPECT_EQ(last, 6);
+  EXPECT_EQ(percent, 25);
+
+  backend.steps = {Into(6, "10"), Click(kCancel)};
+  EXPECT_FALSE(RunFrameInterpolateDialog(first, target, last, percent, &top));
+  EXPECT_EQ(percent, 25);
+}
+
 TEST_F(DialogTest, WiggleSettingsStoresBothAmountsOnOKHeldTo1000) {
   SInt32 horizontal = 2, vertical = 2;
   backend.steps = {Look([this](LDialogBox& dialog) {
