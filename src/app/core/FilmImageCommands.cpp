@@ -1204,6 +1204,24 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_NumberFrames:
       NumberFramesCommand(film);
       return true;
+    case cmd_BuildMin:
+      BuildMinCommand(film);
+      return true;
+    case cmd_AverageFrames: {
+      // An empty range would leave an empty new clip behind: refused before it is made.
+      if (canvas.GetClip().GetInOutRange().empty)
+        ThrowLException(kGenericError, "average frames: the in/out range is empty");
+      Rect bounds;
+      canvas.GetImageRect(bounds);
+      const ClipRef source(&canvas.GetClip());
+      FilmClass* made = nullptr;
+      if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, 1, 1) != 0 || made == nullptr)
+        ThrowLException(kGenericError, "average frames: the clip of the mean could not be made");
+      FilmClassCanvas result(*made);
+      AverageFramesCommand(film, result);
+      if (made->GetWindow() != nullptr) made->GetWindow()->Select();
+      return true;
+    }
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo: {
       imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
@@ -1377,6 +1395,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
   switch (command) {
     case cmd_InvertChannels:
     case cmd_NumberFrames:
+    case cmd_BuildMin:
       enabled = true;
       return true;
     case cmd_FilmFill:
@@ -1398,6 +1417,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_ReverseFieldOrder:
     case cmd_Difference:
     case cmd_RemoveDirt:
+    case cmd_AverageFrames:
     case cmd_Interlace:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
