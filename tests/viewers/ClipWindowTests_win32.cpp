@@ -241,7 +241,9 @@ struct Expected {
   int frame = 1;
   bool inverted = false;  // the colour bytes complemented
   int flipWidth = 0;      // mirrored left to right in a frame this wide
+  std::function<COLORREF(int x, int y, int frame)> colour;  // in place of the footage's
   COLORREF At(int x, int y) const {
+    if (colour) return colour(x, y, frame);
     if (flipWidth > 0) x = flipWidth - 1 - x;
     if (inverted) return RGB(255 - Red(x, y, frame), 255 - Green(x, y), 255 - Blue(x, y));
     switch (channel) {
@@ -835,6 +837,52 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(Expected{}, "after the blur's undo");
+
+  // Noise Filters > BuildMin: each frame after the in point the darkest of the range so far (only
+  // red differs from frame to frame), one undo step.
+  calculate({'N', 'B'});
+  Expected runningMin;
+  runningMin.colour = [](int x, int y, int frame) {
+    UInt8 red = Red(x, y, kIn);
+    for (int f = kIn + 1; f <= frame; ++f) red = std::min(red, Red(x, y, f));
+    return RGB(red, Green(x, y), Blue(x, y));
+  };
+  checkFrames(runningMin, "BuildMin");
+  press({VK_SHIFT, VK_HOME});
+  press({'X'});
+  press({'X'});
+  Shot("calc-buildmin");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after BuildMin's undo");
+
+  // Noise Filters > Average Frames: the mean of the six frames in a new clip's window, each sum
+  // scaled by 1/6 in single precision and truncated; the film's own frames stay.
+  calculate({'N', 'A'});
+  HWND mean = WaitFor(
+      [&]() -> HWND {
+        for (HWND child : MdiChildren(mClient))
+          if (child != window && WindowText(child).find(".cpj") == std::string::npos) return child;
+        return nullptr;
+      },
+      20000);
+  ASSERT_NE(mean, nullptr) << "Average Frames opened no window; box: "
+                           << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(1500);
+  Expected average;
+  average.colour = [](int x, int y, int) {
+    const float scale = float(1.0 / (kOut - kIn + 1));
+    const auto meanOf = [&](int sum) { return UInt8(UInt32(float(sum) * scale)); };
+    int red = 0, green = 0, blue = 0;
+    for (int f = kIn; f <= kOut; ++f) red += Red(x, y, f), green += Green(x, y), blue += Blue(x, y);
+    return RGB(meanOf(red), meanOf(green), meanOf(blue));
+  };
+  EXPECT_EQ(CountWrongPixels(mean, 1.0, 0, 0, 0, 0, kW, kH, average, &why), 0)
+      << "Average Frames: " << why;
+  Shot("calc-average");
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  checkFrames(Expected{}, "the film after Average Frames");
 }
 
 // A mouse drag with the real cursor and button: pressed at the first point, moved in steps,

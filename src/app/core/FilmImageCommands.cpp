@@ -17,6 +17,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
+#include "app/core/DuplicateDialog.h"
 #include "app/core/KeyState.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/PrefsSettings.h"
@@ -37,6 +38,7 @@
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/BrushReplay.h"
+#include "imageops/frameops/ChannelCopies.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/frameops/Fill.h"
 #include "imageops/frameops/FrameOps.h"
@@ -1207,6 +1209,45 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_BuildMin:
       BuildMinCommand(film);
       return true;
+    case cmd_DuplicateChannels: {
+      DuplicateChoice choice;
+      if (!RunDuplicateDialog(choice)) return true;
+      const std::vector<FilmClass*> views = DuplicateFilmViews();
+      const auto viewAt = [&](SInt32 item) -> FilmClass* {
+        if (item < 1 || item > SInt32(views.size())) return nullptr;
+        FilmClass* view = views[size_t(item - 1)];
+        return IsDuplicateEligible(*view) ? view : nullptr;
+      };
+      FilmClass* source = viewAt(choice.sourceFilm);
+      if (source == nullptr) {
+        ShowAlertOnce(GetAppString(236));  // "Incorrect value"
+        return true;
+      }
+      FilmClass* destination = nullptr;
+      if (choice.destinationFilm > SInt32(views.size())) {
+        // The new film holds exactly the frames the copy writes.
+        const ClipRef from(&source->GetClip());
+        Rect bounds;
+        source->GetImageRect(bounds);
+        if (MakeClipFromFrames(from, destination, bounds, kPixelFormatBGRA, choice.destinationStart,
+                               choice.span + 1) != 0 ||
+            destination == nullptr) {
+          ShowAlertOnce(GetAppString(238));  // "Could not make new film document."
+          return true;
+        }
+      } else {
+        destination = viewAt(choice.destinationFilm);
+      }
+      if (destination == nullptr) {
+        ShowAlertOnce(GetAppString(240));  // "Incorrect value"
+        return true;
+      }
+      FilmClassCanvas from(*source), to(*destination);
+      DuplicateChannelsCommand(from, to, SInt16(choice.sourceChannel),
+                               SInt16(choice.destinationChannel), choice.sourceStart,
+                               choice.destinationStart, choice.span);
+      return true;
+    }
     case cmd_AverageFrames: {
       // An empty range would leave an empty new clip behind: refused before it is made.
       if (canvas.GetClip().GetInOutRange().empty)
