@@ -748,6 +748,9 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
 
 // The Calculate menu from the keyboard: each command runs over the in/out range only, and one
 // Ctrl+Z takes the whole range back.
+bool ChoosePopupItem(HWND dialog, int count, int item);
+COLORREF ScreenAt(HWND window, int x, int y);
+
 TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOneStep) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 320, kH = 240, kIn = 3, kOut = 8;
@@ -883,6 +886,48 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
   checkFrames(Expected{}, "the film after Average Frames");
+
+  // Duplicate Channel(s)...: the film's frames (its loaded range, all ten) as the mean of their
+  // red, green and blue into the red of a new film; the dialog opens on this film and "New".
+  press({VK_HOME});
+  calculate({'U'});
+  HWND duplicate = WaitFor([] { return FindWindowA(nullptr, "Duplicate"); }, 10000);
+  if (duplicate == nullptr) Shot("calc-no-duplicate");
+  ASSERT_NE(duplicate, nullptr) << "Duplicate Channel(s)... brought no dialog; box: "
+                                << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  EXPECT_EQ(PopupItem(duplicate, 3), 3) << "the destination film: \"New\" after the two films";
+  EXPECT_TRUE(ChoosePopupItem(duplicate, 5, 2)) << "the destination channel: Red";
+  Sleep(500);
+  Shot("calc-duplicate-dialog");
+  press({VK_RETURN});
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Duplicate") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the Duplicate dialog stayed";
+  HWND copied = WaitFor(
+      [&]() -> HWND {
+        for (HWND child : MdiChildren(mClient))
+          if (child != window && child != mean &&
+              WindowText(child).find(".cpj") == std::string::npos)
+            return child;
+        return nullptr;
+      },
+      20000);
+  ASSERT_NE(copied, nullptr) << "Duplicate Channel(s)... made no film";
+  Sleep(2000);
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(copied), 0);
+  press({VK_HOME});
+  Shot("calc-duplicated");
+  int wrongRed = 0;
+  for (int y = 5; y < 120; y += 29)
+    for (int x = 5; x < 200; x += 37) {
+      const int want = (Red(x, y, 1) + Green(x, y) + Blue(x, y)) / 3;
+      const COLORREF got = ScreenAt(copied, x, y);
+      if (GetRValue(got) != want && wrongRed++ == 0)
+        ADD_FAILURE() << "the new film's (" << x << ", " << y << ") shows red "
+                      << int(GetRValue(got)) << ", the mean " << want;
+    }
+  EXPECT_EQ(wrongRed, 0);
 }
 
 // A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
