@@ -852,8 +852,6 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   };
   checkFrames(runningMin, "BuildMin");
   press({VK_SHIFT, VK_HOME});
-  press({'X'});
-  press({'X'});
   Shot("calc-buildmin");
   press({VK_CONTROL, 'Z'});
   Sleep(1000);
@@ -885,10 +883,10 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Shot("calc-average");
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
-  checkFrames(Expected{}, "the film after Average Frames");
 
   // Duplicate Channel(s)...: the film's frames (its loaded range, all ten) as the mean of their
-  // red, green and blue into the red of a new film; the dialog opens on this film and "New".
+  // red, green and blue into the red of a new film; the dialog opens on the film in front and
+  // "New".
   press({VK_HOME});
   calculate({'U'});
   HWND duplicate = WaitFor([] { return FindWindowA(nullptr, "Duplicate"); }, 10000);

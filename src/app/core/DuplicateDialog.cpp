@@ -7,13 +7,16 @@
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/DuplicateRanges.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
+#include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "ui/text/EditFields.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
 
@@ -57,11 +60,13 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
   auto& sourceChannel = FindPane<LPopupButton>(dialog, 2);
   auto& destinationFilm = FindPane<LPopupButton>(dialog, 3);
   auto& destinationChannel = FindPane<LPopupButton>(dialog, 4);
-  auto& sourceFirst = FindPane<LEditText>(dialog, 'SStt');
-  auto& sourceLast = FindPane<LEditText>(dialog, 'SEnd');
+  LimitLEditField* fields[4] = {
+      &FindPane<LimitLEditField>(dialog, 'SStt'), &FindPane<LimitLEditField>(dialog, 'SEnd'),
+      &FindPane<LimitLEditField>(dialog, 'DStt'), &FindPane<LimitLEditField>(dialog, 'DEnd')};
   auto& sourceFrames = FindPane<LPane>(dialog, 'SMax');
-  auto& destinationFirst = FindPane<LEditText>(dialog, 'DStt');
-  auto& destinationCaption = FindPane<LPane>(dialog, 'DStC');
+  auto& destinationFrames = FindPane<LPane>(dialog, 'DMax');
+  LPane* destinationPanes[] = {fields[2], fields[3], &destinationFrames,
+                               &FindPane<LPane>(dialog, 'DStC'), &FindPane<LPane>(dialog, 'DTo ')};
   auto& newFirst = FindPane<LEditText>(dialog, 'NStt');
   auto& newCaption = FindPane<LPane>(dialog, 'NStC');
 
@@ -78,65 +83,103 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
   destinationFilm.AppendItem(name);
   const SInt32 newItem = SInt32(views.size() + 1);
 
-  // A film chosen as source offers its loaded frames; one chosen as destination its first frame.
-  SInt32 shownSource = 0, shownDestination = 0;
-  const auto follow = [&] {
-    const SInt32 s = sourceFilm.GetValue();
-    if (s != shownSource && s >= 1 && s <= SInt32(views.size()) &&
-        views[size_t(s - 1)]->HasClip()) {
-      Clip& clip = views[size_t(s - 1)]->GetClip();
-      const ClipFrameRange& frames = clip.GetFrameRange();
-      const ClipFrameRange& loaded = clip.GetLoadRange();
-      const ClipFrameRange& use = loaded.empty ? frames : loaded;
-      sourceFirst.SetValue(use.first);
-      sourceLast.SetValue(use.last);
-      Str255 text;
-      StdStringToPStr("of " + std::to_string(frames.first) + " to " + std::to_string(frames.last),
-                      text);
-      sourceFrames.SetDescriptor(text);
-      shownSource = s;
-    }
-    const SInt32 d = destinationFilm.GetValue();
-    if (d != shownDestination) {
-      const bool isNew = d == newItem;
-      newFirst.SetVisible(isNew);
-      newCaption.SetVisible(isNew);
-      destinationFirst.SetVisible(!isNew);
-      destinationCaption.SetVisible(!isNew);
-      if (!isNew && d >= 1 && d <= SInt32(views.size()) && views[size_t(d - 1)]->HasClip())
-        destinationFirst.SetValue(views[size_t(d - 1)]->GetClip().GetFrameRange().first);
-      shownDestination = d;
+  DuplicateRanges ranges;
+  // The field being typed into keeps what is typed; the others show the ranges.
+  LimitLEditField* edited = nullptr;
+  const auto showRanges = [&] {
+    const SInt32 values[4] = {ranges.Source().first, ranges.Source().last,
+                              ranges.Destination().first, ranges.Destination().last};
+    for (int i = 0; i < 4; ++i) {
+      if (fields[i] == edited) continue;
+      StStopBroadcasting quiet(fields[i]);
+      fields[i]->SetValue(values[i]);
     }
   };
+  const auto clipOf = [&](SInt32 item) -> Clip* {
+    if (item < 1 || item > SInt32(views.size()) || !views[size_t(item - 1)]->HasClip())
+      return nullptr;
+    return &views[size_t(item - 1)]->GetClip();
+  };
+  // A film's frames for its side: the ranges placed, the fields' limits, "of first to last".
+  const auto takeFilm = [&](Clip& clip, bool source) {
+    const ClipFrameRange& frames = clip.GetFrameRange();
+    if (frames.empty) ThrowLException(kGenericError, "duplicate dialog: a film without frames");
+    const ClipFrameRange& loaded = clip.GetLoadRange().empty ? frames : clip.GetLoadRange();
+    const FrameSpan all{frames.first, frames.last}, load{loaded.first, loaded.last};
+    source ? ranges.ChooseSource(all, load) : ranges.ChooseDestination(all, load);
+    for (int i = source ? 0 : 2, end = i + 2; i < end; ++i) {
+      StStopBroadcasting quiet(fields[i]);
+      fields[i]->SetLimits(std::min<SInt32>(0, frames.first), frames.last);
+    }
+    Str255 text;
+    StdStringToPStr("of " + std::to_string(frames.first) + " to " + std::to_string(frames.last),
+                    text);
+    (source ? sourceFrames : destinationFrames).SetDescriptor(text);
+  };
+  SInt32 shownSource = 0, shownDestination = 0;
+  const auto followFilms = [&] {
+    const SInt32 s = sourceFilm.GetValue(), d = destinationFilm.GetValue();
+    if (s == shownSource && d == shownDestination) return;
+    edited = nullptr;
+    if (s != shownSource) {
+      if (Clip* clip = clipOf(s)) takeFilm(*clip, true);
+      shownSource = s;
+    }
+    if (d != shownDestination) {
+      Clip* clip = clipOf(d);
+      const bool isNew = d == newItem || clip == nullptr;
+      if (isNew)
+        ranges.ChooseNewDestination();
+      else
+        takeFilm(*clip, false);
+      for (LPane* pane : destinationPanes) pane->SetVisible(!isNew);
+      newFirst.SetVisible(isNew);
+      newCaption.SetVisible(isNew);
+      shownDestination = d;
+    }
+    showRanges();
+  };
+  const auto fieldEdited = [&](MessageT message) {
+    for (int i = 0; i < 4; ++i) {
+      if (PaneIDT(message) != fields[i]->GetPaneID()) continue;
+      if (edited != fields[i]) {
+        edited = nullptr;
+        showRanges();  // the field left shows its range's frame again
+        edited = fields[i];
+      }
+      const SInt32 typed = fields[i]->GetValue();
+      const SInt32 shown = ranges.Edit(DuplicateRanges::Field(i), typed);
+      if (shown != typed) {
+        StStopBroadcasting quiet(fields[i]);
+        fields[i]->SetValue(shown);
+      }
+      showRanges();
+      return true;
+    }
+    return false;
+  };
+
   sourceFilm.SetValue(frontItem);
   destinationFilm.SetValue(newItem);
   newFirst.SetValue(1);
-  follow();
+  followFilms();
   dialog.Show();
-  sourceFirst.SelectAll();
-  LCommander::SwitchTarget(&sourceFirst);
+  fields[0]->SelectAll();
+  LCommander::SwitchTarget(fields[0]);
 
   for (;;) {
     const MessageT message = handler.DoDialog();
-    follow();
     if (message == msg_Cancel) return false;
+    if (!fieldEdited(message)) followFilms();
     if (message != msg_OK) continue;
     choice.sourceFilm = sourceFilm.GetValue();
     choice.destinationFilm = destinationFilm.GetValue();
     choice.sourceChannel = sourceChannel.GetValue();
     choice.destinationChannel = destinationChannel.GetValue();
-    // The frames typed are held to the source film's own.
-    SInt32 first = sourceFirst.GetValue(), last = sourceLast.GetValue();
-    const SInt32 s = choice.sourceFilm;
-    if (s >= 1 && s <= SInt32(views.size()) && views[size_t(s - 1)]->HasClip()) {
-      const ClipFrameRange& frames = views[size_t(s - 1)]->GetClip().GetFrameRange();
-      first = frames.Clamp(first);
-      last = frames.Clamp(last);
-    }
-    choice.sourceStart = std::min(first, last);
-    choice.span = std::max(first, last) - choice.sourceStart;
+    choice.sourceStart = ranges.Source().first;
+    choice.span = ranges.Source().Length();
     choice.destinationStart =
-        choice.destinationFilm == newItem ? newFirst.GetValue() : destinationFirst.GetValue();
+        ranges.IsNewDestination() ? newFirst.GetValue() : ranges.Destination().first;
     return true;
   }
 }

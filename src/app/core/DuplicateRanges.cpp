@@ -105,3 +105,28 @@ void DuplicateRanges::EditRange(FrameSpan& range, const FrameSpan& film, FrameSp
     if (paired.last > pairedFilm.last) paired = {pairedFilm.last - span, pairedFilm.last};
   }
 }
+
+void DuplicateRanges::Drag(bool sourceBar, BarPart part, FrameSpan dragged) {
+  if (!sourceBar && mNewDestination) return;
+  FrameSpan& range = sourceBar ? mSource : mDestination;
+  range = dragged;
+  if (part == kBarRange || mNewDestination) return;
+  FrameSpan& other = sourceBar ? mDestination : mSource;
+  const FrameSpan& otherFilm = sourceBar ? mDestinationFrames : mSourceFrames;
+  const SInt32 span = dragged.Length();
+  if (part == kBarEnd) {
+    if (other.first + span <= otherFilm.last) {
+      other.last = other.first + span;
+    } else {
+      range = {dragged.first, dragged.first + (otherFilm.last - other.first)};
+      other.last = otherFilm.last;
+    }
+  } else {
+    if (other.last - span >= otherFilm.first) {
+      other.first = other.last - span;
+    } else {
+      range = {dragged.last - (other.last - otherFilm.first), dragged.last};
+      other.first = otherFilm.first;
+    }
+  }
+}

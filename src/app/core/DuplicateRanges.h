@@ -5,7 +5,8 @@
 // A film chosen places its side's range over its loaded frames where the other side's length
 // fits, cutting both ranges to the shorter film. A frame typed moves that end of its range inside
 // the film (the range at most as long as the shorter film) and resizes the other range to match,
-// keeping the opposite end where it can.
+// keeping the opposite end where it can. A range bar's end dragged does the same through the bar;
+// the whole range moved changes only its own range.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -29,6 +30,11 @@ class DuplicateRanges {
   // A frame typed into one of the four fields; returns the value that field is to show (the
   // typed one, or the film's end it was held to when past the film).
   SInt32 Edit(Field field, SInt32 frame);
+
+  enum BarPart { kBarStart, kBarRange, kBarEnd };
+  // A range bar dragged to `dragged` (what the bar shows); the other range follows its length,
+  // both cut where the other range would leave its film.
+  void Drag(bool sourceBar, BarPart part, FrameSpan dragged);
 
   const FrameSpan& Source() const { return mSource; }
   const FrameSpan& Destination() const { return mDestination; }

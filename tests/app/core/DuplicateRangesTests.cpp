@@ -108,4 +108,56 @@ TEST(DuplicateRanges, TypedFramesStayInTheirFilmAndResizeTheOtherRange) {
   EXPECT_EQ(r.Source(), (FrameSpan{3, 10}));
 }
 
+TEST(DuplicateRanges, ADraggedBarEndCarriesTheOtherRangeUpToItsFilm) {
+  using B = DuplicateRanges::BarPart;
+  const struct {
+    const char* name;
+    bool sourceBar;
+    B part;
+    FrameSpan dragged, source, destination;
+  } cases[] = {
+      // Source 1..10 [3, 6], destination 1..8 [2, 5].
+      {"the source end: the destination keeps its first", true, B::kBarEnd, {3, 8}, {3, 8}, {2, 7}},
+      {"an end past the destination's film cuts both there",
+       true,
+       B::kBarEnd,
+       {3, 10},
+       {3, 9},
+       {2, 8}},
+      {"a source start that would take the destination before its film cuts both",
+       true,
+       B::kBarStart,
+       {1, 6},
+       {2, 6},
+       {1, 5}},
+      {"the source start: the destination keeps its last",
+       true,
+       B::kBarStart,
+       {4, 6},
+       {4, 6},
+       {3, 5}},
+      {"the destination start: the source keeps its last",
+       false,
+       B::kBarStart,
+       {1, 5},
+       {2, 6},
+       {1, 5}},
+      {"the destination end: the source keeps its first",
+       false,
+       B::kBarEnd,
+       {2, 8},
+       {3, 9},
+       {2, 8}},
+      {"the whole range moved changes only its own", true, B::kBarRange, {6, 9}, {6, 9}, {2, 5}},
+  };
+  for (const auto& c : cases) {
+    DuplicateRanges r;
+    r.ChooseSource({1, 10}, {3, 6});
+    r.ChooseDestination({1, 8}, {2, 8});
+    r.Drag(c.sourceBar, c.part, c.dragged);
+    EXPECT_EQ(r.Source(), c.source) << c.name;
+    EXPECT_EQ(r.Destination(), c.destination) << c.name;
+  }
+}
+
 }  // namespace
