@@ -16,6 +16,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "player/TimeLiner.h"
 #include "ui/text/EditFields.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
@@ -65,8 +66,14 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
       &FindPane<LimitLEditField>(dialog, 'DStt'), &FindPane<LimitLEditField>(dialog, 'DEnd')};
   auto& sourceFrames = FindPane<LPane>(dialog, 'SMax');
   auto& destinationFrames = FindPane<LPane>(dialog, 'DMax');
-  LPane* destinationPanes[] = {fields[2], fields[3], &destinationFrames,
-                               &FindPane<LPane>(dialog, 'DStC'), &FindPane<LPane>(dialog, 'DTo ')};
+  CTimeLiner* bars[2] = {&FindPane<CTimeLiner>(dialog, 'SRng'),
+                         &FindPane<CTimeLiner>(dialog, 'DRng')};
+  LPane* destinationPanes[] = {fields[2],
+                               fields[3],
+                               &destinationFrames,
+                               &FindPane<LPane>(dialog, 'DStC'),
+                               &FindPane<LPane>(dialog, 'DTo '),
+                               bars[1]};
   auto& newFirst = FindPane<LEditText>(dialog, 'NStt');
   auto& newCaption = FindPane<LPane>(dialog, 'NStC');
 
@@ -94,6 +101,12 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
       StStopBroadcasting quiet(fields[i]);
       fields[i]->SetValue(values[i]);
     }
+    for (int i = 0; i < 2; ++i) {
+      if (bars[i]->GetStart() == values[2 * i] && bars[i]->GetEnd() == values[2 * i + 1]) continue;
+      StStopBroadcasting quiet(bars[i]);
+      bars[i]->SetRange(values[2 * i], values[2 * i + 1]);
+      bars[i]->Refresh();
+    }
   };
   const auto clipOf = [&](SInt32 item) -> Clip* {
     if (item < 1 || item > SInt32(views.size()) || !views[size_t(item - 1)]->HasClip())
@@ -107,6 +120,9 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
     const ClipFrameRange& loaded = clip.GetLoadRange().empty ? frames : clip.GetLoadRange();
     const FrameSpan all{frames.first, frames.last}, load{loaded.first, loaded.last};
     source ? ranges.ChooseSource(all, load) : ranges.ChooseDestination(all, load);
+    CTimeLiner* bar = bars[source ? 0 : 1];
+    bar->SetLimits(frames.first, frames.last);
+    bar->Refresh();
     for (int i = source ? 0 : 2, end = i + 2; i < end; ++i) {
       StStopBroadcasting quiet(fields[i]);
       fields[i]->SetLimits(std::min<SInt32>(0, frames.first), frames.last);
@@ -136,6 +152,20 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
       newFirst.SetVisible(isNew);
       newCaption.SetVisible(isNew);
       shownDestination = d;
+    }
+    showRanges();
+  };
+  // A bar dragged already shows its new range; the model says where both ranges go.
+  const auto barDragged = [&](MessageT message) {
+    const DuplicateRanges::BarPart part =
+        message == msg_TimeBarStartDrag ? DuplicateRanges::kBarStart
+        : message == msg_TimeBarEndDrag ? DuplicateRanges::kBarEnd
+                                        : DuplicateRanges::kBarRange;
+    edited = nullptr;
+    const FrameSpan current[2] = {ranges.Source(), ranges.Destination()};
+    for (int i = 0; i < 2; ++i) {
+      const FrameSpan shown{bars[i]->GetStart(), bars[i]->GetEnd()};
+      if (!(shown == current[i])) ranges.Drag(i == 0, part, shown);
     }
     showRanges();
   };
@@ -170,7 +200,11 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
-    if (!fieldEdited(message)) followFilms();
+    if (message == msg_TimeBarStartDrag || message == msg_TimeBarRangeDrag ||
+        message == msg_TimeBarEndDrag)
+      barDragged(message);
+    else if (!fieldEdited(message))
+      followFilms();
     if (message != msg_OK) continue;
     choice.sourceFilm = sourceFilm.GetValue();
     choice.destinationFilm = destinationFilm.GetValue();
