@@ -746,10 +746,11 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_EQ(paintMarks("film-paint-rgb-again"), "x-----") << "Ctrl+Alt+` paints RGB again";
 }
 
-// The Calculate menu from the keyboard: each command runs over the in/out range only, and one
-// Ctrl+Z takes the whole range back.
 bool ChoosePopupItem(HWND dialog, int count, int item);
 COLORREF ScreenAt(HWND window, int x, int y);
+
+// The Calculate menu from the keyboard: each command runs over the in/out range only, and one
+// Ctrl+Z takes the whole range back; Average Frames and Duplicate Channel(s)... write new films.
 
 TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOneStep) {
   ASSERT_TRUE(CopyProgram());
@@ -869,7 +870,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
       20000);
   ASSERT_NE(mean, nullptr) << "Average Frames opened no window; box: "
                            << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(1500);
+  Sleep(1000);
   Expected average;
   average.colour = [](int x, int y, int) {
     const float scale = float(1.0 / (kOut - kIn + 1));
@@ -912,7 +913,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
       },
       20000);
   ASSERT_NE(copied, nullptr) << "Duplicate Channel(s)... made no film";
-  Sleep(2000);
+  Sleep(1000);
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(copied), 0);
   press({VK_HOME});
   Shot("calc-duplicated");
