@@ -9,6 +9,14 @@
 
 namespace {
 
+struct UndoDocument : LCommander, CUndoCommander {
+  UndoDocument() : CUndoCommander(this) {
+    attachment = new CUndoStackAttachment();
+    AddAttachment(attachment);
+  }
+  CUndoStackAttachment* attachment;
+};
+
 TEST_F(ImageOpsTest, MixPortsByWeight) {
   const struct {
     const char* name;
@@ -159,12 +167,25 @@ TEST_F(ImageOpsTest, BuildMinRunsThroughTheRange) {
   SetBytes(clip->GetFrame(4), {255, 255, 255, 255});
   clip->SetInOutRange(ClipFrameRange{false, 1, 3});
   RecordingCanvas canvas(clip.get());
+  UndoDocument doc;
+  SetFallbackUndoCommander(&doc);
   EXPECT_EQ(BuildMinCommand(canvas), 0);
+  SetFallbackUndoCommander(nullptr);
   EXPECT_EQ(Bytes(clip->GetFrame(1)), (std::vector<UInt8>{50, 200, 9, 255}));
   EXPECT_EQ(Bytes(clip->GetFrame(2)), (std::vector<UInt8>{50, 100, 9, 100}));
   EXPECT_EQ(Bytes(clip->GetFrame(3)), (std::vector<UInt8>{20, 100, 9, 90}));
   // The out point is combined into the frame after it.
   EXPECT_EQ(Bytes(clip->GetFrame(4)), (std::vector<UInt8>{20, 100, 9, 90}));
+  // One step undoes it all, the frame after the out point too.
+  doc.attachment->GetStack().Undo();
+  EXPECT_EQ(Bytes(clip->GetFrame(2)), (std::vector<UInt8>{100, 100, 100, 100}));
+  EXPECT_EQ(Bytes(clip->GetFrame(3)), (std::vector<UInt8>{20, 150, 200, 90}));
+  EXPECT_EQ(Bytes(clip->GetFrame(4)), (std::vector<UInt8>{255, 255, 255, 255}));
+
+  // An out point on the clip's last frame: the step ends there.
+  clip->SetInOutRange(ClipFrameRange{false, 3, 4});
+  EXPECT_EQ(BuildMinCommand(canvas), 0);
+  EXPECT_EQ(Bytes(clip->GetFrame(4)), (std::vector<UInt8>{20, 150, 200, 90}));
 }
 
 }  // namespace

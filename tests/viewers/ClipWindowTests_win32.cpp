@@ -241,7 +241,9 @@ struct Expected {
   int frame = 1;
   bool inverted = false;  // the colour bytes complemented
   int flipWidth = 0;      // mirrored left to right in a frame this wide
+  std::function<COLORREF(int x, int y, int frame)> colour;  // in place of the footage's
   COLORREF At(int x, int y) const {
+    if (colour) return colour(x, y, frame);
     if (flipWidth > 0) x = flipWidth - 1 - x;
     if (inverted) return RGB(255 - Red(x, y, frame), 255 - Green(x, y), 255 - Blue(x, y));
     switch (channel) {
@@ -760,8 +762,12 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_EQ(ToolOptionsOpacity(options, "100"), "100") << "0 in the film window";
 }
 
+bool ChoosePopupItem(HWND dialog, int count, int item);
+COLORREF ScreenAt(HWND window, int x, int y);
+
 // The Calculate menu from the keyboard: each command runs over the in/out range only, and one
-// Ctrl+Z takes the whole range back.
+// Ctrl+Z takes the whole range back; Average Frames and Duplicate Channel(s)... write new films.
+
 TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOneStep) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 320, kH = 240, kIn = 3, kOut = 8;
@@ -851,6 +857,92 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(Expected{}, "after the blur's undo");
+
+  // Noise Filters > BuildMin: each frame after the in point the darkest of the range so far (only
+  // red differs from frame to frame), one undo step.
+  calculate({'N', 'B'});
+  Expected runningMin;
+  runningMin.colour = [](int x, int y, int frame) {
+    UInt8 red = Red(x, y, kIn);
+    for (int f = kIn + 1; f <= frame; ++f) red = std::min(red, Red(x, y, f));
+    return RGB(red, Green(x, y), Blue(x, y));
+  };
+  checkFrames(runningMin, "BuildMin");
+  press({VK_SHIFT, VK_HOME});
+  Shot("calc-buildmin");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after BuildMin's undo");
+
+  // Noise Filters > Average Frames: the mean of the six frames in a new clip's window, each sum
+  // scaled by 1/6 in single precision and truncated; the film's own frames stay.
+  calculate({'N', 'A'});
+  HWND mean = WaitFor(
+      [&]() -> HWND {
+        for (HWND child : MdiChildren(mClient))
+          if (child != window && WindowText(child).find(".cpj") == std::string::npos) return child;
+        return nullptr;
+      },
+      20000);
+  ASSERT_NE(mean, nullptr) << "Average Frames opened no window; box: "
+                           << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(1000);
+  Expected average;
+  average.colour = [](int x, int y, int) {
+    const float scale = float(1.0 / (kOut - kIn + 1));
+    const auto meanOf = [&](int sum) { return UInt8(UInt32(float(sum) * scale)); };
+    int red = 0, green = 0, blue = 0;
+    for (int f = kIn; f <= kOut; ++f) red += Red(x, y, f), green += Green(x, y), blue += Blue(x, y);
+    return RGB(meanOf(red), meanOf(green), meanOf(blue));
+  };
+  EXPECT_EQ(CountWrongPixels(mean, 1.0, 0, 0, 0, 0, kW, kH, average, &why), 0)
+      << "Average Frames: " << why;
+  Shot("calc-average");
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+
+  // Duplicate Channel(s)...: the film's frames (its loaded range, all ten) as the mean of their
+  // red, green and blue into the red of a new film; the dialog opens on the film in front and
+  // "New".
+  press({VK_HOME});
+  calculate({'U'});
+  HWND duplicate = WaitFor([] { return FindWindowA(nullptr, "Duplicate"); }, 10000);
+  if (duplicate == nullptr) Shot("calc-no-duplicate");
+  ASSERT_NE(duplicate, nullptr) << "Duplicate Channel(s)... brought no dialog; box: "
+                                << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  EXPECT_EQ(PopupItem(duplicate, 3), 3) << "the destination film: \"New\" after the two films";
+  EXPECT_TRUE(ChoosePopupItem(duplicate, 5, 2)) << "the destination channel: Red";
+  Sleep(500);
+  Shot("calc-duplicate-dialog");
+  press({VK_RETURN});
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Duplicate") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the Duplicate dialog stayed";
+  HWND copied = WaitFor(
+      [&]() -> HWND {
+        for (HWND child : MdiChildren(mClient))
+          if (child != window && child != mean &&
+              WindowText(child).find(".cpj") == std::string::npos)
+            return child;
+        return nullptr;
+      },
+      20000);
+  ASSERT_NE(copied, nullptr) << "Duplicate Channel(s)... made no film";
+  Sleep(1000);
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(copied), 0);
+  press({VK_HOME});
+  Shot("calc-duplicated");
+  int wrongRed = 0;
+  for (int y = 5; y < 120; y += 29)
+    for (int x = 5; x < 200; x += 37) {
+      const int want = (Red(x, y, 1) + Green(x, y) + Blue(x, y)) / 3;
+      const COLORREF got = ScreenAt(copied, x, y);
+      if (GetRValue(got) != want && wrongRed++ == 0)
+        ADD_FAILURE() << "the new film's (" << x << ", " << y << ") shows red "
+                      << int(GetRValue(got)) << ", the mean " << want;
+    }
+  EXPECT_EQ(wrongRed, 0);
 }
 
 // A mouse drag with the real cursor and button: pressed at the first point, moved in steps,

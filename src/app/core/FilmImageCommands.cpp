@@ -17,6 +17,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
+#include "app/core/DuplicateDialog.h"
 #include "app/core/KeyState.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/PrefsSettings.h"
@@ -37,6 +38,7 @@
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/BrushReplay.h"
+#include "imageops/frameops/ChannelCopies.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/frameops/Fill.h"
 #include "imageops/frameops/FrameOps.h"
@@ -1229,6 +1231,63 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
         FrameInterpolateCommand(film, values);
       return true;
     }
+    case cmd_BuildMin:
+      BuildMinCommand(film);
+      return true;
+    case cmd_DuplicateChannels: {
+      DuplicateChoice choice;
+      if (!RunDuplicateDialog(choice)) return true;
+      const std::vector<FilmClass*> views = DuplicateFilmViews();
+      const auto viewAt = [&](SInt32 item) -> FilmClass* {
+        if (item < 1 || item > SInt32(views.size())) return nullptr;
+        FilmClass* view = views[size_t(item - 1)];
+        return IsDuplicateEligible(*view) ? view : nullptr;
+      };
+      FilmClass* source = viewAt(choice.sourceFilm);
+      if (source == nullptr) {
+        ShowAlertOnce(GetAppString(236));  // "Incorrect value"
+        return true;
+      }
+      FilmClass* destination = nullptr;
+      if (choice.destinationFilm > SInt32(views.size())) {
+        // The new film holds exactly the frames the copy writes.
+        const ClipRef from(&source->GetClip());
+        Rect bounds;
+        source->GetImageRect(bounds);
+        if (MakeClipFromFrames(from, destination, bounds, kPixelFormatBGRA, choice.destinationStart,
+                               choice.span + 1) != 0 ||
+            destination == nullptr) {
+          ShowAlertOnce(GetAppString(238));  // "Could not make new film document."
+          return true;
+        }
+      } else {
+        destination = viewAt(choice.destinationFilm);
+      }
+      if (destination == nullptr) {
+        ShowAlertOnce(GetAppString(240));  // "Incorrect value"
+        return true;
+      }
+      FilmClassCanvas from(*source), to(*destination);
+      DuplicateChannelsCommand(from, to, SInt16(choice.sourceChannel),
+                               SInt16(choice.destinationChannel), choice.sourceStart,
+                               choice.destinationStart, choice.span);
+      return true;
+    }
+    case cmd_AverageFrames: {
+      // An empty range would leave an empty new clip behind: refused before it is made.
+      if (canvas.GetClip().GetInOutRange().empty)
+        ThrowLException(kGenericError, "average frames: the in/out range is empty");
+      Rect bounds;
+      canvas.GetImageRect(bounds);
+      const ClipRef source(&canvas.GetClip());
+      FilmClass* made = nullptr;
+      if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, 1, 1) != 0 || made == nullptr)
+        ThrowLException(kGenericError, "average frames: the clip of the mean could not be made");
+      FilmClassCanvas result(*made);
+      AverageFramesCommand(film, result);
+      if (made->GetWindow() != nullptr) made->GetWindow()->Select();
+      return true;
+    }
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo: {
       imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
@@ -1403,6 +1462,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_InvertChannels:
     case cmd_NumberFrames:
     case cmd_BlendFrames:
+    case cmd_BuildMin:
       enabled = true;
       return true;
     case cmd_FrameInterpolate:
@@ -1427,6 +1487,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_ReverseFieldOrder:
     case cmd_Difference:
     case cmd_RemoveDirt:
+    case cmd_AverageFrames:
     case cmd_Interlace:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;

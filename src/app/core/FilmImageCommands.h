@@ -20,6 +20,7 @@ enum : CommandT {
   cmd_ColorBalance = 1384,
   cmd_InvertChannels = 1780,
   cmd_Rotate180 = 2033,
+  cmd_DuplicateChannels = 2204,
   cmd_FlipHorizontal = 2401,
   cmd_FlipVertical = 2402,
   cmd_FlipBoth = 2403,
@@ -37,7 +38,9 @@ enum : CommandT {
   cmd_CustomKernel = 13416,
   cmd_Difference = 13703,
   cmd_AddNoise = 13417,
+  cmd_BuildMin = 13418,
   cmd_RemoveDirt = 13419,
+  cmd_AverageFrames = 13420,
   cmd_Histogram = 0x48697374,               // 'Hist'
   cmd_BlendFrames = 0x46426C6E,             // 'FBln'
   cmd_Levels = 0x4C65766C,                  // 'Levl'

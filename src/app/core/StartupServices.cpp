@@ -12,6 +12,7 @@
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
 #include "paint/tools/Tablet.h"
+#include "pixel/imageops/MultiplyTable.h"
 #include "platform/toolbox/Clock.h"
 #include "player/PlayerPane.h"
 #include "viewers/clip/ClipView.h"
@@ -33,7 +34,6 @@ struct Services {
   bool dodgeBurnTables = false;
   bool cloneDabFunctions = false;
   bool fxBrushEngine = false;
-  bool multiplyTables = false;
   bool blurTables = false;
   OSType transitionEffect = 0;
   SInt32 pathListDisplayMode = 3;
@@ -122,7 +122,7 @@ bool IsFXBrushEngineRunning() { return gServices.fxBrushEngine; }
 void ResetCloneBrushTarget() {}
 void ResetSuperCloneState() { ResetSuperCloneSource(); }
 
-void BuildMultiplyTables() { gServices.multiplyTables = true; }
+void BuildMultiplyTables() { imageops::BuildMultiplyTable(); }
 void BuildBlurWhiteBlackTables() { gServices.blurTables = true; }
 
 SInt32 InitTrackerLibrary() { return kNoTrackerLibrary; }

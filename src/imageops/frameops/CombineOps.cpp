@@ -214,7 +214,16 @@ void MinPortOnto(const GrPortPtr& source, const GrPortPtr& destination) {
 }
 
 SInt16 BuildMinCommand(FilmCanvas& canvas) {
-  PostUndoFilmAction(canvas, kFilmUndoBuildMin);
+  Clip* clip = canvas.GetClip();
+  if (clip == nullptr) ThrowLException(kNilPointerError, "build min: no clip");
+  const ClipFrameRange range = clip->GetInOutRange();
+  if (range.empty) ThrowLException(kGenericError, "build min: the in/out range is empty");
+  // The out point's frame is folded into the frame after it, so the step keeps that frame too:
+  // its Undo then restores every frame the run changed.
+  const SInt32 last =
+      clip->GetFrameRange().Clamp(range.last == 0x7FFFFFFF ? range.last : range.last + 1);
+  PostPreparedUndoFilmAction(
+      new UndoFilmAction(*clip, range.first, std::max(last, range.last), kFilmUndoBuildMin, false));
   BuildMinIter iter(&canvas);
   return iter.Run();
 }

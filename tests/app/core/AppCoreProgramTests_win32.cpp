@@ -813,6 +813,7 @@ const std::vector<MenuItemRow> kEditRows = {{"Undo", false},
                                             {"Purge All Caches", true}};
 // The film window's image commands, greyed without one, their submenus too.
 const std::vector<MenuItemRow> kCalculateRows = {{"Invert Channel(s)", false},
+                                                 {"Duplicate Channel(s)...", false},
                                                  {"Flip", false},
                                                  {"Rotate", false},
                                                  {"Histogram...", false},
@@ -1040,6 +1041,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
              "Undo Add Footage");
   expect('A', inClip, "Calculate",
          With(kCalculateRows, {{"Invert Channel(s)", true},
+                               {"Duplicate Channel(s)...", true},
                                {"Flip", true},
                                {"Rotate", true},
                                {"Histogram...", true},

@@ -4,6 +4,7 @@
 // connection, the colour settings, and the command lines a second start hands over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,7 @@
 #include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "paint/brush/BrushSettings.h"
+#include "pixel/imageops/MultiplyTable.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
@@ -400,7 +402,12 @@ class AppTest : public AppResourceTest {
 };
 
 TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
+  std::fill(std::begin(imageops::MultiplyTable), std::end(imageops::MultiplyTable), uint8_t(0));
   Start();
+  // The blends read the table of products from the first frame on: start-up has filled it.
+  EXPECT_EQ(imageops::MultiplyTable[100 * 256 + 200], 78);
+  EXPECT_EQ(imageops::MultiplyTable[128 * 256 + 128], 64);
+  EXPECT_EQ(imageops::MultiplyTable[254 * 256 + 255], 254);
   EXPECT_EQ(GetZoetropeApp(), app.get());
   EXPECT_TRUE(platform.frameShown);
   ASSERT_NE(ProjectDocument(), nullptr);
