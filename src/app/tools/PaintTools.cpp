@@ -15,6 +15,7 @@
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
+#include "app/tools/ViewerTool.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
@@ -661,6 +662,25 @@ class GrabTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override { GrabClick(canvas, event); }
 };
 
+class ViewerRectTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    // The keys held now: the press may have come before the key's own message.
+    const UInt16 modifiers = GetMouseSource().GetModifiers();
+    ViewerClick(canvas, event, (modifiers & shiftKey) != 0, (modifiers & cmdKey) != 0);
+  }
+};
+
+// The arrow on a clip canvas: the canvas has no draw objects of its own, so the click changes
+// nothing there (a composition window takes its clicks itself: layers, handles, and a press on
+// nothing deselects its layers).
+class ArrowTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass&, const SMouseDownEvent&) override {}
+};
+
 // The tools whose clicks are not built yet.
 class QuietTool : public Tool {
  public:
@@ -712,6 +732,10 @@ Tool* MakePaletteTool(const ToolInfo& info) {
     case kToolLasso:
     case kToolMagicWand:
       return new SelectionTool(info.id, info.modeMask);
+    case kToolViewerRect:
+      return new ViewerRectTool(info.id, info.modeMask);
+    case kToolArrow:
+      return new ArrowTool(info.id, info.modeMask);
     default:
       return new QuietTool(info.id, info.modeMask);
   }

@@ -23,6 +23,7 @@
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
+#include "app/tools/ViewerTool.h"
 #include "app/undo/UndoCommander.h"
 #include "paint/brush/BrushRecord.h"
 #include "paint/tools/CloneBrush.h"
@@ -1402,6 +1403,201 @@ TEST(WiggleTest, EachPointMovesByTheRandomValueOverTheAmountsStep) {
     EXPECT_EQ(points[2].x, c.dx2) << c.amount;
     EXPECT_EQ(points[2].y, c.dy2) << c.amount;
   }
+}
+
+// The records of a region, as (top, left, bottom, right, add) rows.
+std::vector<std::vector<SInt32>> Records(const XRegion* region) {
+  std::vector<std::vector<SInt32>> rows;
+  if (region == nullptr) return rows;
+  for (const XRegion::Record& r : region->GetRecords())
+    rows.push_back({r.rect.top, r.rect.left, r.rect.bottom, r.rect.right, r.add});
+  return rows;
+}
+
+TEST(ViewerRegionRules, APressAddsSubtractsReplacesOrMovesByTheKeysAndWhereItLands) {
+  using K = ViewerClickKind;
+  const Rect box{10, 10, 20, 30}, dragged{15, 25, 30, 40}, none{0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    bool region, shift, ctrl;
+    Point at;  // v, h
+    K kind;
+    Rect rect;
+    std::vector<std::vector<SInt32>> after;
+  };
+  const Case cases[] = {
+      {"no region: a drag makes one",
+       false,
+       false,
+       false,
+       {5, 5},
+       K::kNew,
+       dragged,
+       {{15, 25, 30, 40, 1}}},
+      {"no region, no drag: still none", false, true, false, {5, 5}, K::kNew, none, {}},
+      {"Shift adds",
+       true,
+       true,
+       false,
+       {15, 15},
+       K::kAdd,
+       dragged,
+       {{10, 10, 20, 30, 1}, {15, 25, 30, 40, 1}}},
+      {"Ctrl subtracts",
+       true,
+       false,
+       true,
+       {50, 50},
+       K::kSubtract,
+       dragged,
+       {{10, 10, 20, 30, 1}, {15, 25, 30, 40, 0}}},
+      {"Shift without a drag keeps it",
+       true,
+       true,
+       false,
+       {50, 50},
+       K::kAdd,
+       none,
+       {{10, 10, 20, 30, 1}}},
+      {"outside: the drag replaces it",
+       true,
+       false,
+       false,
+       {50, 50},
+       K::kReplace,
+       dragged,
+       {{15, 25, 30, 40, 1}}},
+      {"outside, no drag: it goes", true, false, false, {50, 50}, K::kReplace, none, {}},
+      {"inside: a move", true, false, false, {19, 29}, K::kMove, none, {{10, 10, 20, 30, 1}}},
+      {"right of the last column is outside", true, false, false, {15, 30}, K::kReplace, none, {}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<XRegion> region;
+    if (c.region) {
+      region = std::make_unique<XRegion>();
+      region->AddRect(box);
+    }
+    EXPECT_EQ(ClassifyViewerClick(region.get(), c.at, c.shift, c.ctrl), c.kind) << c.name;
+    region = ApplyViewerRect(std::move(region), c.kind, c.rect);
+    EXPECT_EQ(Records(region.get()), c.after) << c.name;
+  }
+}
+
+TEST(ViewerRegionRules, ADraggedRegionKeepsPartOfItsBoundsOnTheInsetImage) {
+  // Bounds 20 x 10 at (10, 10); the allowed area 5 ... 65 across, 5 ... 45 down.
+  const Rect allowed{5, 5, 45, 65};
+  struct Step {
+    Point to;  // v, h
+    bool moves;
+    Point offset;  // v, h, from the start
+  };
+  const Step steps[] = {
+      {{15, 25}, true, {0, 10}},    // right by 10
+      {{15, 25}, false, {0, 10}},   // no move
+      {{15, 64}, true, {0, 49}},    // the left edge at 59: still over the area
+      {{15, 80}, false, {0, 49}},   // left edge at 75: off it, ignored
+      {{15, 81}, false, {0, 49}},   // still off: the region waits
+      {{16, 66}, true, {1, 51}},    // back within reach: from where it was left
+      {{-40, 66}, false, {1, 51}},  // bottom edge at -35: above the area
+      {{1, 20}, true, {-14, 5}},    // bottom edge at 6: its last row over the area
+      {{-100, -100}, false, {-14, 5}},
+  };
+  XRegion region;
+  region.AddRect(Rect{10, 10, 20, 30});
+  ViewerRegionDrag drag(region, allowed, Point{15, 15});
+  for (const Step& s : steps) {
+    EXPECT_EQ(drag.MoveTo(s.to), s.moves) << s.to.h << "," << s.to.v;
+    EXPECT_EQ(drag.GetOffset().h, s.offset.h) << s.to.h << "," << s.to.v;
+    EXPECT_EQ(drag.GetOffset().v, s.offset.v) << s.to.h << "," << s.to.v;
+  }
+  Rect b;
+  drag.GetRegion().GetBounds(&b);
+  EXPECT_EQ(b.left, 15);
+  EXPECT_EQ(b.top, -4);
+  // The region given is the drag's copy's source: it stays where it was.
+  region.GetBounds(&b);
+  EXPECT_EQ(b.left, 10);
+}
+
+// The button held for a script of positions with keys held throughout.
+class KeyedMouse : public ScriptedMouse {
+ public:
+  KeyedMouse(std::vector<Point> script, UInt16 keys)
+      : ScriptedMouse(std::move(script)), mKeys(keys) {}
+  UInt16 GetModifiers() override { return mKeys; }
+
+ private:
+  UInt16 mKeys;
+};
+
+class ViewerToolTest : public ViewToolTest {
+ protected:
+  void SetUp() override {
+    ViewToolTest::SetUp();
+    Canvas().ResizeFrameTo(120, 90);
+    ToolRegistry::Get().SelectTool(kToolViewerRect);
+  }
+  void KeyedDrag(const std::vector<Point>& locals, UInt16 keys) {
+    std::vector<Point> script;
+    for (Point p : locals) script.push_back(ToPort(p));
+    KeyedMouse mouse(script, keys);
+    SetMouseSource(&mouse);
+    ToolRegistry::Get().Click(Canvas(), Down(locals.front()));
+    SetMouseSource(nullptr);
+  }
+  // The view rectangle of image pixels (v, h) top-left, bottom-right exclusive.
+  std::vector<SInt32> ViewRow(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right, SInt32 add) {
+    const ClipViewGeometry& g = Canvas().GetGeometry();
+    return {top + g.GetOriginV(), left + g.GetOriginH(), bottom + g.GetOriginV(),
+            right + g.GetOriginH(), add};
+  }
+};
+
+TEST_F(ViewerToolTest,
+       AMarqueeMakesTheRegionShiftAddsCtrlSubtractsADragMovesItAndAClickOutsideEndsIt) {
+  const std::vector<UInt8> before = Frame();
+  // The marquee's rectangle ends before the pixel under the pointer.
+  Drag({Over(Point{5, 4}), Over(Point{10, 10}), Over(Point{15, 20})});
+  ASSERT_NE(Canvas().GetViewerRegion(), nullptr);
+  EXPECT_EQ(Records(Canvas().GetViewerRegion()),
+            (std::vector<std::vector<SInt32>>{ViewRow(5, 4, 15, 20, 1)}));
+  EXPECT_TRUE(Canvas().IsViewerOutlineChanged());
+
+  KeyedDrag({Over(Point{20, 30}), Over(Point{31, 41})}, shiftKey);
+  KeyedDrag({Over(Point{6, 5}), Over(Point{9, 8})}, cmdKey);
+  EXPECT_EQ(Records(Canvas().GetViewerRegion()),
+            (std::vector<std::vector<SInt32>>{ViewRow(5, 4, 15, 20, 1), ViewRow(20, 30, 31, 41, 1),
+                                              ViewRow(6, 5, 9, 8, 0)}));
+
+  // Grabbed inside and moved 6 right, 3 down: every rectangle goes with it.
+  Drag({Over(Point{10, 10}), Over(Point{12, 13}), Over(Point{13, 16})});
+  EXPECT_EQ(Records(Canvas().GetViewerRegion()),
+            (std::vector<std::vector<SInt32>>{ViewRow(8, 10, 18, 26, 1), ViewRow(23, 36, 34, 47, 1),
+                                              ViewRow(9, 11, 12, 14, 0)}));
+
+  // A click outside, without a drag: the region goes.
+  Drag({Over(Point{40, 60})});
+  EXPECT_EQ(Canvas().GetViewerRegion(), nullptr);
+  EXPECT_FALSE(Canvas().IsViewerOutlineChanged());
+  EXPECT_EQ(Frame(), before);
+}
+
+TEST_F(ViewerToolTest, TheRegionStaysOnTheSameImagePixelsAcrossAZoom) {
+  Drag({Over(Point{4, 6}), Over(Point{12, 16})});
+  ZoomTo(2.0f);
+  const ClipViewGeometry& g = Canvas().GetGeometry();
+  Rect b;
+  Canvas().GetViewerRegion()->GetBounds(&b);
+  EXPECT_EQ(b.left, g.GetOriginH() + 2 * 6);
+  EXPECT_EQ(b.top, g.GetOriginV() + 2 * 4);
+  EXPECT_EQ(b.right, g.GetOriginH() + 2 * 16);
+  EXPECT_EQ(b.bottom, g.GetOriginV() + 2 * 12);
+  // The cursor shows the move over it, the crosshair beside it.
+  EventRecord event{};
+  ToolRegistry::Get().AdjustCursor(Canvas(), ToPort(Over(Point{6, 8})), event);
+  EXPECT_EQ(GetCursorID(), kCursorMoveSelection);
+  ToolRegistry::Get().AdjustCursor(Canvas(), ToPort(Over(Point{30, 40})), event);
+  EXPECT_EQ(GetCursorID(), kCursorCrosshair);
 }
 
 }  // namespace
