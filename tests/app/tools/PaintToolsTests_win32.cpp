@@ -2532,7 +2532,8 @@ class ViewerRegionUnderWine : public PaintToolsUnderWine {
     POINT last = start;
     for (size_t i = 1; i < points.size(); ++i) {
       const POINT a = points[i - 1], b = points[i];
-      const int steps = std::max(1, std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 6);
+      const int steps =
+          std::max<int>(1, int(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))) / 6);
       for (int k = 1; k <= steps; ++k) {
         last = OnCanvas(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
         MoveMouse(last.x, last.y);
