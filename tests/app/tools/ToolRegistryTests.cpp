@@ -25,6 +25,7 @@
 #include "app/tools/ViewTools.h"
 #include "app/tools/ViewerTool.h"
 #include "app/undo/UndoCommander.h"
+#include "graphics/PortUtilities.h"
 #include "paint/brush/BrushRecord.h"
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/Tablet.h"
@@ -1598,6 +1599,84 @@ TEST_F(ViewerToolTest, TheRegionStaysOnTheSameImagePixelsAcrossAZoom) {
   EXPECT_EQ(GetCursorID(), kCursorMoveSelection);
   ToolRegistry::Get().AdjustCursor(Canvas(), ToPort(Over(Point{30, 40})), event);
   EXPECT_EQ(GetCursorID(), kCursorCrosshair);
+}
+
+// The canvas drawn into a port of its window's size made current (the headless window has none
+// of its own), read back as 0xRRGGBB at image pixels.
+class ViewerDrawTest : public ViewerToolTest {
+ protected:
+  void SetUp() override {
+    ViewerToolTest::SetUp();
+    FillGrPort(mClip->GetFrame(1), kGreen);
+    FillGrPort(mClip->GetFrame(2), kBlue);
+    FillGrPort(mClip->GetFrame(3), kRed);
+    LWindow* window = Canvas().GetWindow();
+    ASSERT_NE(window, nullptr);
+    const Rect bounds{0, 0, SInt16(window->GetHeight()), SInt16(window->GetWidth())};
+    ASSERT_EQ(QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
+    GetGWorld(&mSavedPort, &mSavedDevice);
+    SetGWorld(mWorld, nullptr);
+  }
+  void TearDown() override {
+    SetGWorld(mSavedPort, mSavedDevice);
+    DisposeGWorld(mWorld);
+    ViewerToolTest::TearDown();
+  }
+  UInt32 At(SInt16 x, SInt16 y) {
+    const Point port = ToPort(Local(x, y));
+    RGBColor c{};
+    GetCPixel(port.h, port.v, &c);
+    return UInt32(c.red >> 8) << 16 | UInt32(c.green >> 8) << 8 | UInt32(c.blue >> 8);
+  }
+  static constexpr RGBColor kGreen{0, 65535, 0}, kBlue{0, 0, 65535}, kRed{65535, 0, 0};
+  GWorldPtr mWorld = nullptr;
+  CGrafPtr mSavedPort = nullptr;
+  GDHandle mSavedDevice = nullptr;
+};
+
+TEST_F(ViewerDrawTest, TheOutlineShowsAndANewFrameRedrawsOnlyTheRegionUnlessItIsSuppressed) {
+  // The region over image pixels 4 ... 19 across, 5 ... 14 down.
+  Drag({Over(Point{5, 4}), Over(Point{15, 20})});
+  ASSERT_NE(Canvas().GetViewerRegion(), nullptr);
+  Canvas().DrawSelf();
+  struct Spot {
+    const char* what;
+    SInt16 x, y;
+    UInt32 want;
+  };
+  const Spot outlined[] = {
+      {"the band's outer column", 4, 10, 0xFFFF00}, {"its inner column", 5, 10, 0xFFFF00},
+      {"inside the band", 6, 10, 0x0000FF},         {"left of the region", 3, 10, 0x0000FF},
+      {"its last row", 12, 14, 0xFFFF00},           {"below it", 12, 15, 0x0000FF},
+  };
+  for (const Spot& s : outlined) EXPECT_EQ(At(s.x, s.y), s.want) << s.what;
+
+  // Frame 3: the region shows it, the rest keeps frame 2.
+  Canvas().SetCurrentFrame(3, false, false);
+  Canvas().DrawSelf();
+  const Spot stepped[] = {
+      {"inside", 10, 10, 0xFF0000},
+      {"the outline", 4, 10, 0xFFFF00},
+      {"outside", 30, 30, 0x0000FF},
+      {"beside", 3, 10, 0x0000FF},
+  };
+  for (const Spot& s : stepped) EXPECT_EQ(At(s.x, s.y), s.want) << s.what;
+  // Any other redraw is whole.
+  Canvas().DrawSelf();
+  EXPECT_EQ(At(30, 30), 0xFF0000u) << "a plain redraw";
+
+  // With the region switched off a new frame is drawn whole.
+  Canvas().SetViewerRegionEnabled(false);
+  Canvas().SetCurrentFrame(1, false, false);
+  Canvas().DrawSelf();
+  EXPECT_EQ(At(30, 30), 0x00FF00u);
+  EXPECT_EQ(At(10, 10), 0x00FF00u);
+  Canvas().SetViewerRegionEnabled(true);
+
+  // Without the outline flag nothing is drawn over the image.
+  Canvas().SetViewerOutlineShown(false);
+  Canvas().DrawSelf();
+  EXPECT_EQ(At(4, 10), 0x00FF00u);
 }
 
 }  // namespace
