@@ -792,6 +792,82 @@ TEST_F(FillToolTest, TheSuperCloneCopiesFromTheShiftAltClickedSourceAtTheFixedOf
   EXPECT_FALSE(HasSuperCloneSource());
 }
 
+bool gCloneAligned = false;
+
+// Restore Film brushes the frame back from the current frame of the canvas the clone's Alt-click
+// named: from that click's source point (the clone's absolute positioning, its default), or at
+// the same place (aligned). Without that canvas open it says so and paints nothing.
+TEST_F(FillToolTest, RestoreFilmPaintsFromTheCloneSourceCanvasesFrameAndNeedsItOpen) {
+  const std::string warning = "Use Option-key and Click on the Film Clip to clone from first.";
+  const std::vector<UInt8> before = Frame();
+  const std::vector<Point> stroke = {Local(15, 40), Local(22, 40), Local(28, 42)};
+  Drag(stroke, kToolRestoreFilm);
+  EXPECT_EQ(Frame(), before) << "no source canvas yet";
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_EQ(mBoxes.shown[0], warning);
+
+  // A plate of its own, its frame 1 the fill frame with a red ground, Alt-clicked at (45, 35).
+  Clip* plate = new Clip("plate", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA,
+                         1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(plate)));
+  PaintFillFrame(plate->GetFrame(1));
+  FillGrPortRect(plate->GetFrame(1), Rect{30, 0, 48, 40}, RGBColor{65535, 0, 0});
+  const std::vector<UInt8> plateBytes = PortBytes(plate->GetFrame(1));
+  auto* film = new FilmDoc(mProjectDoc, ClipRef(plate));
+  film->GetView()->ShowFrame(1, 0);
+  FilmClass& source = *film->GetFilmClass();
+  source.ResizeFrameTo(64, 48);
+  SMouseDownEvent pick{};
+  {
+    const ClipViewGeometry& g = source.GetGeometry();
+    pick.whereLocal = Point{SInt16(35 + g.GetOriginV() - g.GetScrollV()),
+                            SInt16(45 + g.GetOriginH() - g.GetScrollH())};
+    pick.whereWindow = pick.whereLocal;
+    source.LocalToPortPoint(pick.whereWindow);
+  }
+  gAlt = true;
+  ToolRegistry::Get().Click(source, pick, kToolClone);
+  gAlt = false;
+  ASSERT_EQ(PortBytes(plate->GetFrame(1)), plateBytes) << "the pick paints nothing";
+
+  const auto fromPlate = [&](Point offset) {
+    return [&, offset](StrokeParams& p) {
+      GraphicPort::NewOffscreen(p.sample, p.frame->Bounds(), kPixelFormatBGRA, 0, 1);
+      StLockPxls lock(p.sample, kLockWrite, kLockWait);
+      std::copy(plateBytes.begin(), plateBytes.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+      p.cloneOffset = offset;
+    };
+  };
+  Drag(stroke, kToolRestoreFilm);
+  const std::vector<UInt8> painted = Frame();
+  EXPECT_EQ(painted, Replay(before, Canvas(), kToolSuperClone, stroke, fromPlate(Point{-5, 30})))
+      << "from the source point: (45, 35) - (15, 40)";
+  // The plate's square under the stroke's start, but for what the soft edge keeps of the ground.
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(At(painted, 16, 40)[k], At(plateBytes, 46, 35)[k], 8) << "channel " << k;
+
+  // Aligned: the plate's red ground at the same place.
+  gCloneAligned = true;
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != "B113") return false;
+    value = gCloneAligned ? 0 : 1;
+    return true;
+  });
+  Drag(stroke, kToolRestoreFilm);
+  SetToolOptionReader(nullptr);
+  EXPECT_EQ(Frame(), Replay(painted, Canvas(), kToolSuperClone, stroke, fromPlate(Point{0, 0})));
+  EXPECT_NEAR(At(Frame(), 22, 40)[2], 255, 8) << "red at the same place";
+  EXPECT_EQ(mBoxes.shown.size(), 1u) << "nothing said while the source is open";
+
+  // The plate's window closed: the warning again, nothing painted.
+  delete film;
+  const std::vector<UInt8> restored = Frame();
+  Drag(stroke, kToolRestoreFilm);
+  EXPECT_EQ(Frame(), restored);
+  ASSERT_EQ(mBoxes.shown.size(), 2u);
+  EXPECT_EQ(mBoxes.shown[1], warning);
+}
+
 // The stroke on frame 2 paints from the master source's frame: its frame offset or its locked
 // frame, wrapped into the source clip's frames 1 to 3, at its pixel offset (truncated). A source
 // row above the master naming the same clip gives the frame settings.
