@@ -1677,6 +1677,31 @@ TEST_F(ViewerToolTest, TheRegionStaysOnTheSameImagePixelsAcrossAZoom) {
   EXPECT_EQ(GetCursorID(), kCursorCrosshair);
 }
 
+TEST_F(ViewerToolTest, TheHandHidesTheOutlineWhileItMovesTheImageAndKeepsTheRegionsFlag) {
+  Drag({Over(Point{4, 6}), Over(Point{12, 16})});
+  ASSERT_TRUE(Canvas().IsViewerOutlineChanged());
+  ZoomTo(4.0f);
+  ToolRegistry::Get().SelectTool(kToolGrab);
+  // The outline flag as the hand's loop sees it at each read of the pointer.
+  struct Watching : ScriptedMouse {
+    Watching(std::vector<Point> script, FilmClass& canvas)
+        : ScriptedMouse(std::move(script)), canvas(canvas) {}
+    Point GetMouse(const LWindow* w) override {
+      shown.push_back(canvas.IsViewerOutlineShown());
+      return ScriptedMouse::GetMouse(w);
+    }
+    FilmClass& canvas;
+    std::vector<bool> shown;
+  } mouse({ToPort(Point{15, 20}), ToPort(Point{15, 25}), ToPort(Point{20, 30})}, Canvas());
+  SetMouseSource(&mouse);
+  ToolRegistry::Get().Click(Canvas(), Down(Point{15, 20}));
+  SetMouseSource(nullptr);
+  EXPECT_EQ(mouse.shown, std::vector<bool>(mouse.shown.size(), false));
+  EXPECT_FALSE(mouse.shown.empty());
+  EXPECT_TRUE(Canvas().IsViewerOutlineShown());
+  EXPECT_TRUE(Canvas().IsViewerOutlineChanged());
+}
+
 // The canvas drawn into a port of its window's size made current (the headless window has none
 // of its own), read back as 0xRRGGBB at image pixels.
 class ViewerDrawTest : public ViewerToolTest {
