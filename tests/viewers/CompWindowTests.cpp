@@ -224,6 +224,22 @@ TEST_F(CompWindowTest, AClickWithoutMovementSelectsAndRecordsNothing) {
   EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo());
 }
 
+TEST_F(CompWindowTest, APressOnNoLayerLetsGoOfTheSelectedOnesAndShiftKeepsThem) {
+  Drag(PortOf(125, 45), PortOf(125, 45));
+  ASSERT_TRUE(mFront->IsSelected());
+  // Shift adds, so a Shift press on nothing keeps what is selected.
+  uitest::ScriptedMouse mouse({{PortOf(20, 85).h, PortOf(20, 85).v, 0}});
+  SMouseDownEvent event{};
+  event.whereWindow = PortOf(20, 85);
+  event.macEvent.modifiers = shiftKey;
+  mView->ClickSelf(event);
+  EXPECT_TRUE(mFront->IsSelected());
+  Drag(PortOf(20, 85), PortOf(20, 85));
+  EXPECT_FALSE(mFront->IsSelected());
+  EXPECT_FALSE(mBack->IsSelected());
+  EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo());
+}
+
 TEST_F(CompWindowTest, ADroppedClipRowBecomesASelectedLayerWhereItWasDropped) {
   SDragData drag;
   drag.items.push_back({kClipRowDragFlavor, {0, 0, 0, 5, 0, 0, 0, 3}});

@@ -1292,6 +1292,9 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
   if (tool != -1) {
     ToolRegistry::Get().ToolChanged(tool);
     ShowToolOptions(tool);
+    // The Viewer's button starts over: the front canvas's region goes.
+    if (tool == kToolViewerRect)
+      if (ClipView* front = ClipView::GetFrontmost()) front->DeleteViewerRegion();
     return;
   }
   try {

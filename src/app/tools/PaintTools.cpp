@@ -9,12 +9,14 @@
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
 #include "app/project/PaintUndo.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
+#include "app/tools/ViewerTool.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
@@ -42,6 +44,13 @@ namespace {
 constexpr ResID kFirstToneTable = 128;  // 'alut' 128 to 133
 constexpr SInt32 kMsgCloneNeedsSource = 863;
 constexpr SInt32 kMsgNoFileToRestore = 191;
+
+// Restore Film's message while no canvas the clone tool's Alt-click named is open.
+constexpr char kCloneFilmWarning[] =
+    "Use Option-key and Click on the Film Clip to clone from first.";
+
+// The canvas of the clone tool's last Alt-click (its token; 0 none): Restore Film's source.
+UInt32 gCloneSourceCanvas = 0;
 
 PaintColors (*gColorSource)() = nullptr;
 void (*gColorSink)(const RGBColor&, bool) = nullptr;
@@ -307,6 +316,7 @@ class CloneTool : public StrokeTool {
     const Point pixel = ClickPixel(canvas, event.whereLocal);
     switch (CloneBrush::Click(pixel, IsToolAltKeyDown())) {
       case CloneBrush::ClickResult::kSourceSet:
+        gCloneSourceCanvas = canvas.GetFilmToken();
         return false;
       case CloneBrush::ClickResult::kNoSource:
         ShowAlertOnce(GetAppString(kMsgCloneNeedsSource));
@@ -661,6 +671,60 @@ class GrabTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override { GrabClick(canvas, event); }
 };
 
+// Restore Film (no palette button): brushes this canvas's frame back from the current frame of
+// the canvas the clone tool's Alt-click named, with the brushes palette's selected tip. With the
+// clone's relative positioning the source pixel under each dab is the one at the same place
+// (the two are aligned); with absolute positioning the press takes the clone source point. It
+// makes no undo step and records no stroke.
+class RestoreFilmTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    if (!CheckPaintTarget(canvas)) return;
+    FilmClass* source = FilmClass::FindByToken(gCloneSourceCanvas);
+    if (source == nullptr || !source->HasClip() || !CloneBrush::HasSource()) {
+      Str255 text;
+      PStrFromCStr(text, kCloneFilmWarning);
+      ShowWarningBox(text);
+      return;
+    }
+    StrokeParams params = CanvasStrokeParams(canvas);
+    params.sample = source->GetClip().GetFrame(source->GetCurrentFrame());
+    ThrowIfNil(params.sample.Get());
+    if (IsCloneAbsolute()) {
+      const Point pixel = ClickPixel(canvas, event.whereLocal), from = CloneBrush::GetSourcePoint();
+      params.cloneOffset =
+          Point{SInt16(UInt16(from.v) - UInt16(pixel.v)), SInt16(UInt16(from.h) - UInt16(pixel.h))};
+    }
+    GrPortPtr tip = GetSelectedBrushTip();
+    ThrowIfNil(tip.Get());
+    // The super clone's dabs: the sample is another port, at the offset.
+    SpecialMouseTool stroke(kToolSuperClone, tip);
+    ClipViewUpdateLock lock(&canvas);
+    CanvasStrokeHost host(canvas, event.whereWindow);
+    stroke.BeginStroke(host, event.whereLocal, params);
+  }
+};
+
+class ViewerRectTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    // The keys held now: the press may have come before the key's own message.
+    const UInt16 modifiers = GetMouseSource().GetModifiers();
+    ViewerClick(canvas, event, (modifiers & shiftKey) != 0, (modifiers & cmdKey) != 0);
+  }
+};
+
+// The arrow on a clip canvas: the canvas has no draw objects of its own, so the click changes
+// nothing there (a composition window takes its clicks itself: layers, handles, and a press on
+// nothing deselects its layers).
+class ArrowTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass&, const SMouseDownEvent&) override {}
+};
+
 // The tools whose clicks are not built yet.
 class QuietTool : public Tool {
  public:
@@ -712,6 +776,12 @@ Tool* MakePaletteTool(const ToolInfo& info) {
     case kToolLasso:
     case kToolMagicWand:
       return new SelectionTool(info.id, info.modeMask);
+    case kToolViewerRect:
+      return new ViewerRectTool(info.id, info.modeMask);
+    case kToolRestoreFilm:
+      return new RestoreFilmTool(info.id, info.modeMask);
+    case kToolArrow:
+      return new ArrowTool(info.id, info.modeMask);
     default:
       return new QuietTool(info.id, info.modeMask);
   }

@@ -147,6 +147,12 @@ SInt32 GetPaletteBrushIndex() {
   return gPaletteSource.selected();
 }
 
+GrPortPtr GetSelectedBrushTip() {
+  if (gPaletteSource.selected != nullptr)
+    if (GrPortPtr tip = GetTipForBrushIndex(gPaletteSource.selected())) return tip;
+  return GetBrushTip();
+}
+
 GrPortPtr GetTipForBrushIndex(SInt32 index) {
   if (gPaletteSource.tipAt == nullptr || index < 0) return GrPortPtr();
   return gPaletteSource.tipAt(index);

@@ -49,6 +49,9 @@ void SetPaletteBrushSource(const PaletteBrushSource& source);
 SInt32 GetPaletteBrushIndex();
 // Empty without a palette or past its list.
 GrPortPtr GetTipForBrushIndex(SInt32 index);
+// The tip of the brush selected in the brushes palette, current or not (Restore Film paints with
+// it); without a palette, or past its list, the current tip.
+GrPortPtr GetSelectedBrushTip();
 
 // The stroke settings of the brush and of the eraser, kept between runs: the blend mode and the
 // transparency (0 opaque to 65535) a stroke last painted with, the palette brush it used (-1 the

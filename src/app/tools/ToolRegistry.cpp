@@ -1,5 +1,7 @@
 #include "app/tools/ToolRegistry.h"
 
+#include <algorithm>
+
 #include "app/base/Alerts.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/ToolOptions.h"
@@ -124,6 +126,16 @@ void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventR
   if ((q.tool == kToolSelectionRect || q.tool == kToolLasso) && canvas.HasSelection()) {
     const Point pixel = canvas.PortToImageGrid(portPoint);
     q.overSelection = canvas.PointInSelection(pixel.h, pixel.v);
+  }
+  if (q.tool == kToolViewerRect) {
+    if (XRegion* region = canvas.GetViewerRegion()) {
+      Point local = portPoint;
+      canvas.PortToLocalPoint(local);
+      SInt32 h = local.h, v = local.v;
+      canvas.GetGeometry().LocalToView(h, v);
+      q.overViewerRegion = region->Contains(Point{SInt16(std::clamp<SInt32>(v, -32768, 32767)),
+                                                  SInt16(std::clamp<SInt32>(h, -32768, 32767))});
+    }
   }
   if (q.tool == kToolCurve) {
     q.hasRotosplines = false;

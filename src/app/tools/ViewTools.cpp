@@ -86,8 +86,38 @@ void MagnifyClick(FilmClass& canvas, const SMouseDownEvent& event, bool alt) {
   WaitMouseUp(mouse, canvas.GetWindow());
 }
 
+namespace {
+
+// The viewer region's outline is hidden while the hand moves the image, and its change flag kept.
+class StHideViewerOutline {
+ public:
+  explicit StHideViewerOutline(FilmClass& canvas)
+      : mCanvas(canvas),
+        mRegion(canvas.GetViewerRegion() != nullptr),
+        mChanged(canvas.IsViewerOutlineChanged()) {
+    if (!mRegion) return;
+    canvas.SetViewerOutlineChanged(false);
+    canvas.SetViewerOutlineShown(false);
+  }
+  ~StHideViewerOutline() {
+    if (!mRegion) return;
+    mCanvas.SetViewerOutlineChanged(mChanged);
+    mCanvas.SetViewerOutlineShown(true);
+    mCanvas.Refresh();
+  }
+  StHideViewerOutline(const StHideViewerOutline&) = delete;
+  StHideViewerOutline& operator=(const StHideViewerOutline&) = delete;
+
+ private:
+  FilmClass& mCanvas;
+  bool mRegion, mChanged;
+};
+
+}  // namespace
+
 void GrabClick(FilmClass& canvas, const SMouseDownEvent& event) {
   if (!canvas.HasClip()) return;
+  StHideViewerOutline hidden(canvas);
   MouseSource& mouse = GetMouseSource();
   // The scroll follows the pointer's moves in the window's port, which scrolling does not move.
   Point last = event.whereWindow;

@@ -5,7 +5,8 @@
 //              more than 15 ticks over a box more than 9 view pixels each way zooms so that the
 //              box fills the canvas, about its centre. The window keeps its size.
 //   hand       the image follows the pointer while the button is down (the scroll position moves
-//              by the pointer's moves, within the scroll range).
+//              by the pointer's moves, within the scroll range); a viewer region's outline is
+//              hidden meanwhile.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"

@@ -34,6 +34,8 @@ void TellFrontmostChanged() {
 
 // The bars move by this much per arrow click.
 constexpr SInt32 kScrollLine = 16;
+// Yellow: it stands out against footage and against the grey canvas around the image.
+constexpr RGBColor kViewerOutlineColor{65535, 65535, 0};
 constexpr PaneIDT kFieldIndicatorID = 'Vido';
 constexpr PaneIDT kViewModeButtonID = 'VewB';
 constexpr PaneIDT kOnionSkinToggleID = 'Onon';
@@ -130,8 +132,22 @@ void ClipView::LayOut() {
   Rect image;
   GetImageRect(image);
   mGeometry.SetFrameSize(GetWidth(), GetHeight());
-  mGeometry.Layout(image);
+  SInt32 movedH = 0, movedV = 0;
+  mGeometry.Layout(image, &movedH, &movedV);
+  if (mViewerRegion && (movedH != 0 || movedV != 0))
+    mViewerRegion->Offset(SInt16(movedH), SInt16(movedV));
   SyncScrollBars();
+}
+
+void ClipView::SetViewerRegion(std::unique_ptr<XRegion> region) {
+  mViewerRegion = std::move(region);
+  Refresh();
+}
+
+void ClipView::DeleteViewerRegion() {
+  if (!mViewerRegion) return;
+  mViewerRegion.reset();
+  Refresh();
 }
 
 void ClipView::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
@@ -148,7 +164,15 @@ void ClipView::SetZoom(float zoom, bool absolute, bool redraw, bool snap, bool k
       mGeometry.GetScrollH() + mGeometry.GetFrameWidth() / 2 - mGeometry.GetOriginH();
   const SInt32 centreV =
       mGeometry.GetScrollV() + mGeometry.GetFrameHeight() / 2 - mGeometry.GetOriginV();
+  const SInt32 oldOriginH = mGeometry.GetOriginH(), oldOriginV = mGeometry.GetOriginV();
   const float ratio = mGeometry.ApplyZoom(zoom, absolute, snap, image);
+  if (mViewerRegion && ratio != 1.0f) {
+    // The region keeps its place on the image: scaled about the old origin, then carried to the
+    // new one.
+    mViewerRegion->Scale(ratio, SInt16(oldOriginH), SInt16(oldOriginV));
+    mViewerRegion->Offset(SInt16(mGeometry.GetOriginH() - oldOriginH),
+                          SInt16(mGeometry.GetOriginV() - oldOriginV));
+  }
   if (!keepWindowSize) ResizeWindowForImage();
   mGeometry.ScrollToImagePoint(SInt32(double(centreH) * ratio), SInt32(double(centreV) * ratio));
   SyncScrollBars();
@@ -182,7 +206,10 @@ void ClipView::ToggleCanvas() {
          v = mGeometry.GetScrollV() + mGeometry.GetFrameHeight() / 2;
   mGeometry.ViewToImage(h, v);
   mGeometry.SetCanvasShown(!mGeometry.IsCanvasShown());
-  mGeometry.Layout(image);
+  SInt32 movedH = 0, movedV = 0;
+  mGeometry.Layout(image, &movedH, &movedV);
+  if (mViewerRegion && (movedH != 0 || movedV != 0))
+    mViewerRegion->Offset(SInt16(movedH), SInt16(movedV));
   mGeometry.ImageToView(h, v);
   mGeometry.ScrollTo(h - mGeometry.GetFrameWidth() / 2, v - mGeometry.GetFrameHeight() / 2);
   SyncScrollBars();
@@ -316,6 +343,7 @@ void ClipView::SetCurrentFrame(SInt32 frame, bool updateInfo, bool redraw) {
   Clip& clip = GetClip();
   const SInt32 before = clip.GetCurrentFrame();
   clip.SetCurrentFrame(frame);
+  if (clip.GetCurrentFrame() != before) mFrameChanged = true;
   CurrentFrameSet();
   if (updateInfo) {
     UpdateFramePane();
@@ -490,7 +518,13 @@ void ClipView::DrawVisible() {
 
   const bool covers = placed.left <= visible.left && placed.top <= visible.top &&
                       placed.right >= visible.right && placed.bottom >= visible.bottom;
-  if (mGeometry.GetZoom() == 1.0f && covers && !DrawsOverlays()) {
+  // Only a change of frame is limited to the viewer region, and only over what the offscreen
+  // port showed before.
+  const bool limited = mFrameChanged && mViewerRegion && mViewerRegionEnabled &&
+                       !mOffscreen.IsEmpty() && mOffscreen->GetWidth() == width &&
+                       mOffscreen->GetHeight() == height;
+  mFrameChanged = false;
+  if (mGeometry.GetZoom() == 1.0f && covers && !DrawsOverlays() && !mViewerRegion) {
     // Straight to the window: the visible image rectangle onto the frame.
     LongRect to = mGeometry.ImageToViewRect(source);
     to.left += frameInPort.left - visible.left;
@@ -506,7 +540,12 @@ void ClipView::DrawVisible() {
   const Rect all{0, 0, SInt16(height), SInt16(width)};
   if (mOffscreen.IsEmpty() || mOffscreen->GetWidth() != width || mOffscreen->GetHeight() != height)
     GraphicPort::NewOffscreen(mOffscreen, all, kPixelFormatBGRA, 0, 1);
-  const GrPortPtr& local = mOffscreen;
+  GrPortPtr fresh;
+  if (limited) {
+    GraphicPort::NewOffscreen(fresh, all, kPixelFormatBGRA, 0, 1);
+    ThrowIfNil(fresh.Get());
+  }
+  const GrPortPtr& local = limited ? fresh : mOffscreen;
   if (!covers) FillGrPort(local, mCanvasColor);
   LongRect around{placed.left - 1 - visible.left, placed.top - 1 - visible.top,
                   placed.right + 1 - visible.left, placed.bottom + 1 - visible.top};
@@ -531,7 +570,38 @@ void ClipView::DrawVisible() {
     shown->CopyTo(local, ToRect(source), ToRect(to), kCopyModeCopy);
   }
   DrawOverlays(local);
-  CopyToWindow(local, window, all, frameInPort);
+  if (limited) {
+    RgnHandle area = NewRgn();
+    ThrowIfNil(area);
+    CopyRgn(mViewerRegion->GetRgn(), area);
+    MacOffsetRgn(area, SInt16(-visible.left), SInt16(-visible.top));
+    fresh->CopyTo(mOffscreen, all, all, kCopyModeCopy, area);
+    DisposeRgn(area);
+  }
+  DrawViewerOutline(mOffscreen);
+  CopyToWindow(mOffscreen, window, all, frameInPort);
+}
+
+void ClipView::DrawViewerOutline(const GrPortPtr& local) {
+  if (!mViewerRegion || !mViewerOutlineShown) return;
+  RgnHandle outer = NewRgn();
+  RgnHandle inner = NewRgn();
+  if (outer == nullptr || inner == nullptr) {
+    if (outer) DisposeRgn(outer);
+    if (inner) DisposeRgn(inner);
+    ThrowLException(kNilPointerError, "clip view: no memory for the viewer outline");
+  }
+  // A two-pixel band just inside the region, which a limited redraw renews with the region.
+  CopyRgn(mViewerRegion->GetRgn(), outer);
+  MacOffsetRgn(outer, SInt16(-mGeometry.GetScrollH()), SInt16(-mGeometry.GetScrollV()));
+  CopyRgn(outer, inner);
+  InsetRgn(inner, 2, 2);
+  DiffRgn(outer, inner, outer);
+  local->RGBForeColor(kViewerOutlineColor);
+  local->PaintRgn(outer);
+  local->RGBForeColor(RGBColor{0, 0, 0});
+  DisposeRgn(outer);
+  DisposeRgn(inner);
 }
 
 FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFilmToken(this)) {}

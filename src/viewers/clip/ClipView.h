@@ -16,12 +16,14 @@
 // that need the clip throw 'nilP'.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "clip/Clip.h"
 #include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
+#include "roto/XRegion.h"
 #include "viewers/clip/ClipDisplay.h"
 #include "viewers/clip/ClipViewGeometry.h"
 
@@ -96,6 +98,21 @@ class ClipView : public LView, public LListener {
   static void SetOnionSkinSettings(const OnionSkinSettings& settings);
   static const OnionSkinSettings& GetOnionSkinSettings();
 
+  // --- Viewer region (the Viewer tool's): an area of the view, in view coordinates, that a
+  // change of frame redraws while the rest keeps the frame shown before, so that the artist
+  // compares the area across frames against a still surround. It moves with the image's origin
+  // and scales with the zoom; its outline shows over the image while the outline flag is set.
+  XRegion* GetViewerRegion() const { return mViewerRegion.get(); }
+  void SetViewerRegion(std::unique_ptr<XRegion> region);
+  void DeleteViewerRegion();
+  // Cleared while a full redraw is wanted (a tool's click, the hand's scroll).
+  bool IsViewerRegionEnabled() const { return mViewerRegionEnabled; }
+  void SetViewerRegionEnabled(bool on) { mViewerRegionEnabled = on; }
+  bool IsViewerOutlineChanged() const { return mViewerOutlineChanged; }
+  void SetViewerOutlineChanged(bool on) { mViewerOutlineChanged = on; }
+  bool IsViewerOutlineShown() const { return mViewerOutlineShown; }
+  void SetViewerOutlineShown(bool on) { mViewerOutlineShown = on; }
+
   // --- Current frame.
   SInt32 GetCurrentFrame() const { return GetClip().GetCurrentFrame(); }
   // Makes the frame current (clamped into the in/out range) and shows it. With updateInfo, a new
@@ -158,6 +175,8 @@ class ClipView : public LView, public LListener {
  private:
   void SyncScrollBars();
   void DrawVisible();
+  // The region's outline into the local port (view minus the scroll position).
+  void DrawViewerOutline(const GrPortPtr& local);
 
   ClipViewGeometry mGeometry;
   ClipDisplaySettings mDisplay;
@@ -172,6 +191,12 @@ class ClipView : public LView, public LListener {
   LongRect mDamage{0, 0, -1, -1};  // empty: right before left
   SInt32 mUpdateLocks = 0;
   bool mUpdatePending = false;
+  std::unique_ptr<XRegion> mViewerRegion;
+  bool mViewerRegionEnabled = true;
+  bool mViewerOutlineChanged = false;
+  bool mViewerOutlineShown = true;
+  // A new frame made current: the next draw renews only the viewer region, when there is one.
+  bool mFrameChanged = false;
   friend class ClipViewUpdateLock;
 };
 

@@ -625,7 +625,12 @@ void CompView::ClickSelf(const SMouseDownEvent& event) {
   if (ClickPoints(PortToView(event.whereWindow), shift)) return;
   LayerDrag drag(graph, GetMapping(), PortToView(event.whereWindow), shift);
   if (drag.SelectionChanged()) DrawNow();
-  if (!drag.GetLayer()) return;
+  if (!drag.GetLayer()) {
+    // A press on no layer, handle or point lets go of the selected layers (Shift keeps them,
+    // as it adds to them).
+    if (!shift && graph.SelectOnlyLayer(nullptr)) DrawNow();
+    return;
+  }
   MouseSource& mouse = GetMouseSource();
   while (mouse.StillDown()) {
     if (drag.MoveTo(PortToView(mouse.GetMouse(GetWindow())))) DrawNow();

@@ -2514,6 +2514,114 @@ TEST_F(WireRemovalUnderWine, ASeamStrokeDownTheWireRemovesItAndUndoBringsItBack)
   UndoToOriginal("edge blend");
 }
 
+// The Viewer tool chosen by its key V: a real marquee drag makes the canvas's viewer region, whose
+// yellow outline shows on the canvas; a drag from inside moves it, a click outside takes it away.
+class ViewerRegionUnderWine : public PaintToolsUnderWine {
+ protected:
+  std::string ShotName(const std::string& name) const override { return "tools/viewer-" + name; }
+  void SetUp() override {
+    CreateDirectoryA((kPngFolder + "/tools").c_str(), nullptr);
+    PaintToolsUnderWine::SetUp();
+  }
+  // A real drag through canvas points, pressed at the first and released at the last.
+  void DragAlong(const std::vector<POINT>& points) {
+    const POINT start = OnCanvas(points[0].x, points[0].y);
+    ArriveAt(start);
+    MouseAt(start, MOUSEEVENTF_LEFTDOWN);
+    Sleep(300);
+    POINT last = start;
+    for (size_t i = 1; i < points.size(); ++i) {
+      const POINT a = points[i - 1], b = points[i];
+      const int steps =
+          std::max<int>(1, int(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))) / 6);
+      for (int k = 1; k <= steps; ++k) {
+        last = OnCanvas(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
+        MoveMouse(last.x, last.y);
+      }
+      Pointer(last);
+    }
+    Sleep(500);
+    WaitForProgramIdle(mVistrel, 2000);
+    MouseAt(last, MOUSEEVENTF_LEFTUP);
+    Sleep(600);
+  }
+  // The box around the pure yellow pixels of the canvas (right and bottom exclusive) and their
+  // number; waits for the count to settle on the answer the check wants.
+  struct Yellow {
+    int count = 0;
+    RECT box{kW, kH, -1, -1};
+  };
+  static Yellow YellowOf(const Pixels& p) {
+    Yellow y;
+    for (int v = 0; v < kH; ++v)
+      for (int h = 0; h < kW; ++h) {
+        const UInt8* q = &p[(size_t(v) * kW + h) * 4];
+        if (q[0] != 0 || q[1] != 255 || q[2] != 255) continue;
+        ++y.count;
+        y.box.left = std::min<LONG>(y.box.left, h), y.box.top = std::min<LONG>(y.box.top, v);
+        y.box.right = std::max<LONG>(y.box.right, h + 1);
+        y.box.bottom = std::max<LONG>(y.box.bottom, v + 1);
+      }
+    return y;
+  }
+  Yellow WaitForYellow(bool (*done)(const Yellow&)) {
+    Yellow y = YellowOf(Canvas());
+    for (int i = 0; i < 30 && !done(y); ++i) {
+      Sleep(250);
+      y = YellowOf(Canvas());
+    }
+    return y;
+  }
+  // The outline of a rectangle of w x h: a two-pixel band inside its edges.
+  static int BandOf(int w, int h) { return 2 * 2 * w + 2 * 2 * (h - 4); }
+  static void ExpectBox(const Yellow& y, RECT want, const char* what) {
+    // Wine can take a press a pixel beside where the pointer rests.
+    EXPECT_LE(std::abs(y.box.left - want.left), 1) << what << " left " << y.box.left;
+    EXPECT_LE(std::abs(y.box.top - want.top), 1) << what << " top " << y.box.top;
+    EXPECT_LE(std::abs(y.box.right - want.right), 1) << what << " right " << y.box.right;
+    EXPECT_LE(std::abs(y.box.bottom - want.bottom), 1) << what << " bottom " << y.box.bottom;
+    const int w = int(y.box.right - y.box.left), h = int(y.box.bottom - y.box.top);
+    EXPECT_EQ(y.count, BandOf(w, h)) << what << ": not a two-pixel outline";
+  }
+};
+
+TEST_F(ViewerRegionUnderWine,
+       VMakesTheViewerARealMarqueeDrawsTheRegionADragMovesItAClickOutsideEndsIt) {
+  ASSERT_EQ(YellowOf(mOriginal).count, 0) << "the picture itself has pure yellow";
+  Chord({'V'});
+  Sleep(400);
+  DragAlong({{60, 50}, {100, 80}, {140, 110}});
+  Yellow y = WaitForYellow([](const Yellow& y) { return y.count > 0; });
+  Shot("drawn");
+  ExpectBox(y, RECT{60, 50, 140, 110}, "the drawn region");
+  // The image inside and outside the outline is the frame's.
+  Pixels now = Canvas();
+  int other = 0;
+  for (int i = 0; i < kW * kH; ++i) {
+    const UInt8* g = &now[size_t(i) * 4];
+    const UInt8* w = &mOriginal[size_t(i) * 4];
+    const bool yellow = g[0] == 0 && g[1] == 255 && g[2] == 255;
+    if (!yellow && (g[0] != w[0] || g[1] != w[1] || g[2] != w[2])) ++other;
+  }
+  EXPECT_EQ(other, 0) << "pixels changed beside the outline";
+
+  // Grabbed inside and moved 40 right and 30 down: the outline goes with it.
+  const RECT drawn = y.box;
+  DragAlong({{100, 80}, {120, 95}, {140, 110}});
+  y = WaitForYellow([](const Yellow& y) { return y.count > 0 && y.box.left > 80; });
+  Shot("moved");
+  ExpectBox(y, RECT{drawn.left + 40, drawn.top + 30, drawn.right + 40, drawn.bottom + 30},
+            "the moved region");
+
+  // A click outside it (no drag): the region goes and the canvas is the frame again.
+  DragAlong({{20, 200}});
+  y = WaitForYellow([](const Yellow& y) { return y.count == 0; });
+  Shot("removed");
+  EXPECT_EQ(y.count, 0) << "the outline stayed";
+  std::string why;
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after the region went: " << why;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

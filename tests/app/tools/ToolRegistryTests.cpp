@@ -23,7 +23,9 @@
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
+#include "app/tools/ViewerTool.h"
 #include "app/undo/UndoCommander.h"
+#include "graphics/PortUtilities.h"
 #include "paint/brush/BrushRecord.h"
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/Tablet.h"
@@ -790,6 +792,82 @@ TEST_F(FillToolTest, TheSuperCloneCopiesFromTheShiftAltClickedSourceAtTheFixedOf
   EXPECT_FALSE(HasSuperCloneSource());
 }
 
+bool gCloneAligned = false;
+
+// Restore Film brushes the frame back from the current frame of the canvas the clone's Alt-click
+// named: from that click's source point (the clone's absolute positioning, its default), or at
+// the same place (aligned). Without that canvas open it says so and paints nothing.
+TEST_F(FillToolTest, RestoreFilmPaintsFromTheCloneSourceCanvasesFrameAndNeedsItOpen) {
+  const std::string warning = "Use Option-key and Click on the Film Clip to clone from first.";
+  const std::vector<UInt8> before = Frame();
+  const std::vector<Point> stroke = {Local(15, 40), Local(22, 40), Local(28, 42)};
+  Drag(stroke, kToolRestoreFilm);
+  EXPECT_EQ(Frame(), before) << "no source canvas yet";
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_EQ(mBoxes.shown[0], warning);
+
+  // A plate of its own, its frame 1 the fill frame with a red ground, Alt-clicked at (45, 35).
+  Clip* plate = new Clip("plate", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA,
+                         1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(plate)));
+  PaintFillFrame(plate->GetFrame(1));
+  FillGrPortRect(plate->GetFrame(1), Rect{30, 0, 48, 40}, RGBColor{65535, 0, 0});
+  const std::vector<UInt8> plateBytes = PortBytes(plate->GetFrame(1));
+  auto* film = new FilmDoc(mProjectDoc, ClipRef(plate));
+  film->GetView()->ShowFrame(1, 0);
+  FilmClass& source = *film->GetFilmClass();
+  source.ResizeFrameTo(64, 48);
+  SMouseDownEvent pick{};
+  {
+    const ClipViewGeometry& g = source.GetGeometry();
+    pick.whereLocal = Point{SInt16(35 + g.GetOriginV() - g.GetScrollV()),
+                            SInt16(45 + g.GetOriginH() - g.GetScrollH())};
+    pick.whereWindow = pick.whereLocal;
+    source.LocalToPortPoint(pick.whereWindow);
+  }
+  gAlt = true;
+  ToolRegistry::Get().Click(source, pick, kToolClone);
+  gAlt = false;
+  ASSERT_EQ(PortBytes(plate->GetFrame(1)), plateBytes) << "the pick paints nothing";
+
+  const auto fromPlate = [&](Point offset) {
+    return [&, offset](StrokeParams& p) {
+      GraphicPort::NewOffscreen(p.sample, p.frame->Bounds(), kPixelFormatBGRA, 0, 1);
+      StLockPxls lock(p.sample, kLockWrite, kLockWait);
+      std::copy(plateBytes.begin(), plateBytes.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+      p.cloneOffset = offset;
+    };
+  };
+  Drag(stroke, kToolRestoreFilm);
+  const std::vector<UInt8> painted = Frame();
+  EXPECT_EQ(painted, Replay(before, Canvas(), kToolSuperClone, stroke, fromPlate(Point{-5, 30})))
+      << "from the source point: (45, 35) - (15, 40)";
+  // The plate's square under the stroke's start, but for what the soft edge keeps of the ground.
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(At(painted, 16, 40)[k], At(plateBytes, 46, 35)[k], 8) << "channel " << k;
+
+  // Aligned: the plate's red ground at the same place.
+  gCloneAligned = true;
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != "B113") return false;
+    value = gCloneAligned ? 0 : 1;
+    return true;
+  });
+  Drag(stroke, kToolRestoreFilm);
+  SetToolOptionReader(nullptr);
+  EXPECT_EQ(Frame(), Replay(painted, Canvas(), kToolSuperClone, stroke, fromPlate(Point{0, 0})));
+  EXPECT_NEAR(At(Frame(), 22, 40)[2], 255, 8) << "red at the same place";
+  EXPECT_EQ(mBoxes.shown.size(), 1u) << "nothing said while the source is open";
+
+  // The plate's window closed: the warning again, nothing painted.
+  delete film;
+  const std::vector<UInt8> restored = Frame();
+  Drag(stroke, kToolRestoreFilm);
+  EXPECT_EQ(Frame(), restored);
+  ASSERT_EQ(mBoxes.shown.size(), 2u);
+  EXPECT_EQ(mBoxes.shown[1], warning);
+}
+
 // The stroke on frame 2 paints from the master source's frame: its frame offset or its locked
 // frame, wrapped into the source clip's frames 1 to 3, at its pixel offset (truncated). A source
 // row above the master naming the same clip gives the frame settings.
@@ -1402,6 +1480,304 @@ TEST(WiggleTest, EachPointMovesByTheRandomValueOverTheAmountsStep) {
     EXPECT_EQ(points[2].x, c.dx2) << c.amount;
     EXPECT_EQ(points[2].y, c.dy2) << c.amount;
   }
+}
+
+// The records of a region, as (top, left, bottom, right, add) rows.
+std::vector<std::vector<SInt32>> Records(const XRegion* region) {
+  std::vector<std::vector<SInt32>> rows;
+  if (region == nullptr) return rows;
+  for (const XRegion::Record& r : region->GetRecords())
+    rows.push_back({r.rect.top, r.rect.left, r.rect.bottom, r.rect.right, r.add});
+  return rows;
+}
+
+TEST(ViewerRegionRules, APressAddsSubtractsReplacesOrMovesByTheKeysAndWhereItLands) {
+  using K = ViewerClickKind;
+  const Rect box{10, 10, 20, 30}, dragged{15, 25, 30, 40}, none{0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    bool region, shift, ctrl;
+    Point at;  // v, h
+    K kind;
+    Rect rect;
+    std::vector<std::vector<SInt32>> after;
+  };
+  const Case cases[] = {
+      {"no region: a drag makes one",
+       false,
+       false,
+       false,
+       {5, 5},
+       K::kNew,
+       dragged,
+       {{15, 25, 30, 40, 1}}},
+      {"no region, no drag: still none", false, true, false, {5, 5}, K::kNew, none, {}},
+      {"Shift adds",
+       true,
+       true,
+       false,
+       {15, 15},
+       K::kAdd,
+       dragged,
+       {{10, 10, 20, 30, 1}, {15, 25, 30, 40, 1}}},
+      {"Ctrl subtracts",
+       true,
+       false,
+       true,
+       {50, 50},
+       K::kSubtract,
+       dragged,
+       {{10, 10, 20, 30, 1}, {15, 25, 30, 40, 0}}},
+      {"Shift without a drag keeps it",
+       true,
+       true,
+       false,
+       {50, 50},
+       K::kAdd,
+       none,
+       {{10, 10, 20, 30, 1}}},
+      {"outside: the drag replaces it",
+       true,
+       false,
+       false,
+       {50, 50},
+       K::kReplace,
+       dragged,
+       {{15, 25, 30, 40, 1}}},
+      {"outside, no drag: it goes", true, false, false, {50, 50}, K::kReplace, none, {}},
+      {"inside: a move", true, false, false, {19, 29}, K::kMove, none, {{10, 10, 20, 30, 1}}},
+      {"right of the last column is outside", true, false, false, {15, 30}, K::kReplace, none, {}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<XRegion> region;
+    if (c.region) {
+      region = std::make_unique<XRegion>();
+      region->AddRect(box);
+    }
+    EXPECT_EQ(ClassifyViewerClick(region.get(), c.at, c.shift, c.ctrl), c.kind) << c.name;
+    region = ApplyViewerRect(std::move(region), c.kind, c.rect);
+    EXPECT_EQ(Records(region.get()), c.after) << c.name;
+  }
+}
+
+TEST(ViewerRegionRules, ADraggedRegionKeepsPartOfItsBoundsOnTheInsetImage) {
+  // Bounds 20 x 10 at (10, 10); the allowed area 5 ... 65 across, 5 ... 45 down.
+  const Rect allowed{5, 5, 45, 65};
+  struct Step {
+    Point to;  // v, h
+    bool moves;
+    Point offset;  // v, h, from the start
+  };
+  const Step steps[] = {
+      {{15, 25}, true, {0, 10}},    // right by 10
+      {{15, 25}, false, {0, 10}},   // no move
+      {{15, 64}, true, {0, 49}},    // the left edge at 59: still over the area
+      {{15, 80}, false, {0, 49}},   // left edge at 75: off it, ignored
+      {{15, 81}, false, {0, 49}},   // still off: the region waits
+      {{16, 66}, true, {1, 51}},    // back within reach: from where it was left
+      {{-40, 66}, false, {1, 51}},  // bottom edge at -35: above the area
+      {{1, 20}, true, {-14, 5}},    // bottom edge at 6: its last row over the area
+      {{-100, -100}, false, {-14, 5}},
+  };
+  XRegion region;
+  region.AddRect(Rect{10, 10, 20, 30});
+  ViewerRegionDrag drag(region, allowed, Point{15, 15});
+  for (const Step& s : steps) {
+    EXPECT_EQ(drag.MoveTo(s.to), s.moves) << s.to.h << "," << s.to.v;
+    EXPECT_EQ(drag.GetOffset().h, s.offset.h) << s.to.h << "," << s.to.v;
+    EXPECT_EQ(drag.GetOffset().v, s.offset.v) << s.to.h << "," << s.to.v;
+  }
+  Rect b;
+  drag.GetRegion().GetBounds(&b);
+  EXPECT_EQ(b.left, 15);
+  EXPECT_EQ(b.top, -4);
+  // The region given is the drag's copy's source: it stays where it was.
+  region.GetBounds(&b);
+  EXPECT_EQ(b.left, 10);
+}
+
+// The button held for a script of positions with keys held throughout.
+class KeyedMouse : public ScriptedMouse {
+ public:
+  KeyedMouse(std::vector<Point> script, UInt16 keys)
+      : ScriptedMouse(std::move(script)), mKeys(keys) {}
+  UInt16 GetModifiers() override { return mKeys; }
+
+ private:
+  UInt16 mKeys;
+};
+
+class ViewerToolTest : public ViewToolTest {
+ protected:
+  void SetUp() override {
+    ViewToolTest::SetUp();
+    Canvas().ResizeFrameTo(120, 90);
+    ToolRegistry::Get().SelectTool(kToolViewerRect);
+  }
+  void KeyedDrag(const std::vector<Point>& locals, UInt16 keys) {
+    std::vector<Point> script;
+    for (Point p : locals) script.push_back(ToPort(p));
+    KeyedMouse mouse(script, keys);
+    SetMouseSource(&mouse);
+    ToolRegistry::Get().Click(Canvas(), Down(locals.front()));
+    SetMouseSource(nullptr);
+  }
+  // The view rectangle of image pixels (v, h) top-left, bottom-right exclusive.
+  std::vector<SInt32> ViewRow(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right, SInt32 add) {
+    const ClipViewGeometry& g = Canvas().GetGeometry();
+    return {top + g.GetOriginV(), left + g.GetOriginH(), bottom + g.GetOriginV(),
+            right + g.GetOriginH(), add};
+  }
+};
+
+TEST_F(ViewerToolTest,
+       AMarqueeMakesTheRegionShiftAddsCtrlSubtractsADragMovesItAndAClickOutsideEndsIt) {
+  const std::vector<UInt8> before = Frame();
+  // The marquee's rectangle ends before the pixel under the pointer.
+  Drag({Over(Point{5, 4}), Over(Point{10, 10}), Over(Point{15, 20})});
+  ASSERT_NE(Canvas().GetViewerRegion(), nullptr);
+  EXPECT_EQ(Records(Canvas().GetViewerRegion()),
+            (std::vector<std::vector<SInt32>>{ViewRow(5, 4, 15, 20, 1)}));
+  EXPECT_TRUE(Canvas().IsViewerOutlineChanged());
+
+  KeyedDrag({Over(Point{20, 30}), Over(Point{31, 41})}, shiftKey);
+  KeyedDrag({Over(Point{6, 5}), Over(Point{9, 8})}, cmdKey);
+  EXPECT_EQ(Records(Canvas().GetViewerRegion()),
+            (std::vector<std::vector<SInt32>>{ViewRow(5, 4, 15, 20, 1), ViewRow(20, 30, 31, 41, 1),
+                                              ViewRow(6, 5, 9, 8, 0)}));
+
+  // Grabbed inside and moved 6 right, 3 down: every rectangle goes with it.
+  Drag({Over(Point{10, 10}), Over(Point{12, 13}), Over(Point{13, 16})});
+  EXPECT_EQ(Records(Canvas().GetViewerRegion()),
+            (std::vector<std::vector<SInt32>>{ViewRow(8, 10, 18, 26, 1), ViewRow(23, 36, 34, 47, 1),
+                                              ViewRow(9, 11, 12, 14, 0)}));
+
+  // A click outside, without a drag: the region goes.
+  Drag({Over(Point{40, 60})});
+  EXPECT_EQ(Canvas().GetViewerRegion(), nullptr);
+  EXPECT_FALSE(Canvas().IsViewerOutlineChanged());
+  EXPECT_EQ(Frame(), before);
+}
+
+TEST_F(ViewerToolTest, TheRegionStaysOnTheSameImagePixelsAcrossAZoom) {
+  Drag({Over(Point{4, 6}), Over(Point{12, 16})});
+  ZoomTo(2.0f);
+  const ClipViewGeometry& g = Canvas().GetGeometry();
+  Rect b;
+  Canvas().GetViewerRegion()->GetBounds(&b);
+  EXPECT_EQ(b.left, g.GetOriginH() + 2 * 6);
+  EXPECT_EQ(b.top, g.GetOriginV() + 2 * 4);
+  EXPECT_EQ(b.right, g.GetOriginH() + 2 * 16);
+  EXPECT_EQ(b.bottom, g.GetOriginV() + 2 * 12);
+  // The cursor shows the move over it, the crosshair beside it.
+  EventRecord event{};
+  ToolRegistry::Get().AdjustCursor(Canvas(), ToPort(Over(Point{6, 8})), event);
+  EXPECT_EQ(GetCursorID(), kCursorMoveSelection);
+  ToolRegistry::Get().AdjustCursor(Canvas(), ToPort(Over(Point{30, 40})), event);
+  EXPECT_EQ(GetCursorID(), kCursorCrosshair);
+}
+
+TEST_F(ViewerToolTest, TheHandHidesTheOutlineWhileItMovesTheImageAndKeepsTheRegionsFlag) {
+  Drag({Over(Point{4, 6}), Over(Point{12, 16})});
+  ASSERT_TRUE(Canvas().IsViewerOutlineChanged());
+  ZoomTo(4.0f);
+  ToolRegistry::Get().SelectTool(kToolGrab);
+  // The outline flag as the hand's loop sees it at each read of the pointer.
+  struct Watching : ScriptedMouse {
+    Watching(std::vector<Point> script, FilmClass& canvas)
+        : ScriptedMouse(std::move(script)), canvas(canvas) {}
+    Point GetMouse(const LWindow* w) override {
+      shown.push_back(canvas.IsViewerOutlineShown());
+      return ScriptedMouse::GetMouse(w);
+    }
+    FilmClass& canvas;
+    std::vector<bool> shown;
+  } mouse({ToPort(Point{15, 20}), ToPort(Point{15, 25}), ToPort(Point{20, 30})}, Canvas());
+  SetMouseSource(&mouse);
+  ToolRegistry::Get().Click(Canvas(), Down(Point{15, 20}));
+  SetMouseSource(nullptr);
+  EXPECT_EQ(mouse.shown, std::vector<bool>(mouse.shown.size(), false));
+  EXPECT_FALSE(mouse.shown.empty());
+  EXPECT_TRUE(Canvas().IsViewerOutlineShown());
+  EXPECT_TRUE(Canvas().IsViewerOutlineChanged());
+}
+
+// The canvas drawn into a port of its window's size made current (the headless window has none
+// of its own), read back as 0xRRGGBB at image pixels.
+class ViewerDrawTest : public ViewerToolTest {
+ protected:
+  void SetUp() override {
+    ViewerToolTest::SetUp();
+    FillGrPort(mClip->GetFrame(1), kGreen);
+    FillGrPort(mClip->GetFrame(2), kBlue);
+    FillGrPort(mClip->GetFrame(3), kRed);
+    LWindow* window = Canvas().GetWindow();
+    ASSERT_NE(window, nullptr);
+    const Rect bounds{0, 0, SInt16(window->GetHeight()), SInt16(window->GetWidth())};
+    ASSERT_EQ(QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
+    GetGWorld(&mSavedPort, &mSavedDevice);
+    SetGWorld(mWorld, nullptr);
+  }
+  void TearDown() override {
+    SetGWorld(mSavedPort, mSavedDevice);
+    DisposeGWorld(mWorld);
+    ViewerToolTest::TearDown();
+  }
+  UInt32 At(SInt16 x, SInt16 y) {
+    const Point port = ToPort(Local(x, y));
+    RGBColor c{};
+    GetCPixel(port.h, port.v, &c);
+    return UInt32(c.red >> 8) << 16 | UInt32(c.green >> 8) << 8 | UInt32(c.blue >> 8);
+  }
+  static constexpr RGBColor kGreen{0, 65535, 0}, kBlue{0, 0, 65535}, kRed{65535, 0, 0};
+  GWorldPtr mWorld = nullptr;
+  CGrafPtr mSavedPort = nullptr;
+  GDHandle mSavedDevice = nullptr;
+};
+
+TEST_F(ViewerDrawTest, TheOutlineShowsAndANewFrameRedrawsOnlyTheRegionUnlessItIsSuppressed) {
+  // The region over image pixels 4 ... 19 across, 5 ... 14 down.
+  Drag({Over(Point{5, 4}), Over(Point{15, 20})});
+  ASSERT_NE(Canvas().GetViewerRegion(), nullptr);
+  Canvas().DrawSelf();
+  struct Spot {
+    const char* what;
+    SInt16 x, y;
+    UInt32 want;
+  };
+  const Spot outlined[] = {
+      {"the band's outer column", 4, 10, 0xFFFF00}, {"its inner column", 5, 10, 0xFFFF00},
+      {"inside the band", 6, 10, 0x0000FF},         {"left of the region", 3, 10, 0x0000FF},
+      {"its last row", 12, 14, 0xFFFF00},           {"below it", 12, 15, 0x0000FF},
+  };
+  for (const Spot& s : outlined) EXPECT_EQ(At(s.x, s.y), s.want) << s.what;
+
+  // Frame 3: the region shows it, the rest keeps frame 2.
+  Canvas().SetCurrentFrame(3, false, false);
+  Canvas().DrawSelf();
+  const Spot stepped[] = {
+      {"inside", 10, 10, 0xFF0000},
+      {"the outline", 4, 10, 0xFFFF00},
+      {"outside", 30, 30, 0x0000FF},
+      {"beside", 3, 10, 0x0000FF},
+  };
+  for (const Spot& s : stepped) EXPECT_EQ(At(s.x, s.y), s.want) << s.what;
+  // Any other redraw is whole.
+  Canvas().DrawSelf();
+  EXPECT_EQ(At(30, 30), 0xFF0000u) << "a plain redraw";
+
+  // With the region switched off a new frame is drawn whole.
+  Canvas().SetViewerRegionEnabled(false);
+  Canvas().SetCurrentFrame(1, false, false);
+  Canvas().DrawSelf();
+  EXPECT_EQ(At(30, 30), 0x00FF00u);
+  EXPECT_EQ(At(10, 10), 0x00FF00u);
+  Canvas().SetViewerRegionEnabled(true);
+
+  // Without the outline flag nothing is drawn over the image.
+  Canvas().SetViewerOutlineShown(false);
+  Canvas().DrawSelf();
+  EXPECT_EQ(At(4, 10), 0x00FF00u);
 }
 
 }  // namespace
