@@ -3,7 +3,9 @@
 // the rules a pixel at a time.
 #include <random>
 
+#include "app/undo/UndoCommander.h"
 #include "imageops/composite/CompositeBlend.h"
+#include "imageops/driver/UndoFilmAction.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
 
 using namespace imageops;
@@ -405,4 +407,43 @@ TEST_F(CompositeBlendTest, SeededSweepOfEveryModeMatchesTheRules) {
       }
       if (withMatte) EXPECT_EQ(Bytes(matte), m) << "mode " << mode << ": the matte changed";
     }
+}
+
+// The command over the in/out range: each frame over the comp-against frame by the record, as
+// one undo step named after the mode, which gives every frame back.
+TEST_F(CompositeBlendTest, CommandCompositesTheRangeAsOneUndoStep) {
+  auto clip = NewClip(3, 5, 3);
+  std::vector<std::vector<UInt8>> footage;
+  for (SInt32 f = 1; f <= 3; ++f) {
+    Pattern(clip->GetFrame(f), UInt32(f));
+    footage.push_back(Bytes(clip->GetFrame(f)));
+  }
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(clip.get());
+  canvas.current = 2;
+  const GrPortPtr comp = NewGrPortLike(clip->GetFrame(2));
+  CopyGrPort(clip->GetFrame(2), comp);
+  CompositeRecord record;
+  record.mode = kCompositeScreen;
+  record.compKind = kCompAgainstClip;
+  record.opacityPercent = 50;
+  EXPECT_EQ(CompositeCommand(canvas, record, comp, GrPortPtr()), 0);
+  SetFallbackUndoCommander(nullptr);
+  for (SInt32 f = 1; f <= 3; ++f) {
+    GrPortPtr source = NewPort(5, 3, kPixelFormatBGRA), target = NewPort(5, 3, kPixelFormatBGRA);
+    SetBytes(source, footage[size_t(f - 1)]);
+    SetBytes(target, footage[1]);
+    record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 127, true);
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), Bytes(target)) << "frame " << f;
+  }
+  ASSERT_EQ(doc.attachment->GetStack().CountActions(), 1);
+  doc.attachment->GetStack().Undo();
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), footage[size_t(f - 1)]) << "frame " << f << " after undo";
+  EXPECT_EQ(CompositeWeight(100), 255u);
+  EXPECT_EQ(CompositeWeight(50), 127u);
+  EXPECT_EQ(CompositeWeight(1), 2u);
+  EXPECT_EQ(CompositeWeight(140), 255u);
+  EXPECT_EQ(CompositeWeight(-3), 0u);
 }

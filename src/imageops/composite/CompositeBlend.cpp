@@ -1,9 +1,11 @@
 #include "imageops/composite/CompositeBlend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "imageops/driver/UndoFilmAction.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/QuickDraw.h"
 
@@ -294,6 +296,59 @@ void CompositeRecord::Composite(const GrPortPtr& source, const GrPortPtr& matte,
     ThrowLException(kGenericError, "composite: mode {} failed", mode);
   }
   if (inverted) matte->InvertRect(area);
+}
+
+CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp,
+                             GrPortPtr matte)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Composite", false),
+      mRecord(record),
+      mComp(std::move(comp)),
+      mMatte(std::move(matte)) {}
+
+SInt16 CompositeIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
+  const GrPortPtr source = NewGrPortLike(frame);
+  CopyGrPort(frame, source);
+  if (mComp && mRecord.compKind != kCompAgainstColor)
+    CopyGrPortRect(mComp, frame, mComp->Bounds(), frame->Bounds());
+  mRecord.Composite(source, mMatte, frame, nullptr, nullptr, nullptr, 0,
+                    CompositeWeight(mRecord.opacityPercent), true);
+  return 0;
+}
+
+SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
+                        const GrPortPtr& matte) {
+  if (!canvas.GetClip()) ThrowLException(kNilPointerError, "composite: no clip");
+  // The film operation names that fit: Add Over for the modes that lay the source over.
+  SInt16 undo = 19;
+  switch (record.mode) {
+    case kCompositeDarker:
+      undo = 22;
+      break;
+    case kCompositeLighter:
+      undo = 21;
+      break;
+    case kCompositeAdd:
+      undo = 29;
+      break;
+    case kCompositeSubtract:
+      undo = 30;
+      break;
+    case kCompositeMultiply:
+      undo = 23;
+      break;
+    case kCompositeScreen:
+      undo = 24;
+      break;
+    case kCompositeDifferenceMatte:
+    case kCompositeDifference:
+      undo = 20;
+      break;
+    default:
+      break;
+  }
+  PostUndoFilmAction(canvas, undo);
+  CompositeIter iter(&canvas, record, comp, matte);
+  return iter.Run();
 }
 
 }  // namespace imageops

@@ -9,7 +9,10 @@
 // all of them, so a pixel of one port always meets its partners of the others.
 #pragma once
 
+#include <algorithm>
+
 #include "graphics/GraphicPort.h"
+#include "imageops/driver/ApplyChangeIter.h"
 #include "pixel/imageops/CompositeBlend.h"
 
 namespace imageops {
@@ -74,5 +77,33 @@ void MathBlendKey(const GrPortPtr& comp, const GrPortPtr& matte, const GrPortPtr
 void BuildDifferenceMatte(const GrPortPtr& first, const GrPortPtr& second,
                           const GrPortPtr& destination, UInt32 t0, UInt32 t1, UInt32 t2,
                           UInt32 mix);
+
+}  // namespace imageops
+
+namespace imageops {
+
+// The weight the composite gets from an opacity percent: percent x 2.55 truncated (100 gives 255,
+// 50 gives 127, 1 gives 2), in integers so that every build agrees.
+inline UInt32 CompositeWeight(SInt32 percent) {
+  return UInt32(std::clamp<SInt32>(percent, 0, 100)) * 255u / 100u;
+}
+
+// Each frame of the range becomes the composite of itself (the source) over the comp-against:
+// a copy of comp (the chosen clip frame, scaled to the frame) or, against a colour, the frame
+// itself painted over. matte (8-bit, may be empty) steers the mode as the dialog showed it.
+class CompositeIter : public ApplyChangeIter {
+ public:
+  CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp, GrPortPtr matte);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) override;
+
+ private:
+  CompositeRecord mRecord;
+  GrPortPtr mComp, mMatte;
+};
+
+// After the Composite dialog: posts the film undo step named after the mode and composites the
+// in/out range. 'nilP' without a clip.
+SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
+                        const GrPortPtr& matte);
 
 }  // namespace imageops

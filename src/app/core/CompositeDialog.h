@@ -1,0 +1,17 @@
+// The Composite dialog (view 5502): the frontmost clip composed over a clip frame or a colour
+// under one of the composite modes, optionally through the clip's matte and with an opacity, with
+// four live previews (source, matte, comp-against, result) rebuilt whenever a control changes.
+#pragma once
+
+#include "imageops/composite/CompositeBlend.h"
+
+class FilmClass;
+
+// True on OK with the record filled from the controls; false on Cancel. The record's values are
+// the dialog's starting values. 'nilP' when the canvas has no clip, LException -1 for a missing
+// pane.
+bool RunCompositeDialog(FilmClass& canvas, imageops::CompositeRecord& record);
+
+// The matte a frame gives the composite: 255 - its alpha for a 32-bit frame, its bytes for an
+// 8-bit one, scaled to bounds; LException -1 for another depth.
+GrPortPtr CompositeMatteOf(const GrPortPtr& frame, const Rect& bounds);
