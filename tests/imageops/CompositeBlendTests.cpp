@@ -447,3 +447,28 @@ TEST_F(CompositeBlendTest, CommandCompositesTheRangeAsOneUndoStep) {
   EXPECT_EQ(CompositeWeight(140), 255u);
   EXPECT_EQ(CompositeWeight(-3), 0u);
 }
+
+// A 32-bit matte clip gives 255 - its alpha (an opaque pixel 0), an 8-bit one its bytes, scaled
+// to the bounds asked; another depth fails with the depth in the words.
+TEST_F(CompositeBlendTest, MatteOfAFrameIsTheInverseAlphaOrTheGreyBytes) {
+  GrPortPtr frame = NewPort(2, 2, kPixelFormatBGRA);
+  SetBytes(frame, {1, 2, 3, 255, 1, 2, 3, 0, 1, 2, 3, 100, 1, 2, 3, 7});
+  EXPECT_EQ(Bytes(CompositeMatteOf(frame, frame->Bounds())),
+            (std::vector<UInt8>{0, 255, 155, 248}));
+  // Scaled to twice the size, each matte byte covers four pixels.
+  const std::vector<UInt8> doubled = Bytes(CompositeMatteOf(frame, Rect{0, 0, 4, 4}));
+  EXPECT_EQ(doubled[0], 0);
+  EXPECT_EQ(doubled[3], 255);
+  EXPECT_EQ(doubled[15], 248);
+  GrPortPtr grey = Matte(2, 1, 0);
+  SetBytes(grey, {9, 200});
+  EXPECT_EQ(Bytes(CompositeMatteOf(grey, grey->Bounds())), (std::vector<UInt8>{9, 200}));
+  GrPortPtr wide = NewPort(2, 1, kPixelFormat16);
+  try {
+    CompositeMatteOf(wide, wide->Bounds());
+    ADD_FAILURE() << "a 16-bit matte frame was taken";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kGenericError);
+    EXPECT_NE(std::string(e.what()).find("16 bits"), std::string::npos) << e.what();
+  }
+}

@@ -71,23 +71,6 @@ bool SameRecord(const CompositeRecord& a, const CompositeRecord& b) {
 
 }  // namespace
 
-GrPortPtr CompositeMatteOf(const GrPortPtr& frame, const Rect& bounds) {
-  const SInt32 depth = frame->GetPixelDepth();
-  if (depth != 8 && depth != 32)
-    ThrowLException(kGenericError, "composite: a matte frame of {} bits, 8 or 32 allowed", depth);
-  GrPortPtr matte;
-  GraphicPort::NewOffscreen(matte, bounds, kPixelFormatGrey, 0, 0);
-  if (depth == 8) {
-    CopyGrPortRect(frame, matte, frame->Bounds(), bounds);
-    return matte;
-  }
-  GrPortPtr whole;
-  GraphicPort::NewOffscreen(whole, frame->Bounds(), kPixelFormatGrey, 0, 0);
-  CopyPortChannel(frame, whole, 0, 0, kChannelInvert);
-  CopyGrPortRect(whole, matte, whole->Bounds(), bounds);
-  return matte;
-}
-
 bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "composite dialog: no clip");
   StKeepTarget keep;
@@ -158,7 +141,7 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
     const GrPortPtr frame = CurrentFrame(canvas);
     CopyGrPortRect(frame, previews[0], frame->Bounds(), area);
     if (r.matteOn) {
-      previews[1] = CompositeMatteOf(frame, area);
+      previews[1] = imageops::CompositeMatteOf(frame, area);
       StLockPxls from(previews[1], kLockRead, kLockWait), to(shown[1], kLockWrite, kLockWait);
       for (SInt32 y = 0; y < kPreviewHeight; ++y) {
         const UInt8* m = reinterpret_cast<const UInt8*>(from.GetBaseAddr()) +

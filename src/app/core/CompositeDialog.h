@@ -11,7 +11,3 @@ class FilmClass;
 // the dialog's starting values. 'nilP' when the canvas has no clip, LException -1 for a missing
 // pane.
 bool RunCompositeDialog(FilmClass& canvas, imageops::CompositeRecord& record);
-
-// The matte a frame gives the composite: 255 - its alpha for a 32-bit frame, its bytes for an
-// 8-bit one, scaled to bounds; LException -1 for another depth.
-GrPortPtr CompositeMatteOf(const GrPortPtr& frame, const Rect& bounds);

@@ -1318,7 +1318,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       const GrPortPtr comp = NewGrPortLike(current);
       CopyGrPort(current, comp);
       const GrPortPtr matte =
-          record.matteOn ? CompositeMatteOf(current, current->Bounds()) : GrPortPtr();
+          record.matteOn ? imageops::CompositeMatteOf(current, current->Bounds()) : GrPortPtr();
       imageops::CompositeCommand(film, record, comp, matte);
       return true;
     }

@@ -298,6 +298,23 @@ void CompositeRecord::Composite(const GrPortPtr& source, const GrPortPtr& matte,
   if (inverted) matte->InvertRect(area);
 }
 
+GrPortPtr CompositeMatteOf(const GrPortPtr& frame, const Rect& bounds) {
+  const SInt32 depth = frame->GetPixelDepth();
+  if (depth != 8 && depth != 32)
+    ThrowLException(kGenericError, "composite: a matte frame of {} bits, 8 or 32 allowed", depth);
+  GrPortPtr matte;
+  GraphicPort::NewOffscreen(matte, bounds, kPixelFormatGrey, 0, 0);
+  if (depth == 8) {
+    CopyGrPortRect(frame, matte, frame->Bounds(), bounds);
+    return matte;
+  }
+  GrPortPtr whole;
+  GraphicPort::NewOffscreen(whole, frame->Bounds(), kPixelFormatGrey, 0, 0);
+  CopyPortChannel(frame, whole, 0, 0, kChannelInvert);
+  CopyGrPortRect(whole, matte, whole->Bounds(), bounds);
+  return matte;
+}
+
 CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp,
                              GrPortPtr matte)
     : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Composite", false),

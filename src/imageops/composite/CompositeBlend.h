@@ -101,6 +101,10 @@ class CompositeIter : public ApplyChangeIter {
   GrPortPtr mComp, mMatte;
 };
 
+// The matte a frame gives the composite: 255 - its alpha for a 32-bit frame (an opaque pixel
+// gives 0), its bytes for an 8-bit one, scaled to bounds; LException -1 for another depth.
+GrPortPtr CompositeMatteOf(const GrPortPtr& frame, const Rect& bounds);
+
 // After the Composite dialog: posts the film undo step named after the mode and composites the
 // in/out range. 'nilP' without a clip.
 SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
