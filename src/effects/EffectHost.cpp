@@ -218,10 +218,10 @@ void EffectHost::InstallCallbacks() {
   u.reserved17 = u.reserved18 = u.reserved26 = Unsupported;
   u.subpixel_sample = u.area_sample = SubpixelSample;
   u.blend = Blend;
-  u.convolve = Refuse<decltype(u.convolve)>::Call;
+  u.convolve = Convolve;
   u.copy = Copy;
   u.fill = Fill;
-  u.gaussian_kernel = Refuse<decltype(u.gaussian_kernel)>::Call;
+  u.gaussian_kernel = GaussianKernel;
   u.iterate = Iterate;
   u.premultiply = Premultiply;
   u.premultiply_color = PremultiplyColor;

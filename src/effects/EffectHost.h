@@ -14,11 +14,12 @@
 // - checkin_param always answers PF_Err_NONE;
 // - an event the plug-in handled is flagged with the value 1.
 // Worlds reach the plug-in with extent_hint at (0, 0); handles have counted locks, never move,
-// are zero-filled when new and may be disposed while locked. gaussian_kernel and convolve, whose
-// convolution engine the program does not have yet, answer 515, as does get_world_port until
-// effect worlds are made over ports.
+// are zero-filled when new and may be disposed while locked. gaussian_kernel builds the host's one
+// kernel and convolve blurs with it through the image operations' Gaussian; get_world_port answers
+// 515 until effect worlds are made over ports.
 #pragma once
 
+#include "pixel/convolve/ConvolutionKernel.h"
 #include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
@@ -153,6 +154,9 @@ class EffectHost {
                               PF_EffectWorld*);
   static PF_Err PF_CALL Copy(PF_EffectRef, PF_EffectWorld*, PF_EffectWorld*, PF_Rect*, PF_Rect*);
   static PF_Err PF_CALL Fill(PF_EffectRef, const PF_Pixel*, const PF_Rect*, PF_EffectWorld*);
+  static PF_Err PF_CALL GaussianKernel(PF_EffectRef, double, int32_t, double, int32_t*, void*);
+  static PF_Err PF_CALL Convolve(PF_EffectRef, PF_EffectWorld*, const PF_Rect*, int32_t, int32_t,
+                                 void*, void*, void*, void*, PF_EffectWorld*);
   static PF_Err PF_CALL Iterate(PF_InData*, int32_t, int32_t, PF_EffectWorld*, const PF_Rect*,
                                 void*, PF_IteratePixelFunc, PF_EffectWorld*);
   static PF_Err PF_CALL Premultiply(PF_EffectRef, int32_t, PF_EffectWorld*);
@@ -189,6 +193,8 @@ class EffectHost {
   // Pixel blocks of disposed worlds, reused by later ones (as a host reuses its image memory), so
   // a render's scratch world costs no fresh pages.
   std::vector<std::vector<uint8_t>> mSpareBlocks;
+  // The one kernel of gaussian_kernel, which every later convolve uses, whichever plug-in built it.
+  convolve::ConvolutionKernel mKernel;
 };
 
 // The host whose handle callbacks are being served; handle calls carry no effect_ref, so the

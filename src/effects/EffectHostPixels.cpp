@@ -1,10 +1,11 @@
 // The host's callbacks that hand their work to the program's pixel engines: copy through the
 // transform blit, transfer_rect through the transfer-mode compositor, transform_world and the
-// bilinear sampler through the resampling engine; the box-filtered area sampler and the
-// callback-address lookup. The engines get surfaces over the worlds' pixels with their bounds at
-// (0, 0), as the host's ports of those worlds would be.
+// bilinear sampler through the resampling engine, convolve through the convolution engine; the
+// box-filtered area sampler and the callback-address lookup. The engines get surfaces over the
+// worlds' pixels with their bounds at (0, 0), as the host's ports of those worlds would be.
 #include "effects/EffectHost.h"
 
+#include "pixel/convolve/Convolve.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "pixel/resample/ResampleSamplers.h"
 #include "pixel/warp/TransformBlit.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -317,4 +319,59 @@ PF_Err PF_CALL EffectHost::GetCallbackAddr(PF_EffectRef ref, PF_Quality quality,
     default:
       return PF_Err_INVALID_CALLBACK;
   }
+}
+
+namespace {
+
+// A double argument as the 16-bit integer the kernel builder takes, truncated toward zero.
+int16_t TruncatedShort(double v) {
+  if (!(v == v)) return 0;  // NaN
+  return int16_t(std::clamp(v, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+// Builds the host's one kernel: a Gaussian of the radius (the builder clamps it to 100); the
+// diameter and kernel out arguments are not written, as plug-ins of this kind never read them.
+PF_Err PF_CALL EffectHost::GaussianKernel(PF_EffectRef ref, double radius, int32_t,
+                                          double multiplier, int32_t*, void*) {
+  EffectHost* host = ref ? From(ref) : CurrentEffectHost();
+  if (!host) return PF_Err_INVALID_CALLBACK;
+  const int16_t r = TruncatedShort(radius);
+  convolve::BuildGaussianKernel(host->mKernel, r, r, 0, TruncatedShort(multiplier), 0,
+                                convolve::kGaussian);
+  return PF_Err_NONE;
+}
+
+// The source into the destination, then the host's Gaussian over all four bytes of the
+// destination, as the image operations' Gaussian convolves a port in place. The area, flags and
+// kernel arguments are not read. 515 before any gaussian_kernel (no kernel to convolve with), for
+// worlds without pixels or of different sizes.
+PF_Err PF_CALL EffectHost::Convolve(PF_EffectRef ref, PF_EffectWorld* src, const PF_Rect*, int32_t,
+                                    int32_t, void*, void*, void*, void*, PF_EffectWorld* dst) {
+  EffectHost* host = ref ? From(ref) : CurrentEffectHost();
+  if (!host || host->mKernel.kind != convolve::kGaussian) return PF_Err_INVALID_CALLBACK;
+  if (!HasPixels(src) || !HasPixels(dst)) return PF_Err_INVALID_CALLBACK;
+  if (src->width != dst->width || src->height != dst->height) return PF_Err_INVALID_CALLBACK;
+  if (IsEmpty(dst)) return PF_Err_NONE;
+  const size_t rowLength = size_t(dst->width) * 4;
+  auto* to = static_cast<uint8_t*>(static_cast<void*>(dst->data));
+  if (src->data != dst->data) {
+    const auto* from = static_cast<const uint8_t*>(static_cast<const void*>(src->data));
+    for (int32_t y = 0; y < dst->height; ++y)
+      std::memmove(to + intptr_t(y) * dst->rowbytes, from + intptr_t(y) * src->rowbytes, rowLength);
+  }
+  convolve::ChannelPick pick;
+  if (!convolve::PickChannels(32, convolve::kChannelRgba, nullptr, pick))
+    return PF_Err_INVALID_CALLBACK;
+  std::vector<uint8_t> scratch;
+  try {
+    scratch.resize(rowLength * size_t(dst->height));
+  } catch (const std::bad_alloc&) {
+    return PF_Err_OUT_OF_MEMORY;
+  }
+  const convolve::Plane port{to, dst->rowbytes, dst->width, dst->height, 32};
+  const convolve::Plane work{scratch.data(), ptrdiff_t(rowLength), dst->width, dst->height, 32};
+  return convolve::ConvolveGaussian(port, work, host->mKernel, pick) ? PF_Err_NONE
+                                                                     : PF_Err_INVALID_CALLBACK;
 }

@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "effects/EffectsMenu.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
+#include "imageops/filters/Filters.h"
+#include "pixel/convolve/ConvolutionKernel.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 
 namespace {
@@ -144,6 +149,79 @@ TEST(EffectHostTables, CheckoutIndexIsCheckedAtBothEnds) {
   EXPECT_EQ(host.OutstandingCheckouts(), 1);
   EXPECT_EQ(inter.checkin_param(host.InData().effect_ref, &def), PF_Err_NONE);
   EXPECT_EQ(host.OutstandingCheckouts(), 0);
+}
+
+// A plug-in's blur: gaussian_kernel, then convolve from a world into another (and in place). The
+// result is the image operations' Gaussian of the same radius over all four bytes.
+TEST(EffectHostConvolution, GaussianOfTheRadiusAsTheImageOperationsBlur) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  EffectHost host;
+  PF_UtilCallbacks& u = host.Utils();
+  const PF_EffectRef ref = host.InData().effect_ref;
+  constexpr int kW = 23, kH = 17;
+  PF_EffectWorld src{}, dst{};
+  ASSERT_EQ(u.new_world(ref, kW, kH, 0, &src), PF_Err_NONE);
+  ASSERT_EQ(u.new_world(ref, kW, kH, 0, &dst), PF_Err_NONE);
+  std::vector<uint8_t> pattern(size_t(kW) * kH * 4);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint8_t(i * 37 + (i >> 5) * 11);
+  auto rowOf = [](PF_EffectWorld& w, int y) {
+    return reinterpret_cast<uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes;
+  };
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(rowOf(src, y), pattern.data() + size_t(y) * kW * 4, size_t(kW) * 4);
+
+  // Before any kernel there is nothing to convolve with.
+  EXPECT_EQ(u.convolve(ref, &src, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, &dst),
+            PF_Err_INVALID_CALLBACK);
+
+  for (const double radius : {1.0, 3.7, 6.0}) {
+    int32_t diameter = -7;
+    EXPECT_EQ(u.gaussian_kernel(ref, radius, 0, 1.0, &diameter, nullptr), PF_Err_NONE);
+    EXPECT_EQ(diameter, -7);  // not written
+    ASSERT_EQ(u.convolve(ref, &src, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, &dst),
+              PF_Err_NONE);
+
+    convolve::ConvolutionKernel kernel;
+    convolve::BuildGaussianKernel(kernel, int16_t(radius), int16_t(radius), 5, 0, 0,
+                                  convolve::kGaussian);
+    GrPortPtr port;
+    GraphicPort::NewOffscreen(port, Rect{0, 0, kH, kW}, kPixelFormatBGRA, 0, 1);
+    {
+      StLockPxls lock(port, kLockWrite, kLockWait);
+      for (int y = 0; y < kH; ++y)
+        std::memcpy(lock.GetBaseAddr() + ptrdiff_t(y) * port->GetRowBytes(),
+                    pattern.data() + size_t(y) * kW * 4, size_t(kW) * 4);
+    }
+    imageops::ConvolveGWorld(port, kernel, convolve::kChannelRgba, nullptr, GrPortPtr());
+    StLockPxls lock(port, kLockRead, kLockWait);
+    bool blurred = false;
+    for (int y = 0; y < kH; ++y) {
+      const uint8_t* want =
+          reinterpret_cast<const uint8_t*>(lock.GetBaseAddr()) + ptrdiff_t(y) * port->GetRowBytes();
+      ASSERT_EQ(std::memcmp(rowOf(dst, y), want, size_t(kW) * 4), 0)
+          << "radius " << radius << ", row " << y;
+      blurred = blurred || std::memcmp(rowOf(dst, y), rowOf(src, y), size_t(kW) * 4) != 0;
+    }
+    EXPECT_TRUE(blurred) << radius;
+    // The source is read, not written.
+    EXPECT_EQ(std::memcmp(rowOf(src, kH / 2), pattern.data() + size_t(kH / 2) * kW * 4, kW * 4), 0);
+  }
+  // In place gives the same pixels.
+  std::vector<uint8_t> apart(rowOf(dst, 5), rowOf(dst, 5) + kW * 4);
+  ASSERT_EQ(u.convolve(ref, &src, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, &src),
+            PF_Err_NONE);
+  EXPECT_EQ(std::vector<uint8_t>(rowOf(src, 5), rowOf(src, 5) + kW * 4), apart);
+
+  // Worlds of different sizes or without pixels are refused.
+  PF_EffectWorld small{};
+  ASSERT_EQ(u.new_world(ref, kW - 1, kH, 0, &small), PF_Err_NONE);
+  EXPECT_EQ(u.convolve(ref, &src, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, &small),
+            PF_Err_INVALID_CALLBACK);
+  PF_EffectWorld none{};
+  EXPECT_EQ(u.convolve(ref, &none, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, &dst),
+            PF_Err_INVALID_CALLBACK);
+  for (PF_EffectWorld* w : {&src, &dst, &small}) EXPECT_EQ(u.dispose_world(ref, w), PF_Err_NONE);
 }
 
 class EffectsMenuInBar : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/adjust/Spline.h"
+#include "imageops/composite/CompositeBlend.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/filters/KernelFile.h"
@@ -1803,6 +1804,40 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
          imageops::BlurMatteWhite(port, 2, ProtectMaskForPaintChannel(0, port));
          return PixelsOf(port);
+       }},
+      {"composite",
+       {'M'},
+       "Composite",
+       [&](HWND dialog) {
+         // Opacity 50 typed over the field's selected 100, then "Add" from the Mode pop-up with
+         // the keys: the menu opens with nothing marked and each Up marks the item above, from
+         // the last ("Difference", 11), so five reach "Add". Comp Against "Clip": the frame shown.
+         KeyChord({'5'});
+         KeyChord({'0'});
+         const auto menuOpen = [] {
+           HWND menu = FindWindowA("#32768", nullptr);
+           return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+         };
+         const POINT popup = OnScreen(dialog, 184 + 65, 34 + 11);
+         ArriveAt(popup);
+         MouseAt(popup, MOUSEEVENTF_LEFTDOWN);
+         MouseAt(popup, MOUSEEVENTF_LEFTUP);
+         ASSERT_NE(WaitFor(menuOpen, 5000), nullptr) << "the Mode pop-up did not open";
+         for (int i = 0; i < 5; ++i) KeyChord({VK_UP});
+         KeyChord({VK_RETURN});
+         WaitFor([&] { return menuOpen() ? nullptr : dialog; }, 5000);
+         Sleep(800);
+       },
+       [](int frame) {
+         // Each frame of the range laid over the frame shown when the command ran (the in
+         // point) by Add at 50 % (weight 127).
+         const GrPortPtr source = PortOf(FramePixels(kW, kH, frame), kW, kH);
+         const GrPortPtr target = PortOf(FramePixels(kW, kH, kIn), kW, kH);
+         imageops::CompositeRecord record;
+         record.mode = imageops::kCompositeAdd;
+         record.compKind = imageops::kCompAgainstClip;
+         record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 127, true);
+         return PixelsOf(target);
        }},
       {"lookup-table",
        {'A', 'T'},

@@ -16,6 +16,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/CompositeDialog.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/DuplicateDialog.h"
 #include "app/core/KeyState.h"
@@ -1383,6 +1384,28 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
       return true;
     }
+    case cmd_Composite: {
+      // The dialog starts from the last accepted values.
+      static imageops::CompositeRecord remembered = [] {
+        imageops::CompositeRecord r;
+        r.compKind = imageops::kCompAgainstClip;
+        return r;
+      }();
+      imageops::CompositeRecord record = remembered;
+      if (!RunCompositeDialog(canvas, record)) return true;
+      remembered = record;
+      Clip& clip = canvas.GetClip();
+      const GrPortPtr current = clip.GetFrame(clip.GetCurrentFrame());
+      if (!current) ThrowLException(kNilPointerError, "composite: the current frame has no port");
+      // The comp-against clip and the matte are the frontmost clip's current frame, fixed over
+      // the range as the previews showed them.
+      const GrPortPtr comp = NewGrPortLike(current);
+      CopyGrPort(current, comp);
+      const GrPortPtr matte =
+          record.matteOn ? imageops::CompositeMatteOf(current, current->Bounds()) : GrPortPtr();
+      imageops::CompositeCommand(film, record, comp, matte);
+      return true;
+    }
     case cmd_Difference: {
       // Every run starts from the same values; none survives the command.
       SInt32 plateIndex = 0, colourSpace = 0, softness = 0;
@@ -1485,6 +1508,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_LookupTable:
     case cmd_FieldBlending:
     case cmd_ReverseFieldOrder:
+    case cmd_Composite:
     case cmd_Difference:
     case cmd_RemoveDirt:
     case cmd_AverageFrames:

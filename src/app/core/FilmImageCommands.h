@@ -21,6 +21,7 @@ enum : CommandT {
   cmd_InvertChannels = 1780,
   cmd_Rotate180 = 2033,
   cmd_DuplicateChannels = 2204,
+  cmd_Composite = 2300,
   cmd_FlipHorizontal = 2401,
   cmd_FlipVertical = 2402,
   cmd_FlipBoth = 2403,

@@ -1,0 +1,13 @@
+// The Composite dialog (view 5502): the frontmost clip composed over a clip frame or a colour
+// under one of the composite modes, optionally through the clip's matte and with an opacity, with
+// four live previews (source, matte, comp-against, result) rebuilt whenever a control changes.
+#pragma once
+
+#include "imageops/composite/CompositeBlend.h"
+
+class FilmClass;
+
+// True on OK with the record filled from the controls; false on Cancel. The record's values are
+// the dialog's starting values. 'nilP' when the canvas has no clip, LException -1 for a missing
+// pane.
+bool RunCompositeDialog(FilmClass& canvas, imageops::CompositeRecord& record);

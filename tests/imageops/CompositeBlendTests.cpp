@@ -1,0 +1,474 @@
+// The composite blend: the per-byte rules against worked values, the loops' matte, weight, protect
+// and rectangle handling on small ports, and a seeded sweep of every mode of the composite against
+// the rules a pixel at a time.
+#include <random>
+
+#include "app/undo/UndoCommander.h"
+#include "imageops/composite/CompositeBlend.h"
+#include "imageops/driver/UndoFilmAction.h"
+#include "tests/imageops/ImageOpsTestSupport.h"
+
+using namespace imageops;
+
+namespace {
+
+Pixel4 Grey(UInt8 v, UInt8 a) { return Pixel4{{v, v, v, a}}; }
+Pixel4 Of(UInt8 b0, UInt8 b1, UInt8 b2, UInt8 b3) { return Pixel4{{b0, b1, b2, b3}}; }
+std::vector<UInt8> Repeat(const Pixel4& p, size_t n) {
+  std::vector<UInt8> out;
+  for (size_t i = 0; i < n; ++i) out.insert(out.end(), p.b, p.b + 4);
+  return out;
+}
+std::vector<UInt8> Bytes4(const Pixel4& p) { return {p.b[0], p.b[1], p.b[2], p.b[3]}; }
+Pixel4 Load4(const std::vector<UInt8>& bytes, size_t pixel) {
+  return Pixel4{
+      {bytes[pixel * 4], bytes[pixel * 4 + 1], bytes[pixel * 4 + 2], bytes[pixel * 4 + 3]}};
+}
+
+class CompositeBlendTest : public ImageOpsTest {
+ protected:
+  void SetUp() override {
+    ImageOpsTest::SetUp();
+    BuildMultiplyTable();
+  }
+  GrPortPtr Filled(SInt16 w, SInt16 h, const Pixel4& p) {
+    GrPortPtr port = NewPort(w, h, kPixelFormatBGRA);
+    SetBytes(port, Repeat(p, size_t(w) * h));
+    return port;
+  }
+  GrPortPtr Matte(SInt16 w, SInt16 h, UInt8 v) {
+    GrPortPtr port = NewPort(w, h, kPixelFormatGrey);
+    SetBytes(port, std::vector<UInt8>(size_t(w) * h, v));
+    return port;
+  }
+};
+
+}  // namespace
+
+TEST(CompositeRules, EffectsAndMixesGiveTheWorkedValues) {
+  BuildMultiplyTable();
+  EXPECT_EQ(BlendAdd::Effect(200, 100), 255u);
+  EXPECT_EQ(BlendSubtract::Effect(50, 100), 0u);
+  EXPECT_EQ(BlendSubtract::Effect(100, 50), 50u);
+  EXPECT_EQ(BlendScreen::Effect(128, 128), 192u);
+  EXPECT_EQ(BlendScreen::Effect(0, 77), 77u);
+  EXPECT_EQ(BlendDifference::Effect(30, 200), 170u);
+  EXPECT_EQ(BlendDarker::Effect(30, 200), 30u);
+  EXPECT_EQ(BlendLighter::Effect(30, 200), 200u);
+
+  // Without a matte every byte (the fourth too) is (E (255 - o) + C o) >> 8: the source never
+  // comes through exact.
+  struct Row {
+    const char* what;
+    Pixel4 (*fn)(const Pixel4&, const Pixel4&, uint32_t, uint32_t);
+    UInt8 s, c;
+    UInt32 o;
+    UInt8 expected;
+  } rows[] = {
+      {"normal 255 at 0", BlendPixel<BlendNormal>, 255, 9, 0, 254},
+      {"normal 128 at 0", BlendPixel<BlendNormal>, 128, 9, 0, 127},
+      {"normal 1 at 0", BlendPixel<BlendNormal>, 1, 9, 0, 0},
+      {"blend at 255", BlendPixel<BlendNormal>, 10, 200, 255, 199},
+      {"add at 0", BlendPixel<BlendAdd>, 200, 100, 0, 254},
+      {"add at 255", BlendPixel<BlendAdd>, 200, 100, 255, 99},
+      {"subtract at 0", BlendPixel<BlendSubtract>, 100, 50, 0, 49},
+      {"screen at 0", BlendPixel<BlendScreen>, 128, 128, 0, 191},
+      {"difference at 0", BlendPixel<BlendDifference>, 30, 200, 0, 169},
+      {"darker at 128", BlendPixel<BlendDarker>, 30, 200, 128, (30 * 127 + 200 * 128) >> 8},
+      {"lighter at 64", BlendPixel<BlendLighter>, 30, 200, 64, (200 * 191 + 200 * 64) >> 8},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(Bytes4(r.fn(Grey(r.s, r.s), Grey(r.c, r.c), r.o, 0)),
+              Bytes4(Grey(r.expected, r.expected)))
+        << r.what;
+
+  // Through a matte: 255 keeps C; 0 with o = 255 and refine gives C; 0 with o = 0 gives exactly
+  // E with a fourth byte of 0.
+  const Pixel4 s = Of(10, 200, 30, 90), c = Of(100, 50, 250, 255);
+  EXPECT_EQ(Bytes4(BlendPixelMatte<BlendAdd>(s, c, 255, 0, 0, true)), Bytes4(c));
+  EXPECT_EQ(Bytes4(BlendPixelMatte<BlendAdd>(s, c, 0, 255, 0, true)), Bytes4(c));
+  EXPECT_EQ(Bytes4(BlendPixelMatte<BlendAdd>(s, c, 0, 0, 0, true)), Bytes4(Of(110, 250, 255, 0)));
+  // A comp-against that is not opaque mixes by w before the refine step.
+  const Pixel4 ch = Of(100, 50, 250, 128);
+  const UInt32 w = 255 - (255 - 100) * (255 - 40) / 255, a = 128 * w / 255;
+  const UInt32 mixed = (10 * (255 - w) + 100 * w) / 255;
+  EXPECT_EQ(BlendPixelMatte<BlendNormal>(s, ch, 100, 40, 0, false).b[0], mixed);
+  EXPECT_EQ(BlendPixelMatte<BlendNormal>(s, ch, 100, 40, 0, true).b[0],
+            (mixed * (255 - a) + 100 * a) / 255);
+  EXPECT_EQ(BlendPixelMatte<BlendNormal>(s, ch, 100, 40, 0, true).b[3], a);
+  // The protect mask keeps the source's bits.
+  EXPECT_EQ(Bytes4(BlendPixel<BlendNormal>(s, c, 255, 0xFF0000F0u)),
+            Bytes4(Of(UInt8((99 & 0x0F) | (10 & 0xF0)), 49, 249, 90)));
+
+  // Multiply: exact table values at 255; a white matte gives C's colour and S's fourth byte.
+  EXPECT_EQ(Bytes4(MultiplyPixel(Of(77, 128, 255, 5), Of(255, 128, 77, 200), 255)),
+            Bytes4(Of(77, 64, 77, 5)));
+  EXPECT_EQ(Bytes4(MultiplyPixel(s, c, (255 - 255) * 255 / 255)), Bytes4(Of(100, 50, 250, 90)));
+
+  // Transparent with key (255, 255, 255) and tolerance 50: 205 keys, 204 does not.
+  const KeyRange key{{255, 255, 255}, {205, 205, 205}};
+  EXPECT_EQ(Bytes4(KeyPixel(s, Of(205, 230, 255, 7), key, nullptr)), Bytes4(s));
+  EXPECT_EQ(Bytes4(KeyPixel(s, Of(205, 204, 255, 7), key, nullptr)), Bytes4(Of(205, 204, 255, 7)));
+  const UInt8 white = 255;
+  EXPECT_EQ(Bytes4(KeyPixel(s, Of(205, 230, 255, 7), key, &white)), Bytes4(Of(205, 230, 255, 7)));
+}
+
+TEST_F(CompositeBlendTest, ModesOfTheCompositeGiveTheWorkedValues) {
+  const Pixel4 src = Of(255, 128, 1, 200), clip = Of(60, 70, 80, 255);
+  struct Row {
+    const char* what;
+    SInt32 mode, kind;
+    UInt32 weight;
+    Pixel4 expected;
+  } rows[] = {
+      {"normal", kCompositeNormal, kCompAgainstClip, 255, Of(254, 127, 0, 199)},
+      {"blend at 100 %", kCompositeBlend, kCompAgainstClip, 255, Of(59, 69, 79, 254)},
+      {"blend at 0 %", kCompositeBlend, kCompAgainstClip, 0, Of(254, 127, 0, 199)},
+      {"BG Color at 100 %", kCompositeBGColor, kCompAgainstClip, 255, Of(254, 127, 0, 199)},
+      {"mode 0", 0, kCompAgainstClip, 255, src},
+      {"mode 13", 13, kCompAgainstClip, 255, src},
+      {"multiply at 100 %", kCompositeMultiply, kCompAgainstClip, 255,
+       Of(60, 70 * 128 / 255, 0, 200)},
+  };
+  for (const Row& r : rows) {
+    GrPortPtr source = Filled(3, 2, src), target = Filled(3, 2, clip);
+    CompositeRecord record;
+    record.mode = r.mode;
+    record.compKind = r.kind;
+    record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, r.weight, true);
+    EXPECT_EQ(Bytes(target), Repeat(r.expected, 6)) << r.what;
+    EXPECT_EQ(Bytes(source), Repeat(src, 6)) << r.what << ": the source changed";
+  }
+
+  // BG Color at 0 % and the comp-against colour lay the source over the colour, whatever the
+  // target held.
+  GrPortPtr source = Filled(2, 2, src), target = Filled(2, 2, clip);
+  CompositeRecord record;
+  record.mode = kCompositeBGColor;
+  record.backColor = RGBColor{0x2000, 0x4000, 0x8000};
+  record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 0, true);
+  const std::vector<UInt8> bg = Bytes(target);
+  EXPECT_EQ(bg[0], 0x80 * 255 / 256);
+  EXPECT_EQ(bg[1], 0x40 * 255 / 256);
+  EXPECT_EQ(bg[2], 0x20 * 255 / 256);
+
+  source = Filled(2, 2, src), target = Filled(2, 2, clip);
+  record = CompositeRecord{};
+  record.mode = kCompositeBlend;
+  record.compKind = kCompAgainstColor;
+  record.compColor = RGBColor{0xEEEE, 0, 0};
+  record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 255, true);
+  EXPECT_EQ(Bytes(target)[2], 0xEE * 255 / 256);
+  EXPECT_EQ(Bytes(target)[0], 0);
+}
+
+TEST_F(CompositeBlendTest, TheMatteSteersTheModeAndIsLeftAsItCame) {
+  const Pixel4 src = Of(10, 20, 30, 40), clip = Of(100, 110, 120, 255);
+  // White (Invert off) lets the mode through wholly: Normal gives the source's colour, alpha 0
+  // (o = 0 is Normal's weight); black keeps the clip.
+  for (UInt8 m : {UInt8(255), UInt8(0)}) {
+    GrPortPtr source = Filled(3, 3, src), target = Filled(3, 3, clip), matte = Matte(3, 3, m);
+    CompositeRecord record;
+    record.Composite(source, matte, target, nullptr, nullptr, nullptr, 0, 255, true);
+    EXPECT_EQ(Bytes(target), Repeat(m == 255 ? Of(10, 20, 30, 0) : clip, 9)) << int(m);
+    EXPECT_EQ(Bytes(matte), std::vector<UInt8>(9, m)) << "the matte was not inverted back";
+    // Invert on: the matte reaches the loop as it is.
+    target = Filled(3, 3, clip);
+    record.matteInvert = true;
+    record.Composite(source, matte, target, nullptr, nullptr, nullptr, 0, 255, true);
+    EXPECT_EQ(Bytes(target), Repeat(m == 255 ? clip : Of(10, 20, 30, 0), 9)) << int(m);
+  }
+  // Multiply through a black matte (inverted to white): C's colour, S's fourth byte.
+  GrPortPtr source = Filled(2, 1, src), target = Filled(2, 1, clip), matte = Matte(2, 1, 0);
+  CompositeRecord record;
+  record.mode = kCompositeMultiply;
+  record.Composite(source, matte, target, nullptr, nullptr, nullptr, 0, 255, true);
+  EXPECT_EQ(Bytes(target), Repeat(Of(100, 110, 120, 40), 2));
+
+  // A failing loop (an 8-bit target for the key) arrives as -1 with the matte inverted back.
+  GrPortPtr greyTarget = Matte(2, 1, 9);
+  record.mode = kCompositeTransparent;
+  EXPECT_EQ(ThrownCode([&] {
+              record.Composite(Matte(2, 1, 1), matte, greyTarget, nullptr, nullptr, nullptr, 0, 255,
+                               true);
+            }),
+            kGenericError);
+  EXPECT_EQ(Bytes(matte), std::vector<UInt8>(2, 0));
+  EXPECT_EQ(ThrownCode([&] {
+              record.Composite(GrPortPtr(), matte, target, nullptr, nullptr, nullptr, 0, 255, true);
+            }),
+            SInt32(kNilPointerError));
+}
+
+TEST_F(CompositeBlendTest, TransparentAndDifferenceMatteModes) {
+  // Key white with tolerance 50: a clip pixel at 205 everywhere takes the source, 204 in green
+  // keeps the clip.
+  GrPortPtr source = Filled(2, 1, Of(1, 2, 3, 4)), target = NewPort(2, 1, kPixelFormatBGRA);
+  SetBytes(target, {205, 205, 205, 9, 205, 204, 255, 9});
+  CompositeRecord record;
+  record.mode = kCompositeTransparent;
+  record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 255, true);
+  EXPECT_EQ(Bytes(target), (std::vector<UInt8>{1, 2, 3, 4, 205, 204, 255, 9}));
+
+  // Difference (item 11): a hard difference matte into the fourth byte, colour mixed towards it.
+  source = NewPort(2, 1, kPixelFormatBGRA), target = NewPort(2, 1, kPixelFormatBGRA);
+  SetBytes(source, {10, 20, 30, 0, 10, 20, 31, 0});
+  SetBytes(target, {10, 20, 30, 0, 10, 20, 30, 0});
+  record.mode = kCompositeDifferenceMatte;
+  record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 128, true);
+  EXPECT_EQ(
+      Bytes(target),
+      (std::vector<UInt8>{UInt8(10 * 127 / 255), UInt8(20 * 127 / 255), UInt8(30 * 127 / 255), 0,
+                          UInt8((10 * 127 + 255 * 128) / 255), UInt8((20 * 127 + 255 * 128) / 255),
+                          UInt8((30 * 127 + 255 * 128) / 255), 255}));
+  // Mix 0 copies the first input's colour; mix 255 is the value everywhere; a grey destination
+  // takes the value; unequal sizes work on the common top-left area.
+  GrPortPtr a = NewPort(3, 2, kPixelFormatBGRA), b = NewPort(2, 3, kPixelFormatBGRA);
+  Pattern(a, 1), Pattern(b, 2);
+  GrPortPtr d = Filled(3, 3, Of(7, 7, 7, 7)), g = Matte(2, 2, 7);
+  BuildDifferenceMatte(a, b, d, 1, 1, 1, 0);
+  BuildDifferenceMatte(a, b, g, 256, 256, 256, 0);
+  const std::vector<UInt8> ab = Bytes(a), db = Bytes(d);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const size_t i = size_t(y * 3 + x) * 4;
+      if (y < 2 && x < 2) {
+        EXPECT_EQ(
+            std::vector<UInt8>(db.begin() + i, db.begin() + i + 3),
+            std::vector<UInt8>(ab.begin() + (y * 3 + x) * 4, ab.begin() + (y * 3 + x) * 4 + 3));
+        EXPECT_EQ(db[i + 3], 255);  // the patterns differ everywhere
+      } else {
+        EXPECT_EQ(std::vector<UInt8>(db.begin() + i, db.begin() + i + 4), Repeat(Of(7, 7, 7, 7), 1))
+            << x << " " << y << " outside the common area";
+      }
+    }
+  EXPECT_EQ(Bytes(g), std::vector<UInt8>(4, 0));
+  BuildDifferenceMatte(a, b, d, 1, 1, 1, 255);
+  const std::vector<UInt8> whole = Bytes(d);
+  EXPECT_EQ(std::vector<UInt8>(whole.begin(), whole.begin() + 4), Repeat(Grey(255, 255), 1));
+}
+
+TEST_F(CompositeBlendTest, LoopsClipTheirRectanglesAndIgnoreOnesOutside) {
+  struct Row {
+    const char* what;
+    Rect r;
+    bool any;
+  } rows[] = {
+      {"inside", Rect{1, 1, 3, 3}, true},
+      {"over the top left", Rect{-1, -1, 2, 2}, true},
+      {"over the bottom right", Rect{3, 4, 6, 7}, true},
+      {"right of the port", Rect{0, 6, 2, 8}, false},
+      {"above the port", Rect{-4, 0, -1, 2}, false},
+  };
+  for (const Row& row : rows) {
+    GrPortPtr comp = Filled(5, 4, Grey(200, 255)), target = NewPort(5, 4, kPixelFormatBGRA);
+    Pattern(target, 3);
+    const std::vector<UInt8> before = Bytes(target);
+    MathBlendNormal(comp, GrPortPtr(), target, &row.r, nullptr, &row.r, 0, 255, false);
+    const std::vector<UInt8> after = Bytes(target);
+    bool changed = false;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const bool in = x >= row.r.left && x < row.r.right && y >= row.r.top && y < row.r.bottom;
+        for (int k = 0; k < 4; ++k) {
+          const size_t i = size_t(y * 5 + x) * 4 + k;
+          const UInt8 want = in && row.any ? UInt8((k == 3 ? 255 : 200) * 255 >> 8) : before[i];
+          EXPECT_EQ(after[i], want) << row.what << " at " << x << " " << y;
+          changed = changed || after[i] != before[i];
+        }
+      }
+    EXPECT_EQ(changed, row.any) << row.what;
+  }
+  // A comp-against rectangle offset from the target's: each walk position meets its partner.
+  GrPortPtr comp = NewPort(4, 4, kPixelFormatBGRA), target = Filled(4, 4, Grey(0, 0));
+  Pattern(comp, 5);
+  const Rect from{2, 2, 5, 5}, to{0, 0, 3, 3};  // one row and column over the comp's edge
+  MathBlendNormal(comp, GrPortPtr(), target, &from, nullptr, &to, 0, 255, false);
+  const std::vector<UInt8> c = Bytes(comp), t = Bytes(target);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const bool in = x < 2 && y < 2;
+      const size_t ci = size_t((y + 2) * 4 + x + 2) * 4, ti = size_t(y * 4 + x) * 4;
+      EXPECT_EQ(t[ti], in ? UInt8(c[ci] * 255 >> 8) : 0) << x << " " << y;
+    }
+  EXPECT_EQ(ThrownCode([&] {
+              MathBlendNormal(GrPortPtr(), GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 0,
+                              false);
+            }),
+            SInt32(kNilPointerError));
+  EXPECT_EQ(
+      ThrownCode([&] { MathBlendKey(comp, comp, target, nullptr, nullptr, nullptr, KeyRange{}); }),
+      kGenericError);
+}
+
+// Every mode, with and without a matte and Invert, against a clip or the colour, on small frames
+// of seeded pixels, against the rules a pixel at a time.
+TEST_F(CompositeBlendTest, SeededSweepOfEveryModeMatchesTheRules) {
+  const UInt32 seed = 34;
+  std::mt19937 random(seed);
+  auto byte = [&] { return UInt8(random() & 255); };
+  for (SInt32 mode = 1; mode <= 12; ++mode)
+    for (int pass = 0; pass < 8; ++pass) {
+      const SInt16 w = SInt16(1 + random() % 7), h = SInt16(1 + random() % 4);
+      const bool withMatte = pass & 1, invert = pass & 2, colour = pass & 4;
+      const UInt32 weight = random() % 256;
+      GrPortPtr source = NewPort(w, h, kPixelFormatBGRA), target = NewPort(w, h, kPixelFormatBGRA);
+      GrPortPtr matte = withMatte ? NewPort(w, h, kPixelFormatGrey) : GrPortPtr();
+      std::vector<UInt8> s(size_t(w) * h * 4), c(s.size()), m(size_t(w) * h);
+      for (UInt8& b : s) b = byte();
+      for (UInt8& b : c) b = byte();
+      // Some opaque, some clear comp-against pixels and matte ends, for the shortcuts.
+      for (size_t i = 0; i < m.size(); ++i) {
+        if (random() % 3 == 0) c[i * 4 + 3] = random() % 2 ? 255 : 0;
+        m[i] = random() % 4 == 0 ? UInt8(random() % 2 ? 255 : 0) : byte();
+      }
+      SetBytes(source, s), SetBytes(target, c);
+      if (withMatte) SetBytes(matte, m);
+      CompositeRecord record;
+      record.mode = mode;
+      record.matteInvert = invert;
+      record.compKind = colour ? kCompAgainstColor : kCompAgainstClip;
+      record.compColor = RGBColor{UInt16(byte() * 257), UInt16(byte() * 257), UInt16(byte() * 257)};
+      record.backColor = RGBColor{UInt16(byte() * 257), UInt16(byte() * 257), UInt16(byte() * 257)};
+      record.modeColor = RGBColor{UInt16(c[2] * 257), UInt16(c[1] * 257), UInt16(c[0] * 257)};
+      // The comp-against as the composite sees it: the colour painted over the clip.
+      GrPortPtr painted = NewPort(w, h, kPixelFormatBGRA);
+      SetBytes(painted, c);
+      if (mode == kCompositeBGColor)
+        FillGrPortRect(painted, painted->Bounds(), record.backColor);
+      else if (colour)
+        FillGrPortRect(painted, painted->Bounds(), record.compColor);
+      const std::vector<UInt8> comp = Bytes(painted);
+      record.Composite(source, matte, target, nullptr, nullptr, nullptr, 0, weight, true);
+      const std::vector<UInt8> got = Bytes(target);
+      for (size_t p = 0; p < m.size(); ++p) {
+        const Pixel4 sp = Load4(s, p), cp = Load4(comp, p);
+        const UInt32 mb = invert ? m[p] : 255 - m[p];
+        Pixel4 want = sp;
+        auto common = [&](auto rule, UInt32 o) {
+          using E = decltype(rule);
+          return withMatte ? BlendPixelMatte<E>(sp, cp, mb, o, 0, true)
+                           : BlendPixel<E>(sp, cp, o, 0);
+        };
+        switch (mode) {
+          case kCompositeBGColor:
+            want = common(BlendNormal{}, 255 - weight);
+            break;
+          case kCompositeNormal:
+            want = common(BlendNormal{}, 0);
+            break;
+          case kCompositeBlend:
+            want = common(BlendNormal{}, weight);
+            break;
+          case kCompositeDarker:
+            want = common(BlendDarker{}, weight);
+            break;
+          case kCompositeLighter:
+            want = common(BlendLighter{}, weight);
+            break;
+          case kCompositeAdd:
+            want = common(BlendAdd{}, weight);
+            break;
+          case kCompositeSubtract:
+            want = common(BlendSubtract{}, weight);
+            break;
+          case kCompositeScreen:
+            want = common(BlendScreen{}, weight);
+            break;
+          case kCompositeDifference:
+            want = common(BlendDifference{}, weight);
+            break;
+          case kCompositeMultiply:
+            want = MultiplyPixel(sp, cp, withMatte ? (255 - mb) * weight / 255 : weight);
+            break;
+          case kCompositeTransparent: {
+            const UInt8 mm = UInt8(mb);
+            // The key colour is one fixed colour; rebuild it as the composite does.
+            const KeyRange fixed{
+                {UInt16(std::min(c[2] + 50, 255)), UInt16(std::min(c[1] + 50, 255)),
+                 UInt16(std::min(c[0] + 50, 255))},
+                {UInt16(std::max(c[2] - 50, 0)), UInt16(std::max(c[1] - 50, 0)),
+                 UInt16(std::max(c[0] - 50, 0))}};
+            want = KeyPixel(sp, cp, fixed, withMatte ? &mm : nullptr);
+            break;
+          }
+          case kCompositeDifferenceMatte: {
+            const bool same = sp.b[0] == cp.b[0] && sp.b[1] == cp.b[1] && sp.b[2] == cp.b[2];
+            const UInt32 v = same ? 0 : 255;
+            for (int k = 0; k < 3; ++k)
+              want.b[k] = UInt8(weight == 255 ? v : (cp.b[k] * (255 - weight) + v * weight) / 255);
+            want.b[3] = UInt8(v);
+            break;
+          }
+        }
+        ASSERT_EQ(std::vector<UInt8>(got.begin() + p * 4, got.begin() + p * 4 + 4), Bytes4(want))
+            << "seed " << seed << ", mode " << mode << ", pass " << pass << ", pixel " << p
+            << ", weight " << weight;
+      }
+      if (withMatte) EXPECT_EQ(Bytes(matte), m) << "mode " << mode << ": the matte changed";
+    }
+}
+
+// The command over the in/out range: each frame over the comp-against frame by the record, as
+// one undo step named after the mode, which gives every frame back.
+TEST_F(CompositeBlendTest, CommandCompositesTheRangeAsOneUndoStep) {
+  auto clip = NewClip(3, 5, 3);
+  std::vector<std::vector<UInt8>> footage;
+  for (SInt32 f = 1; f <= 3; ++f) {
+    Pattern(clip->GetFrame(f), UInt32(f));
+    footage.push_back(Bytes(clip->GetFrame(f)));
+  }
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(clip.get());
+  canvas.current = 2;
+  const GrPortPtr comp = NewGrPortLike(clip->GetFrame(2));
+  CopyGrPort(clip->GetFrame(2), comp);
+  CompositeRecord record;
+  record.mode = kCompositeScreen;
+  record.compKind = kCompAgainstClip;
+  record.opacityPercent = 50;
+  EXPECT_EQ(CompositeCommand(canvas, record, comp, GrPortPtr()), 0);
+  SetFallbackUndoCommander(nullptr);
+  for (SInt32 f = 1; f <= 3; ++f) {
+    GrPortPtr source = NewPort(5, 3, kPixelFormatBGRA), target = NewPort(5, 3, kPixelFormatBGRA);
+    SetBytes(source, footage[size_t(f - 1)]);
+    SetBytes(target, footage[1]);
+    record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 127, true);
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), Bytes(target)) << "frame " << f;
+  }
+  ASSERT_EQ(doc.attachment->GetStack().CountActions(), 1);
+  doc.attachment->GetStack().Undo();
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), footage[size_t(f - 1)]) << "frame " << f << " after undo";
+  EXPECT_EQ(CompositeWeight(100), 255u);
+  EXPECT_EQ(CompositeWeight(50), 127u);
+  EXPECT_EQ(CompositeWeight(1), 2u);
+  EXPECT_EQ(CompositeWeight(140), 255u);
+  EXPECT_EQ(CompositeWeight(-3), 0u);
+}
+
+// A 32-bit matte clip gives 255 - its alpha (an opaque pixel 0), an 8-bit one its bytes, scaled
+// to the bounds asked; another depth fails with the depth in the words.
+TEST_F(CompositeBlendTest, MatteOfAFrameIsTheInverseAlphaOrTheGreyBytes) {
+  GrPortPtr frame = NewPort(2, 2, kPixelFormatBGRA);
+  SetBytes(frame, {1, 2, 3, 255, 1, 2, 3, 0, 1, 2, 3, 100, 1, 2, 3, 7});
+  EXPECT_EQ(Bytes(CompositeMatteOf(frame, frame->Bounds())),
+            (std::vector<UInt8>{0, 255, 155, 248}));
+  // Scaled to twice the size, each matte byte covers four pixels.
+  const std::vector<UInt8> doubled = Bytes(CompositeMatteOf(frame, Rect{0, 0, 4, 4}));
+  EXPECT_EQ(doubled[0], 0);
+  EXPECT_EQ(doubled[3], 255);
+  EXPECT_EQ(doubled[15], 248);
+  GrPortPtr grey = Matte(2, 1, 0);
+  SetBytes(grey, {9, 200});
+  EXPECT_EQ(Bytes(CompositeMatteOf(grey, grey->Bounds())), (std::vector<UInt8>{9, 200}));
+  GrPortPtr wide = NewPort(2, 1, kPixelFormat16);
+  try {
+    CompositeMatteOf(wide, wide->Bounds());
+    ADD_FAILURE() << "a 16-bit matte frame was taken";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kGenericError);
+    EXPECT_NE(std::string(e.what()).find("16 bits"), std::string::npos) << e.what();
+  }
+}
