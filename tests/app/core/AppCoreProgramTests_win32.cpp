@@ -822,7 +822,8 @@ const std::vector<MenuItemRow> kCalculateRows = {{"Invert Channel(s)", false},
                                                  {"Noise Filters", false},
                                                  {"Special Filters", false},
                                                  {"Fields", false},
-                                                 {"Keys", false}};
+                                                 {"Keys", false},
+                                                 {"Composite...", false}};
 // A project without a composition: one can be made, none rendered.
 const std::vector<MenuItemRow> kCompositeRows = {
     {"New Composite", true},          {"Make Composite", false},  // no clip in front
@@ -1050,7 +1051,8 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
                                {"Noise Filters", true},
                                {"Special Filters", true},
                                {"Fields", true},
-                               {"Keys", true}}));
+                               {"Keys", true},
+                               {"Composite...", true}}));
   expect('C', inClip, "Composite", With(kCompositeRows, {{"Make Composite", true}}));
   const std::vector<MenuItemRow> clipWindows = With(kWindowsRows, {{"Zoom in", true},
                                                                    {"Zoom out", true},

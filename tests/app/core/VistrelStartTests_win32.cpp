@@ -263,6 +263,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {2204, "D&uplicate Channel(s)..."},
       {13420, "&Average Frames"},
       {13418, "&BuildMin"},
+      {2300, "Co&mposite..."},
       {264, "&Histogram..."},
       {3102, "&Gaussian..."},
       {8400, "Normal"},
