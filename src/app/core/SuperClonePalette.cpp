@@ -14,6 +14,7 @@
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/tools/PaintTools.h"
+#include "app/tools/StrokePointer.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/Clip.h"
@@ -176,7 +177,13 @@ void CloneView::FinishCreateSelf() {
   mOverlay->AddListener(this);
   mOpacity->AddListener(this);
   SetSuperCloneObserver([] {
-    if (gView != nullptr) gView->mStale = true;
+    if (gView == nullptr) return;
+    gView->mStale = true;
+    // No idle time passes while a drag moves the offset: its captions follow it at once.
+    if (IsSuperCloneOffsetDragging() && GetSuperCloneTarget() == gView->mShown) {
+      gView->ShowOffsets();
+      if (LWindow* window = gView->GetWindow()) DrawWindowAndControlsNow(*window);
+    }
   });
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{[](const FilmClass& canvas) {
                                                      return IsSuperCloneOverlayShown(canvas);
