@@ -10,6 +10,7 @@
 #include "app/core/AppKeys.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/Hints.h"
+#include "app/core/KeyState.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
@@ -321,6 +322,14 @@ void CloneView::PressSourceButton(SInt32 row) {
 
 void CloneView::SpendTime(const EventRecord&) {
   FollowFrontCanvas();
+  // Shift and Alt held with the super clone show the overlay whatever the check box says, so the
+  // offset is seen before a Shift+Alt drag moves it.
+  const bool keys =
+      ToolRegistry::Get().GetCurrentTool() == kToolSuperClone && IsShiftKeyDown() && IsAltKeyDown();
+  if (keys != mKeysOverlay) {
+    mKeysOverlay = keys;
+    RedrawFrontCanvas();
+  }
   Clip* target = GetSuperCloneTarget();
   if (target != mShown || mStale || ProjectClips().size() != mShownClips)
     ShowTarget();
@@ -454,7 +463,8 @@ SInt32 CloneSourceKeyRow(UInt8 keyCode) {
 
 bool IsSuperCloneOverlayShown(const FilmClass& canvas) {
   const SuperCloneSettings* s = GetTargetSuperCloneSettings();
-  return gView != nullptr && s != nullptr && (s->overlayShown || IsSuperCloneOffsetDragging()) &&
+  return gView != nullptr && s != nullptr &&
+         (s->overlayShown || gView->mKeysOverlay || IsSuperCloneOffsetDragging()) &&
          canvas.HasClip() && &canvas.GetClip() == GetSuperCloneTarget() &&
          ToolRegistry::Get().GetCurrentTool() == kToolSuperClone;
 }

@@ -69,8 +69,10 @@ class CloneView : public LView, public LListener, public LPeriodical {
   Clip* mShown = nullptr;      // the target the controls show
   SInt32 mShownFrame = 0;
   size_t mShownClips = 0;
-  bool mLoading = false;  // the controls are being set: their messages are not edits
-  bool mStale = false;    // the record changed elsewhere
+  bool mLoading = false;      // the controls are being set: their messages are not edits
+  bool mStale = false;        // the record changed elsewhere
+  bool mKeysOverlay = false;  // Shift and Alt held with the tool: the overlay shows
+  friend bool IsSuperCloneOverlayShown(const FilmClass& canvas);
 };
 
 void RegisterSuperCloneClasses();
@@ -78,7 +80,7 @@ void RegisterSuperCloneClasses();
 // The source row (0 to 3) a function key (its Mac key code) chooses: F1 to F4; -1 for any other.
 SInt32 CloneSourceKeyRow(UInt8 keyCode);
 
-// True while the canvas shows the target clip with "Display Source Overlay" on and the super
-// clone is the tool: the canvas then shows, at the overlay opacity, what a stroke would copy to
-// each of its pixels.
+// True while the canvas shows the target clip with "Display Source Overlay" on (or Shift and Alt
+// held, or a Shift+Alt drag running) and the super clone is the tool: the canvas then shows, at
+// the overlay opacity, what a stroke would copy to each of its pixels.
 bool IsSuperCloneOverlayShown(const FilmClass& canvas);

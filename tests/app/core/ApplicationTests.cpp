@@ -30,6 +30,7 @@
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/ImportDialog.h"
+#include "app/core/KeyState.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
@@ -64,6 +65,7 @@
 #include "platform/classlib/ViewBackend.h"
 #include "platform/movie/GraphicsImport.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
@@ -757,8 +759,9 @@ TEST_F(AppTest, ClassPalettesAreLinkedAtStartAndGoOnceAtQuit) {
 
 // F1 to F4 in a film window make sources 1 to 4 the master, as a click on the row's button does
 // (the Super Clone palette shows it, hidden or not); the rotospline tool keeps them, and the
-// other function keys go on. The gray toggle sets the clip's gray overlay mode.
-TEST_F(AppTest, FunctionKeysInAFilmWindowChooseTheSuperCloneMaster) {
+// other function keys go on. The gray toggle sets the clip's gray overlay mode; Shift and Alt
+// held with the tool show the overlay.
+TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   SetGWorldBudgetForTesting(64u << 20);
   SetReferenceBudgetForTesting(64 << 20);
   ClassPalettePlatform windows;
@@ -801,6 +804,34 @@ TEST_F(AppTest, FunctionKeysInAFilmWindowChooseTheSuperCloneMaster) {
   EXPECT_TRUE(clip->GetSuperCloneSettings().grayOverlay);
   gray->SetValue(0);
   EXPECT_FALSE(clip->GetSuperCloneSettings().grayOverlay);
+
+  // Shift and Alt held with the super clone show the overlay with its check box off.
+  struct Keys : ToolboxKeySource {
+    void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
+    bool IsKeyDown(int key) override {
+      return (key == kVirtualKeyShift && shift) || (key == kVirtualKeyAlt && alt);
+    }
+    bool shift = false, alt = false;
+  } keys;
+  SetToolboxKeySource(&keys);
+  FilmClass* canvas = film->GetFilmClass();
+  ASSERT_NE(canvas, nullptr);
+  struct Held {
+    ToolId tool;
+    bool shift, alt, shown;
+  } held[] = {{kToolSuperClone, false, false, false}, {kToolSuperClone, true, true, true},
+              {kToolSuperClone, true, false, false},  {kToolSuperClone, false, true, false},
+              {kToolBrush, true, true, false},        {kToolSuperClone, false, false, false}};
+  for (const Held& h : held) {
+    SCOPED_TRACE(testing::Message()
+                 << "tool " << h.tool << " shift " << h.shift << " alt " << h.alt);
+    ToolRegistry::Get().SelectTool(h.tool);
+    keys.shift = h.shift;
+    keys.alt = h.alt;
+    view->SpendTime(EventRecord{});
+    EXPECT_EQ(IsSuperCloneOverlayShown(*canvas), h.shown);
+  }
+  SetToolboxKeySource(nullptr);
 }
 
 // The recording strip's messages and their keys: Shift+R toggles recording and the 'Rcpb' button

@@ -2396,6 +2396,23 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     plain = Canvas();
   }
   EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0) << "the overlay stayed: " << why;
+  // Shift and Alt held over the canvas show the overlay with its box off; let go, it goes.
+  ArriveAt(OnCanvas(150, 100));
+  SendKey(VK_SHIFT, true);
+  SendKey(VK_MENU, true);
+  EXPECT_EQ(offOverlayAt(shownOverlay(40, 15, false), 40, 15, false), 0)
+      << "no overlay while Shift and Alt are held";
+  Shot("superclone-shift-alt-held");
+  SendKey(VK_MENU, false);
+  SendKey(VK_SHIFT, false);
+  LeaveMenuMode();
+  plain = Canvas();
+  for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
+    Sleep(250);
+    plain = Canvas();
+  }
+  EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0)
+      << "the overlay outlived the keys: " << why;
   Chord({VK_CONTROL, VK_MENU, VK_F6});
   LeaveMenuMode();
 }
