@@ -5,12 +5,17 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
+#include "app/core/AppKeys.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/Hints.h"
+#include "app/core/KeyState.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/tools/PaintTools.h"
+#include "app/tools/StrokePointer.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/Clip.h"
@@ -29,6 +34,7 @@
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
 
 namespace {
@@ -37,6 +43,8 @@ constexpr ResID kFrameDialogID = 5550;
 constexpr ResID kOffsetDialogID = 5551;
 constexpr PaneIDT kFirstSelector = 11, kFirstLock = 21, kFirstFrame = 31, kFirstX = 41,
                   kFirstY = 51;
+constexpr SInt32 kMsgGrayHint = 1093, kMsgFrameHint = 1094, kMsgXHint = 1095, kMsgYHint = 1096,
+                 kMsgLockHint = 1097;
 
 CloneView* gView = nullptr;
 
@@ -72,14 +80,17 @@ void RedrawFrontCanvas() {
 }
 
 // Over each pixel of the canvas's frame, the master's pixel that a stroke would copy there, laid
-// over at the overlay opacity.
+// over at the overlay opacity; in gray mode inverted and laid over at half, so that the canvas
+// shows flat gray wherever the source lines up with the frame.
 void DrawSuperCloneOverlay(FilmClass& canvas, const GrPortPtr& local) {
   SuperCloneSettings* s = GetTargetSuperCloneSettings();
   GrPortPtr source = SuperCloneSourceFrame(canvas.GetCurrentFrame());
   if (s == nullptr || !source || source->GetPixelFormat() != kPixelFormatBGRA) return;
   const Point offset = Point{SInt16(std::clamp(Whole(s->Master().y), -32768, 32767)),
                              SInt16(std::clamp(Whole(s->Master().x), -32768, 32767))};
-  const UInt32 weight = UInt32(std::clamp<SInt32>(s->overlayOpacity, 0, 100) * 255 + 50) / 100;
+  const bool gray = s->grayOverlay;
+  const SInt32 percent = gray ? 50 : std::clamp<SInt32>(s->overlayOpacity, 0, 100);
+  const UInt32 weight = UInt32(percent * 255 + 50) / 100;
   const Rect frame = canvas.GetClip().GetFrameBounds();
   const Rect from = source->Bounds();
   StLockPxls in(source, kLockRead, kLockWait), out(local, kLockWrite, kLockWait);
@@ -96,8 +107,18 @@ void DrawSuperCloneOverlay(FilmClass& canvas, const GrPortPtr& local) {
       const UInt8* sp = sBase + size_t(sy - from.top) * size_t(source->GetRowBytes()) +
                         size_t(sx - from.left) * 4;
       UInt8* dp = dBase + size_t(ly) * size_t(local->GetRowBytes()) + size_t(lx) * 4;
-      for (int k = 0; k < 3; ++k) dp[k] = UInt8(pixel::Mix(sp[k], dp[k], weight));
+      for (int k = 0; k < 3; ++k)
+        dp[k] = UInt8(pixel::Mix(gray ? 255u - sp[k] : sp[k], dp[k], weight));
     }
+}
+
+// F1 to F4 in a film window make sources 1 to 4 the master, as a click on the row's button does;
+// with the rotospline tool they are the rotospline palette's.
+bool CloneSourceKey(UInt8 keyCode) {
+  const SInt32 row = CloneSourceKeyRow(keyCode);
+  if (row < 0 || gView == nullptr || ToolRegistry::Get().IsCurveTool()) return false;
+  gView->PressSourceButton(row);
+  return true;
 }
 
 MessageT RunDialog(StDialogHandler& handler, LEditText& first) {
@@ -117,6 +138,7 @@ CloneView::~CloneView() {
   if (gView == this) {
     gView = nullptr;
     SetSuperCloneObserver(nullptr);
+    SetCloneSourceKeyHandler(nullptr);
     FilmClass::SetOverlayHook(FilmClass::OverlayHook{}, FilmClass::kSuperCloneOverlay);
   }
 }
@@ -135,6 +157,10 @@ void CloneView::FinishCreateSelf() {
     row.frame = &FindIn<ClickCaption>(*window, kFirstFrame + i, "frame caption");
     row.x = &FindIn<ClickCaption>(*window, kFirstX + i, "X caption");
     row.y = &FindIn<ClickCaption>(*window, kFirstY + i, "Y caption");
+    AttachHint(row.frame, GetAppString(kMsgFrameHint));
+    AttachHint(row.x, GetAppString(kMsgXHint));
+    AttachHint(row.y, GetAppString(kMsgYHint));
+    AttachHint(row.lock, GetAppString(kMsgLockHint));
     for (ClickCaption* caption : {row.frame, row.x, row.y}) {
       caption->SetSingleClickMessage(caption->GetPaneID());
       caption->SetDoubleClickMessage(caption->GetPaneID());
@@ -145,17 +171,27 @@ void CloneView::FinishCreateSelf() {
   }
   mOverlay = &FindIn<LCheckBox>(*window, 'DSOv', "overlay check box");
   mOpacity = &FindIn<LimitLEditField>(*window, 'OVop', "overlay opacity");
+  mGray = &FindIn<LCheckBox>(*window, 'InvC', "gray toggle");
+  AttachHint(mGray, GetAppString(kMsgGrayHint));
+  mGray->AddListener(this);
   FindIn<RubText>(*window, 'OVRt', "opacity caption").SetLinkedPane(mOpacity);
   mOverlay->AddListener(this);
   mOpacity->AddListener(this);
   SetSuperCloneObserver([] {
-    if (gView != nullptr) gView->mStale = true;
+    if (gView == nullptr) return;
+    gView->mStale = true;
+    // No idle time passes while a drag moves the offset: its captions follow it at once.
+    if (IsSuperCloneOffsetDragging() && GetSuperCloneTarget() == gView->mShown) {
+      gView->ShowOffsets();
+      if (LWindow* window = gView->GetWindow()) DrawWindowAndControlsNow(*window);
+    }
   });
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{[](const FilmClass& canvas) {
                                                      return IsSuperCloneOverlayShown(canvas);
                                                    },
                                                    DrawSuperCloneOverlay},
                             FilmClass::kSuperCloneOverlay);
+  SetCloneSourceKeyHandler(CloneSourceKey);
   ShowTarget();
   StartIdling();
 }
@@ -181,7 +217,7 @@ void CloneView::EnableRows(bool enabled) {
     for (LPane* pane :
          std::initializer_list<LPane*>{row.selector, row.source, row.lock, row.frame, row.x, row.y})
       enabled ? pane->Enable() : pane->Disable();
-  for (LPane* pane : std::initializer_list<LPane*>{mOverlay, mOpacity})
+  for (LPane* pane : std::initializer_list<LPane*>{mOverlay, mOpacity, mGray})
     enabled ? pane->Enable() : pane->Disable();
 }
 
@@ -227,6 +263,7 @@ void CloneView::ShowTarget() {
     mMasterCaption->SetDescriptor(blank);
     mOverlay->SetValue(0);
     mOpacity->SetValue(25);
+    mGray->SetValue(0);
     EnableRows(false);
     mShownClips = 0;
     mLoading = false;
@@ -241,6 +278,7 @@ void CloneView::ShowTarget() {
   for (SInt32 i = 0; i < kRows; ++i) mRows[size_t(i)].selector->SetValue(i == s.master ? 1 : 0);
   mOverlay->SetValue(s.overlayShown ? 1 : 0);
   mOpacity->SetValue(s.overlayOpacity);
+  mGray->SetValue(s.grayOverlay ? 1 : 0);
   mLoading = false;
   ShowFrames();
   ShowOffsets();
@@ -268,11 +306,30 @@ void CloneView::ShowOffsets() {
   }
 }
 
-void CloneView::SpendTime(const EventRecord&) {
-  // The target follows the front canvas; a composition's layers are not sources here.
+void CloneView::FollowFrontCanvas() {
+  // A composition's layers are not sources here.
   auto* front = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
   if (front != nullptr && dynamic_cast<CompView*>(front) == nullptr && front->HasClip())
     SetSuperCloneTarget(&front->GetClip());
+}
+
+void CloneView::PressSourceButton(SInt32 row) {
+  if (row < 0 || row >= kRows) return;
+  FollowFrontCanvas();
+  if (GetSuperCloneTarget() != mShown || mStale) ShowTarget();
+  mRows[size_t(row)].selector->SetValue(1);
+}
+
+void CloneView::SpendTime(const EventRecord&) {
+  FollowFrontCanvas();
+  // Shift and Alt held with the super clone show the overlay whatever the check box says, so the
+  // offset is seen before a Shift+Alt drag moves it.
+  const bool keys =
+      ToolRegistry::Get().GetCurrentTool() == kToolSuperClone && IsShiftKeyDown() && IsAltKeyDown();
+  if (keys != mKeysOverlay) {
+    mKeysOverlay = keys;
+    RedrawFrontCanvas();
+  }
   Clip* target = GetSuperCloneTarget();
   if (target != mShown || mStale || ProjectClips().size() != mShownClips)
     ShowTarget();
@@ -287,6 +344,11 @@ void CloneView::ListenToMessage(MessageT message, void*) {
   if (message == 'DSOv') {
     s->overlayShown = mOverlay->GetValue() != 0;
     RedrawFrontCanvas();
+    return;
+  }
+  if (message == 'InvC') {
+    s->grayOverlay = mGray->GetValue() != 0;
+    if (s->overlayShown) RedrawFrontCanvas();
     return;
   }
   if (message == 'OVop') {
@@ -384,10 +446,26 @@ bool CloneView::EditSourceOffset(SInt32& ioX, SInt32& ioY, SInt32& ioMode) {
   return true;
 }
 
+SInt32 CloneSourceKeyRow(UInt8 keyCode) {
+  switch (keyCode) {
+    case kKeyF1:
+      return 0;
+    case kKeyF2:
+      return 1;
+    case kKeyF3:
+      return 2;
+    case kKeyF4:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
 bool IsSuperCloneOverlayShown(const FilmClass& canvas) {
   const SuperCloneSettings* s = GetTargetSuperCloneSettings();
-  return gView != nullptr && s != nullptr && s->overlayShown && canvas.HasClip() &&
-         &canvas.GetClip() == GetSuperCloneTarget() &&
+  return gView != nullptr && s != nullptr &&
+         (s->overlayShown || gView->mKeysOverlay || IsSuperCloneOffsetDragging()) &&
+         canvas.HasClip() && &canvas.GetClip() == GetSuperCloneTarget() &&
          ToolRegistry::Get().GetCurrentTool() == kToolSuperClone;
 }
 

@@ -36,6 +36,8 @@ class CloneView : public LView, public LListener, public LPeriodical {
 
   // Every control again from the target's record.
   void ShowTarget();
+  // The row's button clicked: that source becomes the master (F1 to F4).
+  void PressSourceButton(SInt32 row);
 
   // The two "Clone Source" dialogs; true on OK with the numbers and mode chosen.
   static bool EditSourceFrame(SInt32& ioFrame, SInt32& ioMode);
@@ -56,21 +58,29 @@ class CloneView : public LView, public LListener, public LPeriodical {
   void ShowOffsets();
   void EnableRows(bool enabled);
   SInt32 CurrentFrame() const;
+  // The front canvas's clip becomes the target.
+  void FollowFrontCanvas();
 
   std::array<Row, kRows> mRows;
   LCaption* mMasterCaption = nullptr;
   LCheckBox* mOverlay = nullptr;
   LimitLEditField* mOpacity = nullptr;
-  Clip* mShown = nullptr;  // the target the controls show
+  LCheckBox* mGray = nullptr;  // "Gray overlay mode"
+  Clip* mShown = nullptr;      // the target the controls show
   SInt32 mShownFrame = 0;
   size_t mShownClips = 0;
-  bool mLoading = false;  // the controls are being set: their messages are not edits
-  bool mStale = false;    // the record changed elsewhere
+  bool mLoading = false;      // the controls are being set: their messages are not edits
+  bool mStale = false;        // the record changed elsewhere
+  bool mKeysOverlay = false;  // Shift and Alt held with the tool: the overlay shows
+  friend bool IsSuperCloneOverlayShown(const FilmClass& canvas);
 };
 
 void RegisterSuperCloneClasses();
 
-// True while the canvas shows the target clip with "Display Source Overlay" on and the super
-// clone is the tool: the canvas then shows, at the overlay opacity, what a stroke would copy to
-// each of its pixels.
+// The source row (0 to 3) a function key (its Mac key code) chooses: F1 to F4; -1 for any other.
+SInt32 CloneSourceKeyRow(UInt8 keyCode);
+
+// True while the canvas shows the target clip with "Display Source Overlay" on (or Shift and Alt
+// held, or a Shift+Alt drag running) and the super clone is the tool: the canvas then shows, at
+// the overlay opacity, what a stroke would copy to each of its pixels.
 bool IsSuperCloneOverlayShown(const FilmClass& canvas);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -199,9 +200,55 @@ class EraseTool : public StrokeTool {
   }
 };
 
+// The Shift+Alt drag of the master's offset, the source overlay shown over the canvas while it
+// runs. False when the pointer never left the pressed pixel: the press was a pick.
+bool DragSuperCloneOffset(FilmClass& canvas, const SMouseDownEvent& event) {
+  float startX = 0.0f, startY = 0.0f;
+  if (!GetSuperCloneOffset(startX, startY)) return false;
+  const Point from = ClickPixel(canvas, event.whereLocal);
+  CanvasStrokeHost host(canvas, event.whereWindow);
+  struct Dragging {
+    explicit Dragging(FilmClass& c) : canvas(c) {
+      SetSuperCloneOffsetDragging(true);
+      canvas.Refresh();
+    }
+    ~Dragging() {
+      SetSuperCloneOffsetDragging(false);
+      canvas.Refresh();
+    }
+    FilmClass& canvas;
+  } dragging(canvas);
+  host.Refresh();
+  // A pointer that stays within a few screen pixels of the press is a click (the press may reach
+  // the program a pixel from where the pointer stands).
+  constexpr SInt32 kDragSlop = 3;
+  bool moved = false;
+  Point last = from;
+  while (host.StillDown()) {
+    const Point local = host.Mouse();
+    if (!moved && std::abs(local.h - event.whereLocal.h) < kDragSlop &&
+        std::abs(local.v - event.whereLocal.v) < kDragSlop) {
+      GetMouseSource().Pause();
+      continue;
+    }
+    const Point now = ClickPixel(canvas, local);
+    if (!moved || now.h != last.h || now.v != last.v) {
+      last = now;
+      moved = true;
+      // The source under the pointer moves with it: the offset goes the other way.
+      SetSuperCloneOffset(startX - float(now.h - from.h), startY - float(now.v - from.v));
+      canvas.Refresh();
+      host.Refresh();
+    }
+    GetMouseSource().Pause();
+  }
+  return moved;
+}
+
 // The super clone: the canvas's clip is the target whose master source the strokes copy (its
-// frame for this one, at its offset). Shift+Alt-click picks a pixel and paints nothing; the first
-// stroke after a pick sets the master's offset that puts the picked pixel under its start.
+// frame for this one, at its offset). Shift+Alt and a drag moves the master's offset with the
+// pointer; Shift+Alt-click without moving picks a pixel and paints nothing, and the first stroke
+// after a pick sets the master's offset that puts the picked pixel under its start.
 class SuperCloneTool : public StrokeTool {
  public:
   using StrokeTool::StrokeTool;
@@ -211,7 +258,11 @@ class SuperCloneTool : public StrokeTool {
     const Point pixel = ClickPixel(canvas, event.whereLocal);
     SetSuperCloneTarget(&canvas.GetClip());
     if (gShiftDown != nullptr && gShiftDown() && IsToolAltKeyDown()) {
-      PickSuperCloneSource(canvas.GetClip(), pixel);
+      // A master that names nothing yet drags (or picks) over the clip pressed in.
+      SuperCloneSettings* s = GetTargetSuperCloneSettings();
+      if (s != nullptr && !s->composition && !s->Master().clip.HasClip())
+        s->Master().clip.SetClip(&canvas.GetClip());
+      if (!DragSuperCloneOffset(canvas, event)) PickSuperCloneSource(canvas.GetClip(), pixel);
       return false;
     }
     GrPortPtr source = SuperCloneSourceFrame(canvas.GetCurrentFrame());

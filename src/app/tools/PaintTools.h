@@ -64,6 +64,10 @@ void SetShiftKeySource(bool (*shiftDown)());
 void PickSuperCloneSource(Clip& clip, Point pixel);
 void ResetSuperCloneSource();
 bool HasSuperCloneSource();
+// A Shift+Alt drag with the tool: while the button is down the master's offset is its offset at
+// the press less the pointer's movement in frame pixels, so the source overlay (shown throughout)
+// follows the pointer. True while one runs.
+bool IsSuperCloneOffsetDragging();
 // The offset a stroke starting at the pixel samples at (sample = frame pixel + offset).
 Point SuperCloneStrokeOffset(Point start);
 // The frame a stroke on frame `frame` samples: the master clip's frame that its frame settings

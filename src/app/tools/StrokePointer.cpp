@@ -3,3 +3,5 @@
 bool TakeNewestMouseMove(const LWindow&, Point&) { return false; }
 
 void DrawWindowNow(const LWindow&) {}
+
+void DrawWindowAndControlsNow(const LWindow&) {}

@@ -15,3 +15,5 @@ bool TakeNewestMouseMove(const LWindow& window, Point& portPoint);
 // Has the window draw what is waiting to be drawn now, inside the stroke, which takes no events
 // (nothing on systems without a native window).
 void DrawWindowNow(const LWindow& window);
+// The same for a palette, its controls' windows included.
+void DrawWindowAndControlsNow(const LWindow& window);

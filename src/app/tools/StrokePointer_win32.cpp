@@ -21,3 +21,9 @@ void DrawWindowNow(const LWindow& window) {
   if (window.GetNativeWindow() != nullptr)
     UpdateWindow(static_cast<HWND>(window.GetNativeWindow()));
 }
+
+void DrawWindowAndControlsNow(const LWindow& window) {
+  if (window.GetNativeWindow() != nullptr)
+    RedrawWindow(static_cast<HWND>(window.GetNativeWindow()), nullptr, nullptr,
+                 RDW_UPDATENOW | RDW_ALLCHILDREN);
+}

@@ -17,6 +17,8 @@ struct {
   Point point{0, 0};
 } gPick;
 
+bool gDragging = false;
+
 }  // namespace
 
 void SetSuperCloneTarget(Clip* clip) {
@@ -90,6 +92,13 @@ void ResetSuperCloneSource() {
   gPick.pending = false;
   if (SuperCloneSettings* s = GetTargetSuperCloneSettings()) s->ClearSources();
   SetSuperCloneTarget(nullptr);
+}
+
+bool IsSuperCloneOffsetDragging() { return gDragging; }
+
+void SetSuperCloneOffsetDragging(bool dragging) {
+  gDragging = dragging;
+  if (dragging) gPick.pending = false;
 }
 
 bool HasSuperCloneSource() { return GetSuperCloneSourceClip() != nullptr; }

@@ -21,6 +21,9 @@ void NoteSuperCloneChanged();
 bool GetSuperCloneOffset(float& h, float& v);
 void SetSuperCloneOffset(float h, float v);
 
+// The Shift+Alt drag's state (PaintTools.h); a drag drops a pending pick.
+void SetSuperCloneOffsetDragging(bool dragging);
+
 // The master's clip, or null.
 Clip* GetSuperCloneSourceClip();
 // The frame of the master's clip that is painted from while the target shows `current`: the

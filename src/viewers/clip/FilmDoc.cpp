@@ -14,6 +14,7 @@ FilmImageCommands gImageCommands;
 InOutKeyHandler gInOutKeys = nullptr;
 PlaybackKeyHandler gPlaybackKey = nullptr;
 FunctionKeyHandler gFunctionKey = nullptr;
+FunctionKeyHandler gCloneSourceKey = nullptr;
 
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
@@ -31,6 +32,7 @@ bool OfferInOutKey(UInt8 character) {
 }
 void SetPlaybackKeyHandler(PlaybackKeyHandler handler) { gPlaybackKey = handler; }
 void SetFunctionKeyHandler(FunctionKeyHandler handler) { gFunctionKey = handler; }
+void SetCloneSourceKeyHandler(FunctionKeyHandler handler) { gCloneSourceKey = handler; }
 bool OfferPlaybackKey(bool shift) {
   if (gPlaybackKey == nullptr) return false;
   gPlaybackKey(shift);
@@ -165,7 +167,8 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
 }
 
 bool FilmDoc::HandleFunctionKey(UInt8 keyCode) {
-  return gFunctionKey != nullptr && gFunctionKey(keyCode);
+  if (gFunctionKey != nullptr && gFunctionKey(keyCode)) return true;
+  return gCloneSourceKey != nullptr && gCloneSourceKey(keyCode);
 }
 
 bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {

@@ -71,6 +71,9 @@ bool OfferPlaybackKey(bool shift);
 // it exists.
 using FunctionKeyHandler = bool (*)(UInt8 keyCode);
 void SetFunctionKeyHandler(FunctionKeyHandler handler);
+// Offered the function keys the handler above leaves: the Super Clone palette installs it (F1 to
+// F4 choose its master source).
+void SetCloneSourceKeyHandler(FunctionKeyHandler handler);
 
 // The image commands of a film (the Calculate menu: inversion, flips, filters ..., Edit > Fill and
 // Clear, the erase key), which run the image operations above this layer: the application

@@ -31,11 +31,13 @@
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/ImportDialog.h"
+#include "app/core/KeyState.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/core/StrokeFiles.h"
+#include "app/core/SuperClonePalette.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/Project.h"
@@ -47,11 +49,13 @@
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/undo/UndoCommander.h"
+#include "clip/SuperCloneSettings.h"
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "paint/brush/BrushSettings.h"
+#include "paint/tools/ToolTable.h"
 #include "pixel/imageops/MultiplyTable.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
@@ -59,9 +63,11 @@
 #include "platform/classlib/LDocument.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LPeriodical.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/classlib/ViewBackend.h"
 #include "platform/movie/GraphicsImport.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
@@ -756,6 +762,83 @@ TEST_F(AppTest, ClassPalettesAreLinkedAtStartAndGoOnceAtQuit) {
     EXPECT_TRUE(local.GetPalette(Palette::Color)->IsVisible());
   }
   EXPECT_TRUE(GetDefaultViewBackend()->WindowsFrontToBack().empty());
+}
+
+// F1 to F4 in a film window make sources 1 to 4 the master, as a click on the row's button does
+// (the Super Clone palette shows it, hidden or not); the rotospline tool keeps them, and the
+// other function keys go on. The gray toggle sets the clip's gray overlay mode; Shift and Alt
+// held with the tool show the overlay.
+TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* clip = NewSmallClip("a");
+  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
+  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+  ASSERT_NE(film, nullptr);
+  CloneView* view = CloneView::Get();
+  ASSERT_NE(view, nullptr);
+  LWindow* palette = view->GetWindow();
+  ASSERT_NE(palette, nullptr);
+  struct Case {
+    ToolId tool;
+    UInt8 key;
+    bool used;
+    SInt32 master;
+  } cases[] = {
+      {kToolBrush, kKeyF2, true, 1},  {kToolSuperClone, kKeyF4, true, 3},
+      {kToolBrush, kKeyF1, true, 0},  {kToolBrush, kKeyF3, true, 2},
+      {kToolCurve, kKeyF2, false, 2},  // the rotospline palette's
+      {kToolBrush, kKeyF5, false, 2}, {kToolBrush, kKeyF11, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << ", key " << int(c.key));
+    ToolRegistry::Get().SelectTool(c.tool);
+    EXPECT_EQ(film->HandleFunctionKey(c.key), c.used);
+    EXPECT_EQ(clip->GetSuperCloneSettings().master, c.master);
+    for (SInt32 row = 0; row < 4; ++row) {
+      auto* button = dynamic_cast<LControl*>(palette->FindPaneByID(PaneIDT(11 + row)));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->GetValue(), row == c.master ? 1 : 0) << "button " << row + 1;
+    }
+  }
+  auto* gray = dynamic_cast<LControl*>(palette->FindPaneByID('InvC'));
+  ASSERT_NE(gray, nullptr);
+  EXPECT_TRUE(gray->IsEnabled());
+  gray->SetValue(1);
+  EXPECT_TRUE(clip->GetSuperCloneSettings().grayOverlay);
+  gray->SetValue(0);
+  EXPECT_FALSE(clip->GetSuperCloneSettings().grayOverlay);
+
+  // Shift and Alt held with the super clone show the overlay with its check box off.
+  struct Keys : ToolboxKeySource {
+    void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
+    bool IsKeyDown(int key) override {
+      return (key == kVirtualKeyShift && shift) || (key == kVirtualKeyAlt && alt);
+    }
+    bool shift = false, alt = false;
+  } keys;
+  SetToolboxKeySource(&keys);
+  FilmClass* canvas = film->GetFilmClass();
+  ASSERT_NE(canvas, nullptr);
+  struct Held {
+    ToolId tool;
+    bool shift, alt, shown;
+  } held[] = {{kToolSuperClone, false, false, false}, {kToolSuperClone, true, true, true},
+              {kToolSuperClone, true, false, false},  {kToolSuperClone, false, true, false},
+              {kToolBrush, true, true, false},        {kToolSuperClone, false, false, false}};
+  for (const Held& h : held) {
+    SCOPED_TRACE(testing::Message()
+                 << "tool " << h.tool << " shift " << h.shift << " alt " << h.alt);
+    ToolRegistry::Get().SelectTool(h.tool);
+    keys.shift = h.shift;
+    keys.alt = h.alt;
+    view->SpendTime(EventRecord{});
+    EXPECT_EQ(IsSuperCloneOverlayShown(*canvas), h.shown);
+  }
+  SetToolboxKeySource(nullptr);
 }
 
 // The recording strip's messages and their keys: Shift+R toggles recording and the 'Rcpb' button

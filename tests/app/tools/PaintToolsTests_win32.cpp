@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -2278,16 +2279,33 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     EXPECT_EQ(isOn(), on) << "Display Source Overlay";
   };
   const Pixels frame2 = RetouchPixels(kW, kH, 2);
-  const auto offOverlay = [&](const Pixels& shown) {
+  // Bytes off frame 2 laid over from (dx, dy) away at weight 64, or in gray mode inverted at 128.
+  const auto offOverlayAt = [&](const Pixels& shown, int dx, int dy, bool gray) {
     int off = 0;
-    for (int y = 0; y < kH - 10; ++y)
-      for (int x = 0; x < kW - 30; ++x)
+    for (int y = 0; y < kH - dy; ++y)
+      for (int x = 0; x < kW - dx; ++x)
         for (int k = 0; k < 3; ++k) {
           const int q = beforeStroke[(size_t(y) * kW + x) * 4 + k];
-          const int p = frame2[(size_t(y + 10) * kW + x + 30) * 4 + k];
-          if (std::abs(shown[(size_t(y) * kW + x) * 4 + k] - (q + (p - q) * 64 / 255)) > 1) ++off;
+          int p = frame2[(size_t(y + dy) * kW + x + dx) * 4 + k];
+          if (gray) p = 255 - p;
+          const int w = gray ? 128 : 64;
+          if (std::abs(shown[(size_t(y) * kW + x) * 4 + k] - (q + (p - q) * w / 255)) > 1) ++off;
         }
     return off;
+  };
+  const auto offOverlay = [&](const Pixels& shown) { return offOverlayAt(shown, 30, 10, false); };
+  const auto shownOverlay = [&](int dx, int dy, bool gray) {
+    Pixels shown = Canvas();
+    for (int i = 0; i < 20 && offOverlayAt(shown, dx, dy, gray) != 0; ++i) {
+      Sleep(250);
+      shown = Canvas();
+    }
+    return shown;
+  };
+  const auto shotPalette = [&](const std::string& name) {
+    RECT r;
+    GetWindowRect(palette, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName(name) + ".png", r));
   };
   setOverlay(true);
   Pixels overlaid = Canvas();
@@ -2297,6 +2315,80 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   }
   Shot("superclone-overlay");
   EXPECT_EQ(offOverlay(overlaid), 0) << "bytes off the overlay of frame 2 at 25 %";
+
+  // F1 and F2 pressed over the canvas make rows 1 and 2 the master, as their buttons do.
+  const auto isChecked = [](HWND button) {
+    return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  ArriveAt(OnCanvas(150, 150));
+  for (const auto& [key, on, off] : {std::tuple<WORD, HWND, HWND>{VK_F1, firstButton, second},
+                                     std::tuple<WORD, HWND, HWND>{VK_F2, second, firstButton}}) {
+    Chord({key});
+    for (int i = 0; i < 20 && !isChecked(on); ++i) Sleep(100);
+    EXPECT_TRUE(isChecked(on)) << "F" << (key - VK_F1 + 1) << " left its row's button off";
+    EXPECT_FALSE(isChecked(off)) << "F" << (key - VK_F1 + 1) << " left the other row's button on";
+  }
+  shotPalette("superclone-f2");
+
+  // "Gray overlay mode" with a real click: frame 2 inverted at half, gray where it matches.
+  const POINT grayBox{275 + 9, 113 + 9};
+  HWND grayToggle = ChildWindowFromPointEx(palette, grayBox, CWP_SKIPINVISIBLE);
+  ASSERT_NE(grayToggle, palette) << "no gray toggle";
+  const auto setGray = [&](bool on) {
+    for (int attempt = 0; attempt < 3 && isChecked(grayToggle) != on; ++attempt) {
+      ClickWhenThere(inPalette(grayBox.x, grayBox.y));
+      for (int i = 0; i < 10 && isChecked(grayToggle) != on; ++i) Sleep(100);
+    }
+    EXPECT_EQ(isChecked(grayToggle), on) << "Gray overlay mode";
+  };
+  setGray(true);
+  EXPECT_EQ(offOverlayAt(shownOverlay(30, 10, true), 30, 10, true), 0)
+      << "bytes off frame 2 inverted at half";
+  Shot("superclone-gray");
+  setGray(false);
+
+  // A real Shift+Alt drag 10 left and 5 up moves the offset to (40, 15): the overlay follows the
+  // pointer while the button is down and stays there, and the Clone Source dialog shows it.
+  {
+    const POINT from = OnCanvas(150, 100), to = OnCanvas(140, 95);
+    // The clip window brought forward by a click on its title first: a press that activates it
+    // from the palette reaches the tool without the keys. The press then goes without a move, as
+    // AltClickCanvas's: under Wine a move lets go of the keys held before it, and the tool reads
+    // Shift and Alt at the press.
+    RECT title{};
+    GetWindowRect(mWindow, &title);
+    ClickWhenThere(POINT{title.left + 150, title.top + 8});
+    ArriveAt(from);
+    SendKey(VK_SHIFT, true);
+    SendKey(VK_MENU, true);
+    Sleep(200);
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(600);
+    for (int i = 1; i <= 5; ++i)
+      MouseAt(POINT{from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
+    Sleep(600);
+    WaitForProgramIdle(mVistrel, 2000);
+    const Pixels held = ScreenPixels(mWindow);
+    Shot("superclone-offset-dragging");
+    MouseAt(to, MOUSEEVENTF_LEFTUP);
+    Sleep(300);
+    SendKey(VK_MENU, false);
+    SendKey(VK_SHIFT, false);
+    LeaveMenuMode();
+    EXPECT_EQ(offOverlayAt(held, 40, 15, false), 0) << "the overlay did not follow the drag";
+  }
+  EXPECT_EQ(offOverlayAt(shownOverlay(40, 15, false), 40, 15, false), 0)
+      << "bytes off the overlay from (40, 15) after the drag";
+  shotPalette("superclone-offset-dragged");
+  HWND dragged = dialogFrom(POINT{241, 56}, "offset after the drag");
+  ASSERT_NE(dragged, nullptr);
+  EXPECT_NE(WaitForField(dragged, "40"), nullptr) << FieldTexts(dragged);
+  EXPECT_NE(WaitForField(dragged, "15"), nullptr) << FieldTexts(dragged);
+  ClickWindow(VisibleChildTitled(dragged, "Cancel"));
+  WaitFor([&] { return cloneSource() == nullptr ? mFrame : nullptr; }, 5000);
   setOverlay(false);
   Pixels plain = Canvas();
   for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
@@ -2304,6 +2396,23 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     plain = Canvas();
   }
   EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0) << "the overlay stayed: " << why;
+  // Shift and Alt held over the canvas show the overlay with its box off; let go, it goes.
+  ArriveAt(OnCanvas(150, 100));
+  SendKey(VK_SHIFT, true);
+  SendKey(VK_MENU, true);
+  EXPECT_EQ(offOverlayAt(shownOverlay(40, 15, false), 40, 15, false), 0)
+      << "no overlay while Shift and Alt are held";
+  Shot("superclone-shift-alt-held");
+  SendKey(VK_MENU, false);
+  SendKey(VK_SHIFT, false);
+  LeaveMenuMode();
+  plain = Canvas();
+  for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
+    Sleep(250);
+    plain = Canvas();
+  }
+  EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0)
+      << "the overlay outlived the keys: " << why;
   Chord({VK_CONTROL, VK_MENU, VK_F6});
   LeaveMenuMode();
 }

@@ -868,6 +868,52 @@ TEST_F(FillToolTest, RestoreFilmPaintsFromTheCloneSourceCanvasesFrameAndNeedsItO
   EXPECT_EQ(mBoxes.shown[1], warning);
 }
 
+// A Shift+Alt drag moves the master's offset against the pointer's movement in frame pixels from
+// where it started, so the source under the pointer goes with it; it paints nothing and leaves no
+// pick behind. A pointer kept within two pixels of the press is a pick, not a drag.
+TEST_F(FillToolTest, AShiftAltDragMovesTheMastersOffsetWithThePointer) {
+  ResetSuperCloneSource();
+  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  SetSuperCloneTarget(mClip);
+  struct XY {
+    SInt16 x, y;
+  };
+  struct Case {
+    std::vector<XY> path;  // frame pixels, the press first
+    float x, y;            // the master's offset after it
+  } cases[] = {
+      {{{30, 30}, {40, 30}, {45, 38}}, 5.0f - 15.0f, -3.0f - 8.0f},
+      {{{30, 30}, {20, 30}, {10, 20}}, 5.0f + 20.0f, -3.0f + 10.0f},  // up and left
+      {{{30, 30}, {30, 40}, {30, 30}}, 5.0f, -3.0f},                  // out and back
+      {{{30, 30}, {31, 32}}, 5.0f, -3.0f},                            // within the slop: a pick
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path.size() << " points to (" << c.path.back().x << ", "
+                                    << c.path.back().y << ")");
+    mClip->GetSuperCloneSettings().Reset();
+    mClip->GetSuperCloneSettings().Master().clip.SetClip(mClip);
+    SetSuperCloneOffset(5.0f, -3.0f);
+    const std::vector<UInt8> before = Frame();
+    std::vector<Point> locals;
+    for (XY p : c.path) locals.push_back(Local(p.x, p.y));
+    gShift = gAlt = true;
+    Drag(locals);
+    gShift = gAlt = false;
+    EXPECT_FALSE(IsSuperCloneOffsetDragging());
+    EXPECT_EQ(Frame(), before) << "the drag painted";
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(GetSuperCloneOffset(x, y));
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    // A drag leaves no pick for the next stroke to turn into an offset; a click does.
+    const Point sampled = SuperCloneStrokeOffset(Point{10, 10});
+    const bool picked = c.path.size() == 2;
+    EXPECT_EQ(sampled.h, picked ? c.path[0].x - 10 : SInt16(c.x));
+    EXPECT_EQ(sampled.v, picked ? c.path[0].y - 10 : SInt16(c.y));
+  }
+  ResetSuperCloneSource();
+}
+
 // The stroke on frame 2 paints from the master source's frame: its frame offset or its locked
 // frame, wrapped into the source clip's frames 1 to 3, at its pixel offset (truncated). A source
 // row above the master naming the same clip gives the frame settings.
