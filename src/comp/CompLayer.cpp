@@ -181,9 +181,7 @@ void CompLayer::Relink() {
 
 namespace {
 
-SInt32 FrameCount(const FilmInputNode& input) {
-  return input.GetClip() ? input.GetClip()->GetFrameCount() : 0;
-}
+SInt32 FrameCount(const FilmInputNode& input) { return input.GetSpanFrameCount(); }
 
 }  // namespace
 

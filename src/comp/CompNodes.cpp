@@ -101,8 +101,23 @@ Time FilmInputNode::SourceFrameToTime(SInt32 frame) const {
   return ::FrameToTime(::TimeToFrame(mOffset, base) + frame, base);
 }
 
-void FilmInputNode::SetTrim(SInt32 in, SInt32 out) {
+SInt32 FilmInputNode::GetSpanFrameCount() const {
   const SInt32 count = mSource ? mSource->GetFrameCount() : 0;
+  NodeGraph* graph = GetNodeGraph();
+  const CompGraph* composition = graph ? graph->GetComposition() : nullptr;
+  if (count != 1 || composition == nullptr) return count;
+  return std::max<SInt32>(1, composition->GetDuration());
+}
+
+void FilmInputNode::SetTrim(SInt32 in, SInt32 out) {
+  const SInt32 count = GetSpanFrameCount();
+  // A still read before its layer joins a composition has no span yet: it keeps its trim as
+  // stored, and the composition's duration bounds what it shows.
+  if (count == 1 && GetNodeGraph() == nullptr) {
+    mTrimIn = std::max<SInt32>(in, 0);
+    mTrimOut = out < 0 ? -1 : std::max(out, mTrimIn);
+    return;
+  }
   if (count < 1) {
     mTrimIn = 0;
     mTrimOut = -1;
@@ -115,9 +130,9 @@ void FilmInputNode::SetTrim(SInt32 in, SInt32 out) {
 
 CompFramePtr FilmInputNode::Render(OutputPlug&, const Time& t, EvalContext&) {
   if (!mSource) return nullptr;
-  SInt32 frame = TimeToSourceFrame(t);
-  if (frame < 0 || frame >= mSource->GetFrameCount() || !ShowsSourceFrame(frame)) return nullptr;
-  return mSource->GetClipFrame(frame);
+  const SInt32 frame = TimeToSourceFrame(t);
+  if (frame < 0 || frame >= GetSpanFrameCount() || !ShowsSourceFrame(frame)) return nullptr;
+  return mSource->GetClipFrame(mSource->GetFrameCount() == 1 ? 0 : frame);
 }
 
 void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
@@ -128,8 +143,12 @@ void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
   const UInt32 words[2] = {clip.stamp, clip.serial};
   id.AppendWordPair(words);
   SInt32 frame = TimeToSourceFrame(t);
-  // Every time outside the span renders nothing, the same as before the clip.
-  if (!ShowsSourceFrame(frame)) frame = -1;
+  // Every time outside the span renders nothing, the same as before the clip; every time a still
+  // shows is its one frame.
+  if (frame >= GetSpanFrameCount() || !ShowsSourceFrame(frame))
+    frame = -1;
+  else if (mSource->GetFrameCount() == 1)
+    frame = 0;
   id.AppendLong(UInt32(frame));
   id.AppendLong(mSource->GetChangeCount(frame));
 }

@@ -51,7 +51,8 @@ class FilmInputNode : public CompNode, public LListener {
   // The composition time the clip's first frame shows at.
   void SetSourceOffset(const Time& offset) { mOffset = offset; }
   const Time& GetSourceOffset() const { return mOffset; }
-  // The clip frame shown at t, in the composition's frames since the offset; -1 before it.
+  // The frame shown at t, in the composition's frames since the offset (for a still, every one
+  // of them shows its one frame); -1 before it.
   SInt32 TimeToSourceFrame(const Time& t) const;
   // The composition frame (1 at time 0) that shows the clip's frame number `frame`.
   SInt32 SourceFrameToCompFrame(SInt32 frame) const;
@@ -66,6 +67,10 @@ class FilmInputNode : public CompNode, public LListener {
   // Cut to the clip: in within its frames, out from in to its last frame (its last kept as -1).
   // Without a clip of frames the layer is untrimmed.
   void SetTrim(SInt32 in, SInt32 out);
+  // How many composition frames from the offset the layer can show: the clip's frames, or for a
+  // still (a clip of one frame) the composition's duration, so that the still lasts as long as
+  // the composition. A still outside a composition counts its one frame.
+  SInt32 GetSpanFrameCount() const;
   // Whether the layer shows the clip's frame (-1, before the clip, is never shown).
   bool ShowsSourceFrame(SInt32 frame) const {
     return frame >= mTrimIn && (mTrimOut < 0 || frame <= mTrimOut);

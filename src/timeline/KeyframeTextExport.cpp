@@ -28,7 +28,7 @@ FrameSpan NodeSpan(const NodeGraph& graph, const CompNode& node) {
   const FilmInputNode& input = layer->GetInputNode();
   if (input.GetClip() == nullptr) return span;
   span.first = graph.TimeToFrame(input.GetSourceOffset());
-  span.last = span.first + input.GetClip()->GetFrameCount() - 1;
+  span.last = span.first + input.GetSpanFrameCount() - 1;
   return span;
 }
 

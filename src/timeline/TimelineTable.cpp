@@ -344,8 +344,7 @@ void CLayerItem::GetSourceFrames(SInt32* first, SInt32* last) const {
   const CLayerTimelineTable* table = GetTimeline();
   const FilmInputNode& input = mLayer.GetInputNode();
   *first = table->TimeToFrame(input.GetSourceOffset());
-  const SInt32 count = input.GetClip() ? input.GetClip()->GetFrameCount() : 0;
-  *last = *first + count - 1;
+  *last = *first + input.GetSpanFrameCount() - 1;
 }
 
 CompFramePtr CLayerItem::MakeThumbnail(SInt32 width, SInt32 height) const {
@@ -1543,8 +1542,8 @@ void CLayerTimelineTable::RecalcScale() {
   SInt32 last = first + kMinimumSpan - 1;
   for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
     const FilmInputNode& input = mGraph->GetLayer(i).GetInputNode();
-    const SInt32 frames = input.GetClip() ? input.GetClip()->GetFrameCount() : 0;
-    last = std::max(last, mGraph->TimeToFrame(input.GetSourceOffset()) + frames - 1);
+    last = std::max(last,
+                    mGraph->TimeToFrame(input.GetSourceOffset()) + input.GetSpanFrameCount() - 1);
   }
   // Never a window of no frames: the pixel mapping divides by its length.
   last = std::max(last, first + 1);

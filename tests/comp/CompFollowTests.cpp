@@ -113,4 +113,32 @@ TEST_F(CompFollowTest, TheCurrentFrameStaysWithinTheDurationAndPlayingMarksTheGr
   EXPECT_FALSE(a.IsPlaying());
 }
 
+// A clip of one frame is a still: its layer shows that frame at every frame of the composition
+// from its offset, within its trim, and a trim read back before the layer joins a composition
+// stays as stored.
+TEST_F(CompFollowTest, AStillLastsAsLongAsTheCompositionWithinItsTrim) {
+  comptest::PatternClip still({9, 3}, 8, 8, comptest::Solid, 1);
+  CompLayer& layer = AddLayer(a, still);
+  NodeGraph& graph = a.GetNodeGraph();
+  auto shows = [&](SInt32 frame) {
+    const CompFramePtr f = graph.GetFrame(graph.FrameToTime(frame));
+    return f != nullptr && f->Pixel(f->Width() / 2, f->Height() / 2)[2] == 200;
+  };
+  EXPECT_EQ(layer.GetInputNode().GetSpanFrameCount(), 30);
+  for (SInt32 frame : {1, 2, 15, 30}) EXPECT_TRUE(shows(frame)) << frame;
+  layer.GetInputNode().SetSourceOffset(graph.FrameToTime(5));
+  EXPECT_FALSE(shows(4));
+  EXPECT_TRUE(shows(5));
+  EXPECT_TRUE(shows(30));
+  layer.GetInputNode().SetTrim(2, 5);  // frames 7 to 10
+  EXPECT_EQ(layer.GetInputNode().GetTrimOut(), 5);
+  for (SInt32 frame : {6, 11}) EXPECT_FALSE(shows(frame)) << frame;
+  for (SInt32 frame : {7, 10}) EXPECT_TRUE(shows(frame)) << frame;
+
+  CompLayer loose(&still);
+  loose.GetInputNode().SetTrim(2, 5);
+  EXPECT_EQ(loose.GetInputNode().GetTrimIn(), 2);
+  EXPECT_EQ(loose.GetInputNode().GetTrimOut(), 5);
+}
+
 }  // namespace
