@@ -48,6 +48,21 @@ TEST(ClipViewPaintButton, ModesMapBothWaysAndTheAlphaFollowsTheDisplay) {
   }
 }
 
+TEST(ClipViewFields, StrokesPaintTheRowsTheFieldViewShows) {
+  // 1 the odd rows, 2 the even ones: the first field is the odd rows only when the lower field
+  // comes first.
+  struct Row {
+    SInt32 mode, dominance, target;
+  } rows[] = {
+      {kFieldFrames, kDominanceNone, 0},  {kFieldFrames, kDominanceLower, 0},
+      {kFieldFirst, kDominanceNone, 2},   {kFieldFirst, kDominanceUpper, 2},
+      {kFieldFirst, kDominanceLower, 1},  {kFieldSecond, kDominanceNone, 1},
+      {kFieldSecond, kDominanceUpper, 1}, {kFieldSecond, kDominanceLower, 2},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(PaintTargetKind(r.mode, r.dominance), r.target) << r.mode << " " << r.dominance;
+}
+
 TEST(ClipViewFields, IndicatorAndPaintTargetFollowTheDominance) {
   struct Row {
     SInt32 mode, dominance, indicator;
@@ -60,7 +75,6 @@ TEST(ClipViewFields, IndicatorAndPaintTargetFollowTheDominance) {
   };
   for (const Row& r : rows) {
     EXPECT_EQ(FieldIndicatorValue(r.mode, r.dominance), r.indicator) << r.mode << r.dominance;
-    EXPECT_EQ(PaintTargetKind(r.mode, r.dominance), r.indicator);
     EXPECT_EQ(FieldModeForIndicator(r.indicator, r.dominance), r.mode);
     if (r.mode != kFieldFrames) {
       EXPECT_EQ(FieldModeDoublesRows(r.mode, r.dominance), r.doubled);

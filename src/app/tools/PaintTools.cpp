@@ -39,6 +39,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 
 namespace {
 
@@ -854,6 +855,8 @@ StrokeParams CanvasStrokeParams(FilmClass& canvas) {
   p.spacingPercent = GetBrushSpacing();
   p.blendMode = GetBrushMode();
   p.protectMask = PaintChannelMask(canvas.GetPaintChannel());
+  // In a field view a stroke paints only the rows of the field shown.
+  p.fieldMode = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
   p.alphaFlag = false;  // the Mix stores until the clip answers its alpha setting
   return p;
 }

@@ -70,7 +70,11 @@ void ApplyDab(ToolId kind, dab::DabRecord& record, StrokeUndo* undo, const RGBCo
       record.sampleMatrix.SetIdentity();
       record.sampleMatrix[0].z = smudgeDx;
       record.sampleMatrix[1].z = smudgeDy;
-      dab::SourceDabDispatch(record);
+      // A stroke on one field mixes in the field's own copy and writes only its rows.
+      if (record.fieldMode == 0)
+        dab::SourceDabDispatch(record);
+      else
+        dab::SmudgeDabDispatch(record);
       break;
     case kToolBlurSharpen:
       if (undo) undo->BackupWholeFrame();
@@ -117,6 +121,12 @@ class SpecialMouseTool::Run : public DabWalkHost {
       GraphicPort::NewOffscreen(mSmudgeCopy, params.frame->Bounds(), params.frame->GetPixelFormat(),
                                 0, 1);
       ThrowIfNil(mSmudgeCopy.Get());
+      if (params.fieldMode != 0) {
+        // The field alone, each of its rows written to two: what the field view shows.
+        GraphicPort::NewOffscreen(mFieldCopy, params.frame->Bounds(),
+                                  params.frame->GetPixelFormat(), 0, 1);
+        ThrowIfNil(mFieldCopy.Get());
+      }
     }
     mTipLock.emplace(tool.mTip, kLockRead);
     mMaskLock.emplace(params.mask, kLockRead);
@@ -125,11 +135,20 @@ class SpecialMouseTool::Run : public DabWalkHost {
     mTargetLock.emplace(mTarget, kLockWrite);
     mBufferLock.emplace(params.buffer, kLockWrite);
     mSmudgeLock.emplace(mSmudgeCopy, kLockWrite);
+    mFieldLock.emplace(mFieldCopy, kLockWrite);
     ClearBuffer(params.buffer->Bounds());
-    if (kind == kToolSmudge) CopyToSmudge(params.frame->Bounds());
+    if (mFieldCopy) {
+      CopyField(mFrameLock->Surface(), mFieldLock->Surface(), params.fieldMode);
+      CopyField(mFrameLock->Surface(), mSmudgeLock->Surface(), params.fieldMode);
+    } else if (kind == kToolSmudge) {
+      CopyToSmudge(params.frame->Bounds());
+    }
 
     dab::DabRecord& r = mRecord;
-    r.basePort = tool.BuildsUp() ? mFrameLock->Surface() : mTargetLock->Surface();
+    r.basePort = mFieldCopy        ? mFieldLock->Surface()
+                 : tool.BuildsUp() ? mFrameLock->Surface()
+                                   : mTargetLock->Surface();
+    if (mFieldCopy) r.workPort = mFieldLock->Surface();
     r.destPort = mFrameLock->Surface();
     r.tipPort = mTipLock->Surface();
     r.maskPort = mMaskLock->Surface();
@@ -296,8 +315,26 @@ class SpecialMouseTool::Run : public DabWalkHost {
   void ClearBuffer(const Rect& r) {
     ForRows(mBufferLock->Surface(), r, [](UInt8* row, size_t n) { std::memset(row, 0, n); });
   }
+  // Every row of the frame from the painted field's row beside it (field mode 1 the odd rows, 2
+  // the even ones); the last row of an odd field takes the one above.
+  static void CopyField(const dab::DabSurface& from, const dab::DabSurface& to, SInt32 fieldMode) {
+    const SInt32 rows = from.mBounds.bottom - from.mBounds.top;
+    const SInt32 parity = fieldMode == 1 ? 1 : 0;
+    const size_t n = size_t(std::min(from.mRowBytes, to.mRowBytes));
+    for (SInt32 y = 0; y < rows; ++y) {
+      // Parity by frame coordinates, as the loops count rows.
+      const SInt32 frameY = from.mBounds.top + y;
+      SInt32 source = y;
+      if ((frameY & 1) != parity) source = parity == 1 ? (y + 1 < rows ? y + 1 : y - 1) : y - 1;
+      if (source < 0) source = y + 1 < rows ? y + 1 : y;
+      std::memcpy(to.mPixels + ptrdiff_t(y) * to.mRowBytes,
+                  from.mPixels + ptrdiff_t(source) * from.mRowBytes, n);
+    }
+  }
   void CopyToSmudge(const Rect& r) {
-    const dab::DabSurface& from = mFrameLock->Surface();
+    // After a dab the smudge picks up what it has just painted: from the field copy, which takes
+    // every row of the dab, when the stroke paints one field.
+    const dab::DabSurface& from = mFieldCopy ? mFieldLock->Surface() : mFrameLock->Surface();
     const dab::DabSurface& to = mSmudgeLock->Surface();
     ForRows(to, r, [&](UInt8* row, size_t n) {
       const ptrdiff_t at = row - to.mPixels;
@@ -310,9 +347,9 @@ class SpecialMouseTool::Run : public DabWalkHost {
   StrokeHost& mHost;
   bool mLive;
   StrokeParams mParams;
-  GrPortPtr mTarget, mSmudgeCopy;
+  GrPortPtr mTarget, mSmudgeCopy, mFieldCopy;
   std::optional<LockedDabSurface> mTipLock, mMaskLock, mSampleLock, mFrameLock, mTargetLock,
-      mBufferLock, mSmudgeLock;
+      mBufferLock, mSmudgeLock, mFieldLock;
   dab::DabRecord mRecord;
   SameSize mSameSize;
   std::optional<DabWalk> mWalk;

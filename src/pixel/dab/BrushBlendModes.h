@@ -222,9 +222,10 @@ struct ColorBurn : ColourOnly<ColorBurn> {
 #endif
 };
 
-// The HLS double hexcone: hue in sixths of a turn (0 red, 2 green, 4 blue), lightness and
-// saturation 0 to 1. Bytes are scaled by the float nearest 1/255, so that a channel passed through
-// comes back as its own byte after the truncating * 255; m1 and m2 are rounded to float as well.
+// The HLS double hexcone as the colour, pencil and blur/sharpen loops compute it: hue in sixths of
+// a turn (0 red, 2 green, 4 blue), lightness and saturation 0 to 1. Bytes are scaled by the float
+// nearest 1/255, so that a channel passed through comes back as its own byte after the truncating
+// * 255; m1 and m2 are rounded to float as well.
 struct Hls {
   double h, l, s;
 };
@@ -252,5 +253,57 @@ struct Value : HlsMode<Value> {
 struct Color : HlsMode<Color> {
   static Hls Take(Hls p, Hls o) { return {p.h, o.l, p.s}; }
 };
+
+// The same four modes as the clone-style and dodge/burn loops and the smudge loops compute them:
+// one model, but each family rounds to float at its own steps, and a level moves where they differ.
+// The clone-style loops hold H, L and every rebuilt channel in float (S in double); the smudge
+// loops round per mode. kMode is the mode's value, 9 to 12.
+template <int32_t kMode>
+struct SourceHls {
+  static constexpr bool kColourOnly = true;
+  static constexpr bool kHasVector = false;
+  static PixelBGRA8 Blend(PixelBGRA8 p, PixelBGRA8 o);
+};
+template <int32_t kMode>
+struct SmudgeHls {
+  static constexpr bool kColourOnly = true;
+  static constexpr bool kHasVector = false;
+  static PixelBGRA8 Blend(PixelBGRA8 p, PixelBGRA8 o);
+};
+extern template struct SourceHls<9>;
+extern template struct SourceHls<10>;
+extern template struct SourceHls<11>;
+extern template struct SourceHls<12>;
+extern template struct SmudgeHls<9>;
+extern template struct SmudgeHls<10>;
+extern template struct SmudgeHls<11>;
+extern template struct SmudgeHls<12>;
+
+// A loop family's rule for a mode: the byte-wise modes are one rule everywhere; the HLS modes take
+// the family's own.
+template <class Mode, template <int32_t> class Family>
+struct FamilyRuleOf {
+  using Rule = Mode;
+};
+template <template <int32_t> class Family>
+struct FamilyRuleOf<Hue, Family> {
+  using Rule = Family<9>;
+};
+template <template <int32_t> class Family>
+struct FamilyRuleOf<Saturation, Family> {
+  using Rule = Family<10>;
+};
+template <template <int32_t> class Family>
+struct FamilyRuleOf<Value, Family> {
+  using Rule = Family<11>;
+};
+template <template <int32_t> class Family>
+struct FamilyRuleOf<Color, Family> {
+  using Rule = Family<12>;
+};
+template <class Mode>
+using SourceRule = typename FamilyRuleOf<Mode, SourceHls>::Rule;
+template <class Mode>
+using SmudgeRule = typename FamilyRuleOf<Mode, SmudgeHls>::Rule;
 
 }  // namespace dab

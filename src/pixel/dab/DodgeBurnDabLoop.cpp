@@ -23,7 +23,9 @@ void RunStaged(DabRecord& record, const DabLoopSetup& s, const SampledTipSampler
                const uint8_t* table, bool zeroAlpha, bool alphaFromTable, uint32_t op,
                DabRowSet set) {
   const PaintRowFn paintRow = ColourPaintRowFor(set);
-  const BlendRowFn blendRow = BlendRowFor(record.blendMode, set);
+  // The HLS modes round as the clone-style loops do, not as the colour dab's rows.
+  const BlendRowFn blendRow =
+      Mode::kHasVector ? BlendRowFor(record.blendMode, set) : &BlendRow<Mode>;
   const StoreRowFn storeRow = StoreRowFor(record.storeKind, set);
   const DabSurface& mask = record.maskPort;
   constexpr size_t kSlots = 4 * size_t(kDabChunk + kDabChunkPadding);
@@ -117,7 +119,7 @@ struct DodgeBurnEntry {
 };
 
 constexpr DodgeBurnEntry kDodgeBurnModes[] = {
-#define DAB_MODE(value, name) {value, &DodgeBurnDabLoop<name>},
+#define DAB_MODE(value, name) {value, &DodgeBurnDabLoop<SourceRule<name>>},
 #include "pixel/dab/DabModes.inc"
 };
 

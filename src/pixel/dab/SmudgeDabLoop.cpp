@@ -144,7 +144,8 @@ struct SmudgeEntry {
 };
 
 constexpr SmudgeEntry kSmudgeModes[] = {
-#define DAB_MODE(value, name) {value, &SmudgeDabLoop<name, true>, &SmudgeDabLoop<name, false>},
+#define DAB_MODE(value, name) \
+  {value, &SmudgeDabLoop<SmudgeRule<name>, true>, &SmudgeDabLoop<SmudgeRule<name>, false>},
 #include "pixel/dab/DabModes.inc"
 };
 

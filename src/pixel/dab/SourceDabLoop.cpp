@@ -156,7 +156,8 @@ struct SourceEntry {
 };
 
 constexpr SourceEntry kSourceModes[] = {
-#define DAB_MODE(value, name) {value, &SourceDabLoop<name, true>, &SourceDabLoop<name, false>},
+#define DAB_MODE(value, name) \
+  {value, &SourceDabLoop<SourceRule<name>, true>, &SourceDabLoop<SourceRule<name>, false>},
 #include "pixel/dab/DabModes.inc"
 };
 

@@ -83,7 +83,17 @@ SInt32 FieldModeForIndicator(SInt32 value, SInt32 dominance) {
 }
 
 SInt32 PaintTargetKind(SInt32 fieldMode, SInt32 dominance) {
-  return FieldIndicatorValue(fieldMode, dominance);
+  // The rows the field view shows: the first field is the odd rows (1) only when the lower field
+  // comes first, else the even rows (2); the second field the other.
+  const bool lower = dominance == kDominanceLower;
+  switch (fieldMode) {
+    case kFieldFirst:
+      return lower ? 1 : 2;
+    case kFieldSecond:
+      return lower ? 2 : 1;
+    default:
+      return 0;
+  }
 }
 
 SInt32 ChannelIndexForDisplay(SInt32 channel) {

@@ -39,7 +39,7 @@ SInt32 PaintChannelForButtonMode(SInt32 mode);
 SInt32 FieldIndicatorValue(SInt32 fieldMode, SInt32 dominance);
 // The field mode of the field button's value (the inverse of FieldIndicatorValue).
 SInt32 FieldModeForIndicator(SInt32 value, SInt32 dominance);
-// Which rows a stroke may paint: 0 all; 1 and 2 the field shown.
+// Which rows a stroke may paint: 0 all; 1 the odd rows, 2 the even ones, the field shown.
 SInt32 PaintTargetKind(SInt32 fieldMode, SInt32 dominance);
 // The channel index (A, R, G, B order) that channel operations take for a display channel.
 SInt32 ChannelIndexForDisplay(SInt32 channel);

@@ -574,6 +574,38 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     }
     return now;
   }
+  // The strip's field button (left 154) switches between frames and the first field.
+  void PressFieldButton() {
+    RECT c;
+    GetClientRect(mWindow, &c);
+    POINT at{154 + 12, c.bottom - 8};
+    ClientToScreen(mWindow, &at);
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    Sleep(500);
+  }
+  // With the smudge chosen: in the first field's view (the even rows) a stroke along row 120
+  // drags the field's colours, and the frame changes on the even rows alone.
+  void SmudgeOnTheFirstField() {
+    const Pixels before = Canvas();  // the eraser's rim may differ from the footage by a level
+    PressFieldButton();
+    const std::vector<POINT> drag = DragRow(40, 240, 120);
+    ASSERT_GT(drag.back().x - drag.front().x, 80) << "the smudge drag was too short";
+    WaitForCanvas([](const Pixels&) { return true; });
+    Shot("smudge-field");
+    PressFieldButton();
+    const Pixels framed = Canvas();
+    int changed[2] = {0, 0};
+    for (int v = 0; v < kH; ++v)
+      for (int h = 0; h < kW; ++h)
+        if (std::memcmp(&framed[(size_t(v) * kW + h) * 4], &before[(size_t(v) * kW + h) * 4], 3) !=
+            0)
+          ++changed[v & 1];
+    EXPECT_GT(changed[0], 100) << "the smudge moved too little of the shown field";
+    EXPECT_EQ(changed[1], 0) << "the smudge changed rows of the field not shown";
+    UndoTo(before, "smudge on a field");
+  }
   void UndoToOriginal(const char* what) { UndoTo(mOriginal, what); }
   // Ctrl+Z, and the canvas must come to show `want`.
   void UndoTo(const Pixels& want, const char* what) {
@@ -2178,6 +2210,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
       WaitForProgramIdle(mVistrel, 2000);
     }
     ShotOptions(pane.shot);
+    if (pane.key == 'U') SmudgeOnTheFirstField();
   }
 
   // The Super Clone palette, opened with its keys: row 2 made the master with a real click on its

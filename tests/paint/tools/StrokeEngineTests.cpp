@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "graphics/PixelFormat.h"
@@ -214,6 +215,69 @@ TEST_F(StrokeEngineTest, EachKindGoesToItsDispatcherWithItsBackUp) {
       EXPECT_EQ(Red(20, 16), c.red) << c.kind;
     }
     EXPECT_EQ(host.announced.empty(), !c.changes) << c.kind;
+  }
+}
+
+TEST_F(StrokeEngineTest, ASmudgeOnOneFieldChangesOnlyThatFieldsRows) {
+  const port_test::PortBytes before = port_test::Snapshot(frame);
+  const SInt32 rowBytes = frame->GetRowBytes();
+  for (SInt32 fieldMode : {0, 1, 2}) {
+    {
+      StLockPxls lock(frame, kLockWrite, kLockWait);
+      std::copy(before.bytes.begin(), before.bytes.end(),
+                reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+    }
+    ScriptedHost host({});
+    CountingUndo undo;
+    StrokeParams params = Params();
+    params.undo = &undo;
+    params.fieldMode = fieldMode;
+    SpecialMouseTool tool(kToolSmudge, tip);
+    tool.TrackStroke(host, {{10, 16, 1, 0}, {20, 17, 1, 0}, {30, 15, 1, 0}, {40, 16, 1, 0}},
+                     params);
+    const port_test::PortBytes after = port_test::Snapshot(frame);
+    int changed[2] = {0, 0};  // changed pixels on even and on odd rows
+    for (SInt32 y = 0; y < 32; ++y)
+      for (SInt32 x = 0; x < 64; ++x)
+        if (std::memcmp(&after.bytes[size_t(y * rowBytes + x * 4)],
+                        &before.bytes[size_t(y * rowBytes + x * 4)], 4) != 0)
+          ++changed[y & 1];
+    EXPECT_EQ(changed[0] > 0, fieldMode != 1) << "even rows, field mode " << fieldMode;
+    EXPECT_EQ(changed[1] > 0, fieldMode != 2) << "odd rows, field mode " << fieldMode;
+    EXPECT_GT(undo.dabBackups, 0) << fieldMode;
+    EXPECT_FALSE(host.announced.empty()) << fieldMode;
+  }
+}
+
+TEST_F(StrokeEngineTest, ASmudgeOnOneFieldMixesOnlyThatFieldsColours) {
+  // Even rows green 0, odd rows green 200, blue varying along x for the smudge to carry.
+  for (SInt32 fieldMode : {1, 2}) {
+    {
+      StLockPxls lock(frame, kLockWrite, kLockWait);
+      UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+      for (SInt32 y = 0; y < 32; ++y)
+        for (SInt32 x = 0; x < 64; ++x) {
+          UInt8* p = base + y * frame->GetRowBytes() + x * 4;
+          p[0] = UInt8(x * 4), p[1] = (y & 1) ? 200 : 0, p[2] = 40, p[3] = 255;
+        }
+    }
+    ScriptedHost host({});
+    StrokeParams params = Params();
+    params.fieldMode = fieldMode;
+    SpecialMouseTool tool(kToolSmudge, tip);
+    // Down and across: a smudge of the whole frame would drag the other field's rows along.
+    tool.TrackStroke(host, {{10, 10, 1, 0}, {20, 14, 1, 0}, {30, 18, 1, 0}, {40, 22, 1, 0}},
+                     params);
+    StLockPxls lock(frame, kLockRead, kLockWait);
+    const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    int blueMoved = 0;
+    for (SInt32 y = 0; y < 32; ++y)
+      for (SInt32 x = 0; x < 64; ++x) {
+        const UInt8* p = base + y * frame->GetRowBytes() + x * 4;
+        ASSERT_EQ(p[1], (y & 1) ? 200 : 0) << "field mode " << fieldMode << " at " << x << "," << y;
+        if ((y & 1) == (fieldMode == 1 ? 1 : 0) && p[0] != UInt8(x * 4)) ++blueMoved;
+      }
+    EXPECT_GT(blueMoved, 0) << "the field's own colours were smudged, mode " << fieldMode;
   }
 }
 

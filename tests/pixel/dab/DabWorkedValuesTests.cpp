@@ -127,6 +127,91 @@ TEST(BrushBlend, EveryByteComesBackUnderAGreyBase) {
     EXPECT_EQ(Hue::Blend({10, 200, 90, 255}, Grey(uint8_t(v), 255)), Grey(uint8_t(v), 255)) << v;
 }
 
+// The clone-style (and dodge/burn) and smudge loops compute the HLS modes with their own float
+// roundings: the same colour over itself loses a level in different places. Pixels as red, green,
+// blue; the paint over the base.
+enum class Family { kSource, kSmudge };
+
+PixelBGRA8 Rgb(uint8_t r, uint8_t g, uint8_t b) { return {b, g, r, 255}; }
+
+PixelBGRA8 FamilyBlendOf(Family f, BrushBlendMode mode, PixelBGRA8 p, PixelBGRA8 o) {
+  switch (mode) {
+#define DAB_MODE(value, name) \
+  case value:                 \
+    return f == Family::kSource ? SourceRule<name>::Blend(p, o) : SmudgeRule<name>::Blend(p, o);
+#include "pixel/dab/DabModes.inc"
+  }
+  ADD_FAILURE() << "no mode " << mode;
+  return {};
+}
+
+struct FamilyCase {
+  Family family;
+  BrushBlendMode mode;
+  PixelBGRA8 p, o, x;
+};
+
+const FamilyCase kFamilyCases[] = {
+    // A colour over itself.
+    {Family::kSource, kBrushHue, Rgb(200, 100, 50), Rgb(200, 100, 50), Rgb(200, 100, 49)},
+    {Family::kSource, kBrushSaturation, Rgb(200, 100, 50), Rgb(200, 100, 50), Rgb(200, 100, 49)},
+    {Family::kSource, kBrushColor, Rgb(200, 100, 50), Rgb(200, 100, 50), Rgb(200, 100, 49)},
+    {Family::kSource, kBrushValue, Rgb(161, 125, 179), Rgb(161, 125, 179), Rgb(160, 125, 179)},
+    {Family::kSmudge, kBrushHue, Rgb(68, 32, 130), Rgb(68, 32, 130), Rgb(68, 31, 130)},
+    {Family::kSmudge, kBrushSaturation, Rgb(68, 32, 130), Rgb(68, 32, 130), Rgb(67, 31, 130)},
+    {Family::kSmudge, kBrushValue, Rgb(68, 32, 130), Rgb(68, 32, 130), Rgb(67, 32, 130)},
+    // Grey paint or base: hue 0, or the lightness alone.
+    {Family::kSource, kBrushHue, Rgb(128, 128, 128), Rgb(0, 128, 255), Rgb(255, 0, 0)},
+    {Family::kSource, kBrushSaturation, Rgb(0, 128, 255), Rgb(128, 128, 128), Rgb(255, 1, 1)},
+    {Family::kSource, kBrushSaturation, Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(127, 127, 127)},
+    {Family::kSource, kBrushColor, Rgb(128, 128, 128), Rgb(0, 128, 255), Rgb(127, 127, 127)},
+    {Family::kSource, kBrushColor, Rgb(0, 255, 0), Rgb(128, 128, 128), Rgb(1, 255, 1)},
+    {Family::kSource, kBrushColor, Rgb(0, 255, 0), Rgb(128, 0, 0), Rgb(0, 128, 0)},
+    {Family::kSource, kBrushHue, Rgb(0, 255, 0), Rgb(128, 0, 0), Rgb(0, 128, 0)},
+    {Family::kSource, kBrushValue, Rgb(0, 128, 255), Rgb(128, 128, 128), Rgb(127, 127, 127)},
+    {Family::kSource, kBrushValue, Rgb(255, 0, 0), Rgb(255, 255, 255), Rgb(127, 127, 127)},
+    {Family::kSource, kBrushValue, Rgb(64, 64, 64), Rgb(255, 0, 0), Rgb(128, 0, 0)},
+    {Family::kSource, kBrushHue, Rgb(255, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 0)},
+    {Family::kSmudge, kBrushValue, Rgb(11, 5, 5), Rgb(128, 128, 128), Rgb(8, 8, 8)},
+    {Family::kSmudge, kBrushColor, Rgb(128, 128, 128), Rgb(200, 100, 51), Rgb(125, 125, 125)},
+    {Family::kSmudge, kBrushHue, Rgb(128, 128, 128), Rgb(200, 100, 51), Rgb(200, 51, 51)},
+    {Family::kSmudge, kBrushHue, Rgb(0, 0, 255), Rgb(200, 100, 51), Rgb(51, 51, 200)},
+    {Family::kSmudge, kBrushHue, Rgb(255, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 0)},
+    {Family::kSmudge, kBrushSaturation, Rgb(128, 128, 128), Rgb(200, 100, 51), Rgb(125, 125, 125)},
+    {Family::kSmudge, kBrushSaturation, Rgb(255, 0, 0), Rgb(128, 128, 128), Rgb(255, 1, 1)},
+    {Family::kSmudge, kBrushSaturation, Rgb(255, 0, 0), Rgb(127, 127, 127), Rgb(254, 0, 0)},
+    {Family::kSmudge, kBrushSaturation, Rgb(255, 0, 0), Rgb(200, 100, 51), Rgb(251, 82, 0)},
+    // A base with a 0 and a 255 under a lightness of one half keeps both; the third drops a level.
+    {Family::kSmudge, kBrushValue, Rgb(255, 0, 0), Rgb(0, 255, 128), Rgb(0, 255, 127)},
+};
+
+TEST(BrushBlend, EachLoopFamilyRoundsItsHlsModesItsOwnWay) {
+  for (const FamilyCase& c : kFamilyCases)
+    EXPECT_EQ(FamilyBlendOf(c.family, c.mode, c.p, c.o), c.x)
+        << (c.family == Family::kSource ? "clone-style " : "smudge ") << BrushBlendModeName(c.mode)
+        << " " << c.p << " over " << c.o;
+}
+
+TEST(BrushBlend, EveryFamilyGivesGreyBackAndKeepsThePaintsAlpha) {
+  for (Family f : {Family::kSource, Family::kSmudge})
+    for (BrushBlendMode m : {kBrushHue, kBrushSaturation, kBrushValue, kBrushColor}) {
+      for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(FamilyBlendOf(f, m, Grey(uint8_t(v), 255), Grey(uint8_t(v), 255)),
+                  Grey(uint8_t(v), 255))
+            << BrushBlendModeName(m) << " " << v;
+      EXPECT_EQ(FamilyBlendOf(f, m, {30, 90, 200, 77}, {10, 20, 30, 200}).a, 77);
+      // Black and white bases stay so in every mode but Value, which takes the paint's lightness.
+      if (m != kBrushValue) {
+        EXPECT_EQ(FamilyBlendOf(f, m, Rgb(30, 90, 200), Grey(0, 255)), Grey(0, 255));
+        EXPECT_EQ(FamilyBlendOf(f, m, Rgb(30, 90, 200), Grey(255, 255)), Grey(255, 255));
+      }
+    }
+  // A grey base under Hue comes back whatever the paint.
+  for (int v = 0; v < 256; v += 5)
+    EXPECT_EQ(SmudgeRule<Hue>::Blend(Rgb(68, 32, 130), Grey(uint8_t(v), 255)),
+              Grey(uint8_t(v), 255));
+}
+
 struct StoreCase {
   const char* what;
   PixelStore kind;

@@ -59,6 +59,17 @@ TEST(DodgeBurnDabLoop, FullDabTakesTheTablesValue) {
   }
 }
 
+TEST(DodgeBurnDabLoop, ValueRoundsAsTheCloneStyleLoopsDo) {
+  // Through a table that keeps every byte, red 161, green 125, blue 179 over itself in Value.
+  const std::array<uint8_t, 256> keep = TableWith({});
+  Dodge d(keep, 0, 255);
+  d.record.blendMode = kBrushValue;
+  d.base.Fill({179, 125, 161, 255});
+  d.dest.Fill({179, 125, 161, 255});
+  DodgeBurnDabDispatch(d.record);
+  EXPECT_EQ(d.dest.Get(2, 2), (PixelBGRA8{179, 125, 160, 255}));
+}
+
 TEST(DodgeBurnDabLoop, CoverageRisesTowardTheOpacityAndTheTableIsAppliedOnce) {
   // Opacity 0.5 (127): each dab of weight 128 raises the coverage 64, 96, 112, 120, and the
   // destination follows mix(T[u], u, coverage); a full-weight dab stops at 127: 96, every time.

@@ -143,6 +143,21 @@ TEST(SmudgeDabLoop, TheModeBlendsTheCarriedColourAndTheBufferKeepsItUnblended) {
   EXPECT_EQ(s.buffer.Get(3, 3), (PixelBGRA8{100, 128, 255, 255}));
 }
 
+TEST(SmudgeDabLoop, HueRoundsAsTheSmudgeLoopsDo) {
+  // Red 68, green 32, blue 130 picked up over itself: the clone-style rounding would keep green 32.
+  const PixelBGRA8 colour = {130, 32, 68, 255};
+  for (bool bgra : {true, false}) {
+    Smudge s(bgra);
+    s.record.blendMode = kBrushHue;
+    s.base.Fill(colour);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) s.Put(x, y, colour, bgra);
+    SmudgeDabDispatch(s.record);
+    EXPECT_EQ(s.base.Get(3, 3), (PixelBGRA8{130, 31, 68, 255})) << "bgra " << bgra;
+    EXPECT_EQ(s.buffer.Get(3, 3), colour) << "the buffer keeps the unblended pick-up";
+  }
+}
+
 TEST(SmudgeDabLoop, AnArgbSampleIsReadReversed) {
   Smudge s(false);
   s.sample.Set(2, 3, {10, 20, 30, 40});  // stored bytes a, r, g, b = 10, 20, 30, 40

@@ -39,6 +39,21 @@ TEST(SourceDabLoop, BothLayoutsLayInTheSampleUnderEachPixel) {
   }
 }
 
+TEST(SourceDabLoop, HueRoundsAsTheCloneStyleLoopsDo) {
+  // Red 200, green 100, blue 50 cloned over itself loses a level of blue, in both layouts.
+  const PixelBGRA8 colour = {50, 100, 200, 255};
+  for (bool bgra : {true, false}) {
+    Clone c(bgra);
+    c.record.blendMode = kBrushHue;
+    c.dest.Fill(colour);
+    c.base.Fill(colour);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) c.Put(x, y, colour, bgra);
+    SourceDabDispatch(c.record);
+    EXPECT_EQ(c.dest.Get(3, 4), (PixelBGRA8{49, 100, 200, 255})) << "bgra " << bgra;
+  }
+}
+
 TEST(SourceDabLoop, PixelsWhoseSampleLiesOutsideAreLeftAlone) {
   Clone c(true);
   c.record.sampleMatrix = Translation(4, 0);  // frame x 2 and 3 fall left of the sample
