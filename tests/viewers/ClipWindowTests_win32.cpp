@@ -1166,7 +1166,7 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
   };
   checkFrames(footage, "the footage");
 
-  // The dragged saturation (65) and brightness (44) and red offset (40): see the drags below.
+  // The dragged saturation (65), brightness (44) and red offset (26): see the drags below.
   const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(65, 270);
   colour::ByteTable levels, brightness, contrast, brightCon, brightConShown;
   // The typed gamma 2.00 is kept as typed, whatever its slider's place stands for.
@@ -1191,10 +1191,10 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
     std::string first;
     EXPECT_EQ(wrongPixels(kIn, want, &first), 0) << what << ": " << first;
   };
-  // The sliders: Brightness/Contrast and Hue/Saturation's 241 wide in value views at (11, 6) and
-  // (11, 48), their tips 14 below the slider's top, the fields' top left at (215, 6) and (215,
-  // 48); Color Balance's 134 wide at (33, 9), (33, 45) and (33, 81), the fields at (173, 8),
-  // (173, 44) and (173, 80). Each tip stands over its start value's place plus 5.
+  // The sliders: Brightness/Contrast and Hue/Saturation's 241 wide at (11, 24) and (11, 66), the
+  // fields' top left at (215, 6) and (215, 48); Color Balance's 200 wide at (11, 24), (11, 62)
+  // and (11, 100), the fields at (173, 6), (173, 44) and (173, 82). The tips are 14 below the
+  // slider's top and 5 right of the thumb's left edge, where the start value puts it.
   struct Operation {
     const char* name;
     std::vector<WORD> menu;  // after Alt+A
@@ -1241,16 +1241,16 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
        {'A', 'C'},
        "Color Balance - RGB",
        [&](HWND dialog) {
-         DragSlider(dialog, POINT{99, 23}, 20, POINT{173, 8}, 134, -128, 128, 0);
+         DragSlider(dialog, POINT{110, 38}, 20, POINT{173, 6}, 200, -128, 128, 0);
          RetypeField(dialog, 192, 53, "-30");
          canvasShows(footage, "Color Balance with Preview off");
          ClickDialogAt(dialog, POINT{236, 75});  // Preview on
-         canvasShows(balanced(40, -30, 0), "Color Balance with Preview on");
+         canvasShows(balanced(26, -30, 0), "Color Balance with Preview on");
          ClickDialogAt(dialog, POINT{236, 75});  // and off
          canvasShows(footage, "Color Balance with Preview off again");
-         RetypeField(dialog, 192, 89, "300");  // held to 128
+         RetypeField(dialog, 192, 91, "300");  // held to 128
        },
-       balanced(40, -30, 128)},
+       balanced(26, -30, 128)},
   };
   for (const Operation& op : operations) {
     ASSERT_NO_FATAL_FAILURE(RunCalculateDialog(op.name, op.menu, op.title, op.type));

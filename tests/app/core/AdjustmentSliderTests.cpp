@@ -186,9 +186,9 @@ TEST_F(AdjustmentSliderTest, ADraggedThumbGivesItsPlacesValueAndTheFieldFollows)
       {&kHueSaturation, 1, 30, 46},    // 145 / 230 x 360 - 180 = 46.96
       {&kHueSaturation, 1, -30, -46},  // 85 / 230 x 360 - 180 = -46.96
       {&kHueSaturation, 1, -200, -180},
-      // 134 wide, 123 of travel, from 61.
-      {&kColorBalance, 0, 20, 40},    // 81 / 123 x 256 - 128 = 40.6
-      {&kColorBalance, 1, -30, -63},  // 31 / 123 x 256 - 128 = -63.5
+      // 200 wide, 189 of travel, from 94.
+      {&kColorBalance, 0, 20, 26},    // 114 / 189 x 256 - 128 = 26.4
+      {&kColorBalance, 1, -30, -41},  // 64 / 189 x 256 - 128 = -41.3
       {&kColorBalance, 2, 100, 128},
   };
   for (const auto& c : cases) {
