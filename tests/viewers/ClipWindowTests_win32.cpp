@@ -1180,14 +1180,47 @@ void RetypeField(HWND dialog, int x, int y, const char* text) {
     KeyChord({*c == '-' ? WORD(VK_OEM_MINUS) : *c == '.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
 }
 
+// A slider of the adjustment dialogs dragged with real input: its thumb pressed at the tip (`tip`,
+// dialog client coordinates), moved `dh` pixels across with the button held, let go there. The
+// thumb's left edge follows the mouse from where the start value puts it, trunc((start - min) /
+// (max - min) x travel) with travel = width - 11, and its value is trunc(left / travel x (max -
+// min) + min): the field whose top left is at `field` shows it.
+void DragSlider(HWND dialog, POINT tip, int dh, POINT field, int width, int minimum, int maximum,
+                int start) {
+  const int travel = width - 11;
+  const int from = int(double(start - minimum) / double(maximum - minimum) * travel);
+  const int left = std::clamp(from + dh, 0, travel);
+  const std::string want =
+      std::to_string(int(double(left) / travel * double(maximum - minimum) + minimum));
+  const POINT press = ScreenPointOf(dialog, tip);
+  ArriveAt(press);
+  MouseAt(press, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 8; ++i) MouseAt(POINT{press.x + dh * i / 8, press.y});
+  Sleep(400);
+  MouseAt(POINT{press.x + dh, press.y}, MOUSEEVENTF_LEFTUP);
+  WaitFor([&] { return FieldTextAt(dialog, field) == want ? dialog : nullptr; }, 5000);
+  EXPECT_EQ(FieldTextAt(dialog, field), want) << "the field did not follow the thumb by " << dh;
+}
+
+// A real click on a dialog's control at client coordinates.
+void ClickDialogAt(HWND dialog, POINT at) {
+  const POINT p = ScreenPointOf(dialog, at);
+  ArriveAt(p);
+  MouseAt(p, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(p, MOUSEEVENTF_LEFTUP);
+  Sleep(500);
+}
+
 // The footage's frame with its red, green and blue bytes each through the table.
 COLORREF TableAt(int x, int y, int frame, const UInt8* table) {
   return RGB(table[Red(x, y, frame)], table[Green(x, y)], table[Blue(x, y)]);
 }
 
 // Median..., Levels..., Hue/Sat..., Brightness/Contrast... and Color Balance... from the keyboard,
-// each dialog's fields typed into: the in/out range changed as the operation written out here
-// (with the program's tables and matrix) gives it, the frames outside kept, one Ctrl+Z undoing it.
+// each dialog's fields typed into and the adjustments' sliders dragged: the in/out range changed as
+// the operation written out here (with the program's tables and matrix) gives it, the frames
+// outside kept, one Ctrl+Z undoing it. While Brightness/Contrast and Color Balance are open the
+// canvas shows the frame as it is until their Preview box is on, and again once it is off.
 TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndoAsOneStep) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 320, kH = 240, kIn = 2, kOut = 4;
@@ -1242,14 +1275,35 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
   };
   checkFrames(footage, "the footage");
 
-  const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(50, 270);
-  colour::ByteTable levels, brightness, contrast, brightCon;
+  // The dragged saturation (65), brightness (44) and red offset (26): see the drags below.
+  const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(65, 270);
+  colour::ByteTable levels, brightness, contrast, brightCon, brightConShown;
   // The typed gamma 2.00 is kept as typed, whatever its slider's place stands for.
   colour::BuildLevelsTable(colour::LevelsSettings{40, 200, 0, 255, 200}, levels);
-  colour::BuildBrightnessTable(brightness, 30);
+  colour::BuildBrightnessTable(brightness, 44);
   colour::IdentityTable(contrast);  // the contrast gathers the table's entries
   colour::BuildContrastTable(contrast, -40);
-  for (int i = 0; i < 256; ++i) brightCon[i] = contrast[brightness[i]];
+  // The command takes brightness first, the preview contrast first.
+  for (int i = 0; i < 256; ++i) {
+    brightCon[i] = contrast[brightness[i]];
+    brightConShown[i] = brightness[contrast[i]];
+  }
+  auto balanced = [](int red, int green, int blue) {
+    return Want([red, green, blue](int x, int y, int frame) {
+      auto offset = [](int v, int by) { return UInt8(std::clamp(v + by, 0, 255)); };
+      return RGB(offset(Red(x, y, frame), red), offset(Green(x, y), green),
+                 offset(Blue(x, y), blue));
+    });
+  };
+  // The canvas while a dialog is open: the in point's frame as `want` gives it.
+  auto canvasShows = [&](const Want& want, const std::string& what) {
+    std::string first;
+    EXPECT_EQ(wrongPixels(kIn, want, &first), 0) << what << ": " << first;
+  };
+  // The sliders: Brightness/Contrast and Hue/Saturation's 241 wide at (11, 24) and (11, 66), the
+  // fields' top left at (215, 6) and (215, 48); Color Balance's 200 wide at (11, 24), (11, 62)
+  // and (11, 100), the fields at (173, 6), (173, 44) and (173, 82). The tips are 14 below the
+  // slider's top and 5 right of the thumb's left edge, where the start value puts it.
   struct Operation {
     const char* name;
     std::vector<WORD> menu;  // after Alt+A
@@ -1266,9 +1320,8 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
        {'A', 'H'},
        "Hue/Saturation",
        [](HWND dialog) {
-         KeyChord({'5'});
-         KeyChord({'0'});
-         RetypeField(dialog, 133, 49, "-90");  // taken as 270
+         DragSlider(dialog, POINT{131, 38}, -40, POINT{215, 6}, 241, 0, 200, 100);
+         RetypeField(dialog, 234, 57, "-90");  // taken as 270
        },
        [&](int x, int y, int frame) { return HueSatAt(x, y, frame, hueSat); }},
       {"levels",
@@ -1284,26 +1337,29 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
       {"bright-contrast",
        {'A', 'B'},
        "Brightness/Contrast",
-       [](HWND dialog) {
-         KeyChord({'3'});
-         KeyChord({'0'});
-         RetypeField(dialog, 133, 49, "-40");
+       [&](HWND dialog) {
+         DragSlider(dialog, POINT{131, 38}, 20, POINT{215, 6}, 241, -255, 255, 0);
+         ClickDialogAt(dialog, POINT{275, 75});  // Preview
+         RetypeField(dialog, 234, 57, "-40");
+         Sleep(500);
+         canvasShows([&](int x, int y, int frame) { return TableAt(x, y, frame, brightConShown); },
+                     "Brightness/Contrast with Preview on");
        },
        [&](int x, int y, int frame) { return TableAt(x, y, frame, brightCon); }},
       {"color-balance",
        {'A', 'C'},
-       "Color Balance",
-       [](HWND dialog) {
-         KeyChord({'2'});
-         KeyChord({'0'});
-         RetypeField(dialog, 133, 49, "-30");
-         RetypeField(dialog, 133, 77, "300");  // held to 128
+       "Color Balance - RGB",
+       [&](HWND dialog) {
+         DragSlider(dialog, POINT{110, 38}, 20, POINT{173, 6}, 200, -128, 128, 0);
+         RetypeField(dialog, 192, 53, "-30");
+         canvasShows(footage, "Color Balance with Preview off");
+         ClickDialogAt(dialog, POINT{236, 75});  // Preview on
+         canvasShows(balanced(26, -30, 0), "Color Balance with Preview on");
+         ClickDialogAt(dialog, POINT{236, 75});  // and off
+         canvasShows(footage, "Color Balance with Preview off again");
+         RetypeField(dialog, 192, 91, "300");  // held to 128
        },
-       [](int x, int y, int frame) {
-         auto offset = [](int v, int by) { return UInt8(std::clamp(v + by, 0, 255)); };
-         return RGB(offset(Red(x, y, frame), 20), offset(Green(x, y), -30),
-                    offset(Blue(x, y), 128));
-       }},
+       balanced(26, -30, 128)},
   };
   for (const Operation& op : operations) {
     ASSERT_NO_FATAL_FAILURE(RunCalculateDialog(op.name, op.menu, op.title, op.type));

@@ -13,6 +13,7 @@
 #include "app/base/CursorIDs.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/core/AdjustmentSliders.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
@@ -278,46 +279,35 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   }
 }
 
-// One number field of an adjustment dialog: its pane, its range, and its value kept from one use
-// of the dialog to the next.
-struct AdjustmentField {
-  PaneIDT pane;
-  SInt32 minimum, maximum;
-  SInt32 value;
-};
-
-// The adjustment dialogs (Brightness/Contrast, Hue/Saturation, Color Balance): number fields, each
-// held to its range as typed, previewed on the canvas through a copy of the current frame that the
-// clip shows while the dialog is open. True on OK with the fields' values stored.
-template <size_t N>
-bool RunAdjustmentDialog(ResID viewID, AdjustmentField (&fields)[N], FilmClass& canvas,
-                         void (*preview)(imageops::StPreviewFrame&, const SInt32 (&)[N])) {
+// The adjustment dialogs (Brightness/Contrast, Hue/Saturation, Color Balance - RGB): a slider and
+// a field per setting, each opening at its row's start, previewed on the canvas through a copy of
+// the current frame that the clip shows while the dialog is open (while the Preview box is on,
+// where the dialog has one). True on OK with the sliders' values in `values`.
+bool RunAdjustmentDialog(ResID viewID, const AdjustmentSlider* rows, size_t count,
+                         MessageT previewMessage, FilmClass& canvas,
+                         void (*rule)(imageops::StPreviewFrame&, const std::vector<SInt32>&),
+                         std::vector<SInt32>& values) {
   FilmClassCanvas film(canvas);
   imageops::StPreviewFrame shown(film);
   StKeepTarget keep;
   StDialogHandler handler(viewID, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
-  LEditText* panes[N];
-  SInt32 values[N];
-  for (size_t i = 0; i < N; ++i) {
-    panes[i] = &FindPane<LEditText>(dialog, fields[i].pane);
-    values[i] = fields[i].value;
-    panes[i]->SetValue(values[i]);
-  }
-  preview(shown, values);
-  panes[0]->SelectAll();
-  LCommander::SwitchTarget(panes[0]);
+  const bool hasBox = previewMessage != 0;
+  AdjustmentSliders controls(dialog, rows, count, hasBox ? kAdjustmentPreviewBox : 0,
+                             previewMessage, hasBox,
+                             {[&](const std::vector<SInt32>& v) {
+                                rule(shown, v);
+                                shown.Redraw();
+                              },
+                              [&] { shown.Restart(); }});
+  LimitLEditField& first = controls.FirstField();
+  first.SelectAll();
+  LCommander::SwitchTarget(&first);
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
-    bool changed = false;
-    for (size_t i = 0; i < N; ++i) {
-      const SInt32 typed = std::clamp(FieldValue(*panes[i]), fields[i].minimum, fields[i].maximum);
-      if (typed != values[i]) values[i] = typed, changed = true;
-    }
-    if (changed) preview(shown, values);
     if (message == msg_OK) {
-      for (size_t i = 0; i < N; ++i) fields[i].value = values[i];
+      values = controls.Values();
       return true;
     }
   }
@@ -1436,31 +1426,36 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     }
     case cmd_BrightnessContrast: {
-      static AdjustmentField fields[] = {{'edt1', -255, 255, 0}, {'edt2', -128, 128, 0}};
-      if (RunAdjustmentDialog<2>(6003, fields, canvas,
-                                 [](imageops::StPreviewFrame& shown, const SInt32(&v)[2]) {
-                                   imageops::PreviewBrightnessContrast(shown, v[0], v[1]);
-                                 }))
-        imageops::BrightnessContrastCommand(film, SInt16(fields[0].value), SInt16(fields[1].value));
+      std::vector<SInt32> v;
+      if (RunAdjustmentDialog(
+              6003, kBrightnessContrastSliders, 2, kBrightnessContrastPreviewMessage, canvas,
+              [](imageops::StPreviewFrame& shown, const std::vector<SInt32>& v) {
+                imageops::PreviewBrightnessContrast(shown, v[0], v[1]);
+              },
+              v))
+        imageops::BrightnessContrastCommand(film, SInt16(v[0]), SInt16(v[1]));
       return true;
     }
     case cmd_HueSaturation: {
-      static AdjustmentField fields[] = {{'edt1', 0, 200, 100}, {'edt2', -180, 180, 0}};
-      if (RunAdjustmentDialog<2>(
-              5044, fields, canvas, [](imageops::StPreviewFrame& shown, const SInt32(&v)[2]) {
-                imageops::PreviewHueSaturation(shown, v[0], v[1] < 0 ? v[1] + 360 : v[1]);
-              }))
-        imageops::HueSaturationCommand(film, fields[0].value, fields[1].value);
+      std::vector<SInt32> v;
+      if (RunAdjustmentDialog(
+              5044, kHueSaturationSliders, 2, 0, canvas,
+              [](imageops::StPreviewFrame& shown, const std::vector<SInt32>& v) {
+                imageops::PreviewHueSaturation(shown, v[0], v[1]);
+              },
+              v))
+        imageops::HueSaturationCommand(film, v[0], v[1]);
       return true;
     }
     case cmd_ColorBalance: {
-      static AdjustmentField fields[] = {
-          {'edt1', -128, 128, 0}, {'edt2', -128, 128, 0}, {'edt3', -128, 128, 0}};
-      if (RunAdjustmentDialog<3>(21008, fields, canvas,
-                                 [](imageops::StPreviewFrame& shown, const SInt32(&v)[3]) {
-                                   imageops::PreviewColorBalance(shown, v[0], v[1], v[2]);
-                                 })) {
-        imageops::ColorBalanceCommand(film, fields[0].value, fields[1].value, fields[2].value);
+      std::vector<SInt32> v;
+      if (RunAdjustmentDialog(
+              21008, kColorBalanceSliders, 3, kColorBalancePreviewMessage, canvas,
+              [](imageops::StPreviewFrame& shown, const std::vector<SInt32>& v) {
+                imageops::PreviewColorBalance(shown, v[0], v[1], v[2]);
+              },
+              v)) {
+        imageops::ColorBalanceCommand(film, v[0], v[1], v[2]);
         canvas.Refresh();
       }
       return true;
