@@ -230,6 +230,24 @@ struct Hls {
   double h, l, s;
 };
 Hls RgbToHls(PixelBGRA8 x);
+// The channels at hue h (0 to 6, in sextants) between the low and high levels m1 and m2, with
+// e = m2 - m1 as the family computes it; one walk of the sextants for every family's HLS rules.
+inline void HueSextantChannels(double h, double m1, double m2, double e, double& r, double& g,
+                               double& b) {
+  if (h <= 1.0) {
+    r = m2, g = m1 + e * h, b = m1;
+  } else if (h <= 2.0) {
+    r = m1 + e * (2.0 - h), g = m2, b = m1;
+  } else if (h <= 3.0) {
+    r = m1, g = m2, b = m1 + e * (h - 2.0);
+  } else if (h <= 4.0) {
+    r = m1, g = m1 + e * (4.0 - h), b = m2;
+  } else if (h <= 5.0) {
+    r = m1 + e * (h - 4.0), g = m1, b = m2;
+  } else {
+    r = m2, g = m1, b = m1 + e * (6.0 - h);
+  }
+}
 PixelBGRA8 HlsToRgb(Hls c, uint8_t alpha);
 
 template <class Pick>

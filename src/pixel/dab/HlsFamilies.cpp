@@ -73,19 +73,7 @@ PixelBGRA8 Rebuild(double h, double l, double s, uint8_t alpha) {
   }
   const double e = double(m2) - m1;
   double r, g, b;
-  if (h <= 1.0) {
-    r = m2, g = m1 + e * h, b = m1;
-  } else if (h <= 2.0) {
-    r = m1 + e * (2.0 - h), g = m2, b = m1;
-  } else if (h <= 3.0) {
-    r = m1, g = m2, b = m1 + e * (h - 2.0);
-  } else if (h <= 4.0) {
-    r = m1, g = m1 + e * (4.0 - h), b = m2;
-  } else if (h <= 5.0) {
-    r = m1 + e * (h - 4.0), g = m1, b = m2;
-  } else {
-    r = m2, g = m1, b = m1 + e * (6.0 - h);
-  }
+  HueSextantChannels(h, m1, m2, e, r, g, b);
   if constexpr (kRedFloat) r = float(r);
   if constexpr (kGreenFloat) g = float(g);
   if constexpr (kBlueFloat) b = float(b);

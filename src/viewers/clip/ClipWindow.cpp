@@ -392,6 +392,16 @@ void ClipDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
   }
 }
 
+bool ClipDoc::ObeyPaintChannelKey(UInt8 character, bool allThreeModifiers) {
+  if (character == 0x60 && allThreeModifiers) {
+    ObeyCommand(cmd_PaintRGB, nullptr);
+    return true;
+  }
+  if (character < 0xDA || character > 0xDE) return false;
+  ObeyCommand(cmd_PaintRed + (character - 0xDA), nullptr);
+  return true;
+}
+
 bool ClipDoc::HandleKeyPress(const EventRecord& event) {
   if (mView == nullptr || !mView->HasClip()) return LCommander::HandleKeyPress(event);
   const UInt8 character = UInt8(event.message & 0xFF);

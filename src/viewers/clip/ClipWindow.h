@@ -117,6 +117,10 @@ class ClipDoc : public LCommander {
   ClipView* mView = nullptr;
 
  protected:
+  // The paint-channel keys both windows share: Ctrl+Alt+Shift+` chooses RGB, the characters 218
+  // to 222 Red, Green, Blue, Alpha and RGBA. True when the key was one of them.
+  bool ObeyPaintChannelKey(UInt8 character, bool allThreeModifiers);
+
   ModeButtonListener mModeButtons{*this};
 };
 

@@ -146,16 +146,13 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
       ObeyCommand(cmd_OnionSkin, nullptr);
       return true;
     case 0x60:
-      if (!(shift && alt && control)) break;
-      ObeyCommand(cmd_PaintRGB, nullptr);
-      return true;
     case 0xDA:
     case 0xDB:
     case 0xDC:
     case 0xDD:
     case 0xDE:
-      ObeyCommand(cmd_PaintRed + (character - 0xDA), nullptr);
-      return true;
+      if (ObeyPaintChannelKey(character, shift && alt && control)) return true;
+      break;
     default:
       break;
   }

@@ -742,16 +742,13 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
     case 3:  // Enter
       return true;
     case 0x60:
-      if (!(shift && alt && control)) return control;
-      ObeyCommand(cmd_PaintRGB, nullptr);
-      return true;
+      return ObeyPaintChannelKey(character, shift && alt && control) || control;
     case 0xDA:
     case 0xDB:
     case 0xDC:
     case 0xDD:
     case 0xDE:
-      ObeyCommand(cmd_PaintRed + (character - 0xDA), nullptr);
-      return true;
+      return ObeyPaintChannelKey(character, false);
     case 28:
       NudgeByArrow(-step, 0);
       return control;
