@@ -980,18 +980,21 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   EXPECT_FALSE(showsAt(260, 80, red));
   png("3-key-undone");
 
-  // The project window's keys act on the composition window: X shows the next frame, where the
-  // layers' one-frame clips show nothing, Z the first again.
+  // The project window's keys act on the composition window: five X's show frame 6, where the
+  // keyed layer stands half way along its path (240, 40) and the blue layer's one-frame clip, a
+  // still, shows as on every frame; five Z's the first frame again.
   HWND project = FindChildTitled(mClient, "points.cpj");
   ASSERT_NE(project, nullptr) << "no project window";
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(project), 0);
   Sleep(500);
-  Chord({'X'});
+  for (int i = 0; i < 5; ++i) Chord({'X'});
   EXPECT_TRUE(waitNear(200, 30, yellow, false)) << "X in the project window stepped nothing";
-  EXPECT_FALSE(showsAt(100, 150, blue));
+  EXPECT_TRUE(showsAt(250, 30, yellow)) << "the keyed layer is not half way at frame 6";
+  EXPECT_TRUE(showsAt(100, 150, blue)) << "the still left the composition after its frame";
   png("3b-project-key-stepped");
-  Chord({'Z'});
+  for (int i = 0; i < 5; ++i) Chord({'Z'});
   EXPECT_TRUE(waitNear(200, 30, yellow, true)) << "Z in the project window stepped nothing";
+  EXPECT_FALSE(showsAt(250, 30, yellow));
   EXPECT_TRUE(showsAt(100, 150, blue));
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
