@@ -884,9 +884,19 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     }
   }
   // Shift held too: the super clone's source pick.
+  // Before a press sent without its point (a move under Wine lets go of the keys held before it):
+  // straight to the point, without ArriveAt's step aside, since on a loaded machine the program
+  // took such a press where it last saw the pointer, a pixel aside.
+  void ArriveForPressWithoutPoint(POINT aim) {
+    MoveMouse(aim.x, aim.y);
+    Sleep(300);
+    WaitForProgramIdle(mVistrel, 2000);
+    MoveMouse(aim.x, aim.y);
+    Sleep(300);
+  }
   void AltClickCanvas(int x, int y, bool shift = false) {
     const POINT aim = OnCanvas(x, y);
-    ArriveAt(aim);
+    ArriveForPressWithoutPoint(aim);
     if (shift) SendKey(VK_SHIFT, true);
     SendKey(VK_MENU, true);
     Sleep(200);
@@ -2391,7 +2401,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     RECT title{};
     GetWindowRect(mWindow, &title);
     ClickWhenThere(POINT{title.left + 150, title.top + 8});
-    ArriveAt(from);
+    ArriveForPressWithoutPoint(from);
     SendKey(VK_SHIFT, true);
     SendKey(VK_MENU, true);
     Sleep(200);
