@@ -27,9 +27,11 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "player/TimeLiner.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/clip/ui/DialogScript.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/text/EditFields.h"
@@ -580,6 +582,73 @@ TEST_F(LoadClipTest, TheTypedRangeBecomesTheLoadAndInOutRangeClampedWithABeep) {
   EXPECT_EQ(clip->GetLoadRange(), (ClipFrameRange{false, 3, 12}));
   EXPECT_EQ(clip->GetInOutRange(), (ClipFrameRange{false, 3, 12}));
   EXPECT_EQ(clip->GetCurrentFrame(), 3);
+}
+
+// Each drag starts from where the one before left the range; x(f) is the place of frame f.
+TEST_F(LoadClipTest, TheBarsDragsSetTheFieldsAndTheTypedFramesMoveTheBar) {
+  Clip* clip = AddClip(320, 240);
+  enum class Grab { Start, Range, End };
+  const struct {
+    const char* what;
+    Grab grab;
+    SInt32 toFrame;  // the frame the grabbed start (or end) is dropped on; 99 is far right
+    SInt32 in, out;
+    bool tellsIn;  // the panel sends the new in frame for the thumbnail
+  } drags[] = {
+      {"the end marker left", Grab::End, 8, 1, 8, false},
+      {"the start marker right", Grab::Start, 4, 4, 8, true},
+      {"the range right keeps its length", Grab::Range, 6, 6, 10, true},
+      {"the range past the clip's end stops there", Grab::Range, 99, 8, 12, true},
+      {"the start marker past the end stops at it", Grab::Start, 99, 12, 12, true},
+      {"the end marker past the start stops at it", Grab::End, 2, 12, 12, false},
+      {"the start marker past the clip's start", Grab::Start, -5, 1, 12, true},
+  };
+  std::vector<ScriptedBackend::Step> steps;
+  for (const auto& drag : drags) {
+    steps.push_back([&drag](LDialogBox& d) {
+      SCOPED_TRACE(drag.what);
+      auto& bar = In<CLoadTimeLiner>(d, 'LTMl');
+      auto& panel = In<CClipRangeView>(d, 'Rnge');
+      uitest::Ear ear;
+      panel.AddListener(&ear);
+      const SInt32 start = bar.FrameX(bar.GetStart()) - 3, end = bar.FrameX(bar.GetEnd() + 1) + 2;
+      const SInt32 from = drag.grab == Grab::Start ? start
+                          : drag.grab == Grab::End ? end
+                                                   : start + 6;
+      const SInt32 to = drag.toFrame == 99 ? 600
+                        : drag.grab == Grab::End
+                            ? bar.FrameX(drag.toFrame + 1) + 2
+                            : bar.FrameX(drag.toFrame) - 3 + (drag.grab == Grab::Range ? 6 : 0);
+      std::vector<uitest::ScriptedMouse::Sample> path;
+      for (int i = 1; i <= 4; ++i)
+        path.push_back({SInt16(from + (to - from) * i / 4), SInt16(bar.GetFrameRect().top + 3), 0});
+      uitest::ScriptedMouse mouse(path);
+      SMouseDownEvent down{};
+      down.whereWindow = Point{SInt16(bar.GetFrameRect().top + 3), SInt16(from)};
+      bar.ClickSelf(down);
+      panel.RemoveListener(&ear);
+      EXPECT_EQ(bar.GetStart(), drag.in);
+      EXPECT_EQ(bar.GetEnd(), drag.out);
+      EXPECT_EQ(Text(In<LPane>(d, 'ITxt')), std::to_string(drag.in));
+      EXPECT_EQ(Text(In<LPane>(d, 'OTxt')), std::to_string(drag.out));
+      EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), std::to_string(drag.out - drag.in + 1));
+      EXPECT_EQ(ear.ValuesOf(msg_RangeInChanged),
+                drag.tellsIn ? std::vector<SInt32>{drag.in} : std::vector<SInt32>{});
+    });
+  }
+  steps.push_back(Type('OTxt', "9"));
+  steps.push_back(Type('ITxt', "3"));
+  steps.push_back(Look([](LDialogBox& d) {
+    auto& bar = In<CLoadTimeLiner>(d, 'LTMl');
+    EXPECT_EQ(bar.GetStart(), 3);
+    EXPECT_EQ(bar.GetEnd(), 9);
+    EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), "7");
+  }));
+  steps.push_back(Click(128));
+  backend.steps.assign(steps.begin(), steps.end());
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetLoadRange(), (ClipFrameRange{false, 3, 9}));
+  EXPECT_EQ(clip->GetInOutRange(), (ClipFrameRange{false, 3, 9}));
 }
 
 TEST_F(LoadClipTest, AProxyAtHalfScaleLetsMoreFramesFitInMemory) {
