@@ -9,6 +9,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 #include "ui/text/EditFields.h"
@@ -60,6 +61,35 @@ int CorrectCropFields(const Rect& footage, CropFields& f) {
   return changed;
 }
 
+CropGrab CropGrabAt(const float (&crop)[4], SInt32 h, SInt32 v) {
+  const SInt32 handleLeft = SInt32(std::trunc(crop[2] - 5)),
+               handleTop = SInt32(std::trunc(crop[3] - 5));
+  if (h >= handleLeft - 2 && h < handleLeft + 5 + 2 && v >= handleTop - 2 && v < handleTop + 5 + 2)
+    return CropGrab::Corner;
+  if (h >= crop[0] && h < crop[2] && v >= crop[1] && v < crop[3]) return CropGrab::Move;
+  return CropGrab::None;
+}
+
+void DragCrop(CropGrab grab, const float (&from)[4], SInt32 dh, SInt32 dv, const Rect& image,
+              float (&out)[4]) {
+  std::copy(std::begin(from), std::end(from), out);
+  if (grab == CropGrab::None) return;
+  if (grab == CropGrab::Move) {
+    out[0] += float(dh);
+    out[1] += float(dv);
+  }
+  out[2] += float(dh);
+  out[3] += float(dv);
+  out[2] = std::min(out[2], float(image.right));
+  out[3] = std::min(out[3], float(image.bottom));
+  out[0] = std::max(out[0], 0.0f);
+  out[1] = std::max(out[1], 0.0f);
+  if (out[2] - out[0] < 10) out[2] = out[0] + 10;
+  if (out[3] - out[1] < 10) out[3] = out[1] + 10;
+  out[2] = std::max(out[2], 1.0f);
+  out[3] = std::max(out[3], 1.0f);
+}
+
 void CropPreviewView::SetCropRect(const float (&crop)[4]) {
   std::copy(std::begin(crop), std::end(crop), mCrop);
   Refresh();
@@ -90,6 +120,43 @@ void CropPreviewView::DrawSelf() {
   ForeColor(blackColor);
 }
 
+void CropPreviewView::ClickSelf(const SMouseDownEvent& event) {
+  const Rect frame = GetFrameRect();
+  const SInt32 h0 = event.whereWindow.h - frame.left, v0 = event.whereWindow.v - frame.top;
+  const CropGrab grab = CropGrabAt(mCrop, h0, v0);
+  if (grab == CropGrab::None || mDisplay.IsEmpty()) return;
+  // The pointer is held to the picture, as the rectangle is.
+  const Rect image = mDisplay->Bounds();
+  auto inside = [](SInt32 x, SInt16 low, SInt16 high) {
+    return std::clamp<SInt32>(x, low, std::max<SInt32>(low, high - 1));
+  };
+  const SInt32 startH = inside(h0, image.left, image.right),
+               startV = inside(v0, image.top, image.bottom);
+  float from[4];
+  std::copy(mCrop, mCrop + 4, from);
+  MouseSource& mouse = GetMouseSource();
+  Point prev = event.whereWindow;
+  while (mouse.StillDown()) {
+    const Point at = mouse.GetMouse(GetWindow());
+    if (at.h != prev.h || at.v != prev.v) {
+      prev = at;
+      const SInt32 dh = inside(at.h - frame.left, image.left, image.right) - startH;
+      const SInt32 dv = inside(at.v - frame.top, image.top, image.bottom) - startV;
+      DragCrop(grab, from, dh, dv, image, mCrop);
+      if (IsVisible() && GetWindow() != nullptr) {
+        StFocusPane focus(*this);
+        Draw(nullptr);
+      }
+    }
+    mouse.Pause();
+  }
+  // A press without a move still snaps a rectangle that is too small or too large.
+  if (prev.h == event.whereWindow.h && prev.v == event.whereWindow.v)
+    DragCrop(grab, from, 0, 0, image, mCrop);
+  Refresh();
+  BroadcastMessage(msg_CropDragged, nullptr);
+}
+
 bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommander) {
   StDialogHandler handler(kProxyCropDialogID, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
@@ -99,6 +166,7 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
     fields[i] = &Find<LEditText>(dialog, 2 + i);
     fields[i]->AddListener(&handler);
   }
+  preview.AddListener(&handler);
   auto& frames = Find<LPane>(dialog, 9);
   Clip& clip = *ref.GetClip();
   const Rect footage = clip.GetFullFrameRect();
@@ -150,6 +218,16 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
     if (message == msg_OK) break;
+    if (message == msg_CropDragged) {
+      // The fields follow the dragged rectangle, halves rounded up.
+      preview.GetCropRect(box);
+      auto footagePixels = [s](float v) { return SInt32(std::trunc(double(v) * s + 0.5)); };
+      showFields(CropFields{footagePixels(box[0]), footagePixels(box[1]),
+                            footagePixels(std::max(0.0f, box[2] - box[0])),
+                            footagePixels(std::max(0.0f, box[3] - box[1]))},
+                 true);
+      continue;
+    }
     if (message < 2 || message > 5) continue;
     CropFields f{fields[0]->GetValue(), fields[1]->GetValue(), fields[2]->GetValue(),
                  fields[3]->GetValue()};

@@ -830,6 +830,94 @@ TEST_F(ClipDialogTest, TheCropWindowReturnsTheFieldsOnOKAndNothingOnCancel) {
   EXPECT_EQ(crop.bottom, 9);
 }
 
+TEST(ProxyCrop, APressTakesTheCornerHandleOrTheRectangle) {
+  const float crop[4] = {20, 20, 120, 100};  // the handle is 115, 95 to 120, 100
+  const struct {
+    SInt32 h, v;
+    CropGrab grab;
+  } rows[] = {{117, 97, CropGrab::Corner}, {121, 101, CropGrab::Corner},  // the grip is grown by 2
+              {113, 93, CropGrab::Corner}, {112, 50, CropGrab::Move},    {20, 20, CropGrab::Move},
+              {120, 50, CropGrab::None},   {10, 10, CropGrab::None},     {123, 97, CropGrab::None}};
+  for (const auto& row : rows)
+    EXPECT_EQ(CropGrabAt(crop, row.h, row.v), row.grab) << row.h << "," << row.v;
+}
+
+TEST(ProxyCrop, ADragIsHeldToThePictureAndToTenUnitsASide) {
+  const Rect image{0, 0, 230, 342};
+  const struct {
+    const char* what;
+    CropGrab grab;
+    float from[4];
+    SInt32 dh, dv;
+    float want[4];
+  } rows[] = {
+      {"a move", CropGrab::Move, {20, 20, 120, 100}, 10, 20, {30, 40, 130, 120}},
+      {"a move against the right edge shrinks it",
+       CropGrab::Move,
+       {200, 20, 300, 100},
+       100,
+       0,
+       {300, 20, 342, 100}},
+      {"a move past the top-left", CropGrab::Move, {20, 20, 120, 100}, -50, -30, {0, 0, 70, 70}},
+      {"the corner", CropGrab::Corner, {20, 20, 120, 100}, 30, -10, {20, 20, 150, 90}},
+      {"the corner past the picture",
+       CropGrab::Corner,
+       {20, 20, 120, 100},
+       500,
+       500,
+       {20, 20, 342, 230}},
+      {"the corner past the left and top edges snaps to ten",
+       CropGrab::Corner,
+       {20, 20, 120, 100},
+       -200,
+       -95,
+       {20, 20, 30, 30}},
+      {"nothing taken", CropGrab::None, {20, 20, 120, 100}, 40, 40, {20, 20, 120, 100}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    float out[4];
+    DragCrop(row.grab, row.from, row.dh, row.dv, image, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], row.want[i]) << "edge " << i;
+  }
+}
+
+// Presses at preview coordinates, moves the pointer by dh, dv in four steps and lets go.
+void DragInPreview(CropPreviewView& preview, SInt32 h, SInt32 v, SInt32 dh, SInt32 dv) {
+  const Rect frame = preview.GetFrameRect();
+  std::vector<uitest::ScriptedMouse::Sample> path;
+  for (int i = 1; i <= 4; ++i)
+    path.push_back({SInt16(frame.left + h + dh * i / 4), SInt16(frame.top + v + dv * i / 4), 0});
+  uitest::ScriptedMouse mouse(path);
+  SMouseDownEvent down{};
+  down.whereWindow = Point{SInt16(frame.top + v), SInt16(frame.left + h)};
+  preview.ClickSelf(down);
+}
+
+TEST_F(ClipDialogTest, DraggingThePreviewsRectangleAndCornerSetsTheFieldsThatOKReturns) {
+  Clip* clip = AddClip(720, 486);
+  Rect crop{0, 0, 486, 720};  // 342.2 x 231 in the preview (scale 2.1038961)
+  // The corner handle lies at 337, 226; the fields follow once the dialog hears of the drag.
+  backend.steps = {
+      Look([](LDialogBox& d) { DragInPreview(In<CropPreviewView>(d, 1), 339, 228, -100, -50); }),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 4)), "510");
+        EXPECT_EQ(Text(In<LPane>(d, 5)), "381");
+        DragInPreview(In<CropPreviewView>(d, 1), 100, 100, 50, 20);
+      }),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 2)), "105");
+        EXPECT_EQ(Text(In<LPane>(d, 3)), "42");
+        EXPECT_EQ(Text(In<LPane>(d, 4)), "510");
+      }),
+      Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 105);
+  EXPECT_EQ(crop.top, 42);
+  EXPECT_EQ(crop.right, 615);
+  EXPECT_EQ(crop.bottom, 423);
+}
+
 TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {
   Clip* clip = AddClip(720, 486);
   backend.steps = {Click('Crop'),
