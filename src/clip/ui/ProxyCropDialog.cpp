@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/base/SettingsFiles.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
@@ -10,9 +15,11 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "platform/movie/StandardFile.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 #include "ui/text/EditFields.h"
+#include "viewers/clip/SubWindowFile.h"
 
 namespace {
 
@@ -25,6 +32,56 @@ T& Find(LDialogBox& dialog, PaneIDT id) {
 
 // Halves away from zero.
 SInt32 Round(double v) { return SInt32(std::round(v)); }
+
+constexpr SInt32 kMsgSaveSubWindowPrompt = 65;  // "Save SubWindow Settings:"
+const UInt8 kSubWindowExtension[] = "\x04.sbw";
+constexpr const char* kSubWindowWhat = "sub-window file";
+
+void Alert(const std::string& text) {
+  Str255 message;
+  StdStringToPStr(text, message);
+  ShowAlertOnce(message);
+}
+
+void SaveCropFile(const std::string& clipName, const float (&crop)[4]) {
+  Str255 title, suggested;
+  StdStringToPStr(clipName, title);
+  MakeDefaultFileName(suggested, title, kSubWindowExtension);
+  StandardFileReply reply;
+  StandardPutFile(GetAppString(kMsgSaveSubWindowPrompt), suggested, &reply);
+  if (!reply.sfGood) return;
+  const auto bytes =
+      WriteSubWindowRecord(SubWindowRecordFromCrop(crop[0], crop[1], crop[2], crop[3]));
+  try {
+    WriteSettingsFileAt(reply.sfFile, reply.sfReplacing, kSubWindowFileType, kSubWindowExtension,
+                        bytes.data(), bytes.size(), kSubWindowWhat);
+  } catch (const LException& e) {
+    Alert(std::string("The crop could not be saved: ") + e.what());
+  }
+}
+
+// True with the file's crop in preview coordinates; false for Cancel, a newer version (ignored,
+// as the file says nothing this window understands) or a damaged file (with an alert).
+bool LoadCropFile(float scale, float (&crop)[4]) {
+  const OSType types[] = {kSubWindowFileType};
+  StandardFileReply reply;
+  StandardGetFile(nullptr, 1, types, &reply);
+  if (!reply.sfGood) return false;
+  try {
+    // One byte past the record tells a longer file without reading all of it.
+    const std::vector<uint8_t> bytes =
+        ReadSettingsFileAt(reply.sfFile, kSubWindowFileSize + 1, kSubWindowWhat);
+    if (bytes.size() > kSubWindowFileSize)
+      ThrowLException(paramErr, "{}: more than {} bytes", kSubWindowWhat, kSubWindowFileSize);
+    SubWindowRecord record;
+    if (!ReadSubWindowRecord(bytes.data(), bytes.size(), record)) return false;
+    CropFromSubWindowRecord(record, scale, crop);
+    return true;
+  } catch (const LException& e) {
+    Alert(std::string("The crop could not be loaded: ") + e.what());
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -218,14 +275,34 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
     if (message == msg_OK) break;
-    if (message == msg_CropDragged) {
-      // The fields follow the dragged rectangle, halves rounded up.
-      preview.GetCropRect(box);
+    // The fields follow a dragged or loaded rectangle, halves rounded up.
+    auto fieldsFromBox = [&] {
       auto footagePixels = [s](float v) { return SInt32(std::trunc(double(v) * s + 0.5)); };
       showFields(CropFields{footagePixels(box[0]), footagePixels(box[1]),
                             footagePixels(std::max(0.0f, box[2] - box[0])),
                             footagePixels(std::max(0.0f, box[3] - box[1]))},
                  true);
+    };
+    if (message == msg_CropDragged) {
+      preview.GetCropRect(box);
+      fieldsFromBox();
+      continue;
+    }
+    if (message == 'Save') {
+      preview.GetCropRect(box);
+      SaveCropFile(clip.GetName(), box);
+      continue;
+    }
+    if (message == 'Load') {
+      float loaded[4];
+      if (!LoadCropFile(scale, loaded)) continue;
+      // A rectangle saved for larger footage is cut to this picture.
+      box[0] = std::clamp(loaded[0], 0.0f, float(display.right - 1));
+      box[1] = std::clamp(loaded[1], 0.0f, float(display.bottom - 1));
+      box[2] = std::clamp(loaded[2], box[0] + 1, std::max(box[0] + 1, float(display.right)));
+      box[3] = std::clamp(loaded[3], box[1] + 1, std::max(box[1] + 1, float(display.bottom)));
+      preview.SetCropRect(box);
+      fieldsFromBox();
       continue;
     }
     if (message < 2 || message > 5) continue;

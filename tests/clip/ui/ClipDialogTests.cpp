@@ -27,7 +27,9 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/movie/StandardFile.h"
 #include "player/TimeLiner.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/clip/ui/DialogScript.h"
 #include "tests/platform/toolbox/TempDir.h"
@@ -37,6 +39,7 @@
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
 #include "ui/text/RubText.h"
+#include "viewers/clip/SubWindowFile.h"
 
 namespace {
 
@@ -916,6 +919,92 @@ TEST_F(ClipDialogTest, DraggingThePreviewsRectangleAndCornerSetsTheFieldsThatOKR
   EXPECT_EQ(crop.top, 42);
   EXPECT_EQ(crop.right, 615);
   EXPECT_EQ(crop.bottom, 423);
+}
+
+TEST_F(ClipDialogTest, SaveWritesThePreviewsRectangleAndLoadReadsItBackOrRefusesADamagedFile) {
+  Clip* clip = AddClip(720, 486);
+  TempDir dir;
+  RecordingMessageBoxService boxes;
+  SetMessageBoxService(&boxes);
+  auto choose = [&dir](const std::string& name) {
+    QueueStandardFileActions(
+        {SFScriptAction::ChooseFile(dir.Path(name)), SFScriptAction::Confirm()});
+  };
+  auto fields = [](LDialogBox& d) {
+    return Text(In<LPane>(d, 2)) + " " + Text(In<LPane>(d, 3)) + " " + Text(In<LPane>(d, 4)) + " " +
+           Text(In<LPane>(d, 5));
+  };
+  // 16, 8, 200 x 100 footage pixels are 7.6, 3.8 to 102.7, 51.3 in the preview.
+  Rect crop{8, 16, 108, 216};
+  backend.steps = {Look([&](LDialogBox&) {
+                     QueueStandardFileActions({SFScriptAction::TypeName(dir.Path("quarter")),
+                                               SFScriptAction::Confirm()});
+                   }),
+                   Click(7), Click(901)};
+  EXPECT_FALSE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  SubWindowRecord saved;
+  saved.top = 3;
+  saved.left = 7;
+  saved.bottom = 51;
+  saved.right = 102;
+  const auto savedBytes = WriteSubWindowRecord(saved);
+  EXPECT_EQ(dir.Read("quarter.sbw"), std::vector<uint8_t>(savedBytes.begin(), savedBytes.end()))
+      << "version 2, preview coordinates truncated, the extension added";
+
+  SubWindowRecord pixels;
+  pixels.version = kSubWindowImagePixelsVersion;
+  pixels.bottom = 243;
+  pixels.right = 360;
+  const auto pixelBytes = WriteSubWindowRecord(pixels);
+  dir.Write("pixels.sbw", std::vector<uint8_t>(pixelBytes.begin(), pixelBytes.end()));
+  SubWindowRecord newer = saved;
+  newer.version = 3;
+  const auto newerBytes = WriteSubWindowRecord(newer);
+  dir.Write("newer.sbw", std::vector<uint8_t>(newerBytes.begin(), newerBytes.end()));
+  std::vector<uint8_t> reversed(savedBytes.begin(), savedBytes.end());
+  reversed[10] = 1;  // right 1, left 7
+  dir.Write("reversed.sbw", reversed);
+  dir.Write("short.sbw", std::vector<uint8_t>(savedBytes.begin(), savedBytes.begin() + 7));
+  dir.Write("long.sbw", std::vector<uint8_t>(40, 0));
+
+  crop = Rect{0, 0, 486, 720};
+  const struct {
+    const char* file;
+    const char* fields;  // X Y W H after the load
+    const char* alert;   // "" for none
+  } loads[] = {
+      {"pixels.sbw", "0 0 360 243", ""},  // version 1 holds footage pixels
+      {"quarter.sbw", "15 6 200 101", ""},
+      {"newer.sbw", "15 6 200 101", ""},  // a newer version is ignored
+      {"reversed.sbw", "15 6 200 101",
+       "The crop could not be loaded: sub-window file: right 1 left of left 7"},
+      {"short.sbw", "15 6 200 101",
+       "The crop could not be loaded: sub-window file: 7 bytes, 12 needed"},
+      {"long.sbw", "15 6 200 101",
+       "The crop could not be loaded: sub-window file: more than 12 bytes"},
+  };
+  for (const auto& load : loads) {
+    backend.steps.push_back([&choose, &load](LDialogBox&) { choose(load.file); });
+    backend.steps.push_back(Click(8));
+    backend.steps.push_back([&](LDialogBox& d) {
+      SCOPED_TRACE(load.file);
+      EXPECT_EQ(fields(d), load.fields);
+      if (*load.alert == 0) {
+        EXPECT_TRUE(boxes.boxes.empty());
+      } else {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, load.alert);
+      }
+      boxes.boxes.clear();
+    });
+  }
+  backend.steps.push_back(Click(900));
+  EXPECT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 15);
+  EXPECT_EQ(crop.top, 6);
+  EXPECT_EQ(crop.right, 215);
+  EXPECT_EQ(crop.bottom, 107);
+  SetMessageBoxService(nullptr);
 }
 
 TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {
