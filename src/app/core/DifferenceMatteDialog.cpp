@@ -5,8 +5,8 @@
 
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
+#include "app/base/SettingsFiles.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "comp/NodeGraph.h"
 #include "graphics/PixelFormat.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/base/AppStrings.h"
+#include "app/base/SettingsFiles.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "imageops/adjust/LookupFiles.h"
 #include "imageops/adjust/Preview.h"

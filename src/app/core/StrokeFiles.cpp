@@ -6,7 +6,7 @@
 #include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
-#include "app/core/SettingsFiles.h"
+#include "app/base/SettingsFiles.h"
 #include "app/core/ToolboxHelpers.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"

@@ -24,6 +24,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
+#include "player/TimeLiner.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/text/EditFields.h"
@@ -839,17 +840,24 @@ void CClipRangeView::FinishCreateSelf() {
   LView::FinishCreateSelf();
   constexpr const char* kPanel = "clip range view";
   BuildInside(*this, kClipRangeViewPPob, kPanel);
+  mLiner = FindAs<CLoadTimeLiner>(*this, 'LTMl', kPanel);
   mInField = FindAs<BroadcastEditField>(*this, 'ITxt', kPanel);
   mOutField = FindAs<BroadcastEditField>(*this, 'OTxt', kPanel);
   mCount = FindAs<LStaticText>(*this, 'LdCt', kPanel);
   mTotal = FindAs<LStaticText>(*this, 'NumF', kPanel);
   mRam = FindAs<LStaticText>(*this, 'RamL', kPanel);
   mDurudIvoze = FindAs<LCheckBox>(*this, 'Disk', kPanel);
+  mLiner->AddListener(this);
   mInField->AddListener(this);
   mOutField->AddListener(this);
 }
 
 void CClipRangeView::ShowCount() { SetText(*mCount, std::to_string(mOut - mIn + 1)); }
+
+void CClipRangeView::ShowRangeOnLiner() {
+  mLiner->SetRange(mIn, mOut);
+  mLiner->Refresh();
+}
 
 void CClipRangeView::LoadFromClip(const ClipRef& ref) {
   Clip& clip = *ref.GetClip();
@@ -861,6 +869,9 @@ void CClipRangeView::LoadFromClip(const ClipRef& ref) {
   mLast = frames.last;
   mIn = load.first;
   mOut = load.last;
+  mLiner->SetLimits(mFirst, mLast);
+  mLiner->SetLoadLimit(mLast - mFirst + 1);
+  ShowRangeOnLiner();
   {
     StStopBroadcasting quietIn(mInField);
     StStopBroadcasting quietOut(mOutField);
@@ -875,16 +886,50 @@ void CClipRangeView::LoadFromClip(const ClipRef& ref) {
 
 void CClipRangeView::ListenToMessage(MessageT message, void* ioParam) {
   if (ioParam == nullptr || mInField == nullptr) return;
+  switch (message) {
+    case msg_TimeBarStartDrag:
+    case msg_TimeBarRangeDrag:
+    case msg_TimeBarEndDrag:
+    case msg_TimeBarStartUp:
+    case msg_TimeBarRangeUp:
+    case msg_TimeBarEndUp: {
+      const auto& range = *static_cast<const TimeLinerRange*>(ioParam);
+      if (range.last < range.first) return;
+      mIn = range.first;
+      mOut = range.last;
+      {
+        // Fields set from the bar are not typing: they send nothing and need no commit.
+        StStopBroadcasting quietIn(mInField);
+        StStopBroadcasting quietOut(mOutField);
+        mInField->SetValue(mIn);
+        mOutField->SetValue(mOut);
+      }
+      ShowCount();
+      if (message == msg_TimeBarStartUp || message == msg_TimeBarRangeUp) {
+        SInt32 in = mIn;
+        BroadcastMessage(msg_RangeInChanged, &in);
+      }
+      return;
+    }
+    default:
+      break;
+  }
   const SInt32 value = *static_cast<SInt32*>(ioParam);
   if (message == 'ITxt') {
     // The field keeps what is typed until the commit; the range follows at once.
     mIn = value < mFirst ? mFirst : (value > mOut ? mOut : value);
     ShowCount();
+    {
+      StStopBroadcasting quiet(mLiner);
+      ShowRangeOnLiner();
+    }
     SInt32 in = mIn;
     BroadcastMessage(msg_RangeInChanged, &in);
   } else if (message == 'OTxt') {
     mOut = value < mIn ? mIn : (value > mLast ? mLast : value);
     ShowCount();
+    StStopBroadcasting quiet(mLiner);
+    ShowRangeOnLiner();
   }
 }
 
@@ -986,6 +1031,7 @@ void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CProxySettingsView::class_ID, MakePanel<CProxySettingsView>);
   URegistrar::RegisterPaneClass(CClipRangeView::class_ID, MakePanel<CClipRangeView>);
   URegistrar::RegisterPaneClass(CCineonButtonView::class_ID, MakePanel<CCineonButtonView>);
+  URegistrar::RegisterPaneClass(CLoadTimeLiner::class_ID, MakePanel<CLoadTimeLiner>);
   URegistrar::RegisterPaneClass(CropPreviewView::class_ID, MakePanel<CropPreviewView>);
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
   RegisterCompPanelClasses();

@@ -300,6 +300,8 @@ class CProxySettingsView : public LRadioGroupView {
   ClipRef mClip;
 };
 
+class CLoadTimeLiner;
+
 class CClipRangeView : public LView, public LListener, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = 'RngV';
@@ -317,12 +319,16 @@ class CClipRangeView : public LView, public LListener, public LBroadcaster {
   void UpdateRamLoadable(const ClipRef& ref, const Rect& frame);
   SInt32 GetInFrame() const { return mIn; }
   SInt32 GetOutFrame() const { return mOut; }
+  CLoadTimeLiner* GetTimeLiner() const { return mLiner; }
 
  private:
   // A typed frame outside its range is written back clamped, with a beep.
   void CommitInField();
   void CommitOutField();
   void ShowCount();
+  // The bar shows the range the fields give; while it is dragged the fields follow it.
+  void ShowRangeOnLiner();
+  CLoadTimeLiner* mLiner = nullptr;
   BroadcastEditField* mInField = nullptr;
   BroadcastEditField* mOutField = nullptr;
   LStaticText* mCount = nullptr;

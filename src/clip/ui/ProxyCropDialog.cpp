@@ -3,15 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/base/SettingsFiles.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/movie/StandardFile.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 #include "ui/text/EditFields.h"
+#include "viewers/clip/SubWindowFile.h"
 
 namespace {
 
@@ -24,6 +32,56 @@ T& Find(LDialogBox& dialog, PaneIDT id) {
 
 // Halves away from zero.
 SInt32 Round(double v) { return SInt32(std::round(v)); }
+
+constexpr SInt32 kMsgSaveSubWindowPrompt = 65;  // "Save SubWindow Settings:"
+const UInt8 kSubWindowExtension[] = "\x04.sbw";
+constexpr const char* kSubWindowWhat = "sub-window file";
+
+void Alert(const std::string& text) {
+  Str255 message;
+  StdStringToPStr(text, message);
+  ShowAlertOnce(message);
+}
+
+void SaveCropFile(const std::string& clipName, const float (&crop)[4]) {
+  Str255 title, suggested;
+  StdStringToPStr(clipName, title);
+  MakeDefaultFileName(suggested, title, kSubWindowExtension);
+  StandardFileReply reply;
+  StandardPutFile(GetAppString(kMsgSaveSubWindowPrompt), suggested, &reply);
+  if (!reply.sfGood) return;
+  const auto bytes =
+      WriteSubWindowRecord(SubWindowRecordFromCrop(crop[0], crop[1], crop[2], crop[3]));
+  try {
+    WriteSettingsFileAt(reply.sfFile, reply.sfReplacing, kSubWindowFileType, kSubWindowExtension,
+                        bytes.data(), bytes.size(), kSubWindowWhat);
+  } catch (const LException& e) {
+    Alert(std::string("The crop could not be saved: ") + e.what());
+  }
+}
+
+// True with the file's crop in preview coordinates; false for Cancel, a newer version (ignored,
+// as the file says nothing this window understands) or a damaged file (with an alert).
+bool LoadCropFile(float scale, float (&crop)[4]) {
+  const OSType types[] = {kSubWindowFileType};
+  StandardFileReply reply;
+  StandardGetFile(nullptr, 1, types, &reply);
+  if (!reply.sfGood) return false;
+  try {
+    // One byte past the record tells a longer file without reading all of it.
+    const std::vector<uint8_t> bytes =
+        ReadSettingsFileAt(reply.sfFile, kSubWindowFileSize + 1, kSubWindowWhat);
+    if (bytes.size() > kSubWindowFileSize)
+      ThrowLException(paramErr, "{}: more than {} bytes", kSubWindowWhat, kSubWindowFileSize);
+    SubWindowRecord record;
+    if (!ReadSubWindowRecord(bytes.data(), bytes.size(), record)) return false;
+    CropFromSubWindowRecord(record, scale, crop);
+    return true;
+  } catch (const LException& e) {
+    Alert(std::string("The crop could not be loaded: ") + e.what());
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -60,6 +118,35 @@ int CorrectCropFields(const Rect& footage, CropFields& f) {
   return changed;
 }
 
+CropGrab CropGrabAt(const float (&crop)[4], SInt32 h, SInt32 v) {
+  const SInt32 handleLeft = SInt32(std::trunc(crop[2] - 5)),
+               handleTop = SInt32(std::trunc(crop[3] - 5));
+  if (h >= handleLeft - 2 && h < handleLeft + 5 + 2 && v >= handleTop - 2 && v < handleTop + 5 + 2)
+    return CropGrab::Corner;
+  if (h >= crop[0] && h < crop[2] && v >= crop[1] && v < crop[3]) return CropGrab::Move;
+  return CropGrab::None;
+}
+
+void DragCrop(CropGrab grab, const float (&from)[4], SInt32 dh, SInt32 dv, const Rect& image,
+              float (&out)[4]) {
+  std::copy(std::begin(from), std::end(from), out);
+  if (grab == CropGrab::None) return;
+  if (grab == CropGrab::Move) {
+    out[0] += float(dh);
+    out[1] += float(dv);
+  }
+  out[2] += float(dh);
+  out[3] += float(dv);
+  out[2] = std::min(out[2], float(image.right));
+  out[3] = std::min(out[3], float(image.bottom));
+  out[0] = std::max(out[0], 0.0f);
+  out[1] = std::max(out[1], 0.0f);
+  if (out[2] - out[0] < 10) out[2] = out[0] + 10;
+  if (out[3] - out[1] < 10) out[3] = out[1] + 10;
+  out[2] = std::max(out[2], 1.0f);
+  out[3] = std::max(out[3], 1.0f);
+}
+
 void CropPreviewView::SetCropRect(const float (&crop)[4]) {
   std::copy(std::begin(crop), std::end(crop), mCrop);
   Refresh();
@@ -90,6 +177,43 @@ void CropPreviewView::DrawSelf() {
   ForeColor(blackColor);
 }
 
+void CropPreviewView::ClickSelf(const SMouseDownEvent& event) {
+  const Rect frame = GetFrameRect();
+  const SInt32 h0 = event.whereWindow.h - frame.left, v0 = event.whereWindow.v - frame.top;
+  const CropGrab grab = CropGrabAt(mCrop, h0, v0);
+  if (grab == CropGrab::None || mDisplay.IsEmpty()) return;
+  // The pointer is held to the picture, as the rectangle is.
+  const Rect image = mDisplay->Bounds();
+  auto inside = [](SInt32 x, SInt16 low, SInt16 high) {
+    return std::clamp<SInt32>(x, low, std::max<SInt32>(low, high - 1));
+  };
+  const SInt32 startH = inside(h0, image.left, image.right),
+               startV = inside(v0, image.top, image.bottom);
+  float from[4];
+  std::copy(mCrop, mCrop + 4, from);
+  MouseSource& mouse = GetMouseSource();
+  Point prev = event.whereWindow;
+  while (mouse.StillDown()) {
+    const Point at = mouse.GetMouse(GetWindow());
+    if (at.h != prev.h || at.v != prev.v) {
+      prev = at;
+      const SInt32 dh = inside(at.h - frame.left, image.left, image.right) - startH;
+      const SInt32 dv = inside(at.v - frame.top, image.top, image.bottom) - startV;
+      DragCrop(grab, from, dh, dv, image, mCrop);
+      if (IsVisible() && GetWindow() != nullptr) {
+        StFocusPane focus(*this);
+        Draw(nullptr);
+      }
+    }
+    mouse.Pause();
+  }
+  // A press without a move still snaps a rectangle that is too small or too large.
+  if (prev.h == event.whereWindow.h && prev.v == event.whereWindow.v)
+    DragCrop(grab, from, 0, 0, image, mCrop);
+  Refresh();
+  BroadcastMessage(msg_CropDragged, nullptr);
+}
+
 bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommander) {
   StDialogHandler handler(kProxyCropDialogID, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
@@ -99,6 +223,7 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
     fields[i] = &Find<LEditText>(dialog, 2 + i);
     fields[i]->AddListener(&handler);
   }
+  preview.AddListener(&handler);
   auto& frames = Find<LPane>(dialog, 9);
   Clip& clip = *ref.GetClip();
   const Rect footage = clip.GetFullFrameRect();
@@ -150,6 +275,36 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
     if (message == msg_OK) break;
+    // The fields follow a dragged or loaded rectangle, halves rounded up.
+    auto fieldsFromBox = [&] {
+      auto footagePixels = [s](float v) { return SInt32(std::trunc(double(v) * s + 0.5)); };
+      showFields(CropFields{footagePixels(box[0]), footagePixels(box[1]),
+                            footagePixels(std::max(0.0f, box[2] - box[0])),
+                            footagePixels(std::max(0.0f, box[3] - box[1]))},
+                 true);
+    };
+    if (message == msg_CropDragged) {
+      preview.GetCropRect(box);
+      fieldsFromBox();
+      continue;
+    }
+    if (message == 'Save') {
+      preview.GetCropRect(box);
+      SaveCropFile(clip.GetName(), box);
+      continue;
+    }
+    if (message == 'Load') {
+      float loaded[4];
+      if (!LoadCropFile(scale, loaded)) continue;
+      // A rectangle saved for larger footage is cut to this picture.
+      box[0] = std::clamp(loaded[0], 0.0f, float(display.right - 1));
+      box[1] = std::clamp(loaded[1], 0.0f, float(display.bottom - 1));
+      box[2] = std::clamp(loaded[2], box[0] + 1, std::max(box[0] + 1, float(display.right)));
+      box[3] = std::clamp(loaded[3], box[1] + 1, std::max(box[1] + 1, float(display.bottom)));
+      preview.SetCropRect(box);
+      fieldsFromBox();
+      continue;
+    }
     if (message < 2 || message > 5) continue;
     CropFields f{fields[0]->GetValue(), fields[1]->GetValue(), fields[2]->GetValue(),
                  fields[3]->GetValue()};

@@ -7,7 +7,10 @@
 // coordinates and the fields are its footage-pixel values.
 #pragma once
 
+#include <algorithm>
+
 #include "clip/Clip.h"
+#include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
 
 class LCommander;
@@ -27,8 +30,22 @@ struct CropFields {
 // in that order (so a corrected X can take W down in the same pass); the count of fields changed.
 int CorrectCropFields(const Rect& footage, CropFields& fields);
 
-// The preview: the scaled frame and the crop rectangle's outline over it.
-class CropPreviewView : public LView {
+// What a press in the preview takes: the corner handle (5 x 5 inside the bottom-right corner,
+// grown by 2 for an easier grip), the whole rectangle, or nothing.
+enum class CropGrab { None, Move, Corner };
+CropGrab CropGrabAt(const float (&crop)[4], SInt32 h, SInt32 v);
+// The crop (left, top, right, bottom, preview coordinates) after the pointer moved by dh, dv:
+// a move shifts every edge, the corner moves right and bottom. Then held to the picture (`image`,
+// preview coordinates): an edge pushed out of it is cut off, so a move against the picture's edge
+// shrinks the rectangle; a side below 10 grows back to 10 from its left or top edge.
+void DragCrop(CropGrab grab, const float (&from)[4], SInt32 dh, SInt32 dv, const Rect& image,
+              float (&out)[4]);
+
+constexpr MessageT msg_CropDragged = 'SbWD';  // the preview's rectangle was dragged; no argument
+
+// The preview: the scaled frame and the crop rectangle's outline over it. A drag of the rectangle
+// or its corner handle changes the rectangle and ends with msg_CropDragged.
+class CropPreviewView : public LView, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = 'SbWV';
   explicit CropPreviewView(const SPaneInfo& info) : LView(info) {}
@@ -36,7 +53,9 @@ class CropPreviewView : public LView {
   void SetImage(const GrPortPtr& display) { mDisplay = display; }
   // Left, top, right, bottom in preview coordinates.
   void SetCropRect(const float (&crop)[4]);
+  void GetCropRect(float (&crop)[4]) const { std::copy(mCrop, mCrop + 4, crop); }
   void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
 
  private:
   GrPortPtr mDisplay;

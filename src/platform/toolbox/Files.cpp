@@ -30,6 +30,7 @@
 //   .spl                         'spl '      'ZTRP'
 //   .bsh                         'bsh '      'ZTRP'
 //   .brs                         'brs '      'ZTRP'
+//   .sbw                         'sbw '      'ZTRP'
 //   an extension registered      its type    '????'
 //   anything else                '????'      '????'
 //
@@ -63,6 +64,7 @@ constexpr OSType kTrackerType = 0x6D746420;       // 'mtd ', the motion tracker 
 constexpr OSType kSplineType = 0x73706C20;        // 'spl ', the rotospline palette's files
 constexpr OSType kBrushSetType = 0x62736820;      // 'bsh ', the brushes palette's brush sets
 constexpr OSType kBrushStrokesType = 0x62727320;  // 'brs ', recorded brush strokes
+constexpr OSType kSubWindowType = 0x73627720;     // 'sbw ', the crop window's rectangles
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -71,16 +73,17 @@ struct ExtensionType {
 };
 
 const ExtensionType kExtensionTypes[] = {
-    {".cpj", kProjectType},  {".mov", 0x4D6F6F56},         {".avi", 0x56665720},
-    {".cin", 0x53445058},    {".dpx", 0x53445058},         {".omf", 0x4F4D4649},
-    {".img", 0x45494449},    {".pct", 0x50494354},         {".pict", 0x50494354},
-    {".jpg", 0x4A504547},    {".jpeg", 0x4A504547},        {".tif", 0x54494646},
-    {".tiff", 0x54494646},   {".bmp", 0x424D5066},         {".png", 0x504E4766},
-    {".tga", 0x54504943},    {".psd", 0x38425053},         {".txt", 0x54455854},
-    {".8bco", 0x3842434F},   {".lut", 0x54455854},         {".cnf", 0x436E6946},
-    {".8bck", kKernelType},  {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
-    {".8bsc", kCurveType},   {".mtd", kTrackerType},       {".spl", kSplineType},
-    {".bsh", kBrushSetType}, {".levl", kLevelsType},       {".brs", kBrushStrokesType},
+    {".cpj", kProjectType},   {".mov", 0x4D6F6F56},         {".avi", 0x56665720},
+    {".cin", 0x53445058},     {".dpx", 0x53445058},         {".omf", 0x4F4D4649},
+    {".img", 0x45494449},     {".pct", 0x50494354},         {".pict", 0x50494354},
+    {".jpg", 0x4A504547},     {".jpeg", 0x4A504547},        {".tif", 0x54494646},
+    {".tiff", 0x54494646},    {".bmp", 0x424D5066},         {".png", 0x504E4766},
+    {".tga", 0x54504943},     {".psd", 0x38425053},         {".txt", 0x54455854},
+    {".8bco", 0x3842434F},    {".lut", 0x54455854},         {".cnf", 0x436E6946},
+    {".8bck", kKernelType},   {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
+    {".8bsc", kCurveType},    {".mtd", kTrackerType},       {".spl", kSplineType},
+    {".bsh", kBrushSetType},  {".levl", kLevelsType},       {".brs", kBrushStrokesType},
+    {".sbw", kSubWindowType},
 };
 
 struct OpenFile {
@@ -288,7 +291,7 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
        info->fdType == kKernelType || info->fdType == kDifferenceType ||
        info->fdType == kLevelsType || info->fdType == kCurveType || info->fdType == kTrackerType ||
        info->fdType == kSplineType || info->fdType == kBrushSetType ||
-       info->fdType == kBrushStrokesType)
+       info->fdType == kBrushStrokesType || info->fdType == kSubWindowType)
           ? kProgramCreator
           : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;

@@ -27,14 +27,19 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/movie/StandardFile.h"
+#include "player/TimeLiner.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/clip/ui/DialogScript.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
 #include "ui/text/RubText.h"
+#include "viewers/clip/SubWindowFile.h"
 
 namespace {
 
@@ -582,6 +587,73 @@ TEST_F(LoadClipTest, TheTypedRangeBecomesTheLoadAndInOutRangeClampedWithABeep) {
   EXPECT_EQ(clip->GetCurrentFrame(), 3);
 }
 
+// Each drag starts from where the one before left the range; x(f) is the place of frame f.
+TEST_F(LoadClipTest, TheBarsDragsSetTheFieldsAndTheTypedFramesMoveTheBar) {
+  Clip* clip = AddClip(320, 240);
+  enum class Grab { Start, Range, End };
+  const struct {
+    const char* what;
+    Grab grab;
+    SInt32 toFrame;  // the frame the grabbed start (or end) is dropped on; 99 is far right
+    SInt32 in, out;
+    bool tellsIn;  // the panel sends the new in frame for the thumbnail
+  } drags[] = {
+      {"the end marker left", Grab::End, 8, 1, 8, false},
+      {"the start marker right", Grab::Start, 4, 4, 8, true},
+      {"the range right keeps its length", Grab::Range, 6, 6, 10, true},
+      {"the range past the clip's end stops there", Grab::Range, 99, 8, 12, true},
+      {"the start marker past the end stops at it", Grab::Start, 99, 12, 12, true},
+      {"the end marker past the start stops at it", Grab::End, 2, 12, 12, false},
+      {"the start marker past the clip's start", Grab::Start, -5, 1, 12, true},
+  };
+  std::vector<ScriptedBackend::Step> steps;
+  for (const auto& drag : drags) {
+    steps.push_back([&drag](LDialogBox& d) {
+      SCOPED_TRACE(drag.what);
+      auto& bar = In<CLoadTimeLiner>(d, 'LTMl');
+      auto& panel = In<CClipRangeView>(d, 'Rnge');
+      uitest::Ear ear;
+      panel.AddListener(&ear);
+      const SInt32 start = bar.FrameX(bar.GetStart()) - 3, end = bar.FrameX(bar.GetEnd() + 1) + 2;
+      const SInt32 from = drag.grab == Grab::Start ? start
+                          : drag.grab == Grab::End ? end
+                                                   : start + 6;
+      const SInt32 to = drag.toFrame == 99 ? 600
+                        : drag.grab == Grab::End
+                            ? bar.FrameX(drag.toFrame + 1) + 2
+                            : bar.FrameX(drag.toFrame) - 3 + (drag.grab == Grab::Range ? 6 : 0);
+      std::vector<uitest::ScriptedMouse::Sample> path;
+      for (int i = 1; i <= 4; ++i)
+        path.push_back({SInt16(from + (to - from) * i / 4), SInt16(bar.GetFrameRect().top + 3), 0});
+      uitest::ScriptedMouse mouse(path);
+      SMouseDownEvent down{};
+      down.whereWindow = Point{SInt16(bar.GetFrameRect().top + 3), SInt16(from)};
+      bar.ClickSelf(down);
+      panel.RemoveListener(&ear);
+      EXPECT_EQ(bar.GetStart(), drag.in);
+      EXPECT_EQ(bar.GetEnd(), drag.out);
+      EXPECT_EQ(Text(In<LPane>(d, 'ITxt')), std::to_string(drag.in));
+      EXPECT_EQ(Text(In<LPane>(d, 'OTxt')), std::to_string(drag.out));
+      EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), std::to_string(drag.out - drag.in + 1));
+      EXPECT_EQ(ear.ValuesOf(msg_RangeInChanged),
+                drag.tellsIn ? std::vector<SInt32>{drag.in} : std::vector<SInt32>{});
+    });
+  }
+  steps.push_back(Type('OTxt', "9"));
+  steps.push_back(Type('ITxt', "3"));
+  steps.push_back(Look([](LDialogBox& d) {
+    auto& bar = In<CLoadTimeLiner>(d, 'LTMl');
+    EXPECT_EQ(bar.GetStart(), 3);
+    EXPECT_EQ(bar.GetEnd(), 9);
+    EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), "7");
+  }));
+  steps.push_back(Click(128));
+  backend.steps.assign(steps.begin(), steps.end());
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetLoadRange(), (ClipFrameRange{false, 3, 9}));
+  EXPECT_EQ(clip->GetInOutRange(), (ClipFrameRange{false, 3, 9}));
+}
+
 TEST_F(LoadClipTest, AProxyAtHalfScaleLetsMoreFramesFitInMemory) {
   Clip* clip = AddClip(720, 486);
   std::string full;
@@ -759,6 +831,180 @@ TEST_F(ClipDialogTest, TheCropWindowReturnsTheFieldsOnOKAndNothingOnCancel) {
   ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
   EXPECT_EQ(crop.right, 720);
   EXPECT_EQ(crop.bottom, 9);
+}
+
+TEST(ProxyCrop, APressTakesTheCornerHandleOrTheRectangle) {
+  const float crop[4] = {20, 20, 120, 100};  // the handle is 115, 95 to 120, 100
+  const struct {
+    SInt32 h, v;
+    CropGrab grab;
+  } rows[] = {{117, 97, CropGrab::Corner}, {121, 101, CropGrab::Corner},  // the grip is grown by 2
+              {113, 93, CropGrab::Corner}, {112, 50, CropGrab::Move},    {20, 20, CropGrab::Move},
+              {120, 50, CropGrab::None},   {10, 10, CropGrab::None},     {123, 97, CropGrab::None}};
+  for (const auto& row : rows)
+    EXPECT_EQ(CropGrabAt(crop, row.h, row.v), row.grab) << row.h << "," << row.v;
+}
+
+TEST(ProxyCrop, ADragIsHeldToThePictureAndToTenUnitsASide) {
+  const Rect image{0, 0, 230, 342};
+  const struct {
+    const char* what;
+    CropGrab grab;
+    float from[4];
+    SInt32 dh, dv;
+    float want[4];
+  } rows[] = {
+      {"a move", CropGrab::Move, {20, 20, 120, 100}, 10, 20, {30, 40, 130, 120}},
+      {"a move against the right edge shrinks it",
+       CropGrab::Move,
+       {200, 20, 300, 100},
+       100,
+       0,
+       {300, 20, 342, 100}},
+      {"a move past the top-left", CropGrab::Move, {20, 20, 120, 100}, -50, -30, {0, 0, 70, 70}},
+      {"the corner", CropGrab::Corner, {20, 20, 120, 100}, 30, -10, {20, 20, 150, 90}},
+      {"the corner past the picture",
+       CropGrab::Corner,
+       {20, 20, 120, 100},
+       500,
+       500,
+       {20, 20, 342, 230}},
+      {"the corner past the left and top edges snaps to ten",
+       CropGrab::Corner,
+       {20, 20, 120, 100},
+       -200,
+       -95,
+       {20, 20, 30, 30}},
+      {"nothing taken", CropGrab::None, {20, 20, 120, 100}, 40, 40, {20, 20, 120, 100}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    float out[4];
+    DragCrop(row.grab, row.from, row.dh, row.dv, image, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], row.want[i]) << "edge " << i;
+  }
+}
+
+// Presses at preview coordinates, moves the pointer by dh, dv in four steps and lets go.
+void DragInPreview(CropPreviewView& preview, SInt32 h, SInt32 v, SInt32 dh, SInt32 dv) {
+  const Rect frame = preview.GetFrameRect();
+  std::vector<uitest::ScriptedMouse::Sample> path;
+  for (int i = 1; i <= 4; ++i)
+    path.push_back({SInt16(frame.left + h + dh * i / 4), SInt16(frame.top + v + dv * i / 4), 0});
+  uitest::ScriptedMouse mouse(path);
+  SMouseDownEvent down{};
+  down.whereWindow = Point{SInt16(frame.top + v), SInt16(frame.left + h)};
+  preview.ClickSelf(down);
+}
+
+TEST_F(ClipDialogTest, DraggingThePreviewsRectangleAndCornerSetsTheFieldsThatOKReturns) {
+  Clip* clip = AddClip(720, 486);
+  Rect crop{0, 0, 486, 720};  // 342.2 x 231 in the preview (scale 2.1038961)
+  // The corner handle lies at 337, 226; the fields follow once the dialog hears of the drag.
+  backend.steps = {
+      Look([](LDialogBox& d) { DragInPreview(In<CropPreviewView>(d, 1), 339, 228, -100, -50); }),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 4)), "510");
+        EXPECT_EQ(Text(In<LPane>(d, 5)), "381");
+        DragInPreview(In<CropPreviewView>(d, 1), 100, 100, 50, 20);
+      }),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 2)), "105");
+        EXPECT_EQ(Text(In<LPane>(d, 3)), "42");
+        EXPECT_EQ(Text(In<LPane>(d, 4)), "510");
+      }),
+      Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 105);
+  EXPECT_EQ(crop.top, 42);
+  EXPECT_EQ(crop.right, 615);
+  EXPECT_EQ(crop.bottom, 423);
+}
+
+TEST_F(ClipDialogTest, SaveWritesThePreviewsRectangleAndLoadReadsItBackOrRefusesADamagedFile) {
+  Clip* clip = AddClip(720, 486);
+  TempDir dir;
+  RecordingMessageBoxService boxes;
+  SetMessageBoxService(&boxes);
+  auto choose = [&dir](const std::string& name) {
+    QueueStandardFileActions(
+        {SFScriptAction::ChooseFile(dir.Path(name)), SFScriptAction::Confirm()});
+  };
+  auto fields = [](LDialogBox& d) {
+    return Text(In<LPane>(d, 2)) + " " + Text(In<LPane>(d, 3)) + " " + Text(In<LPane>(d, 4)) + " " +
+           Text(In<LPane>(d, 5));
+  };
+  // 16, 8, 200 x 100 footage pixels are 7.6, 3.8 to 102.7, 51.3 in the preview.
+  Rect crop{8, 16, 108, 216};
+  backend.steps = {Look([&](LDialogBox&) {
+                     QueueStandardFileActions({SFScriptAction::TypeName(dir.Path("quarter")),
+                                               SFScriptAction::Confirm()});
+                   }),
+                   Click(7), Click(901)};
+  EXPECT_FALSE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  SubWindowRecord saved;
+  saved.top = 3;
+  saved.left = 7;
+  saved.bottom = 51;
+  saved.right = 102;
+  const auto savedBytes = WriteSubWindowRecord(saved);
+  EXPECT_EQ(dir.Read("quarter.sbw"), std::vector<uint8_t>(savedBytes.begin(), savedBytes.end()))
+      << "version 2, preview coordinates truncated, the extension added";
+
+  SubWindowRecord pixels;
+  pixels.version = kSubWindowImagePixelsVersion;
+  pixels.bottom = 243;
+  pixels.right = 360;
+  const auto pixelBytes = WriteSubWindowRecord(pixels);
+  dir.Write("pixels.sbw", std::vector<uint8_t>(pixelBytes.begin(), pixelBytes.end()));
+  SubWindowRecord newer = saved;
+  newer.version = 3;
+  const auto newerBytes = WriteSubWindowRecord(newer);
+  dir.Write("newer.sbw", std::vector<uint8_t>(newerBytes.begin(), newerBytes.end()));
+  std::vector<uint8_t> reversed(savedBytes.begin(), savedBytes.end());
+  reversed[10] = 1;  // right 1, left 7
+  dir.Write("reversed.sbw", reversed);
+  dir.Write("short.sbw", std::vector<uint8_t>(savedBytes.begin(), savedBytes.begin() + 7));
+  dir.Write("long.sbw", std::vector<uint8_t>(40, 0));
+
+  crop = Rect{0, 0, 486, 720};
+  const struct {
+    const char* file;
+    const char* fields;  // X Y W H after the load
+    const char* alert;   // "" for none
+  } loads[] = {
+      {"pixels.sbw", "0 0 360 243", ""},  // version 1 holds footage pixels
+      {"quarter.sbw", "15 6 200 101", ""},
+      {"newer.sbw", "15 6 200 101", ""},  // a newer version is ignored
+      {"reversed.sbw", "15 6 200 101",
+       "The crop could not be loaded: sub-window file: right 1 left of left 7"},
+      {"short.sbw", "15 6 200 101",
+       "The crop could not be loaded: sub-window file: 7 bytes, 12 needed"},
+      {"long.sbw", "15 6 200 101",
+       "The crop could not be loaded: sub-window file: more than 12 bytes"},
+  };
+  for (const auto& load : loads) {
+    backend.steps.push_back([&choose, &load](LDialogBox&) { choose(load.file); });
+    backend.steps.push_back(Click(8));
+    backend.steps.push_back([&](LDialogBox& d) {
+      SCOPED_TRACE(load.file);
+      EXPECT_EQ(fields(d), load.fields);
+      if (*load.alert == 0) {
+        EXPECT_TRUE(boxes.boxes.empty());
+      } else {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, load.alert);
+      }
+      boxes.boxes.clear();
+    });
+  }
+  backend.steps.push_back(Click(900));
+  EXPECT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 15);
+  EXPECT_EQ(crop.top, 6);
+  EXPECT_EQ(crop.right, 215);
+  EXPECT_EQ(crop.bottom, 107);
+  SetMessageBoxService(nullptr);
 }
 
 TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {

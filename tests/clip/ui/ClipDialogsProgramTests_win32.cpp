@@ -1,6 +1,7 @@
 // The clip dialogs in the real program under Wine, on a 1024 x 768 desktop of its own: New Clip
 // with its size, rate and aspect typed makes the clip; Clip Settings shows it, changes its rate and
-// aspect, and one undo brings them back. Input is real (SendInput). Screenshots of each dialog go
+// aspect, and one undo brings them back; the crop window's rectangle and Load Clip's range bar
+// are dragged. Input is real (SendInput). Screenshots of each dialog go
 // to clipdialogs-*.bmp in the build folder.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -280,6 +281,29 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   Press(crop, "OK", "Proxy Crop");
   EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "640 x 240"); }, 3000), nullptr);
   Shot(dialog, "proxy-settings-crop");
+  // Again, and the rectangle dragged in the preview (10, 6 in the window; 2.078 footage pixels
+  // a preview pixel): pressed inside it and moved by 60, 40, its fields and the panel follow.
+  crop = nullptr;
+  for (int tries = 0; tries < 3 && crop == nullptr; ++tries) {
+    ClickWindow(setCrop);
+    crop =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Proxy Crop"); }, 3000);
+  }
+  ASSERT_NE(crop, nullptr) << "Set Crop... opened no crop window the second time";
+  ASSERT_NE(WaitForField(crop, "240"), nullptr) << FieldTexts(crop);
+  const POINT from = ScreenPointOf(crop, POINT{10 + 100, 6 + 50});
+  const POINT to{from.x + 60, from.y + 40};
+  ArriveAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 6; ++i)
+    MouseAt(POINT{from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6});
+  Sleep(300);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(WaitForField(crop, "125"), nullptr) << "X after the drag: " << FieldTexts(crop);
+  EXPECT_NE(FieldHolding(crop, "83"), nullptr) << "Y after the drag: " << FieldTexts(crop);
+  Shot(crop, "proxy-crop-dragged");
+  Press(crop, "OK", "Proxy Crop");
+  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "125 x 83"); }, 3000), nullptr);
   Chord({VK_ESCAPE});
   ASSERT_TRUE(WaitUntilClosed("Proxy Settings")) << "Escape did not cancel";
 
@@ -306,7 +330,26 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   ASSERT_NE(dialog, nullptr);
   Sleep(1000);
   EXPECT_EQ(ClientHeight(dialog), 575);
+  // The load range bar (3, 117 in the window, 344 x 7; 33.2 pixels a frame for the 10 frames):
+  // its end marker, at 341 to 346, dragged to frame 6's place sets the Out field to 6.
+  ASSERT_NE(WaitForField(dialog, "10"), nullptr) << FieldTexts(dialog);
+  const POINT endMarker = ScreenPointOf(dialog, POINT{343, 120});
+  const POINT frameSix = ScreenPointOf(dialog, POINT{210, 120});
+  ArriveAt(endMarker);
+  MouseAt(endMarker, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 6; ++i)
+    MouseAt(POINT{endMarker.x + (frameSix.x - endMarker.x) * i / 6, endMarker.y});
+  Sleep(300);
+  MouseAt(frameSix, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(WaitForField(dialog, "6"), nullptr) << "Out after the drag: " << FieldTexts(dialog);
+  EXPECT_EQ(FieldHolding(dialog, "10"), nullptr) << FieldTexts(dialog);
+  Shot(dialog, "load-clip-range-dragged");
   Press(dialog, "OK", "Load Clip");
+  // OK made it the clip's load range.
+  dialog = OpenFromFileMenu('L', "Load Clip");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(WaitForField(dialog, "6"), nullptr) << FieldTexts(dialog);
+  Press(dialog, "Cancel", "Load Clip");
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST_F(FilesTest, SettingsFilesAreTheProgramsOwn) {
     OSType type;
   } cases[] = {{"keys.diff", 'Diff'}, {"Plate.DIFF", 'Diff'}, {"s.8bsc", '8BSC'},
                {"shot.mtd", 'mtd '},  {"Paths.SPL", 'spl '},  {"Soft.bsh", 'bsh '},
-               {"Warm.LEVL", 'Levl'}, {"Wipes.BRS", 'brs '}};
+               {"Warm.LEVL", 'Levl'}, {"Wipes.BRS", 'brs '},  {"Crop.sbw", 'sbw '}};
   for (const auto& c : cases) {
     EXPECT_EQ(FileTypeForExtension(c.name), c.type) << c.name;
     dir_.Write(c.name, {0});

@@ -1,4 +1,4 @@
-#include "app/core/SettingsFiles.h"
+#include "app/base/SettingsFiles.h"
 
 #include <algorithm>
 
