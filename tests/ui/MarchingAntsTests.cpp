@@ -135,6 +135,9 @@ TEST_F(MarchingAnts, NothingBeforeTheNextTickAndThePatternKeepsItsPhase) {
             std::vector<UInt8>(rotated.pat, rotated.pat + 8));
   EXPECT_EQ(rotated.pat[0], 0x7C);
   EXPECT_EQ(rotated.pat[1], 0xF8);
+  const Pattern last = LastMaskOutlinePattern();
+  EXPECT_EQ(std::vector<UInt8>(last.pat, last.pat + 8),
+            std::vector<UInt8>(kMaskOutlineStart.pat, kMaskOutlineStart.pat + 8));
 }
 
 // A ring: the hole's edges are drawn as the outside's are, and 128 counts as inside, 129 not.

@@ -42,8 +42,8 @@ class StRegion {
 
 }  // namespace
 
-void FillMaskOutline(const GrPortPtr& mask, SInt32 originH, SInt32 originV, float zoom,
-                     SInt32 offsetH, SInt32 offsetV) {
+void FillMaskOutline(const GrPortPtr& mask, const Pattern& pattern, SInt32 originH, SInt32 originV,
+                     float zoom, SInt32 offsetH, SInt32 offsetV) {
   StLockPxls maskLock(mask, kLockRead, kLockWait);
   const Rect m = mask->Bounds();
   const SInt32 width = SInt16(m.right - m.left), height = SInt16(m.bottom - m.top);
@@ -99,13 +99,19 @@ void FillMaskOutline(const GrPortPtr& mask, SInt32 originH, SInt32 originV, floa
   MacSetRectRgn(cut.Get(), Trunc(float(originH)), Trunc(float(originV)),
                 ToPort(width, zoom, originH), ToPort(height, zoom, originV));
   SectRgn(region.Get(), cut.Get(), region.Get());
-  MacFillRgn(region.Get(), &sMaskOutlinePattern);
+  MacFillRgn(region.Get(), &pattern);
+}
+
+Pattern LastMaskOutlinePattern() {
+  Pattern last = sMaskOutlinePattern;
+  std::rotate(last.pat, last.pat + 1, last.pat + 8);
+  return last;
 }
 
 void DrawMaskOutline(const GrPortPtr& mask, UInt32& nextTick, SInt32 originH, SInt32 originV,
                      float zoom, SInt32 offsetH, SInt32 offsetV) {
   if (TickCount() < nextTick) return;
-  FillMaskOutline(mask, originH, originV, zoom, offsetH, offsetV);
+  FillMaskOutline(mask, sMaskOutlinePattern, originH, originV, zoom, offsetH, offsetV);
   nextTick = TickCount() + kMarchTicks;
   RotateOutlinePattern(sMaskOutlinePattern);
 }

@@ -34,10 +34,12 @@ void RotateOutlinePattern(Pattern& pattern);
 // unrotated.
 void DrawMaskOutline(const GrPortPtr& mask, UInt32& nextTick, SInt32 originH, SInt32 originV,
                      float zoom, SInt32 offsetH, SInt32 offsetV);
-// The same outline with the pattern as it stands, whatever the tick: what a redraw of the view
-// shows between two steps of the march.
-void FillMaskOutline(const GrPortPtr& mask, SInt32 originH, SInt32 originV, float zoom,
-                     SInt32 offsetH, SInt32 offsetV);
+// The same outline in the given pattern, whatever the tick.
+void FillMaskOutline(const GrPortPtr& mask, const Pattern& pattern, SInt32 originH, SInt32 originV,
+                     float zoom, SInt32 offsetH, SInt32 offsetV);
+// The pattern the last step drew with (the one before the rotation that followed it): what a
+// redraw of the view shows between two steps of the march.
+Pattern LastMaskOutlinePattern();
 
 // Due: sets nextTick 3 ticks on, frames the region with a 1 x 1 pen of sRegionOutlinePattern in
 // the current port and rotates the pattern. The pen is left normal with that pattern.

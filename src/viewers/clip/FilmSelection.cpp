@@ -209,7 +209,8 @@ void FilmClass::DrawSelectionOutline(const GrPortPtr& local) {
   if (TickCount() >= mAntsNextTick)
     DrawMaskOutline(mask, mAntsNextTick, originH, originV, g.GetZoom(), offsetH, offsetV);
   else
-    FillMaskOutline(mask, originH, originV, g.GetZoom(), offsetH, offsetV);
+    FillMaskOutline(mask, LastMaskOutlinePattern(), originH, originV, g.GetZoom(), offsetH,
+                    offsetV);
 }
 
 void FilmClass::MarchSelectionOutline() {
