@@ -13,11 +13,13 @@
 #include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
 #include "graphics/StLockPxls.h"
+#include "graphics/StPortChange.h"
 #include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Clock.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "viewers/clip/CanvasClipboard.h"
@@ -883,4 +885,57 @@ TEST_F(SelectionToolsTest, CtrlAltWithAFloatingSelectionStampsItsPixels) {
   EXPECT_EQ(Pixel(frame, 16, 12) & 0x00FFFFFFu, lifted & 0x00FFFFFFu) << "stamped 4 right";
   EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
   EXPECT_EQ(PortBytes(frame), floated) << "the stamp undone";
+}
+
+namespace {
+
+struct TestClock : ToolboxClockSource {
+  TestClock() { SetToolboxClockSource(this); }
+  ~TestClock() override { SetToolboxClockSource(nullptr); }
+  UInt32 Ticks() override { return ticks; }
+  UInt32 Milliseconds() override { return ticks * 1000 / 60; }
+  UInt32 SecondsSince1904() override { return 0; }
+  SInt64 UtcSecondsSince1970() override { return 0; }
+  UInt32 ticks = 500;
+};
+
+}  // namespace
+
+// At zoom 2 the outline is one screen pixel wide along the zoomed selection's edge, in black and
+// white dashes; a redraw before the next step shows it unchanged, one after it moved on.
+TEST_F(CanvasSelectionTest, TheOutlineMarchesAtTheScreensScale) {
+  TestClock clock;
+  FilmDoc& doc = OpenFilm(3);
+  FilmClass& canvas = Canvas(doc);
+  canvas.SelectRect(Rect{8, 10, 20, 30});
+  canvas.SetZoom(2.0f, true, false, true, true);
+  const Rect frame = canvas.GetFrameRect();
+  GrPortPtr screen;
+  GraphicPort::NewOffscreen(screen, frame, kPixelFormatBGRA, 0, 0);
+  auto draw = [&] {
+    StPortChange focus(screen, kLockWrite);
+    canvas.Draw(nullptr);
+    std::vector<UInt32> row;
+    const ClipViewGeometry& g = canvas.GetGeometry();
+    const SInt32 left = frame.left + g.GetOriginH() - g.GetScrollH();
+    const SInt32 top = frame.top + g.GetOriginV() - g.GetScrollV();
+    for (SInt32 x = 10 * 2; x < 30 * 2; ++x) row.push_back(Pixel(screen, left + x, top + 8 * 2));
+    // Just below the top edge: the frame, zoomed.
+    EXPECT_EQ(Pixel(screen, left + 40, top + 17) & 0xFFFFFFu, Pixel(Frame(doc), 20, 8) & 0xFFFFFFu);
+    return row;
+  };
+  const std::vector<UInt32> first = draw();
+  int black = 0, white = 0;
+  for (UInt32 p : first) {
+    const UInt32 colour = p & 0xFFFFFFu;
+    black += colour == 0;
+    white += colour == 0xFFFFFFu;
+  }
+  EXPECT_EQ(black + white, 40) << "every pixel of the top edge is ink or paper";
+  EXPECT_GT(black, 0);
+  EXPECT_GT(white, 0);
+  clock.ticks += 2;
+  EXPECT_EQ(draw(), first) << "before the next step";
+  clock.ticks += 1;
+  EXPECT_NE(draw(), first) << "the next step";
 }

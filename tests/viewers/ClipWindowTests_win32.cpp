@@ -994,6 +994,9 @@ std::string Hex(COLORREF c) {
   return text;
 }
 
+using Frame = std::vector<UInt8>;
+Frame ViewPixels(HWND window, int width, int height);
+
 // The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
 // rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo
 // Step go back and forth over the drop and the lift; Copy puts it on the Windows clipboard as a
@@ -1041,6 +1044,35 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
     EXPECT_TRUE(edge == RGB(0, 0, 0) || edge == RGB(255, 255, 255))
         << "the outline on the selection's top edge: " << Hex(edge);
     EXPECT_EQ(ScreenAt(left, 60, 28), leftFrame.At(60, 28)) << "above the selection";
+  }
+  {
+    // The outline marches: a later capture differs from the first, and only on the outline (the
+    // left and top edges on the selection's first pixels, the right and bottom on the first
+    // past it). Captured again until a step shows: how many steps a wait holds varies here.
+    const Frame first = ViewPixels(left, kW, kH);
+    auto onOutline = [](int x, int y) {
+      return ((x == 40 || x == 100) && y >= 30 && y < 70) ||
+             ((y == 30 || y == 70) && x >= 40 && x < 100);
+    };
+    int changed = 0, elsewhere = 0;
+    std::string where;
+    for (int attempt = 0; attempt < 20 && changed == 0; ++attempt) {
+      Sleep(60);
+      const Frame later = ViewPixels(left, kW, kH);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const size_t at = (size_t(y) * kW + x) * 4;
+          if (std::memcmp(&first[at], &later[at], 3) == 0) continue;
+          if (onOutline(x, y)) {
+            ++changed;
+          } else if (elsewhere++ == 0) {
+            where = std::to_string(x) + ", " + std::to_string(y);
+          }
+        }
+    }
+    Shot("select-marched");
+    EXPECT_GT(changed, 0) << "the outline did not move";
+    EXPECT_EQ(elsewhere, 0) << "pixels off the outline changed, the first at " << where;
   }
 
   // Arrows: lifted, then 5 right and 3 down.

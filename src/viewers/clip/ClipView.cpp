@@ -176,6 +176,7 @@ void ClipView::SetZoom(float zoom, bool absolute, bool redraw, bool snap, bool k
   if (!keepWindowSize) ResizeWindowForImage();
   mGeometry.ScrollToImagePoint(SInt32(double(centreH) * ratio), SInt32(double(centreV) * ratio));
   SyncScrollBars();
+  ClearSelectionOutline();
   if (redraw) DrawNow();
   Refresh();
   if (mZoomPane != nullptr) mZoomPane->Refresh();
@@ -655,6 +656,7 @@ void FilmClass::SetPreviewFrame(const GrPortPtr& port) {
 
 bool FilmClass::DrawsOverlays() const {
   if (mPreview) return false;
+  if (IsSelectionOutlineShown()) return true;
   for (const OverlayHook& hook : gOverlayHooks)
     if (HookDraws(hook, *this)) return true;
   return false;
@@ -664,6 +666,7 @@ void FilmClass::DrawOverlays(const GrPortPtr& local) {
   if (mPreview) return;
   for (const OverlayHook& hook : gOverlayHooks)
     if (HookDraws(hook, *this)) hook.draw(*this, local);
+  DrawSelectionOutline(local);
 }
 
 void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }

@@ -22,6 +22,7 @@
 #include "clip/Clip.h"
 #include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
 #include "roto/XRegion.h"
 #include "viewers/clip/ClipDisplay.h"
@@ -221,6 +222,10 @@ enum : MessageT { msg_FilmDied = 9876 };
 // The paint canvas's place in the view hierarchies ('film'): the clip view with the canvas's
 // hooks, which come with the paint tools. Each canvas has a token unique within the run (what
 // streams name it by) and tells its listeners msg_FilmDied when it goes.
+//
+// The selection's outline marches: it is drawn over the zoomed frame at the screen's scale with
+// every redraw, and the canvas's idle task redraws the view whenever the outline's next step is
+// due (every 3 ticks), each step turning the stripe pattern by one row.
 class FilmClass : public ClipView, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = 'film';
@@ -372,6 +377,13 @@ class FilmClass : public ClipView, public LBroadcaster {
   void SetPreviewFrame(const GrPortPtr& port);
   bool IsPreviewing() const { return bool(mPreview); }
 
+  // The idle task's turn: the outline's next step when it is due.
+  void MarchSelectionOutline();
+  // Whether a marching outline is shown (a selection, not hidden, no marquee running).
+  bool IsSelectionOutlineShown() const;
+  // The outline taken away and drawn afresh at once by the next redraw (after a zoom).
+  void ClearSelectionOutline();
+
  protected:
   GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;
   bool DrawsOverlays() const override;
@@ -382,6 +394,8 @@ class FilmClass : public ClipView, public LBroadcaster {
   void PutOnClipboard(bool asShown);
   void TrackMarquee(Point startPort);
   void ShowSelectionChange();
+  // The marching outline into the local port (view minus the scroll position).
+  void DrawSelectionOutline(const GrPortPtr& local);
   // The floating pixels written into the frame as one undo step named `undoName`; `drop` also
   // ends the float, keeping the selection.
   void WriteFloatingSelection(const char* undoName, bool drop);
@@ -401,4 +415,18 @@ class FilmClass : public ClipView, public LBroadcaster {
   bool mCloneCrossShown = false;
   Point mCloneCross{0, 0};
   GrPortPtr mPreview;
+  UInt32 mAntsNextTick = 0;  // the tick of the outline's next step
+  // The canvas's idle task (a member: the composition view is a periodical of its own).
+  class AntsTask : public LPeriodical {
+   public:
+    explicit AntsTask(FilmClass& canvas) : mCanvas(canvas) { StartIdling(); }
+    void SpendTime(const EventRecord&) override { mCanvas.MarchSelectionOutline(); }
+
+   private:
+    FilmClass& mCanvas;
+  };
+  AntsTask mAntsTask{*this};
 };
+
+// The frontmost paint canvas's marching outline erased, to be rebuilt at the view's new zoom.
+void ClearSelectionOutline();

@@ -10,11 +10,14 @@
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "graphics/StPortChange.h"
 #include "paint/select/SelectionShapes.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "platform/toolbox/Clock.h"
 #include "ui/UIControls.h"
+#include "ui/buttons/MarchingAnts.h"
 #include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/CanvasSelectionAction.h"
 #include "viewers/clip/CanvasTools.h"
@@ -57,10 +60,10 @@ void InkOutline(UInt8* pixel, SInt32 h, SInt32 v, bool bgra) {
   for (int k = bgra ? 0 : 1; k < (bgra ? 3 : 4); ++k) pixel[k] = ink;
 }
 
-// The selection's edge in dashes: every pixel the mask shows selected at half strength or more
-// (value below 128) with a neighbour above, below or beside it that is not (or lies off the
-// mask), the mask placed dh, dv further on the port.
-void DrawMaskOutline(const GrPortPtr& port, const GrPortPtr& mask, SInt32 dh, SInt32 dv) {
+// An oval marquee's rubber band in dashes: every pixel the mask shows selected at half strength
+// or more (value below 128) with a neighbour above, below or beside it that is not (or lies off
+// the mask), the mask placed dh, dv further on the port.
+void DrawMarqueeMaskOutline(const GrPortPtr& port, const GrPortPtr& mask, SInt32 dh, SInt32 dv) {
   const Rect b = port->Bounds(), m = mask->Bounds();
   StLockPxls lock(port, kLockWrite, kLockWait), maskLock(mask, kLockRead, kLockWait);
   auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
@@ -184,6 +187,47 @@ void FilmClass::RestoreSelection(const CanvasSelection& state) {
 void FilmClass::ShowSelectionChange() {
   Refresh();
   LCommander::SetUpdateCommandStatus(true);
+}
+
+bool FilmClass::IsSelectionOutlineShown() const {
+  return !mPreview && HasClip() && mMarquee.IsEmpty() && !mSelectionHidden &&
+         (mSelection.IsCommitted() || mSelection.IsFloating());
+}
+
+void FilmClass::DrawSelectionOutline(const GrPortPtr& local) {
+  if (!IsSelectionOutlineShown()) return;
+  const bool floating = !mSelection.IsCommitted();
+  const GrPortPtr& mask = floating ? mSelection.GetFloatingMask() : mSelection.GetMask();
+  if (!mask) return;
+  const ClipViewGeometry& g = GetGeometry();
+  const SInt32 originH = g.GetOriginH() - g.GetScrollH(), originV = g.GetOriginV() - g.GetScrollV();
+  const SInt32 offsetH = floating ? mSelection.GetOffsetH() : 0;
+  const SInt32 offsetV = floating ? mSelection.GetOffsetV() : 0;
+  StGrColorState colors(local);
+  colors.SetNormalColors();
+  // A redraw between two steps shows the outline as it stands; a due one also moves it on.
+  if (TickCount() >= mAntsNextTick)
+    DrawMaskOutline(mask, mAntsNextTick, originH, originV, g.GetZoom(), offsetH, offsetV);
+  else
+    FillMaskOutline(mask, LastMaskOutlinePattern(), originH, originV, g.GetZoom(), offsetH,
+                    offsetV);
+}
+
+void FilmClass::MarchSelectionOutline() {
+  if (!IsSelectionOutlineShown() || TickCount() < mAntsNextTick) return;
+  const LWindow* window = GetWindow();
+  if (window == nullptr || window->GetNativeWindow() == nullptr || !IsVisible()) return;
+  DrawNowInWindow();
+}
+
+void FilmClass::ClearSelectionOutline() {
+  mAntsNextTick = 0;
+  if (IsSelectionOutlineShown()) Refresh();
+}
+
+void ClearSelectionOutline() {
+  if (auto* canvas = dynamic_cast<FilmClass*>(ClipView::GetFrontmost()))
+    canvas->ClearSelectionOutline();
 }
 
 void FilmClass::DrawNowInWindow() {
@@ -627,17 +671,11 @@ GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
   if (!mMarquee.IsEmpty()) {
     // While a marquee runs it shows in place of the selection (which it will replace or change).
     if (mMarqueeOval)
-      DrawMaskOutline(mShown, OvalSelectionMask(frame->Bounds(), ToRect(mMarquee)), 0, 0);
+      DrawMarqueeMaskOutline(mShown, OvalSelectionMask(frame->Bounds(), ToRect(mMarquee)), 0, 0);
     else
       DrawRectOutline(mShown, ToRect(mMarquee));
-  } else if (mSelectionHidden) {
-    // Hidden: the selection still acts, its outline is not drawn.
-  } else if (mSelection.IsCommitted()) {
-    DrawMaskOutline(mShown, mSelection.GetMask(), 0, 0);
-  } else if (mSelection.IsFloating()) {
-    DrawMaskOutline(mShown, mSelection.GetFloatingMask(), mSelection.GetOffsetH(),
-                    mSelection.GetOffsetV());
   }
+  // The selection's own outline marches over the zoomed frame (DrawSelectionOutline).
   InvertPath(mShown, mLassoPath);
   if (mDragLineShown) InvertPath(mShown, {mDragFrom, mDragTo});
   if (mCloneCrossShown) {

@@ -1206,19 +1206,22 @@ Pixels PixelsOf(const GrPortPtr& frame) {
 }
 
 // The canvas as the engine says it must show with the selection's mask: the frame as it is, and
-// where the mask's edge runs (a pixel selected at half strength or more beside one that is not)
-// the outline's black or white. Answers the pixels off that, the first described.
+// where the mask's edge runs the outline's black or white. The edge lies on the first pixel of
+// each run of selected pixels (at half strength or more) along a row or a column and on the first
+// pixel after it, or on the run's last pixel at the frame's far side. Answers the pixels off
+// that, the first described.
 int CountOffSelection(const Pixels& screen, const Pixels& frame, const GrPortPtr& mask,
                       std::string* first) {
   auto in = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < kW && y < kH && MaskValueAt(mask, x, y) < 128;
+    return x >= 0 && y >= 0 && x < kW && y < kH && MaskValueAt(mask, x, y) <= 128;
   };
   int n = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const UInt8* g = &screen[(size_t(y) * kW + x) * 4];
       const UInt8* f = &frame[(size_t(y) * kW + x) * 4];
-      const bool edge = in(x, y) && !(in(x - 1, y) && in(x + 1, y) && in(x, y - 1) && in(x, y + 1));
+      const bool edge = in(x, y) != in(x - 1, y) || in(x, y) != in(x, y - 1) ||
+                        (in(x, y) && (x == kW - 1 || y == kH - 1));
       const bool ink =
           (g[0] == 0 && g[1] == 0 && g[2] == 0) || (g[0] == 255 && g[1] == 255 && g[2] == 255);
       const bool ok = edge ? ink : g[0] == f[0] && g[1] == f[1] && g[2] == f[2];
