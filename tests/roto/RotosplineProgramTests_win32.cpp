@@ -497,9 +497,23 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   Drag({onClip(60, 20), onClip(65, 20), onClip(70, 20)});
   expectCut(20, 20, 50, 20, "one point dragged");
   Png("move-1-point");
+  // Backspace deletes the selected point: a triangle is left, the dragged corner's area gone;
+  // Ctrl+Z brings the point back, and Undo Step the drag.
+  auto redAt = [this](int x, int y, bool want) {
+    bool red = !want;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && red != want; Sleep(200))
+      red = ClientPixels(compWindow).Get(whole.left + x, whole.top + y) == kRed;
+    return red;
+  };
+  Chord({VK_BACK});
+  EXPECT_FALSE(redAt(50, 24, false)) << "Backspace left the selected point";
+  EXPECT_TRUE(redAt(24, 36, true)) << "Backspace took more than the selected point";
+  Png("move-1b-point-deleted");
   Activate(compWindow);
   Chord({VK_CONTROL, 'Z'});
-  expectCut(20, 20, 40, 20, "Ctrl+Z after the point's drag");
+  expectCut(20, 20, 50, 20, "Ctrl+Z after Backspace");
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: Ctrl+Z again would redo
+  expectCut(20, 20, 40, 20, "Undo Step after the point's drag");
 
   // The other three points added with Shift; a drag of one corner moves the whole rectangle.
   Activate(clipWindow);

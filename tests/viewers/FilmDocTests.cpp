@@ -799,4 +799,84 @@ TEST_F(FilmDocTest, TheOKeySwitchesOnionSkinAsItsMenuItemDoes) {
   delete &greyDoc;
 }
 
+// Alt+O, Alt+S, the arrows and Backspace go to what the layers above make of them: the super
+// clone's overlay and offset, the rotosplines' file and points, before the pixel selection.
+TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
+  static std::vector<std::string> sLog;
+  static bool sCloneTool = false, sCurvesTake = false;
+  sLog.clear();
+  FilmDocServices services{[] { return gShift; }, [] { return gControl; }, [] { return gAlt; }};
+  services.toggleCloneOverlay = [](FilmClass&) {
+    sLog.push_back("overlay");
+    return true;
+  };
+  services.savePaths = [] { sLog.push_back("save paths"); };
+  services.nudgeCloneSource = [](SInt32 dx, SInt32 dy) {
+    sLog.push_back("clone " + std::to_string(dx) + "," + std::to_string(dy));
+    return sCloneTool;
+  };
+  SetFilmDocServices(services);
+  FilmClass::SetCurveKeyHook([](FilmClass&, UInt8 character, bool) {
+    if (character != 8 && (character < 28 || character > 31)) return false;
+    sLog.push_back("curves " + std::to_string(character));
+    return sCurvesTake;
+  });
+  SetFilmImageCommands(FilmImageCommands{[](FilmClass&, CommandT command) {
+                                           sLog.push_back("image " + std::to_string(command));
+                                           return true;
+                                         },
+                                         nullptr, nullptr});
+  FilmDoc& doc = Open();
+  FilmClass& canvas = *doc.GetFilmClass();
+
+  struct Case {
+    UInt8 key;
+    bool shift, cloneTool, curvesTake, selection;
+    std::vector<std::string> log;
+    SInt16 movedH, movedV;  // the pixel selection's move
+  };
+  const std::string erase = "image " + std::to_string(cmd_EraseSelectionKey);
+  const Case cases[] = {
+      {0xAF, false, false, false, false, {"overlay"}, 0, 0},
+      {0xBF, true, false, false, false, {"overlay"}, 0, 0},
+      {0xA7, false, false, false, false, {"save paths"}, 0, 0},
+      // The super clone's arrows: the signed step, ten with Shift; the selection stays.
+      {28, false, true, false, true, {"clone -1,0"}, 0, 0},
+      {29, true, true, false, true, {"clone 10,0"}, 0, 0},
+      {30, false, true, false, false, {"clone 0,-1"}, 0, 0},
+      {31, true, true, false, false, {"clone 0,10"}, 0, 0},
+      // Under another tool the selection moves, the rotosplines only without one.
+      {29, true, false, false, true, {"clone 10,0"}, 10, 0},
+      {31, false, false, true, false, {"clone 0,1", "curves 31"}, 0, 0},
+      // Backspace: the rotosplines' points first, even with a selection; else the erase.
+      {8, false, false, true, true, {"curves 8"}, 0, 0},
+      {8, false, false, false, true, {"curves 8", erase}, 0, 0},
+      {8, false, false, false, false, {"curves 8"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << int(c.key) << " shift " << c.shift);
+    canvas.SelectNone();
+    if (c.selection) canvas.SelectRect(Rect{8, 10, 20, 30});
+    const Rect before = canvas.GetSelection().GetOutlineRect();
+    gShift = c.shift;
+    sCloneTool = c.cloneTool;
+    sCurvesTake = c.curvesTake;
+    sLog.clear();
+    EXPECT_TRUE(doc.HandleKeyPress(Key(c.key)));
+    EXPECT_EQ(sLog, c.log);
+    if (c.selection) {
+      const Rect after = canvas.GetSelection().GetOutlineRect();
+      EXPECT_EQ(after.left - before.left, c.movedH);
+      EXPECT_EQ(after.top - before.top, c.movedV);
+    }
+  }
+  // "Save paths" is the command of Alt+S, always on.
+  sLog.clear();
+  EXPECT_TRUE(StatusOf(doc, cmd_SavePaths).enabled);
+  EXPECT_TRUE(doc.ObeyCommand(cmd_SavePaths, nullptr));
+  EXPECT_EQ(sLog, std::vector<std::string>{"save paths"});
+  FilmClass::SetCurveKeyHook(nullptr);
+  SetFilmImageCommands(FilmImageCommands{});
+}
+
 }  // namespace

@@ -39,12 +39,14 @@
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderComposite.h"
+#include "app/core/RotosplinePalette.h"
 #include "app/core/RotosplineTool.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/core/StrokeFiles.h"
+#include "app/core/SuperClonePalette.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
@@ -56,6 +58,7 @@
 #include "app/project/ProjectDoc.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
+#include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/RawFrameImporter.h"
@@ -280,6 +283,27 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
                         if (tool == kToolCurve && !IsAltKeyDown()) return true;
                         if (tool == kToolMotionTrack) return false;
                         SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
+                        return true;
+                      },
+                      [](FilmClass& canvas) {
+                        if (!canvas.HasClip()) return false;
+                        SetSuperCloneTarget(&canvas.GetClip());
+                        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
+                        const bool shown = s != nullptr && !s->overlayShown;
+                        SetSuperCloneOverlayShown(shown);
+                        return shown;
+                      },
+                      [] {
+                        if (gZoetropeApp != nullptr)
+                          gZoetropeApp->ListenToMessage(msg_SavePaths, nullptr);
+                      },
+                      [](SInt32 dx, SInt32 dy) {
+                        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
+                        // As under the Shift+Alt drag, the offset goes against the key so that
+                        // the source overlay moves with it.
+                        float h = 0, v = 0;
+                        if (GetSuperCloneOffset(h, v))
+                          SetSuperCloneOffset(h - float(dx), v - float(dy));
                         return true;
                       }});
   InstallFilmImageCommands();
@@ -1301,6 +1325,10 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
     switch (message) {
       case 'Rcpb':
         ToggleStrokeRecording();
+        break;
+      case msg_SavePaths:
+        if (PathListView* paths = PathListView::GetInstance())
+          paths->PerformPathMenuItem(kPathMenuSaveAll);
         break;
       case 'Tspb':
         ClearRecordedStrokes();

@@ -21,6 +21,8 @@ class LPopupButton;
 class NodeGraph;
 
 enum : MessageT { msg_RotoPathMenu = 503810 };
+// To the application: the rotosplines saved as the Path menu's "Save All Paths..." does.
+enum : MessageT { msg_SavePaths = 30 };
 // Items of the "Path" menu.
 enum : SInt32 {
   kPathMenuPreviewOptions = 1,

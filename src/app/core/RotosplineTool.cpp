@@ -735,6 +735,20 @@ constexpr SInt32 kDigitModes[9] = {kRotoMovePoint, kRotoAllKeys,       kRotoDraw
                                    kRotoRotate,    kRotoScale,         0};
 
 // With a pixel selection its own nudge has taken the arrows before this is asked.
+// Backspace and Delete: the current curve's selected points go at the canvas's frame, one undo
+// step. False without an editable curve, so the key erases the pixel selection instead.
+bool DeleteSelectedCurvePoints(FilmClass& canvas) {
+  CompLayer* layer = FindCanvasRotoLayer(canvas);
+  MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
+  if (set == nullptr || set->CountCurves(kEditedCurves) == 0) return false;
+  CurveClass* curve = set->GetCurrentCurve();
+  if (curve == nullptr) return false;
+  PostCurveUndo(*layer, *set, curve);
+  curve->DeleteSelectedPointsAt(canvas.GetCurrentFrame());
+  Changed(*layer, canvas);
+  return true;
+}
+
 bool CurveKeys(FilmClass& canvas, UInt8 character, bool shift) {
   const ToolId tool = ToolRegistry::Get().GetCurrentTool();
   if (tool == kToolCurve && character >= '1' && character <= '9' && !IsAltKeyDown()) {
@@ -743,6 +757,7 @@ bool CurveKeys(FilmClass& canvas, UInt8 character, bool shift) {
     SetRotosplineToolMode(mode);
     return true;
   }
+  if (character == 8 && tool == kToolCurve) return DeleteSelectedCurvePoints(canvas);
   if (character < 28 || character > 31 || tool == kToolMotionTrack) return false;
   CompLayer* layer = FindCanvasRotoLayer(canvas);
   MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;

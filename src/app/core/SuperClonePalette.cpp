@@ -469,6 +469,18 @@ bool IsSuperCloneOverlayShown(const FilmClass& canvas) {
          ToolRegistry::Get().GetCurrentTool() == kToolSuperClone;
 }
 
+void SetSuperCloneOverlayShown(bool shown) {
+  SuperCloneSettings* s = GetTargetSuperCloneSettings();
+  if (s == nullptr) return;
+  s->overlayShown = shown;
+  if (gView != nullptr && gView->mOverlay != nullptr && gView->mShown == GetSuperCloneTarget()) {
+    gView->mLoading = true;
+    gView->mOverlay->SetValue(shown ? 1 : 0);
+    gView->mLoading = false;
+  }
+  RedrawFrontCanvas();
+}
+
 void RegisterSuperCloneClasses() {
   URegistrar::RegisterPaneClass(CloneView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {

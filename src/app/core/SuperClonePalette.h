@@ -73,6 +73,10 @@ class CloneView : public LView, public LListener, public LPeriodical {
   bool mStale = false;        // the record changed elsewhere
   bool mKeysOverlay = false;  // Shift and Alt held with the tool: the overlay shows
   friend bool IsSuperCloneOverlayShown(const FilmClass& canvas);
+  // "Display Source Overlay" of the target set from elsewhere (the film window's Alt+O): its check
+  // box follows without counting as a click, and the front canvas is redrawn.
+  void SetSuperCloneOverlayShown(bool shown);
+  friend void SetSuperCloneOverlayShown(bool shown);
 };
 
 void RegisterSuperCloneClasses();
@@ -84,3 +88,6 @@ SInt32 CloneSourceKeyRow(UInt8 keyCode);
 // held, or a Shift+Alt drag running) and the super clone is the tool: the canvas then shows, at
 // the overlay opacity, what a stroke would copy to each of its pixels.
 bool IsSuperCloneOverlayShown(const FilmClass& canvas);
+// "Display Source Overlay" of the target set from elsewhere (the film window's Alt+O): its check
+// box follows without counting as a click, and the front canvas is redrawn.
+void SetSuperCloneOverlayShown(bool shown);

@@ -19,6 +19,7 @@ FunctionKeyHandler gCloneSourceKey = nullptr;
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
 constexpr UInt16 kCheckMark = 0x12;
+constexpr UInt8 kSavePathsKey = 0xA7;  // Alt+S
 
 }  // namespace
 
@@ -61,6 +62,10 @@ FilmClass* FilmDoc::GetFilmClass() {
 
 bool FilmDoc::HandleKeyPress(const EventRecord& event) {
   const UInt8 character = UInt8(event.message & 0xFF);
+  if (character == kSavePathsKey) {
+    if (gServices.savePaths != nullptr) gServices.savePaths();
+    return true;
+  }
   if (HandleFunctionKey(UInt8((event.message >> 8) & 0xFF))) return true;
   FilmClass* canvas = GetFilmClass();
   if (canvas == nullptr) return ClipDoc::HandleKeyPress(event);
@@ -77,6 +82,14 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     canvas->ShowFrame(last ? range.last : range.first, 0);
     return true;
   };
+  if (character >= 28 && character <= 31 && gServices.nudgeCloneSource != nullptr) {
+    const SInt32 step = (character == 28 || character == 30 ? -1 : 1) * (shift ? 10 : 1);
+    const bool sideways = character == 28 || character == 29;
+    if (gServices.nudgeCloneSource(sideways ? step : 0, sideways ? 0 : step)) {
+      canvas->Refresh();
+      return true;
+    }
+  }
   // With a selection the arrows move it (lifting it first), ten pixels with Shift, and Return or
   // Enter drops a floating one.
   if (canvas->HasClip() && canvas->HasSelection()) {
@@ -103,7 +116,9 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
         break;
     }
   }
-  if (!canvas->HasSelection() && canvas->OfferKeyToCurves(character, shift)) return true;
+  // Backspace deletes the rotospline points before the pixel selection.
+  if ((character == 8 || !canvas->HasSelection()) && canvas->OfferKeyToCurves(character, shift))
+    return true;
   switch (character) {
     case 8:  // Backspace and Delete
       if (canvas->HasClip() && canvas->HasSelection()) ObeyCommand(cmd_EraseSelectionKey, nullptr);
@@ -144,6 +159,11 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     case 'o':
       if (control) break;  // Ctrl+O is Open
       ObeyCommand(cmd_OnionSkin, nullptr);
+      return true;
+    case 0xAF:  // Alt+O, and with Shift
+    case 0xBF:
+      if (gServices.toggleCloneOverlay != nullptr) gServices.toggleCloneOverlay(*canvas);
+      canvas->Refresh();
       return true;
     case 0x60:
     case 0xDA:
@@ -242,6 +262,9 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         ThrowIfNil(canvas);
         if (gServices.fileCommand != nullptr) gServices.fileCommand(canvas->GetClip(), command);
         return true;
+      case cmd_SavePaths:
+        if (gServices.savePaths != nullptr) gServices.savePaths();
+        return true;
       // Accepted so that nothing above answers them.
       case 109:
       case 117:
@@ -296,7 +319,7 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case 117:
     case 1780:
     case 2204:
-    case 2220:
+    case cmd_SavePaths:
       outEnabled = true;
       break;
     case cmd_Cut:

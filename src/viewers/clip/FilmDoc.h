@@ -25,6 +25,7 @@ enum : CommandT {
   cmd_HideSelection = 3201,
   cmd_InvertSelection = 3202,
   cmd_PasteFloaterRange = 3002,
+  cmd_SavePaths = 2220,  // the rotosplines saved, as Alt+S does
   // Not a menu item: the Backspace or Delete key erasing the selection (with Alt, over the range),
   // run by the image commands below.
   cmd_EraseSelectionKey = 'ErsK',
@@ -48,6 +49,13 @@ struct FilmDocServices {
   // A digit without Ctrl that no palette took: the current tool decides (the brush opacity, or
   // nothing under the rotospline and motion tools); true when the key is used up.
   bool (*digitKey)(UInt8 digit) = nullptr;
+  // Alt+O: the super clone's source overlay of the canvas's clip switched; true when now shown.
+  bool (*toggleCloneOverlay)(FilmClass& canvas) = nullptr;
+  // Alt+S and "Save paths": the application saves the rotosplines.
+  void (*savePaths)() = nullptr;
+  // An arrow's step (dx, dy) under the super clone tool moves its source; false under another
+  // tool, which leaves the arrow to the selection and the rotosplines.
+  bool (*nudgeCloneSource)(SInt32 dx, SInt32 dy) = nullptr;
 };
 void SetFilmDocServices(const FilmDocServices& services);
 

@@ -841,6 +841,71 @@ TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   SetToolboxKeySource(nullptr);
 }
 
+// Alt+O in a film window switches the super clone's source overlay as its check box does (the
+// box follows), and the arrows under the super clone move the master's offset against the key, as
+// the Shift+Alt drag does, so that the overlay moves with the arrow; under another tool they
+// leave it.
+TEST_F(AppTest, AltOAndTheArrowsInAFilmWindowShowAndMoveTheSuperCloneSource) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* clip = NewSmallClip("a");
+  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
+  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+  ASSERT_NE(film, nullptr);
+  CloneView* view = CloneView::Get();
+  ASSERT_NE(view, nullptr);
+  auto* box = dynamic_cast<LControl*>(view->GetWindow()->FindPaneByID('DSOv'));
+  ASSERT_NE(box, nullptr);
+  struct Keys : ToolboxKeySource {
+    void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
+    bool IsKeyDown(int key) override {
+      return (key == kVirtualKeyShift && shift) || (key == kVirtualKeyAlt && alt);
+    }
+    bool shift = false, alt = false;
+  } keys;
+  SetToolboxKeySource(&keys);
+  auto press = [&](UInt8 character) {
+    EventRecord e{};
+    e.message = character;
+    return film->HandleKeyPress(e);
+  };
+  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  keys.alt = true;
+  for (bool on : {true, false, true}) {
+    EXPECT_TRUE(press(0xAF));
+    view->SpendTime(EventRecord{});  // the palette takes up a new target at idle time
+    EXPECT_EQ(clip->GetSuperCloneSettings().overlayShown, on);
+    EXPECT_EQ(box->GetValue(), on ? 1 : 0);
+    EXPECT_EQ(IsSuperCloneOverlayShown(*film->GetFilmClass()), on);
+  }
+  keys.alt = false;
+  clip->GetSuperCloneSettings().Master().x = 30;
+  clip->GetSuperCloneSettings().Master().y = 10;
+  struct Arrow {
+    ToolId tool;
+    UInt8 key;
+    bool shift;
+    float x, y;
+  } arrows[] = {{kToolSuperClone, 29, false, 29, 10},
+                {kToolSuperClone, 28, true, 39, 10},
+                {kToolSuperClone, 31, false, 39, 9},
+                {kToolSuperClone, 30, true, 39, 19},
+                {kToolBrush, 29, false, 39, 19}};
+  for (const Arrow& a : arrows) {
+    SCOPED_TRACE(testing::Message() << "tool " << a.tool << " key " << int(a.key));
+    ToolRegistry::Get().SelectTool(a.tool);
+    keys.shift = a.shift;
+    const bool used = press(a.key);
+    if (a.tool == kToolSuperClone) EXPECT_TRUE(used);
+    EXPECT_EQ(clip->GetSuperCloneSettings().Master().x, a.x);
+    EXPECT_EQ(clip->GetSuperCloneSettings().Master().y, a.y);
+  }
+  SetToolboxKeySource(nullptr);
+}
+
 // The recording strip's messages and their keys: Shift+R toggles recording and the 'Rcpb' button
 // follows, the trash empties the list, "]" and "[" step the brushes palette with a brush tool only.
 TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes) {

@@ -2393,6 +2393,34 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   Shot("superclone-gray");
   setGray(false);
 
+  // Alt+O over the canvas hides the overlay and shows it again, the box following; Right moves
+  // the source with the key (the offset one less, as under the drag), Left back.
+  ArriveAt(OnCanvas(150, 150));
+  const auto altO = [&](bool on) {
+    Chord({VK_MENU, 'O'});
+    LeaveMenuMode();
+    for (int i = 0; i < 20 && isChecked(overlay) != on; ++i) Sleep(100);
+    EXPECT_EQ(isChecked(overlay), on) << "the box did not follow Alt+O";
+  };
+  altO(false);
+  Pixels hidden = Canvas();
+  for (int i = 0; i < 20 && CountDifferences(hidden, beforeStroke, nullptr) != 0; ++i) {
+    Sleep(250);
+    hidden = Canvas();
+  }
+  EXPECT_EQ(CountDifferences(hidden, beforeStroke, &why), 0) << "Alt+O left the overlay: " << why;
+  altO(true);
+  EXPECT_EQ(offOverlayAt(shownOverlay(30, 10, false), 30, 10, false), 0)
+      << "the second Alt+O showed no overlay";
+  Chord({VK_RIGHT});
+  EXPECT_EQ(offOverlayAt(shownOverlay(29, 10, false), 29, 10, false), 0)
+      << "the overlay did not move with Right";
+  Shot("superclone-arrow-right");
+  shotPalette("superclone-arrow-right-palette");
+  Chord({VK_LEFT});
+  EXPECT_EQ(offOverlayAt(shownOverlay(30, 10, false), 30, 10, false), 0)
+      << "Left did not take the overlay back";
+
   // A real Shift+Alt drag 10 left and 5 up moves the offset to (40, 15): the overlay follows the
   // pointer while the button is down and stays there, and the Clone Source dialog shows it.
   {
