@@ -257,12 +257,17 @@ class MarqueeStylesUnderWine : public ::testing::Test {
       EmptyClipboard();
       CloseClipboard();
     }
-    Chord({VK_CONTROL, 'C'});
+    // On a loaded machine the menu bar may take an Alt let go alone later than LeaveMenuMode
+    // looked, and then swallows Ctrl+C: out of it, and once more if nothing came.
     Copied c;
-    for (int i = 0; i < 20; ++i) {
-      Sleep(200);
-      c = ReadClipboardSelection();
-      if (c.error.empty()) break;
+    for (int attempt = 0; attempt < 2 && !(attempt > 0 && c.error.empty()); ++attempt) {
+      LeaveMenuMode();
+      Chord({VK_CONTROL, 'C'});
+      for (int i = 0; i < 20; ++i) {
+        Sleep(200);
+        c = ReadClipboardSelection();
+        if (c.error.empty()) break;
+      }
     }
     return c;
   }
