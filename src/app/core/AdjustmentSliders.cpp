@@ -49,7 +49,7 @@ AdjustmentSliders::AdjustmentSliders(LDialogBox& dialog, const AdjustmentSlider*
   }
   const RGBColor light{kAdjustmentSliderGrey, kAdjustmentSliderGrey, kAdjustmentSliderGrey};
   for (Row& row : mRows) {
-    const AdjustmentSlider& s = row.spec;
+    const AdjustmentSlider& s = row.layout;
     row.slider->SetLiveMessage(s.message);
     row.slider->SetValueRange(s.minimum, s.maximum);
     row.slider->SetValue(s.start);
@@ -97,7 +97,7 @@ void AdjustmentSliders::ListenToMessage(MessageT message, void* param) {
   }
   for (size_t i = 0; i < mRows.size(); ++i) {
     Row& row = mRows[i];
-    if (message == row.spec.message || message == MessageT(row.field->GetPaneID())) {
+    if (message == row.layout.message || message == MessageT(row.field->GetPaneID())) {
       TakeSlider(row, i);
       return;
     }

@@ -73,7 +73,7 @@ class AdjustmentSliders : public LListener {
 
  private:
   struct Row {
-    AdjustmentSlider spec;
+    AdjustmentSlider layout;
     SliderValueView* view;
     CXHorzSlider* slider;
     LimitLEditField* field;
