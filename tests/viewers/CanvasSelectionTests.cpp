@@ -22,6 +22,7 @@
 #include "platform/toolbox/Clock.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "tests/ui/UITestSupport.h"
 #include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
@@ -887,24 +888,10 @@ TEST_F(SelectionToolsTest, CtrlAltWithAFloatingSelectionStampsItsPixels) {
   EXPECT_EQ(PortBytes(frame), floated) << "the stamp undone";
 }
 
-namespace {
-
-struct TestClock : ToolboxClockSource {
-  TestClock() { SetToolboxClockSource(this); }
-  ~TestClock() override { SetToolboxClockSource(nullptr); }
-  UInt32 Ticks() override { return ticks; }
-  UInt32 Milliseconds() override { return ticks * 1000 / 60; }
-  UInt32 SecondsSince1904() override { return 0; }
-  SInt64 UtcSecondsSince1970() override { return 0; }
-  UInt32 ticks = 500;
-};
-
-}  // namespace
-
 // At zoom 2 the outline is one screen pixel wide along the zoomed selection's edge, in black and
 // white dashes; a redraw before the next step shows it unchanged, one after it moved on.
 TEST_F(CanvasSelectionTest, TheOutlineMarchesAtTheScreensScale) {
-  TestClock clock;
+  uitest::ManualClock clock;
   FilmDoc& doc = OpenFilm(3);
   FilmClass& canvas = Canvas(doc);
   canvas.SelectRect(Rect{8, 10, 20, 30});

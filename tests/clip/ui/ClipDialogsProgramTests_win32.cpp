@@ -293,12 +293,7 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   ASSERT_NE(WaitForField(crop, "240"), nullptr) << FieldTexts(crop);
   const POINT from = ScreenPointOf(crop, POINT{10 + 100, 6 + 50});
   const POINT to{from.x + 60, from.y + 40};
-  ArriveAt(from);
-  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  for (int i = 1; i <= 6; ++i)
-    MouseAt(POINT{from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6});
-  Sleep(300);
-  MouseAt(to, MOUSEEVENTF_LEFTUP);
+  DragAt(from, to);
   EXPECT_NE(WaitForField(crop, "125"), nullptr) << "X after the drag: " << FieldTexts(crop);
   EXPECT_NE(FieldHolding(crop, "83"), nullptr) << "Y after the drag: " << FieldTexts(crop);
   Shot(crop, "proxy-crop-dragged");
@@ -335,12 +330,7 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   ASSERT_NE(WaitForField(dialog, "10"), nullptr) << FieldTexts(dialog);
   const POINT endMarker = ScreenPointOf(dialog, POINT{343, 120});
   const POINT frameSix = ScreenPointOf(dialog, POINT{210, 120});
-  ArriveAt(endMarker);
-  MouseAt(endMarker, MOUSEEVENTF_LEFTDOWN);
-  for (int i = 1; i <= 6; ++i)
-    MouseAt(POINT{endMarker.x + (frameSix.x - endMarker.x) * i / 6, endMarker.y});
-  Sleep(300);
-  MouseAt(frameSix, MOUSEEVENTF_LEFTUP);
+  DragAt(endMarker, frameSix);
   EXPECT_NE(WaitForField(dialog, "6"), nullptr) << "Out after the drag: " << FieldTexts(dialog);
   EXPECT_EQ(FieldHolding(dialog, "10"), nullptr) << FieldTexts(dialog);
   Shot(dialog, "load-clip-range-dragged");
