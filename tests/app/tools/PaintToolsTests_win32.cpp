@@ -350,7 +350,10 @@ class PaintToolsUnderWine : public ::testing::Test {
     const POINT first = Pointer(from);
     std::vector<POINT> taken{first};
     if (heldKey != 0) {
+      // The program must have taken the key before the press, or the press comes without it.
       SendKey(heldKey, true);
+      Sleep(300);
+      WaitForProgramIdle(mVistrel, 2000);
       Sleep(200);
     }
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
