@@ -221,9 +221,7 @@ void Button(POINT p, bool down) {
 
 // A press at the first point, held through the others, released at the last.
 void Drag(const std::vector<POINT>& path) {
-  MoveMouse(path.front().x + 1, path.front().y);
-  MoveMouse(path.front().x, path.front().y);
-  Sleep(300);
+  ArriveAt(path.front(), 300);
   Button(path.front(), true);
   Sleep(250);
   for (const POINT& p : path) {
@@ -476,9 +474,7 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   // what the X server has, without the Shift sent.
   auto clickClip = [&](int x, int y, bool shift) {
     const POINT at = onClip(x, y);
-    MoveMouse(at.x + 1, at.y);
-    MoveMouse(at.x, at.y);
-    Sleep(300);
+    ArriveAt(at, 300);
     if (shift) {
       SendKey(VK_SHIFT, true);
       Sleep(200);  // the program reads the key's state at the press
@@ -487,7 +483,10 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
     Sleep(80);
     Button(at, false);
     Sleep(400);
-    if (shift) SendKey(VK_SHIFT, false);
+    if (shift) {
+      SendKey(VK_SHIFT, false);
+      Sleep(300);  // a press that follows must not come while the program still sees Shift
+    }
   };
   for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}})
     clickClip(p.x, p.y, false);

@@ -1316,7 +1316,8 @@ testing::AssertionResult ChooseFromFileMenu(const Process& vistrel, WORD item,
 // from its row; File > Replace Footage... with B (red, 40 x 30) chosen in the dialog: the clip
 // window shows B's pixels at B's size; Ctrl+Z shows A's again. A brush stroke painted on the frame,
 // then Revert Clip... from the row's menu (a right click) and Revert in its question: the frame is
-// A's footage again (build/replace-*.png).
+// A's footage again; so it is after a second stroke and Ctrl+R (File > Revert...) in the clip
+// window (build/replace-*.png).
 TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesAStroke) {
   const std::string a = WorkFolder() + "\\green.png", b = WorkFolder() + "\\red.png";
   const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);
@@ -1351,7 +1352,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   // Replace Footage... with the clip window in front.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
-  ASSERT_TRUE(ChooseFromFileMenu(mVistrel, 'R', b));
+  ASSERT_TRUE(ChooseFromFileMenu(mVistrel, 'P', b));
   window = ClipWindowTitled(mClient, "red.png");
   if (window == nullptr) Shoot("replace-no-window", {mFrame});
   ASSERT_NE(window, nullptr) << "no window shows the clip on B: "
@@ -1426,6 +1427,28 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
       << "the frame is not A's footage again: " << CountOf(Pixels(window, client), green)
       << " green pixels, " << greenBefore << " before the stroke, " << greenPainted << " after";
   Shoot("replace-reverted", {bin, window});
+
+  // Another stroke, then File > Revert... by its Ctrl+R in the clip window: A's footage again.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  DragAt(from, to);
+  ASSERT_TRUE(WaitFor(
+      [&] { return CountOf(Pixels(window, client), green) < greenBefore - 100 ? window : nullptr; },
+      6000))
+      << "the second stroke painted nothing";
+  Chord({VK_CONTROL, 'R'});
+  question =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Revert"); }, 10000);
+  ASSERT_NE(question, nullptr) << "Ctrl+R in the clip window asked nothing";
+  Sleep(500);
+  revert = VisibleChildTitled(question, "Revert");
+  ASSERT_NE(revert, nullptr) << "no Revert button after Ctrl+R";
+  PressUntilGone(revert, question);
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountOf(Pixels(window, client), green) == greenBefore ? window : nullptr; },
+      8000))
+      << "Ctrl+R did not bring A's footage back";
+  Shoot("replace-reverted-ctrl-r", {bin, window});
 }
 
 // Delete on the selected composition row removes the composition (its row and its window) as one

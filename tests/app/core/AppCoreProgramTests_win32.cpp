@@ -787,6 +787,7 @@ const std::vector<MenuItemRow> kFileRows = {{"New", true},
                                             {"Save", false},  // nothing changed
                                             {"Save As...", true},
                                             {"Save A Copy As...", true},
+                                            {"Revert...", false},  // no clip changed
                                             {"Clip Settings...", false},
                                             {"Clip Proxy Settings...", false},
                                             {"Replace Footage...", false},
