@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
@@ -58,11 +59,56 @@ int32_t FI_CALL BufferSpace() {
   return int32_t(std::min<UInt32>(GetGWorldBudgetRemaining(), INT32_MAX));
 }
 
-// The plug-ins' resources are not kept: none to count or get, and none is added.
-int16_t FI_CALL ResourceCount(uint32_t) { return 0; }
-FI_Handle FI_CALL ResourceGet(uint32_t, int16_t) { return nullptr; }
-void FI_CALL ResourceDelete(uint32_t, int16_t) {}
-FI_Err FI_CALL ResourceAdd(uint32_t, FI_Handle) { return formatErrHostInsufficient; }
+// The pseudo-resources of the file the running sequence reads or writes: handles the plug-in
+// adds (copied, so it keeps its own) and finds again by type and a 1-based index; the host owns
+// what it hands out. Our clips have no place to keep them, so they last one sequence.
+struct PseudoResource {
+  uint32_t type;
+  Handle data;
+};
+std::vector<PseudoResource>& PseudoResources() {
+  static std::vector<PseudoResource> resources;
+  return resources;
+}
+
+void ClearPseudoResources() {
+  for (PseudoResource& r : PseudoResources()) DisposeHandle(r.data);
+  PseudoResources().clear();
+}
+
+// The index-th resource of a type, 1-based; end() when there is none.
+std::vector<PseudoResource>::iterator FindPseudoResource(uint32_t type, int16_t index) {
+  std::vector<PseudoResource>& all = PseudoResources();
+  int16_t seen = 0;
+  for (auto r = all.begin(); r != all.end(); ++r)
+    if (r->type == type && ++seen == index) return r;
+  return all.end();
+}
+
+int16_t FI_CALL ResourceCount(uint32_t type) {
+  return int16_t(std::min<std::ptrdiff_t>(
+      std::count_if(PseudoResources().begin(), PseudoResources().end(),
+                    [type](const PseudoResource& r) { return r.type == type; }),
+      INT16_MAX));
+}
+FI_Handle FI_CALL ResourceGet(uint32_t type, int16_t index) {
+  auto r = FindPseudoResource(type, index);
+  return r == PseudoResources().end() ? nullptr : reinterpret_cast<FI_Handle>(r->data);
+}
+void FI_CALL ResourceDelete(uint32_t type, int16_t index) {
+  auto r = FindPseudoResource(type, index);
+  if (r == PseudoResources().end()) return;
+  DisposeHandle(r->data);
+  PseudoResources().erase(r);
+}
+FI_Err FI_CALL ResourceAdd(uint32_t type, FI_Handle data) {
+  if (data == nullptr) return formatErrBadParameters;
+  if (ResourceCount(type) == INT16_MAX) return formatErrHostInsufficient;
+  Handle copy = reinterpret_cast<Handle>(data);
+  if (const OSErr err = HandToHand(&copy); err != noErr) return err;
+  PseudoResources().push_back(PseudoResource{type, copy});
+  return 0;
+}
 
 FI_Handle FI_CALL HandleNew(int32_t size) {
   return size < 0 ? nullptr : reinterpret_cast<FI_Handle>(NewHandleClear(size));
@@ -410,6 +456,7 @@ const std::string& FormatTransferError() { return gTransferError; }
 
 void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port, Handle options) {
   FormatRecord& r = gRecord;
+  ClearPseudoResources();
   r.bufferProcs = &gBufferProcs;
   r.resourceProcs = &gResourceProcs;
   r.handleProcs = &gHandleProcs;

@@ -547,3 +547,38 @@ TEST_F(FormatPlugInTest, BlocksReachOnlyThePortsPixelsAndPlanes) {
 }
 
 }  // namespace
+
+// The pseudo-resources a plug-in adds are copies it finds again by type and 1-based index, and a
+// new sequence starts without them.
+TEST(FormatPlugInResources, AddCountGetAndDeleteByTypeAndIndex) {
+  SetUpFormatRecord(nullptr, 0, nullptr, nullptr);
+  const FI_ResourceProcs& procs = *GetFormatRecord().resourceProcs;
+  auto add = [&](uint32_t type, const char* text) {
+    Handle h = nullptr;
+    EXPECT_EQ(PtrToHand(text, &h, Size(std::strlen(text))), noErr);
+    const FI_Err err = procs.addProc(type, reinterpret_cast<FI_Handle>(h));
+    DisposeHandle(h);  // the host keeps its own copy
+    return err;
+  };
+  auto text = [&](uint32_t type, int16_t index) {
+    Handle h = reinterpret_cast<Handle>(procs.getProc(type, index));
+    return h == nullptr ? std::string("none") : std::string(*h, size_t(GetHandleSize(h)));
+  };
+  EXPECT_EQ(procs.countProc('path'), 0);
+  EXPECT_EQ(add('path', "first"), 0);
+  EXPECT_EQ(add('note', "other type"), 0);
+  EXPECT_EQ(add('path', "second"), 0);
+  EXPECT_EQ(procs.addProc('path', nullptr), formatErrBadParameters);
+  EXPECT_EQ(procs.countProc('path'), 2);
+  EXPECT_EQ(text('path', 1), "first");
+  EXPECT_EQ(text('path', 2), "second");
+  for (int16_t outside : {0, 3, -1}) EXPECT_EQ(text('path', outside), "none") << outside;
+  procs.deleteProc('path', 1);
+  procs.deleteProc('path', 5);  // nothing there: nothing happens
+  EXPECT_EQ(procs.countProc('path'), 1);
+  EXPECT_EQ(text('path', 1), "second");
+  EXPECT_EQ(text('note', 1), "other type");
+  SetUpFormatRecord(nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(procs.countProc('path'), 0);
+  EXPECT_EQ(procs.countProc('note'), 0);
+}
