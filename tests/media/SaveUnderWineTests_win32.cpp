@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/media/AviCompressorDialog_win32.h"
 #include "tests/media/ClipProjectFile_win32.h"
+#include "tests/platform/movie/MovieTestSupport.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
@@ -139,9 +142,9 @@ class SaveUnderWine : public ::testing::Test {
     return text;
   }
 
-  // "Settings..." of the save dialog, the compressor pop-up's last item (Photo - JPEG), OK. On a
-  // loaded machine a click into a dialog that has just come up can be lost, so each step clicks
-  // again (as a user would) until it shows its effect.
+  // "Settings..." of the save dialog, the compressor pop-up's last item (Photo - JPEG), 12 frames a
+  // second, OK. On a loaded machine a click into a dialog that has just come up can be lost, so
+  // each step clicks again (as a user would) until it shows its effect.
   template <typename Act, typename Done>
   static bool Until(Act act, Done done, int tries = 3) {
     for (int i = 0; i < tries; ++i) {
@@ -178,6 +181,10 @@ class SaveUnderWine : public ::testing::Test {
         WaitFor([&] { return WindowText(popups[0]) == "Photo - JPEG" ? HWND(1) : nullptr; }, 5000),
         nullptr)
         << WindowText(popups[0]);
+    // The movie's rate, typed into its field.
+    const std::vector<HWND> fields = VisibleChildren(settings, "Edit");
+    ASSERT_EQ(fields.size(), 1u) << "no frames per second field";
+    Retype(fields[0], "12");
     Shot(shot + "-settings");
     EXPECT_TRUE(Until([&] { ClickWindow(VisibleChildTitled(settings, "OK")); },
                       [&] { return !IsWindowVisible(settings); }))
@@ -251,6 +258,14 @@ TEST_F(SaveUnderWine, AClipSavesAsAMovieAndAsImageSequencesThroughTheSaveDialog)
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
         << ChildTexts(FindDialogOf(mVistrel));
     Shot(std::string(c.shot) + "-saved");
+    if (c.jpeg) {
+      // The rate typed in Settings... times the movie: 12 frames a second, 100 units a frame.
+      FSSpec spec{};
+      ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &spec), noErr) << path;
+      TestMovieReader movie(spec);
+      ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+      EXPECT_EQ(GetMediaTimeScale(GetTrackMedia(GetMovieIndTrack(movie.movie(), 1))), 1200);
+    }
   }
   // Every frame of the sequences, and nothing left in the cache folder.
   for (int n = 1; n <= kFrames; ++n) {

@@ -1,11 +1,14 @@
 #include "app/core/CompressionSettingsDialog.h"
 
+#include <cmath>
+
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "ui/text/EditFields.h"
 
 namespace {
 
@@ -13,6 +16,20 @@ namespace {
 constexpr CodecType kCompressors[] = {kRawCodecType, kAnimationCodecType, kPhotoJpegCodecType};
 constexpr CodecQ kQualities[] = {codecMinQuality,  codecLowQuality, codecNormalQuality,
                                  codecHighQuality, codecMaxQuality, codecLosslessQuality};
+// Temporal quality 0 (the least) writes every frame whole: "None".
+constexpr CodecQ kTemporalQualities[] = {codecMinQuality, codecLowQuality, codecNormalQuality,
+                                         codecHighQuality, codecMaxQuality};
+constexpr float kMostFramesPerSecond = 1000;
+
+// The 1-based item of the nearest value at or below `value` in an ascending list (the first item
+// when all lie above): a settings record need not hold one of the items.
+template <size_t N>
+SInt32 ItemAtOrBelow(const CodecQ (&list)[N], CodecQ value) {
+  SInt32 item = 1;
+  for (size_t i = 0; i < N; ++i)
+    if (list[i] <= value) item = SInt32(i + 1);
+  return item;
+}
 
 template <typename Pane>
 Pane& FindDialogPane(LDialogBox& dialog, PaneIDT id) {
@@ -45,20 +62,33 @@ bool RunCompressionSettingsDialog(ExportCompression& settings, LCommander* super
   RaiseAboveSystemDialogs(dialog);
   auto& compressor = FindDialogPane<LPopupButton>(dialog, 'CmpP');
   auto& quality = FindDialogPane<LPopupButton>(dialog, 'QalP');
+  auto& temporal = FindDialogPane<LPopupButton>(dialog, 'TmpP');
+  auto& rate = FindDialogPane<CFloatEditField>(dialog, 'FPS ');
   compressor.SetValue(ItemOf(kCompressors, settings.codecType));
-  // The quality a settings record holds need not be one of the items: the nearest below.
-  SInt32 q = 1;
-  for (size_t i = 0; i < std::size(kQualities); ++i)
-    if (kQualities[i] <= settings.spatialQuality) q = SInt32(i + 1);
-  quality.SetValue(q);
+  quality.SetValue(ItemAtOrBelow(kQualities, settings.spatialQuality));
+  temporal.SetValue(ItemAtOrBelow(kTemporalQualities, settings.temporalQuality));
+  const float shownRate = float(settings.framesPerSecond / 65536.0);
+  rate.SetFloatValue(shownRate);
+  float chosenRate = shownRate;
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
-    if (message == msg_OK) break;
+    if (message != msg_OK) continue;
+    rate.GetFloatValue(chosenRate);
+    if (chosenRate > 0 && chosenRate <= kMostFramesPerSecond) break;
+    // A movie needs a rate it can time its frames by: the field goes back to the one it had.
+    rate.SetFloatValue(shownRate);
+    rate.SelectAll();
   }
-  const SInt32 c = compressor.GetValue(), k = quality.GetValue();
+  const SInt32 c = compressor.GetValue(), k = quality.GetValue(), t = temporal.GetValue();
   if (c >= 1 && c <= SInt32(std::size(kCompressors))) settings.codecType = kCompressors[c - 1];
   if (k >= 1 && k <= SInt32(std::size(kQualities))) settings.spatialQuality = kQualities[k - 1];
+  if (t >= 1 && t <= SInt32(std::size(kTemporalQualities)))
+    settings.temporalQuality = kTemporalQualities[t - 1];
+  // The field shows three decimals: an untouched field keeps the exact rate (29.97 is not
+  // 1964113/65536 in three decimals).
+  if (std::fabs(chosenRate - shownRate) >= 0.0005f)
+    settings.framesPerSecond = Fixed(std::lround(double(chosenRate) * 65536));
   // Photo - JPEG holds no alpha and the raw codec's best form is 32 bits: the depths they write.
   settings.depth = settings.codecType == kPhotoJpegCodecType ? 24 : 32;
   return true;
