@@ -6,7 +6,8 @@
 // dragged from the project window onto the composition window becomes a layer
 // (build/droplayer.png). New Composite goes through the Composite Settings dialog, typed into with
 // real keys; Composite Settings... changes the duration until undo; Replace Layer... gives the
-// selected layer the other clip (build/compsettings-*.png, build/replacelayer-*.png). A layer's
+// selected layer the other clip (build/compsettings-*.png, build/replacelayer-*.png); a right click
+// offers a layer's or the composition's menu (build/compcontext-*.png). A layer's
 // position path, an effect's point and a layer's anchor point are dragged (build/points-*.png).
 // The bottom strip's view-mode, field and paint-channel buttons are clicked
 // (build/compwin-strip-*.png); the arrow keys nudge the selected layer and the digits set the
@@ -862,6 +863,49 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   EXPECT_NE(VisibleChildTitled(dialog, "Premultiplied"), nullptr);
   Png("render-options", dialog);
   ASSERT_TRUE(Dismiss("Render Composite"));
+
+  // A right click on the green layer offers the layer's menu: its first item, "Open Layer Clip
+  // Window", opens the green clip's window. On the image beside the layer it offers the
+  // composition's: its first, "Composite Settings...", opens its dialog.
+  auto rightClickMenu = [&](POINT at) -> HWND {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) Chord({VK_ESCAPE});
+      Focus();
+      Click(frame.left + 60, frame.top + 10);
+      Sleep(300);
+      ArriveAt(at);
+      MouseAt(at, MOUSEEVENTF_RIGHTDOWN);
+      MouseAt(at, MOUSEEVENTF_RIGHTUP);
+      if (HWND menu = WaitFor([] { return FrontPopup(); }, 4000)) return menu;
+    }
+    return nullptr;
+  };
+  HWND menu = rightClickMenu(POINT{back.left + 5, back.top + 5});
+  ASSERT_NE(menu, nullptr) << "a right click on the layer opened no menu";
+  Sleep(300);
+  Png("compcontext-layer", mFrame);
+  Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  HWND clipWindow = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 10000);
+  ASSERT_NE(clipWindow, nullptr) << "Open Layer Clip Window opened no window of the layer's clip";
+  Sleep(500);
+  Png("compcontext-clip-window", mFrame);
+  // Out of the composition window's way.
+  SetWindowPos(clipWindow, nullptr, 600, 300, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  // 200 x 150 image, the layer from (30, 45): (150, 20) of the image shows no layer.
+  menu = rightClickMenu(POINT{back.left + 120, back.top - 25});
+  ASSERT_NE(menu, nullptr) << "a right click beside the layer opened no menu";
+  Sleep(300);
+  Png("compcontext-composition", mFrame);
+  Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  EXPECT_NE(
+      WaitFor(
+          [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Composite Settings"); },
+          10000),
+      nullptr)
+      << "Composite Settings... from the composition's menu opened no dialog";
+  ASSERT_TRUE(Dismiss("Composite Settings"));
 }
 
 // The project of the point overlays: a 320 x 240 composition at its first frame holding a 40 x 30

@@ -21,6 +21,8 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "timeline/LayerCommands.h"
+#include "timeline/TimelineContextMenu.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/comp/LayerDrag.h"
 #include "viewers/comp/OverlayColors.h"
@@ -641,6 +643,98 @@ void CompView::ClickSelf(const SMouseDownEvent& event) {
     action.release();
   }
   DrawNow();
+}
+
+// The window's context menu: the front-most of what is drawn under the click decides, as the
+// clicks take them (the effects' cross-hairs, their paths, the position paths, then the layers).
+// A key of a position path offers its interpolation before the path's parameter; an effect's
+// path, like the empty image, the composition's menu.
+class CompViewCMAttachment : public MenuContextAttachment {
+ public:
+  CompViewCMAttachment(CompView& view, LCommander* commander)
+      : MenuContextAttachment(commander), mView(view) {}
+
+  void BuildContexts(const SMouseDownEvent& event) override {
+    CorvaxCompGraph& composition = *mView.mComposition;
+    NodeGraph& graph = composition.GetNodeGraph();
+    const CompViewMapping view = mView.GetMapping();
+    const DPoint where = mView.PortToView(event.whereWindow);
+    const Time t = graph.GetCurrentTime();
+    const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
+    if (mView.mShowEffects) {
+      for (auto layer = selected.rbegin(); layer != selected.rend(); ++layer) {
+        const PointSpace space = EffectPointSpace(**layer, t, view);
+        const std::vector<KeyframedParameter*> points = EffectPointParameters(**layer);
+        for (auto point = points.rbegin(); point != points.rend(); ++point)
+          if (HitTestPointControl(space.ToView(PointValueAt(**point, t)), where)) {
+            AddContext(std::make_unique<KeyframedParameterContext>(**point, false));
+            return;
+          }
+        for (auto point = points.rbegin(); point != points.rend(); ++point)
+          if (HitTestMotionPath(MotionPathMarks(**point, graph, space), where).hit) {
+            AddContext(std::make_unique<CompContext>(&composition));
+            return;
+          }
+      }
+    }
+    if (mView.mShowMotionPaths) {
+      for (auto layer = selected.rbegin(); layer != selected.rend(); ++layer) {
+        KeyframedParameter& position = (*layer)->GetGeometryNode().GetPositionParameter();
+        const PathHit hit = HitTestMotionPath(
+            MotionPathMarks(position, graph, PositionSpace(**layer, view)), where);
+        if (!hit.hit) continue;
+        if (hit.key >= 0 && hit.key < position.GetKeyframeCount())
+          AddContext(std::make_unique<KeyframeContext>(*position.GetKeyframes()[size_t(hit.key)],
+                                                       position));
+        AddContext(std::make_unique<KeyframedParameterContext>(position, false));
+        return;
+      }
+    }
+    if (CompLayer* layer = FindLayerAt(graph, view, where)) {
+      AddContext(std::make_unique<LayerContext>(*layer, false));
+      return;
+    }
+    AddContext(std::make_unique<CompContext>(&composition));
+  }
+
+ private:
+  CompView& mView;
+};
+
+namespace {
+
+// Hands what the context menu's own commanders do not carry out to the window's chain (its
+// document, then the composition's commander), as its menus would.
+class ToWindowChain : public LCommander {
+ public:
+  explicit ToWindowChain(LCommander* window) : mWindow(window) {}
+  bool ObeyCommand(CommandT command, void* ioParam) override {
+    return mWindow != nullptr && mWindow->ProcessCommand(command, ioParam);
+  }
+
+ private:
+  LCommander* mWindow;
+};
+
+}  // namespace
+
+void CompView::ContextClick(SMouseDownEvent& event) {
+  if (!mComposition) return;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  auto post = [this, &graph](std::unique_ptr<UndoAction> action) {
+    if (action) {
+      PostUndoAction(action.get());
+      action.release();
+    }
+    graph.MarkDirty();
+    Refresh();
+  };
+  ToWindowChain up(dynamic_cast<LCommander*>(GetWindow()));
+  LayerMessageCommander layers(graph, post, &up);
+  KeyframeMessageCommander keys(post, &layers);
+  CompViewCMAttachment menu(*this, &keys);
+  menu.ShowContextMenu(event);
+  Refresh();
 }
 
 void CompView::SpendTime(const EventRecord&) {

@@ -6,7 +6,8 @@
 // action- and title-safe marker when switched on). A click on a point control or a path mark
 // drags it (PointDrags), elsewhere on a layer drags the layer (LayerDrag), one undo action per
 // drag; a clip row of the bin dropped on the view becomes a new layer whose anchor lands where it
-// was dropped.
+// was dropped. A right click offers the menu of what it lands on: a key of a position path, the
+// path's parameter, an effect's point control, a layer, or else the composition.
 //
 //   CompViewDoc (a ClipDoc, under the project document)
 //     AWindow 'awin' 10008
@@ -49,6 +50,8 @@ using CompClipFinder = ClipFrameSource* (*)(const ObjectID& clipID);
 void SetCompClipFinder(CompClipFinder finder);
 
 class CompView : public FilmClass, public LDropArea, public LPeriodical {
+  friend class CompViewCMAttachment;
+
  public:
   static constexpr ClassIDT class_ID = 'comP';
   explicit CompView(const SPaneInfo& info);
@@ -85,6 +88,9 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
 
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
+  // A right click: the menu of what lies under it (CompViewCMAttachment); the press selects and
+  // drags nothing.
+  void ContextClick(SMouseDownEvent& event) override;
   // The view's attachments first (msg_AdjustCursor), then the canvas's cursor when they let it.
   void AdjustMouse(Point portPoint, const EventRecord& event) override;
   void SpendTime(const EventRecord& event) override;
