@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "anim/ParameterUIAttributes.h"
@@ -306,8 +308,47 @@ void CurveView::Draw(DrawContext& context) {
     context.SetColor(colors.GetColor(kCurveDragCrosshair));
     context.DrawLine({at.x, 0}, {at.x, mHeight});
     context.DrawLine({0, at.y}, {mWidth, at.y});
+    DrawDragLabel(context, c, at);
   }
   context.EndFrame();
+}
+
+// Beside the dragged key's square: its frame and value; beside a dragged handle's: the key's two
+// stored tangents as angles. Two lines, 4 pixels right of and below the square.
+void CurveView::DrawDragLabel(DrawContext& context, const Curve& c, FloatPoint keyPixel) {
+  const Keyframe& key = *mDrag->key;
+  const FloatPoint centre = mDrag->part == kHitKeyPoint
+                                ? keyPixel
+                                : HandlePixel(*c.parameter, c.dimension, key, mDrag->part);
+  const float half = mDrag->part == kHitKeyPoint ? kKeyRadius : 2;
+  const float right = centre.x + half, bottom = centre.y - half;
+  char first[64], second[64];
+  if (mDrag->part == kHitKeyPoint) {
+    if (mAxis.HasTimeBase())
+      std::snprintf(first, sizeof first, "Time:  %ld", mAxis.FrameAt(key.GetTime().GetSeconds()));
+    else
+      first[0] = 0;
+    std::snprintf(second, sizeof second, "Value: %.4f",
+                  DisplayValue(c, key.GetValue().GetDimension(c.dimension)));
+  } else {
+    constexpr double kDegrees = 57.29577951308232;
+    std::snprintf(first, sizeof first, "In:  %.4f degrees",
+                  std::atan(key.GetInTangent(c.dimension)) * kDegrees);
+    std::snprintf(second, sizeof second, "Out: %.4f degrees",
+                  std::atan(key.GetOutTangent(c.dimension)) * kDegrees);
+  }
+  // Text stands on its baseline and the view's y grows upward: each line's top 12 below the last.
+  float baseline = bottom - 4 - 10;
+  for (const char* line : {first, second}) {
+    if (line[0] != 0) {
+      Str255 text;
+      const size_t n = std::min<size_t>(std::strlen(line), 255);
+      text[0] = UInt8(n);
+      std::memcpy(text + 1, line, n);
+      context.DrawText({right + 4, baseline}, text);
+    }
+    baseline -= 12;
+  }
 }
 
 void CurveView::SetCurrentTime(double seconds) {

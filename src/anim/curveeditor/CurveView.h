@@ -195,6 +195,7 @@ class CurveView : public LListener {
   void DrawVelocity(DrawContext& context, const Curve& curve);
   void DrawFrameMarks(DrawContext& context, const Curve& curve);
   void DrawTimeMarker(DrawContext& context);
+  void DrawDragLabel(DrawContext& context, const Curve& curve, FloatPoint keyPixel);
   // The world the keys of the curves `take` accepts span, with a tenth's margin; false when none.
   template <typename Take>
   bool KeyWorld(Take take, double* t0, double* t1, double* v0, double* v1) const;

@@ -235,6 +235,28 @@ TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
   EXPECT_FALSE(view.BeginKeyDrag({150, 20}));
 }
 
+// While a key is dragged its frame and value stand beside its square; nothing is labelled
+// before the press or after the release.
+TEST_F(CurveViewTest, ADraggedKeyIsLabelledWithItsFrameAndValue) {
+  view.GetAxis().SetTimeBase([](double s) { return long(std::floor(s * 30 + 1e-9)) + 1; },
+                             [](long frame) { return (frame - 1) / 30.0; });
+  auto labels = [&] {
+    RecordingContext context;
+    view.Draw(context);
+    std::vector<std::string> found;
+    for (const auto& [at, text] : context.texts)
+      if (text.rfind("Time:", 0) == 0 || text.rfind("Value:", 0) == 0) found.push_back(text);
+    return found;
+  };
+  EXPECT_TRUE(labels().empty());
+  ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Time:  31", "Value: 100.0000"}));
+  view.DragTo({120, 75});
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Time:  31", "Value: 75.0000"}));
+  view.EndKeyDrag();
+  EXPECT_TRUE(labels().empty());
+}
+
 TEST_F(CurveViewTest, DraggingOntoAnotherKeyHidesItAndTheReleaseDropsIt) {
   ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
   view.DragTo({200, 50}, true);  // onto the key at 2 s
