@@ -18,6 +18,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/MovieFromSpec.h"
+#include "app/core/PulldownCommand.h"
 #include "app/core/ScreenPalette.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
@@ -1555,6 +1556,116 @@ TEST_F(DialogTest, FieldBlendingShowsTheFlagsAndOKStoresTheRadios) {
     EXPECT_EQ(lower, c.wantLower);
     EXPECT_EQ(interpolate, c.wantInterpolate);
   }
+}
+
+// 3:2 Pulldown opens on the state the canvas remembers: a clip made by removal is offered
+// insertion, anything else removal, at the remembered phase and field.
+TEST(PulldownProposal, AClipMadeByRemovalIsOfferedInsertionAtItsPhaseAndField) {
+  struct Case {
+    SInt32 mode, phase, field, direction, format, wantField;
+  } cases[] = {{0, 3, 1, 1, 1, 0}, {1, 0, 0, 1, 1, 0}, {1, 4, 1, 1, 5, 1}, {2, 2, 1, 0, 3, 1}};
+  for (const Case& c : cases) {
+    const PulldownChoice choice = ProposePulldown(c.mode, c.phase, c.field);
+    EXPECT_EQ(choice.direction, c.direction) << "mode " << c.mode;
+    EXPECT_EQ(choice.format, c.format) << "mode " << c.mode;
+    EXPECT_EQ(choice.field, c.wantField) << "mode " << c.mode;
+  }
+}
+
+// The format buttons draw pictures into ports of their own.
+class PulldownDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    SetGWorldBudgetForTesting(64u << 20);
+    SetMessageBoxService(&boxes);
+  }
+  void TearDown() override {
+    SetMessageBoxService(nullptr);
+    DialogTest::TearDown();
+  }
+  RecordingMessageBoxService boxes;
+};
+
+// The dialog shows the choice (the format button of phase k is pane 6 + k, phase 4's pane 5);
+// OK reads the buttons back, Cancel keeps the choice.
+TEST_F(PulldownDialogTest, ShowsTheChoiceAndOKReadsTheButtons) {
+  struct Case {
+    PulldownChoice start;
+    std::vector<PaneIDT> clicks;
+    PulldownChoice want;
+  };
+  const Case cases[] = {
+      {{1, 1, 0}, {}, {1, 1, 0}},
+      {{1, 1, 0}, {2, 5, 'UppF'}, {0, 5, 1}},
+      {{0, 5, 1}, {1, 9, 'LowF'}, {1, 4, 0}},
+      {{0, 3, 0}, {6}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const PaneIDT shownButton = c.start.format == 5 ? 5 : 5 + c.start.format;
+    PulldownChoice choice = c.start;
+    backend.steps = {Look([&](LDialogBox& dialog) {
+                       EXPECT_EQ(dialog.FindPaneByID(1)->GetValue(), c.start.direction);
+                       EXPECT_EQ(dialog.FindPaneByID(2)->GetValue(), 1 - c.start.direction);
+                       for (PaneIDT id = 5; id <= 9; ++id)
+                         EXPECT_EQ(dialog.FindPaneByID(id)->GetValue(), id == shownButton ? 1 : 0)
+                             << "format button " << id;
+                       EXPECT_EQ(dialog.FindPaneByID('UppF')->GetValue(), c.start.field);
+                       EXPECT_EQ(dialog.FindPaneByID('LowF')->GetValue(), 1 - c.start.field);
+                     }),
+                     Click(901)};
+    EXPECT_FALSE(RunPulldownDialog(PulldownAnalyzer(), choice));
+    EXPECT_EQ(choice.format, c.start.format);
+    backend.steps.clear();
+    for (PaneIDT id : c.clicks) backend.steps.push_back(Click(id));
+    backend.steps.push_back(Click(900));
+    EXPECT_TRUE(RunPulldownDialog(PulldownAnalyzer(), choice));
+    EXPECT_EQ(choice.direction, c.want.direction);
+    EXPECT_EQ(choice.format, c.want.format);
+    EXPECT_EQ(choice.field, c.want.field);
+  }
+}
+
+// Analyze runs only for Video to Film: it selects the phase and field found, or says it could
+// not and proposes phase 0 and the lower field.
+TEST_F(PulldownDialogTest, AnalyzeSelectsWhatItFoundOrSaysItCouldNot) {
+  bool found = true;
+  int asked = 0;
+  const PulldownAnalyzer analyze = [&](SInt32& phase, SInt32& field) {
+    ++asked;
+    phase = 4;
+    field = 1;
+    return found;
+  };
+  PulldownChoice choice{1, 2, 0};
+  backend.steps = {
+      Look([](LDialogBox& dialog) { EXPECT_TRUE(dialog.FindPaneByID(4)->IsEnabled()); }),
+      Click(4),
+      Look([](LDialogBox& dialog) {
+        EXPECT_EQ(dialog.FindPaneByID(5)->GetValue(), 1) << "phase 4's button";
+        EXPECT_EQ(dialog.FindPaneByID(7)->GetValue(), 0);
+        EXPECT_EQ(dialog.FindPaneByID('UppF')->GetValue(), 1);
+      }),
+      Click(2),
+      Look([](LDialogBox& dialog) {
+        EXPECT_FALSE(dialog.FindPaneByID(4)->IsEnabled()) << "Analyze with Film to Video";
+      }),
+      Click(1),
+      Click(900)};
+  EXPECT_TRUE(RunPulldownDialog(analyze, choice));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(choice.format, 5);
+  EXPECT_EQ(choice.field, 1);
+
+  found = false;
+  choice = PulldownChoice{1, 3, 1};
+  backend.steps = {Click(4), Click(900)};
+  EXPECT_TRUE(RunPulldownDialog(analyze, choice));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Couldn't analyze clip properly.");
+  EXPECT_EQ(choice.format, 1);
+  EXPECT_EQ(choice.field, 0);
 }
 
 }  // namespace
