@@ -72,6 +72,9 @@ class ClipView : public LView, public LListener {
   void ZoomTo100() { SetZoom(1.0f, true, true, true, false); }
   void ToggleCanvas();
   bool IsCanvasShown() const { return mGeometry.IsCanvasShown(); }
+  // The window's Hide Screen mode (AWindow); 'nilP' when the view is not in a clip window.
+  bool IsScreenHidden() const;
+  void SetHideScreen(bool on);
   void ScrollTo(SInt32 h, SInt32 v);
   void ScrollBy(SInt32 dh, SInt32 dv) {
     ScrollTo(mGeometry.GetScrollH() + dh, mGeometry.GetScrollV() + dv);
