@@ -42,6 +42,7 @@
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
@@ -50,6 +51,7 @@
 #include "tests/comp/CompTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
+#include "ui/buttons/PictureButtons.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
@@ -1586,6 +1588,75 @@ class PulldownDialogTest : public DialogTest {
   }
   RecordingMessageBoxService boxes;
 };
+
+// A picture button draws its picture at the picture's own size, centred on its face (the frame
+// read from the picture's big-endian bytes): phase 0's selected button shows A whole in its first
+// frame and B|C striped in its third.
+TEST_F(PulldownDialogTest, AFormatButtonDrawsItsPictureAtItsOwnSize) {
+  PulldownChoice choice;
+  backend.steps = {
+      Look([](LDialogBox& dialog) {
+        const Rect face = dialog.FindPaneByID(6)->GetFrameRect();
+        const auto* drawn = CButton::ImageCache().Find(23005, 'PICT', true, true);
+        ASSERT_NE(drawn, nullptr);
+        StLockPxls lock(drawn->image, kLockRead, kLockWait);
+        const Rect bounds = drawn->image->Bounds();
+        auto red = [&](int x, int y) {
+          return int(reinterpret_cast<const UInt8*>(
+              lock.GetBaseAddr())[size_t(y - bounds.top) * drawn->image->GetRowBytes() +
+                                  size_t(x - bounds.left) * 4 + 2]);
+        };
+        // The picture (60 x 22) centred on the 62 x 28 face.
+        const int left = face.left + 1, top = face.top + 3;
+        EXPECT_EQ(red(left + 6, top + 2), 220) << "A, whole";
+        EXPECT_EQ(red(left + 30, top + 2), 40) << "B's rows of B|C";
+        EXPECT_EQ(red(left + 30, top + 4), 50) << "C's rows of B|C";
+      }),
+      Click(901)};
+  EXPECT_FALSE(RunPulldownDialog(PulldownAnalyzer(), choice));
+}
+
+// The format buttons' pictures draw whole at their size: in phase k's picture the frames from
+// position k of the cycle A, A|B, B|C, C, D, a mixed frame striped in its two frames' colours,
+// pale while off (23000 + k) and full while on (23005 + k).
+TEST_F(PulldownDialogTest, EachFormatPictureShowsTheCycleFromItsPhase) {
+  const Rect frame{0, 0, 22, 60};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &frame, nullptr, nullptr, 0), noErr);
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(world, nullptr);
+  // The red byte of each film frame's colour, pale and full.
+  const int kRed[2][4] = {{241, 169, 173, 245}, {220, 40, 50, 230}};
+  const int kCycle[5][2] = {{0, 0}, {0, 1}, {1, 2}, {2, 2}, {3, 3}};
+  for (int on = 0; on < 2; ++on)
+    for (int phase = 0; phase < 5; ++phase) {
+      const SInt16 id = SInt16(23000 + 5 * on + phase);
+      PicHandle picture = GetPicture(id);
+      ASSERT_NE(picture, nullptr) << id;
+      Rect got{};
+      EXPECT_EQ(GetPictureFrame(picture, &got), noErr);
+      EXPECT_EQ(got.right - got.left, 60) << id;
+      EXPECT_EQ(got.bottom - got.top, 22) << id;
+      DrawPicture(picture, &frame);
+      EXPECT_EQ(QDError(), noErr) << id;
+      ReleaseResource(reinterpret_cast<Handle>(picture));
+      PixMapPtr pixels = *GetGWorldPixMap(world);
+      auto red = [&](int x, int y) {
+        return int(reinterpret_cast<const UInt8*>(
+            pixels->baseAddr)[y * size_t(QTGetPixMapPtrRowBytes(pixels)) + size_t(x) * 4 + 2]);
+      };
+      for (int cell = 0; cell < 5; ++cell) {
+        const int x = 1 + cell * 12 + 5;
+        const int* shown = kCycle[(phase + cell) % 5];
+        EXPECT_EQ(red(x, 2), kRed[on][shown[0]]) << id << " cell " << cell;
+        EXPECT_EQ(red(x, 4), kRed[on][shown[1]]) << id << " cell " << cell;
+      }
+    }
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+}
 
 // The dialog shows the choice (the format button of phase k is pane 6 + k, phase 4's pane 5);
 // OK reads the buttons back, Cancel keeps the choice.
