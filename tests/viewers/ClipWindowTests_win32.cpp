@@ -177,7 +177,7 @@ class ClipWindowUnderWine : public ::testing::Test {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       // Each changed document asks whether to save it: no, to each.
-      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+      for (int i = 0; i < 8 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
         HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
@@ -2302,8 +2302,8 @@ TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
 // in/out range's frames, each source frame giving its upper field doubled, then its lower field
 // doubled; Interlace (Merge Fields) with "Lower Field" clicked makes one of half as many, whose
 // odd rows are the first frame's and even rows the second's; 3:2 Pulldown (Film to Video) makes
-// five frames of the four, and Hide Screen shows that clip alone and puts its window back. The
-// source keeps its footage.
+// five frames of the four, Hide Screen shows that clip alone and puts its window back, and 3:2
+// Pulldown (Video to Film) on it gives the four back. The source keeps its footage.
 TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
@@ -2455,6 +2455,18 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
   EXPECT_EQ(after.top, before.top);
   EXPECT_EQ(after.right, before.right);
   EXPECT_EQ(after.bottom, before.bottom);
+
+  // 3:2 Pulldown on the new clip as it opens (Video to Film, phase 0, lower field) takes the
+  // pulldown out again: four frames, the footage's.
+  focusOn(pulled);
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("pulldown-back", {'D', 'P'}, "3:2 Pulldown", [](HWND) {}));
+  HWND film = newWindow({source, split, merged, pulled});
+  ASSERT_NE(film, nullptr) << "3:2 Pulldown (Video to Film) opened no clip window";
+  focusOn(film);
+  Shot("pulldown-back-done");
+  checkClip(
+      film, 4, [&](int frame) { return FramePixels(kW, kH, frame); }, "Video to Film");
 
   // The source keeps its footage: Home and End, and the in point on to the out point with X.
   focusOn(source);
