@@ -199,6 +199,7 @@ void ProgramMain(HINSTANCE instance) {
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
   InstallWin32ClipWindowPlacement();
+  InstallWin32HideScreenPlacement();
   InstallWin32CanvasClipboard();
   InstallWin32PlayerServices();
   InstallWin32MouseSource();

@@ -522,6 +522,37 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
   Shot("composition-played");
 
+  // Composite > Preview Selected plays what the player shows, the composition; chosen again
+  // (the menu works while the play runs) it stops.
+  auto previewSelected = [&] {
+    Chord({VK_MENU, 'C'});
+    Sleep(300);
+    Chord({'P'});
+  };
+  first = ReadLog().size();
+  bool previewing = false;
+  for (int attempt = 0; attempt < 3 && !previewing; ++attempt) {
+    previewSelected();
+    previewing =
+        WaitFor([&] { return ReadLog().size() > first + 5 ? mFrame : nullptr; }, 5000) != nullptr;
+  }
+  EXPECT_TRUE(previewing) << "Preview Selected started no play";
+  Shot("preview-selected");
+  previewSelected();
+  size_t stopped = 0;
+  EXPECT_NE(WaitFor(
+                [&] {
+                  const size_t now = ReadLog().size();
+                  Sleep(400);
+                  stopped = ReadLog().size();
+                  return stopped == now ? mFrame : nullptr;
+                },
+                5000),
+            nullptr)
+      << "Preview Selected chosen again did not stop the play";
+  Sleep(600);
+  EXPECT_EQ(ReadLog().size(), stopped) << "frames were shown after the second Preview Selected";
+
   // Match Comp To Clip ('WthC', 133, 27) over the clip's window, then Page Down steps the clip:
   // each time the composition's window shows the clip's new frame.
   GetWindowRect(clipWindow, &cw);

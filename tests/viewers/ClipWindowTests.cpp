@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/project/ProjectBin.h"
 #include "platform/classlib/LControl.h"
@@ -335,6 +336,73 @@ TEST_F(ClipWindowTest, TheBinClosesAClipsWindowThroughTheCloserItIsGiven) {
   EXPECT_EQ(FindClipDoc(*mClip), nullptr);
   EXPECT_FALSE(FrontmostViewShows(*mClip));
   EXPECT_EQ(bin.CloseClipWindow(ClipRef(mClip.get())), noErr) << "nothing left to close";
+}
+
+// The platform's part, recorded: each call with the mode, and the window grown as a screen
+// would be while hidden.
+struct HideScreenCalls {
+  static inline std::vector<bool> calls;
+  static void Place(LWindow& window, bool enter, HideScreenFrame& saved) {
+    calls.push_back(enter);
+    if (enter) {
+      saved.right = window.GetWidth();
+      saved.bottom = window.GetHeight();
+      saved.saved = true;
+      window.ResizeWindowTo(640, 480);
+    } else {
+      window.ResizeWindowTo(SInt16(saved.right), SInt16(saved.bottom));
+    }
+  }
+};
+
+// Hide Screen (2201): the image takes the bars' place, the strip's controls go, the canvas turns
+// the Hide Screen colour; a second switch on does nothing; leaving puts the size, the panes and
+// the canvas colour back.
+TEST_F(ClipWindowTest, HideScreenShowsTheImageAloneAndComesBackAsItWas) {
+  HideScreenCalls::calls.clear();
+  SetHideScreenPlacement(HideScreenCalls::Place);
+  SetHideScreenCanvasColor(RGBColor{0, 0, 0x8000});
+  ClipDoc& doc = Open();
+  AWindow& window = *doc.GetWindow();
+  ClipView& view = *doc.GetView();
+  const RGBColor grey{1000, 2000, 3000};
+  view.SetCanvasColor(grey);
+  const SInt16 width = window.GetWidth(), height = window.GetHeight();
+  const PaneIDT strip[] = {'SbrH', 'SbrV', 1005, 1006, 'VewB', 'PntB', 'Vido', 'Onon'};
+
+  EXPECT_FALSE(view.IsScreenHidden());
+  Boolean enabled = false, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  doc.FindCommandStatus(cmd_HideScreen, enabled, usesMark, mark, name);
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(doc.ObeyCommand(cmd_HideScreen, nullptr));
+  EXPECT_TRUE(view.IsScreenHidden());
+  EXPECT_EQ(window.GetWidth(), 640);
+  EXPECT_EQ(view.GetWidth(), 640) << "the image takes the vertical bar's place";
+  EXPECT_EQ(view.GetHeight(), 480 - 16) << "and the horizontal one's, above the strip";
+  for (PaneIDT id : strip) EXPECT_FALSE(window.FindPaneByID(id)->IsVisible()) << id;
+  EXPECT_EQ(view.GetCanvasColor().blue, 0x8000);
+  window.SetHideScreen(true);
+  EXPECT_EQ(HideScreenCalls::calls, std::vector<bool>{true}) << "on twice switches once";
+
+  EXPECT_TRUE(doc.ObeyCommand(cmd_HideScreen, nullptr));
+  EXPECT_FALSE(view.IsScreenHidden());
+  EXPECT_EQ(HideScreenCalls::calls, (std::vector<bool>{true, false}));
+  EXPECT_EQ(window.GetWidth(), width);
+  EXPECT_EQ(window.GetHeight(), height);
+  EXPECT_EQ(view.GetWidth(), width - 16);
+  EXPECT_EQ(view.GetHeight(), height - 32);
+  for (PaneIDT id : strip) EXPECT_TRUE(window.FindPaneByID(id)->IsVisible()) << id;
+  EXPECT_EQ(view.GetCanvasColor().blue, grey.blue);
+
+  // A document closed in the mode gives the screen back first.
+  window.SetHideScreen(true);
+  delete mDoc;
+  mDoc = nullptr;
+  EXPECT_EQ(HideScreenCalls::calls, (std::vector<bool>{true, false, true, false}));
+  SetHideScreenPlacement(nullptr);
+  SetHideScreenCanvasColor(RGBColor{0, 0, 0});
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ class ClipWindowUnderWine : public ::testing::Test {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       // Each changed document asks whether to save it: no, to each.
-      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+      for (int i = 0; i < 8 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
         HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
@@ -2301,7 +2301,9 @@ TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
 // Fields > Interlace/Deinterlace...: Deinterlace (Upper, Duplicate) makes a new clip of twice the
 // in/out range's frames, each source frame giving its upper field doubled, then its lower field
 // doubled; Interlace (Merge Fields) with "Lower Field" clicked makes one of half as many, whose
-// odd rows are the first frame's and even rows the second's. The source keeps its footage.
+// odd rows are the first frame's and even rows the second's; 3:2 Pulldown (Film to Video) makes
+// five frames of the four, Hide Screen shows that clip alone and puts its window back, and 3:2
+// Pulldown (Video to Film) on it gives the four back. The source keeps its footage.
 TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
@@ -2385,6 +2387,86 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
         return out;
       },
       "Interlace");
+
+  // Fields > 3:2 Pulldown... with "Film to Video (Insert 3:2)" clicked, at phase 0 with the lower
+  // field leading: the four frames become A, A|B, B|C, C, D in a new clip, the even rows of a
+  // mixed frame the earlier frame's, the odd rows the later one's.
+  focusOn(source);
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("pulldown", {'D', 'P'}, "3:2 Pulldown", [](HWND dialog) {
+        ClickIn(dialog, 40, 39);  // "Film to Video (Insert 3:2)"
+      }));
+  HWND pulled = newWindow({source, split, merged});
+  ASSERT_NE(pulled, nullptr) << "3:2 Pulldown opened no clip window";
+  focusOn(pulled);
+  Shot("pulldown-done");
+  checkClip(
+      pulled, 5,
+      [&](int frame) {
+        static constexpr int kEarlier[] = {1, 1, 2, 3, 4}, kLater[] = {1, 2, 3, 3, 4};
+        const Frame even = FramePixels(kW, kH, kEarlier[frame - 1]),
+                    odd = FramePixels(kW, kH, kLater[frame - 1]);
+        Frame out(even.size());
+        for (int y = 0; y < kH; ++y)
+          std::memcpy(&out[size_t(y) * kW * 4], &(y % 2 == 0 ? even : odd)[size_t(y) * kW * 4],
+                      size_t(kW) * 4);
+        return out;
+      },
+      "3:2 Pulldown");
+
+  // Windows > Hide Screen: the new clip's window loses its caption and covers the MDI client,
+  // black around the image; chosen again, it is back where it was, with its caption.
+  auto placeOf = [&](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, mClient, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  auto captioned = [](HWND window) {
+    return (GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+  };
+  const RECT before = placeOf(pulled);
+  KeyChord({VK_MENU, 'W'});
+  KeyChord({'H'});
+  ASSERT_NE(WaitFor([&] { return captioned(pulled) ? nullptr : HWND(1); }, 10000), nullptr)
+      << "Hide Screen left the caption";
+  Sleep(1000);
+  Shot("hide-screen");
+  RECT area, hidden = placeOf(pulled);
+  GetClientRect(mClient, &area);
+  EXPECT_EQ(hidden.left, area.left);
+  EXPECT_EQ(hidden.top, area.top);
+  EXPECT_EQ(hidden.right, area.right);
+  EXPECT_EQ(hidden.bottom, area.bottom);
+  {
+    HDC screen = GetDC(nullptr);
+    const POINT margin = OnScreen(pulled, area.right - area.left - 8, 8);
+    EXPECT_EQ(GetPixel(screen, margin.x, margin.y), RGB(0, 0, 0)) << "the canvas beside the image";
+    ReleaseDC(nullptr, screen);
+  }
+  KeyChord({VK_MENU, 'W'});
+  KeyChord({'H'});
+  ASSERT_NE(WaitFor([&] { return captioned(pulled) ? HWND(1) : nullptr; }, 10000), nullptr)
+      << "leaving Hide Screen brought no caption back";
+  Sleep(1000);
+  Shot("hide-screen-off");
+  const RECT after = placeOf(pulled);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+
+  // 3:2 Pulldown on the new clip as it opens (Video to Film, phase 0, lower field) takes the
+  // pulldown out again: four frames, the footage's.
+  focusOn(pulled);
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("pulldown-back", {'D', 'P'}, "3:2 Pulldown", [](HWND) {}));
+  HWND film = newWindow({source, split, merged, pulled});
+  ASSERT_NE(film, nullptr) << "3:2 Pulldown (Video to Film) opened no clip window";
+  focusOn(film);
+  Shot("pulldown-back-done");
+  checkClip(
+      film, 4, [&](int frame) { return FramePixels(kW, kH, frame); }, "Video to Film");
 
   // The source keeps its footage: Home and End, and the in point on to the out point with X.
   focusOn(source);

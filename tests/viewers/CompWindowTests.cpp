@@ -561,4 +561,27 @@ TEST_F(CompWindowTest, TheColourItemsAskForTheirOverlayColours) {
   SetColorPickerSource(nullptr);
 }
 
+// A composition window enters Hide Screen as a clip window does: its command, the bars and the
+// strip's buttons hidden, the canvas in the Hide Screen colour; the overlay popup stays. Leaving
+// puts the canvas colour and the panes back.
+TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
+  AWindow& window = *mDoc->GetWindow();
+  const RGBColor before = mView->GetCanvasColor();
+  SetHideScreenCanvasColor(RGBColor{0x1111, 0x2222, 0x3333});
+  EXPECT_TRUE(mDoc->ObeyCommand(cmd_HideScreen, nullptr));
+  EXPECT_TRUE(mView->IsScreenHidden());
+  for (PaneIDT id : {PaneIDT('SbrH'), PaneIDT('SbrV'), PaneIDT(1005), PaneIDT(1006),
+                     PaneIDT(kViewModeButton), PaneIDT(kPaintChannelButton), PaneIDT(kFieldButton)})
+    EXPECT_FALSE(window.FindPaneByID(id)->IsVisible()) << id;
+  EXPECT_TRUE(window.FindPaneByID(kOverlayPopupPane)->IsVisible());
+  EXPECT_EQ(mView->GetCanvasColor().green, 0x2222);
+  EXPECT_EQ(mView->GetWidth(), window.GetWidth()) << "the image over the vertical bar's place";
+  EXPECT_TRUE(mDoc->ObeyCommand(cmd_HideScreen, nullptr));
+  EXPECT_FALSE(mView->IsScreenHidden());
+  EXPECT_TRUE(window.FindPaneByID(kViewModeButton)->IsVisible());
+  EXPECT_EQ(mView->GetCanvasColor().green, before.green);
+  EXPECT_EQ(mView->GetWidth(), window.GetWidth() - 16);
+  SetHideScreenCanvasColor(RGBColor{0, 0, 0});
+}
+
 }  // namespace

@@ -152,6 +152,69 @@ TEST_F(PulldownTest, FourFilmFramesBecomeFiveAndComeBackUnchanged) {
   }
 }
 
+// A clip that starts elsewhere in the cycle: eight film frames into ten video frames at each
+// later phase, with either field leading; Analyze names the phase and field, and removal at that
+// phase gives back every film frame the video holds whole (0: a frame made of one field only).
+TEST_F(PulldownTest, EveryPhaseMixesTheRightNeighboursAndComesBack) {
+  struct Case {
+    SInt32 phase;
+    SInt32 earlier[10], later[10];
+    SInt32 backCount;
+    SInt32 back[9];
+  } cases[] = {
+      {1,
+       {1, 2, 3, 4, 5, 5, 6, 7, 8, 8},
+       {2, 3, 3, 4, 5, 6, 7, 7, 8, 8},
+       9,
+       {0, 2, 3, 4, 5, 6, 7, 8, 8}},
+      {2,
+       {1, 2, 3, 4, 4, 5, 6, 7, 8, 8},
+       {2, 2, 3, 4, 5, 6, 6, 7, 8, 8},
+       9,
+       {0, 2, 3, 4, 5, 6, 7, 8, 0}},
+      {3,
+       {1, 2, 3, 3, 4, 5, 6, 7, 7, 8},
+       {1, 2, 3, 4, 5, 5, 6, 7, 8, 8},
+       9,
+       {1, 2, 3, 4, 5, 6, 7, 8, 0}},
+      {4,
+       {1, 2, 2, 3, 4, 5, 6, 6, 7, 8},
+       {1, 2, 3, 4, 4, 5, 6, 7, 8, 8},
+       8,
+       {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases)
+    for (SInt32 field : {0, 1}) {
+      FrameStore film, video, back;
+      for (SInt32 f = 1; f <= 8; ++f) film.frames[f] = Frame(UInt8(f * 10));
+      const SInt32 videoCount = InsertedFrameCount(8, c.phase, 0);
+      ASSERT_EQ(videoCount, 10);
+      for (SInt32 f = 1; f <= videoCount; ++f) video.frames[f] = Frame(0);
+      InsertPulldownFrames(film.Access(), {1, 8}, video.Access(), {1, videoCount}, c.phase, field);
+      for (SInt32 f = 1; f <= videoCount; ++f) {
+        const Rows_t rows = Rows(video.frames[f]);
+        for (SInt32 y = 0; y < 4; ++y)
+          EXPECT_EQ(rows[size_t(y)].first,
+                    10 * (y % 2 == field ? c.earlier[f - 1] : c.later[f - 1]))
+              << "phase " << c.phase << " field " << field << " frame " << f << " row " << y;
+      }
+
+      SInt32 phase = -1, found = -1;
+      EXPECT_TRUE(AnalyzePulldown(video.Access(), {1, videoCount}, &phase, &found));
+      EXPECT_EQ(phase, c.phase) << "field " << field;
+      EXPECT_EQ(found, field) << "phase " << c.phase;
+
+      ASSERT_EQ(RemovedFrameCount(videoCount, c.phase), c.backCount) << "phase " << c.phase;
+      for (SInt32 f = 1; f <= c.backCount; ++f) back.frames[f] = Frame(0);
+      RemovePulldownFrames(video.Access(), {1, videoCount}, back.Access(), {1, c.backCount},
+                           c.phase, field);
+      for (SInt32 f = 1; f <= c.backCount; ++f)
+        if (c.back[f - 1] != 0)
+          EXPECT_EQ(Rows(back.frames[f]), Rows(film.frames[c.back[f - 1]]))
+              << "phase " << c.phase << " field " << field << " frame " << f;
+    }
+}
+
 TEST_F(PulldownTest, AnalysisNeedsSixFramesAndAStopEndsTheLoop) {
   FrameStore few;
   for (SInt32 f = 1; f <= 5; ++f) few.frames[f] = Frame(UInt8(f));

@@ -697,6 +697,9 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_PreviewSelected:
+      if (PlayerPane* player = PlayerPane::GetPlayer()) player->TogglePlayback(true);
+      return true;
     case cmd_PreviewWeb:
     case cmd_PreviewDV:
       try {
@@ -942,6 +945,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_RenderComposite:
       outEnabled = CanRenderComposite();
+      return;
+    case cmd_PreviewSelected:
+      outEnabled = true;
       return;
     case cmd_PreviewWeb:
       outEnabled = CanRenderComposite();

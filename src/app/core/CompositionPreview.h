@@ -24,6 +24,9 @@ class CorvaxCompGraph;
 class LDialogBox;
 
 enum : CommandT { cmd_PreviewWeb = 7031, cmd_PreviewDV = 7032 };
+// Composite > Preview Selected: the player palette plays the in/out range of what it shows, or
+// stops a play that runs.
+enum : CommandT { cmd_PreviewSelected = 7030 };
 enum : SInt32 { kPreviewWeb = 0, kPreviewDV = 1 };
 constexpr ResID kMoviePreviewDialog = 21004;
 constexpr PaneIDT kPreviewOKButton = 900;

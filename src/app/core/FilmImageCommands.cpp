@@ -24,6 +24,7 @@
 #include "app/core/KeyState.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/PulldownCommand.h"
 #include "app/core/RotosplineTool.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
@@ -1374,6 +1375,9 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
       return true;
     }
+    case cmd_Pulldown:
+      ObeyPulldownCommand(canvas);
+      return true;
     case cmd_Composite: {
       // The dialog starts from the last accepted values.
       static imageops::CompositeRecord remembered = [] {
@@ -1508,6 +1512,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_RemoveDirt:
     case cmd_AverageFrames:
     case cmd_Interlace:
+    case cmd_Pulldown:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
     case cmd_GaussianFilter:

@@ -143,7 +143,9 @@ void CButton::RenderGraphic(SInt16 graphicID, Rect& outBounds) {
     case 'PICT': {
       DrawFace(frame, false, true);
       if (PicHandle picture = GetPicture(graphicID)) {
-        Rect pictureFrame = (**picture).picFrame;
+        // The frame as the picture's bytes hold it (big-endian), not as the host reads a Rect.
+        Rect pictureFrame{};
+        GetPictureFrame(picture, &pictureFrame);
         const SInt16 w = SInt16(pictureFrame.right - pictureFrame.left);
         const SInt16 h = SInt16(pictureFrame.bottom - pictureFrame.top);
         const SInt16 left = SInt16(frame.left + (frame.right - frame.left - w) / 2);

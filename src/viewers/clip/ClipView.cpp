@@ -199,6 +199,21 @@ void ClipView::ResizeWindowForImage() {
   window->ResizeWindowTo(SInt16(w), SInt16(h));
 }
 
+namespace {
+
+AWindow& ClipWindowOf(const ClipView& view) {
+  auto* window = dynamic_cast<AWindow*>(view.GetWindow());
+  if (window == nullptr)
+    ThrowLException(kNilPointerError, "hide screen: the view has no clip window");
+  return *window;
+}
+
+}  // namespace
+
+bool ClipView::IsScreenHidden() const { return ClipWindowOf(*this).IsScreenHidden(); }
+
+void ClipView::SetHideScreen(bool on) { ClipWindowOf(*this).SetHideScreen(on); }
+
 void ClipView::ToggleCanvas() {
   Rect image;
   GetImageRect(image);

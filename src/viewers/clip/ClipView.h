@@ -72,6 +72,9 @@ class ClipView : public LView, public LListener {
   void ZoomTo100() { SetZoom(1.0f, true, true, true, false); }
   void ToggleCanvas();
   bool IsCanvasShown() const { return mGeometry.IsCanvasShown(); }
+  // The window's Hide Screen mode (AWindow); 'nilP' when the view is not in a clip window.
+  bool IsScreenHidden() const;
+  void SetHideScreen(bool on);
   void ScrollTo(SInt32 h, SInt32 v);
   void ScrollBy(SInt32 dh, SInt32 dv) {
     ScrollTo(mGeometry.GetScrollH() + dh, mGeometry.GetScrollV() + dv);
@@ -297,6 +300,17 @@ class FilmClass : public ClipView, public LBroadcaster {
   // order, held to the clip's frames), the two kept as the ends and the frames between made a
   // cross-fade from the first to the last. False when the two meet (nothing changes).
   bool BlendFramesBetween(SInt32 start, SInt32 end);
+  // What the 3:2 pulldown conversion that made this canvas's clip was: mode 0 none, 1 made by
+  // insertion, 2 by removal; its phase (0-4) and leading field (0 lower, 1 upper). The next
+  // conversion starts from it.
+  SInt32 GetPulldownMode() const { return mPulldownMode; }
+  SInt32 GetPulldownPhase() const { return mPulldownPhase; }
+  SInt32 GetPulldownField() const { return mPulldownField; }
+  void SetPulldownState(SInt32 mode, SInt32 phase, SInt32 field) {
+    mPulldownMode = mode;
+    mPulldownPhase = phase;
+    mPulldownField = field;
+  }
 
   // --- Clipboard (the Edit menu's Cut, Copy and Paste). Copy takes a channel shown alone as a
   // grey picture (each byte that channel's); Cut takes the pixels as they are.
@@ -408,6 +422,7 @@ class FilmClass : public ClipView, public LBroadcaster {
   bool mMarqueeOval = false;      // ... as the oval inscribed in it
   bool mSelectionHidden = false;
   bool mAutoLoadSelection = false;
+  SInt32 mPulldownMode = 0, mPulldownPhase = 0, mPulldownField = 0;
   std::vector<Point> mLassoPath;  // the path a lasso drag shows while it runs
   GrPortPtr mShown;               // the frame with the selection or a drag's line laid on
   bool mDragLineShown = false;

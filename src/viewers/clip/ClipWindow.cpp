@@ -36,6 +36,13 @@ constexpr SInt16 kStrip = 16;  // the bottom strip's height
 
 ClipDocServices gServices;
 ClipWindowPlacement gPlacement = nullptr;
+HideScreenPlacement gHideScreenPlacement = nullptr;
+RGBColor gHideScreenCanvas{0, 0, 0};
+
+// What Hide Screen takes away: the bars and the strip's controls (the composition window's
+// overlay popup stays, at the strip's right end). Panes a window lacks are passed over.
+constexpr PaneIDT kHiddenWithTheScreen[] = {kScrollBarH, kScrollBarV, kZoomPane, kFramePane, 'Onon',
+                                            2005,        'VewB',      'PntB',    'Vido'};
 
 std::vector<ClipDoc*>& OpenDocs() {
   static std::vector<ClipDoc*> docs;
@@ -92,7 +99,40 @@ void AWindow::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LayOutPanes();
 }
 
+void SetHideScreenPlacement(HideScreenPlacement placement) { gHideScreenPlacement = placement; }
+const RGBColor& GetHideScreenCanvasColor() { return gHideScreenCanvas; }
+void SetHideScreenCanvasColor(const RGBColor& color) { gHideScreenCanvas = color; }
+
+void AWindow::ToggleHideScreen() {
+  auto* view = dynamic_cast<ClipView*>(FindPaneByID(kViewPane));
+  if (view == nullptr)
+    ThrowLException(kGenericError, "hide screen: pane {} is not a clip view", kViewPane);
+  const bool entering = !mScreenHidden;
+  for (PaneIDT id : kHiddenWithTheScreen)
+    if (LPane* pane = FindPaneByID(id)) entering ? pane->Hide() : pane->Show();
+  if (entering) {
+    mSavedCanvasColor = view->GetCanvasColor();
+    view->SetCanvasColor(gHideScreenCanvas);
+  } else {
+    view->SetCanvasColor(mSavedCanvasColor);
+  }
+  mScreenHidden = entering;
+  if (gHideScreenPlacement != nullptr) gHideScreenPlacement(*this, entering, mSavedFrame);
+  // The platform may have left the size alone (the same size, or none to change).
+  LayOutPanes();
+  view->LayOut();
+  Refresh();
+}
+
 void AWindow::LayOutPanes() {
+  if (mScreenHidden) {
+    // The image takes the place of the bars too; the strip stays below it.
+    const SInt32 width = GetWidth(), height = GetHeight() - kStrip;
+    PlacePane(FindPaneByID(kScrollerPane), 0, 0, width, height);
+    PlacePane(FindPaneByID('OPop'), width - 36, height, 15, 15);
+    PlacePane(FindPaneByID(kViewPane), 0, 0, width, height);
+    return;
+  }
   const SInt32 width = GetWidth(), height = GetHeight() - kStrip;
   PlacePane(FindPaneByID(kScrollerPane), 0, 0, width, height);
   PlacePane(FindPaneByID(kScrollBarH), 0, height - kBar, width - kBar, kBar);
@@ -161,6 +201,8 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
 }
 
 ClipDoc::~ClipDoc() {
+  // The window gives the screen back before it goes.
+  if (mWindow != nullptr) mWindow->SetHideScreen(false);
   auto& docs = OpenDocs();
   docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
   // The window (a subcommander) goes with the commander's own destructor.
@@ -320,6 +362,10 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
       mView->ToggleCanvas();
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_HideScreen:
+      mView->SetHideScreen(!mView->IsScreenHidden());
+      mView->Refresh();
+      return true;
     case cmd_FieldsFrames:
       if (mView->GetClip().GetPixelFormat() == kPixelFormatBGRA ||
           mView->GetClip().GetPixelFormat() == 32) {
@@ -375,6 +421,7 @@ void ClipDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case cmd_StepForward:
     case cmd_StepBackward:
     case cmd_Close:
+    case cmd_HideScreen:
       outEnabled = true;
       return;
     case cmd_ShowCanvas:

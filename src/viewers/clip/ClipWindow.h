@@ -14,6 +14,8 @@
 //       CBevelButton 'Onon'   the onion-skin toggle beside them
 #pragma once
 
+#include <cstdint>
+
 #include "clip/Clip.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LCommander.h"
@@ -34,6 +36,7 @@ enum : CommandT {
   cmd_StepForward = 1101,
   cmd_StepBackward = 1104,
   cmd_FieldsFrames = 'FRMf',
+  cmd_HideScreen = 2201,
 };
 
 // The bottom strip's mode buttons; each broadcasts its pane id with its mode.
@@ -55,8 +58,35 @@ enum : CommandT {
   cmd_PaintRGBA = 25015,
 };
 
+// Where a window in Hide Screen mode came from, for the way back: its frame where the platform
+// keeps windows, and whatever else the platform changed to fill the screen (its window styles,
+// whether the program's frame was maximised before).
+struct HideScreenFrame {
+  SInt32 left = 0, top = 0, right = 0, bottom = 0;
+  std::intptr_t style = 0, exStyle = 0;
+  bool programWasMaximized = false;
+  bool saved = false;
+};
+
+// The platform's part of Hide Screen: entering, the window drops its frame and fills the screen,
+// noting in `saved` what it changes; leaving, it puts back what `saved` holds. Unset (the host):
+// the window stays where it is.
+using HideScreenPlacement = void (*)(LWindow& window, bool enter, HideScreenFrame& saved);
+void SetHideScreenPlacement(HideScreenPlacement placement);
+// The Windows layer's (ClipWindow_win32.cpp), installed by the program's entry.
+void InstallWin32HideScreenPlacement();
+
+// The canvas colour around the image of a window in Hide Screen mode (black at first); the
+// eyedropper's canvas colour chooser sets it while a window is in that mode.
+const RGBColor& GetHideScreenCanvasColor();
+void SetHideScreenCanvasColor(const RGBColor& color);
+
 // The window of a clip or composition view: lays its panes out whenever its size changes (the
 // view and its bars fill the window above the bottom strip).
+//
+// Hide Screen mode shows the image alone: the window loses its frame and fills the screen, the
+// scroll bars and the bottom strip go, and the canvas around the image takes the Hide Screen
+// canvas colour. Leaving it puts back the frame, the panes and the canvas colour from before.
 class AWindow : public LWindow {
  public:
   static constexpr ClassIDT class_ID = 'awin';
@@ -67,6 +97,19 @@ class AWindow : public LWindow {
   void LayOutPanes();
   // Closing the window closes its document, which owns it.
   void DoClose() override;
+
+  bool IsScreenHidden() const { return mScreenHidden; }
+  // Nothing when the mode is already `on`.
+  void SetHideScreen(bool on) {
+    if (on != mScreenHidden) ToggleHideScreen();
+  }
+  // LException -1 when the window holds no clip view (pane 1002).
+  void ToggleHideScreen();
+
+ private:
+  bool mScreenHidden = false;
+  HideScreenFrame mSavedFrame;
+  RGBColor mSavedCanvasColor{40000, 40000, 40000};
 };
 
 class ClipDoc : public LCommander {

@@ -1,6 +1,8 @@
 // The Windows side of sizing a clip window to its zoomed image: the window keeps its top-left
 // corner inside the MDI client unless the new size would leave the client's area, and then moves
-// to the area's top-left and is cut to it.
+// to the area's top-left and is cut to it. And of Hide Screen: the window loses its caption and
+// borders and covers the MDI client of the maximised program frame, and comes back from there to
+// the place, styles and frame state it had.
 #include <windows.h>
 
 #include "platform/win32/NativeWindows_win32.h"
@@ -31,6 +33,52 @@ bool PlaceInMDIClient(LWindow& window, SInt32 contentWidth, SInt32 contentHeight
   return true;
 }
 
+constexpr LONG_PTR kFrameStyles =
+    WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr LONG_PTR kFrameExStyles = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME;
+
+void HideScreenInMDIClient(LWindow& window, bool enter, HideScreenFrame& saved) {
+  HWND hwnd = NativeWindowOf(window);
+  if (hwnd == nullptr) return;
+  HWND parent = GetParent(hwnd);  // the MDI client; null for a window of its own
+  constexpr UINT kRedraw = SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  if (enter) {
+    RECT now;
+    GetWindowRect(hwnd, &now);
+    if (parent != nullptr) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&now), 2);
+    const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrA(hwnd, GWL_EXSTYLE);
+    saved.left = now.left;
+    saved.top = now.top;
+    saved.right = now.right;
+    saved.bottom = now.bottom;
+    saved.style = style;
+    saved.exStyle = exStyle;
+    saved.programWasMaximized = gFrameWindow != nullptr && IsZoomed(gFrameWindow) != FALSE;
+    saved.saved = true;
+    if (gFrameWindow != nullptr && !saved.programWasMaximized)
+      SendMessageA(gFrameWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SetWindowLongPtrA(hwnd, GWL_STYLE, style & ~kFrameStyles);
+    SetWindowLongPtrA(hwnd, GWL_EXSTYLE, exStyle & ~kFrameExStyles);
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (parent != nullptr) GetClientRect(parent, &area);
+    SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, kRedraw);
+    return;
+  }
+  if (!saved.saved) return;
+  SetWindowLongPtrA(hwnd, GWL_STYLE, saved.style);
+  SetWindowLongPtrA(hwnd, GWL_EXSTYLE, saved.exStyle);
+  // The frame first: the saved place is the MDI client's, as it was then.
+  if (gFrameWindow != nullptr && !saved.programWasMaximized)
+    SendMessageA(gFrameWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+  SetWindowPos(hwnd, nullptr, saved.left, saved.top, saved.right - saved.left,
+               saved.bottom - saved.top, kRedraw | SWP_NOZORDER);
+  saved.saved = false;
+}
+
 }  // namespace
+
+void InstallWin32HideScreenPlacement() { SetHideScreenPlacement(HideScreenInMDIClient); }
 
 void InstallWin32ClipWindowPlacement() { SetClipWindowPlacement(PlaceInMDIClient); }

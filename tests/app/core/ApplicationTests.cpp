@@ -1149,6 +1149,7 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
       {cmd_ShowCompositeWindow, false},
       {cmd_ShowCurveEditor, false},
       {7010, false},
+      {7030, true},  // Preview Selected: the player plays whatever it shows
       // New Clip and Open have their dialogs; Clip Settings waits for a clip, the timeline for
       // a composition. Help is greyed while the help file is not there.
       {LApplication::cmd_New, true},

@@ -18,6 +18,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/MovieFromSpec.h"
+#include "app/core/PulldownCommand.h"
 #include "app/core/ScreenPalette.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
@@ -41,6 +42,7 @@
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
@@ -49,6 +51,7 @@
 #include "tests/comp/CompTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
+#include "ui/buttons/PictureButtons.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
@@ -1555,6 +1558,185 @@ TEST_F(DialogTest, FieldBlendingShowsTheFlagsAndOKStoresTheRadios) {
     EXPECT_EQ(lower, c.wantLower);
     EXPECT_EQ(interpolate, c.wantInterpolate);
   }
+}
+
+// 3:2 Pulldown opens on the state the canvas remembers: a clip made by removal is offered
+// insertion, anything else removal, at the remembered phase and field.
+TEST(PulldownProposal, AClipMadeByRemovalIsOfferedInsertionAtItsPhaseAndField) {
+  struct Case {
+    SInt32 mode, phase, field, direction, format, wantField;
+  } cases[] = {{0, 3, 1, 1, 1, 0}, {1, 0, 0, 1, 1, 0}, {1, 4, 1, 1, 5, 1}, {2, 2, 1, 0, 3, 1}};
+  for (const Case& c : cases) {
+    const PulldownChoice choice = ProposePulldown(c.mode, c.phase, c.field);
+    EXPECT_EQ(choice.direction, c.direction) << "mode " << c.mode;
+    EXPECT_EQ(choice.format, c.format) << "mode " << c.mode;
+    EXPECT_EQ(choice.field, c.wantField) << "mode " << c.mode;
+  }
+}
+
+// The format buttons draw pictures into ports of their own.
+class PulldownDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    SetGWorldBudgetForTesting(64u << 20);
+    SetMessageBoxService(&boxes);
+  }
+  void TearDown() override {
+    SetMessageBoxService(nullptr);
+    DialogTest::TearDown();
+  }
+  RecordingMessageBoxService boxes;
+};
+
+// A picture button draws its picture at the picture's own size, centred on its face (the frame
+// read from the picture's big-endian bytes): phase 0's selected button shows A whole in its first
+// frame and B|C striped in its third.
+TEST_F(PulldownDialogTest, AFormatButtonDrawsItsPictureAtItsOwnSize) {
+  PulldownChoice choice;
+  backend.steps = {
+      Look([](LDialogBox& dialog) {
+        const Rect face = dialog.FindPaneByID(6)->GetFrameRect();
+        const auto* drawn = CButton::ImageCache().Find(23005, 'PICT', true, true);
+        ASSERT_NE(drawn, nullptr);
+        StLockPxls lock(drawn->image, kLockRead, kLockWait);
+        const Rect bounds = drawn->image->Bounds();
+        auto red = [&](int x, int y) {
+          return int(reinterpret_cast<const UInt8*>(
+              lock.GetBaseAddr())[size_t(y - bounds.top) * drawn->image->GetRowBytes() +
+                                  size_t(x - bounds.left) * 4 + 2]);
+        };
+        // The picture (60 x 22) centred on the 62 x 28 face.
+        const int left = face.left + 1, top = face.top + 3;
+        EXPECT_EQ(red(left + 6, top + 2), 220) << "A, whole";
+        EXPECT_EQ(red(left + 30, top + 2), 40) << "B's rows of B|C";
+        EXPECT_EQ(red(left + 30, top + 4), 50) << "C's rows of B|C";
+      }),
+      Click(901)};
+  EXPECT_FALSE(RunPulldownDialog(PulldownAnalyzer(), choice));
+}
+
+// The format buttons' pictures draw whole at their size: in phase k's picture the frames from
+// position k of the cycle A, A|B, B|C, C, D, a mixed frame striped in its two frames' colours,
+// pale while off (23000 + k) and full while on (23005 + k).
+TEST_F(PulldownDialogTest, EachFormatPictureShowsTheCycleFromItsPhase) {
+  const Rect frame{0, 0, 22, 60};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &frame, nullptr, nullptr, 0), noErr);
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(world, nullptr);
+  // The red byte of each film frame's colour, pale and full.
+  const int kRed[2][4] = {{241, 169, 173, 245}, {220, 40, 50, 230}};
+  const int kCycle[5][2] = {{0, 0}, {0, 1}, {1, 2}, {2, 2}, {3, 3}};
+  for (int on = 0; on < 2; ++on)
+    for (int phase = 0; phase < 5; ++phase) {
+      const SInt16 id = SInt16(23000 + 5 * on + phase);
+      PicHandle picture = GetPicture(id);
+      ASSERT_NE(picture, nullptr) << id;
+      Rect got{};
+      EXPECT_EQ(GetPictureFrame(picture, &got), noErr);
+      EXPECT_EQ(got.right - got.left, 60) << id;
+      EXPECT_EQ(got.bottom - got.top, 22) << id;
+      DrawPicture(picture, &frame);
+      EXPECT_EQ(QDError(), noErr) << id;
+      ReleaseResource(reinterpret_cast<Handle>(picture));
+      PixMapPtr pixels = *GetGWorldPixMap(world);
+      auto red = [&](int x, int y) {
+        return int(reinterpret_cast<const UInt8*>(
+            pixels->baseAddr)[y * size_t(QTGetPixMapPtrRowBytes(pixels)) + size_t(x) * 4 + 2]);
+      };
+      for (int cell = 0; cell < 5; ++cell) {
+        const int x = 1 + cell * 12 + 5;
+        const int* shown = kCycle[(phase + cell) % 5];
+        EXPECT_EQ(red(x, 2), kRed[on][shown[0]]) << id << " cell " << cell;
+        EXPECT_EQ(red(x, 4), kRed[on][shown[1]]) << id << " cell " << cell;
+      }
+    }
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+}
+
+// The dialog shows the choice (the format button of phase k is pane 6 + k, phase 4's pane 5);
+// OK reads the buttons back, Cancel keeps the choice.
+TEST_F(PulldownDialogTest, ShowsTheChoiceAndOKReadsTheButtons) {
+  struct Case {
+    PulldownChoice start;
+    std::vector<PaneIDT> clicks;
+    PulldownChoice want;
+  };
+  const Case cases[] = {
+      {{1, 1, 0}, {}, {1, 1, 0}},
+      {{1, 1, 0}, {2, 5, 'UppF'}, {0, 5, 1}},
+      {{0, 5, 1}, {1, 9, 'LowF'}, {1, 4, 0}},
+      {{0, 3, 0}, {6}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const PaneIDT shownButton = c.start.format == 5 ? 5 : 5 + c.start.format;
+    PulldownChoice choice = c.start;
+    backend.steps = {Look([&](LDialogBox& dialog) {
+                       EXPECT_EQ(dialog.FindPaneByID(1)->GetValue(), c.start.direction);
+                       EXPECT_EQ(dialog.FindPaneByID(2)->GetValue(), 1 - c.start.direction);
+                       for (PaneIDT id = 5; id <= 9; ++id)
+                         EXPECT_EQ(dialog.FindPaneByID(id)->GetValue(), id == shownButton ? 1 : 0)
+                             << "format button " << id;
+                       EXPECT_EQ(dialog.FindPaneByID('UppF')->GetValue(), c.start.field);
+                       EXPECT_EQ(dialog.FindPaneByID('LowF')->GetValue(), 1 - c.start.field);
+                     }),
+                     Click(901)};
+    EXPECT_FALSE(RunPulldownDialog(PulldownAnalyzer(), choice));
+    EXPECT_EQ(choice.format, c.start.format);
+    backend.steps.clear();
+    for (PaneIDT id : c.clicks) backend.steps.push_back(Click(id));
+    backend.steps.push_back(Click(900));
+    EXPECT_TRUE(RunPulldownDialog(PulldownAnalyzer(), choice));
+    EXPECT_EQ(choice.direction, c.want.direction);
+    EXPECT_EQ(choice.format, c.want.format);
+    EXPECT_EQ(choice.field, c.want.field);
+  }
+}
+
+// Analyze runs only for Video to Film: it selects the phase and field found, or says it could
+// not and proposes phase 0 and the lower field.
+TEST_F(PulldownDialogTest, AnalyzeSelectsWhatItFoundOrSaysItCouldNot) {
+  bool found = true;
+  int asked = 0;
+  const PulldownAnalyzer analyze = [&](SInt32& phase, SInt32& field) {
+    ++asked;
+    phase = 4;
+    field = 1;
+    return found;
+  };
+  PulldownChoice choice{1, 2, 0};
+  backend.steps = {
+      Look([](LDialogBox& dialog) { EXPECT_TRUE(dialog.FindPaneByID(4)->IsEnabled()); }),
+      Click(4),
+      Look([](LDialogBox& dialog) {
+        EXPECT_EQ(dialog.FindPaneByID(5)->GetValue(), 1) << "phase 4's button";
+        EXPECT_EQ(dialog.FindPaneByID(7)->GetValue(), 0);
+        EXPECT_EQ(dialog.FindPaneByID('UppF')->GetValue(), 1);
+      }),
+      Click(2),
+      Look([](LDialogBox& dialog) {
+        EXPECT_FALSE(dialog.FindPaneByID(4)->IsEnabled()) << "Analyze with Film to Video";
+      }),
+      Click(1),
+      Click(900)};
+  EXPECT_TRUE(RunPulldownDialog(analyze, choice));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(choice.format, 5);
+  EXPECT_EQ(choice.field, 1);
+
+  found = false;
+  choice = PulldownChoice{1, 3, 1};
+  backend.steps = {Click(4), Click(900)};
+  EXPECT_TRUE(RunPulldownDialog(analyze, choice));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Couldn't analyze clip properly.");
+  EXPECT_EQ(choice.format, 1);
+  EXPECT_EQ(choice.field, 0);
 }
 
 }  // namespace
