@@ -242,10 +242,12 @@ struct Expected {
   int frame = 1;
   bool inverted = false;  // the colour bytes complemented
   int flipWidth = 0;      // mirrored left to right in a frame this wide
+  int flipHeight = 0;     // mirrored top to bottom in a frame this high
   std::function<COLORREF(int x, int y, int frame)> colour;  // in place of the footage's
   COLORREF At(int x, int y) const {
     if (colour) return colour(x, y, frame);
     if (flipWidth > 0) x = flipWidth - 1 - x;
+    if (flipHeight > 0) y = flipHeight - 1 - y;
     if (inverted) return RGB(255 - Red(x, y, frame), 255 - Green(x, y), 255 - Blue(x, y));
     switch (channel) {
       case 1: {
@@ -828,6 +830,81 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Sleep(1000);
   checkFrames(Expected{}, "after the flip's undo");
 
+  // The other geometric commands and Number Frames, each checked on the in and out points and on
+  // frame 1 outside the range, and after Ctrl+Z on the in and out points.
+  auto checkEnds = [&](const Expected& inside, const char* what, bool outside = true) {
+    for (WORD key : {VK_HOME, VK_END}) {
+      press({VK_SHIFT, key});
+      Expected e = inside;
+      e.frame = key == VK_HOME ? kIn : kOut;
+      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, e, &why), 0)
+          << what << ", frame " << e.frame << ": " << why;
+    }
+    if (!outside) return;
+    press({VK_HOME});
+    EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 1}, &why), 0)
+        << what << ": frame 1 lies outside in/out: " << why;
+  };
+  const struct {
+    const char* name;
+    std::vector<WORD> letters;  // after Alt+A; Return takes a submenu's first item
+    bool horizontal, vertical;
+  } geometric[] = {
+      {"Flip Vertical", {'F', 'V'}, false, true},
+      {"Flip Both", {'F', 'B'}, true, true},
+      {"Rotate 180", {'R', VK_RETURN}, true, true},
+  };
+  for (const auto& g : geometric) {
+    press({VK_MENU, 'A'});
+    for (WORD letter : g.letters) press({letter});
+    Sleep(1500);
+    Expected turned;
+    turned.flipWidth = g.horizontal ? kW : 0;
+    turned.flipHeight = g.vertical ? kH : 0;
+    checkEnds(turned, g.name);
+    if (&g == &geometric[1]) {
+      press({VK_SHIFT, VK_HOME});
+      Shot("calc-flip-both");
+    }
+    press({VK_CONTROL, 'Z'});
+    Sleep(1000);
+    checkEnds(Expected{}, (std::string(g.name) + " undone").c_str(), false);
+  }
+
+  // Number Frames: the frame's number in the first colour (black) in a box whose right edge is at
+  // x = 40 and bottom 5 above the frame's; the footage's green there is 148 or more.
+  auto inkInNumberBox = [&] {
+    HDC screen = GetDC(nullptr);
+    int ink = 0;
+    for (int y = kH - 22; y < kH - 3; ++y)
+      for (int x = 4; x < 44; ++x) {
+        const POINT p = [&] {
+          POINT q{x, y};
+          ClientToScreen(window, &q);
+          return q;
+        }();
+        ink += GetGValue(GetPixel(screen, p.x, p.y)) < 100;
+      }
+    ReleaseDC(nullptr, screen);
+    return ink;
+  };
+  press({VK_MENU, 'A'});
+  press({'S'});
+  press({VK_RETURN});  // Number Frames, the first item
+  Sleep(1500);
+  for (WORD key : {VK_HOME, VK_END}) {
+    press({VK_SHIFT, key});
+    EXPECT_GT(inkInNumberBox(), 5)
+        << "Number Frames: no number on frame " << (key == VK_HOME ? kIn : kOut);
+  }
+  press({VK_SHIFT, VK_HOME});
+  Shot("calc-numbered");
+  press({VK_HOME});
+  EXPECT_EQ(inkInNumberBox(), 0) << "Number Frames: frame 1 lies outside in/out";
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkEnds(Expected{}, "Number Frames undone", false);
+
   // Blur Filters > Gaussian...: the radius typed into its dialog. The blue ramp wraps from 255 to
   // 2 between columns 85 and 86; the blur mixes the two there.
   press({VK_SHIFT, VK_HOME});
@@ -944,6 +1021,52 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
                       << int(GetRValue(got)) << ", the mean " << want;
     }
   EXPECT_EQ(wrongRed, 0);
+
+  // Edit > Fill with Alt held ("Fill Range"): Select All, then the first colour (black) on every
+  // frame of the range, each frame its own paint step: Ctrl+Z gives the out point back, Undo Step
+  // the frames before it.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  press({VK_SHIFT, VK_HOME});
+  press({VK_CONTROL, 'A'});
+  SendKey(VK_MENU, true);
+  Sleep(250);
+  SendKey('E', true);
+  SendKey('E', false);
+  WaitFor(
+      [] {
+        HWND menu = FindWindowA("#32768", nullptr);
+        return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+      },
+      3000);
+  Sleep(400);
+  Shot("calc-fill-range-menu");
+  SendKey('F', true);
+  SendKey('F', false);
+  Sleep(2500);
+  SendKey(VK_MENU, false);
+  Sleep(500);
+  // A late menu mode from the Alt's release is left before the next keys.
+  if (HWND menu = FindWindowA("#32768", nullptr); menu != nullptr && IsWindowVisible(menu))
+    press({VK_ESCAPE});
+  press({VK_ESCAPE});
+  Expected black;
+  black.colour = [](int, int, int) { return RGB(0, 0, 0); };
+  checkEnds(black, "Fill Range");
+  press({VK_SHIFT, VK_END});
+  Shot("calc-fill-range");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  press({VK_SHIFT, VK_END});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, kOut}, &why), 0)
+      << "Ctrl+Z after Fill Range: the out point " << why;
+  press({VK_SHIFT, VK_HOME});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, black, &why), 0)
+      << "Ctrl+Z after Fill Range undid only the out point's step: " << why;
+  for (int step = kIn; step < kOut; ++step) press({VK_CONTROL, VK_MENU, 'Z'});
+  Sleep(1000);
+  checkEnds(Expected{}, "Fill Range undone step by step", false);
+  press({VK_CONTROL, 'D'});
 }
 
 // A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
