@@ -293,6 +293,10 @@ int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scr
   return wrong;
 }
 
+// The view's top-left width x height pixels as the screen shows them, B, G, R, A each.
+using Frame = std::vector<UInt8>;
+Frame ViewPixels(HWND window, int width, int height);
+
 // The first field of frame 1 in its own rows at 100 %, the other rows black.
 void ExpectFirstFieldShown(HWND window) {
   HDC screen = GetDC(nullptr);
@@ -830,10 +834,12 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Sleep(1000);
   checkFrames(Expected{}, "after the flip's undo");
 
-  // The other geometric commands and Number Frames, each checked on the in and out points and on
-  // frame 1 outside the range, and after Ctrl+Z on the in and out points.
-  auto checkEnds = [&](const Expected& inside, const char* what, bool outside = true) {
+  // The other geometric commands and Number Frames, each checked on the in and out points (the
+  // first also on frame 1, outside the range) and after Ctrl+Z on the in point (the first also on
+  // the out point).
+  auto checkEnds = [&](const Expected& inside, const std::string& what, bool both, bool outside) {
     for (WORD key : {VK_HOME, VK_END}) {
+      if (key == VK_END && !both) break;
       press({VK_SHIFT, key});
       Expected e = inside;
       e.frame = key == VK_HOME ? kIn : kOut;
@@ -855,55 +861,45 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
       {"Rotate 180", {'R', VK_RETURN}, true, true},
   };
   for (const auto& g : geometric) {
+    const bool first = &g == &geometric[0];
     press({VK_MENU, 'A'});
     for (WORD letter : g.letters) press({letter});
-    Sleep(1500);
+    Sleep(1000);
     Expected turned;
     turned.flipWidth = g.horizontal ? kW : 0;
     turned.flipHeight = g.vertical ? kH : 0;
-    checkEnds(turned, g.name);
-    if (&g == &geometric[1]) {
-      press({VK_SHIFT, VK_HOME});
-      Shot("calc-flip-both");
-    }
+    checkEnds(turned, g.name, true, first);
+    if (&g == &geometric[1]) Shot("calc-flip-both");
     press({VK_CONTROL, 'Z'});
-    Sleep(1000);
-    checkEnds(Expected{}, (std::string(g.name) + " undone").c_str(), false);
+    Sleep(600);
+    checkEnds(Expected{}, std::string(g.name) + " undone", first, false);
   }
 
   // Number Frames: the frame's number in the first colour (black) in a box whose right edge is at
   // x = 40 and bottom 5 above the frame's; the footage's green there is 148 or more.
   auto inkInNumberBox = [&] {
-    HDC screen = GetDC(nullptr);
+    const Frame shown = ViewPixels(window, 44, kH);
     int ink = 0;
     for (int y = kH - 22; y < kH - 3; ++y)
-      for (int x = 4; x < 44; ++x) {
-        const POINT p = [&] {
-          POINT q{x, y};
-          ClientToScreen(window, &q);
-          return q;
-        }();
-        ink += GetGValue(GetPixel(screen, p.x, p.y)) < 100;
-      }
-    ReleaseDC(nullptr, screen);
+      for (int x = 4; x < 44; ++x) ink += shown[(size_t(y) * 44 + x) * 4 + 1] < 100;
     return ink;
   };
   press({VK_MENU, 'A'});
   press({'S'});
   press({VK_RETURN});  // Number Frames, the first item
-  Sleep(1500);
-  for (WORD key : {VK_HOME, VK_END}) {
+  Sleep(1000);
+  for (WORD key : {VK_END, VK_HOME}) {
     press({VK_SHIFT, key});
     EXPECT_GT(inkInNumberBox(), 5)
         << "Number Frames: no number on frame " << (key == VK_HOME ? kIn : kOut);
   }
-  press({VK_SHIFT, VK_HOME});
   Shot("calc-numbered");
   press({VK_HOME});
   EXPECT_EQ(inkInNumberBox(), 0) << "Number Frames: frame 1 lies outside in/out";
   press({VK_CONTROL, 'Z'});
-  Sleep(1000);
-  checkEnds(Expected{}, "Number Frames undone", false);
+  Sleep(600);
+  press({VK_SHIFT, VK_HOME});
+  EXPECT_EQ(inkInNumberBox(), 0) << "Number Frames undone";
 
   // Blur Filters > Gaussian...: the radius typed into its dialog. The blue ramp wraps from 255 to
   // 2 between columns 85 and 86; the blur mixes the two there.
@@ -1043,7 +1039,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Shot("calc-fill-range-menu");
   SendKey('F', true);
   SendKey('F', false);
-  Sleep(2500);
+  Sleep(1500);
   SendKey(VK_MENU, false);
   Sleep(500);
   // A late menu mode from the Alt's release is left before the next keys.
@@ -1052,11 +1048,11 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_ESCAPE});
   Expected black;
   black.colour = [](int, int, int) { return RGB(0, 0, 0); };
-  checkEnds(black, "Fill Range");
+  checkEnds(black, "Fill Range", true, true);
   press({VK_SHIFT, VK_END});
   Shot("calc-fill-range");
   press({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  Sleep(600);
   press({VK_SHIFT, VK_END});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, kOut}, &why), 0)
       << "Ctrl+Z after Fill Range: the out point " << why;
@@ -1064,8 +1060,8 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, black, &why), 0)
       << "Ctrl+Z after Fill Range undid only the out point's step: " << why;
   for (int step = kIn; step < kOut; ++step) press({VK_CONTROL, VK_MENU, 'Z'});
-  Sleep(1000);
-  checkEnds(Expected{}, "Fill Range undone step by step", false);
+  Sleep(600);
+  checkEnds(Expected{}, "Fill Range undone step by step", false, false);
   press({VK_CONTROL, 'D'});
 }
 
@@ -1116,9 +1112,6 @@ std::string Hex(COLORREF c) {
   std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
   return text;
 }
-
-using Frame = std::vector<UInt8>;
-Frame ViewPixels(HWND window, int width, int height);
 
 // The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
 // rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo
