@@ -834,7 +834,8 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Sleep(1000);
   checkFrames(Expected{}, "after the flip's undo");
 
-  // The other geometric commands and Number Frames, each checked on the in and out points (the
+  // The other geometric commands and Number Frames (each waited for: keys sent while it runs go
+  // to its progress dialog), each checked on the in and out points (the
   // first also on frame 1, outside the range) and after Ctrl+Z on the in point (the first also on
   // the out point).
   auto checkEnds = [&](const Expected& inside, const std::string& what, bool both, bool outside) {
@@ -864,14 +865,14 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
     const bool first = &g == &geometric[0];
     press({VK_MENU, 'A'});
     for (WORD letter : g.letters) press({letter});
-    Sleep(1000);
+    WaitForProgramIdle(mVistrel);
     Expected turned;
     turned.flipWidth = g.horizontal ? kW : 0;
     turned.flipHeight = g.vertical ? kH : 0;
     checkEnds(turned, g.name, true, first);
     if (&g == &geometric[1]) Shot("calc-flip-both");
     press({VK_CONTROL, 'Z'});
-    Sleep(600);
+    WaitForProgramIdle(mVistrel);
     checkEnds(Expected{}, std::string(g.name) + " undone", first, false);
   }
 
@@ -887,7 +888,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_MENU, 'A'});
   press({'S'});
   press({VK_RETURN});  // Number Frames, the first item
-  Sleep(1000);
+  WaitForProgramIdle(mVistrel);
   for (WORD key : {VK_END, VK_HOME}) {
     press({VK_SHIFT, key});
     EXPECT_GT(inkInNumberBox(), 5)
@@ -897,7 +898,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_HOME});
   EXPECT_EQ(inkInNumberBox(), 0) << "Number Frames: frame 1 lies outside in/out";
   press({VK_CONTROL, 'Z'});
-  Sleep(600);
+  WaitForProgramIdle(mVistrel);
   press({VK_SHIFT, VK_HOME});
   EXPECT_EQ(inkInNumberBox(), 0) << "Number Frames undone";
 
@@ -1039,7 +1040,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Shot("calc-fill-range-menu");
   SendKey('F', true);
   SendKey('F', false);
-  Sleep(1500);
+  WaitForProgramIdle(mVistrel);
   SendKey(VK_MENU, false);
   Sleep(500);
   // A late menu mode from the Alt's release is left before the next keys.
@@ -1052,7 +1053,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_SHIFT, VK_END});
   Shot("calc-fill-range");
   press({VK_CONTROL, 'Z'});
-  Sleep(600);
+  WaitForProgramIdle(mVistrel);
   press({VK_SHIFT, VK_END});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, kOut}, &why), 0)
       << "Ctrl+Z after Fill Range: the out point " << why;
@@ -1060,7 +1061,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, black, &why), 0)
       << "Ctrl+Z after Fill Range undid only the out point's step: " << why;
   for (int step = kIn; step < kOut; ++step) press({VK_CONTROL, VK_MENU, 'Z'});
-  Sleep(600);
+  WaitForProgramIdle(mVistrel);
   checkEnds(Expected{}, "Fill Range undone step by step", false, false);
   press({VK_CONTROL, 'D'});
 }
