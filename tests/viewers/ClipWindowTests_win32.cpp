@@ -242,10 +242,12 @@ struct Expected {
   int frame = 1;
   bool inverted = false;  // the colour bytes complemented
   int flipWidth = 0;      // mirrored left to right in a frame this wide
+  int flipHeight = 0;     // mirrored top to bottom in a frame this high
   std::function<COLORREF(int x, int y, int frame)> colour;  // in place of the footage's
   COLORREF At(int x, int y) const {
     if (colour) return colour(x, y, frame);
     if (flipWidth > 0) x = flipWidth - 1 - x;
+    if (flipHeight > 0) y = flipHeight - 1 - y;
     if (inverted) return RGB(255 - Red(x, y, frame), 255 - Green(x, y), 255 - Blue(x, y));
     switch (channel) {
       case 1: {
@@ -290,6 +292,10 @@ int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scr
   ReleaseDC(nullptr, screen);
   return wrong;
 }
+
+// The view's top-left width x height pixels as the screen shows them, B, G, R, A each.
+using Frame = std::vector<UInt8>;
+Frame ViewPixels(HWND window, int width, int height);
 
 // The first field of frame 1 in its own rows at 100 %, the other rows black.
 void ExpectFirstFieldShown(HWND window) {
@@ -828,6 +834,74 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Sleep(1000);
   checkFrames(Expected{}, "after the flip's undo");
 
+  // The other geometric commands and Number Frames (each waited for: keys sent while it runs go
+  // to its progress dialog), each checked on the in and out points (the
+  // first also on frame 1, outside the range) and after Ctrl+Z on the in point (the first also on
+  // the out point).
+  auto checkEnds = [&](const Expected& inside, const std::string& what, bool both, bool outside) {
+    for (WORD key : {VK_HOME, VK_END}) {
+      if (key == VK_END && !both) break;
+      press({VK_SHIFT, key});
+      Expected e = inside;
+      e.frame = key == VK_HOME ? kIn : kOut;
+      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, e, &why), 0)
+          << what << ", frame " << e.frame << ": " << why;
+    }
+    if (!outside) return;
+    press({VK_HOME});
+    EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 1}, &why), 0)
+        << what << ": frame 1 lies outside in/out: " << why;
+  };
+  const struct {
+    const char* name;
+    std::vector<WORD> letters;  // after Alt+A; Return takes a submenu's first item
+    bool horizontal, vertical;
+  } geometric[] = {
+      {"Flip Vertical", {'F', 'V'}, false, true},
+      {"Flip Both", {'F', 'B'}, true, true},
+      {"Rotate 180", {'R', VK_RETURN}, true, true},
+  };
+  for (const auto& g : geometric) {
+    const bool first = &g == &geometric[0];
+    press({VK_MENU, 'A'});
+    for (WORD letter : g.letters) press({letter});
+    WaitForProgramIdle(mVistrel);
+    Expected turned;
+    turned.flipWidth = g.horizontal ? kW : 0;
+    turned.flipHeight = g.vertical ? kH : 0;
+    checkEnds(turned, g.name, true, first);
+    if (&g == &geometric[1]) Shot("calc-flip-both");
+    press({VK_CONTROL, 'Z'});
+    WaitForProgramIdle(mVistrel);
+    checkEnds(Expected{}, std::string(g.name) + " undone", first, false);
+  }
+
+  // Number Frames: the frame's number in the first colour (black) in a box whose right edge is at
+  // x = 40 and bottom 5 above the frame's; the footage's green there is 148 or more.
+  auto inkInNumberBox = [&] {
+    const Frame shown = ViewPixels(window, 44, kH);
+    int ink = 0;
+    for (int y = kH - 22; y < kH - 3; ++y)
+      for (int x = 4; x < 44; ++x) ink += shown[(size_t(y) * 44 + x) * 4 + 1] < 100;
+    return ink;
+  };
+  press({VK_MENU, 'A'});
+  press({'S'});
+  press({VK_RETURN});  // Number Frames, the first item
+  WaitForProgramIdle(mVistrel);
+  for (WORD key : {VK_END, VK_HOME}) {
+    press({VK_SHIFT, key});
+    EXPECT_GT(inkInNumberBox(), 5)
+        << "Number Frames: no number on frame " << (key == VK_HOME ? kIn : kOut);
+  }
+  Shot("calc-numbered");
+  press({VK_HOME});
+  EXPECT_EQ(inkInNumberBox(), 0) << "Number Frames: frame 1 lies outside in/out";
+  press({VK_CONTROL, 'Z'});
+  WaitForProgramIdle(mVistrel);
+  press({VK_SHIFT, VK_HOME});
+  EXPECT_EQ(inkInNumberBox(), 0) << "Number Frames undone";
+
   // Blur Filters > Gaussian...: the radius typed into its dialog. The blue ramp wraps from 255 to
   // 2 between columns 85 and 86; the blur mixes the two there.
   press({VK_SHIFT, VK_HOME});
@@ -944,6 +1018,52 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
                       << int(GetRValue(got)) << ", the mean " << want;
     }
   EXPECT_EQ(wrongRed, 0);
+
+  // Edit > Fill with Alt held ("Fill Range"): Select All, then the first colour (black) on every
+  // frame of the range, each frame its own paint step: Ctrl+Z gives the out point back, Undo Step
+  // the frames before it.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  press({VK_SHIFT, VK_HOME});
+  press({VK_CONTROL, 'A'});
+  SendKey(VK_MENU, true);
+  Sleep(250);
+  SendKey('E', true);
+  SendKey('E', false);
+  WaitFor(
+      [] {
+        HWND menu = FindWindowA("#32768", nullptr);
+        return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+      },
+      3000);
+  Sleep(400);
+  Shot("calc-fill-range-menu");
+  SendKey('F', true);
+  SendKey('F', false);
+  WaitForProgramIdle(mVistrel);
+  SendKey(VK_MENU, false);
+  Sleep(500);
+  // A late menu mode from the Alt's release is left before the next keys.
+  if (HWND menu = FindWindowA("#32768", nullptr); menu != nullptr && IsWindowVisible(menu))
+    press({VK_ESCAPE});
+  press({VK_ESCAPE});
+  Expected black;
+  black.colour = [](int, int, int) { return RGB(0, 0, 0); };
+  checkEnds(black, "Fill Range", true, true);
+  press({VK_SHIFT, VK_END});
+  Shot("calc-fill-range");
+  press({VK_CONTROL, 'Z'});
+  WaitForProgramIdle(mVistrel);
+  press({VK_SHIFT, VK_END});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, kOut}, &why), 0)
+      << "Ctrl+Z after Fill Range: the out point " << why;
+  press({VK_SHIFT, VK_HOME});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, black, &why), 0)
+      << "Ctrl+Z after Fill Range undid only the out point's step: " << why;
+  for (int step = kIn; step < kOut; ++step) press({VK_CONTROL, VK_MENU, 'Z'});
+  WaitForProgramIdle(mVistrel);
+  checkEnds(Expected{}, "Fill Range undone step by step", false, false);
+  press({VK_CONTROL, 'D'});
 }
 
 // A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
@@ -993,9 +1113,6 @@ std::string Hex(COLORREF c) {
   std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
   return text;
 }
-
-using Frame = std::vector<UInt8>;
-Frame ViewPixels(HWND window, int width, int height);
 
 // The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
 // rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo

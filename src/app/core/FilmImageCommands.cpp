@@ -28,8 +28,10 @@
 #include "app/core/RotosplineTool.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
+#include "app/project/PaintUndo.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/RotosplineStrokes.h"
+#include "app/undo/UndoCommander.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"
@@ -68,12 +70,37 @@
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
 
 namespace {
 
 constexpr SInt32 kMsgPauseBrushRecording = 296;
 constexpr SInt32 kMsgContinueBrushRecording = 297;
+
+// A frame's paint undo step: the paint action a brush stroke posts, finished and posted as the
+// stroke's is; a program without an undo stack drops it.
+class FilmPaintUndo : public FramePaintUndo {
+ public:
+  FilmPaintUndo(Clip& clip, SInt32 frame)
+      : mAction(std::make_unique<NewUndoPaintAction>(&clip, frame)) {}
+  void BackupRect(const GrPortPtr& frame, const Rect& rect) override {
+    if (mAction) mAction->BackupRect(frame, rect);
+  }
+  void Post() override {
+    if (!mAction) return;
+    std::unique_ptr<NewUndoPaintAction> action = std::move(mAction);
+    action->FinishStroke();
+    try {
+      PostUndoAction(action.get());
+      action.release();
+    } catch (const LException&) {
+    }
+  }
+
+ private:
+  std::unique_ptr<NewUndoPaintAction> mAction;
+};
 
 // The driver's view of a film window's canvas, over the driver's canvas or one that extends it.
 template <typename Base>
@@ -105,6 +132,22 @@ class FilmClassCanvasOf : public Base {
     if (app != nullptr && app->GetColorSettings() != nullptr)
       return app->GetColorSettings()->GetBackColor();
     return FilmCanvas::GetEraseColor();
+  }
+  bool IsPreserveTransparencyOn() override {
+    const CZoetropeApp* app = GetZoetropeApp();
+    LWindow* options = app != nullptr ? app->ToolOptionsWindow() : nullptr;
+    const auto* box =
+        options != nullptr ? dynamic_cast<LControl*>(options->FindPaneByID('PrvT')) : nullptr;
+    return box != nullptr && box->GetValue() != 0;
+  }
+  SInt32 GetPaintTargetKind() override {
+    return mCanvas.HasClip()
+               ? PaintTargetKind(mCanvas.GetFieldMode(), mCanvas.GetClip().GetFieldDominance())
+               : 0;
+  }
+  std::unique_ptr<FramePaintUndo> NewPaintUndo(SInt32 frame) override {
+    if (!mCanvas.HasClip()) return nullptr;
+    return std::make_unique<FilmPaintUndo>(mCanvas.GetClip(), frame);
   }
 
  protected:

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "clip/Clip.h"
@@ -25,6 +26,15 @@
 
 // The record broadcast by the clip with msg_ClipFramesChanged after each frame.
 using FramesChangedRecord = ClipChangedArea;
+
+// One frame's paint undo step, as the canvas's document keeps it: every rectangle saved from the
+// frame before it is painted, then the step finished and put on the undo stack by Post (once).
+class FramePaintUndo {
+ public:
+  virtual ~FramePaintUndo() = default;
+  virtual void BackupRect(const GrPortPtr& frame, const Rect& rect) = 0;
+  virtual void Post() = 0;
+};
 
 // What the driver needs of the paint canvas that shows the clip.
 class FilmCanvas {
@@ -51,6 +61,17 @@ class FilmCanvas {
   virtual RGBColor GetPaintColor() { return RGBColor{0, 0, 0}; }
   // The second colour of the colour settings, which erasing lays on.
   virtual RGBColor GetEraseColor() { return RGBColor{0xFFFF, 0xFFFF, 0xFFFF}; }
+  // What painting on the canvas obeys: the options' Preserve Transparency, the clip's Transparent
+  // setting (painting then composites over the frame's alpha) and the rows of the field shown
+  // (0 every row, 1 odd rows, 2 even rows).
+  virtual bool IsPreserveTransparencyOn() { return false; }
+  virtual bool ClipHasTransparency() {
+    const Clip* clip = GetClip();
+    return clip != nullptr && clip->GetTransparent();
+  }
+  virtual SInt32 GetPaintTargetKind() { return 0; }
+  // A new paint undo step for the frame; null where nothing keeps one (the change then stays).
+  virtual std::unique_ptr<FramePaintUndo> NewPaintUndo(SInt32 /*frame*/) { return nullptr; }
 };
 
 // The progress dialog of a run over first..last in steps of 1; shown only when asked. Update

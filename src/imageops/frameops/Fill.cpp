@@ -2,58 +2,97 @@
 
 #include <algorithm>
 
+#include <memory>
+
+#include "clip/PaintChannel.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
-#include "imageops/driver/UndoFilmAction.h"
-#include "imageops/frameops/CombineOps.h"
 #include "imageops/masks/MaskOps.h"
-#include "pixel/imageops/ImageOpRows.h"
+#include "paint/tools/MaskFill.h"
 #include "platform/classlib/LException.h"
 
 namespace {
 
-constexpr SInt16 kFilmUndoFill = 18;
-
-// The colour as a pixel in the frame's byte order, alpha opaque.
-void ColourBytes(const GrPortPtr& frame, const RGBColor& c, uint8_t out[4]) {
-  const ChannelOffsets* o = frame->GetChannelOffsets();
-  const int a = o ? (*o)[0] : 0, r = o ? (*o)[1] : 1, g = o ? (*o)[2] : 2, b = o ? (*o)[3] : 3;
-  out[a] = 255;
-  out[r] = uint8_t(c.red >> 8);
-  out[g] = uint8_t(c.green >> 8);
-  out[b] = uint8_t(c.blue >> 8);
+Rect Intersection(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+         std::min(a.right, b.right)};
+  if (r.left >= r.right || r.top >= r.bottom) r = Rect{0, 0, 0, 0};
+  return r;
 }
 
-// Lays the colour through the matte over its bounds; the changed area, empty when nothing is
-// selected.
-Rect LayColour(FilmCanvas& canvas, const GrPortPtr& frame, const GrPortPtr& mask,
-               const RGBColor& colour) {
+bool IsEmpty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// The engine's undo: what the pass may change saved into the frame's step first, kept to the
+// selected area (the coverage is 0 elsewhere, so nothing else changes).
+class SelectedAreaUndo : public StrokeUndo {
+ public:
+  SelectedAreaUndo(FramePaintUndo* undo, const GrPortPtr& frame, const Rect& area)
+      : mUndo(undo), mFrame(frame), mArea(area) {}
+  void BackupDabRect(const Rect& rect) override {
+    const Rect r = Intersection(rect, mArea);
+    if (mUndo != nullptr && !IsEmpty(r)) mUndo->BackupRect(mFrame, r);
+  }
+  void BackupWholeFrame() override { BackupDabRect(mFrame->Bounds()); }
+
+ private:
+  FramePaintUndo* mUndo;
+  GrPortPtr mFrame;
+  Rect mArea;
+};
+
+// The engine paints where its coverage is 255: the matte inverted, on a copy, so that a failure
+// never leaves the canvas's selection inverted.
+GrPortPtr Coverage(const GrPortPtr& matte) {
+  GrPortPtr coverage = NewGrPortLike(matte, kPixelFormatGrey);
+  if (!coverage) ThrowLException(kNilPointerError, "fill: no memory for the coverage of the matte");
+  StLockPxls from(matte, kLockRead, kLockWait), to(coverage, kLockWrite, kLockWait);
+  const auto* src = reinterpret_cast<const UInt8*>(from.GetBaseAddr());
+  auto* dst = reinterpret_cast<UInt8*>(to.GetBaseAddr());
+  const size_t width = size_t(matte->GetWidth());
+  for (SInt32 y = 0; y < matte->GetHeight(); ++y) {
+    const UInt8* s = src + ptrdiff_t(y) * matte->GetRowBytes();
+    UInt8* d = dst + ptrdiff_t(y) * coverage->GetRowBytes();
+    for (size_t x = 0; x < width; ++x) d[x] = UInt8(255 - s[x]);
+  }
+  return coverage;
+}
+
+// Lays the colour through the matte with the stroke engine as the frame's paint undo step (posted
+// also when nothing is selected); the changed area, empty when nothing is selected.
+Rect LayColour(FilmCanvas& canvas, Clip& clip, const GrPortPtr& frame, const GrPortPtr& mask,
+               const RGBColor& colour, SInt32 frameNumber, bool erase) {
   if (frame->GetPixelDepth() != 32 || mask->GetPixelDepth() != 8)
     ThrowLException(kGenericError,
                     "fill: a frame of {} bits through a matte of {} bits, 32 and 8 "
                     "needed",
                     frame->GetPixelDepth(), mask->GetPixelDepth());
-  Rect r = GetMaskBounds(mask, 254);
-  const Rect b = frame->Bounds();
-  r.left = std::max(r.left, b.left), r.top = std::max(r.top, b.top);
-  r.right = std::min(r.right, b.right), r.bottom = std::min(r.bottom, b.bottom);
-  if (r.left >= r.right || r.top >= r.bottom) return Rect{0, 0, 0, 0};
-  StLockPxls fl(frame, kLockWrite, kLockWait), ml(mask, kLockRead, kLockWait);
-  imageops::ImageOpPlanes planes;
-  planes.destination = reinterpret_cast<uint8_t*>(fl.GetBaseAddr()) +
-                       ptrdiff_t(r.top) * frame->GetRowBytes() + ptrdiff_t(r.left) * 4;
-  planes.destinationStride = frame->GetRowBytes();
-  planes.source = planes.destination;  // read by no fill rule
-  planes.sourceStride = planes.destinationStride;
-  planes.matte = reinterpret_cast<const uint8_t*>(ml.GetBaseAddr()) +
-                 ptrdiff_t(r.top) * mask->GetRowBytes() + r.left;
-  planes.matteStride = mask->GetRowBytes();
-  planes.width = SInt32(r.right) - r.left;
-  imageops::ImageOpParams params;
-  ColourBytes(frame, colour, params.colour);
-  params.protect = ProtectMaskForPaintChannel(canvas.GetPaintChannel(), frame);
-  imageops::RunImageOpRows(imageops::ImageOp::kFillMatte32, planes, 0, SInt32(r.bottom) - r.top,
-                           params);
-  return r;
+  const Rect area = Intersection(GetMaskBounds(mask, 254), frame->Bounds());
+  std::unique_ptr<FramePaintUndo> undo = canvas.NewPaintUndo(frameNumber);
+  if (!IsEmpty(area)) {
+    SelectedAreaUndo engineUndo(undo.get(), frame, area);
+    FrameFill fill;
+    fill.frame = frame;
+    fill.coverage = Coverage(mask);
+    fill.buffer = clip.GetStrokeScratchPort();
+    if (!fill.buffer) ThrowLException(kNilPointerError, "fill: the clip has no stroke buffer");
+    fill.colour = colour;
+    fill.protectMask = PaintChannelMask(canvas.GetPaintChannel());
+    fill.alphaFlag = canvas.ClipHasTransparency();
+    fill.preserveTransparency = canvas.IsPreserveTransparencyOn();
+    fill.erase = erase;
+    fill.fieldMode = canvas.GetPaintTargetKind();
+    fill.undo = &engineUndo;
+    try {
+      ApplyFrameFill(fill);
+    } catch (...) {
+      // What was changed before the failure stays undoable.
+      if (undo) undo->Post();
+      throw;
+    }
+  }
+  if (undo) undo->Post();
+  return area;
 }
 
 void Broadcast(Clip& clip, const Rect& r, SInt32 frame) {
@@ -67,10 +106,6 @@ Clip& ClipOf(FilmCanvas& canvas) {
   return *clip;
 }
 
-void PostFrameUndo(Clip& clip, SInt32 frame) {
-  PostPreparedUndoFilmAction(new UndoFilmAction(clip, frame, frame, kFilmUndoFill, false));
-}
-
 }  // namespace
 
 bool FillBlockedByProxy(const Clip& clip) {
@@ -79,24 +114,23 @@ bool FillBlockedByProxy(const Clip& clip) {
 }
 
 void FillFrameThroughMask(FilmCanvas& canvas, const GrPortPtr& frame, const GrPortPtr& mask,
-                          const RGBColor& colour, SInt32 frameNumber, bool /*erase*/) {
+                          const RGBColor& colour, SInt32 frameNumber, bool erase) {
   if (!mask) ThrowLException(kNilPointerError, "fill: frame {} has no selection mask", frameNumber);
   Clip& clip = ClipOf(canvas);
-  PostFrameUndo(clip, frameNumber);
-  const Rect r = LayColour(canvas, frame, mask, colour);
-  if (r.left < r.right && r.top < r.bottom) Broadcast(clip, r, frameNumber);
+  const Rect r = LayColour(canvas, clip, frame, mask, colour, frameNumber, erase);
+  if (!IsEmpty(r)) Broadcast(clip, r, frameNumber);
 }
 
 void FillSelectionWithColor(FilmCanvas& canvas, const RGBColor& colour, SInt32 frameNumber,
-                            bool /*erase*/) {
+                            bool erase) {
   Clip& clip = ClipOf(canvas);
   GrPortPtr frame = clip.GetFrame(frameNumber);
+  if (!frame) ThrowLException(kNilPointerError, "fill: the clip has no frame {}", frameNumber);
   GrPortPtr matte = canvas.HasSelection() ? canvas.GetPaintMaskPort() : GrPortPtr();
   if (!matte) matte = canvas.GetSelectionPort();
   if (!matte) return;
-  PostFrameUndo(clip, frameNumber);
-  const Rect r = LayColour(canvas, frame, matte, colour);
-  if (r.left < r.right && r.top < r.bottom) {
+  const Rect r = LayColour(canvas, clip, frame, matte, colour, frameNumber, erase);
+  if (!IsEmpty(r)) {
     Rect proxy;
     clip.FullToProxyRect(r, proxy);
     Broadcast(clip, proxy, frameNumber);

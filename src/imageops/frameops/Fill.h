@@ -1,10 +1,11 @@
 // Fill and erase of the selection: a colour laid on a frame through its selection matte (0 fully
 // selected), on the current frame or on every frame of the in/out range.
 //
-// The paint engine's own colour application is not part of the tree yet; the frames are filled
-// here by the write-back mix of the image-operation rows with the colour as the source, the
-// canvas's paint channel protecting the bytes it does not paint, and each frame filled gets its
-// own film undo step ("Fill") in place of the paint engine's tile backup.
+// The colour goes on as one full-opacity pass of the stroke engine's frame fill with the inverted
+// matte as its coverage, so a fill obeys what a brush obeys: the canvas's paint channel, Preserve
+// Transparency, the clip's Transparent setting and the field shown. Erasing is the same pass with
+// the eraser's stores (RGBA painting clears the alpha). Every frame filled is its own paint undo
+// step, its tiles under the selected area saved before the pass; a range of n frames posts n.
 #pragma once
 
 #include "imageops/driver/ApplyChangeIter.h"

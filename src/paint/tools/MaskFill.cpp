@@ -64,6 +64,8 @@ Rect ApplyFrameFill(const FrameFill& fill) {
   r.paintColor = &colour;
   r.eraseColor = &colour;
   r.preserveTransparency = fill.preserveTransparency;
+  r.eraseMode = fill.erase ? 1 : 0;
+  r.fieldMode = fill.fieldMode;
   r.protectMask = fill.protectMask;
   r.alphaCompositing = fill.alphaFlag;
   r.undoAction = fill.undo;

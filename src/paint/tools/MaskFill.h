@@ -19,6 +19,8 @@ struct FrameFill {
   UInt32 protectMask = 0;
   bool alphaFlag = false;  // the clip has alpha: the Over stores
   bool preserveTransparency = false;
+  bool erase = false;  // the eraser's stores: RGBA painting clears the alpha instead of filling it
+  SInt32 fieldMode = 0;               // 1 odd rows only, 2 even rows only, else every row
   StrokeUndo* undo = nullptr;         // asked to back up what the pass changes
   dab::DabProxyMap* proxy = nullptr;  // the clip's proxy mapping; null: full size
 };
