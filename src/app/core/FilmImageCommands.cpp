@@ -68,6 +68,7 @@
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -1154,8 +1155,32 @@ SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool mo
   return code;
 }
 
+imageops::MathOperandFrames MathOperandOf(FilmClass& canvas) {
+  const std::vector<ClipView*>& views = ClipView::GetViewList();
+  for (auto view = views.rbegin(); view != views.rend(); ++view) {
+    auto* film = dynamic_cast<FilmClass*>(*view);
+    if (film == nullptr || film == &canvas || !film->HasClip() ||
+        dynamic_cast<CompView*>(film) != nullptr)
+      continue;
+    // Held by reference, so that a clip closed during the run leaves the colour.
+    const auto clip = std::make_shared<ClipRef>(&film->GetClip());
+    return [clip](SInt32 frame) {
+      Clip* other = clip->GetClipOrNull();
+      if (other == nullptr || other->GetFrameRange().empty) return GrPortPtr();
+      const ClipFrameRange range = other->GetFrameRange();
+      return other->GetFrame(std::clamp(frame, range.first, range.last));
+    };
+  }
+  return nullptr;
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
+  if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
+    imageops::MathCommand(film, SInt32(command - cmd_MathAdd) + imageops::kMathAdd,
+                          MathOperandOf(canvas), film.GetPaintColor());
+    return true;
+  }
   switch (command) {
     case cmd_ReplayStrokesOverRange:
       if (!RecordedStrokes().empty()) RunRecordedStrokesOverRange(canvas, false, false, false);
@@ -1476,6 +1501,10 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
 
 bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled) {
   const Clip& clip = canvas.GetClip();
+  if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
+    enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
+    return true;
+  }
   switch (command) {
     case cmd_InvertChannels:
     case cmd_NumberFrames:
