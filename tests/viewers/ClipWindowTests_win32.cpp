@@ -902,6 +902,23 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
 
+  // Math > Difference: each frame of in/out against the film window behind, the mean's one
+  // frame, byte by byte; one undo takes the range back.
+  calculate({'T', 'D'});
+  Expected difference;
+  difference.colour = [&](int x, int y, int frame) {
+    const COLORREF m = average.colour(x, y, 0);
+    const auto apart = [](int a, int b) { return UInt8(a > b ? a - b : b - a); };
+    return RGB(apart(Red(x, y, frame), GetRValue(m)), apart(Green(x, y), GetGValue(m)),
+               apart(Blue(x, y), GetBValue(m)));
+  };
+  checkFrames(difference, "Math > Difference against the mean");
+  press({VK_SHIFT, VK_HOME});
+  Shot("calc-math-difference");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after the difference's undo");
+
   // Duplicate Channel(s)...: the film's frames (its loaded range, all ten) as the mean of their
   // red, green and blue into the red of a new film; the dialog opens on the film in front and
   // "New".
@@ -1887,10 +1904,21 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
       {"blur-white",
        {'B', 'W'},
        "Blur White",
-       [](HWND) { KeyChord({'2'}); },
+       [](HWND dialog) {
+         // "Radius:" dragged 4 pixels right, half a step a pixel: the field goes from 1 to 3.
+         const POINT from = OnScreen(dialog, 134, 22);
+         DragAt(from, POINT{from.x + 4, from.y});
+         EXPECT_NE(WaitFor(
+                       [&] {
+                         return FieldTextAt(dialog, POINT{196, 12}) == "3" ? dialog : nullptr;
+                       },
+                       3000),
+                   nullptr)
+             << "the radius field after the caption's drag: " << FieldTextAt(dialog, {196, 12});
+       },
        [](int frame) {
          const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
-         imageops::BlurMatteWhite(port, 2, ProtectMaskForPaintChannel(0, port));
+         imageops::BlurMatteWhite(port, 3, ProtectMaskForPaintChannel(0, port));
          return PixelsOf(port);
        }},
       {"composite",

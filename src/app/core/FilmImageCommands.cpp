@@ -64,6 +64,7 @@
 #include "ui/sliders/HorzSlider.h"
 #include "ui/sliders/SliderValueView.h"
 #include "ui/text/EditFields.h"
+#include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipView.h"
@@ -197,7 +198,10 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');
   auto& horizontal = FindPane<LEditText>(dialog, 'Horz');
   auto& vertical = FindPane<LEditText>(dialog, 'Vert');
-  auto& verticalCaption = FindPane<LPane>(dialog, 'VrtR');
+  auto& verticalCaption = FindPane<RubText>(dialog, 'VrtR');
+  // Dragging a caption changes its field; the loop reads the fields at every turn.
+  FindPane<RubText>(dialog, 'HorR').SetLinkedPane(&horizontal);
+  verticalCaption.SetLinkedPane(&vertical);
   auto& constrain = FindPane<LCheckBox>(dialog, 'Cnst');
   auto& channel = FindPane<LPopupButton>(dialog, 'Chan');
   auto& strengthCaption = FindPane<LPane>(dialog, 'StrC');
@@ -888,6 +892,8 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');
   auto& radiusField = FindPane<LEditText>(dialog, 'RadV');
   auto& toleranceField = FindPane<LEditText>(dialog, 'TolV');
+  FindPane<RubText>(dialog, 'Rad ').SetLinkedPane(&radiusField);
+  FindPane<RubText>(dialog, 'Tol ').SetLinkedPane(&toleranceField);
   GrPortPtr work;
   GraphicPort::NewOffscreen(work, source->Bounds(), source->GetPixelFormat(), 0, 0);
   preview.SetMainImage(work);
@@ -1354,7 +1360,10 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       static Remembered white, black;
       const bool isWhite = command == cmd_BlurWhite;
       Remembered& values = isWhite ? white : black;
-      if (!RunBlurMatteDialog(isWhite, canvas, values.tolerance, values.radius)) return true;
+      // A radius of 0 is kept for the next dialog but changes nothing and posts no step.
+      if (!RunBlurMatteDialog(isWhite, canvas, values.tolerance, values.radius) ||
+          values.radius == 0)
+        return true;
       if (isWhite)
         imageops::BlurWhiteCommand(film, values.radius);
       else
