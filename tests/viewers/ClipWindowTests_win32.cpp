@@ -1915,6 +1915,21 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
                        3000),
                    nullptr)
              << "the radius field after the caption's drag: " << FieldTextAt(dialog, {196, 12});
+         // The preview (98 x 82 at 12, 12) zoomed in twice by its button shows a magnified
+         // part of the frame: other pixels than the whole frame fitted.
+         const auto previewPixels = [&] {
+           std::vector<COLORREF> pixels;
+           for (int y = 14; y < 92; y += 6)
+             for (int x = 14; x < 108; x += 6) pixels.push_back(ScreenAt(dialog, x, y));
+           return pixels;
+         };
+         const std::vector<COLORREF> fitted = previewPixels();
+         const POINT zoomIn = OnScreen(dialog, 26, 116);
+         ClickAt(zoomIn);
+         ClickAt(zoomIn);
+         EXPECT_NE(WaitFor([&] { return previewPixels() != fitted ? dialog : nullptr; }, 3000),
+                   nullptr)
+             << "the preview did not change when zoomed in";
        },
        [](int frame) {
          const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);

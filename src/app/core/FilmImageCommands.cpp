@@ -183,6 +183,26 @@ Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   return *pane;
 }
 
+// The preview pane's buttons of the filter dialogs: zoom in and out, and "Full", which turns the
+// pane between the processed copy and the untouched frame; a zoom shows the processed copy.
+void FollowPreviewButtons(GWorldView& preview, MessageT message) {
+  switch (message) {
+    case 'ZMin':
+      preview.SetSecondImageShown(false);
+      preview.ZoomIn();
+      break;
+    case 'ZOut':
+      preview.SetSecondImageShown(false);
+      preview.ZoomOut();
+      break;
+    case 'Full':
+      preview.SetSecondImageShown(!preview.IsSecondImageShown());
+      break;
+    default:
+      break;
+  }
+}
+
 SInt32 FieldValue(const LEditText& field) {
   Str255 text;
   field.GetDescriptor(text);
@@ -227,10 +247,16 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   preview.SetMainImage(work);
   preview.SetSecondImage(source);
 
+  FindPane<LControl>(dialog, 'ZMin');
+  FindPane<LControl>(dialog, 'ZOut');
+  FindPane<LControl>(dialog, 'Full');
+
   imageops::FilterDialogRecord edit = record;
+  // A new preview shows the filtered copy again, wherever "Full" had turned the pane.
   const auto recompute = [&] {
     source->CopyTo(work, source->Bounds(), work->Bounds(), kCopyModeCopy);
     imageops::ComputeFilterPreview(edit, work);
+    preview.SetSecondImageShown(false);
     preview.Refresh();
   };
   const auto followConstrain = [&] {
@@ -266,6 +292,7 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
+    FollowPreviewButtons(preview, message);
     if (message == 'Cnst') {
       edit.constrain = constrain.GetValue() != 0;
       followConstrain();
@@ -892,6 +919,9 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');
   auto& radiusField = FindPane<LEditText>(dialog, 'RadV');
   auto& toleranceField = FindPane<LEditText>(dialog, 'TolV');
+  FindPane<LControl>(dialog, 'ZMin');
+  FindPane<LControl>(dialog, 'ZOut');
+  FindPane<LControl>(dialog, 'Full');
   FindPane<RubText>(dialog, 'Rad ').SetLinkedPane(&radiusField);
   FindPane<RubText>(dialog, 'Tol ').SetLinkedPane(&toleranceField);
   GrPortPtr work;
@@ -906,6 +936,7 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
       imageops::BlurMatteWhite(work, r, protect);
     else
       imageops::BlurMatteBlack(work, r, protect);
+    preview.SetSecondImageShown(false);
     preview.Refresh();
   };
   Str255 title;
@@ -919,6 +950,7 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
+    FollowPreviewButtons(preview, message);
     const SInt32 typedRadius = std::clamp(FieldValue(radiusField), kMinimum, kMaximum);
     t = std::clamp(FieldValue(toleranceField), kMinimum, kMaximum);
     if (typedRadius != r) {
