@@ -1042,7 +1042,9 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   StDialogHandler handler(5504, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');
-  auto& full = FindPane<LCheckBox>(dialog, 'Full');
+  FindPane<LControl>(dialog, 'ZMin');
+  FindPane<LControl>(dialog, 'ZOut');
+  FindPane<LControl>(dialog, 'Full');
   auto& method = FindPane<LRadioButton>(dialog, 'Prev');
   auto& blend = FindPane<LRadioButton>(dialog, 'Seam');
   auto& swatch = FindPane<ColorSwatch>(dialog, 'Colr');
@@ -1078,12 +1080,15 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
     *f.value = std::clamp<SInt32>(*f.value, 0, f.maximum);
     f.pane->SetValue(*f.value);
   }
+  const PaneIDT captions[] = {'TolC', 'RadC', 'RedC', 'GrnC', 'BluC'};
+  for (size_t i = 0; i < std::size(captions); ++i)
+    FindPane<RubText>(dialog, captions[i]).SetLinkedPane(fields[i].pane);
   recompute();
   fields[0].pane->SelectAll();
   LCommander::SwitchTarget(fields[0].pane);
   for (;;) {
     const MessageT message = handler.DoDialog();
-    if (message == 'Full') preview.SetSecondImageShown(full.GetValue() != 0);
+    FollowPreviewButtons(preview, message);
     LEditText* const colourFields[3] = {fields[2].pane, fields[3].pane, fields[4].pane};
     if (message == 'EyeD') PickDirtColourFromScreen(dialog, colourFields, swatch);
     if (message == 'Colr') {
@@ -1100,7 +1105,6 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
       if (typed != *f.value) *f.value = typed, changed = true;
     }
     if (changed) {
-      full.SetValue(0);
       preview.SetSecondImageShown(false);
       recompute();
     }
