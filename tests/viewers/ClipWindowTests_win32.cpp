@@ -1363,7 +1363,21 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
       {"median",
        {'N', 'M'},
        "Median Filter",
-       [](HWND) { KeyChord({'2'}); },
+       [](HWND dialog) {
+         KeyChord({'2'});
+         // The preview (200 x 200 at 12, 12) zoomed in by its button (28 x 28 at 226, 162).
+         const auto previewPixels = [&] {
+           std::vector<COLORREF> pixels;
+           for (int y = 16; y < 208; y += 12)
+             for (int x = 16; x < 208; x += 12) pixels.push_back(ScreenAt(dialog, x, y));
+           return pixels;
+         };
+         const std::vector<COLORREF> fitted = previewPixels();
+         ClickAt(OnScreen(dialog, 240, 176));
+         EXPECT_NE(WaitFor([&] { return previewPixels() != fitted ? dialog : nullptr; }, 3000),
+                   nullptr)
+             << "the median preview did not change when zoomed in";
+       },
        [](int x, int y, int frame) { return MedianAt(x, y, frame, 2, kW, kH); }},
       {"hue-sat",
        {'A', 'H'},

@@ -223,6 +223,7 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   FindPane<RubText>(dialog, 'HorR').SetLinkedPane(&horizontal);
   verticalCaption.SetLinkedPane(&vertical);
   auto& constrain = FindPane<LCheckBox>(dialog, 'Cnst');
+  auto& lock = FindPane<CColorIconPane>(dialog, 'Lock');
   auto& channel = FindPane<LPopupButton>(dialog, 'Chan');
   auto& strengthCaption = FindPane<LPane>(dialog, 'StrC');
   auto& strengthView = FindPane<SliderValueView>(dialog, 'svw1');
@@ -260,6 +261,8 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
     preview.Refresh();
   };
   const auto followConstrain = [&] {
+    lock.SetIconID(edit.constrain ? 15021 : 15022);  // "Lock on", "Lock off"
+    lock.Refresh();
     if (edit.constrain) {
       vertical.Disable();
       verticalCaption.Disable();
