@@ -1,6 +1,11 @@
 // The image pane of view hierarchies: a main image and a second one. Filter dialogs flip between
 // them ("Full" previews), and scrolling the image by dragging shows the second image for the
 // length of the drag, so a costly preview is not recomputed while the picture moves.
+//
+// The pane opens fitted: the whole image, scaled down to the pane (never up). Zooming in halves
+// the scale (image pixels a pane pixel), down to 1/16, and shows the part of the image around the
+// centre of what was shown; zooming out doubles it until the whole image fits again. While zoomed
+// a drag in the pane moves the part shown, kept inside the image.
 #pragma once
 
 #include "graphics/GraphicPort.h"
@@ -31,10 +36,36 @@ class GWorldView : public LView {
   void BeginImageDrag();
   void EndImageDrag();
 
-  // The shown image scaled to fit the pane, its proportions kept, at the pane's top left.
+  void ZoomIn() { ZoomBy(0.5f); }
+  void ZoomOut() { ZoomBy(2.0f); }
+  // Nothing changes past either end; back at the fitted scale or beyond, the pane is fitted.
+  void ZoomBy(float factor);
+  bool IsFitted() const { return mScale == 0.0f; }
+  // Image pixels a pane pixel; the fitted scale while fitted.
+  float GetScale() const;
+  // The part of the image shown while zoomed, in image pixels.
+  const Rect& GetSourceRect() const { return mSourceRect; }
+  // True once after a drag moved the part shown (the dialog previews the new part).
+  bool TakeSourceChanged() {
+    const bool changed = mSourceChanged;
+    mSourceChanged = false;
+    return changed;
+  }
+
+  // Fitted: the shown image scaled to fit the pane, its proportions kept, at the pane's top left.
+  // Zoomed: the source rectangle at the scale from the pane's top left.
   void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
 
  private:
+  // The source rectangle of the pane's size at the scale around a centre, kept inside the image.
+  void PlaceSourceRect(SInt32 centreH, SInt32 centreV);
+  Rect ImageBounds() const;
+  float FittedScale() const;
+
+  float mScale = 0.0f;  // 0: fitted
+  Rect mSourceRect{0, 0, 0, 0};
+  bool mSourceChanged = false;
   GrPortPtr mMainImage;
   GrPortPtr mSecondImage;
   UInt8 mShowSecond = 0;

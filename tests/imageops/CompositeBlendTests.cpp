@@ -1,10 +1,14 @@
 // The composite blend: the per-byte rules against worked values, the loops' matte, weight, protect
 // and rectangle handling on small ports, and a seeded sweep of every mode of the composite against
 // the rules a pixel at a time.
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
 
 #include "app/undo/UndoCommander.h"
 #include "imageops/composite/CompositeBlend.h"
+#include "imageops/composite/MathIter.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
 
@@ -471,4 +475,100 @@ TEST_F(CompositeBlendTest, MatteOfAFrameIsTheInverseAlphaOrTheGreyBytes) {
     EXPECT_EQ(e.GetErrorCode(), kGenericError);
     EXPECT_NE(std::string(e.what()).find("16 bits"), std::string::npos) << e.what();
   }
+}
+
+// The Math commands over the in/out range: each frame against the operand clip's frame of its
+// number as the row gives it, frames outside in/out untouched, one undo step giving them back;
+// a missing operand frame takes the colour; inside a selection only the selected pixels change.
+TEST_F(CompositeBlendTest, MathCommandsCombineTheRangeFrameForFrameAsOneUndoStep) {
+  auto clip = NewClip(3, 5, 3);
+  clip->SetInOutRange(ClipFrameRange{false, 2, 3});
+  std::vector<std::vector<UInt8>> footage;
+  std::vector<GrPortPtr> other;
+  for (SInt32 f = 1; f <= 3; ++f) {
+    Pattern(clip->GetFrame(f), UInt32(f));
+    footage.push_back(Bytes(clip->GetFrame(f)));
+    other.push_back(NewPort(5, 3, kPixelFormatBGRA));
+    Pattern(other.back(), UInt32(f + 10));
+  }
+  const auto expected = [&](ImageOp row, const GrPortPtr& operand, SInt32 f) {
+    std::vector<UInt8> d = footage[size_t(f - 1)];
+    const std::vector<UInt8> s = Bytes(operand);
+    ImageOpReferenceRow(row)(s.data(), d.data(), nullptr, 15, ImageOpParams{});
+    return d;
+  };
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(clip.get());
+  const MathOperandFrames operand = [&](SInt32 f) { return other[size_t(f - 1)]; };
+  EXPECT_EQ(MathCommand(canvas, kMathDifference, operand, RGBColor{}), 0);
+  EXPECT_EQ(Bytes(clip->GetFrame(1)), footage[0]) << "frame 1 lies outside in/out";
+  for (SInt32 f = 2; f <= 3; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), expected(ImageOp::kMathDifference, other[size_t(f - 1)], f))
+        << "frame " << f;
+  ASSERT_EQ(doc.attachment->GetStack().CountActions(), 1);
+  doc.attachment->GetStack().Undo();
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), footage[size_t(f - 1)]) << "frame " << f << " after undo";
+
+  // No operand frame: the colour, blue 0, green 128, red 255 in 'BGRA' order.
+  const RGBColor colour{0xFFFF, 0x8000, 0};
+  EXPECT_EQ(MathCommand(
+                canvas, kMathSubtract, [](SInt32) { return GrPortPtr(); }, colour),
+            0);
+  const GrPortPtr flat = Filled(5, 3, Of(0, 128, 255, 255));
+  for (SInt32 f = 2; f <= 3; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), expected(ImageOp::kMathSubtract, flat, f))
+        << "frame " << f << " less the colour";
+  doc.attachment->GetStack().Undo();
+
+  // A one-pixel operand covers the frame; the selection keeps every pixel but the first.
+  canvas.selection = Matte(5, 3, 255);
+  SetBytes(canvas.selection, [] {
+    std::vector<UInt8> m(15, 255);
+    m[0] = 0;
+    return m;
+  }());
+  const GrPortPtr dot = Filled(1, 1, Of(250, 250, 250, 255));
+  EXPECT_EQ(MathCommand(
+                canvas, kMathLighter, [&](SInt32) { return dot; }, RGBColor{}),
+            0);
+  for (SInt32 f = 2; f <= 3; ++f) {
+    std::vector<UInt8> want = footage[size_t(f - 1)];
+    for (int k = 0; k < 3; ++k) want[size_t(k)] = std::max<UInt8>(want[size_t(k)], 250);
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), want) << "frame " << f << " through the selection";
+  }
+  doc.attachment->GetStack().Undo();
+  canvas.selection = GrPortPtr();
+  SetFallbackUndoCommander(nullptr);
+}
+
+// An operation outside the menu's nine fails before any step is posted, and a frame or operand
+// of another depth than 32 bits fails naming it.
+TEST_F(CompositeBlendTest, MathCommandsRefuseAnUnknownOperationAndOtherDepths) {
+  auto clip = NewClip(2, 4, 2);
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(clip.get());
+  const auto failure = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kGenericError);
+      return std::string(e.what());
+    }
+    return std::string("no failure");
+  };
+  for (SInt32 operation : {0, 10})
+    EXPECT_EQ(failure([&] { MathCommand(canvas, operation, nullptr, RGBColor{}); }),
+              "math: operation " + std::to_string(operation) + ", 1 to 9 allowed");
+  EXPECT_EQ(doc.attachment->GetStack().CountActions(), 0);
+  const GrPortPtr grey = Matte(4, 2, 0);
+  EXPECT_EQ(failure([&] { MathCommand(canvas, kMathAdd, [&](SInt32) { return grey; }, {}); }),
+            "math: an operand frame of 8 bits, 32 needed");
+  auto wide = NewClip(2, 4, 2, kPixelFormat16);
+  RecordingCanvas wideCanvas(wide.get());
+  EXPECT_EQ(failure([&] { MathCommand(wideCanvas, kMathAdd, nullptr, RGBColor{}); }),
+            "math: a frame of 16 bits, 32 needed");
+  SetFallbackUndoCommander(nullptr);
 }

@@ -976,6 +976,23 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
 
+  // Math > Difference: each frame of in/out against the film window behind, the mean's one
+  // frame, byte by byte; one undo takes the range back.
+  calculate({'T', 'D'});
+  Expected difference;
+  difference.colour = [&](int x, int y, int frame) {
+    const COLORREF m = average.colour(x, y, 0);
+    const auto apart = [](int a, int b) { return UInt8(a > b ? a - b : b - a); };
+    return RGB(apart(Red(x, y, frame), GetRValue(m)), apart(Green(x, y), GetGValue(m)),
+               apart(Blue(x, y), GetBValue(m)));
+  };
+  checkFrames(difference, "Math > Difference against the mean");
+  press({VK_SHIFT, VK_HOME});
+  Shot("calc-math-difference");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after the difference's undo");
+
   // Duplicate Channel(s)...: the film's frames (its loaded range, all ten) as the mean of their
   // red, green and blue into the red of a new film; the dialog opens on the film in front and
   // "New".
@@ -1463,7 +1480,21 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
       {"median",
        {'N', 'M'},
        "Median Filter",
-       [](HWND) { KeyChord({'2'}); },
+       [](HWND dialog) {
+         KeyChord({'2'});
+         // The preview (200 x 200 at 12, 12) zoomed in by its button (28 x 28 at 226, 162).
+         const auto previewPixels = [&] {
+           std::vector<COLORREF> pixels;
+           for (int y = 16; y < 208; y += 12)
+             for (int x = 16; x < 208; x += 12) pixels.push_back(ScreenAt(dialog, x, y));
+           return pixels;
+         };
+         const std::vector<COLORREF> fitted = previewPixels();
+         ClickAt(OnScreen(dialog, 240, 176));
+         EXPECT_NE(WaitFor([&] { return previewPixels() != fitted ? dialog : nullptr; }, 3000),
+                   nullptr)
+             << "the median preview did not change when zoomed in";
+       },
        [](int x, int y, int frame) { return MedianAt(x, y, frame, 2, kW, kH); }},
       {"hue-sat",
        {'A', 'H'},
@@ -2004,10 +2035,36 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
       {"blur-white",
        {'B', 'W'},
        "Blur White",
-       [](HWND) { KeyChord({'2'}); },
+       [](HWND dialog) {
+         // "Radius:" dragged 4 pixels right, half a step a pixel: the field goes from 1 to 3.
+         const POINT from = OnScreen(dialog, 134, 22);
+         DragAt(from, POINT{from.x + 4, from.y});
+         EXPECT_NE(WaitFor(
+                       [&] {
+                         return FieldTextAt(dialog, POINT{196, 12}) == "3" ? dialog : nullptr;
+                       },
+                       3000),
+                   nullptr)
+             << "the radius field after the caption's drag: " << FieldTextAt(dialog, {196, 12});
+         // The preview (98 x 82 at 12, 12) zoomed in twice by its button shows a magnified
+         // part of the frame: other pixels than the whole frame fitted.
+         const auto previewPixels = [&] {
+           std::vector<COLORREF> pixels;
+           for (int y = 14; y < 92; y += 6)
+             for (int x = 14; x < 108; x += 6) pixels.push_back(ScreenAt(dialog, x, y));
+           return pixels;
+         };
+         const std::vector<COLORREF> fitted = previewPixels();
+         const POINT zoomIn = OnScreen(dialog, 26, 116);
+         ClickAt(zoomIn);
+         ClickAt(zoomIn);
+         EXPECT_NE(WaitFor([&] { return previewPixels() != fitted ? dialog : nullptr; }, 3000),
+                   nullptr)
+             << "the preview did not change when zoomed in";
+       },
        [](int frame) {
          const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
-         imageops::BlurMatteWhite(port, 2, ProtectMaskForPaintChannel(0, port));
+         imageops::BlurMatteWhite(port, 3, ProtectMaskForPaintChannel(0, port));
          return PixelsOf(port);
        }},
       {"composite",

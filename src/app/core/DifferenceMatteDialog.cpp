@@ -30,6 +30,8 @@ namespace {
 
 enum : MessageT {
   msg_SliderMoved = 50345,
+  msg_ZoomPreviewIn = 50462,
+  msg_ZoomPreviewOut = 50463,
   msg_ChoosePlate = 'Clen',
   msg_LoadSettings = 'Load',
   msg_SaveSettings = 'Save',
@@ -142,6 +144,8 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
   LDialogBox& dialog = *handler.GetDialog();
   dialog.AddAttachment(new LKeyNavigateAttachment(&handler));
   auto& preview = FindPane<GWorldView>(dialog, 32);
+  FindPane<LControl>(dialog, 2);       // zoom in
+  FindPane<LControl>(dialog, 3);       // zoom out
   FindPane<LRadioButton>(dialog, 60);  // "Matte": the preview shows the matte otherwise
   auto& showForeground = FindPane<LRadioButton>(dialog, 61);
   auto& showPlate = FindPane<LRadioButton>(dialog, 62);
@@ -266,6 +270,12 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         readValues();
         compute(shownHsv);
         preview.Refresh();
+        break;
+      case msg_ZoomPreviewIn:
+        preview.ZoomIn();
+        break;
+      case msg_ZoomPreviewOut:
+        preview.ZoomOut();
         break;
       case msg_KeyLeft:
       case msg_KeyRight:

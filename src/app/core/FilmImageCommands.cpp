@@ -67,11 +67,13 @@
 #include "ui/sliders/HorzSlider.h"
 #include "ui/sliders/SliderValueView.h"
 #include "ui/text/EditFields.h"
+#include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -225,6 +227,26 @@ Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   return *pane;
 }
 
+// The preview pane's buttons of the filter dialogs: zoom in and out, and "Full", which turns the
+// pane between the processed copy and the untouched frame; a zoom shows the processed copy.
+void FollowPreviewButtons(GWorldView& preview, MessageT message) {
+  switch (message) {
+    case 'ZMin':
+      preview.SetSecondImageShown(false);
+      preview.ZoomIn();
+      break;
+    case 'ZOut':
+      preview.SetSecondImageShown(false);
+      preview.ZoomOut();
+      break;
+    case 'Full':
+      preview.SetSecondImageShown(!preview.IsSecondImageShown());
+      break;
+    default:
+      break;
+  }
+}
+
 SInt32 FieldValue(const LEditText& field) {
   Str255 text;
   field.GetDescriptor(text);
@@ -240,8 +262,12 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');
   auto& horizontal = FindPane<LEditText>(dialog, 'Horz');
   auto& vertical = FindPane<LEditText>(dialog, 'Vert');
-  auto& verticalCaption = FindPane<LPane>(dialog, 'VrtR');
+  auto& verticalCaption = FindPane<RubText>(dialog, 'VrtR');
+  // Dragging a caption changes its field; the loop reads the fields at every turn.
+  FindPane<RubText>(dialog, 'HorR').SetLinkedPane(&horizontal);
+  verticalCaption.SetLinkedPane(&vertical);
   auto& constrain = FindPane<LCheckBox>(dialog, 'Cnst');
+  auto& lock = FindPane<CColorIconPane>(dialog, 'Lock');
   auto& channel = FindPane<LPopupButton>(dialog, 'Chan');
   auto& strengthCaption = FindPane<LPane>(dialog, 'StrC');
   auto& strengthView = FindPane<SliderValueView>(dialog, 'svw1');
@@ -266,13 +292,21 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   preview.SetMainImage(work);
   preview.SetSecondImage(source);
 
+  FindPane<LControl>(dialog, 'ZMin');
+  FindPane<LControl>(dialog, 'ZOut');
+  FindPane<LControl>(dialog, 'Full');
+
   imageops::FilterDialogRecord edit = record;
+  // A new preview shows the filtered copy again, wherever "Full" had turned the pane.
   const auto recompute = [&] {
     source->CopyTo(work, source->Bounds(), work->Bounds(), kCopyModeCopy);
     imageops::ComputeFilterPreview(edit, work);
+    preview.SetSecondImageShown(false);
     preview.Refresh();
   };
   const auto followConstrain = [&] {
+    lock.SetIconID(edit.constrain ? 15021 : 15022);  // "Lock on", "Lock off"
+    lock.Refresh();
     if (edit.constrain) {
       vertical.Disable();
       verticalCaption.Disable();
@@ -305,6 +339,7 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
+    FollowPreviewButtons(preview, message);
     if (message == 'Cnst') {
       edit.constrain = constrain.GetValue() != 0;
       followConstrain();
@@ -931,6 +966,11 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');
   auto& radiusField = FindPane<LEditText>(dialog, 'RadV');
   auto& toleranceField = FindPane<LEditText>(dialog, 'TolV');
+  FindPane<LControl>(dialog, 'ZMin');
+  FindPane<LControl>(dialog, 'ZOut');
+  FindPane<LControl>(dialog, 'Full');
+  FindPane<RubText>(dialog, 'Rad ').SetLinkedPane(&radiusField);
+  FindPane<RubText>(dialog, 'Tol ').SetLinkedPane(&toleranceField);
   GrPortPtr work;
   GraphicPort::NewOffscreen(work, source->Bounds(), source->GetPixelFormat(), 0, 0);
   preview.SetMainImage(work);
@@ -943,6 +983,7 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
       imageops::BlurMatteWhite(work, r, protect);
     else
       imageops::BlurMatteBlack(work, r, protect);
+    preview.SetSecondImageShown(false);
     preview.Refresh();
   };
   Str255 title;
@@ -956,6 +997,7 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
+    FollowPreviewButtons(preview, message);
     const SInt32 typedRadius = std::clamp(FieldValue(radiusField), kMinimum, kMaximum);
     t = std::clamp(FieldValue(toleranceField), kMinimum, kMaximum);
     if (typedRadius != r) {
@@ -1047,7 +1089,9 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   StDialogHandler handler(5504, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');
-  auto& full = FindPane<LCheckBox>(dialog, 'Full');
+  FindPane<LControl>(dialog, 'ZMin');
+  FindPane<LControl>(dialog, 'ZOut');
+  FindPane<LControl>(dialog, 'Full');
   auto& method = FindPane<LRadioButton>(dialog, 'Prev');
   auto& blend = FindPane<LRadioButton>(dialog, 'Seam');
   auto& swatch = FindPane<ColorSwatch>(dialog, 'Colr');
@@ -1083,12 +1127,15 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
     *f.value = std::clamp<SInt32>(*f.value, 0, f.maximum);
     f.pane->SetValue(*f.value);
   }
+  const PaneIDT captions[] = {'TolC', 'RadC', 'RedC', 'GrnC', 'BluC'};
+  for (size_t i = 0; i < std::size(captions); ++i)
+    FindPane<RubText>(dialog, captions[i]).SetLinkedPane(fields[i].pane);
   recompute();
   fields[0].pane->SelectAll();
   LCommander::SwitchTarget(fields[0].pane);
   for (;;) {
     const MessageT message = handler.DoDialog();
-    if (message == 'Full') preview.SetSecondImageShown(full.GetValue() != 0);
+    FollowPreviewButtons(preview, message);
     LEditText* const colourFields[3] = {fields[2].pane, fields[3].pane, fields[4].pane};
     if (message == 'EyeD') PickDirtColourFromScreen(dialog, colourFields, swatch);
     if (message == 'Colr') {
@@ -1105,7 +1152,6 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
       if (typed != *f.value) *f.value = typed, changed = true;
     }
     if (changed) {
-      full.SetValue(0);
       preview.SetSecondImageShown(false);
       recompute();
     }
@@ -1198,8 +1244,32 @@ SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool mo
   return code;
 }
 
+imageops::MathOperandFrames MathOperandOf(FilmClass& canvas) {
+  const std::vector<ClipView*>& views = ClipView::GetViewList();
+  for (auto view = views.rbegin(); view != views.rend(); ++view) {
+    auto* film = dynamic_cast<FilmClass*>(*view);
+    if (film == nullptr || film == &canvas || !film->HasClip() ||
+        dynamic_cast<CompView*>(film) != nullptr)
+      continue;
+    // Held by reference, so that a clip closed during the run leaves the colour.
+    const auto clip = std::make_shared<ClipRef>(&film->GetClip());
+    return [clip](SInt32 frame) {
+      Clip* other = clip->GetClipOrNull();
+      if (other == nullptr || other->GetFrameRange().empty) return GrPortPtr();
+      const ClipFrameRange range = other->GetFrameRange();
+      return other->GetFrame(std::clamp(frame, range.first, range.last));
+    };
+  }
+  return nullptr;
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
+  if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
+    imageops::MathCommand(film, SInt32(command - cmd_MathAdd) + imageops::kMathAdd,
+                          MathOperandOf(canvas), film.GetPaintColor());
+    return true;
+  }
   switch (command) {
     case cmd_ReplayStrokesOverRange:
       if (!RecordedStrokes().empty()) RunRecordedStrokesOverRange(canvas, false, false, false);
@@ -1373,7 +1443,10 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       static Remembered white, black;
       const bool isWhite = command == cmd_BlurWhite;
       Remembered& values = isWhite ? white : black;
-      if (!RunBlurMatteDialog(isWhite, canvas, values.tolerance, values.radius)) return true;
+      // A radius of 0 is kept for the next dialog but changes nothing and posts no step.
+      if (!RunBlurMatteDialog(isWhite, canvas, values.tolerance, values.radius) ||
+          values.radius == 0)
+        return true;
       if (isWhite)
         imageops::BlurWhiteCommand(film, values.radius);
       else
@@ -1523,6 +1596,10 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
 
 bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled) {
   const Clip& clip = canvas.GetClip();
+  if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
+    enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
+    return true;
+  }
   switch (command) {
     case cmd_InvertChannels:
     case cmd_NumberFrames:

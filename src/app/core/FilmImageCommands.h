@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "imageops/composite/MathIter.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/FilterDialogModel.h"
 #include "imageops/filters/KernelFile.h"
@@ -22,6 +23,15 @@ enum : CommandT {
   cmd_Rotate180 = 2033,
   cmd_DuplicateChannels = 2204,
   cmd_Composite = 2300,
+  cmd_MathAdd = 2301,  // the Math menu: 2301 to 2309 in its items' order
+  cmd_MathAddOver = 2302,
+  cmd_MathSubtract = 2303,
+  cmd_MathDifference = 2304,
+  cmd_MathBlend = 2305,
+  cmd_MathLighter = 2306,
+  cmd_MathDarker = 2307,
+  cmd_MathMultiply = 2308,
+  cmd_MathScreen = 2309,
   cmd_FlipHorizontal = 2401,
   cmd_FlipVertical = 2402,
   cmd_FlipBoth = 2403,
@@ -84,6 +94,11 @@ SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool mo
 // channel chosen in its popup, the readout under the pointer; it changes nothing. LException
 // 'nilP' without a frame port, -1 when a pane is missing from the view.
 void RunHistogramDialog(FilmClass& canvas);
+
+// The Math commands' operand for a canvas: the clip of the film window nearest the front behind
+// it, frame for frame (a frame number beyond its frames takes its nearest), or nothing when no
+// other film window shows a clip, which leaves the paint colour as the operand.
+imageops::MathOperandFrames MathOperandOf(FilmClass& canvas);
 
 // The filter radius dialog (view 4017): true on OK with the record holding what was accepted.
 // LException -1 when a pane is missing from the view.

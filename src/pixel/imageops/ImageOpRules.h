@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "pixel/common/PixelMath.h"
+#include "pixel/imageops/CompositeBlend.h"
+#include "pixel/imageops/MultiplyTable.h"
 
 namespace imageops {
 
@@ -146,6 +148,43 @@ struct ChannelWrite32 : RuleShape<4, 4, true> {
 struct ChannelWrite8 : RuleShape<4, 1, true> {
   static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t* m, const ImageOpParams& p) {
     d[0] = uint8_t(MaskBlend(s[p.byteOffset], d[0], m[0]));
+  }
+};
+
+// The Math commands: the frame's pixel d against an operand pixel s (another clip's frame or a
+// flat colour), exact per colour byte with no opacity mix, byte 3 kept. The effects are the
+// composite's (CompositeBlend.h) with the frame in the source's place: Subtract is d - s.
+template <class E>
+struct MathEffect : RuleShape<4, 4, false> {
+  static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t*, const ImageOpParams&) {
+    for (int k = 0; k < 3; ++k) d[k] = uint8_t(E::Effect(d[k], s[k]));
+  }
+};
+struct MathAdd : MathEffect<BlendAdd> {};
+struct MathSubtract : MathEffect<BlendSubtract> {};
+struct MathDifference : MathEffect<BlendDifference> {};
+struct MathLighter : MathEffect<BlendLighter> {};
+struct MathDarker : MathEffect<BlendDarker> {};
+struct MathScreen : MathEffect<BlendScreen> {};
+// The mean of the two, truncated.
+struct MathBlend : RuleShape<4, 4, false> {
+  static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t*, const ImageOpParams&) {
+    for (int k = 0; k < 3; ++k) d[k] = uint8_t((d[k] + s[k]) >> 1);
+  }
+};
+// The multiply table's product, the operand as its row.
+struct MathMultiply : RuleShape<4, 4, false> {
+  static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t*, const ImageOpParams&) {
+    for (int k = 0; k < 3; ++k) d[k] = MultiplyTable[s[k] * 256u + d[k]];
+  }
+};
+// The frame laid over the operand by the frame's alpha a, premultiplied: each byte, byte 3 too,
+// becomes d + s (255 - a) / 255, held to 255. An opaque pixel keeps itself; a clear one takes the
+// operand whole.
+struct MathAddOver : RuleShape<4, 4, false> {
+  static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t*, const ImageOpParams&) {
+    const uint32_t under = 255u - d[3];
+    for (int k = 0; k < 4; ++k) d[k] = uint8_t(pixel::Min255(d[k] + pixel::Div255(s[k] * under)));
   }
 };
 

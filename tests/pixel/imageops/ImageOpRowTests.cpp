@@ -99,6 +99,44 @@ TEST(ImageOpRows, WorkedValues) {
   SetImageOpReferenceRows(false);
 }
 
+// The Math rows: the frame (destination) against the operand (source), byte 3 kept except by Add
+// Over, which lays the frame over the operand by the frame's alpha.
+TEST(ImageOpRows, MathWorkedValues) {
+  BuildMultiplyTable();
+  struct MathCase {
+    ImageOp op;
+    std::vector<uint8_t> operand, frame, expected;
+  } cases[] = {
+      // Add holds each sum to 255; 0 + 0 stays 0.
+      {ImageOp::kMathAdd, {100, 0, 255, 9}, {200, 7, 255, 44}, {255, 7, 255, 44}},
+      {ImageOp::kMathAdd, {1, 2, 0, 255}, {10, 20, 0, 0}, {11, 22, 0, 0}},
+      // Subtract takes the operand from the frame, held to 0.
+      {ImageOp::kMathSubtract, {100, 50, 255, 9}, {50, 100, 255, 44}, {0, 50, 0, 44}},
+      {ImageOp::kMathDifference, {200, 30, 0, 9}, {30, 200, 255, 44}, {170, 170, 255, 44}},
+      // The mean truncates: 255 and 0 give 127.
+      {ImageOp::kMathBlend, {0, 255, 8, 9}, {255, 255, 7, 44}, {127, 255, 7, 44}},
+      {ImageOp::kMathLighter, {20, 100, 5, 9}, {10, 200, 5, 44}, {20, 200, 5, 44}},
+      {ImageOp::kMathDarker, {20, 100, 5, 9}, {10, 200, 5, 44}, {10, 100, 5, 44}},
+      // 255 and x give x, 128 and 128 give 64, 0 gives 0.
+      {ImageOp::kMathMultiply, {255, 128, 0, 9}, {7, 128, 255, 44}, {7, 64, 0, 44}},
+      // 128 over 128 is 192; 0 gives the other; 255 gives 255.
+      {ImageOp::kMathScreen, {128, 77, 255, 9}, {128, 0, 3, 44}, {192, 77, 255, 44}},
+      // An opaque frame keeps itself, a clear one takes the operand, alpha too; a half-clear one
+      // adds the operand by 127 / 255, held to 255.
+      {ImageOp::kMathAddOver, {200, 200, 200, 255}, {10, 20, 30, 255}, {10, 20, 30, 255}},
+      {ImageOp::kMathAddOver, {200, 100, 50, 255}, {0, 0, 0, 0}, {200, 100, 50, 255}},
+      {ImageOp::kMathAddOver, {200, 200, 0, 100}, {100, 250, 7, 128}, {200, 255, 7, 178}},
+  };
+  for (const MathCase& c : cases)
+    for (bool reference : {true, false}) {
+      SetImageOpReferenceRows(reference);
+      std::vector<uint8_t> d = c.frame;
+      ImageOpRow(c.op)(c.operand.data(), d.data(), nullptr, 1, ImageOpParams{});
+      EXPECT_EQ(d, c.expected) << ImageOpName(c.op) << (reference ? " reference" : " fast");
+    }
+  SetImageOpReferenceRows(false);
+}
+
 // Every s and m through the fast 32-bit write-back against the formula, each destination byte
 // a function of both, so that both terms of the mix are walked in full.
 TEST(ImageOpRows, WriteBackOverEveryOperandPair) {
