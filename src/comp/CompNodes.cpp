@@ -96,9 +96,14 @@ void FilmInputNode::SetSpan(const Range<Time>& span) {
     return;
   }
   mOffset = span.GetStart();
-  Time length = span.GetEnd() - span.GetStart();
+  SetStretchedLength(span.GetEnd() - span.GetStart());
+}
+
+void FilmInputNode::SetStretchedLength(const Time& length) {
   // The clip's own length is no stretch: the layer stays one clip frame a composition frame.
-  mSpanLength = length.GetValue() == GetSourceLength(length).GetValue() ? Time() : length;
+  const bool own = !length.IsUnset() && mSource != nullptr &&
+                   length.GetValue() == GetSourceLength(length).GetValue();
+  mSpanLength = own ? Time() : length;
 }
 
 SInt32 FilmInputNode::TimeToLayerFrame(const Time& t) const {

@@ -74,8 +74,10 @@ class FilmInputNode : public CompNode, public LListener {
   // layer's frames. 'nilP' without a clip.
   void SetSpan(const Range<Time>& span);
   bool IsStretched() const { return !mSpanLength.IsUnset(); }
-  // The stretched length (end - start of the span), unset while unstretched.
+  // The stretched length (end - start of the span), unset while unstretched. Setting it keeps
+  // the offset; the clip's own length, or an unset one, takes the stretch away.
   const Time& GetStretchedLength() const { return mSpanLength; }
+  void SetStretchedLength(const Time& length);
   // The clip's length in t's base: its frames one composition frame each, less one unit.
   Time GetSourceLength(const Time& base) const;
 
