@@ -82,7 +82,8 @@ Range<Time> FilmInputNode::GetSpan() const {
   start.ConvertTo(base);
   Time length = mSpanLength;
   if (length.IsUnset()) {
-    length = GetSourceLength(base);
+    // A still lasts as long as the composition.
+    length = Time(SInt64(GetSpanFrameCount()) * base.GetFrameDuration() - 1, base);
   } else {
     length.ConvertTo(base);
   }

@@ -165,9 +165,8 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     stream.WriteInt32(layer.GetInputNode().GetTrimIn());
     stream.WriteInt32(layer.GetInputNode().GetTrimOut());
     if (version < kVersionWithStretch) continue;
-    Time length = layer.GetInputNode().GetStretchedLength();
-    if (length.IsUnset()) length = layer.GetInputNode().GetSourceLength(mGraph.GetCurrentTime());
-    writer.WriteObject(length);
+    // Unset for an unstretched layer, which follows its clip's length as it is when read.
+    writer.WriteObject(layer.GetInputNode().GetStretchedLength());
   }
 }
 
@@ -380,7 +379,7 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
       if (version >= kVersionWithStretch) {
         Time length;
         reader.ReadObject(length);
-        if (length.IsUnset() || length.GetValue() < 0)
+        if (length.GetValue() < 0 || (length.IsUnset() && length.GetValue() != 0))
           ThrowLException(kGenericError,
                           "layer stream: layer {} stretched length {}, 0 or above in a time base "
                           "allowed",

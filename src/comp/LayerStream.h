@@ -33,7 +33,8 @@
 // the clip's frames (32-bit each, 0 first; out -1 runs to the clip's end). Older layers show
 // their whole clip.
 // Version 12, written only when a layer is stretched, follows that with its stretched length (a
-// nested Time; its trim then counts the stretched layer's frames). Older layers are unstretched.
+// nested Time, unset for an unstretched layer; a stretched layer's trim counts its stretched
+// frames). Older layers are unstretched.
 #pragma once
 
 #include "app/streams/StreamableObject.h"

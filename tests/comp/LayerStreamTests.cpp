@@ -645,7 +645,16 @@ TEST_F(LayerStreamTest, AStretchedLayerComesBackInTheTwelfthVersion) {
     EXPECT_EQ(copy.GetFrame(Frames(n))->mPixels, original.graph.GetFrame(Frames(n))->mPixels)
         << "frame " << n;
 
-  // The unstretched layers write their clip's own length; a negative length is damage.
+  // An unstretched layer follows its clip's length as it is when read.
+  PatternClip longer{{1, 1}, 32, 24, Gradient, 150};
+  Clips more;
+  more.known = {&longer, &original.b, &original.c};
+  NodeGraph grown;
+  ReadInto(grown, bytes, more);
+  EXPECT_FALSE(grown.GetLayer(0).GetInputNode().IsStretched());
+  EXPECT_EQ(grown.GetLayer(0).GetInputNode().GetSpanFrameCount(), 150);
+
+  // The unstretched layers write no length; a negative one is damage.
   const UInt8 length[8] = {0, 0, 0, 0, 0, 3, 0x0D, 0x3F};  // 199999
   const auto at = std::search(bytes.begin(), bytes.end(), length, length + 8);
   ASSERT_NE(at, bytes.end());
