@@ -324,6 +324,14 @@ TEST_F(FieldTest, InterlacedFootageShowsOneFieldAtATimeUnderFieldRendering) {
   }
 }
 
+// Whole-frame footage has nothing for the second field's time but a blend of its neighbours.
+TEST_F(FieldTest, TheSecondFieldOfWholeFrameFootageIsBlended) {
+  graph.SetFieldMode(2);
+  layer->SetFrameBlend(true);
+  EXPECT_EQ(Column(InputFrame(At(2500))), (std::vector<int>{3, 13, 23, 33}));
+  EXPECT_EQ(Column(graph.GetFrame(At(2000))), (std::vector<int>{2, 13, 22, 33}));
+}
+
 TEST_F(FieldTest, FieldsOfAStretchedLayerFollowItsSourceTime) {
   rows.dominance = 2;
   graph.SetFieldMode(2);
