@@ -21,6 +21,8 @@ class ClipLayerSource : public ClipFrameSource {
   SInt32 GetFirstFrameNumber() const override { return mClip.GetFrameRange().first; }
   SInt32 GetShownFrameNumber() const override { return mClip.GetCurrentFrame(); }
   LBroadcaster* GetFrameBroadcaster() override { return &mClip; }
+  SInt32 GetFieldDominance() const override { return mClip.GetFieldDominance(); }
+  double GetPixelAspect() const override { return mClip.GetPixelAspect(); }
 
  private:
   Clip& mClip;

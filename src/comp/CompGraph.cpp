@@ -26,6 +26,14 @@ void CompGraph::SyncNodeGraph() {
   mNodeGraph->SetComposition(this);
   mNodeGraph->SetObjectID(mID);
   mNodeGraph->SetCompRect({mBounds.top, mBounds.left, mBounds.bottom, mBounds.right});
+  mNodeGraph->SetPixelAspect(mPixelAspect);
+  NodeGraph::MotionBlur blur;
+  blur.offset = mShutterOffset;
+  blur.duration = mShutterDuration;
+  blur.frameDuration = mFrameDuration;
+  blur.quality = mBlurQuality;
+  blur.mode = mBlurMode;
+  mNodeGraph->SetMotionBlur(blur);
 }
 
 void CompGraph::SetBounds(const Rect& bounds) {
@@ -80,6 +88,7 @@ void CompGraph::SetTimeBase(SInt64 frameDuration, SInt64 timeScale) {
   mFrameDuration = frameDuration;
   mTimeScale = timeScale;
   mFrameRate = double(timeScale) / double(frameDuration);
+  SyncNodeGraph();
 }
 
 void CompGraph::SetDuration(SInt32 frames) {
@@ -91,6 +100,7 @@ void CompGraph::SetDuration(SInt32 frames) {
 void CompGraph::SetShutter(SInt64 offset, SInt64 duration) {
   mShutterOffset = offset;
   mShutterDuration = duration;
+  SyncNodeGraph();
 }
 
 bool CompGraph::HasOwnSettings() const {
@@ -187,6 +197,7 @@ void CompGraph::ReadSettingsData(LStream& stream) {
   mBlurQuality = quality;
   mShutterOffset = offset;
   mShutterDuration = open;
+  SyncNodeGraph();
 }
 
 CorvaxCompGraph::CorvaxCompGraph() = default;

@@ -44,16 +44,26 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   SInt32 GetDuration() const { return mDuration; }
   void SetDuration(SInt32 frames);
   double GetPixelAspect() const { return mPixelAspect; }
-  void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
+  void SetPixelAspect(double aspect) {
+    mPixelAspect = aspect;
+    SyncNodeGraph();
+  }
   // 1 whole frames, 2 fields with the upper one first, 3 with the lower one first.
   // The node graph's, which renders by it.
   SInt32 GetFieldRendering() const;
   void SetFieldRendering(SInt32 mode);
-  // 0 normal blur, 1 flow blur; quality 0 (fastest) to 1 (best).
+  // 0 normal blur, 1 flow blur; quality 0 (fastest) to 1 (best). The node graph renders by these,
+  // the shutter and the pixel aspect.
   SInt32 GetMotionBlurMode() const { return mBlurMode; }
-  void SetMotionBlurMode(SInt32 mode) { mBlurMode = mode; }
+  void SetMotionBlurMode(SInt32 mode) {
+    mBlurMode = mode;
+    SyncNodeGraph();
+  }
   double GetMotionBlurQuality() const { return mBlurQuality; }
-  void SetMotionBlurQuality(double quality) { mBlurQuality = quality; }
+  void SetMotionBlurQuality(double quality) {
+    mBlurQuality = quality;
+    SyncNodeGraph();
+  }
   // The shutter in units of the time base: when it opens relative to the frame's time (0 or
   // below) and how long it stays open.
   SInt64 GetShutterOffset() const { return mShutterOffset; }
@@ -90,6 +100,7 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   void ReadSettingsData(LStream& stream);
 
  private:
+  // The settings the node graph renders by follow the composition's.
   void SyncNodeGraph();
 
   std::unique_ptr<NodeGraph> mNodeGraph;

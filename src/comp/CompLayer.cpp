@@ -188,7 +188,7 @@ SInt32 FrameCount(const FilmInputNode& input) { return input.GetSpanFrameCount()
 Range<Time> CompLayer::GetSourceRange() const {
   const SInt32 count = FrameCount(*mInput);
   if (count < 1) return Range<Time>();
-  return Range<Time>(mInput->SourceFrameToTime(0), mInput->SourceFrameToTime(count - 1));
+  return Range<Time>(mInput->LayerFrameToTime(0), mInput->LayerFrameToTime(count - 1));
 }
 
 Range<Time> CompLayer::GetSpan() const {
@@ -197,7 +197,7 @@ Range<Time> CompLayer::GetSpan() const {
   const SInt32 in = std::min(mInput->GetTrimIn(), count - 1);
   const SInt32 out =
       mInput->GetTrimOut() < 0 ? count - 1 : std::min(mInput->GetTrimOut(), count - 1);
-  return Range<Time>(mInput->SourceFrameToTime(in), mInput->SourceFrameToTime(std::max(in, out)));
+  return Range<Time>(mInput->LayerFrameToTime(in), mInput->LayerFrameToTime(std::max(in, out)));
 }
 
 void CompLayer::SetSpan(const Range<Time>& span) {

@@ -24,7 +24,8 @@ class CompLayer {
   void SetName(const std::string& name) { mName = name; }
 
   FilmInputNode& GetInputNode() const { return *mInput; }
-  // The times the clip's first and last frames show at; empty for a layer without frames.
+  // The times the layer's first and last frames start at (the clip's first and last frames
+  // unless the layer is stretched); empty for a layer without frames.
   Range<Time> GetSourceRange() const;
   // The part of the source range the layer shows, between its in and out points (the whole range
   // until trimmed); the layer renders nothing outside it. Empty for a layer without frames.

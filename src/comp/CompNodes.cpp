@@ -65,11 +65,119 @@ void FilmInputNode::SetClip(ClipFrameSource* source) {
   if (mSourceBroadcaster) mSourceBroadcaster->AddListener(this);
 }
 
+Time FilmInputNode::BaseTime() const {
+  NodeGraph* graph = GetNodeGraph();
+  return graph ? graph->GetCurrentTime() : mOffset;
+}
+
+Time FilmInputNode::GetSourceLength(const Time& base) const {
+  const SInt32 count = mSource ? mSource->GetFrameCount() : 0;
+  return Time(SInt64(count) * base.GetFrameDuration() - 1, base);
+}
+
+Range<Time> FilmInputNode::GetSpan() const {
+  if (!mSource || mSource->GetFrameCount() < 1) return Range<Time>();
+  const Time base = BaseTime();
+  Time start = mOffset;
+  start.ConvertTo(base);
+  Time length = mSpanLength;
+  if (length.IsUnset()) {
+    // A still lasts as long as the composition.
+    length = Time(SInt64(GetSpanFrameCount()) * base.GetFrameDuration() - 1, base);
+  } else {
+    length.ConvertTo(base);
+  }
+  return Range<Time>(start, start + length);
+}
+
+void FilmInputNode::SetSpan(const Range<Time>& span) {
+  if (!mSource) ThrowLException(kNilPointerError, "film input: a span for a layer without a clip");
+  if (span.IsEmpty()) {
+    mSpanLength = Time();
+    return;
+  }
+  mOffset = span.GetStart();
+  SetStretchedLength(span.GetEnd() - span.GetStart());
+}
+
+void FilmInputNode::SetStretchedLength(const Time& length) {
+  // The clip's own length is no stretch: the layer stays one clip frame a composition frame.
+  const bool own = !length.IsUnset() && mSource != nullptr &&
+                   length.GetValue() == GetSourceLength(length).GetValue();
+  mSpanLength = own ? Time() : length;
+}
+
+SInt32 FilmInputNode::TimeToLayerFrame(const Time& t) const {
+  NodeGraph* graph = GetNodeGraph();
+  SInt32 shown = graph ? graph->TimeToFrame(t) : ::TimeToFrame(t, mOffset);
+  SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
+  return shown < first ? -1 : shown - first;
+}
+
+Time FilmInputNode::LayerFrameToTime(SInt32 frame) const {
+  const Time base = BaseTime();
+  return ::FrameToTime(::TimeToFrame(mOffset, base) + frame, base);
+}
+
+double FilmInputNode::TimeToSourcePosition(const Time& t) const {
+  if (!mSource || mSource->GetFrameCount() == 1) return 0.0;
+  if (!IsStretched()) {
+    // The layer's frame as the composition counts frames, and how far into it t lies.
+    NodeGraph* graph = GetNodeGraph();
+    const Time frameStart =
+        graph ? graph->FrameToTime(graph->TimeToFrame(t)) : ::FrameToTime(::TimeToFrame(t, t), t);
+    Time into = t - frameStart;
+    into.ConvertTo(t);
+    const SInt32 layerFrame = TimeToLayerFrame(t);
+    if (layerFrame < 0) return -1.0;
+    return double(layerFrame) + double(into.GetValue()) / double(t.GetFrameDuration());
+  }
+  Time r = t;
+  Time offset = mOffset;
+  offset.ConvertTo(t);
+  r = r - offset;
+  // The stretch as the ratio of the clip's length to the span's, rounded half up on the way.
+  Time span = mSpanLength;
+  span.ConvertTo(t);
+  if (span.GetValue() <= 0) return 0.0;
+  const Time q = (r * GetSourceLength(t)).DivideRounded(span);
+  return double(q.GetValue()) / double(t.GetFrameDuration());
+}
+
+SInt32 FilmInputNode::TimeToSourceFrame(const Time& t) const {
+  const SInt32 layerFrame = TimeToLayerFrame(t);
+  if (layerFrame < 0 || !IsStretched() || (mSource && mSource->GetFrameCount() == 1))
+    return layerFrame;
+  const double position = std::floor(TimeToSourcePosition(t));
+  return SInt32(std::clamp(position, 0.0, double(INT32_MAX)));
+}
+
+Time FilmInputNode::SourceFrameToTime(SInt32 frame) const {
+  if (!IsStretched()) return LayerFrameToTime(frame);
+  const Time base = BaseTime();
+  Time span = mSpanLength;
+  span.ConvertTo(base);
+  const Time length = GetSourceLength(base);
+  Time start(SInt64(frame) * base.GetFrameDuration(), base);
+  if (length.GetValue() > 0) start = (start * span).DivideRounded(length);
+  Time offset = mOffset;
+  offset.ConvertTo(base);
+  return start + offset;
+}
+
 SInt32 FilmInputNode::SourceFrameToCompFrame(SInt32 frame) const {
   NodeGraph* graph = GetNodeGraph();
-  const SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
   const SInt64 index = SInt64(frame) - (mSource ? mSource->GetFirstFrameNumber() : 0);
-  return SInt32(std::clamp<SInt64>(first + index, INT32_MIN, INT32_MAX));
+  if (!IsStretched()) {
+    const SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
+    return SInt32(std::clamp<SInt64>(first + index, INT32_MIN, INT32_MAX));
+  }
+  // The first composition frame that starts once the clip's frame shows.
+  const Time at = SourceFrameToTime(SInt32(std::clamp<SInt64>(index, INT32_MIN, INT32_MAX)));
+  const Time base = BaseTime();
+  SInt32 compFrame = ::TimeToFrame(at, base);
+  if (::FrameToTime(compFrame, base) < at && compFrame < INT32_MAX) ++compFrame;
+  return compFrame;
 }
 
 void FilmInputNode::ListenToMessage(MessageT message, void* ioParam) {
@@ -88,25 +196,17 @@ void FilmInputNode::ListenToMessage(MessageT message, void* ioParam) {
       SourceFrameToCompFrame(*static_cast<const SInt32*>(ioParam)));
 }
 
-SInt32 FilmInputNode::TimeToSourceFrame(const Time& t) const {
-  NodeGraph* graph = GetNodeGraph();
-  SInt32 shown = graph ? graph->TimeToFrame(t) : ::TimeToFrame(t, mOffset);
-  SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
-  return shown < first ? -1 : shown - first;
-}
-
-Time FilmInputNode::SourceFrameToTime(SInt32 frame) const {
-  NodeGraph* graph = GetNodeGraph();
-  const Time& base = graph ? graph->GetCurrentTime() : mOffset;
-  return ::FrameToTime(::TimeToFrame(mOffset, base) + frame, base);
-}
-
 SInt32 FilmInputNode::GetSpanFrameCount() const {
   const SInt32 count = mSource ? mSource->GetFrameCount() : 0;
   NodeGraph* graph = GetNodeGraph();
   const CompGraph* composition = graph ? graph->GetComposition() : nullptr;
-  if (count != 1 || composition == nullptr) return count;
-  return std::max<SInt32>(1, composition->GetDuration());
+  if (count == 1 && composition != nullptr) return std::max<SInt32>(1, composition->GetDuration());
+  if (count < 1 || !IsStretched()) return count;
+  // The frames that start within the stretched length; at least one.
+  Time length = mSpanLength;
+  length.ConvertTo(BaseTime());
+  const SInt64 frames = length.GetValue() / length.GetFrameDuration() + 1;
+  return SInt32(std::clamp<SInt64>(frames, 1, INT32_MAX));
 }
 
 void FilmInputNode::SetTrim(SInt32 in, SInt32 out) {
@@ -128,11 +228,85 @@ void FilmInputNode::SetTrim(SInt32 in, SInt32 out) {
   if (mTrimOut == count - 1) mTrimOut = -1;
 }
 
+bool FilmInputNode::BlendsNow() const {
+  const CompLayer* layer = GetLayer();
+  if (layer == nullptr || layer->IsPaintLayer()) return false;
+  const NodeGraph* graph = GetNodeGraph();
+  return graph ? graph->LayerFrameBlends(layer->IsFrameBlend()) : layer->IsFrameBlend();
+}
+
+FilmInputNode::Shown FilmInputNode::ShownAt(const Time& t) const {
+  Shown shown;
+  const SInt32 layerFrame = TimeToLayerFrame(t);
+  if (!mSource || layerFrame < 0 || layerFrame >= GetSpanFrameCount() ||
+      !ShowsLayerFrame(layerFrame))
+    return shown;
+  const SInt32 count = mSource->GetFrameCount();
+  if (count == 1) {
+    shown.frame = 0;
+    return shown;
+  }
+  const double position = TimeToSourcePosition(t);
+  const SInt32 dominance = mSource->GetFieldDominance();
+  const NodeGraph* graph = GetNodeGraph();
+  const SInt32 fields = graph ? graph->GetFieldMode() : 1;
+  if ((fields == 2 || fields == 3) && (dominance == 2 || dominance == 3)) {
+    // Each field is a moment of its own, half a frame apart: the position counts fields.
+    const double field = std::clamp(std::floor(position * 2.0), 0.0, double(count) * 2.0 - 1.0);
+    const SInt64 index = SInt64(field);
+    shown.frame = SInt32(index / 2);
+    const SInt32 dominantRow = dominance == 2 ? 0 : 1;
+    shown.field = index % 2 == 0 ? dominantRow : 1 - dominantRow;
+    return shown;
+  }
+  const double floorPosition = std::floor(position);
+  shown.frame = SInt32(std::clamp(floorPosition, 0.0, double(count - 1)));
+  if (!BlendsNow() || floorPosition < 0.0 || shown.frame + 1 >= count) return shown;
+  const long weight = std::lround((position - floorPosition) * 255.0);
+  if (weight >= 255) {
+    ++shown.frame;
+  } else if (weight > 0) {
+    shown.next = shown.frame + 1;
+    shown.weight = UInt8(weight);
+  }
+  return shown;
+}
+
+namespace {
+
+// A whole frame of one field's rows, each row pair taking the field's row (the last row of a
+// frame of odd height keeps its own when the field has none below it).
+CompFramePtr LineDoubled(const CompFrame& frame, SInt32 parity) {
+  auto doubled = std::make_shared<CompFrame>(frame.mBounds);
+  const SInt32 height = frame.Height();
+  const size_t rowBytes = size_t(frame.Width()) * 4;
+  for (SInt32 y = 0; y < height; ++y) {
+    SInt32 from = (y & ~1) + parity;
+    if (from >= height) from = height - 1;
+    std::copy(frame.Pixel(0, from), frame.Pixel(0, from) + rowBytes, doubled->Pixel(0, y));
+  }
+  return doubled;
+}
+
+}  // namespace
+
 CompFramePtr FilmInputNode::Render(OutputPlug&, const Time& t, EvalContext&) {
-  if (!mSource) return nullptr;
-  const SInt32 frame = TimeToSourceFrame(t);
-  if (frame < 0 || frame >= GetSpanFrameCount() || !ShowsSourceFrame(frame)) return nullptr;
-  return mSource->GetClipFrame(mSource->GetFrameCount() == 1 ? 0 : frame);
+  const Shown shown = ShownAt(t);
+  if (shown.frame < 0) return nullptr;
+  CompFramePtr frame = mSource->GetClipFrame(shown.frame);
+  if (!frame) return nullptr;
+  if (shown.field >= 0) return LineDoubled(*frame, shown.field);
+  if (shown.next < 0) return frame;
+  CompFramePtr next = mSource->GetClipFrame(shown.next);
+  if (!next) return frame;
+  auto blended = std::make_shared<CompFrame>(*frame);
+  XferSurface s = next->Surface(), d = blended->Surface();
+  // The later frame over the earlier by the fraction; the half keeps the engine's truncation
+  // from taking a step off the weight.
+  const float opacity = (float(shown.weight) + 0.5f) / 255.0f;
+  TransferModeCompositeSurfaces(&s, &d, opacity, blended->mBounds, nullptr, 0, false,
+                                GetNodeGraph()->GetInterruptChecker(), kCompositeOpCrossFade);
+  return blended;
 }
 
 void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
@@ -142,15 +316,21 @@ void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
   ObjectID clip = mSource->GetClipID();
   const UInt32 words[2] = {clip.stamp, clip.serial};
   id.AppendWordPair(words);
-  SInt32 frame = TimeToSourceFrame(t);
-  // Every time outside the span renders nothing, the same as before the clip; every time a still
-  // shows is its one frame.
-  if (frame >= GetSpanFrameCount() || !ShowsSourceFrame(frame))
-    frame = -1;
-  else if (mSource->GetFrameCount() == 1)
-    frame = 0;
-  id.AppendLong(UInt32(frame));
-  id.AppendLong(mSource->GetChangeCount(frame));
+  // Every time outside the span renders nothing, the same as before the clip.
+  const Shown shown = ShownAt(t);
+  id.AppendLong(UInt32(shown.frame));
+  id.AppendLong(mSource->GetChangeCount(shown.frame));
+  // Whole unblended frames keep the key they always had.
+  if (shown.next >= 0) {
+    id.AppendByte('b');
+    id.AppendLong(UInt32(shown.next));
+    id.AppendLong(mSource->GetChangeCount(shown.next));
+    id.AppendByte(shown.weight);
+  }
+  if (shown.field >= 0) {
+    id.AppendByte('f');
+    id.AppendByte(UInt8(shown.field));
+  }
 }
 
 // Geometry
@@ -190,16 +370,11 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
     frameWidth = clipWidth;
     frameHeight = clipHeight;
   }
-  std::vector<Time> samples;
-  if (BlursNow()) {
-    // Eight samples over half a frame, starting a quarter frame before t.
-    const SInt64 duration = t.GetFrameDuration();
-    const SInt64 start = t.GetValue() - duration / 4;
-    for (int i = 0; i < 8; ++i)
-      samples.emplace_back(start + duration / 2 * i / 7, t.GetFrameDuration(), t.GetTimeScale());
-  } else {
-    samples.push_back(t);
-  }
+  std::vector<Time> samples = GetSampleTimes(t);
+  // Footage pixels are widened by their aspect before the layer turns, composition pixels
+  // narrowed by theirs after: the two cancel for footage of the composition's aspect.
+  const double sourceAspect = GetSourcePixelAspect();
+  const double compAspect = graph ? graph->GetPixelAspect() : 1.0;
   std::vector<Matrix3x3d> matrices;
   for (const Time& s : samples) {
     const ParameterValue& position = mPosition->GetValueAt(s);
@@ -213,14 +388,49 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
     const double ay = frameTop + anchor.GetDimension(1) / 100.0 * frameHeight;
     double c, n;
     SinCosDegrees(FixedOf(mRotation->GetValueAt(s)), &n, &c);
-    // Composition pixel -> layer pixel: to full size, undo the position, turn back, undo the
-    // scale, add the anchor.
+    // Composition pixel -> layer pixel: to full size, undo the position, widen by the
+    // composition's aspect, turn back, undo the scale and the footage's aspect, add the anchor.
+    const double ca = c * compAspect, na = n * compAspect, dx = sx * sourceAspect;
     Matrix3x3d m;
-    m.SetRows({c * factor / sx, n * factor / sx, ax - (c * px + n * py) / sx},
-              {-n * factor / sy, c * factor / sy, ay - (-n * px + c * py) / sy}, {0, 0, 1});
+    m.SetRows({ca * factor / dx, n * factor / dx, ax - (ca * px + n * py) / dx},
+              {-na * factor / sy, c * factor / sy, ay - (-na * px + c * py) / sy}, {0, 0, 1});
     matrices.push_back(m);
   }
   return matrices;
+}
+
+std::vector<Time> GeometryNode::GetSampleTimes(const Time& t) const {
+  if (!BlursNow()) return {t};
+  const NodeGraph* graph = GetNodeGraph();
+  const NodeGraph::MotionBlur blur = graph ? graph->GetMotionBlur() : NodeGraph::MotionBlur();
+  // The shutter in t's units.
+  const SInt64 per = std::max<SInt64>(1, blur.frameDuration);
+  const SInt64 offset = blur.offset * t.GetFrameDuration() / per;
+  const SInt64 duration = blur.duration * t.GetFrameDuration() / per;
+  SInt64 count;
+  if (blur.mode == 0) {
+    const double product = blur.quality * 20.0;
+    count = product < 2.0 ? 2 : SInt64(product);
+  } else {
+    // Flow blur: a sample for every frame the shutter spans, two more, and two more again when
+    // the layer turns at either end.
+    const double r0 = FixedOf(mRotation->GetValueAt(Time(t.GetValue() + offset, t)));
+    const double r1 = FixedOf(mRotation->GetValueAt(Time(t.GetValue() + offset + duration, t)));
+    const SInt64 frames = ::TimeToFrame(Time(duration, t), t);
+    count = std::max<SInt64>(0, frames) + (r0 == 0 && r1 == 0 ? 2 : 4);
+  }
+  count = std::clamp<SInt64>(count, 2, 64);
+  std::vector<Time> samples;
+  for (SInt64 i = 0; i < count; ++i)
+    samples.emplace_back(t.GetValue() + offset + duration * i / (count - 1), t);
+  return samples;
+}
+
+double GeometryNode::GetSourcePixelAspect() const {
+  const CompLayer* layer = GetLayer();
+  ClipFrameSource* clip = layer ? layer->GetInputNode().GetClip() : nullptr;
+  const double aspect = clip ? clip->GetPixelAspect() : 1.0;
+  return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
 }
 
 CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
@@ -232,8 +442,9 @@ CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& conte
   if (matrices.empty()) return placed;
   ResampleCheck check(graph.GetInterruptChecker());
   ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
+  const NodeGraph::MotionBlur& blur = graph.GetMotionBlur();
   ResampleBlit(src, dst, HighQualityNow() ? 1 : 0, matrices.data(), UInt32(matrices.size()),
-               &placed->mBounds, 255, 0, 0, 0, &check, 0, 0.5, kCompositeOpCopy);
+               &placed->mBounds, 255, 0, 0, 0, &check, blur.mode, blur.quality, kCompositeOpCopy);
   return placed;
 }
 
@@ -254,7 +465,19 @@ void GeometryNode::AppendOwnKey(CacheID& id, const Time& t) {
   id.AppendBool(BlursNow());
   // Only the nearest-pixel placement marks the key: high-quality keys stay as they were.
   if (!HighQualityNow()) id.AppendByte('n');
+  // Aspects of 1 keep the keys they always had.
+  const double sourceAspect = GetSourcePixelAspect();
+  const double compAspect = GetNodeGraph() ? GetNodeGraph()->GetPixelAspect() : 1.0;
+  if (sourceAspect != 1.0 || compAspect != 1.0) {
+    id.AppendByte('a');
+    id.AppendDouble(sourceAspect);
+    id.AppendDouble(compAspect);
+  }
   if (BlursNow()) {
+    if (const NodeGraph* graph = GetNodeGraph()) {
+      id.AppendLong(UInt32(graph->GetMotionBlur().mode));
+      id.AppendDouble(graph->GetMotionBlur().quality);
+    }
     // The blur samples values on both sides of t: their texts enter the key too.
     for (const Matrix3x3d& m : GetSampleMatrices(t, {0, 0, 0, 0}))
       for (int r = 0; r < 2; ++r) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "anim/KeyframedParameter.h"
+#include "anim/Range.h"
 #include "comp/CompNode.h"
 #include "pixel/common/PixelMatrix.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -32,6 +33,11 @@ class ClipFrameSource {
   virtual SInt32 GetShownFrameNumber() const { return -1; }
   // What announces the clip's shown frame (msg_ClipFollowFrame); null for a source without one.
   virtual LBroadcaster* GetFrameBroadcaster() { return nullptr; }
+  // 1 whole frames; 2 interlaced, the upper field (rows 0, 2, 4, ...) first in time; 3 the lower
+  // field first.
+  virtual SInt32 GetFieldDominance() const { return 1; }
+  // The width of the clip's pixels relative to their height.
+  virtual double GetPixelAspect() const { return 1.0; }
 };
 
 // The clip's frame its views show, with a pointer to the frame number (SInt32) in the clip's
@@ -40,6 +46,14 @@ enum : MessageT { msg_SourceFrameShown = 9905 };
 
 // Listens to its clip: a shown frame (msg_SourceFrameShown) moves the composition's current time
 // to where that frame shows, when the node's layer is in a composition.
+//
+// Time: the clip's frames follow one another one composition frame apart from the source offset,
+// unless the layer is stretched (SetSpan with another length): then the clip's length, as the
+// time from its first frame's start to its last frame's end less one unit, is mapped onto the
+// span's length, and a composition time shows a fractional source position. Frame blending mixes
+// the two frames either side of that position; without it the earlier one shows. An interlaced
+// clip in a composition that renders fields shows one field at a time, line-doubled: the first
+// half of each frame's time its dominant field, the second half the other.
 class FilmInputNode : public CompNode, public LListener {
  public:
   enum : OSType { kStreamTag = 'fmND' };
@@ -48,33 +62,60 @@ class FilmInputNode : public CompNode, public LListener {
 
   void SetClip(ClipFrameSource* source);
   ClipFrameSource* GetClip() const { return mSource; }
-  // The composition time the clip's first frame shows at.
+  // The composition time the clip's first frame shows at; the layer slides, its length kept.
   void SetSourceOffset(const Time& offset) { mOffset = offset; }
   const Time& GetSourceOffset() const { return mOffset; }
-  // The frame shown at t, in the composition's frames since the offset (for a still, every one
-  // of them shows its one frame); -1 before it.
+
+  // The layer's whole extent in composition time: from the source offset for the stretched
+  // length, or for the clip's length while unstretched. Empty without a clip of frames.
+  Range<Time> GetSpan() const;
+  // The source offset becomes the span's start and the layer is stretched to its length; a span
+  // of the clip's own length (or an empty one) takes the stretch away. Trimming is kept in the
+  // layer's frames. 'nilP' without a clip.
+  void SetSpan(const Range<Time>& span);
+  bool IsStretched() const { return !mSpanLength.IsUnset(); }
+  // The stretched length (end - start of the span), unset while unstretched. Setting it keeps
+  // the offset; the clip's own length, or an unset one, takes the stretch away.
+  const Time& GetStretchedLength() const { return mSpanLength; }
+  void SetStretchedLength(const Time& length);
+  // The clip's length in t's base: its frames one composition frame each, less one unit.
+  Time GetSourceLength(const Time& base) const;
+
+  // The composition frames since the offset (0 the first the layer shows); -1 before it.
+  SInt32 TimeToLayerFrame(const Time& t) const;
+  // The time the layer's frame (0 first) starts at.
+  Time LayerFrameToTime(SInt32 frame) const;
+  // The fractional clip frame (0 first) shown at t; below 0 before the offset. A still shows 0.
+  // A span of no length shows the first frame.
+  double TimeToSourcePosition(const Time& t) const;
+  // The clip's frame (0 first) shown at t (for a still, every layer frame shows its one frame
+  // and counts as itself); -1 before the offset.
   SInt32 TimeToSourceFrame(const Time& t) const;
-  // The composition frame (1 at time 0) that shows the clip's frame number `frame`.
+  // The composition frame (1 at time 0) that first shows the clip's frame number `frame`.
   SInt32 SourceFrameToCompFrame(SInt32 frame) const;
-  // The time the clip's frame (0 first) shows at.
+  // The time the clip's frame (0 first) starts to show at.
   Time SourceFrameToTime(SInt32 frame) const;
 
-  // The layer's in and out points as the clip's frames (0 first) it shows first and last; out
-  // is -1 while the layer runs to the clip's end, so an untrimmed layer follows its clip's length.
+  // The layer's in and out points as its frames (0 first, counted from the offset) it shows first
+  // and last; out is -1 while the layer runs to the clip's end, so an untrimmed layer follows its
+  // clip's length. Unstretched, the layer's frames are the clip's.
   SInt32 GetTrimIn() const { return mTrimIn; }
   SInt32 GetTrimOut() const { return mTrimOut; }
   bool IsTrimmed() const { return mTrimIn != 0 || mTrimOut != -1; }
-  // Cut to the clip: in within its frames, out from in to its last frame (its last kept as -1).
+  // Cut to the layer: in within its frames, out from in to its last frame (its last kept as -1).
   // Without a clip of frames the layer is untrimmed.
   void SetTrim(SInt32 in, SInt32 out);
-  // How many composition frames from the offset the layer can show: the clip's frames, or for a
-  // still (a clip of one frame) the composition's duration, so that the still lasts as long as
-  // the composition. A still outside a composition counts its one frame.
+  // How many composition frames from the offset the layer can show: the clip's frames (as
+  // stretched), or for a still (a clip of one frame) the composition's duration, so that the
+  // still lasts as long as the composition. A still outside a composition counts its one frame.
   SInt32 GetSpanFrameCount() const;
-  // Whether the layer shows the clip's frame (-1, before the clip, is never shown).
-  bool ShowsSourceFrame(SInt32 frame) const {
+  // Whether the layer shows its frame (-1, before the clip, is never shown).
+  bool ShowsLayerFrame(SInt32 frame) const {
     return frame >= mTrimIn && (mTrimOut < 0 || frame <= mTrimOut);
   }
+  // The layer's frame-blend switch as the render takes it: the composition's while its override
+  // is on; never for the paint layer or a node without a layer.
+  bool BlendsNow() const;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
  protected:
@@ -82,16 +123,29 @@ class FilmInputNode : public CompNode, public LListener {
   void AppendOwnKey(CacheID& id, const Time& t) override;
 
  private:
+  // What a time shows: the clip's frame, with blending the next one and its weight (1 to 254 of
+  // 255), and with fields the row parity of the field shown (0 upper, 1 lower; -1 whole frames).
+  struct Shown {
+    SInt32 frame = -1;
+    SInt32 next = -1;
+    UInt8 weight = 0;
+    SInt32 field = -1;
+  };
+  Shown ShownAt(const Time& t) const;
+  Time BaseTime() const;
+
   ClipFrameSource* mSource = nullptr;
   LBroadcaster* mSourceBroadcaster = nullptr;  // what it listens to; null once that died
   Time mOffset{0, 1000, 30000};
+  Time mSpanLength;  // unset: unstretched
   SInt32 mTrimIn = 0, mTrimOut = -1;
 };
 
 // Places the layer: its anchor point (in percent of the layer's own frame) goes to the position (in
 // percent of the composition frame), and the layer turns by the rotation in degrees and scales
-// (a pair of factors, 1 unscaled, kept in proportion while locked) about that anchor, with motion
-// blur over the composition's shutter when switched on.
+// (a pair of factors, 1 unscaled, kept in proportion while locked) about that anchor, its clip's
+// pixel aspect conformed to the composition's, with motion blur over the composition's shutter
+// when switched on.
 class GeometryNode : public CompNode {
  public:
   enum : OSType { kStreamTag = 'geND' };
@@ -115,6 +169,12 @@ class GeometryNode : public CompNode {
   // blur). The anchor's percent counts in the layer clip's frame (in `layerBounds` without a
   // clip). A sample whose scale has a zero factor shows nothing and gives no matrix.
   std::vector<Matrix3x3d> GetSampleMatrices(const Time& t, const Rect& layerBounds);
+  // The times the shutter samples for the frame at t (t alone without blur): spread evenly from
+  // the shutter's opening to its closing, as many as the composition's blur quality (mode 0:
+  // quality x 20, at least 2) or the shutter's frames (flow mode) ask for.
+  std::vector<Time> GetSampleTimes(const Time& t) const;
+  // The pixel aspect of the layer's clip (1 without one).
+  double GetSourcePixelAspect() const;
 
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;

@@ -58,6 +58,8 @@ bool KeepsUITags(const CompLayer& layer) {
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (mGraph.GetLayer(i).GetInputNode().IsStretched()) return kVersionWithStretch;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
     if (mGraph.GetLayer(i).GetInputNode().IsTrimmed()) return kVersionWithTrim;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     const CompLayer& layer = mGraph.GetLayer(i);
@@ -162,6 +164,9 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     if (version < kVersionWithTrim) continue;
     stream.WriteInt32(layer.GetInputNode().GetTrimIn());
     stream.WriteInt32(layer.GetInputNode().GetTrimOut());
+    if (version < kVersionWithStretch) continue;
+    // Unset for an unstretched layer, which follows its clip's length as it is when read.
+    writer.WriteObject(layer.GetInputNode().GetStretchedLength());
   }
 }
 
@@ -371,6 +376,16 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
         ThrowLException(kGenericError,
                         "layer stream: layer {} trim {} to {}, in 0 or more and out -1 or from in",
                         i, in, out);
+      if (version >= kVersionWithStretch) {
+        Time length;
+        reader.ReadObject(length);
+        if (length.GetValue() < 0 || (length.IsUnset() && length.GetValue() != 0))
+          ThrowLException(kGenericError,
+                          "layer stream: layer {} stretched length {}, 0 or above in a time base "
+                          "allowed",
+                          i, length.GetValue());
+        layer->GetInputNode().SetStretchedLength(length);
+      }
       // Cut to the clip as it is now, which may have lost frames since.
       layer->GetInputNode().SetTrim(in, out);
     }

@@ -32,6 +32,9 @@
 // Version 11, written only when a layer is trimmed, follows that with its in and out points as
 // the clip's frames (32-bit each, 0 first; out -1 runs to the clip's end). Older layers show
 // their whole clip.
+// Version 12, written only when a layer is stretched, follows that with its stretched length (a
+// nested Time, unset for an unstretched layer; a stretched layer's trim counts its stretched
+// frames). Older layers are unstretched.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -54,7 +57,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 11,
+    kVersion = 12,
+    kVersionWithStretch = 12,
     kVersionWithTrim = 11,
     kVersionWithSwitches = 10,
     kVersionWithSeveralMattes = 9,

@@ -87,8 +87,8 @@ class NodeGraph : public ParameterGraph {
   bool IsMotionBlurSwitchOn() const { return mMotionBlurSwitch; }
   void SetMotionBlurSwitch(bool on) { mMotionBlurSwitch = on; }
   // The composition-wide render switches of the timeline's strip. While an override is on, the
-  // composition's value stands for every layer's own switch (quality and motion blur; frame
-  // blending is kept and shown, not rendered); while it is off, each layer's own switch counts.
+  // composition's value stands for every layer's own switch (quality, motion blur and frame
+  // blending); while it is off, each layer's own switch counts.
   enum RenderSwitch {
     kMotionBlurOverride,
     kCompMotionBlur,
@@ -107,6 +107,23 @@ class NodeGraph : public ParameterGraph {
   bool LayerHighQuality(bool layerSwitch) const {
     return mRenderSwitches[kQualityOverride] ? mRenderSwitches[kCompQuality] : layerSwitch;
   }
+  bool LayerFrameBlends(bool layerSwitch) const {
+    return mRenderSwitches[kFrameBlendOverride] ? mRenderSwitches[kCompFrameBlend] : layerSwitch;
+  }
+  // The motion-blur shutter: when it opens relative to a frame's time (0 or below) and how long
+  // it stays open, in units of which `frameDuration` make a frame; the quality (0 fastest to 1
+  // best) and the mode (0 normal, 1 flow) that set how many samples a blurred layer takes.
+  struct MotionBlur {
+    SInt64 offset = -250, duration = 500, frameDuration = 1000;
+    double quality = 0.5;
+    SInt32 mode = 0;
+  };
+  const MotionBlur& GetMotionBlur() const { return mMotionBlur; }
+  void SetMotionBlur(const MotionBlur& blur) { mMotionBlur = blur; }
+  // The width of the composition's pixels relative to their height; footage of another aspect is
+  // widened or narrowed to it.
+  double GetPixelAspect() const { return mPixelAspect; }
+  void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
   bool IsBackgroundTransparent() const { return mTransparent; }
   void SetBackgroundFlag(bool transparent) { mTransparent = transparent; }
   const RGBColor& GetBackgroundColor() const { return mBackground; }
@@ -176,5 +193,7 @@ class NodeGraph : public ParameterGraph {
   bool mMotionBlurSwitch = true;
   bool mRenderSwitches[kRenderSwitchCount] = {false, false, false, true, false, false};
   SInt32 mFieldMode = 1;
+  MotionBlur mMotionBlur;
+  double mPixelAspect = 1.0;
   RGBColor mBackground{0, 0, 0};
 };

@@ -616,3 +616,50 @@ TEST_F(LayerStreamTest, TheTrimComesBackInTheEleventhVersionAndOldListsShowWhole
        {offset + 7, 3, "layer 2 trim 7 to 3, in 0 or more and out -1 or from in"},
        {offset + 4, 0xFF, "layer 2 trim 7 to -16,777,175"}});
 }
+
+// A stretched layer writes the twelfth version with its stretched length, and its trim counts the
+// stretched frames.
+TEST_F(LayerStreamTest, AStretchedLayerComesBackInTheTwelfthVersion) {
+  LayeredComp original;
+  FilmInputNode& slow = original.graph.GetLayer(2).GetInputNode();
+  slow.SetSpan(Range<Time>(Frames(2), Time(2000 + 199999, 1000, 30000)));  // twice as long
+  slow.SetTrim(150, 180);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithStretch));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  // Also a seed of the layer stream's fuzz target.
+  const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-stretch.block";
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << path;
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  ASSERT_EQ(copy.GetLayerCount(), 3);
+  EXPECT_EQ(Written(copy), bytes);
+  const FilmInputNode& read = copy.GetLayer(2).GetInputNode();
+  EXPECT_TRUE(read.IsStretched());
+  EXPECT_FALSE(copy.GetLayer(0).GetInputNode().IsStretched());
+  EXPECT_EQ(read.GetStretchedLength().GetValue(), 199999);
+  EXPECT_EQ(read.GetTrimIn(), 150);
+  EXPECT_EQ(read.GetTrimOut(), 180);
+  for (SInt64 n : {152, 153, 170})
+    EXPECT_EQ(copy.GetFrame(Frames(n))->mPixels, original.graph.GetFrame(Frames(n))->mPixels)
+        << "frame " << n;
+
+  // An unstretched layer follows its clip's length as it is when read.
+  PatternClip longer{{1, 1}, 32, 24, Gradient, 150};
+  Clips more;
+  more.known = {&longer, &original.b, &original.c};
+  NodeGraph grown;
+  ReadInto(grown, bytes, more);
+  EXPECT_FALSE(grown.GetLayer(0).GetInputNode().IsStretched());
+  EXPECT_EQ(grown.GetLayer(0).GetInputNode().GetSpanFrameCount(), 150);
+
+  // The unstretched layers write no length; a negative one is damage.
+  const UInt8 length[8] = {0, 0, 0, 0, 0, 3, 0x0D, 0x3F};  // 199999
+  const auto at = std::search(bytes.begin(), bytes.end(), length, length + 8);
+  ASSERT_NE(at, bytes.end());
+  ExpectEachDamageRefused(
+      bytes, original.clips,
+      {{size_t(at - bytes.begin()), 0xFF,
+        "layer 2 stretched length -72,057,594,037,727,937, 0 or above in a time base allowed"}});
+}

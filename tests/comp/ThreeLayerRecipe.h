@@ -112,10 +112,11 @@ inline Matrix3x3d Placement(SInt32 w, SInt32 h, double xPercent, double yPercent
 }
 
 inline CompFramePtr ByHand(ThreeLayers& comp, SInt32 n) {
-  // Bottom layer: eight shutter samples over half a frame from a quarter frame before.
+  // Bottom layer: the composition's shutter, half a frame from a quarter frame before, at the
+  // quality 0.5: ten samples.
   std::vector<Matrix3x3d> blur;
-  for (int i = 0; i < 8; ++i) {
-    Time s(n * 1000 - 250 + 500 * i / 7, 1000, 30000);
+  for (int i = 0; i < 10; ++i) {
+    Time s(n * 1000 - 250 + 500 * i / 9, 1000, 30000);
     const ParameterValue& pos = comp.movingGeometry->GetPositionParameter().GetValueAt(s);
     double x = pos.GetDimension(0), y = pos.GetDimension(1);
     double degrees = static_cast<const LongParameterValue&>(

@@ -339,6 +339,11 @@ UInt64 CompView::GeometryStamp() const {
     mix(double(input.GetSourceOffset().GetValue()));
     mix(input.GetTrimIn());
     mix(input.GetTrimOut());
+    mix(double(input.GetStretchedLength().GetValue()));
+    // The switches the render takes: blending, blur and quality, from the menu or the timeline.
+    mix(layer.IsFrameBlend());
+    mix(layer.GetGeometryNode().GetMotionBlur());
+    mix(layer.IsHighQuality());
     // Rotosplines drawn or undone on the clip's canvas (an undone set is another set).
     if (MultiCurves* curves = layer.GetRotoMatteNode().PeekMultiCurves()) {
       mix(double(reinterpret_cast<uintptr_t>(curves)));
@@ -350,6 +355,14 @@ UInt64 CompView::GeometryStamp() const {
   mix(frame.right - frame.left);
   mix(frame.bottom - frame.top);
   mix(graph.IsBackgroundTransparent());
+  for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+    mix(graph.GetRenderSwitch(NodeGraph::RenderSwitch(i)));
+  const NodeGraph::MotionBlur& blur = graph.GetMotionBlur();
+  mix(double(blur.offset));
+  mix(double(blur.duration));
+  mix(blur.quality);
+  mix(blur.mode);
+  mix(graph.GetPixelAspect());
   const RGBColor& background = graph.GetBackgroundColor();
   mix((background.red << 16) ^ (background.green << 8) ^ background.blue);
   return stamp;
