@@ -824,11 +824,13 @@ const std::vector<MenuItemRow> kCalculateRows = {{"Invert Channel(s)", false},
                                                  {"Special Filters", false},
                                                  {"Fields", false},
                                                  {"Keys", false},
-                                                 {"Composite...", false}};
+                                                 {"Composite...", false},
+                                                 {"Math", false}};
 // A project without a composition: one can be made, none rendered.
 const std::vector<MenuItemRow> kCompositeRows = {
     {"New Composite", true},          {"Make Composite", false},  // no clip in front
-    {"Composite Settings...", false}, {"Preview Web", false},    {"Preview DV", false},
+    {"Composite Settings...", false}, {"Preview Selected", true},
+    {"Preview Web", false},           {"Preview DV", false},
     {"Render Composite...", false}};
 const std::vector<MenuItemRow> kWindowsRows = {
     {"Project", true},
@@ -851,6 +853,7 @@ const std::vector<MenuItemRow> kWindowsRows = {
     {"Variable Zoom...", false},
     {"Zoom 100%", false},
     {"Show Canvas", false},
+    {"Hide Screen", false},
     {"RGB", false},
     {"Red", false},
     {"Green", false},
@@ -1053,13 +1056,15 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
                                {"Special Filters", true},
                                {"Fields", true},
                                {"Keys", true},
-                               {"Composite...", true}}));
+                               {"Composite...", true},
+                               {"Math", true}}));
   expect('C', inClip, "Composite", With(kCompositeRows, {{"Make Composite", true}}));
   const std::vector<MenuItemRow> clipWindows = With(kWindowsRows, {{"Zoom in", true},
                                                                    {"Zoom out", true},
                                                                    {"Variable Zoom...", true},
                                                                    {"Zoom 100%", true},
                                                                    {"Show Canvas", true},
+                                                                   {"Hide Screen", true},
                                                                    {"RGB", true},
                                                                    {"Red", true},
                                                                    {"Green", true},
