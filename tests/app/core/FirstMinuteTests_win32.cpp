@@ -441,65 +441,6 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Shot("imported-footage");
 
-  // File > Import Footage... by its keys, and a picture named as a PNG chosen in the system's
-  // open dialog as "PICT" from its type list (the "Open File As :" format): read as a PNG it
-  // would be refused with a message.
-  ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/still.pict").c_str(),
-                        (folder + "\\picked.png").c_str(), FALSE));
-  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
-  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-  Chord({VK_MENU, 'F'});
-  Sleep(300);
-  Chord({'I'});
-  HWND open = WaitForBox();
-  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
-  Sleep(500);
-  HWND types = GetDlgItem(open, 0x470);  // cmb1, the dialog's type list
-  ASSERT_NE(types, nullptr);
-  int pict = -1;
-  std::string entries;
-  const int typeCount = int(SendMessageA(types, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < typeCount; ++i) {
-    // Wide: the dialog is another program's, and its list keeps its texts as UTF-16.
-    wchar_t text[256] = {0};
-    if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 255)
-      SendMessageW(types, CB_GETLBTEXT, i, LPARAM(text));
-    std::string entry;
-    for (const wchar_t* c = text; *c != 0; ++c) entry += char(*c < 128 ? *c : '?');
-    if (entry.rfind("PICT", 0) == 0) pict = i;
-    entries += entry + "; ";
-  }
-  ASSERT_GT(pict, 0) << "type list: " << entries;
-  EXPECT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), 0) << "the box starts off: All files";
-  // A click that was lost leaves the list closed: Enter would then press Open.
-  HWND dropped = nullptr;
-  for (int attempt = 0; attempt < 3 && dropped == nullptr; ++attempt) {
-    Click((RectOf(types).left + RectOf(types).right) / 2,
-          (RectOf(types).top + RectOf(types).bottom) / 2);
-    dropped = WaitFor(
-        [types] { return SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) ? types : nullptr; }, 3000);
-  }
-  ASSERT_NE(dropped, nullptr) << "the type list did not open";
-  Chord({VK_HOME});
-  for (int i = 0; i < pict; ++i) Chord({VK_DOWN});
-  Chord({VK_RETURN});
-  EXPECT_NE(WaitFor(
-                [types, pict] {
-                  return SendMessageA(types, CB_GETCURSEL, 0, 0) == pict &&
-                                 !SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0)
-                             ? types
-                             : nullptr;
-                },
-                5000),
-            nullptr);
-  Shot("import-dialog");
-  const std::string picked = folder + "\\picked.png";
-  if (!SetDlgItemTextA(open, 0x47C, picked.c_str())) SetDlgItemTextA(open, 0x480, picked.c_str());
-  Chord({VK_RETURN});
-  EXPECT_NE(WaitFor([open] { return IsWindow(open) ? nullptr : HWND(1); }, 5000), nullptr);
-  Sleep(1000);
-  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
-
   // File > Open of a picture with alpha: its load dialog's Invert Alpha, and the alpha channel
   // (Ctrl+4) shows the file's alpha inverted: the solid left half clear, the right half's 64
   // as 191.
@@ -508,11 +449,11 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Chord({VK_CONTROL, 'O'});
-  open = WaitForBox();
-  ASSERT_NE(open, nullptr) << "Open brought no dialog";
+  HWND opened = WaitForBox();
+  ASSERT_NE(opened, nullptr) << "Open brought no dialog";
   Sleep(500);
   const std::string matte = folder + "\\matte.png";
-  if (!SetDlgItemTextA(open, 0x47C, matte.c_str())) SetDlgItemTextA(open, 0x480, matte.c_str());
+  if (!SetDlgItemTextA(opened, 0x47C, matte.c_str())) SetDlgItemTextA(opened, 0x480, matte.c_str());
   Chord({VK_RETURN});
   HWND load = WaitForLoadClip();
   ASSERT_NE(load, nullptr) << "Open of footage brought no load dialog; box "
@@ -578,8 +519,80 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   EXPECT_EQ(asRead, 0) << "alpha shown as the file has it";
   EXPECT_GE(clear, 32 * 32) << "the left half's solid alpha, inverted";
 
+  // File > Import Footage... by its keys, and a picture named as a PNG chosen in the system's
+  // open dialog as "PICT" from its type list (the "Open File As :" format): read as a PNG it
+  // would be refused with a message.
+  ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/still.pict").c_str(),
+                        (folder + "\\picked.png").c_str(), FALSE));
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'I'});
+  HWND open = WaitForBox();
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  Sleep(500);
+  HWND types = GetDlgItem(open, 0x470);  // cmb1, the dialog's type list
+  ASSERT_NE(types, nullptr);
+  int pict = -1;
+  std::string entries;
+  const int typeCount = int(SendMessageA(types, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < typeCount; ++i) {
+    // Wide: the dialog is another program's, and its list keeps its texts as UTF-16.
+    wchar_t text[256] = {0};
+    if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 255)
+      SendMessageW(types, CB_GETLBTEXT, i, LPARAM(text));
+    std::string entry;
+    for (const wchar_t* c = text; *c != 0; ++c) entry += char(*c < 128 ? *c : '?');
+    if (entry.rfind("PICT", 0) == 0) pict = i;
+    entries += entry + "; ";
+  }
+  ASSERT_GT(pict, 0) << "type list: " << entries;
+  EXPECT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), 0) << "the box starts off: All files";
+  // A click that was lost leaves the list closed: Enter would then press Open.
+  HWND dropped = nullptr;
+  for (int attempt = 0; attempt < 3 && dropped == nullptr; ++attempt) {
+    Click((RectOf(types).left + RectOf(types).right) / 2,
+          (RectOf(types).top + RectOf(types).bottom) / 2);
+    dropped = WaitFor(
+        [types] { return SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) ? types : nullptr; }, 3000);
+  }
+  ASSERT_NE(dropped, nullptr) << "the type list did not open";
+  Chord({VK_HOME});
+  for (int i = 0; i < pict; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor(
+                [types, pict] {
+                  return SendMessageA(types, CB_GETCURSEL, 0, 0) == pict &&
+                                 !SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0)
+                             ? types
+                             : nullptr;
+                },
+                5000),
+            nullptr);
+  Shot("import-dialog");
+  const std::string picked = folder + "\\picked.png";
+  if (!SetDlgItemTextA(open, 0x47C, picked.c_str())) SetDlgItemTextA(open, 0x480, picked.c_str());
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([open] { return IsWindow(open) ? nullptr : HWND(1); }, 5000), nullptr);
+  Sleep(1000);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+
+  // The project's Save As: its window in front, not a clip's, whose Save As would save the clip.
+  {
+    const POINT caption{RectOf(bin).left + 60, RectOf(bin).top + 10};
+    ArriveAt(caption);
+    MouseAt(caption, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(caption, MOUSEEVENTF_LEFTUP);
+    EXPECT_NE(WaitFor(
+                  [this, bin] {
+                    return HWND(SendMessageA(mClient, WM_MDIGETACTIVE, 0, 0)) == bin ? bin
+                                                                                     : nullptr;
+                  },
+                  5000),
+              nullptr)
+        << "the project's window did not come to the front";
+  }
   Chord({VK_CONTROL, VK_SHIFT, 'S'});
   HWND save = WaitForBox();
   ASSERT_NE(save, nullptr) << "Save As brought no dialog";
