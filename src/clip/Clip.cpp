@@ -9,6 +9,7 @@
 #include "app/base/PStrings.h"
 #include "clip/SuperCloneSettings.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
@@ -82,7 +83,45 @@ void FillPortRect(const GrPortPtr& port, const Rect& r, const RGBColor& color, U
   }
 }
 
+// Rewrites every alpha byte of a 32-bit port through `alpha`; other depths carry none.
+template <class Rule>
+void RewriteAlpha(const GrPortPtr& port, Rule alpha) {
+  if (port->GetPixelDepth() != 32) return;
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  const ChannelOffsets* offsets = port->GetChannelOffsets();
+  if (offsets == nullptr) return;
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const SInt32 width = port->GetWidth();
+  for (SInt32 v = 0; v < port->GetHeight(); ++v) {
+    UInt8* a = base + ptrdiff_t(v) * port->GetRowBytes() + offsets->alpha;
+    for (SInt32 h = 0; h < width; ++h, a += 4) *a = alpha(*a);
+  }
+}
+
 }  // namespace
+
+void ApplyFootageAlpha(const GrPortPtr& port, const Clip& clip) {
+  if (!port) ThrowLException(kNilPointerError);
+  const SInt16 mode = clip.GetAlphaMode();
+  const UInt8 setTo = UInt8(clip.GetSetAlphaValue() >> 8);
+  if (!clip.FootageHasAlpha()) {
+    const UInt8 value = mode == kAlphaSetTo ? setTo : 255;
+    RewriteAlpha(port, [value](UInt8) { return value; });
+    return;
+  }
+  if (clip.GetInvertAlpha()) RewriteAlpha(port, [](UInt8 a) { return UInt8(255 - a); });
+  if (mode == kAlphaSetTo)
+    RewriteAlpha(port, [setTo](UInt8) { return setTo; });
+  else if (mode == kAlphaPremultiply && port->GetPixelDepth() == 32)
+    CompositeWithColor(port, clip.GetPremultiplyColor());
+}
+
+SInt16 InputClass::GetFrame(SInt32 frame, const GrPortPtr& port, const Clip& clip) {
+  if (!port) ThrowLException(kNilPointerError);
+  const SInt16 err = ReadFrame(frame, port);
+  ApplyFootageAlpha(port, clip);
+  return err;
+}
 
 UInt32 ClipRef::sSerialCounter = 0;
 
@@ -590,7 +629,7 @@ SInt16 Clip::ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) {
       return -108;
     }
     if (!temp) return -108;
-    SInt16 err = mImporter->ReadFrame(frame, temp);
+    SInt16 err = mImporter->GetFrame(frame, temp, *this);
     if (err != 0) return err;
     Rect from;
     switch (mProxyMode) {
@@ -609,7 +648,7 @@ SInt16 Clip::ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) {
     temp->CopyTo(port, from, port->Bounds(), kCopyModeCopy);
     return 0;
   }
-  return mImporter->ReadFrame(frame, port);
+  return mImporter->GetFrame(frame, port, *this);
 }
 
 void Clip::SetupFromImporter(const ClipImportInfo& info) {

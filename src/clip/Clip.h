@@ -193,6 +193,10 @@ class InputClass {
   virtual ~InputClass() = default;
   // Reads one footage frame into the port (of the footage's frame size); 0 or an error code.
   virtual SInt16 ReadFrame(SInt32 frame, const GrPortPtr& port) = 0;
+  // ReadFrame, then the clip's alpha interpretation (ApplyFootageAlpha) on the port whatever the
+  // read answered, so that a frame never reaches the clip in the file's alpha convention; the
+  // read's code. 'nilP' for an empty port.
+  SInt16 GetFrame(SInt32 frame, const GrPortPtr& port, const Clip& clip);
 };
 
 // Makes the importer of a clip's active footage, which describes the footage to the clip
@@ -286,6 +290,10 @@ class Clip : public LBroadcaster, public StreamableObject {
   SInt32 GetFrameDuration() const { return mFrameDuration; }
   SInt16 GetAlphaMode() const { return mAlphaMode; }
   void SetAlphaMode(SInt16 mode) { mAlphaMode = mode; }
+  bool FootageHasAlpha() const { return mHasAlpha; }
+  bool GetInvertAlpha() const { return mInvertAlpha; }
+  UInt16 GetSetAlphaValue() const { return mSetAlphaValue; }
+  const RGBColor& GetPremultiplyColor() const { return mPremultiplyColor; }
 
   // --- Frames
   // --------------------------------------------------------------------------------------- The
@@ -481,6 +489,16 @@ class Clip : public LBroadcaster, public StreamableObject {
 // A reference to a clip that follows it: it listens to the clip and goes empty when the clip is
 // deleted. Asking an empty reference for its clip fails with LException 'nilP'. Every reference
 // made takes the next serial number of the program.
+// How a frame just read from footage takes the clip's alpha settings, on a 32-bit port (other
+// depths are left as read):
+//   footage with alpha:    inverted first when the clip inverts it; then mode 1 sets every alpha
+//                          to the high byte of the set-alpha value, mode 2 takes the colour the
+//                          footage was premultiplied with back out (CompositeWithColor), mode 0
+//                          keeps it;
+//   footage without alpha: mode 1 the set-alpha value, any other mode opaque.
+// Saving inverts an inverted alpha back (SaveFilm), so a file's alpha survives a read and a save.
+void ApplyFootageAlpha(const GrPortPtr& port, const Clip& clip);
+
 class ClipRef : public LListener {
  public:
   ClipRef() : mSerial(sSerialCounter++) {}

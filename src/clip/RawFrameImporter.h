@@ -1,5 +1,5 @@
-// Raw frame footage: the least importer, until the media importers arrive. One file holds a run of
-// uncompressed 32-bit frames after a fixed header (all numbers big-endian):
+// Raw frame footage, which no media format reads: the program tests make their clips on it. One
+// file holds a run of uncompressed 32-bit frames after a fixed header (all numbers big-endian):
 //
 //    0  'VRAW'                    4  version, 1
 //    8  width (u16)              10  height (u16)

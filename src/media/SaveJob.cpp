@@ -141,7 +141,17 @@ SInt16 SaveFilm::GetFrame(const GrPortPtr& port, SInt32 frame) {
   // A clip cut from larger footage frames goes back into its footage frame, so that what lies
   // around the cut is written as it was rather than lost to the stretched cut.
   if (mergeWithOriginal && c->IsProxyActive() && c->GetProxyMode() == kProxyCrop) {
-    if (const SInt16 err = c->ReadFootageFrame(frame, port, true)) return err;
+    // The footage comes in the clip's alpha convention; what lies around the cut goes back in
+    // the file's, as the cut itself does.
+    GrPortPtr footage;
+    GraphicPort::NewOffscreen(footage, port->Bounds(), port->GetPixelFormat(), 0, 1);
+    if (!footage) return memFullErr;
+    if (const SInt16 err = c->ReadFootageFrame(frame, footage, true)) return err;
+    if (params.invertAlpha)
+      TransferModeComposite(footage, GrPortPtr(), port, 1.0f, port->Bounds(), CompositeWeights{}, 0,
+                            0, nullptr, 217);
+    else
+      CopyGrPort(footage, port);
     GrPortPtr area = source;
     if (params.invertAlpha) {
       GraphicPort::NewOffscreen(area, source->Bounds(), source->GetPixelFormat(), 0, 1);

@@ -64,6 +64,7 @@
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
+#include "clip/ui/ClipDialogs.h"
 #include "clip/ui/ClipPanels.h"
 #include "comp/CompGraph.h"
 #include "effects/EffectKinds.h"
@@ -247,8 +248,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
-  // Raw frame footage, the one importer until the media importers arrive: a project's clips on
-  // it open with their frames.
+  // Raw frame footage ('VRAW') beside the media importers, which do not read it: the program
+  // tests' projects are made on it, and their clips open with their frames.
   RegisterRawFrameImporter();
   // A clip's save question and window go through its item in the project's bin; its window is
   // a clip window.
@@ -263,6 +264,13 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
   });
   SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  // The load dialog before a clip's window opens: its settings and the frames to load.
+  SetClipLoadAsker([](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    if (!RunClipSettingsDialog(clip, super != nullptr ? super : gZoetropeApp)) return false;
+    clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
+    return true;
+  });
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices();
   InstallCompositionWindows();
@@ -775,7 +783,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       // as any document is, so footage becomes a clip and a project file opens.
       SInt16 count = 0;
       const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
-      OpenChosenDocument(types, count);
+      OpenChosenDocument(types, count, false);
       return true;
     }
     case cmd_PurgeAllCaches: {
@@ -1107,14 +1115,14 @@ void CZoetropeApp::ChooseDocument() {
   std::vector<OSType> types(readable, readable + count);
   if (std::find(types.begin(), types.end(), kProjectFileTypeCode) == types.end())
     types.push_back(kProjectFileTypeCode);
-  OpenChosenDocument(types.data(), SInt16(types.size()));
+  OpenChosenDocument(types.data(), SInt16(types.size()), true);
 }
 
-void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count) {
+void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow) {
   std::vector<ImportChoice> chosen;
   if (RunImportDialog(types, count, false, 0, chosen)) {
     try {
-      OpenDocumentAs(&chosen[0].file, chosen[0].row);
+      OpenDocumentAs(&chosen[0].file, chosen[0].row, openWindow);
     } catch (...) {
       if (!ReportCaughtException(FailureHandler::Command)) throw;
     }
@@ -1124,7 +1132,7 @@ void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count) {
 
 void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) { OpenDocumentAs(fileSpec, nullptr); }
 
-void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow) {
+void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, bool openWindow) {
   if (fileSpec == nullptr) ThrowLException(kNilPointerError);
   FInfo info;
   const OSErr err = FSpGetFInfo(fileSpec, &info);
@@ -1138,9 +1146,28 @@ void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow) {
   std::unique_ptr<Clip> clip(NewFootageClipAsOrSay(*fileSpec, asRow));
   if (clip == nullptr) return;
   if (ProjectDocument() == nullptr) new ProjectDoc(this);
+  ProjectDoc& doc = *ProjectDocument();
   // Undo takes the clip out again; footage already in the bin is refused and adds no step.
-  if (ProjectDocument()->GetProject()->AddClip(ClipRef(clip.get())))
-    ProjectDocument()->PostAction(new AddClipAction(*clip.release()));
+  const ClipRef added(clip.get());
+  const bool wasModified = doc.IsModified();
+  if (!doc.GetProject()->AddClip(added)) {
+    SyncProjectWindows();
+    return;
+  }
+  // The step goes ahead of the load dialog's settings step, so that undo takes the settings back
+  // before the clip rather than reach for a clip already gone.
+  UndoStack& stack = doc.GetUndoAttachment()->GetStack();
+  doc.PostAction(new AddClipAction(*clip.release()));
+  const SInt32 step = stack.GetUndoPosition();
+  if (openWindow) {
+    SyncProjectWindows();
+    if (doc.GetProject()->GetRootBin().OpenClip(added, true) == userCanceledErr) {
+      // Cancelled: the clip goes again, and with it its step; the project is as it was.
+      doc.GetProject()->RemoveClip(added);
+      if (stack.GetUndoPosition() == step) stack.DeleteFrom(step);
+      doc.SetModified(wasModified);
+    }
+  }
   SyncProjectWindows();
 }
 

@@ -128,8 +128,10 @@ class CZoetropeApp : public LDocApplication,
   void* MakeNewDocument() override;
   void ChooseDocument() override;
   void OpenDocument(const FSSpec* fileSpec) override;
-  // With a row, the file is footage of that row's format whatever its name and type say.
-  void OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow);
+  // With a row, the file is footage of that row's format whatever its name and type say. With
+  // openWindow, footage added to the project opens in its window after the load dialog; a
+  // cancelled dialog takes the clip out again, leaving no undo step.
+  void OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, bool openWindow = true);
   // Replaces the open project by the one in the file; see the failure rules in the source.
   void OpenProject(const FSSpec& fileSpec);
   // Opens each path of a command line, in order, up to the first empty one. A path that fails is
@@ -177,8 +179,9 @@ class CZoetropeApp : public LDocApplication,
   // An item of the strip's menu 'BsPu': Save..., Load..., Append..., Wiggle Settings...
   void ObeyStrokeMenu(SInt32 item);
   bool StrokeToggleOn(StrokeToggle toggle) const;
-  // The open dialog over `types`; the file chosen is opened as any document is.
-  void OpenChosenDocument(const OSType* types, SInt16 count);
+  // The open dialog over `types`; the file chosen is opened as any document is (footage in its
+  // window with openWindow, else only added to the project).
+  void OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow);
   void BuildPalette(Palette palette);
   // The palettes' and the frame's places as they are now, for the preferences file.
   void CaptureWindowStates(WindowStateTable& table) const;

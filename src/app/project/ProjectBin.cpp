@@ -139,6 +139,7 @@ bool ProjectBin::ContainsFile(const FSSpec& spec) const {
 
 namespace {
 ClipWindowOpener gClipWindowOpener = nullptr;
+ClipLoadAsker gClipLoadAsker = nullptr;
 ClipWindowCloser gClipWindowCloser = nullptr;
 CompositionWindowOpener gCompositionWindowOpener = nullptr;
 CompositionWindowsCloser gCompositionWindowsCloser = nullptr;
@@ -161,11 +162,19 @@ void OpenCompositionWindow(CorvaxCompGraph& composition) {
 }
 
 void SetClipWindowOpener(ClipWindowOpener opener) { gClipWindowOpener = opener; }
+void SetClipLoadAsker(ClipLoadAsker asker) { gClipLoadAsker = asker; }
 void SetClipWindowCloser(ClipWindowCloser closer) { gClipWindowCloser = closer; }
 
-SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool) {
+SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool askSettings) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
+  const bool ask = askSettings && gClipLoadAsker != nullptr;
+  if (ask && !GetClipViewerServices().HasOpenWindow(*clip.GetClip())) {
+    if (!gClipLoadAsker(clip)) return userCanceledErr;
+    if (gClipWindowOpener) gClipWindowOpener(clip);
+    return noErr;
+  }
   if (gClipWindowOpener) gClipWindowOpener(clip);
+  if (ask) gClipLoadAsker(clip);
   return noErr;
 }
 

@@ -55,6 +55,8 @@ class ProjectBin : public StreamableObject {
 
   // 0, -43 (the bin does not hold the clip) or -128 (cancelled). A held clip's
   // window opens through the opener the program installs (none: nothing opens).
+  // With askSettings the load dialog runs first: cancelled, a window not yet
+  // open stays closed (-128); an open one is only brought forward (0).
   SInt16 OpenClip(const ClipRef& clip, bool askSettings);
   // 0, or -128 when the clip's window refuses to close; 'nilP' for an empty
   // reference. The window closes through the closer the program installs.
@@ -78,6 +80,11 @@ class ProjectBin : public StreamableObject {
 // program that installs this; null puts back the default, which opens nothing.
 using ClipWindowOpener = void (*)(const ClipRef& clip);
 void SetClipWindowOpener(ClipWindowOpener opener);
+// The load dialog of OpenClip with askSettings: the clip's settings and the frames to load, which
+// it loads when confirmed; false when the user cancels. Installed by the program (the dialog lies
+// above the project); null: opening asks nothing.
+using ClipLoadAsker = bool (*)(const ClipRef& clip);
+void SetClipLoadAsker(ClipLoadAsker asker);
 // Opens the window of the project's composition (or brings it forward), likewise installed by
 // the program; null: nothing opens. A project read with its composition window open reopens it.
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);

@@ -41,6 +41,7 @@
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
@@ -64,6 +65,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/ViewBackend.h"
 #include "platform/movie/GraphicsImport.h"
 #include "platform/movie/StandardFile.h"
@@ -1326,7 +1328,10 @@ TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
   SetReferenceBudgetForTesting(64 << 20);
   Start();
   const std::string run = dir.Path("run2.png");
+  // The load dialog of the first, confirmed; the second asks nothing.
+  StDialogHandler::QueueMessage(msg_OK);
   app->OpenCommandLineFiles((run + " " + run).c_str());
+  StDialogHandler::ClearQueuedMessages();
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
   ASSERT_NE(ProjectDocument(), nullptr);
   std::vector<ClipBinItem*> clips;
@@ -1334,6 +1339,8 @@ TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
   ASSERT_EQ(clips.size(), 1u);  // the same footage again adds nothing
   Clip* clip = clips[0]->GetClipRef().GetClip();
   EXPECT_EQ(clip->GetName(), "run2.png");
+  EXPECT_TRUE(GetClipViewerServices().HasOpenWindow(*clip)) << "it opens in its window";
+  EXPECT_EQ(clip->CountStoredFrames(), 3u) << "with its frames loaded";
   EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
   EXPECT_EQ(clip->GetFrameBounds().right, 6);
 
@@ -1479,12 +1486,56 @@ TEST_F(AppTest, OpenTakesAProjectAsTheProjectAndFootageAsAClip) {
   ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(before);
 
   QueueStandardFileActions({SFScriptAction::ChooseFile(still), SFScriptAction::Confirm()});
+  StDialogHandler::QueueMessage(msg_OK);
   EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Open));
+  StDialogHandler::ClearQueuedMessages();
   EXPECT_EQ(BinTitle(), "opened.cpj");
   std::vector<ClipBinItem*> after;
   ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(after);
   ASSERT_EQ(after.size(), before.size() + 1);
   EXPECT_EQ(after.back()->GetClipRef().GetClip()->GetName(), "still.pict");
+  EXPECT_TRUE(GetClipViewerServices().HasOpenWindow(*after.back()->GetClipRef().GetClip()));
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+}
+
+// Footage opened by name: a cancelled load dialog leaves the project as it was, with no step to
+// undo; a confirmed one whose settings changed undoes them first, then the clip.
+TEST_F(AppTest, OpenedFootageIsTakenOutAgainWhenItsLoadDialogIsCancelled) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  const std::string still = std::string(VISTREL_MEDIA_DATA) + "/footage/still.pict";
+  Start();
+  ProjectDoc& doc = *ProjectDocument();
+  UndoStack& stack = doc.GetUndoAttachment()->GetStack();
+  std::vector<ClipBinItem*> clips;
+  StDialogHandler::QueueMessage(msg_Cancel);
+  app->OpenCommandLineFiles(still.c_str());
+  StDialogHandler::ClearQueuedMessages();
+  doc.GetProject()->GetRootBin().CollectClipItems(clips);
+  EXPECT_TRUE(clips.empty());
+  EXPECT_EQ(stack.CountActions(), 0);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+
+  // A load dialog that changes the clip's settings, as its OK does.
+  SetClipLoadAsker([](const ClipRef& clip) {
+    ClipParams p;
+    clip.GetClip()->GetSettings(p);
+    p.invertAlpha = true;
+    PostUndoAction(new ClipSettingsAction(*clip.GetClip(), p));
+    return true;
+  });
+  app->OpenCommandLineFiles(still.c_str());
+  doc.GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_TRUE(clips[0]->GetClipRef().GetClip()->GetInvertAlpha());
+  ASSERT_EQ(stack.CountActions(), 2);
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_UndoStep));
+  EXPECT_FALSE(clips[0]->GetClipRef().GetClip()->GetInvertAlpha());
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_UndoStep));
+  clips.clear();
+  doc.GetProject()->GetRootBin().CollectClipItems(clips);
+  EXPECT_TRUE(clips.empty());
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
 }
 

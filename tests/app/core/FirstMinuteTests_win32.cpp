@@ -17,6 +17,7 @@
 #include "app/core/SingleInstance.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
@@ -45,45 +46,7 @@ void Shot(const std::string& name) {
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/first-minute-" + name + ".bmp")) << name;
 }
 
-// ---- real input
-
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(30);
-}
-
-// Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q.
-void Chord(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) SendKey(key, true);
-  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
-  Sleep(100);
-}
-
-void MoveMouse(int x, int y) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
-  Sleep(50);
-}
-
-void Click(int x, int y) {
-  MoveMouse(x, y);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(50);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(300);
-}
+// ---- real input (tests/app/core/RealInput_win32.h)
 
 // A menu open on the screen (Windows' menu window class).
 HWND OpenMenu() {
@@ -131,6 +94,27 @@ class FirstMinute : public ::testing::Test {
   }
   HWND WaitForBox() {
     return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  }
+  HWND WaitForLoadClip() {
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Load Clip"); },
+                   10000);
+  }
+  // A button of one of the program's dialogs pressed with the pointer, again when a press under
+  // load is lost; true once the dialog is gone.
+  bool PressButton(HWND dialog, const char* button) {
+    HWND control = VisibleChildTitled(dialog, button);
+    if (control == nullptr) return false;
+    for (int tries = 0; tries < 3; ++tries) {
+      RECT r{};
+      GetWindowRect(control, &r);
+      const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ArriveAt(at);
+      MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+      MouseAt(at, MOUSEEVENTF_LEFTUP);
+      if (WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 3000))
+        return true;
+    }
+    return false;
   }
 
   Process mVistrel;
@@ -443,9 +427,97 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   StartVistrel("footage\\anim.mov footage\\anim.avi footage\\seq0004.png footage\\still.pict");
   HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 10000);
   ASSERT_NE(bin, nullptr);
-  Sleep(1500);
+  // Each opens in its window once its load dialog is confirmed.
+  for (const char* name : {"anim.mov", "anim.avi", "seq0004.png", "still.pict"}) {
+    HWND load = WaitForLoadClip();
+    ASSERT_NE(load, nullptr) << "no load dialog for " << name << "; box "
+                             << ChildTexts(FindDialogOf(mVistrel));
+    if (std::string(name) == "anim.mov") Shot("load-clip");
+    ASSERT_TRUE(PressButton(load, "OK")) << name;
+    EXPECT_NE(WaitFor([&] { return FindChildTitled(mClient, name); }, 10000), nullptr)
+        << "no window of " << name;
+  }
+  Sleep(1000);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Shot("imported-footage");
+
+  // File > Open of a picture with alpha: its load dialog's Invert Alpha, and the alpha channel
+  // (Ctrl+4) shows the file's alpha inverted: the solid left half clear, the right half's 64
+  // as 191.
+  ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/matte.png").c_str(),
+                        (folder + "\\matte.png").c_str(), FALSE));
+  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Chord({VK_CONTROL, 'O'});
+  HWND opened = WaitForBox();
+  ASSERT_NE(opened, nullptr) << "Open brought no dialog";
+  Sleep(500);
+  const std::string matte = folder + "\\matte.png";
+  if (!SetDlgItemTextA(opened, 0x47C, matte.c_str())) SetDlgItemTextA(opened, 0x480, matte.c_str());
+  Chord({VK_RETURN});
+  HWND load = WaitForLoadClip();
+  ASSERT_NE(load, nullptr) << "Open of footage brought no load dialog; box "
+                           << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  HWND invert = nullptr;
+  for (int tries = 0; tries < 3 && invert == nullptr; ++tries) {
+    HWND section = VisibleChildTitled(load, "Clip Settings");
+    ASSERT_NE(section, nullptr) << ChildTexts(load);
+    RECT r{};
+    GetWindowRect(section, &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    invert = WaitFor([load] { return VisibleChildTitled(load, "Invert Alpha"); }, 3000);
+  }
+  ASSERT_NE(invert, nullptr) << "the clip section did not open: " << ChildTexts(load);
+  for (int tries = 0; tries < 3 && SendMessageA(invert, BM_GETCHECK, 0, 0) != BST_CHECKED;
+       ++tries) {
+    RECT r{};
+    GetWindowRect(invert, &r);
+    const POINT at{r.left + 8, (r.top + r.bottom) / 2};
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    WaitFor([invert] { return SendMessageA(invert, BM_GETCHECK, 0, 0) ? invert : nullptr; }, 2000);
+  }
+  EXPECT_EQ(SendMessageA(invert, BM_GETCHECK, 0, 0), BST_CHECKED);
+  Shot("load-clip-invert-alpha");
+  ASSERT_TRUE(PressButton(load, "OK"));
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "matte.png"); }, 10000);
+  ASSERT_NE(matteWindow, nullptr) << "OK opened no window; box "
+                                  << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(1000);
+  Chord({VK_CONTROL, '4'});
+  // Counted over the window's client area: the canvas around the image has neither grey.
+  auto countGreys = [matteWindow](int& clear, int& inverted, int& asRead) {
+    clear = inverted = asRead = 0;
+    RECT c{};
+    GetClientRect(matteWindow, &c);
+    HDC screen = GetDC(nullptr);
+    for (int y = 0; y < c.bottom; ++y)
+      for (int x = 0; x < c.right; ++x) {
+        POINT p{x, y};
+        ClientToScreen(matteWindow, &p);
+        const COLORREF got = GetPixel(screen, p.x, p.y);
+        if (got == RGB(191, 191, 191)) ++inverted;
+        if (got == RGB(64, 64, 64)) ++asRead;
+        if (got == RGB(0, 0, 0)) ++clear;
+      }
+    ReleaseDC(nullptr, screen);
+  };
+  int clear = 0, inverted = 0, asRead = 0;
+  WaitFor(
+      [&] {
+        countGreys(clear, inverted, asRead);
+        return inverted >= 32 * 32 ? matteWindow : nullptr;
+      },
+      5000);
+  Shot("matte-alpha-inverted");
+  EXPECT_EQ(inverted, 32 * 32) << "the right half's alpha 64, inverted";
+  EXPECT_EQ(asRead, 0) << "alpha shown as the file has it";
+  EXPECT_GE(clear, 32 * 32) << "the left half's solid alpha, inverted";
 
   // File > Import Footage... by its keys, and a picture named as a PNG chosen in the system's
   // open dialog as "PICT" from its type list (the "Open File As :" format): read as a PNG it
@@ -506,8 +578,21 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   Sleep(1000);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
 
-  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
-  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  // The project's Save As: its window in front, not a clip's, whose Save As would save the clip.
+  {
+    const POINT caption{RectOf(bin).left + 60, RectOf(bin).top + 10};
+    ArriveAt(caption);
+    MouseAt(caption, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(caption, MOUSEEVENTF_LEFTUP);
+    EXPECT_NE(WaitFor(
+                  [this, bin] {
+                    return HWND(SendMessageA(mClient, WM_MDIGETACTIVE, 0, 0)) == bin ? bin
+                                                                                     : nullptr;
+                  },
+                  5000),
+              nullptr)
+        << "the project's window did not come to the front";
+  }
   Chord({VK_CONTROL, VK_SHIFT, 'S'});
   HWND save = WaitForBox();
   ASSERT_NE(save, nullptr) << "Save As brought no dialog";
@@ -548,11 +633,9 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
     UInt32 frames;
     UInt16 width, height;
     UInt32 fps;
-  } clips[] = {{"anim.mov", 'MooV', 10, 16, 8, 10},
-               {"anim.avi", 'VfW ', 10, 16, 8, 10},
-               {"seq0004.png", 'PNGf', 10, 16, 8, 30},
-               {"still.pict", 'PICT', 1, 12, 6, 30},
-               {"picked.png", 'PICT', 1, 12, 6, 30}};
+  } clips[] = {{"anim.mov", 'MooV', 10, 16, 8, 10},    {"anim.avi", 'VfW ', 10, 16, 8, 10},
+               {"seq0004.png", 'PNGf', 10, 16, 8, 30}, {"still.pict", 'PICT', 1, 12, 6, 30},
+               {"picked.png", 'PICT', 1, 12, 6, 30},   {"matte.png", 'PNGf', 1, 64, 32, 30}};
   for (const auto& c : clips) {
     const std::string name(c.name);
     std::string key(4, '\0');
