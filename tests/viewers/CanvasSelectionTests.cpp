@@ -926,3 +926,75 @@ TEST_F(CanvasSelectionTest, TheOutlineMarchesAtTheScreensScale) {
   clock.ticks += 1;
   EXPECT_NE(draw(), first) << "the next step";
 }
+
+namespace {
+bool gOutlineWanted = true;
+}  // namespace
+
+// The brush outline is inverted on the screen around the pointer: a redraw of the view keeps it,
+// a move takes it from the old place to the new one, and leaving the view (or a tool that wants
+// none) leaves the screen as the view drew it.
+TEST_F(CanvasSelectionTest, TheBrushOutlineFollowsThePointerAndGoesWhenItLeaves) {
+  FilmDoc& doc = OpenFilm(5);
+  FilmClass& canvas = Canvas(doc);
+  canvas.GetWindow()->Activate();
+  ASSERT_TRUE(canvas.IsActive() && canvas.IsVisible());
+  gOutlineWanted = true;
+  FilmClass::SetBrushOutlineServices(
+      FilmClass::BrushOutlineServices{[] { return gOutlineWanted; }, [] { return SInt32(9); }});
+  const Rect frame = canvas.GetFrameRect();
+  GrPortPtr screen;
+  GraphicPort::NewOffscreen(screen, frame, kPixelFormatBGRA, 0, 0);
+  StPortChange focus(screen, kLockWrite);
+  auto pixels = [&] {
+    std::vector<UInt32> all;
+    for (SInt32 y = frame.top; y < frame.bottom; ++y)
+      for (SInt32 x = frame.left; x < frame.right; ++x) all.push_back(Pixel(screen, x, y));
+    return all;
+  };
+  // The places that differ from `base`, as their bounding box.
+  auto changed = [&](const std::vector<UInt32>& base) {
+    const std::vector<UInt32> now = pixels();
+    Rect box{32767, 32767, -32768, -32768};
+    const SInt32 width = frame.right - frame.left;
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i] != base[i]) {
+        const SInt16 x = SInt16(frame.left + SInt32(i) % width);
+        const SInt16 y = SInt16(frame.top + SInt32(i) / width);
+        box = Rect{std::min(box.top, y), std::min(box.left, x), std::max(box.bottom, SInt16(y + 1)),
+                   std::max(box.right, SInt16(x + 1))};
+      }
+    return box;
+  };
+  canvas.Draw(nullptr);
+  const std::vector<UInt32> plain = pixels();
+  const Point at{SInt16(frame.top + 20), SInt16(frame.left + 30)};
+  canvas.TrackBrushOutline(at, false);
+  ASSERT_TRUE(canvas.IsBrushOutlineShown());
+  const Rect ring = changed(plain);
+  EXPECT_EQ(ring.left, at.h - 4);
+  EXPECT_EQ(ring.top, at.v - 4);
+  EXPECT_EQ(ring.right, at.h + 5);
+  EXPECT_EQ(ring.bottom, at.v + 5);
+  const std::vector<UInt32> withRing = pixels();
+  EXPECT_EQ(Pixel(screen, at.h, at.v),
+            plain[size_t((at.v - frame.top) * (frame.right - frame.left) + (at.h - frame.left))])
+      << "an outline, not a disc";
+  canvas.Draw(nullptr);
+  EXPECT_EQ(pixels(), withRing) << "a redraw keeps the outline";
+
+  const Point moved{at.v, SInt16(at.h + 12)};
+  canvas.TrackBrushOutline(moved, false);
+  const Rect movedRing = changed(plain);
+  EXPECT_EQ(movedRing.left, moved.h - 4) << "the old outline stays";
+  EXPECT_EQ(movedRing.right, moved.h + 5);
+
+  canvas.TrackBrushOutline(Point{SInt16(frame.bottom + 5), moved.h}, false);
+  EXPECT_FALSE(canvas.IsBrushOutlineShown());
+  EXPECT_EQ(pixels(), plain) << "outside the view: no outline";
+  gOutlineWanted = false;
+  canvas.TrackBrushOutline(at, false);
+  EXPECT_FALSE(canvas.IsBrushOutlineShown());
+  EXPECT_EQ(pixels(), plain) << "a tool that wants none";
+  FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{});
+}

@@ -280,6 +280,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
         return RunSingleValueDialog(title, label, value);
       }});
   // Film windows read the modifier keys as the keyboard has them and save through the bin.
+  // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
+  FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
+      [] {
+        const ToolRegistry& tools = ToolRegistry::Get();
+        const ToolId tool = tools.GetCurrentTool();
+        return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
+               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
+      },
+      [] { return GetBrushSize(); }});
   SetFilmDocServices(
       FilmDocServices{IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
                       [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },

@@ -634,6 +634,8 @@ void FilmClass::ToggleOnionSkin() {
 }
 
 FilmClass::~FilmClass() {
+  DrawSelectionOutline(false, true);
+  DisposeBrushOutlineShape();
   RevokeFilmToken(mToken);
   BroadcastMessage(msg_FilmDied, this);
 }
@@ -691,6 +693,7 @@ void FilmClass::SetCursorHandler(CursorHandler handler) { gCanvasCursor = handle
 void FilmClass::AdjustMouse(Point portPoint, const EventRecord& event) {
   if (!IsVisible()) return;
   ShowPixelInInfo(portPoint);
+  TrackBrushOutline(portPoint, false);
   if (gCanvasCursor != nullptr)
     gCanvasCursor(*this, portPoint, event);
   else
@@ -698,6 +701,8 @@ void FilmClass::AdjustMouse(Point portPoint, const EventRecord& event) {
 }
 
 void FilmClass::ClickSelf(const SMouseDownEvent& event) {
+  // The tools draw under the pointer from here on; the idle task brings the outline back.
+  DrawSelectionOutline(false, false);
   if (gCanvasClick != nullptr)
     gCanvasClick(*this, event);
   else if (GetCanvasTool() == CanvasTool::kMarquee)

@@ -391,6 +391,26 @@ class FilmClass : public ClipView, public LBroadcaster {
   void SetPreviewFrame(const GrPortPtr& port);
   bool IsPreviewing() const { return bool(mPreview); }
 
+  // The brush outline: while the program wants it (its "Cursor matches brush" preference on and a
+  // paint tool current, not the wire removal's Seam or the FX brush), the outline of the brush
+  // tip at the view's zoom follows the pointer over the canvas of the active window, inverted on
+  // the screen so that a second inversion takes it off; a redraw of the view puts it back.
+  struct BrushOutlineServices {
+    bool (*wanted)() = nullptr;
+    SInt32 (*diameter)() = nullptr;  // the tip's size in image pixels
+  };
+  static void SetBrushOutlineServices(const BrushOutlineServices& services);
+  // Takes the brush outline off the screen (`force`: also while the window is inactive);
+  // `rebuild` has its shape made afresh at its next use.
+  void DrawSelectionOutline(bool rebuild, bool force);
+  // Moves the outline to a port point: off when the point is outside the view or another window
+  // lies over it there; drawn again at once with `force`.
+  virtual void TrackBrushOutline(Point portPoint, bool force);
+  // Inverts the outline once where it is shown (0 when it is not).
+  virtual OSErr RedrawBrushOutline();
+  bool IsBrushOutlineShown() const { return mBrushOutlineShown; }
+  void DrawSelf() override;
+
   // The idle task's turn: the outline's next step when it is due.
   void MarchSelectionOutline();
   // Whether a marching outline is shown (a selection, not hidden, no marquee running).
@@ -430,12 +450,27 @@ class FilmClass : public ClipView, public LBroadcaster {
   bool mCloneCrossShown = false;
   Point mCloneCross{0, 0};
   GrPortPtr mPreview;
+  bool mBrushOutlineShown = false;
+  Point mBrushOutlinePos{0, 0};  // port point the brush outline is centred on
+  // The shape it was drawn with: the tip's oval at the zoom, at the port's origin.
+  RgnHandle mBrushShape = nullptr;
+  SInt32 mBrushShapeSize = 0;
+  // The outline's size in screen pixels now; 0 when none is wanted.
+  SInt32 WantedBrushOutlineSize() const;
+  bool MakeBrushOutlineShape(SInt32 size);
+  void DisposeBrushOutlineShape();
+  void InvertBrushOutline(Point at);
+  // The idle task's part: the outline follows the pointer, and goes when it leaves.
+  void FollowPointerWithBrushOutline();
   UInt32 mAntsNextTick = 0;  // the tick of the outline's next step
   // The canvas's idle task (a member: the composition view is a periodical of its own).
   class AntsTask : public LPeriodical {
    public:
     explicit AntsTask(FilmClass& canvas) : mCanvas(canvas) { StartIdling(); }
-    void SpendTime(const EventRecord&) override { mCanvas.MarchSelectionOutline(); }
+    void SpendTime(const EventRecord&) override {
+      mCanvas.MarchSelectionOutline();
+      mCanvas.FollowPointerWithBrushOutline();
+    }
 
    private:
     FilmClass& mCanvas;
