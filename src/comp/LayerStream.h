@@ -32,6 +32,11 @@
 // Version 11, written only when a layer is trimmed, follows that with its in and out points as
 // the clip's frames (32-bit each, 0 first; out -1 runs to the clip's end). Older layers show
 // their whole clip.
+// Version 12, written only when an effect holds its plug-in's sequence data, follows that with,
+// per effect, first applied first: a flag (8-bit), and when set the data's size (32-bit) and its
+// bytes, flattened as the plug-in asks. Older effects start without data, as new ones do.
+// An effect whose kind the maker cannot make is read as a MissingEffectNode with its parameters
+// as written; it writes them back unchanged.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -54,7 +59,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 11,
+    kVersion = 12,
+    kVersionWithSequenceData = 12,
     kVersionWithTrim = 11,
     kVersionWithSwitches = 10,
     kVersionWithSeveralMattes = 9,
@@ -84,9 +90,8 @@ class LayerList : public StreamableObject {
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // -1 naming the field for a bad count, transfer mode, matte setting, trim or matte source, a clip
-  // the resolver does not know, an effect kind the installed maker cannot make (or whose
-  // parameter count differs), or a damaged or newer rotospline record; the graph keeps its
-  // layers then.
+  // the resolver does not know, an effect whose parameter count differs from its kind's, sequence
+  // data past the end, or a damaged or newer rotospline record; the graph keeps its layers then.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
  private:
