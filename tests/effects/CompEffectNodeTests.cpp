@@ -730,4 +730,44 @@ TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged)
   SetEffectNodeMaker(nullptr);
 }
 
+// What the effect says reaches the program's messages: a plug-in's return_msg under the effect's
+// name, a set-up error at once, a render error once however many frames fail.
+struct RecordedMessages : EffectMessages {
+  void ShowPlugInMessage(const std::string& name, const std::string& text) override {
+    shown.push_back(name + ": " + text);
+  }
+  void ShowEffectError(const std::string& report) override { shown.push_back(report); }
+  std::vector<std::string> shown;
+};
+
+PF_Err PF_CALL TalkingEffect(PF_Cmd cmd, PF_InData*, PF_OutData* out, PF_ParamList, PF_EffectWorld*,
+                             void*) {
+  if (cmd == PF_Cmd_ABOUT) std::strcpy(out->return_msg, "Made here.");
+  return cmd == gFailingCommand ? PF_Err_INVALID_INDEX : PF_Err_NONE;
+}
+
+TEST_F(BlurComp, MessagesAndErrorsAreShownToTheUser) {
+  RecordedMessages messages;
+  SetEffectMessages(&messages);
+  gFailingCommand = PF_Cmd_RENDER;
+  auto made = std::make_unique<CompEffectNode>("Talk", nullptr, "Talker");
+  made->Bind(TalkingEffect);
+  layer->InsertEffect(std::move(made));
+  auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+  node.ShowAbout();
+  for (SInt32 frame = 0; frame < 3; ++frame) EffectFrame(node, frame);
+  EXPECT_EQ(messages.shown, (std::vector<std::string>{"Talker: Made here.",
+                                                      "Talker reported an error: Invalid Index."}));
+  layer->RemoveEffect(0);
+
+  messages.shown.clear();
+  gFailingCommand = PF_Cmd_PARAMS_SETUP;
+  CompEffectNode broken("Talk", nullptr, "Talker");
+  broken.Bind(TalkingEffect);
+  EXPECT_EQ(messages.shown, (std::vector<std::string>{"Talker reported an error: Invalid Index."}));
+  EXPECT_EQ(broken.GetEffectName(), "Couldn't Load : Talker");
+  gFailingCommand = PF_Cmd_ABOUT;
+  SetEffectMessages(nullptr);
+}
+
 }  // namespace

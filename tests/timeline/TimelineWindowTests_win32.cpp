@@ -19,7 +19,8 @@
 // build/timeline-reorder.png). The stripes' Blur is reset from its row's button, a clip dragged
 // from the project window becomes a layer above the rows, and Blur's and a track matte's rows are
 // dragged onto its row; a layer's rotospline matte row switches the matte and its motion blur
-// (build/timeline-*drop.png, build/timeline-roto.png).
+// (build/timeline-*drop.png, build/timeline-roto.png). Numbers from the Effects menu, then
+// Repeat Numbers, keep their settings through a save and a reopen (build/effect*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -28,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -2537,7 +2540,9 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 
 // Numbers from the Effects menu on the stripes' layer with its defaults: its dialog opens at once,
 // OK takes the sample, and the composition shows the number's red digits in the image's middle
-// (build/effectnumbers.png).
+// (build/effectnumbers.png). Effects > Repeat Numbers adds a second, whose dialog is answered the
+// same way (build/effectrepeat.png); the project saved and opened again shows both without asking
+// again (build/effectreopened.png).
 TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   // Numbers alone in the menu.
   ASSERT_TRUE(PutOnlyPlugIn("numbers.aex")) << "no numbers.aex beside " << kBuiltProgram;
@@ -2548,21 +2553,26 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
                    mImageTopLeft.y + kModeHeight - 8};
   const std::vector<UInt8> plain = ScreenPixels(image);
 
+  // Numbers asks for its settings once placed; OK takes them.
+  auto answerDialog = [&](const char* when) {
+    HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    ASSERT_NE(dialog, nullptr) << when << " opened no dialog";
+    char caption[64] = {};
+    GetWindowTextA(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Numbers") << when;
+    Sleep(500);
+    HWND ok = GetDlgItem(dialog, IDOK);
+    ASSERT_NE(ok, nullptr);
+    RECT r;
+    GetWindowRect(ok, &r);
+    Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_NE(WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 5000), nullptr)
+        << "the Numbers dialog stayed after " << when;
+  };
   ApplyFirstEffect();
-  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
-  ASSERT_NE(dialog, nullptr) << "applying Numbers opened no dialog";
-  char caption[64] = {};
-  GetWindowTextA(dialog, caption, sizeof caption);
-  EXPECT_STREQ(caption, "Numbers");
-  Sleep(500);
-  HWND ok = GetDlgItem(dialog, IDOK);
-  ASSERT_NE(ok, nullptr);
-  RECT r;
-  GetWindowRect(ok, &r);
-  Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  EXPECT_NE(WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 5000), nullptr)
-      << "the Numbers dialog stayed";
+  answerDialog("applying Numbers");
+  if (HasFatalFailure()) return;
 
   // "0.0" in opaque red (in the dialog's first font), on a baseline through the image's middle,
   // centred on it.
@@ -2592,6 +2602,45 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   EXPECT_NEAR((ink.left + ink.right) / 2, middleX, 8) << "the number is not centred across";
   EXPECT_LE(ink.bottom, middleY + 8) << "the number hangs below the middle";
   EXPECT_GE(ink.bottom, middleY - 16) << "the number stands high above the middle";
+
+  // Effects > Repeat Numbers (its access key R) puts a second Numbers on the layer, which asks
+  // for its settings as the first did (build/effectrepeat.png: the menu with the item).
+  Chord({VK_MENU, 'T'});
+  ASSERT_NE(WaitFor([] { return FrontPopup(); }, 5000), nullptr) << "no Effects menu";
+  Sleep(400);
+  FrameShot("effectrepeat.png");
+  Chord({'R'});
+  answerDialog("Repeat Numbers");
+  if (HasFatalFailure()) return;
+  const std::vector<UInt8> twice = ScreenPixels(image);
+
+  // Saved and opened again: both effects come back with their settings (the plug-in's sequence
+  // data, in the file), so neither asks again, and the digits show as they did.
+  RECT window;
+  GetWindowRect(mComp, &window);
+  const POINT offset{mImageTopLeft.x - window.left, mImageTopLeft.y - window.top};
+  SaveQuitAndStartOn("effect.cpj");
+  if (HasFatalFailure()) return;
+  {
+    std::ifstream in(WorkFolder() + "\\projects\\effect.cpj", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t settings = 0;
+    for (size_t at = file.find("vers1 "); at != std::string::npos; at = file.find("vers1 ", at + 1))
+      ++settings;
+    EXPECT_EQ(settings, 2u) << "the saved project holds no settings of the two effects";
+  }
+  mComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 20000);
+  ASSERT_NE(mComp, nullptr) << "no composition window after the reopen";
+  GetWindowRect(mComp, &window);
+  mImageTopLeft = POINT{window.left + offset.x, window.top + offset.y};
+  const RECT again{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+                   mImageTopLeft.y + kModeHeight - 8};
+  EXPECT_NE(WaitFor([&] { return ScreenPixels(again) == twice ? HWND(1) : nullptr; }, 10000),
+            nullptr)
+      << "the reopened composition does not show the digits as before";
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+      << "an effect asked for its settings again: " << ChildTexts(FindDialogOf(mVistrel));
+  FrameShot("effectreopened.png");
 }
 
 // "Add Track Matte" from the front layer's context menu puts a matte row under it, which passes
