@@ -2549,8 +2549,8 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   // The image without the selected layer's handles at its corners and edges.
-  const RECT image{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
-                   mImageTopLeft.y + kModeHeight - 8};
+  RECT image{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+             mImageTopLeft.y + kModeHeight - 8};
   const std::vector<UInt8> plain = ScreenPixels(image);
 
   // Numbers asks for its settings once placed; OK takes them.
@@ -2612,7 +2612,9 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   Chord({'R'});
   answerDialog("Repeat Numbers");
   if (HasFatalFailure()) return;
-  const std::vector<UInt8> twice = ScreenPixels(image);
+  Sleep(500);
+  ASSERT_GT(reds(), 30) << "the two effects show no digits";
+  const RECT twice = ink;
 
   // Saved and opened again: both effects come back with their settings (the plug-in's sequence
   // data, in the file), so neither asks again, and the digits show as they did.
@@ -2633,11 +2635,18 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   ASSERT_NE(mComp, nullptr) << "no composition window after the reopen";
   GetWindowRect(mComp, &window);
   mImageTopLeft = POINT{window.left + offset.x, window.top + offset.y};
-  const RECT again{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
-                   mImageTopLeft.y + kModeHeight - 8};
-  EXPECT_NE(WaitFor([&] { return ScreenPixels(again) == twice ? HWND(1) : nullptr; }, 10000),
-            nullptr)
-      << "the reopened composition does not show the digits as before";
+  image = RECT{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+               mImageTopLeft.y + kModeHeight - 8};
+  // The same digits in the same place; the layer is no longer selected, so no point control
+  // covers their middle.
+  auto same = [&] {
+    return reds() > 30 && std::abs(ink.left - twice.left) <= 2 &&
+           std::abs(ink.right - twice.right) <= 2 && std::abs(ink.bottom - twice.bottom) <= 2;
+  };
+  EXPECT_NE(WaitFor([&] { return same() ? HWND(1) : nullptr; }, 10000), nullptr)
+      << "the reopened composition does not show the digits as before: ink " << ink.left << " to "
+      << ink.right << ", " << ink.bottom << " at the bottom; before " << twice.left << " to "
+      << twice.right << ", " << twice.bottom;
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
       << "an effect asked for its settings again: " << ChildTexts(FindDialogOf(mVistrel));
   FrameShot("effectreopened.png");
