@@ -603,6 +603,12 @@ class TimelineUnderWine : public ::testing::Test {
       WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
     }
     ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+    Quit();
+    if (HasFatalFailure()) return;
+    StartOn(file);
+  }
+  // Quits, answering No to a question.
+  void Quit() {
     PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
     if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
       PostMessageA(box, WM_COMMAND, IDNO, 0);
@@ -610,7 +616,6 @@ class TimelineUnderWine : public ::testing::Test {
     CloseHandle(mVistrel.info.hProcess);
     CloseHandle(mVistrel.info.hThread);
     mVistrel.info = PROCESS_INFORMATION{};
-    StartOn(file);
   }
   // Starts the program on the timeline project, waits for its timeline to stay put and brings it
   // forward with a click below its rows.
@@ -2650,6 +2655,27 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
       << "an effect asked for its settings again: " << ChildTexts(FindDialogOf(mVistrel));
   FrameShot("effectreopened.png");
+
+  // Without the plug-in the project still opens: the layer row's effects read "Plug-in missing :"
+  // and the effect's name, and the layer shows through them (build/effectmissing.png).
+  Quit();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DeleteFileA((WorkFolder() + "\\Plug-ins\\numbers.aex").c_str()));
+  StartOn("effect.cpj");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+      << "the project without its plug-in: " << ChildTexts(FindDialogOf(mVistrel));
+  mComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 20000);
+  ASSERT_NE(mComp, nullptr) << "no composition window without the plug-in";
+  EXPECT_NE(WaitFor([&] { return reds() == 0 && ScreenPixels(image) == plain ? HWND(1) : nullptr; },
+                    10000),
+            nullptr)
+      << "the layer does not show through its missing effects";
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  ClickAt(6, Middle(1));
+  Sleep(800);
+  FrameShot("effectmissing.png");
 }
 
 // "Add Track Matte" from the front layer's context menu puts a matte row under it, which passes
