@@ -348,8 +348,6 @@ std::string RepeatEffectItemText() {
   return "&" + MenuTitleText(PStrToStdString(GetAppString(1019)) + kind->GetName());
 }
 
-void ForgetLastEffect() { gLastEffectMatchName.clear(); }
-
 void SetFrontTimelineQuery(FrontTimelineQuery query) { gFrontTimeline = query; }
 
 bool IsTransferModeMenuCommand(CommandT command) { return TransferModeForCommand(command) != 0; }

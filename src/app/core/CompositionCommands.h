@@ -95,8 +95,6 @@ bool CanRepeatEffect();
 bool RepeatEffect();
 // The item's text with its access key; "&Repeat Effect" before any effect was applied.
 std::string RepeatEffectItemText();
-// Forgets the effect last applied (a test's fresh start).
-void ForgetLastEffect();
 
 // The composition's timeline when it is the window in front, as the windows install it: false
 // otherwise; true with its composition and the layers its rows have selected (composition order).
