@@ -2546,8 +2546,9 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 // Numbers from the Effects menu on the stripes' layer with its defaults: its dialog opens at once,
 // OK takes the sample, and the composition shows the number's red digits in the image's middle
 // (build/effectnumbers.png). Effects > Repeat Numbers adds a second, whose dialog is answered the
-// same way (build/effectrepeat.png); the project saved and opened again shows both without asking
-// again (build/effectreopened.png).
+// same way (build/effectrepeat.png); the about button of its row shows the plug-in's text in the
+// plug-in message dialog (build/effectabout.png); the project saved and opened again shows both
+// without asking again (build/effectreopened.png).
 TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   // Numbers alone in the menu.
   ASSERT_TRUE(PutOnlyPlugIn("numbers.aex")) << "no numbers.aex beside " << kBuiltProgram;
@@ -2620,6 +2621,32 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   Sleep(500);
   ASSERT_GT(reds(), 30) << "the two effects show no digits";
   const RECT twice = ink;
+
+  // The about button of the first Numbers row (the options button is the last): the plug-in's
+  // text in the plug-in message dialog under the effect's name (build/effectabout.png), until OK.
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  ClickAt(6, Middle(1));  // the layer's row opened: its effects at rows 4 and 5
+  Sleep(800);
+  const int about = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+                    CEffectItem::kButtonWidth / 2;
+  ClickAt(about, Middle(4));
+  HWND message =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Numbers"); }, 10000);
+  ASSERT_NE(message, nullptr) << "the about button showed no message";
+  Sleep(500);
+  FrameShot("effectabout.png");
+  POINT ok{296 + 59 / 2, 179 + 10};
+  ClientToScreen(message, &ok);
+  Press(ok.x, ok.y);
+  Release(ok.x, ok.y);
+  EXPECT_NE(
+      WaitFor([&] { return IsWindow(message) && IsWindowVisible(message) ? nullptr : HWND(1); },
+              5000),
+      nullptr)
+      << "OK left the message up";
+  ClickAt(6, Middle(1));  // closed again
+  Sleep(500);
 
   // Saved and opened again: both effects come back with their settings (the plug-in's sequence
   // data, in the file), so neither asks again, and the digits show as they did.
