@@ -627,6 +627,13 @@ PF_Handle EffectHost::NewHandleHolding(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+void EffectHost::DisposeHeld(PF_Handle h) {
+  EffectHost* const was = gCurrent;
+  gCurrent = this;
+  DisposeHandle(h);
+  gCurrent = was;
+}
+
 std::vector<uint8_t> EffectHost::HandleBytes(PF_Handle h) const {
   for (const HandleBlock& b : mHandles)
     if (&b.data == h && b.storage.capacity() > 0) {

@@ -100,6 +100,7 @@ class EffectHost {
   // refused. The bytes of one of its handles; empty for a handle it does not have.
   PF_Handle NewHandleHolding(const std::vector<uint8_t>& bytes);
   std::vector<uint8_t> HandleBytes(PF_Handle h) const;
+  void DisposeHeld(PF_Handle h);
 
   int OutstandingCheckouts() const { return mOutstandingCheckouts; }
   int LiveHandles() const;

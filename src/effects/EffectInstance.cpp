@@ -102,6 +102,8 @@ bool EffectInstance::CopySequenceData(std::vector<uint8_t>& out) {
 void EffectInstance::TakeSequenceData(const std::vector<uint8_t>& data) {
   if (mSequenceSetUp) SequenceSetdown();
   PF_InData& in = mHost.InData();
+  // Data taken before and never worked on is the host's alone.
+  if (in.sequence_data) mHost.DisposeHeld(in.sequence_data);
   PF_Handle h = mHost.NewHandleHolding(data);
   if (!h) ThrowLException(kNilPointerError, "effect {}: no memory for its sequence data", mName);
   in.sequence_data = h;

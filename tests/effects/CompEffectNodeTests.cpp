@@ -642,6 +642,13 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     ReadInto(reopened, bytes, clips);
     ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 1);
     EXPECT_EQ(Written(reopened), bytes) << "unplaced, the data is written as it was read";
+    // Data taken again replaces the data held, in the host's one handle.
+    auto& read = static_cast<CompEffectNode&>(reopened.GetLayer(0).GetEffect(0));
+    const int handles = read.GetHost().LiveHandles();
+    std::vector<UInt8> held;
+    ASSERT_TRUE(read.CopySequenceData(held));
+    read.TakeSequenceData(held);
+    EXPECT_EQ(read.GetHost().LiveHandles(), handles);
     gSeqCommands.clear();
     EXPECT_EQ(RedOf(reopened.GetFrame(Frames(0))), 40);
     EXPECT_EQ(std::count(gSeqCommands.begin(), gSeqCommands.end(), PF_Cmd_SEQUENCE_SETUP), 0);
