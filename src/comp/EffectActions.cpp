@@ -127,6 +127,9 @@ void DuplicateEffectAction::Redo() {
     ThrowLException(kNilPointerError, "duplicate effect: kind \"{}\" cannot be made",
                     source ? source->GetKindName() : std::string());
   copy->SetEnabled(source->IsEnabled());
+  // The copy works on with data of its own.
+  std::vector<UInt8> data;
+  if (source->CopySequenceData(data)) copy->TakeSequenceData(data);
   // In the chain first, so that the parameters take their first values before the copied ones.
   to.InsertEffect(std::move(copy), mIndex);
   CompNode& made = to.GetEffect(mIndex);

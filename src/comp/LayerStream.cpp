@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/PStrings.h"
+#include "app/streams/StreamFormat.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
@@ -57,6 +58,13 @@ bool KeepsUITags(const CompLayer& layer) {
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
+    const CompLayer& layer = mGraph.GetLayer(i);
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      const auto* effect = dynamic_cast<const LayerEffectNode*>(&layer.GetEffect(e));
+      if (effect && effect->HasSequenceData()) return kVersionWithSequenceData;
+    }
+  }
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
     if (mGraph.GetLayer(i).GetInputNode().IsStretched()) return kVersionWithStretch;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
@@ -167,6 +175,16 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     if (version < kVersionWithStretch) continue;
     // Unset for an unstretched layer, which follows its clip's length as it is when read.
     writer.WriteObject(layer.GetInputNode().GetStretchedLength());
+    if (version < kVersionWithSequenceData) continue;
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      auto* effect = static_cast<LayerEffectNode*>(&layer.GetEffect(e));
+      std::vector<UInt8> data;
+      const bool has = effect->CopySequenceData(data);
+      stream.WriteBoolean(has);
+      if (!has) continue;
+      stream.WriteUInt32(UInt32(data.size()));
+      if (!data.empty()) stream.WriteBlock(data.data(), SInt32(data.size()));
+    }
   }
 }
 
@@ -231,11 +249,23 @@ void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32
     ReadStdString(stream, kind);
     EffectNodeMaker* maker = GetEffectNodeMaker();
     std::unique_ptr<LayerEffectNode> effect = maker ? maker->MakeEffectNode(kind, id) : nullptr;
-    if (!effect)
-      ThrowLException(kGenericError, "layer stream: layer {} effect {} \"{}\" not available",
-                      layerIndex, e, kind);
-    effect->SetEnabled(stream.ReadBoolean());
+    const bool enabled = stream.ReadBoolean();
     const UInt32 parameters = stream.ReadUInt32();
+    if (!effect) {
+      // A plug-in this run lacks: its parameters are kept as they were written.
+      const SInt32 bytes = stream.GetLength() - stream.GetMarker();
+      if (SInt64(parameters) * kMinimumFrameSize > bytes)
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} effect \"{}\" parameter count {}, {} bytes left",
+                        layerIndex, kind, parameters, bytes);
+      auto missing = std::make_unique<MissingEffectNode>(kind, id);
+      missing->SetEnabled(enabled);
+      for (UInt32 p = 0; p < parameters; ++p)
+        missing->AddReadParameter(reader.ReadNewObjectOf<Parameter>());
+      layer.InsertEffect(std::move(missing));
+      continue;
+    }
+    effect->SetEnabled(enabled);
     if (parameters != UInt32(effect->GetParameterCount()))
       ThrowLException(kGenericError,
                       "layer stream: layer {} effect \"{}\" parameter count {}, {} expected",
@@ -244,6 +274,21 @@ void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32
     layer.InsertEffect(std::move(effect));
     CompNode& node = layer.GetEffect(layer.GetEffectCount() - 1);
     for (UInt32 p = 0; p < parameters; ++p) reader.ReadObject(node.GetParameter(SInt32(p)));
+  }
+}
+
+void ReadSequenceData(LStream& stream, CompLayer& layer, UInt32 layerIndex) {
+  for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+    if (!stream.ReadBoolean()) continue;
+    const UInt32 size = stream.ReadUInt32();
+    const SInt32 left = stream.GetLength() - stream.GetMarker();
+    if (SInt64(size) > left)
+      ThrowLException(kGenericError,
+                      "layer stream: layer {} effect {} sequence data of {} bytes, {} left",
+                      layerIndex, e, size, left);
+    std::vector<UInt8> data(size);
+    if (size > 0) stream.ReadBlock(data.data(), SInt32(size));
+    static_cast<LayerEffectNode&>(layer.GetEffect(e)).TakeSequenceData(data);
   }
 }
 
@@ -389,6 +434,7 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
       // Cut to the clip as it is now, which may have lost frames since.
       layer->GetInputNode().SetTrim(in, out);
     }
+    if (version >= kVersionWithSequenceData) ReadSequenceData(stream, *layer, i);
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

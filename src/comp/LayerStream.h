@@ -35,6 +35,11 @@
 // Version 12, written only when a layer is stretched, follows that with its stretched length (a
 // nested Time, unset for an unstretched layer; a stretched layer's trim counts its stretched
 // frames). Older layers are unstretched.
+// Version 13, written only when an effect holds its plug-in's sequence data, follows that with,
+// per effect, first applied first: a flag (8-bit), and when set the data's size (32-bit) and its
+// bytes, flattened as the plug-in asks. Older effects start without data, as new ones do.
+// An effect whose kind the maker cannot make is read as a MissingEffectNode with its parameters
+// as written; it writes them back unchanged.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -57,7 +62,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 12,
+    kVersion = 13,
+    kVersionWithSequenceData = 13,
     kVersionWithStretch = 12,
     kVersionWithTrim = 11,
     kVersionWithSwitches = 10,
@@ -88,9 +94,8 @@ class LayerList : public StreamableObject {
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // -1 naming the field for a bad count, transfer mode, matte setting, trim or matte source, a clip
-  // the resolver does not know, an effect kind the installed maker cannot make (or whose
-  // parameter count differs), or a damaged or newer rotospline record; the graph keeps its
-  // layers then.
+  // the resolver does not know, an effect whose parameter count differs from its kind's, sequence
+  // data past the end, or a damaged or newer rotospline record; the graph keeps its layers then.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
  private:

@@ -8,6 +8,13 @@
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
 
+namespace {
+EffectMessages* gMessages = nullptr;
+}  // namespace
+
+void SetEffectMessages(EffectMessages* messages) { gMessages = messages; }
+EffectMessages* GetEffectMessages() { return gMessages; }
+
 CompEffectNode::CompEffectNode(const std::string& kindName, const ObjectID* id,
                                const std::string& displayName)
     : LayerEffectNode(kStreamTag, id == nullptr),
@@ -46,6 +53,20 @@ void CompEffectNode::MakeParameters() {
     mByIndex.push_back(
         static_cast<KeyframedParameter*>(&AddParameter(std::move(parameter), std::move(first))));
   }
+}
+
+std::string CompEffectNode::GetEffectName() const {
+  return mInstance->IsCallable() ? mDisplayName : mInstance->GetErrorText();
+}
+
+bool CompEffectNode::CopySequenceData(std::vector<UInt8>& out) {
+  return mInstance->CopySequenceData(out);
+}
+
+void CompEffectNode::TakeSequenceData(const std::vector<UInt8>& data) {
+  mInstance->TakeSequenceData(data);
+  // Placed again from the data at the next frame.
+  mSequenceReady = false;
 }
 
 KeyframedParameter* CompEffectNode::GetEffectParameter(PF_ParamIndex index) const {
@@ -204,6 +225,15 @@ bool CompEffectNode::WriteBackChangedValues(const Time& t) {
   return changed;
 }
 
+void CompEffectNode::ShowMessage(const std::string& text) {
+  if (gMessages) gMessages->ShowPlugInMessage(mDisplayName, text);
+}
+
+void CompEffectNode::ReportEffectError(const std::string& text) {
+  mLastReport = text;
+  if (gMessages) gMessages->ShowEffectError(text);
+}
+
 PF_Err CompEffectNode::Abort() {
   NodeGraph* graph = GetNodeGraph();
   return graph && graph->IsInterrupted() ? PF_Interrupt_CANCEL : PF_Err_NONE;
@@ -309,7 +339,11 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   // A cancelled render is no frame: the evaluation ends as any interrupted one does.
   if (err == PF_Interrupt_CANCEL) throw EvalInterrupted();
   // A failed render shows the frame below it, as a disabled effect would; the error is reported.
-  if (err) ReportEffectError(mInstance->ErrorReport(err));
+  if (err) {
+    mLastReport = mInstance->ErrorReport(err);
+    if (gMessages && !mRenderErrorShown) gMessages->ShowEffectError(mLastReport);
+    mRenderErrorShown = true;
+  }
   return output ? output : input;
 }
 

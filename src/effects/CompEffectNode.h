@@ -14,6 +14,18 @@
 #include "effects/EffectHost.h"
 #include "effects/EffectInstance.h"
 
+// How the program shows what an effect says, each waiting for the user: a plug-in's message (the
+// text it left in return_msg) and the report of a command's error. None installed shows nothing
+// (the engine's tests, rendering without a screen).
+class EffectMessages {
+ public:
+  virtual ~EffectMessages() = default;
+  virtual void ShowPlugInMessage(const std::string& effectName, const std::string& text) = 0;
+  virtual void ShowEffectError(const std::string& report) = 0;
+};
+void SetEffectMessages(EffectMessages* messages);
+EffectMessages* GetEffectMessages();
+
 class CompEffectNode : public LayerEffectNode, private EffectNode, private EffectReporter {
  public:
   enum : OSType { kStreamTag = 'efND' };
@@ -33,6 +45,13 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   void ShowAbout() override;
   bool RunOptionsDialog() override;
   const std::string& GetDisplayName() const { return mDisplayName; }
+  // The display name while the plug-in can be called, else "Couldn't Load : " and the name.
+  std::string GetEffectName() const override;
+  bool HasSequenceData() const override {
+    return mInstance->HasSequenceData() && mHost->InData().sequence_data != nullptr;
+  }
+  bool CopySequenceData(std::vector<UInt8>& out) override;
+  void TakeSequenceData(const std::vector<UInt8>& data) override;
   EffectInstance& GetInstance() { return *mInstance; }
   EffectHost& GetHost() { return *mHost; }
   // The node's parameter for the plug-in's parameter `index` (1 for the first after the input);
@@ -73,8 +92,9 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;
   PF_Err Abort() override;
   PF_Err Progress(int32_t count, int32_t total) override;
-  // EffectReporter
-  void ReportEffectError(const std::string& text) override { mLastReport = text; }
+  void ShowMessage(const std::string& text) override;
+  // EffectReporter: set-up, dialog and about errors are shown at once.
+  void ReportEffectError(const std::string& text) override;
 
   std::string mKindName, mDisplayName;
   std::unique_ptr<EffectHost> mHost;
@@ -83,6 +103,8 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   std::vector<KeyframedParameter*> mByIndex;  // [index - 1]
   Time mRenderTime;                           // the time base ParamAt's times count in
   std::string mLastReport;
+  // A failing render is said once: it would fail again at every frame.
+  bool mRenderErrorShown = false;
 };
 
 // ARGB effect worlds over a composition frame's straight BGRA pixels, and back.

@@ -618,6 +618,31 @@ void PF_CALL EffectHost::DisposeHandle(PF_Handle h) {
   }
 }
 
+PF_Handle EffectHost::NewHandleHolding(const std::vector<uint8_t>& bytes) {
+  EffectHost* const was = gCurrent;
+  gCurrent = this;
+  PF_Handle h = NewHandle(PF_HandleSize(bytes.size()));
+  gCurrent = was;
+  if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+  return h;
+}
+
+void EffectHost::DisposeHeld(PF_Handle h) {
+  EffectHost* const was = gCurrent;
+  gCurrent = this;
+  DisposeHandle(h);
+  gCurrent = was;
+}
+
+std::vector<uint8_t> EffectHost::HandleBytes(PF_Handle h) const {
+  for (const HandleBlock& b : mHandles)
+    if (&b.data == h && b.storage.capacity() > 0) {
+      const auto* first = static_cast<const uint8_t*>(b.data);
+      return std::vector<uint8_t>(first, first + std::min<size_t>(b.size, b.storage.size()));
+    }
+  return {};
+}
+
 PF_HandleSize PF_CALL EffectHost::GetHandleSize(PF_Handle h) {
   auto* block = FindBlock(CurrentEffectHost()->mHandles, h);
   return block ? block->size : 0;

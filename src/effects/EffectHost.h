@@ -96,6 +96,12 @@ class EffectHost {
   // quality HI with the draft samplers, as a node's first in-data block has.
   void SetQuality(PF_Quality quality);
 
+  // A handle of this host holding a copy of `bytes`, as host_new_handle makes them; null when
+  // refused. The bytes of one of its handles; empty for a handle it does not have.
+  PF_Handle NewHandleHolding(const std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> HandleBytes(PF_Handle h) const;
+  void DisposeHeld(PF_Handle h);
+
   int OutstandingCheckouts() const { return mOutstandingCheckouts; }
   int LiveHandles() const;
   int LockedHandles() const;

@@ -67,6 +67,7 @@ bool EffectInstance::SetupSequence() {
   }
   mHost.InData().sequence_data = mHost.OutData().sequence_data;
   mHasSequenceData = true;
+  mSequenceSetUp = true;
   if (mHost.OutData().out_flags & PF_OutFlag_SEND_DO_DIALOG) DoDialog();
   return true;
 }
@@ -76,6 +77,39 @@ void EffectInstance::SequenceSetdown() {
     mReporter.ReportEffectError(ErrorReport(err));
   mHost.InData().sequence_data = nullptr;
   mHasSequenceData = false;
+  mSequenceSetUp = false;
+}
+
+bool EffectInstance::CopySequenceData(std::vector<uint8_t>& out) {
+  PF_InData& in = mHost.InData();
+  if (!mHasSequenceData || !in.sequence_data) return false;
+  const bool flatten =
+      mSequenceSetUp && mCallable && (mKeptFlags & PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING) != 0;
+  if (flatten) {
+    mHost.OutData().sequence_data = in.sequence_data;
+    if (const PF_Err err = Send(PF_Cmd_SEQUENCE_FLATTEN))
+      mReporter.ReportEffectError(ErrorReport(err));
+  }
+  out = mHost.HandleBytes(in.sequence_data);
+  if (flatten) {
+    mHost.OutData().sequence_data = in.sequence_data;
+    if (const PF_Err err = Send(PF_Cmd_SEQUENCE_RESETUP))
+      mReporter.ReportEffectError(ErrorReport(err));
+  }
+  return true;
+}
+
+void EffectInstance::TakeSequenceData(const std::vector<uint8_t>& data) {
+  if (mSequenceSetUp) SequenceSetdown();
+  PF_InData& in = mHost.InData();
+  // Data taken before and never worked on is the host's alone.
+  if (in.sequence_data) mHost.DisposeHeld(in.sequence_data);
+  PF_Handle h = mHost.NewHandleHolding(data);
+  if (!h) ThrowLException(kNilPointerError, "effect {}: no memory for its sequence data", mName);
+  in.sequence_data = h;
+  mHost.OutData().sequence_data = h;
+  mHasSequenceData = true;
+  mSequenceSetUp = false;
 }
 
 bool EffectInstance::DoDialog() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "effects/EffectHost.h"
 
@@ -50,6 +51,13 @@ class EffectInstance {
   // the plug-in asks for it. False when it failed (the plug-in is then not callable).
   bool SetupSequence();
   void SequenceSetdown();
+  // The sequence data's bytes for a save or a copy: when the plug-in asked for flattening and is
+  // working on its data, PF_Cmd_SEQUENCE_FLATTEN before they are taken and
+  // PF_Cmd_SEQUENCE_RESETUP after (a failure of either is reported). False without data.
+  bool CopySequenceData(std::vector<uint8_t>& out);
+  // Data read or copied becomes the sequence data, in a handle of the host, replacing any (a
+  // sequence set up is set down first); the next SetupSequence sends PF_Cmd_SEQUENCE_RESETUP.
+  void TakeSequenceData(const std::vector<uint8_t>& data);
   // True when the plug-in accepted; the change counter then goes up.
   bool DoDialog();
   void About();
@@ -82,6 +90,7 @@ class EffectInstance {
   std::string mName, mErrorText;
   bool mCallable = true;
   bool mHasSequenceData = false;
+  bool mSequenceSetUp = false;  // the plug-in has worked on the data since it was taken
   int32_t mKeptFlags = 0;
   int mChangeCount = 0;
   PF_Rect mLastInput{}, mLastOutput{};

@@ -8,7 +8,8 @@
 // - track mattes ('matT'): the count, then per matte its source layer id (stamp, serial), its
 //   channel and combine mode (32-bit each), invert and switch (8-bit each);
 // - effects ('efcT'): the count, then per effect its kind name (32-bit length, characters), its
-//   switch (8-bit) and its parameters as objects;
+//   switch (8-bit), its parameters as objects, and its sequence data: a flag (8-bit) and when set
+//   the data's size (32-bit) and bytes;
 // - keys ('keyF'): the record of NodeKeyframes.h.
 #include <algorithm>
 #include <map>
@@ -259,6 +260,16 @@ class PasteEffectsAction : public CompGraphAction {
       for (SInt32 p = 0; p < copy->GetParameterCount(); ++p) {
         reader.ReadObject(copy->GetParameter(p));
         values.WriteObject(copy->GetParameter(p));
+      }
+      if (stream.ReadUInt8() != 0) {
+        const SInt32 size = stream.ReadInt32();
+        if (size < 0 || size > stream.GetBytesRemaining())
+          ThrowLException(kGenericError,
+                          "effect clipboard: sequence data of {} bytes, 0 to {} allowed", size,
+                          stream.GetBytesRemaining());
+        std::vector<UInt8> data(static_cast<size_t>(size));
+        if (size > 0) stream.ReadBlock(data.data(), size);
+        copy->TakeSequenceData(data);
       }
       mValues.push_back(values.DetachDataHandle());
       mValuesRead.push_back(false);
@@ -527,13 +538,19 @@ void CLayerTimelineTable::CopyEffects() {
   MemoryWriter writer(NewHandle(0), kByteOrder);
   LStream& stream = *writer.GetStream();
   stream.WriteInt32(SInt32(effects.size()));
-  for (const LayerEffectNode* effect : effects) {
+  for (LayerEffectNode* effect : effects) {
     const std::string& kind = effect->GetKindName();
     stream.WriteInt32(SInt32(kind.size()));
     stream.WriteBlock(kind.data(), SInt32(kind.size()));
     stream.WriteUInt8(effect->IsEnabled() ? 1 : 0);
     for (SInt32 p = 0; p < effect->GetParameterCount(); ++p)
       writer.WriteObject(effect->GetParameter(p));
+    std::vector<UInt8> data;
+    const bool has = effect->CopySequenceData(data);
+    stream.WriteUInt8(has ? 1 : 0);
+    if (!has) continue;
+    stream.WriteInt32(SInt32(data.size()));
+    if (!data.empty()) stream.WriteBlock(data.data(), SInt32(data.size()));
   }
   SetClipboardData(kClipEffects, writer.DetachDataHandle());
   ExportKeyframeText(*mGraph, nullptr, std::vector<CompNode*>(effects.begin(), effects.end()));

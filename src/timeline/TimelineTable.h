@@ -270,7 +270,7 @@ class CEffectItem : public CLayerTimelineItem {
   LayerEffectNode& GetEffect() const { return mEffect; }
   const ObjectID& GetEffectID() const { return mEffectID; }
   CLayerItem& GetLayerRow() const { return mLayerRow; }
-  std::string GetName() const override { return mEffect.GetKindName(); }
+  std::string GetName() const override { return mEffect.GetEffectName(); }
   bool CanExpand() const override { return true; }
   // Open when the effect's 'itmE' is 1; opening records 1, closing by the triangle 0.
   bool StartsExpanded() const override;

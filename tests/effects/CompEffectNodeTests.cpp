@@ -407,8 +407,6 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
     std::vector<UInt8> bytes;
     const char* words;
   } damaged[] = {
-      {"unknown kind", Patched(bytes, kind, {0, 0, 0, 4, 'B', 'l', 'u', 'e'}),
-       "effect 0 \"Blue\" not available"},
       {"effect count", tooMany, "effect count 257, at most 256"},
       {"parameter count",
        Patched(bytes, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 6}, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 5}),
@@ -527,6 +525,256 @@ TEST_F(BlurComp, FailingCommandsShowTheFrameBelowAndAreReported) {
     layer->RemoveEffect(0);
   }
   gFailingCommand = PF_Cmd_ABOUT;
+}
+
+// A plug-in that keeps a text as its sequence data: set-up makes "a", its dialog appends "b", and
+// it renders the layer with its red set to 20 per character. Asked to flatten, it turns the text
+// into "flat:" and the text, and turns that back at its re-set-up. Every command is logged.
+std::vector<PF_Cmd> gSeqCommands;
+bool gSeqFlattens = false;
+
+std::string SeqText(PF_InData* in) {
+  PF_Handle h = in->sequence_data;
+  if (!h) return {};
+  return std::string(static_cast<const char*>(*h), size_t(in->utils->host_get_handle_size(h)));
+}
+
+void SetSeqText(PF_InData* in, PF_OutData* out, const std::string& text) {
+  PF_Handle h = in->utils->host_new_handle(PF_HandleSize(text.size()));
+  std::memcpy(*h, text.data(), text.size());
+  if (in->sequence_data) in->utils->host_dispose_handle(in->sequence_data);
+  out->sequence_data = h;
+}
+
+PF_Err PF_CALL SeqEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                         PF_EffectWorld* output, void*) {
+  gSeqCommands.push_back(cmd);
+  const std::string text = SeqText(in);
+  switch (cmd) {
+    case PF_Cmd_GLOBAL_SETUP:
+      out->out_flags =
+          PF_OutFlag_I_DO_DIALOG | (gSeqFlattens ? PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING : 0);
+      break;
+    case PF_Cmd_SEQUENCE_SETUP:
+      SetSeqText(in, out, "a");
+      break;
+    case PF_Cmd_SEQUENCE_RESETUP:
+      if (text.rfind("flat:", 0) == 0) SetSeqText(in, out, text.substr(5));
+      break;
+    case PF_Cmd_SEQUENCE_FLATTEN:
+      SetSeqText(in, out, "flat:" + text);
+      break;
+    case PF_Cmd_DO_DIALOG:
+      SetSeqText(in, out, text + "b");
+      break;
+    case PF_Cmd_SEQUENCE_SETDOWN:
+      if (in->sequence_data) in->utils->host_dispose_handle(in->sequence_data);
+      out->sequence_data = nullptr;
+      break;
+    case PF_Cmd_RENDER: {
+      const PF_EffectWorld& from = params[0]->u.ld;
+      for (int y = 0; y < from.height; ++y) {
+        auto* s = reinterpret_cast<const uint8_t*>(from.data) + y * from.rowbytes;
+        auto* d = reinterpret_cast<uint8_t*>(output->data) + y * output->rowbytes;
+        for (int x = 0; x < from.width * 4; ++x)
+          d[x] = x % 4 == 1 ? uint8_t(20 * text.size()) : s[x];
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return PF_Err_NONE;
+}
+
+// Makes "Seq" and "Blur", as a run that has both plug-ins does.
+struct SeqMaker : EffectNodeMaker {
+  std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                  const ObjectID& id) override {
+    if (kind != "Seq" && kind != "Blur") return nullptr;
+    auto node = std::make_unique<CompEffectNode>(kind, &id);
+    node->Bind(kind == "Seq" ? SeqEffect : EffectMain);
+    return node;
+  }
+};
+
+// Right of the pattern's half-transparent columns.
+UInt8 RedOf(const CompFramePtr& frame) { return frame ? frame->Pixel(5, 0)[2] : 0; }
+
+// The sequence data goes into the layer list (flattened around the write when the plug-in asks,
+// and only then), comes back so that the read effect is set up again from it, and a duplicate of
+// the effect gets data of its own. A list whose effects hold none keeps its older form.
+TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
+  Finder finder;
+  finder.graph = &graph;
+  SetNodeGraphFinder(&finder);
+  SeqMaker maker;
+  SetEffectNodeMaker(&maker);
+  Clips clips;
+  clips.clip = &clip;
+  for (bool flattens : {false, true}) {
+    SCOPED_TRACE(flattens ? "flattens" : "keeps its form");
+    gSeqFlattens = flattens;
+    auto made = std::make_unique<CompEffectNode>("Seq");
+    made->Bind(SeqEffect);
+    layer->InsertEffect(std::move(made));
+    auto& seq = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    // Not placed yet: no data, the older form.
+    EXPECT_FALSE(seq.HasSequenceData());
+    EXPECT_LT(LayerList(graph).GetWriteVersion(), UInt32(LayerList::kVersionWithSequenceData));
+    EXPECT_EQ(RedOf(graph.GetFrame(Frames(0))), 20);
+    ASSERT_TRUE(seq.RunOptionsDialog());
+    EXPECT_EQ(RedOf(graph.GetFrame(Frames(0))), 40);
+
+    gSeqCommands.clear();
+    const std::vector<UInt8> bytes = Written(graph);
+    EXPECT_EQ(gSeqCommands,
+              flattens ? (std::vector<PF_Cmd>{PF_Cmd_SEQUENCE_FLATTEN, PF_Cmd_SEQUENCE_RESETUP})
+                       : std::vector<PF_Cmd>{});
+    const std::string stored = flattens ? "flat:ab" : "ab";
+    std::vector<UInt8> block{0, 0, 0, UInt8(stored.size())};
+    block.insert(block.end(), stored.begin(), stored.end());
+    ASSERT_NE(std::search(bytes.begin(), bytes.end(), block.begin(), block.end()), bytes.end());
+    EXPECT_EQ(RedOf(graph.GetFrame(Frames(1))), 40) << "works on after the write";
+
+    NodeGraph reopened;
+    reopened.SetCompRect({0, 0, kH, kW});
+    ReadInto(reopened, bytes, clips);
+    ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 1);
+    EXPECT_EQ(Written(reopened), bytes) << "unplaced, the data is written as it was read";
+    // Data taken again replaces the data held, in the host's one handle.
+    auto& read = static_cast<CompEffectNode&>(reopened.GetLayer(0).GetEffect(0));
+    const int handles = read.GetHost().LiveHandles();
+    std::vector<UInt8> held;
+    ASSERT_TRUE(read.CopySequenceData(held));
+    read.TakeSequenceData(held);
+    EXPECT_EQ(read.GetHost().LiveHandles(), handles);
+    gSeqCommands.clear();
+    EXPECT_EQ(RedOf(reopened.GetFrame(Frames(0))), 40);
+    EXPECT_EQ(std::count(gSeqCommands.begin(), gSeqCommands.end(), PF_Cmd_SEQUENCE_SETUP), 0);
+    EXPECT_EQ(gSeqCommands.front(), PF_Cmd_SEQUENCE_RESETUP);
+    EXPECT_EQ(Written(reopened), bytes);
+
+    // The duplicate starts from the data the source has, then each goes its own way.
+    DuplicateEffectAction duplicate(&graph, layer->GetObjectID(), seq.GetObjectID(),
+                                    layer->GetObjectID(), 1);
+    duplicate.Redo();
+    ASSERT_EQ(layer->GetEffectCount(), 2);
+    auto& copy = static_cast<CompEffectNode&>(layer->GetEffect(1));
+    EXPECT_EQ(RedOf(EffectFrame(copy, 0)), 40);
+    ASSERT_TRUE(seq.RunOptionsDialog());
+    EXPECT_EQ(RedOf(EffectFrame(seq, 0)), 60);
+    EXPECT_EQ(RedOf(EffectFrame(copy, 2)), 40);
+    layer->RemoveEffect(1);
+    layer->RemoveEffect(0);
+  }
+  gSeqFlattens = false;
+  SetEffectNodeMaker(nullptr);
+  SetNodeGraphFinder(nullptr);
+}
+
+// An effect whose plug-in this run lacks opens as "Plug-in missing : " and its kind, passes the
+// layer through and is written back as it was read, parameters and sequence data included.
+TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged) {
+  SeqMaker maker;
+  SetEffectNodeMaker(&maker);
+  Clips clips;
+  clips.clip = &clip;
+  const std::vector<UInt8> plain = Bytes(graph.GetFrame(Frames(0)));
+  CompEffectNode& blur = AddBlur();
+  Apply(blur, {kGaussian, 2, 3}, Frames(0));
+  auto made = std::make_unique<CompEffectNode>("Seq");
+  made->Bind(SeqEffect);
+  layer->InsertEffect(std::move(made));
+  graph.GetFrame(Frames(0));  // Seq's data is "a"
+  const std::vector<UInt8> bytes = Written(graph);
+  // Neither plug-in this time.
+  const std::vector<UInt8> missing =
+      Patched(Patched(bytes, {0, 0, 0, 4, 'B', 'l', 'u', 'r'}, {0, 0, 0, 4, 'B', 'l', 'u', 'e'}),
+              {0, 0, 0, 3, 'S', 'e', 'q'}, {0, 0, 0, 3, 'S', 'e', 'x'});
+  NodeGraph reopened;
+  reopened.SetCompRect({0, 0, kH, kW});
+  ReadInto(reopened, missing, clips);
+  ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 2);
+  const struct {
+    const char* name;
+    SInt32 parameters;
+    bool data;
+  } expected[] = {{"Plug-in missing : Blue", 6, false}, {"Plug-in missing : Sex", 0, true}};
+  for (SInt32 e = 0; e < 2; ++e) {
+    auto* effect = dynamic_cast<MissingEffectNode*>(&reopened.GetLayer(0).GetEffect(e));
+    ASSERT_NE(effect, nullptr) << e;
+    EXPECT_EQ(effect->GetEffectName(), expected[e].name);
+    EXPECT_EQ(effect->GetParameterCount(), expected[e].parameters);
+    EXPECT_EQ(effect->HasSequenceData(), expected[e].data);
+  }
+  EXPECT_EQ(Bytes(reopened.GetFrame(Frames(0))), plain);
+  EXPECT_EQ(Written(reopened), missing);
+
+  const struct {
+    const char* damage;
+    std::vector<UInt8> bytes;
+    const char* words;
+  } damaged[] = {
+      {"missing effect's parameter count",
+       Patched(missing, {'B', 'l', 'u', 'e', 1, 0, 0, 0, 6},
+               {'B', 'l', 'u', 'e', 1, 0, 0x10, 0, 0}),
+       "effect \"Blue\" parameter count 1,048,576,"},
+      {"sequence data size", Patched(bytes, {1, 0, 0, 0, 1, 'a'}, {1, 0, 0, 0x10, 0, 'a'}),
+       "effect 1 sequence data of 4,096 bytes,"},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.damage);
+    NodeGraph target;
+    try {
+      ReadInto(target, d.bytes, clips);
+      ADD_FAILURE() << "read";
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(d.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.GetLayerCount(), 0);
+  }
+  SetEffectNodeMaker(nullptr);
+}
+
+// What the effect says reaches the program's messages: a plug-in's return_msg under the effect's
+// name, a set-up error at once, a render error once however many frames fail.
+struct RecordedMessages : EffectMessages {
+  void ShowPlugInMessage(const std::string& name, const std::string& text) override {
+    shown.push_back(name + ": " + text);
+  }
+  void ShowEffectError(const std::string& report) override { shown.push_back(report); }
+  std::vector<std::string> shown;
+};
+
+PF_Err PF_CALL TalkingEffect(PF_Cmd cmd, PF_InData*, PF_OutData* out, PF_ParamList, PF_EffectWorld*,
+                             void*) {
+  if (cmd == PF_Cmd_ABOUT) std::strcpy(out->return_msg, "Made here.");
+  return cmd == gFailingCommand ? PF_Err_INVALID_INDEX : PF_Err_NONE;
+}
+
+TEST_F(BlurComp, MessagesAndErrorsAreShownToTheUser) {
+  RecordedMessages messages;
+  SetEffectMessages(&messages);
+  gFailingCommand = PF_Cmd_RENDER;
+  auto made = std::make_unique<CompEffectNode>("Talk", nullptr, "Talker");
+  made->Bind(TalkingEffect);
+  layer->InsertEffect(std::move(made));
+  auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+  node.ShowAbout();
+  for (SInt32 frame = 0; frame < 3; ++frame) EffectFrame(node, frame);
+  EXPECT_EQ(messages.shown, (std::vector<std::string>{"Talker: Made here.",
+                                                      "Talker reported an error: Invalid Index."}));
+  layer->RemoveEffect(0);
+
+  messages.shown.clear();
+  gFailingCommand = PF_Cmd_PARAMS_SETUP;
+  CompEffectNode broken("Talk", nullptr, "Talker");
+  broken.Bind(TalkingEffect);
+  EXPECT_EQ(messages.shown, (std::vector<std::string>{"Talker reported an error: Invalid Index."}));
+  EXPECT_EQ(broken.GetEffectName(), "Couldn't Load : Talker");
+  gFailingCommand = PF_Cmd_ABOUT;
+  SetEffectMessages(nullptr);
 }
 
 }  // namespace

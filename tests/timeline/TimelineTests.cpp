@@ -1949,9 +1949,20 @@ struct ShadeEffect : LayerEffectNode {
       }
     return frame;
   }
+  bool HasSequenceData() const override { return hasData; }
+  bool CopySequenceData(std::vector<UInt8>& out) override {
+    out = data;
+    return hasData;
+  }
+  void TakeSequenceData(const std::vector<UInt8>& taken) override {
+    data = taken;
+    hasData = true;
+  }
   std::string mKind = "Shade";
   bool options = false;
   int abouts = 0, dialogs = 0;
+  bool hasData = false;
+  std::vector<UInt8> data;
 };
 
 // Makes the Shade effect again where a stream or a paste names it.
@@ -3004,6 +3015,7 @@ TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
   Post(EffectParameter("Count").CommitValueText("42"));
   CompLayer& c = Row("C").GetLayer();
   static_cast<LayerEffectNode&>(c.GetEffect(0)).SetEnabled(false);
+  static_cast<LayerEffectNode&>(c.GetEffect(0)).TakeSequenceData({'t', 'e', 'x', 't'});
   table->SelectOnlyItem(&EffectRow());
   ASSERT_TRUE(table->CanCopy());
   table->Copy();
@@ -3018,6 +3030,10 @@ TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
                 a.GetEffect(0).GetParameter(1).GetValueAt(graph.GetCurrentTime()))
                 .GetValue(),
             42);
+  // The plug-in's sequence data goes with the copy.
+  std::vector<UInt8> data;
+  EXPECT_TRUE(static_cast<LayerEffectNode&>(a.GetEffect(0)).CopySequenceData(data));
+  EXPECT_EQ(data, (std::vector<UInt8>{'t', 'e', 'x', 't'}));
   EXPECT_TRUE(static_cast<LayerEffectNode&>(a.GetEffect(0)).IsSelected());
   Undo();
   EXPECT_EQ(a.GetEffectCount(), 0);

@@ -19,7 +19,8 @@
 // build/timeline-reorder.png). The stripes' Blur is reset from its row's button, a clip dragged
 // from the project window becomes a layer above the rows, and Blur's and a track matte's rows are
 // dragged onto its row; a layer's rotospline matte row switches the matte and its motion blur
-// (build/timeline-*drop.png, build/timeline-roto.png).
+// (build/timeline-*drop.png, build/timeline-roto.png). Numbers from the Effects menu, then
+// Repeat Numbers, keep their settings through a save and a reopen (build/effect*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -28,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -600,6 +603,12 @@ class TimelineUnderWine : public ::testing::Test {
       WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
     }
     ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+    Quit();
+    if (HasFatalFailure()) return;
+    StartOn(file);
+  }
+  // Quits, answering No to a question.
+  void Quit() {
     PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
     if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
       PostMessageA(box, WM_COMMAND, IDNO, 0);
@@ -607,7 +616,6 @@ class TimelineUnderWine : public ::testing::Test {
     CloseHandle(mVistrel.info.hProcess);
     CloseHandle(mVistrel.info.hThread);
     mVistrel.info = PROCESS_INFORMATION{};
-    StartOn(file);
   }
   // Starts the program on the timeline project, waits for its timeline to stay put and brings it
   // forward with a click below its rows.
@@ -2537,32 +2545,40 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 
 // Numbers from the Effects menu on the stripes' layer with its defaults: its dialog opens at once,
 // OK takes the sample, and the composition shows the number's red digits in the image's middle
-// (build/effectnumbers.png).
+// (build/effectnumbers.png). Effects > Repeat Numbers adds a second, whose dialog is answered the
+// same way (build/effectrepeat.png); the about button of its row shows the plug-in's text in the
+// plug-in message dialog (build/effectabout.png); the project saved and opened again shows both
+// without asking again (build/effectreopened.png).
 TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   // Numbers alone in the menu.
   ASSERT_TRUE(PutOnlyPlugIn("numbers.aex")) << "no numbers.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   // The image without the selected layer's handles at its corners and edges.
-  const RECT image{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
-                   mImageTopLeft.y + kModeHeight - 8};
+  RECT image{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+             mImageTopLeft.y + kModeHeight - 8};
   const std::vector<UInt8> plain = ScreenPixels(image);
 
+  // Numbers asks for its settings once placed; OK takes them.
+  auto answerDialog = [&](const char* when) {
+    HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    ASSERT_NE(dialog, nullptr) << when << " opened no dialog";
+    char caption[64] = {};
+    GetWindowTextA(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Numbers") << when;
+    Sleep(500);
+    HWND ok = GetDlgItem(dialog, IDOK);
+    ASSERT_NE(ok, nullptr);
+    RECT r;
+    GetWindowRect(ok, &r);
+    Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_NE(WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 5000), nullptr)
+        << "the Numbers dialog stayed after " << when;
+  };
   ApplyFirstEffect();
-  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
-  ASSERT_NE(dialog, nullptr) << "applying Numbers opened no dialog";
-  char caption[64] = {};
-  GetWindowTextA(dialog, caption, sizeof caption);
-  EXPECT_STREQ(caption, "Numbers");
-  Sleep(500);
-  HWND ok = GetDlgItem(dialog, IDOK);
-  ASSERT_NE(ok, nullptr);
-  RECT r;
-  GetWindowRect(ok, &r);
-  Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  EXPECT_NE(WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 5000), nullptr)
-      << "the Numbers dialog stayed";
+  answerDialog("applying Numbers");
+  if (HasFatalFailure()) return;
 
   // "0.0" in opaque red (in the dialog's first font), on a baseline through the image's middle,
   // centred on it.
@@ -2592,6 +2608,101 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   EXPECT_NEAR((ink.left + ink.right) / 2, middleX, 8) << "the number is not centred across";
   EXPECT_LE(ink.bottom, middleY + 8) << "the number hangs below the middle";
   EXPECT_GE(ink.bottom, middleY - 16) << "the number stands high above the middle";
+
+  // Effects > Repeat Numbers (its access key R) puts a second Numbers on the layer, which asks
+  // for its settings as the first did (build/effectrepeat.png: the menu with the item).
+  Chord({VK_MENU, 'T'});
+  ASSERT_NE(WaitFor([] { return FrontPopup(); }, 5000), nullptr) << "no Effects menu";
+  Sleep(400);
+  FrameShot("effectrepeat.png");
+  Chord({'R'});
+  answerDialog("Repeat Numbers");
+  if (HasFatalFailure()) return;
+  Sleep(500);
+  ASSERT_GT(reds(), 30) << "the two effects show no digits";
+  const RECT twice = ink;
+
+  // The about button of the first Numbers row (the options button is the last): the plug-in's
+  // text in the plug-in message dialog under the effect's name (build/effectabout.png), until OK.
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  ClickAt(6, Middle(1));  // the layer's row opened: its effects at rows 4 and 5
+  Sleep(800);
+  const int about = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+                    CEffectItem::kButtonWidth / 2;
+  ClickAt(about, Middle(4));
+  HWND message =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Numbers"); }, 10000);
+  ASSERT_NE(message, nullptr) << "the about button showed no message";
+  Sleep(500);
+  FrameShot("effectabout.png");
+  POINT ok{296 + 59 / 2, 179 + 10};
+  ClientToScreen(message, &ok);
+  Press(ok.x, ok.y);
+  Release(ok.x, ok.y);
+  EXPECT_NE(
+      WaitFor([&] { return IsWindow(message) && IsWindowVisible(message) ? nullptr : HWND(1); },
+              5000),
+      nullptr)
+      << "OK left the message up";
+  ClickAt(6, Middle(1));  // closed again
+  Sleep(500);
+
+  // Saved and opened again: both effects come back with their settings (the plug-in's sequence
+  // data, in the file), so neither asks again, and the digits show as they did.
+  RECT window;
+  GetWindowRect(mComp, &window);
+  const POINT offset{mImageTopLeft.x - window.left, mImageTopLeft.y - window.top};
+  SaveQuitAndStartOn("effect.cpj");
+  if (HasFatalFailure()) return;
+  {
+    std::ifstream in(WorkFolder() + "\\projects\\effect.cpj", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t settings = 0;
+    for (size_t at = file.find("vers1 "); at != std::string::npos; at = file.find("vers1 ", at + 1))
+      ++settings;
+    EXPECT_EQ(settings, 2u) << "the saved project holds no settings of the two effects";
+  }
+  mComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 20000);
+  ASSERT_NE(mComp, nullptr) << "no composition window after the reopen";
+  GetWindowRect(mComp, &window);
+  mImageTopLeft = POINT{window.left + offset.x, window.top + offset.y};
+  image = RECT{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+               mImageTopLeft.y + kModeHeight - 8};
+  // The same digits in the same place; the layer is no longer selected, so no point control
+  // covers their middle.
+  auto same = [&] {
+    return reds() > 30 && std::abs(ink.left - twice.left) <= 2 &&
+           std::abs(ink.right - twice.right) <= 2 && std::abs(ink.bottom - twice.bottom) <= 2;
+  };
+  EXPECT_NE(WaitFor([&] { return same() ? HWND(1) : nullptr; }, 10000), nullptr)
+      << "the reopened composition does not show the digits as before: ink " << ink.left << " to "
+      << ink.right << ", " << ink.bottom << " at the bottom; before " << twice.left << " to "
+      << twice.right << ", " << twice.bottom;
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+      << "an effect asked for its settings again: " << ChildTexts(FindDialogOf(mVistrel));
+  FrameShot("effectreopened.png");
+
+  // Without the plug-in the project still opens: the layer row's effects read "Plug-in missing :"
+  // and the effect's name, and the layer shows through them (build/effectmissing.png).
+  Quit();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DeleteFileA((WorkFolder() + "\\Plug-ins\\numbers.aex").c_str()));
+  StartOn("effect.cpj");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+      << "the project without its plug-in: " << ChildTexts(FindDialogOf(mVistrel));
+  mComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 20000);
+  ASSERT_NE(mComp, nullptr) << "no composition window without the plug-in";
+  EXPECT_NE(WaitFor([&] { return reds() == 0 && ScreenPixels(image) == plain ? HWND(1) : nullptr; },
+                    10000),
+            nullptr)
+      << "the layer does not show through its missing effects";
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  ClickAt(6, Middle(1));
+  Sleep(800);
+  FrameShot("effectmissing.png");
 }
 
 // "Add Track Matte" from the front layer's context menu puts a matte row under it, which passes

@@ -68,6 +68,7 @@
 #include "clip/ui/ClipPanels.h"
 #include "comp/CompGraph.h"
 #include "effects/EffectKinds.h"
+#include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
 #include "graphics/GraphicPort.h"
 #include "media/AviCompressor.h"
@@ -705,6 +706,13 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       mEffectControls->Toggle();
       SetUpdateCommandStatus(true);
       return true;
+    case kRepeatEffectCommand:
+      try {
+        RepeatEffect();
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      return true;
     case cmd_ToggleTimeline:
       if (TimelineWindowInFront()) {
         ShowCompositionWindow();
@@ -993,6 +1001,10 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = mEffectControls != nullptr && mEffectControls->HasWindow();
       outUsesMark = true;
       outMark = mEffectControls != nullptr && mEffectControls->IsVisible() ? kCheckMarkChar : 0;
+      return;
+    case kRepeatEffectCommand:
+      outEnabled = CanRepeatEffect();
+      StdStringToPStr(RepeatEffectItemText(), outName);
       return;
     case cmd_ToggleTimeline:
       outEnabled =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
@@ -298,6 +299,11 @@ bool ReplaceSelectedLayers() {
   return true;
 }
 
+namespace {
+// The match name of the effect last applied, which Repeat Effect applies again.
+std::string gLastEffectMatchName;
+}  // namespace
+
 bool CanApplyEffectCommand(CommandT command) {
   if (!GetEffectKinds().IsEffectCommand(command)) return false;
   CorvaxCompGraph* composition = FrontComposition();
@@ -317,9 +323,29 @@ bool ApplyEffectCommand(CommandT command) {
     PostUndoAction(action.get());
     action.release();
   }
+  GetEffectKinds().GetEffectMatchName(command, gLastEffectMatchName);
   graph.MarkDirty();
   if (auto* view = dynamic_cast<CompView*>(ClipView::GetFrontmost())) view->Refresh();
   return true;
+}
+
+bool CanRepeatEffect() {
+  if (gLastEffectMatchName.empty()) return false;
+  const CommandT command = GetEffectKinds().FindEffectCommand(gLastEffectMatchName);
+  return command != 0 && CanApplyEffectCommand(command);
+}
+
+bool RepeatEffect() {
+  if (!CanRepeatEffect()) return false;
+  return ApplyEffectCommand(GetEffectKinds().FindEffectCommand(gLastEffectMatchName));
+}
+
+std::string RepeatEffectItemText() {
+  const AEEffectKind* kind = gLastEffectMatchName.empty()
+                                 ? nullptr
+                                 : GetEffectKinds().FindEffectKind(gLastEffectMatchName);
+  if (kind == nullptr) return "&Repeat Effect";
+  return "&" + MenuTitleText(PStrToStdString(GetAppString(1019)) + kind->GetName());
 }
 
 void SetFrontTimelineQuery(FrontTimelineQuery query) { gFrontTimeline = query; }

@@ -88,6 +88,13 @@ bool ShowCompositionWindow();
 // otherwise or for a command that names no effect.
 bool CanApplyEffectCommand(CommandT command);
 bool ApplyEffectCommand(CommandT command);
+// Effects > Repeat Effect: the effect last applied (found again by its match name) applied as its
+// own item would be. The item reads "Repeat " and that effect's name, and is disabled while no
+// effect was applied in this run or none could take it now.
+bool CanRepeatEffect();
+bool RepeatEffect();
+// The item's text with its access key; "&Repeat Effect" before any effect was applied.
+std::string RepeatEffectItemText();
 
 // The composition's timeline when it is the window in front, as the windows install it: false
 // otherwise; true with its composition and the layers its rows have selected (composition order).

@@ -436,6 +436,24 @@ bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, St
   return true;
 }
 
+void RunPlugInMessageDialog(ConstStr255Param effectName, ConstStr255Param text,
+                            LCommander* superCommander) {
+  // A render under the dialog may ask again; one message at a time.
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
+  struct Done {
+    ~Done() { showing = false; }
+  } done;
+  StKeepTarget keep;
+  StDialogHandler handler(kPlugInDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  if (effectName[0] > 0) dialog.SetDescriptor(effectName);
+  FindPane<LCaption>(dialog, 'msgc').SetDescriptor(text);
+  while (handler.DoDialog() != msg_OK) {
+  }
+}
+
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommander* superCommander) {
   StKeepTarget keep;
   StDialogHandler handler(kWiggleSettingsDialogID, DialogSuperCommander(superCommander));

@@ -26,6 +26,7 @@ enum : ResID {
   kRotoRenderOptionsDialogID = 6018,
   kFrameBlendDialogID = 177,
   kFrameInterpolateDialogID = 142,
+  kPlugInDialogID = 237,
 };
 
 struct RotoRenderOptions;
@@ -126,3 +127,7 @@ bool RunRotosplineRenderOptionsDialog(SInt32& ioDestination, RotoRenderOptions& 
 // and the selection range is the current frame). Revert stores the radio on into `ioScope`.
 bool RunRevertClipDialog(ConstStr255Param clipName, SInt16& ioScope,
                          LCommander* superCommander = nullptr);
+// The plug-in message dialog ("PlugIn Dialog"): an effect plug-in's text in 'msgc' under the
+// effect's name as the title, until OK. A message asked for while one is up is dropped.
+void RunPlugInMessageDialog(ConstStr255Param effectName, ConstStr255Param text,
+                            LCommander* superCommander = nullptr);

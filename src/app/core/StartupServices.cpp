@@ -2,10 +2,14 @@
 #include "app/core/MotionTrackPalette.h"
 #include "app/core/RotosplineTool.h"
 
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
 #include "app/core/MovieFromSpec.h"
+#include "app/core/SmallDialogs.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"
+#include "effects/CompEffectNode.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectModule.h"
 #include "effects/EffectNodeKinds.h"
@@ -52,6 +56,24 @@ class NoEffectsMenu : public EffectsMenuBuilder {
 };
 }  // namespace
 
+namespace {
+// A plug-in's message in the plug-in message dialog; an effect's error in a warning box.
+class ProgramEffectMessages : public EffectMessages {
+ public:
+  void ShowPlugInMessage(const std::string& effectName, const std::string& text) override {
+    Str255 name, message;
+    StdStringToPStr(effectName, name);
+    StdStringToPStr(text, message);
+    RunPlugInMessageDialog(name, message);
+  }
+  void ShowEffectError(const std::string& report) override {
+    Str255 message;
+    StdStringToPStr(report, message);
+    ShowWarningBox(message);
+  }
+};
+}  // namespace
+
 void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder) {
   gServices.effectsMenuBuilt = true;
   if (files == nullptr || programFolder.empty() || gServices.effectsScanned) return;
@@ -67,6 +89,8 @@ void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder
 #ifdef _WIN32
   // Compositions read from files make their effects from the kinds just found.
   InstallEffectNodeMaker(LoadEffectModule);
+  static ProgramEffectMessages messages;
+  SetEffectMessages(&messages);
 #endif
 }
 

@@ -435,6 +435,32 @@ TEST_F(DialogTest, GetStringCopiesTheTextBackOnlyOnOK) {
   EXPECT_EQ(Text(text), "an entry far longer than thirty-");
 }
 
+// A plug-in's message: its text under the effect's name, the dialog's size and pane places as
+// the plug-ins expect, held until OK; a message asked for while it is up is dropped.
+TEST_F(DialogTest, PlugInMessageShowsTheTextUntilOK) {
+  int nested = 0;
+  backend.steps = {Look([&](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'msgc'), "Motion Text needs a font.");
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Motion Text");
+                     Rect frame;
+                     dialog.GetFrame(frame);
+                     EXPECT_EQ(frame.right - frame.left, 376);
+                     EXPECT_EQ(frame.bottom - frame.top, 206);
+                     LPane* caption = dialog.FindPaneByID('msgc');
+                     ASSERT_NE(caption, nullptr);
+                     caption->GetFrame(frame);
+                     EXPECT_EQ(frame.right - frame.left, 348);
+                     EXPECT_EQ(frame.bottom - frame.top, 158);
+                     RunPlugInMessageDialog(PStr("Other"), PStr("dropped"), &top);
+                     ++nested;
+                   }),
+                   Click(900)};
+  RunPlugInMessageDialog(PStr("Motion Text"), PStr("Motion Text needs a font."), &top);
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(backend.rounds, 2);
+}
+
 TEST_F(DialogTest, InOutFrameStoresBothFieldsOnOK) {
   SInt32 start = 10;
   SInt32 end = 20;
