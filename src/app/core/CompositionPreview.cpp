@@ -21,7 +21,9 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/ImageCompression.h"
+#include "platform/movie/VideoOutput.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "viewers/clip/VideoMirror.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ bool GetPreviewSettings(SInt32 kind, const CorvaxCompGraph& composition, Preview
     s.compression.framesPerSecond = Fixed(value * 65536 / scale);
     s.size = render.webMovieBounds;
   } else if (kind == kPreviewDV) {
-    const std::array<UInt32, 5>& output = LiveGeneralSettings().videoOutput;
+    const std::array<UInt32, 5> output = VideoMirrorState().ToWords();
     s.compression.codecType = kAnimationCodecType;
     s.compression.depth = 32;
     s.compression.spatialQuality = codecLosslessQuality;
@@ -161,7 +163,7 @@ PreviewLayout GetPreviewLayout(SInt32 kind, const Rect& movieBox, SInt16 okWidth
   return l;
 }
 
-bool CanPreviewDV() { return LiveGeneralSettings().videoOutput[0] != 0; }
+bool CanPreviewDV() { return VideoMirrorState().kind != 0; }
 
 OSErr GetPreviewMovieSpec(FSSpec* out) {
   std::string folder = GetScratchDiskRoot();
@@ -218,13 +220,13 @@ SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind) {
 
 SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
   if (kind == kPreviewDV) {
-    const std::array<UInt32, 5>& output = LiveGeneralSettings().videoOutput;
     // A hardware codec shows what it was written with; nothing is played here.
-    if (output[0] != kVideoOutputComponent) return noErr;
-    // No video output component is registered: there is no instance to draw into.
+    if (VideoMirrorState().kind != kVideoOutputComponent) return noErr;
     GWorldPtr world = nullptr;
-    const OSErr err = QTVideoOutputGetGWorld(nullptr, &world);
+    OSErr err = VideoMirrorStart();
+    if (err == noErr) err = QTVideoOutputGetGWorld(VideoMirrorState().instance, &world);
     if (err != noErr) {
+      VideoMirrorStop();
       ReportPreviewFailure(kind, "the video output could not be started", err);
       return err;
     }
