@@ -124,7 +124,7 @@ bool GetPreviewSettings(SInt32 kind, const CorvaxCompGraph& composition, Preview
     s.compression.framesPerSecond = Fixed(value * 65536 / scale);
     s.size = render.webMovieBounds;
   } else if (kind == kPreviewDV) {
-    const std::array<UInt32, 5> output = VideoMirrorState().ToWords();
+    const std::array<UInt32, 5>& output = LiveGeneralSettings().videoOutput;
     s.compression.codecType = kAnimationCodecType;
     s.compression.depth = 32;
     s.compression.spatialQuality = codecLosslessQuality;
@@ -163,7 +163,7 @@ PreviewLayout GetPreviewLayout(SInt32 kind, const Rect& movieBox, SInt16 okWidth
   return l;
 }
 
-bool CanPreviewDV() { return VideoMirrorState().kind != 0; }
+bool CanPreviewDV() { return LiveGeneralSettings().videoOutput[0] != 0; }
 
 OSErr GetPreviewMovieSpec(FSSpec* out) {
   std::string folder = GetScratchDiskRoot();
@@ -220,8 +220,12 @@ SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind) {
 
 SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
   if (kind == kPreviewDV) {
+    const std::array<UInt32, 5>& output = LiveGeneralSettings().videoOutput;
     // A hardware codec shows what it was written with; nothing is played here.
-    if (VideoMirrorState().kind != kVideoOutputComponent) return noErr;
+    if (output[0] != kVideoOutputComponent) return noErr;
+    // The mirror holds the output; it follows the stored choice.
+    const VideoMirrorOutput chosen = VideoMirrorOutput::FromWords(output);
+    if (!chosen.SameChoice(VideoMirrorState())) SetVideoMirrorOutput(chosen);
     GWorldPtr world = nullptr;
     OSErr err = VideoMirrorStart();
     if (err == noErr) err = QTVideoOutputGetGWorld(VideoMirrorState().instance, &world);

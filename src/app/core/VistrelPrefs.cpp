@@ -130,7 +130,6 @@ void VistrelGeneralPrefs::ApplyToProgram() {
 }
 
 void VistrelGeneralPrefs::FillFromProgram() {
-  LiveGeneralSettings().videoOutput = VideoMirrorState().ToWords();
   mData = LiveGeneralSettings();
   if (FindIOType(mData.openAsType) == nullptr) mData.openAsType = DefaultIOType();
 }
