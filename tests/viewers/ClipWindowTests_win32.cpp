@@ -832,7 +832,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_EQ(inside.right, 640);
   EXPECT_EQ(inside.bottom, 480);
   // A mirror pixel at (2x, 2y) is the film's (x, y), or a neighbour's where the scaling blends.
-  auto near = [](COLORREF a, COLORREF b) {
+  auto alike = [](COLORREF a, COLORREF b) {
     return std::abs(GetRValue(a) - GetRValue(b)) <= 6 &&
            std::abs(GetGValue(a) - GetGValue(b)) <= 6 && std::abs(GetBValue(a) - GetBValue(b)) <= 6;
   };
@@ -850,7 +850,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
         const COLORREF got = mirrorPixel(2 * x, 2 * y);
         bool fits = false;
         for (int dy = -1; dy <= 1 && !fits; ++dy)
-          for (int dx = -1; dx <= 1 && !fits; ++dx) fits = near(got, want(x + dx, y + dy));
+          for (int dx = -1; dx <= 1 && !fits; ++dx) fits = alike(got, want(x + dx, y + dy));
         if (!fits && wrong++ == 0) {
           char text[120];
           std::snprintf(text, sizeof text, "mirror (%d, %d) = %06lx, film (%d, %d) = %06lx", 2 * x,
@@ -899,7 +899,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   bool followed = false;
   for (int i = 0; i < 40 && !followed; ++i, Sleep(250))
     followed =
-        near(mirrorPixel(320, 240), painted) && near(mirrorPixel(200, 240), filmPixel(100, 120));
+        alike(mirrorPixel(320, 240), painted) && alike(mirrorPixel(200, 240), filmPixel(100, 120));
   EXPECT_TRUE(followed) << "the mirror shows " << std::hex << mirrorPixel(320, 240)
                         << " where the film shows " << painted << " (before the stroke " << before
                         << ")";
