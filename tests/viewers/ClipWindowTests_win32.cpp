@@ -826,7 +826,17 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
         return w != nullptr && IsWindowVisible(w) ? w : nullptr;
       },
       10000);
-  ASSERT_NE(mirror, nullptr) << "F10 showed no video output";
+  if (mirror == nullptr) {
+    openMenu('F');
+    const std::vector<MenuRow> rows = MenuRows(FrontPopup());
+    closeMenus();
+    const bool item = rows.size() == 13u;
+    FAIL() << "F10 showed no video output; the File menu's Video Mirror is "
+           << (!item              ? "not found"
+               : rows[10].enabled ? "enabled"
+                                  : "disabled")
+           << (item && rows[10].marked ? " and checked" : "");
+  }
   RECT inside{};
   GetClientRect(mirror, &inside);
   EXPECT_EQ(inside.right, 640);

@@ -110,9 +110,11 @@ class VideoMirrorTest : public ClipTest {
     doc.FindCommandStatus(cmd_VideoMirror, on, usesMark, mark, name);
     enabled = on;
   }
-  static EventRecord F10() {
+  // As the Mac has it (key code and character alike) and as the Windows layer posts it (the
+  // code shifted up: character 0).
+  static EventRecord F10(bool fromWindows = false) {
     EventRecord e{};
-    e.message = 0x6D6D;  // key code and character alike
+    e.message = fromWindows ? 0x6D6D00 : 0x6D6D;
     return e;
   }
   // Since the test began.
@@ -188,9 +190,13 @@ TEST_F(VideoMirrorTest, TheCommandIsEnabledWithAnOutputAndMarksTheMirroredView) 
   ASSERT_EQ(presenter.shown.size(), 1u);
   EXPECT_EQ(presenter.shown[0], "Window Output 640 x 480");
 
-  EXPECT_TRUE(second.ObeyCommand(cmd_VideoMirror, nullptr));
+  second.HandleKeyPress(F10(true));
   EXPECT_EQ(GetVideoMirrorView(), second.GetView()) << "another window takes it over";
-  second.ObeyCommand(cmd_VideoMirror, nullptr);
+  EventRecord letter{};
+  letter.message = 0x2E6D;  // 'm' on its own key
+  second.HandleKeyPress(letter);
+  EXPECT_EQ(GetVideoMirrorView(), second.GetView()) << "the letter m is not F10";
+  EXPECT_TRUE(second.ObeyCommand(cmd_VideoMirror, nullptr));
   EXPECT_EQ(GetVideoMirrorView(), nullptr) << "again on the mirrored view: off";
 
   first.ObeyCommand(cmd_VideoMirror, nullptr);

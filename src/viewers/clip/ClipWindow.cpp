@@ -424,9 +424,10 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
   Clip& clip = mView->GetClip();
   const bool control = (event.modifiers & cmdKey) != 0;
   const bool shift = (event.modifiers & shiftKey) != 0;
-  // F10 comes with its key code as its character; it goes on up the chain after.
+  // F10 by its key code (no letter's key code is 0x6D; the character is 0x6D or, from the
+  // Windows layer, 0); it goes on up the chain after.
   constexpr UInt8 kF10 = 0x6D;
-  if (character == kF10 && UInt8((event.message >> 8) & 0xFF) == kF10) {
+  if (UInt8((event.message >> 8) & 0xFF) == kF10 && (character == kF10 || character == 0)) {
     ObeyCommand(cmd_VideoMirror, nullptr);
     SetUpdateCommandStatus(true);
     return LCommander::HandleKeyPress(event);
