@@ -878,22 +878,27 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_TRUE(shown) << "the mirror does not show frame 1: " << why;
   Shot("mirror-frame");
 
-  openMenu('F');
-  std::vector<MenuRow> file = MenuRows(FrontPopup());
-  closeMenus();
-  ASSERT_EQ(file.size(), 13u) << "New to Exit, Video Mirror the eleventh";
-  EXPECT_TRUE(file[10].enabled && file[10].marked) << "Video Mirror checked on the mirrored film";
-
-  // A stroke across the middle row with the brush (black at 100 %).
+  // A stroke along a row with the brush (black at 100 %): the film window forward with a click
+  // where the stroke starts (the pointer the program knew last is then the stroke's start), the
+  // brush chosen by its key, then the drag.
   auto stroke = [&](int y) {
     const POINT from = ScreenPointOf(window, POINT{60, y}),
                 to = ScreenPointOf(window, POINT{260, y});
     ArriveAt(from);
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 10; ++i) MouseAt(POINT{from.x + (to.x - from.x) * i / 10, to.y});
+    MouseAt(from, MOUSEEVENTF_LEFTUP);
+    Sleep(500);
+    KeyChord({'B'});
     Sleep(300);
+    ArriveAt(from);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    Sleep(200);
+    for (int i = 1; i <= 10; ++i) MouseAt(POINT{from.x + (to.x - from.x) * i / 10, to.y});
+    Sleep(400);
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     Sleep(500);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
   };
   auto filmPixel = [&](int x, int y) {
     HDC screen = GetDC(nullptr);
@@ -923,11 +928,14 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_NE(filmPixel(160, 60), frame1.At(160, 60)) << "the second stroke did not paint the film";
   Sleep(1000);
   EXPECT_EQ(mirrorPixel(320, 120), still) << "the mirror followed a film no longer mirrored";
+  // The menus last: an Alt chord's menu mode could take the strokes' presses.
   openMenu('F');
-  file = MenuRows(FrontPopup());
+  const std::vector<MenuRow> file = MenuRows(FrontPopup());
+  Shot("mirror-file-menu");
   closeMenus();
-  ASSERT_EQ(file.size(), 13u);
-  EXPECT_TRUE(file[10].enabled && !file[10].marked) << "Video Mirror unchecked after F10 again";
+  ASSERT_EQ(file.size(), 13u) << "New to Exit, Video Mirror the eleventh";
+  EXPECT_TRUE(file[10].enabled && !file[10].marked)
+      << "Video Mirror enabled with an output, unchecked after F10 again";
   Shot("mirror-off");
 }
 
