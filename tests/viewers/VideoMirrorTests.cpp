@@ -215,14 +215,14 @@ TEST_F(VideoMirrorTest, AFrameIsScaledOntoTheOutputAndAnUnchangedOneIsNotSentTwi
   EXPECT_EQ(WorldPixel(world, 0, 0), kRed);
   EXPECT_EQ(WorldPixel(world, 639, 479), kRed) << "64 x 48 scaled to 640 x 480";
 
-  // Busy: a changed frame is dropped until the completion; then it goes.
+  // In flight until its completion, which the next frame sent waits for (as a stroke sends
+  // frames with no idle time between them): a changed frame goes.
   FillGrPort(frame, RGBColor{0, 0, 65535});
   VideoMirrorShowFrame(ref, frame);
-  EXPECT_EQ(Sent(), 1);
+  EXPECT_EQ(Sent(), 2);
+  EXPECT_TRUE(IsVideoMirrorBusy());
   EXPECT_EQ(RunPendingCompletions(), 1);
   EXPECT_FALSE(IsVideoMirrorBusy());
-  VideoMirrorShowFrame(ref, frame);
-  EXPECT_EQ(Sent(), 2);
   EXPECT_EQ(WorldPixel(world, 320, 240), 0x0000FFu);
   RunPendingCompletions();
   VideoMirrorShowFrame(ref, frame);

@@ -167,6 +167,10 @@ SInt16 VideoMirrorShowFrame(const ClipRef& clip, const GrPortPtr& frame) {
     s.sequence = 0;
   }
   if (s.sequence == 0 && (err = SetUpSequence()) != noErr) return err;
+  // A paint stroke's loop sends frame after frame without an idle pass between them: the drawn
+  // frame's completion waits in the queue, and is run here so that the stroke shows as it goes
+  // (and its last frame is not the one dropped).
+  if (s.busy) RunPendingCompletions();
   if (s.busy) return noErr;  // dropped; the same frame is sent when it comes again
 
   Clip* shown = clip.GetClip();

@@ -7,9 +7,11 @@
 //   decompression sequence into the output's world, the output rectangle
 //
 // A frame is handed to the sequence asynchronously; from then until its completion routine
-// (VideoMirrorFrameDone, run when the main thread is idle) the mirror is busy, the frame's pixels
-// stay locked in the frame in flight, and further frames are dropped. An unchanged frame (the same
-// port serial number and change count as the last one sent) is not sent again.
+// (VideoMirrorFrameDone, run when the main thread is idle, or by the next frame sent, which
+// waits for the completions queued before it) the mirror is busy, the frame's pixels stay locked
+// in the frame in flight, and a frame sent while the completion has not come is dropped. An
+// unchanged frame (the same port serial number and change count as the last one sent) is not sent
+// again.
 #pragma once
 
 #include <array>
