@@ -331,6 +331,15 @@ TEST_F(VideoMirrorTest, PaintingsImmediateUpdatesSendOnlyWithLivePaintOrAlt) {
         << "live paint " << c.livePaint << ", Alt " << c.altDown << ", immediate " << c.immediate;
   }
   alt.down = false;
+  // A stroke raises the count once, when it takes the pixels; its later dabs are sent too.
+  SetVideoMirrorLivePaint(true);
+  for (int dab = 0; dab < 2; ++dab) {
+    RunPendingCompletions();
+    const SInt32 sent = Sent();
+    view.AddDamage(LongRect{4, 4, 8, 8});
+    view.Update(true);
+    EXPECT_EQ(Sent() - sent, 1) << "dab " << dab << " without a new change count";
+  }
   SetVideoMirrorLivePaint(false);
 
   // A stroke's immediate updates under the lock: its last release sends what they left out.

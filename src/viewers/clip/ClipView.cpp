@@ -438,6 +438,12 @@ void ClipView::Update(bool live) {
     return;
   }
   mMirrorHeld = false;
+  SendPaintedToVideoMirror();
+}
+
+void ClipView::SendPaintedToVideoMirror() {
+  if (GetVideoMirrorView() != this) return;
+  VideoMirrorFrameChanged();
   SendToVideoMirror();
 }
 
@@ -465,7 +471,7 @@ ClipViewUpdateLock::~ClipViewUpdateLock() {
     }
   } else if (mView->mUpdateLocks == 0 && mView->mMirrorHeld) {
     mView->mMirrorHeld = false;
-    mView->SendToVideoMirror();
+    mView->SendPaintedToVideoMirror();
   }
 }
 

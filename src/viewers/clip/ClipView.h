@@ -151,6 +151,8 @@ class ClipView : public LView, public LListener {
   // frame and after an ordinary update; after an immediate one only with live paint updating on
   // or Alt down. Nothing unless this is the mirrored view.
   void SendToVideoMirror();
+  // The same after painting, whose strokes change the pixels under one rise of the change count.
+  void SendPaintedToVideoMirror();
   bool IsVideoMirrorHeld() const { return mMirrorHeld; }
   bool IsUpdatePending() const { return mUpdatePending; }
 

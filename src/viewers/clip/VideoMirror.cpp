@@ -251,6 +251,8 @@ SInt16 VideoMirrorStop() {
   return noErr;
 }
 
+void VideoMirrorFrameChanged() { ForgetLastFrame(); }
+
 const VideoMirrorOutput& VideoMirrorState() { return State().output; }
 
 void SetVideoMirrorOutput(const VideoMirrorOutput& output) {

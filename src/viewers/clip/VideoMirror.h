@@ -46,6 +46,10 @@ struct VideoMirrorOutput {
 // The frame port of the showing view with that view's clip reference (its "Transparent" option
 // decides how the frame is laid onto the output). The callers do not look at the result.
 SInt16 VideoMirrorShowFrame(const ClipRef& clip, const GrPortPtr& frame);
+// The pixels of the last frame sent changed without its change count rising (a stroke raises it
+// once, when it takes the frame's pixels, then paints on): the next frame is sent whatever its
+// count.
+void VideoMirrorFrameChanged();
 SInt16 VideoMirrorStart();
 SInt16 VideoMirrorStop();
 void VideoMirrorFrameDone(OSErr result, SInt16 flags, SInt32 refcon);
