@@ -40,6 +40,7 @@
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
 #include "platform/win32/StandardFile_win32.h"
+#include "platform/win32/VideoOutputWindow_win32.h"
 #include "platform/win32/WinTabTablet_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "ui/buttons/PictureButtons.h"
@@ -205,6 +206,7 @@ void ProgramMain(HINSTANCE instance) {
   InstallWin32MouseSource();
   InstallWin32ContextMenuTracker();
   InstallWin32StandardFile();
+  InstallWin32VideoOutputWindow();
   try {
     LoadAppStrings();
   } catch (...) {

@@ -653,6 +653,8 @@ RepaintTimes TimeStretchDIBits(int destWidth, int destHeight, int srcWidth, int 
 
 // A film: its keys go to the in and out points and step with Page Up and Down (Control reversing
 // them), and its Edit and Windows menus follow the display and the paint channel.
+bool ChoosePopupItem(HWND dialog, int count, int item);
+
 TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaintChannel) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 320, kH = 240;
@@ -767,6 +769,180 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   Shot("film-opacity");
   KeyChord({'0'});
   EXPECT_EQ(ToolOptionsOpacity(options, "100"), "100") << "0 in the film window";
+
+  // The video mirror: the window output chosen under "Hardware codec:" with live paint updating,
+  // F10 in the film window shows its frame in the "Video Output" window at 640 x 480 (twice the
+  // film's size), a brush stroke shows there as in the film window, and F10 again stops it.
+  KeyChord({VK_CONTROL, VK_OEM_1});
+  HWND prefs =
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Preferences"); }, 10000);
+  ASSERT_NE(prefs, nullptr) << "Ctrl+; opened no Preferences dialog";
+  // The render panel is made last; its box exists, hidden, once it is.
+  auto madeChild = [](HWND parent, const char* text) {
+    struct Find {
+      const char* text;
+      HWND found;
+    } find{text, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* f = reinterpret_cast<Find*>(p);
+          char title[128] = {};
+          GetWindowTextA(w, title, sizeof title);
+          if (std::strcmp(title, f->text) != 0) return TRUE;
+          f->found = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+  };
+  ASSERT_NE(WaitFor([&] { return madeChild(prefs, "Video mirror live paint updating"); }, 15000),
+            nullptr)
+      << "the render panel was not made";
+  Sleep(1000);  // the panels come up one after another
+  ASSERT_TRUE(ChoosePopupItem(prefs, 5, 5))
+      << "the Preferences: pop-up did not take Render Settings";
+  ASSERT_NE(
+      WaitFor([&] { return VisibleChildTitled(prefs, "Video mirror live paint updating"); }, 6000),
+      nullptr)
+      << "the render panel did not show";
+  ASSERT_TRUE(ChoosePopupItem(prefs, 4, 2)) << "Hardware codec: None, then the three modes";
+  HWND live = VisibleChildTitled(prefs, "Video mirror live paint updating");
+  ASSERT_NE(live, nullptr);
+  for (int i = 0; i < 3 && SendMessageA(live, BM_GETCHECK, 0, 0) != BST_CHECKED; ++i) {
+    ClickWindow(live);
+    Sleep(500);
+  }
+  EXPECT_EQ(SendMessageA(live, BM_GETCHECK, 0, 0), BST_CHECKED);
+  Shot("mirror-render-settings");
+  HWND ok = VisibleChildTitled(prefs, "OK");
+  ASSERT_NE(ok, nullptr);
+  for (int i = 0; i < 3 && IsWindowVisible(prefs); ++i) {
+    ClickWindow(ok);
+    WaitFor([&] { return IsWindowVisible(prefs) ? nullptr : window; }, 5000);
+  }
+  ASSERT_FALSE(IsWindowVisible(prefs)) << "OK did not close the Preferences";
+
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  KeyChord({VK_F10});
+  HWND mirror = WaitFor(
+      [] {
+        HWND w = FindWindowA("VistrelVideoOutput", nullptr);
+        return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+      },
+      10000);
+  if (mirror == nullptr) {
+    openMenu('F');
+    const std::vector<MenuRow> rows = MenuRows(FrontPopup());
+    closeMenus();
+    const bool item = rows.size() == 13u;
+    FAIL() << "F10 showed no video output; the File menu's Video Mirror is "
+           << (!item              ? "not found"
+               : rows[10].enabled ? "enabled"
+                                  : "disabled")
+           << (item && rows[10].marked ? " and checked" : "");
+  }
+  RECT inside{};
+  GetClientRect(mirror, &inside);
+  EXPECT_EQ(inside.right, 640);
+  EXPECT_EQ(inside.bottom, 480);
+  // A mirror pixel at (2x, 2y) is the film's (x, y), or a neighbour's where the scaling blends.
+  auto alike = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 6 &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= 6 && std::abs(GetBValue(a) - GetBValue(b)) <= 6;
+  };
+  auto mirrorPixel = [&](int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const POINT p = ScreenPointOf(mirror, POINT{x, y});
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  auto wrongInMirror = [&](const std::function<COLORREF(int, int)>& want, std::string* first) {
+    int wrong = 0;
+    for (int y = 5; y < kH - 1; y += 19)
+      for (int x = 5; x < kW - 1; x += 23) {
+        const COLORREF got = mirrorPixel(2 * x, 2 * y);
+        bool fits = false;
+        for (int dy = -1; dy <= 1 && !fits; ++dy)
+          for (int dx = -1; dx <= 1 && !fits; ++dx) fits = alike(got, want(x + dx, y + dy));
+        if (!fits && wrong++ == 0) {
+          char text[120];
+          std::snprintf(text, sizeof text, "mirror (%d, %d) = %06lx, film (%d, %d) = %06lx", 2 * x,
+                        2 * y, static_cast<unsigned long>(got), x, y,
+                        static_cast<unsigned long>(want(x, y)));
+          *first = text;
+        }
+      }
+    return wrong;
+  };
+  const Expected frame1{0, 1};
+  bool shown = false;
+  for (int i = 0; i < 40 && !shown; ++i, Sleep(250))
+    shown = wrongInMirror([&](int x, int y) { return frame1.At(x, y); }, &why) == 0;
+  EXPECT_TRUE(shown) << "the mirror does not show frame 1: " << why;
+  Shot("mirror-frame");
+
+  // A stroke along a row with the brush (black at 100 %): the film window forward with a click
+  // where the stroke starts (the pointer the program knew last is then the stroke's start), the
+  // brush chosen by its key, then the drag.
+  auto stroke = [&](int y) {
+    const POINT from = ScreenPointOf(window, POINT{60, y}),
+                to = ScreenPointOf(window, POINT{260, y});
+    ArriveAt(from);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(from, MOUSEEVENTF_LEFTUP);
+    Sleep(500);
+    KeyChord({'B'});
+    Sleep(300);
+    ArriveAt(from);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    Sleep(200);
+    for (int i = 1; i <= 10; ++i) MouseAt(POINT{from.x + (to.x - from.x) * i / 10, to.y});
+    Sleep(400);
+    MouseAt(to, MOUSEEVENTF_LEFTUP);
+    Sleep(500);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+  };
+  auto filmPixel = [&](int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const POINT p = ScreenPointOf(window, POINT{x, y});
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  const COLORREF before = mirrorPixel(320, 240);
+  stroke(120);
+  const COLORREF painted = filmPixel(160, 120);
+  EXPECT_NE(painted, frame1.At(160, 120)) << "the stroke did not paint the film";
+  bool followed = false;
+  for (int i = 0; i < 40 && !followed; ++i, Sleep(250))
+    followed =
+        alike(mirrorPixel(320, 240), painted) && alike(mirrorPixel(200, 240), filmPixel(100, 120));
+  EXPECT_TRUE(followed) << "the mirror shows " << std::hex << mirrorPixel(320, 240)
+                        << " where the film shows " << painted << " (before the stroke " << before
+                        << ")";
+  Shot("mirror-stroke");
+
+  // F10 again: no longer mirrored; a second stroke stays in the film window.
+  KeyChord({VK_F10});
+  Sleep(700);
+  const COLORREF still = mirrorPixel(320, 120);
+  stroke(60);
+  EXPECT_NE(filmPixel(160, 60), frame1.At(160, 60)) << "the second stroke did not paint the film";
+  Sleep(1000);
+  EXPECT_EQ(mirrorPixel(320, 120), still) << "the mirror followed a film no longer mirrored";
+  // The menus last: an Alt chord's menu mode could take the strokes' presses.
+  openMenu('F');
+  const std::vector<MenuRow> file = MenuRows(FrontPopup());
+  Shot("mirror-file-menu");
+  closeMenus();
+  ASSERT_EQ(file.size(), 13u) << "New to Exit, Video Mirror the eleventh";
+  EXPECT_TRUE(file[10].enabled && !file[10].marked)
+      << "Video Mirror enabled with an output, unchecked after F10 again";
+  Shot("mirror-off");
 }
 
 bool ChoosePopupItem(HWND dialog, int count, int item);

@@ -88,6 +88,7 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/clip/VideoMirror.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
     {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
@@ -467,6 +468,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
 }
 
 CZoetropeApp::~CZoetropeApp() {
+  VideoMirrorStop();
   InstallOperationProgress(nullptr);
   ShutdownFXBrushEngine();
   mMonitorLUT.reset();
@@ -1123,6 +1125,7 @@ void CZoetropeApp::EventResume(const EventRecord& event) {
 
 void CZoetropeApp::EventSuspend(const EventRecord& event) {
   EndPreviewMovie();
+  VideoMirrorStop();
   LDocApplication::EventSuspend(event);
 }
 

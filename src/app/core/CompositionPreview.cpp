@@ -21,7 +21,9 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/ImageCompression.h"
+#include "platform/movie/VideoOutput.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "viewers/clip/VideoMirror.h"
 
 namespace {
 
@@ -221,10 +223,14 @@ SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
     const std::array<UInt32, 5>& output = LiveGeneralSettings().videoOutput;
     // A hardware codec shows what it was written with; nothing is played here.
     if (output[0] != kVideoOutputComponent) return noErr;
-    // No video output component is registered: there is no instance to draw into.
+    // The mirror holds the output; it follows the stored choice.
+    const VideoMirrorOutput chosen = VideoMirrorOutput::FromWords(output);
+    if (!chosen.SameChoice(VideoMirrorState())) SetVideoMirrorOutput(chosen);
     GWorldPtr world = nullptr;
-    const OSErr err = QTVideoOutputGetGWorld(nullptr, &world);
+    OSErr err = VideoMirrorStart();
+    if (err == noErr) err = QTVideoOutputGetGWorld(VideoMirrorState().instance, &world);
     if (err != noErr) {
+      VideoMirrorStop();
       ReportPreviewFailure(kind, "the video output could not be started", err);
       return err;
     }

@@ -18,6 +18,7 @@
 #include "platform/toolbox/ErrorText.h"
 #include "platform/toolbox/MacMemory.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/VideoMirror.h"
 #include "viewers/comp/OverlayColors.h"
 
 namespace {
@@ -125,6 +126,7 @@ void VistrelGeneralPrefs::ApplyToProgram() {
   if (known == nullptr) mData.openAsType = DefaultIOType();
   live = mData;
   live.videoOutput[3] = 0;  // the device's run-time word starts clear
+  SetVideoMirrorOutput(VideoMirrorOutput::FromWords(live.videoOutput));
 }
 
 void VistrelGeneralPrefs::FillFromProgram() {
@@ -318,7 +320,10 @@ void VistrelRenderPrefs::ReadData(LStream& stream, UInt32 version, StreamReader&
   if (version >= 2) mData.videoMirrorLivePaint = stream.ReadBoolean();
 }
 
-void VistrelRenderPrefs::ApplyToProgram() { LiveRenderSettings() = mData; }
+void VistrelRenderPrefs::ApplyToProgram() {
+  LiveRenderSettings() = mData;
+  SetVideoMirrorLivePaint(mData.videoMirrorLivePaint);
+}
 void VistrelRenderPrefs::FillFromProgram() { mData = LiveRenderSettings(); }
 
 // --- Master record ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@ const CodecInfo* const kCodecTable[] = {&kRawCodec, &kAnimationCodec, &kJpegCode
 const CodecInfo* FindCodecInfo(CodecType type) {
   for (const CodecInfo* c : kCodecTable)
     if (c->type == type) return c;
+  if (type == kBgraPixelCodec.type) return &kBgraPixelCodec;
   return nullptr;
 }
 

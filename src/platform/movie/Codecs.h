@@ -6,6 +6,10 @@
 //                      skips over unchanged pixels); lossless
 //   'jpeg'  Photo JPEG depths 24 and 32 (alpha dropped) and 40; baseline JFIF through libjpeg-turbo
 //
+// and, found by type but in no list of codecs (it compresses nothing), the pixel format 'BGRA':
+// a 'BGRA' pixel map's memory as it is, which is what MakeImageDescriptionForPixMap describes such
+// a map as, so that its pixels are drawn elsewhere without a copy.
+//
 // Codecs see frames as pixel rows of the source depth's working form: 32-bit ARGB for depths 24
 // and 32, one byte a pixel (255 - grey level) for depth 40. A decoder writes the same form and
 // checks every count in the data against the bytes there and the frame's size before it writes.
@@ -53,6 +57,7 @@ inline SInt32 WorkingBytesPerPixel(SInt16 depth) { return depth == 40 ? 1 : 4; }
 extern const CodecInfo kRawCodec;
 extern const CodecInfo kAnimationCodec;
 extern const CodecInfo kJpegCodec;
+extern const CodecInfo kBgraPixelCodec;
 // The table in order, for lists of codecs.
 size_t CodecCount();
 const CodecInfo* CodecAt(size_t i);

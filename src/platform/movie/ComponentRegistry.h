@@ -26,4 +26,8 @@ struct ComponentInstanceRecord {
   bool haveOutput = false;
   OSType fileType = 0, creator = 0;
   SInt32 compressionMethod = 0;
+  // Video output: the chosen display mode (0: none yet) and, once begun, its drawing world.
+  SInt32 displayMode = 0;
+  bool outputBegun = false;
+  GWorldPtr outputWorld = nullptr;
 };

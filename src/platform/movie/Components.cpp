@@ -5,6 +5,7 @@
 
 #include "platform/movie/ComponentRegistry.h"
 #include "platform/movie/StillFormats.h"
+#include "platform/movie/VideoOutput.h"
 #include "platform/toolbox/MacMemory.h"
 
 namespace {
@@ -22,6 +23,11 @@ std::vector<ComponentRecord>& Registry() {
         r.push_back(c);
       }
     }
+    // The window output (VideoOutput.h): one video output with its display modes.
+    ComponentRecord output;
+    output.description = {QTVideoOutputComponentType, kWindowVideoOutputSubType, kOurManufacturer,
+                          0, 0};
+    r.push_back(output);
     return r;
   }();
   return registry;
@@ -90,7 +96,8 @@ OSErr GetComponentInfo(Component aComponent, ComponentDescription* cd, Handle co
   if (aComponent == nullptr) return invalidComponentID;
   if (cd) *cd = aComponent->description;
   if (componentName) {
-    const char* name = aComponent->format->name;
+    const char* name =
+        aComponent->format != nullptr ? aComponent->format->name : kWindowVideoOutputName;
     size_t n = std::strlen(name);
     SetHandleSize(componentName, Size(n + 1));
     if (MemError() != noErr) return memFullErr;
@@ -134,6 +141,7 @@ OSErr OpenADefaultComponent(OSType componentType, OSType componentSubType, Compo
 
 OSErr CloseComponent(ComponentInstance aComponentInstance) {
   if (aComponentInstance == nullptr) return invalidComponentID;
+  if (aComponentInstance->outputBegun) QTVideoOutputEnd(aComponentInstance);
   delete aComponentInstance;
   return noErr;
 }

@@ -1,8 +1,8 @@
 // Component Manager and atom containers, in-process: a registry of our own components, found by
 // {type, subtype, manufacturer} under a flags mask as the media code looks for them. Registered
 // are exactly the graphics importers ('grip') and exporters ('grex') of the still formats
-// (StillFormats.h), all made by 'vstl'. No video output ('vout'), no movie importer ('eat ') and no
-// hardware codec is registered, so the features that need one find none.
+// (StillFormats.h), all made by 'vstl', and one video output ('vout', VideoOutput.h). No movie
+// importer ('eat ') and no hardware codec is registered, so the features that need one find none.
 //
 // Atom containers: a handle holding atoms, each with a type, an id, a parent and data. A QTAtom is
 // the atom's 1-based number in its container (not an address); kParentAtomIsContainer is the root.

@@ -488,8 +488,12 @@ OSErr MakeImageDescriptionForPixMap(PixMapHandle pm, ImageDescriptionHandle* idh
   auto desc = reinterpret_cast<ImageDescriptionHandle>(NewHandle(4));
   if (desc == nullptr) return memFullErr;
   const Rect& b = (**pm).bounds;
-  OSErr err = FillDescription(desc, kRawCodec, pm, SInt32(b.right) - b.left,
-                              SInt32(b.bottom) - b.top, depth, codecLosslessQuality, 0, 0);
+  const SInt32 width = SInt32(b.right) - b.left, height = SInt32(b.bottom) - b.top;
+  // A 'BGRA' map is described as itself, its data the map's memory; others as 'raw ' pixels.
+  const bool bgra = GetPixMapPixelFormat(*pm) == k32BGRAPixelFormat;
+  OSErr err = FillDescription(desc, bgra ? kBgraPixelCodec : kRawCodec, pm, width, height, depth,
+                              codecLosslessQuality, 0,
+                              bgra ? SInt64(QTGetPixMapHandleRowBytes(pm)) * height : 0);
   if (err != noErr) {
     DisposeHandle(reinterpret_cast<Handle>(desc));
     return err;

@@ -192,7 +192,8 @@ SInt32 GetTimeBaseTime(TimeBase tb, SInt32 scale, void* unused);
 OSErr CDSequenceSetTimeBase(ImageSequence seqID, TimeBase base);
 
 // An image description for the pixels of pm as they are: 'raw ' at the pixel map's depth (40 for
-// 8-bit grey), its size and resolution.
+// 8-bit grey), its size and resolution; a 'BGRA' map as type 'BGRA' with dataSize the map's bytes
+// (row bytes x height), so that the map's base address is a frame a sequence of it decompresses.
 OSErr MakeImageDescriptionForPixMap(PixMapHandle pm, ImageDescriptionHandle* idh);
 
 // The stored form of an image description: its 86 bytes big-endian, field by field.

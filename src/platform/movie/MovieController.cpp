@@ -97,15 +97,3 @@ OSErr MCDraw(MovieController mc, void*) {
   MoviesTask(mc->movie, 0);
   return GetMoviesError();
 }
-
-OSErr QTVideoOutputGetDisplayModeList(QTVideoOutputComponent, QTAtomContainer* outputs) {
-  if (outputs) *outputs = nullptr;
-  return invalidComponentID;
-}
-OSErr QTVideoOutputSetDisplayMode(QTVideoOutputComponent, SInt32) { return invalidComponentID; }
-OSErr QTVideoOutputBegin(QTVideoOutputComponent) { return invalidComponentID; }
-OSErr QTVideoOutputEnd(QTVideoOutputComponent) { return invalidComponentID; }
-OSErr QTVideoOutputGetGWorld(QTVideoOutputComponent, GWorldPtr* gw) {
-  if (gw) *gw = nullptr;
-  return invalidComponentID;
-}

@@ -2,13 +2,11 @@
 // looping when asked, advanced by the events it is given (each null event moves it on by the
 // time that passed), and drawn on request. It has no control bar: playing starts with the first
 // event after it is made, and MCIsPlayerEvent never claims a click.
-//
-// Video output: no 'vout' component is registered, so there is never an instance to ask; each
-// call answers invalidComponentID.
 #pragma once
 
 #include "platform/movie/Components.h"
 #include "platform/movie/Movies.h"
+#include "platform/movie/VideoOutput.h"
 
 struct MovieControllerRecord;
 using MovieController = MovieControllerRecord*;
@@ -35,10 +33,4 @@ OSErr MCDoAction(MovieController mc, SInt16 action, void* params);
 SInt32 MCIsPlayerEvent(MovieController mc, const EventRecord* e);
 OSErr MCDraw(MovieController mc, void* window);
 
-// Video output components: none are registered.
-using QTVideoOutputComponent = ComponentInstance;
-OSErr QTVideoOutputGetDisplayModeList(QTVideoOutputComponent vo, QTAtomContainer* outputs);
-OSErr QTVideoOutputSetDisplayMode(QTVideoOutputComponent vo, SInt32 displayModeID);
-OSErr QTVideoOutputBegin(QTVideoOutputComponent vo);
-OSErr QTVideoOutputEnd(QTVideoOutputComponent vo);
-OSErr QTVideoOutputGetGWorld(QTVideoOutputComponent vo, GWorldPtr* gw);
+// Video output components: VideoOutput.h.

@@ -64,3 +64,47 @@ bool Decode(const UInt8* data, size_t size, const CodecFrame& f, ErrorText& why)
 }  // namespace
 
 const CodecInfo kRawCodec = {kRawCodecType, "None", DepthOK, MaxBytes, Encode, Decode};
+
+// 'BGRA': the pixels of a 'BGRA' pixel map as they lie in memory, rows of width x 4 bytes.
+namespace {
+
+bool BgraDepthOK(SInt16 depth) { return depth == 32; }
+SInt64 BgraMaxBytes(SInt64 width, SInt64 height, SInt16) { return width * 4 * height; }
+
+// B, G, R, A and A, R, G, B are each other's byte reversal.
+void ReverseRow(const UInt8* src, UInt8* dst, SInt32 width) {
+  for (SInt32 x = 0; x < width; ++x) {
+    const UInt8* s = src + 4 * x;
+    UInt8* d = dst + 4 * x;
+    const UInt8 b0 = s[0], b1 = s[1], b2 = s[2], b3 = s[3];
+    d[0] = b3;
+    d[1] = b2;
+    d[2] = b1;
+    d[3] = b0;
+  }
+}
+
+SInt64 BgraEncode(const ConstCodecFrame& f, const ConstCodecFrame*, CodecQ, UInt8* out,
+                  bool* difference) {
+  if (difference) *difference = false;
+  for (SInt32 y = 0; y < f.height; ++y)
+    ReverseRow(f.pixels + size_t(y) * f.rowBytes, out + size_t(y) * size_t(f.width) * 4, f.width);
+  return SInt64(f.width) * 4 * f.height;
+}
+
+bool BgraDecode(const UInt8* data, size_t size, const CodecFrame& f, ErrorText& why) {
+  const SInt64 row = SInt64(f.width) * 4;
+  if (SInt64(size) < row * f.height) {
+    why = ErrorText("BGRA: {} bytes of pixels, {} needed for {} x {}", size, row * f.height,
+                    f.width, f.height);
+    return false;
+  }
+  for (SInt32 y = 0; y < f.height; ++y)
+    ReverseRow(data + size_t(y) * size_t(row), f.pixels + size_t(y) * f.rowBytes, f.width);
+  return true;
+}
+
+}  // namespace
+
+const CodecInfo kBgraPixelCodec = {k32BGRAPixelFormat, "BGRA",     BgraDepthOK,
+                                   BgraMaxBytes,       BgraEncode, BgraDecode};

@@ -113,6 +113,12 @@ void RefreshCursorForKey() {
 bool AltHeld(LPARAM lParam) { return (lParam & (1 << 29)) != 0 || GetAsyncKeyState(VK_MENU) < 0; }
 
 bool HandleAltKey(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  // F10 comes as a system key (it would enter the menu bar); the program's windows take it as
+  // a key of their own.
+  if (wParam == VK_F10 && !AltHeld(lParam)) {
+    PostMappedKey(hwnd, MapVirtualKeyToMac(VK_F10));
+    return true;
+  }
   if (!AltHeld(lParam)) return false;
   const UInt32 code = MapAltKeyToMac(UInt32(wParam));
   if (code == 0) return false;
@@ -400,6 +406,10 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       RefreshCursorForKey();
       if (HandleAltKey(hwnd, wParam, lParam)) return 0;
       break;
+    case WM_SYSKEYUP:
+      RefreshCursorForKey();
+      if (wParam == VK_F10) return 0;  // taken on the way down: no menu bar
+      break;
     case WM_KEYUP:
       RefreshCursorForKey();
       break;
@@ -668,6 +678,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_SYSKEYUP:
       RefreshCursorForKey();
+      if (wParam == VK_F10) return 0;  // taken on the way down: no menu bar
       break;
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam), code = HIWORD(wParam);

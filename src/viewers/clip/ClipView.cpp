@@ -11,14 +11,18 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/VideoMirror.h"
 
 namespace {
+
+constexpr int kAltVirtualKey = 0x12;  // VK_MENU
 
 std::vector<ClipView*>& ViewList() {
   static std::vector<ClipView*> list;
@@ -70,6 +74,7 @@ ClipView::ClipView(const SPaneInfo& info) : LView(info) {
 }
 
 ClipView::~ClipView() {
+  if (GetVideoMirrorView() == this) SetVideoMirrorView(nullptr);
   auto& list = ViewList();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   TellFrontmostChanged();
@@ -371,6 +376,8 @@ void ClipView::SetCurrentFrame(SInt32 frame, bool updateInfo, bool redraw) {
     DrawNow();
   else
     Refresh();
+  mMirrorHeld = false;
+  SendToVideoMirror();
 }
 
 void ClipView::ShowFrame(SInt32 frame, SInt32 fieldMode) {
@@ -439,6 +446,29 @@ void ClipView::Update(bool live) {
     mDamage = LongRect{0, 0, -1, -1};
   }
   LCommander::SetUpdateCommandStatus(true);
+  // Painting's immediate updates reach the mirror only when asked for; the ordinary update (or
+  // the last release of the updates held over a stroke) sends what they left out.
+  if (live && !GetVideoMirrorLivePaint() && !IsVirtualKeyDown(kAltVirtualKey)) {
+    mMirrorHeld = GetVideoMirrorView() == this;
+    return;
+  }
+  mMirrorHeld = false;
+  SendPaintedToVideoMirror();
+}
+
+void ClipView::SendPaintedToVideoMirror() {
+  if (GetVideoMirrorView() != this) return;
+  VideoMirrorFrameChanged();
+  SendToVideoMirror();
+}
+
+void ClipView::SendToVideoMirror() {
+  if (GetVideoMirrorView() != this || !HasClip()) return;
+  try {
+    VideoMirrorShowFrame(mClip, GetClip().GetFrame(GetCurrentFrame()));
+  } catch (const LException&) {
+    // The mirror only copies what the view shows: its failure leaves the view as it is.
+  }
 }
 
 ClipViewUpdateLock::ClipViewUpdateLock(ClipView* view) : mView(view) {
@@ -454,6 +484,9 @@ ClipViewUpdateLock::~ClipViewUpdateLock() {
     } catch (...) {
       // A destructor does not throw: a view whose clip has gone has nothing to draw.
     }
+  } else if (mView->mUpdateLocks == 0 && mView->mMirrorHeld) {
+    mView->mMirrorHeld = false;
+    mView->SendPaintedToVideoMirror();
   }
 }
 
@@ -489,6 +522,10 @@ void ClipView::UpdateViewModeButton() {
 void ClipView::DrawSelf() {
   if (!HasClip() || !IsVisible()) return;
   DrawVisible();
+  // While a stroke holds the updates, what it left out waits for the last release.
+  if (mMirrorHeld && mUpdateLocks > 0) return;
+  mMirrorHeld = false;
+  SendToVideoMirror();
 }
 
 void ClipView::DrawNow() {

@@ -150,6 +150,13 @@ class ClipView : public LView, public LListener {
   const LongRect& GetPendingDamage() const { return mDamage; }
   void Update(bool live);
   SInt32 GetUpdateLockCount() const { return mUpdateLocks; }
+  // The video mirror (VideoMirror.h) gets the current frame after the view draws, shows another
+  // frame and after an ordinary update; after an immediate one only with live paint updating on
+  // or Alt down. Nothing unless this is the mirrored view.
+  void SendToVideoMirror();
+  // The same after painting, whose strokes change the pixels under one rise of the change count.
+  void SendPaintedToVideoMirror();
+  bool IsVideoMirrorHeld() const { return mMirrorHeld; }
   bool IsUpdatePending() const { return mUpdatePending; }
 
   // --- Drawing.
@@ -201,6 +208,8 @@ class ClipView : public LView, public LListener {
   bool mViewerOutlineShown = true;
   // A new frame made current: the next draw renews only the viewer region, when there is one.
   bool mFrameChanged = false;
+  // An immediate update left the mirror out: the next ordinary one sends.
+  bool mMirrorHeld = false;
   friend class ClipViewUpdateLock;
 };
 

@@ -20,6 +20,7 @@
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/InfoView.h"
+#include "viewers/clip/VideoMirror.h"
 
 namespace {
 
@@ -384,6 +385,16 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_Close:
       if (mWindow) mWindow->AttemptClose();
       return true;
+    case cmd_VideoMirror:
+      if (VideoMirrorState().kind == 0) return true;
+      if (GetVideoMirrorView() == mView) {
+        SetVideoMirrorView(nullptr);
+      } else {
+        SetVideoMirrorView(mView);
+        mView->SendToVideoMirror();
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     default:
       return LCommander::ObeyCommand(command, ioParam);
   }
@@ -429,6 +440,11 @@ void ClipDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       outUsesMark = true;
       outMark = mView->IsCanvasShown() ? kCheckMark : 0;
       return;
+    case cmd_VideoMirror:
+      outEnabled = VideoMirrorState().kind != 0;
+      outUsesMark = true;
+      outMark = GetVideoMirrorView() == mView ? kCheckMark : 0;
+      return;
     case cmd_FieldsFrames:
       outEnabled = mView->GetClip().GetPixelFormat() == kPixelFormatBGRA ||
                    mView->GetClip().GetPixelFormat() == 32;
@@ -455,6 +471,14 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
   Clip& clip = mView->GetClip();
   const bool control = (event.modifiers & cmdKey) != 0;
   const bool shift = (event.modifiers & shiftKey) != 0;
+  // F10 by its key code (no letter's key code is 0x6D; the character is 0x6D or, from the
+  // Windows layer, 0); it goes on up the chain after.
+  constexpr UInt8 kF10 = 0x6D;
+  if (UInt8((event.message >> 8) & 0xFF) == kF10 && (character == kF10 || character == 0)) {
+    ObeyCommand(cmd_VideoMirror, nullptr);
+    SetUpdateCommandStatus(true);
+    return LCommander::HandleKeyPress(event);
+  }
   switch (character) {
     case 'z':
     case 'Z':

@@ -37,6 +37,7 @@ enum : CommandT {
   cmd_StepBackward = 1104,
   cmd_FieldsFrames = 'FRMf',
   cmd_HideScreen = 2201,
+  cmd_VideoMirror = 12911,  // F10: the view's frames to the video output too, or no longer
 };
 
 // The bottom strip's mode buttons; each broadcasts its pane id with its mode.

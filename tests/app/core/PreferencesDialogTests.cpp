@@ -20,7 +20,9 @@
 #include "platform/classlib/LMultiPanelView.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/movie/VideoOutput.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "viewers/clip/VideoMirror.h"
 
 namespace {
 
@@ -168,6 +170,40 @@ TEST_F(PrefsDialogTest, TheFieldsShowTheSettingsAndOKStoresAChangeOnEachPanel) {
   EXPECT_EQ(LiveSaveSettings().defaultRateValue, 23976);
   EXPECT_EQ(LiveSaveSettings().defaultRateScale, 1000);
   EXPECT_TRUE(LiveRenderSettings().videoMirrorLivePaint);
+}
+
+// "Hardware codec:" offers "None" and the window output's three modes; OK gives the chosen one to
+// the video mirror and to the stored general settings, Cancel nothing.
+TEST_F(PrefsDialogTest, HardwareCodecListsTheWindowOutputsModesAndOKChoosesTheMirrorsOutput) {
+  SetVideoMirrorOutput(VideoMirrorOutput{});
+  backend.steps = {Look([](LDialogBox& d) {
+                     auto* popup = dynamic_cast<LPopupButton*>(d.FindPaneByID('Dpop'));
+                     ASSERT_NE(popup, nullptr);
+                     EXPECT_EQ(popup->CountItems(), 4);
+                     EXPECT_EQ(popup->GetValue(), 1) << "None while no output is chosen";
+                     Str255 text;
+                     popup->GetItemText(3, text);
+                     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]),
+                               "Window Output 720 x 486 (NTSC)");
+                   }),
+                   Choose('Dpop', 3), Click(129)};
+  EXPECT_FALSE(RunPreferencesDialog(&top));
+  EXPECT_EQ(VideoMirrorState().kind, 0u) << "Cancel";
+  backend.steps = {Choose('Dpop', 3), Click(128)};
+  EXPECT_TRUE(RunPreferencesDialog(&top));
+  const VideoMirrorOutput& chosen = VideoMirrorState();
+  EXPECT_EQ(chosen.kind, kVideoMirrorOutputKind);
+  EXPECT_EQ(chosen.typeCode, kWindowVideoOutputSubType);
+  EXPECT_EQ(chosen.thirdCode, kOurManufacturer);
+  EXPECT_EQ(chosen.index, 2u);
+  EXPECT_EQ(LiveGeneralSettings().videoOutput, chosen.ToWords());
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(dynamic_cast<LControl*>(d.FindPaneByID('Dpop'))->GetValue(), 3)
+                         << "the chosen output shows again";
+                   }),
+                   Choose('Dpop', 1), Click(128)};
+  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_EQ(VideoMirrorState().kind, 0u) << "None";
 }
 
 TEST_F(PrefsDialogTest, CancelStoresNothing) {

@@ -314,7 +314,7 @@ TEST(StillTest, DamageIsNamedAndUnknownFilesFindNoImporter) {
   EXPECT_EQ(none.err, noGraphicsImporterErr);
 }
 
-TEST(ComponentTest, RegistryHoldsAnImporterAndExporterPerStillFormatAndNothingElse) {
+TEST(ComponentTest, RegistryHoldsAnImporterAndExporterPerStillFormatAndTheWindowOutput) {
   ComponentDescription grip = {GraphicsImporterComponentType, 0, 0, 0,
                                movieImportSubTypeIsFileExtension};
   ComponentDescription grex = {GraphicsExporterComponentType, 0, 0, 0,
@@ -323,9 +323,17 @@ TEST(ComponentTest, RegistryHoldsAnImporterAndExporterPerStillFormatAndNothingEl
   EXPECT_EQ(CountComponents(&grex), SInt32(StillFormatCount()));
   ComponentDescription vout = {QTVideoOutputComponentType, 0, 0, 0, 0};
   ComponentDescription eat = {MovieImportType, 0, 0, 0, 0};
-  EXPECT_EQ(CountComponents(&vout), 0);
+  EXPECT_EQ(CountComponents(&vout), 1) << "the window output alone";
   EXPECT_EQ(CountComponents(&eat), 0);
-  EXPECT_EQ(FindNextComponent(nullptr, &vout), nullptr);
+  Component output = FindNextComponent(nullptr, &vout);
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(FindNextComponent(output, &vout), nullptr);
+  ComponentDescription od{};
+  Handle outputName = NewHandle(0);
+  ASSERT_EQ(GetComponentInfo(output, &od, outputName, nullptr, nullptr), noErr);
+  EXPECT_EQ(od.componentManufacturer, kOurManufacturer);
+  EXPECT_EQ(std::string(*outputName + 1, size_t(UInt8((*outputName)[0]))), "Window Output");
+  DisposeHandle(outputName);
 
   // Walking the exporters gives each subtype once, with its name, MIME list and extension.
   std::vector<std::pair<OSType, OSType>> seen;
