@@ -792,6 +792,7 @@ const std::vector<MenuItemRow> kFileRows = {{"New", true},
                                             {"Clip Proxy Settings...", false},
                                             {"Replace Footage...", false},
                                             {"Load Frames...", false},
+                                            {"Video Mirror", false},  // no video output chosen
                                             {"Preferences...", true},
                                             {"Exit", true}};
 const std::vector<MenuItemRow> kEditRows = {{"Undo", false},
