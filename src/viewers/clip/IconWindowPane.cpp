@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "graphics/GraphicPort.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/QuickDraw.h"
 #include "viewers/clip/ClipView.h"
 
 SInt32 IconWindowPane::sInstanceCount = 0;
@@ -18,7 +20,18 @@ void IconWindowPane::DrawSelf() {
   const Rect frame = GetFrameRect();
   const GrPortPtr source = mSourceView != nullptr ? mSourceView->GetFramePort() : GrPortPtr();
   if (!source.IsEmpty()) {
-    source->CopyTo(port, source->Bounds(), frame, kCopyModeDither);
+    // Through a rectangular mask, the window layer's stretching copy. Dithering changes nothing
+    // on the true-colour screens the program needs, so the copy is plain.
+    RgnHandle mask = NewRgn();
+    ThrowIfNil(mask);
+    RectRgn(mask, &frame);
+    try {
+      source->CopyTo(port, source->Bounds(), frame, kCopyModeCopy, mask);
+    } catch (...) {
+      DisposeRgn(mask);
+      throw;
+    }
+    DisposeRgn(mask);
   } else {
     port->MoveTo(frame.left, frame.top);
     port->LineTo(SInt16(frame.right - 1), SInt16(frame.bottom - 1));
