@@ -389,8 +389,18 @@ TEST_F(ClipWindowTest, MinimizeShowsTheIconWindowWhoseClickBringsTheClipWindowBa
   EXPECT_TRUE(window.IsVisible());
   EXPECT_FALSE(icon->IsVisible());
 
-  // The icon window goes with its document.
+  // Closed on its own (Ctrl+W while it is in front), the icon window is forgotten and the clip
+  // window comes back; the next minimise makes a new one.
   ASSERT_TRUE(doc.ObeyCommand(cmd_MinimizeExpand, nullptr));
+  icon->ObeyCommand(cmd_Close, nullptr);
+  EXPECT_EQ(doc.GetIconWindow(), nullptr);
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_EQ(IconWindowPane::CountInstances(), before);
+  ASSERT_TRUE(doc.ObeyCommand(cmd_MinimizeExpand, nullptr));
+  ASSERT_NE(doc.GetIconWindow(), nullptr);
+  EXPECT_FALSE(window.IsVisible());
+
+  // The icon window goes with its document.
   delete mDoc;
   mDoc = nullptr;
   EXPECT_EQ(IconWindowPane::CountInstances(), before);

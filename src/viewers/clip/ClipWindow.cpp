@@ -165,6 +165,7 @@ ClipDoc::~ClipDoc() {
   auto& docs = OpenDocs();
   docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
   // Before the clip window: its pane draws that window's view.
+  mClosing = true;
   delete mIconWindow;
   mIconWindow = nullptr;
   // The window (a subcommander) goes with the commander's own destructor.
@@ -282,6 +283,14 @@ void ClipDoc::ApplyFieldButton(SInt32 value) {
 }
 
 void ClipDoc::IconListener::ListenToMessage(MessageT message, void*) {
+  if (message == msg_BroadcasterDied) {
+    mDoc.mIconWindow = nullptr;
+    if (!mDoc.mClosing && mDoc.mWindow != nullptr && !mDoc.mWindow->IsVisible()) {
+      mDoc.mWindow->Show();
+      mDoc.mWindow->Select();
+    }
+    return;
+  }
   if (message != msg_IconWindowExpand) return;
   try {
     mDoc.ExpandFromIcon();

@@ -115,7 +115,8 @@ class ClipDoc : public LCommander {
    private:
     ClipDoc& mDoc;
   };
-  // The icon pane's click (msg_IconWindowExpand) brings the clip window back.
+  // The icon pane's click (msg_IconWindowExpand) brings the clip window back; its end (the icon
+  // window closed, Ctrl+W on it) is forgotten, and the clip window shown again.
   class IconListener : public LListener {
    public:
     explicit IconListener(ClipDoc& doc) : mDoc(doc) {}
@@ -134,6 +135,7 @@ class ClipDoc : public LCommander {
   AWindow* mWindow = nullptr;
   ClipView* mView = nullptr;
   LWindow* mIconWindow = nullptr;  // a subcommander, like the window
+  bool mClosing = false;
   IconListener mIconListener{*this};
 
  protected:
