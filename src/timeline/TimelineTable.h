@@ -35,6 +35,8 @@ class CLayerTimelineItem : public CRowItem {
   // The user closes the row by its triangle: rows that keep their state in the model record it
   // closed (a row that goes with its parent keeps the state it had).
   virtual void CollapseByUser() { Collapse(); }
+  // The expander closes a row as its triangle does.
+  void CollapseAll() override { CollapseByUser(); }
 };
 
 // Keys of the rows' open states in the model's UITags: a layer row and an effect row under

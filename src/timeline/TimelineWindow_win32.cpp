@@ -25,6 +25,9 @@
 
 namespace {
 
+// Alt as the press found it: a triangle clicked with it opens every level below its row.
+bool AltHeld() { return (GetKeyState(VK_MENU) & 0x8000) != 0; }
+
 constexpr char kWindowClass[] = "VistrelTimeline";
 constexpr int kRowHeight = CLayerTimelineTable::kRowHeight;
 constexpr UINT_PTR kFollowTimer = 1;
@@ -1402,10 +1405,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       return;
     }
     if (x < indent + kEffectTriangleOffset + 12) {
-      if (effect->IsExpanded())
-        effect->CollapseByUser();
-      else
-        effect->Expand();
+      effect->ToggleExpander(AltHeld());
     } else if (const SInt32 button = EffectButtonAt(*effect, x, y); button >= 0) {
       PressEffectButton(*effect, button);
     } else {
@@ -1463,20 +1463,14 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     // selects nothing.
     auto* group = static_cast<CGroupItem*>(item);
     if (x < indent + 12) {
-      if (group->IsExpanded())
-        group->CollapseByUser();
-      else
-        group->Expand();
+      group->ToggleExpander(AltHeld());
       Redraw();
     }
     return;
   }
   if (x < outline) {
     if (item->CanExpand() && x < indent + 12) {
-      if (item->IsExpanded())
-        item->CollapseByUser();
-      else
-        item->Expand();
+      item->ToggleExpander(AltHeld());
     } else if (item->GetKind() == CLayerItem::kKind) {
       PressLayerRow(*static_cast<CLayerItem*>(item), y, shift);
       return;

@@ -5,6 +5,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "ui/buttons/BevelButton.h"
+#include "ui/buttons/DirectActionPopup.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
@@ -92,6 +93,7 @@ LPane* MakePicture(const SViewRecord& r, const SViewContext& c) {
 }  // namespace
 
 void RegisterControlClasses() {
+  RegisterDirectActionPopupClass();
   URegistrar::RegisterPaneClass(RubText::class_ID, MakeFromRecord<RubText>);
   URegistrar::RegisterPaneClass(PointRubText::class_ID, MakeFromRecord<PointRubText>);
   URegistrar::RegisterPaneClass(OptionTitleView::class_ID, MakeFromRecord<OptionTitleView>);

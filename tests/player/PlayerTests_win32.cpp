@@ -628,6 +628,37 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
     EXPECT_NEAR(redNear(b.red), b.red, 1) << "frame " << b.frame << " after the blend";
     if (b.frame == 10) Shot("blended-frame-10");
   }
+
+  // The "FPS:" popup: "Var\x85" (its last item) asks for the rate in the "Speed" dialog, and
+  // chosen again while it is the popup's item it asks again.
+  for (int choice = 1; choice <= 2; ++choice) {
+    SCOPED_TRACE(choice);
+    HWND speed = nullptr;
+    for (int attempt = 0; attempt < 3 && speed == nullptr; ++attempt) {
+      const POINT popup = At(5 + 26, 24 + 10);
+      ArriveAt(popup);
+      MouseAt(popup, MOUSEEVENTF_LEFTDOWN);
+      MouseAt(popup, MOUSEEVENTF_LEFTUP);
+      if (WaitFor([] { return FrontPopup(); }, 5000) == nullptr) continue;
+      Sleep(300);
+      Chord({VK_UP});  // from no item: the last
+      Chord({VK_RETURN});
+      speed = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Speed"); }, 5000);
+      for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) Chord({VK_ESCAPE});
+    }
+    ASSERT_NE(speed, nullptr) << "Var... did not ask for the rate";
+    if (choice == 2) Shot("rate-var-again");
+    Chord({VK_ESCAPE});
+    EXPECT_NE(WaitFor(
+                  [&] {
+                    return FindVisibleWindowOf(mVistrel, "LDialogClass", "Speed") ? nullptr
+                                                                                  : mPlayer;
+                  },
+                  5000),
+              nullptr)
+        << "Escape left the Speed dialog";
+    Sleep(300);
+  }
 }
 
 // The rate reached at "Max" from memory for a frame size: the second pass on, once every frame has

@@ -2116,6 +2116,33 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   EXPECT_TRUE(showsSoon(gaussian4)) << "the popup's undo";
   UndoStep();
   EXPECT_TRUE(showsSoon(plain)) << "the radius's undo";
+
+  // Blur's row closed by its triangle, then the layer's: a plain click would open the layer with
+  // Blur closed; with Alt held it opens every level below it, Blur's parameters too.
+  const long open = ValueSignature(kHorizontalRow);
+  const int blurTriangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
+  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == open; ++attempt) {
+    ClickAt(blurTriangle, Middle(kBlurRow));
+    WaitFor([&] { return ValueSignature(kHorizontalRow) != open ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(kHorizontalRow), open) << "Blur's row did not close";
+  // A group row's grey under the open layer.
+  const COLORREF groupBack = RGB(233, 233, 233);
+  ASSERT_EQ(At(300, Middle(2)), groupBack) << "no Mattes group under the open layer";
+  ClickAt(6, Middle(1));
+  ASSERT_TRUE(WaitFor([&] { return At(300, Middle(2)) != groupBack ? HWND(1) : nullptr; }, 3000))
+      << "the layer's row did not close";
+  const DWORD thread = GetWindowThreadProcessId(mFrame, nullptr);
+  ClickWithKeyAt(VK_MENU, 6, Middle(1));
+  WaitFor([&] { return ValueSignature(kHorizontalRow) == open ? HWND(1) : nullptr; }, 5000);
+  // An Alt let go may leave the menu bar in menu mode.
+  Sleep(300);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (GetGUIThreadInfo(thread, &gui) && (gui.flags & GUI_INMENUMODE) != 0) Chord({VK_ESCAPE});
+  EXPECT_EQ(ValueSignature(kHorizontalRow), open)
+      << "Alt on the layer's triangle did not open Blur's row below it";
+  FrameShot("timeline-altexpand.png");
 }
 
 // The effect controls palette under Wine: Corner Pin from the Effects menu on the stripes' layer,

@@ -14,6 +14,7 @@
 #include "tools/rescomp/ResourceText.h"
 #include "ui/UIControls.h"
 #include "ui/buttons/BevelButton.h"
+#include "ui/buttons/DirectActionPopup.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/rows/ContextMenus.h"
@@ -48,6 +49,33 @@ struct ClickCase {
   std::vector<Sample> held;     // mouse while the button is down
   std::vector<MessageT> heard;  // in order
 };
+
+TEST_F(ButtonControls, ADirectActionPopupBroadcastsTheItemChosenAgainWhereAPlainOneIsSilent) {
+  const PStr items("Max;30;Var");
+  auto* plain = new LPopupButton(Info(0, 0, 50, 20), 'rate', items, 3);
+  auto* direct = new DirectActionPopup(Info(0, 30, 50, 20), 'rate', items, 3);
+  Ear plainEar, directEar;
+  plain->AddListener(&plainEar);
+  direct->AddListener(&directEar);
+  // The item chosen again, as the popup's menu reports a choice.
+  plain->SelectionChanged(2);
+  direct->SelectionChanged(2);
+  EXPECT_EQ(plainEar.Count('rate'), 0u);
+  EXPECT_EQ(directEar.ValuesOf('rate'), std::vector<SInt32>{3});
+  // Another item: both broadcast it once; past the last item the value is clamped.
+  plain->SelectionChanged(0);
+  direct->SelectionChanged(0);
+  EXPECT_EQ(plainEar.ValuesOf('rate'), std::vector<SInt32>{1});
+  EXPECT_EQ(directEar.ValuesOf('rate'), (std::vector<SInt32>{3, 1}));
+  direct->SetValue(9);
+  EXPECT_EQ(direct->GetValue(), 3);
+  EXPECT_EQ(directEar.ValuesOf('rate').back(), 3);
+  // Silenced by its owner, it stays silent.
+  direct->StopBroadcasting();
+  direct->SetValue(3);
+  direct->StartBroadcasting();
+  EXPECT_EQ(directEar.Count('rate'), 3u);
+}
 
 TEST_F(ButtonControls, ClickModelPicksOneMessageInItsOrder) {
   const ClickCase cases[] = {

@@ -189,6 +189,103 @@ TEST_F(Rows, DropRowFollowsTheMiddleLines) {
   }
 }
 
+// A row with `width` children on each of `depth` levels below it, made when it opens.
+class TreeRow : public CRowItem {
+ public:
+  TreeRow(std::string name, int width, int depth)
+      : name(std::move(name)), mWidth(width), mDepth(depth) {}
+  bool CanExpand() const override { return mDepth > 0; }
+  void AddChildRows() override {
+    CRowItem* after = nullptr;
+    for (int i = 0; mDepth > 0 && i < mWidth; ++i) {
+      auto* child = new TreeRow(name + "." + std::to_string(i + 1), mWidth, mDepth - 1);
+      GetTable()->InsertItem(child, this, after, true, false);
+      after = child;
+    }
+  }
+  int collapses = 0;
+  void CollapseAll() override {
+    ++collapses;
+    CRowItem::CollapseAll();
+  }
+  std::string name;
+
+ private:
+  int mWidth, mDepth;
+};
+
+class AltKey : public ToolboxKeySource {
+ public:
+  AltKey() { SetToolboxKeySource(this); }
+  ~AltKey() override { SetToolboxKeySource(nullptr); }
+  void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
+  bool IsKeyDown(int virtualKey) override { return held && virtualKey == 0x12; }
+  bool held = false;
+};
+
+TEST_F(Rows, TheExpanderOpensOneLevelOrWithAltEveryLevelAndClosesTheWholeSubtree) {
+  AltKey alt;
+  auto* top = new TreeRow("t", 2, 3);
+  table->InsertItem(top, nullptr, nullptr);
+  top->ListenToMessage(msg_RowToggleExpand, nullptr);
+  EXPECT_EQ(table->CountRows(), 3) << "without Alt one level opens";
+  EXPECT_FALSE(table->GetItemAt(2)->IsExpanded());
+
+  top->ListenToMessage(msg_RowToggleExpand, nullptr);
+  EXPECT_EQ(table->CountRows(), 1) << "an open row closes with everything below it";
+  EXPECT_EQ(top->collapses, 1) << "through CollapseAll, where rows record their closed state";
+
+  alt.held = true;
+  top->ListenToMessage(msg_RowToggleExpand, nullptr);
+  EXPECT_EQ(table->CountRows(), 1 + 2 + 4 + 8) << "with Alt every level opens";
+  for (SInt32 row = 1; row <= table->CountRows(); ++row) {
+    CRowItem* item = table->GetItemAt(row);
+    if (item->CanExpand()) EXPECT_TRUE(item->IsExpanded()) << static_cast<TreeRow*>(item)->name;
+  }
+  EXPECT_EQ(table->GetDeepestLevel(), 4);
+
+  // Alt on an open row closes it as without.
+  top->ListenToMessage(msg_RowToggleExpand, nullptr);
+  EXPECT_EQ(table->CountRows(), 1);
+  EXPECT_FALSE(top->IsExpanded());
+  EXPECT_EQ(table->GetDeepestLevel(), 1);
+}
+
+TEST_F(Rows, ADragNearAnEdgeScrollsARowAtTheEdgesPaceUntilTheRowsEnd) {
+  ManualClock clock;
+  // 160 pixels of 16-pixel rows show 10 of 14: four rows to scroll.
+  for (int i = 0; i < 14; ++i)
+    table->InsertItem(new NamedRow(std::to_string(i + 1)), nullptr,
+                      table->CountRows() > 0 ? table->GetItemAt(table->CountRows()) : nullptr);
+  const Point nearBottom{157, 20}, nearTop{3, 20}, middle{80, 20}, sevenIn{153, 20};
+  EXPECT_FALSE(table->IsInAutoScrollZone(nearTop)) << "nothing above to scroll to";
+  EXPECT_TRUE(table->IsInAutoScrollZone(nearBottom));
+  EXPECT_FALSE(table->IsInAutoScrollZone(middle));
+
+  clock.ticks += 100;
+  EXPECT_TRUE(table->AutoScrollImage(nearBottom));
+  EXPECT_EQ(table->GetRowsScrolled(), 1);
+  EXPECT_FALSE(table->AutoScrollImage(nearBottom)) << "within 5 pixels: every 2 ticks";
+  clock.ticks += 2;
+  EXPECT_TRUE(table->AutoScrollImage(nearBottom));
+  clock.ticks += 9;
+  EXPECT_FALSE(table->AutoScrollImage(sevenIn)) << "7 pixels in: every 10 ticks";
+  clock.ticks += 1;
+  EXPECT_TRUE(table->AutoScrollImage(sevenIn));
+  EXPECT_EQ(table->GetRowsScrolled(), 3);
+  clock.ticks += 10;
+  EXPECT_FALSE(table->AutoScrollImage(middle));
+  EXPECT_TRUE(table->AutoScrollImage(nearBottom));
+  clock.ticks += 10;
+  EXPECT_FALSE(table->AutoScrollImage(nearBottom)) << "the last row shows: nothing moves";
+  EXPECT_EQ(table->GetRowsScrolled(), 4);
+  EXPECT_FALSE(table->IsInAutoScrollZone(nearBottom));
+  EXPECT_TRUE(table->IsInAutoScrollZone(nearTop));
+  clock.ticks += 10;
+  EXPECT_TRUE(table->AutoScrollImage(nearTop));
+  EXPECT_EQ(table->GetRowsScrolled(), 3);
+}
+
 TEST(RowTableScroll, EdgesScrollAtTheirPace) {
   struct {
     SInt16 v;

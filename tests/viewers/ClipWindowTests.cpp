@@ -17,6 +17,7 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/IconWindowPane.h"
 #include "viewers/clip/InfoView.h"
 
 namespace {
@@ -403,6 +404,96 @@ TEST_F(ClipWindowTest, HideScreenShowsTheImageAloneAndComesBackAsItWas) {
   EXPECT_EQ(HideScreenCalls::calls, (std::vector<bool>{true, false, true, false}));
   SetHideScreenPlacement(nullptr);
   SetHideScreenCanvasColor(RGBColor{0, 0, 0});
+}
+
+}  // namespace
+
+namespace {
+
+std::string ItemName(ClipDoc& doc, CommandT command) {
+  Boolean enabled = false, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name{};
+  doc.FindCommandStatus(command, enabled, usesMark, mark, name);
+  EXPECT_TRUE(enabled);
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+TEST_F(ClipWindowTest, MinimizeShowsTheIconWindowWhoseClickBringsTheClipWindowBack) {
+  ClipDoc& doc = Open();
+  AWindow& window = *doc.GetWindow();
+  EXPECT_EQ(doc.GetIconWindow(), nullptr) << "no icon window before the first minimise";
+  EXPECT_EQ(ItemName(doc, cmd_MinimizeExpand), "Minimize\tCtrl+Alt+\\");
+  const SInt32 before = IconWindowPane::CountInstances();
+
+  ASSERT_TRUE(doc.ObeyCommand(cmd_MinimizeExpand, nullptr));
+  LWindow* icon = doc.GetIconWindow();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(window.IsVisible());
+  EXPECT_TRUE(icon->IsVisible());
+  EXPECT_EQ(icon->GetWidth(), 75);
+  EXPECT_EQ(icon->GetHeight(), 55);
+  Str255 title;
+  icon->GetDescriptor(title);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(title + 1), title[0]), "Icon");
+  EXPECT_EQ(IconWindowPane::CountInstances(), before + 1);
+  EXPECT_EQ(ItemName(doc, cmd_MinimizeExpand), "Expand");
+  auto* pane = dynamic_cast<IconWindowPane*>(icon->FindPaneByID(kIconWindowPaneID));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->GetSourceView(), doc.GetView());
+
+  // Any click on the pane, whatever its count, expands.
+  pane->ClickSelf(SMouseDownEvent{});
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_FALSE(icon->IsVisible());
+  EXPECT_EQ(ItemName(doc, cmd_MinimizeExpand), "Minimize\tCtrl+Alt+\\");
+
+  // The icon window is kept and used again; the command toggles both ways.
+  ASSERT_TRUE(doc.ObeyCommand(cmd_MinimizeExpand, nullptr));
+  EXPECT_EQ(doc.GetIconWindow(), icon);
+  EXPECT_TRUE(icon->IsVisible());
+  EXPECT_EQ(IconWindowPane::CountInstances(), before + 1);
+  ASSERT_TRUE(doc.ObeyCommand(cmd_MinimizeExpand, nullptr));
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_FALSE(icon->IsVisible());
+
+  // Closed on its own (Ctrl+W while it is in front), the icon window is forgotten and the clip
+  // window comes back; the next minimise makes a new one.
+  ASSERT_TRUE(doc.ObeyCommand(cmd_MinimizeExpand, nullptr));
+  icon->ObeyCommand(cmd_Close, nullptr);
+  EXPECT_EQ(doc.GetIconWindow(), nullptr);
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_EQ(IconWindowPane::CountInstances(), before);
+  ASSERT_TRUE(doc.ObeyCommand(cmd_MinimizeExpand, nullptr));
+  ASSERT_NE(doc.GetIconWindow(), nullptr);
+  EXPECT_FALSE(window.IsVisible());
+
+  // The icon window goes with its document.
+  delete mDoc;
+  mDoc = nullptr;
+  EXPECT_EQ(IconWindowPane::CountInstances(), before);
+}
+
+TEST(IconWindowTileTest, TilesFromTheLeftEdgeBelowTheMenuBarAndWrapsColumnsThenRows) {
+  // A 75 x 55 icon on a 400 x 130 screen with a 20-pixel menu bar: (400 - 75) / 75 = 4 columns,
+  // 130 / 55 = 2 rows.
+  struct Case {
+    SInt32 n;
+    SInt16 left, top;
+  } const cases[] = {
+      {0, 75, 35}, {1, 155, 35},  {3, 315, 35},  // along the first row
+      {4, 75, 95}, {7, 315, 95},                 // the second row
+      {8, 75, 35}, {13, 155, 95},                // past the last row: the first again
+  };
+  for (const Case& c : cases) {
+    const Point p = IconWindowTile(c.n, 75, 55, 400, 130, 20);
+    EXPECT_EQ(p.h, c.left) << "icon " << c.n;
+    EXPECT_EQ(p.v, c.top) << "icon " << c.n;
+  }
+  // A screen narrower than one column, or a window without size, still has one place.
+  EXPECT_EQ(IconWindowTile(3, 75, 55, 100, 40, 0).h, 75);
+  EXPECT_EQ(IconWindowTile(3, 0, 0, 400, 130, 0).h, 90);
+  EXPECT_EQ(IconWindowTile(3, 0, 0, 400, 130, 0).v, 15);
 }
 
 }  // namespace

@@ -378,8 +378,13 @@ CB_CompItem* CB_RowTable::CompRowForClipDrag(const SDragData& drag, Point portPo
 
 bool CB_RowTable::DragIsAcceptable(const SDragData& drag) {
   if (drag.items.empty()) return false;
-  if (drag.items[0].flavor == kClipRowDragFlavor)
-    return CompRowForClipDrag(drag, drag.dropWhere) != nullptr;
+  if (drag.items[0].flavor == kClipRowDragFlavor) {
+    if (CompRowForClipDrag(drag, drag.dropWhere) != nullptr) return true;
+    // Near an edge the drag is taken so that it scrolls the rows; it drops nothing there.
+    Point local = drag.dropWhere;
+    PortToLocalPoint(local);
+    return !DraggedClips(drag).empty() && IsInAutoScrollZone(local);
+  }
   for (const SDragItem& item : drag.items)
     if (!ItemIsAcceptable(item)) return false;
   return true;
@@ -425,6 +430,9 @@ void CB_RowTable::EnterDropArea(const SDragData& drag) {
 }
 
 void CB_RowTable::InsideDropArea(Point portPoint) {
+  Point local = portPoint;
+  PortToLocalPoint(local);
+  AutoScrollImage(local);
   if (!mDraggingClips) return;
   auto* row = dynamic_cast<CB_CompItem*>(ItemAtPortPoint(portPoint));
   SetDropTarget(row != nullptr && row->GetComposition() != nullptr ? row : nullptr);

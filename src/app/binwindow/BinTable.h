@@ -107,7 +107,8 @@ class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, pu
   // clip row becomes a new top layer of the composition row's composition, one undo step, and
   // that row ends selected.
   bool ReceiveDragItems(const SDragData& drag) override;
-  // The composition row under a clip row's drag shows framed.
+  // The composition row under a clip row's drag shows framed; a drag near the top or bottom edge
+  // scrolls the rows, a clip row's too.
   void EnterDropArea(const SDragData& drag) override;
   void InsideDropArea(Point portPoint) override;
   void LeaveDropArea() override;

@@ -277,10 +277,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   InstallCompositionServices();
   InstallCompositionWindows();
   InstallProjectKeys();
-  SetClipDocServices(ClipDocServices{
-      IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
-        return RunSingleValueDialog(title, label, value);
-      }});
+  SetClipDocServices(
+      ClipDocServices{IsAltKeyDown,
+                      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+                        return RunSingleValueDialog(title, label, value);
+                      },
+                      PlaceIconWindow});
   // Film windows read the modifier keys as the keyboard has them and save through the bin.
   // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
   FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{

@@ -1,5 +1,7 @@
 #include "app/core/WindowServices.h"
 
+#include <algorithm>
+
 #include "app/core/AppState.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "platform/classlib/LApplication.h"
@@ -7,6 +9,7 @@
 #include "platform/classlib/LWindow.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/IconWindowPane.h"
 
 namespace {
 
@@ -23,6 +26,17 @@ void MoveWindowTopLeft(LWindow& window, Point topLeft) {
 
 bool GetWindowTopLeft(const LWindow& window, Point& outTopLeft) {
   return gPlacement.windowTopLeft != nullptr && gPlacement.windowTopLeft(window, outTopLeft);
+}
+
+void PlaceIconWindow(LWindow& window, SInt32 index) {
+  if (gPlacement.desktopSize == nullptr || gPlacement.moveWindowTo == nullptr) return;
+  SInt32 width = 0;
+  SInt32 height = 0;
+  gPlacement.desktopSize(width, height);
+  // The desktop is the frame's client area: the menu bar lies above it.
+  gPlacement.moveWindowTo(window, IconWindowTile(index, window.GetWidth(), window.GetHeight(),
+                                                 SInt16(std::clamp<SInt32>(width, 0, 32767)),
+                                                 SInt16(std::clamp<SInt32>(height, 0, 32767)), 0));
 }
 
 void PlaceNewWindowCascaded(LWindow& window) {

@@ -22,6 +22,9 @@ void SetWindowPlacementHooks(const WindowPlacementHooks& hooks);
 void MoveWindowTopLeft(LWindow& window, Point topLeft);
 // Where the window's top-left corner is; false without a window layer.
 bool GetWindowTopLeft(const LWindow& window, Point& outTopLeft);
+// Moves a new icon window to the tile of the index-th icon window on the desktop; without a
+// desktop it stays where it is.
+void PlaceIconWindow(LWindow& window, SInt32 index);
 
 // Moves a newly made clip window to its cascade place for the cascade counter as it stands.
 // Without a desktop it stays where it is.

@@ -4,10 +4,16 @@
 
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 
 namespace {
+
+constexpr int kVirtualKeyAlt = 0x12;  // the menu key
+
+// When any table last scrolled under a drag, in ticks.
+UInt32 gLastAutoScroll = 0;
 
 // Restores a flag at the end of a scope.
 class StSaveFlag {
@@ -43,7 +49,7 @@ bool MouseMovedWhileDown(const LWindow* window) {
 void CRowItem::ListenToMessage(MessageT message, void*) {
   switch (message) {
     case msg_RowToggleExpand:
-      IsExpanded() ? Collapse() : Expand();
+      ToggleExpander(IsVirtualKeyDown(kVirtualKeyAlt));
       break;
     case msg_RowSelect:
       Select();
@@ -77,6 +83,15 @@ void CRowItem::ExpandAll() {
   Expand();
   const std::vector<CRowItem*> children = mChildren;
   for (CRowItem* child : children) child->ExpandAll();
+}
+
+void CRowItem::ToggleExpander(bool allLevels) {
+  if (IsExpanded())
+    CollapseAll();
+  else if (allLevels)
+    ExpandAll();
+  else
+    Expand();
 }
 
 void CRowItem::Collapse() {
@@ -362,6 +377,22 @@ SInt32 CRowTable::AutoScrollDirection(SInt16 pointV, SInt16 top, SInt16 bottom, 
   if (near(pointV - top)) return -1;
   if (near(bottom - pointV)) return 1;
   return 0;
+}
+
+bool CRowTable::AutoScrollImage(Point local) {
+  const UInt32 now = TickCount();
+  const SInt32 direction = AutoScrollDirection(local.v, 0, GetHeight(), now - gLastAutoScroll);
+  if (direction == 0) return false;
+  gLastAutoScroll = now;
+  const SInt32 before = mRowsScrolled;
+  ScrollRowsTo(mRowsScrolled + direction);
+  return mRowsScrolled != before;
+}
+
+bool CRowTable::IsInAutoScrollZone(Point local) const {
+  const SInt32 most = std::max<SInt32>(0, CountRows() - CountRowsInFrame());
+  return (local.v <= 10 && mRowsScrolled > 0) ||
+         (GetHeight() - local.v <= 10 && mRowsScrolled < most);
 }
 
 void CRowTable::ClickSelf(const SMouseDownEvent& event) {

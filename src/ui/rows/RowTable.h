@@ -42,6 +42,11 @@ class CRowItem : public LListener {
   virtual void Expand();
   virtual void ExpandAll();
   virtual void Collapse();
+  // Collapse here; rows that keep their open state elsewhere record it closed.
+  virtual void CollapseAll() { Collapse(); }
+  // The expander's click (msg_RowToggleExpand): an open row closes with everything below it; a
+  // closed one opens, with `allLevels` (Alt held) every level below it too.
+  void ToggleExpander(bool allLevels);
   virtual bool CanExpand() const { return false; }
   bool IsExpanded() const { return mExpanded; }
   virtual bool StartsExpanded() const { return false; }
@@ -167,6 +172,13 @@ class CRowTable : public LView {
   // Which way a drag at the local point scrolls (-1 up, 1 down, 0 not) when `ticksSince` have
   // passed since the last scroll: within 5 pixels of an edge every 2 ticks, within 10 every 10.
   static SInt32 AutoScrollDirection(SInt16 pointV, SInt16 top, SInt16 bottom, UInt32 ticksSince);
+  // A drag at the local point scrolls one row toward the edge it is near, as AutoScrollDirection
+  // paces it against the last scroll of any table (one clock for the program); true when the
+  // rows moved.
+  bool AutoScrollImage(Point localPoint);
+  // Within 10 pixels of the top edge with rows above the frame, or of the bottom edge with rows
+  // below it.
+  bool IsInAutoScrollZone(Point localPoint) const;
 
   // Hooks.
   // Paints the frame before the rows are drawn over it: white.

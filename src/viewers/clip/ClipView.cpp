@@ -533,6 +533,10 @@ void ClipView::DrawNow() {
   Refresh();
 }
 
+GrPortPtr ClipView::GetFramePort() const {
+  return HasClip() ? GetClip().GetFrame(GetClip().GetCurrentFrame()) : GrPortPtr();
+}
+
 void ClipView::DrawVisible() {
   Clip& clip = GetClip();
   if (clip.GetPixelFormat() != kPixelFormatBGRA && clip.GetPixelFormat() != 32) {

@@ -161,6 +161,9 @@ class ClipView : public LView, public LListener {
 
   // --- Drawing.
   void DrawSelf() override;
+  // The current frame as the clip keeps it (no display channel, zoom or overlays); empty without
+  // a clip.
+  GrPortPtr GetFramePort() const;
   // Has the view drawn by the window's next update: outside one the window's port is not the
   // current port, so the drawing waits for it (it comes before any other input is handled).
   void DrawNow();

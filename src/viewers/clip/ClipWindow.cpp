@@ -19,6 +19,7 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/clip/IconWindowPane.h"
 #include "viewers/clip/InfoView.h"
 #include "viewers/clip/VideoMirror.h"
 
@@ -206,6 +207,10 @@ ClipDoc::~ClipDoc() {
   if (mWindow != nullptr) mWindow->SetHideScreen(false);
   auto& docs = OpenDocs();
   docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
+  // Before the clip window: its pane draws that window's view.
+  mClosing = true;
+  delete mIconWindow;
+  mIconWindow = nullptr;
   // The window (a subcommander) goes with the commander's own destructor.
 }
 
@@ -320,6 +325,54 @@ void ClipDoc::ApplyFieldButton(SInt32 value) {
   SetUpdateCommandStatus(true);
 }
 
+void ClipDoc::IconListener::ListenToMessage(MessageT message, void*) {
+  if (message == msg_BroadcasterDied) {
+    mDoc.mIconWindow = nullptr;
+    if (!mDoc.mClosing && mDoc.mWindow != nullptr && !mDoc.mWindow->IsVisible()) {
+      mDoc.mWindow->Show();
+      mDoc.mWindow->Select();
+    }
+    return;
+  }
+  if (message != msg_IconWindowExpand) return;
+  try {
+    mDoc.ExpandFromIcon();
+  } catch (...) {
+    if (!ReportCaughtException(FailureHandler::Command)) throw;
+  }
+}
+
+void ClipDoc::MinimizeToIcon() {
+  if (mWindow == nullptr) return;
+  mWindow->Hide();
+  if (mIconWindow == nullptr) {
+    // Counted before this window's pane adds itself.
+    const SInt32 index = IconWindowPane::CountInstances();
+    std::unique_ptr<LWindow> icon(UReanimator::ReadWindow(kIconWindowID, this));
+    ThrowIfNil(icon.get());
+    auto* pane = dynamic_cast<IconWindowPane*>(icon->FindPaneByID(kIconWindowPaneID));
+    if (pane == nullptr)
+      ThrowLException(kGenericError, "icon window {}: pane {} is not an icon pane", kIconWindowID,
+                      kIconWindowPaneID);
+    pane->SetSourceView(mView);
+    pane->AddListener(&mIconListener);
+    if (gServices.placeIconWindow != nullptr) gServices.placeIconWindow(*icon, index);
+    mIconWindow = icon.release();
+  }
+  if (!mIconWindow->IsVisible()) mIconWindow->Show();
+  mIconWindow->Refresh();
+  mIconWindow->Select();
+  SetUpdateCommandStatus(true);
+}
+
+void ClipDoc::ExpandFromIcon() {
+  if (mIconWindow != nullptr && mIconWindow->IsVisible()) mIconWindow->Hide();
+  if (mWindow == nullptr) return;
+  if (!mWindow->IsVisible()) mWindow->Show();
+  mWindow->Select();
+  SetUpdateCommandStatus(true);
+}
+
 bool FrontmostViewShows(const Clip& clip) {
   const ClipView* front = ClipView::GetFrontmost();
   return front != nullptr && front->HasClip() && &front->GetClip() == &clip;
@@ -349,6 +402,12 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case cmd_Zoom100:
       mView->ZoomTo100();
+      return true;
+    case cmd_MinimizeExpand:
+      if (mWindow != nullptr && mWindow->IsVisible())
+        MinimizeToIcon();
+      else
+        ExpandFromIcon();
       return true;
     case cmd_VariableZoom: {
       SInt32 percent = VariableZoomPreset(mView->GetZoom());
@@ -435,6 +494,10 @@ void ClipDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case cmd_HideScreen:
       outEnabled = true;
       return;
+    case cmd_MinimizeExpand:
+      outEnabled = true;
+      GetAppStringCopy(mWindow != nullptr && mWindow->IsVisible() ? 1026 : 1027, outName);
+      return;
     case cmd_ShowCanvas:
       outEnabled = true;
       outUsesMark = true;
@@ -514,6 +577,7 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
 void RegisterClipViewClasses() {
   URegistrar::RegisterPaneClass(AWindow::class_ID, MakeAWindow);
   URegistrar::RegisterPaneClass(FilmClass::class_ID, MakeFilmClass);
+  RegisterIconWindowPaneClass();
   // The bottom strip's buttons.
   RegisterControlClasses();
   RegisterInfoClasses();

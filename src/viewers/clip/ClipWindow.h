@@ -32,6 +32,7 @@ enum : CommandT {
   cmd_ZoomOut = 1903,
   cmd_VariableZoom = 1353,
   cmd_Zoom100 = 1354,
+  cmd_MinimizeExpand = 1355,
   cmd_ShowCanvas = 13116,
   cmd_StepForward = 1101,
   cmd_StepBackward = 1104,
@@ -139,12 +140,30 @@ class ClipDoc : public LCommander {
   // The paint-channel button shows the canvas's paint channel, set silently.
   void UpdatePaintChannelButton();
 
+  // Minimise: the clip window hides and its icon window (made on first use, then kept) shows and
+  // is selected in its place. Expand: the icon window hides, the clip window shows and is
+  // selected. Minimize/Expand (1355) does whichever the window's state asks for.
+  void MinimizeToIcon();
+  void ExpandFromIcon();
+  // Null until first minimised.
+  LWindow* GetIconWindow() const { return mIconWindow; }
+
  private:
   // The document listens to its buttons through this, so that a document that is a listener of
   // its own (the composition's) keeps one listener base.
   class ModeButtonListener : public LListener {
    public:
     explicit ModeButtonListener(ClipDoc& doc) : mDoc(doc) {}
+    void ListenToMessage(MessageT message, void* ioParam) override;
+
+   private:
+    ClipDoc& mDoc;
+  };
+  // The icon pane's click (msg_IconWindowExpand) brings the clip window back; its end (the icon
+  // window closed, Ctrl+W on it) is forgotten, and the clip window shown again.
+  class IconListener : public LListener {
+   public:
+    explicit IconListener(ClipDoc& doc) : mDoc(doc) {}
     void ListenToMessage(MessageT message, void* ioParam) override;
 
    private:
@@ -159,6 +178,9 @@ class ClipDoc : public LCommander {
   ClipRef mClip;
   AWindow* mWindow = nullptr;
   ClipView* mView = nullptr;
+  LWindow* mIconWindow = nullptr;  // a subcommander, like the window
+  bool mClosing = false;
+  IconListener mIconListener{*this};
 
  protected:
   // The paint-channel keys both windows share: Ctrl+Alt+Shift+` chooses RGB, the characters 218
@@ -174,9 +196,12 @@ bool ClipIs32Bit(const Clip& clip);
 // What the clip document asks of the application: whether Alt is down (the Fixed Window commands)
 // and Variable Zoom's single-value dialog (title, label, value in and out; true on OK). The
 // defaults: Alt up, the dialog cancelled.
+// And where a new icon window goes: `index` counts the icon windows made before it. Without it
+// the icon window stays where the resource puts it.
 struct ClipDocServices {
   bool (*altKeyDown)() = nullptr;
   bool (*askValue)(ConstStr255Param title, ConstStr255Param label, SInt32& value) = nullptr;
+  void (*placeIconWindow)(LWindow& window, SInt32 index) = nullptr;
 };
 void SetClipDocServices(const ClipDocServices& services);
 
@@ -196,5 +221,5 @@ ClipDoc* OpenClipWindow(const ClipRef& clip, LCommander* superCommander);
 SInt16 CloseClipWindow(const Clip& clip);
 // Whether the frontmost clip view shows the clip.
 bool FrontmostViewShows(const Clip& clip);
-// Registers 'awin' and 'film' with the view reader.
+// Registers 'awin', 'film' and 'IWPn' with the view reader.
 void RegisterClipViewClasses();

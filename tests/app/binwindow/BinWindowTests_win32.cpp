@@ -1247,6 +1247,79 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   Chord({VK_HOME});
   Sleep(800);
   EXPECT_EQ(Pixels(bin, firstRow), atTop) << "Home did not bring the first row back";
+
+  // The green clip's row dragged to the table's bottom edge: the rows scroll up under the drag,
+  // and the release there, over no composition, drops nothing.
+  {
+    RECT c{};
+    GetClientRect(bin, &c);
+    const POINT from = RowPoint(bin, 2), edge = ClientPoint(bin, ColumnLeft(2) + 60, c.bottom - 3);
+    MoveMouse(from.x + 1, from.y);
+    MoveMouse(from.x, from.y);
+    Sleep(400);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    Sleep(300);
+    for (int i = 1; i <= 10; ++i) MoveMouse(from.x, from.y + (edge.y - from.y) * i / 10);
+    // The drag's own polling and these small moves both let the table scroll.
+    bool scrolled = false;
+    for (int i = 0; i < 40 && !scrolled; ++i) {
+      MoveMouse(edge.x + (i % 2), edge.y);
+      Sleep(100);
+      scrolled = Pixels(bin, firstRow) != atTop;
+    }
+    Shoot("bin-dragscroll", {bin});
+    MouseAt(edge, MOUSEEVENTF_LEFTUP);
+    Sleep(800);
+    EXPECT_TRUE(scrolled) << "a drag at the bin's bottom edge did not scroll its rows";
+    EXPECT_NEAR(Width(FindColour(window, red)), 40, 1) << "the drag at the edge changed the layers";
+    Chord({VK_HOME});
+    Sleep(800);
+  }
+
+  // The green clip's film minimised with Ctrl+Alt+\ becomes the small "Icon" window showing its
+  // frame; a click on that brings the film's window back.
+  SetWindowPos(bin, nullptr, 0, 0, 560, 300, SWP_NOZORDER | SWP_NOMOVE);
+  Sleep(600);
+  HWND green = nullptr;
+  for (int attempt = 0; attempt < 2 && green == nullptr; ++attempt) {
+    const POINT row = RowPoint(bin, 2);
+    DoubleClick(row.x, row.y);
+    green = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 6000);
+  }
+  ASSERT_NE(green, nullptr) << "a double click on the green row opened no film window";
+  Sleep(800);
+  HWND icon = nullptr;
+  for (int attempt = 0; attempt < 2 && icon == nullptr; ++attempt) {
+    SetForegroundWindow(mFrame);
+    ClickWindow(green);
+    Chord({VK_CONTROL, VK_MENU, VK_OEM_5});
+    icon = WaitFor(
+        [this] {
+          HWND w = FindChildTitled(mClient, "Icon");
+          return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+        },
+        6000);
+  }
+  ASSERT_NE(icon, nullptr) << "Ctrl+Alt+\\ showed no Icon window";
+  EXPECT_FALSE(IsWindowVisible(green)) << "the film's window stayed with its icon shown";
+  RECT iconClient{};
+  GetClientRect(icon, &iconClient);
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountOf(Pixels(icon, iconClient), RGB(0, 255, 0)) > 100 ? icon : nullptr; },
+      5000))
+      << "the icon window does not show the green frame";
+  Shoot("bin-icon", {bin, icon});
+  RECT iconFrame{};
+  GetWindowRect(icon, &iconFrame);
+  POINT inside = ScreenPointOf(icon, POINT{iconClient.right / 2, iconClient.bottom / 2});
+  ArriveAt(inside);
+  MouseAt(inside, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(inside, MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(WaitFor(
+      [&] { return IsWindowVisible(green) && !IsWindowVisible(icon) ? green : nullptr; }, 6000))
+      << "a click on the icon did not bring the film's window back";
+  Sleep(500);
+  Shoot("bin-expanded", {bin, green});
 }
 
 // A still picture of one colour as a PNG file (stored deflate blocks), which Import Footage reads
