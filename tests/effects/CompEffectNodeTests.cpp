@@ -341,6 +341,22 @@ void ReadInto(NodeGraph& graph, const std::vector<UInt8>& bytes, ClipResolver& c
   reader->ReadObject(list);
 }
 
+// Each damaged list is refused with its words, and the graph it was read into keeps no layer.
+template <typename Rows>
+void ExpectEachRefused(const Rows& damaged, ClipResolver& clips) {
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.damage);
+    NodeGraph target;
+    try {
+      ReadInto(target, d.bytes, clips);
+      ADD_FAILURE() << "read";
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(d.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.GetLayerCount(), 0);
+  }
+}
+
 // Replaces the first occurrence of `from` in the bytes.
 std::vector<UInt8> Patched(std::vector<UInt8> bytes, const std::vector<UInt8>& from,
                            const std::vector<UInt8>& to) {
@@ -412,17 +428,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
        Patched(bytes, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 6}, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 5}),
        "parameter count 5, 6 expected"},
   };
-  for (const auto& d : damaged) {
-    SCOPED_TRACE(d.damage);
-    NodeGraph target;
-    try {
-      ReadInto(target, d.bytes, clips);
-      ADD_FAILURE() << "read";
-    } catch (const LException& e) {
-      EXPECT_NE(std::string(e.what()).find(d.words), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(target.GetLayerCount(), 0);
-  }
+  ExpectEachRefused(damaged, clips);
   SetEffectNodeMaker(nullptr);
 }
 
@@ -723,17 +729,7 @@ TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged)
       {"sequence data size", Patched(bytes, {1, 0, 0, 0, 1, 'a'}, {1, 0, 0, 0x10, 0, 'a'}),
        "effect 1 sequence data of 4,096 bytes,"},
   };
-  for (const auto& d : damaged) {
-    SCOPED_TRACE(d.damage);
-    NodeGraph target;
-    try {
-      ReadInto(target, d.bytes, clips);
-      ADD_FAILURE() << "read";
-    } catch (const LException& e) {
-      EXPECT_NE(std::string(e.what()).find(d.words), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(target.GetLayerCount(), 0);
-  }
+  ExpectEachRefused(damaged, clips);
   SetEffectNodeMaker(nullptr);
 }
 
