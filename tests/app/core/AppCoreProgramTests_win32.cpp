@@ -364,6 +364,65 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
   Shot("tools-after-restart");
   EXPECT_EQ(restarted.brush, brushChosen.brush) << "the brush's button is not down at start";
   EXPECT_EQ(restarted.arrow, brushChosen.arrow) << "the Arrow's button is down at start";
+
+  // "Cursor matches brush", switched on above, rings the pointer with the brush's outline over a
+  // canvas under the brush: a new clip's window, the pointer over its middle and then away.
+  Chord({VK_CONTROL, 'N'});
+  HWND newClip =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "New Clip"); }, 8000);
+  ASSERT_NE(newClip, nullptr) << "Ctrl+N opened no New Clip dialog";
+  Sleep(500);
+  for (int tries = 0; tries < 3 && IsWindowVisible(newClip); ++tries) {
+    ClickWindow(VisibleChildTitled(newClip, "OK"));
+    WaitFor([&] { return IsWindowVisible(newClip) ? nullptr : mFrame; }, 4000);
+  }
+  ASSERT_FALSE(IsWindowVisible(newClip)) << "OK left New Clip open";
+  // The new clip's row (the bin's first, 20 high from 101 down its client) opened by a double
+  // click.
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  HWND bin = FindChildTitled(client, "Untitled Project-");
+  ASSERT_NE(bin, nullptr);
+  const POINT row = ScreenPointOf(bin, POINT{80, 111});
+  HWND clip = nullptr;
+  for (int tries = 0; tries < 3 && clip == nullptr; ++tries) {
+    ArriveAt(row);
+    DoubleClick(row.x, row.y);
+    clip = WaitFor([&] { return FindChildTitled(client, "Untitled-1"); }, 6000);
+    if (clip == nullptr) Sleep(700);  // the next presses start a new click count
+  }
+  ASSERT_NE(clip, nullptr) << "a double click on the new clip's row opened no clip window";
+  Sleep(800);
+  RECT inside{};
+  GetClientRect(clip, &inside);
+  POINT middle{(inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2};
+  ClientToScreen(clip, &middle);
+  const RECT around{middle.x - 20, middle.y - 20, middle.x + 20, middle.y + 20};
+  RECT clipRect{};
+  GetWindowRect(clip, &clipRect);
+  const POINT away{clipRect.right + 40, clipRect.bottom + 40};  // the frame's empty client
+  auto differing = [&](const std::vector<uint32_t>& base) {
+    const std::vector<uint32_t> now = ScreenPixels(around);
+    int n = 0;
+    for (size_t i = 0; i < now.size() && i < base.size(); ++i) n += now[i] != base[i];
+    return n;
+  };
+  ArriveAt(away);
+  Sleep(500);
+  const std::vector<uint32_t> plain = ScreenPixels(around);
+  // The canvas's idle task draws it: waited for, then gone once the pointer has left.
+  auto waitFor = [&](auto done) {
+    int n = differing(plain);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 6000 && !done(n); Sleep(200))
+      n = differing(plain);
+    return n;
+  };
+  ArriveAt(middle);
+  const int ringed = waitFor([](int n) { return n >= 6; });
+  Shot("brush-outline");
+  EXPECT_GE(ringed, 6) << "no brush outline round the pointer";
+  ArriveAt(away);
+  EXPECT_EQ(waitFor([](int n) { return n == 0; }), 0)
+      << "the outline stayed when the pointer left the canvas";
   dialog = OpenPreferences();
   ASSERT_NE(dialog, nullptr);
   for (size_t i = 0; i < std::size(kChanges); ++i) {
@@ -381,7 +440,12 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
     if (i == 0) Shot("prefs-disk-after-restart");
   }
   ClickWindow(Control(dialog, "Cancel"));
-  Quit();
+  // The new clip leaves the project unsaved: its questions are answered No.
+  Chord({VK_CONTROL, 'Q'});
+  for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i)
+    if (HWND question = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 5000))
+      PostMessageA(question, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
 
 // A panel chosen from the dialog's "Preferences:" pop-up shows inside the dialog, where the
