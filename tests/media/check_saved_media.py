@@ -13,7 +13,7 @@ FRAME_BYTES = WIDTH * HEIGHT * 4
 # file or pattern, codec, frame rate (None for a sequence), largest difference allowed per byte
 CASES = [
     ("anim-rle.mov", "qtrle", "24/1", 0),
-    ("anim-jpeg.mov", "mjpeg", "24/1", 16),
+    ("anim-jpeg.mov", "mjpeg", "12/1", 16),  # the rate typed in its Compression Settings
     ("seq%04d.png", "png", None, 0),
     ("tif%04d.tiff", "tiff", None, 0),
     ("anim.avi", "rawvideo", "24/1", 0),
