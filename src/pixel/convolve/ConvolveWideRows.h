@@ -3,9 +3,13 @@
 // reference's operations in the reference's order; the tail goes through the reference.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
+#include "pixel/common/Lanes.h"
 #include "pixel/convolve/ConvolveReference.h"
+#include "pixel/convolve/ConvolveRows.h"
 
 namespace convolve {
 namespace wide {
@@ -91,6 +95,123 @@ void Custom16(const uint8_t* const* rows, uint8_t* out, int32_t count, int32_t s
   const uint8_t* tail[kMaxCustomRows];
   for (int32_t r = 0; r < kh; ++r) tail[r] = rows[r] + j;
   reference::Custom16(tail, out + j, count - j, step, w, kw, kh, divisor);
+}
+
+// The byte rows of ByteTaps over the lanes L of pixel/common (a block is L::kPixels x 4 bytes).
+// tap(t) is the line tap t reads: its byte j is the one output j takes. Lanes whose estimate is
+// not decided wait in a short list and get the reference's sum by eights, so that eight chains
+// of additions run side by side.
+template <class L, class Tap>
+void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k) {
+  using R = typename L::R;
+  constexpr int32_t n = L::kPixels * 4;
+  const int32_t taps = k.taps, centre = taps / 2;
+  const double* w = k.weights;
+  auto exact = [&](int32_t j) {
+    double sum = 0.0;
+    for (int32_t t = 0; t < taps; ++t) sum = sum + w[t] * double(tap(t)[j]);
+    return k.round ? reference::StoreRounded(sum) : reference::StoreTruncated(sum);
+  };
+  if (count < n) {
+    for (int32_t j = 0; j < count; ++j) out[j] = exact(j);
+    return;
+  }
+
+  constexpr int32_t kBatch = 8, kWaiting = 128;
+  int32_t waiting[kWaiting + kBatch];
+  int32_t waits = 0;
+  auto settle = [&] {
+    for (int32_t i = waits; i % kBatch != 0; ++i) waiting[i] = waiting[waits - 1];
+    for (int32_t g = 0; g < waits; g += kBatch) {
+      double sum[kBatch] = {};
+      const int32_t* at = waiting + g;
+      for (int32_t t = 0; t < taps; ++t) {
+        const uint8_t* line = tap(t);
+        const double wt = w[t];
+        for (int32_t i = 0; i < kBatch; ++i) sum[i] = sum[i] + wt * double(line[at[i]]);
+      }
+      for (int32_t i = 0; i < kBatch; ++i)
+        out[at[i]] = k.round ? reference::StoreRounded(sum[i]) : reference::StoreTruncated(sum[i]);
+    }
+    waits = 0;
+  };
+
+  // The folded line i < centre: x + x' of taps i and taps - 1 - i.
+  auto folded = [&](int32_t i, int32_t j, R& lo, R& hi) PIXEL_LANES_INLINE_LAMBDA {
+    const R a = L::Load(tap(i) + j), b = L::Load(tap(taps - 1 - i) + j);
+    lo = L::Add16(L::Lo8(a), L::Lo8(b)), hi = L::Add16(L::Hi8(a), L::Hi8(b));
+  };
+  const R addLow = L::Set32(uint32_t(k.addLow)), addHigh = L::Set32(uint32_t(k.addHigh));
+  // Bytes from..n - 1 of the block at j are new; the ones before it the block before wrote.
+  auto block = [&](int32_t j, int32_t from) {
+    R s0 = L::Zero(), s1 = L::Zero(), s2 = L::Zero(), s3 = L::Zero();
+    auto add = [&](R aLo, R aHi, R bLo, R bHi, int32_t p) PIXEL_LANES_INLINE_LAMBDA {
+      const R q = L::Set32(uint32_t(k.pairWeights[p]));
+      s0 = L::Add32(s0, L::Madd16(L::Zip16Lo(aLo, bLo), q));
+      s1 = L::Add32(s1, L::Madd16(L::Zip16Hi(aLo, bLo), q));
+      s2 = L::Add32(s2, L::Madd16(L::Zip16Lo(aHi, bHi), q));
+      s3 = L::Add32(s3, L::Madd16(L::Zip16Hi(aHi, bHi), q));
+    };
+    // Pairs of two folded sums, then the centre with the last sum or alone.
+    const int32_t whole = centre / 2;
+    for (int32_t p = 0; p < whole; ++p) {
+      R aLo, aHi, bLo, bHi;
+      folded(2 * p, j, aLo, aHi);
+      folded(2 * p + 1, j, bLo, bHi);
+      add(aLo, aHi, bLo, bHi, p);
+    }
+    const R c = L::Load(tap(centre) + j);
+    if (centre % 2 != 0) {
+      R aLo, aHi;
+      folded(centre - 1, j, aLo, aHi);
+      add(aLo, aHi, L::Lo8(c), L::Hi8(c), whole);
+    } else {
+      add(L::Lo8(c), L::Hi8(c), L::Zero(), L::Zero(), whole);
+    }
+    auto end = [&](R add) {
+      const R lo =
+          L::Pack32(L::Sra32By(L::Add32(s0, add), k.shift), L::Sra32By(L::Add32(s1, add), k.shift));
+      const R hi =
+          L::Pack32(L::Sra32By(L::Add32(s2, add), k.shift), L::Sra32By(L::Add32(s3, add), k.shift));
+      return L::PackBytes(lo, hi);
+    };
+    const R low = end(addLow), high = end(addHigh);
+    alignas(64) uint8_t lows[n];
+    L::Store(lows, low);
+    std::memcpy(out + j + from, lows + from, size_t(n - from));
+    if (L::Equal(low, high)) return;
+
+    alignas(64) uint8_t highs[n], spread[n];
+    L::Store(highs, high);
+    R differs = L::Zero();
+    for (int32_t t = 0; t < taps; ++t) differs = L::Or(differs, L::Xor(L::Load(tap(t) + j), c));
+    L::Store(spread, differs);
+    const uint8_t* mid = tap(centre) + j;
+    for (int32_t i = from; i < n; ++i) {
+      if (lows[i] == highs[i]) continue;
+      if (spread[i] == 0) {
+        out[j + i] = k.flat[mid[i]];
+      } else {
+        waiting[waits++] = j + i;
+        if (waits == kWaiting) settle();
+      }
+    }
+  };
+
+  int32_t j = 0;
+  for (; j + n <= count; j += n) block(j, 0);
+  if (j < count) block(count - n, n - (count - j));
+  if (waits > 0) settle();
+}
+
+template <class L>
+void TapsStep(const uint8_t* in, uint8_t* out, int32_t count, int32_t step, const ByteTaps& k) {
+  ByteTapsRow<L>([&](int32_t t) { return in + t * step; }, out, count, k);
+}
+
+template <class L>
+void TapsColumn(const uint8_t* const* rows, uint8_t* out, int32_t count, const ByteTaps& k) {
+  ByteTapsRow<L>([&](int32_t t) { return rows[t]; }, out, count, k);
 }
 
 }  // namespace
