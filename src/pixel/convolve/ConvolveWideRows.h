@@ -142,8 +142,37 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     lo = L::Add16(L::Lo8(a), L::Lo8(b)), hi = L::Add16(L::Hi8(a), L::Hi8(b));
   };
   const R addLow = L::Set32(uint32_t(k.addLow)), addHigh = L::Set32(uint32_t(k.addHigh));
+  // A block whose every window repeats one byte takes the table; flat areas come in runs, so
+  // after one the next block is asked first, and the bytes a run repeats keep their answer.
+  bool flatBefore = false;
+  R flatKey = L::Zero(), flatAnswer = L::Zero();
+  bool haveFlat = false;
+  auto spreadOf = [&](int32_t j, R c) {
+    R differs = L::Zero();
+    for (int32_t t = 0; t < taps; ++t) differs = L::Or(differs, L::Xor(L::Load(tap(t) + j), c));
+    return differs;
+  };
+  auto storeFlat = [&](int32_t j, int32_t from, R c) {
+    if (!haveFlat || !L::Equal(c, flatKey)) {
+      alignas(64) uint8_t mid[n], answer[n];
+      L::Store(mid, c);
+      for (int32_t i = 0; i < n; ++i) answer[i] = k.flat[mid[i]];
+      flatKey = c, flatAnswer = L::Load(answer), haveFlat = true;
+    }
+    alignas(64) uint8_t answer[n];
+    L::Store(answer, flatAnswer);
+    std::memcpy(out + j + from, answer + from, size_t(n - from));
+  };
   // Bytes from..n - 1 of the block at j are new; the ones before it the block before wrote.
   auto block = [&](int32_t j, int32_t from) {
+    if (flatBefore) {
+      const R c = L::Load(tap(centre) + j);
+      if (L::Equal(spreadOf(j, c), L::Zero())) {
+        storeFlat(j, from, c);
+        return;
+      }
+      flatBefore = false;
+    }
     R s0 = L::Zero(), s1 = L::Zero(), s2 = L::Zero(), s3 = L::Zero();
     auto add = [&](R aLo, R aHi, R bLo, R bHi, int32_t p) PIXEL_LANES_INLINE_LAMBDA {
       const R q = L::Set32(uint32_t(k.pairWeights[p]));
@@ -181,10 +210,14 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     std::memcpy(out + j + from, lows + from, size_t(n - from));
     if (L::Equal(low, high)) return;
 
+    const R differs = spreadOf(j, c);
+    if (L::Equal(differs, L::Zero())) {
+      storeFlat(j, from, c);
+      flatBefore = true;
+      return;
+    }
     alignas(64) uint8_t highs[n], spread[n];
     L::Store(highs, high);
-    R differs = L::Zero();
-    for (int32_t t = 0; t < taps; ++t) differs = L::Or(differs, L::Xor(L::Load(tap(t) + j), c));
     L::Store(spread, differs);
     const uint8_t* mid = tap(centre) + j;
     for (int32_t i = from; i < n; ++i) {
