@@ -101,7 +101,7 @@ void Custom16(const uint8_t* const* rows, uint8_t* out, int32_t count, int32_t s
 // tap(t) is the line tap t reads: its byte j is the one output j takes. Lanes whose estimate is
 // not decided wait in a short list and get the reference's sum by eights, so that eight chains
 // of additions run side by side.
-template <class L, class Tap>
+template <class L, bool kAlongLine, class Tap>
 void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k) {
   using R = typename L::R;
   constexpr int32_t n = L::kPixels * 4;
@@ -142,9 +142,19 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     lo = L::Add16(L::Lo8(a), L::Lo8(b)), hi = L::Add16(L::Hi8(a), L::Hi8(b));
   };
   const R addLow = L::Set32(uint32_t(k.addLow)), addHigh = L::Set32(uint32_t(k.addHigh));
+  auto put = [&](int32_t j, int32_t from, R v) PIXEL_LANES_INLINE_LAMBDA {
+    if (from == 0) {
+      L::Store(out + j, v);
+      return;
+    }
+    alignas(64) uint8_t bytes[n];
+    L::Store(bytes, v);
+    std::memcpy(out + j + from, bytes + from, size_t(n - from));
+  };
   // A block whose every window repeats one byte takes the table; flat areas come in runs, so
   // after one the next block is asked first, and the bytes a run repeats keep their answer.
   bool flatBefore = false;
+  int32_t flatAt = -1;  // the last block found flat
   R flatKey = L::Zero(), flatAnswer = L::Zero();
   bool haveFlat = false;
   auto spreadOf = [&](int32_t j, R c) {
@@ -159,15 +169,18 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
       for (int32_t i = 0; i < n; ++i) answer[i] = k.flat[mid[i]];
       flatKey = c, flatAnswer = L::Load(answer), haveFlat = true;
     }
-    alignas(64) uint8_t answer[n];
-    L::Store(answer, flatAnswer);
-    std::memcpy(out + j + from, answer + from, size_t(n - from));
+    put(j, from, flatAnswer);
   };
   // Bytes from..n - 1 of the block at j are new; the ones before it the block before wrote.
   auto block = [&](int32_t j, int32_t from) {
     if (flatBefore) {
       const R c = L::Load(tap(centre) + j);
-      if (L::Equal(spreadOf(j, c), L::Zero())) {
+      // Along a line (tap t at t x step) the flat block just before leaves n new bytes to ask.
+      const bool flat = kAlongLine && from == 0 && flatAt == j - n
+                            ? L::Equal(L::Load(tap(taps - 1) + j), L::Load(tap(taps - 2) + j))
+                            : L::Equal(spreadOf(j, c), L::Zero());
+      if (flat) {
+        flatAt = j;
         storeFlat(j, from, c);
         return;
       }
@@ -205,18 +218,18 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
       return L::PackBytes(lo, hi);
     };
     const R low = end(addLow), high = end(addHigh);
-    alignas(64) uint8_t lows[n];
-    L::Store(lows, low);
-    std::memcpy(out + j + from, lows + from, size_t(n - from));
+    put(j, from, low);
     if (L::Equal(low, high)) return;
 
     const R differs = spreadOf(j, c);
     if (L::Equal(differs, L::Zero())) {
       storeFlat(j, from, c);
       flatBefore = true;
+      flatAt = j;
       return;
     }
-    alignas(64) uint8_t highs[n], spread[n];
+    alignas(64) uint8_t lows[n], highs[n], spread[n];
+    L::Store(lows, low);
     L::Store(highs, high);
     L::Store(spread, differs);
     const uint8_t* mid = tap(centre) + j;
@@ -239,12 +252,12 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
 
 template <class L>
 void TapsStep(const uint8_t* in, uint8_t* out, int32_t count, int32_t step, const ByteTaps& k) {
-  ByteTapsRow<L>([&](int32_t t) { return in + t * step; }, out, count, k);
+  ByteTapsRow<L, true>([&](int32_t t) { return in + t * step; }, out, count, k);
 }
 
 template <class L>
 void TapsColumn(const uint8_t* const* rows, uint8_t* out, int32_t count, const ByteTaps& k) {
-  ByteTapsRow<L>([&](int32_t t) { return rows[t]; }, out, count, k);
+  ByteTapsRow<L, false>([&](int32_t t) { return rows[t]; }, out, count, k);
 }
 
 }  // namespace
