@@ -166,8 +166,8 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
   // whole row.
   constexpr int32_t kStripPixels = 64;
   if (byteColumns) {
-    // The byte rows read scratch itself; a strip of kh rows stays in the first-level cache.
-    constexpr int32_t kByteStripBytes = 1024;
+    // The byte rows read scratch itself; a strip of kh rows stays in the second-level cache.
+    constexpr int32_t kByteStripBytes = 4096;
     std::vector<const uint8_t*> lines(static_cast<size_t>(kh));
     for (int32_t first = 0; first < n; first += kByteStripBytes) {
       const int32_t count = std::min(kByteStripBytes, n - first);

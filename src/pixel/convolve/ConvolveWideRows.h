@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pixel/common/Lanes.h"
+#include "pixel/convolve/ConvolveLanes.h"
 #include "pixel/convolve/ConvolveReference.h"
 #include "pixel/convolve/ConvolveRows.h"
 
@@ -221,26 +222,34 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     put(j, from, low);
     if (L::Equal(low, high)) return;
 
-    const R differs = spreadOf(j, c);
-    if (L::Equal(differs, L::Zero())) {
+    const R differs = spreadOf(j, c), zero = L::Zero();
+    if (L::Equal(differs, zero)) {
       storeFlat(j, from, c);
       flatBefore = true;
       flatAt = j;
       return;
     }
-    alignas(64) uint8_t lows[n], highs[n], spread[n];
-    L::Store(lows, low);
-    L::Store(highs, high);
-    L::Store(spread, differs);
-    const uint8_t* mid = tap(centre) + j;
-    for (int32_t i = from; i < n; ++i) {
-      if (lows[i] == highs[i]) continue;
-      if (spread[i] == 0) {
-        out[j + i] = k.flat[mid[i]];
-      } else {
-        waiting[waits++] = j + i;
-        if (waits == kWaiting) settle();
+    // Open flat lanes take the table through the answer kept for the bytes last asked, renewed
+    // where one of them differs; the others wait for the double sum.
+    constexpr uint32_t kAll = uint32_t((uint64_t(1) << n) - 1);
+    const uint32_t flats = EqualByteBits(differs, zero);
+    uint32_t open = ~EqualByteBits(low, high) & (kAll << from) & kAll;
+    if ((open & flats) != 0) {
+      const R ones = EqualBytes(zero, zero);
+      const R need = L::And(L::Xor(EqualBytes(low, high), ones), EqualBytes(differs, zero));
+      if (!haveFlat || !L::Equal(L::And(L::Xor(c, flatKey), need), zero)) {
+        alignas(64) uint8_t mid[n], answer[n];
+        L::Store(mid, c);
+        for (int32_t i = 0; i < n; ++i) answer[i] = k.flat[mid[i]];
+        flatKey = c, flatAnswer = L::Load(answer), haveFlat = true;
       }
+      put(j, from, L::Select(need, flatAnswer, low));
+      open &= ~flats;
+    }
+    while (open != 0) {
+      waiting[waits++] = j + __builtin_ctz(open);
+      open &= open - 1;
+      if (waits == kWaiting) settle();
     }
   };
 

@@ -378,7 +378,8 @@ namespace {
 
 // The fixed-point byte rows against the reference set over odd sizes, radii and every pick, on
 // pictures that hit each of their paths: noise (estimates decided or sent to the double sum),
-// flat areas (the repeated-byte table) and gentle ramps (sums close to whole bytes).
+// flat areas (the repeated-byte table) and gentle ramps (sums close to whole bytes), over planes
+// up to a few column strips wide.
 TEST(Convolve, GaussianByteRowsMatchTheReferenceSweep) {
   const uint32_t seed = 20261220;
   std::mt19937 random(seed);
@@ -387,7 +388,10 @@ TEST(Convolve, GaussianByteRowsMatchTheReferenceSweep) {
   };
   const Case picks[] = {{32, kChannelRgba}, {32, kChannelRgb}, {32, kChannelGreen}, {8, 0}};
   for (int round = 0; round < 60; ++round) {
-    const int32_t w = 1 + int32_t(random() % 97), h = 1 + int32_t(random() % 41);
+    // Two rounds wide enough for a short last strip of columns.
+    int32_t w = 1 + int32_t(random() % 97);
+    const int32_t h = 1 + int32_t(random() % 41);
+    if (round == 0 || round == 3) w = round == 0 ? 1031 : 4099;
     const int16_t rx = int16_t(random() % 13), ry = int16_t(round % 5 == 0 ? 25 : random() % 13);
     const Case pick = picks[round % 4];
     const int32_t size = pick.depth == 8 ? 1 : 4;
