@@ -222,7 +222,11 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     put(j, from, low);
     if (L::Equal(low, high)) return;
 
-    const R differs = spreadOf(j, c), zero = L::Zero();
+    // Most open blocks are noise: where the outer taps already differ from the centre in every
+    // lane, no window is flat and the waiting list takes the open lanes.
+    const R zero = L::Zero();
+    const R outer = L::Or(L::Xor(L::Load(tap(0) + j), c), L::Xor(L::Load(tap(taps - 1) + j), c));
+    const R differs = EqualByteBits(outer, zero) == 0 ? outer : spreadOf(j, c);
     if (L::Equal(differs, zero)) {
       storeFlat(j, from, c);
       flatBefore = true;
