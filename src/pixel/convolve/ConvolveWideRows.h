@@ -3,7 +3,6 @@
 // reference's operations in the reference's order; the tail goes through the reference.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -148,7 +147,7 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
       L::Store(out + j, v);
       return;
     }
-    alignas(64) uint8_t bytes[n];
+    uint8_t bytes[n];
     L::Store(bytes, v);
     std::memcpy(out + j + from, bytes + from, size_t(n - from));
   };
@@ -163,13 +162,14 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     for (int32_t t = 0; t < taps; ++t) differs = L::Or(differs, L::Xor(L::Load(tap(t) + j), c));
     return differs;
   };
+  auto renew = [&](R c) {
+    uint8_t mid[n], answer[n];
+    L::Store(mid, c);
+    for (int32_t i = 0; i < n; ++i) answer[i] = k.flat[mid[i]];
+    flatKey = c, flatAnswer = L::Load(answer), haveFlat = true;
+  };
   auto storeFlat = [&](int32_t j, int32_t from, R c) {
-    if (!haveFlat || !L::Equal(c, flatKey)) {
-      alignas(64) uint8_t mid[n], answer[n];
-      L::Store(mid, c);
-      for (int32_t i = 0; i < n; ++i) answer[i] = k.flat[mid[i]];
-      flatKey = c, flatAnswer = L::Load(answer), haveFlat = true;
-    }
+    if (!haveFlat || !L::Equal(c, flatKey)) renew(c);
     put(j, from, flatAnswer);
   };
   // Bytes from..n - 1 of the block at j are new; the ones before it the block before wrote.
@@ -241,12 +241,7 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     if ((open & flats) != 0) {
       const R ones = EqualBytes(zero, zero);
       const R need = L::And(L::Xor(EqualBytes(low, high), ones), EqualBytes(differs, zero));
-      if (!haveFlat || !L::Equal(L::And(L::Xor(c, flatKey), need), zero)) {
-        alignas(64) uint8_t mid[n], answer[n];
-        L::Store(mid, c);
-        for (int32_t i = 0; i < n; ++i) answer[i] = k.flat[mid[i]];
-        flatKey = c, flatAnswer = L::Load(answer), haveFlat = true;
-      }
+      if (!haveFlat || !L::Equal(L::And(L::Xor(c, flatKey), need), zero)) renew(c);
       put(j, from, L::Select(need, flatAnswer, low));
       open &= ~flats;
     }
