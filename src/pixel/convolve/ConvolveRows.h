@@ -1,7 +1,9 @@
 // The rows of the convolution engine: the tap sums of the separable double-precision passes and of
 // the integer custom kernel. Each has the scalar reference (the permanent definition) and SSE2 and
 // AVX2 rows held to it byte for byte: the vector rows run the reference's operations in the
-// reference's order, one output per lane, so every lane rounds as the reference does.
+// reference's order, one output per lane, so every lane rounds as the reference does. The byte
+// rows of the Gaussian are the exception: a fixed-point estimate with proven margins decides most
+// bytes, and the reference's own sum the rest (ByteTaps).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The vector text of the convolution rows, once over a lane type V (SSE2 or AVX2 registers); the
 // including file instantiates it for its width. Each lane holds one output and sees the
-// reference's operations in the reference's order; the tail goes through the reference.
+// reference's operations in the reference's order; the tail goes through the reference. The
+// Gaussian's byte rows (ByteTapsRow) are written over pixel/common's lane types instead.
 #pragma once
 
 #include <cstdint>
