@@ -95,8 +95,8 @@ Bytes BytesOf(const ChannelPick& pick) {
 
 uint8_t Clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-uint8_t StoreTruncated(double d) { return uint8_t(d < 0.0 ? 0 : d > 255.0 ? 255 : int32_t(d)); }
-uint8_t StoreRounded(double d) { return uint8_t(d < 0.0 ? 0 : d > 254.5 ? 255 : int32_t(d + 0.5)); }
+using reference::StoreRounded;
+using reference::StoreTruncated;
 
 enum class Store { kTruncate, kRound };
 
@@ -136,6 +136,13 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
       for (int32_t j = 0; j < count; ++j) out[j] = StoreTruncated(v[j]);
   };
 
+  // Non-negative symmetric weights (the Gaussian's) take the byte rows where the set has them.
+  ByteTaps across, down;
+  const bool byteRows =
+      !sharpen && rows.tapsStep && PrepareByteTaps(hw, kw, store == Store::kRound, across);
+  const bool byteColumns =
+      !sharpen && rows.tapsColumn && PrepareByteTaps(vw, kh, store == Store::kRound, down);
+
   // Rows: the edge pixels repeat where the window reaches past the row.
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = port.pixels + y * port.stride;
@@ -144,9 +151,13 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
       std::memcpy(&padded[size_t((hx + w + i) * step)], s + (w - 1) * step, size_t(step));
     }
     std::memcpy(&padded[size_t(hx * step)], s, size_t(n));
-    for (size_t i = 0; i < wide; ++i) line[i] = double(padded[i]);
-    rows.firStep(line.data(), sums.data(), n, step, hw, kw);
-    toBytes(sums.data(), result.data(), n);
+    if (byteRows) {
+      rows.tapsStep(padded.data(), result.data(), n, step, across);
+    } else {
+      for (size_t i = 0; i < wide; ++i) line[i] = double(padded[i]);
+      rows.firStep(line.data(), sums.data(), n, step, hw, kw);
+      toBytes(sums.data(), result.data(), n);
+    }
     MergeRow(scratch.pixels + y * scratch.stride, result.data(), w, pick);
   }
 
@@ -154,12 +165,27 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
   // of the window is scratch row clamp(u). Each output sees the same operations as over the
   // whole row.
   constexpr int32_t kStripPixels = 64;
+  if (byteColumns) {
+    // The byte rows read scratch itself; a strip of kh rows stays in the second-level cache.
+    constexpr int32_t kByteStripBytes = 4096;
+    std::vector<const uint8_t*> lines(static_cast<size_t>(kh));
+    for (int32_t first = 0; first < n; first += kByteStripBytes) {
+      const int32_t count = std::min(kByteStripBytes, n - first);
+      for (int32_t y = 0; y < h; ++y) {
+        for (int32_t t = 0; t < kh; ++t)
+          lines[size_t(t)] =
+              scratch.pixels + std::clamp(y - hy + t, 0, h - 1) * scratch.stride + first;
+        rows.tapsColumn(lines.data(), result.data(), count, down);
+        MergeRow(port.pixels + y * port.stride + first, result.data(), count / step, pick);
+      }
+    }
+  }
   const int32_t stripBytes = kStripPixels * step;
-  std::vector<double> ring(size_t(kh) * size_t(stripBytes));
+  std::vector<double> ring(byteColumns ? 0 : size_t(kh) * size_t(stripBytes));
   std::vector<const double*> window(static_cast<size_t>(kh));
   auto slot = [&](int32_t u) { return ((u % kh) + kh) % kh; };
   const double centre = kernel.separable.centre;
-  for (int32_t x0 = 0; x0 < w; x0 += kStripPixels) {
+  for (int32_t x0 = 0; !byteColumns && x0 < w; x0 += kStripPixels) {
     const int32_t pixels = std::min(kStripPixels, w - x0), count = pixels * step;
     const int32_t first = x0 * step;
     auto load = [&](int32_t u) {

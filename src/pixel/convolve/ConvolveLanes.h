@@ -45,6 +45,19 @@ struct Sse2Lanes {
   }
 };
 
+// Bytes of all ones where a and b are equal, and as bits (bit i for byte i): the byte rows'
+// bookkeeping of open lanes, at either width.
+inline __m128i EqualBytes(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+inline uint32_t EqualByteBits(__m128i a, __m128i b) {
+  return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+}
+#if defined(__AVX2__)
+inline __m256i EqualBytes(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+inline uint32_t EqualByteBits(__m256i a, __m256i b) {
+  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+}
+#endif
+
 #if defined(__AVX2__)
 struct Avx2Lanes {
   using D = __m256d;

@@ -29,6 +29,14 @@ inline void FirColumn(const double* const* rows, double* out, int32_t count, con
   }
 }
 
+// The separable passes' two stores of a sum to a byte.
+inline uint8_t StoreTruncated(double d) {
+  return uint8_t(d < 0.0 ? 0 : d > 255.0 ? 255 : int32_t(d));
+}
+inline uint8_t StoreRounded(double d) {
+  return uint8_t(d < 0.0 ? 0 : d > 254.5 ? 255 : int32_t(d + 0.5));
+}
+
 inline void Custom16(const uint8_t* const* rows, uint8_t* out, int32_t count, int32_t step,
                      const int16_t* w, int32_t kw, int32_t kh, int32_t divisor) {
   for (int32_t j = 0; j < count; ++j) {

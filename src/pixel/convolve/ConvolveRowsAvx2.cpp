@@ -7,8 +7,9 @@ namespace convolve {
 namespace detail {
 
 const ConvolveRowFns* Avx2Rows() {
-  static const ConvolveRowFns rows = {&wide::FirStep<Avx2Lanes>, &wide::FirColumn<Avx2Lanes>,
-                                      &wide::Custom16<Avx2Lanes>};
+  static const ConvolveRowFns rows = {
+      &wide::FirStep<Avx2Lanes>, &wide::FirColumn<Avx2Lanes>, &wide::Custom16<Avx2Lanes>,
+      &wide::TapsStep<pixel::lanes::Avx2>, &wide::TapsColumn<pixel::lanes::Avx2>};
   return &rows;
 }
 

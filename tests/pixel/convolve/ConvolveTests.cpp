@@ -373,3 +373,53 @@ TEST(Convolve, GaussianMatchesTheDefinitionAcrossColumnStrips) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed-point byte rows against the reference set over odd sizes, radii and every pick, on
+// pictures that hit each of their paths: noise (estimates decided or sent to the double sum),
+// flat areas (the repeated-byte table) and gentle ramps (sums close to whole bytes), over planes
+// up to a few column strips wide.
+TEST(Convolve, GaussianByteRowsMatchTheReferenceSweep) {
+  const uint32_t seed = 20261220;
+  std::mt19937 random(seed);
+  struct Case {
+    int32_t depth, selector;
+  };
+  const Case picks[] = {{32, kChannelRgba}, {32, kChannelRgb}, {32, kChannelGreen}, {8, 0}};
+  for (int round = 0; round < 60; ++round) {
+    // Two rounds wide enough for a short last strip of columns.
+    int32_t w = 1 + int32_t(random() % 97);
+    const int32_t h = 1 + int32_t(random() % 41);
+    if (round == 0 || round == 3) w = round == 0 ? 1031 : 4099;
+    const int16_t rx = int16_t(random() % 13), ry = int16_t(round % 5 == 0 ? 25 : random() % 13);
+    const Case pick = picks[round % 4];
+    const int32_t size = pick.depth == 8 ? 1 : 4;
+    Image source(w, h, pick.depth);
+    const int kind = round % 3;
+    for (int32_t i = 0; i < int32_t(source.bytes.size()); ++i) {
+      const int32_t x = (i / size) % w, y = i / (size * w);
+      source.bytes[size_t(i)] = kind == 0   ? uint8_t(random())
+                                : kind == 1 ? uint8_t(x < w / 2 ? 200 : (i % size) * 60 + 3)
+                                            : uint8_t(x + 2 * y + int32_t(random() % 2));
+    }
+    const ConvolutionKernel k = Built(rx, ry, 0, kGaussian);
+    std::vector<std::vector<uint8_t>> results;
+    for (ConvolveRowSet set :
+         {ConvolveRowSet::kReference, ConvolveRowSet::kSse2, ConvolveRowSet::kAvx2}) {
+      SetConvolveRowSet(set);
+      Image port = source, scratch(w, h, pick.depth, 0x5A);
+      port.plane.pixels = port.bytes.data();
+      ConvolveGaussian(port.plane, scratch.plane, k, Pick(pick.depth, pick.selector));
+      results.push_back(port.bytes);
+      results.push_back(scratch.bytes);
+    }
+    SetConvolveRowSet(ConvolveRowSet::kAvx2);
+    for (size_t r = 2; r < results.size(); ++r)
+      ASSERT_EQ(results[r % 2], results[r])
+          << "seed " << seed << " round " << round << " " << w << "x" << h << " radii " << rx << ","
+          << ry << " set " << r / 2;
+  }
+}
+
+}  // namespace

@@ -48,12 +48,17 @@ convolve::ChannelPick Rgba() {
 
 void BM_Gaussian_Radius10(benchmark::State& state) {
   convolve::SetConvolveRowSet(convolve::ConvolveRowSet(state.range(0)));
+  // Each pass blurs the noise frame afresh, as OpenCV does: blurred again and again in place it
+  // would flatten, and flat areas cost the byte rows less than noise.
   Buffer& f = TheFrame();
-  Buffer scratch(kWidth, kHeight);
+  Buffer work(kWidth, kHeight), scratch(kWidth, kHeight);
   convolve::ConvolutionKernel k;
   convolve::BuildGaussianKernel(k, 10, 10, 0, 0, 0, convolve::kGaussian);
   for (auto _ : state) {
-    convolve::ConvolveGaussian(f.plane, scratch.plane, k, Rgba());
+    state.PauseTiming();
+    work.bytes = f.bytes;
+    state.ResumeTiming();
+    convolve::ConvolveGaussian(work.plane, scratch.plane, k, Rgba());
     benchmark::ClobberMemory();
   }
   convolve::SetConvolveRowSet(convolve::ConvolveRowSet::kAvx2);
