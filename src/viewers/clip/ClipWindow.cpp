@@ -42,9 +42,10 @@ HideScreenPlacement gHideScreenPlacement = nullptr;
 RGBColor gHideScreenCanvas{0, 0, 0};
 
 // What Hide Screen takes away: the bars and the strip's controls (the composition window's
-// overlay popup stays, at the strip's right end). Panes a window lacks are passed over.
+// overlay popup stays, at the strip's right end; its resolution popup goes). Panes a window lacks
+// are passed over.
 constexpr PaneIDT kHiddenWithTheScreen[] = {kScrollBarH, kScrollBarV, kZoomPane, kFramePane, 'Onon',
-                                            2005,        'VewB',      'PntB',    'Vido'};
+                                            2005,        'VewB',      'PntB',    'Vido',     'RPch'};
 
 std::vector<ClipDoc*>& OpenDocs() {
   static std::vector<ClipDoc*> docs;
@@ -142,9 +143,12 @@ void AWindow::LayOutPanes() {
   // The zoom pane at the strip's left end, the frame pane beside it.
   PlacePane(FindPaneByID(kZoomPane), 0, height, kZoomPaneWidth, kStrip);
   PlacePane(FindPaneByID(kFramePane), kZoomPaneWidth + 4, height, kFramePaneWidth, kStrip);
-  // The mode buttons after it, as wide as the resource made them.
+  // The mode buttons after it, as wide as the resource made them; a composition window's
+  // resolution popup where a clip window has its onion skin.
   SInt32 left = kZoomPaneWidth + 4 + kFramePaneWidth + 4;
-  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
+  const PaneIDT buttons[] = {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle,
+                             'RPch'};
+  for (PaneIDT id : buttons)
     if (LPane* button = FindPaneByID(id)) {
       PlacePane(button, left, height, button->GetWidth(), kStrip);
       left += button->GetWidth() + 2;

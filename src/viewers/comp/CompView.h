@@ -28,8 +28,8 @@
 #include "viewers/comp/EffectOverlay.h"
 
 enum : ResID { kCompWindowID = 10008 };
-enum : PaneIDT { kOverlayPopupPane = 'OPop' };
-enum : MessageT { msg_OverlayOptions = 'OPop' };
+enum : PaneIDT { kOverlayPopupPane = 'OPop', kResolutionPopupPane = 'RPch' };
+enum : MessageT { msg_OverlayOptions = 'OPop', msg_ResolutionChoice = 'RPch' };
 
 // The overlay options popup's items (MENU 27308): the toggles carry a check mark.
 enum : SInt32 {
@@ -48,6 +48,8 @@ enum : SInt32 {
 // of it reads (null when the project has no such clip).
 using CompClipFinder = ClipFrameSource* (*)(const ObjectID& clipID);
 void SetCompClipFinder(CompClipFinder finder);
+
+class CPicturePopupButton;
 
 class CompView : public FilmClass, public LDropArea, public LPeriodical {
   friend class CompViewCMAttachment;
@@ -69,6 +71,9 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   void ChooseOverlayOption(SInt32 item);
   void ListenToMessage(MessageT message, void* ioParam) override;
 
+  // 2 to the composition's resolution exponent (1 full, 2 half, 4 quarter, 8 eighth): the frame
+  // rendered at that resolution is shown at full size. 1 without a composition.
+  float GetDisplayScale() const override;
   // Composition pixels to view coordinates (the zoom and where the image lies in the view).
   CompViewMapping GetMapping() const;
   // Renders the composition's frame at its current time into the output clip's current frame,
@@ -126,6 +131,11 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
 
   void SetUpOverlayPopup();
   LPane* FindOverlayPopup();
+  // The strip's resolution popup (items 1-4 for exponents 0-3) shows the composition's resolution,
+  // set without broadcasting; its choice is posted as one undo step.
+  CPicturePopupButton* FindResolutionPopup();
+  void ShowResolutionInPopup();
+  void ChooseResolution(SInt32 item);
 
   CorvaxCompGraph* mComposition = nullptr;
   bool mShowOverlaysWhilePlaying = false;
