@@ -638,8 +638,8 @@ void ClipView::DrawVisible() {
     if (!source.IsEmpty()) copy(source, source);
   } else {
     ScaledCopy pieces[4];
-    const int count = ReducedFrameCopies(source, image.right - image.left,
-                                         image.bottom - image.top, scale, pieces);
+    const int count = ReducedFrameCopies(source, image.right - image.left, image.bottom - image.top,
+                                         scale, pieces);
     for (int i = 0; i < count; ++i) copy(pieces[i].from, pieces[i].to);
   }
   DrawOverlays(local);

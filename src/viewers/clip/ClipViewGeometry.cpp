@@ -38,9 +38,9 @@ int ReducedFrameCopies(const LongRect& shown, SInt32 imageWidth, SInt32 imageHei
   int n = 0;
   for (int r = 0; r < nr; ++r)
     for (int c = 0; c < nc; ++c)
-      out[n++] = {{columns[c].portFirst, rows[r].portFirst, columns[c].portEnd, rows[r].portEnd},
-                  {columns[c].imageFirst, rows[r].imageFirst, columns[c].imageEnd,
-                   rows[r].imageEnd}};
+      out[n++] = {
+          {columns[c].portFirst, rows[r].portFirst, columns[c].portEnd, rows[r].portEnd},
+          {columns[c].imageFirst, rows[r].imageFirst, columns[c].imageEnd, rows[r].imageEnd}};
   return n;
 }
 

@@ -44,8 +44,8 @@ RGBColor gHideScreenCanvas{0, 0, 0};
 // What Hide Screen takes away: the bars and the strip's controls (the composition window's
 // overlay popup stays, at the strip's right end; its resolution popup goes). Panes a window lacks
 // are passed over.
-constexpr PaneIDT kHiddenWithTheScreen[] = {kScrollBarH, kScrollBarV, kZoomPane, kFramePane, 'Onon',
-                                            2005,        'VewB',      'PntB',    'Vido',     'RPch'};
+constexpr PaneIDT kHiddenWithTheScreen[] = {
+    kScrollBarH, kScrollBarV, kZoomPane, kFramePane, 'Onon', 2005, 'VewB', 'PntB', 'Vido', 'RPch'};
 
 std::vector<ClipDoc*>& OpenDocs() {
   static std::vector<ClipDoc*> docs;
