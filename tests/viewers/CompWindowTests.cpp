@@ -584,4 +584,109 @@ TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   SetHideScreenCanvasColor(RGBColor{0, 0, 0});
 }
 
+void Blue(SInt32, SInt32, SInt32, UInt8* p) {
+  p[0] = 255;
+  p[1] = 0;
+  p[2] = 0;
+  p[3] = 255;
+}
+
+// The view drawn into a port of the window's size: where a layer's pixels land on the screen.
+class CompWindowResolutionTest : public CompWindowTest {
+ protected:
+  void SetUp() override {
+    CompWindowTest::SetUp();
+    // Edges on multiples of 8, so that every resolution renders the square in whole pixels.
+    mSquare = &Graph().AddLayer(std::make_unique<CompLayer>(&mSquareClip));
+    SetLayerPosition(*mSquare, 104, 40, Graph().GetCurrentTime());
+    const Rect bounds{0, 0, mDoc->GetWindow()->GetHeight(), mDoc->GetWindow()->GetWidth()};
+    ASSERT_EQ(QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
+    GetGWorld(&mSavedPort, &mSavedDevice);
+    SetGWorld(mWorld, nullptr);
+  }
+  void TearDown() override {
+    SetGWorld(mSavedPort, mSavedDevice);
+    DisposeGWorld(mWorld);
+    CompWindowTest::TearDown();
+  }
+  // The port rectangle of the pure blue pixels after the view drew; empty for none.
+  Rect BlueInPort() {
+    mView->DrawSelf();
+    GrPortPtr port(kCurrentPortPtr);
+    Rect found{32767, 32767, -32768, -32768};
+    for (SInt16 y = 0; y < port->GetHeight(); ++y)
+      for (SInt16 x = 0; x < port->GetWidth(); ++x) {
+        UInt32 pixel = 0;
+        port->GetPixel32(x, y, &pixel);
+        UInt8 b[4];
+        std::memcpy(b, &pixel, 4);
+        if (b[0] != 255 || b[1] != 0 || b[2] != 0) continue;
+        found.left = std::min(found.left, x);
+        found.top = std::min(found.top, y);
+        found.right = std::max<SInt16>(found.right, SInt16(x + 1));
+        found.bottom = std::max<SInt16>(found.bottom, SInt16(y + 1));
+      }
+    return found.left > found.right ? Rect{0, 0, 0, 0} : found;
+  }
+
+  comptest::PatternClip mSquareClip{{5, 6}, 16, 16, Blue};
+  CompLayer* mSquare = nullptr;
+  GWorldPtr mWorld = nullptr;
+  CGrafPtr mSavedPort = nullptr;
+  GDHandle mSavedDevice = nullptr;
+};
+
+// At every resolution and zoom the 16 x 16 square at composition (96, 32) covers the screen
+// rectangle it covers at full resolution: the reduced frame is shown at full size.
+TEST_F(CompWindowResolutionTest, AReducedFrameShowsTheLayerWhereFullResolutionDoes) {
+  for (float zoom : {1.0f, 2.0f, 0.5f}) {
+    mView->SetZoom(zoom, true, false, true, true);
+    const Point topLeft = PortOf(96, 32), bottomRight = PortOf(112, 48);
+    for (SInt32 exponent = 0; exponent <= 3; ++exponent) {
+      Graph().SetResolution(exponent);
+      Graph().MarkDirty();
+      EXPECT_FLOAT_EQ(mView->GetDisplayScale(), float(1 << exponent));
+      const Rect blue = BlueInPort();
+      EXPECT_EQ(blue.left, topLeft.h) << "zoom " << zoom << ", exponent " << exponent;
+      EXPECT_EQ(blue.top, topLeft.v) << "zoom " << zoom << ", exponent " << exponent;
+      EXPECT_EQ(blue.right, bottomRight.h) << "zoom " << zoom << ", exponent " << exponent;
+      EXPECT_EQ(blue.bottom, bottomRight.v) << "zoom " << zoom << ", exponent " << exponent;
+    }
+  }
+}
+
+// The strip's resolution popup: a choice is one undo step the composition takes (the same
+// choice again posts nothing); a resolution set elsewhere moves the popup without it answering.
+TEST_F(CompWindowResolutionTest, TheResolutionPopupAndTheCompositionKeepEachOther) {
+  auto* popup =
+      dynamic_cast<CPicturePopupButton*>(mDoc->GetWindow()->FindPaneByID(kResolutionPopupPane));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->CountItems(), 4);
+  EXPECT_EQ(popup->GetItemText(3), "Quarter");
+  EXPECT_EQ(popup->GetValue(), 1);
+  EXPECT_EQ(popup->GetPictureID(), 22240);
+  popup->SetValue(3);
+  EXPECT_EQ(Graph().GetResolutionExponent(), 2);
+  EXPECT_FLOAT_EQ(mView->GetDisplayScale(), 4.0f);
+  EXPECT_EQ(popup->GetPictureID(), 22242);
+  UndoStack& stack = mUndo.attachment->GetStack();
+  ASSERT_TRUE(stack.CanUndo());
+  stack.Undo();
+  EXPECT_EQ(Graph().GetResolutionExponent(), 0);
+  stack.Redo();
+  EXPECT_EQ(Graph().GetResolutionExponent(), 2);
+  // Broadcast again with the value the composition has: nothing is posted, so one undo goes back
+  // to full resolution.
+  SInt32 same = 3;
+  popup->BroadcastMessage(msg_ResolutionChoice, &same);
+  stack.Undo();
+  EXPECT_EQ(Graph().GetResolutionExponent(), 0) << "the same choice posted a step";
+  // The menu's Eighth (or an undo) sets the composition; the next idle call shows it.
+  Graph().SetResolution(3);
+  mView->SpendTime(EventRecord{});
+  EXPECT_EQ(popup->GetValue(), 4);
+  EXPECT_EQ(Graph().GetResolutionExponent(), 3);
+  EXPECT_TRUE(stack.CanRedo()) << "the popup answered with a step of its own";
+}
+
 }  // namespace
