@@ -689,4 +689,46 @@ TEST_F(CompWindowResolutionTest, TheResolutionPopupAndTheCompositionKeepEachOthe
   EXPECT_TRUE(stack.CanRedo()) << "the popup answered with a step of its own";
 }
 
+bool gCapsLock = false;
+
+// Caps Lock holds the rendering back: a change shows only as the red frame 10 pixels inside the
+// view until Caps Lock is released, when the frame is rendered and the red frame goes.
+TEST_F(CompWindowResolutionTest, CapsLockHoldsTheRenderingBackAndFramesAPendingChangeInRed) {
+  SetCompViewDocServices(CompViewDocServices{nullptr, nullptr, [] { return gCapsLock; }});
+  const Rect frame = mView->GetFrameRect();
+  auto markerShown = [&] {
+    mView->DrawSelf();
+    GrPortPtr port(kCurrentPortPtr);
+    for (Point at : {Point{SInt16(frame.top + 10), SInt16(frame.left + 10)},
+                     Point{SInt16(frame.top + 10), SInt16(frame.left + 100)},
+                     Point{SInt16(frame.bottom - 11), SInt16(frame.right - 11)}}) {
+      UInt32 pixel = 0;
+      port->GetPixel32(at.h, at.v, &pixel);
+      UInt8 b[4];
+      std::memcpy(b, &pixel, 4);
+      if (b[0] != 0 || b[1] != 0 || b[2] != 255) return false;
+    }
+    return true;
+  };
+  const Rect before = BlueInPort();
+  gCapsLock = true;
+  mView->SpendTime(EventRecord{});
+  EXPECT_TRUE(mView->IsRenderSuspended());
+  EXPECT_FALSE(markerShown()) << "nothing has changed yet";
+  SetLayerPosition(*mSquare, 24, 72, Graph().GetCurrentTime());
+  mView->SpendTime(EventRecord{});
+  EXPECT_TRUE(markerShown());
+  const Rect held = BlueInPort();
+  EXPECT_EQ(held.left, before.left) << "the change was rendered";
+  EXPECT_EQ(held.top, before.top) << "the change was rendered";
+  gCapsLock = false;
+  mView->SpendTime(EventRecord{});
+  EXPECT_FALSE(mView->IsRenderSuspended());
+  EXPECT_FALSE(markerShown());
+  const Rect moved = BlueInPort();
+  EXPECT_EQ(moved.left, PortOf(16, 64).h);
+  EXPECT_EQ(moved.top, PortOf(16, 64).v);
+  SetCompViewDocServices(CompViewDocServices{});
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/Hints.h"
+#include "app/core/KeyState.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/SmallDialogs.h"
@@ -112,7 +113,7 @@ void InstallCompositionServices() {
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetLayerClipWindowOpener(OpenLayerClipWindow);
-  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource});
+  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource, IsCapsLockOn});
 }
 
 CorvaxCompGraph* CurrentComposition() {

@@ -411,14 +411,25 @@ UInt64 CompView::GeometryStamp() const {
 
 void CompView::DrawSelf() {
   if (!HasClip() || !IsVisible()) return;
-  try {
-    RenderFrame();
-  } catch (const LException&) {
-    // A frame that cannot be rendered ends a play on it; the view shows what it showed.
-    GetClipViewerServices().StopPlayback();
-  }
   mShownStamp = GeometryStamp();
+  if (!mRenderSuspended) {
+    try {
+      RenderFrame();
+    } catch (const LException&) {
+      // A frame that cannot be rendered ends a play on it; the view shows what it showed.
+      GetClipViewerServices().StopPlayback();
+    }
+    mRenderedStamp = mShownStamp;
+  }
   FilmClass::DrawSelf();
+}
+
+void CompView::CheckRenderSuspension() {
+  const bool capsLock = gDocServices.isCapsLockOn != nullptr && gDocServices.isCapsLockOn();
+  if (capsLock == mRenderSuspended) return;
+  mRenderSuspended = capsLock;
+  // Released: what changed meanwhile is rendered (and the red frame goes).
+  if (!capsLock) Refresh();
 }
 
 void CompView::SyncEffectOverlays() {
@@ -504,6 +515,19 @@ bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
 }
 
 void CompView::DrawOverlays(const GrPortPtr& local) {
+  if (mComposition && mRenderSuspended && GeometryStamp() != mRenderedStamp) {
+    // The frame shown is out of date: a red frame 10 pixels inside the view's.
+    Rect bounds;
+    local->GetBounds(&bounds);
+    MacInsetRect(&bounds, 10, 10);
+    StLockPxls pixels(local, kLockWrite, kLockWait);
+    StDrawInto into(pixels.GetColorPort());
+    const RGBColor red{0xFFFF, 0, 0}, black{0, 0, 0};
+    PenNormal();
+    RGBForeColor(&red);
+    MacFrameRect(&bounds);
+    RGBForeColor(&black);
+  }
   if (!mComposition || (mComposition->IsPlaying() && !mShowOverlaysWhilePlaying)) return;
   const ClipViewGeometry& g = GetGeometry();
   const CompViewMapping view = GetMapping();
@@ -792,6 +816,7 @@ void CompView::ContextClick(SMouseDownEvent& event) {
 }
 
 void CompView::SpendTime(const EventRecord&) {
+  CheckRenderSuspension();
   if (mComposition && GeometryStamp() != mShownStamp) {
     mShownStamp = GeometryStamp();
     // A resolution chosen from the menu, or undone, moves the popup too.

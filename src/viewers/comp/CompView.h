@@ -99,6 +99,12 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   // The view's attachments first (msg_AdjustCursor), then the canvas's cursor when they let it.
   void AdjustMouse(Point portPoint, const EventRecord& event) override;
   void SpendTime(const EventRecord& event) override;
+  // Caps Lock holds the rendering back, so that an artist can make several changes to a heavy
+  // composition without waiting for each: the view keeps the frame it rendered last, framed in
+  // red once something has changed since, and renders again when Caps Lock is released. Called
+  // by every idle call.
+  void CheckRenderSuspension();
+  bool IsRenderSuspended() const { return mRenderSuspended; }
 
   // LDropArea
   LPane* GetDropPane() override { return this; }
@@ -144,6 +150,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool mShowMotionPaths = true;
   bool mShowSafeArea = false;
   UInt64 mShownStamp = 0;
+  UInt64 mRenderedStamp = 0;  // what the last render showed (GeometryStamp)
+  bool mRenderSuspended = false;
   SInt32 mRenderedFrame = 0;  // the output clip's frame the last render went to
   struct EffectOverlayEntry {
     CompLayer* layer;
@@ -166,9 +174,12 @@ class CompOutputClip {
 // (percent), and while the super clone shows its overlay on the canvas under its tool the arrows
 // move its source's offset instead of the layers (true when they did, the palette shown again).
 // Unset, the digits do nothing and the arrows always move the layers.
+// Caps Lock's state comes from the same place: while it is on, the views render nothing (unset:
+// never on).
 struct CompViewDocServices {
   void (*setBrushOpacity)(SInt32 percent) = nullptr;
   bool (*nudgeSuperCloneSource)(const FilmClass& canvas, float dx, float dy) = nullptr;
+  bool (*isCapsLockOn)() = nullptr;
 };
 void SetCompViewDocServices(const CompViewDocServices& services);
 
