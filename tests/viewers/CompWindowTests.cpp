@@ -570,8 +570,9 @@ TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   SetHideScreenCanvasColor(RGBColor{0x1111, 0x2222, 0x3333});
   EXPECT_TRUE(mDoc->ObeyCommand(cmd_HideScreen, nullptr));
   EXPECT_TRUE(mView->IsScreenHidden());
-  for (PaneIDT id : {PaneIDT('SbrH'), PaneIDT('SbrV'), PaneIDT(1005), PaneIDT(1006),
-                     PaneIDT(kViewModeButton), PaneIDT(kPaintChannelButton), PaneIDT(kFieldButton)})
+  for (PaneIDT id :
+       {PaneIDT('SbrH'), PaneIDT('SbrV'), PaneIDT(1005), PaneIDT(1006), PaneIDT(kViewModeButton),
+        PaneIDT(kPaintChannelButton), PaneIDT(kFieldButton), PaneIDT(kResolutionPopupPane)})
     EXPECT_FALSE(window.FindPaneByID(id)->IsVisible()) << id;
   EXPECT_TRUE(window.FindPaneByID(kOverlayPopupPane)->IsVisible());
   EXPECT_EQ(mView->GetCanvasColor().green, 0x2222);
@@ -665,6 +666,13 @@ TEST_F(CompWindowResolutionTest, TheResolutionPopupAndTheCompositionKeepEachOthe
   EXPECT_EQ(popup->GetItemText(3), "Quarter");
   EXPECT_EQ(popup->GetValue(), 1);
   EXPECT_EQ(popup->GetPictureID(), 22240);
+  // In the strip after the field button, clear of the overlay popup in a window of the least width.
+  AWindow& window = *mDoc->GetWindow();
+  EXPECT_EQ(window.GetWidth(), kMinWindowWidth);
+  EXPECT_EQ(popup->GetFrameRect().left,
+            window.FindPaneByID(kFieldButton)->GetFrameRect().right + 2);
+  EXPECT_LE(popup->GetFrameRect().right,
+            window.FindPaneByID(kOverlayPopupPane)->GetFrameRect().left);
   popup->SetValue(3);
   EXPECT_EQ(Graph().GetResolutionExponent(), 2);
   EXPECT_FLOAT_EQ(mView->GetDisplayScale(), 4.0f);

@@ -153,8 +153,9 @@ void AWindow::LayOutPanes() {
       PlacePane(button, left, height, button->GetWidth(), kStrip);
       left += button->GetWidth() + 2;
     }
-  // A composition window's overlay options popup, at the strip's right end left of the size box.
-  PlacePane(FindPaneByID('OPop'), width - 36, height, 15, 15);
+  // A composition window's overlay options popup, at the strip's right end left of the size box,
+  // but not over the buttons (a window of the least width has room for both).
+  PlacePane(FindPaneByID('OPop'), std::max<SInt32>(width - 36, left), height, 15, 15);
   // The view last: its layout reads the bars.
   PlacePane(FindPaneByID(kViewPane), 0, 0, width - kBar, height - kBar);
 }
