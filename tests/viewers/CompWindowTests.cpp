@@ -22,7 +22,9 @@
 #include "ui/bin/BinDragFlavor.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/text/Captions.h"
 #include "viewers/clip/ClipViewModes.h"
+#include "viewers/clip/InfoView.h"
 #include "viewers/comp/CompView.h"
 #include "viewers/comp/LayerDrag.h"
 #include "viewers/comp/OverlayColors.h"
@@ -737,6 +739,46 @@ TEST_F(CompWindowResolutionTest, CapsLockHoldsTheRenderingBackAndFramesAPendingC
   EXPECT_EQ(moved.left, PortOf(16, 64).h);
   EXPECT_EQ(moved.top, PortOf(16, 64).v);
   SetCompViewDocServices(CompViewDocServices{});
+}
+
+// The Info palette reads the pixel under the mouse where the reduced frame keeps it: at half
+// resolution composition (50, 20) is background, though the port's pixel (50, 20) is the square's.
+TEST_F(CompWindowResolutionTest, TheInfoPaletteReadsTheReducedFramesPixelUnderTheMouse) {
+  SPaneInfo info;
+  info.width = 75;
+  info.height = 110;
+  info.visible = true;
+  info.enabled = true;
+  const unsigned char kZero[] = {1, '0'};
+  InfoView palette(info);
+  std::vector<FastCaption*> captions;
+  for (PaneIDT id = 1; id <= 6; ++id) {
+    SPaneInfo c;
+    c.paneID = id;
+    c.width = 35;
+    c.height = 13;
+    c.visible = true;
+    c.superView = &palette;
+    captions.push_back(new FastCaption(c, kZero));
+  }
+  palette.FinishCreateSelf();
+  InfoView::SetInfoView(&palette);
+  auto shown = [&](double x, double y) {
+    mView->ShowPixelInInfo(PortOf(x, y));
+    std::string all;
+    for (FastCaption* caption : captions) {
+      Str255 t;
+      caption->GetDescriptor(t);
+      all += std::string(reinterpret_cast<const char*>(t + 1), t[0]) + " ";
+    }
+    return all;
+  };
+  Graph().SetResolution(1);
+  Graph().MarkDirty();
+  mView->RenderFrame();
+  EXPECT_EQ(shown(50, 20), "50 20 0 0 0 255 ");
+  EXPECT_EQ(shown(100, 40), "100 40 0 0 255 255 ");
+  InfoView::SetInfoView(nullptr);
 }
 
 }  // namespace
