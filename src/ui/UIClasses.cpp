@@ -82,6 +82,11 @@ LPane* MakeIconPopup(const SViewRecord& r, const SViewContext& c) {
   return new CColorIconPopupButton(r.PaneInfo(c.superView), r.message, kNoIcon, kNoIcon);
 }
 
+LPane* MakePicturePopup(const SViewRecord& r, const SViewContext& c) {
+  return new CPicturePopupButton(r.PaneInfo(c.superView), r.message, r.text, SInt16(r.extra1),
+                                 r.value);
+}
+
 LPane* MakeIconPane(const SViewRecord& r, const SViewContext& c) {
   return new CColorIconPane(r.PaneInfo(c.superView), SInt16(r.value));
 }
@@ -110,6 +115,7 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(CColorIconPane::class_ID, MakeIconPane);
   URegistrar::RegisterPaneClass(LPicture::class_ID, MakePicture);
   URegistrar::RegisterPaneClass(CColorIconPopupButton::class_ID, MakeIconPopup);
+  URegistrar::RegisterPaneClass(CPicturePopupButton::class_ID, MakePicturePopup);
   URegistrar::RegisterPaneClass(CButton::class_ID, MakeFromRecord<CButton>);
   URegistrar::RegisterPaneClass(TGroupButton::class_ID, MakeFromRecord<TGroupButton>);
   URegistrar::RegisterPaneClass(CToolGroupView::class_ID, MakeToolGroup);

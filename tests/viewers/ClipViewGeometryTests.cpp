@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "viewers/clip/ClipViewGeometry.h"
 
 namespace {
@@ -165,6 +167,57 @@ TEST(ClipViewWindow, ZoomedWindowKeepsItsMinimumAndStaysOnTheDesktop) {
   for (const Case& c : cases)
     EXPECT_EQ(ZoomedWindowBounds(c.window, c.width, c.height, usable), c.expected)
         << c.width << " x " << c.height;
+}
+
+// A reduced frame's pixels stretched over the image: whole pixels at scale x scale, the image's
+// remainder (720 x 486 at a quarter: 180 x 121 pixels cover 720 x 484) from the last row.
+TEST(ClipViewReducedFrame, CopiesCoverTheShownPartAndRepeatTheLastRenderedPixels) {
+  struct Case {
+    const char* what;
+    LongRect shown;
+    SInt32 width, height, scale;
+    std::vector<ScaledCopy> expected;
+  } cases[] = {
+      {"half, all of it", {0, 0, 160, 100}, 160, 100, 2, {{{0, 0, 80, 50}, {0, 0, 160, 100}}}},
+      {"eighth, a part starting inside a pixel",
+       {20, 9, 60, 31},
+       160,
+       100,
+       8,
+       {{{2, 1, 8, 4}, {16, 8, 64, 32}}}},
+      {"quarter of 720 x 486: two rows left over",
+       {0, 0, 720, 486},
+       720,
+       486,
+       4,
+       {{{0, 0, 180, 121}, {0, 0, 720, 484}}, {{0, 120, 180, 121}, {0, 484, 720, 486}}}},
+      {"eighth of 21 x 19: a column, a row and the corner left over",
+       {0, 0, 21, 19},
+       21,
+       19,
+       8,
+       {{{0, 0, 2, 2}, {0, 0, 16, 16}},
+        {{1, 0, 2, 2}, {16, 0, 21, 16}},
+        {{0, 1, 2, 2}, {0, 16, 16, 19}},
+        {{1, 1, 2, 2}, {16, 16, 21, 19}}}},
+      {"only the left-over column shown",
+       {17, 0, 21, 8},
+       21,
+       19,
+       8,
+       {{{1, 0, 2, 1}, {16, 0, 21, 8}}}},
+      {"nothing shown", {10, 10, 10, 20}, 160, 100, 2, {}},
+      {"an image smaller than one rendered pixel", {0, 0, 5, 5}, 5, 5, 8, {}},
+  };
+  for (const Case& c : cases) {
+    ScaledCopy out[4];
+    const int n = ReducedFrameCopies(c.shown, c.width, c.height, c.scale, out);
+    ASSERT_EQ(size_t(n), c.expected.size()) << c.what;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(out[i].from, c.expected[size_t(i)].from) << c.what << " copy " << i;
+      EXPECT_EQ(out[i].to, c.expected[size_t(i)].to) << c.what << " copy " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include "ui/bin/BinDragFlavor.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/text/Captions.h"
 #include "viewers/clip/ClipViewModes.h"
+#include "viewers/clip/InfoView.h"
 #include "viewers/comp/CompView.h"
 #include "viewers/comp/LayerDrag.h"
 #include "viewers/comp/OverlayColors.h"
@@ -570,8 +572,9 @@ TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   SetHideScreenCanvasColor(RGBColor{0x1111, 0x2222, 0x3333});
   EXPECT_TRUE(mDoc->ObeyCommand(cmd_HideScreen, nullptr));
   EXPECT_TRUE(mView->IsScreenHidden());
-  for (PaneIDT id : {PaneIDT('SbrH'), PaneIDT('SbrV'), PaneIDT(1005), PaneIDT(1006),
-                     PaneIDT(kViewModeButton), PaneIDT(kPaintChannelButton), PaneIDT(kFieldButton)})
+  for (PaneIDT id :
+       {PaneIDT('SbrH'), PaneIDT('SbrV'), PaneIDT(1005), PaneIDT(1006), PaneIDT(kViewModeButton),
+        PaneIDT(kPaintChannelButton), PaneIDT(kFieldButton), PaneIDT(kResolutionPopupPane)})
     EXPECT_FALSE(window.FindPaneByID(id)->IsVisible()) << id;
   EXPECT_TRUE(window.FindPaneByID(kOverlayPopupPane)->IsVisible());
   EXPECT_EQ(mView->GetCanvasColor().green, 0x2222);
@@ -582,6 +585,200 @@ TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   EXPECT_EQ(mView->GetCanvasColor().green, before.green);
   EXPECT_EQ(mView->GetWidth(), window.GetWidth() - 16);
   SetHideScreenCanvasColor(RGBColor{0, 0, 0});
+}
+
+void Blue(SInt32, SInt32, SInt32, UInt8* p) {
+  p[0] = 255;
+  p[1] = 0;
+  p[2] = 0;
+  p[3] = 255;
+}
+
+// The view drawn into a port of the window's size: where a layer's pixels land on the screen.
+class CompWindowResolutionTest : public CompWindowTest {
+ protected:
+  void SetUp() override {
+    CompWindowTest::SetUp();
+    // Edges on multiples of 8, so that every resolution renders the square in whole pixels.
+    mSquare = &Graph().AddLayer(std::make_unique<CompLayer>(&mSquareClip));
+    SetLayerPosition(*mSquare, 104, 40, Graph().GetCurrentTime());
+    const Rect bounds{0, 0, mDoc->GetWindow()->GetHeight(), mDoc->GetWindow()->GetWidth()};
+    ASSERT_EQ(QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
+    GetGWorld(&mSavedPort, &mSavedDevice);
+    SetGWorld(mWorld, nullptr);
+  }
+  void TearDown() override {
+    SetGWorld(mSavedPort, mSavedDevice);
+    DisposeGWorld(mWorld);
+    CompWindowTest::TearDown();
+  }
+  // The port rectangle of the pure blue pixels after the view drew; empty for none.
+  Rect BlueInPort() {
+    mView->DrawSelf();
+    GrPortPtr port(kCurrentPortPtr);
+    Rect found{32767, 32767, -32768, -32768};
+    for (SInt16 y = 0; y < port->GetHeight(); ++y)
+      for (SInt16 x = 0; x < port->GetWidth(); ++x) {
+        UInt32 pixel = 0;
+        port->GetPixel32(x, y, &pixel);
+        UInt8 b[4];
+        std::memcpy(b, &pixel, 4);
+        if (b[0] != 255 || b[1] != 0 || b[2] != 0) continue;
+        found.left = std::min(found.left, x);
+        found.top = std::min(found.top, y);
+        found.right = std::max<SInt16>(found.right, SInt16(x + 1));
+        found.bottom = std::max<SInt16>(found.bottom, SInt16(y + 1));
+      }
+    return found.left > found.right ? Rect{0, 0, 0, 0} : found;
+  }
+
+  comptest::PatternClip mSquareClip{{5, 6}, 16, 16, Blue};
+  CompLayer* mSquare = nullptr;
+  GWorldPtr mWorld = nullptr;
+  CGrafPtr mSavedPort = nullptr;
+  GDHandle mSavedDevice = nullptr;
+};
+
+// At every resolution and zoom the 16 x 16 square at composition (96, 32) covers the screen
+// rectangle it covers at full resolution: the reduced frame is shown at full size.
+TEST_F(CompWindowResolutionTest, AReducedFrameShowsTheLayerWhereFullResolutionDoes) {
+  for (float zoom : {1.0f, 2.0f, 0.5f}) {
+    mView->SetZoom(zoom, true, false, true, true);
+    const Point topLeft = PortOf(96, 32), bottomRight = PortOf(112, 48);
+    for (SInt32 exponent = 0; exponent <= 3; ++exponent) {
+      Graph().SetResolution(exponent);
+      Graph().MarkDirty();
+      EXPECT_FLOAT_EQ(mView->GetDisplayScale(), float(1 << exponent));
+      const Rect blue = BlueInPort();
+      EXPECT_EQ(blue.left, topLeft.h) << "zoom " << zoom << ", exponent " << exponent;
+      EXPECT_EQ(blue.top, topLeft.v) << "zoom " << zoom << ", exponent " << exponent;
+      EXPECT_EQ(blue.right, bottomRight.h) << "zoom " << zoom << ", exponent " << exponent;
+      EXPECT_EQ(blue.bottom, bottomRight.v) << "zoom " << zoom << ", exponent " << exponent;
+    }
+  }
+}
+
+// The strip's resolution popup: a choice is one undo step the composition takes (the same
+// choice again posts nothing); a resolution set elsewhere moves the popup without it answering.
+TEST_F(CompWindowResolutionTest, TheResolutionPopupAndTheCompositionKeepEachOther) {
+  auto* popup =
+      dynamic_cast<CPicturePopupButton*>(mDoc->GetWindow()->FindPaneByID(kResolutionPopupPane));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->CountItems(), 4);
+  EXPECT_EQ(popup->GetItemText(3), "Quarter");
+  EXPECT_EQ(popup->GetValue(), 1);
+  EXPECT_EQ(popup->GetPictureID(), 22240);
+  // In the strip after the field button, clear of the overlay popup in a window of the least width.
+  AWindow& window = *mDoc->GetWindow();
+  EXPECT_EQ(window.GetWidth(), kMinWindowWidth);
+  EXPECT_EQ(popup->GetFrameRect().left,
+            window.FindPaneByID(kFieldButton)->GetFrameRect().right + 2);
+  EXPECT_LE(popup->GetFrameRect().right,
+            window.FindPaneByID(kOverlayPopupPane)->GetFrameRect().left);
+  popup->SetValue(3);
+  EXPECT_EQ(Graph().GetResolutionExponent(), 2);
+  EXPECT_FLOAT_EQ(mView->GetDisplayScale(), 4.0f);
+  EXPECT_EQ(popup->GetPictureID(), 22242);
+  UndoStack& stack = mUndo.attachment->GetStack();
+  ASSERT_TRUE(stack.CanUndo());
+  stack.Undo();
+  EXPECT_EQ(Graph().GetResolutionExponent(), 0);
+  stack.Redo();
+  EXPECT_EQ(Graph().GetResolutionExponent(), 2);
+  // Broadcast again with the value the composition has: nothing is posted, so one undo goes back
+  // to full resolution.
+  SInt32 same = 3;
+  popup->BroadcastMessage(msg_ResolutionChoice, &same);
+  stack.Undo();
+  EXPECT_EQ(Graph().GetResolutionExponent(), 0) << "the same choice posted a step";
+  // The menu's Eighth (or an undo) sets the composition; the next idle call shows it.
+  Graph().SetResolution(3);
+  mView->SpendTime(EventRecord{});
+  EXPECT_EQ(popup->GetValue(), 4);
+  EXPECT_EQ(Graph().GetResolutionExponent(), 3);
+  EXPECT_TRUE(stack.CanRedo()) << "the popup answered with a step of its own";
+}
+
+bool gCapsLock = false;
+
+// Caps Lock holds the rendering back: a change shows only as the red frame 10 pixels inside the
+// view until Caps Lock is released, when the frame is rendered and the red frame goes.
+TEST_F(CompWindowResolutionTest, CapsLockHoldsTheRenderingBackAndFramesAPendingChangeInRed) {
+  SetCompViewDocServices(CompViewDocServices{nullptr, nullptr, [] { return gCapsLock; }});
+  const Rect frame = mView->GetFrameRect();
+  auto markerShown = [&] {
+    mView->DrawSelf();
+    GrPortPtr port(kCurrentPortPtr);
+    for (Point at : {Point{SInt16(frame.top + 10), SInt16(frame.left + 10)},
+                     Point{SInt16(frame.top + 10), SInt16(frame.left + 100)},
+                     Point{SInt16(frame.bottom - 11), SInt16(frame.right - 11)}}) {
+      UInt32 pixel = 0;
+      port->GetPixel32(at.h, at.v, &pixel);
+      UInt8 b[4];
+      std::memcpy(b, &pixel, 4);
+      if (b[0] != 0 || b[1] != 0 || b[2] != 255) return false;
+    }
+    return true;
+  };
+  const Rect before = BlueInPort();
+  gCapsLock = true;
+  mView->SpendTime(EventRecord{});
+  EXPECT_TRUE(mView->IsRenderSuspended());
+  EXPECT_FALSE(markerShown()) << "nothing has changed yet";
+  SetLayerPosition(*mSquare, 24, 72, Graph().GetCurrentTime());
+  mView->SpendTime(EventRecord{});
+  EXPECT_TRUE(markerShown());
+  const Rect held = BlueInPort();
+  EXPECT_EQ(held.left, before.left) << "the change was rendered";
+  EXPECT_EQ(held.top, before.top) << "the change was rendered";
+  gCapsLock = false;
+  mView->SpendTime(EventRecord{});
+  EXPECT_FALSE(mView->IsRenderSuspended());
+  EXPECT_FALSE(markerShown());
+  const Rect moved = BlueInPort();
+  EXPECT_EQ(moved.left, PortOf(16, 64).h);
+  EXPECT_EQ(moved.top, PortOf(16, 64).v);
+  SetCompViewDocServices(CompViewDocServices{});
+}
+
+// The Info palette reads the pixel under the mouse where the reduced frame keeps it: at half
+// resolution composition (50, 20) is background, though the port's pixel (50, 20) is the square's.
+TEST_F(CompWindowResolutionTest, TheInfoPaletteReadsTheReducedFramesPixelUnderTheMouse) {
+  SPaneInfo info;
+  info.width = 75;
+  info.height = 110;
+  info.visible = true;
+  info.enabled = true;
+  const unsigned char kZero[] = {1, '0'};
+  InfoView palette(info);
+  std::vector<FastCaption*> captions;
+  for (PaneIDT id = 1; id <= 6; ++id) {
+    SPaneInfo c;
+    c.paneID = id;
+    c.width = 35;
+    c.height = 13;
+    c.visible = true;
+    c.superView = &palette;
+    captions.push_back(new FastCaption(c, kZero));
+  }
+  palette.FinishCreateSelf();
+  InfoView::SetInfoView(&palette);
+  auto shown = [&](double x, double y) {
+    mView->ShowPixelInInfo(PortOf(x, y));
+    std::string all;
+    for (FastCaption* caption : captions) {
+      Str255 t;
+      caption->GetDescriptor(t);
+      all += std::string(reinterpret_cast<const char*>(t + 1), t[0]) + " ";
+    }
+    return all;
+  };
+  Graph().SetResolution(1);
+  Graph().MarkDirty();
+  mView->RenderFrame();
+  EXPECT_EQ(shown(50, 20), "50 20 0 0 0 255 ");
+  EXPECT_EQ(shown(100, 40), "100 40 0 0 255 255 ");
+  InfoView::SetInfoView(nullptr);
 }
 
 }  // namespace

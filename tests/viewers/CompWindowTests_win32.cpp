@@ -11,7 +11,8 @@
 // position path, an effect's point and a layer's anchor point are dragged (build/points-*.png).
 // The bottom strip's view-mode, field and paint-channel buttons are clicked
 // (build/compwin-strip-*.png); the arrow keys nudge the selected layer and the digits set the
-// brush opacity (build/compwin-strip-keys-nudged.png, build/compwin-keys-opacity.png).
+// brush opacity (build/compwin-strip-keys-nudged.png, build/compwin-keys-opacity.png). Layer >
+// Resolution > Half keeps the layers where they were on the screen (build/compwin-half.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -406,6 +407,55 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   EXPECT_NEAR(restored.top, start.top, 1);
   EXPECT_NEAR(Width(restored), 40, 1);
   EXPECT_NEAR(Height(restored), 30, 1);
+
+  // Layer > Resolution > Half from the menu's keys: the composition renders a frame of half its
+  // size, which the view shows at full size, so the red layer covers the screen rectangle it
+  // covered (its top and bottom edges fall inside a rendered pixel, whose row mixes with the
+  // black) and the strip's resolution popup shows Half's picture: cells of 3 pixels, Full's of 2
+  // (build/compwin-half.png). Full puts both back.
+  auto popupShows = [&](bool half) {
+    RECT c;
+    GetClientRect(window, &c);
+    // The picture's top-left at the popup's (180 in the strip); its first cell is dark in both,
+    // the pixel 2 right of it dark in Half's only.
+    const POINT at = ScreenPointOf(window, POINT{180 + 5, c.bottom - 16 + 2});
+    return WaitFor(
+               [&] {
+                 HDC dc = GetDC(nullptr);
+                 const COLORREF c2 = GetPixel(dc, at.x, at.y);
+                 ReleaseDC(nullptr, dc);
+                 return (c2 == RGB(0x40, 0x40, 0x40)) == half ? window : nullptr;
+               },
+               5000) != nullptr;
+  };
+  auto chooseResolution = [&](WORD item) {
+    Chord({VK_MENU, 'L'});
+    Sleep(400);
+    Chord({'E'});
+    Sleep(300);
+    Chord({item});
+    Sleep(500);
+  };
+  ASSERT_TRUE(popupShows(false)) << "the resolution popup does not show Full";
+  chooseResolution('H');
+  EXPECT_TRUE(popupShows(true)) << "the resolution popup does not show Half";
+  Sleep(300);
+  const RECT half = FindColour(window, red);
+  RECT shownWindow;
+  GetWindowRect(window, &shownWindow);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/compwin-half.png", shownWindow));
+  EXPECT_NEAR(half.left, restored.left, 1);
+  EXPECT_NEAR(half.right, restored.right, 1);
+  EXPECT_NEAR(half.top, restored.top, 2);
+  EXPECT_NEAR(half.bottom, restored.bottom, 2);
+  chooseResolution('F');
+  EXPECT_TRUE(popupShows(false)) << "the resolution popup does not show Full again";
+  Sleep(300);
+  const RECT full = FindColour(window, red);
+  EXPECT_EQ(full.left, restored.left);
+  EXPECT_EQ(full.top, restored.top);
+  EXPECT_EQ(Width(full), Width(restored));
+  EXPECT_EQ(Height(full), Height(restored));
 
   // The overlay options popup at the bottom strip's right end, left of the size box: its sixth item
   // switches the action- and title-safe marker on. The action-safe frame's left edge lies 10

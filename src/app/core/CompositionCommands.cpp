@@ -6,6 +6,8 @@
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/Hints.h"
+#include "app/core/KeyState.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/SmallDialogs.h"
@@ -77,7 +79,8 @@ CorvaxCompGraph& AddAndOpenComposition(Project& project,
 }
 
 void OpenUnderProject(CorvaxCompGraph& composition) {
-  OpenCompWindow(composition, ProjectDocument());
+  if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
+    if (LWindow* window = doc->GetWindow()) InstallWindowHints(*window, kCompWindowID);
 }
 
 // The window of the clip the layer shows; the rotospline palette lists the layer, so the clip
@@ -110,7 +113,7 @@ void InstallCompositionServices() {
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetLayerClipWindowOpener(OpenLayerClipWindow);
-  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource});
+  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource, IsCapsLockOn});
 }
 
 CorvaxCompGraph* CurrentComposition() {

@@ -266,6 +266,11 @@ void InstallWindowHints(LWindow& window, SInt16 ppob) {
     case 30065:
       Install(window, kMotionTrackerHints);
       break;
+    case 10008:
+      // A composition window brought forward again keeps the hint it got when it opened.
+      if (LPane* popup = window.FindPaneByID('RPch'); popup != nullptr && !GetPaneHint(popup))
+        AttachHint(popup, GetAppString(851));  // "Resolution"
+      break;
     default:
       break;
   }

@@ -126,6 +126,6 @@ LHintAttachment* AttachHint(LPane* pane, ConstStr255Param text);
 void SetPaneHintText(LPane& pane, ConstStr255Param text);
 // The same for the pane `id` of `view`; a pane that is not there gets no hint.
 LHintAttachment* AttachHintByID(LView& view, PaneIDT id, ConstStr255Param text);
-// The hints of the palettes 5020, 17002, 514, 8020, 15072 and 30065, texts from the message
-// strings; any other view hierarchy gets none.
+// The hints of the palettes 5020, 17002, 514, 8020, 15072 and 30065 and of the composition
+// window 10008, texts from the message strings; any other view hierarchy gets none.
 void InstallWindowHints(LWindow& window, SInt16 ppob);

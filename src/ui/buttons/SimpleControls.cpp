@@ -376,6 +376,54 @@ void CColorIconPopupButton::ClickSelf(const SMouseDownEvent& event) {
   Refresh();
 }
 
+// ---- CPicturePopupButton
+
+CPicturePopupButton::CPicturePopupButton(const SPaneInfo& info, MessageT valueMessage,
+                                         ConstStr255Param items, SInt16 firstPictureID,
+                                         SInt32 initialItem)
+    : CSimpleControl(info, valueMessage, 1, 1, 1), mFirstPictureID(firstPictureID) {
+  const std::string all(reinterpret_cast<const char*>(items + 1), items[0]);
+  for (size_t start = 0; start <= all.size();) {
+    const size_t end = std::min(all.find(';', start), all.size());
+    if (end > start) mItems.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  SetMaxValue(std::max<SInt32>(1, CountItems()));
+  SetValue(initialItem);
+  SetDrawOutline(false);
+}
+
+void CPicturePopupButton::DrawContents(const Rect& r) {
+  PicHandle picture = GetPicture(GetPictureID());
+  if (picture == nullptr) return;
+  Rect own;
+  if (GetPictureFrame(picture, &own) == noErr) {
+    const SInt16 width = SInt16(own.right - own.left), height = SInt16(own.bottom - own.top);
+    const Rect where = CColorIconButton::IconRect(r, width, height, 0, 0);
+    DrawPicture(picture, &where);
+  }
+  ReleaseResource(reinterpret_cast<Handle>(picture));
+}
+
+void CPicturePopupButton::ClickSelf(const SMouseDownEvent& event) {
+  SContextMenu menu;
+  for (SInt32 i = 1; i <= CountItems(); ++i) {
+    SContextMenu::Item item;
+    item.command = CommandT(i);
+    item.text = GetItemText(i);
+    item.checked = i == GetValue();
+    menu.items.push_back(item);
+  }
+  // Under the frame's bottom-left corner, as the icon popup opens.
+  const Rect frame = GetFrameRect();
+  const Point at{SInt16(event.macEvent.where.v + frame.bottom - event.whereWindow.v),
+                 SInt16(event.macEvent.where.h + frame.left - event.whereWindow.h)};
+  ContextMenuTracker* tracker = GetContextMenuTracker();
+  const CommandT chosen = tracker != nullptr ? tracker->Track(menu, at) : CommandT(0);
+  if (chosen >= 1 && SInt32(chosen) <= CountItems()) SetValue(SInt32(chosen));
+  Refresh();
+}
+
 // ---- CColorIconPane
 
 CColorIconPane::CColorIconPane(const SPaneInfo& info, SInt16 iconID)

@@ -210,6 +210,28 @@ class CColorIconPopupButton : public CColorIconButton {
   std::vector<std::pair<std::string, bool>> mItems;  // text, marked
 };
 
+// A popup whose face is the picture of its chosen item: item n (from 1) shows 'PICT' first + n - 1
+// centred in the frame. A click pops up the items, the chosen one checked; choosing another makes
+// it the value, which is broadcast (nothing is sent when the menu is left or the same item chosen).
+class CPicturePopupButton : public CSimpleControl {
+ public:
+  static constexpr ClassIDT class_ID = 'pipB';
+  // Items separated by ';', as a 'popb' takes them; value from 1.
+  CPicturePopupButton(const SPaneInfo& info, MessageT valueMessage, ConstStr255Param items,
+                      SInt16 firstPictureID, SInt32 initialItem);
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void DrawContents(const Rect& r) override;
+  SInt32 CountItems() const { return SInt32(mItems.size()); }
+  const std::string& GetItemText(SInt32 item) const { return mItems.at(size_t(item - 1)); }
+  SInt16 GetPictureID() const { return SInt16(mFirstPictureID + GetValue() - 1); }
+
+ private:
+  std::vector<std::string> mItems;
+  SInt16 mFirstPictureID;
+};
+
 // A pane (not a control) showing one colour icon; id 0 is none.
 class CColorIconPane : public LPane {
  public:

@@ -533,6 +533,13 @@ void ClipView::DrawNow() {
   Refresh();
 }
 
+SInt32 ClipView::GetDisplayScaleFactor() const {
+  const float scale = GetDisplayScale();
+  for (SInt32 factor : {8, 4, 2})
+    if (scale >= float(factor)) return factor;
+  return 1;
+}
+
 GrPortPtr ClipView::GetFramePort() const {
   return HasClip() ? GetClip().GetFrame(GetClip().GetCurrentFrame()) : GrPortPtr();
 }
@@ -581,7 +588,8 @@ void ClipView::DrawVisible() {
                        !mOffscreen.IsEmpty() && mOffscreen->GetWidth() == width &&
                        mOffscreen->GetHeight() == height;
   mFrameChanged = false;
-  if (mGeometry.GetZoom() == 1.0f && covers && !DrawsOverlays() && !mViewerRegion) {
+  const SInt32 scale = GetDisplayScaleFactor();
+  if (mGeometry.GetZoom() == 1.0f && scale == 1 && covers && !DrawsOverlays() && !mViewerRegion) {
     // Straight to the window: the visible image rectangle onto the frame.
     LongRect to = mGeometry.ImageToViewRect(source);
     to.left += frameInPort.left - visible.left;
@@ -618,13 +626,21 @@ void ClipView::DrawVisible() {
                        std::min<SInt32>(e.right, width), std::min<SInt32>(e.bottom, height)};
     if (!cut.IsEmpty()) FillGrPortRect(local, ToRect(cut), black);
   }
-  if (!source.IsEmpty()) {
-    LongRect to = mGeometry.ImageToViewRect(source);
+  auto copy = [&](const LongRect& from, const LongRect& image) {
+    LongRect to = mGeometry.ImageToViewRect(image);
     to.left -= visible.left;
     to.right -= visible.left;
     to.top -= visible.top;
     to.bottom -= visible.top;
-    shown->CopyTo(local, ToRect(source), ToRect(to), kCopyModeCopy);
+    shown->CopyTo(local, ToRect(from), ToRect(to), kCopyModeCopy);
+  };
+  if (scale == 1) {
+    if (!source.IsEmpty()) copy(source, source);
+  } else {
+    ScaledCopy pieces[4];
+    const int count = ReducedFrameCopies(source, image.right - image.left, image.bottom - image.top,
+                                         scale, pieces);
+    for (int i = 0; i < count; ++i) copy(pieces[i].from, pieces[i].to);
   }
   DrawOverlays(local);
   if (limited) {

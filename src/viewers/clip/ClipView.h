@@ -89,6 +89,12 @@ class ClipView : public LView, public LListener {
   void SetScrollBars(LScrollBar* horizontal, LScrollBar* vertical);
 
   // --- Display.
+  // How many image pixels one pixel of the frame port stands for on each axis: 1 for a clip; a
+  // composition rendered at reduced resolution shows its smaller frame at the image's size
+  // (ReducedFrameCopies).
+  virtual float GetDisplayScale() const { return 1.0f; }
+  // The same as a whole power of two, 1 to 8.
+  SInt32 GetDisplayScaleFactor() const;
   SInt32 GetDisplayChannel() const { return mDisplay.channel; }
   void SetDisplayChannel(SInt32 channel, bool refresh);
   SInt32 GetFieldMode() const { return mDisplay.fieldMode; }

@@ -8,6 +8,42 @@ SInt32 Scaled(SInt32 value, float zoom) { return SInt32(double(value) * double(z
 
 }  // namespace
 
+namespace {
+
+// The rendered pixels along one axis that cover image pixels [from, to) of an image `size` long:
+// at most two spans, the whole pixels and the repeated last one over the remainder.
+struct AxisSpan {
+  SInt32 portFirst, portEnd, imageFirst, imageEnd;
+};
+int ReducedSpans(SInt32 from, SInt32 to, SInt32 size, SInt32 scale, AxisSpan out[2]) {
+  const SInt32 rendered = size / scale;
+  if (rendered <= 0 || to <= from) return 0;
+  int n = 0;
+  const SInt32 first = std::max<SInt32>(from, 0) / scale;
+  const SInt32 end = std::min<SInt32>((std::min(to, size) + scale - 1) / scale, rendered);
+  if (first < end) out[n++] = {first, end, first * scale, end * scale};
+  const SInt32 covered = rendered * scale;
+  if (covered < size && to > covered) out[n++] = {rendered - 1, rendered, covered, size};
+  return n;
+}
+
+}  // namespace
+
+int ReducedFrameCopies(const LongRect& shown, SInt32 imageWidth, SInt32 imageHeight, SInt32 scale,
+                       ScaledCopy out[4]) {
+  if (scale < 1) scale = 1;
+  AxisSpan columns[2], rows[2];
+  const int nc = ReducedSpans(shown.left, shown.right, imageWidth, scale, columns);
+  const int nr = ReducedSpans(shown.top, shown.bottom, imageHeight, scale, rows);
+  int n = 0;
+  for (int r = 0; r < nr; ++r)
+    for (int c = 0; c < nc; ++c)
+      out[n++] = {
+          {columns[c].portFirst, rows[r].portFirst, columns[c].portEnd, rows[r].portEnd},
+          {columns[c].imageFirst, rows[r].imageFirst, columns[c].imageEnd, rows[r].imageEnd}};
+  return n;
+}
+
 float LimitZoom(float z, bool snap) {
   if (snap) {
     float r = kMaxZoom;

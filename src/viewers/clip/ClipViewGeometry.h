@@ -52,6 +52,21 @@ double HitTolerance(float zoom);
 LongRect ZoomedWindowBounds(const LongRect& window, SInt32 zoomedWidth, SInt32 zoomedHeight,
                             const LongRect& usable);
 
+// A frame rendered at 1 / scale of the image's size (a composition at half, quarter or eighth
+// resolution) fills the top-left (width / scale) x (height / scale) pixels of its port, whole
+// pixels only, and is shown at the image's size: each rendered pixel over scale x scale image
+// pixels, so a layer lands where it does at full resolution. The image's last columns and rows
+// that no whole rendered pixel covers (width or height not a multiple of scale) repeat the last
+// rendered ones rather than show what the port held before.
+struct ScaledCopy {
+  LongRect from;  // port pixels
+  LongRect to;    // image pixels
+};
+// The copies (at most four) that show the part `shown` of the image (inside 0, 0, width, height)
+// so; 0 when the rendered frame has no pixel.
+int ReducedFrameCopies(const LongRect& shown, SInt32 imageWidth, SInt32 imageHeight, SInt32 scale,
+                       ScaledCopy out[4]);
+
 class ClipViewGeometry {
  public:
   float GetZoom() const { return mZoom; }

@@ -42,9 +42,10 @@ HideScreenPlacement gHideScreenPlacement = nullptr;
 RGBColor gHideScreenCanvas{0, 0, 0};
 
 // What Hide Screen takes away: the bars and the strip's controls (the composition window's
-// overlay popup stays, at the strip's right end). Panes a window lacks are passed over.
-constexpr PaneIDT kHiddenWithTheScreen[] = {kScrollBarH, kScrollBarV, kZoomPane, kFramePane, 'Onon',
-                                            2005,        'VewB',      'PntB',    'Vido'};
+// overlay popup stays, at the strip's right end; its resolution popup goes). Panes a window lacks
+// are passed over.
+constexpr PaneIDT kHiddenWithTheScreen[] = {
+    kScrollBarH, kScrollBarV, kZoomPane, kFramePane, 'Onon', 2005, 'VewB', 'PntB', 'Vido', 'RPch'};
 
 std::vector<ClipDoc*>& OpenDocs() {
   static std::vector<ClipDoc*> docs;
@@ -142,15 +143,19 @@ void AWindow::LayOutPanes() {
   // The zoom pane at the strip's left end, the frame pane beside it.
   PlacePane(FindPaneByID(kZoomPane), 0, height, kZoomPaneWidth, kStrip);
   PlacePane(FindPaneByID(kFramePane), kZoomPaneWidth + 4, height, kFramePaneWidth, kStrip);
-  // The mode buttons after it, as wide as the resource made them.
+  // The mode buttons after it, as wide as the resource made them; a composition window's
+  // resolution popup where a clip window has its onion skin.
   SInt32 left = kZoomPaneWidth + 4 + kFramePaneWidth + 4;
-  for (PaneIDT id : {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle})
+  const PaneIDT buttons[] = {kViewModeButton, kPaintChannelButton, kFieldButton, kOnionSkinToggle,
+                             'RPch'};
+  for (PaneIDT id : buttons)
     if (LPane* button = FindPaneByID(id)) {
       PlacePane(button, left, height, button->GetWidth(), kStrip);
       left += button->GetWidth() + 2;
     }
-  // A composition window's overlay options popup, at the strip's right end left of the size box.
-  PlacePane(FindPaneByID('OPop'), width - 36, height, 15, 15);
+  // A composition window's overlay options popup, at the strip's right end left of the size box,
+  // but not over the buttons (a window of the least width has room for both).
+  PlacePane(FindPaneByID('OPop'), std::max<SInt32>(width - 36, left), height, 15, 15);
   // The view last: its layout reads the bars.
   PlacePane(FindPaneByID(kViewPane), 0, 0, width - kBar, height - kBar);
 }

@@ -622,9 +622,14 @@ void FilmClass::ShowPixelInInfo(Point portPoint) {
   values.x = at.h;
   values.y = at.v;
   GrPortPtr frame = GetClip().GetFrame(GetCurrentFrame());
-  if (frame && at.h >= 0 && at.v >= 0 && at.h < frame->GetWidth() && at.v < frame->GetHeight()) {
+  // A frame shown at a reduced resolution holds the pixel's colour at its own, smaller place.
+  const SInt32 scale = GetDisplayScaleFactor();
+  const SInt32 h = std::min<SInt32>(at.h / scale, frame ? frame->GetWidth() / scale - 1 : 0);
+  const SInt32 v = std::min<SInt32>(at.v / scale, frame ? frame->GetHeight() / scale - 1 : 0);
+  if (frame && at.h >= 0 && at.v >= 0 && at.h < frame->GetWidth() && at.v < frame->GetHeight() &&
+      h >= 0 && v >= 0) {
     UInt32 pixel = 0;
-    frame->GetPixel32(at.h, at.v, &pixel);
+    frame->GetPixel32(h, v, &pixel);
     UInt8 bytes[4];  // memory order B, G, R, A
     std::memcpy(bytes, &pixel, sizeof bytes);
     values.b = bytes[0];

@@ -116,7 +116,43 @@ void CompView::SetComposition(CorvaxCompGraph* composition) {
   mComposition = composition;
   mShownStamp = 0;
   SetUpOverlayPopup();
+  if (CPicturePopupButton* popup = FindResolutionPopup()) {
+    popup->AddListener(this);
+    ShowResolutionInPopup();
+  }
   StartRepeating();
+}
+
+CPicturePopupButton* CompView::FindResolutionPopup() {
+  LWindow* window = GetWindow();
+  return window ? dynamic_cast<CPicturePopupButton*>(window->FindPaneByID(kResolutionPopupPane))
+                : nullptr;
+}
+
+void CompView::ShowResolutionInPopup() {
+  CPicturePopupButton* popup = FindResolutionPopup();
+  if (!popup || !mComposition) return;
+  const SInt32 exponent = mComposition->GetNodeGraph().GetResolutionExponent();
+  const SInt32 item = exponent >= 0 && exponent <= 3 ? exponent + 1 : 1;
+  if (popup->GetValue() == item) return;
+  StStopBroadcasting quiet(popup);
+  popup->SetValue(item);
+}
+
+void CompView::ChooseResolution(SInt32 item) {
+  if (!mComposition) return;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  const SInt32 exponent = item >= 1 && item <= 4 ? item - 1 : 0;
+  if (exponent == graph.GetResolutionExponent()) return;
+  PostUndoAction(new ChangeResolutionAction(&graph, exponent));
+  graph.MarkDirty();
+  Refresh();
+}
+
+float CompView::GetDisplayScale() const {
+  if (!mComposition) return 1.0f;
+  const SInt32 exponent = mComposition->GetNodeGraph().GetResolutionExponent();
+  return exponent >= 1 && exponent <= 3 ? float(1 << exponent) : 1.0f;
 }
 
 LPane* CompView::FindOverlayPopup() {
@@ -192,6 +228,10 @@ void CompView::ListenToMessage(MessageT message, void* ioParam) {
   }
   if (message == msg_OverlayOptions) {
     if (ioParam) ChooseOverlayOption(*static_cast<const SInt32*>(ioParam) & 0xFFFF);
+    return;
+  }
+  if (message == msg_ResolutionChoice) {
+    if (ioParam) ChooseResolution(*static_cast<const SInt32*>(ioParam));
     return;
   }
   FilmClass::ListenToMessage(message, ioParam);
@@ -363,6 +403,7 @@ UInt64 CompView::GeometryStamp() const {
   mix(blur.quality);
   mix(blur.mode);
   mix(graph.GetPixelAspect());
+  mix(graph.GetResolutionExponent());
   const RGBColor& background = graph.GetBackgroundColor();
   mix((background.red << 16) ^ (background.green << 8) ^ background.blue);
   return stamp;
@@ -370,14 +411,25 @@ UInt64 CompView::GeometryStamp() const {
 
 void CompView::DrawSelf() {
   if (!HasClip() || !IsVisible()) return;
-  try {
-    RenderFrame();
-  } catch (const LException&) {
-    // A frame that cannot be rendered ends a play on it; the view shows what it showed.
-    GetClipViewerServices().StopPlayback();
-  }
   mShownStamp = GeometryStamp();
+  if (!mRenderSuspended) {
+    try {
+      RenderFrame();
+    } catch (const LException&) {
+      // A frame that cannot be rendered ends a play on it; the view shows what it showed.
+      GetClipViewerServices().StopPlayback();
+    }
+    mRenderedStamp = mShownStamp;
+  }
   FilmClass::DrawSelf();
+}
+
+void CompView::CheckRenderSuspension() {
+  const bool capsLock = gDocServices.isCapsLockOn != nullptr && gDocServices.isCapsLockOn();
+  if (capsLock == mRenderSuspended) return;
+  mRenderSuspended = capsLock;
+  // Released: what changed meanwhile is rendered (and the red frame goes).
+  if (!capsLock) Refresh();
 }
 
 void CompView::SyncEffectOverlays() {
@@ -463,6 +515,19 @@ bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
 }
 
 void CompView::DrawOverlays(const GrPortPtr& local) {
+  if (mComposition && mRenderSuspended && GeometryStamp() != mRenderedStamp) {
+    // The frame shown is out of date: a red frame 10 pixels inside the view's.
+    Rect bounds;
+    local->GetBounds(&bounds);
+    MacInsetRect(&bounds, 10, 10);
+    StLockPxls pixels(local, kLockWrite, kLockWait);
+    StDrawInto into(pixels.GetColorPort());
+    const RGBColor red{0xFFFF, 0, 0}, black{0, 0, 0};
+    PenNormal();
+    RGBForeColor(&red);
+    MacFrameRect(&bounds);
+    RGBForeColor(&black);
+  }
   if (!mComposition || (mComposition->IsPlaying() && !mShowOverlaysWhilePlaying)) return;
   const ClipViewGeometry& g = GetGeometry();
   const CompViewMapping view = GetMapping();
@@ -751,8 +816,11 @@ void CompView::ContextClick(SMouseDownEvent& event) {
 }
 
 void CompView::SpendTime(const EventRecord&) {
+  CheckRenderSuspension();
   if (mComposition && GeometryStamp() != mShownStamp) {
     mShownStamp = GeometryStamp();
+    // A resolution chosen from the menu, or undone, moves the popup too.
+    ShowResolutionInPopup();
     Refresh();
   }
 }

@@ -28,8 +28,8 @@
 #include "viewers/comp/EffectOverlay.h"
 
 enum : ResID { kCompWindowID = 10008 };
-enum : PaneIDT { kOverlayPopupPane = 'OPop' };
-enum : MessageT { msg_OverlayOptions = 'OPop' };
+enum : PaneIDT { kOverlayPopupPane = 'OPop', kResolutionPopupPane = 'RPch' };
+enum : MessageT { msg_OverlayOptions = 'OPop', msg_ResolutionChoice = 'RPch' };
 
 // The overlay options popup's items (MENU 27308): the toggles carry a check mark.
 enum : SInt32 {
@@ -48,6 +48,8 @@ enum : SInt32 {
 // of it reads (null when the project has no such clip).
 using CompClipFinder = ClipFrameSource* (*)(const ObjectID& clipID);
 void SetCompClipFinder(CompClipFinder finder);
+
+class CPicturePopupButton;
 
 class CompView : public FilmClass, public LDropArea, public LPeriodical {
   friend class CompViewCMAttachment;
@@ -69,6 +71,9 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   void ChooseOverlayOption(SInt32 item);
   void ListenToMessage(MessageT message, void* ioParam) override;
 
+  // 2 to the composition's resolution exponent (1 full, 2 half, 4 quarter, 8 eighth): the frame
+  // rendered at that resolution is shown at full size. 1 without a composition.
+  float GetDisplayScale() const override;
   // Composition pixels to view coordinates (the zoom and where the image lies in the view).
   CompViewMapping GetMapping() const;
   // Renders the composition's frame at its current time into the output clip's current frame,
@@ -94,6 +99,12 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   // The view's attachments first (msg_AdjustCursor), then the canvas's cursor when they let it.
   void AdjustMouse(Point portPoint, const EventRecord& event) override;
   void SpendTime(const EventRecord& event) override;
+  // Caps Lock holds the rendering back, so that an artist can make several changes to a heavy
+  // composition without waiting for each: the view keeps the frame it rendered last, framed in
+  // red once something has changed since, and renders again when Caps Lock is released. Called
+  // by every idle call.
+  void CheckRenderSuspension();
+  bool IsRenderSuspended() const { return mRenderSuspended; }
 
   // LDropArea
   LPane* GetDropPane() override { return this; }
@@ -126,6 +137,11 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
 
   void SetUpOverlayPopup();
   LPane* FindOverlayPopup();
+  // The strip's resolution popup (items 1-4 for exponents 0-3) shows the composition's resolution,
+  // set without broadcasting; its choice is posted as one undo step.
+  CPicturePopupButton* FindResolutionPopup();
+  void ShowResolutionInPopup();
+  void ChooseResolution(SInt32 item);
 
   CorvaxCompGraph* mComposition = nullptr;
   bool mShowOverlaysWhilePlaying = false;
@@ -134,6 +150,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool mShowMotionPaths = true;
   bool mShowSafeArea = false;
   UInt64 mShownStamp = 0;
+  UInt64 mRenderedStamp = 0;  // what the last render showed (GeometryStamp)
+  bool mRenderSuspended = false;
   SInt32 mRenderedFrame = 0;  // the output clip's frame the last render went to
   struct EffectOverlayEntry {
     CompLayer* layer;
@@ -156,9 +174,12 @@ class CompOutputClip {
 // (percent), and while the super clone shows its overlay on the canvas under its tool the arrows
 // move its source's offset instead of the layers (true when they did, the palette shown again).
 // Unset, the digits do nothing and the arrows always move the layers.
+// Caps Lock's state comes from the same place: while it is on, the views render nothing (unset:
+// never on).
 struct CompViewDocServices {
   void (*setBrushOpacity)(SInt32 percent) = nullptr;
   bool (*nudgeSuperCloneSource)(const FilmClass& canvas, float dx, float dy) = nullptr;
+  bool (*isCapsLockOn)() = nullptr;
 };
 void SetCompViewDocServices(const CompViewDocServices& services);
 
