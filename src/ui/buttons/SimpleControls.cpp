@@ -26,6 +26,16 @@ void WaitTicks(UInt32 ticks) {
 
 bool InFrame(const LPane& pane, Point port) { return pane.PointIsInFrame(port.h, port.v); }
 
+// A popup's items shown under the pane's bottom-left corner (the click's global point moved by
+// the way from the click to that corner in the window); the command chosen, 0 for none.
+CommandT TrackMenuBelow(const LPane& pane, const SMouseDownEvent& event, const SContextMenu& menu) {
+  const Rect frame = pane.GetFrameRect();
+  const Point at{SInt16(event.macEvent.where.v + frame.bottom - event.whereWindow.v),
+                 SInt16(event.macEvent.where.h + frame.left - event.whereWindow.h)};
+  ContextMenuTracker* tracker = GetContextMenuTracker();
+  return tracker != nullptr ? tracker->Track(menu, at) : CommandT(0);
+}
+
 }  // namespace
 
 // ---- CSimpleControl
@@ -363,13 +373,7 @@ void CColorIconPopupButton::ClickSelf(const SMouseDownEvent& event) {
       item.checked = mItems[i].second;
       menu.items.push_back(item);
     }
-    // The frame's bottom-left corner on the screen: the click's global point moved by the way
-    // from the click to that corner in the window.
-    const Rect frame = GetFrameRect();
-    const Point at{SInt16(event.macEvent.where.v + frame.bottom - event.whereWindow.v),
-                   SInt16(event.macEvent.where.h + frame.left - event.whereWindow.h)};
-    ContextMenuTracker* tracker = GetContextMenuTracker();
-    const CommandT chosen = tracker != nullptr ? tracker->Track(menu, at) : CommandT(0);
+    const CommandT chosen = TrackMenuBelow(*this, event, menu);
     mValue = SInt32(UInt32(UInt16(mMenuID)) << 16 | UInt16(chosen));
     BroadcastValueMessage();
   }
@@ -414,12 +418,7 @@ void CPicturePopupButton::ClickSelf(const SMouseDownEvent& event) {
     item.checked = i == GetValue();
     menu.items.push_back(item);
   }
-  // Under the frame's bottom-left corner, as the icon popup opens.
-  const Rect frame = GetFrameRect();
-  const Point at{SInt16(event.macEvent.where.v + frame.bottom - event.whereWindow.v),
-                 SInt16(event.macEvent.where.h + frame.left - event.whereWindow.h)};
-  ContextMenuTracker* tracker = GetContextMenuTracker();
-  const CommandT chosen = tracker != nullptr ? tracker->Track(menu, at) : CommandT(0);
+  const CommandT chosen = TrackMenuBelow(*this, event, menu);
   if (chosen >= 1 && SInt32(chosen) <= CountItems()) SetValue(SInt32(chosen));
   Refresh();
 }
