@@ -939,8 +939,8 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   const std::vector<MenuRow> file = MenuRows(FrontPopup());
   Shot("mirror-file-menu");
   closeMenus();
-  ASSERT_EQ(file.size(), 13u) << "New to Exit, Video Mirror the eleventh";
-  EXPECT_TRUE(file[10].enabled && !file[10].marked)
+  ASSERT_EQ(file.size(), 14u) << "New to Exit, Video Mirror the twelfth";
+  EXPECT_TRUE(file[11].enabled && !file[11].marked)
       << "Video Mirror enabled with an output, unchecked after F10 again";
   Shot("mirror-off");
 }
