@@ -475,6 +475,7 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   auto clickClip = [&](int x, int y, bool shift) {
     const POINT at = onClip(x, y);
     ArriveAt(at, 300);
+    const int before = CountOutline(clipWindow);
     if (shift) {
       SendKey(VK_SHIFT, true);
       Sleep(200);  // the program reads the key's state at the press
@@ -482,7 +483,12 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
     Button(at, true);
     Sleep(80);
     Button(at, false);
-    Sleep(400);
+    // A loaded program takes the press late and reads the keys as they are then: Shift stays
+    // down until the click shows (its point markers change), for at most 5 s.
+    for (DWORD start = GetTickCount();
+         GetTickCount() - start < 5000 && CountOutline(clipWindow) == before; Sleep(100)) {
+    }
+    Sleep(300);
     if (shift) {
       SendKey(VK_SHIFT, false);
       Sleep(300);  // a press that follows must not come while the program still sees Shift
