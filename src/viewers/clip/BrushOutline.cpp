@@ -95,13 +95,6 @@ void FilmClass::TrackBrushOutline(Point portPoint, bool force) {
   mBrushOutlineShown = true;
 }
 
-OSErr FilmClass::RedrawBrushOutline() {
-  if (!mBrushOutlineShown) return noErr;
-  if (mBrushShape == nullptr) return kGenericError;
-  InvertBrushOutline(mBrushOutlinePos);
-  return noErr;
-}
-
 void FilmClass::FollowPointerWithBrushOutline() {
   if (!mBrushOutlineShown && WantedBrushOutlineSize() <= 0) return;
   const LWindow* window = GetWindow();

@@ -423,9 +423,7 @@ class FilmClass : public ClipView, public LBroadcaster {
   void DrawSelectionOutline(bool rebuild, bool force);
   // Moves the outline to a port point: off when the point is outside the view or another window
   // lies over it there; drawn again at once with `force`.
-  virtual void TrackBrushOutline(Point portPoint, bool force);
-  // Inverts the outline once where it is shown (0 when it is not).
-  virtual OSErr RedrawBrushOutline();
+  void TrackBrushOutline(Point portPoint, bool force);
   bool IsBrushOutlineShown() const { return mBrushOutlineShown; }
   void DrawSelf() override;
 
