@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,8 @@ class RotoPaletteUnderWine : public ::testing::Test {
   }
   static void SteadyClick(POINT at, bool shift = false) {
     ArriveAt(at, 300);
-    if (shift) SendKey(VK_SHIFT, true);
+    std::optional<HeldKey> held;
+    if (shift) held.emplace(VK_SHIFT);
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -144,7 +146,6 @@ class RotoPaletteUnderWine : public ::testing::Test {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(400);
-    if (shift) SendKey(VK_SHIFT, false);
   }
   static void ClickButton(HWND button) {
     RECT r{};

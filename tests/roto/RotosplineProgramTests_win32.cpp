@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -475,9 +476,11 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   auto clickClip = [&](int x, int y, bool shift) {
     const POINT at = onClip(x, y);
     ArriveAt(at, 300);
+    WaitForProgramIdle(mVistrel, 2000);
     const int before = CountOutline(clipWindow);
+    std::unique_ptr<HeldKey> held;
     if (shift) {
-      SendKey(VK_SHIFT, true);
+      held = std::make_unique<HeldKey>(VK_SHIFT);
       Sleep(200);  // the program reads the key's state at the press
     }
     Button(at, true);
@@ -489,8 +492,9 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
          GetTickCount() - start < 5000 && CountOutline(clipWindow) == before; Sleep(100)) {
     }
     Sleep(300);
-    if (shift) {
-      SendKey(VK_SHIFT, false);
+    if (held) {
+      held->Release();
+      if (held->Resent() != 0) std::printf("Shift sent again %ld times\n", held->Resent());
       Sleep(300);  // a press that follows must not come while the program still sees Shift
     }
   };
@@ -528,6 +532,7 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   Png("move-2-all-points");
 
   // Shift on the top edge deselects the curve: the markers of its points are no longer drawn.
+  WaitForProgramIdle(mVistrel, 2000);
   const int selected = CountOutline(clipWindow);
   clickClip(45, 25, true);
   Sleep(500);

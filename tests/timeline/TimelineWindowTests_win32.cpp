@@ -553,7 +553,7 @@ class TimelineUnderWine : public ::testing::Test {
   // never saw the key sent here.
   void ClickWithKeyAt(WORD key, int x, int y) {
     ArriveAt(Screen(x, y));
-    SendKey(key, true);
+    HeldKey held(key);
     Sleep(200);
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -563,7 +563,7 @@ class TimelineUnderWine : public ::testing::Test {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(300);
-    SendKey(key, false);
+    held.Release();
     Sleep(300);
   }
   void Shot(const std::string& name) {

@@ -453,11 +453,11 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
     MouseAt(lastKey, MOUSEEVENTF_LEFTDOWN);
     MouseAt(lastKey, MOUSEEVENTF_LEFTUP);
     ArriveAt(middleKey);
-    SendKey(VK_SHIFT, true);
+    HeldKey shift(VK_SHIFT);
     Sleep(200);
     bare(MOUSEEVENTF_LEFTDOWN);
     bare(MOUSEEVENTF_LEFTUP);
-    SendKey(VK_SHIFT, false);
+    shift.Release();
     Sleep(400);
     white = WhiteKeys(editor);
   }
@@ -648,13 +648,13 @@ TEST_F(CurveEditorProgram, CtrlAltClickOnAKeyMakesItSmoothAndCtrlZLinearAgain) {
   bool bent = false;
   for (int attempt = 0; attempt < 3 && !bent; ++attempt) {
     ArriveAt(OnScreen(editor, keys[0]));
-    SendKey(VK_CONTROL, true);
-    SendKey(VK_MENU, true);
-    Sleep(200);
-    bare(MOUSEEVENTF_LEFTDOWN);
-    bare(MOUSEEVENTF_LEFTUP);
-    SendKey(VK_MENU, false);
-    SendKey(VK_CONTROL, false);
+    {
+      HeldKey control(VK_CONTROL), alt(VK_MENU);
+      Sleep(200);
+      bare(MOUSEEVENTF_LEFTDOWN);
+      bare(MOUSEEVENTF_LEFTUP);
+      alt.Release();
+    }
     bent =
         WaitFor([&] { return PanePixels(editor) != linear ? editor : nullptr; }, 3000) != nullptr;
   }

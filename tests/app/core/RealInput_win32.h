@@ -19,6 +19,51 @@ inline void SendKey(WORD key, bool down) {
   Sleep(30);
 }
 
+// A modifier held down while this lives. Wine puts Ctrl, Alt and Shift back to what the X server
+// holds (which never sees SendInput's keys) whenever one of its windows takes the focus or the
+// pointer crosses into one, and a loaded program may do that late, after the key went down: a
+// watcher sends the key down again whenever it reads it up.
+class HeldKey {
+ public:
+  explicit HeldKey(WORD key) : mKey(key), mStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    SendKey(key, true);
+    mWatcher = CreateThread(nullptr, 0, &HeldKey::Watch, this, 0, nullptr);
+  }
+  HeldKey(const HeldKey&) = delete;
+  HeldKey& operator=(const HeldKey&) = delete;
+  ~HeldKey() {
+    Release();
+    CloseHandle(mStop);
+  }
+  // Lets the key go; later calls do nothing.
+  void Release() {
+    if (mWatcher == nullptr) return;
+    SetEvent(mStop);
+    WaitForSingleObject(mWatcher, INFINITE);
+    CloseHandle(mWatcher);
+    mWatcher = nullptr;
+    SendKey(mKey, false);
+  }
+  // How often the key was found up and sent again.
+  LONG Resent() const { return mResent; }
+
+ private:
+  static DWORD WINAPI Watch(LPVOID self) {
+    auto& held = *static_cast<HeldKey*>(self);
+    while (WaitForSingleObject(held.mStop, 10) == WAIT_TIMEOUT)
+      if ((GetAsyncKeyState(held.mKey) & 0x8000) == 0) {
+        SendKey(held.mKey, true);
+        InterlockedIncrement(&held.mResent);
+      }
+    return 0;
+  }
+
+  WORD mKey;
+  HANDLE mStop;
+  HANDLE mWatcher = nullptr;
+  volatile LONG mResent = 0;
+};
+
 // Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q.
 inline void Chord(std::initializer_list<WORD> keys) {
   for (WORD key : keys) SendKey(key, true);

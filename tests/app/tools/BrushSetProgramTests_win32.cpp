@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,9 @@ class BrushSetsUnderWine : public ::testing::Test {
   // display, which never saw the key.
   static void ClickAt(POINT at, WORD modifier = 0) {
     ArriveAt(at, 300);
+    std::optional<HeldKey> held;
     if (modifier != 0) {
-      SendKey(modifier, true);
+      held.emplace(modifier);
       Sleep(150);
     }
     INPUT input{};
@@ -111,7 +113,7 @@ class BrushSetsUnderWine : public ::testing::Test {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(300);
-    if (modifier != 0) SendKey(modifier, false);
+    held.reset();
     Sleep(200);
   }
   POINT InOptions(int x, int y) const {

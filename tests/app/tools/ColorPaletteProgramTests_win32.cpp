@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -310,9 +311,10 @@ class ColorPaletteUnderWine : public ::testing::Test {
   }
   void ClickSettled(POINT at, bool shift = false) {
     MoveAndSettle(at);
-    if (shift) SendKey(VK_SHIFT, true);
+    std::optional<HeldKey> held;
+    if (shift) held.emplace(VK_SHIFT);
     Click(at.x, at.y);
-    if (shift) SendKey(VK_SHIFT, false);
+    held.reset();
     Sleep(200);
   }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,15 +162,16 @@ class MarqueeStylesUnderWine : public ::testing::Test {
       Sleep(60);
     }
     Sleep(600);
+    std::optional<HeldKey> held;
     if (key != 0) {
-      SendKey(key, true);
+      held.emplace(key);
       Sleep(500);
     }
     WaitForProgramIdle(mVistrel, 2000);
     Shot(heldShot);
     Button(MOUSEEVENTF_LEFTUP);
     Sleep(300);
-    if (key != 0) SendKey(key, false);
+    held.reset();
     Sleep(500);
     if (key == VK_MENU) LeaveMenuMode();
   }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -349,9 +350,10 @@ class PaintToolsUnderWine : public ::testing::Test {
     ArriveAt(from);
     const POINT first = Pointer(from);
     std::vector<POINT> taken{first};
+    std::unique_ptr<HeldKey> held;
     if (heldKey != 0) {
       // The program must have taken the key before the press, or the press comes without it.
-      SendKey(heldKey, true);
+      held = std::make_unique<HeldKey>(heldKey);
       Sleep(300);
       WaitForProgramIdle(mVistrel, 2000);
       Sleep(200);
@@ -378,7 +380,11 @@ class PaintToolsUnderWine : public ::testing::Test {
     if (heldShot != nullptr) Shot(heldShot);
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     Sleep(800);
-    if (heldKey != 0) SendKey(heldKey, false);
+    if (held) {
+      held->Release();
+      if (held->Resent() != 0)
+        std::printf("the held key was sent again %ld times\n", held->Resent());
+    }
     return taken;
   }
   Pixels Canvas() {
@@ -900,8 +906,9 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
   void AltClickCanvas(int x, int y, bool shift = false) {
     const POINT aim = OnCanvas(x, y);
     ArriveForPressWithoutPoint(aim);
-    if (shift) SendKey(VK_SHIFT, true);
-    SendKey(VK_MENU, true);
+    std::unique_ptr<HeldKey> shiftHeld;
+    if (shift) shiftHeld = std::make_unique<HeldKey>(VK_SHIFT);
+    HeldKey alt(VK_MENU);
     Sleep(200);
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -911,8 +918,8 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(300);
-    SendKey(VK_MENU, false);
-    if (shift) SendKey(VK_SHIFT, false);
+    alt.Release();
+    shiftHeld.reset();
     LeaveMenuMode();
   }
   // The blend mode chosen from the pop-up's menu with the keys: the menu opens with nothing
@@ -1272,8 +1279,9 @@ class SelectionToolsUnderWine : public ToolOptionsUnderWine {
     POINT q{};
     GetCursorPos(&q);
     ASSERT_TRUE(q.x == start.x && q.y == start.y) << "the pointer did not reach the first corner";
+    std::unique_ptr<HeldKey> held;
     if (heldKey != 0) {
-      SendKey(heldKey, true);
+      held = std::make_unique<HeldKey>(heldKey);
       Sleep(200);
     }
     INPUT input{};
@@ -1299,7 +1307,6 @@ class SelectionToolsUnderWine : public ToolOptionsUnderWine {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(800);
-    if (heldKey != 0) SendKey(heldKey, false);
   }
   // The keys go to the program's frame: a click in the Tools palette can leave no window of the
   // program in front, and then a key held for the next click reaches none.
@@ -2436,8 +2443,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     GetWindowRect(mWindow, &title);
     ClickWhenThere(POINT{title.left + 150, title.top + 8});
     ArriveForPressWithoutPoint(from);
-    SendKey(VK_SHIFT, true);
-    SendKey(VK_MENU, true);
+    HeldKey shift(VK_SHIFT), alt(VK_MENU);
     Sleep(200);
     INPUT press{};
     press.type = INPUT_MOUSE;
@@ -2452,8 +2458,8 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     Shot("superclone-offset-dragging");
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     Sleep(300);
-    SendKey(VK_MENU, false);
-    SendKey(VK_SHIFT, false);
+    alt.Release();
+    shift.Release();
     LeaveMenuMode();
     EXPECT_EQ(offOverlayAt(held, 40, 15, false), 0) << "the overlay did not follow the drag";
   }
@@ -2475,13 +2481,13 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0) << "the overlay stayed: " << why;
   // Shift and Alt held over the canvas show the overlay with its box off; let go, it goes.
   ArriveAt(OnCanvas(150, 100));
-  SendKey(VK_SHIFT, true);
-  SendKey(VK_MENU, true);
-  EXPECT_EQ(offOverlayAt(shownOverlay(40, 15, false), 40, 15, false), 0)
-      << "no overlay while Shift and Alt are held";
-  Shot("superclone-shift-alt-held");
-  SendKey(VK_MENU, false);
-  SendKey(VK_SHIFT, false);
+  {
+    HeldKey shift(VK_SHIFT), alt(VK_MENU);
+    EXPECT_EQ(offOverlayAt(shownOverlay(40, 15, false), 40, 15, false), 0)
+        << "no overlay while Shift and Alt are held";
+    Shot("superclone-shift-alt-held");
+    alt.Release();
+  }
   LeaveMenuMode();
   plain = Canvas();
   for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
