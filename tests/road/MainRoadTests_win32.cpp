@@ -604,6 +604,9 @@ class MainRoad : public ::testing::Test {
       SetWindowPos(options, nullptr, clear.x, r.top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(300);
+    // The program takes the crossings of the clicks above before the next chord's Shift goes
+    // down: a crossing it takes late puts Shift back up (see HeldKey), and Shift+X turns into X.
+    WaitForProgramIdle(R().vistrel, 3000);
     return true;
   }
   // A stroke along a row of the canvas (client coordinates): pressed, moved in small steps,

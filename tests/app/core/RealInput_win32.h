@@ -64,9 +64,35 @@ class HeldKey {
   volatile LONG mResent = 0;
 };
 
-// Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q.
+inline bool IsModifierKey(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q. Before each
+// other key the modifiers already down are read back and sent again if Wine put them up (see
+// HeldKey).
 inline void Chord(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) SendKey(key, true);
+  for (WORD key : keys) {
+    if (!IsModifierKey(key))
+      for (WORD held : keys) {
+        if (held == key) break;
+        if (IsModifierKey(held) && (GetAsyncKeyState(held) & 0x8000) == 0) SendKey(held, true);
+      }
+    SendKey(key, true);
+  }
   for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
   Sleep(100);
 }
