@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "anim/Keyframe.h"
 #include "anim/KeyframedParameter.h"
@@ -24,6 +25,7 @@
 #include "ui/buttons/SimpleControls.h"
 #include "ui/text/Captions.h"
 #include "viewers/clip/ClipViewModes.h"
+#include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/InfoView.h"
 #include "viewers/comp/CompView.h"
 #include "viewers/comp/LayerDrag.h"
@@ -512,6 +514,34 @@ TEST_F(CompWindowTest, ArrowKeysMoveTheSuperCloneSourceWhileItTakesThem) {
   gSuperClone.take = false;
   mDoc->HandleKeyPress(Key(29));
   EXPECT_NEAR(PlaceLayer(*mFront, t).position.x, x + 1, 1e-3);
+  SetCompViewDocServices(CompViewDocServices{});
+}
+
+// F1 to F4 (their key codes) reach the super clone's source handler and are taken when it takes
+// them; the other keys it leaves go on as before.
+TEST_F(CompWindowTest, FunctionKeysOneToFourChooseTheSuperCloneSources) {
+  static std::vector<int> offered;
+  offered.clear();
+  SetCloneSourceKeyHandler([](UInt8 keyCode) {
+    offered.push_back(keyCode);
+    return keyCode == 0x7A || keyCode == 0x78 || keyCode == 0x63 || keyCode == 0x76;
+  });
+  auto functionKey = [](UInt8 keyCode) {
+    EventRecord event = Key(0x10);  // the character of a function key
+    event.message |= UInt32(keyCode) << 8;
+    return event;
+  };
+  for (UInt8 keyCode : {0x7A, 0x78, 0x63, 0x76})
+    EXPECT_TRUE(mDoc->HandleKeyPress(functionKey(keyCode))) << int(keyCode);
+  SetCompViewDocServices(
+      CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
+  gBrushOpacity = -1;
+  EventRecord digit = Key('5');
+  digit.message |= UInt32(0x17) << 8;  // the 5 key's code
+  EXPECT_TRUE(mDoc->HandleKeyPress(digit));
+  EXPECT_EQ(gBrushOpacity, 50) << "a key the handler left did not go on";
+  EXPECT_EQ(offered, (std::vector<int>{0x7A, 0x78, 0x63, 0x76, 0x17}));
+  SetCloneSourceKeyHandler(nullptr);
   SetCompViewDocServices(CompViewDocServices{});
 }
 

@@ -34,6 +34,9 @@ bool OfferInOutKey(UInt8 character) {
 void SetPlaybackKeyHandler(PlaybackKeyHandler handler) { gPlaybackKey = handler; }
 void SetFunctionKeyHandler(FunctionKeyHandler handler) { gFunctionKey = handler; }
 void SetCloneSourceKeyHandler(FunctionKeyHandler handler) { gCloneSourceKey = handler; }
+bool HandleCloneSourceKey(UInt8 keyCode) {
+  return gCloneSourceKey != nullptr && gCloneSourceKey(keyCode);
+}
 bool OfferPlaybackKey(bool shift) {
   if (gPlaybackKey == nullptr) return false;
   gPlaybackKey(shift);
@@ -185,7 +188,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
 
 bool FilmDoc::HandleFunctionKey(UInt8 keyCode) {
   if (gFunctionKey != nullptr && gFunctionKey(keyCode)) return true;
-  return gCloneSourceKey != nullptr && gCloneSourceKey(keyCode);
+  return HandleCloneSourceKey(keyCode);
 }
 
 bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {

@@ -82,6 +82,8 @@ void SetFunctionKeyHandler(FunctionKeyHandler handler);
 // Offered the function keys the handler above leaves: the Super Clone palette installs it (F1 to
 // F4 choose its master source).
 void SetCloneSourceKeyHandler(FunctionKeyHandler handler);
+// The key offered to that handler (a composition window takes F1 to F4 so, too); true when used.
+bool HandleCloneSourceKey(UInt8 keyCode);
 
 // The image commands of a film (the Calculate menu: inversion, flips, filters ..., Edit > Fill and
 // Clear, the erase key), which run the image operations above this layer: the application

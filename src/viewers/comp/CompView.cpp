@@ -24,6 +24,7 @@
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineContextMenu.h"
 #include "ui/buttons/SimpleControls.h"
+#include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/LayerDrag.h"
 #include "viewers/comp/OverlayColors.h"
 #include "viewers/comp/PointDrags.h"
@@ -913,6 +914,9 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
   const bool shift = (event.modifiers & shiftKey) != 0;
   const bool alt = (event.modifiers & optionKey) != 0;
   const SInt32 step = shift ? 10 : 1;
+  // F1 to F4 choose the super clone's sources here as in a film window; other function keys go
+  // on to the class library.
+  if (HandleCloneSourceKey(UInt8((event.message >> 8) & 0xFF))) return true;
   switch (character) {
     case 3:  // Enter
       return true;
