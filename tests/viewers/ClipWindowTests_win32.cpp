@@ -685,9 +685,8 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   };
   std::string why;
   for (const Step& step : steps) {
-    for (WORD key : step.keys) SendKey(key, true);
-    for (auto key = step.keys.rbegin(); key != step.keys.rend(); ++key) SendKey(*key, false);
-    Sleep(400);
+    Chord(step.keys);
+    Sleep(300);
     EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, step.frame}, &why), 0)
         << step.what << ": " << why;
   }
@@ -964,9 +963,8 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Sleep(500);
 
   auto press = [](std::initializer_list<WORD> keys) {
-    for (WORD key : keys) SendKey(key, true);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) SendKey(*key, false);
-    Sleep(400);
+    Chord(keys);
+    Sleep(300);
   };
   // Alt+A opens Calculate; then the items' letters.
   auto calculate = [&](std::initializer_list<WORD> letters) {
@@ -2825,9 +2823,8 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
   const std::pair<std::vector<WORD>, int> steps[] = {
       {{VK_HOME}, 1}, {{VK_SHIFT, VK_HOME}, kIn}, {{'X'}, kOut}, {{VK_END}, kFrames}};
   for (const auto& [keys, frame] : steps) {
-    for (WORD key : keys) SendKey(key, true);
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) SendKey(*key, false);
-    Sleep(400);
+    Chord(keys);
+    Sleep(300);
     std::string first;
     EXPECT_EQ(WrongColours(ViewPixels(source, w, h), w, FramePixels(kW, kH, frame), kW, &first), 0)
         << "the source, frame " << frame << ": " << first;

@@ -84,18 +84,18 @@ inline bool IsModifierKey(WORD key) {
 // Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q. Before each
 // other key the modifiers already down are read back and sent again if Wine put them up (see
 // HeldKey).
-inline void Chord(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) {
-    if (!IsModifierKey(key))
-      for (WORD held : keys) {
-        if (held == key) break;
-        if (IsModifierKey(held) && (GetAsyncKeyState(held) & 0x8000) == 0) SendKey(held, true);
-      }
-    SendKey(key, true);
+inline void Chord(const std::vector<WORD>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!IsModifierKey(keys[i]))
+      for (size_t held = 0; held < i; ++held)
+        if (IsModifierKey(keys[held]) && (GetAsyncKeyState(keys[held]) & 0x8000) == 0)
+          SendKey(keys[held], true);
+    SendKey(keys[i], true);
   }
-  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
+  for (size_t i = keys.size(); i-- > 0;) SendKey(keys[i], false);
   Sleep(100);
 }
+inline void Chord(std::initializer_list<WORD> keys) { Chord(std::vector<WORD>(keys)); }
 
 inline void TypeDigits(const std::string& digits) {
   for (char c : digits) Chord({WORD(c)});
