@@ -17,8 +17,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/core/AppClasses.h"
@@ -685,11 +687,49 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
       10000);
   ASSERT_NE(clipWindow, nullptr) << "a double click on red's row opened no clip window";
   Sleep(500);
+  // The Super Clone palette, shown over red's clip window, takes red as its sources' target; it
+  // goes to the right, clear of the bin.
+  Chord({VK_CONTROL, VK_MENU, VK_F6});
+  HWND palette =
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Super Clone"); }, 10000);
+  ASSERT_NE(palette, nullptr) << "Ctrl+Alt+F6 showed no Super Clone palette";
+  SetWindowPos(palette, nullptr, 900, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GUITHREADINFO menus{};
+  menus.cbSize = sizeof menus;
+  for (int i = 0; i < 5; ++i) {  // a late menu mode from the Alt's release is left
+    Sleep(200);
+    if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &menus) && (menus.flags & GUI_INMENUMODE))
+      Chord({VK_ESCAPE});
+  }
   Chord({VK_CONTROL, VK_MENU, 'N'});
   HWND made = WaitFor([this] { return FindChildTitled(mClient, "Composite 2"); }, 10000);
   ASSERT_NE(made, nullptr) << "Make Composite opened no composition window";
   const RECT filled = WaitForColour(made, red, true);
   Shot("makecomposite");
+
+  // F2 and F1 in the composition window make red's super clone sources 2 and 1 the master, as
+  // in a film window: their buttons in the palette take the check in turn.
+  {
+    HWND first = ChildWindowFromPointEx(palette, POINT{19, 34}, CWP_SKIPINVISIBLE);
+    HWND second = ChildWindowFromPointEx(palette, POINT{19, 56}, CWP_SKIPINVISIBLE);
+    ASSERT_TRUE(first != palette && second != palette) << "no buttons for sources 1 and 2";
+    const auto checked = [](HWND button) {
+      return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    for (const auto& [key, on, off] : {std::tuple<WORD, HWND, HWND>{VK_F2, second, first},
+                                       std::tuple<WORD, HWND, HWND>{VK_F1, first, second}}) {
+      Chord({key});
+      for (int i = 0; i < 30 && !checked(on); ++i) Sleep(100);
+      EXPECT_TRUE(checked(on)) << "F" << (key - VK_F1 + 1) << " left its source's button off";
+      EXPECT_FALSE(checked(off)) << "F" << (key - VK_F1 + 1) << " left the other button on";
+      if (key == VK_F2) {
+        // Under Wine without a window manager the new window's frame can come above its palettes.
+        SetWindowPos(palette, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(palette, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        Shot("makecomposite-super-clone-f2");
+      }
+    }
+  }
   EXPECT_NEAR(Width(filled), 40, 1) << "the made composition does not show red whole";
   EXPECT_NEAR(Height(filled), 30, 1);
   EXPECT_EQ(Width(FindColour(made, green)), 0);

@@ -317,6 +317,8 @@ void CloneView::PressSourceButton(SInt32 row) {
   if (row < 0 || row >= kRows) return;
   FollowFrontCanvas();
   if (GetSuperCloneTarget() != mShown || mStale) ShowTarget();
+  // Without a target the rows are disabled and no button may take the check.
+  if (mShown == nullptr) return;
   mRows[size_t(row)].selector->SetValue(1);
 }
 
