@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/classlib/LPane.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "tests/ui/UITestSupport.h"
 #include "ui/color/ColorConversion.h"
+#include "ui/color/EyedropperGetColor.h"
 #include "ui/color/SwatchData.h"
 #include "ui/color/SwatchGrid.h"
 
@@ -408,3 +411,42 @@ TEST(SwatchData, FilesRoundTripAndReplaceOldContents) {
 }
 
 }  // namespace
+
+// The screen eyedropper: the first sample is passed on at once, a later one only when it agrees
+// with the sample before it; a pointer that does not move takes no sample.
+TEST(EyedropperGetColor, PassesOnTheFirstSampleAndThenOnlyTwoThatAgree) {
+  struct ScriptedPicker : EyedropperGetColor {
+    RGBColor Sample(LPane&, Point at) override {
+      ++samples;
+      return at.h < 10   ? RGBColor{100, 0, 0}
+             : at.h < 20 ? RGBColor{0, 200, 0}
+                         : RGBColor{0, 0, 300};
+    }
+    int samples = 0;
+  };
+  struct Heard : LListener {
+    void ListenToMessage(MessageT message, void* ioParam) override {
+      if (message == EyedropperGetColor::msg_EyedropperColor)
+        colours.push_back(*static_cast<RGBColor*>(ioParam));
+    }
+    std::vector<RGBColor> colours;
+  };
+  // The pointer's places while the button is held (the first is the press).
+  uitest::ScriptedMouse mouse({{5, 0, 0},    // red: passed on
+                               {15, 0, 0},   // green after red: held back
+                               {16, 0, 0},   // green again: passed on
+                               {16, 0, 0},   // no move: no sample
+                               {25, 0, 0},   // blue after green: held back
+                               {5, 0, 0},    // red after blue: held back
+                               {6, 0, 0}});  // red again: passed on
+  ScriptedPicker picker;
+  Heard heard;
+  picker.AddListener(&heard);
+  LPane pane(SPaneInfo{});
+  picker.PickColor(pane);
+  ASSERT_EQ(heard.colours.size(), 3u);
+  EXPECT_EQ(heard.colours[0].red, 100);
+  EXPECT_EQ(heard.colours[1].green, 200);
+  EXPECT_EQ(heard.colours[2].red, 100);
+  EXPECT_EQ(picker.samples, 6);
+}

@@ -27,6 +27,7 @@
 #include "player/TimeLiner.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorSwatch.h"
+#include "ui/color/EyedropperGetColor.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
 #include "ui/text/RubText.h"
@@ -351,11 +352,13 @@ void CNewClipSettingsView::FinishCreateSelf() {
   mWhite = FindAs<LRadioButton>(*this, 'BGWt', kPanel);
   mColor = FindAs<LRadioButton>(*this, 'BGCl', kPanel);
   mTransparent = FindAs<LRadioButton>(*this, 'AlpT', kPanel);
+  mEyedropper = FindAs<LControl>(*this, 'EyeD', kPanel);
   auto* drag = FindAs<RubText>(*this, 'RubD', kPanel);
   drag->SetLinkedPane(mDuration);
   mWhite->AddListener(this);
   mColor->AddListener(this);
   mTransparent->AddListener(this);
+  mEyedropper->AddListener(this);
 
   NewClipServices& services = GetNewClipServices();
   SInt32 duration = 10;
@@ -394,13 +397,16 @@ void CNewClipSettingsView::FinishCreateSelf() {
 }
 
 void CNewClipSettingsView::FollowBackground() {
-  // The eyedropper that picks the colour from the screen is not there yet; the swatch follows.
-  mSwatch->SetEnabled(mColor->GetValue() == 1);
+  const bool colour = mColor->GetValue() == 1;
+  mSwatch->SetEnabled(colour);
+  mEyedropper->SetEnabled(colour);
 }
 
-void CNewClipSettingsView::ListenToMessage(MessageT message, void*) {
+void CNewClipSettingsView::ListenToMessage(MessageT message, void* ioParam) {
   if (mColor == nullptr) return;
   if (message == 'BGWt' || message == 'BGCl' || message == 'AlpT') FollowBackground();
+  if (message == 'EyeD') RunEyedropper(*this, *this);
+  if (message == EyedropperGetColor::msg_EyedropperColor) TakeEyedropperColour(*mSwatch, ioParam);
 }
 
 void CNewClipSettingsView::CreateClip(ClipRef& out) {
@@ -449,6 +455,8 @@ void CClipSettingsView::FinishCreateSelf() {
   mSetAlphaPopup = FindAs<LPopupButton>(*this, 'AlCo', kPanel);
   mTransparent = FindAs<LRadioButton>(*this, 'Tran', kPanel);
   mInvert = FindAs<LCheckBox>(*this, 'InvA', kPanel);
+  mEyedropper = FindAs<LControl>(*this, 'EyeD', kPanel);
+  mEyedropper->AddListener(this);
   // Registered while not listening: the first radio comes on without the radio handling, so the
   // dependent controls keep the resource's states until a radio is chosen.
   StopListening();
@@ -492,12 +500,17 @@ void CClipSettingsView::LoadFromClip(const ClipRef& ref) {
 void CClipSettingsView::ListenToMessage(MessageT message, void* ioParam) {
   LRadioGroupView::ListenToMessage(message, ioParam);
   if (message == msg_RadioTurnedOn && mStraight != nullptr) FollowRadio();
+  if (mSwatch == nullptr) return;
+  if (message == 'EyeD') RunEyedropper(*this, *this);
+  if (message == EyedropperGetColor::msg_EyedropperColor) TakeEyedropperColour(*mSwatch, ioParam);
 }
 
 void CClipSettingsView::FollowRadio() {
   const PaneIDT current = GetCurrentRadioID();
-  // The premultiply colour belongs to premultiplied alpha; the eyedropper is not there yet.
+  // The premultiply colour belongs to premultiplied alpha.
   mSwatch->SetEnabled(current == 'AlpP');
+  mEyedropper->SetEnabled(current == 'AlpP');
+  mEyedropper->Refresh();
   mSetAlphaPopup->SetEnabled(current == 'AlpI');
   if (current == 'AlpS' || current == 'Tran') {
     mInvert->SetEnabled(mIs32Bit);

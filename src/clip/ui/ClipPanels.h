@@ -27,6 +27,7 @@
 #include "platform/classlib/LView.h"
 
 class LCheckBox;
+class LControl;
 class LPopupButton;
 class LRadioButton;
 class LStaticText;
@@ -190,6 +191,7 @@ class CNewClipSettingsView : public LView, public LListener {
   CSizeSettingsView* mSize = nullptr;
   CFieldDominanceView* mFields = nullptr;
   ColorSwatch* mSwatch = nullptr;
+  LControl* mEyedropper = nullptr;
   LRadioButton* mWhite = nullptr;
   LRadioButton* mColor = nullptr;
   LRadioButton* mTransparent = nullptr;
@@ -216,6 +218,7 @@ class CClipSettingsView : public LRadioGroupView {
   LRadioButton* mTransparent = nullptr;
   LCheckBox* mInvert = nullptr;
   ColorSwatch* mSwatch = nullptr;
+  LControl* mEyedropper = nullptr;
   CAspectRatioView* mAspect = nullptr;
   CFrameRateView* mRate = nullptr;
   CFieldDominanceView* mFields = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "ui/color/ColorSwatch.h"
+#include "ui/color/EyedropperGetColor.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
 #include "ui/text/RubText.h"
@@ -139,15 +140,24 @@ void CCompOptionsView::FinishCreateSelf() {
   mSwatch = FindAs<ColorSwatch>(*this, 'Pick', kPanel);
   mColor = FindAs<LRadioButton>(*this, 'BGCl', kPanel);
   mTransparent = FindAs<LRadioButton>(*this, 'BGTr', kPanel);
+  mEyedropper = FindAs<LControl>(*this, 'EyeD', kPanel);
   mColor->AddListener(this);
   mTransparent->AddListener(this);
+  mEyedropper->AddListener(this);
 }
 
-void CCompOptionsView::FollowBackground() { mSwatch->SetEnabled(mTransparent->GetValue() != 1); }
+void CCompOptionsView::FollowBackground() {
+  const bool colour = mTransparent->GetValue() != 1;
+  mSwatch->SetEnabled(colour);
+  mEyedropper->SetEnabled(colour);
+}
 
-void CCompOptionsView::ListenToMessage(MessageT message, void*) {
+void CCompOptionsView::ListenToMessage(MessageT message, void* ioParam) {
   if (mColor == nullptr) return;
   if (message == 'BGCl' || message == 'BGTr') FollowBackground();
+  // The picker broadcasts 'EDNC' (not 'CEDN', which nothing sends).
+  if (message == 'EyeD') RunEyedropper(*this, *this);
+  if (message == EyedropperGetColor::msg_EyedropperColor) TakeEyedropperColour(*mSwatch, ioParam);
 }
 
 void CCompOptionsView::LoadFromGraph(const CompGraph& composition) {
@@ -229,9 +239,11 @@ void CRenderCompOptionsView::FinishCreateSelf() {
   mStraight = FindAs<LRadioButton>(*this, 'StrA', kPanel);
   mPremultiplied = FindAs<LRadioButton>(*this, 'PreA', kPanel);
   mSwatch = FindAs<ColorSwatch>(*this, 'Pick', kPanel);
+  mEyedropper = FindAs<LControl>(*this, 'EyeD', kPanel);
   mChannels->AddListener(this);
   mStraight->AddListener(this);
   mPremultiplied->AddListener(this);
+  mEyedropper->AddListener(this);
   FollowChoices();
 }
 
@@ -240,11 +252,14 @@ void CRenderCompOptionsView::FollowChoices() {
   mStraight->SetEnabled(alpha);
   mPremultiplied->SetEnabled(alpha);
   mSwatch->SetEnabled(alpha && mStraight->GetValue() != 1);
+  mEyedropper->SetEnabled(alpha && mStraight->GetValue() != 1);
 }
 
-void CRenderCompOptionsView::ListenToMessage(MessageT message, void*) {
+void CRenderCompOptionsView::ListenToMessage(MessageT message, void* ioParam) {
   if (mSwatch == nullptr) return;
   if (message == 'ChaN' || message == 'StrA' || message == 'PreA') FollowChoices();
+  if (message == 'EyeD') RunEyedropper(*this, *this);
+  if (message == EyedropperGetColor::msg_EyedropperColor) TakeEyedropperColour(*mSwatch, ioParam);
 }
 
 void CRenderCompOptionsView::LoadFromGraph(const CompGraph& composition) {

@@ -21,6 +21,7 @@ class CompGraph;
 class LRadioButton;
 class LScrollBar;
 class LCheckBox;
+class LControl;
 class LPopupButton;
 class BroadcastEditField;
 class LimitLEditField;
@@ -83,6 +84,7 @@ class CCompOptionsView : public LView, public LListener {
   ColorSwatch* mSwatch = nullptr;
   LRadioButton* mColor = nullptr;
   LRadioButton* mTransparent = nullptr;
+  LControl* mEyedropper = nullptr;
 };
 
 class CMotionBlurView : public LView, public LListener {
@@ -142,6 +144,7 @@ class CRenderCompOptionsView : public LView, public LListener {
   LRadioButton* mStraight = nullptr;
   LRadioButton* mPremultiplied = nullptr;
   ColorSwatch* mSwatch = nullptr;
+  LControl* mEyedropper = nullptr;
 };
 
 // Registers the panels with the view reader.

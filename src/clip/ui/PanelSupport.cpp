@@ -6,6 +6,9 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/ViewBackend.h"
+#include "ui/UIControls.h"
+#include "ui/color/ColorSwatch.h"
+#include "ui/color/EyedropperGetColor.h"
 
 std::string PaneName(PaneIDT id) {
   if (id >= 0 && id < 0x10000) return std::to_string(id);
@@ -34,4 +37,17 @@ double TextAsDouble(const LPane& pane) { return std::strtod(Text(pane).c_str(), 
 void Beep(LPane& pane) {
   if (LWindow* window = pane.GetWindow())
     if (ViewBackend* backend = window->GetWindowBackend()) backend->Beep();
+}
+
+void RunEyedropper(LPane& panel, LListener& listener) {
+  EyedropperGetColor picker;
+  picker.AddListener(&listener);
+  picker.PickColor(panel);
+}
+
+void TakeEyedropperColour(ColorSwatch& swatch, const void* ioParam) {
+  if (ioParam == nullptr) return;
+  swatch.SetColor(*static_cast<const RGBColor*>(ioParam));
+  StFocusPane focus(swatch);
+  swatch.Draw(nullptr);
 }

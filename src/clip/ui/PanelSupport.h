@@ -27,3 +27,13 @@ void SetText(LPane& pane, const std::string& text);
 // The standard decimal conversion: blanks, digits, fraction, exponent; 0.0 without a number.
 double TextAsDouble(const LPane& pane);
 void Beep(LPane& pane);
+
+class ColorSwatch;
+class LListener;
+
+// The 'EyeD' button's pick: the screen eyedropper over `panel`'s window, its 'EDNC' colours
+// heard by `listener`.
+void RunEyedropper(LPane& panel, LListener& listener);
+// An 'EDNC' colour taken by the swatch, drawn at once (the pick takes no events until the button
+// goes up).
+void TakeEyedropperColour(ColorSwatch& swatch, const void* ioParam);

@@ -36,6 +36,7 @@
 #include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/color/ColorSwatch.h"
+#include "ui/color/EyedropperGetColor.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
 #include "ui/text/RubText.h"
@@ -170,6 +171,7 @@ TEST_F(ClipDialogTest, TheFirstNewClipShowsTheDefaultsAndCancelMakesNothing) {
                      EXPECT_FALSE(In<LPopupButton>(d, 'FDom').IsEnabled());
                      EXPECT_EQ(In<LRadioButton>(d, 'AlpT').GetValue(), 1);
                      EXPECT_FALSE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+                     EXPECT_FALSE(In<LControl>(d, 'EyeD').IsEnabled());
                    }),
                    Click(129)};
   ClipRef made;
@@ -219,6 +221,7 @@ TEST_F(ClipDialogTest, TypedSizeRateAndAspectMakeTheClipAndTheNextNewClipStartsF
                      EXPECT_EQ(In<LPopupButton>(d, 'FDom').GetValue(), 2);
                      EXPECT_EQ(In<LRadioButton>(d, 'BGCl').GetValue(), 1);
                      EXPECT_TRUE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+                     EXPECT_TRUE(In<LControl>(d, 'EyeD').IsEnabled());
                    }),
                    Click('BGWt'), Click(128)};
   ClipRef second;
@@ -444,6 +447,33 @@ TEST_F(ClipDialogTest, AClipOf24BitFootageLoadsWithPremultiplyDisabledButStillSh
                    Look([](LDialogBox& d) { EXPECT_FALSE(In<LCheckBox>(d, 'InvA').IsEnabled()); }),
                    Click(129)};
   EXPECT_FALSE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+}
+
+// The premultiply colour's eyedropper is there with premultiplied alpha only; the colour it
+// picks (its 'EDNC' message) is the swatch's, and OK stores it.
+TEST_F(ClipDialogTest, ThePremultiplyEyedropperFollowsTheRadioAndItsColourIsStored) {
+  Clip* clip = AddClip(64, 48);
+  backend.steps = {Click('AlpP'),
+                   Look([](LDialogBox& d) {
+                     EXPECT_TRUE(In<LControl>(d, 'EyeD').IsEnabled());
+                     RGBColor picked{0x1200, 0x3400, 0x5600};
+                     In<CClipSettingsView>(d, 'Clip').ListenToMessage(
+                         EyedropperGetColor::msg_EyedropperColor, &picked);
+                     EXPECT_EQ(In<ColorSwatch>(d, 'PMcl').GetColor().green, 0x3400);
+                   }),
+                   Click('AlpS'),
+                   Look([](LDialogBox& d) {
+                     EXPECT_FALSE(In<LControl>(d, 'EyeD').IsEnabled());
+                     EXPECT_FALSE(In<ColorSwatch>(d, 'PMcl').IsEnabled());
+                   }),
+                   Click('AlpP'),
+                   Click(128)};
+  ASSERT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  ClipParams got;
+  clip->GetSettings(got);
+  EXPECT_EQ(got.alphaMode, UInt32(kAlphaPremultiply));
+  EXPECT_EQ(got.premultiplyColor.red, 0x1200);
+  EXPECT_EQ(got.premultiplyColor.blue, 0x5600);
 }
 
 TEST_F(ClipDialogTest, ClipSettingsWithoutAClipThrowsNilP) {

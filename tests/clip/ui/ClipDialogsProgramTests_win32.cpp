@@ -196,6 +196,39 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   EXPECT_EQ(PopupItem(dialog, kRateItems), 3);    // "29.97"
   EXPECT_EQ(PopupItem(dialog, kAspectItems), 2);  // "D1/DV NTSC"
   Shot(dialog, "new-clip-typed");
+
+  // "Color" for the background, the eyedropper clicked and the real button pressed on the
+  // frame's backdrop away from the dialog: the swatch takes the backdrop's colour.
+  const auto screenPixel = [](POINT at) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  constexpr POINT kColourRadio{50, 226}, kEyedropper{95, 224}, kSwatch{117, 225};
+  ClickAt(ScreenPointOf(dialog, kColourRadio));
+  Sleep(300);
+  const COLORREF before = screenPixel(ScreenPointOf(dialog, kSwatch));
+  RECT backdrop{};
+  GetWindowRect(mFrame, &backdrop);
+  const POINT target{backdrop.left + 40, backdrop.bottom - 40};
+  const COLORREF grey = screenPixel(target);
+  ASSERT_NE(grey, before) << "the backdrop shows the swatch's colour already";
+  ClickAt(ScreenPointOf(dialog, kEyedropper));
+  const POINT start{target.x + 20, target.y - 20};
+  MouseAt(start);
+  Sleep(300);
+  MouseAt(start, MOUSEEVENTF_LEFTDOWN);
+  Sleep(200);
+  for (int i = 1; i <= 5; ++i)
+    MouseAt(POINT{start.x + (target.x - start.x) * i / 5, start.y + (target.y - start.y) * i / 5});
+  Sleep(400);
+  MouseAt(target, MOUSEEVENTF_LEFTUP);
+  WaitFor([&] { return screenPixel(ScreenPointOf(dialog, kSwatch)) == grey ? dialog : nullptr; },
+          8000);
+  EXPECT_EQ(screenPixel(ScreenPointOf(dialog, kSwatch)), grey)
+      << "the eyedropper left the swatch as it was";
+  Shot(dialog, "new-clip-eyedropper");
   Press(dialog, "OK", "New Clip");
 
   // The clip made: Clip Settings opens on it with what was typed.

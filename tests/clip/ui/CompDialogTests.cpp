@@ -25,6 +25,7 @@
 #include "tests/clip/ui/DialogScript.h"
 #include "ui/UIClasses.h"
 #include "ui/color/ColorSwatch.h"
+#include "ui/color/EyedropperGetColor.h"
 
 namespace {
 
@@ -141,8 +142,10 @@ TEST_F(CompDialogTest, ThePanelsShowTheCompositionAndOkWritesWhatWasTyped) {
         EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "29.97");
       }),
       Click('TriM'), Click('Flow'), Type('OffE', "180"), Type('DurE', "90"), Click('TriO'),
-      Click('BGTr'),
-      Look([](LDialogBox& d) { EXPECT_FALSE(In<ColorSwatch>(d, 'Pick').IsEnabled()); }),
+      Click('BGTr'), Look([](LDialogBox& d) {
+        EXPECT_FALSE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+        EXPECT_FALSE(In<LControl>(d, 'EyeD').IsEnabled());
+      }),
       Click('Flds'), Click(128)};
   ASSERT_TRUE(RunCompSettingsDialog(*composition, &app));
   EXPECT_EQ(composition->GetName(), "Shot 4");
@@ -288,9 +291,14 @@ TEST_F(CompDialogTest, RenderOptionsStartFromTheCompositionAndOfferAlphaOnlyForR
   EXPECT_EQ(options.GetMatteColor().blue, 300);
 
   // Straight alpha needs no matte colour; RGB has no alpha to choose.
+  // The eyedropper's colour (its 'EDNC' message) is the matte colour.
+  RGBColor picked{1000, 2000, 3000};
+  options.ListenToMessage(EyedropperGetColor::msg_EyedropperColor, &picked);
+  EXPECT_EQ(options.GetMatteColor().green, 2000);
   In<LControl>(d, 'StrA').SimulateHotSpotClick(1);
   EXPECT_FALSE(options.IsPremultiplied());
   EXPECT_FALSE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+  EXPECT_FALSE(In<LControl>(d, 'EyeD').IsEnabled());
   In<LPopupButton>(d, 'ChaN').SelectionChanged(1);
   EXPECT_EQ(options.GetChannelCode(), 1);
   EXPECT_FALSE(In<LRadioButton>(d, 'PreA').IsEnabled());

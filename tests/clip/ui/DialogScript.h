@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/base/PStrings.h"
+#include "clip/ui/PanelSupport.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -38,12 +39,6 @@ inline T& In(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<T*>(dialog.FindPaneByID(id));
   if (pane == nullptr) throw std::runtime_error("no such pane");
   return *pane;
-}
-
-inline std::string Text(const LPane& pane) {
-  Str255 text;
-  pane.GetDescriptor(text);
-  return PStrToStdString(text);
 }
 
 // Typing: the text, then the field's change notice as a key would send it.
