@@ -946,9 +946,9 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   // Render Composite's options: folded at first, 90 pixels more when opened.
   dialog = OpenFromMenu('C', 'R', "Render Composite");
   ASSERT_NE(dialog, nullptr) << "Composite > Render Composite... opened no dialog";
-  WaitFor([&] { return ClientHeight(dialog) == 178 ? dialog : nullptr; }, 3000);
-  EXPECT_EQ(ClientHeight(dialog), 178);
-  OpenSection(dialog, "Render Options", 178 + 90);
+  WaitFor([&] { return ClientHeight(dialog) == 214 ? dialog : nullptr; }, 3000);
+  EXPECT_EQ(ClientHeight(dialog), 214);
+  OpenSection(dialog, "Render Options", 214 + 90);
   EXPECT_NE(VisibleChildTitled(dialog, "Use Motion Blur"), nullptr);
   EXPECT_NE(VisibleChildTitled(dialog, "Premultiplied"), nullptr);
   Png("render-options", dialog);

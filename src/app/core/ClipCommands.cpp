@@ -20,6 +20,7 @@
 #include "app/undo/UndoCommander.h"
 #include "clip/ui/ClipDialogs.h"
 #include "clip/ui/ClipPanels.h"
+#include "clip/ui/PanelSupport.h"
 #include "media/FileTypes.h"
 #include "platform/classlib/LException.h"
 #include "viewers/clip/ClipWindow.h"
@@ -51,6 +52,7 @@ class PrefsNewClipServices : public NewClipServices {
 void InstallNewClipServices() {
   static PrefsNewClipServices services;
   SetNewClipServices(&services);
+  SetDecorativePicturesShown([] { return LiveDisplaySettings().showMascot; });
 }
 
 bool RunNewClipCommand(CZoetropeApp& app) {

@@ -11,6 +11,7 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "clip/ui/CompPanels.h"
+#include "clip/ui/PanelSupport.h"
 #include "comp/CompGraph.h"
 #include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"
@@ -19,6 +20,7 @@
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/text/FrameRateView.h"
 
 SInt32 CompositionLastFrame(const CorvaxCompGraph& composition) {
@@ -155,7 +157,10 @@ bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice) {
   auto& options = FindPane<CRenderCompOptionsView>(dialog, 'CroP');
   auto& triangle = FindPane<LControl>(dialog, 'TriO');
   auto& section = FindPane<LView>(dialog, 'OSet');
-  LPane* buttons[] = {&FindPane<LPane>(dialog, 'Rndr'), &FindPane<LPane>(dialog, 'Cncl')};
+  auto& picture = FindPane<LPicture>(dialog, 'Orvn');
+  // What lies below the options section moves with its fold.
+  LPane* buttons[] = {&FindPane<LPane>(dialog, 'Rndr'), &FindPane<LPane>(dialog, 'Cncl'), &picture};
+  ShowDecorativePicture(picture, kRenderPictureID);
   const auto fold = [&](bool folded) {
     const SInt16 d = folded ? SInt16(-kRenderOptionsFold) : kRenderOptionsFold;
     if (folded)

@@ -53,4 +53,5 @@ bool RunRenderCompositeCommand(CorvaxCompGraph* composition = nullptr);
 bool IsRenderOptionsFolded();
 void SetRenderOptionsFolded(bool folded);
 constexpr SInt16 kRenderOptionsFold = 90;
+constexpr SInt16 kRenderPictureID = 23212;
 bool CanRenderComposite();

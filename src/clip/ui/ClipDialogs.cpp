@@ -6,10 +6,12 @@
 #include "app/project/ProjectActions.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/ui/ClipPanels.h"
+#include "clip/ui/PanelSupport.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "ui/buttons/SimpleControls.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ bool RunNewClipDialog(ClipRef& out, LCommander* superCommander) {
   try {
     StDialogHandler handler(kNewClipDialogID, superCommander);
     auto& panel = Find<CNewClipSettingsView>(*handler.GetDialog(), 'ClpS', "New Clip");
+    ShowDecorativePicture(Find<LPicture>(*handler.GetDialog(), 'Orvn', "New Clip"),
+                          kNewClipPictureID);
     if (RunUntilClosed(handler) != msg_OK) return false;
     panel.CreateClip(out);
     return true;

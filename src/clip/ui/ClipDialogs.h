@@ -11,6 +11,7 @@ class LCommander;
 
 constexpr ResID kNewClipDialogID = 24062;
 constexpr ResID kClipSettingsDialogID = 24053;
+constexpr ResID kNewClipPictureID = 23210;
 constexpr ResID kProxySettingsDialogID = 24051;
 constexpr ResID kLoadClipDialogID = 24055;
 // How far the Load Clip sections fold.

@@ -9,11 +9,13 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "clip/ui/CompPanels.h"
+#include "clip/ui/PanelSupport.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "ui/buttons/SimpleControls.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ void FoldCompSection(LDialogBox& dialog, bool motionBlur, bool fold) {
     panel.Show();
   section.ResizeFrameBy(0, d);
   if (!motionBlur) Find<LView>(dialog, 'MSet', kSettingsName).MoveBy(0, d);
-  for (PaneIDT button : {PaneIDT(128), PaneIDT(129)})
+  for (PaneIDT button : {PaneIDT(128), PaneIDT(129), PaneIDT('Orvn')})
     Find<LPane>(dialog, button, kSettingsName).MoveBy(0, d);
   dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
   gCompFolded[motionBlur ? 1 : 0] = fold;
@@ -72,6 +74,7 @@ bool RunCompSettingsDialog(CompGraph& composition, LCommander* superCommander) {
                             &Find<LControl>(dialog, 'TriM', kSettingsName)};
   Find<LView>(dialog, 'OSet', kSettingsName);
   Find<LView>(dialog, 'MSet', kSettingsName);
+  ShowDecorativePicture(Find<LPicture>(dialog, 'Orvn', kSettingsName), kCompSettingsPictureID);
   settings.LoadFromGraph(composition);
   options.LoadFromGraph(composition);
   blur.LoadFromGraph(composition);

@@ -12,6 +12,7 @@ class CompGraph;
 class LCommander;
 
 constexpr ResID kCompSettingsDialogID = 24059;
+constexpr ResID kCompSettingsPictureID = 23211;
 constexpr ResID kReplaceLayerDialogID = 24076;
 // How far the Composite Settings sections fold.
 constexpr SInt16 kCompOptionsFold = 65;

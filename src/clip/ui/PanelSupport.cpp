@@ -7,6 +7,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/ViewBackend.h"
 #include "ui/UIControls.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/color/EyedropperGetColor.h"
 
@@ -50,4 +51,18 @@ void TakeEyedropperColour(ColorSwatch& swatch, const void* ioParam) {
   swatch.SetColor(*static_cast<const RGBColor*>(ioParam));
   StFocusPane focus(swatch);
   swatch.Draw(nullptr);
+}
+
+namespace {
+bool (*gDecorativePicturesShown)() = nullptr;
+}  // namespace
+
+void SetDecorativePicturesShown(bool (*shown)()) { gDecorativePicturesShown = shown; }
+
+void ShowDecorativePicture(LPicture& pane, SInt16 pictureID) {
+  if (pane.GetPictureID() != pictureID) pane.SetPictureID(pictureID);
+  if (gDecorativePicturesShown == nullptr || gDecorativePicturesShown())
+    pane.Show();
+  else
+    pane.Hide();
 }

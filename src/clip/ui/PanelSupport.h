@@ -37,3 +37,12 @@ void RunEyedropper(LPane& panel, LListener& listener);
 // An 'EDNC' colour taken by the swatch, drawn at once (the pick takes no events until the button
 // goes up).
 void TakeEyedropperColour(ColorSwatch& swatch, const void* ioParam);
+
+class LPicture;
+
+// Whether the dialogs show their decorative picture (a display preference, which the application
+// installs); without it they show it.
+void SetDecorativePicturesShown(bool (*shown)());
+// A dialog's picture pane takes the dialog's picture unless it has it, and shows or hides as the
+// preference says.
+void ShowDecorativePicture(LPicture& pane, SInt16 pictureID);

@@ -15,6 +15,7 @@
 #include "app/undo/UndoCommander.h"
 #include "clip/ui/ClipDialogs.h"
 #include "clip/ui/ClipPanels.h"
+#include "clip/ui/PanelSupport.h"
 #include "clip/ui/ProxyCropDialog.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
@@ -35,6 +36,7 @@
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/color/EyedropperGetColor.h"
 #include "ui/text/EditFields.h"
@@ -451,6 +453,23 @@ TEST_F(ClipDialogTest, AClipOf24BitFootageLoadsWithPremultiplyDisabledButStillSh
 
 // The premultiply colour's eyedropper is there with premultiplied alpha only; the colour it
 // picks (its 'EDNC' message) is the swatch's, and OK stores it.
+// New Clip's illustration is shown while the display preference says so, hidden otherwise.
+TEST_F(ClipDialogTest, NewClipShowsItsIllustrationAsThePreferenceSays) {
+  static bool shown = true;
+  SetDecorativePicturesShown([] { return shown; });
+  for (bool want : {true, false}) {
+    shown = want;
+    backend.steps = {Look([want](LDialogBox& d) {
+                       EXPECT_EQ(In<LPicture>(d, 'Orvn').GetPictureID(), 23210);
+                       EXPECT_EQ(In<LPicture>(d, 'Orvn').IsVisible(), want);
+                     }),
+                     Click(129)};
+    ClipRef made;
+    EXPECT_FALSE(RunNewClipDialog(made, &app));
+  }
+  SetDecorativePicturesShown(nullptr);
+}
+
 TEST_F(ClipDialogTest, ThePremultiplyEyedropperFollowsTheRadioAndItsColourIsStored) {
   Clip* clip = AddClip(64, 48);
   backend.steps = {Click('AlpP'),

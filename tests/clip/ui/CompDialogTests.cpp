@@ -24,6 +24,7 @@
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/clip/ui/DialogScript.h"
 #include "ui/UIClasses.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/color/EyedropperGetColor.h"
 
@@ -93,6 +94,9 @@ TEST_F(CompDialogTest, TheFirstOpeningIsFoldedAndEachSectionStaysAsItWasLeftAlso
                      EXPECT_FALSE(In<LPane>(d, 'Copt').IsVisible());
                      EXPECT_FALSE(In<LPane>(d, 'MblR').IsVisible());
                      EXPECT_EQ(In<LPane>(d, 128).GetFrameLocation().v, 397 - 165);
+                     // The illustration follows the buttons.
+                     EXPECT_EQ(In<LPicture>(d, 'Orvn').GetFrameLocation().v, 357 - 165);
+                     EXPECT_EQ(In<LPicture>(d, 'Orvn').GetPictureID(), 23211);
                    }),
                    Click('TriM'), Look([](LDialogBox& d) {
                      EXPECT_EQ(d.GetHeight(), 358);
