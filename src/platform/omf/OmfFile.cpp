@@ -23,9 +23,9 @@
 // as many mobs as it takes; a chain that comes back to a mob it passed is damage.
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,21 +42,18 @@ constexpr UInt64 kMaxPropertyBytes = 16u << 20;
 constexpr int kMaxChain = 32;
 // Larger stored sizes than this are taken for damage (the toolkit checks again).
 constexpr UInt64 kMaxSide = 16384;
+// Frames of one media, and bytes of one frame, past which a file is taken for damage: a frame
+// buffer of this size must still be had in a 32-bit process.
+constexpr UInt64 kMaxFrames = 1000000;
+constexpr UInt64 kMaxSampleBytes = 256u << 20;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool ReadAt(std::FILE* f, UInt64 offset, UInt64 length, UInt8* out, ErrorText& why) {
-  // The C library seeks in a long, which is 32 bits on Windows.
-  if (offset > UInt64(LONG_MAX) || length > UInt64(LONG_MAX) - offset) {
-    why = ErrorText("Bento container: {} bytes at {}, past what this build reads", length, offset);
-    return false;
-  }
+// Streams seek in 64 bits on every build (a long is 32 bits on Windows).
+bool ReadAt(std::istream& in, UInt64 offset, UInt64 length, UInt8* out, ErrorText& why) {
   if (length == 0) return true;
-  if (std::fseek(f, long(offset), SEEK_SET) != 0 ||
-      std::fread(out, 1, size_t(length), f) != length) {
+  in.clear();
+  in.seekg(std::streamoff(offset));
+  in.read(reinterpret_cast<char*>(out), std::streamsize(length));
+  if (!in || UInt64(in.gcount()) != length) {
     why = ErrorText("Bento container: {} bytes at {} cannot be read", length, offset);
     return false;
   }
@@ -67,13 +64,13 @@ using UID = std::array<UInt8, 12>;
 
 class OmfReader {
  public:
-  OmfReader(std::FILE* f, const char* path, BentoToc toc)
+  OmfReader(std::istream& f, const char* path, BentoToc toc)
       : mFile(f), mPath(path), mToc(std::move(toc)) {}
 
   bool Read(OmfContent& content, ErrorText& why);
 
  private:
-  std::FILE* mFile;
+  std::istream& mFile;
   std::string mPath;
   BentoToc mToc;
   bool mBig = true;  // byte order of the data values
@@ -586,8 +583,24 @@ bool OmfReader::Samples(UInt32 mob, UInt32 descriptor, OmfPictureMedia& m, Error
                                                         : 3;
     const UInt64 frame =
         UInt64(m.fieldWidth) * UInt64(m.fieldHeight) * UInt64(m.FieldCount()) * pixel;
+    if (image->size / frame > kMaxFrames) {
+      why = ErrorText("OMF objects: media of mob {} holds {} frames, at most {} read", mob,
+                      image->size / frame, kMaxFrames);
+      return false;
+    }
     for (UInt64 at = 0; frame <= image->size - at; at += frame) frames.emplace_back(at, frame);
   }
+  if (frames.size() > kMaxFrames) {
+    why = ErrorText("OMF objects: media of mob {} holds {} frames, at most {} read", mob,
+                    UInt64(frames.size()), kMaxFrames);
+    return false;
+  }
+  for (const auto& frame : frames)
+    if (frame.second > kMaxSampleBytes) {
+      why = ErrorText("OMF objects: a frame of mob {} of {} bytes, at most {} read", mob,
+                      frame.second, kMaxSampleBytes);
+      return false;
+    }
   // Map each frame onto the value's segments; an immediate segment is read now.
   for (const auto& [start, length] : frames) {
     OmfStoredSample s;
@@ -625,37 +638,34 @@ bool OmfReader::Samples(UInt32 mob, UInt32 descriptor, OmfPictureMedia& m, Error
 
 bool ReadOmfContainer(const char* path, OmfContent& content, ErrorText& why) {
   content = OmfContent();
-  File f(std::fopen(path, "rb"));
-  if (f == nullptr) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
     why = ErrorText("Bento container: the file does not open");
     return false;
   }
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) {
+  f.seekg(0, std::ios::end);
+  const std::streamoff end = f.tellg();
+  if (!f || end < 0) {
     why = ErrorText("Bento container: the file cannot be read");
     return false;
   }
-  const long size = std::ftell(f.get());
-  if (size < 0) {
-    why = ErrorText("Bento container: the file cannot be read");
-    return false;
-  }
+  const UInt64 size = UInt64(end);
   UInt8 label[kBentoLabelBytes] = {};
   size_t got = 0;
-  if (UInt64(size) >= kBentoLabelBytes &&
-      std::fseek(f.get(), size - long(kBentoLabelBytes), SEEK_SET) == 0)
-    got = std::fread(label, 1, kBentoLabelBytes, f.get());
+  if (size >= kBentoLabelBytes && ReadAt(f, size - kBentoLabelBytes, kBentoLabelBytes, label, why))
+    got = kBentoLabelBytes;
   BentoLabel l;
-  if (!ReadBentoLabel(label, got, UInt64(size), l, why)) return false;
+  if (!ReadBentoLabel(label, got, size, l, why)) return false;
   if (l.tocSize > kBentoMaxTocBytes) {
     why = ErrorText("Bento container: table of contents of {} bytes, at most {} read", l.tocSize,
                     kBentoMaxTocBytes);
     return false;
   }
   std::vector<UInt8> tocBytes(l.tocSize);
-  if (!ReadAt(f.get(), l.tocOffset, l.tocSize, tocBytes.data(), why)) return false;
+  if (!ReadAt(f, l.tocOffset, l.tocSize, tocBytes.data(), why)) return false;
   BentoToc toc;
-  if (!ParseBentoToc(tocBytes.data(), l, UInt64(size) - kBentoLabelBytes, toc, why)) return false;
-  OmfReader reader(f.get(), path, std::move(toc));
+  if (!ParseBentoToc(tocBytes.data(), l, size - kBentoLabelBytes, toc, why)) return false;
+  OmfReader reader(f, path, std::move(toc));
   if (!reader.Read(content, why)) {
     content = OmfContent();
     return false;
@@ -671,8 +681,8 @@ bool LoadOmfSample(const OmfPictureMedia& media, size_t index, std::vector<UInt8
     return false;
   }
   const OmfStoredSample& s = media.stored[index];
-  File f(std::fopen(media.path.c_str(), "rb"));
-  if (f == nullptr) {
+  std::ifstream f(media.path, std::ios::binary);
+  if (!f) {
     why = ErrorText("Bento container: the file does not open");
     return false;
   }
@@ -680,7 +690,7 @@ bool LoadOmfSample(const OmfPictureMedia& media, size_t index, std::vector<UInt8
   bytes.resize(size_t(s.size));
   size_t at = 0;
   for (const OmfExtent& e : s.extents) {
-    if (e.length > s.size - at || !ReadAt(f.get(), e.offset, e.length, bytes.data() + at, why)) {
+    if (e.length > s.size - at || !ReadAt(f, e.offset, e.length, bytes.data() + at, why)) {
       if (why.empty())
         why = ErrorText("OMF objects: sample {} overruns its size", UInt64(index + 1));
       bytes.clear();
