@@ -245,6 +245,43 @@ TEST_F(OMFContainerTest, ImportMakesAClipOfTheFile) {
   }
 }
 
+TEST_F(OMFContainerTest, StoredFormsReadToTheirPixels) {
+  // CDCI 4:2:2 (Cb Y Cr Y) white then black; RGBA as two fields stored one after the other.
+  OmfFixture cdci;
+  cdci.codec = "CDCI";
+  cdci.width = 2;
+  cdci.height = 1;
+  cdci.frames = {{128, 235, 128, 16}, {128, 16, 128, 235}};
+  Put("cdci.omf", WriteOmfFile(cdci));
+  std::unique_ptr<Clip> c(NewClipFromMediaFile(mDir.Spec("cdci.omf")));
+  EXPECT_TRUE((c->GetFrameRange() == ClipFrameRange{false, 1, 2}));
+  {
+    const GrPortPtr frame = c->GetFrame(2);
+    StLockPxls lock(frame, kLockRead, kLockWait);
+    const UInt8* p = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    const ChannelOffsets* o = frame->GetChannelOffsets();
+    EXPECT_EQ(p[o->green], 0);
+    EXPECT_EQ(p[4 + o->green], 255);
+  }
+  OmfFixture fields;
+  fields.width = 2;
+  fields.height = 2;  // each field
+  fields.layout = 1;  // separate fields
+  fields.frames = RGBAFrames(2, 4, 3, "RGBA");
+  Put("fields.omf", WriteOmfFile(fields));
+  std::unique_ptr<Clip> f(NewClipFromMediaFile(mDir.Spec("fields.omf")));
+  EXPECT_TRUE((f->GetFrameRange() == ClipFrameRange{false, 1, 3}));
+  EXPECT_EQ(f->GetFrameBounds().bottom, 4);
+  const GrPortPtr frame = f->GetFrame(3);
+  StLockPxls lock(frame, kLockRead, kLockWait);
+  const ChannelOffsets* o = frame->GetChannelOffsets();
+  // Frame rows interleave the fields: row 1 is the second field's first, stored row 2.
+  const UInt8* row1 = reinterpret_cast<const UInt8*>(lock.GetBaseAddr()) + frame->GetRowBytes();
+  UInt8 px[4];
+  Colour(3, 0, 2, px);
+  EXPECT_EQ(row1[o->green], px[1]);
+}
+
 // Hand-made tables of contents of one object, in big-endian order.
 std::vector<UInt8> Table(std::initializer_list<std::pair<UInt8, std::vector<UInt64>>> entries) {
   BentoWriter w(true);
