@@ -215,23 +215,22 @@ bool OmfReader::Refs(UInt32 object, const char* property, std::vector<UInt32>& o
     return big ? UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3]
                : UInt32(p[3]) << 24 | UInt32(p[2]) << 16 | UInt32(p[1]) << 8 | p[0];
   };
+  std::map<UInt32, UInt32> byKey;  // the first pair of a key counts
+  for (size_t p = 0; p + 8 <= list.size(); p += 8)
+    byKey.emplace(key32(list.data() + p), key32(list.data() + p + 4));
   for (size_t k = 0; k < keys.size(); k += 4) {
     const UInt32 key = key32(keys.data() + k);
     if (refs == nullptr) {
       out.push_back(key);
       continue;
     }
-    bool found = false;
-    for (size_t p = 0; p + 8 <= list.size() && !found; p += 8)
-      if (key32(list.data() + p) == key) {
-        out.push_back(key32(list.data() + p + 4));
-        found = true;
-      }
-    if (!found) {
+    const auto found = byKey.find(key);
+    if (found == byKey.end()) {
       why = ErrorText("OMF objects: {} of object {}: key {} is not in reference list {}", property,
                       object, key, v->referenceList);
       return false;
     }
+    out.push_back(found->second);
   }
   for (UInt32 target : out)
     if (mObjects.find(target) == mObjects.end()) {
@@ -271,7 +270,6 @@ bool OmfReader::Uid(UInt32 object, const char* property, UID& out, bool& present
 bool OmfReader::Read(OmfContent& content, ErrorText& why) {
   mContent = &content;
   // Names first: a property or type object holds its global name.
-  std::map<UInt32, std::string> propertyNames;
   for (const BentoValue& v : mToc.values) {
     if (mObjects.find(v.object) == mObjects.end()) mObjectOrder.push_back(v.object);
     mObjects[v.object].push_back(&v);
@@ -601,34 +599,33 @@ bool OmfReader::Samples(UInt32 mob, UInt32 descriptor, OmfPictureMedia& m, Error
                       frame.second, kMaxSampleBytes);
       return false;
     }
-  // Map each frame onto the value's segments; an immediate segment is read now.
-  for (const auto& [start, length] : frames) {
-    OmfStoredSample s;
-    std::vector<UInt8> inline_;
-    bool immediate = false;
-    UInt64 at = 0;
-    for (const BentoSegment& seg : image->segments) {
-      const UInt64 from = std::max(at, start), to = std::min(at + seg.length, start + length);
-      if (from < to) {
-        if (seg.immediate) immediate = true;
-        s.extents.push_back({seg.offset + (from - at), to - from});
-      }
-      at += seg.length;
-    }
-    s.size = length;
-    if (immediate) {
-      // Tiny media: keep its bytes.
-      std::vector<UInt8> all;
-      if (!Bytes(*image, all, why)) return false;
+  // Media with a segment in the table itself is tiny: its bytes are kept.
+  const bool immediate = std::any_of(image->segments.begin(), image->segments.end(),
+                                     [](const BentoSegment& seg) { return seg.immediate; });
+  if (immediate) {
+    std::vector<UInt8> all;
+    if (!Bytes(*image, all, why)) return false;
+    for (const auto& [start, length] : frames)
       m.samples.emplace_back(all.begin() + ptrdiff_t(start),
                              all.begin() + ptrdiff_t(start + length));
-    } else {
-      m.stored.push_back(std::move(s));
-    }
+    return true;
   }
-  if (!m.samples.empty() && !m.stored.empty()) {
-    why = ErrorText("OMF objects: media of mob {} is stored in two ways", mob);
-    return false;
+  // Frames come in the order of their bytes, so one walk over the segments maps them all.
+  size_t next = 0;
+  UInt64 nextAt = 0;  // where segment `next` starts in the value
+  for (const auto& [start, length] : frames) {
+    while (next < image->segments.size() && nextAt + image->segments[next].length <= start)
+      nextAt += image->segments[next++].length;
+    OmfStoredSample s;
+    s.size = length;
+    UInt64 at = nextAt;
+    for (size_t k = next; k < image->segments.size() && at < start + length; ++k) {
+      const BentoSegment& seg = image->segments[k];
+      const UInt64 from = std::max(at, start), to = std::min(at + seg.length, start + length);
+      if (from < to) s.extents.push_back({seg.offset + (from - at), to - from});
+      at += seg.length;
+    }
+    m.stored.push_back(std::move(s));
   }
   m.path = mPath;
   return true;
