@@ -107,7 +107,9 @@ TEST_F(OMFContainerTest, ToolkitCallsAnswerFromAWrittenFile) {
        {Case{true, 0, 0}, Case{false, 0, 0}, Case{true, 1, 60}, Case{false, 1, 60}}) {
     SCOPED_TRACE(testing::Message() << "big " << c.big << " buffer " << c.bufferKilobytes);
     const std::vector<UInt8> bytes = WriteOmfFile(RGBAFile(c.big, c.bufferKilobytes, c.filler));
-    if (c.bufferKilobytes != 0) ASSERT_GT(bytes.size(), 2048u);
+    if (c.bufferKilobytes != 0) {
+      ASSERT_GT(bytes.size(), 2048u);
+    }
     const std::string path = Put("take.omf", bytes);
     OmfSession* session = nullptr;
     ASSERT_EQ(omfsBeginSession(nullptr, &session), kOmfNoErr);

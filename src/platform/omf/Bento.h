@@ -54,7 +54,8 @@ constexpr UInt8 kBentoCodeBytes[27] = {0, 12, 8, 4, 4, 8, 8, 12, 12, 0,  4, 4,  
                                        4, 4,  4, 4, 8, 8, 8, 12, 12, 12, 0, 16, 16};
 
 // Standard object IDs.
-constexpr UInt32 kBento7BitASCII = 21;       // type of global names
+constexpr UInt32 kBento7BitASCII = 21;  // types of global names
+constexpr UInt32 kBento8BitASCII = 22;
 constexpr UInt32 kBentoGlobalTypeName = 23;  // property: the name of a type object
 constexpr UInt32 kBentoGlobalPropName = 24;  // property: the name of a property object
 constexpr UInt32 kBentoObjReferences = 31;   // property of a reference-list object

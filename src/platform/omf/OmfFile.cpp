@@ -276,7 +276,7 @@ bool OmfReader::Read(OmfContent& content, ErrorText& why) {
   }
   for (const BentoValue& v : mToc.values) {
     if ((v.property != kBentoGlobalPropName && v.property != kBentoGlobalTypeName) ||
-        v.type != kBento7BitASCII)
+        (v.type != kBento7BitASCII && v.type != kBento8BitASCII))
       continue;
     std::vector<UInt8> b;
     if (!Bytes(v, b, why)) return false;
