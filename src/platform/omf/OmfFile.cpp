@@ -123,6 +123,7 @@ bool OmfReader::Bytes(const BentoValue& v, std::vector<UInt8>& out, ErrorText& w
   out.resize(size_t(v.size));
   size_t at = 0;
   for (const BentoSegment& s : v.segments) {
+    if (s.length == 0) continue;  // an empty value has no buffer to copy into
     if (s.immediate)
       std::memcpy(out.data() + at, s.bytes, size_t(s.length));
     else if (!ReadAt(mFile, s.offset, s.length, out.data() + at, why))
