@@ -24,8 +24,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   OmfContent content;
   ErrorText why;
-  if (ReadOmfContainer(path.c_str(), content, why) && content.mobs.size() > 1000000)
-    __builtin_trap();
+  if (ReadOmfContainer(path.c_str(), content, why)) {
+    if (content.mobs.size() > 1000000) __builtin_trap();
+    for (const OmfMob& mob : content.mobs)
+      for (const OmfTrack& track : mob.tracks)
+        if (track.media >= SInt32(content.media.size())) __builtin_trap();
+    // Every sample left in the file lies in it and reads back whole.
+    for (const OmfPictureMedia& media : content.media)
+      for (size_t k = 0; k < media.stored.size(); ++k) {
+        UInt64 total = 0;
+        for (const OmfExtent& e : media.stored[k].extents) {
+          if (e.offset > size || e.length > size - e.offset) __builtin_trap();
+          total += e.length;
+        }
+        std::vector<UInt8> bytes;
+        if (total != media.stored[k].size) __builtin_trap();
+        if (k < 3 && (!LoadOmfSample(media, k, bytes, why) || bytes.size() != total))
+          __builtin_trap();
+      }
+  }
   if (size >= kBentoLabelBytes) {
     BentoLabel label;
     if (ReadBentoLabel(data + size - kBentoLabelBytes, kBentoLabelBytes, size, label, why) &&

@@ -1,6 +1,6 @@
 // OMF footage through the file-type table, the OMF importer and our OMF layer. The files' content
-// comes from a small writer here, handed to the layer in place of the container reader (which
-// reads no file past its label); the container label itself is read from real bytes.
+// comes from a small writer here, handed to the layer in place of the container reader, so every
+// shape of content is easy to make; OMFContainerTests.cpp reads real files.
 #include "media/InputOMF.h"
 
 #include <gtest/gtest.h>
@@ -256,8 +256,8 @@ TEST_F(OMFImportTest, FilesWithoutAPictureClipSaySo) {
         Case{"label.omf", nullptr,
              "OMF file \"label.omf\": Bento container: 4 bytes, a label of 24 needed"},
         Case{"toc.omf", nullptr,
-             "OMF file \"toc.omf\": Bento container: its table of contents (8 bytes at 0) is "
-             "of a form this reader does not read"}}) {
+             "OMF file \"toc.omf\": Bento container: table of contents: code 0x4F at byte 0, 1 "
+             "to 26 read"}}) {
     const FSSpec spec = c.content != nullptr ? Write(c.name, *c.content) : mDir.Spec(c.name);
     const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(spec); });
     EXPECT_EQ(t.why, c.words) << c.name;

@@ -33,6 +33,15 @@ struct OmfRect {
   SInt32 xOffset = 0, yOffset = 0, xSize = 0, ySize = 0;
 };
 
+// A sample left in the file: its pieces in order, each checked to lie in the file.
+struct OmfExtent {
+  UInt64 offset = 0, length = 0;
+};
+struct OmfStoredSample {
+  std::vector<OmfExtent> extents;
+  UInt64 size = 0;
+};
+
 struct OmfPictureMedia {
   OmfCodec codec = OmfCodec::kRGBA;
   SInt32 frameLayout = kOmfFullFrame;
@@ -44,8 +53,14 @@ struct OmfPictureMedia {
   // CDCI: 8-bit video-range YCbCr, 1 (4:4:4, Cb Y Cr) or 2 (4:2:2, Cb Y Cr Y) pixels per chroma
   // sample.
   SInt32 horizontalSubsampling = 2;
-  // One stored sample per frame: every field of the frame.
+  // One stored sample per frame: every field of the frame. Held here, or (when `stored` is not
+  // empty) left in the file at `path` and read one at a time, so a frame's read does not load
+  // the whole media.
   std::vector<std::vector<UInt8>> samples;
+  std::string path;
+  std::vector<OmfStoredSample> stored;
+
+  size_t SampleCount() const { return stored.empty() ? samples.size() : stored.size(); }
 
   SInt32 FieldCount() const {
     return frameLayout == kOmfSeparateFields || frameLayout == kOmfMixedFields ? 2 : 1;

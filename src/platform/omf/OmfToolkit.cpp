@@ -310,13 +310,13 @@ OmfErr omfiComponentGetInfo(OmfFile* file, const OmfSegment* segment, SInt32* le
 
 OmfErr omfmGetSampleCount(OmfMedia* media, SInt32* count) {
   if (media == nullptr || count == nullptr) return kOmfNullObject;
-  *count = SInt32(media->picture->samples.size());
+  *count = SInt32(media->picture->SampleCount());
   return kOmfNoErr;
 }
 
 OmfErr omfmGotoShortFrameNumber(OmfMedia* media, SInt32 frame) {
   if (media == nullptr) return kOmfNullObject;
-  if (frame < 1 || size_t(frame) > media->picture->samples.size()) return kOmfBadFrame;
+  if (frame < 1 || size_t(frame) > media->picture->SampleCount()) return kOmfBadFrame;
   media->frame = frame;
   return kOmfNoErr;
 }
@@ -326,10 +326,13 @@ OmfErr omfmReadDataSamples(OmfMedia* media, SInt32 count, SInt32 bufferBytes, vo
   if (media == nullptr || buffer == nullptr || bytesRead == nullptr) return kOmfNullObject;
   const OmfPictureMedia& p = *media->picture;
   if (count != 1) return kOmfBadFrame;
-  if (media->frame < 1 || size_t(media->frame) > p.samples.size()) return kOmfBadFrame;
-  std::vector<UInt8> rgba;
+  if (media->frame < 1 || size_t(media->frame) > p.SampleCount()) return kOmfBadFrame;
+  const size_t index = size_t(media->frame) - 1;
+  std::vector<UInt8> loaded, rgba;
   ErrorText why;
-  if (!DecodeOmfSample(p, p.samples[size_t(media->frame) - 1], rgba, why))
+  if (!p.stored.empty() && !LoadOmfSample(p, index, loaded, why))
+    return Fail(media->file->session, kOmfBadSample, why);
+  if (!DecodeOmfSample(p, p.stored.empty() ? p.samples[index] : loaded, rgba, why))
     return Fail(media->file->session, kOmfBadSample, why);
   // Two fields as one frame interleave, the first on the even rows; a single field is asked of
   // one-field media only, other media give their whole frame.

@@ -385,11 +385,11 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
   EXPECT_NE(missing.find(WorkFolder() + "\\projects\\missing.cpj"), std::string::npos) << missing;
   const std::string picture = TakeBoxText(mVistrel, "message-picture");
   EXPECT_NE(picture.find("Error, could not open picture.png"), std::string::npos) << picture;
-  // The OMF layer reads a container's label, not its table of contents: the file is refused.
+  // The container's table of contents is damaged: the file is refused with where it fails.
   const std::string omf = TakeBoxText(mVistrel, "message-omf");
   EXPECT_NE(omf.find("Error, could not open take.omf"), std::string::npos) << omf;
-  EXPECT_NE(omf.find("OMF file \"take.omf\": Bento container: its table of contents (8 bytes at "
-                     "0) is of a form this reader does not read"),
+  EXPECT_NE(omf.find("OMF file \"take.omf\": Bento container: table of contents: code 0x4F at "
+                     "byte 0, 1 to 26 read"),
             std::string::npos)
       << omf;
   const std::string project = TakeBoxText(mVistrel, "message-damaged");
