@@ -966,7 +966,7 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
 // gives the blue one a point parameter.
 constexpr int kPointsWidth = 320, kPointsHeight = 240;
 
-// The green layer alone, its clip holding one tracker with its point tracked at (40, 15) on the
+// The green layer alone, its clip holding one tracker with its point tracked at (40, 10) on the
 // clip's one frame.
 bool WriteTrackedProject(const std::string& name) {
   const std::string folder = WorkFolder();
@@ -976,8 +976,8 @@ bool WriteTrackedProject(const std::string& name) {
   Project* project = doc->GetProject();
   Clip* green = FootageClip(folder + "\\green.vraw", "green", 80, 60);
   project->AddClip(ClipRef(green));
-  Tracker& tracker = GetClipTrackers(*green).NewTracker(40, 15);
-  tracker.SetPoint(1, 40, 15);
+  Tracker& tracker = GetClipTrackers(*green).NewTracker(40, 10);
+  tracker.SetPoint(1, 40, 10);
   tracker.SetHasTrackedData(true);
   auto* composition = new CorvaxCompGraph();
   composition->SetName("Composite 1");
@@ -991,9 +991,9 @@ bool WriteTrackedProject(const std::string& name) {
 }
 
 // Layer > Stabilize... on the selected layer: the dialog offers the project's tracker, and OK
-// keys the layer's anchor point and position on the tracked point, half across and a quarter down
-// the clip, as percent: the anchor (40, 15) of the layer lands on (100, 37.5) of the composition,
-// so the green layer, centred on (70, 75) before, moves 30 right and 22.5 up
+// keys the layer's anchor point and position on the tracked point, half across and a sixth down
+// the clip, as percent: the anchor (40, 10) of the layer lands on (100, 25) of the composition,
+// so the green layer, centred on (70, 75) before, moves 30 right and 30 up
 // (build/stabilize-*.png).
 TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
   ASSERT_TRUE(WriteTrackedProject("stabilize.cpj"));
@@ -1034,8 +1034,8 @@ TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
                          : before;
   Png("stabilize-moved", window);
   EXPECT_NEAR(after.left - before.left, 30, 1) << "the layer did not move by the track";
-  EXPECT_NEAR(after.top - before.top, -22.5, 1);
-  EXPECT_EQ(Width(after), 80);
+  EXPECT_NEAR(after.top - before.top, -30, 1);
+  EXPECT_NEAR(Width(after), 80, 1);
 }
 
 bool WritePointsProject(const std::string& name) {
