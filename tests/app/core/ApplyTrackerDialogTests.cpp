@@ -10,8 +10,13 @@
 #include <string>
 
 #include "app/core/ApplyTrackerDialog.h"
+#include "app/core/CompositionCommands.h"
 #include "app/core/SmallDialogs.h"
+#include "app/project/BinItems.h"
 #include "app/project/Project.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -20,6 +25,7 @@
 #include "platform/classlib/UWindowLayers.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/track/TrackTestSupport.h"
+#include "timeline/LayerCommands.h"
 #include "timeline/LayerTracking.h"
 #include "track/ClipTrackers.h"
 #include "ui/buttons/SimpleControls.h"
@@ -262,6 +268,71 @@ TEST_F(ApplyTrackerDialogTest, WithoutTrackedDataOKIsOff) {
                    }),
                    Click(901)};
   EXPECT_FALSE(Run(s, kApplyStabilize));
+}
+
+// The Layer menu's Stabilize... and Match Move...: on only while the current layer shows a clip,
+// the project has a tracker (with data or not) and the dialog is installed.
+CorvaxCompGraph* gShownComposition = nullptr;
+bool ShownTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
+  composition = gShownComposition;
+  selected = composition->GetNodeGraph().GetSelectedLayers();
+  return true;
+}
+
+TEST_F(ApplyTrackerDialogTest, TheLayerMenuItemsNeedALayerWithAClipAndATracker) {
+  AddClip("A", {});
+  std::vector<ClipBinItem*> items;
+  project->GetRootBin().CollectClipItems(items);
+  ClipLayerSource source(*items.at(0)->GetClipRef().GetClip());
+  CorvaxCompGraph composition;
+  NodeGraph& graph = composition.GetNodeGraph();
+  CompLayer& withClip = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  CompLayer& without = graph.AddLayer(std::make_unique<CompLayer>(nullptr));
+  gShownComposition = &composition;
+  SetFrontTimelineQuery(&ShownTimeline);
+  SetApplyTrackerChooser([](AppliedTrackerSettings&, UInt32) { return false; });
+  auto status = [](CommandT command) {
+    bool enabled = true, checked = true;
+    EXPECT_TRUE(FindLayerMenuStatus(command, enabled, checked)) << command;
+    EXPECT_FALSE(checked);
+    return enabled;
+  };
+  const struct {
+    const char* name;
+    bool tracker, chooser;
+    CompLayer* selected;
+    bool enabled;
+  } cases[] = {
+      // A layer selected but no tracker in the project.
+      {"no tracker", false, true, &withClip, false},
+      {"a tracker", true, true, &withClip, true},
+      {"no layer selected", true, true, nullptr, false},
+      {"a layer without a clip", true, true, &without, false},
+      {"no dialog", true, false, &withClip, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clip& clip = *items.at(0)->GetClipRef().GetClip();
+    if (c.tracker && GetTrackerCount() == 0) GetClipTrackers(clip).NewTracker(5, 5);
+    if (!c.tracker && GetTrackerCount() > 0) {
+      MultiTrackers& set = GetClipTrackers(clip);
+      while (set.GetCount() > 0) {
+        Tracker* t = set.FetchItemAt(1);
+        set.RemoveTracker(t);
+        delete t;
+      }
+    }
+    if (c.chooser)
+      SetApplyTrackerChooser([](AppliedTrackerSettings&, UInt32) { return false; });
+    else
+      SetApplyTrackerChooser(nullptr);
+    graph.SelectOnlyLayer(c.selected);
+    EXPECT_EQ(status(8340), c.enabled);
+    EXPECT_EQ(status(8341), c.enabled);
+  }
+  SetApplyTrackerChooser(nullptr);
+  SetFrontTimelineQuery(nullptr);
+  gShownComposition = nullptr;
 }
 
 }  // namespace
