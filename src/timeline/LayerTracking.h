@@ -11,7 +11,8 @@
 
 enum ApplyTrackerMode : UInt32 { kApplyStabilize = 1, kApplyMatchMove = 2 };
 
-// The factor is the program's own, a little off 180 / pi, so keys match its earlier results.
+// Degrees by the fixed factor 57.296083, a little off 180 / pi: the rotation keys written hang on
+// it, so it is not the library's constant.
 double RadiansToDegrees(double radians);
 // Degrees folded once toward 0 (a value past 180 either way turns a whole turn back, so values
 // between -540 and 540 end between -180 and 180), truncated toward zero to 16.16.
