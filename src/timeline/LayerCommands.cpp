@@ -8,6 +8,7 @@
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
+#include "timeline/LayerTracking.h"
 #include "timeline/TransferModeMenu.h"
 
 namespace {
@@ -18,6 +19,7 @@ ScaleValueEditor gScaleValueEditor;
 AngleValueEditor gAngleValueEditor;
 LayerClipChooser gLayerClipChooser;
 LayerClipWindowOpener gLayerClipWindowOpener;
+ApplyTrackerChooser gApplyTrackerChooser;
 
 // The n-th (0-based) named item of the Transfer Mode menu: its position, which is its mode.
 CompositeOp NthTransferMode(SInt32 n) {
@@ -183,6 +185,9 @@ void SetLayerClipChooser(LayerClipChooser chooser) { gLayerClipChooser = std::mo
 void SetLayerClipWindowOpener(LayerClipWindowOpener opener) {
   gLayerClipWindowOpener = std::move(opener);
 }
+void SetApplyTrackerChooser(ApplyTrackerChooser chooser) {
+  gApplyTrackerChooser = std::move(chooser);
+}
 void SetPointValueEditor(PointValueEditor editor) { gPointValueEditor = std::move(editor); }
 void SetScaleValueEditor(ScaleValueEditor editor) { gScaleValueEditor = std::move(editor); }
 void SetAngleValueEditor(AngleValueEditor editor) { gAngleValueEditor = std::move(editor); }
@@ -208,6 +213,9 @@ bool IsLayerMessageCarriedOut(CommandT message) {
       return bool(gLayerClipChooser);
     case msg_OpenLayerClipWindow:
       return bool(gLayerClipWindowOpener);
+    case msg_StabilizeLayer:
+    case msg_MatchMoveLayer:
+      return bool(gApplyTrackerChooser);
     default:
       return TransferModeForLayerMessage(message) != 0;
   }
@@ -341,6 +349,12 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
     for (CompLayer* one : chosen)
       if (one->GetInputNode().GetClip() != clip) layers.push_back(one->GetObjectID());
     if (!layers.empty()) mPost(std::make_unique<LayerInputClipChangeAction>(&mGraph, layers, clip));
+    return true;
+  }
+  if (command == msg_StabilizeLayer || command == msg_MatchMoveLayer) {
+    const UInt32 mode = command == msg_StabilizeLayer ? kApplyStabilize : kApplyMatchMove;
+    AppliedTrackerSettings settings;
+    if (gApplyTrackerChooser(settings, mode)) mPost(ApplyTrackerToLayer(layer, mode, settings));
     return true;
   }
   if (command == msg_EditOpacity) {

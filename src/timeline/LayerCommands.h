@@ -15,6 +15,8 @@
 #include "platform/classlib/LCommander.h"
 #include "ui/rows/ContextMenus.h"
 
+struct AppliedTrackerSettings;
+
 enum : CommandT {
   cmd_FirstTransferMode = 8400,  // "Normal"
   cmd_LastTransferMode = 8424,   // "Luminescent Premult"
@@ -123,6 +125,12 @@ void SetAngleValueEditor(AngleValueEditor editor);
 // pixels at time t (the position less the anchor point, both in pixels).
 DialogFrames LayerDialogFrames(NodeGraph& graph, CompLayer& layer, const Time& t);
 
+// The Apply Tracker dialog of Stabilize (mode 1) and Match Move (mode 2): the trackers and what
+// they drive, in `settings`; true when confirmed. The program installs it; without one "Stabilize
+// Layer..." and "Match Move Layer..." are not carried out.
+using ApplyTrackerChooser = std::function<bool(AppliedTrackerSettings& settings, UInt32 mode)>;
+void SetApplyTrackerChooser(ApplyTrackerChooser chooser);
+
 // Whether a layer message is carried out by LayerMessageCommander.
 bool IsLayerMessageCarriedOut(CommandT message);
 
@@ -132,7 +140,8 @@ bool IsLayerMessageCarriedOut(CommandT message);
 // Blur, High Quality) are set to the negation of the layer's; "Anchor Point...", "Position...",
 // "Scale...", "Rotation..." and "Opacity..." edit their value at the composition's current time;
 // "Replace Layer..." gives the chosen clip to the layer, or to every selected layer when the layer
-// is one of them. Messages it does not carry out go up the chain.
+// is one of them; "Stabilize Layer..." and "Match Move Layer..." write the chosen tracks into the
+// layer's transform. Messages it does not carry out go up the chain.
 class LayerMessageCommander : public LCommander {
  public:
   LayerMessageCommander(NodeGraph& graph, std::function<void(std::unique_ptr<UndoAction>)> post,

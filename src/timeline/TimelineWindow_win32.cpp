@@ -21,6 +21,7 @@
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineStrip.h"
 #include "timeline/TransferModeMenu.h"
+#include "track/ClipTrackers.h"
 #include "ui/bin/BinDragFlavor.h"
 
 namespace {
@@ -1774,9 +1775,7 @@ void TimelineWindow::Impl::ContextMenu(int x, int y) {
   UpTheChain up;
   LayerMessageCommander layers(*mTable->GetCompGraph(), post, &up);
   CLayerTimelineCommander commander(*mTable, post, &layers);
-  // The program has no motion trackers: Stabilize, Match Move and Apply Tracker Data are not
-  // offered.
-  CLayerTimelineCMAttachment attachment(*mTable, &commander, false);
+  CLayerTimelineCMAttachment attachment(*mTable, &commander, GetTrackerCount() > 0);
   POINT at{x, y};
   ClientToScreen(mWindow, &at);
   SMouseDownEvent event{};

@@ -1977,7 +1977,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   // it from the start.
   auto openLayerMenu = [] {
     Chord({VK_MENU, 'L'});
-    return WaitFor([] { return PopupWithItems(15); }, 5000);
+    return WaitFor([] { return PopupWithItems(17); }, 5000);
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
@@ -1991,12 +1991,12 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   Sleep(300);
   HWND menu = openLayerMenu();
   if (menu == nullptr) closeMenus();
-  ASSERT_NE(menu, nullptr) << "the Layer menu did not open with its 15 items";
+  ASSERT_NE(menu, nullptr) << "the Layer menu did not open with its 17 items";
   Sleep(300);
   std::vector<MenuBand> items = MenuBands(menu);
-  // Bands, separators left out: Lock is the fifth item, High Quality the eighth.
-  EXPECT_FALSE(items[4].marked) << "Lock is checked before it was chosen";
-  EXPECT_TRUE(items[7].marked) << "High Quality carries no check mark";
+  // Bands, separators left out: Lock is the seventh item, High Quality the tenth.
+  EXPECT_FALSE(items[6].marked) << "Lock is checked before it was chosen";
+  EXPECT_TRUE(items[9].marked) << "High Quality carries no check mark";
   Chord({'L'});
   EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
       << "the Layer menu stayed open";
@@ -2005,7 +2005,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   ASSERT_NE(menu, nullptr) << "the Layer menu did not open again";
   Sleep(300);
   items = MenuBands(menu);
-  EXPECT_TRUE(items[4].marked) << "Lock carries no check mark once chosen";
+  EXPECT_TRUE(items[6].marked) << "Lock carries no check mark once chosen";
   FrameShot("layerlock.png");
   closeMenus();
   SetForegroundWindow(mTimeline);

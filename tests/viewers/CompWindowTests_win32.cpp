@@ -13,6 +13,7 @@
 // (build/compwin-strip-*.png); the arrow keys nudge the selected layer and the digits set the
 // brush opacity (build/compwin-strip-keys-nudged.png, build/compwin-keys-opacity.png). Layer >
 // Resolution > Half keeps the layers where they were on the screen (build/compwin-half.png).
+// Layer > Stabilize... keys the selected layer on its clip's tracker (build/stabilize-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -39,6 +40,7 @@
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
+#include "track/ClipTrackers.h"
 #include "viewers/comp/LayerDrag.h"
 
 namespace {
@@ -1003,6 +1005,78 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
 // of it a 120 x 80 blue one centred at (100, 150). Numbers, the one plug-in beside the program,
 // gives the blue one a point parameter.
 constexpr int kPointsWidth = 320, kPointsHeight = 240;
+
+// The green layer alone, its clip holding one tracker with its point tracked at (40, 10) on the
+// clip's one frame.
+bool WriteTrackedProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  if (!WriteFootage(folder + "\\green.vraw", 80, 60, 0, 255)) return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  Clip* green = FootageClip(folder + "\\green.vraw", "green", 80, 60);
+  project->AddClip(ClipRef(green));
+  Tracker& tracker = GetClipTrackers(*green).NewTracker(40, 10);
+  tracker.SetPoint(1, 40, 10);
+  tracker.SetHasTrackedData(true);
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource greenSource(*green);
+  CompLayer& back = graph.AddLayer(std::make_unique<CompLayer>(&greenSource));
+  SetLayerPosition(back, 70, 75, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  return SaveAndClose(doc, folder + "\\" + name);
+}
+
+// Layer > Stabilize... on the selected layer: the dialog offers the project's tracker, and OK
+// keys the layer's anchor point and position on the tracked point, half across and a sixth down
+// the clip, as percent: the anchor (40, 10) of the layer lands on (100, 25) of the composition,
+// so the green layer, centred on (70, 75) before, moves 30 right and 30 up
+// (build/stabilize-*.png).
+TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
+  ASSERT_TRUE(WriteTrackedProject("stabilize.cpj"));
+  Start("\"stabilize.cpj\"");
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF green = RGB(0, 255, 0);
+  const RECT before = WaitForColour(window, green, true);
+  ASSERT_EQ(Width(before), 80) << "the green layer is not shown whole";
+  RECT frame;
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Sleep(300);
+  MoveMouse(before.left + 5, before.top + 5);
+  Sleep(300);
+  Click(before.left + 5, before.top + 5);
+  Sleep(500);
+
+  HWND dialog = OpenFromMenu('L', 'Z', "Stabilize");
+  ASSERT_NE(dialog, nullptr) << "Layer > Stabilize... opened no dialog";
+  Sleep(500);
+  Png("stabilize-dialog", dialog);
+  EXPECT_NE(VisibleChildTitled(dialog, "Stabilize the position about:"), nullptr)
+      << ChildTexts(dialog);
+  ASSERT_TRUE(Confirm("Stabilize"));
+
+  const RECT after = WaitFor(
+                         [&]() -> HWND {
+                           const RECT r = FindColour(window, green);
+                           return r.left != before.left && Width(r) > 0 ? window : nullptr;
+                         },
+                         10000)
+                         ? FindColour(window, green)
+                         : before;
+  Png("stabilize-moved", window);
+  EXPECT_NEAR(after.left - before.left, 30, 1) << "the layer did not move by the track";
+  EXPECT_NEAR(after.top - before.top, -30, 1);
+  EXPECT_NEAR(Width(after), 80, 1);
+}
 
 bool WritePointsProject(const std::string& name) {
   const std::string folder = WorkFolder();

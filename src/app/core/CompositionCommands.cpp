@@ -32,6 +32,7 @@
 #include "platform/classlib/LException.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineTable.h"
+#include "track/ClipTrackers.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
 
@@ -365,6 +366,8 @@ bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked) 
 namespace {
 
 enum : CommandT {
+  cmd_Stabilize = 8340,
+  cmd_MatchMove = 8341,
   cmd_ActivatePaintLayer = 8342,
   cmd_AddTrackMatte = 8350,
   cmd_LayerLock = 8360,
@@ -385,6 +388,10 @@ enum : CommandT {
 // The layer context menu's message that carries out a Layer menu item; 0 for none.
 CommandT LayerMessageOfMenuCommand(CommandT command) {
   switch (command) {
+    case cmd_Stabilize:
+      return msg_StabilizeLayer;
+    case cmd_MatchMove:
+      return msg_MatchMoveLayer;
     case cmd_AddTrackMatte:
       return msg_AddTrackMatte;
     case cmd_LayerLock:
@@ -433,6 +440,9 @@ bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked) {
   } else if (CompLayer* layer = CurrentLayerOf(selected)) {
     enabled = command == cmd_ActivatePaintLayer || command == cmd_Duplicate ||
               IsLayerMessageCarriedOut(LayerMessageOfMenuCommand(command));
+    // A track moves a layer that shows a clip, and needs a tracker somewhere in the project.
+    if (command == cmd_Stabilize || command == cmd_MatchMove)
+      enabled = enabled && layer->GetInputNode().GetClip() != nullptr && GetTrackerCount() > 0;
     if (command == cmd_LayerLock) checked = layer->IsLocked();
     if (command == cmd_LayerFrameBlend) checked = layer->IsFrameBlend();
     if (command == cmd_LayerMotionBlur) checked = layer->GetGeometryNode().GetMotionBlur();

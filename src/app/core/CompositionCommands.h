@@ -112,8 +112,10 @@ bool ApplyTransferModeCommand(CommandT command);
 // front: Activate Paint Layer (8342), Add Track Matte (8350), the switches Lock, Frame Blend,
 // Motion Blur and High Quality (8360 to 8363, checked while on) and the value dialogs Anchor
 // Point..., Position..., Scale..., Rotation... and Opacity... (8365 to 8369), each as its context
-// menu's item does; Duplicate (8430); and Resolution (8381 Full to 8384 Eighth, checked at the
-// composition's), one undo step when it changes. The status is false for another command.
+// menu's item does; Stabilize... and Match Move... (8340, 8341: enabled while the current layer
+// shows a clip and the project has a motion tracker); Duplicate (8430); and Resolution (8381 Full
+// to 8384 Eighth, checked at the composition's), one undo step when it changes. The status is false
+// for another command.
 bool IsLayerMenuCommand(CommandT command);
 bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked);
 bool ApplyLayerMenuCommand(CommandT command);

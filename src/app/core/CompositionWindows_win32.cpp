@@ -5,6 +5,7 @@
 
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
+#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/CurveEditorWindows.h"
@@ -246,6 +247,9 @@ void InstallCompositionWindows() {
   SetScaleValueEditor([](Parameter& parameter, const DialogFrames& frames, Point2D<float> minimum,
                          Point2D<float> maximum, Point2D<float>& value) {
     return RunLockedPairValueDialog(parameter, frames, minimum, maximum, value);
+  });
+  SetApplyTrackerChooser([](AppliedTrackerSettings& settings, UInt32 mode) {
+    return RunApplyTrackerDialog(settings, mode, false);
   });
   SetParameterCurveViewer(&ViewParameterCurves);
   // A project saved with the curve editor open opens it again, over its composition's curves.

@@ -10,6 +10,7 @@
 #include "anim/ValueDialogRules.h"
 #include "app/base/PStrings.h"
 #include "app/binwindow/BinWindow.h"
+#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/LookupTableDialog.h"
@@ -108,6 +109,7 @@ void RegisterAppViewClasses() {
   RegisterProgressViewClasses();
   RegisterPreferencesViewClasses();
   RegisterClipPanelClasses();
+  RegisterApplyTrackerViewClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

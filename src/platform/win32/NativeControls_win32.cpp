@@ -294,7 +294,15 @@ void Win32ViewBackend::SetControlText(LPane& control, ConstStr255Param text) {
     return;
   char buffer[256];
   ToCString(text, buffer);
-  SetWindowTextA(it->second.hwnd, buffer);
+  if (it->second.kind == NativeControlKind::EditText) {
+    SetWindowTextA(it->second.hwnd, buffer);
+    return;
+  }
+  // A class-library title has no access keys: a button, box or caption shows its '&' as written,
+  // not as an underline under the next letter.
+  std::string shown;
+  for (const char* c = buffer; *c != 0; ++c) shown += *c == '&' ? "&&" : std::string(1, *c);
+  SetWindowTextA(it->second.hwnd, shown.c_str());
 }
 
 bool Win32ViewBackend::GetControlText(const LPane& control, Str255 outText) {

@@ -23,6 +23,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineContextMenu.h"
+#include "track/ClipTrackers.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/LayerDrag.h"
@@ -740,13 +741,14 @@ class CompViewCMAttachment : public MenuContextAttachment {
     const DPoint where = mView.PortToView(event.whereWindow);
     const Time t = graph.GetCurrentTime();
     const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
+    const bool trackers = GetTrackerCount() > 0;
     if (mView.mShowEffects) {
       for (auto layer = selected.rbegin(); layer != selected.rend(); ++layer) {
         const PointSpace space = EffectPointSpace(**layer, t, view);
         const std::vector<KeyframedParameter*> points = EffectPointParameters(**layer);
         for (auto point = points.rbegin(); point != points.rend(); ++point)
           if (HitTestPointControl(space.ToView(PointValueAt(**point, t)), where)) {
-            AddContext(std::make_unique<KeyframedParameterContext>(**point, false));
+            AddContext(std::make_unique<KeyframedParameterContext>(**point, trackers));
             return;
           }
         for (auto point = points.rbegin(); point != points.rend(); ++point)
@@ -765,12 +767,12 @@ class CompViewCMAttachment : public MenuContextAttachment {
         if (hit.key >= 0 && hit.key < position.GetKeyframeCount())
           AddContext(std::make_unique<KeyframeContext>(*position.GetKeyframes()[size_t(hit.key)],
                                                        position));
-        AddContext(std::make_unique<KeyframedParameterContext>(position, false));
+        AddContext(std::make_unique<KeyframedParameterContext>(position, trackers));
         return;
       }
     }
     if (CompLayer* layer = FindLayerAt(graph, view, where)) {
-      AddContext(std::make_unique<LayerContext>(*layer, false));
+      AddContext(std::make_unique<LayerContext>(*layer, trackers));
       return;
     }
     AddContext(std::make_unique<CompContext>(&composition));

@@ -321,6 +321,8 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {8342, "Activate &Paint Layer\tCtrl+P"},
       {8350, "Add &Track Matte"},
       {8430, "&Duplicate"},
+      {8340, "Stabili&ze..."},
+      {8341, "Match Mo&ve..."},
       {8360, "&Lock"},
       {8361, "&Frame Blend"},
       {8362, "Motion &Blur"},

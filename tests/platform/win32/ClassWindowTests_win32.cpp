@@ -518,6 +518,26 @@ TEST_F(ClassWindows, NativeControlsMirrorTheClassLibrary) {
   HWND box = NativeOf(preview);
   SendMessageA(doc, WM_COMMAND, MAKEWPARAM(4405, BN_CLICKED), reinterpret_cast<LPARAM>(box));
   EXPECT_EQ(preview->GetValue(), 1);
+  // A title's '&' is shown as written, not taken as an access key; an edit field's text as is.
+  Str255 title;
+  preview->GetDescriptor(title);
+  const Str255 ampersand =
+      "\x07"
+      "A & B&&";
+  preview->SetDescriptor(ampersand);
+  char native[64] = {};
+  GetWindowTextA(box, native, sizeof native);
+  EXPECT_STREQ(native, "A && B&&&&");
+  preview->SetDescriptor(title);
+  Str255 typed;
+  edit->GetDescriptor(typed);
+  const Str255 plain =
+      "\x05"
+      "A & B";
+  edit->SetDescriptor(plain);
+  GetWindowTextA(NativeOf(edit), native, sizeof native);
+  EXPECT_STREQ(native, "A & B");
+  edit->SetDescriptor(typed);
   EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
   SendMessageA(doc, WM_COMMAND, MAKEWPARAM(4405, BN_CLICKED), reinterpret_cast<LPARAM>(box));
   EXPECT_EQ(preview->GetValue(), 0);
