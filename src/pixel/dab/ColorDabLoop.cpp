@@ -111,23 +111,6 @@ const Widths<StoreRowFn> kStoreRows[kPixelStoreCount] = {
 #include "pixel/dab/PixelStores.inc"
 };
 
-template <class Mode>
-BlendRowFn ChooseBlendRow(DabRowSet set) {
-  if (std::is_same_v<Mode, Normal>) return nullptr;  // x = p: no stage at all
-  if (!Mode::kHasVector || set == DabRowSet::kReference) return &BlendRow<Mode>;
-#if defined(VISTREL_DAB_AVX512)
-  if (set == DabRowSet::kAvx512) return &BlendRowAvx512<Mode>;
-#endif
-#if defined(VISTREL_DAB_AVX2)
-  if (set >= DabRowSet::kAvx2) return &BlendRowAvx2<Mode>;
-#endif
-#if PIXEL_LANES_SSE2
-  return &BlendRowSse2<Mode>;
-#else
-  return &BlendRow<Mode>;
-#endif
-}
-
 PaintRowFn ChooseColourPaintRow(DabRowSet set) {
 #if defined(VISTREL_DAB_AVX512)
   if (set == DabRowSet::kAvx512) return &ColourPaintRowAvx512;
@@ -148,6 +131,26 @@ uint8_t LumaByte(const RGBColor& c) {
 }
 
 }  // namespace
+
+template <class Mode>
+BlendRowFn ChooseBlendRow(DabRowSet set) {
+  if (std::is_same_v<Mode, Normal>) return nullptr;  // x = p: no stage at all
+  if (!Mode::kHasVector || set == DabRowSet::kReference) return &BlendRow<Mode>;
+#if defined(VISTREL_DAB_AVX512)
+  if (set == DabRowSet::kAvx512) return &BlendRowAvx512<Mode>;
+#endif
+#if defined(VISTREL_DAB_AVX2)
+  if (set >= DabRowSet::kAvx2) return &BlendRowAvx2<Mode>;
+#endif
+#if PIXEL_LANES_SSE2
+  return &BlendRowSse2<Mode>;
+#else
+  return &BlendRow<Mode>;
+#endif
+}
+
+#define DAB_MODE(value, name) template BlendRowFn ChooseBlendRow<name>(DabRowSet);
+#include "pixel/dab/DabModes.inc"
 
 // One dab of the colour or pencil family under Mode; see DabRecord.h for the stages. The pencil
 // differs in its set-up (it clears alphaCompositing under preserveTransparency, its rectangle is
