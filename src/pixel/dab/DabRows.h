@@ -51,6 +51,10 @@ using PaintRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t
 using BlendRowFn = void (*)(uint8_t* paint, const uint8_t* base, int32_t n);
 using StoreRowFn = void (*)(const uint8_t* paint, const uint8_t* base, uint8_t* dest,
                             const uint8_t* weight, int32_t n);
+// The colour dab's paint and store stages in one, for the modes without a blend.
+using PaintStoreRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                                 const uint8_t* base, uint8_t* dest, int32_t n,
+                                 const ColourPaint& k);
 
 // The colour dab's paint step for one pixel: the stroke buffer b takes the colour by the coverage c
 // (outright over an empty buffer pixel or at full coverage, mixed once over an opaque one, twice
@@ -448,7 +452,7 @@ struct StoreVector {
   template <class V>                                                                       \
   struct StoreVector<V, PixelStore::kind> {                                                \
     static constexpr bool kHas = true;                                                     \
-    static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {                           \
+    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {        \
       return OverStep<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w); \
     }                                                                                      \
   };
@@ -461,13 +465,13 @@ DAB_OVER_VECTOR(kOverRedPreserve, store::kR, kBase, kNone)
 DAB_OVER_VECTOR(kOverGreenPreserve, store::kG, kBase, kNone)
 DAB_OVER_VECTOR(kOverBluePreserve, store::kB, kBase, kNone)
 #undef DAB_OVER_VECTOR
-#define DAB_MIX_VECTOR(kind, bytes, alpha)                       \
-  template <class V>                                             \
-  struct StoreVector<V, PixelStore::kind> {                      \
-    static constexpr bool kHas = true;                           \
-    static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) { \
-      return MixStep<V, bytes, alpha>(p, o, d, w);               \
-    }                                                            \
+#define DAB_MIX_VECTOR(kind, bytes, alpha)                                          \
+  template <class V>                                                                \
+  struct StoreVector<V, PixelStore::kind> {                                         \
+    static constexpr bool kHas = true;                                              \
+    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) { \
+      return MixStep<V, bytes, alpha>(p, o, d, w);                                  \
+    }                                                                               \
   };
 DAB_MIX_VECTOR(kMixRgb, store::kRgb, 0)
 DAB_MIX_VECTOR(kMixRgba, store::kRgb, 1)
@@ -499,6 +503,29 @@ int32_t StoreRows(const uint8_t* paint, const uint8_t* base, uint8_t* dest, cons
     }
   }
   return x;
+}
+
+// The paint and store stages in one pass, for a mode without a blend (Normal): each register of
+// paint pixels and weights goes to the store while still in registers. The base and destination
+// of a register are read before it is written, as in the store row, so a base that is the
+// destination itself gives the same bytes. 0 for a store without a vector form.
+template <class V, PixelStore kKind>
+int32_t ColourPaintStoreRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                             const uint8_t* base, uint8_t* dest, int32_t n, const ColourPaint& k) {
+  if constexpr (!StoreVector<V, kKind>::kHas) {
+    return 0;
+  } else {
+    ColourPaintWalk<V>(buffer, cover, maskInv, n, k, [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w) {
+      uint8_t* d = dest + 4 * x;
+      const uint8_t* o = base + 4 * x;
+      if (r == V::kPixels)
+        V::Store(d, StoreVector<V, kKind>::Step(p, V::Load(o), V::Load(d), w));
+      else
+        StoreFirst<V>(d, StoreVector<V, kKind>::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w),
+                      r);
+    });
+    return n;
+  }
 }
 
 // The sampled loops' rows. The samples, colours and weights are chunk arrays, whose padding takes
