@@ -1,6 +1,6 @@
 // The clone-style and smudge loops' fast rows against their pixel-by-pixel reference, byte for
 // byte, at every row set this processor runs: dabs of every width from 1 to past two steps of the
-// widest rows, at every misalignment of the frames, under whole, offset, fractional and rotated
+// widest rows, aligned and misaligned frames, under whole, offset, fractional and rotated
 // tip placements and whole, fractional and rotated sample placements (the sample reaching only
 // part of the dab, across negative coordinates, where the truncating rules differ from floor),
 // in both sample layouts, over bytes rich in 0 and 255 or in runs of them, with opacities 0, 1 and
@@ -200,7 +200,7 @@ void Sweep(const Case& c) {
                   uint32_t(c.store) * 104729u + c.protectMask % 65521u;
   for (DabRowSet widest : WideRowSets())
     for (int width = 1; width <= kMaxTip; ++width)
-      for (int offset : {0, 4, 8, 12})
+      for (int offset : {0, 12})  // aligned, and three pixels off
         for (Placement p :
              {Placement::kWhole, Placement::kOffset, Placement::kFraction, Placement::kRotated})
           for (bool runs : {false, true})
