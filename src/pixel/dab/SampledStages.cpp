@@ -85,6 +85,16 @@ Span SpanOf(const DabSurface& s, int32_t bytesPerPixel) {
   return {p + uintptr_t(lo), p + uintptr_t(hi)};
 }
 
+// n pixels from one row to another, neither read nor written beyond them. A chunk is short, and
+// the compiler's inline copy of a length it cannot know (rep movs) starts slowly.
+void CopyPixels(uint8_t* to, const uint8_t* from, int32_t n) {
+  int32_t i = 0;
+#if PIXEL_LANES_SSE2
+  for (; i + 4 <= n; i += 4) Sse2::Store(to + 4 * i, Sse2::Load(from + 4 * i));
+#endif
+  for (; i < n; ++i) std::memcpy(to + 4 * i, from + 4 * i, 4);
+}
+
 bool IsWhole(double v) { return v == std::floor(v) && std::fabs(v) < 1073741824.0; }
 
 // The sample column or row of a whole position v under the rule.
@@ -93,7 +103,8 @@ int64_t Rounded(int64_t v, SampleRule rule) {
 }
 
 // The sample under each of n pixels of row y from column x: its bytes as they lie into samples
-// (0 where there is none) and whether it was found; returns the number found.
+// (0 where there is none) and whether it was found; returns the number found, and writes found
+// only where that is below n.
 class Gather {
  public:
   Gather(const DabSurface& sample, const Matrix3x3d& inverse, SampleRule rule)
@@ -116,8 +127,7 @@ class Gather {
       const int64_t si0 = Rounded(v0, mRule), si1 = Rounded(v1, mRule);
       if (si0 >= mBounds.left && si1 < mBounds.right &&
           (mRule == SampleRule::kFloor || v0 >= 0 || v1 < 0)) {
-        std::memcpy(samples, row + (si0 - mBounds.left) * 4, size_t(n) * 4);
-        for (int32_t i = 0; i < n; ++i) found[i] = true;
+        CopyPixels(samples, row + (si0 - mBounds.left) * 4, n);
         return n;
       }
       int32_t count = 0;
@@ -248,7 +258,7 @@ bool RunSampledStages(DabRecord& record, const DabLoopSetup& s, const SampledPas
       paintRow(buf, cover, mask.Valid() ? maskInv : nullptr, paint, weight, n, k);
       if (pass.weighBySample) rows.weigh(weight, samples, n);
       if (pass.blend) pass.blend(paint, o, n);
-      std::memcpy(before, t, size_t(n) * 4);
+      CopyPixels(before, t, n);
       storeRow(paint, o, t, weight, n);
       if (pass.alphaFromSample)
         rows.alpha(t, before, baseIsTarget ? before : o, samples, weight, n, baseIsTarget);
@@ -259,7 +269,7 @@ bool RunSampledStages(DabRecord& record, const DabLoopSetup& s, const SampledPas
         uint8_t* d = s.Row(record.destPort, s.destBounds, x, y);
         if (d == t) continue;
         if (count == n) {
-          std::memcpy(d, t, size_t(n) * 4);
+          CopyPixels(d, t, n);
         } else {
           for (int32_t i = 0; i < n; ++i)
             if (found[i]) std::memcpy(d + 4 * i, t + 4 * i, 4);
