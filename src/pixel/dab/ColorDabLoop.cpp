@@ -75,6 +75,40 @@ void StoreRowAvx512(const uint8_t* p, const uint8_t* o, uint8_t* d, const uint8_
 }
 #endif
 
+// The paint and store stages in one row (the modes without a blend), where the store has a vector
+// form; null otherwise and for the reference.
+template <PixelStore kKind>
+PaintStoreRowFn ChoosePaintStoreRow(DabRowSet set) {
+#if PIXEL_LANES_SSE2
+  if constexpr (wide::StoreVector<Sse2, kKind>::kHas) {
+#if defined(VISTREL_DAB_AVX512)
+    if (set == DabRowSet::kAvx512)
+      return [](uint8_t* b, const uint8_t* c, const uint8_t* m, const uint8_t* o, uint8_t* d,
+                int32_t n,
+                const ColourPaint& k) { ColourPaintStoreRowsAvx512<kKind>(b, c, m, o, d, n, k); };
+#endif
+#if defined(VISTREL_DAB_AVX2)
+    if (set >= DabRowSet::kAvx2)
+      return [](uint8_t* b, const uint8_t* c, const uint8_t* m, const uint8_t* o, uint8_t* d,
+                int32_t n,
+                const ColourPaint& k) { ColourPaintStoreRowsAvx2<kKind>(b, c, m, o, d, n, k); };
+#endif
+    if (set >= DabRowSet::kSse2)
+      return [](uint8_t* b, const uint8_t* c, const uint8_t* m, const uint8_t* o, uint8_t* d,
+                int32_t n, const ColourPaint& k) {
+        wide::ColourPaintStoreRows<Sse2, kKind>(b, c, m, o, d, n, k);
+      };
+  }
+#endif
+  (void)set;
+  return nullptr;
+}
+
+constexpr PaintStoreRowFn (*kPaintStoreRows[kPixelStoreCount])(DabRowSet) = {
+#define DAB_STORE(name) &ChoosePaintStoreRow<PixelStore::k##name>,
+#include "pixel/dab/PixelStores.inc"
+};
+
 // The rows of one kind or mode at every width, reference first: a width the build lacks repeats
 // the next narrower row.
 template <class Fn>
@@ -111,23 +145,6 @@ const Widths<StoreRowFn> kStoreRows[kPixelStoreCount] = {
 #include "pixel/dab/PixelStores.inc"
 };
 
-template <class Mode>
-BlendRowFn ChooseBlendRow(DabRowSet set) {
-  if (std::is_same_v<Mode, Normal>) return nullptr;  // x = p: no stage at all
-  if (!Mode::kHasVector || set == DabRowSet::kReference) return &BlendRow<Mode>;
-#if defined(VISTREL_DAB_AVX512)
-  if (set == DabRowSet::kAvx512) return &BlendRowAvx512<Mode>;
-#endif
-#if defined(VISTREL_DAB_AVX2)
-  if (set >= DabRowSet::kAvx2) return &BlendRowAvx2<Mode>;
-#endif
-#if PIXEL_LANES_SSE2
-  return &BlendRowSse2<Mode>;
-#else
-  return &BlendRow<Mode>;
-#endif
-}
-
 PaintRowFn ChooseColourPaintRow(DabRowSet set) {
 #if defined(VISTREL_DAB_AVX512)
   if (set == DabRowSet::kAvx512) return &ColourPaintRowAvx512;
@@ -148,6 +165,26 @@ uint8_t LumaByte(const RGBColor& c) {
 }
 
 }  // namespace
+
+template <class Mode>
+BlendRowFn ChooseBlendRow(DabRowSet set) {
+  if (std::is_same_v<Mode, Normal>) return nullptr;  // x = p: no stage at all
+  if (!Mode::kHasVector || set == DabRowSet::kReference) return &BlendRow<Mode>;
+#if defined(VISTREL_DAB_AVX512)
+  if (set == DabRowSet::kAvx512) return &BlendRowAvx512<Mode>;
+#endif
+#if defined(VISTREL_DAB_AVX2)
+  if (set >= DabRowSet::kAvx2) return &BlendRowAvx2<Mode>;
+#endif
+#if PIXEL_LANES_SSE2
+  return &BlendRowSse2<Mode>;
+#else
+  return &BlendRow<Mode>;
+#endif
+}
+
+#define DAB_MODE(value, name) template BlendRowFn ChooseBlendRow<name>(DabRowSet);
+#include "pixel/dab/DabModes.inc"
 
 // One dab of the colour or pencil family under Mode; see DabRecord.h for the stages. The pencil
 // differs in its set-up (it clears alphaCompositing under preserveTransparency, its rectangle is
@@ -175,6 +212,8 @@ void PaintDabLoop(DabRecord& record) {
   const PaintRowFn paintRow = ChooseColourPaintRow(set);
   const BlendRowFn blendRow = ChooseBlendRow<Mode>(set);
   const StoreRowFn storeRow = kStoreRows[int(record.storeKind)][size_t(set)];
+  const PaintStoreRowFn paintStoreRow =
+      blendRow ? nullptr : kPaintStoreRows[int(record.storeKind)](set);
 
   const DabSurface& mask = record.maskPort;
   const int32_t maskLeft = kPencil ? 0 : mask.mBounds.left,
@@ -197,6 +236,10 @@ void PaintDabLoop(DabRecord& record) {
       uint8_t* buffer = s.Row(record.bufferPort, s.bufferBounds, x, y);
       const uint8_t* base = s.Row(record.basePort, s.baseBounds, x, y);
       uint8_t* dest = s.Row(record.destPort, s.destBounds, x, y);
+      if (paintStoreRow) {
+        paintStoreRow(buffer, cover, mask.Valid() ? maskInv : nullptr, base, dest, n, k);
+        continue;
+      }
       paintRow(buffer, cover, mask.Valid() ? maskInv : nullptr, paint, weight, n, k);
       if (blendRow) blendRow(paint, base, n);
       storeRow(paint, base, dest, weight, n);

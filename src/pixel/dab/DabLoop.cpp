@@ -239,18 +239,77 @@ SampledTipSampler::SampledTipSampler(const DabSurface& tip, const Rect& tipBound
   }
 }
 
+namespace {
+
+// n slots of tip row iy from tip column `first`, 0 (inverted) outside the tip: the weights of the
+// sampled samplers under a whole shift.
+void WholeTipRow(const uint8_t* pixels, int32_t rowBytes, int32_t pixelBytes, int32_t width,
+                 int32_t height, int64_t iy, int64_t first, int32_t n, uint32_t invert,
+                 uint8_t* cover) {
+  if (iy < 0 || iy >= height) return FillCoverage(invert, n, cover);
+  const int64_t from = first < 0 ? (-first < n ? -first : n) : 0;
+  const int64_t end = int64_t(width) - first;
+  const int64_t to = end < from ? from : end > n ? n : end;
+  FillCoverage(invert, int32_t(from), cover);
+  if (to > from)
+    ExpandCoverage(pixels + iy * rowBytes + (first + from) * pixelBytes, pixelBytes,
+                   int32_t(to - from), invert, cover + 4 * from);
+  FillCoverage(invert, int32_t(n - to), cover + 4 * to);
+}
+
+// Whether an inverse maps whole frame pixels onto whole tip pixels with no fraction: a whole shift,
+// the row's v exact through a float below 2^23.
+bool WholeShift(const Matrix3x3d& m) {
+  return m[0].x == 1.0 && m[0].y == 0.0 && m[1].x == 0.0 && m[1].y == 1.0 && IsWhole(m[0].z) &&
+         IsWhole(m[1].z) && std::fabs(m[1].z) < 8388608.0;
+}
+
+}  // namespace
+
 void SampledTipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
   if (!mWhole) return Row(y, x, n, cover);
-  const int64_t iy = int64_t(y) + mShiftY, first = int64_t(x) + mShiftX;
-  if (iy < 0 || iy >= mHeight) return FillCoverage(mInvert, n, cover);
-  const int64_t from = first < 0 ? (-first < n ? -first : n) : 0;
-  const int64_t end = int64_t(mWidth) - first;
-  const int64_t to = end < from ? from : end > n ? n : end;
-  FillCoverage(mInvert, int32_t(from), cover);
-  if (to > from)
-    ExpandCoverage(mPixels + iy * mRowBytes + (first + from) * mPixelBytes, mPixelBytes,
-                   int32_t(to - from), mInvert, cover + 4 * from);
-  FillCoverage(mInvert, int32_t(n - to), cover + 4 * to);
+  WholeTipRow(mPixels, mRowBytes, mPixelBytes, mWidth, mHeight, int64_t(y) + mShiftY,
+              int64_t(x) + mShiftX, n, mInvert, cover);
+}
+
+BgraTipSampler::BgraTipSampler(const DabSurface& tip, const Rect& tipBounds,
+                               const Matrix3x3d& inverse, bool invert)
+    : mPixels(tip.mPixels),
+      mRowBytes(tip.mRowBytes),
+      mPixelBytes(tip.mPixelSize / 8 > 1 ? tip.mPixelSize / 8 : 1),
+      mWidth(Width(tipBounds)),
+      mHeight(Height(tipBounds)),
+      mInverse(inverse),
+      mInvert(invert ? 255 : 0) {
+  // 1 x + 0 y + s is x + s exactly, and its floor too, for whole s; a tap outside reads 0 as the
+  // reference's does.
+  if (WholeShift(inverse)) {
+    mWhole = true;
+    mShiftX = int32_t(inverse[0].z), mShiftY = int32_t(inverse[1].z);
+  }
+}
+
+uint32_t BgraTipSampler::Tap(int64_t col, int64_t row) const {
+  if (col < 0 || col >= mWidth || row < 0 || row >= mHeight) return 0;
+  return mPixels[row * mRowBytes + col * mPixelBytes];
+}
+
+uint32_t BgraTipSampler::At(int32_t x, int32_t y) const {
+  const Matrix3x3d& a = mInverse;
+  const double u = a[0].x * x + a[0].y * y + a[0].z, v = a[1].x * x + a[1].y * y + a[1].z;
+  int64_t iu, iv;
+  if (!FloorWithin32(u, iu) || !FloorWithin32(v, iv)) return mInvert;
+  const double fu = u - double(iu), fv = v - double(iv);
+  const double m = Tap(iu, iv) * (1.0 - fu) * (1.0 - fv) + Tap(iu + 1, iv) * fu * (1.0 - fv) +
+                   Tap(iu, iv + 1) * (1.0 - fu) * fv + Tap(iu + 1, iv + 1) * fu * fv + 0.5;
+  return (m >= 255.0 ? 255 : m <= 0.0 ? 0 : uint32_t(m)) ^ mInvert;
+}
+
+void BgraTipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  if (mWhole)
+    return WholeTipRow(mPixels, mRowBytes, mPixelBytes, mWidth, mHeight, int64_t(y) + mShiftY,
+                       int64_t(x) + mShiftX, n, mInvert, cover);
+  for (int32_t i = 0; i < n; ++i) PutSlot(cover + 4 * i, At(x + i, y));
 }
 
 uint32_t SampledTipSampler::Tap(int64_t col, int64_t row) const {

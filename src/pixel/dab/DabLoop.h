@@ -109,6 +109,49 @@ class SampledTipSampler {
   int32_t mShiftX = 0, mShiftY = 0;
 };
 
+// The tip weight of the clone-style loops over a 'BGRA' sample: the frame pixel mapped through the
+// inverse as m0 x + m1 y + m2, the taps found by floor, the fractions and the bilinear sum in
+// double, the result inverted by xor with 255 when asked.
+class BgraTipSampler {
+ public:
+  BgraTipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
+                 bool invert);
+  uint32_t At(int32_t x, int32_t y) const;
+  // n weights of row y from column x into chunk slots; whole tip rows where every position is
+  // whole (no fraction: the sum is the tap itself plus 0.5, truncated).
+  void RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+
+ private:
+  uint32_t Tap(int64_t col, int64_t row) const;
+
+  const uint8_t* mPixels;
+  int32_t mRowBytes, mPixelBytes, mWidth, mHeight;
+  Matrix3x3d mInverse;
+  uint32_t mInvert;
+  bool mWhole = false;
+  int32_t mShiftX = 0, mShiftY = 0;
+};
+
+// The sampled loops' two roundings of a position to a pixel, for values within 32 bits; false
+// outside them (such a position lies outside every port).
+inline bool FloorWithin32(double v, int64_t& out) {
+  if (!(v < 2147483648.0 && v > -2147483648.0)) return false;
+  const int64_t t = int64_t(v);
+  out = double(t) > v ? t - 1 : t;
+  return true;
+}
+// Truncation toward zero, less one below 0 (so -2.0 gives -3).
+inline bool TruncLessWithin32(double v, int64_t& out) {
+  if (!(v < 2147483648.0 && v > -2147483648.0)) return false;
+  out = int64_t(v) - (v < 0 ? 1 : 0);
+  return true;
+}
+
+// A mode's blend row at a row set (ColorDabLoop.cpp; null for Normal), instantiated for the
+// eighteen modes of DabModes.inc.
+template <class Mode>
+BlendRowFn ChooseBlendRow(DabRowSet set);
+
 // The set-up every loop runs before its first pixel, in this order: the surfaces checked and their
 // bounds taken (mapped to proxy coordinates in a composition when the record asks), the dab matrix
 // inverted (LException -2 for a zero pivot), the loop rectangle found (soft: the dab's frame bounds

@@ -13,10 +13,11 @@
 //   store     d = storePixel(x, o, d, w) (PixelStore.h)
 // Each stage has the scalar reference row and, where its rule has a vector form, rows at SSE2 and,
 // where built and run, AVX2 and AVX-512 width from one text over the lane types of pixel/common
-// (DabRows.h); all give the same bytes, which the sweep tests hold them to. The blur/sharpen,
-// dodge/burn and sampled families take their colour from the frame or the sample pixel by pixel
-// (the blur's filter works in place, so each pixel waits for the one before it); they run the
-// same per-pixel rules without vector rows yet.
+// (DabRows.h); all give the same bytes, which the sweep tests hold them to. The dodge/burn,
+// clone-style and smudge families take their colour per pixel from the frame or the sample; their
+// fast rows are the same stages with those colours (SampledStages.h for the sampled two), their
+// reference a loop pixel by pixel. The blur/sharpen runs pixel by pixel only: its filter works in
+// place, so each pixel waits for the one before it.
 //
 // The record here is what the pixel engine needs of the ports: each port as a locked surface (its
 // first pixel, row bytes, bounds, depth). The undo backup and the proxy mapping of the painted clip

@@ -51,6 +51,10 @@ using PaintRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t
 using BlendRowFn = void (*)(uint8_t* paint, const uint8_t* base, int32_t n);
 using StoreRowFn = void (*)(const uint8_t* paint, const uint8_t* base, uint8_t* dest,
                             const uint8_t* weight, int32_t n);
+// The colour dab's paint and store stages in one, for the modes without a blend.
+using PaintStoreRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                                 const uint8_t* base, uint8_t* dest, int32_t n,
+                                 const ColourPaint& k);
 
 // The colour dab's paint step for one pixel: the stroke buffer b takes the colour by the coverage c
 // (outright over an empty buffer pixel or at full coverage, mixed once over an opaque one, twice
@@ -101,6 +105,48 @@ void StoreRow(const uint8_t* paint, const uint8_t* base, uint8_t* dest, const ui
   for (int32_t i = 0; i < n; ++i)
     StorePixel(dest + 4 * i, kStore(LoadPixel(paint + 4 * i), LoadPixel(base + 4 * i),
                                     LoadPixel(dest + 4 * i), weight[4 * i]));
+}
+
+// The sampled loops' own stages (SampledStages.cpp). The samples of a chunk: the sample port's
+// pixels in their layout (bytes reversed in place for an A, R, G, B sample, into B, G, R, A), and
+// their colour bytes with an alpha of 0 as the paint step's per-pixel colours.
+using SplitRowFn = void (*)(uint8_t* samples, uint8_t* colours, int32_t n);
+// The weight by the sample's alpha: w = div255(w x S.a).
+using WeighRowFn = void (*)(uint8_t* weight, const uint8_t* samples, int32_t n);
+// The alpha of the stored pixels from the sample's: D.a (the pixel before the store) at weight 0,
+// else div255(O.a x (255 - w)) + div255(w x S.a), which is S.a at 255. baseInChunk: the base is
+// a chunk array (the copy of the pixels before the store, for a base that is the frame itself),
+// else a frame.
+using SampleAlphaRowFn = void (*)(uint8_t* dest, const uint8_t* before, const uint8_t* base,
+                                  const uint8_t* samples, const uint8_t* weight, int32_t n,
+                                  bool baseInChunk);
+
+template <bool kReverse>
+void SplitSampleRow(uint8_t* samples, uint8_t* colours, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t* q = samples + 4 * i;
+    if (kReverse) {
+      const uint8_t a = q[0], r = q[1], g = q[2], b = q[3];
+      q[0] = b, q[1] = g, q[2] = r, q[3] = a;
+    }
+    colours[4 * i] = q[0], colours[4 * i + 1] = q[1], colours[4 * i + 2] = q[2];
+    colours[4 * i + 3] = 0;
+  }
+}
+
+inline void WeighBySampleRow(uint8_t* weight, const uint8_t* samples, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    PutSlot(weight + 4 * i, Div255(weight[4 * i] * samples[4 * i + 3]));
+}
+
+inline void SampleAlphaRow(uint8_t* dest, const uint8_t* before, const uint8_t* base,
+                           const uint8_t* samples, const uint8_t* weight, int32_t n, bool) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t w = weight[4 * i], sa = samples[4 * i + 3];
+    dest[4 * i + 3] = uint8_t(w == 0     ? before[4 * i + 3]
+                              : w == 255 ? sa
+                                         : Div255(base[4 * i + 3] * (255 - w)) + Div255(w * sa));
+  }
 }
 
 #if PIXEL_LANES_SSE2
@@ -406,7 +452,7 @@ struct StoreVector {
   template <class V>                                                                       \
   struct StoreVector<V, PixelStore::kind> {                                                \
     static constexpr bool kHas = true;                                                     \
-    static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {                           \
+    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {        \
       return OverStep<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w); \
     }                                                                                      \
   };
@@ -419,13 +465,13 @@ DAB_OVER_VECTOR(kOverRedPreserve, store::kR, kBase, kNone)
 DAB_OVER_VECTOR(kOverGreenPreserve, store::kG, kBase, kNone)
 DAB_OVER_VECTOR(kOverBluePreserve, store::kB, kBase, kNone)
 #undef DAB_OVER_VECTOR
-#define DAB_MIX_VECTOR(kind, bytes, alpha)                       \
-  template <class V>                                             \
-  struct StoreVector<V, PixelStore::kind> {                      \
-    static constexpr bool kHas = true;                           \
-    static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) { \
-      return MixStep<V, bytes, alpha>(p, o, d, w);               \
-    }                                                            \
+#define DAB_MIX_VECTOR(kind, bytes, alpha)                                          \
+  template <class V>                                                                \
+  struct StoreVector<V, PixelStore::kind> {                                         \
+    static constexpr bool kHas = true;                                              \
+    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) { \
+      return MixStep<V, bytes, alpha>(p, o, d, w);                                  \
+    }                                                                               \
   };
 DAB_MIX_VECTOR(kMixRgb, store::kRgb, 0)
 DAB_MIX_VECTOR(kMixRgba, store::kRgb, 1)
@@ -457,6 +503,89 @@ int32_t StoreRows(const uint8_t* paint, const uint8_t* base, uint8_t* dest, cons
     }
   }
   return x;
+}
+
+// The paint and store stages in one pass, for a mode without a blend (Normal): each register of
+// paint pixels and weights goes to the store while still in registers. The base and destination
+// of a register are read before it is written, as in the store row, so a base that is the
+// destination itself gives the same bytes. 0 for a store without a vector form.
+template <class V, PixelStore kKind>
+int32_t ColourPaintStoreRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                             const uint8_t* base, uint8_t* dest, int32_t n, const ColourPaint& k) {
+  if constexpr (!StoreVector<V, kKind>::kHas) {
+    return 0;
+  } else {
+    ColourPaintWalk<V>(buffer, cover, maskInv, n, k, [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w) {
+      uint8_t* d = dest + 4 * x;
+      const uint8_t* o = base + 4 * x;
+      if (r == V::kPixels)
+        V::Store(d, StoreVector<V, kKind>::Step(p, V::Load(o), V::Load(d), w));
+      else
+        StoreFirst<V>(d, StoreVector<V, kKind>::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w),
+                      r);
+    });
+    return n;
+  }
+}
+
+// The sampled loops' rows. The samples, colours and weights are chunk arrays, whose padding takes
+// the last register whole; the frames are read and written under a mask there.
+template <class V, bool kReverse>
+int32_t SplitSampleRows(uint8_t* samples, uint8_t* colours, int32_t n) {
+  const Reg<V> colourBytes = V::Set32(0x00FFFFFFu);
+  for (int32_t x = 0; x < n; x += V::kPixels) {
+    Reg<V> v = V::Load(samples + 4 * x);
+    if constexpr (kReverse) {
+      v = V::ReverseBytes(v);
+      V::Store(samples + 4 * x, v);
+    }
+    V::Store(colours + 4 * x, V::And(v, colourBytes));
+  }
+  return n;
+}
+
+template <class V>
+int32_t WeighBySampleRows(uint8_t* weight, const uint8_t* samples, int32_t n) {
+  for (int32_t x = 0; x < n; x += V::kPixels) {
+    const Reg<V> w = V::Load(weight + 4 * x), s = V::Load(samples + 4 * x);
+    V::Store(weight + 4 * x,
+             V::PackBytes(Mul255V<V>(V::Lo8(w), V::template Broadcast16<3>(V::Lo8(s))),
+                          Mul255V<V>(V::Hi8(w), V::template Broadcast16<3>(V::Hi8(s)))));
+  }
+  return n;
+}
+
+// Every lane as the alpha's: mul(O, 255 - w) + mul(S, w) gives S at w = 255 by itself, so only
+// w = 0 (D's alpha) needs a select.
+template <class V>
+PIXEL_LANES_INLINE Reg<V> SampleAlphaStep(Reg<V> r, Reg<V> d, Reg<V> o, Reg<V> s, Reg<V> w) {
+  using R = Reg<V>;
+  const R w0 = V::Lo8(w), w1 = V::Hi8(w);
+  const R m0 = V::Add16(Mul255V<V>(V::Lo8(o), Inv255V<V>(w0)), Mul255V<V>(V::Lo8(s), w0));
+  const R m1 = V::Add16(Mul255V<V>(V::Hi8(o), Inv255V<V>(w1)), Mul255V<V>(V::Hi8(s), w1));
+  const R a = V::SelectZero32(w, d, V::PackBytes(m0, m1));
+  return V::Select(V::Set32(0xFF000000u), a, r);
+}
+
+template <class V>
+int32_t SampleAlphaRows(uint8_t* dest, const uint8_t* before, const uint8_t* base,
+                        const uint8_t* samples, const uint8_t* weight, int32_t n,
+                        bool baseInChunk) {
+  constexpr int32_t kStep = V::kPixels;
+  int32_t x = 0;
+  for (; x + kStep <= n; x += kStep)
+    V::Store(dest + 4 * x, SampleAlphaStep<V>(V::Load(dest + 4 * x), V::Load(before + 4 * x),
+                                              V::Load(base + 4 * x), V::Load(samples + 4 * x),
+                                              V::Load(weight + 4 * x)));
+  if (x < n) {
+    const int32_t r = n - x;
+    const Reg<V> o = baseInChunk ? V::Load(base + 4 * x) : LoadFirst<V>(base + 4 * x, r);
+    StoreFirst<V>(dest + 4 * x,
+                  SampleAlphaStep<V>(LoadFirst<V>(dest + 4 * x, r), V::Load(before + 4 * x), o,
+                                     V::Load(samples + 4 * x), V::Load(weight + 4 * x)),
+                  r);
+  }
+  return n;
 }
 
 }  // namespace

@@ -32,5 +32,34 @@ int32_t StoreRowsAvx2(const uint8_t* paint, const uint8_t* base, uint8_t* dest,
                                                       const uint8_t*, int32_t);
 #include "pixel/dab/PixelStores.inc"
 
+template <PixelStore kKind>
+int32_t ColourPaintStoreRowsAvx2(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                                 const uint8_t* base, uint8_t* dest, int32_t n,
+                                 const ColourPaint& k) {
+  return wide::ColourPaintStoreRows<VAvx2, kKind>(buffer, cover, maskInv, base, dest, n, k);
+}
+#define DAB_STORE(name)                                                            \
+  template int32_t ColourPaintStoreRowsAvx2<PixelStore::k##name>(                  \
+      uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int32_t, \
+      const ColourPaint&);
+#include "pixel/dab/PixelStores.inc"
+
+template <bool kReverse>
+int32_t SplitSampleRowsAvx2(uint8_t* samples, uint8_t* colours, int32_t n) {
+  return wide::SplitSampleRows<VAvx2, kReverse>(samples, colours, n);
+}
+template int32_t SplitSampleRowsAvx2<false>(uint8_t*, uint8_t*, int32_t);
+template int32_t SplitSampleRowsAvx2<true>(uint8_t*, uint8_t*, int32_t);
+
+int32_t WeighBySampleRowsAvx2(uint8_t* weight, const uint8_t* samples, int32_t n) {
+  return wide::WeighBySampleRows<VAvx2>(weight, samples, n);
+}
+
+int32_t SampleAlphaRowsAvx2(uint8_t* dest, const uint8_t* before, const uint8_t* base,
+                            const uint8_t* samples, const uint8_t* weight, int32_t n,
+                            bool baseInChunk) {
+  return wide::SampleAlphaRows<VAvx2>(dest, before, base, samples, weight, n, baseInChunk);
+}
+
 }  // namespace dab
 #endif

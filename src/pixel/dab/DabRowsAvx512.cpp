@@ -33,5 +33,34 @@ int32_t StoreRowsAvx512(const uint8_t* paint, const uint8_t* base, uint8_t* dest
                                                         const uint8_t*, int32_t);
 #include "pixel/dab/PixelStores.inc"
 
+template <PixelStore kKind>
+int32_t ColourPaintStoreRowsAvx512(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                                   const uint8_t* base, uint8_t* dest, int32_t n,
+                                   const ColourPaint& k) {
+  return wide::ColourPaintStoreRows<VAvx512, kKind>(buffer, cover, maskInv, base, dest, n, k);
+}
+#define DAB_STORE(name)                                                            \
+  template int32_t ColourPaintStoreRowsAvx512<PixelStore::k##name>(                \
+      uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int32_t, \
+      const ColourPaint&);
+#include "pixel/dab/PixelStores.inc"
+
+template <bool kReverse>
+int32_t SplitSampleRowsAvx512(uint8_t* samples, uint8_t* colours, int32_t n) {
+  return wide::SplitSampleRows<VAvx512, kReverse>(samples, colours, n);
+}
+template int32_t SplitSampleRowsAvx512<false>(uint8_t*, uint8_t*, int32_t);
+template int32_t SplitSampleRowsAvx512<true>(uint8_t*, uint8_t*, int32_t);
+
+int32_t WeighBySampleRowsAvx512(uint8_t* weight, const uint8_t* samples, int32_t n) {
+  return wide::WeighBySampleRows<VAvx512>(weight, samples, n);
+}
+
+int32_t SampleAlphaRowsAvx512(uint8_t* dest, const uint8_t* before, const uint8_t* base,
+                              const uint8_t* samples, const uint8_t* weight, int32_t n,
+                              bool baseInChunk) {
+  return wide::SampleAlphaRows<VAvx512>(dest, before, base, samples, weight, n, baseInChunk);
+}
+
 }  // namespace dab
 #endif

@@ -26,6 +26,29 @@ template <PixelStore kKind>
 int32_t StoreRowsAvx512(const uint8_t* paint, const uint8_t* base, uint8_t* dest,
                         const uint8_t* weight, int32_t n);
 
+template <PixelStore kKind>
+int32_t ColourPaintStoreRowsAvx2(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                                 const uint8_t* base, uint8_t* dest, int32_t n,
+                                 const ColourPaint& k);
+template <PixelStore kKind>
+int32_t ColourPaintStoreRowsAvx512(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                                   const uint8_t* base, uint8_t* dest, int32_t n,
+                                   const ColourPaint& k);
+
+template <bool kReverse>
+int32_t SplitSampleRowsAvx2(uint8_t* samples, uint8_t* colours, int32_t n);
+int32_t WeighBySampleRowsAvx2(uint8_t* weight, const uint8_t* samples, int32_t n);
+int32_t SampleAlphaRowsAvx2(uint8_t* dest, const uint8_t* before, const uint8_t* base,
+                            const uint8_t* samples, const uint8_t* weight, int32_t n,
+                            bool baseInChunk);
+
+template <bool kReverse>
+int32_t SplitSampleRowsAvx512(uint8_t* samples, uint8_t* colours, int32_t n);
+int32_t WeighBySampleRowsAvx512(uint8_t* weight, const uint8_t* samples, int32_t n);
+int32_t SampleAlphaRowsAvx512(uint8_t* dest, const uint8_t* before, const uint8_t* base,
+                              const uint8_t* samples, const uint8_t* weight, int32_t n,
+                              bool baseInChunk);
+
 // Whether the rows above are built and the processor and system run AVX2, and AVX-512 (F and BW).
 bool DabAvx2RowsRun();
 bool DabAvx512RowsRun();

@@ -23,9 +23,10 @@ void RunStaged(DabRecord& record, const DabLoopSetup& s, const SampledTipSampler
                const uint8_t* table, bool zeroAlpha, bool alphaFromTable, uint32_t op,
                DabRowSet set) {
   const PaintRowFn paintRow = ColourPaintRowFor(set);
-  // The HLS modes round as the clone-style loops do, not as the colour dab's rows.
-  const BlendRowFn blendRow =
-      Mode::kHasVector ? BlendRowFor(record.blendMode, set) : &BlendRow<Mode>;
+  // The HLS modes round as the clone-style loops do, not as the colour dab's rows. The row is the
+  // instance's own, whatever mode the record names.
+  BlendRowFn blendRow = &BlendRow<Mode>;
+  if constexpr (Mode::kHasVector) blendRow = ChooseBlendRow<Mode>(set);
   const StoreRowFn storeRow = StoreRowFor(record.storeKind, set);
   const DabSurface& mask = record.maskPort;
   constexpr size_t kSlots = 4 * size_t(kDabChunk + kDabChunkPadding);

@@ -11,27 +11,19 @@
 // the weight from the carried alpha, the mask and (sampleFlag) the sample's alpha; the blend of
 // the carried colour over the base; the store; the alpha fix.
 //
-// One template over the blend mode and the sample's layout gives all thirty-six loops. They run
-// pixel by pixel but for the tip's coverage, taken a chunk of a row at a time: the sampled family
-// has no vector rows yet.
-#include <cmath>
-
+// One template over the blend mode and the sample's layout gives all thirty-six loops. The code
+// below is the reference, pixel by pixel but for the tip's coverage, taken a chunk of a row at a
+// time; the fast rows run the same rules as stages (SampledStages.h), the pick-up being the colour
+// dab's paint step with the sample as the colour.
 #include "pixel/dab/BrushBlendModes.h"
 #include "pixel/dab/DabLoop.h"
 #include "pixel/dab/DabRecord.h"
+#include "pixel/dab/SampledStages.h"
 #include "platform/classlib/LException.h"
 
 namespace dab {
 
 namespace {
-
-// Truncation toward zero less one below 0, for values within 32 bits; false outside them (such a
-// position lies outside every port).
-bool TruncLess(double v, int64_t& out) {
-  if (!(std::fabs(v) < 2147483648.0)) return false;
-  out = int64_t(v) - (v < 0 ? 1 : 0);
-  return true;
-}
 
 // b over a by the mask m, colour bytes only: a whole at 255, b whole at 0.
 PixelBGRA8 LerpColour(PixelBGRA8 a, PixelBGRA8 b, uint32_t m) {
@@ -86,6 +78,25 @@ void SmudgeDabLoop(DabRecord& record) {
   const DabLoopSetup s(record, DabEdge::kSoft, true);
   const SampledTipSampler tip(record.tipPort, s.tipBounds, s.inverse, record.invertCoverage);
   const uint32_t op = OpacityByte(record.opacity);
+
+  const DabRowSet set = DabRowSetInUse();
+  if (set != DabRowSet::kReference) {
+    SampledPass pass;
+    pass.rule = SampleRule::kSmudge;
+    pass.reversed = !kBgra;
+    pass.tip = &tip;
+    pass.sampleInverse = sampleInverse;
+    pass.paint = {{0, 0, 0, 0}, op, clearBrushAlpha, 0};
+    pass.weighBySample = record.sampleFlag;
+    pass.alphaFromSample = alphaFix;
+    if constexpr (Mode::kHasVector)
+      pass.blend = ChooseBlendRow<Mode>(set);
+    else
+      pass.blend = &BlendRow<Mode>;
+    pass.work = &work;
+    pass.workBounds = workBounds;
+    if (RunSampledStages(record, s, pass, set)) return;
+  }
   const PixelStoreFn store = record.storePixel;
   const DabSurface& mask = record.maskPort;
   const Matrix3x3d& b = sampleInverse;
@@ -111,8 +122,9 @@ void SmudgeDabLoop(DabRecord& record) {
         chunkStart = x, chunkEnd = x + n;
       }
       int64_t si, ti;
-      if (!TruncLess(b[0].x * x + bx, si) || !TruncLess(double(float(b[1].x * x + by)), ti) ||
-          si < sb.left || si >= sb.right || ti < sb.top || ti >= sb.bottom)
+      if (!TruncLessWithin32(b[0].x * x + bx, si) ||
+          !TruncLessWithin32(double(float(b[1].x * x + by)), ti) || si < sb.left ||
+          si >= sb.right || ti < sb.top || ti >= sb.bottom)
         continue;
       const uint8_t* q = sample.mPixels + (ti - sb.top) * sample.mRowBytes + (si - sb.left) * 4;
       PixelBGRA8 src =

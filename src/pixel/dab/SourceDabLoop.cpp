@@ -14,66 +14,17 @@
 //            without preserveTransparency;
 //            the Alpha channel paints the luma
 // mask       by frame coordinates                  the same
-// Each pixel reads only its own pixels, so the loops run pixel by pixel without ordering concerns.
-#include <cmath>
-
+// The code below is the reference, pixel by pixel; the fast rows run the same rules a chunk at a
+// time as stages (SampledStages.h).
 #include "pixel/dab/DabLoop.h"
 #include "pixel/dab/DabRecord.h"
 #include "pixel/dab/DabRows.h"
+#include "pixel/dab/SampledStages.h"
 #include "platform/classlib/LException.h"
 
 namespace dab {
 
 namespace {
-
-int32_t Width(const Rect& r) { return int32_t(r.right) - r.left; }
-int32_t Height(const Rect& r) { return int32_t(r.bottom) - r.top; }
-
-// Truncation toward zero less one below 0, for values within 32 bits; false outside them.
-bool TruncLess(double v, int64_t& out) {
-  if (!(std::fabs(v) < 2147483648.0)) return false;
-  out = int64_t(v) - (v < 0 ? 1 : 0);
-  return true;
-}
-bool Floor(double v, int64_t& out) {
-  if (!(std::fabs(v) < 2147483648.0)) return false;
-  const int64_t t = int64_t(v);
-  out = double(t) > v ? t - 1 : t;
-  return true;
-}
-
-// The 'BGRA' set's tip weight: floor, and the bilinear sum in double.
-class BgraTipSampler {
- public:
-  BgraTipSampler(const DabSurface& tip, const Rect& bounds, const Matrix3x3d& inverse)
-      : mPixels(tip.mPixels),
-        mRowBytes(tip.mRowBytes),
-        mPixelBytes(tip.mPixelSize / 8 > 1 ? tip.mPixelSize / 8 : 1),
-        mWidth(Width(bounds)),
-        mHeight(Height(bounds)),
-        mInverse(inverse) {}
-
-  uint32_t At(int32_t x, int32_t y) const {
-    const Matrix3x3d& a = mInverse;
-    const double u = a[0].x * x + a[0].y * y + a[0].z, v = a[1].x * x + a[1].y * y + a[1].z;
-    int64_t iu, iv;
-    if (!Floor(u, iu) || !Floor(v, iv)) return 0;
-    const double fu = u - double(iu), fv = v - double(iv);
-    const double m = Tap(iu, iv) * (1.0 - fu) * (1.0 - fv) + Tap(iu + 1, iv) * fu * (1.0 - fv) +
-                     Tap(iu, iv + 1) * (1.0 - fu) * fv + Tap(iu + 1, iv + 1) * fu * fv + 0.5;
-    return m >= 255.0 ? 255 : m <= 0.0 ? 0 : uint32_t(m);
-  }
-
- private:
-  uint32_t Tap(int64_t col, int64_t row) const {
-    if (col < 0 || col >= mWidth || row < 0 || row >= mHeight) return 0;
-    return mPixels[row * mRowBytes + col * mPixelBytes];
-  }
-
-  const uint8_t* mPixels;
-  int32_t mRowBytes, mPixelBytes, mWidth, mHeight;
-  Matrix3x3d mInverse;
-};
 
 uint8_t GreyLevel(const RGBColor& c) {
   const double v = 0.58 * double(c.red) + 0.31 * double(c.green) + 0.11 * double(c.blue);
@@ -102,9 +53,29 @@ void SourceDabLoop(DabRecord& record) {
   Matrix3x3d sampleInverse;
   record.sampleMatrix.Invert(sampleInverse);
   const DabLoopSetup s(record, DabEdge::kSoft, true);
-  const BgraTipSampler bgraTip(record.tipPort, s.tipBounds, s.inverse);
-  const SampledTipSampler argbTip(record.tipPort, s.tipBounds, s.inverse, false);
+  const BgraTipSampler bgraTip(record.tipPort, s.tipBounds, s.inverse, record.invertCoverage);
+  const SampledTipSampler argbTip(record.tipPort, s.tipBounds, s.inverse, record.invertCoverage);
   const uint32_t op = OpacityByte(record.opacity);
+
+  const DabRowSet set = DabRowSetInUse();
+  if (set != DabRowSet::kReference) {
+    SampledPass pass;
+    pass.rule = kBgra ? SampleRule::kFloor : SampleRule::kTruncated;
+    pass.reversed = !kBgra;
+    if (kBgra)
+      pass.bgraTip = &bgraTip;
+    else
+      pass.tip = &argbTip;
+    pass.sampleInverse = sampleInverse;
+    pass.paint = {{0, 0, 0, 0}, op, ch == 6 ? kBgra : zeroAlpha, grey};
+    pass.weighBySample = record.sampleFlag;
+    pass.alphaFromSample = alphaFromSample;
+    if constexpr (Mode::kHasVector)
+      pass.blend = ChooseBlendRow<Mode>(set);
+    else
+      pass.blend = &BlendRow<Mode>;
+    if (RunSampledStages(record, s, pass, set)) return;
+  }
   const PixelStoreFn store = record.storePixel;
   const DabSurface& mask = record.maskPort;
   const Matrix3x3d& b = sampleInverse;
@@ -120,11 +91,11 @@ void SourceDabLoop(DabRecord& record) {
       int64_t si, ti;
       bool found;
       if constexpr (kBgra) {
-        found = Floor(b[0].x * x + b[0].y * y + b[0].z, si) &&
-                Floor(b[1].x * x + b[1].y * y + b[1].z, ti);
+        found = FloorWithin32(b[0].x * x + b[0].y * y + b[0].z, si) &&
+                FloorWithin32(b[1].x * x + b[1].y * y + b[1].z, ti);
       } else {
-        found = TruncLess((b[0].x * x + b[0].z) + b[0].y * y, si) &&
-                TruncLess(double(float((b[1].x * x + b[1].z) + b[1].y * y)), ti);
+        found = TruncLessWithin32((b[0].x * x + b[0].z) + b[0].y * y, si) &&
+                TruncLessWithin32(double(float((b[1].x * x + b[1].z) + b[1].y * y)), ti);
       }
       if (!found || si < sb.left || si >= sb.right || ti < sb.top || ti >= sb.bottom) continue;
       const uint8_t* q = sample.mPixels + (ti - sb.top) * sample.mRowBytes + (si - sb.left) * 4;
@@ -132,8 +103,7 @@ void SourceDabLoop(DabRecord& record) {
       const PixelBGRA8 src =
           kBgra ? PixelBGRA8{q[0], q[1], q[2], q[3]} : PixelBGRA8{q[3], q[2], q[1], q[0]};
       const uint32_t sa = src.a;
-      uint32_t w = kBgra ? bgraTip.At(x, y) : argbTip.At(x, y);
-      if (record.invertCoverage) w = 255 - w;
+      const uint32_t w = kBgra ? bgraTip.At(x, y) : argbTip.At(x, y);
       const PixelBGRA8 o = LoadPixel(base), d = LoadPixel(dest);
       const ColourPaint k = {src, op, ch == 6 ? kBgra : zeroAlpha, grey};
       alignas(4) uint8_t paint[4], weight[4];

@@ -166,5 +166,19 @@ TEST(DodgeBurnDabLoop, FailuresTouchNothing) {
   EXPECT_TRUE(d.dest.Bytes() == before);
 }
 
+// A loop instance blends by its own mode at every row set, whatever mode the record names.
+TEST(DodgeBurnDabLoop, TheInstancesModeBlendsAtEveryRowSet) {
+  // Multiply of the dodged 197 over the base 100: mul(100, 197) = 77.
+  for (DabRowSet set : {DabRowSet::kReference, DabRowSet::kSse2, DabRowSet::kAvx2}) {
+    Dodge d(kDodgeHilites, 100, 255);
+    d.record.blendMode = kBrushNormal;
+    ChoosePixelStore(d.record, false);
+    SetDabRowSet(set);
+    DodgeBurnDabLoopFor(kBrushMultiply)(d.record);
+    SetDabRowSet(DabRowSet::kAvx512);
+    EXPECT_EQ(d.dest.Get(2, 2).b, 77) << "rows capped at " << int(set);
+  }
+}
+
 }  // namespace
 }  // namespace dab
