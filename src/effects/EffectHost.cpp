@@ -366,7 +366,13 @@ PF_Err PF_CALL EffectHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, 
                                                    : host->mDefinitions[size_t(index - 1)];
   }
   if (layer) {
-    const PF_EffectWorld* frame = host->mNode ? host->mNode->LayerAt(index, what_time) : nullptr;
+    const PF_EffectWorld* frame = nullptr;
+    if (host->mNode) {
+      if (const PF_Err err = host->mNode->LayerAt(index, what_time, frame)) {
+        std::memset(&def->u.ld, 0, sizeof def->u.ld);
+        return err;
+      }
+    }
     if (!frame && index == 0) frame = host->mInput;
     if (frame)
       def->u.ld = *frame;

@@ -35,9 +35,12 @@ class EffectNode {
   virtual ~EffectNode() = default;
   // The value a parameter has at a time; def holds the node's current definition on entry.
   virtual void ParamAt(PF_ParamIndex, int32_t /*time*/, PF_ParamDef&) {}
-  // A layer parameter's frame at a time; null for the input layer's current frame (index 0) or
-  // for no frame (any other layer).
-  virtual const PF_EffectWorld* LayerAt(PF_ParamIndex, int32_t /*time*/) { return nullptr; }
+  // A layer parameter's frame at a time into `frame`: null for the input layer's current frame
+  // (index 0) or for no frame (any other layer). A refused checkout answers its error code.
+  virtual PF_Err LayerAt(PF_ParamIndex, int32_t /*time*/, const PF_EffectWorld*& frame) {
+    frame = nullptr;
+    return PF_Err_NONE;
+  }
   // PF_Interrupt_CANCEL once the user asked to stop.
   virtual PF_Err Abort() { return PF_Err_NONE; }
   virtual PF_Err Progress(int32_t /*count*/, int32_t /*total*/) { return PF_Err_NONE; }
