@@ -649,6 +649,12 @@ std::vector<uint8_t> EffectHost::HandleBytes(PF_Handle h) const {
   return {};
 }
 
+bool EffectHost::HoldsHandle(PF_Handle h) const {
+  for (const HandleBlock& b : mHandles)
+    if (&b.data == h && b.storage.capacity() > 0) return true;
+  return false;
+}
+
 PF_HandleSize PF_CALL EffectHost::GetHandleSize(PF_Handle h) {
   auto* block = FindBlock(CurrentEffectHost()->mHandles, h);
   return block ? block->size : 0;

@@ -103,6 +103,8 @@ class EffectHost {
   // refused. The bytes of one of its handles; empty for a handle it does not have.
   PF_Handle NewHandleHolding(const std::vector<uint8_t>& bytes);
   std::vector<uint8_t> HandleBytes(PF_Handle h) const;
+  // Whether the handle is one of this host's and not disposed.
+  bool HoldsHandle(PF_Handle h) const;
   void DisposeHeld(PF_Handle h);
 
   int OutstandingCheckouts() const { return mOutstandingCheckouts; }

@@ -111,8 +111,17 @@ TEST_F(EffectFactoryTest, CustomControlsAndUnsupportedTypes) {
   EXPECT_EQ(back->GetCustomWord(), 0u);  // kept in memory only
   back.release()->Release();
 
-  for (PF_ParamType type : {-1, 10, 12, int(PF_Param_LAYER), int(PF_Param_ARBITRARY_DATA)})
+  for (PF_ParamType type : {-1, 10, 12})
     EXPECT_EQ(MakeEffectParameter(&owner, Definition(type, "n")), nullptr) << type;
+
+  // A layer chooser keeps the plug-in's default code and starts at no layer.
+  PF_ParamDef layer = Definition(PF_Param_LAYER, "Layer to Match");
+  layer.u.ld.dephault = PF_LayerDefault_MYSELF;
+  auto& chooser = Made<LayerUIAttributes>(layer);
+  EXPECT_EQ(chooser.GetName(), "Layer to Match");
+  EXPECT_EQ(chooser.GetDefaultLayerCode(), PF_LayerDefault_MYSELF);
+  std::unique_ptr<ParameterValue> none = chooser.MakeDefaultValue();
+  EXPECT_TRUE(AsLayerParameterValue(*none).GetLayerRef().IsNull());
 
   // A name that fills its 32 bytes without a terminator is cut there.
   PF_ParamDef full = Definition(PF_Param_SLIDER, "");
