@@ -11,6 +11,7 @@
 #include "app/streams/StreamClassRegistry.h"
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
+#include "effects/PluginCustomUI.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "tests/comp/CompTestSupport.h"
@@ -93,6 +94,7 @@ extern "C" PF_Err PF_CALL SwatchMain(PF_Cmd cmd, PF_InData* in, PF_OutData*, PF_
       PF_ParamDef def{};
       def.param_type = PF_Param_ARBITRARY_DATA;
       std::strcpy(def.name, "Swatch");
+      def.ui_flags = PF_PUI_CONTROL;
       def.ui_width = 100;
       def.ui_height = 30;
       def.u.arb_d.id = kSwatchID;
@@ -221,6 +223,14 @@ TEST_F(SwatchComp, TheParameterStartsAtThePlugInsDefault) {
   EXPECT_EQ(ui->GetID(), kSwatchID);
   EXPECT_EQ(ui->GetRefcon(), kSwatchRefcon);
   EXPECT_EQ(ui->GetUIWidth(), 100);
+  // The effect controls give it a row with the control area it asks for.
+  CustomRowShape shape;
+  ASSERT_TRUE(CustomRowShapeOf(*ui, shape));
+  const CustomUISize size = AECustomParamContainer::SizeFor(shape);
+  EXPECT_EQ(size.width, 37 + 100);
+  EXPECT_EQ(size.height, 18 + 30);
+  EXPECT_FALSE(shape.display);
+  EXPECT_FALSE(CustomRowShapeOf(*swatch.GetEffectParameter(2)->GetUIAttributes(), shape));
   // No declared default: a copy of no data is the plug-in's own, flattened once.
   EXPECT_EQ(swatch.GetArbitraryDefault(1), (std::vector<UInt8>{1, 10, 20, 30, 255}));
   EXPECT_TRUE(DataOf(swatch, Frames(0)).GetFlatData().empty()) << "no data stands for it";
