@@ -1,5 +1,6 @@
 #include "anim/ParameterValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -508,8 +509,9 @@ std::unique_ptr<ParameterValue> AEArbitraryParameterValue::Clone() const {
 }
 
 namespace {
-std::map<std::pair<UInt32, UInt32>, ArbitraryDataCalls*>& ArbitraryOwners() {
-  static std::map<std::pair<UInt32, UInt32>, ArbitraryDataCalls*> owners;
+// By node id, the latest first: a copy of an effect may share its original's id for a while.
+std::map<std::pair<UInt32, UInt32>, std::vector<ArbitraryDataCalls*>>& ArbitraryOwners() {
+  static std::map<std::pair<UInt32, UInt32>, std::vector<ArbitraryDataCalls*>> owners;
   return owners;
 }
 std::pair<UInt32, UInt32> KeyOf(const ObjectID& id) { return {id.stamp, id.serial}; }
@@ -518,21 +520,23 @@ std::pair<UInt32, UInt32> KeyOf(const ObjectID& id) { return {id.stamp, id.seria
 ArbitraryDataCalls::~ArbitraryDataCalls() = default;
 
 void SetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls) {
-  if (!node.IsValid()) return;
-  if (calls)
-    ArbitraryOwners()[KeyOf(node)] = calls;
-  else
-    ArbitraryOwners().erase(KeyOf(node));
+  if (!node.IsValid() || !calls) return;
+  std::vector<ArbitraryDataCalls*>& entry = ArbitraryOwners()[KeyOf(node)];
+  entry.erase(std::remove(entry.begin(), entry.end(), calls), entry.end());
+  entry.insert(entry.begin(), calls);
 }
 
 void ForgetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls) {
   auto it = ArbitraryOwners().find(KeyOf(node));
-  if (it != ArbitraryOwners().end() && it->second == calls) ArbitraryOwners().erase(it);
+  if (it == ArbitraryOwners().end()) return;
+  std::vector<ArbitraryDataCalls*>& entry = it->second;
+  entry.erase(std::remove(entry.begin(), entry.end(), calls), entry.end());
+  if (entry.empty()) ArbitraryOwners().erase(it);
 }
 
 ArbitraryDataCalls* FindArbitraryDataCalls(const ObjectID& node) {
   auto it = ArbitraryOwners().find(KeyOf(node));
-  return it == ArbitraryOwners().end() ? nullptr : it->second;
+  return it == ArbitraryOwners().end() ? nullptr : it->second.front();
 }
 
 bool AEArbitraryParameterValue::IsEqual(const ParameterValue& other) const {

@@ -326,9 +326,9 @@ class ArbitraryDataCalls {
   virtual std::vector<UInt8> ArbitraryBlend(const AEArbitraryParameterValue& a,
                                             const AEArbitraryParameterValue& b, double t) = 0;
 };
-// Effect nodes answer for the values that name them, while they live.
+// Effect nodes answer for the values that name them, while they live; of nodes that share an id
+// (an effect and its copy, until the copy takes its own), the one set last answers.
 void SetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls);
-// Removes the node's entry when it is `calls`.
 void ForgetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls);
 ArbitraryDataCalls* FindArbitraryDataCalls(const ObjectID& node);
 
