@@ -65,15 +65,20 @@ void CompEffectNode::MakeParameters() {
       SetArbitraryDataCalls(GetObjectID(), this);
       const PF_ParamIndex index = PF_ParamIndex(mByIndex.size() + 1);
       if (CanCallPlugIn()) {
-        // The declared default, or what a copy of no data makes.
+        // The declared default, or what a copy of no data makes. Without it, no data stays the
+        // plug-in's to make at each use.
         PF_Handle made = def.u.arb_d.dephault;
-        if (!made) {
-          PF_ArbParamsExtra extra{};
-          extra.args[0] = nullptr;
-          extra.args[1] = &made;
-          CallArbitrary(index, PF_Arbitrary_COPY_FUNC, extra);
+        try {
+          if (!made) {
+            PF_ArbParamsExtra extra{};
+            extra.args[0] = nullptr;
+            extra.args[1] = &made;
+            CallArbitrary(index, PF_Arbitrary_COPY_FUNC, extra);
+          }
+          mArbitraryDefaults[index] = FlattenArbitrary(index, made);
+        } catch (const LException& e) {
+          ReportEffectError(e.what());
         }
-        mArbitraryDefaults[index] = FlattenArbitrary(index, made);
         if (made != def.u.arb_d.dephault) DisposeArbitrary(index, made);
       }
     }
