@@ -1828,6 +1828,13 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
       mix(effect.IsEnabled() ? 1 : 2);
       for (SInt32 p = 0; p < effect.GetParameterCount(); ++p) {
         const ParameterValue& value = effect.GetParameter(p).GetValueAt(t);
+        // A layer chosen and a plug-in's data have no dimensions that show them.
+        if (const auto* layerValue = dynamic_cast<const LayerParameterValue*>(&value)) {
+          mix(layerValue->GetLayerRef().GetLayerID().stamp);
+          mix(layerValue->GetLayerRef().GetLayerID().serial);
+        } else if (const auto* data = dynamic_cast<const AEArbitraryParameterValue*>(&value)) {
+          for (UInt8 byte : data->GetFlatData()) mix(byte);
+        }
         for (SInt32 d = 0; d < value.GetDimensionCount(); ++d) {
           const double v = value.GetDimension(d);
           UInt64 bits = 0;
