@@ -339,6 +339,38 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
               ReadInto(damaged, five, clips);
             }).find("effect \"Difference Matte\" parameter count 5, 7 expected"),
             std::string::npos);
+
+  // Saved parameters read into an effect whose parameters are of other kinds are refused.
+  struct Boxes : LayerEffectNode {
+    explicit Boxes(const ObjectID& id) : LayerEffectNode('efND', false) {
+      SetObjectID(id);
+      AddInputs(1);
+      AddOutput(0);
+      for (int i = 0; i < 6; ++i) {
+        auto p = std::make_unique<KeyframedParameter>();
+        auto* ui = new CheckboxUIAttributes("Box", false, "Box");
+        p->SetUIAttributes(ui);
+        AddParameter(std::move(p), ui->MakeDefaultValue());
+      }
+    }
+    const std::string& GetKindName() const override { return mKind; }
+    CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
+      return PassThrough(t, c);
+    }
+    std::string mKind = "Difference Matte";
+  };
+  struct BoxesMaker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string&,
+                                                    const ObjectID& id) override {
+      return std::make_unique<Boxes>(id);
+    }
+  } boxes;
+  SetEffectNodeMaker(&boxes);
+  NodeGraph other;
+  const std::string refusal = RefusalOf([&] { ReadInto(other, old, clips); });
+  EXPECT_NE(refusal.find("effect \"Difference Matte\" parameter 1 of control kind 3, 4 expected"),
+            std::string::npos)
+      << refusal;
   SetEffectNodeMaker(nullptr);
 }
 
