@@ -1,5 +1,6 @@
 #include "anim/EffectParameterFactory.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/streams/StreamClassRegistry.h"
@@ -87,6 +88,76 @@ std::unique_ptr<ParameterValue> CustomUIAttributes::MakeDefaultValue() const {
   return std::make_unique<LongParameterValue>(0);
 }
 
+namespace {
+
+void WriteRawLittle(LStream& stream, UInt32 value, int bytes) {
+  UInt8 raw[4];
+  for (int i = 0; i < bytes; ++i) raw[i] = UInt8(value >> (8 * i));
+  stream.WriteBlock(raw, bytes);
+}
+
+UInt32 ReadRawLittle(LStream& stream, int bytes) {
+  UInt8 raw[4] = {};
+  stream.ReadBlock(raw, bytes);
+  UInt32 value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | raw[i];
+  return value;
+}
+
+}  // namespace
+
+AEArbitraryUIAttributes::AEArbitraryUIAttributes(const PF_ParamDef& definition)
+    : ParameterUIAttributes(NameOf(definition)),
+      mID(definition.u.arb_d.id),
+      mRefcon(UInt32(reinterpret_cast<uintptr_t>(definition.u.arb_d.refconPV))),
+      mUIFlags(UInt32(definition.ui_flags)),
+      mUIWidth(definition.ui_width),
+      mUIHeight(definition.ui_height) {}
+
+AEArbitraryUIAttributes::AEArbitraryUIAttributes(LStream& stream, StreamReader& reader) {
+  Read(stream, reader);
+}
+
+void AEArbitraryUIAttributes::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kVersion);
+  WriteData(stream, writer);
+}
+
+void AEArbitraryUIAttributes::WriteData(LStream& stream, StreamWriter&) const {
+  mOwner.composition.Write(&stream);
+  mOwner.layer.Write(&stream);
+  mOwner.node.Write(&stream);
+  WriteRawLittle(stream, UInt16(mID), 2);
+  WriteRawLittle(stream, mRefcon, 4);
+  stream.WriteUInt32(mUIFlags);
+  stream.WriteInt16(mUIWidth);
+  stream.WriteInt16(mUIHeight);
+  WriteCounted(stream, GetName());
+}
+
+void AEArbitraryUIAttributes::ReadData(LStream& stream, UInt32 version, StreamReader&) {
+  mOwner.composition.Read(&stream);
+  mOwner.layer.Read(&stream);
+  mOwner.node.Read(&stream);
+  mID = SInt16(UInt16(ReadRawLittle(stream, 2)));
+  mRefcon = ReadRawLittle(stream, 4);
+  mUIFlags = 130;
+  mUIWidth = 262;
+  mUIHeight = 80;
+  if (version >= 2) {
+    mUIFlags = stream.ReadUInt32();
+    mUIWidth = stream.ReadInt16();
+    mUIHeight = stream.ReadInt16();
+  }
+  SetName(version >= 3 ? ReadCounted(stream) : std::string());
+}
+
+std::unique_ptr<ParameterValue> AEArbitraryUIAttributes::MakeDefaultValue() const {
+  auto value = std::make_unique<AEArbitraryParameterValue>();
+  value->SetData(mOwner, mID, mRefcon, {});
+  return value;
+}
+
 std::vector<std::string> SplitPopupNames(const char* text) {
   std::vector<std::string> names;
   if (text == nullptr || *text == 0) return names;
@@ -148,9 +219,15 @@ std::unique_ptr<KeyframedParameter> MakeEffectParameter(ParameterOwner* owner,
       attributes = new PopupUIAttributes(name, u.pd.dephault, u.pd.num_choices,
                                          SplitPopupNames(u.pd.namesptr));
       break;
+    case PF_Param_LAYER:
+      attributes = new LayerUIAttributes(name, u.ld.dephault);
+      break;
     case 8:
     case PF_Param_NO_DATA:
       attributes = new CustomUIAttributes(definition);
+      break;
+    case PF_Param_ARBITRARY_DATA:
+      attributes = new AEArbitraryUIAttributes(definition);
       break;
     default:
       return nullptr;
@@ -163,4 +240,6 @@ std::unique_ptr<KeyframedParameter> MakeEffectParameter(ParameterOwner* owner,
 
 void RegisterEffectParameterClasses() {
   RegisterStreamClass(CustomUIAttributes::kStreamTag, CreateStreamable<CustomUIAttributes>);
+  RegisterStreamClass(AEArbitraryUIAttributes::kStreamTag,
+                      CreateStreamable<AEArbitraryUIAttributes>);
 }

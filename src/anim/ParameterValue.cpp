@@ -1,8 +1,10 @@
 #include "anim/ParameterValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <ostream>
 
 #include "app/streams/StreamClassRegistry.h"
@@ -506,15 +508,56 @@ std::unique_ptr<ParameterValue> AEArbitraryParameterValue::Clone() const {
   return std::unique_ptr<ParameterValue>(new AEArbitraryParameterValue(*this));
 }
 
-bool AEArbitraryParameterValue::IsEqual(const ParameterValue& other) const {
-  const auto& b = SameKind<AEArbitraryParameterValue>(*this, other, "comparing");
-  return mID == b.mID && mRefcon == b.mRefcon && mFlat == b.mFlat;
+namespace {
+// By node id, the latest first: a copy of an effect may share its original's id for a while.
+std::map<std::pair<UInt32, UInt32>, std::vector<ArbitraryDataCalls*>>& ArbitraryOwners() {
+  static std::map<std::pair<UInt32, UInt32>, std::vector<ArbitraryDataCalls*>> owners;
+  return owners;
+}
+std::pair<UInt32, UInt32> KeyOf(const ObjectID& id) { return {id.stamp, id.serial}; }
+}  // namespace
+
+ArbitraryDataCalls::~ArbitraryDataCalls() = default;
+
+void SetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls) {
+  if (!node.IsValid() || !calls) return;
+  std::vector<ArbitraryDataCalls*>& entry = ArbitraryOwners()[KeyOf(node)];
+  entry.erase(std::remove(entry.begin(), entry.end(), calls), entry.end());
+  entry.insert(entry.begin(), calls);
 }
 
-void AEArbitraryParameterValue::Interpolate(const ParameterValue& b, double,
+void ForgetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls) {
+  auto it = ArbitraryOwners().find(KeyOf(node));
+  if (it == ArbitraryOwners().end()) return;
+  std::vector<ArbitraryDataCalls*>& entry = it->second;
+  entry.erase(std::remove(entry.begin(), entry.end(), calls), entry.end());
+  if (entry.empty()) ArbitraryOwners().erase(it);
+}
+
+ArbitraryDataCalls* FindArbitraryDataCalls(const ObjectID& node) {
+  auto it = ArbitraryOwners().find(KeyOf(node));
+  return it == ArbitraryOwners().end() ? nullptr : it->second.front();
+}
+
+bool AEArbitraryParameterValue::IsEqual(const ParameterValue& other) const {
+  const auto& b = SameKind<AEArbitraryParameterValue>(*this, other, "comparing");
+  if (mID != b.mID) return false;
+  if (ArbitraryDataCalls* calls = FindArbitraryDataCalls(mOwner.node))
+    return calls->ArbitraryEqual(*this, b);
+  return mRefcon == b.mRefcon && mFlat == b.mFlat;
+}
+
+void AEArbitraryParameterValue::Interpolate(const ParameterValue& b, double t,
                                             ParameterValue& out) const {
-  SameKind<AEArbitraryParameterValue>(*this, b, "interpolating");
-  SameKindOut<AEArbitraryParameterValue>(*this, out, "interpolating into").Assign(*this);
+  const auto& right = SameKind<AEArbitraryParameterValue>(*this, b, "interpolating");
+  auto& into = SameKindOut<AEArbitraryParameterValue>(*this, out, "interpolating into");
+  ArbitraryDataCalls* calls = mID == right.mID ? FindArbitraryDataCalls(mOwner.node) : nullptr;
+  if (!calls) {
+    into.Assign(*this);
+    return;
+  }
+  std::vector<UInt8> blended = calls->ArbitraryBlend(*this, right, t);
+  into.SetData(mOwner, mID, mRefcon, std::move(blended));
 }
 
 void AEArbitraryParameterValue::WriteText(std::ostream& out) const {

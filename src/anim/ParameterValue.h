@@ -313,12 +313,33 @@ class LayerParameterValue : public ParameterValue {
   LayerRef mLayer;
 };
 
+class AEArbitraryParameterValue;
+
+// The plug-in side of arbitrary values: the effect node whose plug-in owns the data compares and
+// blends flattened data through its plug-in. A failed call throws, naming the effect.
+class ArbitraryDataCalls {
+ public:
+  virtual ~ArbitraryDataCalls();
+  virtual bool ArbitraryEqual(const AEArbitraryParameterValue& a,
+                              const AEArbitraryParameterValue& b) = 0;
+  // The flattened data between a (t 0) and b (t 1).
+  virtual std::vector<UInt8> ArbitraryBlend(const AEArbitraryParameterValue& a,
+                                            const AEArbitraryParameterValue& b, double t) = 0;
+};
+// Effect nodes answer for the values that name them, while they live; of nodes that share an id
+// (an effect and its copy, until the copy takes its own), the one set last answers.
+void SetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls);
+void ForgetArbitraryDataCalls(const ObjectID& node, ArbitraryDataCalls* calls);
+ArbitraryDataCalls* FindArbitraryDataCalls(const ObjectID& node);
+
 // An effect plug-in's opaque data (kind 7). Only the plug-in can copy, compare or blend the data
 // itself; this value holds it as the project file has it (the ids of its composition, layer and
 // effect node, the plug-in's parameter id and reference value, and the data as the plug-in
-// flattened it) and writes it back unchanged, so a project keeps it through a save. The id,
-// the reference value and the flattened size are 2, 4 and 4 raw little-endian bytes inside the
-// big-endian stream, as files have them.
+// flattened it) and writes it back unchanged, so a project keeps it through a save. No data
+// stands for the parameter's default. The id, the reference value and the flattened size are 2,
+// 4 and 4 raw little-endian bytes inside the big-endian stream, as files have them. Comparing and
+// blending go through the plug-in of the effect node the value names while that node lives;
+// without it, equal values are the same bytes and nothing blends.
 class AEArbitraryParameterValue : public ParameterValue {
  public:
   enum : OSType { kStreamTag = 'arbP' };
@@ -345,12 +366,10 @@ class AEArbitraryParameterValue : public ParameterValue {
   void Assign(const ParameterValue& other) override;
   std::unique_ptr<ParameterValue> Clone() const override;
   SInt32 GetKind() const override { return kArbitraryValueKind; }
-  // Without its plug-in, the same flattened bytes of the same parameter.
   bool IsEqual(const ParameterValue& other) const override;
   SInt32 GetDimensionCount() const override { return 0; }
   double GetDimension(SInt32) const override { return 0.0; }
   void SetDimension(SInt32, double) override {}
-  // Without its plug-in nothing blends: every blend is the first value.
   void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
   // The parameter id and the size of the data.
   void WriteText(std::ostream& out) const override;

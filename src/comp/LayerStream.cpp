@@ -235,6 +235,26 @@ void ReadRotosplines(LStream& stream, CompLayer& layer, UInt32 layerIndex) {
   roto.SetMultiCurves(std::move(curves));
 }
 
+SInt32 ControlKindOf(const Parameter& parameter) {
+  const ParameterUIAttributes* ui = parameter.GetUIAttributes();
+  return ui ? ui->GetControlKind() : -1;
+}
+
+// The effect's parameters that `count` saved ones are read into: all of them when the counts
+// agree; when there are fewer, all but the layer choosers and arbitrary data, which older lists
+// never held, if that leaves `count`; else none.
+std::vector<SInt32> ReadTargets(const CompNode& effect, UInt32 count) {
+  std::vector<SInt32> all, older;
+  for (SInt32 p = 0; p < effect.GetParameterCount(); ++p) {
+    all.push_back(p);
+    const SInt32 kind = ControlKindOf(effect.GetParameter(p));
+    if (kind != kLayerControl && kind != kArbitraryDataControl) older.push_back(p);
+  }
+  if (count == all.size()) return all;
+  if (count == older.size()) return older;
+  return {};
+}
+
 void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32 layerIndex) {
   const UInt32 count = stream.ReadUInt32();
   const SInt32 left = stream.GetLength() - stream.GetMarker();
@@ -266,14 +286,25 @@ void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32
       continue;
     }
     effect->SetEnabled(enabled);
-    if (parameters != UInt32(effect->GetParameterCount()))
+    // Lists written before layer choosers and arbitrary data made parameters hold the others.
+    std::vector<SInt32> targets = ReadTargets(*effect, parameters);
+    if (targets.empty() && parameters > 0)
       ThrowLException(kGenericError,
                       "layer stream: layer {} effect \"{}\" parameter count {}, {} expected",
                       layerIndex, kind, parameters, effect->GetParameterCount());
     // In the chain first, so the parameters have taken their first values before the read ones.
     layer.InsertEffect(std::move(effect));
     CompNode& node = layer.GetEffect(layer.GetEffectCount() - 1);
-    for (UInt32 p = 0; p < parameters; ++p) reader.ReadObject(node.GetParameter(SInt32(p)));
+    for (SInt32 p : targets) {
+      Parameter& into = node.GetParameter(p);
+      const SInt32 expected = ControlKindOf(into);
+      reader.ReadObject(into);
+      if (ControlKindOf(into) != expected)
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} effect \"{}\" parameter {} of control kind {}, {} "
+                        "expected",
+                        layerIndex, kind, p + 1, ControlKindOf(into), expected);
+    }
   }
 }
 

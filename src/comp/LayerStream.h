@@ -39,7 +39,9 @@
 // per effect, first applied first: a flag (8-bit), and when set the data's size (32-bit) and its
 // bytes, flattened as the plug-in asks. Older effects start without data, as new ones do.
 // An effect whose kind the maker cannot make is read as a MissingEffectNode with its parameters
-// as written; it writes them back unchanged.
+// as written; it writes them back unchanged. An effect written before layer choosers and
+// arbitrary data made parameters holds all its kind's others: it reads with those two kinds at
+// their defaults. A read parameter must keep its control kind.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -94,7 +96,8 @@ class LayerList : public StreamableObject {
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // -1 naming the field for a bad count, transfer mode, matte setting, trim or matte source, a clip
-  // the resolver does not know, an effect whose parameter count differs from its kind's, sequence
+  // the resolver does not know, an effect whose parameter count fits neither its kind's nor the
+  // older form's, a parameter of another control kind than its kind's, sequence
   // data past the end, or a damaged or newer rotospline record; the graph keeps its layers then.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 

@@ -1,11 +1,14 @@
 #include "effects/CompEffectNode.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/ParameterValue.h"
 #include "anim/PointConversions.h"
+#include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
+#include "effects/LayerCheckout.h"
 #include "platform/classlib/LException.h"
 
 namespace {
@@ -28,8 +31,15 @@ CompEffectNode::CompEffectNode(const std::string& kindName, const ObjectID* id,
   mHost->SetNode(this);
 }
 
-// The instance's set-downs run while the host still exists.
-CompEffectNode::~CompEffectNode() { mInstance.reset(); }
+// The instance's set-downs run while the host still exists, after the plug-in has its data back.
+CompEffectNode::~CompEffectNode() {
+  ForgetArbitraryDataCalls(GetObjectID(), this);
+  try {
+    ReleaseArbitraryHandles();
+  } catch (...) {
+  }
+  mInstance.reset();
+}
 
 void CompEffectNode::Bind(PF_EffectEntry entry) {
   mInstance->Bind(mDisplayName, entry);
@@ -48,6 +58,29 @@ void CompEffectNode::MakeParameters() {
     if (!parameter) {
       mByIndex.push_back(nullptr);
       continue;
+    }
+    if (auto* arbitrary = dynamic_cast<AEArbitraryUIAttributes*>(parameter->GetUIAttributes())) {
+      // Values name this node, whose plug-in compares and blends them.
+      arbitrary->SetOwnerIDs(OwnerIDs());
+      SetArbitraryDataCalls(GetObjectID(), this);
+      const PF_ParamIndex index = PF_ParamIndex(mByIndex.size() + 1);
+      if (CanCallPlugIn()) {
+        // The declared default, or what a copy of no data makes. Without it, no data stays the
+        // plug-in's to make at each use.
+        PF_Handle made = def.u.arb_d.dephault;
+        try {
+          if (!made) {
+            PF_ArbParamsExtra extra{};
+            extra.args[0] = nullptr;
+            extra.args[1] = &made;
+            CallArbitrary(index, PF_Arbitrary_COPY_FUNC, extra);
+          }
+          mArbitraryDefaults[index] = FlattenArbitrary(index, made);
+        } catch (const LException& e) {
+          ReportEffectError(e.what());
+        }
+        if (made != def.u.arb_d.dephault) DisposeArbitrary(index, made);
+      }
     }
     std::unique_ptr<ParameterValue> first = parameter->GetUIAttributes()->MakeDefaultValue();
     mByIndex.push_back(
@@ -83,7 +116,7 @@ SInt32 LongOf(const ParameterValue& v) {
 }  // namespace
 
 void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
-                               const Point2D<float>* origin) const {
+                               const Point2D<float>* origin) {
   KeyframedParameter* parameter = GetEffectParameter(index);
   if (!parameter) return;
   const ParameterValue& v = parameter->GetValueAt(t);
@@ -127,14 +160,234 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
       u.td.y_value = PF_Fixed(double(p.y) * 65536.0);
       break;
     }
+    case PF_Param_ARBITRARY_DATA: {
+      const auto* data = dynamic_cast<const AEArbitraryParameterValue*>(&v);
+      if (!data || !CanCallPlugIn()) break;
+      u.arb_d.value = UnflattenArbitrary(index, data->GetFlatData());
+      if (u.arb_d.value) mArbitraryHandles.emplace_back(index, u.arb_d.value);
+      break;
+    }
     default:
       break;
   }
 }
 
+namespace {
+
+const char* ArbitraryFunctionName(int32_t which) {
+  switch (which) {
+    case PF_Arbitrary_DISPOSE_FUNC:
+      return "dispose";
+    case PF_Arbitrary_COPY_FUNC:
+      return "copy";
+    case PF_Arbitrary_FLAT_SIZE_FUNC:
+      return "flat size";
+    case PF_Arbitrary_FLATTEN_FUNC:
+      return "flatten";
+    case PF_Arbitrary_UNFLATTEN_FUNC:
+      return "unflatten";
+    case PF_Arbitrary_INTERP_FUNC:
+      return "interpolate";
+    case PF_Arbitrary_COMPARE_FUNC:
+      return "compare";
+    default:
+      return "unknown";
+  }
+}
+
+void* CountArg(UInt32 count) { return reinterpret_cast<void*>(uintptr_t(count)); }
+
+}  // namespace
+
+void CompEffectNode::CallArbitrary(PF_ParamIndex index, int32_t which, PF_ArbParamsExtra& extra) {
+  const std::vector<PF_ParamDef>& defs = mHost->Definitions();
+  if (index < 1 || size_t(index) > defs.size() ||
+      defs[size_t(index) - 1].param_type != PF_Param_ARBITRARY_DATA)
+    ThrowLException(kGenericError, "effect \"{}\": parameter {} holds no arbitrary data",
+                    mDisplayName, index);
+  const PF_ArbitraryDef& arb = defs[size_t(index) - 1].u.arb_d;
+  extra.which_function = which;
+  extra.id = arb.id;
+  extra.padding = 0;
+  extra.refconPV = arb.refconPV;
+  const PF_Err err = mInstance->Send(PF_Cmd_ARBITRARY_CALLBACK, nullptr, &extra);
+  if (err)
+    ThrowLException(kGenericError, "effect \"{}\": arbitrary data {} of parameter {}, error {}",
+                    mDisplayName, ArbitraryFunctionName(which), index, err);
+}
+
+PF_Handle CompEffectNode::UnflattenArbitrary(PF_ParamIndex index, const std::vector<UInt8>& flat) {
+  auto defaults = mArbitraryDefaults.find(index);
+  std::vector<UInt8> bytes =
+      !flat.empty() || defaults == mArbitraryDefaults.end() ? flat : defaults->second;
+  PF_Handle made = nullptr;
+  PF_ArbParamsExtra extra{};
+  if (bytes.empty()) {
+    extra.args[0] = nullptr;
+    extra.args[1] = &made;
+    CallArbitrary(index, PF_Arbitrary_COPY_FUNC, extra);
+    return made;
+  }
+  extra.args[0] = CountArg(UInt32(bytes.size()));
+  extra.args[1] = bytes.data();
+  extra.args[2] = &made;
+  CallArbitrary(index, PF_Arbitrary_UNFLATTEN_FUNC, extra);
+  return made;
+}
+
+std::vector<UInt8> CompEffectNode::FlattenArbitrary(PF_ParamIndex index, PF_Handle h) {
+  if (!h) return {};
+  uint32_t size = 0;
+  PF_ArbParamsExtra extra{};
+  extra.args[0] = h;
+  extra.args[1] = &size;
+  CallArbitrary(index, PF_Arbitrary_FLAT_SIZE_FUNC, extra);
+  if (size > AEArbitraryParameterValue::kMaxFlatSize)
+    ThrowLException(
+        kGenericError,
+        "effect \"{}\": arbitrary data of parameter {} flattens to {} bytes, at most {}",
+        mDisplayName, index, size, AEArbitraryParameterValue::kMaxFlatSize);
+  std::vector<UInt8> flat(size);
+  extra = PF_ArbParamsExtra{};
+  extra.args[0] = h;
+  extra.args[1] = CountArg(size);
+  extra.args[2] = flat.data();
+  CallArbitrary(index, PF_Arbitrary_FLATTEN_FUNC, extra);
+  return flat;
+}
+
+void CompEffectNode::DisposeArbitrary(PF_ParamIndex index, PF_Handle h) {
+  if (!h || !mHost->HoldsHandle(h)) return;
+  PF_ArbParamsExtra extra{};
+  extra.args[0] = h;
+  try {
+    CallArbitrary(index, PF_Arbitrary_DISPOSE_FUNC, extra);
+  } catch (const LException&) {
+  }
+}
+
+PF_ParamIndex CompEffectNode::ArbitraryIndex(SInt16 id) const {
+  const std::vector<PF_ParamDef>& defs = mHost->Definitions();
+  for (size_t i = 0; i < defs.size(); ++i)
+    if (defs[i].param_type == PF_Param_ARBITRARY_DATA && defs[i].u.arb_d.id == id)
+      return PF_ParamIndex(i + 1);
+  return 0;
+}
+
+void CompEffectNode::ReleaseArbitraryHandles() {
+  std::vector<std::pair<PF_ParamIndex, PF_Handle>> handles;
+  handles.swap(mArbitraryHandles);
+  // What the plug-in left in the array may be data it made itself during an event.
+  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
+    if (mHost->Params() == nullptr || mHost->Definitions().size() < size_t(i)) break;
+    PF_ParamDef& def = mHost->Param(i);
+    if (def.param_type != PF_Param_ARBITRARY_DATA || !def.u.arb_d.value) continue;
+    bool listed = false;
+    for (const auto& held : handles) listed = listed || held.second == def.u.arb_d.value;
+    if (!listed) handles.emplace_back(i, def.u.arb_d.value);
+    def.u.arb_d.value = nullptr;
+  }
+  for (const auto& held : handles) DisposeArbitrary(held.first, held.second);
+}
+
+AEArbitraryParameterValue::Owner CompEffectNode::OwnerIDs() const {
+  AEArbitraryParameterValue::Owner owner;
+  owner.node = GetObjectID();
+  GetLayerID(&owner.layer);
+  if (NodeGraph* graph = GetNodeGraph()) owner.composition = graph->GetGraphID();
+  return owner;
+}
+
+std::vector<UInt8> CompEffectNode::GetArbitraryDefault(PF_ParamIndex index) const {
+  auto it = mArbitraryDefaults.find(index);
+  return it == mArbitraryDefaults.end() ? std::vector<UInt8>{} : it->second;
+}
+
+bool CompEffectNode::ArbitraryEqual(const AEArbitraryParameterValue& a,
+                                    const AEArbitraryParameterValue& b) {
+  const PF_ParamIndex index = ArbitraryIndex(a.GetID());
+  if (index == 0 || !CanCallPlugIn()) return a.GetFlatData() == b.GetFlatData();
+  PF_Handle first = UnflattenArbitrary(index, a.GetFlatData());
+  PF_Handle second = nullptr;
+  int32_t result = -1;
+  try {
+    second = UnflattenArbitrary(index, b.GetFlatData());
+    PF_ArbParamsExtra extra{};
+    extra.args[0] = first;
+    extra.args[1] = second;
+    extra.args[2] = &result;
+    CallArbitrary(index, PF_Arbitrary_COMPARE_FUNC, extra);
+  } catch (...) {
+    DisposeArbitrary(index, first);
+    DisposeArbitrary(index, second);
+    throw;
+  }
+  DisposeArbitrary(index, first);
+  DisposeArbitrary(index, second);
+  return result == PF_ArbCompare_EQUAL;
+}
+
+std::vector<UInt8> CompEffectNode::ArbitraryBlend(const AEArbitraryParameterValue& a,
+                                                  const AEArbitraryParameterValue& b, double t) {
+  const PF_ParamIndex index = ArbitraryIndex(a.GetID());
+  if (index == 0 || !CanCallPlugIn()) return a.GetFlatData();
+  PF_Handle left = UnflattenArbitrary(index, a.GetFlatData());
+  PF_Handle right = nullptr, blended = nullptr;
+  std::vector<UInt8> flat;
+  try {
+    right = UnflattenArbitrary(index, b.GetFlatData());
+    PF_ArbParamsExtra extra{};
+    extra.args[0] = left;
+    extra.args[1] = right;
+    PF_ArbSetInterpTime(extra, t);
+    extra.args[PF_ArbInterpResultSlot] = &blended;
+    CallArbitrary(index, PF_Arbitrary_INTERP_FUNC, extra);
+    flat = FlattenArbitrary(index, blended);
+  } catch (...) {
+    for (PF_Handle h : {left, right, blended}) DisposeArbitrary(index, h);
+    throw;
+  }
+  for (PF_Handle h : {left, right, blended}) DisposeArbitrary(index, h);
+  return flat;
+}
+
 void CompEffectNode::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) {
   FillValue(index, Time(time, mRenderTime.GetFrameDuration(), mRenderTime.GetTimeScale()), def,
             nullptr);
+}
+
+PF_Err CompEffectNode::LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) {
+  frame = nullptr;
+  // The input layer's world is the host's own.
+  if (index == 0) return PF_Err_NONE;
+  KeyframedParameter* parameter = GetEffectParameter(index);
+  NodeGraph* graph = GetNodeGraph();
+  if (!parameter || !graph) return PF_Err_NONE;
+  // Nothing may leave through the plug-in's frames: a refusal becomes its code.
+  try {
+    const Time t(time, mRenderTime.GetFrameDuration(), mRenderTime.GetTimeScale());
+    const auto* value = dynamic_cast<const LayerParameterValue*>(&parameter->GetValueAt(t));
+    if (!value) return PF_Err_NONE;
+    EvalContext fresh;
+    CompFramePtr layer = CheckoutLayer(*graph, *value, t, mContext ? *mContext : fresh);
+    if (!layer || layer->Width() <= 0 || layer->Height() <= 0) return PF_Err_NONE;
+    mCheckedOut.emplace_back();
+    CheckedOutLayer& out = mCheckedOut.back();
+    CompFrameToWorldPixels(*layer, out.pixels);
+    out.world.data = reinterpret_cast<PF_Pixel*>(out.pixels.data());
+    out.world.rowbytes = layer->Width() * 4;
+    out.world.width = layer->Width();
+    out.world.height = layer->Height();
+    out.world.extent_hint = PF_Rect{0, 0, int16_t(layer->Height()), int16_t(layer->Width())};
+    out.world.dephault = PF_LayerDefault_MYSELF;
+    frame = &out.world;
+    return PF_Err_NONE;
+  } catch (const EvalInterrupted&) {
+    return PF_Interrupt_CANCEL;
+  } catch (const std::exception& e) {
+    mCheckoutRefusal = e.what();
+    return PF_Err_INVALID_CALLBACK;
+  }
 }
 
 bool CompEffectNode::HasOptionsDialog() const {
@@ -160,6 +413,7 @@ std::vector<KeyframedParameter*> CompEffectNode::GetKeyframedParameters() const 
 PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
   if (!mInstance->IsBound() || !mInstance->IsCallable()) return PF_Err_NONE;
   mRenderTime = t;
+  ReleaseArbitraryHandles();
   // Events carry no input frame: definition 0 is an empty world.
   mHost->BuildParams(nullptr);
   const Point2D<float> origin{0, 0};
@@ -168,7 +422,9 @@ PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
     FillValue(i, t, def, &origin);
     def.uu.change_flags = 0;
   }
-  return mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
+  const PF_Err err = mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
+  mCheckedOut.clear();
+  return err;
 }
 
 std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index, const PF_ParamDef& def,
@@ -203,6 +459,12 @@ std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index, con
       Point2D<float> p{float(u.td.x_value / 65536.0), float(u.td.y_value / 65536.0)};
       PointParameterFromPixels(*parameter, p);
       return std::make_unique<Point2DFloatParameterValue>(p);
+    }
+    case PF_Param_ARBITRARY_DATA: {
+      auto data = std::make_unique<AEArbitraryParameterValue>();
+      data->SetData(OwnerIDs(), u.arb_d.id, UInt32(reinterpret_cast<uintptr_t>(u.arb_d.refconPV)),
+                    const_cast<CompEffectNode*>(this)->FlattenArbitrary(index, u.arb_d.value));
+      return data;
     }
     default:
       return nullptr;
@@ -295,6 +557,8 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
                     width, height, kMaxWorldSide);
   mRenderTime = t;
   mLastReport.clear();
+  mCheckoutRefusal.clear();
+  mContext = &context;
   if (!mSequenceReady) {
     if (!mInstance->SetupSequence()) return input;
     mSequenceReady = true;
@@ -304,10 +568,20 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   CompFrameToWorldPixels(*input, inPixels);
   PF_EffectWorld inWorld = WorldOver(inPixels, width, height, false);
   mHost->SetFrame(width, height);
+  ReleaseArbitraryHandles();
   mHost->BuildParams(&inWorld);
   const Point2D<float> origin{float(input->mBounds.left), float(input->mBounds.top)};
-  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i)
-    FillValue(i, t, mHost->Param(i), &origin);
+  try {
+    for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i)
+      FillValue(i, t, mHost->Param(i), &origin);
+  } catch (const LException& e) {
+    // Data the plug-in cannot take back: the frame below shows, and why is said once.
+    ReleaseArbitraryHandles();
+    mLastReport = e.what();
+    if (gMessages && !mRenderErrorShown) gMessages->ShowEffectError(mLastReport);
+    mRenderErrorShown = true;
+    return input;
+  }
 
   EffectInstance::FrameTimes times;
   times.current = int32_t(t.GetValue());
@@ -336,11 +610,16 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     }
   }
   mInstance->FrameSetdown();
+  mContext = nullptr;
+  mCheckedOut.clear();
+  ReleaseArbitraryHandles();
   // A cancelled render is no frame: the evaluation ends as any interrupted one does.
   if (err == PF_Interrupt_CANCEL) throw EvalInterrupted();
   // A failed render shows the frame below it, as a disabled effect would; the error is reported.
-  if (err) {
-    mLastReport = mInstance->ErrorReport(err);
+  // A refused layer checkout is said too when the plug-in went on without the layer.
+  if (err || !mCheckoutRefusal.empty()) {
+    mLastReport = err ? mInstance->ErrorReport(err) : mDisplayName + ":";
+    if (!mCheckoutRefusal.empty()) mLastReport += " " + mCheckoutRefusal;
     if (gMessages && !mRenderErrorShown) gMessages->ShowEffectError(mLastReport);
     mRenderErrorShown = true;
   }
@@ -352,4 +631,28 @@ void CompEffectNode::AppendOwnKey(CacheID& id, const Time& t) {
   id.AppendByte(',');
   id.AppendString(mKindName);
   id.AppendLong(UInt32(mInstance->GetChangeCount()));
+  // Neither an arbitrary value's text nor a layer value's says what it holds: the data, and the
+  // layer chosen with its frame's key, do.
+  NodeGraph* graph = GetNodeGraph();
+  for (KeyframedParameter* parameter : mByIndex) {
+    if (const auto* data =
+            parameter ? dynamic_cast<const AEArbitraryParameterValue*>(&parameter->GetValueAt(t))
+                      : nullptr) {
+      id.AppendByte(',');
+      id.AppendString(std::string(data->GetFlatData().begin(), data->GetFlatData().end()));
+      continue;
+    }
+    const auto* value =
+        parameter ? dynamic_cast<const LayerParameterValue*>(&parameter->GetValueAt(t)) : nullptr;
+    if (!value || !graph) continue;
+    const LayerRef& ref = value->GetLayerRef();
+    id.AppendByte(',');
+    if (ref.IsNull() || ref.GetCompositionID() != graph->GetGraphID()) continue;
+    CompLayer* layer = graph->FindLayerByID(ref.GetLayerID());
+    if (!layer) continue;
+    id.AppendLong(ref.GetLayerID().stamp);
+    id.AppendLong(ref.GetLayerID().serial);
+    FilmInputNode& input = layer->GetInputNode();
+    id.AppendLong(UInt32(input.GetCacheID(input.GetOutput(0), t)->GetNumber()));
+  }
 }

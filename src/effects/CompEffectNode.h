@@ -5,6 +5,8 @@
 // check) and owns the host and the bound instance.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,10 @@ class EffectMessages {
 void SetEffectMessages(EffectMessages* messages);
 EffectMessages* GetEffectMessages();
 
-class CompEffectNode : public LayerEffectNode, private EffectNode, private EffectReporter {
+class CompEffectNode : public LayerEffectNode,
+                       private EffectNode,
+                       private EffectReporter,
+                       private ArbitraryDataCalls {
  public:
   enum : OSType { kStreamTag = 'efND' };
 
@@ -69,6 +74,10 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   // event filled, set at t; the flags are cleared. True when some value differs from before.
   bool WriteBackChangedValues(const Time& t);
 
+  // An arbitrary-data parameter's default as the plug-in flattens it (what a value without data
+  // stands for); empty for another parameter.
+  std::vector<UInt8> GetArbitraryDefault(PF_ParamIndex index) const;
+
   // The last error a command reported; empty when none.
   const std::string& GetLastReport() const { return mLastReport; }
 
@@ -80,9 +89,31 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   void MakeParameters();
   // Writes the parameter's value at t into the definition's value field. A point goes in pixels
   // of the layer less `origin` (the input frame's top left) when `origin` is given, else as the
-  // fraction of the layer it is stored as.
+  // fraction of the layer it is stored as. Arbitrary data goes as a handle the plug-in made from
+  // the value's flattened data, disposed by ReleaseArbitraryHandles.
   void FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
-                 const Point2D<float>* origin) const;
+                 const Point2D<float>* origin);
+
+  // Arbitrary data through PF_Cmd_ARBITRARY_CALLBACK for parameter `index`, with the id and
+  // reference value of its definition; a failed call throws, naming the effect, the function and
+  // the code.
+  void CallArbitrary(PF_ParamIndex index, int32_t which, PF_ArbParamsExtra& extra);
+  // The plug-in's data made from flattened bytes; no bytes make the parameter's default.
+  PF_Handle UnflattenArbitrary(PF_ParamIndex index, const std::vector<UInt8>& flat);
+  std::vector<UInt8> FlattenArbitrary(PF_ParamIndex index, PF_Handle h);
+  // A failed dispose is not reported: the data is gone either way.
+  void DisposeArbitrary(PF_ParamIndex index, PF_Handle h);
+  // The arbitrary-data parameter of the plug-in's id; 0 for none.
+  PF_ParamIndex ArbitraryIndex(SInt16 id) const;
+  bool CanCallPlugIn() const { return mInstance->IsBound() && mInstance->IsCallable(); }
+  // The handles FillValue made and those the plug-in left in the array, given back to it.
+  void ReleaseArbitraryHandles();
+  AEArbitraryParameterValue::Owner OwnerIDs() const;
+  // ArbitraryDataCalls
+  bool ArbitraryEqual(const AEArbitraryParameterValue& a,
+                      const AEArbitraryParameterValue& b) override;
+  std::vector<UInt8> ArbitraryBlend(const AEArbitraryParameterValue& a,
+                                    const AEArbitraryParameterValue& b, double t) override;
   // The definition's value as the parameter stores it, of the kind its value at t has (points
   // from layer pixels); null for a type without a stored value.
   std::unique_ptr<ParameterValue> ValueOf(PF_ParamIndex index, const PF_ParamDef& def,
@@ -90,6 +121,9 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
 
   // EffectNode
   void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;
+  // A layer parameter's layer at the time, from this node's composition; the world lives until
+  // the command that asked for it ends.
+  PF_Err LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) override;
   PF_Err Abort() override;
   PF_Err Progress(int32_t count, int32_t total) override;
   void ShowMessage(const std::string& text) override;
@@ -103,6 +137,16 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   std::vector<KeyframedParameter*> mByIndex;  // [index - 1]
   Time mRenderTime;                           // the time base ParamAt's times count in
   std::string mLastReport;
+  // What the layer checkouts of the command under way handed out, and why one was refused.
+  struct CheckedOutLayer {
+    std::vector<uint8_t> pixels;
+    PF_EffectWorld world{};
+  };
+  std::deque<CheckedOutLayer> mCheckedOut;
+  std::string mCheckoutRefusal;
+  EvalContext* mContext = nullptr;  // the evaluation a render runs in
+  std::map<PF_ParamIndex, std::vector<UInt8>> mArbitraryDefaults;
+  std::vector<std::pair<PF_ParamIndex, PF_Handle>> mArbitraryHandles;
   // A failing render is said once: it would fail again at every frame.
   bool mRenderErrorShown = false;
 };

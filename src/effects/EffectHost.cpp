@@ -366,7 +366,13 @@ PF_Err PF_CALL EffectHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, 
                                                    : host->mDefinitions[size_t(index - 1)];
   }
   if (layer) {
-    const PF_EffectWorld* frame = host->mNode ? host->mNode->LayerAt(index, what_time) : nullptr;
+    const PF_EffectWorld* frame = nullptr;
+    if (host->mNode) {
+      if (const PF_Err err = host->mNode->LayerAt(index, what_time, frame)) {
+        std::memset(&def->u.ld, 0, sizeof def->u.ld);
+        return err;
+      }
+    }
     if (!frame && index == 0) frame = host->mInput;
     if (frame)
       def->u.ld = *frame;
@@ -641,6 +647,12 @@ std::vector<uint8_t> EffectHost::HandleBytes(PF_Handle h) const {
       return std::vector<uint8_t>(first, first + std::min<size_t>(b.size, b.storage.size()));
     }
   return {};
+}
+
+bool EffectHost::HoldsHandle(PF_Handle h) const {
+  for (const HandleBlock& b : mHandles)
+    if (&b.data == h && b.storage.capacity() > 0) return true;
+  return false;
 }
 
 PF_HandleSize PF_CALL EffectHost::GetHandleSize(PF_Handle h) {

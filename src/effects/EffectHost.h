@@ -35,9 +35,12 @@ class EffectNode {
   virtual ~EffectNode() = default;
   // The value a parameter has at a time; def holds the node's current definition on entry.
   virtual void ParamAt(PF_ParamIndex, int32_t /*time*/, PF_ParamDef&) {}
-  // A layer parameter's frame at a time; null for the input layer's current frame (index 0) or
-  // for no frame (any other layer).
-  virtual const PF_EffectWorld* LayerAt(PF_ParamIndex, int32_t /*time*/) { return nullptr; }
+  // A layer parameter's frame at a time into `frame`: null for the input layer's current frame
+  // (index 0) or for no frame (any other layer). A refused checkout answers its error code.
+  virtual PF_Err LayerAt(PF_ParamIndex, int32_t /*time*/, const PF_EffectWorld*& frame) {
+    frame = nullptr;
+    return PF_Err_NONE;
+  }
   // PF_Interrupt_CANCEL once the user asked to stop.
   virtual PF_Err Abort() { return PF_Err_NONE; }
   virtual PF_Err Progress(int32_t /*count*/, int32_t /*total*/) { return PF_Err_NONE; }
@@ -100,6 +103,8 @@ class EffectHost {
   // refused. The bytes of one of its handles; empty for a handle it does not have.
   PF_Handle NewHandleHolding(const std::vector<uint8_t>& bytes);
   std::vector<uint8_t> HandleBytes(PF_Handle h) const;
+  // Whether the handle is one of this host's and not disposed.
+  bool HoldsHandle(PF_Handle h) const;
   void DisposeHeld(PF_Handle h);
 
   int OutstandingCheckouts() const { return mOutstandingCheckouts; }

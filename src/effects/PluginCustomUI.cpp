@@ -141,17 +141,23 @@ void AEPluginCustomUIView::BuildRows(CustomUISize& ioSize) {
     KeyframedParameter* parameter = mNode->GetEffectParameter(index);
     if (!parameter) continue;
     const ParameterUIAttributes* ui = parameter->GetUIAttributes();
-    if (!ui || ui->GetControlKind() != kCustomControl) continue;
-    const auto* attributes = dynamic_cast<const CustomUIAttributes*>(ui);
-    if (!attributes) ThrowLException(kNilPointerError);
-    const CustomUISize size = AECustomParamContainer::SizeFor(*attributes);
+    if (!ui) continue;
+    const SInt32 kind = ui->GetControlKind();
+    if (kind != kCustomControl && kind != kArbitraryDataControl) continue;
+    CustomRowShape shape;
+    if (!CustomRowShapeOf(*ui, shape))
+      ThrowLException(kNilPointerError,
+                      "effect controls: parameter {} of kind {} is drawn by no "
+                      "plug-in attributes",
+                      index, kind);
+    const CustomUISize size = AECustomParamContainer::SizeFor(shape);
     SPaneInfo info;
     info.width = std::max(size.width, GetWidth());
     info.height = size.height;
     info.top = height;
     info.superView = this;
     const std::string name = mNode->GetHost().Definitions()[size_t(index) - 1].name;
-    auto* row = new AECustomParamContainer(info, *mNode, GetContextHandle(), *attributes,
+    auto* row = new AECustomParamContainer(info, *mNode, GetContextHandle(), shape,
                                            name.substr(0, 31), index);
     mRows.push_back(row);
     width = std::max(width, size.width);
@@ -323,16 +329,28 @@ AECustomParamControlView::AECustomParamControlView(const SPaneInfo& info, CompEf
 
 // ---- AECustomParamContainer ------------------------------------------------------------------
 
-CustomUISize AECustomParamContainer::SizeFor(const CustomUIAttributes& attributes) {
-  if (attributes.GetUIFlags() & PF_PUI_CONTROL)
-    return CustomUISize{SInt16(kRowBaseWidth + attributes.GetUIWidth()),
-                        SInt16(kRowBaseHeight + attributes.GetUIHeight())};
+bool CustomRowShapeOf(const ParameterUIAttributes& attributes, CustomRowShape& shape) {
+  if (const auto* custom = dynamic_cast<const CustomUIAttributes*>(&attributes)) {
+    shape = CustomRowShape{custom->GetUIFlags(), custom->GetUIWidth(), custom->GetUIHeight(),
+                           custom->HasNoData()};
+    return true;
+  }
+  if (const auto* data = dynamic_cast<const AEArbitraryUIAttributes*>(&attributes)) {
+    shape = CustomRowShape{data->GetUIFlags(), data->GetUIWidth(), data->GetUIHeight(), false};
+    return true;
+  }
+  return false;
+}
+
+CustomUISize AECustomParamContainer::SizeFor(const CustomRowShape& shape) {
+  if (shape.uiFlags & PF_PUI_CONTROL)
+    return CustomUISize{SInt16(kRowBaseWidth + shape.uiWidth),
+                        SInt16(kRowBaseHeight + shape.uiHeight)};
   return CustomUISize{kRowBaseWidth, kRowBaseHeight};
 }
 
 AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffectNode& node,
-                                               PF_ContextH context,
-                                               const CustomUIAttributes& attributes,
+                                               PF_ContextH context, const CustomRowShape& shape,
                                                const std::string& name, PF_ParamIndex index)
     : LView(info) {
   SPaneInfo title;
@@ -341,20 +359,19 @@ AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffect
   title.left = 20;
   title.top = 1;
   title.superView = this;
-  mTitle = new AECustomParamTitleView(title, node, context,
-                                      (attributes.GetUIFlags() & PF_PUI_TOPIC) != 0, index, name);
-  if (attributes.GetUIFlags() & PF_PUI_CONTROL) {
+  mTitle = new AECustomParamTitleView(title, node, context, (shape.uiFlags & PF_PUI_TOPIC) != 0,
+                                      index, name);
+  if (shape.uiFlags & PF_PUI_CONTROL) {
     SPaneInfo control;
-    control.width = attributes.GetUIWidth();
-    control.height = attributes.GetUIHeight();
+    control.width = shape.uiWidth;
+    control.height = shape.uiHeight;
     control.left = 32;
     control.top = 17;
     control.superView = this;
     mControl = new AECustomParamControlView(control, node, context, index);
   }
-  const bool display = attributes.GetControlKind() == kCustomControl && attributes.HasNoData();
-  mTitle->ListenToParameters(display);
-  if (mControl) mControl->ListenToParameters(display);
+  mTitle->ListenToParameters(shape.display);
+  if (mControl) mControl->ListenToParameters(shape.display);
   HandFrames();
 }
 

@@ -13,7 +13,7 @@
 #include "platform/pfsdk/PFInterface.h"
 
 class CompEffectNode;
-class CustomUIAttributes;
+class ParameterUIAttributes;
 
 // An event's callback block with the given point mappings; the colour, text and matrix entries
 // answer and do nothing.
@@ -128,13 +128,22 @@ class AECustomParamControlView : public AECustomParamUIView {
                            PF_ParamIndex index);
 };
 
+// What a row takes of its parameter: the plug-in's UI flags and control size, and whether the
+// parameter only shows other values (a parameter without data).
+struct CustomRowShape {
+  UInt32 uiFlags = 0;
+  SInt16 uiWidth = 0, uiHeight = 0;
+  bool display = false;
+};
+// The shape of a plug-in-drawn parameter (custom or arbitrary data); false for any other.
+bool CustomRowShapeOf(const ParameterUIAttributes& attributes, CustomRowShape& shape);
+
 // A row: 37 x 18 with a title strip only, 37 + ui_width by 18 + ui_height with a control area.
 class AECustomParamContainer : public LView {
  public:
   AECustomParamContainer(const SPaneInfo& info, CompEffectNode& node, PF_ContextH context,
-                         const CustomUIAttributes& attributes, const std::string& name,
-                         PF_ParamIndex index);
-  static CustomUISize SizeFor(const CustomUIAttributes& attributes);
+                         const CustomRowShape& shape, const std::string& name, PF_ParamIndex index);
+  static CustomUISize SizeFor(const CustomRowShape& shape);
 
   AECustomParamTitleView* GetTitleView() const { return mTitle; }
   AECustomParamControlView* GetControlView() const { return mControl; }

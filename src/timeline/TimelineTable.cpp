@@ -230,12 +230,26 @@ constexpr const char* kCombineNames[] = {"Replace",         "Add",        "Subtr
 
 }  // namespace
 
-std::vector<std::string> CChannelMatteItem::GetLayerItems() const {
-  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+namespace {
+
+// A layer pop-up: item 1 "None", then the layers, the top one (the highest index) first.
+std::vector<std::string> LayerPopupItems(const NodeGraph& graph) {
   std::vector<std::string> items{"None"};
   for (SInt32 i = graph.GetLayerCount() - 1; i >= 0; --i)
     items.push_back(graph.GetLayer(i).GetName());
   return items;
+}
+
+// The item of a layer; 1 for none and for a layer the composition does not hold.
+SInt32 LayerPopupItem(const NodeGraph& graph, const ObjectID& layer) {
+  const SInt32 index = layer.IsValid() ? graph.GetLayerIndex(layer) : -1;
+  return index < 0 ? 1 : graph.GetLayerCount() + 1 - index;
+}
+
+}  // namespace
+
+std::vector<std::string> CChannelMatteItem::GetLayerItems() const {
+  return LayerPopupItems(*GetTimeline()->GetCompGraph());
 }
 
 SInt32 CChannelMatteItem::GetLayerItem() const {
@@ -243,8 +257,7 @@ SInt32 CChannelMatteItem::GetLayerItem() const {
   const CompLayer& layer = mLayerRow.GetLayer();
   const SInt32 at = layer.FindMatte(mMatteID);
   const CompLayer* source = at >= 0 ? layer.GetMatteSource(at) : nullptr;
-  const SInt32 index = source ? graph.GetLayerIndex(source->GetObjectID()) : -1;
-  return index < 0 ? 1 : graph.GetLayerCount() + 1 - index;
+  return LayerPopupItem(graph, source ? source->GetObjectID() : ObjectID());
 }
 
 bool CChannelMatteItem::IsLayerItemEnabled(SInt32 item) const {
@@ -529,6 +542,10 @@ std::string CParameterItem::GetName() const {
 
 std::string CParameterItem::GetValueText() const {
   if (mScrub) return ScrubbedText();
+  if (GetControlKind() == kLayerControl) {
+    const std::vector<std::string> items = GetLayerItems();
+    return items.at(size_t(GetLayerItem() - 1));
+  }
   return ParameterValueText(mParameter, GetTimeline()->GetCompGraph()->GetCurrentTime());
 }
 
@@ -566,6 +583,7 @@ bool CParameterItem::HasRow(const KeyframedParameter& parameter) {
     case kIntegerSliderControl:
     case kAngleControl:
     case kPopupControl:
+    case kLayerControl:
     case kCheckboxControl:
     case kPointControl:
     case kColorControl:
@@ -659,6 +677,41 @@ SInt32 CParameterItem::GetPopupItem() const {
   const auto* now = dynamic_cast<const LongParameterValue*>(
       &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
   return now ? now->GetValue() : 0;
+}
+
+std::vector<std::string> CParameterItem::GetLayerItems() const {
+  if (GetControlKind() != kLayerControl) return {};
+  return LayerPopupItems(*GetTimeline()->GetCompGraph());
+}
+
+SInt32 CParameterItem::GetLayerItem() const {
+  if (GetControlKind() != kLayerControl) return 0;
+  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+  const auto* now =
+      dynamic_cast<const LayerParameterValue*>(&mParameter.GetValueAt(graph.GetCurrentTime()));
+  if (now == nullptr || now->GetLayerRef().IsNull() ||
+      now->GetLayerRef().GetCompositionID() != graph.GetGraphID())
+    return 1;
+  return LayerPopupItem(graph, now->GetLayerRef().GetLayerID());
+}
+
+std::unique_ptr<UndoAction> CParameterItem::ChooseLayerItem(SInt32 item) {
+  if (GetControlKind() != kLayerControl) return nullptr;
+  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+  if (item < 1 || item > graph.GetLayerCount() + 1) return nullptr;
+  const Time t = EditTime(*GetTimeline(), mParameter);
+  // The reference keeps its own id; one bound to another composition starts afresh.
+  LayerRef ref;
+  if (const auto* now = dynamic_cast<const LayerParameterValue*>(&mParameter.GetValueAt(t));
+      now != nullptr && (!now->GetLayerRef().IsBound() ||
+                         now->GetLayerRef().GetCompositionID() == graph.GetGraphID()))
+    ref = now->GetLayerRef();
+  if (item == 1)
+    ref.Clear();
+  else
+    ref.SetLayer(graph.GetGraphID(),
+                 graph.GetLayer(graph.GetLayerCount() + 1 - item).GetObjectID());
+  return SetWithUndo(mParameter, LayerParameterValue(ref), t);
 }
 
 std::unique_ptr<UndoAction> CParameterItem::ToggleCheckbox() {

@@ -310,9 +310,9 @@ void SetIntegerValueEditor(IntegerValueEditor editor);
 // An animatable parameter's row under its layer's Properties group or its effect: name, value, the
 // keyframe navigator (add or remove the key at the current time) and the keyframe strip. The value
 // is shown and changed as the parameter's control kind has it: typed numbers (fixed, integer,
-// angle, point), a choice (popup), a box (checkbox) or a colour. Every change is set at the current
-// time (a key there when keyframing is on) and comes back as one action to post; null when the
-// parameter held that value already.
+// angle, point), a choice (popup, or a layer of the composition), a box (checkbox) or a colour.
+// Every change is set at the current time (a key there when keyframing is on) and comes back as one
+// action to post; null when the parameter held that value already.
 class CParameterItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'prIt';
@@ -405,6 +405,14 @@ class CParameterItem : public CLayerTimelineItem {
   // A popup row's item texts, and its item at the current time (0 on another row).
   std::vector<std::string> GetPopupItems() const;
   SInt32 GetPopupItem() const;
+  // On a layer row (a layer parameter): "None" and the composition's layers, the top one first;
+  // the item of the layer the value at the current time points at (1 for none, or for a layer
+  // the composition does not hold; 0 on another row); and the item chosen, which points the
+  // value at that layer of the composition (None: at no layer). Null when the parameter points
+  // there already or the item is out of range.
+  std::vector<std::string> GetLayerItems() const;
+  SInt32 GetLayerItem() const;
+  std::unique_ptr<UndoAction> ChooseLayerItem(SInt32 item);
   // On a checkbox row: the box clicked turns the value at the current time over.
   std::unique_ptr<UndoAction> ToggleCheckbox();
   // A checkbox row's value at the current time, and the text beside its box: the label alone

@@ -730,7 +730,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     } else {
       Text(dc, indent + 14, top + 1, item->GetName(), ink);
     }
-    if (control == kPopupControl) {
+    if (control == kPopupControl || control == kLayerControl) {
       PopupButton(dc, ValueRect(*parameterRow), item->GetValueText());
     } else if (control == kColorControl) {
       const RECT swatch = ValueRect(*parameterRow);
@@ -1651,7 +1651,8 @@ RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
       const int boxTop = top + (kRowHeight - 1 - kCheckboxSize) / 2;
       return RECT{left, boxTop, left + kCheckboxSize, boxTop + kCheckboxSize};
     }
-    case kPopupControl: {
+    case kPopupControl:
+    case kLayerControl: {
       const int popupTop = top + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
       return RECT{right - kValueWidth, popupTop, right, popupTop + CLayerItem::kModePopupHeight};
     }
@@ -1697,7 +1698,8 @@ void TimelineWindow::Impl::DragStopwatches(CParameterItem& row) {
 
 bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) {
   const SInt32 control = row.GetControlKind();
-  if (control != kCheckboxControl && control != kPopupControl && control != kColorControl)
+  if (control != kCheckboxControl && control != kPopupControl && control != kLayerControl &&
+      control != kColorControl)
     return false;
   RECT hit = ValueRect(row);
   InflateRect(&hit, 2, 2);
@@ -1710,6 +1712,9 @@ bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) 
   } else if (control == kPopupControl) {
     const UINT chosen = PopUpMenu(ValueRect(row), row.GetPopupItems(), row.GetPopupItem(), false);
     if (chosen != 0) Post(row.ChoosePopupItem(SInt32(chosen)));
+  } else if (control == kLayerControl) {
+    const UINT chosen = PopUpMenu(ValueRect(row), row.GetLayerItems(), row.GetLayerItem(), false);
+    if (chosen != 0) Post(row.ChooseLayerItem(SInt32(chosen)));
   } else {
     const RGBColor now = row.GetColor();
     static COLORREF custom[16] = {};
@@ -1822,6 +1827,13 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
       mix(effect.IsEnabled() ? 1 : 2);
       for (SInt32 p = 0; p < effect.GetParameterCount(); ++p) {
         const ParameterValue& value = effect.GetParameter(p).GetValueAt(t);
+        // A layer chosen and a plug-in's data have no dimensions that show them.
+        if (const auto* layerValue = dynamic_cast<const LayerParameterValue*>(&value)) {
+          mix(layerValue->GetLayerRef().GetLayerID().stamp);
+          mix(layerValue->GetLayerRef().GetLayerID().serial);
+        } else if (const auto* data = dynamic_cast<const AEArbitraryParameterValue*>(&value)) {
+          for (UInt8 byte : data->GetFlatData()) mix(byte);
+        }
         for (SInt32 d = 0; d < value.GetDimensionCount(); ++d) {
           const double v = value.GetDimension(d);
           UInt64 bits = 0;

@@ -111,13 +111,80 @@ TEST_F(EffectFactoryTest, CustomControlsAndUnsupportedTypes) {
   EXPECT_EQ(back->GetCustomWord(), 0u);  // kept in memory only
   back.release()->Release();
 
-  for (PF_ParamType type : {-1, 10, 12, int(PF_Param_LAYER), int(PF_Param_ARBITRARY_DATA)})
+  for (PF_ParamType type : {-1, 10, 12})
     EXPECT_EQ(MakeEffectParameter(&owner, Definition(type, "n")), nullptr) << type;
+
+  // A layer chooser keeps the plug-in's default code and starts at no layer.
+  PF_ParamDef layer = Definition(PF_Param_LAYER, "Layer to Match");
+  layer.u.ld.dephault = PF_LayerDefault_MYSELF;
+  auto& chooser = Made<LayerUIAttributes>(layer);
+  EXPECT_EQ(chooser.GetName(), "Layer to Match");
+  EXPECT_EQ(chooser.GetDefaultLayerCode(), PF_LayerDefault_MYSELF);
+  std::unique_ptr<ParameterValue> none = chooser.MakeDefaultValue();
+  EXPECT_TRUE(AsLayerParameterValue(*none).GetLayerRef().IsNull());
 
   // A name that fills its 32 bytes without a terminator is cut there.
   PF_ParamDef full = Definition(PF_Param_SLIDER, "");
   std::memset(full.name, 'a', sizeof full.name);
   EXPECT_EQ(Made<IntegerSliderUIAttributes>(full).GetName(), std::string(32, 'a'));
+}
+
+// Arbitrary data's attributes keep the plug-in's id and reference value bit for bit through a
+// stream, the ids raw little-endian; a version 1 record has the old default control size.
+TEST_F(EffectFactoryTest, ArbitraryDataAttributes) {
+  PF_ParamDef def = Definition(PF_Param_ARBITRARY_DATA, "Key");
+  def.ui_flags = 0x82;
+  def.ui_width = 262;
+  def.ui_height = 80;
+  def.u.arb_d.id = 0x1234;
+  def.u.arb_d.refconPV = reinterpret_cast<void*>(uintptr_t(0x89ABCDEF));
+  auto& a = Made<AEArbitraryUIAttributes>(def);
+  EXPECT_EQ(a.GetControlKind(), kArbitraryDataControl);
+  EXPECT_FALSE(a.AllowsKeyframeKind(kHoldKeyframe));
+  a.SetOwnerIDs({ObjectID{1, 2}, ObjectID{3, 4}, ObjectID{5, 6}});
+  std::unique_ptr<ParameterValue> first = a.MakeDefaultValue();
+  const auto& value = static_cast<const AEArbitraryParameterValue&>(*first);
+  EXPECT_EQ(value.GetID(), 0x1234);
+  EXPECT_EQ(value.GetRefcon(), 0x89ABCDEFu);
+  EXPECT_EQ(value.GetOwnerIDs().node, (ObjectID{5, 6}));
+  EXPECT_TRUE(value.GetFlatData().empty());
+  for (SInt32 order : {1, 2}) {
+    auto back = RoundTrip<AEArbitraryUIAttributes>(a, order);
+    EXPECT_EQ(back->GetID(), 0x1234);
+    EXPECT_EQ(back->GetRefcon(), 0x89ABCDEFu);
+    EXPECT_EQ(back->GetUIFlags(), 0x82u);
+    EXPECT_EQ(back->GetUIHeight(), 80);
+    EXPECT_EQ(back->GetName(), "Key");
+    EXPECT_EQ(back->GetOwnerIDs().layer, (ObjectID{3, 4}));
+    back.release()->Release();
+  }
+
+  struct OldRecord : StreamableObject {
+    OSType GetStreamTag() const override { return AEArbitraryUIAttributes::kStreamTag; }
+    void Write(LStream& s, StreamWriter& w) const override {
+      s.WriteUInt32(1);
+      WriteData(s, w);
+    }
+    void WriteData(LStream& s, StreamWriter&) const override {
+      for (int i = 0; i < 6; ++i) s.WriteUInt32(0);
+      const UInt8 raw[] = {0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89};  // id, refcon
+      s.WriteBlock(raw, sizeof raw);
+    }
+    void ReadData(LStream&, UInt32, StreamReader&) override {}
+  };
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(OldRecord());
+  MemoryReader reader(writer.DetachDataHandle(), 1);
+  std::unique_ptr<AEArbitraryUIAttributes> old(
+      dynamic_cast<AEArbitraryUIAttributes*>(reader.ReadNewObject().release()));
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->GetID(), 0x1234);
+  EXPECT_EQ(old->GetRefcon(), 0x89ABCDEFu);
+  EXPECT_EQ(old->GetUIFlags(), 130u);
+  EXPECT_EQ(old->GetUIWidth(), 262);
+  EXPECT_EQ(old->GetUIHeight(), 80);
+  EXPECT_EQ(old->GetName(), "");
+  old.release()->Release();
 }
 
 TEST(PopupNames, Splitting) {

@@ -357,3 +357,47 @@ TEST_F(ParameterValueStream, FieldsAreBigEndianAfterTheVersion) {
 }
 
 }  // namespace
+
+// Arbitrary values compare and blend through the effect that their node id names, the one set
+// last among those sharing the id; with none, by their bytes and without blending.
+TEST(AEArbitraryParameterValue, ThePlugInOfItsNodeComparesAndBlends) {
+  struct Calls : ArbitraryDataCalls {
+    explicit Calls(UInt8 mark) : mark(mark) {}
+    bool ArbitraryEqual(const AEArbitraryParameterValue&,
+                        const AEArbitraryParameterValue&) override {
+      ++compares;
+      return true;
+    }
+    std::vector<UInt8> ArbitraryBlend(const AEArbitraryParameterValue&,
+                                      const AEArbitraryParameterValue&, double t) override {
+      return {mark, UInt8(t * 100)};
+    }
+    UInt8 mark;
+    int compares = 0;
+  };
+  const ObjectID node{4, 4};
+  AEArbitraryParameterValue a, b, out;
+  a.SetData({ObjectID{}, ObjectID{}, node}, 9, 1, {1});
+  b.SetData({ObjectID{}, ObjectID{}, node}, 9, 1, {2});
+  EXPECT_FALSE(a.IsEqual(b));
+  a.Interpolate(b, 0.25, out);
+  EXPECT_EQ(out.GetFlatData(), (std::vector<UInt8>{1}));
+
+  Calls original(7), copy(8);
+  SetArbitraryDataCalls(node, &original);
+  SetArbitraryDataCalls(node, &copy);
+  EXPECT_TRUE(a.IsEqual(b));
+  EXPECT_EQ(copy.compares, 1);
+  a.Interpolate(b, 0.25, out);
+  EXPECT_EQ(out.GetFlatData(), (std::vector<UInt8>{8, 25}));
+  EXPECT_EQ(out.GetID(), 9);
+  ForgetArbitraryDataCalls(node, &copy);
+  a.Interpolate(b, 0.5, out);
+  EXPECT_EQ(out.GetFlatData(), (std::vector<UInt8>{7, 50}));
+  // Values of another parameter id are never equal.
+  AEArbitraryParameterValue other;
+  other.SetData({ObjectID{}, ObjectID{}, node}, 10, 1, {1});
+  EXPECT_FALSE(a.IsEqual(other));
+  ForgetArbitraryDataCalls(node, &original);
+  EXPECT_EQ(FindArbitraryDataCalls(node), nullptr);
+}

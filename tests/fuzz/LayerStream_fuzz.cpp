@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a memory block holding a composition's layer list, in both byte
 // orders, into a composition whose clips are all found (so the reader gets past every clip id)
-// and whose effect kind "Stub" is made (so it gets into an effect's parameters).
+// and whose effect kind "Stub" is made (so it gets into an effect's parameters, a layer chooser
+// among them, which lists older than layer choosers do not hold).
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,7 @@ struct StubEffect : LayerEffectNode {
     for (auto* attributes :
          {static_cast<ParameterUIAttributes*>(
               new FixedSliderUIAttributes("Amount", 0, 100 << 16, 0, 100 << 16, 0)),
+          static_cast<ParameterUIAttributes*>(new LayerUIAttributes("Layer", 0)),
           static_cast<ParameterUIAttributes*>(new PointUIAttributes("Centre", 50, 50, false))}) {
       auto p = std::make_unique<KeyframedParameter>();
       p->SetUIAttributes(attributes);

@@ -3391,3 +3391,81 @@ TEST_F(Timeline, TheThumbnailIsTheClipsFirstFrameScaled) {
 }
 
 }  // namespace
+
+namespace {
+
+// An effect whose one parameter chooses a layer.
+struct MatchEffect : LayerEffectNode {
+  explicit MatchEffect(const ObjectID& id) : LayerEffectNode('efND', false) {
+    SetObjectID(id);
+    AddInputs(1);
+    AddOutput(0);
+    auto p = std::make_unique<KeyframedParameter>();
+    auto* ui = new LayerUIAttributes("Layer to Match", 0);
+    p->SetUIAttributes(ui);
+    AddParameter(std::move(p), ui->MakeDefaultValue());
+  }
+  const std::string& GetKindName() const override { return mKind; }
+  CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
+    return GetInputCopy(0, t, c);
+  }
+  std::string mKind = "Match";
+};
+
+}  // namespace
+
+// A layer parameter's row is a pop-up of "None" and the composition's layers, the top one first;
+// a choice points the value at that layer in one undo step, and the row follows the layers as
+// they are renamed, moved and deleted.
+TEST_F(Timeline, ALayerParameterRowChoosesALayerOfTheComposition) {
+  Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
+                                         std::make_unique<MatchEffect>(ObjectID{7, 1})));
+  Row("C").Expand();
+  CRowItem* effect = nullptr;
+  for (CRowItem* child : Row("C").FindGroup(CEffectGroupItem::kKind)->GetChildren())
+    if (child->GetKind() == CEffectItem::kKind) effect = child;
+  ASSERT_NE(effect, nullptr);
+  effect->Expand();
+  EXPECT_NE(Rows().find("..Match ...Layer to Match .Properties"), std::string::npos) << Rows();
+  auto row = [&]() -> CParameterItem& {
+    return *static_cast<CParameterItem*>(effect->GetChildren().front());
+  };
+  const KeyframedParameter& parameter = row().GetParameter();
+  auto chosen = [&] {
+    return static_cast<const LayerParameterValue&>(
+               const_cast<KeyframedParameter&>(parameter).GetValueAt(graph.GetCurrentTime()))
+        .GetLayerRef();
+  };
+  EXPECT_EQ(row().GetControlKind(), kLayerControl);
+  EXPECT_EQ(row().GetLayerItems(), (std::vector<std::string>{"None", "C", "B", "A"}));
+  EXPECT_EQ(row().GetLayerItem(), 1);
+  EXPECT_EQ(row().GetValueText(), "None");
+  for (SInt32 refused : {0, 1, 5}) EXPECT_EQ(row().ChooseLayerItem(refused), nullptr) << refused;
+
+  Post(row().ChooseLayerItem(4));
+  EXPECT_EQ(row().GetLayerItem(), 4);
+  EXPECT_EQ(row().GetValueText(), "A");
+  EXPECT_EQ(chosen().GetLayerID(), Row("A").GetLayerID());
+  EXPECT_EQ(chosen().GetCompositionID(), graph.GetGraphID());
+  EXPECT_EQ(row().ChooseLayerItem(4), nullptr) << "the layer it has";
+  Undo();
+  EXPECT_EQ(row().GetValueText(), "None");
+  undo.Redo();
+  table->SyncLayerRows();
+  EXPECT_EQ(row().GetValueText(), "A");
+
+  // Renamed and moved, the layer keeps its place in the value and the menu shows it anew.
+  Row("A").GetLayer().SetName("Plate");
+  EXPECT_EQ(row().GetLayerItems(), (std::vector<std::string>{"None", "C", "B", "Plate"}));
+  Post(std::make_unique<MoveLayerAction>(&graph, Row("Plate").GetLayerID(), 2));
+  EXPECT_EQ(row().GetLayerItems(), (std::vector<std::string>{"None", "Plate", "C", "B"}));
+  EXPECT_EQ(row().GetLayerItem(), 2);
+  // A deleted layer shows as None; undone, it is chosen again.
+  Post(std::make_unique<DeleteLayerAction>(&graph, Row("Plate").GetLayerID()));
+  EXPECT_EQ(row().GetLayerItem(), 1);
+  EXPECT_EQ(row().GetValueText(), "None");
+  Undo();
+  EXPECT_EQ(row().GetValueText(), "Plate");
+  Post(row().ChooseLayerItem(1));
+  EXPECT_TRUE(chosen().IsNull());
+}

@@ -21,6 +21,8 @@
 // dragged onto its row; a layer's rotospline matte row switches the matte and its motion blur
 // (build/timeline-*drop.png, build/timeline-roto.png). Numbers from the Effects menu, then
 // Repeat Numbers, keep their settings through a save and a reopen (build/effect*.png).
+// Difference Matte's layer row chooses the back layer, which its Reference view then shows, and
+// Undo Step takes the choice back (build/layerparam.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -2143,6 +2145,61 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   EXPECT_EQ(ValueSignature(kHorizontalRow), open)
       << "Alt on the layer's triangle did not open Blur's row below it";
   FrameShot("timeline-altexpand.png");
+}
+
+// Difference Matte from the Effects menu on the front layer: its "Layer to Match" row is a pop-up
+// of None and the composition's layers. With its View at Reference, choosing Back shows the back
+// layer's colour where the front layer is; Undo Step takes the choice back (build/layerparam.png).
+TEST_F(LayerModeUnderWine, ALayerParameterRowChoosesTheLayerTheEffectChecksOut) {
+  ASSERT_TRUE(PutOnlyPlugIn("VOZODIVOVIRAREREDAR.aex"))
+      << "no VOZODIVOVIRAREREDAR.aex beside " << kBuiltProgram;
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+  const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
+  const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
+  // A quarter into the front layer, away from the selected layer's anchor and handles.
+  auto shown = [&] {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c =
+        GetPixel(screen, mImageTopLeft.x + kModeWidth / 4, mImageTopLeft.y + kModeHeight / 4);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  auto showsSoon = [&](COLORREF colour) {
+    return WaitFor([&] { return shown() == colour ? HWND(1) : nullptr; }, 8000) != nullptr;
+  };
+  ApplyFirstEffect();
+  EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  // Rows: Front, Mattes, Effects, Difference Matte (4), Diff Mode, Min Tolerance (6), Max
+  // Tolerance, Layer to Match (8), Invert Matte, Merge Matte, View (11), Back.
+  constexpr int kEffectRow = 4, kLayerRow = 8, kViewRow = 11;
+  ASSERT_TRUE(OpenEffectRow(kEffectRow, 6)) << "Difference Matte's row did not open";
+  auto choose = [&](int row, size_t count, size_t item) {
+    const POINT popup = Screen(
+        kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(row));
+    Press(popup.x, popup.y);
+    Release(popup.x, popup.y);
+    HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
+    if (menu == nullptr) return false;
+    Sleep(300);
+    const std::vector<MenuBand> items = MenuBands(menu);
+    if (items.size() != count) return false;
+    const POINT at{MenuLeft(menu) + 40, (items[item].top + items[item].bottom) / 2};
+    Press(at.x, at.y);
+    Release(at.x, at.y);
+    return WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000) != nullptr;
+  };
+  // View: Reference, which with no layer chosen still shows the front layer.
+  ASSERT_TRUE(choose(kViewRow, 4, 3)) << "the View pop-up opened no menu of its four items";
+  Sleep(500);
+  EXPECT_TRUE(showsSoon(front)) << "no layer chosen shows " << Hex(shown());
+  // Layer to Match: None, Front, Back.
+  ASSERT_TRUE(choose(kLayerRow, 3, 2)) << "the layer pop-up opened no menu of None and two layers";
+  EXPECT_TRUE(showsSoon(back)) << "Back chosen shows " << Hex(shown());
+  FrameShot("layerparam.png");
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(showsSoon(front)) << "Undo Step left " << Hex(shown());
 }
 
 // The effect controls palette under Wine: Corner Pin from the Effects menu on the stripes' layer,

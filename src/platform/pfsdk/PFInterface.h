@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define PF_LAYOUT_I686 1
@@ -475,6 +476,20 @@ struct PF_ArbParamsExtra {
   void* refconPV;
   void* args[5];  // the function's further arguments, in order
 };
+
+// Each argument takes one slot (a count as an unsigned number the size of a pointer), except
+// PF_Arbitrary_INTERP_FUNC's double, which fills 8 bytes from args[2] as the published prototype
+// passes it (two slots on 32-bit builds, one on 64-bit); the result handle's address follows it.
+constexpr int PF_ArbInterpResultSlot = 2 + int(sizeof(double) / sizeof(void*));
+static_assert(PF_ArbInterpResultSlot < 5, "interpolation arguments fit the slots");
+inline void PF_ArbSetInterpTime(PF_ArbParamsExtra& extra, double t) {
+  std::memcpy(&extra.args[2], &t, sizeof t);
+}
+inline double PF_ArbInterpTime(const PF_ArbParamsExtra& extra) {
+  double t;
+  std::memcpy(&t, &extra.args[2], sizeof t);
+  return t;
+}
 
 #if PF_LAYOUT_I686
 #pragma pack(pop)

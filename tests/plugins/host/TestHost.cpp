@@ -93,9 +93,10 @@ void TestHost::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) {
   if (it != mTimelines.end()) it->second(time, def);
 }
 
-const PF_EffectWorld* TestHost::LayerAt(PF_ParamIndex index, int32_t time) {
+PF_Err TestHost::LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) {
   auto it = mLayerFrames.find({index, time});
-  return it != mLayerFrames.end() && it->second ? it->second->World() : nullptr;
+  frame = it != mLayerFrames.end() && it->second ? it->second->World() : nullptr;
+  return PF_Err_NONE;
 }
 
 PF_Err TestHost::Abort() {

@@ -91,7 +91,7 @@ class TestHost : public EffectHost, private EffectNode {
   void WillIterate(void* refcon, PF_IteratePixelFunc fn) override;
 
   void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;
-  const PF_EffectWorld* LayerAt(PF_ParamIndex index, int32_t time) override;
+  PF_Err LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) override;
   PF_Err Abort() override;
   PF_Err Progress(int32_t count, int32_t total) override;
 
