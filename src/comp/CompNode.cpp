@@ -2,9 +2,14 @@
 
 #include <sstream>
 
+#include "app/base/PStrings.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/ErrorText.h"
 
 CompFramePtr OutputPlug::GetFrame(const Time& t, EvalContext& context) {
   CacheIDPtr id = mNode->GetCacheID(*this, t);
@@ -31,6 +36,63 @@ CompNode::CompNode(OSType tag, bool drawID) : mTag(tag) {
 }
 
 CompNode::~CompNode() = default;
+
+void CompNode::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(GetStreamVersion());
+  WriteData(stream, writer);
+}
+
+void CompNode::WriteData(LStream& stream, StreamWriter& writer) const {
+  mID.Write(&stream);
+  WriteStdString(stream, mName);
+  stream.WriteBoolean(mEnabled);
+  writer.WriteObject(mEnableSpan);
+  writer.WriteObject(mUITags);
+}
+
+void CompNode::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+  ObjectID id;
+  id.Read(&stream);
+  std::string name;
+  ReadStdString(stream, name);
+  const bool enabled = stream.ReadBoolean();
+  Range<Time> span;
+  reader.ReadObject(span);
+  if (!span.IsEmpty() && span.GetEnd() < span.GetStart())
+    ThrowLException(kGenericError, "node stream: {} enable span from {} to {}, start after end",
+                    TagText(mTag), span.GetStart().GetValue(), span.GetEnd().GetValue());
+  reader.ReadObject(mUITags);
+  mID = id;
+  mName = name;
+  mEnabled = enabled;
+  SetEnableSpan(span);
+}
+
+void CompNode::WriteInputsAndBounds(LStream& stream) const {
+  stream.WriteUInt32(UInt32(mInputs.size()));
+  stream.WriteInt32(mBounds.left);
+  stream.WriteInt32(mBounds.top);
+  stream.WriteInt32(mBounds.right);
+  stream.WriteInt32(mBounds.bottom);
+}
+
+void CompNode::ReadInputsAndBounds(LStream& stream, const char* what) {
+  const UInt32 count = stream.ReadUInt32();
+  if (count != mInputs.size())
+    ThrowLException(kGenericError, "{} stream: {} inputs, {} expected", what, count,
+                    mInputs.size());
+  SInt32 edges[4];
+  for (SInt32& edge : edges) {
+    edge = stream.ReadInt32();
+    if (edge < -32768 || edge > 32767)
+      ThrowLException(kGenericError, "{} stream: bounds edge {}, -32768 to 32767 allowed", what,
+                      edge);
+  }
+  mBounds.left = SInt16(edges[0]);
+  mBounds.top = SInt16(edges[1]);
+  mBounds.right = SInt16(edges[2]);
+  mBounds.bottom = SInt16(edges[3]);
+}
 
 InputPlug& CompNode::GetInput(SInt32 index) {
   if (index < 0 || index >= GetInputCount())
@@ -80,6 +142,11 @@ void CompNode::SetNodeGraph(NodeGraph* graph) {
   mFirstValues.clear();
 }
 
+void CompNode::KeepReadValue(const Parameter& parameter) {
+  for (auto it = mFirstValues.begin(); it != mFirstValues.end();)
+    it = it->first == &parameter ? mFirstValues.erase(it) : it + 1;
+}
+
 ParameterGraph* CompNode::GetGraph() const { return mGraph; }
 
 bool CompNode::GetLayerID(ObjectID* id) const {
@@ -96,29 +163,32 @@ bool CompNode::GetLayerFrameSize(SInt32* width, SInt32* height) const {
   return true;
 }
 
-OutputPlug* CompNode::GetEffectiveSource(SInt32 index) const {
+OutputPlug* CompNode::GetEffectiveSource(SInt32 index, const Time* t) const {
   if (index < 0 || index >= GetInputCount()) return nullptr;
   OutputPlug* source = mInputs[size_t(index)].mSource;
+  const auto on = [t](const CompNode* node) {
+    return t ? node->IsEnabledAt(*t) : node->IsEnabled();
+  };
   // A chain of disabled nodes passes their first inputs along; a cycle would never end, so the
   // walk stops after as many steps as the graph could hold.
-  for (int guard = 0; source && !source->GetNode()->IsEnabled() && guard < 1 << 20; ++guard) {
+  for (int guard = 0; source && !on(source->GetNode()) && guard < 1 << 20; ++guard) {
     CompNode* node = source->GetNode();
     SInt32 first = node->GetFirstInput();
     source = first >= 0 && first < node->GetInputCount() ? node->mInputs[size_t(first)].mSource
                                                          : nullptr;
   }
-  return source && source->GetNode()->IsEnabled() ? source : nullptr;
+  return source && on(source->GetNode()) ? source : nullptr;
 }
 
 CacheIDPtr CompNode::GetCacheID(OutputPlug& output, const Time& t) {
   CacheIDPtr id;
-  if (!mEnabled) return id;
+  if (!IsEnabledAt(t)) return id;
   id->AppendLong(mTag);
   id->AppendByte(',');
   id->AppendLong(UInt32(output.GetID()));
   for (SInt32 i = 0; i < GetInputCount(); ++i) {
     id->AppendByte(',');
-    if (OutputPlug* source = GetEffectiveSource(i)) {
+    if (OutputPlug* source = GetEffectiveSource(i, &t)) {
       CacheIDPtr upstream = source->GetNode()->GetCacheID(*source, t);
       id->AppendLong(UInt32(upstream->GetNumber()));
     }
@@ -131,10 +201,18 @@ CacheIDPtr CompNode::GetCacheID(OutputPlug& output, const Time& t) {
 
 void CompNode::AppendOwnKey(CacheID& id, const Time& t) {
   for (auto& parameter : mParameters) {
+    const ParameterValue& value = parameter->GetValueAt(t);
     std::ostringstream text;
-    parameter->GetValueAt(t).WriteText(text);
+    value.WriteText(text);
     id.AppendByte(',');
     id.AppendString(text.str());
+    // A layer's frame differs from time to time while the reference stays the same.
+    if (value.GetKind() == kLayerValueKind) {
+      id.AppendByte('@');
+      id.AppendInt64(t.GetValue());
+      id.AppendInt64(t.GetFrameDuration());
+      id.AppendInt64(t.GetTimeScale());
+    }
   }
 }
 
@@ -158,7 +236,7 @@ CompFramePtr CompNode::Evaluate(OutputPlug& output, const Time& t, EvalContext& 
     ~ClearMemo() { memo.clear(); }
   } clearMemo{mInputMemo};
   CompFramePtr frame;
-  if (mEnabled) {
+  if (IsEnabledAt(t)) {
     frame = Render(output, t, context);
     if (frame) {
       CacheIDPtr id = GetCacheID(output, t);
@@ -179,6 +257,9 @@ CompFramePtr CompNode::GetInputFrame(SInt32 index, const Time& t, EvalContext& c
   InputPlug& input = GetInput(index);
   if (!input.mSource) return nullptr;
   CompFramePtr frame = input.mSource->GetFrame(t, context);
-  if (frame) mInputMemo[key] = frame;
+  if (frame) {
+    mInputMemo[key] = frame;
+    mBounds = frame->mBounds;
+  }
   return frame;
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "anim/Parameter.h"
+#include "anim/Range.h"
+#include "app/streams/StreamableObject.h"
 #include "comp/CompEval.h"
 #include "ui/rows/UITags.h"
 
@@ -43,7 +45,11 @@ struct InputPlug {
   OutputPlug* mSource = nullptr;
 };
 
-class CompNode : public ParameterOwner {
+// Stream form: the node's tag, its version (1 unless the class says), then the node data: its id
+// (two 32-bit words), name (32-bit count and the bytes), on flag (8-bit), enable span (a nested
+// Range<Time>) and timeline state (nested UITags). A node class writes its own fields after these;
+// a class that keeps its inputs and last bounds writes them first (WriteInputsAndBounds).
+class CompNode : public ParameterOwner, public StreamableObject {
  public:
   // Takes an id from the id source when one is installed and `drawID` is set.
   explicit CompNode(OSType tag, bool drawID = true);
@@ -51,11 +57,28 @@ class CompNode : public ParameterOwner {
   CompNode(const CompNode&) = delete;
   CompNode& operator=(const CompNode&) = delete;
 
-  OSType GetStreamTag() const { return mTag; }
+  OSType GetStreamTag() const override { return mTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // -1 naming the field for a name past the end or an enable span whose start lies after its end.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
   const ObjectID& GetObjectID() const { return mID; }
   void SetObjectID(const ObjectID& id) { mID = id; }
+  const std::string& GetName() const { return mName; }
+  void SetName(const std::string& name) { mName = name; }
   bool IsEnabled() const { return mEnabled; }
   void SetEnabled(bool enabled) { mEnabled = enabled; }
+  // The times the node renders at; outside them it passes its first input through. An empty
+  // span sets no limit: a layer keeps its time in its input node, not in its nodes' spans.
+  const Range<Time>& GetEnableSpan() const { return mEnableSpan; }
+  void SetEnableSpan(const Range<Time>& span) { mEnableSpan = span; }
+  bool IsEnabledAt(const Time& t) const {
+    return mEnabled && (mEnableSpan.IsEmpty() || mEnableSpan.Contains(t));
+  }
+  // The bounds of the last input frame the node fetched; (0, 0)-(-1, -1) before any.
+  const Rect& GetBounds() const { return mBounds; }
+  void SetBounds(const Rect& bounds) { mBounds = bounds; }
   // The timeline's state of the node's row (an effect's row open: 'itmE' 1), saved with it.
   UITags& GetUITags() { return mUITags; }
   const UITags& GetUITags() const { return mUITags; }
@@ -81,8 +104,9 @@ class CompNode : public ParameterOwner {
   // The key of output's frame at t, interned; empty when the node is disabled.
   CacheIDPtr GetCacheID(OutputPlug& output, const Time& t);
   // The output a frame of input `index` really comes from: disabled nodes are skipped through
-  // their first input. Null when a link is missing.
-  OutputPlug* GetEffectiveSource(SInt32 index) const;
+  // their first input. Null when a link is missing. With a time, nodes outside their enable span
+  // count as disabled.
+  OutputPlug* GetEffectiveSource(SInt32 index, const Time* t = nullptr) const;
 
   // The frame of input `index` as a private copy the caller may change; null without a frame.
   CompFramePtr GetInputCopy(SInt32 index, const Time& t, EvalContext& context);
@@ -114,11 +138,24 @@ class CompNode : public ParameterOwner {
   virtual CompFramePtr PassThrough(const Time& t, EvalContext& context);
   // Each parameter's value text at t; classes append their own fields after it.
   virtual void AppendOwnKey(CacheID& id, const Time& t);
+  // The version Write puts before the data.
+  virtual UInt32 GetStreamVersion() const { return 1; }
+  // For classes whose form keeps them: the input count (32-bit) and the bounds as left, top,
+  // right, bottom (32-bit each). Reading refuses another count than the class's, and bounds
+  // outside 16 bits, naming `what`.
+  void WriteInputsAndBounds(LStream& stream) const;
+  void ReadInputsAndBounds(LStream& stream, const char* what);
+  // A parameter read from a stream keeps what it read: the first value it would take when the
+  // node joins a composition is dropped.
+  void KeepReadValue(const Parameter& parameter);
 
  private:
   OSType mTag;
   ObjectID mID;
+  std::string mName = "Default Node Name";
   bool mEnabled = true;
+  Range<Time> mEnableSpan;
+  Rect mBounds{0, 0, -1, -1};
   UITags mUITags;
   NodeGraph* mGraph = nullptr;
   const CompLayer* mLayer = nullptr;

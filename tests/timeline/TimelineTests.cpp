@@ -1663,8 +1663,8 @@ TEST_F(Timeline, TheLayerSwitchesTurnEachOneUndoStepAndCheckTheirItems) {
   const Switch switches[] = {
       {27336, "Layer Lock State Change", [](const CompLayer& l) { return l.IsLocked(); }, false, 0},
       {27337, "Frame Blend Change", [](const CompLayer& l) { return l.IsFrameBlend(); }, false, 1},
-      {27338, "Motion Blur", [](const CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
-       false, 2},
+      {27338, "Motion Blur Change",
+       [](const CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); }, false, 2},
       {27339, "Quality Change", [](const CompLayer& l) { return l.IsHighQuality(); }, true, 3},
   };
   auto checked = [&](size_t item) {
