@@ -574,13 +574,13 @@ ChangeResolutionAction::ChangeResolutionAction(NodeGraph* graph, SInt32 exponent
 void ChangeResolutionAction::Redo() {
   NodeGraph& graph = FindGraph();
   mOld = graph.GetResolutionExponent();
-  graph.SetResolution(mNew);
+  graph.SetResolution(mNew, true);
   graph.MarkDirty();
 }
 
 void ChangeResolutionAction::Undo() {
   NodeGraph& graph = FindGraph();
-  graph.SetResolution(mOld);
+  graph.SetResolution(mOld, true);
   graph.MarkDirty();
 }
 

@@ -1,15 +1,27 @@
 #include "comp/CompEval.h"
 
-#include <chrono>
-
 #include "comp/NodeGraph.h"
+#include "platform/toolbox/Clock.h"
+
+namespace {
+void (*gPlayerStopper)() = nullptr;
+// Windows virtual-key numbers, as the Toolbox layer's key state takes them.
+constexpr int kEscapeKey = 0x1B;
+constexpr int kAltKey = 0x12;
+}  // namespace
+
+void SetEvalPlayerStopper(void (*stop)()) { gPlayerStopper = stop; }
 
 EvalServices::~EvalServices() = default;
 
-UInt32 EvalServices::GetTicks() {
-  using namespace std::chrono;
-  auto since = steady_clock::now().time_since_epoch();
-  return UInt32(duration_cast<milliseconds>(since).count() * 60 / 1000);
+UInt32 EvalServices::GetTicks() { return TickCount(); }
+
+bool EvalServices::IsEscapeDown() { return IsVirtualKeyDown(kEscapeKey); }
+
+bool EvalServices::IsAltDown() { return IsVirtualKeyDown(kAltKey); }
+
+void EvalServices::StopPlayer() {
+  if (gPlayerStopper) gPlayerStopper();
 }
 
 void InterruptChecker::Check(int32_t, int32_t) {

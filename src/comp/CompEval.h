@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clip/cache/CacheID.h"
+#include "comp/EvalPlayerStop.h"
 #include "pixel/xfer/TransferModeComposite.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -22,15 +23,17 @@ class EvalInterrupted : public std::exception {
   const char* what() const noexcept override { return "composition evaluation interrupted"; }
 };
 
-// What the engine asks of the program around it. The defaults: a steady clock, no key ever
-// down, no player.
+// What the engine asks of the program around it. The defaults read the Toolbox layer's tick count
+// and key state (its sources replace them in tests) and stop the player through the installed
+// stopper.
 class EvalServices {
  public:
   virtual ~EvalServices();
   // Sixtieths of a second.
   virtual UInt32 GetTicks();
-  virtual bool IsEscapeDown() { return false; }
-  virtual void StopPlayer() {}
+  virtual bool IsEscapeDown();
+  virtual bool IsAltDown();
+  virtual void StopPlayer();
 
   // Shared by every composition using these services: the key is read at most every 30 ticks.
   UInt32 mNextCheckTick = 0;

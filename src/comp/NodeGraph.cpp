@@ -114,6 +114,72 @@ CompFramePtr NodeGraph::GetFrame(const Time& t, CompRect* out) {
   return GetCompFrame(mRender.get(), 2, t, t, out ? out : &unused);
 }
 
+void NodeGraph::SetCompRect(const CompRect& r) {
+  if (r == mCompRect) return;
+  mCompRect = r;
+  BroadcastMessage(msg_CompRectChanged);
+  NotifyChanged();
+}
+
+void NodeGraph::SetResolution(SInt32 exponent, bool notify) {
+  if (exponent == mResolution) return;
+  mResolution = exponent;
+  if (!notify) return;
+  BroadcastMessage(msg_CompResolutionChanged, &mResolution);
+  NotifyChanged();
+}
+
+void NodeGraph::SetRenderSwitch(RenderSwitch which, bool on) {
+  if (mRenderSwitches[which] == on) return;
+  mRenderSwitches[which] = on;
+  BroadcastMessage(msg_CompRenderSwitchChanged + MessageT(which));
+  NotifyChanged();
+}
+
+void NodeGraph::SetPixelAspect(double aspect) {
+  if (aspect == mPixelAspect) return;
+  mPixelAspect = aspect;
+  BroadcastMessage(msg_CompPixelAspectChanged);
+  NotifyChanged();
+}
+
+void NodeGraph::SetBackgroundFlag(bool transparent) {
+  mTransparent = transparent;
+  NotifyChanged();
+}
+
+void NodeGraph::SetBackgroundColor(const RGBColor& c) {
+  mBackground = c;
+  NotifyChanged();
+}
+
+void NodeGraph::NotifyChanged() {
+  MarkDirty();
+  if (mBatchDepth > 0 && (mForcedBatchDepth > 0 || !mServices->IsAltDown())) {
+    ++mPendingChanges;
+    return;
+  }
+  mPendingChanges = 0;
+  BroadcastMessage(msg_CompChanged);
+}
+
+StBatchCompChanges::StBatchCompChanges(NodeGraph* graph, bool force)
+    : mGraph(graph), mForce(force) {
+  if (!mGraph) return;
+  ++mGraph->mBatchDepth;
+  if (mForce) ++mGraph->mForcedBatchDepth;
+}
+
+StBatchCompChanges::~StBatchCompChanges() {
+  if (!mGraph) return;
+  --mGraph->mBatchDepth;
+  if (mForce) --mGraph->mForcedBatchDepth;
+  if (mGraph->mBatchDepth == 0 && mGraph->mPendingChanges > 0) {
+    mGraph->mPendingChanges = 0;
+    mGraph->BroadcastMessage(msg_CompChanged);
+  }
+}
+
 CompRect NodeGraph::GetScaledCompRect() const {
   CompRect r = mCompRect;
   r.top >>= mResolution;
