@@ -142,6 +142,27 @@ void CompNode::SetNodeGraph(NodeGraph* graph) {
   mFirstValues.clear();
 }
 
+SInt32 CompNode::GetPurgeLevel(bool timeChanged) const {
+  SInt32 mode = mGraph ? mGraph->GetCacheMode() : 0;
+  const SInt32 level = mPurgeLevels[mode][timeChanged ? 1 : 0];
+  if (mode != 0 || timeChanged || !mEnabled || !mLayer) return level;
+  const NodeGraph* graph = mLayer->GetGraph();
+  if (!graph)
+    ThrowLException(kNilPointerError, "node: purge level asked of layer \"{}\" in no composition",
+                    mLayer->GetName());
+  // Painting and effect tweaking re-render one layer again and again: what it stands on stays.
+  if (graph->GetPaintLayer()) return 3;
+  const CompNode* effect = mLayer->GetFirstSelectedEffect();
+  if (!effect) return level;
+  if (effect == this) return 3;
+  const Time now = graph->GetCurrentTime();
+  for (SInt32 i = 0; i < effect->GetInputCount(); ++i) {
+    const OutputPlug* source = effect->GetEffectiveSource(i, &now);
+    if (source && source->GetNode() == this) return 3;
+  }
+  return level;
+}
+
 void CompNode::KeepReadValue(const Parameter& parameter) {
   for (auto it = mFirstValues.begin(); it != mFirstValues.end();)
     it = it->first == &parameter ? mFirstValues.erase(it) : it + 1;
@@ -240,7 +261,7 @@ CompFramePtr CompNode::Evaluate(OutputPlug& output, const Time& t, EvalContext& 
     frame = Render(output, t, context);
     if (frame) {
       CacheIDPtr id = GetCacheID(output, t);
-      mGraph->GetStore().Add(id, frame);
+      mGraph->GetStore().Add(id, frame, GetPurgeLevel(false), mID);
       mGraph->NoteStored(id);
     }
   } else {

@@ -76,6 +76,12 @@ class CompNode : public ParameterOwner, public StreamableObject {
   bool IsEnabledAt(const Time& t) const {
     return mEnabled && (mEnableSpan.IsEmpty() || mEnableSpan.Contains(t));
   }
+  // The level (FrameStore) the node's frames take: its table's entry for the graph's cache mode
+  // and whether the time changed, raised to 3 in cache mode 0 at an unchanged time for an enabled
+  // node of a layer while the composition has a paint layer, or when it is the layer's first
+  // selected effect or directly feeds one of that effect's inputs at the current time. 'nilP' for
+  // a layer in no composition.
+  SInt32 GetPurgeLevel(bool timeChanged) const;
   // The bounds of the last input frame the node fetched; (0, 0)-(-1, -1) before any.
   const Rect& GetBounds() const { return mBounds; }
   void SetBounds(const Rect& bounds) { mBounds = bounds; }
@@ -145,6 +151,11 @@ class CompNode : public ParameterOwner, public StreamableObject {
   // outside 16 bits, naming `what`.
   void WriteInputsAndBounds(LStream& stream) const;
   void ReadInputsAndBounds(LStream& stream, const char* what);
+  // The table's entry for a cache mode (0 to 2) and a changed time or not; every entry starts
+  // as 2 for an unchanged time and 1 for a changed one.
+  void SetPurgeLevel(SInt32 cacheMode, bool timeChanged, SInt32 level) {
+    mPurgeLevels[cacheMode][timeChanged ? 1 : 0] = level;
+  }
   // A parameter read from a stream keeps what it read: the first value it would take when the
   // node joins a composition is dropped.
   void KeepReadValue(const Parameter& parameter);
@@ -152,6 +163,7 @@ class CompNode : public ParameterOwner, public StreamableObject {
  private:
   OSType mTag;
   ObjectID mID;
+  SInt32 mPurgeLevels[3][2] = {{2, 1}, {2, 1}, {2, 1}};
   std::string mName = "Default Node Name";
   bool mEnabled = true;
   Range<Time> mEnableSpan;

@@ -338,6 +338,8 @@ void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
 GeometryNode::GeometryNode() : CompNode(kStreamTag) {
   AddInputs(1);
   AddOutput(1);
+  // Resampling is the dear step: at an unchanged time its result stays longest.
+  SetPurgeLevel(0, false, 3);
   // The position is percent of the composition's frame (GetSampleMatrices), not of the layer's.
   auto* position = new PointUIAttributes("Position", 50, 50, false);
   position->SetUsesOwnerFrame(false);

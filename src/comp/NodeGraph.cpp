@@ -153,6 +153,38 @@ void NodeGraph::SetBackgroundColor(const RGBColor& c) {
   NotifyChanged();
 }
 
+NodeGraph::RenderState NodeGraph::SaveRenderState() const {
+  RenderState state{mCacheMode,        mResolution,  mFieldMode,  mCompRect,
+                    mPixelAspect,      mTransparent, mBackground, mCurrentTime,
+                    mMotionBlurSwitch, {},           mMotionBlur};
+  for (int i = 0; i < kRenderSwitchCount; ++i) state.switches[i] = mRenderSwitches[i];
+  return state;
+}
+
+void NodeGraph::RestoreRenderState(const RenderState& state) {
+  // One announcement for the whole state.
+  StBatchCompChanges batch(this);
+  SetCacheMode(state.cacheMode);
+  SetResolution(state.resolution, true);
+  if (state.fieldMode != mFieldMode) {
+    mFieldMode = state.fieldMode;
+    NotifyChanged();
+  }
+  SetCompRect(state.rect);
+  SetPixelAspect(state.pixelAspect);
+  if (state.transparent != mTransparent) SetBackgroundFlag(state.transparent);
+  const RGBColor& c = state.background;
+  if (c.red != mBackground.red || c.green != mBackground.green || c.blue != mBackground.blue)
+    SetBackgroundColor(c);
+  mCurrentTime = state.currentTime;
+  if (state.motionBlurSwitch != mMotionBlurSwitch) {
+    mMotionBlurSwitch = state.motionBlurSwitch;
+    NotifyChanged();
+  }
+  for (int i = 0; i < kRenderSwitchCount; ++i) SetRenderSwitch(RenderSwitch(i), state.switches[i]);
+  mMotionBlur = state.motionBlur;
+}
+
 void NodeGraph::NotifyChanged() {
   MarkDirty();
   if (mBatchDepth > 0 && (mForcedBatchDepth > 0 || !mServices->IsAltDown())) {
@@ -189,6 +221,24 @@ CompRect NodeGraph::GetScaledCompRect() const {
   return r;
 }
 
+void NodeGraph::SetCacheMode(SInt32 mode) {
+  if (mode < 0 || mode > 2)
+    ThrowLException(kGenericError, "composition: cache mode {}, 0 to 2 allowed", mode);
+  if (mode == mCacheMode) return;
+  mCacheMode = mode;
+  MarkDirty();
+}
+
+CompNode* NodeGraph::FindNode(const ObjectID& id) const {
+  if (!id.IsValid()) return nullptr;
+  if (mRender->GetObjectID() == id) return mRender.get();
+  for (const auto& node : mNodes)
+    if (node->GetObjectID() == id) return node.get();
+  for (const auto& layer : mLayers)
+    if (CompNode* node = layer->FindNodeByID(id)) return node;
+  return nullptr;
+}
+
 bool NodeGraph::IsInterrupted() {
   if (mServices->IsEscapeDown()) mInterrupted = true;
   return mInterrupted;
@@ -198,7 +248,10 @@ void NodeGraph::BeginFrame(const Time& t) {
   ClearInterrupt();
   bool timeChanged = !mHasLastTime || t != mLastTime;
   if (mDirty || timeChanged) {
-    mStore->PrepareForFrame(timeChanged);
+    mStore->PrepareForFrame(timeChanged, [this](const ObjectID& owner, bool changed) {
+      const CompNode* node = FindNode(owner);
+      return node ? node->GetPurgeLevel(changed) : 1;
+    });
     mLastTime = t;
     mHasLastTime = true;
     mDirty = false;

@@ -147,6 +147,24 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   const RGBColor& GetBackgroundColor() const { return mBackground; }
   void SetBackgroundColor(const RGBColor& c);
 
+  // A copy of every setting a render or a preview may change, and putting it back: the cache
+  // mode, resolution, field mode, frame rectangle, pixel aspect, background, current time, the
+  // motion-blur switch and shutter and the six render switches. Restoring goes through the
+  // setters, so what differs is announced (the resolution with notify).
+  struct RenderState {
+    SInt32 cacheMode, resolution, fieldMode;
+    CompRect rect;
+    double pixelAspect;
+    bool transparent;
+    RGBColor background;
+    Time currentTime;
+    bool motionBlurSwitch;
+    bool switches[kRenderSwitchCount];
+    MotionBlur motionBlur;
+  };
+  RenderState SaveRenderState() const;
+  void RestoreRenderState(const RenderState& state);
+
   // Something that shows changed: the next request starts afresh, and msg_CompChanged goes out
   // now, or once when the outermost StBatchCompChanges ends. While batched, the Alt key held down
   // (read at that moment) announces at once unless a forced batch is open.
@@ -156,6 +174,14 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   // one half a frame later; 3 the lower one first. Other values render whole frames.
   SInt32 GetFieldMode() const { return mFieldMode; }
   void SetFieldMode(SInt32 mode) { mFieldMode = mode; }
+
+  // Which purge-level column nodes use (CompNode::GetPurgeLevel): 0 on screen, 2 while a render
+  // writes to a file. A new mode makes the next request re-level the stored frames; -1 naming the
+  // value outside 0 to 2.
+  SInt32 GetCacheMode() const { return mCacheMode; }
+  void SetCacheMode(SInt32 mode);
+  // The node with the id among the render node and every layer's chain; null for none.
+  CompNode* FindNode(const ObjectID& id) const;
 
   // True once the key was seen down in this request.
   bool IsInterrupted();
@@ -210,6 +236,7 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   std::vector<CacheIDPtr> mStoredInRequest;
   CompRect mCompRect{0, 0, 480, 640};
   SInt32 mResolution = 0;
+  SInt32 mCacheMode = 0;
   Time mCurrentTime{0, 1000, 30000};
   Time mLastTime;
   bool mHasLastTime = false;
@@ -237,4 +264,18 @@ class StBatchCompChanges {
  private:
   NodeGraph* mGraph;
   bool mForce;
+};
+
+// Puts the graph's render state of its construction back at its end: a render changes what it
+// needs and leaves the composition as it found it.
+class StCompRenderState {
+ public:
+  explicit StCompRenderState(NodeGraph& graph) : mGraph(graph), mSaved(graph.SaveRenderState()) {}
+  ~StCompRenderState() { mGraph.RestoreRenderState(mSaved); }
+  StCompRenderState(const StCompRenderState&) = delete;
+  StCompRenderState& operator=(const StCompRenderState&) = delete;
+
+ private:
+  NodeGraph& mGraph;
+  NodeGraph::RenderState mSaved;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "platform/toolbox/Clock.h"
@@ -122,6 +123,50 @@ TEST_F(ChangeTest, AltLetsABatchedChangeThroughUnlessTheBatchIsForced) {
   }
   EXPECT_EQ(heard.Count(msg_CompChanged), 2);
   EXPECT_EQ(graph.GetBatchDepth(), 0);
+}
+
+// What a render changes comes back when it ends, announced as one change.
+TEST_F(ChangeTest, TheRenderStatePutsBackWhatARenderChanged) {
+  graph.SetCompRect({0, 0, 48, 64});
+  graph.SetRenderSwitch(NodeGraph::kQualityOverride, true);
+  graph.SetCurrentTime(Frames(4));
+  const auto describe = [](const NodeGraph& g) {
+    std::ostringstream s;
+    const CompRect& r = g.GetCompRect();
+    s << g.GetCacheMode() << g.GetResolutionExponent() << g.GetFieldMode() << ' ' << r.top << ','
+      << r.left << ',' << r.bottom << ',' << r.right << ' ' << g.GetPixelAspect() << ' '
+      << g.IsBackgroundTransparent() << g.GetBackgroundColor().green << ' '
+      << g.GetCurrentTime().GetValue() << ' ' << g.IsMotionBlurSwitchOn() << ' '
+      << g.GetMotionBlur().duration << g.GetMotionBlur().quality << ' ';
+    for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+      s << g.GetRenderSwitch(NodeGraph::RenderSwitch(i));
+    return s.str();
+  };
+  const std::string before = describe(graph);
+  {
+    StCompRenderState saved(graph);
+    graph.SetCacheMode(2);
+    graph.SetResolution(2);
+    graph.SetFieldMode(3);
+    graph.SetCompRect({0, 0, 10, 10});
+    graph.SetPixelAspect(1.5);
+    graph.SetBackgroundFlag(true);
+    graph.SetBackgroundColor({9, 9, 9});
+    graph.SetCurrentTime(Frames(8));
+    graph.SetMotionBlurSwitch(false);
+    NodeGraph::MotionBlur blur;
+    blur.duration = 1;
+    blur.quality = 1;
+    graph.SetMotionBlur(blur);
+    for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)
+      graph.SetRenderSwitch(NodeGraph::RenderSwitch(i), i % 2 == 0);
+    EXPECT_NE(describe(graph), before);
+    heard.messages.clear();
+  }
+  EXPECT_EQ(describe(graph), before);
+  EXPECT_EQ(heard.Count(msg_CompChanged), 1);
+  EXPECT_EQ(heard.exponent, 0);
+  EXPECT_EQ(heard.messages.back(), msg_CompChanged);
 }
 
 struct Keys : ToolboxKeySource {
