@@ -1,5 +1,6 @@
 #include "comp/CompNode.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/base/PStrings.h"
@@ -11,13 +12,88 @@
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/ErrorText.h"
 
+void FrameInfo::Merge(const FrameInfo& other) {
+  if (!other.changed) return;
+  if (!changed) {
+    *this = other;
+    return;
+  }
+  if (!areaKnown || !other.areaKnown) {
+    areaKnown = false;
+    return;
+  }
+  if (area.IsInverted()) {
+    area = other.area;
+  } else if (!other.area.IsInverted()) {
+    area.left = std::min(area.left, other.area.left);
+    area.top = std::min(area.top, other.area.top);
+    area.right = std::max(area.right, other.area.right);
+    area.bottom = std::max(area.bottom, other.area.bottom);
+  }
+}
+
 CompFramePtr OutputPlug::GetFrame(const Time& t, EvalContext& context) {
   CacheIDPtr id = mNode->GetCacheID(*this, t);
   NodeGraph* graph = mNode->GetNodeGraph();
-  if (graph && !id->GetBytes().empty()) {
-    if (CompFramePtr stored = graph->GetStore().Find(id)) return stored;
+  const bool changed = GetInfoAt(t).changed;
+  CompFramePtr frame;
+  if (graph && !changed && !id->GetBytes().empty()) frame = graph->GetStore().Find(id);
+  if (!frame) frame = mNode->Evaluate(*this, t, context);
+  ClearChangedAt(t);
+  return frame;
+}
+
+FrameInfo& OutputPlug::GetInfoAt(const Time& t) {
+  TimeKey when{t.GetValue(), t.GetTimeScale()};
+  auto found = mInfos.find(when);
+  if (found != mInfos.end()) return found->second.second;
+  mInfoOrder.push_back(when);
+  if (mInfoOrder.size() > kRememberedKeys) {
+    mInfos.erase(mInfoOrder.front());
+    mInfoOrder.pop_front();
   }
-  return mNode->Evaluate(*this, t, context);
+  return mInfos.emplace(when, std::make_pair(t, FrameInfo())).first->second.second;
+}
+
+FrameInfo OutputPlug::GetFrameInfo(const Time& t) {
+  FrameInfo info = mNode->GetFrameInfo(*this, t);
+  GetInfoAt(t) = info;
+  return info;
+}
+
+void OutputPlug::InvalidateAt(const Time& t) {
+  FrameInfo& info = GetInfoAt(t);
+  info.changed = true;
+  info.areaKnown = false;
+}
+
+void OutputPlug::InvalidateRange(const Range<Time>& range) {
+  const bool all = range.IsEmpty() || range.IsZeroLength();
+  for (auto& [when, record] : mInfos)
+    if (all || range.Contains(record.first)) {
+      record.second.changed = true;
+      record.second.areaKnown = false;
+    }
+}
+
+void OutputPlug::MarkAreaChangedAt(const Time& t, const ChangedArea& area) {
+  if (area.IsInverted()) return;
+  FrameInfo change;
+  change.areaKnown = true;
+  change.area = area;
+  GetInfoAt(t).Merge(change);
+}
+
+void OutputPlug::MarkDamaged(const Range<Time>& range, const ChangedArea& area) {
+  if (area.IsInverted()) return;
+  const bool all = range.IsEmpty() || range.IsZeroLength();
+  for (auto& [when, record] : mInfos)
+    if (all || range.Contains(record.first)) {
+      FrameInfo change;
+      change.areaKnown = true;
+      change.area = area;
+      record.second.Merge(change);
+    }
 }
 
 void OutputPlug::RememberKey(const Time& t, const CacheIDPtr& id) {
@@ -140,6 +216,46 @@ void CompNode::SetNodeGraph(NodeGraph* graph) {
   for (auto& [parameter, value] : mFirstValues)
     parameter->SetValue(*value, graph->GetCurrentTime());
   mFirstValues.clear();
+}
+
+void CompNode::InvalidateAt(const Time& t) {
+  if (t.IsUnset()) return;
+  for (auto& output : mOutputs) output->InvalidateAt(t);
+}
+
+void CompNode::InvalidateRange(const Range<Time>& range) {
+  const Range<Time>& over = range.IsEmpty() || range.IsZeroLength() ? mEnableSpan : range;
+  for (auto& output : mOutputs) output->InvalidateRange(over);
+}
+
+void CompNode::MarkAreaChangedAt(const Time& t, const ChangedArea& area) {
+  if (t.IsUnset()) return;
+  for (auto& output : mOutputs) output->MarkAreaChangedAt(t, area);
+}
+
+void CompNode::MarkDamaged(const Range<Time>& range, const ChangedArea& area) {
+  const Range<Time>& over = range.IsEmpty() || range.IsZeroLength() ? mEnableSpan : range;
+  for (auto& output : mOutputs) output->MarkDamaged(over, area);
+}
+
+void CompNode::ClearChangedAt(const Time& t) {
+  if (t.IsUnset()) return;
+  for (auto& output : mOutputs) output->ClearChangedAt(t);
+}
+
+FrameInfo CompNode::GetFrameInfo(OutputPlug& output, const Time& t) {
+  FrameInfo info = output.GetInfoAt(t);
+  const bool enabled = IsEnabledAt(t);
+  for (SInt32 i = 0; i < GetInputCount(); ++i) {
+    if (!enabled && i != GetFirstInput()) continue;
+    OutputPlug* source = mInputs[size_t(i)].mSource;
+    if (!source) continue;
+    FrameInfo in = source->GetFrameInfo(t);
+    // A disabled node passes its first input through unmoved.
+    if (in.changed && in.areaKnown && enabled && !MapInputArea(i, in.area, t)) in.areaKnown = false;
+    info.Merge(in);
+  }
+  return info;
 }
 
 SInt32 CompNode::GetPurgeLevel(bool timeChanged) const {

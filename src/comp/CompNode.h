@@ -21,13 +21,49 @@
 class CompNode;
 class CompLayer;
 
+// An area of an output's frame in its pixels, edges in the order left, top, right, bottom;
+// inverted (nothing) when right < left.
+struct ChangedArea {
+  SInt32 left = 0, top = 0, right = 1, bottom = 1;
+  bool IsInverted() const { return right < left; }
+  bool operator==(const ChangedArea& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
+
+// What changed of one output's frame at one time since it was last rendered: nothing, an area
+// (the rest of the stored frame still good), or the whole frame. A new record counts as a whole
+// change.
+struct FrameInfo {
+  bool changed = true;
+  bool areaKnown = false;
+  ChangedArea area;
+  // Folds in an input's changes: an unchanged one adds nothing; two areas make their union (an
+  // inverted one counting as none); a whole change makes the whole frame changed.
+  void Merge(const FrameInfo& other);
+};
+
 class OutputPlug {
  public:
   OutputPlug(CompNode* node, SInt32 id) : mNode(node), mID(id) {}
   CompNode* GetNode() const { return mNode; }
   SInt32 GetID() const { return mID; }
-  // The stored frame under this output's key, or the node's evaluation.
+  // The stored frame under this output's key, unless the frame changed since (then, and without
+  // a stored one, the node's evaluation); the record at t is unchanged afterwards.
   CompFramePtr GetFrame(const Time& t, EvalContext& context);
+  // The record at t with every input's changes folded in, kept as the record.
+  FrameInfo GetFrameInfo(const Time& t);
+  // The record at t, made (changed as a whole) on first use.
+  FrameInfo& GetInfoAt(const Time& t);
+  // The whole frame at t, or at every time within the range (every record for an empty or
+  // zero-length one), changed.
+  void InvalidateAt(const Time& t);
+  void InvalidateRange(const Range<Time>& range);
+  // The area added to what changed at t, or at every time of the range; an inverted area adds
+  // nothing.
+  void MarkAreaChangedAt(const Time& t, const ChangedArea& area);
+  void MarkDamaged(const Range<Time>& range, const ChangedArea& area);
+  void ClearChangedAt(const Time& t) { GetInfoAt(t).changed = false; }
   // An interned key keeps its number only while a handle holds it: the output holds the keys of
   // the last times it was asked for, so downstream keys built from them stay the same.
   void RememberKey(const Time& t, const CacheIDPtr& id);
@@ -39,6 +75,9 @@ class OutputPlug {
   SInt32 mID;
   std::map<TimeKey, CacheIDPtr> mKeys;
   std::deque<TimeKey> mKeyOrder;
+  // The records of the last times asked for; a time forgotten starts again as changed.
+  std::map<TimeKey, std::pair<Time, FrameInfo>> mInfos;
+  std::deque<TimeKey> mInfoOrder;
 };
 
 struct InputPlug {
@@ -76,6 +115,18 @@ class CompNode : public ParameterOwner, public StreamableObject {
   bool IsEnabledAt(const Time& t) const {
     return mEnabled && (mEnableSpan.IsEmpty() || mEnableSpan.Contains(t));
   }
+  // Changes that no key shows (pixels of a clip frame changed in place), on every output: the
+  // whole frame at t or over a range (the enable span for an empty or zero-length one), an area
+  // at t or over a range, nothing changed at t. An unset time does nothing.
+  void InvalidateAt(const Time& t);
+  void InvalidateRange(const Range<Time>& range);
+  void MarkAreaChangedAt(const Time& t, const ChangedArea& area);
+  void MarkDamaged(const Range<Time>& range, const ChangedArea& area);
+  void ClearChangedAt(const Time& t);
+  // The output's record at t with its inputs' changes (only the first input's when the node is
+  // disabled at t), their areas mapped to this node's output.
+  FrameInfo GetFrameInfo(OutputPlug& output, const Time& t);
+
   // The level (FrameStore) the node's frames take: its table's entry for the graph's cache mode
   // and whether the time changed, raised to 3 in cache mode 0 at an unchanged time for an enabled
   // node of a layer while the composition has a paint layer, or when it is the layer's first
@@ -144,6 +195,9 @@ class CompNode : public ParameterOwner, public StreamableObject {
   virtual CompFramePtr PassThrough(const Time& t, EvalContext& context);
   // Each parameter's value text at t; classes append their own fields after it.
   virtual void AppendOwnKey(CacheID& id, const Time& t);
+  // Where a changed area of input `index` lands in this node's output; false when it cannot be
+  // told (the whole output changes then), which is what a node says unless it moves no pixel.
+  virtual bool MapInputArea(SInt32 index, ChangedArea& area, const Time& t) { return false; }
   // The version Write puts before the data.
   virtual UInt32 GetStreamVersion() const { return 1; }
   // For classes whose form keeps them: the input count (32-bit) and the bounds as left, top,

@@ -191,6 +191,8 @@ class GeometryNode : public CompNode {
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  // Known only while the layer moves by whole pixels, unturned, unscaled and unblurred.
+  bool MapInputArea(SInt32 index, ChangedArea& area, const Time& t) override;
 
  private:
   KeyframedParameter* mPosition;
@@ -238,6 +240,8 @@ class ChannelMatteNode : public CompNode {
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
   UInt32 GetStreamVersion() const override { return kStreamVersion; }
+  // Pixel by pixel: an area stays where it is.
+  bool MapInputArea(SInt32, ChangedArea&, const Time&) override { return true; }
 
  private:
   SInt32 mChannel = kAlpha;
@@ -265,6 +269,8 @@ class CombineNode : public CompNode {
   SInt32 GetFirstInput() const override { return 1; }
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  // Both inputs are in composition pixels: an area stays where it is.
+  bool MapInputArea(SInt32, ChangedArea&, const Time&) override { return true; }
 
  private:
   KeyframedParameter* mOpacity;
@@ -289,6 +295,8 @@ class RenderNode : public CompNode {
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  // Known for whole frames; with fields a frame also holds the composite of another time.
+  bool MapInputArea(SInt32 index, ChangedArea& area, const Time& t) override;
 };
 
 // The opacity of a 16.16 value as the compositor takes it.

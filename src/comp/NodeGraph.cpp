@@ -1,5 +1,7 @@
 #include "comp/NodeGraph.h"
 
+#include <algorithm>
+
 #include "anim/FrameTime.h"
 #include "platform/classlib/LException.h"
 
@@ -185,8 +187,9 @@ void NodeGraph::RestoreRenderState(const RenderState& state) {
   mMotionBlur = state.motionBlur;
 }
 
-void NodeGraph::NotifyChanged() {
+void NodeGraph::NotifyChanged(bool keepPartialRedraw) {
   MarkDirty();
+  if (!keepPartialRedraw) mPartialRedraw = false;
   if (mBatchDepth > 0 && (mForcedBatchDepth > 0 || !mServices->IsAltDown())) {
     ++mPendingChanges;
     return;
@@ -275,9 +278,19 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
     if (!output) ThrowLException(kNilPointerError, "composition: node has no output {}", outputID);
     BeginFrame(purgeTime);
     EvalContext context;
+    // Every record on the way gathers what changed upstream, so a change anywhere re-renders
+    // what it reaches.
+    const FrameInfo info = output->GetFrameInfo(evalTime);
     CompFramePtr frame = output->GetFrame(evalTime, context);
     CompRect r;
-    if (frame) {
+    if (frame && info.changed && info.areaKnown && mPartialRedraw) {
+      const ChangedArea& a = info.area;
+      r = {std::max<SInt32>(a.top, frame->mBounds.top),
+           std::max<SInt32>(a.left, frame->mBounds.left),
+           std::min<SInt32>(a.bottom, frame->mBounds.bottom),
+           std::min<SInt32>(a.right, frame->mBounds.right)};
+      if (r.right < r.left || r.bottom < r.top) r = {0, 0, 0, 0};
+    } else if (frame) {
       r = {frame->mBounds.top, frame->mBounds.left, frame->mBounds.bottom, frame->mBounds.right};
     } else {
       r = GetScaledCompRect();
@@ -291,6 +304,7 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
     if (!mEvalStack.empty())
       ThrowLException(kGenericError, "composition: {} evaluations still open after the frame",
                       SInt32(mEvalStack.size()));
+    if (frame) mPartialRedraw = true;
     mStoredInRequest.clear();
     return frame;
   } catch (const EvalInterrupted&) {

@@ -168,7 +168,8 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   // Something that shows changed: the next request starts afresh, and msg_CompChanged goes out
   // now, or once when the outermost StBatchCompChanges ends. While batched, the Alt key held down
   // (read at that moment) announces at once unless a forced batch is open.
-  void NotifyChanged();
+  // Without keepPartialRedraw the next frame request reports its whole frame, whatever changed.
+  void NotifyChanged(bool keepPartialRedraw = false);
   SInt32 GetBatchDepth() const { return mBatchDepth; }
   // 1 whole frames; 2 fields, the upper one (rows 0, 2, 4, ...) at the frame's time and the lower
   // one half a frame later; 3 the lower one first. Other values render whole frames.
@@ -198,7 +199,9 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
 
   // The frame of node's output `outputID` at evalTime, or null: re-entered during an evaluation,
   // or interrupted (the frames stored in the interrupted request are forgotten and the player
-  // stops). `out` receives the frame's rectangle in full-resolution coordinates. 'nilP' for a
+  // stops). `out` receives, in full-resolution coordinates, what the caller must draw anew: only
+  // the changed area when nothing else changed since the last frame and no change announced since
+  // asked for the whole, else the frame's rectangle. 'nilP' for a
   // null node or a missing output; any other failure empties the stack, stops the player and
   // passes on.
   CompFramePtr GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
@@ -242,6 +245,7 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   bool mHasLastTime = false;
   bool mInterrupted = false;
   bool mDirty = false;
+  bool mPartialRedraw = false;
   bool mTransparent = false;
   bool mMotionBlurSwitch = true;
   bool mRenderSwitches[kRenderSwitchCount] = {false, false, false, true, false, false};
