@@ -266,7 +266,7 @@ class LayerRef : public StreamableObject {
     return mComposition == other.mComposition && mLayer == other.mLayer;
   }
   // "NULL" with no layer, else the two words of the reference's own id as unsigned decimals with
-  // nothing between them (the cache keys' form).
+  // a '.' between them (the cache keys' form: ids (1, 23) and (12, 3) must not read alike).
   void WriteText(std::ostream& out) const;
 
  private:

@@ -77,13 +77,13 @@ std::unique_ptr<UndoAction> MakeTransferModeAction(NodeGraph* graph, const Objec
 std::unique_ptr<UndoAction> MakeLayerEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool enabled) {
   return std::make_unique<LayerSettingAction<bool>>(
-      graph, layer, enabled, "Layer On/Off", [](CompLayer& l) { return l.IsEnabled(); },
+      graph, layer, enabled, "Layer Visibility Change", [](CompLayer& l) { return l.IsEnabled(); },
       [](CompLayer& l, const bool& v) { l.SetEnabled(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMotionBlurAction(NodeGraph* graph, const ObjectID& layer, bool on) {
   return std::make_unique<LayerSettingAction<bool>>(
-      graph, layer, on, "Motion Blur",
+      graph, layer, on, "Motion Blur Change",
       [](CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
       [](CompLayer& l, const bool& v) { l.GetGeometryNode().SetMotionBlur(v); });
 }
@@ -130,8 +130,9 @@ class RenderSwitchAction : public CompGraphAction {
   }
   void GetDescription(std::string& out) const override {
     static const char* const kNames[NodeGraph::kRenderSwitchCount] = {
-        "Global Motion Blur On/Off", "Composition Motion Blur",   "Global Quality On/Off",
-        "Composition Quality",       "Global Frame Blend On/Off", "Composition Frame Blend"};
+        "Global Motion Blur Toggle", "Motion Blur Change",
+        "Global Quality Toggle",     "Quality Change",
+        "Global Frame Blend Toggle", "Frame Blend Change"};
     out = kNames[mWhich];
   }
 
@@ -215,7 +216,7 @@ struct MatteSourceAction : CompGraphAction {
     Set(mNew);
   }
   void Undo() override { Set(mOld); }
-  void GetDescription(std::string& out) const override { out = "Matte"; }
+  void GetDescription(std::string& out) const override { out = "Matte Layer Change"; }
   ObjectID mLayer, mNew, mOld;
 };
 
@@ -300,7 +301,7 @@ struct AddTrackMatteAction : CompGraphAction {
     mHeld = layer.TakeMatte(MatteIndex(layer, mMatte));
     FindGraph().MarkDirty();
   }
-  void GetDescription(std::string& out) const override { out = "Add Track Matte"; }
+  void GetDescription(std::string& out) const override { out = "New Matte"; }
   ObjectID mLayer, mMatte;
   std::unique_ptr<ChannelMatteNode> mHeld;
 };
@@ -413,7 +414,7 @@ struct MoveTrackMatteAction : CompGraphAction {
     FindGraph().MarkDirty();
   }
   void GetDescription(std::string& out) const override {
-    out = mDuplicate ? "Duplicate Track Matte" : "Move Track Matte";
+    out = mDuplicate ? "Duplicate Matte(s)" : "Move Matte";
   }
   ObjectID mFrom, mTo, mMatte, mPlaced;
   SInt32 mIndex, mOldIndex = -1;
@@ -573,13 +574,13 @@ ChangeResolutionAction::ChangeResolutionAction(NodeGraph* graph, SInt32 exponent
 void ChangeResolutionAction::Redo() {
   NodeGraph& graph = FindGraph();
   mOld = graph.GetResolutionExponent();
-  graph.SetResolution(mNew);
+  graph.SetResolution(mNew, true);
   graph.MarkDirty();
 }
 
 void ChangeResolutionAction::Undo() {
   NodeGraph& graph = FindGraph();
-  graph.SetResolution(mOld);
+  graph.SetResolution(mOld, true);
   graph.MarkDirty();
 }
 
@@ -704,6 +705,10 @@ void LayerInputClipChangeAction::Undo() {
     FindLayer(mLayers[i]).SetName(mOldNames[i]);
   }
   FindGraph().MarkDirty();
+}
+
+void LayerInputClipChangeAction::GetDescription(std::string& out) const {
+  out = mLayers.size() > 1 ? "Replace Layers" : "Replace Layer";
 }
 
 namespace {

@@ -88,14 +88,15 @@ std::unique_ptr<UndoAction> MakeLayerEnabledAction(NodeGraph* graph, const Objec
                                                    bool enabled);
 std::unique_ptr<UndoAction> MakeMotionBlurAction(NodeGraph* graph, const ObjectID& layer, bool on);
 // The layer switches of the Layer menu: "Layer Lock State Change", "Frame Blend Change",
-// "Quality Change".
+// "Quality Change"; the visibility and motion-blur switches are "Layer Visibility Change" and
+// "Motion Blur Change".
 std::unique_ptr<UndoAction> MakeLayerLockAction(NodeGraph* graph, const ObjectID& layer, bool on);
 std::unique_ptr<UndoAction> MakeFrameBlendAction(NodeGraph* graph, const ObjectID& layer, bool on);
 std::unique_ptr<UndoAction> MakeLayerQualityAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool high);
-// One of the composition's render switches (the timeline's strip): "Global Quality On/Off",
-// "Composition Quality", "Global Motion Blur On/Off", "Composition Motion Blur", "Global Frame
-// Blend On/Off", "Composition Frame Blend".
+// One of the composition's render switches (the timeline's strip): "Global Quality Toggle",
+// "Quality Change", "Global Motion Blur Toggle", "Motion Blur Change", "Global Frame Blend
+// Toggle", "Frame Blend Change".
 std::unique_ptr<UndoAction> MakeRenderSwitchAction(NodeGraph* graph, NodeGraph::RenderSwitch which,
                                                    bool on);
 // The layer made the composition's paint layer (on) or no longer one (off). Undo gives the role
@@ -230,7 +231,7 @@ class MoveLayersAction : public CompGraphAction {
   MoveLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers, const ObjectID& after);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Move Layers"; }
+  void GetDescription(std::string& out) const override { out = "Move Layer"; }
 
  private:
   std::vector<ObjectID> mLayers, mOldOrder;
@@ -244,7 +245,7 @@ class ChangeResolutionAction : public CompGraphAction {
   ChangeResolutionAction(NodeGraph* graph, SInt32 exponent);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Resolution"; }
+  void GetDescription(std::string& out) const override { out = "Resolution Change"; }
 
  private:
   SInt32 mNew, mOld = 0;
@@ -270,7 +271,7 @@ class LayerSourceOffsetAction : public CompGraphAction {
                           bool shiftKeyframes);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Move Layer in Time"; }
+  void GetDescription(std::string& out) const override { out = "Slide Layer"; }
 
  private:
   void MoveTo(const Time& offset);
@@ -285,7 +286,7 @@ class LayerSpanAction : public CompGraphAction {
   LayerSpanAction(NodeGraph* graph, const ObjectID& layer, const Range<Time>& span);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Trim Layer"; }
+  void GetDescription(std::string& out) const override { out = "Adjust Layer Duration"; }
 
  private:
   ObjectID mLayerID;
@@ -320,7 +321,8 @@ class LayerInputClipChangeAction : public CompGraphAction {
                              ClipFrameSource* clip);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Replace Layer"; }
+  // "Replace Layers" when it changes more than one layer.
+  void GetDescription(std::string& out) const override;
 
  private:
   std::vector<ObjectID> mLayers;

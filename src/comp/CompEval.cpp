@@ -1,15 +1,27 @@
 #include "comp/CompEval.h"
 
-#include <chrono>
-
 #include "comp/NodeGraph.h"
+#include "platform/toolbox/Clock.h"
+
+namespace {
+void (*gPlayerStopper)() = nullptr;
+// Windows virtual-key numbers, as the Toolbox layer's key state takes them.
+constexpr int kEscapeKey = 0x1B;
+constexpr int kAltKey = 0x12;
+}  // namespace
+
+void SetEvalPlayerStopper(void (*stop)()) { gPlayerStopper = stop; }
 
 EvalServices::~EvalServices() = default;
 
-UInt32 EvalServices::GetTicks() {
-  using namespace std::chrono;
-  auto since = steady_clock::now().time_since_epoch();
-  return UInt32(duration_cast<milliseconds>(since).count() * 60 / 1000);
+UInt32 EvalServices::GetTicks() { return TickCount(); }
+
+bool EvalServices::IsEscapeDown() { return IsVirtualKeyDown(kEscapeKey); }
+
+bool EvalServices::IsAltDown() { return IsVirtualKeyDown(kAltKey); }
+
+void EvalServices::StopPlayer() {
+  if (gPlayerStopper) gPlayerStopper();
 }
 
 void InterruptChecker::Check(int32_t, int32_t) {
@@ -38,15 +50,45 @@ FrameStore::~FrameStore() = default;
 
 CompFramePtr MemoryFrameStore::Find(const CacheIDPtr& id) {
   auto it = mFrames.find(id->GetBytes());
-  return it == mFrames.end() ? nullptr : it->second.second;
+  return it == mFrames.end() ? nullptr : it->second.frame;
 }
 
-void MemoryFrameStore::Add(const CacheIDPtr& id, const CompFramePtr& frame) {
-  mFrames[id->GetBytes()] = {id, frame};
+void MemoryFrameStore::Add(const CacheIDPtr& id, const CompFramePtr& frame, SInt32 level,
+                           const ObjectID& owner) {
+  mFrames[id->GetBytes()] = Entry{id, frame, level, owner, mNextOrder++};
 }
 
 void MemoryFrameStore::Forget(const CacheIDPtr& id) { mFrames.erase(id->GetBytes()); }
 
-void MemoryFrameStore::PrepareForFrame(bool timeChanged) {
-  if (timeChanged) mFrames.clear();
+size_t MemoryFrameStore::GetBytes() const {
+  size_t bytes = 0;
+  for (const auto& [key, entry] : mFrames) bytes += entry.frame ? entry.frame->mPixels.size() : 0;
+  return bytes;
+}
+
+SInt32 MemoryFrameStore::GetLevel(const CacheIDPtr& id) const {
+  auto it = mFrames.find(id->GetBytes());
+  return it == mFrames.end() ? -1 : it->second.level;
+}
+
+void MemoryFrameStore::PrepareForFrame(bool timeChanged, const LevelOf& levelOf) {
+  for (auto it = mFrames.begin(); it != mFrames.end();) {
+    Entry& entry = it->second;
+    if (levelOf && entry.owner.IsValid())
+      entry.level = levelOf(entry.owner, timeChanged);
+    else if (timeChanged)
+      entry.level = 1;
+    it = entry.level <= 1 ? mFrames.erase(it) : std::next(it);
+  }
+  size_t bytes = GetBytes();
+  while (bytes > mBudget && !mFrames.empty()) {
+    auto victim = mFrames.begin();
+    for (auto it = mFrames.begin(); it != mFrames.end(); ++it) {
+      const Entry& e = it->second;
+      const Entry& v = victim->second;
+      if (e.level < v.level || (e.level == v.level && e.order < v.order)) victim = it;
+    }
+    bytes -= victim->second.frame ? victim->second.frame->mPixels.size() : 0;
+    mFrames.erase(victim);
+  }
 }

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/streams/ObjectID.h"
 #include "clip/cache/CacheID.h"
+#include "comp/EvalPlayerStop.h"
 #include "pixel/xfer/TransferModeComposite.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -22,15 +25,17 @@ class EvalInterrupted : public std::exception {
   const char* what() const noexcept override { return "composition evaluation interrupted"; }
 };
 
-// What the engine asks of the program around it. The defaults: a steady clock, no key ever
-// down, no player.
+// What the engine asks of the program around it. The defaults read the Toolbox layer's tick count
+// and key state (its sources replace them in tests) and stop the player through the installed
+// stopper.
 class EvalServices {
  public:
   virtual ~EvalServices();
   // Sixtieths of a second.
   virtual UInt32 GetTicks();
-  virtual bool IsEscapeDown() { return false; }
-  virtual void StopPlayer() {}
+  virtual bool IsEscapeDown();
+  virtual bool IsAltDown();
+  virtual void StopPlayer();
 
   // Shared by every composition using these services: the key is read at most every 30 ticks.
   UInt32 mNextCheckTick = 0;
@@ -68,27 +73,54 @@ struct CompFrame {
 };
 using CompFramePtr = std::shared_ptr<CompFrame>;
 
-// Where nodes keep what they rendered, under interned cache keys.
+// Where nodes keep what they rendered, under interned cache keys. Each frame has a purge level:
+// 1 goes at the next request, 2 stays while there is room, 3 goes last.
 class FrameStore {
  public:
+  // A stored frame's level now, asked of the node that stored it (by its id), at the start of a
+  // request; 1 when that node is gone.
+  using LevelOf = std::function<SInt32(const ObjectID& owner, bool timeChanged)>;
   virtual ~FrameStore();
   virtual CompFramePtr Find(const CacheIDPtr& id) = 0;
-  virtual void Add(const CacheIDPtr& id, const CompFramePtr& frame) = 0;
+  virtual void Add(const CacheIDPtr& id, const CompFramePtr& frame, SInt32 level,
+                   const ObjectID& owner) = 0;
+  // Level 2, of no node.
+  void Add(const CacheIDPtr& id, const CompFramePtr& frame) { Add(id, frame, 2, ObjectID()); }
   virtual void Forget(const CacheIDPtr& id) = 0;
-  // Called before a request whose time differs from the last one, or after the graph changed.
-  virtual void PrepareForFrame(bool timeChanged) = 0;
+  // Called before a request whose time differs from the last one, or after the graph changed:
+  // each frame of a node takes the level its node gives it now.
+  virtual void PrepareForFrame(bool timeChanged, const LevelOf& levelOf) = 0;
+  // Every frame keeps the level it was stored with, or takes 1 when the time changed.
+  void PrepareForFrame(bool timeChanged) { PrepareForFrame(timeChanged, LevelOf()); }
 };
 
-// Keeps every frame of the current time; a new time drops them all.
+// Frames in memory: level 1 goes at once, then the lowest levels, oldest first, while the frames
+// take more than the budget. A frame of no node is level 1 once the time changed.
 class MemoryFrameStore : public FrameStore {
  public:
+  static constexpr size_t kDefaultBudget = size_t(256) << 20;
+  explicit MemoryFrameStore(size_t budgetBytes = kDefaultBudget) : mBudget(budgetBytes) {}
   CompFramePtr Find(const CacheIDPtr& id) override;
-  void Add(const CacheIDPtr& id, const CompFramePtr& frame) override;
+  using FrameStore::Add;
+  using FrameStore::PrepareForFrame;
+  void Add(const CacheIDPtr& id, const CompFramePtr& frame, SInt32 level,
+           const ObjectID& owner) override;
   void Forget(const CacheIDPtr& id) override;
-  void PrepareForFrame(bool timeChanged) override;
+  void PrepareForFrame(bool timeChanged, const LevelOf& levelOf) override;
   size_t GetCount() const { return mFrames.size(); }
+  size_t GetBytes() const;
+  // -1 when no frame has the key.
+  SInt32 GetLevel(const CacheIDPtr& id) const;
 
  private:
-  // The key is held with its frame, so its intern number stays while the frame is kept.
-  std::map<std::string, std::pair<CacheIDPtr, CompFramePtr>> mFrames;
+  struct Entry {
+    CacheIDPtr id;  // held with its frame, so its intern number stays while the frame is kept
+    CompFramePtr frame;
+    SInt32 level;
+    ObjectID owner;
+    UInt64 order;
+  };
+  std::map<std::string, Entry> mFrames;
+  size_t mBudget;
+  UInt64 mNextOrder = 0;
 };

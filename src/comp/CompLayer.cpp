@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "anim/FrameTime.h"
+#include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
 
@@ -21,6 +22,14 @@ CompLayer::CompLayer(ClipFrameSource* clip, const ObjectID* id)
   mGeometry->SetLayer(this);
   mCombine->SetLayer(this);
   Relink();
+}
+
+const CompNode* CompLayer::GetFirstSelectedEffect() const {
+  for (const auto& effect : mEffects) {
+    const auto* selectable = dynamic_cast<const LayerEffectNode*>(effect.get());
+    if (selectable && selectable->IsSelected()) return effect.get();
+  }
+  return nullptr;
 }
 
 CompNode* CompLayer::FindNodeByID(const ObjectID& id) const {

@@ -85,6 +85,8 @@ class CompLayer {
   // At `index` (-1 or past the end: last); the node's input comes from the one below it.
   void InsertEffect(std::unique_ptr<CompNode> effect, SInt32 index = -1);
   std::unique_ptr<CompNode> RemoveEffect(SInt32 index);
+  // The first effect whose row is selected; null for none.
+  const CompNode* GetFirstSelectedEffect() const;
 
   // A locked layer is not picked or moved in the composition window; it still renders.
   bool IsLocked() const { return mLocked; }

@@ -338,6 +338,8 @@ void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
 GeometryNode::GeometryNode() : CompNode(kStreamTag) {
   AddInputs(1);
   AddOutput(1);
+  // Resampling is the dear step: at an unchanged time its result stays longest.
+  SetPurgeLevel(0, false, 3);
   // The position is percent of the composition's frame (GetSampleMatrices), not of the layer's.
   auto* position = new PointUIAttributes("Position", 50, 50, false);
   position->SetUsesOwnerFrame(false);
@@ -446,6 +448,23 @@ CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& conte
   ResampleBlit(src, dst, HighQualityNow() ? 1 : 0, matrices.data(), UInt32(matrices.size()),
                &placed->mBounds, 255, 0, 0, 0, &check, blur.mode, blur.quality, kCompositeOpCopy);
   return placed;
+}
+
+bool GeometryNode::MapInputArea(SInt32, ChangedArea& area, const Time& t) {
+  if (BlursNow()) return false;
+  const std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, GetBounds());
+  if (matrices.size() != 1) return false;
+  const Matrix3x3d& m = matrices[0];
+  // Composition pixel (x, y) shows layer pixel (x + tx, y + ty).
+  const double tx = m[0].z, ty = m[1].z;
+  if (m[0].x != 1 || m[0].y != 0 || m[1].x != 0 || m[1].y != 1 || tx != std::floor(tx) ||
+      ty != std::floor(ty) || std::fabs(tx) > 32767 || std::fabs(ty) > 32767)
+    return false;
+  area.left -= SInt32(tx);
+  area.right -= SInt32(tx);
+  area.top -= SInt32(ty);
+  area.bottom -= SInt32(ty);
+  return true;
 }
 
 bool GeometryNode::BlursNow() const {
@@ -617,6 +636,11 @@ void CombineNode::AppendOwnKey(CacheID& id, const Time& t) {
 RenderNode::RenderNode() : CompNode(kStreamTag, false) {
   AddInputs(1);
   AddOutput(2);
+}
+
+bool RenderNode::MapInputArea(SInt32, ChangedArea&, const Time&) {
+  const NodeGraph* graph = GetNodeGraph();
+  return graph == nullptr || (graph->GetFieldMode() != 2 && graph->GetFieldMode() != 3);
 }
 
 Time RenderNode::SecondFieldTime(const Time& t) {

@@ -118,6 +118,13 @@ class FilmInputNode : public CompNode, public LListener {
   bool BlendsNow() const;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
+  // After the node data: the clip's id (two 32-bit words, invalid for none), the source offset
+  // and the stretched length (nested Times, the length unset while unstretched), the trim's in
+  // and out (32-bit each). Reading finds the clip through the installed clip resolver: -1 naming
+  // the id when it finds none, or for a trim or length out of range.
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
@@ -176,9 +183,16 @@ class GeometryNode : public CompNode {
   // The pixel aspect of the layer's clip (1 without one).
   double GetSourcePixelAspect() const;
 
+  // After the node data, its inputs and bounds: the parameters as nested objects (anchor point,
+  // position, scale, rotation), then the motion-blur and high-quality flags (8-bit each).
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  // Known only while the layer moves by whole pixels, unturned, unscaled and unblurred.
+  bool MapInputArea(SInt32 index, ChangedArea& area, const Time& t) override;
 
  private:
   KeyframedParameter* mPosition;
@@ -193,6 +207,7 @@ class GeometryNode : public CompNode {
 class ChannelMatteNode : public CompNode {
  public:
   enum : OSType { kStreamTag = 'cmND' };
+  enum : UInt32 { kStreamVersion = 2 };
   enum Channel : SInt32 { kRed = 1, kGreen, kBlue, kAlpha, kLuminance };
   enum Combine : SInt32 {
     kReplace = 100,
@@ -215,9 +230,18 @@ class ChannelMatteNode : public CompNode {
   // The compositor weights for a channel, paired with the bytes B, G, R, A as stored.
   static void ChannelWeights(SInt32 channel, UInt8 weights[4]);
 
+  // Version 2: after the node data, its inputs and bounds: the channel and combine mode (32-bit
+  // each) and the invert flag (8-bit); reading checks both values. The source layer is the
+  // layer's to keep.
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  UInt32 GetStreamVersion() const override { return kStreamVersion; }
+  // Pixel by pixel: an area stays where it is.
+  bool MapInputArea(SInt32, ChangedArea&, const Time&) override { return true; }
 
  private:
   SInt32 mChannel = kAlpha;
@@ -236,10 +260,17 @@ class CombineNode : public CompNode {
   CompositeOp GetTransferMode() const { return mMode; }
   void SetTransferMode(CompositeOp mode) { mMode = mode; }
 
+  // After the node data: the transfer mode (32-bit; reading takes a blend mode only) and the
+  // opacity as a nested object.
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
  protected:
   SInt32 GetFirstInput() const override { return 1; }
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  // Both inputs are in composition pixels: an area stays where it is.
+  bool MapInputArea(SInt32, ChangedArea&, const Time&) override { return true; }
 
  private:
   KeyframedParameter* mOpacity;
@@ -257,10 +288,25 @@ class RenderNode : public CompNode {
   // When the second field of the frame at t is rendered: half of t's frame later.
   static Time SecondFieldTime(const Time& t);
 
+  // After the node data, its inputs and bounds.
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  // Known for whole frames; with fields a frame also holds the composite of another time.
+  bool MapInputArea(SInt32 index, ChangedArea& area, const Time& t) override;
 };
 
 // The opacity of a 16.16 value as the compositor takes it.
 float FixedToOpacity(SInt32 fixed);
+
+// The node classes made by their stream tags ('fmND', 'geND', 'cmND', 'coND', 'rnND').
+void RegisterCompNodeClasses();
+
+// Nodes in a memory block (machine byte order): their count (32-bit), then each as an object.
+// Unflattening makes them anew with their stored ids; -1 for a count the block cannot hold or an
+// object that is not a node. The block stays the caller's.
+Handle FlattenNodes(const std::vector<const CompNode*>& nodes);
+std::vector<std::unique_ptr<CompNode>> UnflattenNodes(Handle block);

@@ -37,6 +37,8 @@ AddEffectAction::AddEffectAction(NodeGraph* graph, const ObjectID& layer,
     : CompGraphAction(graph), mLayerID(layer), mHeld(std::move(effect)), mIndex(index) {
   if (!mHeld) ThrowLException(kNilPointerError, "effect action: no effect to add");
   mEffectID = mHeld->GetObjectID();
+  const auto* made = dynamic_cast<const LayerEffectNode*>(mHeld.get());
+  mDescription = made ? made->GetEffectName() : mHeld->GetName();
 }
 
 void AddEffectAction::Redo() {

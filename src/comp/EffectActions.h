@@ -15,10 +15,12 @@ class AddEffectAction : public CompGraphAction {
                   SInt32 index = -1);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Add Effect"; }
+  // The effect's name.
+  void GetDescription(std::string& out) const override { out = mDescription; }
   const ObjectID& GetEffectID() const { return mEffectID; }
 
  private:
+  std::string mDescription;
   ObjectID mLayerID, mEffectID;
   std::unique_ptr<CompNode> mHeld;
   SInt32 mIndex;
@@ -30,7 +32,7 @@ class RemoveEffectAction : public CompGraphAction {
   RemoveEffectAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& effect);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Remove Effect"; }
+  void GetDescription(std::string& out) const override { out = "Delete Effect"; }
 
  private:
   ObjectID mLayerID, mEffectID;
@@ -67,7 +69,7 @@ class DuplicateEffectAction : public CompGraphAction {
                         const ObjectID& to, SInt32 index);
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string& out) const override { out = "Duplicate Effect"; }
+  void GetDescription(std::string& out) const override { out = "Duplicate Effect(s)"; }
 
  private:
   ObjectID mFromID, mEffectID, mToID, mCopyID;

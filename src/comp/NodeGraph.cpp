@@ -1,5 +1,7 @@
 #include "comp/NodeGraph.h"
 
+#include <algorithm>
+
 #include "anim/FrameTime.h"
 #include "platform/classlib/LException.h"
 
@@ -114,6 +116,105 @@ CompFramePtr NodeGraph::GetFrame(const Time& t, CompRect* out) {
   return GetCompFrame(mRender.get(), 2, t, t, out ? out : &unused);
 }
 
+void NodeGraph::SetCompRect(const CompRect& r) {
+  if (r == mCompRect) return;
+  mCompRect = r;
+  BroadcastMessage(msg_CompRectChanged);
+  NotifyChanged();
+}
+
+void NodeGraph::SetResolution(SInt32 exponent, bool notify) {
+  if (exponent == mResolution) return;
+  mResolution = exponent;
+  if (!notify) return;
+  BroadcastMessage(msg_CompResolutionChanged, &mResolution);
+  NotifyChanged();
+}
+
+void NodeGraph::SetRenderSwitch(RenderSwitch which, bool on) {
+  if (mRenderSwitches[which] == on) return;
+  mRenderSwitches[which] = on;
+  BroadcastMessage(msg_CompRenderSwitchChanged + MessageT(which));
+  NotifyChanged();
+}
+
+void NodeGraph::SetPixelAspect(double aspect) {
+  if (aspect == mPixelAspect) return;
+  mPixelAspect = aspect;
+  BroadcastMessage(msg_CompPixelAspectChanged);
+  NotifyChanged();
+}
+
+void NodeGraph::SetBackgroundFlag(bool transparent) {
+  mTransparent = transparent;
+  NotifyChanged();
+}
+
+void NodeGraph::SetBackgroundColor(const RGBColor& c) {
+  mBackground = c;
+  NotifyChanged();
+}
+
+NodeGraph::RenderState NodeGraph::SaveRenderState() const {
+  RenderState state{mCacheMode,        mResolution,  mFieldMode,  mCompRect,
+                    mPixelAspect,      mTransparent, mBackground, mCurrentTime,
+                    mMotionBlurSwitch, {},           mMotionBlur};
+  for (int i = 0; i < kRenderSwitchCount; ++i) state.switches[i] = mRenderSwitches[i];
+  return state;
+}
+
+void NodeGraph::RestoreRenderState(const RenderState& state) {
+  // One announcement for the whole state.
+  StBatchCompChanges batch(this);
+  SetCacheMode(state.cacheMode);
+  SetResolution(state.resolution, true);
+  if (state.fieldMode != mFieldMode) {
+    mFieldMode = state.fieldMode;
+    NotifyChanged();
+  }
+  SetCompRect(state.rect);
+  SetPixelAspect(state.pixelAspect);
+  if (state.transparent != mTransparent) SetBackgroundFlag(state.transparent);
+  const RGBColor& c = state.background;
+  if (c.red != mBackground.red || c.green != mBackground.green || c.blue != mBackground.blue)
+    SetBackgroundColor(c);
+  mCurrentTime = state.currentTime;
+  if (state.motionBlurSwitch != mMotionBlurSwitch) {
+    mMotionBlurSwitch = state.motionBlurSwitch;
+    NotifyChanged();
+  }
+  for (int i = 0; i < kRenderSwitchCount; ++i) SetRenderSwitch(RenderSwitch(i), state.switches[i]);
+  mMotionBlur = state.motionBlur;
+}
+
+void NodeGraph::NotifyChanged(bool keepPartialRedraw) {
+  MarkDirty();
+  if (!keepPartialRedraw) mPartialRedraw = false;
+  if (mBatchDepth > 0 && (mForcedBatchDepth > 0 || !mServices->IsAltDown())) {
+    ++mPendingChanges;
+    return;
+  }
+  mPendingChanges = 0;
+  BroadcastMessage(msg_CompChanged);
+}
+
+StBatchCompChanges::StBatchCompChanges(NodeGraph* graph, bool force)
+    : mGraph(graph), mForce(force) {
+  if (!mGraph) return;
+  ++mGraph->mBatchDepth;
+  if (mForce) ++mGraph->mForcedBatchDepth;
+}
+
+StBatchCompChanges::~StBatchCompChanges() {
+  if (!mGraph) return;
+  --mGraph->mBatchDepth;
+  if (mForce) --mGraph->mForcedBatchDepth;
+  if (mGraph->mBatchDepth == 0 && mGraph->mPendingChanges > 0) {
+    mGraph->mPendingChanges = 0;
+    mGraph->BroadcastMessage(msg_CompChanged);
+  }
+}
+
 CompRect NodeGraph::GetScaledCompRect() const {
   CompRect r = mCompRect;
   r.top >>= mResolution;
@@ -121,6 +222,24 @@ CompRect NodeGraph::GetScaledCompRect() const {
   r.bottom >>= mResolution;
   r.right >>= mResolution;
   return r;
+}
+
+void NodeGraph::SetCacheMode(SInt32 mode) {
+  if (mode < 0 || mode > 2)
+    ThrowLException(kGenericError, "composition: cache mode {}, 0 to 2 allowed", mode);
+  if (mode == mCacheMode) return;
+  mCacheMode = mode;
+  MarkDirty();
+}
+
+CompNode* NodeGraph::FindNode(const ObjectID& id) const {
+  if (!id.IsValid()) return nullptr;
+  if (mRender->GetObjectID() == id) return mRender.get();
+  for (const auto& node : mNodes)
+    if (node->GetObjectID() == id) return node.get();
+  for (const auto& layer : mLayers)
+    if (CompNode* node = layer->FindNodeByID(id)) return node;
+  return nullptr;
 }
 
 bool NodeGraph::IsInterrupted() {
@@ -132,7 +251,10 @@ void NodeGraph::BeginFrame(const Time& t) {
   ClearInterrupt();
   bool timeChanged = !mHasLastTime || t != mLastTime;
   if (mDirty || timeChanged) {
-    mStore->PrepareForFrame(timeChanged);
+    mStore->PrepareForFrame(timeChanged, [this](const ObjectID& owner, bool changed) {
+      const CompNode* node = FindNode(owner);
+      return node ? node->GetPurgeLevel(changed) : 1;
+    });
     mLastTime = t;
     mHasLastTime = true;
     mDirty = false;
@@ -156,9 +278,19 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
     if (!output) ThrowLException(kNilPointerError, "composition: node has no output {}", outputID);
     BeginFrame(purgeTime);
     EvalContext context;
+    // Every record on the way gathers what changed upstream, so a change anywhere re-renders
+    // what it reaches.
+    const FrameInfo info = output->GetFrameInfo(evalTime);
     CompFramePtr frame = output->GetFrame(evalTime, context);
     CompRect r;
-    if (frame) {
+    if (frame && info.changed && info.areaKnown && mPartialRedraw) {
+      const ChangedArea& a = info.area;
+      r = {std::max<SInt32>(a.top, frame->mBounds.top),
+           std::max<SInt32>(a.left, frame->mBounds.left),
+           std::min<SInt32>(a.bottom, frame->mBounds.bottom),
+           std::min<SInt32>(a.right, frame->mBounds.right)};
+      if (r.right < r.left || r.bottom < r.top) r = {0, 0, 0, 0};
+    } else if (frame) {
       r = {frame->mBounds.top, frame->mBounds.left, frame->mBounds.bottom, frame->mBounds.right};
     } else {
       r = GetScaledCompRect();
@@ -172,6 +304,7 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
     if (!mEvalStack.empty())
       ThrowLException(kGenericError, "composition: {} evaluations still open after the frame",
                       SInt32(mEvalStack.size()));
+    if (frame) mPartialRedraw = true;
     mStoredInRequest.clear();
     return frame;
   } catch (const EvalInterrupted&) {

@@ -10,6 +10,18 @@
 #include "anim/Parameter.h"
 #include "comp/CompLayer.h"
 #include "comp/CompNode.h"
+#include "platform/classlib/LBroadcaster.h"
+
+// What the graph broadcasts (no parameter unless said). A change of anything that shows is
+// announced as msg_CompChanged too, once per outermost StBatchCompChanges.
+enum : MessageT {
+  msg_CompRectChanged = 5024,
+  msg_CompPixelAspectChanged = 17530,
+  msg_CompResolutionChanged = 17531,  // a pointer to the new exponent (SInt32)
+  msg_CompChanged = 17535,
+  // 17540 to 17545: the render switches in NodeGraph::RenderSwitch order.
+  msg_CompRenderSwitchChanged = 17540
+};
 
 // The composition's integer frame rectangle, edges in the order top, left, bottom, right (unlike
 // the viewers' LongRect, which runs left, top, right, bottom).
@@ -22,7 +34,7 @@ struct CompRect {
   }
 };
 
-class NodeGraph : public ParameterGraph {
+class NodeGraph : public ParameterGraph, public LBroadcaster {
  public:
   // Null services or store take the defaults. The id is the owning composition's (SetObjectID).
   NodeGraph(EvalServices* services = nullptr, FrameStore* store = nullptr);
@@ -78,10 +90,13 @@ class NodeGraph : public ParameterGraph {
   InterruptChecker* GetInterruptChecker() { return &mChecker; }
 
   const CompRect& GetCompRect() const { return mCompRect; }
-  void SetCompRect(const CompRect& r) { mCompRect = r; }
+  // A new rectangle: msg_CompRectChanged, then the change.
+  void SetCompRect(const CompRect& r);
   // The frame rectangle at the current resolution: each edge shifted right by the exponent.
   CompRect GetScaledCompRect() const;
-  void SetResolution(SInt32 exponent) { mResolution = exponent; }
+  // With notify a new exponent is announced (msg_CompResolutionChanged, then the change); a
+  // render that sets its own and puts the old one back stores it quietly.
+  void SetResolution(SInt32 exponent, bool notify = false);
   void SetCurrentTime(const Time& t) { mCurrentTime = t; }
   // Off, no layer blurs whatever its own switch says (a render without motion blur).
   bool IsMotionBlurSwitchOn() const { return mMotionBlurSwitch; }
@@ -99,7 +114,8 @@ class NodeGraph : public ParameterGraph {
     kRenderSwitchCount
   };
   bool GetRenderSwitch(RenderSwitch which) const { return mRenderSwitches[which]; }
-  void SetRenderSwitch(RenderSwitch which, bool on) { mRenderSwitches[which] = on; }
+  // A new value: its own message (msg_CompRenderSwitchChanged + which), then the change.
+  void SetRenderSwitch(RenderSwitch which, bool on);
   // A layer's switch as the render takes it: the composition's while its override is on.
   bool LayerBlurs(bool layerSwitch) const {
     return mRenderSwitches[kMotionBlurOverride] ? mRenderSwitches[kCompMotionBlur] : layerSwitch;
@@ -123,15 +139,50 @@ class NodeGraph : public ParameterGraph {
   // The width of the composition's pixels relative to their height; footage of another aspect is
   // widened or narrowed to it.
   double GetPixelAspect() const { return mPixelAspect; }
-  void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
+  // A new aspect: msg_CompPixelAspectChanged, then the change.
+  void SetPixelAspect(double aspect);
   bool IsBackgroundTransparent() const { return mTransparent; }
-  void SetBackgroundFlag(bool transparent) { mTransparent = transparent; }
+  // Each announces the change, also when the value is the one already set.
+  void SetBackgroundFlag(bool transparent);
   const RGBColor& GetBackgroundColor() const { return mBackground; }
-  void SetBackgroundColor(const RGBColor& c) { mBackground = c; }
+  void SetBackgroundColor(const RGBColor& c);
+
+  // A copy of every setting a render or a preview may change, and putting it back: the cache
+  // mode, resolution, field mode, frame rectangle, pixel aspect, background, current time, the
+  // motion-blur switch and shutter and the six render switches. Restoring goes through the
+  // setters, so what differs is announced (the resolution with notify).
+  struct RenderState {
+    SInt32 cacheMode, resolution, fieldMode;
+    CompRect rect;
+    double pixelAspect;
+    bool transparent;
+    RGBColor background;
+    Time currentTime;
+    bool motionBlurSwitch;
+    bool switches[kRenderSwitchCount];
+    MotionBlur motionBlur;
+  };
+  RenderState SaveRenderState() const;
+  void RestoreRenderState(const RenderState& state);
+
+  // Something that shows changed: the next request starts afresh, and msg_CompChanged goes out
+  // now, or once when the outermost StBatchCompChanges ends. While batched, the Alt key held down
+  // (read at that moment) announces at once unless a forced batch is open.
+  // Without keepPartialRedraw the next frame request reports its whole frame, whatever changed.
+  void NotifyChanged(bool keepPartialRedraw = false);
+  SInt32 GetBatchDepth() const { return mBatchDepth; }
   // 1 whole frames; 2 fields, the upper one (rows 0, 2, 4, ...) at the frame's time and the lower
   // one half a frame later; 3 the lower one first. Other values render whole frames.
   SInt32 GetFieldMode() const { return mFieldMode; }
   void SetFieldMode(SInt32 mode) { mFieldMode = mode; }
+
+  // Which purge-level column nodes use (CompNode::GetPurgeLevel): 0 on screen, 2 while a render
+  // writes to a file. A new mode makes the next request re-level the stored frames; -1 naming the
+  // value outside 0 to 2.
+  SInt32 GetCacheMode() const { return mCacheMode; }
+  void SetCacheMode(SInt32 mode);
+  // The node with the id among the render node and every layer's chain; null for none.
+  CompNode* FindNode(const ObjectID& id) const;
 
   // True once the key was seen down in this request.
   bool IsInterrupted();
@@ -148,7 +199,9 @@ class NodeGraph : public ParameterGraph {
 
   // The frame of node's output `outputID` at evalTime, or null: re-entered during an evaluation,
   // or interrupted (the frames stored in the interrupted request are forgotten and the player
-  // stops). `out` receives the frame's rectangle in full-resolution coordinates. 'nilP' for a
+  // stops). `out` receives, in full-resolution coordinates, what the caller must draw anew: only
+  // the changed area when nothing else changed since the last frame and no change announced since
+  // asked for the whole, else the frame's rectangle. 'nilP' for a
   // null node or a missing output; any other failure empties the stack, stops the player and
   // passes on.
   CompFramePtr GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
@@ -168,8 +221,10 @@ class NodeGraph : public ParameterGraph {
   SInt32 GetResolutionExponent() const override { return mResolution; }
 
  private:
+  friend class StBatchCompChanges;
   ObjectID mID{0, 0};
   CompGraph* mComposition = nullptr;
+  SInt32 mBatchDepth = 0, mForcedBatchDepth = 0, mPendingChanges = 0;
   std::unique_ptr<EvalServices> mOwnServices;
   std::unique_ptr<FrameStore> mOwnStore;
   EvalServices* mServices;
@@ -184,11 +239,13 @@ class NodeGraph : public ParameterGraph {
   std::vector<CacheIDPtr> mStoredInRequest;
   CompRect mCompRect{0, 0, 480, 640};
   SInt32 mResolution = 0;
+  SInt32 mCacheMode = 0;
   Time mCurrentTime{0, 1000, 30000};
   Time mLastTime;
   bool mHasLastTime = false;
   bool mInterrupted = false;
   bool mDirty = false;
+  bool mPartialRedraw = false;
   bool mTransparent = false;
   bool mMotionBlurSwitch = true;
   bool mRenderSwitches[kRenderSwitchCount] = {false, false, false, true, false, false};
@@ -196,4 +253,33 @@ class NodeGraph : public ParameterGraph {
   MotionBlur mMotionBlur;
   double mPixelAspect = 1.0;
   RGBColor mBackground{0, 0, 0};
+};
+
+// Holds the graph's change announcements back for its scope: the last one to end on a graph
+// sends one msg_CompChanged when anything changed inside. With force even the Alt key does not
+// let a change through. A null graph does nothing.
+class StBatchCompChanges {
+ public:
+  explicit StBatchCompChanges(NodeGraph* graph, bool force = false);
+  ~StBatchCompChanges();
+  StBatchCompChanges(const StBatchCompChanges&) = delete;
+  StBatchCompChanges& operator=(const StBatchCompChanges&) = delete;
+
+ private:
+  NodeGraph* mGraph;
+  bool mForce;
+};
+
+// Puts the graph's render state of its construction back at its end: a render changes what it
+// needs and leaves the composition as it found it.
+class StCompRenderState {
+ public:
+  explicit StCompRenderState(NodeGraph& graph) : mGraph(graph), mSaved(graph.SaveRenderState()) {}
+  ~StCompRenderState() { mGraph.RestoreRenderState(mSaved); }
+  StCompRenderState(const StCompRenderState&) = delete;
+  StCompRenderState& operator=(const StCompRenderState&) = delete;
+
+ private:
+  NodeGraph& mGraph;
+  NodeGraph::RenderState mSaved;
 };

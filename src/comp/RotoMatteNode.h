@@ -42,6 +42,8 @@ class RotoMatteNode : public CompNode, public RotoLayer {
 
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
+  // Cut pixel by pixel: an area of the clip's frame stays where it is.
+  bool MapInputArea(SInt32, ChangedArea&, const Time&) override { return true; }
   void AppendOwnKey(CacheID& id, const Time& t) override;
 
  private:

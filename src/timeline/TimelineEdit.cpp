@@ -164,7 +164,7 @@ class PasteLayersAction : public CompGraphAction {
       if (CompLayer* layer = graph.FindLayerByID(id)) layer->SetSelected(true);
     graph.MarkDirty();
   }
-  void GetDescription(std::string& out) const override { out = "Paste Layer(s)"; }
+  void GetDescription(std::string& out) const override { out = "Paste Layer"; }
 
  private:
   Handle mData;  // the clipboard's, read at the first redo only
@@ -226,7 +226,7 @@ class PasteEffectsAction : public CompGraphAction {
     for (Handle h : mValues)
       if (h) DisposeHandle(h);
   }
-  void GetDescription(std::string& out) const override { out = "Paste Effect(s)"; }
+  void GetDescription(std::string& out) const override { out = "Paste Effect"; }
 
  private:
   void MakeCopies() {
@@ -381,7 +381,7 @@ class PasteMattesAction : public CompGraphAction {
     }
     graph.MarkDirty();
   }
-  void GetDescription(std::string& out) const override { out = "Paste Track Matte(s)"; }
+  void GetDescription(std::string& out) const override { out = "Paste Matte"; }
 
  private:
   struct Copy {
@@ -596,18 +596,18 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::CutLayersOrEffects(bool cut) {
           steps.push_back(std::make_unique<RemoveEffectAction>(mGraph, layer.GetObjectID(),
                                                                effect->GetObjectID()));
       }
-    return Together(std::move(steps), cut ? "Cut Effect(s)" : "Delete Effect(s)");
+    return Together(std::move(steps), cut ? "Cut Effect" : "Delete Effect");
   }
   if (const auto mattes = GetSelectedMattes(); !mattes.empty()) {
     std::vector<std::pair<ObjectID, ObjectID>> ids;
     for (const auto& [layer, matte] : mattes)
       ids.emplace_back(layer->GetObjectID(), matte->GetObjectID());
     return std::make_unique<CutMattesAction>(mGraph, std::move(ids),
-                                             cut ? "Cut Track Matte(s)" : "Delete Track Matte(s)");
+                                             cut ? "Cut Matte" : "Delete Matte");
   }
   for (CompLayer* layer : GetSelectedLayers())
     steps.push_back(std::make_unique<DeleteLayerAction>(mGraph, layer->GetObjectID()));
-  return Together(std::move(steps), cut ? "Cut Layer(s)" : "Delete Layer(s)");
+  return Together(std::move(steps), cut ? "Cut Layer" : "Delete Layer");
 }
 
 std::unique_ptr<UndoAction> CLayerTimelineTable::Cut() {

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "comp/CompActions.h"
+#include "comp/EffectActions.h"
+#include "comp/LayerEffect.h"
 #include "tests/comp/CompTestSupport.h"
 
 using namespace comptest;
@@ -585,4 +587,110 @@ TEST_F(ActionTest, ASpanIsCutToTheLayersClip) {
   EXPECT_TRUE(none.GetSourceRange().IsEmpty());
   none.GetInputNode().SetTrim(3, 5);
   EXPECT_FALSE(none.GetInputNode().IsTrimmed());
+}
+
+// An effect that passes its layer through, named after its kind.
+struct NamedEffect : LayerEffectNode {
+  explicit NamedEffect(const char* kind) : LayerEffectNode('efND'), mKind(kind) {
+    AddInputs(1);
+    AddOutput(1);
+  }
+  const std::string& GetKindName() const override { return mKind; }
+  CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
+    return GetInputFrame(0, t, c);
+  }
+  std::string mKind;
+};
+
+// The texts the Edit menu shows after "Undo" and "Redo", one row per kind of action.
+TEST_F(ActionTest, EveryActionDescribesItselfWithItsUndoText) {
+  NodeGraph* g = &graph;
+  const ObjectID none;
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<UndoAction>()>>> rows = {
+      {"Transfer Mode Change", [&] { return MakeTransferModeAction(g, top, 6); }},
+      {"Layer Visibility Change", [&] { return MakeLayerEnabledAction(g, top, false); }},
+      {"Motion Blur Change", [&] { return MakeMotionBlurAction(g, top, true); }},
+      {"Layer Lock State Change", [&] { return MakeLayerLockAction(g, top, true); }},
+      {"Frame Blend Change", [&] { return MakeFrameBlendAction(g, top, true); }},
+      {"Quality Change", [&] { return MakeLayerQualityAction(g, top, false); }},
+      {"Global Motion Blur Toggle",
+       [&] { return MakeRenderSwitchAction(g, NodeGraph::kMotionBlurOverride, true); }},
+      {"Motion Blur Change",
+       [&] { return MakeRenderSwitchAction(g, NodeGraph::kCompMotionBlur, true); }},
+      {"Global Quality Toggle",
+       [&] { return MakeRenderSwitchAction(g, NodeGraph::kQualityOverride, true); }},
+      {"Quality Change", [&] { return MakeRenderSwitchAction(g, NodeGraph::kCompQuality, false); }},
+      {"Global Frame Blend Toggle",
+       [&] { return MakeRenderSwitchAction(g, NodeGraph::kFrameBlendOverride, true); }},
+      {"Frame Blend Change",
+       [&] { return MakeRenderSwitchAction(g, NodeGraph::kCompFrameBlend, true); }},
+      {"Layer Paint State Change", [&] { return MakePaintLayerAction(g, top, true); }},
+      {"Matte Layer Change", [&] { return MakeMatteSourceAction(g, top, bottom); }},
+      {"New Matte", [&] { return MakeAddTrackMatteAction(g, top); }},
+      {"Matte Layer Change", [&] { return MakeMatteLayerAction(g, top, bottom); }},
+      {"Matte Channel Change", [&] { return MakeMatteChannelAction(g, top, 2); }},
+      {"Matte Combine Mode Change", [&] { return MakeMatteCombineAction(g, top, 101); }},
+      {"Matte Invert Change", [&] { return MakeMatteInvertAction(g, top, true); }},
+      {"Enable Change", [&] { return MakeMatteEnabledAction(g, top, false); }},
+      {"Move Matte", [&] { return MakeMoveTrackMatteAction(g, top, middle, false); }},
+      {"Duplicate Matte(s)", [&] { return MakeMoveTrackMatteAction(g, top, middle, true); }},
+      {"Enable Change", [&] { return MakeRotoMatteEnabledAction(g, top, false); }},
+      {"Motion Blur Change", [&] { return MakeRotoMotionBlurAction(g, top, true); }},
+      {"New Layer", [&] { return std::make_unique<AddLayerAction>(g, &clip1, -1); }},
+      {"Delete Layer", [&] { return std::make_unique<DeleteLayerAction>(g, top); }},
+      {"Duplicate Layer(s)",
+       [&] { return std::make_unique<DuplicateLayersAction>(g, std::vector<ObjectID>{top}); }},
+      {"Move Layer", [&] { return std::make_unique<MoveLayerAction>(g, top, 0); }},
+      {"Move Layer",
+       [&] {
+         return std::make_unique<MoveLayersAction>(g, std::vector<ObjectID>{top, middle}, none);
+       }},
+      {"Resolution Change", [&] { return std::make_unique<ChangeResolutionAction>(g, 1); }},
+      {"Slide Layer",
+       [&] { return std::make_unique<LayerSourceOffsetAction>(g, top, Frames(3), true); }},
+      {"Adjust Layer Duration",
+       [&] {
+         return std::make_unique<LayerSpanAction>(g, top, Range<Time>(Frames(1), Frames(4)));
+       }},
+      {"Replace Layer",
+       [&] {
+         return std::make_unique<LayerInputClipChangeAction>(g, std::vector<ObjectID>{top}, &clip1);
+       }},
+      {"Replace Layers",
+       [&] {
+         return std::make_unique<LayerInputClipChangeAction>(g, std::vector<ObjectID>{top, middle},
+                                                             &clip1);
+       }},
+  };
+  const auto effectOf = [&](const char* kind) {
+    auto effect = std::make_unique<NamedEffect>(kind);
+    const ObjectID id = effect->GetObjectID();
+    AddEffectAction(g, top, std::move(effect)).Redo();
+    return id;
+  };
+  const ObjectID glow = effectOf("Glow");
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<UndoAction>()>>>
+      effectRows = {
+          {"Gaussian Blur",
+           [&] {
+             return std::make_unique<AddEffectAction>(
+                 g, top, std::make_unique<NamedEffect>("Gaussian Blur"));
+           }},
+          {"Delete Effect", [&] { return std::make_unique<RemoveEffectAction>(g, top, glow); }},
+          {"Move Effect",
+           [&] { return std::make_unique<MoveEffectAction>(g, top, glow, middle, 0); }},
+          {"Duplicate Effect(s)",
+           [&] { return std::make_unique<DuplicateEffectAction>(g, top, glow, middle, 0); }},
+          {"Enable Change", [&] { return MakeEffectEnabledAction(g, top, glow, false); }},
+      };
+  for (const auto& [text, make] : effectRows) {
+    std::string description;
+    make()->GetDescription(description);
+    EXPECT_EQ(description, text);
+  }
+  for (const auto& [text, make] : rows) {
+    std::string description;
+    make()->GetDescription(description);
+    EXPECT_EQ(description, text);
+  }
 }

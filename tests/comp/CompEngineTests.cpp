@@ -205,6 +205,41 @@ struct ReentrantNode : CompNode {
   SInt32 depth = 0;
 };
 
+// A node keyed by a layer parameter: the layer's frame changes with time, the reference does not.
+struct LayerKeyedNode : CompNode {
+  explicit LayerKeyedNode(const LayerRef& layer) : CompNode('lkND') {
+    AddOutput(0);
+    auto parameter = std::make_unique<KeyframedParameter>();
+    parameter->SetUIAttributes(new LayerUIAttributes("Layer", 0));
+    AddParameter(std::move(parameter), std::make_unique<LayerParameterValue>(layer));
+  }
+  CompFramePtr Render(OutputPlug&, const Time&, EvalContext&) override { return nullptr; }
+};
+
+TEST_F(EngineTest, ALayerParametersKeyHoldsTheTimeAndTheReferencesWordsApart) {
+  const auto keyOf = [&](const ObjectID& ref, const Time& t) {
+    LayerRef layer;
+    layer.SetObjectID(ref);
+    layer.SetLayer(ObjectID{4, 4}, ObjectID{5, 5});
+    auto& node = graph.AddNode(std::make_unique<LayerKeyedNode>(layer));
+    return KeyOf(node, 0, t);
+  };
+  const std::string key = keyOf(ObjectID{1, 23}, Frames(2));
+  CacheID expected;
+  expected.AppendLong('lkND');
+  expected.AppendByte(',');
+  expected.AppendLong(0);
+  expected.AppendByte(',');
+  expected.AppendString("1.23");
+  expected.AppendByte('@');
+  expected.AppendInt64(2000);
+  expected.AppendInt64(1000);
+  expected.AppendInt64(30000);
+  EXPECT_EQ(key, expected.GetBytes());
+  EXPECT_NE(key, keyOf(ObjectID{12, 3}, Frames(2)));
+  EXPECT_NE(key, keyOf(ObjectID{1, 23}, Frames(3)));
+}
+
 TEST_F(EngineTest, RequestDuringAnEvaluationAnswersNothing) {
   ReentrantNode& n = graph.AddNode(std::make_unique<ReentrantNode>());
   EXPECT_TRUE(Frame(n, 0, Frames(0)));

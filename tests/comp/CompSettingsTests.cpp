@@ -186,7 +186,7 @@ TEST_F(CompSettingsTest, ReplacingTheClipOfLayersIsOneStepThatUndoesEachLayersOw
   LayerInputClipChangeAction action(&graph, {first, second}, &c);
   std::string description;
   action.GetDescription(description);
-  EXPECT_EQ(description, "Replace Layer");
+  EXPECT_EQ(description, "Replace Layers");
   action.Redo();
   EXPECT_EQ(graph.FindLayerByID(first)->GetInputNode().GetClip(), &c);
   EXPECT_EQ(graph.FindLayerByID(second)->GetInputNode().GetClip(), &c);

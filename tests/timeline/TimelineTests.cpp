@@ -1663,8 +1663,8 @@ TEST_F(Timeline, TheLayerSwitchesTurnEachOneUndoStepAndCheckTheirItems) {
   const Switch switches[] = {
       {27336, "Layer Lock State Change", [](const CompLayer& l) { return l.IsLocked(); }, false, 0},
       {27337, "Frame Blend Change", [](const CompLayer& l) { return l.IsFrameBlend(); }, false, 1},
-      {27338, "Motion Blur", [](const CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
-       false, 2},
+      {27338, "Motion Blur Change",
+       [](const CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); }, false, 2},
       {27339, "Quality Change", [](const CompLayer& l) { return l.IsHighQuality(); }, true, 3},
   };
   auto checked = [&](size_t item) {
@@ -2795,13 +2795,15 @@ TEST_F(Timeline, CutAndPastedLayersKeepTheirSettingsEachStepUndoes) {
   Post(table->Cut());
   std::string description;
   undo.GetUndoDescription(description);
-  EXPECT_EQ(description, "Cut Layer(s)");
+  EXPECT_EQ(description, "Cut Layer");
   EXPECT_EQ(names(), "BC");
   EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipLayers);
 
   table->SelectOnlyItem(&Row("B"));
   ASSERT_TRUE(table->CanPaste());
   Post(table->Paste());
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Paste Layer");
   EXPECT_EQ(names(), "BA*C");
   const CompLayer& pasted = graph.GetLayer(1);
   EXPECT_NE(pasted.GetObjectID(), original);
@@ -2825,7 +2827,7 @@ TEST_F(Timeline, CutAndPastedLayersKeepTheirSettingsEachStepUndoes) {
   ASSERT_TRUE(table->CanClear());
   Post(table->Clear());
   undo.GetUndoDescription(description);
-  EXPECT_EQ(description, "Delete Layer(s)");
+  EXPECT_EQ(description, "Delete Layer");
   EXPECT_EQ(names(), "ACAA*");  // the composition's selection comes back to the rows
   table->SelectAll();
   EXPECT_FALSE(table->CanSelectAll());
@@ -3022,6 +3024,9 @@ TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
   EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipEffects);
   table->SelectOnlyItem(&Row("A"));
   Post(table->Paste());
+  std::string pasted;
+  undo.GetUndoDescription(pasted);
+  EXPECT_EQ(pasted, "Paste Effect");
   CompLayer& a = Row("A").GetLayer();
   ASSERT_EQ(a.GetEffectCount(), 1);
   EXPECT_NE(a.GetEffect(0).GetObjectID(), c.GetEffect(0).GetObjectID());
@@ -3045,7 +3050,7 @@ TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
   Post(table->Clear());
   std::string description;
   undo.GetUndoDescription(description);
-  EXPECT_EQ(description, "Delete Effect(s)");
+  EXPECT_EQ(description, "Delete Effect");
   EXPECT_EQ(c.GetEffectCount(), 0);
   EXPECT_EQ(graph.GetLayerCount(), 3);
   Undo();
@@ -3087,6 +3092,9 @@ TEST_F(Timeline, SelectedTrackMattesCopyPasteAndClearOneStepEach) {
   EXPECT_EQ(table->GetClipboardKind(), CLayerTimelineTable::kClipMattes);
   table->SelectOnlyItem(&Row("B"));
   Post(table->Paste());
+  std::string pasted;
+  undo.GetUndoDescription(pasted);
+  EXPECT_EQ(pasted, "Paste Matte");
   CompLayer& b = Row("B").GetLayer();
   ASSERT_EQ(b.GetMatteCount(), 1);
   EXPECT_EQ(b.GetMatteSource(0), &Row("A").GetLayer());
@@ -3102,7 +3110,7 @@ TEST_F(Timeline, SelectedTrackMattesCopyPasteAndClearOneStepEach) {
   Post(table->Clear());
   std::string description;
   undo.GetUndoDescription(description);
-  EXPECT_EQ(description, "Delete Track Matte(s)");
+  EXPECT_EQ(description, "Delete Matte");
   CompLayer& c = Row("C").GetLayer();
   EXPECT_EQ(c.GetMatteCount(), 0);
   EXPECT_EQ(graph.GetLayerCount(), 3);

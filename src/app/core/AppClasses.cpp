@@ -5,6 +5,7 @@
 #include "app/streams/FilmRefStreamingTable.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "clip/Clip.h"
+#include "comp/CompNodes.h"
 #include "track/ClipTrackers.h"
 
 // The stream tags of the program's saved classes, in registration order. Each subsystem's classes
@@ -19,4 +20,5 @@ void RegisterAppClasses() {
   RegisterClipClasses();          // the clip, its settings record and its disk caches
   InstallClipTrackerStreaming();  // and the trackers inside the clip's record
   RegisterProjectClasses();
+  RegisterCompNodeClasses();
 }

@@ -67,6 +67,7 @@
 #include "clip/ui/ClipDialogs.h"
 #include "clip/ui/ClipPanels.h"
 #include "comp/CompGraph.h"
+#include "comp/EvalPlayerStop.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
@@ -250,6 +251,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
+  // A composition render the user stops with Escape stops the player with it.
+  SetEvalPlayerStopper(StopPlayerPalette);
   // Raw frame footage ('VRAW') beside the media importers, which do not read it: the program
   // tests' projects are made on it, and their clips open with their frames.
   RegisterRawFrameImporter();

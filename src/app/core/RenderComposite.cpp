@@ -70,55 +70,8 @@ void RenderSizeForItem(const CorvaxCompGraph& composition, SInt32 item, SInt32* 
 
 namespace {
 
-// The composition's resolution is the render's only while it runs.
+// The render dialog's options start folded, and as the last run left them.
 bool gOptionsFolded = true;
-
-class StResolution {
- public:
-  StResolution(NodeGraph& graph, SInt32 exponent)
-      : mGraph(graph), mSaved(graph.GetResolutionExponent()) {
-    mGraph.SetResolution(exponent);
-  }
-  ~StResolution() { mGraph.SetResolution(mSaved); }
-  StResolution(const StResolution&) = delete;
-  StResolution& operator=(const StResolution&) = delete;
-
- private:
-  NodeGraph& mGraph;
-  SInt32 mSaved;
-};
-
-// The composition's motion blur switch, likewise.
-class StMotionBlurSwitch {
- public:
-  StMotionBlurSwitch(NodeGraph& graph, bool on)
-      : mGraph(graph), mSaved(graph.IsMotionBlurSwitchOn()) {
-    mGraph.SetMotionBlurSwitch(on);
-  }
-  ~StMotionBlurSwitch() { mGraph.SetMotionBlurSwitch(mSaved); }
-  StMotionBlurSwitch(const StMotionBlurSwitch&) = delete;
-  StMotionBlurSwitch& operator=(const StMotionBlurSwitch&) = delete;
-
- private:
-  NodeGraph& mGraph;
-  bool mSaved;
-};
-
-// The field rendering of the choice, likewise; the render dialog has stored it in the
-// composition already.
-class StFieldMode {
- public:
-  StFieldMode(NodeGraph& graph, SInt32 mode) : mGraph(graph), mSaved(graph.GetFieldMode()) {
-    mGraph.SetFieldMode(mode);
-  }
-  ~StFieldMode() { mGraph.SetFieldMode(mSaved); }
-  StFieldMode(const StFieldMode&) = delete;
-  StFieldMode& operator=(const StFieldMode&) = delete;
-
- private:
-  NodeGraph& mGraph;
-  SInt32 mSaved;
-};
 
 template <typename Pane>
 Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
@@ -248,9 +201,12 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
       choice.channelMode > 5)
     return paramErr;
   NodeGraph& graph = composition.GetNodeGraph();
-  StResolution resolution(graph, choice.resolutionItem - 1);
-  StMotionBlurSwitch blur(graph, choice.motionBlur);
-  StFieldMode fields(graph, choice.fieldRendering);
+  // The render's settings are the composition's only while it runs.
+  StCompRenderState saved(graph);
+  graph.SetCacheMode(2);
+  graph.SetResolution(choice.resolutionItem - 1);
+  graph.SetMotionBlurSwitch(choice.motionBlur);
+  graph.SetFieldMode(choice.fieldRendering);
   // The job's frame n is shown at (n - 1) frame durations: duration = the rate's scale.
   SaveComposite job(ClipRef(), graph, choice.in, choice.out, choice.rateScale, choice.rateValue);
   // The channels were chosen in the render dialog; the save dialog shows them, fixed.
