@@ -12,6 +12,18 @@
 namespace {
 ClipResolver* gResolver = nullptr;
 EffectNodeMaker* gEffectMaker = nullptr;
+
+// A time base the layer's frame arithmetic can take: a frame duration and a time scale of 1 to
+// 2^31 - 1 (wider ones overflow the products of frame counts and durations).
+void CheckTimeBase(const Time& t, SInt32 layer, const char* field) {
+  constexpr SInt64 kMax = 0x7FFFFFFF;
+  if (t.GetFrameDuration() < 1 || t.GetFrameDuration() > kMax || t.GetTimeScale() < 1 ||
+      t.GetTimeScale() > kMax)
+    ThrowLException(kGenericError,
+                    "layer stream: layer {} {} time base {} a frame at {} a second, 1 to {} "
+                    "allowed",
+                    layer, field, t.GetFrameDuration(), t.GetTimeScale(), kMax);
+}
 }  // namespace
 
 EffectNodeMaker::~EffectNodeMaker() {
@@ -382,6 +394,7 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
       reader.ReadObject(offset);
       if (offset.IsUnset())
         ThrowLException(kGenericError, "layer stream: layer {} start time without a time base", i);
+      CheckTimeBase(offset, i, "start time");
       layer->GetInputNode().SetSourceOffset(offset);
     }
     if (version >= kVersionWithEffects) ReadEffects(stream, reader, *layer, i);
@@ -460,6 +473,7 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
                           "layer stream: layer {} stretched length {}, 0 or above in a time base "
                           "allowed",
                           i, length.GetValue());
+        if (!length.IsUnset()) CheckTimeBase(length, i, "stretched length");
         layer->GetInputNode().SetStretchedLength(length);
       }
       // Cut to the clip as it is now, which may have lost frames since.

@@ -661,5 +661,9 @@ TEST_F(LayerStreamTest, AStretchedLayerComesBackInTheTwelfthVersion) {
   ExpectEachDamageRefused(
       bytes, original.clips,
       {{size_t(at - bytes.begin()), 0xFF,
-        "layer 2 stretched length -72,057,594,037,727,937, 0 or above in a time base allowed"}});
+        "layer 2 stretched length -72,057,594,037,727,937, 0 or above in a time base allowed"},
+       // The length's frame duration (the next eight bytes, 1000) made negative, then wider
+       // than 32 bits: the frame arithmetic would overflow.
+       {size_t(at - bytes.begin()) + 8, 0x80, "layer 2 stretched length time base"},
+       {size_t(at - bytes.begin()) + 11, 0x01, "layer 2 stretched length time base"}});
 }
