@@ -352,6 +352,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   toolServices.spaceKeyDown = IsSpaceKeyDown;
   toolServices.capsLockOn = IsCapsLockOn;
   toolServices.penState = CanvasPenState;
+  toolServices.defineBrushByDrag = DefineBrushByDrag;
   SetToolRegistryServices(toolServices);
   // Return in a palette's field hands the keys to the document window the user works in (the
   // top of the chain, the application, has no undo stack for the strokes that follow).

@@ -35,9 +35,12 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/Clock.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
+#include "ui/UIControls.h"
+#include "ui/buttons/TrackSizeOvals.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 
@@ -1136,4 +1139,22 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   }
   if (action) PostFinished(std::move(action));
   return 0;
+}
+
+void DefineBrushByDrag(FilmClass& canvas, const SMouseDownEvent& event) {
+  canvas.DrawSelectionOutline(false, false);  // the brush outline would cross the ovals
+  SOvalSizes sizes{20, 20, 20, 20};
+  {
+    StFocusPane focus(canvas);
+    TrackSizeOvals(canvas.GetWindow(), event.whereWindow, sizes);
+  }
+  // View pixels to image pixels, truncated toward zero.
+  const float zoom = canvas.GetZoom();
+  const auto image = [zoom](SInt16 v) { return zoom > 0 ? SInt16(float(v) / zoom) : v; };
+  const Point outer{image(sizes.outerHeight), image(sizes.outerWidth)};
+  const Point inner{image(sizes.innerHeight), image(sizes.innerWidth)};
+  SetCursorID(kWatchCursorID);
+  Rect extent{0, 0, outer.v, outer.h};
+  if (extent.bottom <= 0 || extent.right <= 0) extent = Rect{0, 0, 1, 1};
+  ReportOSErr(SetBrushFromDrag(outer, inner, extent));
 }

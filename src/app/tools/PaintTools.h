@@ -14,6 +14,9 @@ Tool* MakePaletteTool(const ToolInfo& info);
 
 // The selection tools' clicks go to the canvas's selection code (ToolRegistry.h).
 void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event);
+// Ctrl+Alt at a brush tool's click: the brush sized by dragging two ovals about the press (the
+// outer one its extent, the inner one its hard core), their sizes taken at the canvas's zoom.
+void DefineBrushByDrag(FilmClass& canvas, const SMouseDownEvent& event);
 
 // The canvas as a stroke host: the pointer polled through the class library's mouse source, in
 // the canvas's local coordinates, each dab's area announced through the clip.

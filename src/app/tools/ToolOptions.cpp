@@ -108,6 +108,20 @@ GrPortPtr GetBrushTip() {
   return gTip;
 }
 
+OSErr SetBrushFromDrag(Point outer, Point inner, const Rect& extent) {
+  if (gSlots.size == nullptr || gSlots.feather == nullptr) return paramErr;
+  const SInt32 size = std::max<SInt32>(extent.bottom - extent.top, extent.right - extent.left);
+  const bool wide = outer.h > outer.v;
+  const SInt32 across = wide ? outer.h : outer.v;
+  const SInt32 core = across > 0 ? SInt32(SInt64(wide ? inner.h : inner.v) * 100 / across) : 100;
+  UseControlBrush();
+  gSlots.size->SetValue(std::clamp<SInt32>(size, 1, 999));
+  gSlots.feather->SetValue(100 - std::clamp<SInt32>(core, 0, 100));
+  gTip = GrPortPtr();  // the control's tip is made again for the new size
+  gTipSize = 0;
+  return noErr;
+}
+
 void SetPaletteBrushSource(const PaletteBrushSource& source) { gPaletteSource = source; }
 
 void SetBrushToolSettings(const BrushToolSettings& settings) { gBrushSettings = settings; }

@@ -68,6 +68,13 @@ void SetBrushToolSettings(const BrushToolSettings& settings);
 BrushToolSettings GetBrushToolSettings();
 void SetEraserSettings(const BrushToolSettings& settings);
 BrushToolSettings GetEraserSettings();
+// The brush-shape drag on the canvas: the outer extent (height v, width h) and the inner one,
+// already in image pixels, and the rectangle (0, 0) to the outer extent, at least 1 by 1. The
+// control's round brush takes the rectangle's larger side as its size and the inner extent's
+// share of the outer one (along the outer's larger side) as its hard core; the palette's brush
+// is given up for it. 0, or paramErr without the options' slots.
+OSErr SetBrushFromDrag(Point outer, Point inner, const Rect& extent);
+
 // A stroke of the tool starts with this blend mode, opacity (0 to 100) and palette brush index.
 void NoteStrokeSettings(SInt32 tool, SInt32 blendMode, SInt32 opacityPercent, SInt32 brushIndex);
 // The options show the tool's kept mode and opacity (the eraser's for the eraser, the brush's for

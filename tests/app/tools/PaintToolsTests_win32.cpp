@@ -1074,6 +1074,41 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   for (int i = 0; i < 20 && EditTextAt(opacityField.x, opacityField.y) != "40"; ++i) Sleep(100);
   EXPECT_EQ(EditTextAt(opacityField.x, opacityField.y), "40") << "the brush's opacity kept";
   ShotOptions("options-opacity");
+
+  // Ctrl+Alt and a drag on the canvas size the brush: 25 pixels out from the press at 100 % is
+  // an oval 50 across, the brush's new size; nothing is painted.
+  const POINT sizeField{354 + 22, 4 + 9};
+  const Pixels before = Canvas();
+  const POINT press = OnCanvas(150, 150);
+  // The clip window brought forward by a click on its title first (a press that activates it
+  // from the palette reaches the tool without the keys); the press goes without a point, as
+  // AltClickCanvas's: the keys are read at the press.
+  RECT title{};
+  GetWindowRect(mWindow, &title);
+  ClickWhenThere(POINT{title.left + 150, title.top + 8});
+  ArriveForPressWithoutPoint(press);
+  {
+    HeldKey control(VK_CONTROL), alt(VK_MENU);
+    Sleep(200);
+    WaitForProgramIdle(mVistrel, 2000);
+    INPUT button{};
+    button.type = INPUT_MOUSE;
+    button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &button, sizeof button);
+    Sleep(600);
+    for (int i = 1; i <= 5; ++i) MoveMouse(press.x + 5 * i, press.y);
+    Sleep(600);
+    WaitForProgramIdle(mVistrel, 2000);
+    button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &button, sizeof button);
+    Sleep(500);
+    alt.Release();  // before Ctrl, so that the Alt's release opens no menu
+  }
+  LeaveMenuMode();
+  for (int i = 0; i < 30 && EditTextAt(sizeField.x, sizeField.y) != "50"; ++i) Sleep(100);
+  EXPECT_EQ(EditTextAt(sizeField.x, sizeField.y), "50") << "the brush's size after the drag";
+  ShotOptions("options-size-dragged");
+  EXPECT_EQ(CountDifferences(Canvas(), before, &why), 0) << "the sizing drag painted: " << why;
 }
 
 // The tablet: the test's own tablet library beside the program, its pressure rising from the

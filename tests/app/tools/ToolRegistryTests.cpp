@@ -249,6 +249,64 @@ TEST_F(ToolRegistryTest, ClickGesturesComeBeforeTheTool) {
   EXPECT_FALSE(registry.Click(Canvas(), Down({10, 10})));
 }
 
+// The brush sized by a drag: the ovals follow the pointer's distance from the press (both alike
+// while Ctrl is held, the inner one alone with Alt only), and the control's round brush takes the
+// outer extent in image pixels as its size and the inner's share of it as its hard core.
+TEST_F(ToolRegistryTest, ADragOfTheOvalsSizesTheBrush) {
+  struct KeyedMouse : MouseSource {
+    struct Sample {
+      Point at;
+      UInt16 modifiers;
+    };
+    bool StillDown() override { return mAt < samples.size(); }
+    Point GetMouse(const LWindow*) override {
+      return samples[std::min(mAt, samples.size() - 1)].at;
+    }
+    UInt16 GetModifiers() override { return samples[std::min(mAt, samples.size() - 1)].modifiers; }
+    void Pause() override { ++mAt; }
+    std::vector<Sample> samples;
+    size_t mAt = 0;
+  };
+  LControl mode(SPaneInfo{}, 0, 0, 0, 20), size(SPaneInfo{}, 0, 10, 1, 999),
+      feather(SPaneInfo{}, 0, 50, 0, 100), spacing(SPaneInfo{}, 0, 10, 0, 100);
+  SetToolOptionSlots(ToolOptionSlots{nullptr, &size, &mode, &feather, &spacing});
+  const struct {
+    float zoom;
+    SInt32 size, feather;
+  } cases[] = {{1.0f, 30, 60}, {2.0f, 15, 60}, {0.5f, 60, 60}};
+  for (const auto& c : cases) {
+    Canvas().SetZoom(c.zoom, true, false, false, false);
+    const Point press = Local(20, 20);
+    const Point port = ToPort(press);
+    KeyedMouse mouse;
+    const UInt16 both = cmdKey | optionKey;
+    mouse.samples = {{port, both},
+                     {Point{SInt16(port.v + 5), SInt16(port.h + 15)}, both},  // 30 x 30 view pixels
+                     {Point{port.v, SInt16(port.h + 6)}, optionKey}};         // the core 12 of 30
+    SetMouseSource(&mouse);
+    DefineBrushByDrag(Canvas(), Down(press));
+    SetMouseSource(nullptr);
+    EXPECT_EQ(size.GetValue(), c.size) << c.zoom;
+    EXPECT_EQ(feather.GetValue(), c.feather) << c.zoom;
+  }
+  Canvas().SetZoom(1.0f, true, false, false, false);
+  // The table's own cases: a wide outer extent measures the core across, a tall one down; an
+  // outer extent of nothing is a hard brush of 1.
+  const struct {
+    Point outer, inner;
+    SInt32 size, feather;
+  } direct[] = {{{10, 40}, {5, 10}, 40, 75}, {{40, 10}, {20, 10}, 40, 50}, {{0, 0}, {0, 0}, 1, 0}};
+  for (const auto& d : direct) {
+    Rect extent{0, 0, d.outer.v, d.outer.h};
+    if (extent.bottom <= 0 || extent.right <= 0) extent = Rect{0, 0, 1, 1};
+    EXPECT_EQ(SetBrushFromDrag(d.outer, d.inner, extent), noErr);
+    EXPECT_EQ(size.GetValue(), d.size);
+    EXPECT_EQ(feather.GetValue(), d.feather);
+  }
+  SetToolOptionSlots(ToolOptionSlots{});
+  EXPECT_EQ(SetBrushFromDrag({10, 10}, {5, 5}, Rect{0, 0, 10, 10}), paramErr);
+}
+
 TEST_F(ToolRegistryTest, ATemporarySwitchPutsTheToolBackAndNestedGuardsChangeNothing) {
   ToolRegistry& registry = ToolRegistry::Get();
   registry.SetCurrentTool(kToolBrush);
