@@ -1184,13 +1184,14 @@ void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, b
     SyncProjectWindows();
     return;
   }
-  // The step goes ahead of the load dialog's settings step, so that undo takes the settings back
-  // before the clip rather than reach for a clip already gone.
+  // One step: the load dialog's settings go into the clip while it opens, without a step of
+  // their own, so that one undo takes the opened clip away.
   UndoStack& stack = doc.GetUndoAttachment()->GetStack();
   doc.PostAction(new AddClipAction(*clip.release()));
   const SInt32 step = stack.GetUndoPosition();
   if (openWindow) {
     SyncProjectWindows();
+    StOpeningMedia opening;
     if (doc.GetProject()->GetRootBin().OpenClip(added, true) == userCanceledErr) {
       // Cancelled: the clip goes again, and with it its step; the project is as it was.
       doc.GetProject()->RemoveClip(added);

@@ -202,9 +202,19 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   range.StoreSettings(ref, record);
   settings.StoreSettings(ref, record);
   cineon.StoreSettings(ref, record);
-  if (!ClipSettingsEqual(record, before))
+  if (IsOpeningMedia())
+    clip.ApplySettings(record);  // the clip's own opening step covers them
+  else if (!ClipSettingsEqual(record, before))
     PostSettingsStep(clip, record, kName);
   else
     clip.BroadcastMessage(msg_ClipSettingsApplied, &clip);
   return true;
 }
+
+namespace {
+bool gOpeningMedia = false;
+}  // namespace
+
+bool IsOpeningMedia() { return gOpeningMedia; }
+StOpeningMedia::StOpeningMedia() : mWas(gOpeningMedia) { gOpeningMedia = true; }
+StOpeningMedia::~StOpeningMedia() { gOpeningMedia = mWas; }

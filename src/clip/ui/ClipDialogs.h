@@ -30,6 +30,21 @@ bool RunEditClipSettingsDialog(const ClipRef& ref, LCommander* superCommander);
 // Proxy Settings: the proxy's mode, active flag, crop and scale. OK posts one step, as above.
 bool RunClipProxySettingsDialog(const ClipRef& ref, LCommander* superCommander);
 
+// Set while the program opens a media file and adds its clip to the project (File > Open): Load
+// Clip then applies its settings to the clip at once, with no undo step of its own, so that one
+// undo takes the opened clip away. Restored by the holder's end.
+bool IsOpeningMedia();
+class StOpeningMedia {
+ public:
+  StOpeningMedia();
+  ~StOpeningMedia();
+  StOpeningMedia(const StOpeningMedia&) = delete;
+  StOpeningMedia& operator=(const StOpeningMedia&) = delete;
+
+ private:
+  bool mWas;
+};
+
 // Load Clip: the frames to load (written into the clip at OK), the clip and proxy settings. The
 // clip and proxy sections fold and stay as they were left for the rest of the run (both folded
 // at first, also after Cancel). OK posts a step only when the settings changed; otherwise the

@@ -617,6 +617,20 @@ TEST_F(LoadClipTest, OKWithoutChangesMakesNoStepButTellsAndAChangeMakesOne) {
   clip->RemoveListener(&heard);
 }
 
+// While a media file opens, the settings go into the clip at once and make no step of their own.
+TEST_F(LoadClipTest, WhileMediaOpensAChangeIsAppliedWithoutAStep) {
+  Clip* clip = AddClip(720, 486);
+  {
+    StOpeningMedia opening;
+    EXPECT_TRUE(IsOpeningMedia());
+    backend.steps = {Click('TriC'), Type('FpsE', "24"), Click(128)};
+    EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  }
+  EXPECT_FALSE(IsOpeningMedia());
+  EXPECT_EQ(Stack().CountActions(), 0);
+  EXPECT_EQ(clip->GetTimeScale(), 24000);
+}
+
 TEST_F(LoadClipTest, TheTypedRangeBecomesTheLoadAndInOutRangeClampedWithABeep) {
   Clip* clip = AddClip(320, 240);
   backend.steps = {Type('OTxt', "8"),
