@@ -86,10 +86,13 @@ inline bool IsModifierKey(WORD key) {
 // HeldKey).
 inline void Chord(const std::vector<WORD>& keys) {
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (!IsModifierKey(keys[i]))
+    if (!IsModifierKey(keys[i]) && i > 0 && IsModifierKey(keys[i - 1])) {
+      // A moment for a reset the program has pending to land before the modifiers are read back.
+      Sleep(50);
       for (size_t held = 0; held < i; ++held)
         if (IsModifierKey(keys[held]) && (GetAsyncKeyState(keys[held]) & 0x8000) == 0)
           SendKey(keys[held], true);
+    }
     SendKey(keys[i], true);
   }
   for (size_t i = keys.size(); i-- > 0;) SendKey(keys[i], false);
