@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "anim/RawLittle.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "platform/classlib/LStream.h"
 
@@ -87,24 +88,6 @@ void CustomUIAttributes::ReadData(LStream& stream, UInt32 version, StreamReader&
 std::unique_ptr<ParameterValue> CustomUIAttributes::MakeDefaultValue() const {
   return std::make_unique<LongParameterValue>(0);
 }
-
-namespace {
-
-void WriteRawLittle(LStream& stream, UInt32 value, int bytes) {
-  UInt8 raw[4];
-  for (int i = 0; i < bytes; ++i) raw[i] = UInt8(value >> (8 * i));
-  stream.WriteBlock(raw, bytes);
-}
-
-UInt32 ReadRawLittle(LStream& stream, int bytes) {
-  UInt8 raw[4] = {};
-  stream.ReadBlock(raw, bytes);
-  UInt32 value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | raw[i];
-  return value;
-}
-
-}  // namespace
 
 AEArbitraryUIAttributes::AEArbitraryUIAttributes(const PF_ParamDef& definition)
     : ParameterUIAttributes(NameOf(definition)),

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 
+#include "anim/RawLittle.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
@@ -452,24 +453,6 @@ void AEArbitraryParameterValue::SetData(const Owner& owner, SInt16 id, UInt32 re
   mRefcon = refcon;
   mFlat = std::move(flat);
 }
-
-namespace {
-
-void WriteRawLittle(LStream& stream, UInt32 value, int bytes) {
-  UInt8 raw[4];
-  for (int i = 0; i < bytes; ++i) raw[i] = UInt8(value >> (8 * i));
-  stream.WriteBlock(raw, bytes);
-}
-
-UInt32 ReadRawLittle(LStream& stream, int bytes) {
-  UInt8 raw[4] = {};
-  stream.ReadBlock(raw, bytes);
-  UInt32 value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | raw[i];
-  return value;
-}
-
-}  // namespace
 
 void AEArbitraryParameterValue::WriteData(LStream& stream, StreamWriter&) const {
   mOwner.composition.Write(&stream);
