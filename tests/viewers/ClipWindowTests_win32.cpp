@@ -973,19 +973,33 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
     Sleep(1500);
   };
   std::string why;
+  // The wrong pixels of the view after `keys`, waited for: a loaded Wine shows the frame late and
+  // can drop a chord's modifier (see HeldKey), so a key that goes to one place (`again`) is
+  // pressed once more when the view is still wrong after a while. A step key is only waited for.
+  auto wrongAfter = [&](std::initializer_list<WORD> keys, const Expected& e, bool again) {
+    int wrong = 0;
+    for (int attempt = 0; attempt < (again ? 2 : 1); ++attempt) {
+      press(keys);
+      for (DWORD t0 = GetTickCount();; Sleep(100)) {
+        wrong = CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, e, &why);
+        if (wrong == 0 || GetTickCount() - t0 > 3000) break;
+      }
+      if (wrong == 0) break;
+    }
+    return wrong;
+  };
   // Every frame of the clip as shown after Home / Shift+Home and X: inside in/out as `inside`,
   // the others as the footage.
   auto checkFrames = [&](Expected inside, const char* what) {
-    press({VK_SHIFT, VK_HOME});
     for (int frame = kIn; frame <= kOut; ++frame) {
       inside.frame = frame;
-      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, inside, &why), 0)
+      EXPECT_EQ(frame == kIn ? wrongAfter({VK_SHIFT, VK_HOME}, inside, true)
+                             : wrongAfter({'X'}, inside, false),
+                0)
           << what << ", frame " << frame << ": " << why;
-      press({'X'});
     }
     for (int frame : {1, 10}) {
-      press({WORD(frame == 1 ? VK_HOME : VK_END)});
-      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, frame}, &why), 0)
+      EXPECT_EQ(wrongAfter({WORD(frame == 1 ? VK_HOME : VK_END)}, Expected{0, frame}, true), 0)
           << what << ": frame " << frame << " lies outside in/out: " << why;
     }
   };
@@ -1015,15 +1029,13 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   auto checkEnds = [&](const Expected& inside, const std::string& what, bool both, bool outside) {
     for (WORD key : {VK_HOME, VK_END}) {
       if (key == VK_END && !both) break;
-      press({VK_SHIFT, key});
       Expected e = inside;
       e.frame = key == VK_HOME ? kIn : kOut;
-      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, e, &why), 0)
+      EXPECT_EQ(wrongAfter({VK_SHIFT, key}, e, true), 0)
           << what << ", frame " << e.frame << ": " << why;
     }
     if (!outside) return;
-    press({VK_HOME});
-    EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 1}, &why), 0)
+    EXPECT_EQ(wrongAfter({VK_HOME}, Expected{0, 1}, true), 0)
         << what << ": frame 1 lies outside in/out: " << why;
   };
   const struct {
@@ -1245,11 +1257,9 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   Shot("calc-fill-range");
   press({VK_CONTROL, 'Z'});
   WaitForProgramIdle(mVistrel);
-  press({VK_SHIFT, VK_END});
-  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, kOut}, &why), 0)
+  EXPECT_EQ(wrongAfter({VK_SHIFT, VK_END}, Expected{0, kOut}, true), 0)
       << "Ctrl+Z after Fill Range: the out point " << why;
-  press({VK_SHIFT, VK_HOME});
-  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, black, &why), 0)
+  EXPECT_EQ(wrongAfter({VK_SHIFT, VK_HOME}, black, true), 0)
       << "Ctrl+Z after Fill Range undid only the out point's step: " << why;
   for (int step = kIn; step < kOut; ++step) press({VK_CONTROL, VK_MENU, 'Z'});
   WaitForProgramIdle(mVistrel);
