@@ -1899,6 +1899,9 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
     }
     const RotoMatteNode& roto = layer.GetRotoMatteNode();
     mix((roto.IsEnabled() ? 1 : 0) + (roto.GetMotionBlur() ? 2 : 0));
+    // The row's switches that change the frame: a hidden layer put back by undo shows again.
+    mix((layer.IsEnabled() ? 1 : 0) + (layer.IsFrameBlend() ? 2 : 0) +
+        (layer.GetGeometryNode().GetMotionBlur() ? 4 : 0) + (layer.IsHighQuality() ? 8 : 0));
     for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
       const CompNode& effect = layer.GetEffect(e);
       mix(effect.GetObjectID().serial);

@@ -1512,8 +1512,8 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
 }
 
 // The front layer's eye clicked: the composition shows the back layer where the front was, and
-// the eye closes; Ctrl+Z shows the front again. Alt on the back layer's eye hides every layer, so
-// neither clip shows (build/timeline-switches.png).
+// the eye closes (build/timeline-switches.png); Ctrl+Z shows the front again. Alt on the back
+// layer's eye hides every layer, so neither clip shows.
 TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
   OpenModeProject();
   if (HasFatalFailure()) return;
@@ -1525,6 +1525,10 @@ TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
       CLayerItem::kSwitchSize / 2;
   // The eye's pupil, black while the layer shows.
   const auto eyeOpen = [&](int row) { return At(eye, Middle(row) - 1) == RGB(0, 0, 0); };
+  // The timeline follows the composition a moment after an undo.
+  const auto eyeOpenSoon = [&](int row) {
+    return WaitFor([&] { return eyeOpen(row) ? HWND(1) : nullptr; }, 3000) != nullptr;
+  };
   ASSERT_TRUE(eyeOpen(1) && eyeOpen(2)) << "the layers' eyes do not show";
   ASSERT_TRUE(ShowsSoon(front)) << Hex(Shown());
 
@@ -1532,10 +1536,11 @@ TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
   EXPECT_TRUE(ShowsSoon(back)) << "the hidden front layer still shows: " << Hex(Shown());
   EXPECT_FALSE(eyeOpen(1)) << "the front layer's eye stays open";
   EXPECT_TRUE(eyeOpen(2));
+  FrameShot("timeline-switches.png");
   SetForegroundWindow(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(ShowsSoon(front)) << "after Ctrl+Z " << Hex(Shown());
-  EXPECT_TRUE(eyeOpen(1)) << "the front layer's eye did not open again";
+  EXPECT_TRUE(eyeOpenSoon(1)) << "the front layer's eye did not open again";
 
   ClickWithKeyAt(VK_MENU, eye, Middle(2));
   EXPECT_NE(WaitFor([&] { return Shown() != front && Shown() != back ? HWND(1) : nullptr; }, 8000),
@@ -1543,7 +1548,6 @@ TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
       << "a layer still shows after Alt on an eye: " << Hex(Shown());
   EXPECT_FALSE(eyeOpen(1));
   EXPECT_FALSE(eyeOpen(2));
-  FrameShot("timeline-switches.png");
 }
 
 // The front layer's anchor point typed in its row (the first under the layer) as 40 across,
