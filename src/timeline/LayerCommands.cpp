@@ -185,6 +185,12 @@ void SetLayerClipChooser(LayerClipChooser chooser) { gLayerClipChooser = std::mo
 void SetLayerClipWindowOpener(LayerClipWindowOpener opener) {
   gLayerClipWindowOpener = std::move(opener);
 }
+bool OpenLayerSource(NodeGraph& graph, CompLayer& layer) {
+  if (!gLayerClipWindowOpener || layer.GetInputNode().GetClip() == nullptr) return false;
+  gLayerClipWindowOpener(graph, layer);
+  return true;
+}
+
 void SetApplyTrackerChooser(ApplyTrackerChooser chooser) {
   gApplyTrackerChooser = std::move(chooser);
 }

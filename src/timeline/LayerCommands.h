@@ -105,6 +105,8 @@ void SetLayerClipChooser(LayerClipChooser chooser);
 // Layer Clip Window). Without one "Open Layer Clip Window" is not carried out.
 using LayerClipWindowOpener = std::function<void(NodeGraph& graph, CompLayer& layer)>;
 void SetLayerClipWindowOpener(LayerClipWindowOpener opener);
+// The opener run for a layer whose input has a clip; false when nothing was run.
+bool OpenLayerSource(NodeGraph& graph, CompLayer& layer);
 
 // The point dialog ("Point"): the frames it converts units with and the stored value (percent of
 // the parameter's frame) in and out; true when confirmed.

@@ -10,10 +10,12 @@
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
+#include "comp/LayerSwitchActions.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "timeline/KeyframeTextExport.h"
+#include "timeline/LayerCommands.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
 #include "timeline/TransferModeMenu.h"
@@ -528,6 +530,94 @@ std::unique_ptr<UndoAction> CLayerItem::ChooseTransferMode(SInt32 item) const {
   const CompositeOp mode = TransferModeFromPopup(item);
   if (mode == GetTransferMode()) return nullptr;
   return MakeTransferModeAction(GetTimeline()->GetCompGraph(), mLayerID, mode);
+}
+
+SInt16 CLayerItem::GetSwitchLeft(Switch which, SInt16 indent, SInt16 right) {
+  switch (which) {
+    case kVisibilitySwitch:
+      return SInt16(indent + 19);
+    case kPaintSwitch:
+      return SInt16(indent + 40);
+    case kFrameBlendSwitch:
+      return SInt16(right - 145);
+    case kMotionBlurSwitch:
+      return SInt16(right - 125);
+    case kQualitySwitch:
+      return SInt16(right - 105);
+    case kSwitchCount:
+      break;
+  }
+  return -1;
+}
+
+CLayerItem::Switch CLayerItem::SwitchAt(SInt16 h, SInt16 indent, SInt16 right) {
+  for (SInt32 s = 0; s < kSwitchCount; ++s) {
+    const SInt16 left = GetSwitchLeft(Switch(s), indent, right);
+    if (h >= left && h < left + kSwitchSize) return Switch(s);
+  }
+  return kSwitchCount;
+}
+
+bool CLayerItem::UpdateFromModel() {
+  const NodeGraph* graph = mLayer.GetGraph();
+  const bool on[kSwitchCount] = {
+      mLayer.IsEnabled(), graph != nullptr && graph->GetPaintLayer() == &mLayer,
+      mLayer.IsFrameBlend(), mLayer.GetGeometryNode().GetMotionBlur(), mLayer.IsHighQuality()};
+  // While the composition's override stands for every layer, the layer's own switch greys.
+  const bool enabled[kSwitchCount] = {
+      true, true, graph == nullptr || !graph->GetRenderSwitch(NodeGraph::kFrameBlendOverride),
+      graph == nullptr || !graph->GetRenderSwitch(NodeGraph::kMotionBlurOverride),
+      graph == nullptr || !graph->GetRenderSwitch(NodeGraph::kQualityOverride)};
+  bool changed = false;
+  for (SInt32 s = 0; s < kSwitchCount; ++s) {
+    changed = changed || mSwitchOn[s] != on[s] || mSwitchEnabled[s] != enabled[s];
+    mSwitchOn[s] = on[s];
+    mSwitchEnabled[s] = enabled[s];
+  }
+  return changed;
+}
+
+namespace {
+
+template <class One, class All>
+std::unique_ptr<UndoAction> SwitchAction(NodeGraph* graph, const ObjectID& layer, bool on,
+                                         bool allLayers) {
+  if (allLayers) return std::make_unique<All>(graph, on);
+  return std::make_unique<One>(graph, layer, on);
+}
+
+}  // namespace
+
+std::unique_ptr<UndoAction> CLayerItem::ClickSwitch(Switch which, bool allLayers) const {
+  NodeGraph* graph = mLayer.GetGraph();
+  if (graph == nullptr)
+    ThrowLException(kNilPointerError, "layer row: layer ({}, {}) is in no composition",
+                    mLayerID.stamp, mLayerID.serial);
+  switch (which) {
+    case kVisibilitySwitch:
+      return SwitchAction<LayerVisibilityAction, AllLayersVisibilityAction>(
+          graph, mLayerID, !mLayer.IsEnabled(), allLayers);
+    case kFrameBlendSwitch:
+      return SwitchAction<LayerFrameBlendAction, AllLayersFrameBlendAction>(
+          graph, mLayerID, !mLayer.IsFrameBlend(), allLayers);
+    case kMotionBlurSwitch:
+      return SwitchAction<LayerMotionBlurAction, AllLayersMotionBlurAction>(
+          graph, mLayerID, !mLayer.GetGeometryNode().GetMotionBlur(), allLayers);
+    case kQualitySwitch:
+      return SwitchAction<LayerQualityAction, AllLayersQualityAction>(
+          graph, mLayerID, !mLayer.IsHighQuality(), allLayers);
+    case kPaintSwitch:
+      return std::make_unique<LayerSetPaintLayerAction>(graph, mLayerID,
+                                                        graph->GetPaintLayer() != &mLayer);
+    case kSwitchCount:
+      break;
+  }
+  return nullptr;
+}
+
+bool CLayerItem::DoubleClick() const {
+  NodeGraph* graph = mLayer.GetGraph();
+  return graph != nullptr && OpenLayerSource(*graph, mLayer);
 }
 
 CParameterItem::CParameterItem(CLayerItem& layer, KeyframedParameter& parameter)
@@ -1346,6 +1436,8 @@ void CLayerTimelineTable::SyncLayerRows() {
   // An effect or a matte added, taken out or put back by undo: the open layers' rows follow.
   for (CRowItem* row : GetTopLevelItems()) {
     auto* item = static_cast<CLayerItem*>(row);
+    // A switch changed by the row, the Layer menu, an undo or the composition's overrides.
+    if (item->UpdateFromModel()) item->RefreshRow();
     if (item->IsExpanded() && !item->EffectRowsMatch()) item->RebuildEffectRows();
     if (item->IsExpanded() && !item->MatteRowMatches()) item->RebuildMatteRow();
     // An effect selected or deselected elsewhere (an effect applied selects it alone).

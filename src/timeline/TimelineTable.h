@@ -56,7 +56,9 @@ enum : OSType {
 class CLayerItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'lyIt';
-  explicit CLayerItem(CompLayer& layer) : mLayer(layer), mLayerID(layer.GetObjectID()) {}
+  explicit CLayerItem(CompLayer& layer) : mLayer(layer), mLayerID(layer.GetObjectID()) {
+    UpdateFromModel();
+  }
   OSType GetKind() const override { return kKind; }
   CompLayer& GetLayer() const { return mLayer; }
   const ObjectID& GetLayerID() const { return mLayerID; }
@@ -108,9 +110,40 @@ class CLayerItem : public CLayerTimelineItem {
   // What the bar shows: the handles and the clip's extent as they are dragged, else the model's.
   void GetShownPixels(SInt16* in, SInt16* out, SInt16* start, SInt16* end) const;
 
-  // The picture of the layer's source beside its triangle: a one-pixel frame around the first
+  // The row's switches, each kSwitchSize pixels square: visibility (the eye) and the paint layer
+  // after the triangle, frame blend, motion blur and quality between the name and the mode popup.
+  enum Switch : SInt32 {
+    kVisibilitySwitch,
+    kPaintSwitch,
+    kFrameBlendSwitch,
+    kMotionBlurSwitch,
+    kQualitySwitch,
+    kSwitchCount
+  };
+  static constexpr SInt16 kSwitchSize = 15;
+  // A switch's left edge in a row indented by `indent` whose outline column ends at `right`.
+  static SInt16 GetSwitchLeft(Switch which, SInt16 indent, SInt16 right);
+  // The switch whose box holds column h; kSwitchCount for none.
+  static Switch SwitchAt(SInt16 h, SInt16 indent, SInt16 right);
+  // What a switch shows, as UpdateFromModel last set it: the layer's own state (also while the
+  // composition's override greys it) and, for the paint switch, whether it is the paint layer.
+  bool IsSwitchOn(Switch which) const { return mSwitchOn[which]; }
+  bool IsSwitchEnabled(Switch which) const { return mSwitchEnabled[which]; }
+  // The switches take the model's states where they differ; true when one changed.
+  bool UpdateFromModel();
+  // A switch clicked: the action giving the layer the opposite of the layer's own state (not the
+  // shown one), to post; with `allLayers` (Alt) the form for every layer, the value still this
+  // layer's opposite. The paint switch has no such form. The row follows the model afterwards.
+  std::unique_ptr<UndoAction> ClickSwitch(Switch which, bool allLayers) const;
+  // A double click in the outline: the layer's clip opens in its window, editing the layer's
+  // rotosplines. False when nothing opens (no clip, or no opener installed).
+  bool DoubleClick() const;
+
+  // The picture of the layer's source after the paint switch: a one-pixel frame around the first
   // frame of its clip scaled into the inside (its row is 16 pixels high, so the picture is too).
-  static constexpr SInt16 kThumbnailInset = 14, kThumbnailWidth = 20, kThumbnailHeight = 15;
+  // The name follows at kNameInset, up to the frame blend switch.
+  static constexpr SInt16 kThumbnailInset = 61, kThumbnailWidth = 20, kThumbnailHeight = 15;
+  static constexpr SInt16 kNameInset = 103;
   // The first frame of the layer's clip scaled into width x height pixels by nearest samples, in
   // the composition's pixel layout (B, G, R, A). 'nilP' for a layer without a clip, -1 for a
   // clip without frames or a size below 1.
@@ -134,6 +167,8 @@ class CLayerItem : public CLayerTimelineItem {
 
   CompLayer& mLayer;
   ObjectID mLayerID;
+  bool mSwitchOn[kSwitchCount] = {};
+  bool mSwitchEnabled[kSwitchCount] = {true, true, true, true, true};
   DragMode mDragMode = kNoDrag;
   // The shift is the pointer's since the press (at mPress); for a handle it moves the handle's
   // pixel (mAnchor), its limits those of the handle less the anchor.

@@ -149,6 +149,61 @@ bool IsGroupRow(const CRowItem& row) {
 bool IsPointRow(const CParameterItem& row) { return row.GetControlKind() == kPointControl; }
 
 // A stopwatch: a round face with its crown and hand; filled while on.
+// A layer row's switch in its 15-pixel box: the eye and the paint brush show only while on; the
+// three render switches show both states (a greyed one while the composition overrides it).
+void LayerSwitchGlyph(HDC dc, int l, int t, CLayerItem::Switch which, bool on, bool enabled) {
+  const COLORREF ink = enabled ? RGB(40, 40, 40) : RGB(0x99, 0x99, 0x99);
+  const COLORREF lit = enabled ? RGB(0x1D, 0x9A, 0xB5) : RGB(0xAA, 0xAA, 0xAA);
+  switch (which) {
+    case CLayerItem::kVisibilitySwitch: {
+      if (!on) return;
+      // The eye: its outline as two arcs meeting at the corners, the iris and the pupil.
+      for (int x = 1; x < 14; ++x) {
+        const int d = x < 7 ? x : 14 - x;
+        const int lift = d >= 4 ? 3 : d - 1 + (d > 1);
+        Fill(dc, l + x, t + 7 - lift, l + x + 1, t + 8 - lift, ink);
+        Fill(dc, l + x, t + 7 + lift, l + x + 1, t + 8 + lift, ink);
+      }
+      Fill(dc, l + 5, t + 5, l + 10, t + 10, lit);
+      Fill(dc, l + 6, t + 6, l + 9, t + 9, RGB(0, 0, 0));
+      return;
+    }
+    case CLayerItem::kPaintSwitch:
+      if (!on) return;
+      // A brush: the handle going up to the right, the tip at the bottom left.
+      for (int i = 0; i < 7; ++i) Fill(dc, l + 7 + i, t + 7 - i, l + 9 + i, t + 8 - i, ink);
+      Fill(dc, l + 3, t + 9, l + 8, t + 13, lit);
+      Fill(dc, l + 2, t + 12, l + 4, t + 14, lit);
+      return;
+    case CLayerItem::kFrameBlendSwitch:
+      // Two frames overlapping; blended, the overlap is filled.
+      Fill(dc, l + 2, t + 3, l + 10, t + 4, ink);
+      Fill(dc, l + 2, t + 3, l + 3, t + 10, ink);
+      Fill(dc, l + 5, t + 11, l + 13, t + 12, ink);
+      Fill(dc, l + 12, t + 6, l + 13, t + 12, ink);
+      if (on) Fill(dc, l + 5, t + 6, l + 10, t + 10, lit);
+      return;
+    case CLayerItem::kMotionBlurSwitch:
+      // A ball; blurred, trails behind it.
+      Fill(dc, l + 8, t + 5, l + 13, t + 10, ink);
+      if (on) {
+        Fill(dc, l + 2, t + 5, l + 7, t + 6, lit);
+        Fill(dc, l + 1, t + 7, l + 7, t + 8, lit);
+        Fill(dc, l + 2, t + 9, l + 7, t + 10, lit);
+      }
+      return;
+    case CLayerItem::kQualitySwitch:
+      // A diagonal edge: stepped in low quality, smooth in high.
+      for (int i = 0; i < 11; ++i) {
+        const int y = on ? 12 - i : 12 - (i / 3) * 3;
+        Fill(dc, l + 2 + i, t + y, l + 3 + i, t + y + 1, on ? lit : ink);
+      }
+      return;
+    case CLayerItem::kSwitchCount:
+      return;
+  }
+}
+
 void Stopwatch(HDC dc, int left, int top, bool on, bool enabled) {
   const int size = TimelineWindow::kStopwatchSize;
   const COLORREF ink = enabled ? RGB(40, 40, 40) : RGB(0x99, 0x99, 0x99);
@@ -723,10 +778,22 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
       Text(dc, box.right + 5, top + 1, parameterRow->GetCheckboxLabel(), ink);
     } else if (item->GetKind() == CLayerItem::kKind) {
-      DrawThumbnail(dc, *static_cast<CLayerItem*>(item), indent + CLayerItem::kThumbnailInset,
+      auto* layer = static_cast<CLayerItem*>(item);
+      const int switchTop = top + (kRowHeight - 1 - CLayerItem::kSwitchSize) / 2;
+      for (SInt32 s = 0; s < CLayerItem::kSwitchCount; ++s) {
+        const auto which = CLayerItem::Switch(s);
+        LayerSwitchGlyph(dc, CLayerItem::GetSwitchLeft(which, SInt16(indent), SInt16(outline)),
+                         switchTop, which, layer->IsSwitchOn(which), layer->IsSwitchEnabled(which));
+      }
+      DrawThumbnail(dc, *layer, indent + CLayerItem::kThumbnailInset,
                     top + (kRowHeight - 1 - CLayerItem::kThumbnailHeight) / 2);
-      Text(dc, indent + CLayerItem::kThumbnailInset + CLayerItem::kThumbnailWidth + 4, top + 1,
-           item->GetName(), ink);
+      // The name stops at the frame blend switch.
+      const int nameRight =
+          CLayerItem::GetSwitchLeft(CLayerItem::kFrameBlendSwitch, SInt16(indent), SInt16(outline));
+      const int saved = SaveDC(dc);
+      IntersectClipRect(dc, indent + CLayerItem::kNameInset, top, nameRight, bottom);
+      Text(dc, indent + CLayerItem::kNameInset, top + 1, item->GetName(), ink);
+      RestoreDC(dc, saved);
     } else {
       Text(dc, indent + 14, top + 1, item->GetName(), ink);
     }
@@ -1451,6 +1518,17 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     }
     if (x < outline && ScrubValueText(*parameter, x, y, shift)) return;
   }
+  if (item->GetKind() == CLayerItem::kKind && x < outline) {
+    // A switch posts the opposite of its layer's state, with Alt for every layer; it shows the
+    // change when the row follows the composition. A greyed one takes no clicks.
+    auto* layer = static_cast<CLayerItem*>(item);
+    const CLayerItem::Switch which =
+        CLayerItem::SwitchAt(SInt16(x), SInt16(indent), SInt16(outline));
+    if (which != CLayerItem::kSwitchCount) {
+      if (layer->IsSwitchEnabled(which)) Post(layer->ClickSwitch(which, AltHeld()));
+      return;
+    }
+  }
   if (item->GetKind() == CLayerItem::kKind) {
     const RECT popup = ModePopupRect(row);
     const POINT at{x, y};
@@ -1821,6 +1899,9 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
     }
     const RotoMatteNode& roto = layer.GetRotoMatteNode();
     mix((roto.IsEnabled() ? 1 : 0) + (roto.GetMotionBlur() ? 2 : 0));
+    // The row's switches that change the frame: a hidden layer put back by undo shows again.
+    mix((layer.IsEnabled() ? 1 : 0) + (layer.IsFrameBlend() ? 2 : 0) +
+        (layer.GetGeometryNode().GetMotionBlur() ? 4 : 0) + (layer.IsHighQuality() ? 8 : 0));
     for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
       const CompNode& effect = layer.GetEffect(e);
       mix(effect.GetObjectID().serial);
@@ -1944,6 +2025,20 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
             self->Redraw();
             return 0;
           }
+        }
+        // A double click on a layer's name or picture opens its clip (the first click selected
+        // the layer); on its switches, triangle or popup it is a second click.
+        if (item != nullptr && item->GetKind() == CLayerItem::kKind &&
+            x < self->mTable->GetColWidth(1)) {
+          auto* layer = static_cast<CLayerItem*>(item);
+          const SInt16 indent = SInt16(TimelineWindow::RowIndent(item->GetLevel()));
+          const SInt16 outline = self->mTable->GetColWidth(1);
+          const RECT popup = self->ModePopupRect(item->GetRow());
+          const POINT at{x, y};
+          if (x >= indent + 12 &&
+              CLayerItem::SwitchAt(SInt16(x), indent, outline) == CLayerItem::kSwitchCount &&
+              !PtInRect(&popup, at) && layer->DoubleClick())
+            return 0;
         }
         const bool pair = row != nullptr && row->GetControlKind() == kLockedPairControl;
         const int fieldsLeft =

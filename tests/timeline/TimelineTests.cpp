@@ -22,6 +22,7 @@
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
 #include "comp/LayerStream.h"
+#include "comp/LayerSwitchActions.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/TextClipboard.h"
@@ -1903,6 +1904,140 @@ TEST_F(Timeline, ThePaintLayerIsOneAndUndoGivesItBack) {
   EXPECT_FALSE(b.IsPaintLayer());
   Undo();
   EXPECT_EQ(graph.GetPaintLayer(), nullptr);
+}
+
+// The layer row's switches sit where the row's layout puts them (row indent 4, outline 350):
+// the eye and the paint switch after the triangle, the three render switches before the popup.
+TEST(LayerRow, SwitchesLieWhereTheRowPutsThem) {
+  const struct {
+    CLayerItem::Switch which;
+    SInt16 left;
+  } cases[] = {{CLayerItem::kVisibilitySwitch, 23},
+               {CLayerItem::kPaintSwitch, 44},
+               {CLayerItem::kFrameBlendSwitch, 205},
+               {CLayerItem::kMotionBlurSwitch, 225},
+               {CLayerItem::kQualitySwitch, 245}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CLayerItem::GetSwitchLeft(c.which, 4, 350), c.left) << c.which;
+    EXPECT_EQ(CLayerItem::SwitchAt(c.left, 4, 350), c.which) << c.which;
+    EXPECT_EQ(CLayerItem::SwitchAt(SInt16(c.left + 14), 4, 350), c.which) << c.which;
+  }
+  // Between the switches, on the thumbnail, the name and the popup: none.
+  for (SInt16 h : {SInt16(4), SInt16(22), SInt16(38), SInt16(39), SInt16(65), SInt16(150),
+                   SInt16(260), SInt16(300)})
+    EXPECT_EQ(CLayerItem::SwitchAt(h, 4, 350), CLayerItem::kSwitchCount) << h;
+  // The name runs from after the thumbnail to the frame blend switch.
+  EXPECT_LE(CLayerItem::kThumbnailInset + CLayerItem::kThumbnailWidth, CLayerItem::kNameInset);
+  EXPECT_GE(CLayerItem::kThumbnailInset, 40 + CLayerItem::kSwitchSize);
+}
+
+// A switch click posts the opposite of the layer's own state, not of what the switch shows;
+// with Alt the all-layers form with that value, whatever the other layers have. The switch
+// shows the change once the rows follow the composition, and undo turns it back.
+TEST_F(Timeline, LayerSwitchClicksPostTheLayersOpposite) {
+  CLayerItem& a = Row("A");
+  CLayerItem& b = Row("B");
+  const struct {
+    CLayerItem::Switch which;
+    LayerSwitch layerSwitch;
+  } cases[] = {{CLayerItem::kVisibilitySwitch, LayerSwitch::kVisibility},
+               {CLayerItem::kFrameBlendSwitch, LayerSwitch::kFrameBlend},
+               {CLayerItem::kMotionBlurSwitch, LayerSwitch::kMotionBlur},
+               {CLayerItem::kQualitySwitch, LayerSwitch::kQuality}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.which));
+    const bool was = GetLayerSwitch(a.GetLayer(), c.layerSwitch);
+    EXPECT_EQ(a.IsSwitchOn(c.which), was);
+    std::unique_ptr<UndoAction> one = a.ClickSwitch(c.which, false);
+    auto* single = dynamic_cast<LayerSwitchAction*>(one.get());
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->GetSwitch(), c.layerSwitch);
+    EXPECT_EQ(single->GetLayerID(), a.GetLayerID());
+    EXPECT_EQ(single->GetValue(), !was);
+    Post(std::move(one));
+    EXPECT_EQ(GetLayerSwitch(a.GetLayer(), c.layerSwitch), !was);
+    EXPECT_EQ(a.IsSwitchOn(c.which), !was);
+    EXPECT_EQ(GetLayerSwitch(b.GetLayer(), c.layerSwitch), was);
+
+    // Alt on B, whose state is still the old one: every layer takes B's opposite, A included.
+    std::unique_ptr<UndoAction> all = b.ClickSwitch(c.which, true);
+    auto* every = dynamic_cast<AllLayersSwitchAction*>(all.get());
+    ASSERT_NE(every, nullptr);
+    EXPECT_EQ(every->GetValue(), !was);
+    Post(std::move(all));
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+      EXPECT_EQ(GetLayerSwitch(graph.GetLayer(i), c.layerSwitch), !was) << i;
+    EXPECT_TRUE(Row("C").IsSwitchOn(c.which) != was);
+    Undo();
+    EXPECT_EQ(b.IsSwitchOn(c.which), was);
+    EXPECT_EQ(a.IsSwitchOn(c.which), !was);
+    Undo();
+    EXPECT_EQ(a.IsSwitchOn(c.which), was);
+  }
+  EXPECT_FALSE(a.UpdateFromModel());  // nothing left to follow
+}
+
+TEST_F(Timeline, ThePaintSwitchTakesAndGivesTheRole) {
+  CLayerItem& a = Row("A");
+  CLayerItem& b = Row("B");
+  graph.SetPaintLayer(&a.GetLayer());
+  table->SyncLayerRows();
+  EXPECT_TRUE(a.IsSwitchOn(CLayerItem::kPaintSwitch));
+  const struct {
+    CLayerItem* row;
+    bool alt;
+    bool value;
+  } cases[] = {{&a, false, false}, {&b, false, true}, {&b, true, true}};  // Alt: no other form
+  for (const auto& c : cases) {
+    std::unique_ptr<UndoAction> action = c.row->ClickSwitch(CLayerItem::kPaintSwitch, c.alt);
+    auto* paint = dynamic_cast<LayerSetPaintLayerAction*>(action.get());
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->GetLayerID(), c.row->GetLayerID());
+    EXPECT_EQ(paint->GetValue(), c.value);
+  }
+  Post(b.ClickSwitch(CLayerItem::kPaintSwitch, false));
+  EXPECT_FALSE(a.IsSwitchOn(CLayerItem::kPaintSwitch));
+  EXPECT_TRUE(b.IsSwitchOn(CLayerItem::kPaintSwitch));
+  Undo();
+  EXPECT_TRUE(a.IsSwitchOn(CLayerItem::kPaintSwitch));
+  EXPECT_FALSE(b.IsSwitchOn(CLayerItem::kPaintSwitch));
+}
+
+// While the composition's override stands for every layer, a layer's render switch greys but
+// still shows the layer's own flag.
+TEST_F(Timeline, TheCompositionsOverridesGreyTheRenderSwitches) {
+  CLayerItem& a = Row("A");
+  Post(a.ClickSwitch(CLayerItem::kMotionBlurSwitch, false));
+  const struct {
+    NodeGraph::RenderSwitch override;
+    CLayerItem::Switch which;
+  } cases[] = {{NodeGraph::kMotionBlurOverride, CLayerItem::kMotionBlurSwitch},
+               {NodeGraph::kQualityOverride, CLayerItem::kQualitySwitch},
+               {NodeGraph::kFrameBlendOverride, CLayerItem::kFrameBlendSwitch}};
+  for (const auto& c : cases) {
+    const bool shown = a.IsSwitchOn(c.which);
+    Post(MakeRenderSwitchAction(&graph, c.override, true));
+    for (SInt32 s = 0; s < CLayerItem::kSwitchCount; ++s)
+      EXPECT_EQ(a.IsSwitchEnabled(CLayerItem::Switch(s)), s != c.which) << s;
+    EXPECT_EQ(a.IsSwitchOn(c.which), shown);
+    Undo();
+    EXPECT_TRUE(a.IsSwitchEnabled(c.which));
+  }
+  EXPECT_TRUE(a.IsSwitchOn(CLayerItem::kMotionBlurSwitch));
+}
+
+// A double click opens the layer's clip through the installed opener; without one, nothing.
+TEST_F(Timeline, ADoubleClickOpensTheLayersClip) {
+  CLayerItem& b = Row("B");
+  EXPECT_FALSE(b.DoubleClick());
+  std::vector<const CompLayer*> opened;
+  SetLayerClipWindowOpener([&](NodeGraph& g, CompLayer& layer) {
+    EXPECT_EQ(&g, &graph);
+    opened.push_back(&layer);
+  });
+  EXPECT_TRUE(b.DoubleClick());
+  SetLayerClipWindowOpener(nullptr);
+  EXPECT_EQ(opened, (std::vector<const CompLayer*>{&b.GetLayer()}));
 }
 
 // An effect of every kind of parameter the timeline shows, and one it shows no row for; while its

@@ -12,15 +12,16 @@
 // and the composition window's pixels are checked against the same recipe rendered here
 // (build/layermode.png); the same project's layers take their modes from the Layer menu and from a
 // layer row's context menu, and its front layer's typed anchor point moves its picture
-// (build/anchorrow.png). The right button on a key, on a parameter's row, on a layer row and below
-// the rows opens each place's own menu, whose commands are run and undone (build/tlcontext-*.png).
-// The same project's front layer takes a track matte from its context menu and its matte row's
-// popups, and its row dragged under the back layer reorders them (build/timeline-matte.png,
-// build/timeline-reorder.png). The stripes' Blur is reset from its row's button, a clip dragged
-// from the project window becomes a layer above the rows, and Blur's and a track matte's rows are
-// dragged onto its row; a layer's rotospline matte row switches the matte and its motion blur
-// (build/timeline-*drop.png, build/timeline-roto.png). Numbers from the Effects menu, then
-// Repeat Numbers, keep their settings through a save and a reopen (build/effect*.png).
+// (build/anchorrow.png); its front layer's eye hides it until Ctrl+Z, and an Alt-click on an eye
+// hides both (build/timeline-switches.png). The right button on a key, on a parameter's row, on a
+// layer row and below the rows opens each place's own menu, whose commands are run and undone
+// (build/tlcontext-*.png). The same project's front layer takes a track matte from its context menu
+// and its matte row's popups, and its row dragged under the back layer reorders them
+// (build/timeline-matte.png, build/timeline-reorder.png). The stripes' Blur is reset from its row's
+// button, a clip dragged from the project window becomes a layer above the rows, and Blur's and a
+// track matte's rows are dragged onto its row; a layer's rotospline matte row switches the matte
+// and its motion blur (build/timeline-*drop.png, build/timeline-roto.png). Numbers from the Effects
+// menu, then Repeat Numbers, keep their settings through a save and a reopen (build/effect*.png).
 // Difference Matte's layer row chooses the back layer, which its Reference view then shows, and
 // Undo Step takes the choice back (build/layerparam.png).
 #include <gtest/gtest.h>
@@ -1508,6 +1509,45 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_GT(onRow(-1), 0) << "the eased line has no zigzag";
   EXPECT_GT(onRow(1), 0) << "the eased line has no zigzag";
   Shot("segment-eased.png");
+}
+
+// The front layer's eye clicked: the composition shows the back layer where the front was, and
+// the eye closes (build/timeline-switches.png); Ctrl+Z shows the front again. Alt on the back
+// layer's eye hides every layer, so neither clip shows.
+TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+  const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
+  const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
+  const int indent = TimelineWindow::RowIndent(1);
+  const int eye =
+      CLayerItem::GetSwitchLeft(CLayerItem::kVisibilitySwitch, SInt16(indent), SInt16(kOutline)) +
+      CLayerItem::kSwitchSize / 2;
+  // The eye's pupil, black while the layer shows.
+  const auto eyeOpen = [&](int row) { return At(eye, Middle(row) - 1) == RGB(0, 0, 0); };
+  // The timeline follows the composition a moment after an undo.
+  const auto eyeOpenSoon = [&](int row) {
+    return WaitFor([&] { return eyeOpen(row) ? HWND(1) : nullptr; }, 3000) != nullptr;
+  };
+  ASSERT_TRUE(eyeOpen(1) && eyeOpen(2)) << "the layers' eyes do not show";
+  ASSERT_TRUE(ShowsSoon(front)) << Hex(Shown());
+
+  ClickAt(eye, Middle(1));
+  EXPECT_TRUE(ShowsSoon(back)) << "the hidden front layer still shows: " << Hex(Shown());
+  EXPECT_FALSE(eyeOpen(1)) << "the front layer's eye stays open";
+  EXPECT_TRUE(eyeOpen(2));
+  FrameShot("timeline-switches.png");
+  SetForegroundWindow(mTimeline);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(ShowsSoon(front)) << "after Ctrl+Z " << Hex(Shown());
+  EXPECT_TRUE(eyeOpenSoon(1)) << "the front layer's eye did not open again";
+
+  ClickWithKeyAt(VK_MENU, eye, Middle(2));
+  EXPECT_NE(WaitFor([&] { return Shown() != front && Shown() != back ? HWND(1) : nullptr; }, 8000),
+            nullptr)
+      << "a layer still shows after Alt on an eye: " << Hex(Shown());
+  EXPECT_FALSE(eyeOpen(1));
+  EXPECT_FALSE(eyeOpen(2));
 }
 
 // The front layer's anchor point typed in its row (the first under the layer) as 40 across,
