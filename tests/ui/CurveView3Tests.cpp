@@ -87,10 +87,10 @@ TEST_F(CurveViewTest, FitsTheKeysAndMapsBothWays) {
   EXPECT_EQ(view->GetHorizontalScale(), 2.0f);
   EXPECT_EQ(view->GetVerticalScale(), 2.0f);
   EXPECT_EQ(view->GetVerticalOffset(), 0.0f);
-  const CurvePoint p = view->MapToView(26, 50);
+  const CurveViewPoint p = view->MapToView(26, 50);
   EXPECT_EQ(p.h, 50.0f);
   EXPECT_EQ(p.v, 2.0f);
-  const CurvePosition back = view->MapFromView(100, 82);
+  const CurveViewPosition back = view->MapFromView(100, 82);
   EXPECT_EQ(back.frame, 51.0f);
   EXPECT_EQ(back.value, 10.0f);
 

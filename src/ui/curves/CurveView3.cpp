@@ -66,15 +66,15 @@ void CurveView3::SetCurrentFrame(SInt32 frame) {
   DrawNow();
 }
 
-CurvePoint CurveView3::MapToView(float frame, float value) const {
-  CurvePoint p;
+CurveViewPoint CurveView3::MapToView(float frame, float value) const {
+  CurveViewPoint p;
   p.h = (frame + mHorizontalOffset) * mHorizontalScale;
   p.v = (Bottom() - 3.0f) - (value + mVerticalOffset) * mVerticalScale;
   return p;
 }
 
-CurvePosition CurveView3::MapFromView(float h, float v) const {
-  CurvePosition p;
+CurveViewPosition CurveView3::MapFromView(float h, float v) const {
+  CurveViewPosition p;
   p.frame = h / mHorizontalScale + 1.0f;
   p.value = ((Bottom() - 3.0f) - v) / mVerticalScale - mVerticalOffset;
   return p;
@@ -95,7 +95,7 @@ void CurveView3::FormatFieldNumber(float number, bool whole, Str255 outText) {
 }
 
 void CurveView3::ShowPosition(SInt32 h, SInt32 v) {
-  const CurvePosition p = MapFromView(float(h), float(v));
+  const CurveViewPosition p = MapFromView(float(h), float(v));
   mMouseFrame = p.frame;
   mMouseValue = p.value;
   Str255 text;
@@ -113,7 +113,7 @@ bool CurveView3::HitTestKey(SInt32 h, SInt32 v, ArrayIndexT& outIndex) {
   if (mKeys == nullptr) return false;
   for (ArrayIndexT i = 1; i <= mKeys->GetCount(); ++i) {
     const HermiteKey key = (*mKeys)[i];
-    const CurvePoint p = MapToView(float(key.frame), key.value);
+    const CurveViewPoint p = MapToView(float(key.frame), key.value);
     if (WithinBox(float(h), float(v), p.h, p.v)) {
       outIndex = i;
       return true;
@@ -126,7 +126,7 @@ bool CurveView3::HitTestHandle(SInt32 h, SInt32 v, ArrayIndexT& outIndex) {
   if (mKeys == nullptr) return false;
   for (ArrayIndexT i = 1; i <= mKeys->GetCount(); ++i) {
     const HermiteKey key = (*mKeys)[i];
-    const CurvePoint p = MapToView(float(key.frame), key.value);
+    const CurveViewPoint p = MapToView(float(key.frame), key.value);
     if (WithinBox(float(h), float(v), p.h + key.tangent, p.v - key.handleHeight) ||
         WithinBox(float(h), float(v), p.h - key.tangent, p.v + key.handleHeight)) {
       outIndex = i;
@@ -165,8 +165,8 @@ void CurveView3::DrawGraph(bool steps) {
     if (steps) {
       for (SInt32 f = 1; f <= last; ++f) {
         const float whole = std::trunc(mSamples[f]);
-        const CurvePoint from = MapToView(float(f), whole);
-        const CurvePoint to = MapToView(float(f) + 1.0f, whole);
+        const CurveViewPoint from = MapToView(float(f), whole);
+        const CurveViewPoint to = MapToView(float(f) + 1.0f, whole);
         const Point a = PortPoint(from.h, from.v), b = PortPoint(to.h, to.v);
         MoveTo(a.h, a.v);
         MacLineTo(b.h, b.v);
@@ -175,7 +175,7 @@ void CurveView3::DrawGraph(bool steps) {
       const Point start = PortPoint(0.0f, MapToView(1.0f, mSamples[1]).v);
       MoveTo(start.h, start.v);
       for (SInt32 f = 1; f <= last; ++f) {
-        const CurvePoint p = MapToView(float(f), mSamples[f]);
+        const CurveViewPoint p = MapToView(float(f), mSamples[f]);
         const Point q = PortPoint(p.h, p.v);
         MacLineTo(q.h, q.v);
       }
@@ -190,7 +190,7 @@ void CurveView3::DrawKeys() {
   if (mKeys == nullptr) return;
   for (ArrayIndexT i = 1; i <= mKeys->GetCount(); ++i) {
     const HermiteKey key = (*mKeys)[i];
-    const CurvePoint p = MapToView(float(key.frame), key.value);
+    const CurveViewPoint p = MapToView(float(key.frame), key.value);
     const Point c = PortPoint(p.h, p.v);
     const Rect box{SInt16(c.v - 2), SInt16(c.h - 2), SInt16(c.v + 3), SInt16(c.h + 3)};
     MacFrameRect(&box);
@@ -202,7 +202,7 @@ void CurveView3::DrawHandles() {
   const RGBColor grey{32000, 32000, 32000}, black{0, 0, 0};
   for (ArrayIndexT i = 1; i <= mKeys->GetCount(); ++i) {
     const HermiteKey key = (*mKeys)[i];
-    const CurvePoint p = MapToView(float(key.frame), key.value);
+    const CurveViewPoint p = MapToView(float(key.frame), key.value);
     const Point in = PortPoint(p.h - key.tangent, p.v + key.handleHeight);
     const Point out = PortPoint(p.h + key.tangent, p.v - key.handleHeight);
     RGBForeColor(&grey);
@@ -271,7 +271,7 @@ void CurveView3::DragTangent(ArrayIndexT index, Point start, bool withHeight) {
 void CurveView3::DragKey(ArrayIndexT index, Point start) {
   TrackMouse(start, [&](Point now) {
     HermiteKey key = (*mKeys)[index];
-    const CurvePosition p = MapFromView(float(now.h), float(now.v));
+    const CurveViewPosition p = MapFromView(float(now.h), float(now.v));
     // The first key keeps its frame; the others stay between their neighbours, the last with no
     // upper bound.
     if (index > 1) {

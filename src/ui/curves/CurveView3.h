@@ -19,11 +19,11 @@ enum : SInt32 { kCurveEditMove = 0, kCurveEditAdd = 1, kCurveEditDelete = 2 };
 // The cursors of the view: moving, adding and deleting keys.
 enum : SInt16 { kCursorCurveMove = 175, kCursorCurveAdd = 183, kCursorCurveDelete = 184 };
 
-struct CurvePoint {
+struct CurveViewPoint {
   float h = 0.0f, v = 0.0f;
 };
 
-struct CurvePosition {
+struct CurveViewPosition {
   float frame = 0.0f, value = 0.0f;
 };
 
@@ -68,11 +68,11 @@ class CurveView3 : public LView, public LBroadcaster {
   float GetVerticalScale() const { return mVerticalScale; }
   float GetVerticalOffset() const { return mVerticalOffset; }
 
-  CurvePosition GetMousePosition() const { return {mMouseFrame, mMouseValue}; }
+  CurveViewPosition GetMousePosition() const { return {mMouseFrame, mMouseValue}; }
   // The point as a frame and a value, kept as the mouse position and shown in the fields.
   void ShowPosition(SInt32 h, SInt32 v);
-  CurvePoint MapToView(float frame, float value) const;
-  CurvePosition MapFromView(float h, float v) const;
+  CurveViewPoint MapToView(float frame, float value) const;
+  CurveViewPosition MapFromView(float h, float v) const;
   // Draws the view now (not through an update).
   void DrawNow();
 
