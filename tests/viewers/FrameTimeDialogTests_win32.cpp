@@ -135,9 +135,9 @@ TEST_F(FrameTimeUnderWine, DraggingTheLastKeyShortensTheNewClip) {
   EXPECT_EQ(WaitForRed(made, 1 * 40 + 10), 1 * 40 + 10) << "frame 1 is the source's first";
   Chord({VK_END});
   EXPECT_EQ(WaitForRed(made, 6 * 40 + 10), 6 * 40 + 10) << "the last frame is the source's last";
-  Chord({VK_LEFT});
-  Sleep(500);
+  Chord({'Z'});  // one frame back
   // Frame 3 of the eased curve lies between source frames 4 and 5 (4.70), blended.
+  WaitFor([&] { return RedAt10(made) != 6 * 40 + 10 ? made : nullptr; }, 5000);
   const int red = RedAt10(made);
   EXPECT_GT(red, 4 * 40 + 10);
   EXPECT_LT(red, 5 * 40 + 10);
