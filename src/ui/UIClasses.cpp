@@ -9,6 +9,7 @@
 #include "ui/buttons/MultiModeButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/curves/CurveView3.h"
 #include "ui/text/AnimationTimeView.h"
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
@@ -122,4 +123,5 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(AnimationTimeView::class_ID, MakeTimeStrip);
   URegistrar::RegisterPaneClass(CBevelButton::class_ID, MakeBevelButton);
   RegisterMultiModeButton();
+  RegisterCurveViewClasses();
 }

@@ -21,6 +21,7 @@
 #include "app/core/CompositeDialog.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/DuplicateDialog.h"
+#include "app/core/FrameTimeCommand.h"
 #include "app/core/KeyState.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/PrefsSettings.h"
@@ -1330,6 +1331,9 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       if (RunFrameBlendDialog(start, end)) canvas.BlendFramesBetween(start, end);
       return true;
     }
+    case cmd_FrameTimeAdjust:
+      ObeyFrameTimeCommand(canvas);
+      return true;
     case cmd_FrameInterpolate: {
       FrameInterpolation values = ProposeFrameInterpolation(canvas.GetCurrentFrame());
       if (RunFrameInterpolateDialog(values.first, values.target, values.last, values.percent))
@@ -1605,6 +1609,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_NumberFrames:
     case cmd_BlendFrames:
     case cmd_BuildMin:
+    case cmd_FrameTimeAdjust:
       enabled = true;
       return true;
     case cmd_FrameInterpolate:

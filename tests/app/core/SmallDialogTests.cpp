@@ -17,6 +17,7 @@
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/FilmImageCommands.h"
+#include "app/core/FrameTimeCommand.h"
 #include "app/core/MovieFromSpec.h"
 #include "app/core/PulldownCommand.h"
 #include "app/core/ScreenPalette.h"
@@ -52,6 +53,7 @@
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/buttons/PictureButtons.h"
+#include "ui/curves/CurveView3.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
@@ -1763,6 +1765,165 @@ TEST_F(PulldownDialogTest, AnalyzeSelectsWhatItFoundOrSaysItCouldNot) {
   EXPECT_EQ(boxes.boxes[0].text, "Couldn't analyze clip properly.");
   EXPECT_EQ(choice.format, 1);
   EXPECT_EQ(choice.field, 0);
+}
+
+// FrameTime Adjustment: the graph of view 22017 takes the keys, spans the film and shows whole
+// numbers; the mode buttons and Blend drive it; OK hands back what the mouse made of the keys.
+class FrameTimeDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    SetGWorldBudgetForTesting(64u << 20);
+  }
+  static FrameTimeView& Graph(LDialogBox& dialog) {
+    auto* graph = dynamic_cast<FrameTimeView*>(dialog.FindPaneByID('FTvw'));
+    if (graph == nullptr) throw std::runtime_error("no 'FTvw' graph in the dialog");
+    return *graph;
+  }
+  // A press on the graph at the point of (frame, value), dragged to another and let go.
+  static ScriptedBackend::Step DragKey(float frame, float value, float toFrame, float toValue) {
+    return [=](LDialogBox& dialog) {
+      FrameTimeView& graph = Graph(dialog);
+      const auto port = [&](float f, float v) {
+        const CurveViewPoint p = graph.MapToView(f, v);
+        Point q{SInt16(p.v), SInt16(p.h)};
+        graph.LocalToPortPoint(q);
+        return q;
+      };
+      const Point from = port(frame, value), to = port(toFrame, toValue);
+      uitest::ScriptedMouse mouse({{SInt16(from.h + 1), from.v, 0}, {to.h, to.v, 0}});
+      SMouseDownEvent press{};
+      press.whereWindow = from;
+      graph.Click(press);
+    };
+  }
+};
+
+TEST_F(FrameTimeDialogTest, OpensOnTheKeysAndOKHandsBackTheDraggedCurve) {
+  HermiteKeyList keys = IdentityFrameTimeKeys(50);
+  bool blend = true;
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "FrameTime Adjustment");
+                     FrameTimeView& graph = Graph(dialog);
+                     const Rect frame = graph.GetFrameRect();
+                     const Rect outer = dialog.GetFrameRect();
+                     EXPECT_EQ(frame.left - outer.left, 25);
+                     EXPECT_EQ(frame.top - outer.top, 13);
+                     EXPECT_EQ(graph.GetWidth(), 334);
+                     EXPECT_EQ(graph.GetHeight(), 196);
+                     EXPECT_EQ(graph.GetFrameSpan(), 50);
+                     ASSERT_NE(graph.GetKeys(), nullptr);
+                     EXPECT_EQ(graph.GetKeys()->GetCount(), 2);
+                     EXPECT_TRUE(graph.IsSmooth());
+                     EXPECT_EQ(graph.GetEditMode(), kCurveEditMove);
+                     // Fitted: key 1 on the bottom margin, key 2 at the top, the width 50 frames.
+                     EXPECT_EQ(graph.MapToView(1, 1).v, 193.0f);
+                     EXPECT_FLOAT_EQ(graph.MapToView(51, 50).h, 334.0f);
+                     EXPECT_EQ(graph.GetSamples().GetCount(), 50);
+                     EXPECT_EQ(dialog.FindPaneByID('BLND')->GetValue(), 1);
+                   }),
+                   // The last key, to output frame 40 showing source frame 30: the new length
+                   // (a little past frame 40, as the pixel under it truncates to a frame).
+                   DragKey(50, 50, 40.2f, 30), Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'CVfr'), "40");
+                     EXPECT_EQ(PaneText(dialog, 'CVvl'), "30");
+                   }),
+                   Click('BLND'), Look([](LDialogBox& dialog) {
+                     EXPECT_FALSE(Graph(dialog).IsSmooth()) << "steps without Blend";
+                   }),
+                   Click(kOK)};
+  EXPECT_TRUE(RunFrameTimeDialog(50, keys, blend, &top));
+  ASSERT_EQ(keys.GetCount(), 2);
+  EXPECT_EQ(keys[1].frame, 1);
+  EXPECT_EQ(keys[1].value, 1.0f);
+  EXPECT_EQ(keys[2].frame, 40);
+  EXPECT_NEAR(keys[2].value, 30.0f, 0.3f);
+  EXPECT_FALSE(blend);
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+}
+
+TEST_F(FrameTimeDialogTest, TheModeButtonsSetTheEditModeAndCancelKeepsTheKeys) {
+  HermiteKeyList keys = IdentityFrameTimeKeys(20);
+  bool blend = false;
+  const auto mode = [](SInt32 expected) {
+    return Look(
+        [expected](LDialogBox& dialog) { EXPECT_EQ(Graph(dialog).GetEditMode(), expected); });
+  };
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_FALSE(Graph(dialog).IsSmooth()) << "Blend off shows steps";
+                     EXPECT_EQ(dialog.FindPaneByID('BLND')->GetValue(), 0);
+                   }),
+                   Click('CVad'), mode(kCurveEditAdd),
+                   // An added key, and one taken away again in delete mode.
+                   Look([](LDialogBox& dialog) {
+                     FrameTimeView& graph = Graph(dialog);
+                     const CurveViewPoint p = graph.MapToView(10, 4);
+                     Point at{SInt16(p.v), SInt16(p.h)};
+                     graph.LocalToPortPoint(at);
+                     SMouseDownEvent press{};
+                     press.whereWindow = at;
+                     graph.Click(press);
+                     EXPECT_EQ(graph.GetKeys()->GetCount(), 3);
+                   }),
+                   Click('CVsb'), mode(kCurveEditDelete), Click('CVmv'), mode(kCurveEditMove),
+                   Click(kCancel)};
+  EXPECT_FALSE(RunFrameTimeDialog(20, keys, blend, &top));
+  ASSERT_EQ(keys.GetCount(), 2) << "Cancel leaves the caller's keys";
+  EXPECT_EQ(keys[2].frame, 20);
+  EXPECT_FALSE(blend);
+}
+
+TEST_F(FrameTimeDialogTest, TheCurveGivesEachNewFrameItsSourceFrameHeldToTheFilm) {
+  const struct {
+    const char* name;
+    std::vector<HermiteKey> keys;
+    SInt32 sourceCount;
+    std::vector<float> sources;  // output frames 1 to the last key's
+  } cases[] = {
+      {"unchanged", {{1, 1.0f, 0, 0, 0}, {3, 3.0f, 0, 0, 0}}, 3, {1.0f, 2.0f, 3.0f}},
+      {"eased to half speed", {{1, 1.0f, 0, 0, 0}, {3, 2.0f, 0, 0, 0}}, 3, {1.0f, 1.5f, 2.0f}},
+      {"reversed", {{1, 3.0f, 0, 0, 0}, {3, 1.0f, 0, 0, 0}}, 3, {3.0f, 2.0f, 1.0f}},
+      {"past the last frame", {{1, 1.0f, 0, 0, 0}, {2, 9.0f, 0, 0, 0}}, 4, {1.0f, 4.0f}},
+      {"before the first frame", {{1, -5.0f, 0, 0, 0}, {2, 2.0f, 0, 0, 0}}, 4, {1.0f, 2.0f}},
+  };
+  for (const auto& c : cases) {
+    HermiteKeyList keys;
+    for (const HermiteKey& k : c.keys) keys.AddItem(k);
+    const std::vector<float> got = RetimedSourceFrames(keys, c.sourceCount);
+    ASSERT_EQ(got.size(), c.sources.size() + 1) << c.name;
+    for (size_t f = 1; f < got.size(); ++f) EXPECT_EQ(got[f], c.sources[f - 1]) << c.name << f;
+  }
+  HermiteKeyList none;
+  EXPECT_TRUE(RetimedSourceFrames(none, 5).empty());
+}
+
+TEST_F(FrameTimeDialogTest, ANewFrameCopiesItsSourceFrameOrBlendsTheNextOneIn) {
+  // Three 1 x 1 source frames of grey 0, 100 and 200.
+  std::vector<GrPortPtr> frames;
+  for (UInt8 grey : {0, 100, 200}) {
+    GrPortPtr port;
+    GraphicPort::NewOffscreen(port, Rect{0, 0, 1, 1}, kPixelFormatBGRA, 0, 1);
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    auto* p = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    p[0] = p[1] = p[2] = grey, p[3] = 255;
+    frames.push_back(port);
+  }
+  const RetimeFrameAccess access = [&](SInt32 f) { return frames.at(size_t(f - 1)); };
+  const struct {
+    float source;
+    bool blend;
+    UInt8 grey;
+  } cases[] = {{1.0f, true, 0},    {1.5f, true, 50},  {1.5f, false, 0},
+               {2.25f, true, 125}, {3.0f, true, 200}, {2.9f, false, 100}};
+  for (const auto& c : cases) {
+    GrPortPtr out;
+    GraphicPort::NewOffscreen(out, Rect{0, 0, 1, 1}, kPixelFormatBGRA, 0, 1);
+    RetimeOneFrame(c.source, 3, c.blend, access, out);
+    StLockPxls lock(out, kLockRead, kLockWait);
+    EXPECT_EQ(reinterpret_cast<const UInt8*>(lock.GetBaseAddr())[1], c.grey)
+        << c.source << (c.blend ? " blended" : "");
+  }
 }
 
 }  // namespace
