@@ -330,9 +330,10 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   RECT dialogRect{};
   GetWindowRect(dialog, &dialogRect);
   EXPECT_EQ(redBefore, 0);
-  EXPECT_NE(WaitFor([&] { return CountScreenPixels(dialogRect, 0xDD1111) >= 54 ? dialog : nullptr; },
-                    3000),
-            nullptr)
+  EXPECT_NE(
+      WaitFor([&] { return CountScreenPixels(dialogRect, 0xDD1111) >= 54 ? dialog : nullptr; },
+              3000),
+      nullptr)
       << "no crop icon in colour after Crop: " << CountScreenPixels(dialogRect, 0xDD1111)
       << " red pixels";
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/proxy-icons.png", dialogRect));
