@@ -415,4 +415,37 @@ TEST_F(ButtonControls, PicturePaneDrawsItsPictureOverTheDialogFace) {
   CloseResFile(file);
 }
 
+// A masked icon's clear pixels show the dialog face, its cells their colours; the face alone once
+// the pane shows no icon.
+TEST_F(ButtonControls, IconPaneDrawsItsMaskedIconOverTheDialogFace) {
+  std::ifstream in(std::string(VISTREL_RESOURCES) + "/icons/proxy-icons.rtext", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::vector<uint8_t> fork =
+      rescomp::WriteResourceFork(rescomp::ParseResourceText(text.str(), "proxy-icons.rtext"));
+  const SInt16 file = OpenResFileFromMemory(fork.data(), fork.size());
+  ASSERT_NE(file, kResFileNotOpened);
+  UseResFile(file);
+  const RGBColor* f = GetUIColorPtr(0);
+  const UInt32 face = UInt32(f->red >> 8) << 16 | UInt32(f->green >> 8) << 8 | UInt32(f->blue >> 8);
+  CColorIconPane pane(Info(20, 20, 32, 32), 24016);  // the footage: a frame of film
+  pane.Draw(nullptr);
+  const struct {
+    SInt16 h, v;
+    UInt32 colour;
+    const char* what;
+  } cases[] = {
+      {20 + 0, 20 + 0, face, "clear, above the film"},
+      {20 + 16, 20 + 30, face, "clear, below it"},
+      {20 + 1, 20 + 5, 0x000000, "the film's edge"},
+      {20 + 3, 20 + 6, 0xFFFFFF, "a sprocket hole"},
+      {20 + 5, 20 + 9, 0x6699DD, "the sky"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PixelAt(c.h, c.v), c.colour) << c.what;
+  pane.SetIconID(0);
+  pane.Draw(nullptr);
+  EXPECT_EQ(PixelAt(20 + 5, 20 + 9), face) << "no icon";
+  CloseResFile(file);
+}
+
 }  // namespace

@@ -61,6 +61,7 @@
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
+#include "clip/MonitorLUT.h"
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
@@ -821,6 +822,13 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       return true;
     }
+    case cmd_EnableLUT:
+      // Greyed while no table is available: reaching here it changes nothing.
+      return true;
+    case cmd_SetLUT:
+      // No tables are offered yet, so none is chosen and the screen stays as it is.
+      if (mMonitorLUT) mMonitorLUT->ChooseLUT();
+      return true;
     case cmd_HelpContents:
       mHelp.ShowContents();
       return true;
@@ -1044,6 +1052,14 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = ProjectDocument() != nullptr;
       return;
     case cmd_Open:
+      outEnabled = true;
+      return;
+    case cmd_EnableLUT:
+      outEnabled = mMonitorLUT != nullptr && mMonitorLUT->IsAvailable();
+      outUsesMark = true;
+      outMark = mMonitorLUT != nullptr && mMonitorLUT->IsOn() ? kCheckMarkChar : 0;
+      return;
+    case cmd_SetLUT:
       outEnabled = true;
       return;
     case cmd_HelpContents:

@@ -57,6 +57,8 @@ enum : CommandT {
   cmd_ToggleColor = 6001,
   cmd_Preferences = 6565,
   cmd_PurgeAllCaches = 7080,
+  cmd_EnableLUT = 8385,
+  cmd_SetLUT = 8386,
   cmd_HelpContents = 13300,
   cmd_HelpSearch = 13301,
   cmd_HelpIndex = 13302,

@@ -17,12 +17,6 @@
 
 class PlugInScanSystem;
 
-// The monitor lookup-table holder: made at start-up, deleted at shut-down; no table yet.
-class MonitorLUT {
- public:
-  MonitorLUT() = default;
-};
-
 // Effect plug-in host. The scan runs once: the "Plug-ins" folder of the program folder (which ends
 // with its separator) through `files`, its effects into the kinds and the menu bar's Effects menu.
 // Without files it walks no folder.

@@ -26,6 +26,7 @@
 #include "platform/toolbox/SystemColors.h"
 #include "player/TimeLiner.h"
 #include "ui/UIControls.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/color/EyedropperGetColor.h"
 #include "ui/text/EditFields.h"
@@ -97,6 +98,15 @@ LPane* MakePanel(const SViewRecord& r, const SViewContext& c) {
 
 LPane* MakeSwatch(const SViewRecord& r, const SViewContext& c) {
   return new ColorSwatch(r, c.superView);
+}
+
+// Redrawn only when it changes, so that typing into a field does not make the icons flicker.
+void ShowIcon(CColorIconPane& pane, SInt16 icon, bool shown) {
+  if (pane.GetIconID() != icon) {
+    pane.SetIconID(icon);
+    pane.Refresh();
+  }
+  pane.SetVisible(shown);
 }
 
 }  // namespace
@@ -681,12 +691,31 @@ SInt32 CProxySettingsView::ScaleItem(SInt32 percent) {
   }
 }
 
+SInt16 CProxySettingsView::SourceIconFor(bool proxyOn) {
+  return proxyOn ? kOriginalFileDisabledIcon : kOriginalFileIcon;
+}
+
+SInt16 CProxySettingsView::ProxyIconFor(UInt32 mode, bool proxyOn) {
+  switch (mode) {
+    case kProxyCrop:
+      return proxyOn ? kCropProxyIcon : kCropProxyDisabledIcon;
+    case kProxyScale:
+      return proxyOn ? kScaleProxyIcon : kScaleProxyDisabledIcon;
+    case kProxyFile:
+      return proxyOn ? kFileProxyIcon : kFileProxyDisabledIcon;
+    default:
+      return kOriginalFileIcon;
+  }
+}
+
 void CProxySettingsView::FinishCreateSelf() {
   LView::FinishCreateSelf();
   constexpr const char* kPanel = "proxy settings view";
   BuildInside(*this, kProxySettingsViewPPob, kPanel);
   mActive = FindAs<LCheckBox>(*this, 'UseP', kPanel);
   mPanels = FindAs<LMultiPanelView>(*this, 'Stng', kPanel);
+  mSourceIcon = FindAs<CColorIconPane>(*this, 'SrcC', kPanel);
+  mProxyIcon = FindAs<CColorIconPane>(*this, 'PrxC', kPanel);
   // Every sub-panel is made now, so that its panes can be found and kept.
   for (SInt32 i = 1; i <= mPanels->CountPanels(); ++i) mPanels->SwitchToPanel(i);
   mPosition = FindAs<LStaticText>(*this, 'Posi', kPanel);
@@ -825,6 +854,8 @@ void CProxySettingsView::UpdateControls(LPane* except) {
     StStopBroadcasting quiet(mScalePopup);
     mScalePopup->SetValue(ScaleItem(percent));
   }
+  ShowIcon(*mSourceIcon, SourceIconFor(mProxyOn), true);
+  ShowIcon(*mProxyIcon, ProxyIconFor(mMode, mProxyOn), mMode != kProxyNone);
   StartListening();
 }
 

@@ -35,6 +35,7 @@ class BroadcastEditField;
 class PointRubText;
 class RubText;
 class CFrameRateView;
+class CColorIconPane;
 class ColorSwatch;
 
 constexpr ResID kSizeViewPPob = 24060;
@@ -47,6 +48,17 @@ constexpr ResID kClipInfoViewPPob = 24054;
 constexpr ResID kProxySettingsViewPPob = 24050;
 constexpr ResID kClipRangeViewPPob = 24056;
 constexpr ResID kCineonButtonViewPPob = 24063;
+
+// The proxy panel's state icons ('cicn'): the clip's own footage and each proxy, in colour while
+// it is what the clip is worked on, in greys while it is not.
+constexpr SInt16 kOriginalFileIcon = 24016;
+constexpr SInt16 kCropProxyIcon = 24017;
+constexpr SInt16 kScaleProxyIcon = 24018;
+constexpr SInt16 kFileProxyIcon = 24019;
+constexpr SInt16 kOriginalFileDisabledIcon = 24020;
+constexpr SInt16 kCropProxyDisabledIcon = 24021;
+constexpr SInt16 kScaleProxyDisabledIcon = 24022;
+constexpr SInt16 kFileProxyDisabledIcon = 24023;
 
 constexpr MessageT msg_SizeChanged = 'Size';
 constexpr MessageT msg_ProxyChanged = 'PxSt';    // argument: the proxy panel
@@ -280,6 +292,10 @@ class CProxySettingsView : public LRadioGroupView {
   static SInt32 PanelForMode(UInt32 mode) { return mode <= kProxyFile ? SInt32(mode) + 1 : 4; }
   // The scale popup's item for a percentage: 200 1, 150 2, 100 3, 75 4, 50 5, 25 6, else 7.
   static SInt32 ScaleItem(SInt32 percent);
+  // The footage's icon: greyed while a proxy stands in for it.
+  static SInt16 SourceIconFor(bool proxyOn);
+  // The mode's icon, greyed while the proxy is off; no proxy shows the footage's (hidden then).
+  static SInt16 ProxyIconFor(UInt32 mode, bool proxyOn);
 
  private:
   void RadioClicked();
@@ -293,6 +309,8 @@ class CProxySettingsView : public LRadioGroupView {
   LStaticText* mFileName = nullptr;
   LPopupButton* mScalePopup = nullptr;
   BroadcastEditField* mScaleField = nullptr;
+  CColorIconPane* mSourceIcon = nullptr;
+  CColorIconPane* mProxyIcon = nullptr;
   bool mProxyOn = false;
   UInt32 mMode = kProxyNone;
   Rect mCropRect{0, 0, 0, 0};

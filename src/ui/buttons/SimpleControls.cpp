@@ -429,9 +429,13 @@ CColorIconPane::CColorIconPane(const SPaneInfo& info, SInt16 iconID)
     : LPane(info), mIconID(iconID) {}
 
 void CColorIconPane::DrawSelf() {
-  StDrawOffscreen offscreen(GetFrameRect());
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
   StColorPenState saved;
   PenNormal();
+  // The offscreen starts blank: what the mask leaves out would show white, not the dialog face.
+  RGBForeColor(GetUIColorPtr(0));
+  PaintRect(&frame);
   ForeColor(blackColor);
   BackColor(whiteColor);
   CIconHandle icon = mIcon.Get(mIconID);

@@ -1687,6 +1687,33 @@ TEST_F(AppTest, PurgeAllCachesDropsTheFrameCache) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(AppTest, MonitorLUTHasNoTableToSwitchOnAndSetLUTChoosesNone) {
+  Start();
+  auto status = [this](CommandT command, Boolean& enabled, Boolean& usesMark, UInt16& mark) {
+    Str255 name = {0};
+    enabled = command == cmd_EnableLUT;  // the opposite of the answer
+    usesMark = false;
+    mark = kCheckMarkChar;
+    app->ProcessCommandStatus(command, enabled, usesMark, mark, name);
+  };
+  for (int round = 0; round < 2; ++round) {  // before and after Set LUT...
+    Boolean enabled, usesMark;
+    UInt16 mark;
+    status(cmd_EnableLUT, enabled, usesMark, mark);
+    EXPECT_FALSE(enabled) << round;
+    EXPECT_TRUE(usesMark) << round;
+    EXPECT_EQ(mark, 0) << round;
+    status(cmd_SetLUT, enabled, usesMark, mark);
+    EXPECT_TRUE(enabled) << round;
+    EXPECT_FALSE(usesMark) << round;
+    if (round == 0) {
+      EXPECT_TRUE(LCommander::DispatchCommand(cmd_SetLUT));
+      EXPECT_TRUE(LCommander::DispatchCommand(cmd_EnableLUT));  // sent though greyed: no change
+    }
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // ---- the help connection ----------------------------------------------------------------------
 
 struct HelpCall {

@@ -29,6 +29,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/toolbox/ColorIcons.h"
 #include "player/TimeLiner.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/project/ProjectTestSupport.h"
@@ -1068,6 +1069,91 @@ TEST_F(ClipDialogTest, SaveWritesThePreviewsRectangleAndLoadReadsItBackOrRefuses
   EXPECT_EQ(crop.right, 215);
   EXPECT_EQ(crop.bottom, 107);
   SetMessageBoxService(nullptr);
+}
+
+TEST(ProxyIcons, TheFootageIsGreyedWhileAProxyIsOnAndTheModeWhileItIsOff) {
+  struct Row {
+    UInt32 mode;
+    bool on;
+    SInt16 source, proxy;
+  };
+  const Row rows[] = {
+      {kProxyCrop, true, kOriginalFileDisabledIcon, kCropProxyIcon},
+      {kProxyCrop, false, kOriginalFileIcon, kCropProxyDisabledIcon},
+      {kProxyScale, true, kOriginalFileDisabledIcon, kScaleProxyIcon},
+      {kProxyScale, false, kOriginalFileIcon, kScaleProxyDisabledIcon},
+      {kProxyFile, true, kOriginalFileDisabledIcon, kFileProxyIcon},
+      {kProxyFile, false, kOriginalFileIcon, kFileProxyDisabledIcon},
+      {kProxyNone, false, kOriginalFileIcon, kOriginalFileIcon},
+      {7, true, kOriginalFileDisabledIcon, kOriginalFileIcon},  // a damaged mode: as none
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(CProxySettingsView::SourceIconFor(row.on), row.source) << row.mode << row.on;
+    EXPECT_EQ(CProxySettingsView::ProxyIconFor(row.mode, row.on), row.proxy) << row.mode << row.on;
+  }
+}
+
+TEST_F(ClipDialogTest, EachProxyIconIsInTheResourcesAt32By32WithItsMask) {
+  for (SInt16 id = kOriginalFileIcon; id <= kFileProxyDisabledIcon; ++id) {
+    CIconHandle icon = GetCIcon(id);
+    ASSERT_NE(icon, nullptr) << id;
+    EXPECT_EQ((*icon)->width, 32) << id;
+    EXPECT_EQ((*icon)->height, 32) << id;
+    EXPECT_NE((*icon)->hasMask, 0) << id;
+    DisposeCIcon(icon);
+  }
+}
+
+// The footage's icon and the mode's, with whether the mode's shows.
+void ExpectIcons(LDialogBox& d, SInt16 source, SInt16 proxy, bool proxyShown) {
+  auto& sourcePane = In<CColorIconPane>(d, 'SrcC');
+  auto& proxyPane = In<CColorIconPane>(d, 'PrxC');
+  EXPECT_EQ(sourcePane.GetIconID(), source);
+  EXPECT_TRUE(sourcePane.IsVisible());
+  EXPECT_EQ(proxyPane.IsVisible(), proxyShown);
+  if (proxyShown) {
+    EXPECT_EQ(proxyPane.GetIconID(), proxy);
+  }
+}
+
+TEST_F(ClipDialogTest, TheProxyPanelsIconsFollowTheModeAndTheActiveBox) {
+  Clip* clip = AddClip(720, 486);
+  using Icons = std::array<SInt16, 2>;
+  auto icons = [](Icons want, bool shown) {
+    return Look([want, shown](LDialogBox& d) { ExpectIcons(d, want[0], want[1], shown); });
+  };
+  backend.steps = {icons({kOriginalFileIcon, 0}, false),
+                   Click('Crop'),
+                   icons({kOriginalFileDisabledIcon, kCropProxyIcon}, true),
+                   Click('UseP'),
+                   icons({kOriginalFileIcon, kCropProxyDisabledIcon}, true),
+                   Click('Scle'),
+                   icons({kOriginalFileDisabledIcon, kScaleProxyIcon}, true),
+                   Click('UseP'),
+                   icons({kOriginalFileIcon, kScaleProxyDisabledIcon}, true),
+                   Click('OFil'),
+                   icons({kOriginalFileIcon, 0}, false),
+                   Click(129)};
+  EXPECT_FALSE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+
+  // As the clip has it: a file proxy, which no radio offers, shows its icon all the same.
+  struct Row {
+    UInt32 mode;
+    bool active;
+    SInt16 source, proxy;
+  };
+  const Row rows[] = {{kProxyFile, false, kOriginalFileIcon, kFileProxyDisabledIcon},
+                      {kProxyCrop, false, kOriginalFileIcon, kCropProxyDisabledIcon},
+                      {kProxyScale, true, kOriginalFileDisabledIcon, kScaleProxyIcon}};
+  for (const Row& row : rows) {
+    ClipParams s;
+    clip->GetSettings(s);
+    s.proxyMode = row.mode;
+    s.proxyActive = row.active;
+    clip->ApplySettings(s);
+    backend.steps = {icons({row.source, row.proxy}, true), Click(129)};
+    EXPECT_FALSE(RunClipProxySettingsDialog(ClipRef(clip), &app)) << row.mode << row.active;
+  }
 }
 
 TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {

@@ -1,8 +1,9 @@
 // The clip dialogs in the real program under Wine, on a 1024 x 768 desktop of its own: New Clip
 // with its size, rate and aspect typed makes the clip; Clip Settings shows it, changes its rate and
 // aspect, and one undo brings them back; the crop window's rectangle and Load Clip's range bar
-// are dragged. Input is real (SendInput). Screenshots of each dialog go
-// to clipdialogs-*.bmp in the build folder.
+// are dragged; the proxy panel's mode icon turns to colour when Crop switches the proxy on. Input
+// is real (SendInput). Screenshots of each dialog go to clipdialogs-*.bmp in the build folder, the
+// proxy panel with its icons to build/proxy-icons.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,11 +17,13 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
 
 namespace {
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelClipDialogs";
 constexpr char kDesktopSize[] = "1024x768";
 
@@ -40,6 +43,35 @@ void Shot(HWND dialog, const std::string& name) {
   RECT r{};
   GetWindowRect(dialog, &r);
   EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/clipdialogs-" + name + ".bmp", r)) << name;
+}
+
+// How many of the screen's pixels inside `area` are `color` (0xRRGGBB).
+int CountScreenPixels(const RECT& area, uint32_t color) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  int count = 0;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+    count += (pixels[i] & 0xFFFFFFu) == color ? 1 : 0;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return count;
 }
 
 constexpr int kSizeItems = 16, kRateItems = 5, kAspectItems = 9;
@@ -281,6 +313,9 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   EXPECT_NE(WaitForCaption(dialog, "640 x 480"), nullptr);  // the info and the crop size
   EXPECT_NE(VisibleChildTitled(dialog, "No Options Available"), nullptr);
   Shot(dialog, "proxy-settings");
+  RECT noProxyRect{};
+  GetWindowRect(dialog, &noProxyRect);
+  const int redBefore = CountScreenPixels(noProxyRect, 0xDD1111);
   // Crop, then the crop window: a width typed past the footage is held to it.
   HWND cropRadio = VisibleChildTitled(dialog, "Crop");
   ASSERT_NE(cropRadio, nullptr);
@@ -290,6 +325,18 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
     setCrop = WaitFor([&] { return VisibleChildTitled(dialog, "Set Crop..."); }, 2000);
   }
   ASSERT_NE(setCrop, nullptr) << "choosing Crop showed no Set Crop...";
+  // The crop proxy's icon, in colour now that Crop switched the proxy on: its red crop line
+  // (DD1111, 54 pixels) is on the screen, where nothing was red before.
+  RECT dialogRect{};
+  GetWindowRect(dialog, &dialogRect);
+  EXPECT_EQ(redBefore, 0);
+  EXPECT_NE(
+      WaitFor([&] { return CountScreenPixels(dialogRect, 0xDD1111) >= 54 ? dialog : nullptr; },
+              3000),
+      nullptr)
+      << "no crop icon in colour after Crop: " << CountScreenPixels(dialogRect, 0xDD1111)
+      << " red pixels";
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/proxy-icons.png", dialogRect));
   HWND crop = nullptr;
   for (int tries = 0; tries < 3 && crop == nullptr; ++tries) {
     ClickWindow(setCrop);
