@@ -238,12 +238,16 @@ PIXEL_LANES_INLINE Reg<V> ColourPaintHalf(Reg<V> b, Reg<V> c, Reg<V> colour, Reg
 // The colour dab's paint step over a row: the buffer updated in place, and emit(x, r, p, w) called
 // with each register of paint pixels and weights (r of them real: the register's width, or fewer
 // in the last one).
-template <class V, class Emit>
-PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
-                                        const uint8_t* maskInv, int32_t n, const ColourPaint& k,
-                                        Emit emit) {
+template <class V, bool kPlain, class Emit>
+PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
+                                          const uint8_t* maskInv, int32_t n, const ColourPaint& k,
+                                          Emit emit) {
   using R = Reg<V>;
   constexpr int32_t kStep = V::kPixels;
+  // Held apart from k, which the buffer's stores could alias, and constant in the plain walk.
+  if constexpr (kPlain) maskInv = nullptr;
+  const uint8_t* const colours = kPlain ? nullptr : k.colours;
+  const bool replaceAlpha = !kPlain && k.replaceAlpha;
   const R fixedColour =
       V::Set64(uint64_t(k.colour.b) | uint64_t(k.colour.g) << 16 | uint64_t(k.colour.r) << 32);
   const R fixedColourBytes =
@@ -252,29 +256,43 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
   const R alphaBytes = V::Set32(0xFF000000u), colourMask = V::Set32(0x00FFFFFFu);
   const R replacement = V::Set32(uint32_t(k.alphaValue) << 24);
   const R ones = Ones<V>(), twice = V::Set32(0x0101);
+  const R heldOpaque = V::Or(fixedColourBytes, alphaBytes), c255x32 = V::Set32(255);
+  const bool fullOpacity = k.opacity == 255;
   // One register of pixels from the buffer's b, to be stored with put.
-  const auto step = [&](R b, int32_t x, int32_t r, auto put) {
+  const auto step = [&](R b, int32_t x, int32_t r, auto put) PIXEL_LANES_INLINE_LAMBDA {
     const R c = V::Load(cover + 4 * x);
     R colourBytes = fixedColourBytes, colour0 = fixedColour, colour1 = fixedColour;
-    if (k.colours) {
-      colourBytes = V::Load(k.colours + 4 * x);
+    if (colours) {
+      colourBytes = V::Load(colours + 4 * x);
       colour0 = V::Lo8(colourBytes), colour1 = V::Hi8(colourBytes);
     }
     R nb = b;
     if (V::NoneUnder(c, ones)) {
-      // No coverage: the buffer stays.
+      // No coverage: the buffer stays. A clear one weighs 0 (with a mask too), which the store
+      // folds to its own case.
+      if (V::NoneUnder(b, ones)) {
+        emit(x, r, replaceAlpha ? replacement : b, V::Zero());
+        return;
+      }
     } else if (V::AllUnder(c, ones)) {
-      // Full coverage: the colour outright and the alpha max(a, op).
+      // Full coverage: the colour outright and the alpha max(a, op); at full opacity that is the
+      // opaque colour, of weight 255 without a mask.
+      if (fullOpacity && !maskInv && !colours) {
+        put(heldOpaque);
+        emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, heldOpaque) : heldOpaque,
+             ones);
+        return;
+      }
       const R a = V::PackBytes(V::Max16(V::Lo8(b), op), V::Max16(V::Hi8(b), op));
       nb = V::Select(alphaBytes, a, colourBytes);
       put(nb);
     } else if (V::Equal(V::And(b, colourMask), colourBytes)) {
       // The buffer holds the colour already (a stroke's buffer mostly does once a dab has
-      // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c).
-      const R c0 = V::Lo8(c), c1 = V::Hi8(c), a0 = V::Lo8(b), a1 = V::Hi8(b);
-      const R n0 = V::Max16(a0, V::Add16(Mul255V<V>(op, c0), Mul255V<V>(a0, Inv255V<V>(c0))));
-      const R n1 = V::Max16(a1, V::Add16(Mul255V<V>(op, c1), Mul255V<V>(a1, Inv255V<V>(c1))));
-      nb = V::Select(alphaBytes, V::PackBytes(n0, n1), b);
+      // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c). The
+      // alphas and coverages one per 32-bit lane, four pixels to a register.
+      const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
+      const R na = V::Max16(a, V::Add16(Mul255V<V>(op, cl), Mul255V<V>(a, V::Sub16(c255x32, cl))));
+      nb = V::Or(V::And(b, colourMask), V::template Sll32<24>(na));
       put(nb);
     } else if (V::AllUnder(b, alphaBytes)) {
       // An opaque buffer mixes once and stays opaque.
@@ -304,12 +322,26 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
       const R t = V::MulLo16(V::template Srl32<24>(nb), twice);
       w = V::Or(t, V::template Sll32<16>(t));
     }
-    emit(x, r, k.replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w);
+    emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w);
   };
+  // An opaque buffer holding the colour (the inside of a stroke once a dab has passed) stays as it
+  // is under any coverage: mixing the colour with itself keeps it and the alpha cannot rise above
+  // 255. Its weight is 255, or 255 - mask where there is one; the store sees a constant weight
+  // without a mask and folds to its full-weight case.
+  const bool mayHold = colours == nullptr;
   int32_t x = 0;
   for (; x + kStep <= n; x += kStep) {
     uint8_t* q = buffer + 4 * x;
-    step(V::Load(q), x, kStep, [q](R v) { V::Store(q, v); });
+    const R b = V::Load(q);
+    if (mayHold && V::Equal(b, heldOpaque)) {
+      const R p = replaceAlpha ? V::Select(alphaBytes, replacement, b) : b;
+      if (maskInv)
+        emit(x, kStep, p, V::Load(maskInv + 4 * x));
+      else
+        emit(x, kStep, p, ones);
+      continue;
+    }
+    step(b, x, kStep, [q](R v) { V::Store(q, v); });
   }
   if (x < n) {
     // The last pixels in one more register over the chunk arrays' padding.
@@ -319,13 +351,26 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
   }
 }
 
+// The walk, with a copy of its own for the common dab (no mask, no replaced alpha, one colour),
+// where the compiler then drops every test of those.
+template <class V, class Emit>
+PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
+                                        const uint8_t* maskInv, int32_t n, const ColourPaint& k,
+                                        Emit emit) {
+  if (!maskInv && !k.replaceAlpha && !k.colours)
+    ColourPaintWalkOf<V, true>(buffer, cover, nullptr, n, k, emit);
+  else
+    ColourPaintWalkOf<V, false>(buffer, cover, maskInv, n, k, emit);
+}
+
 template <class V>
 int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
                         uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
-  ColourPaintWalk<V>(buffer, cover, maskInv, n, k, [&](int32_t x, int32_t, Reg<V> p, Reg<V> w) {
-    V::Store(paint + 4 * x, p);
-    V::Store(weight + 4 * x, w);
-  });
+  ColourPaintWalk<V>(buffer, cover, maskInv, n, k,
+                     [&](int32_t x, int32_t, Reg<V> p, Reg<V> w) PIXEL_LANES_INLINE_LAMBDA {
+                       V::Store(paint + 4 * x, p);
+                       V::Store(weight + 4 * x, w);
+                     });
   return n;
 }
 
@@ -515,15 +560,17 @@ int32_t ColourPaintStoreRows(uint8_t* buffer, const uint8_t* cover, const uint8_
   if constexpr (!StoreVector<V, kKind>::kHas) {
     return 0;
   } else {
-    ColourPaintWalk<V>(buffer, cover, maskInv, n, k, [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w) {
-      uint8_t* d = dest + 4 * x;
-      const uint8_t* o = base + 4 * x;
-      if (r == V::kPixels)
-        V::Store(d, StoreVector<V, kKind>::Step(p, V::Load(o), V::Load(d), w));
-      else
-        StoreFirst<V>(d, StoreVector<V, kKind>::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w),
-                      r);
-    });
+    ColourPaintWalk<V>(
+        buffer, cover, maskInv, n, k,
+        [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w) PIXEL_LANES_INLINE_LAMBDA {
+          uint8_t* d = dest + 4 * x;
+          const uint8_t* o = base + 4 * x;
+          if (r == V::kPixels)
+            V::Store(d, StoreVector<V, kKind>::Step(p, V::Load(o), V::Load(d), w));
+          else
+            StoreFirst<V>(
+                d, StoreVector<V, kKind>::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w), r);
+        });
     return n;
   }
 }

@@ -27,10 +27,12 @@ struct Scenario {
   bool alphaCompositing;
 };
 
-// One dab twice over the same pixels, fast and reference, compared byte for byte.
+// One dab twice over the same pixels, fast and reference, compared byte for byte. stroke (with
+// runs) gives the buffer the paint colour under its runs of alpha, as a stroke's buffer holds it
+// once a dab has passed: whole registers of the colour, opaque or clear.
 ::testing::AssertionResult FastEqualsReference(const Scenario& s, int tipWidth, int offset,
                                                Placement placement, bool masked, bool runs,
-                                               uint32_t seed, DabRowSet widest) {
+                                               bool stroke, uint32_t seed, DabRowSet widest) {
   SweepRandom rng(seed);
   Runs tipRuns(rng), bufferRuns(rng), baseRuns(rng), destRuns(rng), maskRuns(rng);
   const auto pixel = [&](Runs& alpha) {
@@ -97,6 +99,14 @@ struct Scenario {
     // The store under test, as a dispatcher would have chosen it.
     r.storeKind = s.store;
     r.storePixel = PixelStoreFunction(s.store);
+    if (stroke)
+      for (int y = 0; y < kFrameH; ++y)
+        for (int x = 0; x < kFrameW; ++x) {
+          PixelBGRA8 b = sc->buffer.Get(x, y);
+          b.b = uint8_t(sc->colour.blue >> 8), b.g = uint8_t(sc->colour.green >> 8);
+          b.r = uint8_t(sc->colour.red >> 8);
+          sc->buffer.Set(x, y, b);
+        }
   }
   SetDabRowSet(widest);
   s.family(s.mode)(fast.record);
@@ -108,8 +118,11 @@ struct Scenario {
                                         : s.family == &DodgeBurnDabLoopFor ? "dodge/burn "
                                                                            : "colour ") +
                             BrushBlendModeName(s.mode) + "/" + PixelStoreName(s.store) + " at " +
-                            RowSetName(widest) + (runs ? ", runs" : ", mixed") + ", seed " +
-                            std::to_string(seed);
+                            RowSetName(widest) +
+                            (stroke ? ", stroke"
+                             : runs ? ", runs"
+                                    : ", mixed") +
+                            ", seed " + std::to_string(seed);
   for (DabScene* sc : {&fast, &reference})
     if (!sc->dest.CanariesIntact() || !sc->buffer.CanariesIntact())
       return ::testing::AssertionFailure() << where << ": wrote past a row";
@@ -136,7 +149,12 @@ void Sweep(const Scenario& s) {
              {Placement::kWhole, Placement::kOffset, Placement::kFraction, Placement::kRotated}) {
           const bool masked = (width + offset) % 3 == 0;
           for (bool runs : {false, true})
-            ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, runs, ++seed, widest));
+            ASSERT_TRUE(
+                FastEqualsReference(s, width, offset, p, masked, runs, false, ++seed, widest));
+          // Dodge/burn paints the frame's own colours, never one held in the buffer.
+          if (s.family != &DodgeBurnDabLoopFor)
+            ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, true, true,
+                                            seed ^ 0x5000000u, widest));
         }
 }
 
