@@ -45,7 +45,10 @@ function(vistrel_test)
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   if(CMAKE_CROSSCOMPILING)
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 240)
+    # Under Wine each test owns one display lane of scripts/wine-ctest (an X display and a Wine
+    # prefix with its own wineserver) while it runs: real input moves that display's one cursor,
+    # activation is that desktop's, and Vistrel's single-instance mutex spans the prefix.
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 240 RESOURCE_GROUPS display:1)
   else()
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
   endif()
