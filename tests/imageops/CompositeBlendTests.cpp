@@ -572,3 +572,122 @@ TEST_F(CompositeBlendTest, MathCommandsRefuseAnUnknownOperationAndOtherDepths) {
             "math: a frame of 16 bits, 32 needed");
   SetFallbackUndoCommander(nullptr);
 }
+
+namespace {
+
+// What the Composite dialog's Matte and Comp Against pop-ups choose, carried to the pixels: the
+// comp-against and the matte built from the chosen clips' frames (2 x 1 frames scaled to the 4 x 2
+// source, so the halves show that each pixel comes from its part of the chosen clip), then the
+// composite as the dialog's destination preview and the command run it.
+class CompositeChoiceTest : public CompositeBlendTest {
+ protected:
+  const Pixel4 src = Of(200, 20, 130, 40);
+  const Pixel4 compLeft = Of(100, 110, 120, 255), compRight = Of(250, 5, 140, 255);
+  GrPortPtr Halves(const Pixel4& left, const Pixel4& right) {
+    GrPortPtr port = NewPort(2, 1, kPixelFormatBGRA);
+    std::vector<UInt8> bytes = Bytes4(left);
+    const std::vector<UInt8> r = Bytes4(right);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+    SetBytes(port, bytes);
+    return port;
+  }
+  // Four pixels a row: the left two from the left half.
+  static std::vector<UInt8> Split(const Pixel4& left, const Pixel4& right) {
+    std::vector<UInt8> out;
+    for (int y = 0; y < 2; ++y)
+      for (const Pixel4* p : {&left, &left, &right, &right}) out.insert(out.end(), p->b, p->b + 4);
+    return out;
+  }
+  // The result, with the comp-against the dialog's preview shows.
+  std::vector<UInt8> Run(const CompositeRecord& record, const GrPortPtr& matteFrame,
+                         const GrPortPtr& compFrame, std::vector<UInt8>* shownComp = nullptr) {
+    const GrPortPtr frame = Filled(4, 2, src);
+    const CompositeInputs inputs =
+        CompositeInputsOf(record, frame, matteFrame, compFrame, frame->Bounds());
+    if (shownComp) *shownComp = Bytes(inputs.comp);
+    EXPECT_EQ(bool(inputs.matte), record.matteOn);
+    const GrPortPtr source = Filled(4, 2, src), target = NewPort(4, 2, kPixelFormatBGRA);
+    SetBytes(target, Bytes(inputs.comp));
+    record.Composite(source, inputs.matte, target, nullptr, nullptr, nullptr, 0,
+                     CompositeWeight(record.opacityPercent), true);
+    return Bytes(target);
+  }
+};
+
+}  // namespace
+
+TEST_F(CompositeChoiceTest, CompAgainstTakesTheChosenClipTheColourOrTheSourceItself) {
+  // Darker at 0 %: min(S, C) x 255 / 256 in every byte.
+  const GrPortPtr clip = Halves(compLeft, compRight);
+  struct Row {
+    const char* what;
+    SInt32 mode, kind;
+    bool clipChosen;
+    std::vector<UInt8> shown, result;
+  } rows[] = {
+      {"the chosen clip", kCompositeDarker, kCompAgainstClip, true, Split(compLeft, compRight),
+       Split(Of(99, 19, 119, 39), Of(199, 4, 129, 39))},
+      {"no clip chosen: the source itself", kCompositeDarker, kCompAgainstNone, false,
+       Split(src, src), Split(Of(199, 19, 129, 39), Of(199, 19, 129, 39))},
+      // Painting a colour leaves the fourth byte 0, as the composite's own painting does.
+      {"the colour, whatever clip", kCompositeDarker, kCompAgainstColor, true,
+       Split(Of(5, 255, 16, 0), Of(5, 255, 16, 0)), Split(Of(4, 19, 15, 0), Of(4, 19, 15, 0))},
+      // BG Color at 0 % hands the loop weight 255: the background colour x 255 / 256.
+      {"BG Color, whatever the choice", kCompositeBGColor, kCompAgainstClip, true,
+       Split(Of(0x80, 0x40, 0x20, 0), Of(0x80, 0x40, 0x20, 0)),
+       Split(Of(127, 63, 31, 0), Of(127, 63, 31, 0))},
+  };
+  for (const Row& r : rows) {
+    CompositeRecord record;
+    record.mode = r.mode;
+    record.compKind = r.kind;
+    record.opacityPercent = 0;
+    record.compColor = RGBColor{0x1000, 0xFF00, 0x0500};
+    record.backColor = RGBColor{0x2000, 0x4000, 0x8000};
+    std::vector<UInt8> shown;
+    EXPECT_EQ(Run(record, GrPortPtr(), r.clipChosen ? clip : GrPortPtr(), &shown), r.result)
+        << r.what;
+    EXPECT_EQ(shown, r.shown) << r.what << ": the comp-against preview";
+  }
+}
+
+TEST_F(CompositeChoiceTest, TheMatteComesFromTheChosenClip) {
+  // Normal (weight 0) over the chosen comp clip: where the matte reaching the loop is white the
+  // source's colour goes in with a fourth byte of 0, where black the comp-against stays.
+  const GrPortPtr clip = Halves(compLeft, compRight);
+  const GrPortPtr alphaClip = Halves(Of(0, 0, 0, 255), Of(9, 9, 9, 0));  // opaque, clear
+  const GrPortPtr greyClip = NewPort(2, 1, kPixelFormatGrey);
+  SetBytes(greyClip, {255, 0});
+  const Pixel4 through = Of(200, 20, 130, 0);
+  struct Row {
+    const char* what;
+    bool matteOn, invert;
+    GrPortPtr matteFrame;
+    std::vector<UInt8> result;
+  } rows[] = {
+      {"matte off", false, false, alphaClip, Split(Of(199, 19, 129, 39), Of(199, 19, 129, 39))},
+      // 255 - alpha: the clip's clear pixels let the mode through.
+      {"a 32-bit clip", true, false, alphaClip, Split(compLeft, through)},
+      {"a 32-bit clip, Invert", true, true, alphaClip, Split(through, compRight)},
+      {"an 8-bit clip as it is", true, false, greyClip, Split(through, compRight)},
+  };
+  for (const Row& r : rows) {
+    CompositeRecord record;
+    record.compKind = kCompAgainstClip;
+    record.matteOn = r.matteOn;
+    record.matteInvert = r.invert;
+    EXPECT_EQ(Run(record, r.matteFrame, clip), r.result) << r.what;
+  }
+
+  // The matte on with no clip chosen for it fails before anything is composed.
+  CompositeRecord record;
+  record.matteOn = true;
+  const GrPortPtr frame = Filled(4, 2, src);
+  try {
+    CompositeInputsOf(record, frame, GrPortPtr(), clip, frame->Bounds());
+    ADD_FAILURE() << "no error";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kNilPointerError);
+    EXPECT_NE(std::string(e.what()).find("no matte clip"), std::string::npos) << e.what();
+  }
+}

@@ -6,6 +6,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/DifferenceMatteDialog.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
@@ -63,23 +64,34 @@ bool SameColour(const RGBColor& a, const RGBColor& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 bool SameRecord(const CompositeRecord& a, const CompositeRecord& b) {
-  return a.mode == b.mode && a.opacityPercent == b.opacityPercent && a.compKind == b.compKind &&
+  return a.mode == b.mode && a.matteSource == b.matteSource &&
+         a.opacityPercent == b.opacityPercent && a.compKind == b.compKind &&
          a.matteOn == b.matteOn && a.matteInvert == b.matteInvert &&
          a.destination == b.destination && SameColour(a.modeColor, b.modeColor) &&
          SameColour(a.compColor, b.compColor);
 }
 
+// The item of a clip pop-up naming view, or of the canvas when view is not among the clips.
+SInt32 ItemOf(const std::vector<FilmClass*>& views, const FilmClass* view,
+              const FilmClass& canvas) {
+  for (const FilmClass* wanted : {view, &canvas})
+    for (size_t i = 0; i < views.size(); ++i)
+      if (views[i] == wanted) return SInt32(i + 1);
+  return views.empty() ? 0 : 1;
+}
+
 }  // namespace
 
-bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
+bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record, FilmClass*& matteView,
+                        FilmClass*& compView) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "composite dialog: no clip");
   StKeepTarget keep;
   StDialogHandler handler(kCompositeDialogID, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<LCheckBox>(dialog, 'PrCk');
   auto& mode = FindPane<LPopupButton>(dialog, 'Mode');
-  FindPane<LPopupButton>(dialog, 'MTsc');
-  FindPane<LPopupButton>(dialog, 'BGsc');
+  auto& matteClips = FindPane<LPopupButton>(dialog, 'MTsc');
+  auto& compClips = FindPane<LPopupButton>(dialog, 'BGsc');
   auto& clipRadio = FindPane<LRadioButton>(dialog, 'clip');
   auto& colourRadio = FindPane<LRadioButton>(dialog, 'colr');
   auto& opacityCaption = FindPane<RubText>(dialog, 'OPrb');
@@ -94,6 +106,23 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
       &FindPane<GWorldView>(dialog, 'CoPr'), &FindPane<GWorldView>(dialog, 'DePr')};
   opacityCaption.SetLinkedPane(&opacity);
 
+  // Both clip pop-ups list the open clips by window title; the matte and the comp-against start
+  // on the clips chosen last time, or on the frontmost clip.
+  const std::vector<FilmClass*> clips = DifferencePlateViews();
+  for (LPopupButton* popup : {&matteClips, &compClips})
+    for (FilmClass* view : clips) {
+      Str255 name;
+      name[0] = 0;
+      if (LWindow* window = view->GetWindow()) window->GetDescriptor(name);
+      popup->AppendItem(name);
+    }
+  matteClips.SetValue(ItemOf(clips, matteView, canvas));
+  compClips.SetValue(ItemOf(clips, compView, canvas));
+  const auto chosen = [&](LPopupButton& popup) -> FilmClass* {
+    const SInt32 item = popup.GetValue();
+    return item >= 1 && item <= SInt32(clips.size()) ? clips[size_t(item - 1)] : nullptr;
+  };
+
   mode.SetValue(std::clamp<SInt32>(record.mode, 1, 11));
   opacity.SetValue(std::clamp<SInt32>(record.opacityPercent, 0, 100));
   (record.compKind == imageops::kCompAgainstColor ? colourRadio : clipRadio).SetValue(1);
@@ -106,7 +135,8 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
 
   const auto readControls = [&] {
     CompositeRecord r = record;
-    r.matteSource = 0;
+    const SInt32 matteItem = matteClips.GetValue();
+    r.matteSource = matteItem < 2 ? matteItem : 3;
     r.opacityPercent = std::clamp<SInt32>(FieldInteger(opacity), 0, 100);
     r.modeColor = modeColour.GetColor();
     r.compColor = compColour.GetColor();
@@ -114,9 +144,9 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
     r.destination = std::max<SInt32>(destination.GetValue() - 1, 0);
     r.matteInvert = invert.GetValue() != 0;
     r.matteOn = matteOn.GetValue() != 0;
-    // The comp-against clip is the frontmost clip's own current frame.
-    r.compKind =
-        colourRadio.GetValue() != 0 ? imageops::kCompAgainstColor : imageops::kCompAgainstClip;
+    r.compKind = colourRadio.GetValue() != 0    ? imageops::kCompAgainstColor
+                 : chosen(compClips) != nullptr ? imageops::kCompAgainstClip
+                                                : imageops::kCompAgainstNone;
     r.backColor = BackgroundColour();
     return r;
   };
@@ -134,14 +164,22 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
     }
     if (!previews[0]) {
       previews[0] = NewPreview(kPixelFormatBGRA);
-      previews[2] = NewPreview(kPixelFormatBGRA);
       previews[3] = NewPreview(kPixelFormatBGRA);
       shown[1] = NewPreview(kPixelFormatBGRA);
     }
     const GrPortPtr frame = CurrentFrame(canvas);
     CopyGrPortRect(frame, previews[0], frame->Bounds(), area);
+    // The chosen clips' current frames; no comp-against clip chosen composes against the
+    // frontmost clip itself.
+    FilmClass* matteClip = chosen(matteClips);
+    FilmClass* compClip = chosen(compClips);
+    const GrPortPtr matteFrame = r.matteOn && matteClip ? CurrentFrame(*matteClip) : GrPortPtr();
+    const GrPortPtr compFrame = compClip ? CurrentFrame(*compClip) : GrPortPtr();
+    imageops::CompositeInputs inputs =
+        imageops::CompositeInputsOf(r, frame, matteFrame, compFrame, area);
+    previews[1] = inputs.matte;
+    previews[2] = inputs.comp;
     if (r.matteOn) {
-      previews[1] = imageops::CompositeMatteOf(frame, area);
       StLockPxls from(previews[1], kLockRead, kLockWait), to(shown[1], kLockWrite, kLockWait);
       for (SInt32 y = 0; y < kPreviewHeight; ++y) {
         const UInt8* m = reinterpret_cast<const UInt8*>(from.GetBaseAddr()) +
@@ -155,7 +193,6 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
         }
       }
     } else {
-      previews[1].Release();
       FillGrPort(shown[1], kWhiteColor);
       Str255 none;
       PStrFromCStr(none, "(None)");
@@ -166,12 +203,6 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
       shown[1]->MoveTo(SInt16((kPreviewWidth - width) / 2), SInt16((kPreviewHeight + 12) / 2));
       shown[1]->DrawString(none);
     }
-    if (r.mode == imageops::kCompositeBGColor)
-      FillGrPortRect(previews[2], area, r.backColor);
-    else if (r.compKind == imageops::kCompAgainstColor)
-      FillGrPortRect(previews[2], area, r.compColor);
-    else
-      CopyGrPortRect(frame, previews[2], frame->Bounds(), area);
     const GrPortPtr source = NewPreview(kPixelFormatBGRA);
     CopyGrPort(previews[0], source);
     CopyGrPort(previews[2], previews[3]);
@@ -184,24 +215,33 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record) {
     }
   };
 
-  CompositeRecord last = readControls();
-  bool lastPreview = true;
-  update(last);
+  // What a rebuild depends on: the controls' values and the two clips chosen.
+  struct Shown {
+    CompositeRecord record;
+    FilmClass *matte, *comp;
+    bool preview;
+  };
+  const auto current = [&] {
+    return Shown{readControls(), chosen(matteClips), chosen(compClips), preview.GetValue() != 0};
+  };
+  Shown last = current();
+  update(last.record);
   opacity.SelectAll();
   LCommander::SwitchTarget(&opacity);
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
-    const CompositeRecord now = readControls();
+    const Shown now = current();
     if (message == msg_OK) {
-      record = now;
+      record = now.record;
+      matteView = now.matte;
+      compView = now.comp;
       return true;
     }
-    const bool previewOn = preview.GetValue() != 0;
-    if (!SameRecord(now, last) || previewOn != lastPreview) {
+    if (!SameRecord(now.record, last.record) || now.matte != last.matte || now.comp != last.comp ||
+        now.preview != last.preview) {
       last = now;
-      lastPreview = previewOn;
-      update(now);
+      update(now.record);
     }
   }
 }

@@ -1,5 +1,5 @@
 // The Composite dialog (view 5502): the frontmost clip composed over a clip frame or a colour
-// under one of the composite modes, optionally through the clip's matte and with an opacity, with
+// under one of the composite modes, optionally through a clip's matte and with an opacity, with
 // four live previews (source, matte, comp-against, result) rebuilt whenever a control changes.
 #pragma once
 
@@ -7,7 +7,9 @@
 
 class FilmClass;
 
-// True on OK with the record filled from the controls; false on Cancel. The record's values are
-// the dialog's starting values. 'nilP' when the canvas has no clip, LException -1 for a missing
-// pane.
-bool RunCompositeDialog(FilmClass& canvas, imageops::CompositeRecord& record);
+// True on OK with the record filled from the controls and the clips the Matte and Comp Against
+// pop-ups chose (each listing the open clips); false on Cancel. The record's values and the two
+// clips are the dialog's starting values (a clip no longer open starts on the canvas's). 'nilP'
+// when the canvas has no clip, LException -1 for a missing pane.
+bool RunCompositeDialog(FilmClass& canvas, imageops::CompositeRecord& record, FilmClass*& matteView,
+                        FilmClass*& compView);

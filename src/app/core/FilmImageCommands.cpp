@@ -1505,18 +1505,28 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
         r.compKind = imageops::kCompAgainstClip;
         return r;
       }();
+      // The clips last chosen are only compared with the open ones, never followed.
+      static FilmClass* rememberedMatte = nullptr;
+      static FilmClass* rememberedComp = nullptr;
       imageops::CompositeRecord record = remembered;
-      if (!RunCompositeDialog(canvas, record)) return true;
+      FilmClass* matteView = rememberedMatte;
+      FilmClass* compView = rememberedComp;
+      if (!RunCompositeDialog(canvas, record, matteView, compView)) return true;
       remembered = record;
+      rememberedMatte = matteView, rememberedComp = compView;
       Clip& clip = canvas.GetClip();
       const GrPortPtr current = clip.GetFrame(clip.GetCurrentFrame());
       if (!current) ThrowLException(kNilPointerError, "composite: the current frame has no port");
-      // The comp-against clip and the matte are the frontmost clip's current frame, fixed over
-      // the range as the previews showed them.
-      const GrPortPtr comp = NewGrPortLike(current);
-      CopyGrPort(current, comp);
-      const GrPortPtr matte =
-          record.matteOn ? imageops::CompositeMatteOf(current, current->Bounds()) : GrPortPtr();
+      // The comp-against and the matte are the chosen clips' current frames, fixed over the range
+      // as the previews showed them.
+      const auto frameOf = [](FilmClass* view) {
+        if (view == nullptr || !view->HasClip()) return GrPortPtr();
+        Clip& c = view->GetClip();
+        return c.GetFrame(c.GetCurrentFrame());
+      };
+      const imageops::CompositeInputs inputs = imageops::CompositeInputsOf(
+          record, current, frameOf(matteView), frameOf(compView), current->Bounds());
+      const GrPortPtr comp = inputs.comp, matte = inputs.matte;
       imageops::CompositeCommand(film, record, comp, matte);
       return true;
     }

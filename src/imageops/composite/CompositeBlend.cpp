@@ -315,6 +315,27 @@ GrPortPtr CompositeMatteOf(const GrPortPtr& frame, const Rect& bounds) {
   return matte;
 }
 
+CompositeInputs CompositeInputsOf(const CompositeRecord& record, const GrPortPtr& sourceFrame,
+                                  const GrPortPtr& matteFrame, const GrPortPtr& compFrame,
+                                  const Rect& bounds) {
+  CompositeInputs inputs;
+  GraphicPort::NewOffscreen(inputs.comp, bounds, kPixelFormatBGRA, 0, 0);
+  if (record.mode == kCompositeBGColor) {
+    FillGrPortRect(inputs.comp, bounds, record.backColor);
+  } else if (record.compKind == kCompAgainstColor) {
+    FillGrPortRect(inputs.comp, bounds, record.compColor);
+  } else {
+    const GrPortPtr& from = compFrame ? compFrame : sourceFrame;
+    if (!from) ThrowLException(kNilPointerError, "composite: no comp-against frame");
+    CopyGrPortRect(from, inputs.comp, from->Bounds(), bounds);
+  }
+  if (record.matteOn) {
+    if (!matteFrame) ThrowLException(kNilPointerError, "composite: the matte is on, no matte clip");
+    inputs.matte = CompositeMatteOf(matteFrame, bounds);
+  }
+  return inputs;
+}
+
 CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp,
                              GrPortPtr matte)
     : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Composite", false),

@@ -105,6 +105,19 @@ class CompositeIter : public ApplyChangeIter {
 // gives 0), its bytes for an 8-bit one, scaled to bounds; LException -1 for another depth.
 GrPortPtr CompositeMatteOf(const GrPortPtr& frame, const Rect& bounds);
 
+// The comp-against and the matte a composite over bounds reads, from the frames of the clips the
+// dialog's pop-ups chose: the comp-against is the application's background colour in BG Color, the
+// record's colour against a colour, else compFrame (empty: no clip chosen, the source frame) scaled
+// to bounds; the matte, only when the record's matte is on, is CompositeMatteOf(matteFrame), and
+// an empty matteFrame then throws 'nilP'.
+struct CompositeInputs {
+  GrPortPtr comp;   // 'BGRA', bounds
+  GrPortPtr matte;  // 8-bit, bounds; empty with the matte off
+};
+CompositeInputs CompositeInputsOf(const CompositeRecord& record, const GrPortPtr& sourceFrame,
+                                  const GrPortPtr& matteFrame, const GrPortPtr& compFrame,
+                                  const Rect& bounds);
+
 // After the Composite dialog: posts the film undo step named after the mode and composites the
 // in/out range. 'nilP' without a clip.
 SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,

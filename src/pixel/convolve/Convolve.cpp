@@ -143,23 +143,63 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
   const bool byteColumns =
       !sharpen && rows.tapsColumn && PrepareByteTaps(vw, kh, store == Store::kRound, down);
 
+  // A plain copy (one byte per pixel, or RGBA without set bits) lets the rows write in place.
+  const bool direct = pick.variant == Variant::kByte || pick.variant == Variant::kRgba;
   // Rows: the edge pixels repeat where the window reaches past the row.
-  for (int32_t y = 0; y < h; ++y) {
+  auto rowPass = [&](int32_t y) {
     const uint8_t* s = port.pixels + y * port.stride;
+    uint8_t* d = scratch.pixels + y * scratch.stride;
     for (int32_t i = 0; i < hx; ++i) {
       std::memcpy(&padded[size_t(i * step)], s, size_t(step));
       std::memcpy(&padded[size_t((hx + w + i) * step)], s + (w - 1) * step, size_t(step));
     }
     std::memcpy(&padded[size_t(hx * step)], s, size_t(n));
     if (byteRows) {
-      rows.tapsStep(padded.data(), result.data(), n, step, across);
+      rows.tapsStep(padded.data(), direct ? d : result.data(), n, step, across);
+      if (!direct) MergeRow(d, result.data(), w, pick);
     } else {
       for (size_t i = 0; i < wide; ++i) line[i] = double(padded[i]);
       rows.firStep(line.data(), sums.data(), n, step, hw, kw);
       toBytes(sums.data(), result.data(), n);
+      MergeRow(d, result.data(), w, pick);
     }
-    MergeRow(scratch.pixels + y * scratch.stride, result.data(), w, pick);
+  };
+  // The limited form leaves the result in scratch as well; a scratch row takes it once no later
+  // output row reads the row pass's bytes there.
+  auto copyBack = [&](int32_t from, int32_t to) {
+    for (int32_t y = from; y < to; ++y)
+      std::memcpy(scratch.pixels + y * scratch.stride, port.pixels + y * port.stride, size_t(n));
+  };
+
+  if (byteRows && byteColumns) {
+    // Both passes in bands of output rows: the rows a band's columns read are made just before,
+    // so they are still in the second-level cache, and the columns go in strips narrow enough
+    // that a strip's window of kh rows stays near the first. A row is made before its port row
+    // is written (y + hy is ahead of every row a band writes), so working in place is safe.
+    constexpr int32_t kBandRows = 32, kByteStripBytes = 2048;
+    std::vector<const uint8_t*> lines(static_cast<size_t>(kh));
+    int32_t made = 0, copied = 0;
+    for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
+      const int32_t y1 = std::min(h, y0 + kBandRows);
+      for (; made < std::min(h, y1 + hy); ++made) rowPass(made);
+      for (int32_t first = 0; first < n; first += kByteStripBytes) {
+        const int32_t count = std::min(kByteStripBytes, n - first);
+        for (int32_t y = y0; y < y1; ++y) {
+          for (int32_t t = 0; t < kh; ++t)
+            lines[size_t(t)] =
+                scratch.pixels + std::clamp(y - hy + t, 0, h - 1) * scratch.stride + first;
+          uint8_t* d = port.pixels + y * port.stride + first;
+          rows.tapsColumn(lines.data(), direct ? d : result.data(), count, down);
+          if (!direct) MergeRow(d, result.data(), count / step, pick);
+        }
+      }
+      if (limited && y1 - hy > copied) copyBack(copied, y1 - hy), copied = y1 - hy;
+    }
+    if (limited) copyBack(copied, h);
+    return true;
   }
+
+  for (int32_t y = 0; y < h; ++y) rowPass(y);
 
   // Columns, a strip of them at a time so the ring of kh converted rows stays in the cache; row u
   // of the window is scratch row clamp(u). Each output sees the same operations as over the
@@ -208,9 +248,7 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
     }
   }
 
-  if (limited)
-    for (int32_t y = 0; y < h; ++y)
-      std::memcpy(scratch.pixels + y * scratch.stride, port.pixels + y * port.stride, size_t(n));
+  if (limited) copyBack(0, h);
   return true;
 }
 

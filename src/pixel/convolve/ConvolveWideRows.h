@@ -174,7 +174,8 @@ void ByteTapsRow(const Tap& tap, uint8_t* out, int32_t count, const ByteTaps& k)
     put(j, from, flatAnswer);
   };
   // Bytes from..n - 1 of the block at j are new; the ones before it the block before wrote.
-  auto block = [&](int32_t j, int32_t from) {
+  // Inlined into the walk: a call per block cost about 15 % of the rows' time.
+  auto block = [&](int32_t j, int32_t from) PIXEL_LANES_INLINE_LAMBDA {
     if (flatBefore) {
       const R c = L::Load(tap(centre) + j);
       // Along a line (tap t at t x step) the flat block just before leaves n new bytes to ask.

@@ -422,4 +422,49 @@ TEST(Convolve, GaussianByteRowsMatchTheReferenceSweep) {
   }
 }
 
+// Frames taller than a band of output rows (32): several bands, a short last one, windows reaching
+// across two bands, and one window taller than a band; the port and the scratch left behind (the
+// RGBA form copies its result back band by band) against the reference set.
+TEST(Convolve, GaussianBandsOfRowsMatchTheReference) {
+  struct Case {
+    int32_t w, h;
+    int16_t rx, ry;
+    int32_t depth, selector;
+  };
+  const Case cases[] = {
+      {40, 33, 2, 3, 32, kChannelRgba},
+      {613, 97, 10, 10, 32, kChannelRgba},
+      {77, 64, 3, 25, 32, kChannelRgba},
+      {530, 70, 5, 12, 32, kChannelRgb},
+      {91, 129, 4, 40, 8, 0},
+      {45, 95, 6, 6, 32, kChannelGreen},
+      {1100, 40, 1, 18, 32, kChannelRgba},
+  };
+  std::mt19937 random(4401);
+  for (const Case& c : cases) {
+    const int32_t size = c.depth == 8 ? 1 : 4;
+    Image source(c.w, c.h, c.depth);
+    for (int32_t i = 0; i < int32_t(source.bytes.size()); ++i) {
+      const int32_t x = (i / size) % c.w;
+      source.bytes[size_t(i)] = x < c.w / 3 ? uint8_t(random()) : uint8_t(x / 7 + (i % size) * 40);
+    }
+    const ConvolutionKernel k = Built(c.rx, c.ry, 0, kGaussian);
+    std::vector<std::vector<uint8_t>> results;
+    for (ConvolveRowSet set :
+         {ConvolveRowSet::kReference, ConvolveRowSet::kSse2, ConvolveRowSet::kAvx2}) {
+      SetConvolveRowSet(set);
+      Image port = source, scratch(c.w, c.h, c.depth, 0x5A);
+      port.plane.pixels = port.bytes.data();
+      ASSERT_TRUE(ConvolveGaussian(port.plane, scratch.plane, k, Pick(c.depth, c.selector)));
+      results.push_back(port.bytes);
+      results.push_back(scratch.bytes);
+    }
+    SetConvolveRowSet(ConvolveRowSet::kAvx2);
+    EXPECT_NE(results[0], source.bytes);
+    for (size_t r = 2; r < results.size(); ++r)
+      ASSERT_EQ(results[r % 2], results[r]) << c.w << "x" << c.h << " radii " << c.rx << "," << c.ry
+                                            << " set " << r / 2 << (r % 2 ? " scratch" : " port");
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The convolution and rank engines on a 1920 x 1080 'BGRA' frame beside OpenCV on the same pixels,
-// one run: the radius-10 Gaussian (35 taps, RGBA) beside cv::GaussianBlur, the 5 x 5 custom kernel
+// one run: the radius-10 Gaussian (35 taps, RGBA; 3840 x 2160 too) beside cv::GaussianBlur, the
+// 5 x 5 custom kernel
 // (RGBA) beside cv::filter2D and the 3 x 3 median (RGBA) beside cv::medianBlur. OpenCV is held to
 // one thread, as our loops run on one. Our loops run at each row set (reference, SSE2, AVX2); the
 // padded copy the custom kernel and the median read is made inside the timed loop, as the entry
@@ -30,13 +31,15 @@ struct Buffer {
   }
 };
 
+Buffer NoiseFrame(int32_t w, int32_t h) {
+  Buffer b(w, h);
+  std::mt19937 rng(1);
+  for (uint8_t& v : b.bytes) v = uint8_t(rng());
+  return b;
+}
+
 Buffer& TheFrame() {
-  static Buffer frame = [] {
-    Buffer b(kWidth, kHeight);
-    std::mt19937 rng(1);
-    for (uint8_t& v : b.bytes) v = uint8_t(rng());
-    return b;
-  }();
+  static Buffer frame = NoiseFrame(kWidth, kHeight);
   return frame;
 }
 
@@ -46,12 +49,14 @@ convolve::ChannelPick Rgba() {
   return pick;
 }
 
+// Arguments: the row set, the frame's width and height.
 void BM_Gaussian_Radius10(benchmark::State& state) {
   convolve::SetConvolveRowSet(convolve::ConvolveRowSet(state.range(0)));
   // Each pass blurs the noise frame afresh, as OpenCV does: blurred again and again in place it
   // would flatten, and flat areas cost the byte rows less than noise.
-  Buffer& f = TheFrame();
-  Buffer work(kWidth, kHeight), scratch(kWidth, kHeight);
+  const int32_t w = int32_t(state.range(1)), h = int32_t(state.range(2));
+  const Buffer f = NoiseFrame(w, h);
+  Buffer work(w, h), scratch(w, h);
   convolve::ConvolutionKernel k;
   convolve::BuildGaussianKernel(k, 10, 10, 0, 0, 0, convolve::kGaussian);
   for (auto _ : state) {
@@ -99,7 +104,9 @@ cv::Mat Frame8UC4() {
 
 void BM_OpenCV_GaussianBlur_35(benchmark::State& state) {
   cv::setNumThreads(1);
-  cv::Mat src = Frame8UC4(), dst;
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  Buffer f = NoiseFrame(w, h);
+  cv::Mat src(h, w, CV_8UC4, f.bytes.data()), dst;
   for (auto _ : state) {
     cv::GaussianBlur(src, dst, cv::Size(35, 35), 10.0, 10.0, cv::BORDER_REPLICATE);
     benchmark::ClobberMemory();
@@ -127,8 +134,14 @@ void BM_OpenCV_medianBlur_3(benchmark::State& state) {
 }
 
 // Row sets: 0 reference, 1 SSE2, 2 AVX2.
-BENCHMARK(BM_Gaussian_Radius10)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_GaussianBlur_35)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gaussian_Radius10)
+    ->ArgsProduct({{0, 1, 2}, {1920}, {1080}})
+    ->ArgsProduct({{1, 2}, {3840}, {2160}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_GaussianBlur_35)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomKernel_5x5)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_filter2D_5x5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Median_3x3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
