@@ -186,5 +186,5 @@ class EffectEnabledAction : public CompGraphAction {
 
 std::unique_ptr<UndoAction> MakeEffectEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                     const ObjectID& effect, bool enabled) {
-  return std::make_unique<EffectEnabledAction>(graph, layer, effect, enabled);
+  return WithTypeCode('mcAC', std::make_unique<EffectEnabledAction>(graph, layer, effect, enabled));
 }
