@@ -414,7 +414,6 @@ void LayerRef::SetLayer(const ObjectID& composition, const ObjectID& layer) {
                     "layer reference: a layer of another composition than the one it is bound to");
   mComposition = composition;
   mLayer = layer;
-  if (!mID.IsValid() && GetObjectIDSource()) NewUniqueObjectID(&mID);
   Register();
 }
 

@@ -272,9 +272,8 @@ class LayerRef : public StreamableObject {
   const ObjectID& GetCompositionID() const { return mComposition; }
   const ObjectID& GetLayerID() const { return mLayer; }
   // Points at a layer of a composition (an invalid layer id: at none). The first composition
-  // given binds the reference for good; a layer of another one is refused ('nilP'). Binding
-  // gives a reference without an id a new one (when an id source is installed) and registers it
-  // with the composition when that is open.
+  // given binds the reference for good; a layer of another one is refused ('nilP'). A bound
+  // reference registers with its composition when that is open.
   void SetLayer(const ObjectID& composition, const ObjectID& layer);
   // Points at no layer; the binding and the registration stay.
   void Clear() { mLayer = ObjectID{}; }

@@ -31,6 +31,8 @@ void ForgetGraphID(NodeGraph* graph, const ObjectID& id) {
 }  // namespace
 
 NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
+  // Made before any graph is done, so the table outlives every graph, static ones too.
+  GraphsByID();
   SetLayerRefRegistryFinder(&FindGraphRegistry);
   if (!services) mOwnServices = std::make_unique<EvalServices>();
   if (!store) mOwnStore = std::make_unique<MemoryFrameStore>();
