@@ -587,19 +587,35 @@ void ChannelMatteNode::ChannelWeights(SInt32 channel, UInt8 weights[4]) {
   }
 }
 
-CompFramePtr ChannelMatteNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
-  CompFramePtr layer = GetInputCopy(0, t, context);
-  if (!layer) return nullptr;
+CompFramePtr ChannelMatteNode::Render(OutputPlug& output, const Time& t, EvalContext& context) {
+  const PartialUpdate* partial = output.GetPartialUpdate();
+  CompFramePtr layer;
+  Rect area;
+  if (partial) {
+    // The changed area of the layer is taken again into the frame cut before, and cut there.
+    CompFramePtr in = GetInputFrame(0, t, context);
+    if (in && SameRect(in->mBounds, partial->frame->mBounds)) {
+      layer = partial->frame;
+      area = partial->area;
+      CopyArea(in.get(), *layer, area);
+    }
+  }
+  if (!layer) {
+    layer = GetInputCopy(0, t, context);
+    if (!layer) return nullptr;
+    layer->mMadeBy = this;
+    area = layer->mBounds;
+  }
   CompFramePtr matte = GetInputFrame(1, t, context);
   if (!matte) return layer;  // no source: the layer passes unchanged
   UInt8 weights[4];
   ChannelWeights(mChannel, weights);
   XferSurface src = matte->Surface(), dst = layer->Surface();
   // Pixels the matte image does not cover have nothing to take: the area is the layer's.
-  TransferModeCompositeSurfaces(&src, &dst, 1.0f, layer->mBounds, weights, 0, false,
+  TransferModeCompositeSurfaces(&src, &dst, 1.0f, area, weights, 0, false,
                                 GetNodeGraph()->GetInterruptChecker(), mCombine);
   if (mInvert) {
-    TransferModeCompositeSurfaces(&dst, &dst, 1.0f, layer->mBounds, nullptr, 0, false,
+    TransferModeCompositeSurfaces(&dst, &dst, 1.0f, area, nullptr, 0, false,
                                   GetNodeGraph()->GetInterruptChecker(), kCompositeOpInvertAlpha);
   }
   return layer;

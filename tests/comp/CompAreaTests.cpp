@@ -171,6 +171,9 @@ struct PartialRedrawTest : ::testing::Test {
     bool transparent;
     float x;  // the painted layer's position, percent of the frame width
     ChangedArea stroke;
+    // 1: the painted layer is cut by the top layer's luminance; 2: the top layer by the painted
+    // layer's alpha.
+    int matte = 0;
   };
   void Build(const Setup& s) {
     painted.keep = true;
@@ -187,6 +190,13 @@ struct PartialRedrawTest : ::testing::Test {
                                                              Frames(0));
     top->GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(30000), Frames(0));
     top->GetCombineNode().SetTransferMode(kCompositeOpScreen);
+    if (s.matte == 1) {
+      layer->SetMatteSource(top);
+      layer->GetMatteNode()->SetChannel(ChannelMatteNode::kLuminance);
+    } else if (s.matte == 2) {
+      top->SetMatteSource(layer);
+      top->GetMatteNode()->SetInvert(true);
+    }
   }
   void Paint(const ChangedArea& a) {
     CompFramePtr f = painted.kept.at(0);
@@ -223,6 +233,8 @@ TEST_F(PartialRedrawTest, EveryByteIsTheWholeRendersAndOnlyTheAreaIsDrawn) {
       {"moved two pixels right", 50000, kCompositeOpNormal, false, 62.5f, {1, 2, 9, 5}},
       {"moved off the frame's edge", 65536, kCompositeOpAdd, true, 75, {9, 0, 16, 12}},
       {"a stroke partly outside", 20000, kCompositeOpNormal, false, 50, {-4, -3, 3, 2}},
+      {"cut by the top layer", 50000, kCompositeOpNormal, false, 50, {3, 3, 11, 8}, 1},
+      {"cutting the top layer", 65536, kCompositeOpNormal, true, 62.5f, {0, 4, 7, 12}, 2},
   };
   for (const Setup& s : setups) {
     SCOPED_TRACE(s.what);
