@@ -68,50 +68,43 @@ CompLayer& CompGraphAction::FindLayer(const ObjectID& id) const {
 
 std::unique_ptr<UndoAction> MakeTransferModeAction(NodeGraph* graph, const ObjectID& layer,
                                                    CompositeOp mode) {
-  return WithTypeCode('tmAC', std::make_unique<LayerSettingAction<CompositeOp>>(
-                                  graph, layer, mode, "Transfer Mode Change",
-                                  [](CompLayer& l) { return l.GetCombineNode().GetTransferMode(); },
-                                  [](CompLayer& l, const CompositeOp& v) {
-                                    l.GetCombineNode().SetTransferMode(v);
-                                  }));
+  return std::make_unique<LayerSettingAction<CompositeOp>>(
+      graph, layer, mode, "Transfer Mode Change",
+      [](CompLayer& l) { return l.GetCombineNode().GetTransferMode(); },
+      [](CompLayer& l, const CompositeOp& v) { l.GetCombineNode().SetTransferMode(v); });
 }
 
 std::unique_ptr<UndoAction> MakeLayerEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool enabled) {
-  return WithTypeCode('lvAC', std::make_unique<LayerSettingAction<bool>>(
-                                  graph, layer, enabled, "Layer Visibility Change",
-                                  [](CompLayer& l) { return l.IsEnabled(); },
-                                  [](CompLayer& l, const bool& v) { l.SetEnabled(v); }));
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, enabled, "Layer Visibility Change", [](CompLayer& l) { return l.IsEnabled(); },
+      [](CompLayer& l, const bool& v) { l.SetEnabled(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMotionBlurAction(NodeGraph* graph, const ObjectID& layer, bool on) {
-  return WithTypeCode(
-      'lvAC', std::make_unique<LayerSettingAction<bool>>(
-                  graph, layer, on, "Motion Blur Change",
-                  [](CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
-                  [](CompLayer& l, const bool& v) { l.GetGeometryNode().SetMotionBlur(v); }));
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Motion Blur Change",
+      [](CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
+      [](CompLayer& l, const bool& v) { l.GetGeometryNode().SetMotionBlur(v); });
 }
 
 std::unique_ptr<UndoAction> MakeLayerLockAction(NodeGraph* graph, const ObjectID& layer, bool on) {
-  return WithTypeCode('llAC', std::make_unique<LayerSettingAction<bool>>(
-                                  graph, layer, on, "Layer Lock State Change",
-                                  [](CompLayer& l) { return l.IsLocked(); },
-                                  [](CompLayer& l, const bool& v) { l.SetLocked(v); }));
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Layer Lock State Change", [](CompLayer& l) { return l.IsLocked(); },
+      [](CompLayer& l, const bool& v) { l.SetLocked(v); });
 }
 
 std::unique_ptr<UndoAction> MakeFrameBlendAction(NodeGraph* graph, const ObjectID& layer, bool on) {
-  return WithTypeCode('lfAC', std::make_unique<LayerSettingAction<bool>>(
-                                  graph, layer, on, "Frame Blend Change",
-                                  [](CompLayer& l) { return l.IsFrameBlend(); },
-                                  [](CompLayer& l, const bool& v) { l.SetFrameBlend(v); }));
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Frame Blend Change", [](CompLayer& l) { return l.IsFrameBlend(); },
+      [](CompLayer& l, const bool& v) { l.SetFrameBlend(v); });
 }
 
 std::unique_ptr<UndoAction> MakeLayerQualityAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool high) {
-  return WithTypeCode('lvAC', std::make_unique<LayerSettingAction<bool>>(
-                                  graph, layer, high, "Quality Change",
-                                  [](CompLayer& l) { return l.IsHighQuality(); },
-                                  [](CompLayer& l, const bool& v) { l.SetHighQuality(v); }));
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, high, "Quality Change", [](CompLayer& l) { return l.IsHighQuality(); },
+      [](CompLayer& l, const bool& v) { l.SetHighQuality(v); });
 }
 
 namespace {
@@ -135,6 +128,11 @@ class RenderSwitchAction : public CompGraphAction {
     graph.SetRenderSwitch(mWhich, mOld);
     graph.MarkDirty();
   }
+  OSType GetTypeCode() const override {
+    static const OSType kCodes[NodeGraph::kRenderSwitchCount] = {'gmAC', 'cmAC', 'gqAC',
+                                                                 'cqAC', 'gfAC', 'cfAC'};
+    return kCodes[mWhich];
+  }
   void GetDescription(std::string& out) const override {
     static const char* const kNames[NodeGraph::kRenderSwitchCount] = {
         "Global Motion Blur Toggle", "Motion Blur Change",
@@ -152,11 +150,7 @@ class RenderSwitchAction : public CompGraphAction {
 
 std::unique_ptr<UndoAction> MakeRenderSwitchAction(NodeGraph* graph, NodeGraph::RenderSwitch which,
                                                    bool on) {
-  // In NodeGraph::RenderSwitch order.
-  static const OSType kCodes[NodeGraph::kRenderSwitchCount] = {'gmAC', 'cmAC', 'gqAC',
-                                                               'cqAC', 'gfAC', 'cfAC'};
-  auto action = std::make_unique<RenderSwitchAction>(graph, which, on);
-  return WithTypeCode(kCodes[which], std::move(action));
+  return std::make_unique<RenderSwitchAction>(graph, which, on);
 }
 
 namespace {
@@ -165,6 +159,7 @@ class PaintLayerAction : public CompGraphAction {
  public:
   PaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on)
       : CompGraphAction(graph), mLayer(layer), mNew(on) {}
+  OSType GetTypeCode() const override { return 'lpAC'; }
   void Redo() override {
     NodeGraph& graph = FindGraph();
     CompLayer& layer = FindLayer(mLayer);
@@ -193,7 +188,7 @@ class PaintLayerAction : public CompGraphAction {
 }  // namespace
 
 std::unique_ptr<UndoAction> MakePaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on) {
-  return WithTypeCode('lpAC', std::make_unique<PaintLayerAction>(graph, layer, on));
+  return std::make_unique<PaintLayerAction>(graph, layer, on);
 }
 
 std::unique_ptr<UndoAction> MakeLayerNameAction(NodeGraph* graph, const ObjectID& layer,
@@ -209,6 +204,7 @@ namespace {
 struct MatteSourceAction : CompGraphAction {
   MatteSourceAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& source)
       : CompGraphAction(graph), mLayer(layer), mNew(source) {}
+  OSType GetTypeCode() const override { return 'mlAC'; }
   void Set(const ObjectID& source) {
     NodeGraph& graph = FindGraph();
     CompLayer& layer = FindLayer(mLayer);
@@ -235,7 +231,7 @@ struct MatteSourceAction : CompGraphAction {
 
 std::unique_ptr<UndoAction> MakeMatteSourceAction(NodeGraph* graph, const ObjectID& layer,
                                                   const ObjectID& source) {
-  return WithTypeCode('mlAC', std::make_unique<MatteSourceAction>(graph, layer, source));
+  return std::make_unique<MatteSourceAction>(graph, layer, source);
 }
 
 namespace {
@@ -267,7 +263,9 @@ struct MatteSettingAction : CompGraphAction {
         mOld(value),
         mDescription(description),
         mGet(get),
-        mSet(set) {}
+        mSet(set) {
+    SetTypeCode(LayerSettingTypeCode(description));
+  }
   void Redo() override {
     CompLayer& layer = FindLayer(mLayer);
     const SInt32 index = MatteIndex(layer, mMatte);
@@ -289,10 +287,11 @@ struct MatteSettingAction : CompGraphAction {
 };
 
 template <class Value>
-std::unique_ptr<MatteSettingAction<Value>> MakeMatteSetting(
-    NodeGraph* graph, const ObjectID& layer, const ObjectID& matte, const Value& value,
-    const char* description, typename MatteSettingAction<Value>::Getter get,
-    typename MatteSettingAction<Value>::Setter set) {
+std::unique_ptr<UndoAction> MakeMatteSetting(NodeGraph* graph, const ObjectID& layer,
+                                             const ObjectID& matte, const Value& value,
+                                             const char* description,
+                                             typename MatteSettingAction<Value>::Getter get,
+                                             typename MatteSettingAction<Value>::Setter set) {
   return std::make_unique<MatteSettingAction<Value>>(graph, layer, matte, value, description, get,
                                                      set);
 }
@@ -301,6 +300,7 @@ std::unique_ptr<MatteSettingAction<Value>> MakeMatteSetting(
 struct AddTrackMatteAction : CompGraphAction {
   AddTrackMatteAction(NodeGraph* graph, const ObjectID& layer)
       : CompGraphAction(graph), mLayer(layer) {}
+  OSType GetTypeCode() const override { return 'amAC'; }
   void Redo() override {
     CompLayer& layer = FindLayer(mLayer);
     mMatte = layer.InsertMatte(std::move(mHeld)).GetObjectID();
@@ -319,65 +319,58 @@ struct AddTrackMatteAction : CompGraphAction {
 }  // namespace
 
 std::unique_ptr<UndoAction> MakeAddTrackMatteAction(NodeGraph* graph, const ObjectID& layer) {
-  return WithTypeCode('amAC', std::make_unique<AddTrackMatteAction>(graph, layer));
+  return std::make_unique<AddTrackMatteAction>(graph, layer);
 }
 
 std::unique_ptr<UndoAction> MakeMatteLayerAction(NodeGraph* graph, const ObjectID& layer,
                                                  const ObjectID& source, const ObjectID& matte) {
-  return WithTypeCode(
-      'mlAC', MakeMatteSetting<ObjectID>(
-                  graph, layer, matte, source, "Matte Layer Change",
-                  [](CompLayer& l, SInt32 i) {
-                    return l.GetMatteSource(i) ? l.GetMatteSource(i)->GetObjectID() : ObjectID();
-                  },
-                  [](CompLayer& l, SInt32 i, const ObjectID& id) {
-                    CompLayer* from = nullptr;
-                    if (id.IsValid()) {
-                      from = l.GetGraph() ? l.GetGraph()->FindLayerByID(id) : nullptr;
-                      if (from == nullptr)
-                        ThrowLException(kNilPointerError,
-                                        "matte action: source layer ({}, {}) not found", id.stamp,
-                                        id.serial);
-                    }
-                    l.SetMatteLayer(i, from);
-                  }));
+  return MakeMatteSetting<ObjectID>(
+      graph, layer, matte, source, "Matte Layer Change",
+      [](CompLayer& l, SInt32 i) {
+        return l.GetMatteSource(i) ? l.GetMatteSource(i)->GetObjectID() : ObjectID();
+      },
+      [](CompLayer& l, SInt32 i, const ObjectID& id) {
+        CompLayer* from = nullptr;
+        if (id.IsValid()) {
+          from = l.GetGraph() ? l.GetGraph()->FindLayerByID(id) : nullptr;
+          if (from == nullptr)
+            ThrowLException(kNilPointerError, "matte action: source layer ({}, {}) not found",
+                            id.stamp, id.serial);
+        }
+        l.SetMatteLayer(i, from);
+      });
 }
 
 std::unique_ptr<UndoAction> MakeMatteChannelAction(NodeGraph* graph, const ObjectID& layer,
                                                    SInt32 channel, const ObjectID& matte) {
-  return WithTypeCode(
-      'msAC', MakeMatteSetting<SInt32>(
-                  graph, layer, matte, channel, "Matte Channel Change",
-                  [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetChannel(); },
-                  [](CompLayer& l, SInt32 i, const SInt32& v) { l.GetMatte(i).SetChannel(v); }));
+  return MakeMatteSetting<SInt32>(
+      graph, layer, matte, channel, "Matte Channel Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetChannel(); },
+      [](CompLayer& l, SInt32 i, const SInt32& v) { l.GetMatte(i).SetChannel(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMatteCombineAction(NodeGraph* graph, const ObjectID& layer,
                                                    SInt32 mode, const ObjectID& matte) {
-  return WithTypeCode(
-      'mcAC',
-      MakeMatteSetting<SInt32>(
-          graph, layer, matte, mode, "Matte Combine Mode Change",
-          [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetCombineMode(); },
-          [](CompLayer& l, SInt32 i, const SInt32& v) { l.GetMatte(i).SetCombineMode(v); }));
+  return MakeMatteSetting<SInt32>(
+      graph, layer, matte, mode, "Matte Combine Mode Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetCombineMode(); },
+      [](CompLayer& l, SInt32 i, const SInt32& v) { l.GetMatte(i).SetCombineMode(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMatteInvertAction(NodeGraph* graph, const ObjectID& layer,
                                                   bool invert, const ObjectID& matte) {
-  return WithTypeCode(
-      'imAC', MakeMatteSetting<bool>(
-                  graph, layer, matte, invert, "Matte Invert Change",
-                  [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetInvert(); },
-                  [](CompLayer& l, SInt32 i, const bool& v) { l.GetMatte(i).SetInvert(v); }));
+  return MakeMatteSetting<bool>(
+      graph, layer, matte, invert, "Matte Invert Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).GetInvert(); },
+      [](CompLayer& l, SInt32 i, const bool& v) { l.GetMatte(i).SetInvert(v); });
 }
 
 std::unique_ptr<UndoAction> MakeMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool enabled, const ObjectID& matte) {
-  return WithTypeCode(
-      'mcAC', MakeMatteSetting<bool>(
-                  graph, layer, matte, enabled, "Enable Change",
-                  [](CompLayer& l, SInt32 i) { return l.GetMatte(i).IsEnabled(); },
-                  [](CompLayer& l, SInt32 i, const bool& v) { l.GetMatte(i).SetEnabled(v); }));
+  return MakeMatteSetting<bool>(
+      graph, layer, matte, enabled, "Enable Change",
+      [](CompLayer& l, SInt32 i) { return l.GetMatte(i).IsEnabled(); },
+      [](CompLayer& l, SInt32 i, const bool& v) { l.GetMatte(i).SetEnabled(v); });
 }
 
 namespace {
@@ -393,6 +386,7 @@ struct MoveTrackMatteAction : CompGraphAction {
         mMatte(matte),
         mIndex(index),
         mDuplicate(duplicate) {}
+  OSType GetTypeCode() const override { return mDuplicate ? 'dMAC' : 'mmAC'; }
   void Redo() override {
     CompLayer& from = FindLayer(mFrom);
     CompLayer& to = FindLayer(mTo);
@@ -444,26 +438,25 @@ struct MoveTrackMatteAction : CompGraphAction {
 std::unique_ptr<UndoAction> MakeMoveTrackMatteAction(NodeGraph* graph, const ObjectID& from,
                                                      const ObjectID& to, bool duplicate,
                                                      const ObjectID& matte, SInt32 index) {
-  return WithTypeCode(duplicate ? 'dMAC' : 'mmAC', std::make_unique<MoveTrackMatteAction>(
-                                                       graph, from, to, duplicate, matte, index));
+  return std::make_unique<MoveTrackMatteAction>(graph, from, to, duplicate, matte, index);
 }
 
 std::unique_ptr<UndoAction> MakeRotoMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                        bool enabled) {
-  return WithTypeCode('mcAC',
-                      std::make_unique<LayerSettingAction<bool>>(
-                          graph, layer, enabled, "Enable Change",
-                          [](CompLayer& l) { return l.GetRotoMatteNode().IsEnabled(); },
-                          [](CompLayer& l, const bool& v) { l.GetRotoMatteNode().SetEnabled(v); }));
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, enabled, "Enable Change",
+      [](CompLayer& l) { return l.GetRotoMatteNode().IsEnabled(); },
+      [](CompLayer& l, const bool& v) { l.GetRotoMatteNode().SetEnabled(v); });
 }
 
 std::unique_ptr<UndoAction> MakeRotoMotionBlurAction(NodeGraph* graph, const ObjectID& layer,
                                                      bool on) {
-  return WithTypeCode(
-      'rmAC', std::make_unique<LayerSettingAction<bool>>(
-                  graph, layer, on, "Motion Blur Change",
-                  [](CompLayer& l) { return l.GetRotoMatteNode().GetMotionBlur(); },
-                  [](CompLayer& l, const bool& v) { l.GetRotoMatteNode().SetMotionBlur(v); }));
+  auto action = std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Motion Blur Change",
+      [](CompLayer& l) { return l.GetRotoMatteNode().GetMotionBlur(); },
+      [](CompLayer& l, const bool& v) { l.GetRotoMatteNode().SetMotionBlur(v); });
+  action->SetTypeCode('rmAC');
+  return action;
 }
 
 AddLayerAction::AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 index)
@@ -823,4 +816,23 @@ void DuplicateLayersAction::Undo() {
   for (const ObjectID& id : mOriginals)
     if (CompLayer* layer = graph.FindLayerByID(id)) layer->SetSelected(true);
   graph.MarkDirty();
+}
+
+OSType LayerSettingTypeCode(const std::string& description) {
+  // Twin settings share a code: the layer's visibility, quality and motion blur; a node's enable
+  // switch and a matte's combine mode.
+  static const struct {
+    const char* description;
+    OSType code;
+  } kCodes[] = {
+      {"Transfer Mode Change", 'tmAC'}, {"Layer Visibility Change", 'lvAC'},
+      {"Quality Change", 'lvAC'},       {"Motion Blur Change", 'lvAC'},
+      {"Frame Blend Change", 'lfAC'},   {"Layer Lock State Change", 'llAC'},
+      {"Enable Change", 'mcAC'},        {"Matte Layer Change", 'mlAC'},
+      {"Matte Channel Change", 'msAC'}, {"Matte Combine Mode Change", 'mcAC'},
+      {"Matte Invert Change", 'imAC'},
+  };
+  for (const auto& c : kCodes)
+    if (description == c.description) return c.code;
+  return UndoAction::kDefaultTypeCode;
 }

@@ -53,12 +53,8 @@ class CompGraphAction : public UndoAction {
   OSType mTypeCode = kDefaultTypeCode;
 };
 
-// An action given its type code on the way out of its maker.
-template <class Action>
-std::unique_ptr<UndoAction> WithTypeCode(OSType code, std::unique_ptr<Action> action) {
-  action->SetTypeCode(code);
-  return action;
-}
+// The type code of a one-setting action by its description ('unAC' for a name of none).
+OSType LayerSettingTypeCode(const std::string& description);
 
 // One layer setting, changed and put back.
 template <class Value>
@@ -74,7 +70,9 @@ class LayerSettingAction : public CompGraphAction {
         mOld(value),
         mDescription(description),
         mGet(get),
-        mSet(set) {}
+        mSet(set) {
+    SetTypeCode(LayerSettingTypeCode(mDescription));
+  }
   void Redo() override {
     CompLayer& layer = FindLayer(mLayer);
     mOld = mGet(layer);
