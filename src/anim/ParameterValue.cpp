@@ -347,6 +347,41 @@ SInt32 RGBColorParameterValue::ReadText(const char* text, SInt32, SInt32) {
 
 // Layer reference
 
+LayerRefRegistry::~LayerRefRegistry() = default;
+
+namespace {
+LayerRefRegistryFinder gRegistryFinder = nullptr;
+}
+
+void SetLayerRefRegistryFinder(LayerRefRegistryFinder finder) { gRegistryFinder = finder; }
+
+LayerRef::LayerRef(const LayerRef& other)
+    : StreamableObject(other),
+      mID(other.mID),
+      mComposition(other.mComposition),
+      mLayer(other.mLayer) {
+  if (other.mRegistry) other.mRegistry->AddLayerRef(*this);
+}
+
+LayerRef& LayerRef::operator=(const LayerRef& other) {
+  if (this == &other) return *this;
+  mID = other.mID;
+  mComposition = other.mComposition;
+  mLayer = other.mLayer;
+  // A reference stays with the registry it has; one without takes its original's.
+  if (!mRegistry && other.mRegistry) other.mRegistry->AddLayerRef(*this);
+  return *this;
+}
+
+LayerRef::~LayerRef() {
+  if (mRegistry) mRegistry->RemoveLayerRef(*this);
+}
+
+void LayerRef::Register() {
+  if (mRegistry || !gRegistryFinder || !mComposition.IsValid()) return;
+  if (LayerRefRegistry* registry = gRegistryFinder(mComposition)) registry->AddLayerRef(*this);
+}
+
 void LayerRef::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kVersion);
   WriteData(stream, writer);
@@ -366,6 +401,7 @@ void LayerRef::ReadData(LStream& stream, UInt32, StreamReader&) {
   mID = read[0];
   mComposition = read[1];
   mLayer = read[2];
+  Register();
 }
 
 void LayerRef::SetLayer(const ObjectID& composition, const ObjectID& layer) {
@@ -378,6 +414,7 @@ void LayerRef::SetLayer(const ObjectID& composition, const ObjectID& layer) {
                     "layer reference: a layer of another composition than the one it is bound to");
   mComposition = composition;
   mLayer = layer;
+  Register();
 }
 
 void LayerRef::WriteText(std::ostream& out) const {

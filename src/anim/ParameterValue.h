@@ -233,20 +233,38 @@ class RGBColorParameterValue : public ParameterValue, public RGBColor {
 // it is bound to and of the layer it points at, so that it survives a save, a paste and the
 // layer's deletion. The composition binds it again from the ids after a read. Written as a nested
 // 'lRef' frame (version 1) and read into its holder; the tag is not registered.
+class LayerRef;
+
+// The references a composition keeps to its layers (comp/NodeGraph.h), so that they can be told
+// to let go of a layer that is deleted and be pointed at it again when the deletion is undone.
+// A registry tells each reference it still holds when it goes (ForgetRegistry).
+class LayerRefRegistry {
+ public:
+  virtual ~LayerRefRegistry();
+  virtual void AddLayerRef(LayerRef& ref) = 0;
+  virtual void RemoveLayerRef(LayerRef& ref) = 0;
+};
+// The registry of the composition with the id, null for none; the compositing engine installs it.
+using LayerRefRegistryFinder = LayerRefRegistry* (*)(const ObjectID& composition);
+void SetLayerRefRegistryFinder(LayerRefRegistryFinder finder);
+
 class LayerRef : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'lRef' };
   enum : UInt32 { kVersion = 1 };
 
   LayerRef() = default;
-  LayerRef(const LayerRef&) = default;
-  LayerRef& operator=(const LayerRef&) = default;
+  // A copy is the same reference (it keeps the id) and joins the registry of its original.
+  LayerRef(const LayerRef& other);
+  LayerRef& operator=(const LayerRef& other);
+  ~LayerRef() override;
 
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Three groups, each a flag byte and, when it is set, an id: the reference's own, the
-  // composition's, the layer's. The version is not tested.
+  // composition's, the layer's. The version is not tested. A reference bound to a composition
+  // that is open registers with it.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
   const ObjectID& GetObjectID() const { return mID; }
@@ -254,12 +272,17 @@ class LayerRef : public StreamableObject {
   const ObjectID& GetCompositionID() const { return mComposition; }
   const ObjectID& GetLayerID() const { return mLayer; }
   // Points at a layer of a composition (an invalid layer id: at none). The first composition
-  // given binds the reference for good; a layer of another one is refused ('nilP').
+  // given binds the reference for good; a layer of another one is refused ('nilP'). A bound
+  // reference registers with its composition when that is open.
   void SetLayer(const ObjectID& composition, const ObjectID& layer);
-  // Points at no layer; the binding stays.
+  // Points at no layer; the binding and the registration stay.
   void Clear() { mLayer = ObjectID{}; }
   bool IsNull() const { return !mLayer.IsValid(); }
   bool IsBound() const { return mComposition.IsValid(); }
+  bool IsRegistered() const { return mRegistry != nullptr; }
+  LayerRefRegistry* GetRegistry() const { return mRegistry; }
+  // For the registry: it takes the reference, or lets go of it.
+  void SetRegistry(LayerRefRegistry* registry) { mRegistry = registry; }
   // Two references to no layer point alike, whatever they are bound to.
   bool PointsAtSameLayer(const LayerRef& other) const {
     if (IsNull() || other.IsNull()) return IsNull() && other.IsNull();
@@ -270,7 +293,10 @@ class LayerRef : public StreamableObject {
   void WriteText(std::ostream& out) const;
 
  private:
+  void Register();
+
   ObjectID mID{}, mComposition{}, mLayer{};
+  LayerRefRegistry* mRegistry = nullptr;  // not owned; unregisters from it when it goes
 };
 
 // A reference to a composition layer (an effect's layer parameter). Layer numbers, its one

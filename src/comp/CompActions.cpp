@@ -128,6 +128,11 @@ class RenderSwitchAction : public CompGraphAction {
     graph.SetRenderSwitch(mWhich, mOld);
     graph.MarkDirty();
   }
+  OSType GetTypeCode() const override {
+    static const OSType kCodes[NodeGraph::kRenderSwitchCount] = {'gmAC', 'cmAC', 'gqAC',
+                                                                 'cqAC', 'gfAC', 'cfAC'};
+    return kCodes[mWhich];
+  }
   void GetDescription(std::string& out) const override {
     static const char* const kNames[NodeGraph::kRenderSwitchCount] = {
         "Global Motion Blur Toggle", "Motion Blur Change",
@@ -154,6 +159,7 @@ class PaintLayerAction : public CompGraphAction {
  public:
   PaintLayerAction(NodeGraph* graph, const ObjectID& layer, bool on)
       : CompGraphAction(graph), mLayer(layer), mNew(on) {}
+  OSType GetTypeCode() const override { return 'lpAC'; }
   void Redo() override {
     NodeGraph& graph = FindGraph();
     CompLayer& layer = FindLayer(mLayer);
@@ -198,6 +204,7 @@ namespace {
 struct MatteSourceAction : CompGraphAction {
   MatteSourceAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& source)
       : CompGraphAction(graph), mLayer(layer), mNew(source) {}
+  OSType GetTypeCode() const override { return 'mlAC'; }
   void Set(const ObjectID& source) {
     NodeGraph& graph = FindGraph();
     CompLayer& layer = FindLayer(mLayer);
@@ -256,7 +263,9 @@ struct MatteSettingAction : CompGraphAction {
         mOld(value),
         mDescription(description),
         mGet(get),
-        mSet(set) {}
+        mSet(set) {
+    SetTypeCode(LayerSettingTypeCode(description));
+  }
   void Redo() override {
     CompLayer& layer = FindLayer(mLayer);
     const SInt32 index = MatteIndex(layer, mMatte);
@@ -291,6 +300,7 @@ std::unique_ptr<UndoAction> MakeMatteSetting(NodeGraph* graph, const ObjectID& l
 struct AddTrackMatteAction : CompGraphAction {
   AddTrackMatteAction(NodeGraph* graph, const ObjectID& layer)
       : CompGraphAction(graph), mLayer(layer) {}
+  OSType GetTypeCode() const override { return 'amAC'; }
   void Redo() override {
     CompLayer& layer = FindLayer(mLayer);
     mMatte = layer.InsertMatte(std::move(mHeld)).GetObjectID();
@@ -376,6 +386,7 @@ struct MoveTrackMatteAction : CompGraphAction {
         mMatte(matte),
         mIndex(index),
         mDuplicate(duplicate) {}
+  OSType GetTypeCode() const override { return mDuplicate ? 'dMAC' : 'mmAC'; }
   void Redo() override {
     CompLayer& from = FindLayer(mFrom);
     CompLayer& to = FindLayer(mTo);
@@ -440,10 +451,12 @@ std::unique_ptr<UndoAction> MakeRotoMatteEnabledAction(NodeGraph* graph, const O
 
 std::unique_ptr<UndoAction> MakeRotoMotionBlurAction(NodeGraph* graph, const ObjectID& layer,
                                                      bool on) {
-  return std::make_unique<LayerSettingAction<bool>>(
+  auto action = std::make_unique<LayerSettingAction<bool>>(
       graph, layer, on, "Motion Blur Change",
       [](CompLayer& l) { return l.GetRotoMatteNode().GetMotionBlur(); },
       [](CompLayer& l, const bool& v) { l.GetRotoMatteNode().SetMotionBlur(v); });
+  action->SetTypeCode('rmAC');
+  return action;
 }
 
 AddLayerAction::AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 index)
@@ -803,4 +816,23 @@ void DuplicateLayersAction::Undo() {
   for (const ObjectID& id : mOriginals)
     if (CompLayer* layer = graph.FindLayerByID(id)) layer->SetSelected(true);
   graph.MarkDirty();
+}
+
+OSType LayerSettingTypeCode(const std::string& description) {
+  // Twin settings share a code: the layer's visibility, quality and motion blur; a node's enable
+  // switch and a matte's combine mode.
+  static const struct {
+    const char* description;
+    OSType code;
+  } kCodes[] = {
+      {"Transfer Mode Change", 'tmAC'}, {"Layer Visibility Change", 'lvAC'},
+      {"Quality Change", 'lvAC'},       {"Motion Blur Change", 'lvAC'},
+      {"Frame Blend Change", 'lfAC'},   {"Layer Lock State Change", 'llAC'},
+      {"Enable Change", 'mcAC'},        {"Matte Layer Change", 'mlAC'},
+      {"Matte Channel Change", 'msAC'}, {"Matte Combine Mode Change", 'mcAC'},
+      {"Matte Invert Change", 'imAC'},
+  };
+  for (const auto& c : kCodes)
+    if (description == c.description) return c.code;
+  return UndoAction::kDefaultTypeCode;
 }

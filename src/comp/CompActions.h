@@ -37,6 +37,9 @@ class CompGraphAction : public UndoAction {
   bool CanRedo() const override { return true; }
   bool CanUndo() const override { return true; }
   bool IsAlreadyDone() const override { return false; }
+  // The kind of step, as the undo stack's records name it; twin actions share a code.
+  OSType GetTypeCode() const override { return mTypeCode; }
+  void SetTypeCode(OSType code) { mTypeCode = code; }
 
  protected:
   // 'nilP' naming the id when the composition is gone.
@@ -45,7 +48,13 @@ class CompGraphAction : public UndoAction {
   CompLayer& FindLayer(const ObjectID& id) const;
 
   ObjectID mGraphID;
+
+ private:
+  OSType mTypeCode = kDefaultTypeCode;
 };
+
+// The type code of a one-setting action by its description ('unAC' for a name of none).
+OSType LayerSettingTypeCode(const std::string& description);
 
 // One layer setting, changed and put back.
 template <class Value>
@@ -61,7 +70,9 @@ class LayerSettingAction : public CompGraphAction {
         mOld(value),
         mDescription(description),
         mGet(get),
-        mSet(set) {}
+        mSet(set) {
+    SetTypeCode(LayerSettingTypeCode(mDescription));
+  }
   void Redo() override {
     CompLayer& layer = FindLayer(mLayer);
     mOld = mGet(layer);
@@ -149,6 +160,7 @@ std::unique_ptr<UndoAction> MakeRotoMotionBlurAction(NodeGraph* graph, const Obj
 class AddLayerAction : public CompGraphAction {
  public:
   AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 index);
+  OSType GetTypeCode() const override { return 'alAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "New Layer"; }
@@ -171,6 +183,7 @@ CompLayer* PostDroppedClipLayer(NodeGraph& graph, ClipFrameSource* clip);
 class DeleteLayerAction : public CompGraphAction {
  public:
   DeleteLayerAction(NodeGraph* graph, const ObjectID& layer);
+  OSType GetTypeCode() const override { return 'dlAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "Delete Layer"; }
@@ -191,6 +204,7 @@ class DeleteLayerAction : public CompGraphAction {
 class DuplicateLayersAction : public CompGraphAction {
  public:
   DuplicateLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers);
+  OSType GetTypeCode() const override { return 'dLAC'; }
   ~DuplicateLayersAction() override;
   void Redo() override;
   void Undo() override;
@@ -210,6 +224,7 @@ class DuplicateLayersAction : public CompGraphAction {
 class MoveLayerAction : public CompGraphAction {
  public:
   MoveLayerAction(NodeGraph* graph, const ObjectID& layer, SInt32 index);
+  OSType GetTypeCode() const override { return 'mlAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "Move Layer"; }
@@ -229,6 +244,7 @@ class MoveLayersAction : public CompGraphAction {
                                           const std::vector<ObjectID>& layers,
                                           const ObjectID& after);
   MoveLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers, const ObjectID& after);
+  OSType GetTypeCode() const override { return 'mlAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "Move Layer"; }
@@ -243,6 +259,7 @@ class ChangeResolutionAction : public CompGraphAction {
  public:
   // -1 naming the value outside 0 to 3.
   ChangeResolutionAction(NodeGraph* graph, SInt32 exponent);
+  OSType GetTypeCode() const override { return 'rsAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "Resolution Change"; }
@@ -269,6 +286,7 @@ class LayerSourceOffsetAction : public CompGraphAction {
  public:
   LayerSourceOffsetAction(NodeGraph* graph, const ObjectID& layer, const Time& offset,
                           bool shiftKeyframes);
+  OSType GetTypeCode() const override { return 'loAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "Slide Layer"; }
@@ -284,6 +302,7 @@ class LayerSourceOffsetAction : public CompGraphAction {
 class LayerSpanAction : public CompGraphAction {
  public:
   LayerSpanAction(NodeGraph* graph, const ObjectID& layer, const Range<Time>& span);
+  OSType GetTypeCode() const override { return 'lsAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "Adjust Layer Duration"; }
@@ -302,6 +321,7 @@ class LayerSpanAction : public CompGraphAction {
 class ChangeCompSettingsAction : public CompGraphAction {
  public:
   explicit ChangeCompSettingsAction(NodeGraph* graph);
+  OSType GetTypeCode() const override { return 'csAC'; }
   void Redo() override;
   void Undo() override;
   void GetDescription(std::string& out) const override { out = "Composition Settings Change"; }
@@ -319,6 +339,8 @@ class LayerInputClipChangeAction : public CompGraphAction {
  public:
   LayerInputClipChangeAction(NodeGraph* graph, const std::vector<ObjectID>& layers,
                              ClipFrameSource* clip);
+  // 'miAC' when it changes more than one layer.
+  OSType GetTypeCode() const override { return mLayers.size() > 1 ? 'miAC' : 'liAC'; }
   void Redo() override;
   void Undo() override;
   // "Replace Layers" when it changes more than one layer.

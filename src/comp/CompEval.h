@@ -16,6 +16,7 @@
 #include "pixel/xfer/TransferModeComposite.h"
 #include "platform/toolbox/MacTypes.h"
 
+class CompNode;
 class NodeGraph;
 
 // Raised by the interrupt check; not an LException, so no generic handler below the frame
@@ -70,6 +71,9 @@ struct CompFrame {
 
   Rect mBounds;
   std::vector<UInt8> mPixels;
+  // The node that made this frame as its own output and may redraw part of it in place when
+  // only that part changed; null for frames it shares (a clip's, an input's) and for copies.
+  const CompNode* mMadeBy = nullptr;
 };
 using CompFramePtr = std::shared_ptr<CompFrame>;
 

@@ -35,10 +35,36 @@ void FrameInfo::Merge(const FrameInfo& other) {
 CompFramePtr OutputPlug::GetFrame(const Time& t, EvalContext& context) {
   CacheIDPtr id = mNode->GetCacheID(*this, t);
   NodeGraph* graph = mNode->GetNodeGraph();
-  const bool changed = GetInfoAt(t).changed;
+  const FrameInfo info = GetInfoAt(t);
   CompFramePtr frame;
-  if (graph && !changed && !id->GetBytes().empty()) frame = graph->GetStore().Find(id);
-  if (!frame) frame = mNode->Evaluate(*this, t, context);
+  if (graph && !id->GetBytes().empty()) {
+    if (!info.changed) {
+      frame = graph->GetStore().Find(id);
+    } else if (info.areaKnown && !info.area.IsInverted()) {
+      // The key is the same, so nothing but the changed pixels differs from the stored frame.
+      CompFramePtr previous = graph->GetStore().Find(id);
+      if (previous && previous->mMadeBy == mNode) {
+        const Rect& b = previous->mBounds;
+        const Rect area{SInt16(std::clamp<SInt32>(info.area.top, b.top, b.bottom)),
+                        SInt16(std::clamp<SInt32>(info.area.left, b.left, b.right)),
+                        SInt16(std::clamp<SInt32>(info.area.bottom, b.top, b.bottom)),
+                        SInt16(std::clamp<SInt32>(info.area.right, b.left, b.right))};
+        if (area.bottom <= area.top || area.right <= area.left) {
+          frame = previous;  // the change lies outside this frame
+        } else {
+          graph->GetStore().Forget(id);
+          mPartial = {previous, area};
+        }
+      }
+    }
+  }
+  if (!frame) {
+    struct EndPartial {
+      PartialUpdate& partial;
+      ~EndPartial() { partial = PartialUpdate(); }
+    } endPartial{mPartial};
+    frame = mNode->Evaluate(*this, t, context);
+  }
   ClearChangedAt(t);
   return frame;
 }
@@ -360,7 +386,10 @@ CompFramePtr CompNode::PassThrough(const Time& t, EvalContext& context) {
 
 CompFramePtr CompNode::GetInputCopy(SInt32 index, const Time& t, EvalContext& context) {
   CompFramePtr shared = GetInputFrame(index, t, context);
-  return shared ? std::make_shared<CompFrame>(*shared) : nullptr;
+  if (!shared) return nullptr;
+  auto copy = std::make_shared<CompFrame>(*shared);
+  copy->mMadeBy = nullptr;
+  return copy;
 }
 
 CompFramePtr CompNode::Evaluate(OutputPlug& output, const Time& t, EvalContext& context) {

@@ -43,14 +43,27 @@ struct FrameInfo {
   void Merge(const FrameInfo& other);
 };
 
+// What an evaluation may redraw instead of rendering the whole frame anew: the frame the output
+// gave at the time before (made by its node, its key unchanged) and the area that changed, within
+// the frame's bounds. The node redraws that area into the frame and answers it; every byte is
+// then what a whole render would give.
+struct PartialUpdate {
+  CompFramePtr frame;
+  Rect area;
+};
+
 class OutputPlug {
  public:
   OutputPlug(CompNode* node, SInt32 id) : mNode(node), mID(id) {}
   CompNode* GetNode() const { return mNode; }
   SInt32 GetID() const { return mID; }
   // The stored frame under this output's key, unless the frame changed since (then, and without
-  // a stored one, the node's evaluation); the record at t is unchanged afterwards.
+  // a stored one, the node's evaluation); the record at t is unchanged afterwards. When only an
+  // area changed and the stored frame is the node's own, the evaluation is offered it to redraw
+  // (GetPartialUpdate); it leaves the store meanwhile, so an interrupted redraw is never found.
   CompFramePtr GetFrame(const Time& t, EvalContext& context);
+  // Set only while this output's node evaluates a partial redraw.
+  const PartialUpdate* GetPartialUpdate() const { return mPartial.frame ? &mPartial : nullptr; }
   // The record at t with every input's changes folded in, kept as the record.
   FrameInfo GetFrameInfo(const Time& t);
   // The record at t, made (changed as a whole) on first use.
@@ -73,6 +86,7 @@ class OutputPlug {
   using TimeKey = std::pair<SInt64, SInt64>;
   CompNode* mNode;
   SInt32 mID;
+  PartialUpdate mPartial;
   std::map<TimeKey, CacheIDPtr> mKeys;
   std::deque<TimeKey> mKeyOrder;
   // The records of the last times asked for; a time forgotten starts again as changed.

@@ -45,6 +45,31 @@ Rect CompFrameBounds(const NodeGraph& graph) {
   return {SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
 }
 
+Rect Intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+          std::min(a.right, b.right)};
+}
+
+bool IsEmptyRect(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// The pixels of `from` within `area` into `to` (both in one coordinate space); what `from` does
+// not cover becomes transparent black.
+void CopyArea(const CompFrame* from, CompFrame& to, const Rect& area) {
+  const Rect inside = from ? Intersection(area, from->mBounds) : Rect{0, 0, 0, 0};
+  for (SInt32 y = area.top; y < area.bottom; ++y) {
+    UInt8* row = to.Pixel(area.left - to.mBounds.left, y - to.mBounds.top);
+    std::fill(row, row + (area.right - area.left) * 4, UInt8(0));
+    if (IsEmptyRect(inside) || y < inside.top || y >= inside.bottom) continue;
+    const UInt8* src = from->Pixel(inside.left - from->mBounds.left, y - from->mBounds.top);
+    std::copy(src, src + (inside.right - inside.left) * 4,
+              to.Pixel(inside.left - to.mBounds.left, y - to.mBounds.top));
+  }
+}
+
 }  // namespace
 
 float FixedToOpacity(SInt32 fixed) { return float(fixed * (1.0 / 65536.0)); }
@@ -435,18 +460,30 @@ double GeometryNode::GetSourcePixelAspect() const {
   return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
 }
 
-CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+CompFramePtr GeometryNode::Render(OutputPlug& output, const Time& t, EvalContext& context) {
   CompFramePtr layer = GetInputFrame(0, t, context);
   if (!layer) return nullptr;
   NodeGraph& graph = *GetNodeGraph();
-  auto placed = std::make_shared<CompFrame>(CompFrameBounds(graph));
+  const PartialUpdate* partial = output.GetPartialUpdate();
+  CompFramePtr placed;
+  Rect area;
+  if (partial && SameRect(partial->frame->mBounds, CompFrameBounds(graph))) {
+    // Only the changed area is placed again, into the frame placed before.
+    placed = partial->frame;
+    area = partial->area;
+    CopyArea(nullptr, *placed, area);
+  } else {
+    placed = std::make_shared<CompFrame>(CompFrameBounds(graph));
+    placed->mMadeBy = this;
+    area = placed->mBounds;
+  }
   std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, layer->mBounds);
   if (matrices.empty()) return placed;
   ResampleCheck check(graph.GetInterruptChecker());
   ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
   const NodeGraph::MotionBlur& blur = graph.GetMotionBlur();
-  ResampleBlit(src, dst, HighQualityNow() ? 1 : 0, matrices.data(), UInt32(matrices.size()),
-               &placed->mBounds, 255, 0, 0, 0, &check, blur.mode, blur.quality, kCompositeOpCopy);
+  ResampleBlit(src, dst, HighQualityNow() ? 1 : 0, matrices.data(), UInt32(matrices.size()), &area,
+               255, 0, 0, 0, &check, blur.mode, blur.quality, kCompositeOpCopy);
   return placed;
 }
 
@@ -550,19 +587,35 @@ void ChannelMatteNode::ChannelWeights(SInt32 channel, UInt8 weights[4]) {
   }
 }
 
-CompFramePtr ChannelMatteNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
-  CompFramePtr layer = GetInputCopy(0, t, context);
-  if (!layer) return nullptr;
+CompFramePtr ChannelMatteNode::Render(OutputPlug& output, const Time& t, EvalContext& context) {
+  const PartialUpdate* partial = output.GetPartialUpdate();
+  CompFramePtr layer;
+  Rect area;
+  if (partial) {
+    // The changed area of the layer is taken again into the frame cut before, and cut there.
+    CompFramePtr in = GetInputFrame(0, t, context);
+    if (in && SameRect(in->mBounds, partial->frame->mBounds)) {
+      layer = partial->frame;
+      area = partial->area;
+      CopyArea(in.get(), *layer, area);
+    }
+  }
+  if (!layer) {
+    layer = GetInputCopy(0, t, context);
+    if (!layer) return nullptr;
+    layer->mMadeBy = this;
+    area = layer->mBounds;
+  }
   CompFramePtr matte = GetInputFrame(1, t, context);
   if (!matte) return layer;  // no source: the layer passes unchanged
   UInt8 weights[4];
   ChannelWeights(mChannel, weights);
   XferSurface src = matte->Surface(), dst = layer->Surface();
   // Pixels the matte image does not cover have nothing to take: the area is the layer's.
-  TransferModeCompositeSurfaces(&src, &dst, 1.0f, layer->mBounds, weights, 0, false,
+  TransferModeCompositeSurfaces(&src, &dst, 1.0f, area, weights, 0, false,
                                 GetNodeGraph()->GetInterruptChecker(), mCombine);
   if (mInvert) {
-    TransferModeCompositeSurfaces(&dst, &dst, 1.0f, layer->mBounds, nullptr, 0, false,
+    TransferModeCompositeSurfaces(&dst, &dst, 1.0f, area, nullptr, 0, false,
                                   GetNodeGraph()->GetInterruptChecker(), kCompositeOpInvertAlpha);
   }
   return layer;
@@ -588,11 +641,38 @@ CombineNode::CombineNode() : CompNode(kStreamTag) {
       &AddParameter(MakeParameter(attributes), std::make_unique<FixedParameterValue>(65536)));
 }
 
-CompFramePtr CombineNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+CompFramePtr CombineNode::Render(OutputPlug& output, const Time& t, EvalContext& context) {
   InterruptChecker* check = GetNodeGraph()->GetInterruptChecker();
   SInt32 fixed = static_cast<const LongParameterValue&>(mOpacity->GetValueAt(t)).GetValue();
   float opacity = FixedToOpacity(fixed);
   CompFramePtr below = GetInputFrame(1, t, context);
+  if (const PartialUpdate* partial = output.GetPartialUpdate()) {
+    // Only the changed area of the frame made before is drawn again, as the whole render below
+    // would draw it.
+    CompFramePtr layer = GetInputFrame(0, t, context);
+    CompFrame& into = *partial->frame;
+    const Rect& r = partial->area;
+    if (below && layer) {
+      const Rect& l = layer->mBounds;
+      const Rect u{std::min(below->mBounds.top, l.top), std::min(below->mBounds.left, l.left),
+                   std::max(below->mBounds.bottom, l.bottom),
+                   std::max(below->mBounds.right, l.right)};
+      if (SameRect(u, into.mBounds)) {
+        CopyArea(below.get(), into, r);
+        const Rect over = Intersection(r, l);
+        XferSurface src = layer->Surface(), dst = into.Surface();
+        if (!IsEmptyRect(over))
+          TransferModeCompositeSurfaces(&src, &dst, opacity, over, nullptr, 0, false, check, mMode);
+        return partial->frame;
+      }
+    } else if (!below && layer && fixed != 65536 && SameRect(layer->mBounds, into.mBounds)) {
+      CopyArea(layer.get(), into, r);
+      XferSurface d = into.Surface();
+      TransferModeCompositeSurfaces(&d, &d, opacity, r, nullptr, 0, false, check,
+                                    kCompositeOpCopyFaded);
+      return partial->frame;
+    }
+  }
   if (!below) {
     if (fixed == 65536) return GetInputFrame(0, t, context);  // shared, not copied
     CompFramePtr layer = GetInputCopy(0, t, context);
@@ -601,6 +681,7 @@ CompFramePtr CombineNode::Render(OutputPlug&, const Time& t, EvalContext& contex
     // Keeps each colour and multiplies the alpha by the opacity.
     TransferModeCompositeSurfaces(&s, &s, opacity, layer->mBounds, nullptr, 0, false, check,
                                   kCompositeOpCopyFaded);
+    layer->mMadeBy = this;
     return layer;
   }
   CompFramePtr layer = GetInputFrame(0, t, context);
@@ -620,6 +701,7 @@ CompFramePtr CombineNode::Render(OutputPlug&, const Time& t, EvalContext& contex
   }
   XferSurface s = layer->Surface(), d = result->Surface();
   TransferModeCompositeSurfaces(&s, &d, opacity, layer->mBounds, nullptr, 0, false, check, mMode);
+  result->mMadeBy = this;
   return result;
 }
 
@@ -665,10 +747,23 @@ void CompositeFieldRows(CompFrame& layers, CompFrame& result, SInt32 firstRow,
 
 }  // namespace
 
-CompFramePtr RenderNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+CompFramePtr RenderNode::Render(OutputPlug& output, const Time& t, EvalContext& context) {
   NodeGraph& graph = *GetNodeGraph();
-  CompFramePtr result = graph.MakeBackground(false);
   const SInt32 fields = graph.GetFieldMode();
+  const PartialUpdate* partial = output.GetPartialUpdate();
+  if (partial && !IsFieldMode(fields)) {
+    // The background and the layers again over the changed area alone.
+    CompFramePtr layers = GetInputFrame(0, t, context);
+    graph.FillBackground(*partial->frame, partial->area, false);
+    if (layers) {
+      XferSurface s = layers->Surface(), d = partial->frame->Surface();
+      TransferModeCompositeSurfaces(&s, &d, 1.0f, partial->area, nullptr, 0, false,
+                                    graph.GetInterruptChecker(), kCompositeOpNormal);
+    }
+    return partial->frame;
+  }
+  CompFramePtr result = graph.MakeBackground(false);
+  result->mMadeBy = this;
   if (IsFieldMode(fields)) {
     // Upper first: the frame's own time takes rows 0, 2, 4, ...; lower first: rows 1, 3, 5, ...
     const SInt32 dominantRow = fields == 2 ? 0 : 1;

@@ -160,6 +160,7 @@ class EffectEnabledAction : public CompGraphAction {
  public:
   EffectEnabledAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& effect, bool enabled)
       : CompGraphAction(graph), mLayerID(layer), mEffectID(effect), mNew(enabled) {}
+  OSType GetTypeCode() const override { return 'mcAC'; }
   void Redo() override {
     CompNode& effect = Find();
     mOld = effect.IsEnabled();

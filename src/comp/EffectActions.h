@@ -11,6 +11,7 @@
 // layer's only selected effect.
 class AddEffectAction : public CompGraphAction {
  public:
+  OSType GetTypeCode() const override { return 'amAC'; }
   AddEffectAction(NodeGraph* graph, const ObjectID& layer, std::unique_ptr<CompNode> effect,
                   SInt32 index = -1);
   void Redo() override;
@@ -29,6 +30,7 @@ class AddEffectAction : public CompGraphAction {
 // Takes a layer's effect with the id out; undo puts it back at its place.
 class RemoveEffectAction : public CompGraphAction {
  public:
+  OSType GetTypeCode() const override { return 'dmAC'; }
   RemoveEffectAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& effect);
   void Redo() override;
   void Undo() override;
@@ -49,6 +51,7 @@ std::unique_ptr<UndoAction> MakeEffectEnabledAction(NodeGraph* graph, const Obje
 // at its place.
 class MoveEffectAction : public CompGraphAction {
  public:
+  OSType GetTypeCode() const override { return 'meAC'; }
   MoveEffectAction(NodeGraph* graph, const ObjectID& from, const ObjectID& effect,
                    const ObjectID& to, SInt32 index);
   void Redo() override;
@@ -65,6 +68,7 @@ class MoveEffectAction : public CompGraphAction {
 // the same copy back. 'nilP' at the first redo when the program cannot make the kind.
 class DuplicateEffectAction : public CompGraphAction {
  public:
+  OSType GetTypeCode() const override { return 'dMAC'; }
   DuplicateEffectAction(NodeGraph* graph, const ObjectID& from, const ObjectID& effect,
                         const ObjectID& to, SInt32 index);
   void Redo() override;

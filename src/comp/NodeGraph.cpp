@@ -1,11 +1,39 @@
 #include "comp/NodeGraph.h"
 
 #include <algorithm>
+#include <map>
 
 #include "anim/FrameTime.h"
 #include "platform/classlib/LException.h"
 
+namespace {
+
+// The graphs by id, for references that find their composition's registry by its id; of graphs
+// sharing an id (a scratch copy of a composition) the latest answers while it lives.
+std::map<std::pair<UInt32, UInt32>, std::vector<NodeGraph*>>& GraphsByID() {
+  static std::map<std::pair<UInt32, UInt32>, std::vector<NodeGraph*>> graphs;
+  return graphs;
+}
+
+LayerRefRegistry* FindGraphRegistry(const ObjectID& id) {
+  auto found = GraphsByID().find({id.stamp, id.serial});
+  return found == GraphsByID().end() || found->second.empty() ? nullptr : found->second.back();
+}
+
+void ForgetGraphID(NodeGraph* graph, const ObjectID& id) {
+  auto found = GraphsByID().find({id.stamp, id.serial});
+  if (found == GraphsByID().end()) return;
+  auto& graphs = found->second;
+  graphs.erase(std::remove(graphs.begin(), graphs.end(), graph), graphs.end());
+  if (graphs.empty()) GraphsByID().erase(found);
+}
+
+}  // namespace
+
 NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
+  // Made before any graph is done, so the table outlives every graph, static ones too.
+  GraphsByID();
+  SetLayerRefRegistryFinder(&FindGraphRegistry);
   if (!services) mOwnServices = std::make_unique<EvalServices>();
   if (!store) mOwnStore = std::make_unique<MemoryFrameStore>();
   mServices = services ? services : mOwnServices.get();
@@ -14,7 +42,77 @@ NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
   mRender->SetNodeGraph(this);
 }
 
-NodeGraph::~NodeGraph() = default;
+NodeGraph::~NodeGraph() {
+  ForgetGraphID(this, mID);
+  // References that outlive the graph (in layers an undo step holds) must not call back.
+  for (LayerRef* ref : mLayerRefs) ref->SetRegistry(nullptr);
+  mLayerRefs.clear();
+  mReleased.clear();
+}
+
+void NodeGraph::SetObjectID(const ObjectID& id) {
+  ForgetGraphID(this, mID);
+  mID = id;
+  if (id.IsValid()) GraphsByID()[{id.stamp, id.serial}].push_back(this);
+}
+
+void NodeGraph::AddLayerRef(LayerRef& ref) {
+  if (ref.GetRegistry() == this) return;
+  if (ref.GetRegistry()) ref.GetRegistry()->RemoveLayerRef(ref);
+  ref.SetRegistry(this);
+  mLayerRefs.push_back(&ref);
+}
+
+void NodeGraph::RemoveLayerRef(LayerRef& ref) {
+  auto found = std::find(mLayerRefs.begin(), mLayerRefs.end(), &ref);
+  if (found == mLayerRefs.end()) return;
+  mLayerRefs.erase(found);
+  mReleased.erase(std::remove_if(mReleased.begin(), mReleased.end(),
+                                 [&](const auto& entry) { return entry.first == &ref; }),
+                  mReleased.end());
+  ref.SetRegistry(nullptr);
+}
+
+LayerRef* NodeGraph::FindLayerRefByID(const ObjectID& id) const {
+  for (LayerRef* ref : mLayerRefs)
+    if (ref->GetObjectID() == id) return ref;
+  return nullptr;
+}
+
+void NodeGraph::GetLayerRefsTo(const ObjectID& layer, std::vector<LayerRef*>& out) const {
+  if (!layer.IsValid()) return;
+  for (LayerRef* ref : mLayerRefs)
+    if (!ref->IsNull() && ref->GetLayerID() == layer && ref->GetCompositionID() == mID)
+      out.push_back(ref);
+}
+
+void NodeGraph::ReleaseLayerRefs(const ObjectID& layer) {
+  std::vector<LayerRef*> refs;
+  GetLayerRefsTo(layer, refs);
+  for (LayerRef* ref : refs) {
+    ref->Clear();
+    mReleased.emplace_back(ref, layer);
+  }
+  if (!refs.empty()) BroadcastMessage(msg_LayerRefsReleased, FindLayerByID(layer));
+}
+
+SInt32 NodeGraph::RestoreLayerRefs(const ObjectID& layer) {
+  SInt32 count = 0;
+  for (auto it = mReleased.begin(); it != mReleased.end();) {
+    if (it->second != layer) {
+      ++it;
+      continue;
+    }
+    // A reference given another layer since keeps it.
+    if (it->first->IsNull()) {
+      it->first->SetLayer(mID, layer);
+      ++count;
+    }
+    it = mReleased.erase(it);
+  }
+  if (count > 0) BroadcastMessage(msg_LayerRefsRestored, FindLayerByID(layer));
+  return count;
+}
 
 CompLayer& NodeGraph::AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index) {
   if (!layer) ThrowLException(kNilPointerError, "composition: no layer to add");
@@ -23,12 +121,15 @@ CompLayer& NodeGraph::AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index) {
   layer->AttachTo(this);
   mLayers.insert(mLayers.begin() + index, std::move(layer));
   RelinkSpine();
+  RestoreLayerRefs(ref.GetObjectID());
   return ref;
 }
 
 std::unique_ptr<CompLayer> NodeGraph::RemoveLayer(const ObjectID& id, SInt32* index) {
   SInt32 at = GetLayerIndex(id);
   if (at < 0) return nullptr;
+  // Told while the layer is still in the list, so listeners can name it.
+  ReleaseLayerRefs(id);
   std::unique_ptr<CompLayer> layer = std::move(mLayers[size_t(at)]);
   mLayers.erase(mLayers.begin() + at);
   for (auto& other : mLayers) other->ForgetMatteSource(layer.get());
@@ -327,11 +428,20 @@ CompFramePtr NodeGraph::MakeBackground(bool forScreen) const {
   CompRect r = GetScaledCompRect();
   Rect bounds{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
   auto frame = std::make_shared<CompFrame>(bounds);
+  FillBackground(*frame, bounds, forScreen);
+  return frame;
+}
+
+void NodeGraph::FillBackground(CompFrame& frame, const Rect& area, bool forScreen) const {
   UInt8 pixel[4] = {UInt8(mBackground.blue >> 8), UInt8(mBackground.green >> 8),
                     UInt8(mBackground.red >> 8), 255};
-  for (SInt32 y = 0; y < frame->Height(); ++y) {
-    for (SInt32 x = 0; x < frame->Width(); ++x) {
-      UInt8* p = frame->Pixel(x, y);
+  const SInt32 top = std::max<SInt32>(area.top, frame.mBounds.top) - frame.mBounds.top;
+  const SInt32 left = std::max<SInt32>(area.left, frame.mBounds.left) - frame.mBounds.left;
+  const SInt32 bottom = std::min<SInt32>(area.bottom, frame.mBounds.bottom) - frame.mBounds.top;
+  const SInt32 right = std::min<SInt32>(area.right, frame.mBounds.right) - frame.mBounds.left;
+  for (SInt32 y = top; y < bottom; ++y) {
+    for (SInt32 x = left; x < right; ++x) {
+      UInt8* p = frame.Pixel(x, y);
       if (!mTransparent) {
         for (int c = 0; c < 4; ++c) p[c] = pixel[c];
       } else if (forScreen) {
@@ -339,10 +449,12 @@ CompFramePtr NodeGraph::MakeBackground(bool forScreen) const {
         UInt8 grey = ((x >> 3) + (y >> 3)) & 1 ? 0x99 : 0xCC;
         p[0] = p[1] = p[2] = grey;
         p[3] = 255;
-      }  // output of a transparent background stays transparent black
+      } else {
+        // Output of a transparent background stays transparent black.
+        for (int c = 0; c < 4; ++c) p[c] = 0;
+      }
     }
   }
-  return frame;
 }
 
 SInt32 NodeGraph::TimeToFrame(const Time& t) const { return ::TimeToFrame(t, mCurrentTime); }

@@ -20,7 +20,11 @@ enum : MessageT {
   msg_CompResolutionChanged = 17531,  // a pointer to the new exponent (SInt32)
   msg_CompChanged = 17535,
   // 17540 to 17545: the render switches in NodeGraph::RenderSwitch order.
-  msg_CompRenderSwitchChanged = 17540
+  msg_CompRenderSwitchChanged = 17540,
+  // References to a layer that left were let go of (the layer), or pointed at a layer that came
+  // back (the layer): references are values here and cannot announce it themselves.
+  msg_LayerRefsReleased = 17200,
+  msg_LayerRefsRestored = 17201
 };
 
 // The composition's integer frame rectangle, edges in the order top, left, bottom, right (unlike
@@ -34,7 +38,7 @@ struct CompRect {
   }
 };
 
-class NodeGraph : public ParameterGraph, public LBroadcaster {
+class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefRegistry {
  public:
   // Null services or store take the defaults. The id is the owning composition's (SetObjectID).
   NodeGraph(EvalServices* services = nullptr, FrameStore* store = nullptr);
@@ -51,9 +55,11 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   const std::vector<std::unique_ptr<CompNode>>& GetNodes() const { return mNodes; }
 
   // Layers, bottom first. Index -1 (or past the end) puts the layer on top. 'nilP' for null.
+  // The references a removal of the layer let go of point at it again.
   CompLayer& AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index = -1);
-  // The layer taken out with its nodes (a matte it fed keeps its settings, without a source); null
-  // when no layer has the id. `index` receives where it was.
+  // The layer taken out with its nodes (a matte it fed keeps its settings, without a source, and
+  // every reference to it lets go of it); null when no layer has the id. `index` receives where
+  // it was.
   std::unique_ptr<CompLayer> RemoveLayer(const ObjectID& id, SInt32* index = nullptr);
   // Moves a layer to an index (clamped), its mattes kept; -1 when no layer has the id, else the
   // index it had.
@@ -79,7 +85,9 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   // The composition's frame at t (null when interrupted).
   CompFramePtr GetFrame(const Time& t, CompRect* out = nullptr);
 
-  void SetObjectID(const ObjectID& id) { mID = id; }
+  // References bound to a graph with this id find it to register (the latest graph given an id
+  // answers for it).
+  void SetObjectID(const ObjectID& id);
   // The composition that holds this graph (null for a graph of its own), so that an undo step
   // found through the graph reaches the composition's settings.
   void SetComposition(CompGraph* composition) { mComposition = composition; }
@@ -211,6 +219,27 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   // screen a checkerboard when the background is transparent, for output the background colour
   // (transparent black when transparent).
   CompFramePtr MakeBackground(bool forScreen) const;
+  // The same over an area of a frame of the scaled frame rectangle (the checkerboard keeps to the
+  // frame's own squares).
+  void FillBackground(CompFrame& frame, const Rect& area, bool forScreen) const;
+
+  // The layer references bound to this composition: every live reference object (a copy is the
+  // same reference under the same id and registers too). They register themselves when bound
+  // (LayerRef::SetLayer, a read, a copy) and leave when they go; the graph lets go of the rest
+  // when it goes. Adding one twice keeps one entry.
+  void AddLayerRef(LayerRef& ref) override;
+  void RemoveLayerRef(LayerRef& ref) override;
+  // The first registered reference with the id; null for none.
+  LayerRef* FindLayerRefByID(const ObjectID& id) const;
+  // Appends (without emptying) every registered reference to the layer, in registration order.
+  void GetLayerRefsTo(const ObjectID& layer, std::vector<LayerRef*>& out) const;
+  size_t GetLayerRefCount() const { return mLayerRefs.size(); }
+  // Every registered reference to the layer lets go of it (msg_LayerRefsReleased when any did)
+  // and is remembered, so that RestoreLayerRefs points it at the layer again while it lives.
+  void ReleaseLayerRefs(const ObjectID& layer);
+  // The references released from the layer point at it again (msg_LayerRefsRestored when any
+  // did); the count of them.
+  SInt32 RestoreLayerRefs(const ObjectID& layer);
 
   // ParameterGraph
   ObjectID GetGraphID() const override { return mID; }
@@ -233,6 +262,8 @@ class NodeGraph : public ParameterGraph, public LBroadcaster {
   void RelinkSpine();
 
   std::vector<std::unique_ptr<CompNode>> mNodes;
+  std::vector<LayerRef*> mLayerRefs;                      // not owned
+  std::vector<std::pair<LayerRef*, ObjectID>> mReleased;  // registered ones, with their layer
   std::vector<std::unique_ptr<CompLayer>> mLayers;
   std::unique_ptr<RenderNode> mRender;
   std::deque<CompNode*> mEvalStack;

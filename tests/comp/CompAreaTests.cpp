@@ -151,3 +151,132 @@ TEST_F(AreaTest, AWholeChangeRendersAnewUnderTheSameKey) {
 }
 
 }  // namespace
+
+namespace {
+
+void Ramp(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
+  p[0] = UInt8(7 * x + 3 * y + frame);
+  p[1] = UInt8(11 * y + 40);
+  p[2] = UInt8(200 - 5 * x);
+  p[3] = UInt8(x < 3 ? 90 : 255);
+}
+
+// Three layers, the middle one painted: only the painted area is drawn again, into the frames
+// made before, and every byte equals a whole render of the same composition.
+struct PartialRedrawTest : ::testing::Test {
+  struct Setup {
+    const char* what;
+    SInt32 opacity;  // of the painted layer, 16.16
+    CompositeOp mode;
+    bool transparent;
+    float x;  // the painted layer's position, percent of the frame width
+    ChangedArea stroke;
+    // 1: the painted layer is cut by the top layer's luminance; 2: the top layer by the painted
+    // layer's alpha.
+    int matte = 0;
+  };
+  void Build(const Setup& s) {
+    painted.keep = true;
+    graph.SetCompRect({0, 0, 12, 16});
+    graph.SetBackgroundColor({0x2000, 0x4000, 0x8000});
+    graph.SetBackgroundFlag(s.transparent);
+    graph.AddLayer(std::make_unique<CompLayer>(&plain));
+    layer = &graph.AddLayer(std::make_unique<CompLayer>(&painted));
+    top = &graph.AddLayer(std::make_unique<CompLayer>(&ramp));
+    layer->GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(s.opacity),
+                                                           Frames(0));
+    layer->GetCombineNode().SetTransferMode(s.mode);
+    layer->GetGeometryNode().GetPositionParameter().SetValue(Point2DFloatParameterValue(s.x, 50),
+                                                             Frames(0));
+    top->GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(30000), Frames(0));
+    top->GetCombineNode().SetTransferMode(kCompositeOpScreen);
+    if (s.matte == 1) {
+      layer->SetMatteSource(top);
+      layer->GetMatteNode()->SetChannel(ChannelMatteNode::kLuminance);
+    } else if (s.matte == 2) {
+      top->SetMatteSource(layer);
+      top->GetMatteNode()->SetInvert(true);
+    }
+  }
+  void Paint(const ChangedArea& a) {
+    CompFramePtr f = painted.kept.at(0);
+    for (SInt32 y = std::max(a.top, 0); y < std::min<SInt32>(a.bottom, 12); ++y)
+      for (SInt32 x = std::max(a.left, 0); x < std::min<SInt32>(a.right, 16); ++x) {
+        UInt8* p = f->Pixel(x, y);
+        p[0] = 255;
+        p[1] = UInt8(x * 20);
+        p[2] = 9;
+        p[3] = UInt8(y * 20);
+      }
+    layer->GetInputNode().MarkAreaChangedAt(Frames(0), a);
+  }
+
+  CountingIDs ids;
+  ScriptedServices services;
+  NodeGraph graph{&services};
+  PatternClip plain{{5, 1}, 16, 12, Solid}, painted{{5, 2}, 16, 12, Grey},
+      ramp{{5, 3}, 16, 12, Ramp};
+  CompLayer* layer = nullptr;
+  CompLayer* top = nullptr;
+};
+
+TEST_F(PartialRedrawTest, EveryByteIsTheWholeRendersAndOnlyTheAreaIsDrawn) {
+  const Setup setups[] = {
+      {"normal, opaque", 65536, kCompositeOpNormal, false, 50, {2, 3, 6, 7}},
+      {"half opacity, multiply", 32768, kCompositeOpMultiply, false, 50, {0, 0, 5, 4}},
+      {"screen over a transparent background",
+       40000,
+       kCompositeOpScreen,
+       true,
+       50,
+       {10, 8, 16, 12}},
+      {"moved two pixels right", 50000, kCompositeOpNormal, false, 62.5f, {1, 2, 9, 5}},
+      {"moved off the frame's edge", 65536, kCompositeOpAdd, true, 75, {9, 0, 16, 12}},
+      {"a stroke partly outside", 20000, kCompositeOpNormal, false, 50, {-4, -3, 3, 2}},
+      {"cut by the top layer", 50000, kCompositeOpNormal, false, 50, {3, 3, 11, 8}, 1},
+      {"cutting the top layer", 65536, kCompositeOpNormal, true, 62.5f, {0, 4, 7, 12}, 2},
+  };
+  for (const Setup& s : setups) {
+    SCOPED_TRACE(s.what);
+    Build(s);
+    CompRect out;
+    const CompFramePtr first = graph.GetFrame(Frames(0), &out);
+    ASSERT_TRUE(first);
+    const CompFrame before = *first;
+    Paint(s.stroke);
+    const CompFramePtr partial = graph.GetFrame(Frames(0), &out);
+    ASSERT_TRUE(partial);
+    // Drawn into the frame of before.
+    EXPECT_EQ(partial, first);
+    const std::vector<UInt8> drawn = partial->mPixels;
+    EXPECT_NE(drawn, before.mPixels);
+    // The whole render of the same composition.
+    layer->GetInputNode().InvalidateAt(Frames(0));
+    const CompFramePtr whole = graph.GetFrame(Frames(0), &out);
+    ASSERT_TRUE(whole);
+    EXPECT_NE(whole, first);
+    EXPECT_EQ(drawn, whole->mPixels);
+    EXPECT_EQ(out, (CompRect{0, 0, 12, 16}));
+    for (SInt32 i = graph.GetLayerCount(); i > 0; --i)
+      graph.RemoveLayer(graph.GetLayer(0).GetObjectID());
+    painted.kept.clear();
+  }
+}
+
+TEST_F(PartialRedrawTest, AnInterruptedRedrawIsNeverShownAgain) {
+  Build({"", 40000, kCompositeOpNormal, false, 50, {}});
+  const CompFramePtr first = graph.GetFrame(Frames(0));
+  ASSERT_TRUE(first);
+  Paint({0, 0, 16, 12});
+  services.escape = true;
+  EXPECT_EQ(graph.GetFrame(Frames(0)), nullptr);
+  services.escape = false;
+  const CompFramePtr after = graph.GetFrame(Frames(0));
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, first);
+  const std::vector<UInt8> shown = after->mPixels;
+  layer->GetInputNode().InvalidateAt(Frames(0));
+  EXPECT_EQ(graph.GetFrame(Frames(0))->mPixels, shown);
+}
+
+}  // namespace

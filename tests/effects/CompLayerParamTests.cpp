@@ -12,6 +12,7 @@
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
 #include "app/streams/StreamClassRegistry.h"
+#include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
@@ -372,6 +373,36 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
             std::string::npos)
       << refusal;
   SetEffectNodeMaker(nullptr);
+}
+
+// Deleting the chosen layer leaves the effect choosing none; undoing it chooses the layer again,
+// and the effect's frame key is the one of before.
+TEST_F(LayerParamComp, ADeletedChosenLayerIsChosenAgainWhenTheDeletionIsUndone) {
+  struct Finder : NodeGraphFinder {
+    NodeGraph* FindGraph(const ObjectID& id) override {
+      return id == graph->GetGraphID() ? graph : nullptr;
+    }
+    NodeGraph* graph;
+  } finder;
+  finder.graph = &graph;
+  SetNodeGraphFinder(&finder);
+  CompEffectNode& matte = AddMatte();
+  KeyframedParameter* layerParameter = matte.GetEffectParameter(kLayerToMatch);
+  layerParameter->SetValue(Pick(graph, 2), Frames(0));
+  const auto chosen = [&] {
+    return static_cast<const LayerParameterValue&>(layerParameter->GetValueAt(Frames(0)))
+        .GetLayerRef();
+  };
+  const std::string before = matte.GetCacheID(matte.GetOutput(0), Frames(0))->GetBytes();
+  const ObjectID plate = plateLayer->GetObjectID();
+  DeleteLayerAction remove(&graph, plate);
+  remove.Redo();
+  EXPECT_TRUE(chosen().IsNull());
+  remove.Undo();
+  EXPECT_EQ(chosen().GetLayerID(), plate);
+  plateLayer = graph.FindLayerByID(plate);
+  EXPECT_EQ(matte.GetCacheID(matte.GetOutput(0), Frames(0))->GetBytes(), before);
+  SetNodeGraphFinder(nullptr);
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ struct CompositeRecord {
   bool matteInvert = false;
   SInt32 destination = 0;  // 0 Preview, 1 Flatten, 2 New Clip, 3 To Disk
   SInt32 keyTolerance = 50;
+  // Kept and streamed for the dialog; the composite reads neither.
+  SInt32 reserved = 0;
+  SInt32 furtherValues[4] = {1, 1, 1, 1};
   // The application's background colour, which BG Color lays the source over; the caller fills
   // it in, this layer cannot see the colour settings.
   RGBColor backColor{0xFFFF, 0xFFFF, 0xFFFF};
