@@ -123,6 +123,19 @@ EffectState& GetEffectState() {
   return state;
 }
 
+void ResetEffectState() {
+  EffectState& s = GetEffectState();
+  EndEffectSequence(s.record);
+  if (s.dialog != 0) QTDismissStandardParameterDialog(s.dialog);
+  KillPreviews(s);
+  if (s.record.description != nullptr) QTDisposeAtomContainer(s.record.description);
+  if (s.record.imageDescription != nullptr)
+    DisposeHandle(reinterpret_cast<Handle>(s.record.imageDescription));
+  for (ImageDescriptionHandle& d : s.sourceDescriptions) DisposeSourceDescription(d);
+  if (s.effectList != nullptr) QTDisposeAtomContainer(s.effectList);
+  s = EffectState();
+}
+
 void InitEffectRecord(EffectRecord& record) { record = EffectRecord(); }
 
 QTAtomContainer MakeTwoSourceEffectDescription(OSType first, OSType second, EffectRecord& record) {

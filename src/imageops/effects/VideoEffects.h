@@ -45,6 +45,9 @@ struct EffectState {
   SInt32 duration = 30;           // D
 };
 EffectState& GetEffectState();
+// Everything the state holds disposed of (a running sequence ended, an open dialog dismissed),
+// then the start-up state.
+void ResetEffectState();
 
 // Back to the start-up state: 'dslv', nothing else; what the record held is not disposed.
 void InitEffectRecord(EffectRecord& record);
