@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "pixel/common/PixelMath.h"
+#include "platform/toolbox/Div255.h"
 #include "platform/toolbox/Endian.h"
 #include "platform/toolbox/MacMemory.h"
 

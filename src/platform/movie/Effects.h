@@ -8,7 +8,7 @@
 // says how far the effect has run (its progress, 0 to 1).
 //
 //   'dslv' Cross Fade               two sources: every channel of A mixed toward B by the progress
-//                                   (weight round(255 x progress) through pixel::Mix): 0 is A, 1 is
+//                                   (weight round(255 x progress), pixel::Mix): 0 is A, 1 is
 //                                   B
 //   'brco' Brightness and Contrast  one source: per colour channel
 //                                   v' = clamp(128 + round((v - 128)(100 + contrast) / 100)
