@@ -115,7 +115,7 @@ class NativeParameterDialog : public ParameterDialogBackend {
       const EffectParameterInfo& p = e.parameters[i];
       SetWindowTextA(w.labels[i], p.name);
       SendMessageA(w.sliders[i], TBM_SETRANGEMIN, FALSE, p.minimum);
-      SendMessageA(w.sliders[i], TBM_SETRANGEMAX, TRUE, p.maximum);  // redrawn: a thumb at 0 stays
+      SendMessageA(w.sliders[i], TBM_SETRANGEMAX, TRUE, p.maximum);  // redraws: a thumb at 0 moves
       SendMessageA(w.sliders[i], TBM_SETPOS, TRUE, model.values[size_t(i)]);
       SetWindowTextA(w.values[i], std::to_string(model.values[size_t(i)]).c_str());
     }
