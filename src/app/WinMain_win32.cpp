@@ -37,6 +37,7 @@
 #include "platform/win32/Menus_win32.h"
 #include "platform/win32/MouseSource_win32.h"
 #include "platform/win32/NativeWindows_win32.h"
+#include "platform/win32/ParameterDialog_win32.h"
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
 #include "platform/win32/StandardFile_win32.h"
@@ -207,6 +208,7 @@ void ProgramMain(HINSTANCE instance) {
   InstallWin32ContextMenuTracker();
   InstallWin32StandardFile();
   InstallWin32VideoOutputWindow();
+  InstallWin32ParameterDialog();
   try {
     LoadAppStrings();
   } catch (...) {

@@ -2418,15 +2418,46 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   focusFilm();
   KeyChord({VK_SHIFT, VK_HOME});
   Shot("field-blending-done");
+  const Want blended = [](int frame) {
+    const Frame f = FramePixels(kW, kH, frame);
+    Frame out(f.size());
+    for (int y = 0; y < kH; ++y)
+      std::memcpy(&out[size_t(y) * kW * 4], &f[size_t(y & ~1) * kW * 4], size_t(kW) * 4);
+    return out;
+  };
+  checkFrames(blended, "Field Blending after Reverse Field Order");
+
+  // Special Filters > QuickTime Effects...: with one film open the parameter dialog offers the
+  // one-source effect; its Brightness slider, clicked and taken to its end with End, then OK:
+  // every in/out frame turns white and keeps its alpha (no undo step here either).
+  KeyChord({VK_SHIFT, VK_HOME});
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'S'});
+  KeyChord({'Q'});
+  HWND effect = WaitFor([] { return FindWindowA(nullptr, "Video Effect"); }, 10000);
+  if (effect == nullptr) Shot("video-effect-no-dialog");
+  ASSERT_NE(effect, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  ClickIn(effect, 242, 44);  // the Brightness slider's track
+  KeyChord({VK_END});
+  Sleep(500);
+  SaveScreenShot(kPngFolder + "/video-effects.png");
+  ClickIn(effect, 310, 206);  // OK
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Video Effect") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the effect dialog stayed";
+  Sleep(1500);
+  focusFilm();
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("video-effect-done");
   checkFrames(
-      [](int frame) {
-        const Frame f = FramePixels(kW, kH, frame);
-        Frame out(f.size());
-        for (int y = 0; y < kH; ++y)
-          std::memcpy(&out[size_t(y) * kW * 4], &f[size_t(y & ~1) * kW * 4], size_t(kW) * 4);
-        return out;
+      [&](int frame) {
+        Frame f = blended(frame);
+        for (size_t i = 0; i < f.size(); ++i)
+          if (i % 4 != 3) f[i] = 255;
+        return f;
       },
-      "Field Blending after Reverse Field Order");
+      "Brightness +100 after Field Blending");
 }
 
 // The file dialog that the button at (x, y) of the dialog opens, given the path typed.

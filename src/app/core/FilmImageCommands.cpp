@@ -40,6 +40,7 @@
 #include "imageops/adjust/Preview.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/driver/UndoFilmAction.h"
+#include "imageops/effects/VideoEffects.h"
 #include "imageops/fields/FieldCommands.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
@@ -60,6 +61,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Cursors.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorPaletteViews.h"
@@ -1264,6 +1266,49 @@ imageops::MathOperandFrames MathOperandOf(FilmClass& canvas) {
   return nullptr;
 }
 
+bool ChooseSecondEffectSource(SInt32& selection, const std::vector<FilmClass*>& views) {
+  StKeepTarget keep;
+  StDialogHandler handler(kSecondEffectSourceDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto* clips = dynamic_cast<LPopupButton*>(dialog.FindPaneByID('FPop'));
+  if (clips == nullptr) ThrowLException(kGenericError, "second effect source: no pop-up 'FPop'");
+  Str255 name;
+  for (FilmClass* view : views) {
+    name[0] = 0;
+    if (LWindow* window = view->GetWindow()) window->GetDescriptor(name);
+    clips->AppendItem(name);
+  }
+  clips->SetValue(selection);
+  dialog.Show();
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_OK) {
+      selection = clips->GetValue();
+      return true;
+    }
+    if (message == msg_Cancel) return false;  // "None"
+  }
+}
+
+void RunQuickTimeEffect(FilmClass& canvas) {
+  std::vector<FilmClass*> films;
+  for (ClipView* view : ClipView::GetViewList())
+    if (auto* film = dynamic_cast<FilmClass*>(view);
+        film != nullptr && dynamic_cast<CompView*>(film) == nullptr)
+      films.push_back(film);
+  FilmClass* second = nullptr;
+  if (films.size() > 1) {
+    SInt32 selection = films.front() == &canvas ? 2 : 1;
+    if (ChooseSecondEffectSource(selection, films) && selection >= 1 &&
+        size_t(selection) <= films.size())
+      second = films[size_t(selection) - 1];
+  }
+  FilmClassCanvas film(canvas);
+  std::unique_ptr<FilmClassCanvas> other;
+  if (second != nullptr) other = std::make_unique<FilmClassCanvas>(*second);
+  imageops::RunVideoEffect(film, other.get());
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
@@ -1277,6 +1322,9 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     case cmd_ReplayStrokes:
       ApplyBrushToSelection(canvas, false, false);
+      return true;
+    case cmd_QuickTimeEffects:
+      RunQuickTimeEffect(canvas);
       return true;
     case cmd_ToggleStrokeRecording:
       if (CZoetropeApp* app = GetZoetropeApp())
@@ -1670,6 +1718,12 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_ToggleStrokeRecording:
       enabled = true;
       return true;
+    case cmd_QuickTimeEffects: {
+      // Effects came with QuickTime 3.0.
+      SInt32 version = 0;
+      enabled = Gestalt(0x7174696D, &version) == noErr && version >= 0x03000000;  // 'qtim'
+      return true;
+    }
     default:
       return false;
   }

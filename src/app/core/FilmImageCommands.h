@@ -61,12 +61,22 @@ enum : CommandT {
   cmd_ReplayStrokesOverRange = 0x52704266,  // 'RpBf'
   cmd_ReplayStrokes = 0x52707442,           // 'RptB'
   cmd_ToggleStrokeRecording = 0x52735442,   // 'RsTB'
+  cmd_QuickTimeEffects = 0x51543365,        // 'QT3e'
 };
+
+constexpr ResID kSecondEffectSourceDialogID = 29046;
 
 // Sets the film document's image-command hooks.
 void InstallFilmImageCommands();
 
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command);
+
+// The film's video effect over its in/out range: with more than one film open, the second source
+// is asked for first ("None" keeps a one-source effect), then the effect in its parameter dialog.
+void RunQuickTimeEffect(FilmClass& canvas);
+// The second source among views (1-based selection, in and out): true for OK, false for "None"
+// (the selection then stays). -1 for a dialog without its pop-up 'FPop'.
+bool ChooseSecondEffectSource(SInt32& selection, const std::vector<FilmClass*>& views);
 // False for a command that is not an image command; else enabled says whether it runs now.
 bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled);
 // False for a command whose menu item keeps its name; 'RsTB' says what it would do now.

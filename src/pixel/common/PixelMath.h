@@ -1,6 +1,6 @@
-// The byte arithmetic every pixel engine shares: the exact Div255 and Mul255 (defined once, in the
-// Toolbox, which needs them too), the un-premultiply with the factor 256, and the small helpers of
-// the blend rules. The vector twins are in Lanes.h.
+// The byte arithmetic every pixel engine shares: the exact Div255, Mul255 and Mix (defined once, in
+// the Toolbox, which needs them too), the un-premultiply with the factor 256, and the small helpers
+// of the blend rules. The vector twins are in Lanes.h.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,5 @@ constexpr uint32_t Unpremultiply(uint32_t p, uint32_t r) {
 }
 
 constexpr uint32_t Min255(uint32_t x) { return x > 255 ? 255 : x; }
-
-// mix(p, q, w): p laid over q by the weight w, with both ends exact.
-constexpr uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
-  return w == 0 ? q : w == 255 ? p : Div255(p * w) + Div255(q * (255 - w));
-}
 
 }  // namespace pixel

@@ -240,6 +240,28 @@ OSErr QTGetAtomDataPtr(QTAtomContainer container, QTAtom atom, SInt32* dataSize,
   return noErr;
 }
 
+OSErr QTSetAtomData(QTAtomContainer container, QTAtom atom, SInt32 dataSize, const void* atomData) {
+  AtomView v;
+  if (!AtomAt(container, atom, v) || dataSize < 0 || (dataSize > 0 && atomData == nullptr))
+    return paramErr;
+  const size_t record = kAtomHeader + ((size_t(dataSize) + 3) & ~size_t(3));
+  const size_t total = size_t(GetHandleSize(container)), after = v.at + v.size;
+  if (record > v.size) {
+    SetHandleSize(container, Size(total + record - v.size));
+    if (MemError() != noErr) return memFullErr;
+  }
+  UInt8* base = reinterpret_cast<UInt8*>(*container);
+  std::memmove(base + v.at + record, base + after, total - after);
+  if (record < v.size) SetHandleSize(container, Size(total - (v.size - record)));
+  base = reinterpret_cast<UInt8*>(*container);
+  const UInt32 fields[2] = {UInt32(record), UInt32(dataSize)};
+  std::memcpy(base + v.at, &fields[0], 4);
+  std::memcpy(base + v.at + 16, &fields[1], 4);
+  std::memset(base + v.at + kAtomHeader, 0, record - kAtomHeader);
+  if (dataSize > 0) std::memcpy(base + v.at + kAtomHeader, atomData, size_t(dataSize));
+  return noErr;
+}
+
 OSErr QTLockContainer(QTAtomContainer container) {
   if (container == nullptr) return paramErr;
   HLock(container);
@@ -250,4 +272,22 @@ OSErr QTUnlockContainer(QTAtomContainer container) {
   if (container == nullptr) return paramErr;
   HUnlock(container);
   return noErr;
+}
+
+bool FindRootAtomInBytes(const UInt8* bytes, size_t size, QTAtomType atomType, QTAtomID id,
+                         const UInt8** atomData, SInt32* dataSize) {
+  if (bytes == nullptr) return false;
+  for (size_t at = 0; at + kAtomHeader <= size;) {
+    const UInt32 record = Word(bytes + at), parent = Word(bytes + at + 4),
+                 type = Word(bytes + at + 8), atomID = Word(bytes + at + 12),
+                 length = Word(bytes + at + 16);
+    if (record < kAtomHeader || record > size - at || length > record - kAtomHeader) return false;
+    if (parent == UInt32(kParentAtomIsContainer) && type == atomType && atomID == UInt32(id)) {
+      if (atomData) *atomData = bytes + at + kAtomHeader;
+      if (dataSize) *dataSize = SInt32(length);
+      return true;
+    }
+    at += record;
+  }
+  return false;
 }

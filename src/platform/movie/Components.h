@@ -8,6 +8,8 @@
 // the atom's 1-based number in its container (not an address); kParentAtomIsContainer is the root.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/toolbox/MacTypes.h"
 
 struct ComponentDescription {
@@ -82,5 +84,13 @@ QTAtom QTFindChildByIndex(QTAtomContainer container, QTAtom parentAtom, QTAtomTy
 SInt16 QTCountChildrenOfType(QTAtomContainer container, QTAtom parentAtom, QTAtomType childType);
 // The atom's data in place; valid while the container is locked and unchanged.
 OSErr QTGetAtomDataPtr(QTAtomContainer container, QTAtom atom, SInt32* dataSize, Ptr* atomData);
+// Replaces the atom's data with a copy of dataSize bytes (the atom keeps its number).
+OSErr QTSetAtomData(QTAtomContainer container, QTAtom atom, SInt32 dataSize, const void* atomData);
 OSErr QTLockContainer(QTAtomContainer container);
 OSErr QTUnlockContainer(QTAtomContainer container);
+
+// A container's bytes handed on without their handle (an effect's description given to a
+// sequence as data): the data of the child (type, id) of the root. Every record's size is checked
+// against the bytes there; false when the atom is missing or the bytes are damaged.
+bool FindRootAtomInBytes(const UInt8* bytes, size_t size, QTAtomType atomType, QTAtomID id,
+                         const UInt8** atomData, SInt32* dataSize);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/movie/Codecs.h"
+#include "platform/movie/Components.h"
+#include "platform/movie/Effects.h"
 #include "platform/toolbox/Endian.h"
 #include "platform/toolbox/MacMemory.h"
 
@@ -133,10 +135,22 @@ struct TimeBaseRecord {
 
 namespace {
 
+struct DataSource {
+  ImageSequenceDataSource id = 0;
+  OSType type = 0;
+  SInt16 input = 0;
+  ImageDescription desc{};
+  const UInt8* data = nullptr;
+  SInt32 dataSize = 0;
+};
+
 // A running decompression sequence: the decoded frame stays, so difference frames draw onto it.
+// An effect's sequence has an effect in place of a codec and renders from its data sources.
 struct DecompressionSequence {
   ImageDescription desc{};
   const CodecInfo* codec = nullptr;
+  const EffectInfo* effect = nullptr;
+  std::vector<DataSource> sources;
   CGrafPtr port = nullptr;
   Rect srcRect{0, 0, 0, 0};
   SInt16 mode = srcCopy;
@@ -152,6 +166,7 @@ std::map<ImageSequence, std::unique_ptr<DecompressionSequence>>& Decompressions(
   static std::map<ImageSequence, std::unique_ptr<DecompressionSequence>> sequences;
   return sequences;
 }
+ImageSequenceDataSource gNextDataSource = 1;
 
 struct PendingCompletion {
   ICMCompletionProcRecord record;
@@ -176,6 +191,66 @@ UInt8 Similarity(const WorkingFrame& a, const WorkingFrame& b) {
                     b.pixels.data() + size_t(y) * b.rowBytes, line) == 0)
       ++same;
   return UInt8(1 + same * 254 / (a.height > 0 ? a.height : 1));
+}
+
+// How far an effect has run, 0 to 65536; 0 without a frame time or a duration.
+SInt32 EffectProgress(const ICMFrameTimeRecord* t) {
+  if (t == nullptr) return 0;
+  const bool isVirtual = (t->flags & icmFrameTimeHasVirtualStartTimeAndDuration) != 0;
+  const SInt64 elapsed = isVirtual ? t->value - t->virtualStartTime : t->value;
+  const SInt64 duration = isVirtual ? t->virtualDuration : t->duration;
+  if (duration <= 0 || elapsed <= 0) return 0;
+  if (elapsed >= duration) return 65536;
+  return SInt32(elapsed * 65536 / duration);
+}
+
+// The sources named by the description's 'src ' atoms, from the sequence's data sources, then the
+// effect rendered into the sequence's frame.
+OSErr DrawEffect(DecompressionSequence& seq, const UInt8* description, size_t size,
+                 const ICMFrameTimeRecord* frameTime, ErrorText& why) {
+  const EffectInfo& effect = *seq.effect;
+  EffectSourceView views[2];
+  for (SInt16 k = 1; k <= effect.sources; ++k) {
+    const UInt8* name = nullptr;
+    SInt32 nameSize = 0;
+    if (!FindRootAtomInBytes(description, size, kEffectSourceAtom, k, &name, &nameSize) ||
+        nameSize != 4) {
+      why = ErrorText("effect {}: no source {} named in its description", TagText(effect.type), k);
+      return codecBadDataErr;
+    }
+    const OSType type = ReadBE32(name);
+    const DataSource* source = nullptr;
+    for (const DataSource& s : seq.sources)
+      if (s.type == type && s.input == k) source = &s;
+    if (source == nullptr) {
+      why = ErrorText("effect {}: no data source {} as input {}", TagText(effect.type),
+                      TagText(type), k);
+      return paramErr;
+    }
+    const ImageDescription& d = source->desc;
+    if (d.cType != kBgraPixelCodec.type) {
+      why = ErrorText("effect {}: source {} is {}, BGRA pixels needed", TagText(effect.type), k,
+                      TagText(d.cType));
+      return paramErr;
+    }
+    const SInt64 row = SInt64(d.width) * 4;
+    if (d.width < 1 || d.height < 1 || source->data == nullptr ||
+        SInt64(source->dataSize) < row * d.height) {
+      why = ErrorText("effect {}: source {} holds {} bytes, {} needed for {} x {}",
+                      TagText(effect.type), k, source->data ? source->dataSize : 0,
+                      row * (d.height > 0 ? d.height : 0), d.width, d.height);
+      return paramErr;
+    }
+    views[k - 1] = EffectSourceView{source->data, size_t(source->dataSize) / size_t(d.height),
+                                    d.width, d.height};
+  }
+  std::vector<SInt32> values;
+  if (!ReadEffectParameters(effect, description, size, values, why)) return codecBadDataErr;
+  PixMapHandle pm = GetGWorldPixMap(seq.frame);
+  RenderEffect(effect, views, EffectProgress(frameTime), values,
+               reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), QTGetPixMapHandleRowBytes(pm),
+               seq.desc.width, seq.desc.height);
+  return noErr;
 }
 
 }  // namespace
@@ -342,8 +417,9 @@ OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc,
   if (seqID) *seqID = 0;
   if (seqID == nullptr || desc == nullptr || *desc == nullptr || matrix != nullptr) return paramErr;
   const ImageDescription& d = **desc;
+  const EffectInfo* effect = FindEffectInfo(d.cType);
   const CodecInfo* info = FindCodecInfo(d.cType);
-  if (info == nullptr || !info->depthOK(d.depth)) {
+  if (effect == nullptr && (info == nullptr || !info->depthOK(d.depth))) {
     CodecError() =
         ErrorText("image: codec {} at depth {} not available", TagText(d.cType), d.depth);
     return noCodecErr;
@@ -356,12 +432,14 @@ OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc,
   auto seq = std::make_unique<DecompressionSequence>();
   seq->desc = d;
   seq->codec = info;
+  seq->effect = effect;
   seq->port = port;
   seq->srcRect = srcRect ? *srcRect : Rect{0, 0, d.height, d.width};
   seq->mode = mode;
   seq->mask = mask;
   Rect bounds{0, 0, d.height, d.width};
-  if (QTNewGWorld(&seq->frame, WorkingFormat(d.depth), &bounds, nullptr, nullptr, 0) != noErr ||
+  const OSType format = effect != nullptr ? OSType(k32BGRAPixelFormat) : WorkingFormat(d.depth);
+  if (QTNewGWorld(&seq->frame, format, &bounds, nullptr, nullptr, 0) != noErr ||
       seq->frame == nullptr)
     return memFullErr;
   ImageSequence id = gNextSequence++;
@@ -377,7 +455,19 @@ OSErr DecompressSequenceBeginS(ImageSequence* seqID, ImageDescriptionHandle desc
   OSErr err = DecompressSequenceBegin(seqID, desc, port, gdh, srcRect, matrix, mode, mask, flags,
                                       accuracy, codec);
   if (err != noErr || data == nullptr) return err;
-  err = DecompressSequenceFrameS(*seqID, data, dataSize, 0, nullptr, nullptr);
+  const DecompressionSequence& seq = *Decompressions()[*seqID];
+  if (seq.effect != nullptr) {
+    // An effect has no sources yet: its description is checked, nothing is drawn.
+    std::vector<SInt32> values;
+    ErrorText why;
+    if (dataSize < 0 || !ReadEffectParameters(*seq.effect, reinterpret_cast<const UInt8*>(data),
+                                              size_t(dataSize), values, why)) {
+      CodecError() = why;
+      err = codecBadDataErr;
+    }
+  } else {
+    err = DecompressSequenceFrameS(*seqID, data, dataSize, 0, nullptr, nullptr);
+  }
   if (err != noErr) {
     CDSequenceEnd(*seqID);
     *seqID = 0;
@@ -390,19 +480,24 @@ OSErr DecompressSequenceFrameWhen(ImageSequence seqID, Ptr data, SInt32 dataSize
                                   ICMCompletionProcRecordPtr asyncCompletionProc,
                                   const void* frameTime) {
   (void)inFlags;
-  (void)frameTime;
   if (outFlags) *outFlags = 0;
   auto it = Decompressions().find(seqID);
   if (it == Decompressions().end() || data == nullptr || dataSize < 0) return paramErr;
   DecompressionSequence& seq = *it->second;
   PixMapHandle pm = GetGWorldPixMap(seq.frame);
-  CodecFrame frame{reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), QTGetPixMapHandleRowBytes(pm),
-                   seq.desc.width, seq.desc.height, seq.desc.depth};
   ErrorText why;
   OSErr err = noErr;
-  if (!seq.codec->decode(reinterpret_cast<const UInt8*>(data), size_t(dataSize), frame, why)) {
-    CodecError() = why;
-    err = codecBadDataErr;
+  if (seq.effect != nullptr) {
+    err = DrawEffect(seq, reinterpret_cast<const UInt8*>(data), size_t(dataSize),
+                     static_cast<const ICMFrameTimeRecord*>(frameTime), why);
+    if (err != noErr) CodecError() = why;
+  } else {
+    CodecFrame frame{reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), QTGetPixMapHandleRowBytes(pm),
+                     seq.desc.width, seq.desc.height, seq.desc.depth};
+    if (!seq.codec->decode(reinterpret_cast<const UInt8*>(data), size_t(dataSize), frame, why)) {
+      CodecError() = why;
+      err = codecBadDataErr;
+    }
   }
   PixMapHandle dst = seq.port ? GetGWorldPixMap(reinterpret_cast<GWorldPtr>(seq.port)) : nullptr;
   if (err == noErr && dst != nullptr) {
@@ -564,6 +659,46 @@ void SetTimeBaseValue(TimeBase tb, SInt32 t, SInt32 scale) {
 SInt32 GetTimeBaseTime(TimeBase tb, SInt32 scale, void*) {
   if (tb == nullptr || scale < 1) return 0;
   return SInt32(tb->value * scale / tb->scale);
+}
+
+OSErr CDSequenceNewDataSource(ImageSequence seqID, ImageSequenceDataSource* sourceID,
+                              OSType sourceType, SInt16 sourceInputNumber, Handle dataDescription,
+                              void* transferProc, void* refCon) {
+  (void)transferProc;
+  (void)refCon;
+  if (sourceID) *sourceID = 0;
+  auto it = Decompressions().find(seqID);
+  if (it == Decompressions().end() || sourceID == nullptr || dataDescription == nullptr ||
+      *dataDescription == nullptr ||
+      GetHandleSize(dataDescription) < Size(sizeof(ImageDescription)))
+    return paramErr;
+  DecompressionSequence& seq = *it->second;
+  for (const DataSource& s : seq.sources)
+    if (s.type == sourceType && s.input == sourceInputNumber) {
+      CodecError() = ErrorText("sequence {}: data source {} input {} made twice", seqID,
+                               TagText(sourceType), sourceInputNumber);
+      return paramErr;
+    }
+  DataSource source;
+  source.id = gNextDataSource++;
+  source.type = sourceType;
+  source.input = sourceInputNumber;
+  std::memcpy(&source.desc, *dataDescription, sizeof source.desc);
+  seq.sources.push_back(source);
+  *sourceID = source.id;
+  return noErr;
+}
+
+OSErr CDSequenceSetSourceData(ImageSequenceDataSource sourceID, void* data, SInt32 dataSize) {
+  if (dataSize < 0) return paramErr;
+  for (auto& entry : Decompressions())
+    for (DataSource& s : entry.second->sources)
+      if (s.id == sourceID) {
+        s.data = static_cast<const UInt8*>(data);
+        s.dataSize = data != nullptr ? dataSize : 0;
+        return noErr;
+      }
+  return paramErr;
 }
 
 OSErr CDSequenceSetTimeBase(ImageSequence seqID, TimeBase base) {

@@ -166,11 +166,43 @@ OSErr DecompressSequenceBeginS(ImageSequence* seqID, ImageDescriptionHandle desc
                                const void* matrix, SInt16 mode, RgnHandle mask, CodecFlags flags,
                                CodecQ accuracy, DecompressorComponent codec);
 // Draws one frame (a difference frame onto the one before). With a completion record the
-// routine is queued (see above); frameTime is not used: frames are drawn at once.
+// routine is queued (see above). frameTime (an ICMFrameTimeRecord) matters to effects only:
+// frames are drawn at once. An effect's failures are paramErr (a source missing or not usable)
+// or codecBadDataErr (its description), with MovieCodecErrorText set.
 OSErr DecompressSequenceFrameWhen(ImageSequence seqID, Ptr data, SInt32 dataSize,
                                   CodecFlags inFlags, CodecFlags* outFlags,
                                   ICMCompletionProcRecordPtr asyncCompletionProc,
                                   const void* frameTime);
+// When a frame belongs (an effect's progress, Effects.h): value in scale, of duration; with
+// icmFrameTimeHasVirtualStartTimeAndDuration the progress is measured from virtualStartTime over
+// virtualDuration instead. recordSize, base, rate and frameNumber are not used.
+struct ICMFrameTimeRecord {
+  SInt64 value;
+  SInt32 scale;
+  void* base;
+  SInt32 duration;
+  Fixed rate;
+  SInt32 recordSize;
+  SInt32 frameNumber;
+  SInt32 flags;
+  SInt64 virtualStartTime;
+  SInt32 virtualDuration;
+};
+constexpr SInt32 icmFrameTimeHasVirtualStartTimeAndDuration = 1 << 0;
+
+// Data sources: frames a sequence takes beside its frame data (an effect's sources, Effects.h),
+// each with its type, input number and image description, made once per sequence and given new
+// data per frame. A second data source of the same type and input number on one sequence is
+// paramErr, as is one on a compression sequence or one that is not running. transferProc and
+// refCon are not used. The description is copied; the data is not: it must stay until the frame
+// that uses it is drawn.
+using ImageSequenceDataSource = SInt32;  // 0 is none; a small number, not an address
+OSErr CDSequenceNewDataSource(ImageSequence seqID, ImageSequenceDataSource* sourceID,
+                              OSType sourceType, SInt16 sourceInputNumber, Handle dataDescription,
+                              void* transferProc, void* refCon);
+// paramErr for a source that does not exist (its sequence ended) or a negative size.
+OSErr CDSequenceSetSourceData(ImageSequenceDataSource sourceID, void* data, SInt32 dataSize);
+
 OSErr DecompressSequenceFrameS(ImageSequence seqID, Ptr data, SInt32 dataSize, CodecFlags inFlags,
                                CodecFlags* outFlags,
                                ICMCompletionProcRecordPtr asyncCompletionProc);

@@ -15,4 +15,10 @@ constexpr uint32_t Div255(uint32_t x) {
 
 constexpr uint32_t Mul255(uint32_t x, uint32_t y) { return Div255(x * y); }
 
+// mix(p, q, w): p laid over q by the weight w, with both ends exact. Beside Div255 because the
+// movie layer's cross fade mixes by it too.
+constexpr uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
+  return w == 0 ? q : w == 255 ? p : Div255(p * w) + Div255(q * (255 - w));
+}
+
 }  // namespace pixel
