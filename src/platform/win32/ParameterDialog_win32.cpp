@@ -115,8 +115,12 @@ class NativeParameterDialog : public ParameterDialogBackend {
       const EffectParameterInfo& p = e.parameters[i];
       SetWindowTextA(w.labels[i], p.name);
       SendMessageA(w.sliders[i], TBM_SETRANGEMIN, FALSE, p.minimum);
-      SendMessageA(w.sliders[i], TBM_SETRANGEMAX, TRUE, p.maximum);  // redraws: a thumb at 0 moves
-      SendMessageA(w.sliders[i], TBM_SETPOS, TRUE, model.values[size_t(i)]);
+      SendMessageA(w.sliders[i], TBM_SETRANGEMAX, TRUE, p.maximum);
+      // Wine places the thumb anew only when the position changes, so a value equal to the old
+      // position (0 in a fresh slider) would keep the thumb where the old range put it.
+      const SInt32 value = model.values[size_t(i)];
+      SendMessageA(w.sliders[i], TBM_SETPOS, FALSE, value == p.minimum ? p.maximum : p.minimum);
+      SendMessageA(w.sliders[i], TBM_SETPOS, TRUE, value);
       SetWindowTextA(w.values[i], std::to_string(model.values[size_t(i)]).c_str());
     }
   }
