@@ -96,6 +96,10 @@ LPane* MakePicture(const SViewRecord& r, const SViewContext& c) {
   return new LPicture(r.PaneInfo(c.superView), SInt16(r.value));
 }
 
+LPane* MakeSeparator(const SViewRecord& r, const SViewContext& c) {
+  return new LSeparatorLine(r.PaneInfo(c.superView));
+}
+
 }  // namespace
 
 void RegisterControlClasses() {
@@ -115,6 +119,7 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(CColorIconToggleButton::class_ID, MakeToggle);
   URegistrar::RegisterPaneClass(CColorIconPane::class_ID, MakeIconPane);
   URegistrar::RegisterPaneClass(LPicture::class_ID, MakePicture);
+  URegistrar::RegisterPaneClass(LSeparatorLine::class_ID, MakeSeparator);
   URegistrar::RegisterPaneClass(CColorIconPopupButton::class_ID, MakeIconPopup);
   URegistrar::RegisterPaneClass(CPicturePopupButton::class_ID, MakePicturePopup);
   URegistrar::RegisterPaneClass(CButton::class_ID, MakeFromRecord<CButton>);

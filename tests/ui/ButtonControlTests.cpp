@@ -415,6 +415,31 @@ TEST_F(ButtonControls, PicturePaneDrawsItsPictureOverTheDialogFace) {
   CloseResFile(file);
 }
 
+// A separator is the face with one shadow and one light line along the middle of its longer side.
+TEST_F(ButtonControls, SeparatorLineIsEtchedAlongItsLongerSide) {
+  const RGBColor* f = GetUIColorPtr(0);
+  const UInt32 face = UInt32(f->red >> 8) << 16 | UInt32(f->green >> 8) << 8 | UInt32(f->blue >> 8);
+  LSeparatorLine across(Info(10, 20, 40, 6));
+  across.Draw(nullptr);
+  LSeparatorLine down(Info(80, 10, 6, 30));
+  down.Draw(nullptr);
+  const struct {
+    SInt16 h, v;
+    UInt32 colour;
+    const char* what;
+  } cases[] = {
+      {10, 20 + 2, 0x808080, "across: the shadow, at its left end"},
+      {10 + 39, 20 + 3, 0xFFFFFF, "across: the light, at its right end"},
+      {10 + 20, 20 + 1, face, "across: above the line"},
+      {10 + 20, 20 + 4, face, "across: below the line"},
+      {80 + 2, 10, 0x808080, "down: the shadow, at its top"},
+      {80 + 3, 10 + 29, 0xFFFFFF, "down: the light, at its bottom"},
+      {80 + 1, 10 + 15, face, "down: left of the line"},
+      {80 + 4, 10 + 15, face, "down: right of the line"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PixelAt(c.h, c.v), c.colour) << c.what;
+}
+
 // A masked icon's clear pixels show the dialog face, its cells their colours; the face alone once
 // the pane shows no icon.
 TEST_F(ButtonControls, IconPaneDrawsItsMaskedIconOverTheDialogFace) {

@@ -444,6 +444,29 @@ void CColorIconPane::DrawSelf() {
                 IsVisible() && IsEnabled() ? kTransformNone : kTransformDisabled, icon);
 }
 
+void LSeparatorLine::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  StColorPenState saved;
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(0));  // the dialog face
+  PaintRect(&frame);
+  static const RGBColor kShadow = {0x8080, 0x8080, 0x8080}, kLight = {0xFFFF, 0xFFFF, 0xFFFF};
+  const bool across = frame.right - frame.left >= frame.bottom - frame.top;
+  const SInt16 middle =
+      SInt16((across ? frame.top + frame.bottom : frame.left + frame.right) / 2 - 1);
+  for (SInt16 step = 0; step < 2; ++step) {
+    RGBForeColor(step == 0 ? &kShadow : &kLight);
+    if (across) {
+      MoveTo(frame.left, SInt16(middle + step));
+      MacLineTo(SInt16(frame.right - 1), SInt16(middle + step));
+    } else {
+      MoveTo(SInt16(middle + step), frame.top);
+      MacLineTo(SInt16(middle + step), SInt16(frame.bottom - 1));
+    }
+  }
+}
+
 void LPicture::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);

@@ -251,6 +251,16 @@ class CColorIconPane : public LPane {
   CachedColorIcon mIcon;
 };
 
+// A dialog's separator line: an etched line (shadow over light) across the middle of its frame,
+// horizontal when the frame is wider than tall, else vertical, over the dialog face.
+class LSeparatorLine : public LPane {
+ public:
+  static constexpr ClassIDT class_ID = 'sepl';
+  explicit LSeparatorLine(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void DrawSelf() override;
+};
+
 // A dialog's illustration: the 'PICT' resource whose id is its value, drawn at its own size at the
 // frame's top left (cut to the frame) over the dialog face; only the face for a missing picture.
 class LPicture : public LPane {
