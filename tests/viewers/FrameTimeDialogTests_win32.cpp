@@ -67,14 +67,7 @@ class FrameTimeUnderWine : public ::testing::Test {
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindWindowA(nullptr, kDialogTitle)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
-        if (box == nullptr) break;
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
-      }
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+      EXPECT_EQ(QuitAnsweringNo(mVistrel, mFrame, 4), 0u);
     }
   }
 

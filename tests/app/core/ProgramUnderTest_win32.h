@@ -196,6 +196,25 @@ inline HWND FindVisibleWindowOf(const Process& process, const char* className,
   return w != nullptr && IsWindowVisible(w) ? w : nullptr;
 }
 
+// Quits the program by File > Exit (110) on its frame and answers No to each question whether to
+// save a changed document, at most `questions` of them; the program's exit code
+// (STILL_ACTIVE when it did not end within the start timeout).
+inline DWORD QuitAnsweringNo(Process& process, HWND frame, int questions) {
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  for (int i = 0; i < questions && process.WaitForExit(0) == STILL_ACTIVE; ++i) {
+    HWND box = WaitFor(
+        [&]() -> HWND {
+          if (process.WaitForExit(0) != STILL_ACTIVE) return HWND(1);  // ended: stop waiting
+          return FindVisibleWindowOf(process, "#32770");
+        },
+        3000);
+    if (box == nullptr || box == HWND(1)) break;
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+    Sleep(300);
+  }
+  return process.WaitForExit(kStartTimeoutMs);
+}
+
 // The program's visible frame window, once it is up.
 inline HWND WaitForFrame(DWORD timeoutMs = kStartTimeoutMs) {
   return WaitFor(

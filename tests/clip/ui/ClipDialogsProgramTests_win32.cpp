@@ -47,30 +47,8 @@ void Shot(HWND dialog, const std::string& name) {
 
 // How many of the screen's pixels inside `area` are `color` (0xRRGGBB).
 int CountScreenPixels(const RECT& area, uint32_t color) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return 0;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
   int count = 0;
-  const auto* pixels = static_cast<const uint32_t*>(bits);
-  for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-    count += (pixels[i] & 0xFFFFFFu) == color ? 1 : 0;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  for (uint32_t pixel : ReadScreenPixels(area)) count += pixel == color ? 1 : 0;
   return count;
 }
 
