@@ -482,6 +482,14 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
     if (shift) {
       held = std::make_unique<HeldKey>(VK_SHIFT);
       Sleep(200);  // the program reads the key's state at the press
+      // A loaded program takes in the pointer's arrival late, and Wine then sets Shift back to
+      // the X server's state: the press waits until a quiet moment passed with Shift kept down.
+      for (int settle = 0; settle < 5; ++settle) {
+        const LONG resent = held->Resent();
+        WaitForProgramIdle(mVistrel, 1000);
+        Sleep(150);
+        if (held->Resent() == resent) break;
+      }
     }
     Button(at, true);
     Sleep(80);

@@ -920,6 +920,7 @@ const std::vector<MenuItemRow> kWindowsRows = {
     {"Minimize", false},
     {"Show Canvas", false},
     {"Hide Screen", false},
+    {"Monitor LUT", true},  // its submenu: Enable LUT greyed, Set LUT... enabled
     {"RGB", false},
     {"Red", false},
     {"Green", false},
