@@ -10,20 +10,6 @@ namespace imageops {
 
 namespace {
 
-void WriteColor(LStream& stream, const RGBColor& c) {
-  stream.WriteUInt16(c.red);
-  stream.WriteUInt16(c.green);
-  stream.WriteUInt16(c.blue);
-}
-
-RGBColor ReadColor(LStream& stream) {
-  RGBColor c;
-  c.red = stream.ReadUInt16();
-  c.green = stream.ReadUInt16();
-  c.blue = stream.ReadUInt16();
-  return c;
-}
-
 SInt32 Checked(SInt32 value, SInt32 low, SInt32 high, const char* field) {
   if (value < low || value > high)
     ThrowLException(kGenericError, "composite record: {} {}, {} to {} allowed", field, value, low,
@@ -46,8 +32,8 @@ void CompositeRecordStream::WriteData(LStream& stream, StreamWriter& writer) con
   stream.WriteInt32(mRecord.opacityPercent);
   stream.WriteInt32(mRecord.mode);
   stream.WriteInt32(mRecord.reserved);
-  WriteColor(stream, mRecord.modeColor);
-  WriteColor(stream, mRecord.compColor);
+  stream.WriteRGBColor(mRecord.modeColor);
+  stream.WriteRGBColor(mRecord.compColor);
   // The program's machine order is little-endian on every build: the bytes do not follow the
   // stream's order.
   WriteRawLittle(stream, UInt32(mRecord.compKind), 4);
@@ -71,8 +57,8 @@ void CompositeRecordStream::ReadData(LStream& stream, UInt32 version, StreamRead
   r.opacityPercent = Checked(stream.ReadInt32(), 0, 100, "opacity");
   r.mode = Checked(stream.ReadInt32(), kCompositeBGColor, kCompositeDifference, "mode");
   r.reserved = stream.ReadInt32();
-  r.modeColor = ReadColor(stream);
-  r.compColor = ReadColor(stream);
+  r.modeColor = stream.ReadRGBColor();
+  r.compColor = stream.ReadRGBColor();
   r.compKind = Checked(SInt32(ReadRawLittle(stream, 4)), kCompAgainstClip, kCompAgainstNone,
                        "background kind");
   r.matteOn = stream.ReadUInt8() != 0;
