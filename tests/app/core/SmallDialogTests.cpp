@@ -1926,4 +1926,26 @@ TEST_F(FrameTimeDialogTest, ANewFrameCopiesItsSourceFrameOrBlendsTheNextOneIn) {
   }
 }
 
+// The second-source dialog of the film's video effect: None keeps the selection, OK takes the
+// pop-up.
+TEST_F(DialogTest, SecondEffectSourceNoneKeepsTheSelectionAndOkTakesThePopup) {
+  for (bool ok : {false, true}) {
+    SInt32 selection = 2;
+    backend.steps.push_back([ok](LDialogBox& d) {
+      auto* popup = dynamic_cast<LPopupButton*>(d.FindPaneByID('FPop'));
+      ASSERT_NE(popup, nullptr);
+      auto* button = dynamic_cast<LControl*>(d.FindPaneByID(ok ? 900 : 901));
+      ASSERT_NE(button, nullptr);
+      Str255 text;
+      button->GetDescriptor(text);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), ok ? "OK" : "None");
+      button->SimulateHotSpotClick(1);
+    });
+    const bool chose = ChooseSecondEffectSource(selection, {});
+    EXPECT_EQ(chose, ok);
+    if (!ok) EXPECT_EQ(selection, 2);
+    EXPECT_TRUE(backend.steps.empty());
+  }
+}
+
 }  // namespace
