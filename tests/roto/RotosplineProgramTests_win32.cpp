@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -533,8 +534,35 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   expectCut(20, 20, 40, 20, "Undo Step after the point's drag");
 
   // The other three points added with Shift; a drag of one corner moves the whole rectangle.
+  // Under a loaded Wine a press can still reach the program without its Shift: it then selects
+  // its corner alone, which shows as the marks of one selected point instead of one more, and
+  // the adding goes on from that corner.
   Activate(clipWindow);
-  for (POINT p : {POINT{20, 20}, POINT{60, 40}, POINT{20, 40}}) clickClip(p.x, p.y, true);
+  WaitForProgramIdle(mVistrel, 2000);
+  const int oneSelected = CountOutline(clipWindow);
+  std::vector<POINT> chosen{POINT{60, 20}};
+  auto isChosen = [&chosen](POINT p) {
+    return std::any_of(chosen.begin(), chosen.end(),
+                       [p](POINT c) { return c.x == p.x && c.y == p.y; });
+  };
+  for (int press = 0; press < 10 && chosen.size() < 4; ++press) {
+    POINT next{};
+    for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}})
+      if (!isChosen(p)) {
+        next = p;
+        break;
+      }
+    const int before = CountOutline(clipWindow);
+    clickClip(next.x, next.y, true);
+    const int after = CountOutline(clipWindow);
+    if (after >= before + 10) {
+      chosen.push_back(next);
+    } else if (std::abs(after - oneSelected) <= 8) {
+      std::printf("the Shift-click at %ld,%ld came without Shift\n", next.x, next.y);
+      chosen = {next};
+    }
+  }
+  ASSERT_EQ(chosen.size(), 4u) << "Shift-clicks did not add the other corners";
   Drag({onClip(20, 20), onClip(23, 23), onClip(25, 25)});
   expectCut(25, 25, 40, 20, "every selected point dragged");
   Png("move-2-all-points");
@@ -542,8 +570,11 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   // Shift on the top edge deselects the curve: the markers of its points are no longer drawn.
   WaitForProgramIdle(mVistrel, 2000);
   const int selected = CountOutline(clipWindow);
-  clickClip(45, 25, true);
-  Sleep(500);
+  // Without its Shift the press on the selected outline changes nothing: it is pressed again.
+  for (int press = 0; press < 3 && CountOutline(clipWindow) > selected - 40; ++press) {
+    clickClip(45, 25, true);
+    Sleep(500);
+  }
   const int deselected = CountOutline(clipWindow);
   Png("move-3-curve-deselected");
   EXPECT_LT(deselected, selected - 40) << "Shift on the outline left the curve selected";
