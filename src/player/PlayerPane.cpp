@@ -429,6 +429,18 @@ void PlayerPane::Play(UInt32 flags) {
   mPlayView = nullptr;
 }
 
+void PlayerPane::PlayFrameList(ClipView& view, const std::vector<SInt32>& offsets) {
+  if (IsPlaying()) SetStopped();
+  mPlayView = &view;
+  try {
+    mLoop.PlayFrameList(offsets);
+  } catch (...) {
+    mPlayView = nullptr;
+    throw;
+  }
+  mPlayView = nullptr;
+}
+
 void PlayerPane::GoToSplineKeyframe(bool forward) {
   SInt32 key = 0;
   if (mView == nullptr || gSplineKeys == nullptr || !gSplineKeys(*mView, forward, key)) return;
