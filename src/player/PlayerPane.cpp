@@ -866,7 +866,13 @@ void PlayerPane::DisplayFrame(SInt32 frame, bool redraw) {
   UpdateCurrentFrame();
 }
 
-void PlayerPane::ShowFrameOnce(SInt32 frame) { PlayView().ShowFrame(frame, 0); }
+void PlayerPane::ShowFrameOnce(SInt32 frame) {
+  ClipView& view = PlayView();
+  view.ShowFrame(frame, 0);
+  // A list play drains no messages: the window is painted here or not before the list ends.
+  if (gServices.paintNow && view.GetWindow()) gServices.paintNow(*view.GetWindow());
+  if (gServices.frameShown) gServices.frameShown(view.GetCurrentFrame(), Milliseconds());
+}
 
 void PlayerPane::UpdateChannelIndicator() {
   if (mPlayView != nullptr) mPlayView->UpdateChannelIndicator();

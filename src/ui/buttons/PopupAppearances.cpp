@@ -122,6 +122,8 @@ void CGAPictPopupButtonImp::DrawPopupNormal() {
 
 void CGAPictPopupButtonImp::PostSetValue() {
   UpdatePicture();
+  if (!mControl.IsVisible() || mControl.GetWindow() == nullptr) return;
+  StFocusPane focus(mControl);
   mControl.Draw(nullptr);
 }
 
