@@ -429,6 +429,18 @@ void PlayerPane::Play(UInt32 flags) {
   mPlayView = nullptr;
 }
 
+void PlayerPane::PlayFrameList(ClipView& view, const std::vector<SInt32>& offsets) {
+  if (IsPlaying()) SetStopped();
+  mPlayView = &view;
+  try {
+    mLoop.PlayFrameList(offsets);
+  } catch (...) {
+    mPlayView = nullptr;
+    throw;
+  }
+  mPlayView = nullptr;
+}
+
 void PlayerPane::GoToSplineKeyframe(bool forward) {
   SInt32 key = 0;
   if (mView == nullptr || gSplineKeys == nullptr || !gSplineKeys(*mView, forward, key)) return;
@@ -854,7 +866,13 @@ void PlayerPane::DisplayFrame(SInt32 frame, bool redraw) {
   UpdateCurrentFrame();
 }
 
-void PlayerPane::ShowFrameOnce(SInt32 frame) { PlayView().ShowFrame(frame, 0); }
+void PlayerPane::ShowFrameOnce(SInt32 frame) {
+  ClipView& view = PlayView();
+  view.ShowFrame(frame, 0);
+  // A list play drains no messages: the window is painted here or not before the list ends.
+  if (gServices.paintNow && view.GetWindow()) gServices.paintNow(*view.GetWindow());
+  if (gServices.frameShown) gServices.frameShown(view.GetCurrentFrame(), Milliseconds());
+}
 
 void PlayerPane::UpdateChannelIndicator() {
   if (mPlayView != nullptr) mPlayView->UpdateChannelIndicator();

@@ -394,6 +394,21 @@ TEST_F(PlayerPaneTest, AControlDuringPlayOnlyStopsIt) {
   EXPECT_EQ(Pane(504)->GetValue(), 1);
 }
 
+// A frame order (the frame-time dialog's preview) plays once in the view it is given, counted
+// from the loaded range's first frame, and leaves the player stopped.
+TEST_F(PlayerPaneTest, AFrameListPlaysOnceFromTheLoadedRangesFirstFrame) {
+  View().SetLoadedRange(3, 8, true);
+  gShown.clear();
+  bool playing = false;
+  gOnDrain = [&] { playing = true; };
+  mPlayer->PlayFrameList(View(), {2, 0, 4, 4});
+  EXPECT_EQ(gShown, (std::vector<SInt32>{5, 3, 7, 7}));
+  EXPECT_FALSE(playing) << "the list play drains no messages";
+  EXPECT_FALSE(PlayerPane::IsPlaying());
+  EXPECT_EQ(View().GetCurrentFrame(), 7);
+  EXPECT_EQ(mPlayer->GetClipView(), &View()) << "the player still follows its own view";
+}
+
 TEST_F(PlayerPaneTest, ClosingTheWindowDuringPlayEndsThePlay) {
   // The window closes in the second frame's drain (a quit, a click on its close box).
   int drains = 0;

@@ -429,6 +429,7 @@ TEST_F(ColorPaletteWindow, TheTitleStripsFoldTheirSectionsAndTheWindowKeepsToWha
   };
   for (const Step& s : steps) {
     SMouseDownEvent event{};
+    event.whereLocal = Point{8, 8};  // on the triangle
     s.title->ClickSelf(event);
     SCOPED_TRACE(::testing::Message() << "colour " << s.colourOpen << " swatch " << s.swatchOpen);
     EXPECT_EQ(colour.IsOpen(), s.colourOpen);

@@ -14,6 +14,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "player/PlayerPane.h"
 #include "ui/curves/CurveView3.h"
 #include "viewers/clip/ClipView.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr ResID kFrameTimeDialogID = 22017;
 constexpr PaneIDT kGraph = 'FTvw', kFrameField = 'CVfr', kValueField = 'CVvl', kBlend = 'BLND';
+constexpr PaneIDT kPreview = 'AniS';                           // its message is its id
 constexpr PaneIDT kModeButtons[3] = {'CVmv', 'CVad', 'CVsb'};  // edit modes 0, 1, 2
 
 template <typename Pane>
@@ -51,7 +53,7 @@ HermiteKeyList IdentityFrameTimeKeys(SInt32 frameCount) {
 }
 
 bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
-                        LCommander* superCommander) {
+                        LCommander* superCommander, const FrameListPreview& preview) {
   StKeepTarget keep;
   StDialogHandler handler(kFrameTimeDialogID,
                           superCommander != nullptr ? superCommander : GetZoetropeApp());
@@ -62,6 +64,8 @@ bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
   auto& blendBox = FindPane<LControl>(dialog, kBlend);
   LControl* modes[3];
   for (int i = 0; i < 3; ++i) modes[i] = &FindPane<LControl>(dialog, kModeButtons[i]);
+  auto& previewButton = FindPane<LControl>(dialog, kPreview);
+  if (!preview) previewButton.Disable();
 
   // The dialog edits a copy: Cancel leaves the caller's keys as they were.
   HermiteKeyList edited;
@@ -86,6 +90,8 @@ bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
     if (message == msg_Cancel) return false;
     followControls();
     if (message == msg_OK) break;
+    if (message == MessageT(kPreview) && preview)
+      preview(FrameTimePreviewOffsets(edited, frameCount));
   }
   CopyKeys(edited, keys);
   blend = blendBox.GetValue() != 0;
@@ -103,6 +109,13 @@ std::vector<float> RetimedSourceFrames(const HermiteKeyList& keys, SInt32 source
   const float top = float(std::max<SInt32>(sourceCount, 1));
   for (float& s : sources) s = (s == s) ? std::clamp(s, 1.0f, top) : 1.0f;
   return sources;
+}
+
+std::vector<SInt32> FrameTimePreviewOffsets(const HermiteKeyList& keys, SInt32 sourceCount) {
+  const std::vector<float> sources = RetimedSourceFrames(keys, sourceCount);
+  std::vector<SInt32> offsets;
+  for (size_t f = 1; f < sources.size(); ++f) offsets.push_back(SInt32(std::floor(sources[f])) - 1);
+  return offsets;
 }
 
 void RetimeOneFrame(float source, SInt32 sourceCount, bool blend, const RetimeFrameAccess& sources,
@@ -123,7 +136,16 @@ bool ObeyFrameTimeCommand(FilmClass& canvas) {
   const SInt32 count = range.last - range.first + 1;
   HermiteKeyList keys = IdentityFrameTimeKeys(count);
   bool blend = true;
-  if (!RunFrameTimeDialog(count, keys, blend)) return true;
+  // The player counts from the loaded range's first frame, the curve from the film's.
+  const FrameListPreview preview = [&canvas, &clip, &range](const std::vector<SInt32>& offsets) {
+    PlayerPane* player = PlayerPane::GetPlayer();
+    const ClipFrameRange& loaded = clip.GetLoadRange();
+    if (player == nullptr || loaded.empty) return;
+    std::vector<SInt32> shifted;
+    for (SInt32 offset : offsets) shifted.push_back(offset + range.first - loaded.first);
+    player->PlayFrameList(canvas, shifted);
+  };
+  if (!RunFrameTimeDialog(count, keys, blend, nullptr, preview)) return true;
   const SInt32 length = keys[keys.GetCount()].frame;
   if (length < 1)
     ThrowLException(-1, "frame-time adjustment: new length {}, at least 1 frame needed", length);

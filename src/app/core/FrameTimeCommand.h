@@ -16,11 +16,21 @@ class FilmClass;
 
 enum : CommandT { cmd_FrameTimeAdjust = 13219 };
 
+// Plays a frame order once: offsets (from 0) of source frames of the film's frame range.
+using FrameListPreview = std::function<void(const std::vector<SInt32>& offsets)>;
+
 // Dialog 22017 over the keys (frame = output frame, value = source frame) and the Blend flag;
 // frameCount is the span the graph shows. OK writes the edited keys and the flag back and answers
-// true; Cancel leaves both. LException -1 naming a pane missing from the view.
+// true; Cancel leaves both. Preview ('AniS') hands the edited curve's frame order to `preview`
+// and the dialog stays; without one the button is disabled. LException -1 naming a pane missing
+// from the view.
 bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
-                        LCommander* superCommander = nullptr);
+                        LCommander* superCommander = nullptr, const FrameListPreview& preview = {});
+
+// The order Preview plays: for each output frame 1 to the last key's frame, the offset from the
+// first source frame of the whole source frame below the curve (what the new clip shows without
+// Blend).
+std::vector<SInt32> FrameTimePreviewOffsets(const HermiteKeyList& keys, SInt32 sourceCount);
 
 // The keys the command opens with: output frame 1 shows source frame 1 and output frame
 // `frameCount` source frame `frameCount` (the film unchanged).

@@ -26,8 +26,8 @@ void WaitTicks(UInt32 ticks) {
 
 bool InFrame(const LPane& pane, Point port) { return pane.PointIsInFrame(port.h, port.v); }
 
-// A popup's items shown under the pane's bottom-left corner (the click's global point moved by
-// the way from the click to that corner in the window); the command chosen, 0 for none.
+}  // namespace
+
 CommandT TrackMenuBelow(const LPane& pane, const SMouseDownEvent& event, const SContextMenu& menu) {
   const Rect frame = pane.GetFrameRect();
   const Point at{SInt16(event.macEvent.where.v + frame.bottom - event.whereWindow.v),
@@ -35,8 +35,6 @@ CommandT TrackMenuBelow(const LPane& pane, const SMouseDownEvent& event, const S
   ContextMenuTracker* tracker = GetContextMenuTracker();
   return tracker != nullptr ? tracker->Track(menu, at) : CommandT(0);
 }
-
-}  // namespace
 
 // ---- CSimpleControl
 

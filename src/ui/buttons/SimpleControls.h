@@ -21,6 +21,12 @@ struct SViewRecord;
 
 constexpr SInt16 kNoIcon = 32767;
 
+struct SContextMenu;
+
+// A popup's items shown under the pane's bottom-left corner (the click's global point moved by
+// the way from the click to that corner in the window); the command chosen, 0 for none.
+CommandT TrackMenuBelow(const LPane& pane, const SMouseDownEvent& event, const SContextMenu& menu);
+
 class CSimpleControl : public LControl {
  public:
   CSimpleControl(const SPaneInfo& info, MessageT valueMessage, SInt32 value, SInt32 minValue,

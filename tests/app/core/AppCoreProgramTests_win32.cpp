@@ -20,6 +20,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
 
 namespace {
 
@@ -1367,6 +1368,46 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
 
 // File > Open by its key: the system's file dialog, a project file's name typed, Enter; the
 // project replaces the untitled one and the bin window takes its name.
+// The Tool Options' first title strip with real input: a press on its triangle dragged off and
+// let go there changes nothing; a press let go over it turns the section over, and the palette
+// fits to what is open. The palette is left in build/popups.png.
+TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  HWND options = nullptr;
+  for (WORD key : {VK_F5, VK_TAB, VK_TAB}) {
+    if ((options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options")) != nullptr)
+      break;
+    Chord({key});
+    options = WaitFor(
+        [this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 4000);
+  }
+  ASSERT_NE(options, nullptr) << "no Tool Options palette";
+  const auto height = [&] {
+    RECT r{};
+    GetClientRect(options, &r);
+    return r.bottom - r.top;
+  };
+  const int before = height();
+  // The strip lies at the top of the options bar, 48 pixels down; its triangle 2 to 18 across.
+  const POINT triangle = ScreenPointOf(options, POINT{10, 48 + 8});
+  DragAt(triangle, POINT{triangle.x + 120, triangle.y});
+  Sleep(500);
+  EXPECT_EQ(height(), before) << "a release off the triangle folded or opened the section";
+  ClickAt(triangle);
+  EXPECT_NE(WaitFor([&] { return height() != before ? options : nullptr; }, 5000), nullptr)
+      << "a release over the triangle left the palette " << height() << " high";
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  RECT area{};
+  GetWindowRect(options, &area);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../popups.png", area));
+}
+
 TEST_F(AppCoreProgram, OpenReplacesTheProjectByTheChosenProjectFile) {
   ASSERT_TRUE(CopyProgram());
   const std::string project = WorkFolder() + "\\opened.cpj";

@@ -108,6 +108,7 @@ class OptionBarTest : public AppResourceTest {
   bool Shown(PaneIDT id) { return Get<LPane>(id).IsVisible(); }
   void ClickTitle() {
     SMouseDownEvent event{};
+    event.whereLocal = Point{8, 8};  // on the triangle
     Get<OptionTitleView>('Opts').ClickSelf(event);
   }
   void Choose(SInt32 tool) {
@@ -194,6 +195,7 @@ TEST_F(OptionBarTest, TheBrushSectionsOpenBelowTheOptions) {
                {false, false, 190, 48 + 128, 48 + 127}};
   for (const Case& c : cases) {
     SMouseDownEvent event{};
+    event.whereLocal = Point{8, 8};  // on the triangle
     if (Get<OptionTitleView>('Opt2').IsOpen() != c.control)
       Get<OptionTitleView>('Opt2').ClickSelf(event);
     if (Get<OptionTitleView>('Opt3').IsOpen() != c.brushes)

@@ -1898,6 +1898,57 @@ TEST_F(FrameTimeDialogTest, TheCurveGivesEachNewFrameItsSourceFrameHeldToTheFilm
   EXPECT_TRUE(RetimedSourceFrames(none, 5).empty());
 }
 
+// Preview plays the whole source frame below the curve at each output frame, counted from 0.
+TEST_F(FrameTimeDialogTest, ThePreviewOrderTakesTheWholeSourceFrameBelowTheCurve) {
+  const struct {
+    const char* name;
+    std::vector<HermiteKey> keys;
+    SInt32 sourceCount;
+    std::vector<SInt32> offsets;
+  } cases[] = {
+      {"unchanged", {{1, 1.0f, 0, 0, 0}, {3, 3.0f, 0, 0, 0}}, 3, {0, 1, 2}},
+      {"half speed: 1.5 shows frame 1", {{1, 1.0f, 0, 0, 0}, {3, 2.0f, 0, 0, 0}}, 3, {0, 0, 1}},
+      {"reversed", {{1, 3.0f, 0, 0, 0}, {3, 1.0f, 0, 0, 0}}, 3, {2, 1, 0}},
+      {"held to the film", {{1, -5.0f, 0, 0, 0}, {2, 9.0f, 0, 0, 0}}, 4, {0, 3}},
+      {"no frames", {{0, 1.0f, 0, 0, 0}}, 4, {}},
+  };
+  for (const auto& c : cases) {
+    HermiteKeyList keys;
+    for (const HermiteKey& k : c.keys) keys.AddItem(k);
+    EXPECT_EQ(FrameTimePreviewOffsets(keys, c.sourceCount), c.offsets) << c.name;
+  }
+}
+
+// The Preview button hands the edited curve's order over and the dialog stays; without a
+// preview the button is disabled.
+TEST_F(FrameTimeDialogTest, PreviewPlaysTheEditedCurveAndTheDialogStays) {
+  HermiteKeyList keys;
+  keys.AddItem(HermiteKey{1, 3.0f, 0, 0, 0});
+  keys.AddItem(HermiteKey{3, 1.0f, 0, 0, 0});
+  bool blend = true;
+  std::vector<std::vector<SInt32>> played;
+  const FrameListPreview preview = [&](const std::vector<SInt32>& offsets) {
+    played.push_back(offsets);
+  };
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     LPane* button = dialog.FindPaneByID('AniS');
+                     ASSERT_NE(button, nullptr);
+                     EXPECT_TRUE(button->IsEnabled());
+                     EXPECT_EQ(PaneText(dialog, 'AniS'), "Preview");
+                   }),
+                   Click('AniS'), Look([&](LDialogBox&) {
+                     EXPECT_EQ(played, (std::vector<std::vector<SInt32>>{{2, 1, 0}}));
+                   }),
+                   Click(kCancel)};
+  EXPECT_FALSE(RunFrameTimeDialog(3, keys, blend, &top, preview));
+  EXPECT_EQ(played.size(), 1u);
+
+  backend.steps = {
+      Look([](LDialogBox& dialog) { EXPECT_FALSE(dialog.FindPaneByID('AniS')->IsEnabled()); }),
+      Click(kCancel)};
+  EXPECT_FALSE(RunFrameTimeDialog(3, keys, blend, &top));
+}
+
 TEST_F(FrameTimeDialogTest, ANewFrameCopiesItsSourceFrameOrBlendsTheNextOneIn) {
   // Three 1 x 1 source frames of grey 0, 100 and 200.
   std::vector<GrPortPtr> frames;
