@@ -51,8 +51,10 @@ bool ClipIsPaintable(const Clip& clip) {
 FilmDoc::FilmDoc(LCommander* superCommander, const ClipRef& clip) : ClipDoc(superCommander, clip) {}
 
 FilmDoc::~FilmDoc() {
-  // A layout that cannot be kept is said; the window closes all the same.
+  // A layout that cannot be kept is said; the window closes all the same. A window filling the
+  // screen keeps the place it came from.
   try {
+    if (AWindow* window = GetWindow()) window->SetHideScreen(false);
     SaveWindowState();
   } catch (...) {
     ReportCaughtException(FailureHandler::Command);
