@@ -156,6 +156,9 @@ class ClipViewerServices {
   virtual bool SaveChanges(Clip& /*clip*/) { return false; }
   virtual void CloseWindow(Clip& /*clip*/) {}
   virtual void ReopenWindow(Clip& /*clip*/) {}
+  // The open window's layout as a block the caller owns (a project being written keeps it), or
+  // null without a window.
+  virtual Handle CaptureWindowState(const Clip& /*clip*/) { return nullptr; }
 };
 void SetClipViewerServices(ClipViewerServices* services);  // null puts the default back
 ClipViewerServices& GetClipViewerServices();

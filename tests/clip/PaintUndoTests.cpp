@@ -96,4 +96,38 @@ TEST_F(PaintUndoTest, AClipOutsideTheProjectIsRefused) {
   EXPECT_EQ(ThrownCode([&] { NewUndoPaintAction action(nullptr, 1); }), 'nilP');
 }
 
+// A stroke painted while recording keeps the recorded list from before it: undo and redo trade
+// the two while recording is on, so the recorded stroke goes and comes back with its pixels; a
+// step that does not record, or recording switched off, leaves the list alone.
+TEST_F(PaintUndoTest, ARecordingStrokesStepTradesTheRecordedListWhileRecordingIsOn) {
+  static std::vector<int> live;
+  static bool recording = true;
+  struct Copy : RecordedStrokeListCopy {
+    std::vector<int> kept = live;
+    void ExchangeWithList() override { kept.swap(live); }
+  };
+  SetRecordedStrokeListHooks(RecordedStrokeListHooks{
+      [] { return recording; },
+      []() -> std::unique_ptr<RecordedStrokeListCopy> { return std::make_unique<Copy>(); }});
+  live = {1};
+  recording = true;
+  NewUndoPaintAction recorded(mClip, 2, 0, true);
+  NewUndoPaintAction plain(mClip, 2);
+  live.push_back(2);  // the recorder appends the stroke as it ends
+  Dab(recorded, Rect{4, 4, 12, 12});
+  recorded.FinishStroke();
+  plain.FinishStroke();
+
+  recorded.Undo();
+  EXPECT_EQ(live, (std::vector<int>{1}));
+  recorded.Redo();
+  EXPECT_EQ(live, (std::vector<int>{1, 2}));
+  plain.Undo();
+  EXPECT_EQ(live, (std::vector<int>{1, 2})) << "a step that did not record";
+  recording = false;
+  recorded.Undo();
+  EXPECT_EQ(live, (std::vector<int>{1, 2})) << "recording off";
+  SetRecordedStrokeListHooks(RecordedStrokeListHooks{});
+}
+
 }  // namespace

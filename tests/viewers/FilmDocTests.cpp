@@ -3,6 +3,11 @@
 // that name its canvas in streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,15 +19,21 @@
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
 #include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/LStream.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/MacMemory.h"
+#include "roto/XRegion.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewLayout.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/DuplicateCopy.h"
 #include "viewers/clip/FilmDoc.h"
@@ -877,6 +888,203 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
   EXPECT_EQ(sLog, std::vector<std::string>{"save paths"});
   FilmClass::SetCurveKeyHook(nullptr);
   SetFilmImageCommands(FilmImageCommands{});
+}
+
+// A clip set "Transparent" takes no RGBA painting: its menu item is off and unmarked, and the
+// command, the key, the button's RGBA mode and a canvas left on RGBA all land on RGB.
+TEST_F(FilmDocTest, ATransparentClipBlocksRGBAPaintingAndEveryWayToItFallsBackToRGB) {
+  {
+    FilmDoc& plain = Open();
+    EXPECT_FALSE(plain.GetFilmClass()->IsRGBAPaintBlocked());
+    EXPECT_TRUE(StatusOf(plain, cmd_PaintRGBA).enabled);
+  }
+  auto transparent = std::make_unique<Clip>(
+      "see-through", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 5}, kPixelFormatBGRA, 1000, 24000,
+      1, RGBColor{0, 0, 0}, 0xFFFF, true, false, 1.0, false);
+  FilmDoc& doc = Open(*transparent);
+  FilmClass& canvas = *doc.GetFilmClass();
+  MultiModeButton& paint = *doc.FindModeButton(kPaintChannelButton);
+  ASSERT_TRUE(canvas.IsRGBAPaintBlocked());
+
+  canvas.SetPaintChannel(kPaintRGBA);
+  Status status = StatusOf(doc, cmd_PaintRGBA);
+  EXPECT_FALSE(status.enabled);
+  EXPECT_FALSE(status.marked);
+  EXPECT_TRUE(StatusOf(doc, cmd_PaintRed).enabled);
+
+  struct Way {
+    const char* name;
+    std::function<void()> choose;
+  } ways[] = {
+      {"the command", [&] { doc.ObeyCommand(cmd_PaintRGBA, nullptr); }},
+      {"the key", [&] { doc.HandleKeyPress(Key(0xDE)); }},
+      {"the button's RGBA mode",
+       [&] {
+         paint.SetMode(4);
+         paint.SimulateHotSpotClick(1);  // 4 -> 5, RGBA
+       }},
+      {"the button shown for an RGBA canvas",
+       [&] {
+         canvas.SetPaintChannel(kPaintRGBA);
+         doc.UpdatePaintChannelButton();
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    canvas.SetPaintChannel(kPaintRed);
+    paint.SetMode(1);
+    way.choose();
+    EXPECT_EQ(canvas.GetPaintChannel(), kPaintRGB);
+    EXPECT_EQ(paint.GetMode(), 0);
+  }
+  for (FilmDoc*& open : mDocs)
+    if (open == &doc) {
+      delete open;
+      open = nullptr;
+    }
+  mDocs.erase(std::remove(mDocs.begin(), mDocs.end(), nullptr), mDocs.end());
+}
+
+// A film that closes hands its window's layout to the clip's item; the clip's next window opens
+// with it: zoom, canvas, display channel, fields, canvas colour, viewer region and size.
+TEST_F(FilmDocTest, AClosingFilmKeepsItsLayoutAndTheNextWindowTakesItOn) {
+  static Handle kept = nullptr;
+  kept = nullptr;
+  FilmDocServices services;
+  services.keepWindowState = [](const Clip&, Handle block) {
+    if (kept != nullptr) DisposeHandle(kept);
+    kept = block;
+  };
+  SetFilmDocServices(services);
+
+  FilmDoc* film = new FilmDoc(nullptr, ClipRef(mClip.get()));
+  ClipView& view = *film->GetView();
+  view.SetZoom(2.0f, true, false, true, true);
+  view.ToggleCanvas();
+  view.SetDisplayChannel(kDisplayRed, false);
+  view.SetFieldMode(1, false);
+  view.SetCanvasColor(RGBColor{1000, 2000, 3000});
+  auto region = std::make_unique<XRegion>();
+  region->AddRect(Rect{2, 3, 10, 12});
+  view.SetViewerRegion(std::move(region));
+  const SInt16 width = film->GetWindow()->GetWidth(), height = film->GetWindow()->GetHeight();
+  delete film;
+  ASSERT_NE(kept, nullptr);
+
+  ClipViewLayout layout;
+  ReadClipViewLayoutBlock(kept, layout);
+  EXPECT_EQ(layout.zoom, 2.0f);
+  EXPECT_TRUE(layout.canvasShown);
+  EXPECT_EQ(layout.displayChannel, kDisplayRed);
+  EXPECT_EQ(layout.fieldMode, 1);
+  EXPECT_EQ(layout.canvasColor.green, 2000);
+  ASSERT_NE(layout.viewerRegion, nullptr);
+  EXPECT_EQ(layout.viewerRegion->GetRecords().size(), 1u);
+  EXPECT_EQ(layout.bounds.right - layout.bounds.left, width);
+  EXPECT_EQ(layout.bounds.bottom - layout.bounds.top, height);
+
+  SetClipDocServices(
+      ClipDocServices{nullptr, nullptr, nullptr, [](const Clip&) -> Handle { return kept; }});
+  FilmDoc& again = Open();
+  SetClipDocServices(ClipDocServices{});
+  ClipView& reopened = *again.GetView();
+  EXPECT_EQ(reopened.GetZoom(), 2.0f);
+  EXPECT_TRUE(reopened.IsCanvasShown());
+  EXPECT_EQ(reopened.GetDisplayChannel(), kDisplayRed);
+  EXPECT_EQ(reopened.GetFieldMode(), 1);
+  EXPECT_EQ(reopened.GetCanvasColor().blue, 3000);
+  ASSERT_NE(reopened.GetViewerRegion(), nullptr);
+  EXPECT_EQ(again.FindModeButton(kViewModeButton)->GetMode(), ViewModeForChannel(kDisplayRed));
+  EXPECT_EQ(again.GetWindow()->GetWidth(), width);
+  EXPECT_EQ(again.GetWindow()->GetHeight(), height);
+  DisposeHandle(kept);
+  kept = nullptr;
+}
+
+// Each field of a stored layout is checked as it is read; the error names the field and value.
+TEST(ClipViewLayoutTest, ADamagedFieldIsRefusedNamingItAndTheRecordStaysAsItWas) {
+  ClipViewLayout good;
+  good.bounds = Rect{10, 20, 200, 300};
+  good.zoom = 0.5f;
+  good.displayChannel = 3;
+  LHandleStream written;
+  StreamWriter writer(&written);
+  good.WriteData(written, writer);
+  const std::vector<uint8_t> bytes = HandleBytes(written.GetDataHandle());
+  ASSERT_EQ(bytes.size(), 40u);
+  struct Case {
+    const char* why;
+    size_t offset;
+    std::vector<uint8_t> patch;
+  } cases[] = {
+      {"window bounds top 10 left 20 bottom 10 right 300, an empty rectangle", 4, {0, 10}},
+      {"window bounds top 10 left 20 bottom 200 right 5, an empty rectangle", 6, {0, 5}},
+      {"canvas shown 2, 0 or 1 allowed", 20, {2}},
+      {"zoom 0, 0.02 to 16 allowed", 21, {0, 0, 0, 0}},
+      {"zoom 32, 0.02 to 16 allowed", 21, {0x42, 0, 0, 0}},
+      {"zoom NaN, 0.02 to 16 allowed", 21, {0x7F, 0xC0, 0, 0}},
+      {"viewer region 7, 0 or 1 allowed", 25, {7}},
+      {"display channel 7, 0 to 6 allowed", 26, {0, 0, 0, 7}},
+      {"display channel -1, 0 to 6 allowed", 26, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"field mode 3, 0 to 2 allowed", 30, {0, 0, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<uint8_t> damaged = bytes;
+    std::copy(c.patch.begin(), c.patch.end(), damaged.begin() + std::ptrdiff_t(c.offset));
+    Handle h = NewHandle(Size(damaged.size()));
+    std::memcpy(*h, damaged.data(), damaged.size());
+    LHandleStream stream(h);
+    StreamReader reader(&stream);
+    ClipViewLayout read;
+    const Thrown thrown = ThrownError([&] { read.ReadData(stream, 2, reader); });
+    EXPECT_EQ(thrown.code, kGenericError);
+    EXPECT_NE(thrown.why.find(std::string("clip view layout: ") + c.why), std::string::npos)
+        << thrown.why;
+    EXPECT_EQ(read.zoom, 1.0f);
+    EXPECT_EQ(read.displayChannel, 0);
+  }
+  // The undamaged bytes read back whole.
+  LHandleStream stream(written.DetachDataHandle());
+  StreamReader reader(&stream);
+  ClipViewLayout read;
+  read.ReadData(stream, 2, reader);
+  EXPECT_EQ(read.bounds.bottom, 200);
+  EXPECT_EQ(read.zoom, 0.5f);
+  EXPECT_EQ(read.displayChannel, 3);
+}
+
+// The stored layout block, byte for byte: what a window with these settings leaves in its clip's
+// item, and what such a block gives back.
+TEST(ClipViewLayoutTest, TheStoredBlockReadsBackAndIsWrittenByteForByte) {
+  std::ifstream file(VISTREL_LAYOUT_BLOCK, std::ios::binary);
+  ASSERT_TRUE(file) << VISTREL_LAYOUT_BLOCK;
+  const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(file), {}};
+  Handle block = NewHandle(Size(golden.size()));
+  std::memcpy(*block, golden.data(), golden.size());
+  ClipViewLayout read;
+  ReadClipViewLayoutBlock(block, read);
+  DisposeHandle(block);
+  EXPECT_TRUE(SameRect(read.bounds, Rect{40, 30, 290, 430}));
+  EXPECT_EQ(read.scrollV, 5);
+  EXPECT_EQ(read.scrollH, 7);
+  EXPECT_EQ(read.originH, -3);
+  EXPECT_EQ(read.originV, 12);
+  EXPECT_TRUE(read.canvasShown);
+  EXPECT_EQ(read.zoom, 2.0f);
+  ASSERT_NE(read.viewerRegion, nullptr);
+  ASSERT_EQ(read.viewerRegion->GetRecords().size(), 1u);
+  EXPECT_TRUE(SameRect(read.viewerRegion->GetRecords()[0].rect, Rect{2, 3, 10, 12}));
+  EXPECT_EQ(read.displayChannel, 2);
+  EXPECT_EQ(read.fieldMode, 1);
+  EXPECT_EQ(read.canvasColor.red, 1000);
+  EXPECT_EQ(read.canvasColor.blue, 3000);
+
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(read);
+  Handle written = writer.DetachDataHandle();
+  EXPECT_EQ(HandleBytes(written), golden);
+  DisposeHandle(written);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ enum : UInt8 {
   kKeyF10 = 0x6D,
   kKeyF11 = 0x67,
   kKeyF12 = 0x6F,
+  kKeyF15 = 0x71,
 };
 
 constexpr SInt32 kFXBrushTool = 27;

@@ -35,6 +35,7 @@
 #include "app/core/ImportDialog.h"
 #include "app/core/KeyState.h"
 #include "app/core/MasterOptionHView.h"
+#include "app/core/MotionTrackPalette.h"
 #include "app/core/OperationProgress.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
@@ -120,6 +121,10 @@ class ClipWindowViewers : public BinClipViewers {
   bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
   bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
   void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
+  Handle CaptureWindowState(const Clip& clip) override {
+    ClipDoc* doc = FindClipDoc(clip);
+    return doc != nullptr ? doc->CaptureWindowState() : nullptr;
+  }
   void StopPlayback() override {
     if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
   }
@@ -281,12 +286,19 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   InstallCompositionServices();
   InstallCompositionWindows();
   InstallProjectKeys();
-  SetClipDocServices(
-      ClipDocServices{IsAltKeyDown,
-                      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
-                        return RunSingleValueDialog(title, label, value);
-                      },
-                      PlaceIconWindow});
+  // A clip window opens where the clip's bin item says it last was.
+  SetClipDocServices(ClipDocServices{
+      IsAltKeyDown,
+      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+        return RunSingleValueDialog(title, label, value);
+      },
+      PlaceIconWindow,
+      [](const Clip& clip) -> Handle {
+        Project* project = CurrentProject();
+        ClipBinItem* item =
+            project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+        return item != nullptr ? item->GetWindowState() : nullptr;
+      }});
   // Film windows read the modifier keys as the keyboard has them and save through the bin.
   // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
   FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
@@ -297,40 +309,57 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
                tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
       },
       [] { return GetBrushSize(); }});
-  SetFilmDocServices(
-      FilmDocServices{IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
-                      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
-                      [](UInt8 digit) {
-                        // Under the rotospline tool the digits are its mode buttons (the palette
-                        // took the ones it has); the motion tool's digits pick its list's mode,
-                        // which it has not.
-                        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
-                        if (tool == kToolCurve && !IsAltKeyDown()) return true;
-                        if (tool == kToolMotionTrack) return false;
-                        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
-                        return true;
-                      },
-                      [](FilmClass& canvas) {
-                        if (!canvas.HasClip()) return false;
-                        SetSuperCloneTarget(&canvas.GetClip());
-                        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
-                        const bool shown = s != nullptr && !s->overlayShown;
-                        SetSuperCloneOverlayShown(shown);
-                        return shown;
-                      },
-                      [] {
-                        if (gZoetropeApp != nullptr)
-                          gZoetropeApp->ListenToMessage(msg_SavePaths, nullptr);
-                      },
-                      [](SInt32 dx, SInt32 dy) {
-                        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
-                        // As under the Shift+Alt drag, the offset goes against the key so that
-                        // the source overlay moves with it.
-                        float h = 0, v = 0;
-                        if (GetSuperCloneOffset(h, v))
-                          SetSuperCloneOffset(h - float(dx), v - float(dy));
-                        return true;
-                      }});
+  FilmDocServices films{
+      IsShiftKeyDown,
+      IsControlKeyDown,
+      IsAltKeyDown,
+      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
+      [](UInt8 digit) {
+        // Under the rotospline tool the digits are its mode buttons (the palette
+        // took the ones it has); the motion tool's pick its list's mode and go on
+        // as unused.
+        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
+        if (tool == kToolCurve && !IsAltKeyDown()) return true;
+        if (tool == kToolMotionTrack) {
+          MotionTrackListView* list = MotionTrackListView::Get();
+          if (list == nullptr)
+            ThrowLException(kNilPointerError, "motion tracker palette: no tracker list");
+          list->SelectListMode(digit - '0');
+          return false;
+        }
+        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
+        return true;
+      },
+      [](FilmClass& canvas) {
+        if (!canvas.HasClip()) return false;
+        SetSuperCloneTarget(&canvas.GetClip());
+        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
+        const bool shown = s != nullptr && !s->overlayShown;
+        SetSuperCloneOverlayShown(shown);
+        return shown;
+      },
+      [] {
+        if (gZoetropeApp != nullptr) gZoetropeApp->ListenToMessage(msg_SavePaths, nullptr);
+      },
+      [](SInt32 dx, SInt32 dy) {
+        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
+        // As under the Shift+Alt drag, the offset goes against the key so that
+        // the source overlay moves with it.
+        float h = 0, v = 0;
+        if (GetSuperCloneOffset(h, v)) SetSuperCloneOffset(h - float(dx), v - float(dy));
+        return true;
+      }};
+  // A film's window layout goes to its clip's bin item, for the next opening.
+  films.keepWindowState = [](const Clip& clip, Handle block) {
+    Project* project = CurrentProject();
+    ClipBinItem* item =
+        project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+    if (item != nullptr)
+      item->SetWindowState(block);
+    else
+      DisposeHandle(block);
+  };
+  SetFilmDocServices(films);
   InstallFilmImageCommands();
   // The canvas's lifts and cuts leave the second paint colour.
   SetCanvasServices(CanvasServices{[]() -> RGBColor {
@@ -413,6 +442,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
           return GrPortPtr();
         return brushes->Palette().Presets()[size_t(index)].tip;
       }});
+  InstallRecordedStrokeUndo();
   SetRecordedStrokesListener([] {
     if (gZoetropeApp != nullptr) gZoetropeApp->StrokeListChanged();
   });

@@ -879,6 +879,17 @@ void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
   }
 }
 
+void MotionTrackListView::SelectListMode(SInt32 mode) {
+  MultiTrackers* set = Set();
+  if (set == nullptr || mode < 1 || mode > 5) return;
+  const float magnification = float(1 << (mode - 1));
+  for (SInt32 i = 1; i <= set->GetCount(); ++i) {
+    Tracker* tracker = set->FetchItemAt(i);
+    if (tracker->IsSelected()) tracker->SetMagnification(magnification);
+  }
+  mCanvas->DrawNowInWindow();
+}
+
 void MotionTrackListView::DoPaletteMenu(SInt32 item) {
   MultiTrackers* set = Set();
   if (set != nullptr) {

@@ -37,6 +37,9 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   // The palette's pop-up menu: the Tracker Settings dialog, saving and loading tracker files,
   // exporting tracker data to files and the clipboard.
   void DoPaletteMenu(SInt32 item);
+  // The digits 1 to 5 with the motion tool: every selected tracker shows its pattern magnified
+  // 1, 2, 4, 8 or 16 times, and the canvas redraws; other modes change nothing.
+  void SelectListMode(SInt32 mode);
 
  private:
   void ClearRows();

@@ -15,6 +15,7 @@
 #include "app/core/KeyState.h"
 #include "app/core/PathTime.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/RotosplineTool.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/project/ProjectDoc.h"
@@ -244,13 +245,42 @@ FilmClass* CanvasOfLayer(const CompLayer& layer) {
   return canvases.empty() ? nullptr : canvases.front();
 }
 
-// F1 with the rotospline tool: the Path menu's Hide/Show Handles.
+// The function keys with the rotospline tool: F1, F2, F3, F11 and F12 choose the Path menu's
+// Hide/Show Handles, Show Rubberbanding, Duplicate Path, Save All Paths and Load All Paths; F4
+// closes the current path; F9 (or F15) previews the mattes, with Shift its options. All of them
+// are the tool's even when they do nothing, so the Super Clone palette never sees them.
 bool RotosplineFunctionKey(UInt8 keyCode) {
   PathListView* list = PathListView::GetInstance();
   if (list == nullptr || !ToolRegistry::Get().IsCurveTool()) return false;
-  if (keyCode != kKeyF1) return false;
-  list->PerformPathMenuItem(kPathMenuHandles);
-  return true;
+  switch (keyCode) {
+    case kKeyF1:
+      list->PerformPathMenuItem(kPathMenuHandles);
+      return true;
+    case kKeyF2:
+      list->PerformPathMenuItem(kPathMenuRubberbanding);
+      return true;
+    case kKeyF3:
+      list->PerformPathMenuItem(kPathMenuDuplicate);
+      return true;
+    case kKeyF11:
+      list->PerformPathMenuItem(kPathMenuSaveAll);
+      return true;
+    case kKeyF12:
+      list->PerformPathMenuItem(kPathMenuLoadAll);
+      return true;
+    case kKeyF4:
+      if (auto* canvas = dynamic_cast<FilmClass*>(ClipView::GetFrontmost()))
+        CloseCurrentRotospline(*canvas);
+      return true;
+    case kKeyF9:
+    case kKeyF15:
+      // Alt asks for the motion-blur settings, which have no dialog here: the key does nothing.
+      if (!IsShiftKeyDown() && IsAltKeyDown()) return true;
+      list->PreviewMattes();
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace

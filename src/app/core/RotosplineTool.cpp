@@ -823,6 +823,25 @@ class RotosplineTool : public Tool {
 SInt32 GetRotosplineToolMode() { return gToolMode; }
 void SetRotosplineToolMode(SInt32 mode) { gToolMode = mode; }
 
+bool CloseCurrentRotospline(FilmClass& canvas) {
+  CompLayer* layer = FindCanvasRotoLayer(canvas);
+  MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
+  CurveClass* curve = set != nullptr ? set->GetCurrentCurve() : nullptr;
+  if (curve == nullptr || !curve->IsVisible()) return false;
+  const bool wasOpen = !curve->IsClosed();
+  if (wasOpen)
+    PostUndoAction(new RotosplineCurveAction(layer->GetGraph(), layer->GetObjectID(),
+                                             set->GetCurveIndex(curve)));
+  curve->SetClosed(true);
+  SetRotosplineToolMode(kRotoMovePoint);
+  if (wasOpen) {
+    curve->BumpChangeCount();
+    if (PathListView* list = PathListView::GetInstance()) list->Rebuild();
+  }
+  Changed(*layer, canvas);
+  return true;
+}
+
 namespace {
 
 bool ShowsClip(const CompLayer& layer, const ObjectID& clip) {

@@ -51,5 +51,9 @@ void CanvasPenState(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
 // current frame selected (keys made where missing); false with another tool or no rotosplines.
 bool SelectAllRotosplinePoints(FilmClass& canvas);
 
+// F4 with the rotospline tool: the canvas's current curve closed, when it is shown, and the tool
+// turned to Move Point; an open curve closing is one undo step. False when nothing was closed.
+bool CloseCurrentRotospline(FilmClass& canvas);
+
 // Registers the tool and the canvas overlay.
 void InstallRotosplineTool();

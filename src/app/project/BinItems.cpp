@@ -189,6 +189,13 @@ void ClipBinItem::SetWindowState(Handle block) {
   mWindowState.reset(block);
 }
 
+void ClipBinItem::RefreshWindowState() const {
+  Handle now = GetClipViewerServices().CaptureWindowState(*mClip.GetClip());
+  if (now == nullptr) return;
+  if (mWindowState && !SameBlock(mWindowState.get(), now)) MarkProjectDocumentModified();
+  mWindowState.reset(now);
+}
+
 void ClipBinItem::Resolve(StreamableObject*, bool) {
   if (!mReopen) return;
   mReopen = false;
@@ -206,6 +213,7 @@ void ClipBinItem::WriteData(LStream& stream, StreamWriter& writer) const {
   const Clip& clip = *mClip.GetClip();
   writer.WriteObject(clip);
   stream.WriteBoolean(mWindowOpenAtClose || GetClipViewerServices().HasOpenWindow(clip));
+  RefreshWindowState();
   WriteHandleBlock(stream, mWindowState.get());
 }
 

@@ -127,6 +127,9 @@ class ClipBinItem : public BinItem {
   // Takes the block. Replacing a held block by one that differs marks the
   // project document modified.
   void SetWindowState(Handle block);
+  // The open window's layout taken as the saved state (SetWindowState's marking); nothing
+  // without an open window.
+  void RefreshWindowState() const;
   bool GetReopenFlag() const { return mReopen; }
   // A close or quit shuts the clip's window before the project's save question: set then, the
   // project written still reopens the window.
@@ -139,7 +142,8 @@ class ClipBinItem : public BinItem {
 
  private:
   ClipRef mClip;
-  OwnedHandle mWindowState;
+  // Refreshed from the open window as the item is written.
+  mutable OwnedHandle mWindowState;
   bool mReopen = false;
   bool mWindowOpenAtClose = false;
 };

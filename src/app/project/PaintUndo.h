@@ -6,19 +6,37 @@
 // redraw it.
 #pragma once
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
 #include "app/project/ProjectActions.h"
 #include "graphics/GraphicPort.h"
 
+// A copy of the program's recorded-stroke list that a paint step keeps, and the list's owner
+// (the stroke recorder, above this layer) that makes it.
+class RecordedStrokeListCopy {
+ public:
+  virtual ~RecordedStrokeListCopy() = default;
+  // The copy and the program's list trade places; the recording strip redraws.
+  virtual void ExchangeWithList() = 0;
+};
+struct RecordedStrokeListHooks {
+  bool (*recordingOn)() = nullptr;
+  std::unique_ptr<RecordedStrokeListCopy> (*copyList)() = nullptr;
+};
+void SetRecordedStrokeListHooks(const RecordedStrokeListHooks& hooks);
+
 class NewUndoPaintAction : public ClipAction {
  public:
   enum : SInt32 { kTileSize = 32, kDefaultDescription = 986 };  // "Apply Paint"
 
   // The clip's scratch port and the frame's port must exist ('nilP'). Becomes the current paint
-  // action. description 0 is "Apply Paint".
-  NewUndoPaintAction(Clip* clip, SInt32 frame, SInt32 description = 0);
+  // action. description 0 is "Apply Paint". recordsStroke: the stroke goes into the recorded-
+  // stroke list too; the list as it was before it is kept, and undo and redo (while recording is
+  // on) trade it with the list, so the recorded stroke goes and comes back with its pixels.
+  NewUndoPaintAction(Clip* clip, SInt32 frame, SInt32 description = 0, bool recordsStroke = false);
   ~NewUndoPaintAction() override;
 
   bool CanRedo() const override { return true; }
@@ -58,7 +76,9 @@ class NewUndoPaintAction : public ClipAction {
 
   SInt32 mFrame;
   SInt32 mDescription;
-  GrPortPtr mBackup;  // empty until the stroke is finished
+  bool mRecordsStroke;
+  std::unique_ptr<RecordedStrokeListCopy> mStrokeList;  // the list before the stroke, or after
+  GrPortPtr mBackup;                                    // empty until the stroke is finished
   GrPortPtr mSwapTile;
   SInt32 mFrameWidth = 0;
   SInt32 mFrameHeight = 0;

@@ -112,7 +112,7 @@ class StrokeTool : public Tool {
                        GetPaletteBrushIndex());
     Clip& clip = canvas.GetClip();
     const SInt32 frameIndex = canvas.GetCurrentFrame();
-    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
+    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
     GrPortPtr tip = GetBrushTip();
@@ -573,7 +573,8 @@ class LineTool : public Tool {
     GraphicPort::NewOffscreen(tip, setup.tipBounds, kTipPixelFormat, 0, 1);
     ThrowIfNil(tip.Get());
     FillGrPort(tip, RGBColor{0, 0, 0});  // full cover everywhere
-    auto action = std::make_unique<NewUndoPaintAction>(&canvas.GetClip(), canvas.GetCurrentFrame());
+    auto action = std::make_unique<NewUndoPaintAction>(&canvas.GetClip(), canvas.GetCurrentFrame(),
+                                                       0, IsStrokeRecordingOn());
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
     SpecialMouseTool line(kToolAnchoredLine, tip);
@@ -608,7 +609,7 @@ class WireRemovalTool : public Tool {
     const wire::WireRemovalSettings& s = wire::Settings();
     Clip& clip = canvas.GetClip();
     const SInt32 frameIndex = canvas.GetCurrentFrame();
-    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
+    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
     if (s.mode != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/project/PaintUndo.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
@@ -21,7 +22,26 @@ void Changed() {
   if (gChanged != nullptr) gChanged();
 }
 
+// What a recording stroke's paint step keeps: the list as it was before the stroke.
+class ListCopy : public RecordedStrokeListCopy {
+ public:
+  ListCopy() : mStrokes(gStrokes) {}
+  void ExchangeWithList() override {
+    mStrokes.swap(gStrokes);
+    Changed();
+  }
+
+ private:
+  std::vector<StrokeRecord> mStrokes;
+};
+
 }  // namespace
+
+void InstallRecordedStrokeUndo() {
+  SetRecordedStrokeListHooks(RecordedStrokeListHooks{
+      [] { return gRecording; },
+      []() -> std::unique_ptr<RecordedStrokeListCopy> { return std::make_unique<ListCopy>(); }});
+}
 
 std::vector<StrokeRecord>& RecordedStrokes() { return gStrokes; }
 

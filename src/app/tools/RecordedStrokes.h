@@ -27,6 +27,9 @@ void SetStrokeRecording(bool on);
 bool IsStrokeRecordingOn();
 // Told after the list changed (the recording strip redraws); null: nobody.
 void SetRecordedStrokesListener(void (*changed)());
+// A stroke's paint step made while recording keeps the list from before it: its undo and redo
+// take the recorded stroke out and put it back.
+void InstallRecordedStrokeUndo();
 
 // The wiggle's pixel amounts, 2 and 2 at start.
 struct WiggleAmounts {

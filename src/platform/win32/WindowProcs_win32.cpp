@@ -941,6 +941,7 @@ UInt32 MapVirtualKeyToMac(UInt32 virtualKey) {
       break;
   }
   if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return kFunctionKeys[virtualKey - VK_F1];
+  if (virtualKey == VK_F15) return 0x7171;  // the rotospline preview's second key
   return 0;
 }
 

@@ -261,6 +261,9 @@ class FilmClass : public ClipView, public LBroadcaster {
   // Which channels painting writes (clip/PaintChannel.h).
   SInt32 GetPaintChannel() const { return mPaintChannel; }
   void SetPaintChannel(SInt32 channel) { mPaintChannel = channel; }
+  // A clip set "Transparent" keeps its alpha for the transparency it shows: painting may not
+  // write RGBA into it (the RGBA choice falls back to RGB). False without a clip.
+  bool IsRGBAPaintBlocked() const { return HasClip() && GetClip().GetTransparent(); }
 
   // Onion skin (command 26002): switched here, shown by the window's toggle 'Onon' (set without
   // broadcasting) and drawn at once.

@@ -17,6 +17,7 @@
 #include "ui/buttons/BevelButton.h"
 #include "ui/buttons/MultiModeButton.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewLayout.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/IconWindowPane.h"
@@ -199,6 +200,17 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
       else
         button->Disable();
     }
+  // Where the window was and how it showed the clip when it last closed. A damaged record is
+  // said, and the window opens as new.
+  if (Handle saved = gServices.savedWindowState ? gServices.savedWindowState(c) : nullptr) {
+    try {
+      ClipViewLayout layout;
+      ReadClipViewLayoutBlock(saved, layout);
+      layout.ApplyTo(*mView, *mWindow);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+  }
   mView->UpdateViewModeButton();
   mView->UpdateChannelIndicator();
   UpdatePaintChannelButton();
@@ -217,6 +229,11 @@ ClipDoc::~ClipDoc() {
   delete mIconWindow;
   mIconWindow = nullptr;
   // The window (a subcommander) goes with the commander's own destructor.
+}
+
+Handle ClipDoc::CaptureWindowState() const {
+  if (mWindow == nullptr || mView == nullptr || !mView->HasClip()) return nullptr;
+  return WriteClipViewLayoutBlock(*mView, *mWindow);
 }
 
 void AWindow::DoClose() {
@@ -274,6 +291,8 @@ void ClipDoc::UpdatePaintChannelButton() {
   FilmClass* canvas = GetCanvas();
   MultiModeButton* button = FindModeButton(kPaintChannelButton);
   if (canvas == nullptr || button == nullptr) return;
+  if (canvas->GetPaintChannel() == kPaintRGBA && canvas->IsRGBAPaintBlocked())
+    canvas->SetPaintChannel(kPaintRGB);
   const SInt32 mode = PaintButtonModeForChannel(canvas->GetPaintChannel());
   if (mode >= 0) button->SetMode(mode);
 }
@@ -289,8 +308,13 @@ void ClipDoc::ApplyPaintChannelButton() {
     paint->SetValue(0);
     return;
   }
-  const SInt32 channel = PaintChannelForButtonMode(paint->GetMode());
+  SInt32 channel = PaintChannelForButtonMode(paint->GetMode());
   if (channel < 0) return;
+  if (channel == kPaintRGBA && canvas->IsRGBAPaintBlocked()) {
+    channel = kPaintRGB;
+    StStopBroadcasting quiet(paint);
+    paint->SetValue(PaintButtonModeForChannel(kPaintRGB));
+  }
   canvas->SetPaintChannel(AlphaPaintChannelForDisplay(channel, canvas->GetDisplayChannel()));
   SetUpdateCommandStatus(true);
 }
@@ -392,8 +416,9 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
     return true;
   }
   if (FilmClass* canvas = GetCanvas(); canvas != nullptr && PaintChannelOfCommand(command) >= 0) {
-    canvas->SetPaintChannel(
-        AlphaPaintChannelForDisplay(PaintChannelOfCommand(command), canvas->GetDisplayChannel()));
+    SInt32 paint = PaintChannelOfCommand(command);
+    if (paint == kPaintRGBA && canvas->IsRGBAPaintBlocked()) paint = kPaintRGB;
+    canvas->SetPaintChannel(AlphaPaintChannelForDisplay(paint, canvas->GetDisplayChannel()));
     UpdatePaintChannelButton();
     SetUpdateCommandStatus(true);
     return true;
@@ -483,9 +508,10 @@ void ClipDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     // Both alpha indexes write the alpha channel: either marks Alpha.
     const SInt32 paint = canvas->GetPaintChannel() == kPaintAlphaSingle ? SInt32(kPaintAlpha)
                                                                         : canvas->GetPaintChannel();
-    outEnabled = true;
+    const bool blocked = command == cmd_PaintRGBA && canvas->IsRGBAPaintBlocked();
+    outEnabled = !blocked;
     outUsesMark = true;
-    outMark = paint == PaintChannelOfCommand(command) ? kCheckMark : 0;
+    outMark = !blocked && paint == PaintChannelOfCommand(command) ? kCheckMark : 0;
     return;
   }
   switch (command) {

@@ -147,6 +147,9 @@ class ClipDoc : public LCommander {
   void ExpandFromIcon();
   // Null until first minimised.
   LWindow* GetIconWindow() const { return mIconWindow; }
+  // The window's layout as a 'clVW' block (ClipViewLayout.h) the caller owns; null without a
+  // window or a clip.
+  Handle CaptureWindowState() const;
 
  private:
   // The document listens to its buttons through this, so that a document that is a listener of
@@ -202,6 +205,9 @@ struct ClipDocServices {
   bool (*altKeyDown)() = nullptr;
   bool (*askValue)(ConstStr255Param title, ConstStr255Param label, SInt32& value) = nullptr;
   void (*placeIconWindow)(LWindow& window, SInt32 index) = nullptr;
+  // The layout the clip's window had when it last closed (a 'clVW' block the caller keeps), or
+  // null: a new window takes it on before it shows.
+  Handle (*savedWindowState)(const Clip& clip) = nullptr;
 };
 void SetClipDocServices(const ClipDocServices& services);
 

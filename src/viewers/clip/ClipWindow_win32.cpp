@@ -5,9 +5,12 @@
 // the place, styles and frame state it had.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "viewers/clip/ClipViewGeometry.h"
+#include "viewers/clip/ClipViewLayout.h"
 #include "viewers/clip/ClipWindow.h"
 
 namespace {
@@ -77,8 +80,54 @@ void HideScreenInMDIClient(LWindow& window, bool enter, HideScreenFrame& saved) 
   saved.saved = false;
 }
 
+// The content rectangle in the MDI client's coordinates; a maximised or minimised window gives
+// the place it comes back to.
+bool GetContentInMDIClient(const LWindow& window, Rect& bounds) {
+  HWND hwnd = NativeWindowOf(const_cast<LWindow&>(window));
+  HWND client = gMDIClientWindow;
+  if (hwnd == nullptr || client == nullptr || GetParent(hwnd) != client) return false;
+  RECT content;
+  GetClientRect(hwnd, &content);
+  MapWindowPoints(hwnd, client, reinterpret_cast<POINT*>(&content), 2);
+  if (IsZoomed(hwnd) || IsIconic(hwnd)) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(hwnd, &placement);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
+    const RECT& normal = placement.rcNormalPosition;
+    content = RECT{normal.left - frame.left, normal.top - frame.top, normal.right - frame.right,
+                   normal.bottom - frame.bottom};
+  }
+  bounds = Rect{SInt16(content.top), SInt16(content.left), SInt16(content.bottom),
+                SInt16(content.right)};
+  return true;
+}
+
+// The saved content rectangle with the window's frame around it, moved back inside the MDI
+// client by what lies outside (the top-left corner shown first); the size is kept.
+bool SetContentInMDIClient(LWindow& window, const Rect& bounds) {
+  HWND hwnd = NativeWindowOf(window);
+  HWND client = gMDIClientWindow;
+  if (hwnd == nullptr || client == nullptr || GetParent(hwnd) != client) return false;
+  RECT outer{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
+  RECT area;
+  GetClientRect(client, &area);
+  const LONG width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const LONG left = std::max<LONG>(0, std::min<LONG>(outer.left, area.right - width));
+  const LONG top = std::max<LONG>(0, std::min<LONG>(outer.top, area.bottom - height));
+  MoveWindow(hwnd, left, top, width, height, TRUE);
+  return true;
+}
+
 }  // namespace
 
 void InstallWin32HideScreenPlacement() { SetHideScreenPlacement(HideScreenInMDIClient); }
 
-void InstallWin32ClipWindowPlacement() { SetClipWindowPlacement(PlaceInMDIClient); }
+void InstallWin32ClipWindowPlacement() {
+  SetClipWindowPlacement(PlaceInMDIClient);
+  SetClipWindowFrameHooks(ClipWindowFrameHooks{GetContentInMDIClient, SetContentInMDIClient});
+}

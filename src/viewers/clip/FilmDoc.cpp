@@ -50,6 +50,24 @@ bool ClipIsPaintable(const Clip& clip) {
 
 FilmDoc::FilmDoc(LCommander* superCommander, const ClipRef& clip) : ClipDoc(superCommander, clip) {}
 
+FilmDoc::~FilmDoc() {
+  // A layout that cannot be kept is said; the window closes all the same. A window filling the
+  // screen keeps the place it came from.
+  try {
+    if (AWindow* window = GetWindow()) window->SetHideScreen(false);
+    SaveWindowState();
+  } catch (...) {
+    ReportCaughtException(FailureHandler::Command);
+  }
+}
+
+void FilmDoc::SaveWindowState() {
+  FilmClass* canvas = GetFilmClass();
+  if (canvas == nullptr || !canvas->HasClip() || gServices.keepWindowState == nullptr) return;
+  Handle block = CaptureWindowState();
+  if (block != nullptr) gServices.keepWindowState(canvas->GetClip(), block);
+}
+
 void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
   if (message == cmd_OnionSkin) {
     ObeyCommand(cmd_OnionSkin, nullptr);

@@ -56,6 +56,8 @@ struct FilmDocServices {
   // An arrow's step (dx, dy) under the super clone tool moves its source; false under another
   // tool, which leaves the arrow to the selection and the rotosplines.
   bool (*nudgeCloneSource)(SInt32 dx, SInt32 dy) = nullptr;
+  // The film goes: its window's layout block (the callee takes it) for the clip's next opening.
+  void (*keepWindowState)(const Clip& clip, Handle block) = nullptr;
 };
 void SetFilmDocServices(const FilmDocServices& services);
 
@@ -100,6 +102,8 @@ void SetFilmImageCommands(const FilmImageCommands& commands);
 class FilmDoc : public ClipDoc {
  public:
   FilmDoc(LCommander* superCommander, const ClipRef& clip);
+  // Keeps the window's layout (SaveWindowState) before the window goes.
+  ~FilmDoc() override;
 
   // The window's canvas: the view as a film canvas, or null.
   FilmClass* GetFilmClass();
@@ -110,6 +114,10 @@ class FilmDoc : public ClipDoc {
   bool HandleKeyPress(const EventRecord& event) override;
   // The function keys (the Mac key codes of F1 to F15); true when used.
   bool HandleFunctionKey(UInt8 keyCode);
+
+  // The window's layout handed to the services' keepWindowState, once, as the film goes;
+  // nothing without a canvas showing a clip.
+  void SaveWindowState();
 
   // The onion-skin toggle runs its command; the others go to the clip document.
   void ListenToModeButton(MessageT message, SInt32 mode) override;

@@ -32,7 +32,9 @@
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/ImportDialog.h"
 #include "app/core/KeyState.h"
+#include "app/core/MotionTrackPalette.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/RotosplinePalette.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
@@ -76,6 +78,8 @@
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "track/ClipTrackers.h"
+#include "track/MultiTrackers.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
@@ -766,6 +770,54 @@ TEST_F(AppTest, ClassPalettesAreLinkedAtStartAndGoOnceAtQuit) {
   EXPECT_TRUE(GetDefaultViewBackend()->WindowsFrontToBack().empty());
 }
 
+// With the motion tool the digits 1 to 5 magnify the selected trackers' patterns 1 to 16 times
+// and the key goes on unused; other digits change nothing. With the rotospline tool the function
+// keys are its palette's: F2 shows or hides rubberbanding, F4 without a path does nothing, and
+// neither reaches the Super Clone palette.
+TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeysStayTheTools) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* clip = NewSmallClip("a");
+  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
+  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+  ASSERT_NE(film, nullptr);
+  MotionTrackListView* list = MotionTrackListView::Get();
+  ASSERT_NE(list, nullptr);
+  list->SetCanvas(film->GetFilmClass());
+  MultiTrackers& trackers = GetClipTrackers(*clip);
+  Tracker& chosen = trackers.NewTracker(10, 10);
+  chosen.SetSelected(true);
+  Tracker& other = trackers.NewTracker(20, 20);
+  other.SetSelected(false);
+  ToolRegistry::Get().SelectTool(kToolMotionTrack);
+  struct Case {
+    UInt8 digit;
+    float magnification;
+  } cases[] = {{'3', 4.0f}, {'5', 16.0f}, {'7', 16.0f}, {'0', 16.0f}, {'1', 1.0f}, {'2', 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "digit " << c.digit);
+    EventRecord key{};
+    key.message = c.digit;
+    EXPECT_FALSE(film->HandleKeyPress(key));
+    EXPECT_EQ(chosen.GetMagnification(), c.magnification);
+    EXPECT_EQ(other.GetMagnification(), 1.0f) << "not selected";
+  }
+
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  const bool rubberbanding = gShowRubberbanding;
+  const SInt32 master = clip->GetSuperCloneSettings().master;
+  EXPECT_TRUE(film->HandleFunctionKey(kKeyF2));
+  EXPECT_NE(gShowRubberbanding, rubberbanding);
+  EXPECT_TRUE(film->HandleFunctionKey(kKeyF2));
+  EXPECT_EQ(gShowRubberbanding, rubberbanding);
+  EXPECT_TRUE(film->HandleFunctionKey(kKeyF4));
+  EXPECT_EQ(clip->GetSuperCloneSettings().master, master);
+  EXPECT_FALSE(film->HandleFunctionKey(kKeyF5));
+}
+
 // F1 to F4 in a film window make sources 1 to 4 the master, as a click on the row's button does
 // (the Super Clone palette shows it, hidden or not); the rotospline tool keeps them, and the
 // other function keys go on. The gray toggle sets the clip's gray overlay mode; Shift and Alt
@@ -792,7 +844,7 @@ TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   } cases[] = {
       {kToolBrush, kKeyF2, true, 1},  {kToolSuperClone, kKeyF4, true, 3},
       {kToolBrush, kKeyF1, true, 0},  {kToolBrush, kKeyF3, true, 2},
-      {kToolCurve, kKeyF2, false, 2},  // the rotospline palette's
+      {kToolCurve, kKeyF2, true, 2},  // the rotospline palette's
       {kToolBrush, kKeyF5, false, 2}, {kToolBrush, kKeyF11, false, 2},
   };
   for (const Case& c : cases) {

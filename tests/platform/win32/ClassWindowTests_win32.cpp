@@ -883,10 +883,11 @@ TEST(NativeWindowKinds, TableChoosesClassStylesAndLayout) {
 
 TEST(KeyTables, VirtualKeysAndAltKeysMapToMacCodes) {
   const std::pair<UInt32, UInt32> keys[] = {
-      {VK_PRIOR, 11},  {VK_NEXT, 12},   {VK_END, 4},      {VK_HOME, 1},   {VK_LEFT, 28},
-      {VK_UP, 30},     {VK_RIGHT, 29},  {VK_DOWN, 31},    {VK_DELETE, 8}, {VK_F1, 0x7A7A},
-      {VK_F2, 0x7878}, {VK_F9, 0x6565}, {VK_F12, 0x6F6F}, {185, 58},      {VK_OEM_1, 59},
-      {'A', 0},        {VK_RETURN, 0},  {VK_F13, 0},      {32, 0},        {187, 0}};
+      {VK_PRIOR, 11},  {VK_NEXT, 12},   {VK_END, 4},      {VK_HOME, 1},     {VK_LEFT, 28},
+      {VK_UP, 30},     {VK_RIGHT, 29},  {VK_DOWN, 31},    {VK_DELETE, 8},   {VK_F1, 0x7A7A},
+      {VK_F2, 0x7878}, {VK_F9, 0x6565}, {VK_F12, 0x6F6F}, {185, 58},        {VK_OEM_1, 59},
+      {'A', 0},        {VK_RETURN, 0},  {VK_F13, 0},      {VK_F15, 0x7171}, {32, 0},
+      {187, 0}};
   for (const auto& [key, code] : keys) EXPECT_EQ(MapVirtualKeyToMac(key), code) << key;
   const std::pair<UInt32, UInt32> alts[] = {
       {'1', 0xC1},   {'2', 0xAA},   {'3', 0xA3}, {'4', 0xA2}, {'5', 0xB0},

@@ -1,0 +1,180 @@
+#include "viewers/clip/ClipViewLayout.h"
+
+#include <cmath>
+
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "graphics/PixelFormat.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/toolbox/MacMemory.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewGeometry.h"
+
+namespace {
+
+ClipWindowFrameHooks gFrameHooks;
+
+constexpr SInt32 kBigEndianBlock = 1;
+constexpr SInt32 kLastDisplayChannel = 6;
+constexpr SInt32 kLastFieldMode = 2;
+
+bool ReadFlag(LStream& stream, const char* field) {
+  const UInt8 value = stream.ReadUInt8();
+  if (value > 1)
+    ThrowLException(kGenericError, "clip view layout: {} {}, 0 or 1 allowed", field, value);
+  return value != 0;
+}
+
+SInt32 ReadInRange(LStream& stream, const char* field, SInt32 last) {
+  const SInt32 value = stream.ReadInt32();
+  if (value < 0 || value > last)
+    ThrowLException(kGenericError, "clip view layout: {} {}, 0 to {} allowed", field, value, last);
+  return value;
+}
+
+}  // namespace
+
+void SetClipWindowFrameHooks(const ClipWindowFrameHooks& hooks) { gFrameHooks = hooks; }
+
+ClipViewLayout::ClipViewLayout(const ClipView& view, const LWindow& window) {
+  if (gFrameHooks.get == nullptr || !gFrameHooks.get(window, bounds))
+    bounds = Rect{0, 0, window.GetHeight(), window.GetWidth()};
+  const ClipViewGeometry& g = view.GetGeometry();
+  scrollV = SInt16(g.GetScrollV());
+  scrollH = SInt16(g.GetScrollH());
+  originH = g.GetOriginH();
+  originV = g.GetOriginV();
+  canvasShown = g.IsCanvasShown();
+  zoom = g.GetZoom();
+  if (XRegion* region = view.GetViewerRegion()) {
+    viewerRegion = std::make_unique<XRegion>();
+    viewerRegion->Assign(*region);
+  }
+  displayChannel = view.GetDisplayChannel();
+  fieldMode = view.GetFieldMode();
+  canvasColor = view.GetCanvasColor();
+}
+
+void ClipViewLayout::ApplyTo(ClipView& view, LWindow& window) const {
+  view.SetZoom(zoom, true, false, false, true);
+  if (view.IsCanvasShown() != canvasShown) view.ToggleCanvas();
+  // The buttons that choose single channels and fields are greyed for other depths.
+  const bool deep = PixelFormatDepth(view.GetClip().GetPixelFormat()) == 32;
+  view.SetDisplayChannel(deep ? displayChannel : 0, false);
+  view.SetFieldMode(deep ? fieldMode : 0, false);
+  view.SetCanvasColor(canvasColor);
+  if (viewerRegion != nullptr) {
+    auto region = std::make_unique<XRegion>();
+    region->Assign(*viewerRegion);
+    view.SetViewerRegion(std::move(region));
+  } else {
+    view.DeleteViewerRegion();
+  }
+  if (gFrameHooks.set == nullptr || !gFrameHooks.set(window, bounds))
+    window.ResizeWindowTo(SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
+  view.ScrollTo(scrollH, scrollV);
+  view.LayOut();
+  view.UpdateViewModeButton();
+  view.UpdateChannelIndicator();
+}
+
+void ClipViewLayout::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
+}
+
+void ClipViewLayout::WriteData(LStream& stream, StreamWriter& writer) const {
+  stream.WriteInt16(bounds.top);
+  stream.WriteInt16(bounds.left);
+  stream.WriteInt16(bounds.bottom);
+  stream.WriteInt16(bounds.right);
+  stream.WriteInt16(scrollV);
+  stream.WriteInt16(scrollH);
+  stream.WriteInt32(originH);
+  stream.WriteInt32(originV);
+  stream.WriteUInt8(canvasShown ? 1 : 0);
+  stream.WriteFloat32(zoom);
+  stream.WriteUInt8(viewerRegion != nullptr ? 1 : 0);
+  if (viewerRegion != nullptr) writer.WriteObject(*viewerRegion);
+  stream.WriteInt32(displayChannel);
+  stream.WriteInt32(fieldMode);
+  stream.WriteUInt16(canvasColor.red);
+  stream.WriteUInt16(canvasColor.green);
+  stream.WriteUInt16(canvasColor.blue);
+}
+
+void ClipViewLayout::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+  Rect r;
+  r.top = stream.ReadInt16();
+  r.left = stream.ReadInt16();
+  r.bottom = stream.ReadInt16();
+  r.right = stream.ReadInt16();
+  if (r.right <= r.left || r.bottom <= r.top)
+    ThrowLException(kGenericError,
+                    "clip view layout: window bounds top {} left {} bottom {} right {}, an empty "
+                    "rectangle",
+                    r.top, r.left, r.bottom, r.right);
+  const SInt16 v = stream.ReadInt16();
+  const SInt16 h = stream.ReadInt16();
+  const SInt32 oh = stream.ReadInt32();
+  const SInt32 ov = stream.ReadInt32();
+  const bool shown = ReadFlag(stream, "canvas shown");
+  const float z = stream.ReadFloat32();
+  // Written as read, so a NaN or a value past the limits would reach the layout's divisions.
+  if (!(z >= kMinZoom && z <= kMaxZoom))
+    ThrowLException(kGenericError, "clip view layout: zoom {}, {} to {} allowed", z, kMinZoom,
+                    kMaxZoom);
+  std::unique_ptr<XRegion> region;
+  if (ReadFlag(stream, "viewer region")) {
+    region = std::make_unique<XRegion>();
+    reader.ReadObject(*region);
+  }
+  const SInt32 channel = ReadInRange(stream, "display channel", kLastDisplayChannel);
+  const SInt32 field = ReadInRange(stream, "field mode", kLastFieldMode);
+  RGBColor colour;
+  colour.red = stream.ReadUInt16();
+  colour.green = stream.ReadUInt16();
+  colour.blue = stream.ReadUInt16();
+  // Nothing changes until the whole record has been read.
+  bounds = r;
+  scrollV = v;
+  scrollH = h;
+  originH = oh;
+  originV = ov;
+  canvasShown = shown;
+  zoom = z;
+  viewerRegion = std::move(region);
+  displayChannel = channel;
+  fieldMode = field;
+  canvasColor = colour;
+}
+
+Handle WriteClipViewLayoutBlock(const ClipView& view, const LWindow& window) {
+  const ClipViewLayout layout(view, window);
+  Handle block = NewHandle(0);
+  ThrowIfNil(block);
+  MemoryWriter writer(block, kBigEndianBlock);
+  writer.WriteObject(layout);
+  return writer.DetachDataHandle();
+}
+
+void ReadClipViewLayoutBlock(Handle block, ClipViewLayout& out) {
+  ThrowIfNil(block);
+  Handle copy = block;
+  if (HandToHand(&copy) != noErr || copy == nullptr)
+    ThrowLException(kNilPointerError, "clip view layout: no memory for a copy of the {} bytes",
+                    GetHandleSize(block));
+  // The reader owns the copy, also when its tables are damaged and it throws.
+  std::unique_ptr<MemoryReader> reader;
+  try {
+    reader = std::make_unique<MemoryReader>(copy, kBigEndianBlock);
+  } catch (...) {
+    DisposeHandle(copy);
+    throw;
+  }
+  reader->ReadObject(out);
+}
