@@ -90,6 +90,14 @@ void SetCompressionSettingsDialog(CompressionSettingsDialog dialog) {
   gSettingsDialog = std::move(dialog);
 }
 
+bool RunInstalledCompressionSettingsDialog(ExportCompression& settings) {
+  if (!gSettingsDialog) return false;
+  ExportCompression edited = settings;
+  if (!gSettingsDialog(edited)) return false;
+  settings = edited;
+  return true;
+}
+
 // --- The job classes ----------------------------------------------------------------------------
 
 SaveClass::SaveClass(const ClipRef& clipRef) : clip(clipRef) {
