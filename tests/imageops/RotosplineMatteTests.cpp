@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/base/PStrings.h"
+#include "app/core/SaveMattes.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/mattes/RotosplineMattes.h"
-#include "imageops/mattes/SaveMattes.h"
 #include "platform/movie/StandardFile.h"
 #include "roto/CurveRender.h"
 #include "roto/MultiCurves.h"

@@ -1,4 +1,4 @@
-#include "imageops/mattes/SaveMattes.h"
+#include "app/core/SaveMattes.h"
 
 #include <vector>
 
