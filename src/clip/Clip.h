@@ -115,6 +115,7 @@ enum : SInt32 {
   kSaveAnimation = 1,
   kRenderAnimation = 2,
   kSuperCachingAnimation = 3,
+  kMatteAnimation = 4,
   kTrackingAnimation = 5,
   kLoadingAnimation = 6,
 };

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/base/Alerts.h"
+#include "app/base/Exceptions.h"
 #include "app/base/PStrings.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/StLockPxls.h"
@@ -489,4 +490,16 @@ bool SaveFileIsReadOnly(const FSSpec& spec) {
   const fs::file_status status = fs::status(PathOf(spec), ec);
   if (ec || !fs::is_regular_file(status)) return false;
   return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+SInt16 FrameLoopErrorCode(std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const LException& e) {
+    return SInt16(e.GetErrorCode());
+  } catch (const DiskNearlyFullFailure&) {
+    return userCanceledErr;
+  } catch (...) {
+    return ioErr;
+  }
 }

@@ -12,6 +12,7 @@
 // sequences (ExportQTImage) write each frame into the file the driver names for it.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -95,6 +96,9 @@ void SetExporterMakerForTesting(ExporterMaker maker);
 // Writes one frame: a sequence row needs the frame's file ('nilP' without), any other row is given
 // none. A non-zero result of the exporter is thrown as LException with that code.
 void ExportFrame(IOClass& exporter, const GrPortPtr& port, SInt32 frame, const FSSpec* frameSpec);
+// What an exception out of a save's frame loop ends the save with: an LException's code; -128
+// (a stop, said by the disk warning already) for a nearly full disk; -36 for anything else.
+SInt16 FrameLoopErrorCode(std::exception_ptr thrown);
 
 // --- Files of a save -------------------------------------------------------------------------
 // A new empty file in the cache folder ("VistrelCache" on the scratch disk) named "VistrelTemp",

@@ -90,6 +90,14 @@ void SetCompressionSettingsDialog(CompressionSettingsDialog dialog) {
   gSettingsDialog = std::move(dialog);
 }
 
+bool RunInstalledCompressionSettingsDialog(ExportCompression& settings) {
+  if (!gSettingsDialog) return false;
+  ExportCompression edited = settings;
+  if (!gSettingsDialog(edited)) return false;
+  settings = edited;
+  return true;
+}
+
 // --- The job classes ----------------------------------------------------------------------------
 
 SaveClass::SaveClass(const ClipRef& clipRef) : clip(clipRef) {
@@ -103,6 +111,13 @@ SaveClass::SaveClass(const ClipRef& clipRef) : clip(clipRef) {
       }
     bounds = c->GetFullFrameRect();
     compression.framesPerSecond = ClipFramesPerSecond(*c);
+    // Movie footage is written again with its own codec, so that a Save over it keeps one codec
+    // in the track; Photo - JPEG holds no alpha and writes 24 bits.
+    const OSType codec = c->GetCodecType();
+    if (codec == kRawCodecType || codec == kAnimationCodecType || codec == kPhotoJpegCodecType) {
+      compression.codecType = codec;
+      compression.depth = codec == kPhotoJpegCodecType ? 24 : 32;
+    }
   }
 }
 
@@ -565,10 +580,8 @@ SInt16 WriteFrames(SaveClass& job, SaveRun& run, bool changedOnly) {
       if (run.progress && GetClipViewerServices().StepLoadProgress(1)) return userCanceledErr;
       if (n == INT32_MAX) break;
     }
-  } catch (const LException& e) {
-    return SInt16(e.GetErrorCode());
   } catch (...) {
-    return ioErr;
+    return FrameLoopErrorCode(std::current_exception());
   }
   return 0;
 }

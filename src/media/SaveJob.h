@@ -156,6 +156,9 @@ std::string RenameForRow(const std::string& name, const IOType& row);
 // nothing).
 using CompressionSettingsDialog = std::function<bool(ExportCompression&)>;
 void SetCompressionSettingsDialog(CompressionSettingsDialog dialog);
+// The installed dialog on the settings: true when it was confirmed; false, nothing changed, when
+// it was cancelled or none is installed.
+bool RunInstalledCompressionSettingsDialog(ExportCompression& settings);
 // 0 to go ahead; -45 when a frame file is locked (after a message); -48 when the user declined to
 // replace existing frame files.
 SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool checkExisting,

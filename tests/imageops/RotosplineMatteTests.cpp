@@ -1,14 +1,17 @@
 // The rotosplines on a clip's frames: the matte of a frame against the rasteriser the composition
 // cuts with, its render into the alpha of the in/out range with its undo step and the alert of a
-// shallow clip, and the stroke command's choice of curves and frames.
+// shallow clip, the stroke command's choice of curves and frames, and the mattes saved to disk.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/base/PStrings.h"
+#include "app/core/SaveMattes.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/mattes/RotosplineMattes.h"
+#include "platform/movie/StandardFile.h"
 #include "roto/CurveRender.h"
 #include "roto/MultiCurves.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
@@ -325,3 +328,121 @@ TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFir
 }
 
 }  // namespace
+
+// --- Saving the mattes to disk
+
+TEST(SaveMattesNameTest, MatteGoesBeforeTheExtension) {
+  const struct {
+    const char* clip;
+    const char* suggested;
+  } cases[] = {
+      {"shot.mov", "shotMatte.mov"},
+      {"shot", "shotMatte"},
+      {"C:\\takes.v2\\shot", "C:\\takes.v2\\shotMatte"},  // a dot in a folder is no extension
+      {"a.b.tif", "a.bMatte.tif"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SuggestedMatteFileName(c.clip), c.suggested) << c.clip;
+  const std::string longest(252, 'x');
+  EXPECT_EQ(SuggestedMatteFileName(longest), longest) << "past 255 characters: the name as is";
+  EXPECT_EQ(SuggestedMatteFileName(std::string(250, 'x')), std::string(250, 'x') + "Matte");
+}
+
+// What the save driver hands the exporter of a matte save.
+struct MatteExport {
+  SInt32 channelMode = -1;
+  Rect bounds{};
+  std::string target;
+  std::vector<std::vector<UInt8>> alphas;
+};
+
+class MatteExporter : public IOClass {
+ public:
+  MatteExporter(const IOType& row, const FSSpec& target, SInt32 channels, const ClipRef& clip,
+                const Rect& bounds, MatteExport& log)
+      : IOClass(row, kSaveKindCopy, target, channels, clip, bounds), mLog(log) {}
+  SInt16 WriteFrame(const GrPortPtr& port, SInt32, const FSSpec*) override {
+    std::vector<UInt8> bytes = Bytes(port), alpha;
+    for (size_t i = 3; i < bytes.size(); i += 4) alpha.push_back(bytes[i]);
+    mLog.alphas.push_back(alpha);
+    return 0;
+  }
+
+ private:
+  MatteExport& mLog;
+};
+
+class SaveMattesTest : public RotosplineMatteTest {
+ protected:
+  void SetUp() override {
+    RotosplineMatteTest::SetUp();
+    SetExporterMakerForTesting([this](const IOType& row, SInt32, const FSSpec& target,
+                                      SInt32 channels, const ClipRef& clip, const Rect& bounds,
+                                      const ExportCompression&) -> std::unique_ptr<IOClass> {
+      exported.channelMode = channels;
+      exported.bounds = bounds;
+      exported.target = PStrToStdString(target.name);
+      return std::make_unique<MatteExporter>(row, target, channels, clip, bounds, exported);
+    });
+  }
+  void TearDown() override {
+    SetExporterMakerForTesting(nullptr);
+    ClearStandardFileActions();
+    RotosplineMatteTest::TearDown();
+  }
+  MatteExport exported;
+};
+
+// Each frame of the loaded range goes to the exporter with the matte in its alpha and the Alpha
+// channels chosen, at the clip's working size; the file chosen is what is suggested next time.
+TEST_F(SaveMattesTest, EachFramesMatteGoesToTheFileChosenAsAlpha) {
+  AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+  auto clip = NewClip(3, 6, 4);
+  clip->SetLoadRange(ClipFrameRange{false, 2, 3});
+  RotoRenderOptions options;
+  std::string last;
+  SaveMattes job(set, ClipRef(clip.get()), options);
+  EXPECT_EQ(job.saveKind, kSaveKindCopy);
+  EXPECT_TRUE(job.channelsFixed);
+  EXPECT_TRUE(job.mergeFixed);
+  EXPECT_EQ(job.animationKind, kMatteAnimation);
+
+  for (bool invert : {false, true}) {
+    SCOPED_TRACE(invert ? "Invert All" : "plain");
+    gInvertAll = invert;
+    exported = MatteExport{};
+    QueueStandardFileActions({SFScriptAction::Confirm()});
+    SInt16 result = -1;
+    ASSERT_TRUE(SaveRotosplineMattes(set, ClipRef(clip.get()), options, last, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(exported.channelMode, kChannelsAlpha);
+    EXPECT_EQ(exported.bounds.right, 6);
+    EXPECT_EQ(exported.bounds.bottom, 4);
+    std::vector<UInt8> matte = Rasterised(6, 4, {});
+    if (invert)
+      for (UInt8& m : matte) m = UInt8(255 - m);
+    EXPECT_EQ(exported.alphas, (std::vector<std::vector<UInt8>>{matte, matte}));
+    EXPECT_EQ(last, "opsMatte.mov") << "the name suggested, with the format's extension";
+  }
+
+  // A name chosen before is suggested again, and a longer one is kept to 63 characters.
+  QueueStandardFileActions(
+      {SFScriptAction::TypeName(std::string(70, 'm')), SFScriptAction::Confirm()});
+  ASSERT_TRUE(SaveRotosplineMattes(set, ClipRef(clip.get()), options, last));
+  EXPECT_EQ(last, std::string(63, 'm'));
+  exported = MatteExport{};
+  QueueStandardFileActions({SFScriptAction::Cancel()});
+  SInt16 result = 0;
+  EXPECT_TRUE(SaveRotosplineMattes(set, ClipRef(clip.get()), options, last, &result));
+  EXPECT_EQ(result, userCanceledErr);
+  EXPECT_TRUE(exported.alphas.empty());
+}
+
+// No closed, keyed curve: nothing is asked or written.
+TEST_F(SaveMattesTest, WithoutACurveToRenderNothingIsAsked) {
+  AddShape({{1, 1}, {5, 1}, {5, 3}}, false);
+  auto clip = NewClip(2, 6, 4);
+  std::string last;
+  EXPECT_FALSE(SaveRotosplineMattes(set, ClipRef(clip.get()), RotoRenderOptions{}, last));
+  EXPECT_EQ(exported.channelMode, -1);
+  EXPECT_TRUE(last.empty());
+}

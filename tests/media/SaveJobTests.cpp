@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 
+#include "app/base/Exceptions.h"
 #include "app/base/PStrings.h"
 #include "platform/classlib/LFile.h"
 #include "tests/clip/ClipTestSupport.h"
@@ -271,6 +272,49 @@ TEST_F(SaveJobTest, TheProgressDialogShowsForMoreThanTwoFrames) {
       EXPECT_EQ(mViewers.total, frames);
       EXPECT_EQ(mViewers.animation, kSaveAnimation) << "a save's window shows its picture";
     }
+  }
+}
+
+// A frame source that finds the disk nearly full stops the save: nothing more is said (the disk
+// warning was), the movie exporter removes what it started.
+TEST_F(SaveJobTest, ANearlyFullDiskStopsTheSaveWithoutAMessage) {
+  struct FullAtThree : SaveFilm {
+    using SaveFilm::SaveFilm;
+    SInt16 GetFrame(const GrPortPtr& port, SInt32 frame) override {
+      if (frame == 3) throw DiskNearlyFullFailure();
+      return SaveFilm::GetFrame(port, frame);
+    }
+  };
+  MakeClip(5);
+  const FSSpec to = OutSpec("a.mov");
+  FullAtThree job(ClipRef(mClip.get()), kSaveKindCopy, &to, MovieRow());
+  job.showDialog = false;
+  EXPECT_EQ(RunSaveJob(job, nullptr), userCanceledErr);
+  EXPECT_EQ(mLog.written, (std::vector<SInt32>{1, 2}));
+  EXPECT_EQ(mLog.closes, 1);
+  EXPECT_TRUE(mBoxes.shown.empty());
+}
+
+// A movie clip is written again with its footage's codec (the compression dialog starts there).
+TEST_F(SaveJobTest, AMovieClipsCompressionStartsAsItsFootagesCodec) {
+  const struct {
+    OSType footage, codec;
+    SInt16 depth;
+  } cases[] = {
+      {kPhotoJpegCodecType, kPhotoJpegCodecType, 24},
+      {kRawCodecType, kRawCodecType, 32},
+      {0, kAnimationCodecType, 32},       // not a movie: the default
+      {'avc1', kAnimationCodecType, 32},  // a codec we cannot write: the default
+  };
+  for (const auto& c : cases) {
+    Clip& clip = MakeClip(2);
+    ClipImportInfo info;
+    clip.FillImportInfo(info);
+    info.codecType = c.footage;
+    clip.SetupFromImporter(info);
+    SaveFilm job(ClipRef(&clip), kSaveKindCopy, nullptr, MovieRow());
+    EXPECT_EQ(job.compression.codecType, c.codec) << c.footage;
+    EXPECT_EQ(job.compression.depth, c.depth) << c.footage;
   }
 }
 

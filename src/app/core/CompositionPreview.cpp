@@ -113,12 +113,8 @@ bool GetPreviewSettings(SInt32 kind, const CorvaxCompGraph& composition, Preview
   PreviewSettings s;
   if (kind == kPreviewWeb) {
     const RenderSettings& render = LiveRenderSettings();
-    // The web preview: run-length coded, low quality, at the web size and rate.
-    s.compression.codecType = kAnimationCodecType;
-    s.compression.depth = 32;
-    s.compression.spatialQuality = codecLowQuality;
-    s.compression.temporalQuality = 0;
-    s.compression.keyFrameInterval = 0;
+    // The web preview: the render settings' web compression at the web size and rate.
+    s.compression = ExportCompressionOf(render.webCompression);
     const SInt64 scale = render.webRateScale > 0 ? render.webRateScale : 1;
     const SInt64 value = render.webRateValue > 0 ? render.webRateValue : 15;
     s.compression.framesPerSecond = Fixed(value * 65536 / scale);

@@ -43,8 +43,9 @@ struct PreviewSettings {
   SInt64 frameDuration = 1000;
   SInt64 timeScale = 30000;
 };
-// The settings of a kind (web: the render preferences' size and rate; DV: the DV compression at
-// the composition's size, its codec chosen by the output record). False for another kind.
+// The settings of a kind (web: the render preferences' web compression, size and rate; DV: the
+// DV compression at the composition's size, its codec chosen by the output record). False for
+// another kind.
 bool GetPreviewSettings(SInt32 kind, const CorvaxCompGraph& composition, PreviewSettings* out);
 
 // Where the dialog puts things for a movie box: the window is the box plus 100 by 150, the

@@ -27,6 +27,7 @@
 #include "app/core/PrefsSettings.h"
 #include "app/core/PulldownCommand.h"
 #include "app/core/RotosplineTool.h"
+#include "app/core/SaveMattes.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/project/PaintUndo.h"
@@ -1245,6 +1246,18 @@ SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool mo
       });
   if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
   return code;
+}
+
+SInt16 SaveRotosplineMattesOfCanvas(FilmClass& canvas, MultiCurves& set,
+                                    const RotoRenderOptions& options) {
+  // A canvas outside a film window keeps its name here.
+  static std::string unowned;
+  LWindow* window = canvas.GetWindow();
+  auto* doc = window != nullptr ? dynamic_cast<FilmDoc*>(window->GetSuperCommander()) : nullptr;
+  std::string& name = doc != nullptr ? doc->MatteFileName() : unowned;
+  // The driver has reported its failures; a cancel is no failure.
+  SaveRotosplineMattes(set, ClipRef(&canvas.GetClip()), options, name);
+  return 0;
 }
 
 imageops::MathOperandFrames MathOperandOf(FilmClass& canvas) {

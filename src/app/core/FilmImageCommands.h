@@ -13,6 +13,7 @@
 
 class FilmClass;
 class MultiCurves;
+struct RotoRenderOptions;
 
 enum : CommandT {
   cmd_BrightnessContrast = 1381,
@@ -99,6 +100,11 @@ SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 fi
 SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur = false);
 // The matte of the in/out range as a new clip in the bin (its window opened), one undo step.
 SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur);
+// "Save to Disk...": the matte of every frame of the clip's loaded range saved through the save
+// dialog (imageops/mattes/SaveMattes.h), the name suggested and kept by the canvas's film
+// document. 0 also when no curve qualifies (nothing asked) or the dialog was cancelled.
+SInt16 SaveRotosplineMattesOfCanvas(FilmClass& canvas, MultiCurves& set,
+                                    const RotoRenderOptions& options);
 
 // The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
 // channel chosen in its popup, the readout under the pointer; it changes nothing. LException

@@ -11,6 +11,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/Hints.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/RenderSettingsPrefs.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/ProjectDoc.h"
 #include "graphics/draw/ChexPatMgr.h"
@@ -22,10 +23,8 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
-#include "platform/movie/VideoOutput.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/color/ColorSwatch.h"
-#include "viewers/clip/VideoMirror.h"
 #include "viewers/comp/OverlayColors.h"
 
 namespace {
@@ -249,98 +248,9 @@ class SavePrefs : public PrefsPanel {
   }
 };
 
-// --- Render settings ----------------------------------------------------------------------------
+}  // namespace
 
-class RenderSettingsPrefs : public PrefsPanel {
- public:
-  static constexpr ClassIDT class_ID = 'RspV';
-  using PrefsPanel::PrefsPanel;
-  ClassIDT GetClassID() const override { return class_ID; }
-  void FillPanes() override {
-    const RenderSettings& r = LiveRenderSettings();
-    SetField('RzWd', r.webMovieBounds.right - r.webMovieBounds.left);
-    SetField('RzHt', r.webMovieBounds.bottom - r.webMovieBounds.top);
-    SetField('FPSv', r.webRateScale != 0 ? r.webRateValue / r.webRateScale : 0);
-    FillHardwareOutputs();
-    SetBox('VpLp', r.videoMirrorLivePaint);
-  }
-  void SaveToProgram() override {
-    RenderSettings& r = LiveRenderSettings();
-    r.webSettingsKind = 1;
-    r.webMovieBounds =
-        Rect{0, 0, SInt16(FieldValue('RzHt', 1, 4096)), SInt16(FieldValue('RzWd', 1, 4096))};
-    r.webRateScale = 1;
-    r.webRateValue = FieldValue('FPSv', 1, 120);
-    r.videoMirrorLivePaint = BoxOn('VpLp');
-    SetVideoMirrorLivePaint(r.videoMirrorLivePaint);
-    const SInt32 item = Find<LPopupButton>('Dpop').GetValue();
-    if (item >= 1 && size_t(item) <= mOutputs.size()) {
-      SetVideoMirrorOutput(mOutputs[size_t(item) - 1]);
-      LiveGeneralSettings().videoOutput = VideoMirrorState().ToWords();
-    }
-  }
-
- private:
-  // "Hardware codec:": "None", then each display mode of each video output, as long as the menu
-  // holds fewer than 100 items (no hardware codec is installed here); the current output chosen.
-  // The live-paint box stays enabled with "None": the flag is kept for when an output is chosen.
-  void FillHardwareOutputs() {
-    LPopupButton& popup = Find<LPopupButton>('Dpop');
-    const VideoMirrorOutput current = VideoMirrorState();
-    popup.RemoveAllItems();
-    mOutputs.assign(1, VideoMirrorOutput{});
-    Str255 text;
-    StdStringToPStr("None", text);
-    popup.AppendItem(text);
-    SInt32 chosen = 1;
-    const ComponentDescription want{QTVideoOutputComponentType, 0, 0, 0, 0};
-    for (Component c = FindNextComponent(nullptr, &want); c != nullptr;
-         c = FindNextComponent(c, &want)) {
-      ComponentDescription cd{};
-      GetComponentInfo(c, &cd, nullptr, nullptr, nullptr);
-      ComponentInstance output = nullptr;
-      QTAtomContainer modes = nullptr;
-      if (OpenAComponent(c, &output) != noErr) continue;
-      if (QTVideoOutputGetDisplayModeList(output, &modes) == noErr) {
-        QTLockContainer(modes);
-        const SInt16 count =
-            QTCountChildrenOfType(modes, kParentAtomIsContainer, kQTVODisplayModeItem);
-        for (SInt16 i = 1; i <= count && popup.CountItems() < 100; ++i) {
-          QTAtomID id = 0;
-          const QTAtom mode =
-              QTFindChildByIndex(modes, kParentAtomIsContainer, kQTVODisplayModeItem, i, &id);
-          SInt32 size = 0;
-          Ptr name = nullptr;
-          std::string shown;
-          if (QTGetAtomDataPtr(modes, QTFindChildByID(modes, mode, kQTVOName, 1, nullptr), &size,
-                               &name) == noErr)
-            shown.assign(name, size_t(std::clamp<SInt32>(size, 0, 255)));
-          StdStringToPStr(shown, text);
-          popup.AppendItem(text);
-          VideoMirrorOutput entry{kVideoMirrorOutputKind, cd.componentSubType,
-                                  cd.componentManufacturer, nullptr, UInt32(id)};
-          mOutputs.push_back(entry);
-          if (entry.SameChoice(current)) chosen = popup.CountItems();
-        }
-        QTUnlockContainer(modes);
-        QTDisposeAtomContainer(modes);
-      }
-      CloseComponent(output);
-    }
-    const bool any = popup.CountItems() > 1;
-    {
-      StStopBroadcasting quiet(&popup);
-      popup.SetValue(chosen);
-    }
-    if (any) {
-      popup.Enable();
-    } else {
-      popup.Disable();
-    }
-  }
-
-  std::vector<VideoMirrorOutput> mOutputs;  // in the order of the pop-up's items
-};
+namespace {
 
 template <class Panel>
 LPane* MakePanel(const SViewRecord& r, const SViewContext& c) {
@@ -392,7 +302,7 @@ void RegisterPreferencesViewClasses() {
   URegistrar::RegisterPaneClass(DisplayPrefs::class_ID, MakePanel<DisplayPrefs>);
   URegistrar::RegisterPaneClass(OverlayColorPrefs::class_ID, MakePanel<OverlayColorPrefs>);
   URegistrar::RegisterPaneClass(SavePrefs::class_ID, MakePanel<SavePrefs>);
-  URegistrar::RegisterPaneClass(RenderSettingsPrefs::class_ID, MakePanel<RenderSettingsPrefs>);
+  RegisterRenderSettingsPrefsClasses();
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
 }
 

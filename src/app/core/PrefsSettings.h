@@ -12,6 +12,7 @@
 #include "app/tools/ToolOptions.h"
 #include "clip/Clip.h"
 #include "media/AviCompressor.h"
+#include "media/Exporters.h"
 #include "platform/toolbox/MacTypes.h"
 
 struct GeneralSettings {
@@ -71,13 +72,24 @@ struct SaveSettings {
   SInt32 defaultRateValue = 29970;
 };
 
+// What the web and DV composite previews are written with (the render settings panel edits it).
+// The web preview takes its codec, depth, qualities and key frames from webCompression and its
+// rate from webRateValue / webRateScale; the panel keeps the compression's rate equal to it.
 struct RenderSettings {
   SInt32 webSettingsKind = 1;
   Rect webMovieBounds{0, 0, 240, 320};
   SInt32 webRateScale = 1;
   SInt32 webRateValue = 15;
   bool videoMirrorLivePaint = false;
+  // Run-length coded at low quality: a preview small enough to stream.
+  QTSettings webCompression{'rle ', 0, 32, 0x100, 0, 15 << 16, 0};
+  QTSettings dvCompression;
 };
+
+// The stored compression record as the exporters and the compression dialog take it, and back
+// (the compressor component is not carried: it is chosen by type).
+ExportCompression ExportCompressionOf(const QTSettings& settings);
+QTSettings QTSettingsOf(const ExportCompression& compression);
 
 struct ToolSettings {
   // Mode, Frame, FrameMode, Opacity, Brush Mode, Width, Noise.

@@ -796,6 +796,9 @@ void PathListView::RenderMattes() {
     case kRotoRenderToAlpha:
       code = RenderRotosplinesIntoAlpha(*canvas, *set, gRotoRenderMotionBlur);
       break;
+    case kRotoRenderToDisk:
+      code = SaveRotosplineMattesOfCanvas(*canvas, *set, gRotoRenderOptions);
+      break;
     default:
       break;
   }

@@ -516,8 +516,6 @@ bool RunRotosplineRenderOptionsDialog(SInt32& ioDestination, RotoRenderOptions& 
     radios[k] = &FindPane<LRadioButton>(dialog, PaneIDT(k + 1));
     radios[k]->SetValue(ioDestination == k ? 1 : 0);
   }
-  // No render to disk is built yet: its choice is shown but cannot be made.
-  radios[1]->Disable();
   LCheckBox& blur = FindPane<LCheckBox>(dialog, 'Rmbl');
   blur.SetValue(options.motionBlur ? 1 : 0);
   if (RunUntilAnswered(handler) != msg_OK) return false;

@@ -119,7 +119,7 @@ bool RunRotosplinePreviewOptionsDialog(RotoRenderOptions* options,
 // "Render options for Splines": the destination (0 "New Clip", 1 "To Disk", 2 "To Alpha of
 // Current Clip", radios 1 to 3) and Motion Blur ('Rmbl'). OK writes the destination (kept when no
 // radio is on), ioMotionBlur, and in the record motionBlur, confirmed and the first flag and
-// number cleared. "To Disk" is disabled.
+// number cleared.
 bool RunRotosplineRenderOptionsDialog(SInt32& ioDestination, RotoRenderOptions& options,
                                       bool& ioMotionBlur, LCommander* superCommander = nullptr);
 // The revert question of a clip (app/project/BinItems.h): the name under "Revert to the last

@@ -303,21 +303,42 @@ void VistrelRenderPrefs::Write(LStream& stream, StreamWriter& writer) const {
   WriteData(stream, writer);
 }
 
-void VistrelRenderPrefs::WriteData(LStream& stream, StreamWriter&) const {
+void VistrelRenderPrefs::WriteData(LStream& stream, StreamWriter& writer) const {
   stream.WriteInt32(mData.webSettingsKind);
   stream.WriteRect(mData.webMovieBounds);
   stream.WriteInt32(mData.webRateScale);
   stream.WriteInt32(mData.webRateValue);
   stream.WriteBoolean(mData.videoMirrorLivePaint);
+  writer.WriteObject(mData.webCompression);
+  writer.WriteObject(mData.dvCompression);
 }
 
-void VistrelRenderPrefs::ReadData(LStream& stream, UInt32 version, StreamReader&) {
+void VistrelRenderPrefs::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   CheckVersion("render part", version, kVersion);
   mData.webSettingsKind = stream.ReadInt32();
   mData.webMovieBounds = stream.ReadRect();
   mData.webRateScale = stream.ReadInt32();
   mData.webRateValue = stream.ReadInt32();
   if (version >= 2) mData.videoMirrorLivePaint = stream.ReadBoolean();
+  const SInt16 width = SInt16(mData.webMovieBounds.right - mData.webMovieBounds.left);
+  const SInt16 height = SInt16(mData.webMovieBounds.bottom - mData.webMovieBounds.top);
+  if (width < 1 || height < 1)
+    ThrowLException(kGenericError,
+                    "preferences: render part web frame size {} x {}, at least 1 x 1", width,
+                    height);
+  if (mData.webRateScale < 1 || mData.webRateValue < 1)
+    ThrowLException(kGenericError,
+                    "preferences: render part web frame rate {} / {}, both above 0 allowed",
+                    mData.webRateValue, mData.webRateScale);
+  if (version >= 3) {
+    reader.ReadObject(mData.webCompression);
+    reader.ReadObject(mData.dvCompression);
+  } else {
+    // An older file knew no web compression: the default's, at the file's rate.
+    mData.webCompression = RenderSettings{}.webCompression;
+    mData.webCompression.mFramesPerSecond =
+        SInt32(SInt64(mData.webRateValue) * 65536 / mData.webRateScale);
+  }
 }
 
 void VistrelRenderPrefs::ApplyToProgram() {

@@ -78,7 +78,8 @@ class VistrelSavePrefs : public StreamableObject {
 class VistrelRenderPrefs : public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'rdpf';
-  static constexpr UInt32 kVersion = 2;
+  // 3: the web and DV compression settings follow the live-paint switch.
+  static constexpr UInt32 kVersion = 3;
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;

@@ -87,6 +87,10 @@ class CSizeSettingsView : public LView, public LListener, public LBroadcaster {
   // The first item showing `size`, else "Other".
   static SInt32 ItemForSize(const FrameSize& size);
 
+  LPopupButton* GetPopup() const { return mPopup; }
+  BroadcastEditField* GetWidthField() const { return mWidth; }
+  BroadcastEditField* GetHeightField() const { return mHeight; }
+
  private:
   void Follow(const FrameSize& size);
   LPopupButton* mPopup = nullptr;

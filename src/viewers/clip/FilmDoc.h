@@ -7,6 +7,8 @@
 // are reported here and the command counts as handled; keys leave theirs to the event loop.
 #pragma once
 
+#include <string>
+
 #include "viewers/clip/ClipWindow.h"
 
 class FilmClass;
@@ -122,8 +124,13 @@ class FilmDoc : public ClipDoc {
   // The onion-skin toggle runs its command; the others go to the clip document.
   void ListenToModeButton(MessageT message, SInt32 mode) override;
 
+  // The file the film's rotosplines were last saved to as mattes (at most 63 characters): what
+  // the save dialog suggests the next time.
+  std::string& MatteFileName() { return mMatteFileName; }
+
  private:
   FilmClass* mCanvas = nullptr;  // found on first use
+  std::string mMatteFileName;
 };
 
 // The paint tools write only the channels of the canvas's paint channel: whether the clip's

@@ -142,6 +142,15 @@ TEST_F(CompositionPreviewTest, WebAndDVSettingsTakeTheirSizeRateAndCodec) {
   ASSERT_TRUE(GetPreviewSettings(kPreviewWeb, *mComp, &s));
   EXPECT_EQ(s.compression.framesPerSecond, 1964113);
   EXPECT_EQ(s.timeScale, 29969);
+  // The codec, depth and qualities are the render settings' web compression; the rate stays the
+  // web rate's.
+  render.webCompression = QTSettings(kPhotoJpegCodecType, 0, 24, codecHighQuality, 0, 5 << 16, 3);
+  ASSERT_TRUE(GetPreviewSettings(kPreviewWeb, *mComp, &s));
+  EXPECT_EQ(s.compression.codecType, kPhotoJpegCodecType);
+  EXPECT_EQ(s.compression.depth, 24);
+  EXPECT_EQ(s.compression.spatialQuality, codecHighQuality);
+  EXPECT_EQ(s.compression.keyFrameInterval, 3);
+  EXPECT_EQ(s.compression.framesPerSecond, 1964113);
 
   // DV: the composition's size; a hardware codec's type, or the output's 'BGRA' as raw pixels.
   std::array<UInt32, 5>& output = LiveGeneralSettings().videoOutput;

@@ -11,8 +11,10 @@
 #include "app/core/Hints.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/RenderSettingsPrefs.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/draw/ChexPatMgr.h"
+#include "media/SaveJob.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -22,6 +24,8 @@
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/movie/VideoOutput.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "ui/text/EditFields.h"
+#include "ui/text/RubText.h"
 #include "viewers/clip/VideoMirror.h"
 
 namespace {
@@ -85,6 +89,23 @@ class PrefsDialogTest : public AppResourceTest {
       pane->SetDescriptor(p);
     };
   }
+  // Typed into a field: the text, then the field's own change message.
+  static ScriptedBackend::Step Type(PaneIDT field, const std::string& text) {
+    return [field, text](LDialogBox& dialog) {
+      auto* edit = dynamic_cast<BroadcastEditField*>(dialog.FindPaneByID(field));
+      ASSERT_NE(edit, nullptr) << field;
+      Str255 p;
+      StdStringToPStr(text, p);
+      edit->SetDescriptor(p);
+      edit->UserChangedText();
+    };
+  }
+  static SInt32 Value(LDialogBox& dialog, PaneIDT id) {
+    return dynamic_cast<LControl*>(dialog.FindPaneByID(id))->GetValue();
+  }
+  static bool Enabled(LDialogBox& dialog, PaneIDT id) {
+    return dialog.FindPaneByID(id)->IsEnabled();
+  }
   static ScriptedBackend::Step Choose(PaneIDT popup, SInt32 item) {
     return [popup, item](LDialogBox& dialog) {
       auto* control = dynamic_cast<LPopupButton*>(dialog.FindPaneByID(popup));
@@ -146,7 +167,7 @@ TEST_F(PrefsDialogTest, TheFieldsShowTheSettingsAndOKStoresAChangeOnEachPanel) {
                      EXPECT_EQ(Text(d, 101), "40");  // 100 less the onion-skin weight
                      EXPECT_EQ(Text(d, 'Mpct'), "50");
                      EXPECT_EQ(Text(d, 'IFps'), "25");
-                     EXPECT_EQ(Text(d, 'RzWd'), "320");
+                     EXPECT_EQ(Text(d, 'Wdth'), "320");
                      EXPECT_FALSE(d.FindPaneByID('FfnX')->IsVisible());
                    }),
                    Choose(1, 3),
@@ -204,6 +225,136 @@ TEST_F(PrefsDialogTest, HardwareCodecListsTheWindowOutputsModesAndOKChoosesTheMi
                    Choose('Dpop', 1), Click(128)};
   EXPECT_TRUE(RunPreferencesDialog(&top));
   EXPECT_EQ(VideoMirrorState().kind, 0u) << "None";
+}
+
+// The web size panel's fields and presets follow each other; the rate panel shows hundredths and
+// leaves what is typed as typed.
+TEST_F(PrefsDialogTest, RenderPanelsWebPresetsFollowTheFields) {
+  SetRememberedPreferencesPanel(int(PrefsPanelKind::RenderSettings));
+  auto caption = [](LDialogBox& d) {
+    return dynamic_cast<PointRubText*>(d.FindPaneByID('RFPS'))->GetPoint().x;
+  };
+  backend.steps = {
+      Look([](LDialogBox& d) {
+        auto* sizes = dynamic_cast<LPopupButton*>(d.FindPaneByID('Size'));
+        ASSERT_EQ(sizes->CountItems(), 7);
+        Str255 text;
+        sizes->GetItemText(1, text);
+        EXPECT_EQ(PStrToStdString(text), "120 x 90");
+        EXPECT_EQ(Value(d, 'Size'), 4) << "320 x 240 stored";
+        EXPECT_EQ(Text(d, 'FpsE'), "15.00");
+        EXPECT_EQ(Value(d, 'FpsP'), 6);
+        EXPECT_EQ(dynamic_cast<LPopupButton*>(d.FindPaneByID('FpsP'))->CountItems(), 7);
+        EXPECT_EQ(Value(d, 'Wpop'), 1);
+        EXPECT_EQ(dynamic_cast<LPopupButton*>(d.FindPaneByID('Wpop'))->CountItems(), 1);
+      }),
+      Type('Wdth', "321"),
+      Look([](LDialogBox& d) { EXPECT_EQ(Value(d, 'Size'), 7); }),
+      Type('Wdth', "400"),
+      Type('Hght', "300"),
+      Look([](LDialogBox& d) { EXPECT_EQ(Value(d, 'Size'), 5); }),
+      Choose('Size', 2),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(d, 'Wdth'), "160");
+        EXPECT_EQ(Text(d, 'Hght'), "120");
+      }),
+      Choose('Size', 6),  // the separator changes nothing
+      Look([](LDialogBox& d) { EXPECT_EQ(Text(d, 'Wdth'), "160"); }),
+      Type('FpsE', "12.345"),
+      Look([&](LDialogBox& d) {
+        EXPECT_EQ(Text(d, 'FpsE'), "12.345");
+        EXPECT_EQ(Value(d, 'FpsP'), 7) << "Other";
+        EXPECT_EQ(caption(d), SInt32(12.35 * 65536));
+      }),
+      Type('FpsE', "12"),
+      Look([](LDialogBox& d) { EXPECT_EQ(Value(d, 'FpsP'), 5); }),
+      Choose('FpsP', 2),
+      Look([&](LDialogBox& d) {
+        EXPECT_EQ(Text(d, 'FpsE'), "6.00");
+        EXPECT_EQ(caption(d), 6 << 16);
+      }),
+      Click(128)};
+  EXPECT_TRUE(RunPreferencesDialog(&top));
+  const RenderSettings& r = LiveRenderSettings();
+  EXPECT_EQ(r.webMovieBounds.right, 160);
+  EXPECT_EQ(r.webMovieBounds.bottom, 120);
+  EXPECT_EQ(r.webRateValue, 6000);
+  EXPECT_EQ(r.webRateScale, 1000);
+  EXPECT_EQ(r.webCompression.mFramesPerSecond, 6 << 16) << "the compression keeps the rate";
+  EXPECT_EQ(r.webSettingsKind, 1);
+}
+
+// "Settings..." edits a working copy of each stream's compression; the web dialog starts at the
+// panel's rate and its rate comes back into the panel. OK stores them, Cancel neither.
+TEST_F(PrefsDialogTest, RenderPanelsSettingsEditTheStreamsCompression) {
+  SetRememberedPreferencesPanel(int(PrefsPanelKind::RenderSettings));
+  std::vector<ExportCompression> opened;
+  SetCompressionSettingsDialog([&](ExportCompression& c) {
+    opened.push_back(c);
+    c.codecType = opened.size() == 1 ? kPhotoJpegCodecType : kRawCodecType;
+    c.spatialQuality = codecHighQuality;
+    c.framesPerSecond = 1964113;  // 29.97
+    return true;
+  });
+  const auto steps = [&] {
+    return std::deque<ScriptedBackend::Step>{Type('FpsE', "10"), Click('WBst'),
+                                             Look([](LDialogBox& d) {
+                                               EXPECT_EQ(Text(d, 'FpsE'), "29.97");
+                                               EXPECT_EQ(Value(d, 'FpsP'), 7);
+                                             }),
+                                             Click('DVst')};
+  };
+  backend.steps = steps();
+  backend.steps.push_back(Click(129));
+  EXPECT_FALSE(RunPreferencesDialog(&top));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].framesPerSecond, 10 << 16) << "the web dialog opens at the panel's rate";
+  EXPECT_EQ(opened[0].codecType, kAnimationCodecType);
+  EXPECT_EQ(LiveRenderSettings().webCompression, RenderSettings{}.webCompression) << "Cancel";
+  EXPECT_EQ(LiveRenderSettings().dvCompression, RenderSettings{}.dvCompression) << "Cancel";
+
+  opened.clear();
+  backend.steps = steps();
+  backend.steps.push_back(Click(128));
+  EXPECT_TRUE(RunPreferencesDialog(&top));
+  const RenderSettings& r = LiveRenderSettings();
+  EXPECT_EQ(r.webCompression.mCodecType, kPhotoJpegCodecType);
+  EXPECT_EQ(r.webCompression.mSpatialQuality, SInt32(codecHighQuality));
+  EXPECT_EQ(r.webRateValue, 29970);
+  EXPECT_EQ(r.webRateScale, 1000);
+  EXPECT_EQ(r.webCompression.mFramesPerSecond, 1964113);
+  EXPECT_EQ(r.dvCompression.mCodecType, kRawCodecType);
+  SetCompressionSettingsDialog(nullptr);
+}
+
+// "None" under "Hardware codec:" greys the live-paint box; an output brings it back. A rate or
+// size the preview cannot use is not stored.
+TEST_F(PrefsDialogTest, RenderPanelsNoneGreysLivePaintAndUnusableValuesAreNotStored) {
+  SetRememberedPreferencesPanel(int(PrefsPanelKind::RenderSettings));
+  SetVideoMirrorOutput(VideoMirrorOutput{});
+  LiveRenderSettings().videoMirrorLivePaint = true;
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_TRUE(Enabled(d, 'Dpop'));
+                     EXPECT_TRUE(Enabled(d, 'DVst'));
+                     EXPECT_TRUE(Enabled(d, 'VpLp'));
+                     EXPECT_EQ(Value(d, 'VpLp'), 1);
+                   }),
+                   Choose('Dpop', 2),
+                   Choose('Dpop', 1),
+                   Look([](LDialogBox& d) { EXPECT_FALSE(Enabled(d, 'VpLp')); }),
+                   Choose('Dpop', 3),
+                   Look([](LDialogBox& d) { EXPECT_TRUE(Enabled(d, 'VpLp')); }),
+                   Choose('Dpop', 1),
+                   Type('FpsE', "0"),
+                   Type('Wdth', "0"),
+                   Click(128)};
+  EXPECT_TRUE(RunPreferencesDialog(&top));
+  const RenderSettings& r = LiveRenderSettings();
+  EXPECT_EQ(VideoMirrorState().kind, 0u);
+  EXPECT_TRUE(r.videoMirrorLivePaint) << "the box's state is stored whatever the output";
+  EXPECT_EQ(r.webRateValue, 15) << "0 frames a second keeps the stored rate";
+  EXPECT_EQ(r.webRateScale, 1);
+  EXPECT_EQ(r.webMovieBounds.right, 1) << "a side is at least 1";
 }
 
 TEST_F(PrefsDialogTest, CancelStoresNothing) {

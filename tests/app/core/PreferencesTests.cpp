@@ -121,7 +121,7 @@ TEST_F(PrefsTest, EachPartWritesItsFieldsAndReadsThemBackUnchanged) {
       {"disk", &prefs.mDisk, 'dkpf', 2, 4 + 3 + 4 + 3 + 3 + 4 + 1 + 2},  // two "C:\" aliases
       {"display", &prefs.mDisplay, 'dspf', 4, 2 + 12 + 6 + 12 + 6 * 5 + 3 + 12 + 1 + 6},
       {"save", &prefs.mSave, 'svpf', 2, 10},
-      {"render", &prefs.mRender, 'rdpf', 2, 4 + 8 + 8 + 1},
+      {"render", &prefs.mRender, 'rdpf', 3, 4 + 8 + 8 + 1 + 2 * SInt32(Frame(QTSettings{}).size())},
       {"window state", &prefs.mWindowState, 'wspf', 1, 10 * 6 + 8},
       {"tool options", &prefs.mTool.mOptions, 'mopf', 2, 240 + 44 + 3 + 41 * 4 + 57},
   };
@@ -316,8 +316,17 @@ TEST_F(PrefsTest, OlderVersionsOfAPartKeepTheDefaultsOfWhatTheyLack) {
   VistrelRenderPrefs render;
   VistrelRenderPrefs liveOn;
   liveOn.mData.videoMirrorLivePaint = true;
-  ReadFrame(AsVersion(liveOn, 1, 1), render);
+  const size_t compressionFrames = 2 * Frame(QTSettings{}).size();
+  ReadFrame(AsVersion(liveOn, 1, 1 + compressionFrames), render);
   EXPECT_FALSE(render.mData.videoMirrorLivePaint);
+  // Version 2: no compression; the web's is the default at the file's rate.
+  VistrelRenderPrefs rated;
+  rated.mData.webRateValue = 24;
+  rated.mData.webCompression.mCodecType = 'jpeg';
+  ReadFrame(AsVersion(rated, 2, compressionFrames), render);
+  EXPECT_EQ(render.mData.webCompression.mCodecType, OSType('rle '));
+  EXPECT_EQ(render.mData.webCompression.mFramesPerSecond, 24 << 16);
+  EXPECT_EQ(render.mData.dvCompression, QTSettings{});
 
   // Display version 1: no checkerboard, native drawing or fourth overlay colour.
   RGBColor first{1, 1, 1}, second{2, 2, 2};
@@ -347,6 +356,58 @@ TEST_F(PrefsTest, OlderVersionsOfAPartKeepTheDefaultsOfWhatTheyLack) {
   EXPECT_EQ(read.mRender.mData.webRateValue, 15);
 }
 
+// The render part carries both streams' compression through the file and back into the live
+// settings; a web size or rate the preview cannot use is refused by field and value.
+TEST_F(PrefsTest, TheRenderPartKeepsTheStreamsAndRefusesUnusableValues) {
+  VistrelRenderPrefs out;
+  out.mData.webCompression = QTSettings('jpeg', 0, 24, 0x300, 0x100, 1964113, 12);
+  out.mData.dvCompression = QTSettings('raw ', 0, 32, 0x400, 0, 25 << 16, 0);
+  out.mData.webRateScale = 1000;
+  out.mData.webRateValue = 29970;
+  out.mData.webMovieBounds = Rect{0, 0, 90, 120};
+  VistrelRenderPrefs in;
+  ReadFrame(Frame(out), in);
+  in.ApplyToProgram();
+  VistrelRenderPrefs again;
+  again.FillFromProgram();
+  EXPECT_EQ(Frame(again), Frame(out));
+  EXPECT_EQ(LiveRenderSettings().webCompression.mCodecType, OSType('jpeg'));
+  EXPECT_EQ(LiveRenderSettings().dvCompression.mFramesPerSecond, 25 << 16);
+
+  const struct {
+    const char* name;
+    Rect bounds;
+    SInt32 scale, value;
+    const char* words;
+  } cases[] = {
+      {"no width",
+       {0, 0, 240, 0},
+       1,
+       15,
+       "preferences: render part web frame size 0 x 240, at least 1 x 1"},
+      {"upside down", {0, 0, -5, 320}, 1, 15, "web frame size 320 x -5"},
+      {"no rate",
+       {0, 0, 240, 320},
+       1,
+       0,
+       "preferences: render part web frame rate 0 / 1, both above 0 allowed"},
+      {"no scale", {0, 0, 240, 320}, 0, 15, "web frame rate 15 / 0"},
+  };
+  for (const auto& c : cases) {
+    VistrelRenderPrefs bad;
+    bad.mData.webMovieBounds = c.bounds;
+    bad.mData.webRateScale = c.scale;
+    bad.mData.webRateValue = c.value;
+    VistrelRenderPrefs read;
+    const std::string error = ErrorOf([&] { ReadFrame(Frame(bad), read); });
+    EXPECT_NE(error.find(c.words), std::string::npos) << c.name << ": " << error;
+  }
+  // Cut inside the DV compression: refused, not read past the end.
+  std::vector<uint8_t> cut = AsVersion(out, 3, 6);
+  VistrelRenderPrefs read;
+  EXPECT_NE(ErrorOf([&] { ReadFrame(cut, read); }), "no error");
+}
+
 TEST_F(PrefsTest, APartFromALaterProgramIsRefusedByName) {
   VistrelPrefs prefs;
   struct Case {
@@ -358,8 +419,10 @@ TEST_F(PrefsTest, APartFromALaterProgramIsRefusedByName) {
   VistrelGeneralPrefs general;
   VistrelDisplayPrefs display;
   VistrelMasterToolOptions options;
+  VistrelRenderPrefs render;
   VistrelPrefs record;
   const Case cases[] = {
+      {&prefs.mRender, &render, 4, "preferences: render part version 4, 1 to 3 read"},
       {&prefs.mGeneral, &general, 2, "preferences: general part version 2, 1 to 1 read"},
       {&prefs.mDisplay, &display, 5, "preferences: display part version 5, 1 to 4 read"},
       {&prefs.mTool.mOptions, &options, 3, "preferences: tool options version 3, 1 to 2 read"},
