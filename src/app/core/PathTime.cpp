@@ -82,7 +82,6 @@ Point TimingGraphAxis::FrameToPoint(float x, float y) const {
 
 void CMarquee::Begin(Point start, SInt16 pinBottom) {
   mPinBottom = pinBottom;
-  if (mPinBottom != 0) start.v = mPinBottom;
   mAnchor = mCurrent = start;
   Normalise();
 }
@@ -540,7 +539,7 @@ void KeyFrameTimeView::RunMarquee(SInt16 h) {
   CurveClass* curve = nullptr;
   if (!GetAxis(axis, curve)) return;
   // Only the marquee's width counts: it always spans the strip's height.
-  mMarquee.Begin(Point{2, h}, SInt16(GetHeight() - 2));
+  mMarquee.Begin(Point{1, h}, SInt16(GetHeight() - 2));
   mMarqueeShown = true;
   MouseSource& mouse = GetMouseSource();
   auto select = [&] {

@@ -59,7 +59,8 @@ struct TimingGraphAxis {
 
 // A rubber-band rectangle from an anchor to the mouse, in local coordinates, right and bottom
 // exclusive so that it always holds the anchor's and the mouse's pixels. A pin bottom other than
-// 0 holds every tracked point at that height.
+// 0 holds every tracked point at that height, so that the rectangle spans from the anchor's
+// height to it.
 class CMarquee {
  public:
   void Begin(Point start, SInt16 pinBottom);

@@ -143,7 +143,7 @@ TEST(MarqueeTest, RectangleHoldsAnchorAndMouseAndIsPinned) {
   CMarquee pinned;
   pinned.Begin(Point{2, 10}, 14);
   EXPECT_TRUE(pinned.Track(Point{-50, 20}));
-  EXPECT_EQ(Str(pinned.GetRect()), "14 10 15 21");
+  EXPECT_EQ(Str(pinned.GetRect()), "2 10 15 21") << "from the anchor down to the pin";
   EXPECT_FALSE(pinned.Track(Point{90, 20})) << "up and down change nothing";
 }
 
