@@ -310,6 +310,18 @@ void CurveClass::InsertSorted(const CurveKeyFrame& key) {
   mKeys.insert(at, key);
 }
 
+void CurveClass::RemoveKey(SInt32 index) {
+  if (index < 1 || index > CountKeys()) return;
+  delete mKeys[size_t(index - 1)].points;
+  mKeys.erase(mKeys.begin() + (index - 1));
+}
+
+void CurveClass::SortKeys() {
+  std::stable_sort(mKeys.begin(), mKeys.end(), [](const CurveKeyFrame& a, const CurveKeyFrame& b) {
+    return a.frame < b.frame;
+  });
+}
+
 void CurveClass::InsertKey(const CurveKeyFrame& key) {
   const SInt32 index = FindKeyIndex(key.frame);
   if (index != 0) {

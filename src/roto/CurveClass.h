@@ -234,6 +234,10 @@ class CurveClass {
   const std::vector<CurveKeyFrame>& GetKeys() const { return mKeys; }
   SInt32 CountKeys() const { return SInt32(mKeys.size()); }
   CurveKeyFrame* GetKey(SInt32 index);  // 1-based; null when out of range
+  // Removes the key at the 1-based index with its points; nothing when out of range.
+  void RemoveKey(SInt32 index);
+  // Back in frame order after keys' frames were changed in place (equal frames keep their order).
+  void SortKeys();
 
   // Curve record, version 7. Stream errors propagate.
   void Write(LStream& stream) const;

@@ -3,11 +3,14 @@
 // with a click in the composition window, and the palette, driven with the real mouse and keys,
 // makes two rotosplines with New (two rows), selects the first by its name, hides it with its eye,
 // deletes it (undo brings it back), saves both to a spline file from its Path menu, deletes them
-// and loads them back. Screenshots: build/rotopal-*.png.
+// and loads them back. A second project's layer holds a curve with three keys over ten frames: a
+// marquee across the key strip selects two of them, a drag moves both, and a copied key pastes
+// onto the first frame. Screenshots: build/rotopal-*.png, build/rotopalette-keys.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +25,9 @@
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
+#include "comp/RotoMatteNode.h"
 #include "platform/toolbox/Files.h"
+#include "roto/MultiCurves.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -37,7 +42,9 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelRotoPalette";
 constexpr char kDesktopSize[] = "1280x1024";
 // The list pane in the palette's client area, and the rows' name column.
-constexpr int kListLeft = 8, kListTop = 100, kRowHeight = 20, kNameX = 8 + 60;
+constexpr int kListLeft = 8, kListTop = 216, kRowHeight = 20, kNameX = 8 + 60;
+// The key strip in the palette's client area: 204 wide, its markers 6 pixels below its top.
+constexpr int kStripLeft = 8, kStripTop = 56 + 97, kStripWidth = 204;
 // A row's colour button, 12 pixels square, from the row's left.
 constexpr int kSwatchLeft = 42;
 
@@ -51,19 +58,22 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
-// A 200 x 150 composition with one layer: an 80 x 60 green clip in its middle.
-bool WriteProject(const std::string& name) {
+// A 200 x 150 composition with one layer: an 80 x 60 green clip in its middle, of one frame, or
+// of `frames` frames with a rotospline keyed at frames 2, 4 and 8.
+bool WriteProject(const std::string& name, SInt32 frames = 1) {
   const std::string folder = WorkFolder();
   RawFootageHeader header;
   header.width = 80;
   header.height = 60;
-  header.frameCount = 1;
+  header.frameCount = frames;
   std::vector<UInt8> frame(size_t(80) * 60 * 4);
   for (size_t i = 0; i < frame.size(); i += 4) {
     frame[i + 1] = 255;
     frame[i + 3] = 255;
   }
-  if (!WriteRawFootage(folder + "\\green.vraw", header, {frame})) return false;
+  if (!WriteRawFootage(folder + "\\green.vraw", header,
+                       std::vector<std::vector<UInt8>>(size_t(frames), frame)))
+    return false;
   RegisterAppClasses();
   auto* doc = new ProjectDoc(nullptr, name);
   Project* project = doc->GetProject();
@@ -71,9 +81,9 @@ bool WriteProject(const std::string& name) {
   clip->SetName("green");
   clip->SetFootage(SpecOf(folder + "\\green.vraw"), kRawFootageType);
   clip->SetFullRect(Rect{0, 0, 60, 80});
-  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
-  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
-  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  clip->SetFrameRange(ClipFrameRange{false, 1, frames});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, frames};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, frames};
   project->AddClip(ClipRef(clip));
   auto* composition = new CorvaxCompGraph();
   composition->SetName("Composite 1");
@@ -82,6 +92,18 @@ bool WriteProject(const std::string& name) {
   ClipLayerSource source(*clip);
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
   SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+  if (frames > 1) {
+    auto* curve = new CurveClass();
+    for (SInt32 at : {2, 4, 8}) {
+      CurveKeyFrame key = CurveKeyFrame::At(at);
+      key.points = new CurvePointList{CurvePoint::At(10, 10), CurvePoint::At(70, 10),
+                                      CurvePoint::At(40, 50)};
+      curve->InsertKey(key);
+    }
+    MultiCurves& set = layer.GetRotoMatteNode().GetMultiCurves();
+    set.AddCurve(curve);
+    set.SetCurrentCurve(curve);
+  }
   project->AddComposition(composition);
   doc->SetFileSpec(SpecOf(folder + "\\" + name));
   doc->DoSave();
@@ -102,7 +124,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     DeleteFileA(SplineFile().c_str());
-    ASSERT_TRUE(WriteProject("roto.cpj"));
+    ASSERT_TRUE(WriteProject("roto.cpj", Frames()));
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
@@ -126,7 +148,39 @@ class RotoPaletteUnderWine : public ::testing::Test {
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
+  virtual SInt32 Frames() const { return 1; }
   static std::string SplineFile() { return WorkFolder() + "\\two.spl"; }
+  // The composition window opened from the Windows menu and its layer clicked: the palette shows
+  // the layer, moved to the right of the desktop. Null (with a failure) when either does not come.
+  HWND OpenPaletteOfLayer() {
+    Focus();
+    Chord({VK_MENU, 'W'});
+    Sleep(300);
+    Chord({'C'});
+    mComposition = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+    EXPECT_NE(mComposition, nullptr) << "Windows > Composite opened no composition window";
+    if (mComposition == nullptr) return nullptr;
+    Sleep(800);
+    RECT client{};
+    GetClientRect(mComposition, &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(mComposition, &middle);
+    SteadyClick(middle);
+    if (Palette() == nullptr) PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    HWND palette = WaitFor(
+        [this] {
+          HWND p = Palette();
+          return p != nullptr && WindowText(p) == "Rotosplines: green" ? p : nullptr;
+        },
+        10000);
+    Shot("0-palette");
+    EXPECT_NE(palette, nullptr) << "the palette does not show the selected layer: "
+                                << (Palette() ? WindowText(Palette()) : "no palette");
+    if (palette == nullptr) return nullptr;
+    SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    return palette;
+  }
   void Focus() {
     RECT r;
     GetWindowRect(mFrame, &r);
@@ -237,36 +291,15 @@ class RotoPaletteUnderWine : public ::testing::Test {
   }
 
   Process mVistrel;
+  HWND mComposition = nullptr;
   HWND mFrame = nullptr;
   HWND mClient = nullptr;
 };
 
 TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
-  Focus();
-  Chord({VK_MENU, 'W'});
-  Sleep(300);
-  Chord({'C'});
-  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
-  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
-  Sleep(800);
-  // The layer selected by a click on its middle.
-  RECT client{};
-  GetClientRect(window, &client);
-  POINT middle{client.right / 2, client.bottom / 2};
-  ClientToScreen(window, &middle);
-  SteadyClick(middle);
-  if (Palette() == nullptr) PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-  HWND palette = WaitFor(
-      [this] {
-        HWND p = Palette();
-        return p != nullptr && WindowText(p) == "Rotosplines: green" ? p : nullptr;
-      },
-      10000);
-  Shot("0-palette");
-  ASSERT_NE(palette, nullptr) << "the palette does not show the selected layer: "
-                              << (Palette() ? WindowText(Palette()) : "no palette");
-  SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  HWND palette = OpenPaletteOfLayer();
+  ASSERT_NE(palette, nullptr);
+  HWND window = mComposition;
   HWND newButton = VisibleChildTitled(palette, "New");
   HWND deleteButton = VisibleChildTitled(palette, "Delete");
   ASSERT_NE(newButton, nullptr) << ChildTexts(palette);
@@ -425,6 +458,80 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   EXPECT_TRUE(WaitForRows(palette, 4))
       << "the append made " << Toggles(palette).size() / 2 << " rows, not 4";
   Shot("8-appended-fitted");
+}
+
+class RotoPaletteKeysUnderWine : public RotoPaletteUnderWine {
+ protected:
+  SInt32 Frames() const override { return 10; }
+  // A key's marker on the strip: 194 pixels over the ten frames, from 5 pixels in.
+  POINT KeyAt(HWND palette, double frame) const {
+    const int x = kStripLeft + int(std::floor(frame * (kStripWidth - 10) / 10.0 + 5 + 0.5));
+    return OnPalette(palette, x, kStripTop + 6);
+  }
+  // Filled (selected) markers are black in their middle; outlined ones and the bare strip are not.
+  static bool Filled(POINT at) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c == RGB(0, 0, 0);
+  }
+  // Waits for the strip to show markers filled as listed at the frames given.
+  bool StripShows(HWND palette, const std::vector<std::pair<double, bool>>& keys) const {
+    return WaitFor(
+               [&] {
+                 for (auto [frame, filled] : keys)
+                   if (Filled(KeyAt(palette, frame)) != filled) return HWND(nullptr);
+                 return palette;
+               },
+               5000) != nullptr;
+  }
+  std::string StripReads(HWND palette) const {
+    std::string s;
+    for (int frame = 1; frame <= 10; ++frame) s += Filled(KeyAt(palette, frame)) ? '#' : '.';
+    return s;
+  }
+};
+
+TEST_F(RotoPaletteKeysUnderWine, MarqueeDragCopyAndPasteOfKeys) {
+  HWND palette = OpenPaletteOfLayer();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_TRUE(StripShows(palette, {{2, false}, {4, false}, {8, false}}))
+      << "the keys at 2, 4 and 8 unselected: " << StripReads(palette);
+
+  // A marquee from frame 1 to frame 5 takes the keys at 2 and 4.
+  DragAt(KeyAt(palette, 1.2), KeyAt(palette, 5.3));
+  EXPECT_TRUE(StripShows(palette, {{2, true}, {4, true}, {8, false}}))
+      << "after the marquee: " << StripReads(palette);
+
+  // The key at 4 dragged two frames on: both selected keys move to 4 and 6.
+  DragAt(KeyAt(palette, 4), KeyAt(palette, 6));
+  EXPECT_TRUE(StripShows(palette, {{2, false}, {4, true}, {6, true}, {8, false}}))
+      << "after the drag: " << StripReads(palette);
+
+  // The key at 8 alone, copied and pasted: it lands on the first frame, unselected.
+  SteadyClick(KeyAt(palette, 8));
+  ASSERT_TRUE(StripShows(palette, {{4, false}, {6, false}, {8, true}}))
+      << "the click on 8: " << StripReads(palette);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(113, 0), 0);
+  Sleep(300);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(114, 0), 0);
+  EXPECT_NE(WaitFor(
+                [&] {
+                  // Pasted keys are unselected: an outlined marker has black edges at 1.
+                  const POINT edge = KeyAt(palette, 1);
+                  HDC screen = GetDC(nullptr);
+                  const COLORREF c = GetPixel(screen, edge.x - 3, edge.y);
+                  ReleaseDC(nullptr, screen);
+                  return c == RGB(0, 0, 0) ? palette : nullptr;
+                },
+                5000),
+            nullptr)
+      << "no key pasted at frame 1: " << StripReads(palette);
+  RECT r{};
+  GetWindowRect(palette, &r);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rotopalette-keys.png", r));
 }
 
 }  // namespace

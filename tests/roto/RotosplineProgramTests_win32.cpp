@@ -1017,7 +1017,7 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   Sleep(800);
-  constexpr int kStripLeft = 8, kMarkerRow = 56 + 6;
+  constexpr int kStripLeft = 8, kMarkerRow = 56 + 97 + 6;  // the strip under the timing graph
   auto dark = [&](int x, int y) {
     POINT p{x, y};
     ClientToScreen(list, &p);

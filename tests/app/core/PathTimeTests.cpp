@@ -1,8 +1,11 @@
-// The rotospline palette's key strip: where keys sit on it, which click selects which keys, the
-// marker of each easing, and the easing buttons' effect on the selected keys.
+// The rotospline palette's path time: where keys sit on the key strip, which click selects which
+// keys, the marker of each easing, the easing buttons' effect on the selected keys, the marquee,
+// the show/hide strip, and the timing graph's axes and handles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "app/core/PathTime.h"
@@ -16,6 +19,12 @@ void Key(CurveClass& curve, SInt32 frame, float x) {
   k.points = new CurvePointList{CurvePoint::At(x, 0)};
   curve.InsertKey(k);
 }
+
+std::string Str(const Rect& r) {
+  return std::to_string(r.top) + " " + std::to_string(r.left) + " " + std::to_string(r.bottom) +
+         " " + std::to_string(r.right);
+}
+std::string Str(const Point& p) { return std::to_string(p.v) + " " + std::to_string(p.h); }
 
 std::vector<SInt32> Selected(const CurveClass& curve) {
   std::vector<SInt32> frames;
@@ -119,6 +128,139 @@ TEST(KeyStripTest, EasingButtonsChangeOnlyTheSelectedKeys) {
   curve.SetLocked(true);
   EXPECT_FALSE(SetInterpolationOfSelectedKeys(curve, kInterpolateBezier));
   EXPECT_EQ(curve.GetKey(1)->interpolation, kInterpolateHermite);
+}
+
+TEST(MarqueeTest, RectangleHoldsAnchorAndMouseAndIsPinned) {
+  CMarquee m;
+  m.Begin(Point{5, 40}, 0);
+  EXPECT_EQ(Str(m.GetRect()), "5 40 6 41") << "a click's pixel, never empty";
+  EXPECT_TRUE(m.Track(Point{9, 30}));
+  EXPECT_EQ(Str(m.GetRect()), "5 30 10 41") << "leftwards: the mouse left, the anchor + 1 right";
+  EXPECT_FALSE(m.Track(Point{9, 30})) << "no movement, no step";
+  EXPECT_TRUE(m.Track(Point{5, 40}));
+  EXPECT_EQ(Str(m.GetRect()), "5 40 6 41") << "back over the anchor";
+
+  CMarquee pinned;
+  pinned.Begin(Point{2, 10}, 14);
+  EXPECT_TRUE(pinned.Track(Point{-50, 20}));
+  EXPECT_EQ(Str(pinned.GetRect()), "2 10 15 21") << "from the anchor down to the pin";
+  EXPECT_FALSE(pinned.Track(Point{90, 20})) << "up and down change nothing";
+}
+
+TEST(KeyStripTest, MarqueeSpanReplacesTheSelection) {
+  CurveClass curve;
+  for (SInt32 f : {1, 5, 9}) Key(curve, f, float(f));
+  KeyStripAxis axis;  // keys at 15, 55 and 95
+  axis.firstFrame = 1;
+  axis.scale = 10;
+  curve.GetKey(1)->selected = 1;
+  struct Row {
+    SInt32 left, right;
+    bool changed;
+    std::vector<SInt32> selected;
+  } rows[] = {
+      {50, 96, true, {5, 9}},  // the first key drops out whatever was selected before
+      {50, 96, false, {5, 9}}, {56, 95, true, {}},  // right is exclusive, left inclusive
+      {55, 56, true, {5}},     {0, 204, true, {1, 5, 9}},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(SelectKeysInSpan(curve, axis, r.left, r.right), r.changed)
+        << r.left << " " << r.right;
+    EXPECT_EQ(Selected(curve), r.selected) << r.left << " " << r.right;
+  }
+  EXPECT_EQ(FindHitKey(curve, axis, 57), 2);
+  EXPECT_EQ(FindHitKey(curve, axis, 60), 0);
+}
+
+TEST(ShowHideStripTest, ClickFlipsTheFirstKeyHit) {
+  CurveClass curve;
+  for (SInt32 f : {1, 2, 9}) Key(curve, f, float(f));
+  KeyStripAxis axis;
+  axis.firstFrame = 1;
+  axis.scale = 1.5f;  // half a frame rounds to 0, taken as 1: keys 1 and 2 at 7 and 8
+  EXPECT_EQ(axis.ShowHideHalfWidth(), 1);
+  struct Step {
+    float scale;
+    SInt16 h;
+    bool hit;
+    std::vector<UInt8> shown;
+  } steps[] = {
+      {1.5f, 8, true, {0, 1, 1}},    // [7, 9) holds both: the first in order flips
+      {1.5f, 9, true, {0, 0, 1}},    // [8, 10)
+      {1.5f, 30, false, {0, 0, 1}},  // the key at 9 sits at 19
+      {10, 20, true, {1, 0, 1}},     // keys at 15, 25, 95, half 5: [15, 25)
+      {10, 89, false, {1, 0, 1}},    // [84, 94)
+      {10, 90, false, {1, 0, 1}},    // [85, 95): the right end open
+      {10, 91, true, {1, 0, 0}},
+  };
+  for (const Step& st : steps) {
+    axis.scale = st.scale;
+    EXPECT_EQ(ClickShowHideStrip(curve, axis, st.h), st.hit) << st.h;
+    std::vector<UInt8> shown;
+    for (const CurveKeyFrame& k : curve.GetKeys()) shown.push_back(k.shown);
+    EXPECT_EQ(shown, st.shown) << st.h;
+  }
+  EXPECT_FALSE(curve.IsKeyShownAt(2));
+  curve.SetLocked(true);
+  EXPECT_FALSE(ClickShowHideStrip(curve, axis, 20));
+  EXPECT_EQ(curve.GetKey(1)->shown, 1);
+}
+
+TEST(TimingGraphTest, AxesAndTheirInverse) {
+  // The palette's 204 x 96 graph over a clip of frames 1 to 10: 19.4 across, 8.1 up a frame.
+  const TimingGraphAxis axis = TimingGraphAxis::Of(204, 96, 1, 10);
+  EXPECT_EQ(Str(axis.FrameToPoint(1, 1)), "83 24");     // v = 96 - 8.1 - 5 = 82.9
+  EXPECT_EQ(Str(axis.FrameToPoint(10, 10)), "10 199");  // v = 96 - 81 - 5
+  for (float f : {1.0f, 4.5f, 10.0f}) {
+    float x = f, y = f;
+    axis.FrameToView(x, y);
+    axis.ViewToFrame(x, y);
+    EXPECT_NEAR(x, f, 1e-4) << f;
+    EXPECT_NEAR(y, f, 1e-4) << f;
+  }
+}
+
+TEST(TimingGraphTest, HandlesAreFoundByKindAndDragWithinTheirLimits) {
+  CurveClass curve;
+  Key(curve, 1, 0);
+  Key(curve, 11, 0);
+  Key(curve, 21, 0);
+  const TimingGraphAxis axis = TimingGraphAxis::Of(210, 215, 1, 20);  // 10 pixels a frame both ways
+  // The out-tangent of key 1 with its unit tangent over 10 frames: slope 0.1, 1.2 frames long.
+  const float d = kTimingHandleLength / std::sqrt(0.01f + 1.0f);
+  const Point out = axis.FrameToPoint(1 + d, 1 + 0.1f * d);
+  EXPECT_EQ(FindTimingHandle(curve, axis, out).kind, TimingHandle::None) << "a linear segment";
+  curve.GetKey(1)->interpolation = kInterpolateHermite;
+  const TimingHandle handle = FindTimingHandle(curve, axis, out);
+  EXPECT_EQ(handle.kind, TimingHandle::OutTangent);
+  EXPECT_EQ(handle.key, 1);
+  EXPECT_FALSE(DragTimingHandle(curve, handle, 0.5f, 3)) << "left of its key";
+  EXPECT_FLOAT_EQ(curve.GetKey(1)->easeOut, 1.0f);
+  EXPECT_TRUE(DragTimingHandle(curve, handle, 3, 5));  // slope 2 over 10 frames
+  EXPECT_FLOAT_EQ(curve.GetKey(1)->easeOut, 20.0f);
+  // The in-tangent at key 2 drags only leftwards.
+  const TimingHandle in{TimingHandle::InTangent, 2};
+  EXPECT_FALSE(DragTimingHandle(curve, in, 12, 12));
+  EXPECT_TRUE(DragTimingHandle(curve, in, 10, 10.5f));  // slope 0.5
+  EXPECT_FLOAT_EQ(curve.GetKey(2)->easeIn, 5.0f);
+
+  // The Bezier easing's control point of key 2, from (16, 16) by default.
+  curve.GetKey(2)->interpolation = kInterpolateBezier;
+  const TimingHandle point = FindTimingHandle(curve, axis, axis.FrameToPoint(16, 16));
+  EXPECT_EQ(point.kind, TimingHandle::ControlPoint);
+  EXPECT_EQ(point.key, 2);
+  EXPECT_TRUE(DragTimingHandle(curve, point, 13, 19));
+  EXPECT_FLOAT_EQ(curve.GetKey(2)->bezierX, 0.2f);
+  EXPECT_FLOAT_EQ(curve.GetKey(2)->bezierY, 0.8f);
+  EXPECT_TRUE(DragTimingHandle(curve, point, 11, 21)) << "onto the keys' corner";
+  EXPECT_FLOAT_EQ(curve.GetKey(2)->bezierX, 0.05f);
+  EXPECT_FLOAT_EQ(curve.GetKey(2)->bezierY, 0.95f);
+  EXPECT_FALSE(DragTimingHandle(curve, point, 22, 15)) << "outside the keys' square";
+  const TimingHandle slope{TimingHandle::ControlSlope, 2};
+  EXPECT_TRUE(DragTimingHandle(curve, slope, 0, 0)) << "behind the point: held just ahead";
+  EXPECT_GT(curve.GetKey(2)->bezierSlope, 0.0f);
+  curve.SetLocked(true);
+  EXPECT_FALSE(DragTimingHandle(curve, handle, 3, 9));
 }
 
 }  // namespace
