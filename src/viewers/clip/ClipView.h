@@ -266,6 +266,11 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 GetPaintChannel() const { return mPaintChannel; }
   void SetPaintChannel(SInt32 channel) { mPaintChannel = channel; }
 
+  // Whether the frames shown may be painted: not while a scaled proxy stands in for them, nor
+  // while the footage shown (the proxy file in proxy-file mode, else the main footage) is
+  // unavailable. 'nilP' without a clip.
+  virtual bool CanEditFrames() const;
+
   // Onion skin (command 26002): switched here, shown by the window's toggle 'Onon' (set without
   // broadcasting) and drawn at once.
   bool IsOnionSkinShown() const override { return mOnionSkin; }
