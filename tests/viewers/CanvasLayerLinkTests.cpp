@@ -200,6 +200,11 @@ TEST_F(CanvasLayerLinkTest, TheItemsAndTitleFollowTheLayersAndALinkedLayerThatGo
   gListed = {mAltLayer, mMainLayers[2], mMainLayers[0]};
   std::unique_ptr<CompLayer> removed = mMainGraph->GetNodeGraph().RemoveLayer(gone);
   ASSERT_NE(removed, nullptr);
+  removed.reset();
+  // Its item, chosen from the menu made before, finds it no more.
+  const int heard = mHeard.linkChanges;
+  Choose(3);
+  EXPECT_EQ(mHeard.linkChanges, heard);
   mCanvas->SyncLayerLink();
   EXPECT_EQ(mCanvas->GetLinkedLayer(), nullptr);
   EXPECT_EQ(Title(), "shot");

@@ -48,12 +48,14 @@ void FilmClass::SetLayerLinkServices(const LayerLinkServices& services) {
   gLinkServices = services;
 }
 
-CompLayer* FilmClass::FindChosenLayer() const {
-  if (!mLinkGraph.IsValid()) return nullptr;
+CompLayer* FilmClass::FindLayer(const ObjectID& graphID, const ObjectID& layerID) {
+  if (!graphID.IsValid()) return nullptr;
   NodeGraphFinder* finder = GetNodeGraphFinder();
-  NodeGraph* graph = finder != nullptr ? finder->FindGraph(mLinkGraph) : nullptr;
-  return graph != nullptr ? graph->FindLayerByID(mLinkLayer) : nullptr;
+  NodeGraph* graph = finder != nullptr ? finder->FindGraph(graphID) : nullptr;
+  return graph != nullptr ? graph->FindLayerByID(layerID) : nullptr;
 }
+
+CompLayer* FilmClass::FindChosenLayer() const { return FindLayer(mLinkGraph, mLinkLayer); }
 
 CompLayer* FilmClass::GetLinkedLayer() const {
   if (IsCompositionCanvas()) return nullptr;
@@ -96,7 +98,12 @@ void FilmClass::LinkLayer(CompLayer* layer) {
 
 void FilmClass::ChooseLayerPopupItem(SInt32 item) {
   if (item < 1 || item >= SInt32(mPopupLayers.size()) + 2) return;
-  CompLayer* chosen = item == 1 ? nullptr : mPopupLayers[size_t(item - 2)];
+  CompLayer* chosen = nullptr;
+  if (item >= 2) {
+    const auto& [graphID, layerID] = mPopupLayers[size_t(item - 2)];
+    chosen = FindLayer(graphID, layerID);
+    if (chosen == nullptr) return;  // gone since the menu was made
+  }
   if (chosen != GetLinkedLayer()) {
     LinkLayer(chosen);
     return;
@@ -116,9 +123,12 @@ void FilmClass::SyncLayerLink() {
   if (gLinkServices.layersOfClip != nullptr) layers = gLinkServices.layersOfClip(*this);
   CompLayer* current = GetLinkedLayer();
   std::vector<std::string> texts{kNoLayer};
+  std::vector<std::pair<ObjectID, ObjectID>> ids;
   SInt32 mark = current == nullptr ? 1 : 0;
   const std::string clip = GetClip().GetName();
   for (size_t i = 0; i < layers.size(); ++i) {
+    NodeGraph* graph = layers[i]->GetGraph();
+    ids.emplace_back(graph != nullptr ? graph->GetGraphID() : ObjectID(), layers[i]->GetObjectID());
     texts.push_back(CanvasLayerTitle(clip, CompositionName(*layers[i]), LayerNumber(*layers[i])));
     if (layers[i] == current) mark = SInt32(i + 2);
   }
@@ -128,8 +138,8 @@ void FilmClass::SyncLayerLink() {
     popup->AddListener(this);
     mPopupListening = true;
   }
-  if (layers != mPopupLayers || texts != mPopupTexts || mark != mPopupMark) {
-    mPopupLayers = layers;
+  if (ids != mPopupLayers || texts != mPopupTexts || mark != mPopupMark) {
+    mPopupLayers = ids;
     mPopupTexts = texts;
     mPopupMark = mark;
     if (popup != nullptr) {

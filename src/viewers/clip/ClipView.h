@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/streams/ObjectID.h"
@@ -495,11 +496,13 @@ class FilmClass : public ClipView, public LBroadcaster {
   // The window's layer popup, or null (a composition's canvas has none of its own).
   CColorIconPopupButton* FindLayerPopup() const;
   CompLayer* FindChosenLayer() const;
+  static CompLayer* FindLayer(const ObjectID& graph, const ObjectID& layer);
 
   bool mLinkChosen = false;
   ObjectID mLinkGraph, mLinkLayer;  // invalid: "None"
   // What the popup and the title were made from, to see when they are out of date.
-  std::vector<CompLayer*> mPopupLayers;
+  // (graph, layer) ids: a layer deleted since the popup was made is found no more.
+  std::vector<std::pair<ObjectID, ObjectID>> mPopupLayers;
   std::vector<std::string> mPopupTexts;
   SInt32 mPopupMark = 0;
   std::string mShownTitle;
