@@ -369,6 +369,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   void SetProxyFootage(const FSSpec& fileSpec, OSType type, const Rect& footageRect);
   bool IsProxyActive() const { return mProxyActive; }
   UInt32 GetProxyMode() const { return mProxyMode; }
+  // Whether the footage frames come from (the proxy file in proxy-file mode, else the main
+  // footage) is there to be read.
+  bool ActiveFootageAvailable() const;
   void RemapProxyGeometry();
   void ProxyToFullPoint(Point& pt) const;
   void ProxyToFullRect(const Rect& src, Rect& dst) const;
@@ -424,7 +427,6 @@ class Clip : public LBroadcaster, public StreamableObject {
   void ReadFullData(LStream& stream, UInt32 version, StreamReader& reader);
   class FrameTag;
   void InitDefaults();
-  bool ActiveFootageAvailable() const;
   void AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame);
   GrPortPtr MakeTestCard();
   GrPortPtr ScratchPort(GrPortPtr& slot);

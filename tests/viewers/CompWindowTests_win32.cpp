@@ -982,6 +982,29 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   ASSERT_NE(clipWindow, nullptr) << "Open Layer Clip Window opened no window of the layer's clip";
   Sleep(500);
   Png("compcontext-clip-window", mFrame);
+  // Its title names the layer whose rotosplines it shows; its layer popup, above the vertical bar,
+  // chooses "None" (the first item), and the title names the clip alone.
+  const std::string linked = "green (Composite 1, Layer-1)";
+  EXPECT_NE(WaitFor([&] { return WindowText(clipWindow) == linked ? clipWindow : nullptr; }, 5000),
+            nullptr)
+      << WindowText(clipWindow);
+  Png("paint-layer", clipWindow);
+  RECT client{};
+  GetClientRect(clipWindow, &client);
+  POINT popupAt{client.right - 9, 7};
+  ClientToScreen(clipWindow, &popupAt);
+  ArriveAt(popupAt);
+  MouseAt(popupAt, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(popupAt, MOUSEEVENTF_LEFTUP);
+  if (WaitFor([] { return FrontPopup(); }, 4000) != nullptr) {
+    Sleep(300);
+    Png("paint-layer-popup", mFrame);
+    Chord({VK_DOWN});
+    Chord({VK_RETURN});
+  }
+  EXPECT_NE(WaitFor([&] { return WindowText(clipWindow) == "green" ? clipWindow : nullptr; }, 5000),
+            nullptr)
+      << "the layer popup's None left the title " << WindowText(clipWindow);
   // Out of the composition window's way.
   SetWindowPos(clipWindow, nullptr, 600, 300, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
   // 200 x 150 image, the layer from (30, 45): (150, 20) of the image shows no layer.

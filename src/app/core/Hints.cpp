@@ -60,7 +60,7 @@ constexpr HintEntry kRotosplineHints[] = {
     {1, 650},       {357, 732},     {2, 651},      {3, 652},      {4, 653},      {5, 654},
     {8, 655},       {9, 656},       {'Prev', 657}, {'Rend', 658}, {10, 659},     {'disc', 660},
     {'shnk', 661},  {'magn', 662},  {'Bzr_', 663}, {'Hrmt', 664}, {'Lnr_', 665}, {'Hold', 666},
-    {'TrkC', 673},  {'Fhsp', 1071},
+    {'TrkC', 673},  {'Fhsp', 1071}, {'selP', 647},
 };
 constexpr HintEntry kMotionTrackerHints[] = {
     {'Mpop', 722}, {'recC', 723}, {'croC', 724}, {'patC', 725}, {'accC', 726},

@@ -19,6 +19,7 @@
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
@@ -234,6 +235,8 @@ std::vector<FilmClass*> CanvasesOfLayer(const CompLayer& layer) {
     auto* canvas = dynamic_cast<FilmClass*>(*it);
     if (canvas == nullptr || dynamic_cast<CompView*>(*it) != nullptr || !canvas->HasClip())
       continue;
+    // A canvas linked to another layer of the clip edits that one's curves.
+    if (canvas->IsLayerLinkChosen() && canvas->GetLinkedLayer() != &layer) continue;
     if (canvas->GetClip().GetObjectID() == source->GetClipID()) canvases.push_back(canvas);
   }
   return canvases;
@@ -304,8 +307,8 @@ PathListView* PathListView::GetInstance() { return gList; }
 void PathListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id :
-       {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kPreviewButton, kRenderButton}) {
+  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kSelectionButton,
+                     kPreviewButton, kRenderButton}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
     button->AddListener(this);
@@ -425,7 +428,7 @@ void PathListView::UpdateControls() {
   enable('newP', set != nullptr);
   enable(10, set != nullptr);
   enable('tshP', set != nullptr && set->GetCount() > 0);
-  for (PaneIDT id : {kStrokeButton, kPreviewButton, kRenderButton})
+  for (PaneIDT id : {kStrokeButton, kSelectionButton, kPreviewButton, kRenderButton})
     enable(id, set != nullptr && set->GetCount() > 0);
 }
 
@@ -516,6 +519,10 @@ void PathListView::ListenToMessage(MessageT message, void*) {
       break;
     case 'pbrP':
       StrokeChosenCurves();
+      break;
+    case kSelectionButton:
+      if (set == nullptr) break;
+      if (FilmClass* canvas = GetLayerCanvas()) SelectFromRotosplines(*canvas, *set);
       break;
     case 'Rend':
       RenderMattes();

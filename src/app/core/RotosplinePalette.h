@@ -47,8 +47,10 @@ enum : SInt32 { kRotoRenderToNewClip = 0, kRotoRenderToDisk = 1, kRotoRenderToAl
 extern SInt32 gRotoRenderDestination;
 extern bool gRotoRenderMotionBlur;
 
-// The buttons under the list: the chosen curves stroked, the matte previewed, rendered.
-constexpr PaneIDT kStrokeButton = 30, kPreviewButton = 'Prev', kRenderButton = 'Rend';
+// The buttons under the list: the chosen curves stroked, made the clip window's selection
+// ("Path to selection"), the matte previewed, rendered.
+constexpr PaneIDT kStrokeButton = 30, kSelectionButton = 'selP', kPreviewButton = 'Prev',
+                  kRenderButton = 'Rend';
 
 class PathListView : public LView, public LListener, public LPeriodical {
  public:

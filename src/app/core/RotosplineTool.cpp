@@ -14,6 +14,7 @@
 #include "app/core/RotosplinePalette.h"
 #include "app/core/StDrawIntoPort.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/undo/UndoCommander.h"
 #include "comp/CompGraph.h"
@@ -27,6 +28,7 @@
 #include "roto/SelectedCurveEdits.h"
 #include "roto/SplineGeometry.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -859,7 +861,10 @@ CompLayer* TopLayerOfClip(CorvaxCompGraph* composition, const ObjectID& clip) {
 
 }  // namespace
 
-CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
+namespace {
+
+// The layer a canvas without a chosen link follows.
+CompLayer* FollowedRotoLayer(const FilmClass& canvas) {
   Project* project = CurrentProject();
   if (project == nullptr || !canvas.HasClip()) return nullptr;
   const ObjectID clip = canvas.GetClip().GetObjectID();
@@ -870,6 +875,44 @@ CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
       if (ShowsClip(*shown, clip)) return shown;
   if (CompLayer* layer = TopLayerOfClip(CurrentComposition(), clip)) return layer;
   return TopLayerOfClip(project->GetFirstComposition(), clip);
+}
+
+// Every layer of the canvas's clip, the project's compositions in bin order and each one's
+// layers bottom first, then the whole list turned round: the last one first.
+std::vector<CompLayer*> LayersOfCanvasClip(const FilmClass& canvas) {
+  std::vector<CompLayer*> layers;
+  Project* project = CurrentProject();
+  if (project == nullptr || !canvas.HasClip()) return layers;
+  const ObjectID clip = canvas.GetClip().GetObjectID();
+  std::vector<CompBinItem*> items;
+  project->GetRootBin().CollectCompItems(items);
+  for (CompBinItem* item : items) {
+    CorvaxCompGraph* composition = item->GetComposition();
+    if (composition == nullptr) continue;
+    NodeGraph& graph = composition->GetNodeGraph();
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+      if (ShowsClip(graph.GetLayer(i), clip)) layers.push_back(&graph.GetLayer(i));
+  }
+  std::reverse(layers.begin(), layers.end());
+  return layers;
+}
+
+// A layer linked from the canvas's popup: the palette lists it, its composition selects it alone.
+void CanvasLinkedLayer(FilmClass&, CompLayer* layer) {
+  NodeGraph* graph = layer != nullptr ? layer->GetGraph() : nullptr;
+  if (PathListView* list = PathListView::GetInstance()) list->ShowLayer(graph, layer);
+  if (graph == nullptr || !graph->SelectOnlyLayer(layer)) return;
+  for (ClipView* view : ClipView::GetViewList())
+    if (auto* comp = dynamic_cast<CompView*>(view))
+      if (comp->GetComposition() != nullptr && &comp->GetComposition()->GetNodeGraph() == graph)
+        comp->Refresh();
+}
+
+}  // namespace
+
+CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
+  if (canvas.IsLayerLinkChosen()) return canvas.GetLinkedLayer();
+  return FollowedRotoLayer(canvas);
 }
 
 void CanvasPenState(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
@@ -916,6 +959,8 @@ void InstallRotosplineTool() {
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsCurves, DrawCanvasCurves},
                             FilmClass::kRotosplineOverlay);
   FilmClass::SetCurveKeyHook(CurveKeys);
+  FilmClass::SetLayerLinkServices(
+      FilmClass::LayerLinkServices{LayersOfCanvasClip, FollowedRotoLayer, CanvasLinkedLayer});
   // The registry only refers to its tools; this one lives for the run.
   static RotosplineTool tool;
   ToolRegistry::Get().AddTool(&tool);

@@ -8,11 +8,13 @@
 #include "graphics/StLockPxls.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/masks/MaskOps.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "paint/select/CanvasSelection.h"
 #include "paint/select/SelectionShapes.h"
 #include "paint/tools/SeedFill.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "roto/MultiCurves.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 
@@ -155,6 +157,32 @@ void FeatherSelectionMask(const GrPortPtr& mask, SInt32 radius) {
   const GrPortPtr scratch = imageops::NewPaddedPort(mask, 0, 0, nullptr, false);
   for (int pass = 0; pass < 3; ++pass)
     imageops::ConvolveGWorld(mask, kernel, convolve::kChannelRgb, nullptr, scratch);
+}
+
+bool SelectFromRotosplines(FilmClass& canvas, MultiCurves& set) {
+  const SInt32 frame = canvas.GetCurrentFrame();
+  const GrPortPtr port = canvas.GetClip().GetFrame(frame);
+  if (!port) ThrowLException(kNilPointerError, "path to selection: frame {} has no pixels", frame);
+  std::vector<UInt8> matte;
+  if (!RotosplineShapeMatte(set, canvas.GetClip(), frame, port, Visible | Selected, matte))
+    return false;
+  const Rect bounds = port->Bounds();
+  GrPortPtr mask = NewSelectionMask(bounds, 255);
+  {
+    StPxlAccess<UInt8> m(mask, kLockWrite);
+    const SInt32 width = SInt32(bounds.right) - bounds.left;
+    size_t i = 0;
+    for (SInt32 v = bounds.top; v < bounds.bottom; ++v) {
+      UInt8* row = m.Row(v);
+      for (SInt32 u = 0; u < width; ++u) row[u] = UInt8(255 - matte[i++]);  // 0 selected
+    }
+  }
+  canvas.MakeFloatingSelection();
+  canvas.SetSelectionMask(GrPortPtr());
+  if (NothingSelected(mask)) return true;
+  FeatherSelectionMask(mask, GetMarqueeFeather());
+  canvas.SetSelectionMask(mask);
+  return true;
 }
 
 GrPortPtr MagicWandSelectionMask(const GrPortPtr& frame, Point seed, SInt32 displayChannel,

@@ -17,6 +17,8 @@
 #include "graphics/GraphicPort.h"
 #include "viewers/clip/FloatingMoves.h"
 
+class MultiCurves;
+
 // The options of the selection tools' panes, from the tool-option values.
 struct MagicWandOptions {
   bool rgb = true;  // per-channel tolerances, else hue, saturation and value
@@ -46,4 +48,10 @@ GrPortPtr MagicWandSelectionMask(const GrPortPtr& frame, Point seed, SInt32 disp
 void CombineWithPrevious(const GrPortPtr& previous, const GrPortPtr& fresh, bool shift, bool ctrl);
 
 // The click handler the registry's selection tools run (ToolRegistry.h, SetSelectionToolClick).
+// "Path to selection": the pixel selection replaced by what the set's visible, selected, closed
+// curves cover at the canvas's frame (a floating selection dropped first), feathered by the
+// marquee's radius. False, changing nothing, when no curve qualifies; 'nilP' for a frame
+// without pixels.
+bool SelectFromRotosplines(FilmClass& canvas, MultiCurves& set);
+
 void RunSelectionTool(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/ToolOptions.h"
 #include "paint/tools/CanvasCursor.h"
@@ -13,6 +14,18 @@
 #include "viewers/clip/FilmDoc.h"
 
 namespace {
+
+constexpr SInt32 kMsgMediaNotPaintable = 1082;  // "Media not available to be painted."
+constexpr SInt32 kMsgScaledProxyPaint = 1083;   // "Painting a scaled proxy is not allowed. ..."
+
+// True when the canvas's frames may be painted; else the user is told why, and false.
+bool RefuseUneditableFrames(FilmClass& canvas) {
+  if (!canvas.HasClip() || canvas.CanEditFrames()) return true;
+  const Clip& clip = canvas.GetClip();
+  const bool scaled = clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale;
+  ShowWarningBox(GetAppString(scaled ? kMsgScaledProxyPaint : kMsgMediaNotPaintable));
+  return false;
+}
 
 ToolRegistryServices gServices;
 SelectionToolClick gSelectionClick = nullptr;
@@ -104,6 +117,7 @@ bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId
     AlertNeedsDeepImage();
     return true;
   }
+  if (IsPixelTool(tool->GetToolId()) && !RefuseUneditableFrames(canvas)) return true;
   tool->HandleClick(canvas, event);
   return true;
 }
@@ -182,7 +196,8 @@ bool IsStylusEraserInUse() { return ProgramTablet().IsOpen() && IsPenInverted() 
 bool IsPaintTargetReady(FilmClass& canvas) {
   if (!canvas.HasClip()) return false;
   Clip& clip = canvas.GetClip();
-  return ClipIsPaintable(clip) && clip.GetFrame(canvas.GetCurrentFrame()).Get() != nullptr;
+  return ClipIsPaintable(clip) && canvas.CanEditFrames() &&
+         clip.GetFrame(canvas.GetCurrentFrame()).Get() != nullptr;
 }
 
 bool CheckPaintTarget(FilmClass& canvas) {

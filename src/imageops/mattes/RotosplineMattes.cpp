@@ -74,11 +74,14 @@ void WriteMatteFrame(const GrPortPtr& port, const std::vector<UInt8>& matte, boo
 
 }  // namespace
 
-bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
-                          const GrPortPtr& framePort, std::vector<UInt8>& out, bool motionBlur) {
+namespace {
+
+bool FrameMatteOf(MultiCurves& set, const Clip& clip, SInt32 frame, const GrPortPtr& framePort,
+                  std::vector<UInt8>& out, bool motionBlur, UInt32 filter, bool mergeWithAlpha,
+                  bool invertAll) {
   if (!framePort)
     ThrowLException(kNilPointerError, "rotospline matte: frame {} has no port", frame);
-  if (set.CountCurves(Keyed | ClosedShape) == 0) return false;
+  if (set.CountCurves(filter | Keyed | ClosedShape) == 0) return false;
   Rect port;
   framePort->GetBounds(&port);
   Rect full;
@@ -92,7 +95,7 @@ bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
   std::vector<UInt8> matte(size_t(fw) * size_t(fh) * 4, 0);
   const bool deep = framePort->GetPixelDepth() == 32;
   // Merge with Alpha: the curves combine with the alpha the frame has.
-  if (gMergeWithAlpha && deep) {
+  if (mergeWithAlpha && deep) {
     StPxlReader<UInt8> px(framePort);
     const int a = AlphaByte(framePort);
     size_t i = 0;
@@ -100,14 +103,26 @@ bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
       for (SInt32 u = 0; u < framePort->GetWidth(); ++u)
         matte[map[i++] * 4 + 3] = px.Row(port.top + v)[ptrdiff_t(u) * 4 + a];
   }
-  if (!set.RenderMatte(frame, kMatteFormatBgra, full, matte.data(), fw * 4, motionBlur, 0))
+  if (!set.RenderMatte(frame, kMatteFormatBgra, full, matte.data(), fw * 4, motionBlur, filter))
     return false;
   out.resize(map.size());
   for (size_t i = 0; i < map.size(); ++i) {
     const UInt8 a = matte[map[i] * 4 + 3];
-    out[i] = gInvertAll ? UInt8(255 - a) : a;
+    out[i] = invertAll ? UInt8(255 - a) : a;
   }
   return true;
+}
+
+}  // namespace
+
+bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
+                          const GrPortPtr& framePort, std::vector<UInt8>& out, bool motionBlur) {
+  return FrameMatteOf(set, clip, frame, framePort, out, motionBlur, 0, gMergeWithAlpha, gInvertAll);
+}
+
+bool RotosplineShapeMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
+                          const GrPortPtr& framePort, UInt32 filter, std::vector<UInt8>& out) {
+  return FrameMatteOf(set, clip, frame, framePort, out, false, filter, false, false);
 }
 
 GrPortPtr RotosplineMattePreview(MultiCurves& set, const Clip& clip, SInt32 frame,

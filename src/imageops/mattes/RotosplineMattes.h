@@ -34,6 +34,11 @@ bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
                           const GrPortPtr& framePort, std::vector<UInt8>& out,
                           bool motionBlur = false);
 
+// The same of the curves that also pass the filter (MultiCurves' curve flags), without Merge
+// with Alpha and Invert All: what the curves cover, for a selection made of them.
+bool RotosplineShapeMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
+                          const GrPortPtr& framePort, UInt32 filter, std::vector<UInt8>& out);
+
 // The palette's Preview of the frame: a new port of the frame's colours with the matte shown as
 // the clip view's matte overlay does (the overlay colour at the opacity, in percent, laid on by
 // the matte); empty when no curve qualifies or the frame is not 32-bit.

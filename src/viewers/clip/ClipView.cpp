@@ -679,6 +679,12 @@ void ClipView::DrawViewerOutline(const GrPortPtr& local) {
 
 FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFilmToken(this)) {}
 
+bool FilmClass::CanEditFrames() const {
+  const Clip& clip = GetClip();
+  if (clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale) return false;
+  return clip.ActiveFootageAvailable();
+}
+
 void FilmClass::ToggleOnionSkin() {
   mOnionSkin = !mOnionSkin;
   if (LWindow* window = GetWindow())

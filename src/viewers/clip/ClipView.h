@@ -17,8 +17,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/streams/ObjectID.h"
 #include "clip/Clip.h"
 #include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -28,6 +31,8 @@
 #include "viewers/clip/ClipDisplay.h"
 #include "viewers/clip/ClipViewGeometry.h"
 
+class CColorIconPopupButton;
+class CompLayer;
 class LCommander;
 class LScrollBar;
 class LWindow;
@@ -265,10 +270,48 @@ class FilmClass : public ClipView, public LBroadcaster {
   // write RGBA into it (the RGBA choice falls back to RGB). False without a clip.
   bool IsRGBAPaintBlocked() const { return HasClip() && GetClip().GetTransparent(); }
 
+  // Whether the frames shown may be painted: not while a scaled proxy stands in for them, nor
+  // while the footage shown (the proxy file in proxy-file mode, else the main footage) is
+  // unavailable. 'nilP' without a clip.
+  virtual bool CanEditFrames() const;
+
   // Onion skin (command 26002): switched here, shown by the window's toggle 'Onon' (set without
   // broadcasting) and drawn at once.
   bool IsOnionSkinShown() const override { return mOnionSkin; }
   void ToggleOnionSkin();
+
+  // --- The linked layer (CanvasLayerLink.cpp): the composition layer of this clip whose
+  // rotosplines the canvas draws and edits. Until one is chosen (the window's layer popup 'OPop',
+  // LinkLayer), the canvas follows the layer the program's follower answers (the one the
+  // rotospline palette shows, else the clip's top layer); "None" chosen links none. The popup
+  // lists "None", then every layer of the clip in the project, the last first, the one in use
+  // marked; the window's title names that layer. A composition's canvas has no link.
+  struct LayerLinkServices {
+    // The layers of the canvas's clip in the popup's order.
+    std::vector<CompLayer*> (*layersOfClip)(const FilmClass& canvas) = nullptr;
+    CompLayer* (*followedLayer)(const FilmClass& canvas) = nullptr;
+    // After a layer (or none) was linked: the palette shows it, its composition selects it.
+    void (*linked)(FilmClass& canvas, CompLayer* layer) = nullptr;
+  };
+  static void SetLayerLinkServices(const LayerLinkServices& services);
+  bool IsLayerLinkChosen() const { return mLinkChosen; }
+  // The layer in use: the chosen one (null for "None" or when it is gone), else the followed.
+  CompLayer* GetLinkedLayer() const;
+  // Links the layer (null: none) as the popup's choice does; 'FmLA' is broadcast every time.
+  void LinkLayer(CompLayer* layer);
+  // The popup's item n: 1 none, 2.. the listed layers; any other item changes nothing, and so
+  // does the layer already in use.
+  void ChooseLayerPopupItem(SInt32 item);
+  // The popup's items and the title made again when the project's layers, their names or the
+  // layer in use changed (the idle task's turn; cheap when nothing did).
+  void SyncLayerLink();
+  // "clip (composition, Layer-n)" for the layer in use, the clip's name without one.
+  std::string BuildLayerTitle() const;
+  // The popup's texts as they stand, item 1 first, and the item marked (0 none).
+  const std::vector<std::string>& GetLayerPopupTexts() const { return mPopupTexts; }
+  SInt32 GetLayerPopupMark() const { return mPopupMark; }
+  // The layer popup's choice ('OPop'), then the clip view's messages.
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
   // --- Selection (FilmSelection.cpp). Image coordinates. The steps that change the frame
   // (lifting, dropping, cutting, pasting) post one undo step each to the document's chain.
@@ -453,6 +496,20 @@ class FilmClass : public ClipView, public LBroadcaster {
   // ends the float, keeping the selection.
   void WriteFloatingSelection(const char* undoName, bool drop);
 
+  // The window's layer popup, or null (a composition's canvas has none of its own).
+  CColorIconPopupButton* FindLayerPopup() const;
+  CompLayer* FindChosenLayer() const;
+  static CompLayer* FindLayer(const ObjectID& graph, const ObjectID& layer);
+
+  bool mLinkChosen = false;
+  ObjectID mLinkGraph, mLinkLayer;  // invalid: "None"
+  // What the popup and the title were made from, to see when they are out of date.
+  // (graph, layer) ids: a layer deleted since the popup was made is found no more.
+  std::vector<std::pair<ObjectID, ObjectID>> mPopupLayers;
+  std::vector<std::string> mPopupTexts;
+  SInt32 mPopupMark = 0;
+  std::string mShownTitle;
+  bool mPopupListening = false;
   UInt32 mToken;
   SInt32 mPaintChannel = 0;
   bool mOnionSkin = false;
@@ -489,6 +546,7 @@ class FilmClass : public ClipView, public LBroadcaster {
     void SpendTime(const EventRecord&) override {
       mCanvas.MarchSelectionOutline();
       mCanvas.FollowPointerWithBrushOutline();
+      mCanvas.SyncLayerLink();
     }
 
    private:
@@ -496,6 +554,11 @@ class FilmClass : public ClipView, public LBroadcaster {
   };
   AntsTask mAntsTask{*this};
 };
+
+// A linked layer's name in the clip window's title and layer popup: "clip (composition, Layer-n)",
+// n counting the composition's layers from its front one (1).
+std::string CanvasLayerTitle(const std::string& clipName, const std::string& compositionName,
+                             SInt32 layerNumber);
 
 // The frontmost paint canvas's marching outline erased, to be rebuilt at the view's new zoom.
 void ClearSelectionOutline();

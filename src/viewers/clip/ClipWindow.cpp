@@ -138,9 +138,14 @@ void AWindow::LayOutPanes() {
     return;
   }
   const SInt32 width = GetWidth(), height = GetHeight() - kStrip;
+  // A clip window's layer popup stands at the scroller's top right, over the vertical bar.
+  auto* clipView = dynamic_cast<ClipView*>(FindPaneByID(kViewPane));
+  const bool layerPopup =
+      clipView != nullptr && !clipView->IsCompositionCanvas() && FindPaneByID('OPop') != nullptr;
+  const SInt32 barTop = layerPopup ? kBar : 0;
   PlacePane(FindPaneByID(kScrollerPane), 0, 0, width, height);
   PlacePane(FindPaneByID(kScrollBarH), 0, height - kBar, width - kBar, kBar);
-  PlacePane(FindPaneByID(kScrollBarV), width - kBar, 0, kBar, height - kBar);
+  PlacePane(FindPaneByID(kScrollBarV), width - kBar, barTop, kBar, height - kBar - barTop);
   // The zoom pane at the strip's left end, the frame pane beside it.
   PlacePane(FindPaneByID(kZoomPane), 0, height, kZoomPaneWidth, kStrip);
   PlacePane(FindPaneByID(kFramePane), kZoomPaneWidth + 4, height, kFramePaneWidth, kStrip);
@@ -156,7 +161,10 @@ void AWindow::LayOutPanes() {
     }
   // A composition window's overlay options popup, at the strip's right end left of the size box,
   // but not over the buttons (a window of the least width has room for both).
-  PlacePane(FindPaneByID('OPop'), std::max<SInt32>(width - 36, left), height, 15, 15);
+  if (layerPopup)
+    PlacePane(FindPaneByID('OPop'), width - kBar, 0, 15, 15);
+  else
+    PlacePane(FindPaneByID('OPop'), std::max<SInt32>(width - 36, left), height, 15, 15);
   // The view last: its layout reads the bars.
   PlacePane(FindPaneByID(kViewPane), 0, 0, width - kBar, height - kBar);
 }

@@ -1,7 +1,9 @@
 // A rotospline played as a stroke on a film canvas on the headless backend: the pixels equal the
 // stroke engine's dabs along the curve's flattened outline, a closed curve's stroke comes back to
-// its first point, and a tool that paints no stroke has the brush stand in for it.
+// its first point, and a tool that paints no stroke has the brush stand in for it. The palette's
+// Select: the visible, selected, closed curves as the canvas's selection.
 #include "app/tools/RotosplineStrokes.h"
+#include "app/tools/SelectionTools.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,11 @@
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "paint/brush/BrushRecord.h"
+#include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
 #include "roto/CurveClass.h"
+#include "roto/MultiCurves.h"
 #include "roto/TracePoints.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
@@ -88,6 +92,19 @@ class RotosplineStrokeTest : public ClipTest {
   FilmDoc* mFilm = nullptr;
 };
 
+// The set's layer: the clip's frame 2 of frames 1-3, 32 bits, no view.
+struct ShotLayer : RotoLayer, RotoLayerResolver {
+  SInt32 GetInputCurrentFrame() override { return 2; }
+  bool GetInputFrameRange(SInt32& f, SInt32& l) override {
+    f = 1, l = 3;
+    return true;
+  }
+  SInt32 GetInputClipDepth() override { return 32; }
+  float GetInputViewScale() override { return 1.0f; }
+  RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
+  RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
+};
+
 CurveClass Shape(const std::vector<std::pair<float, float>>& points, bool closed) {
   CurveClass c;
   c.SetSplineType(kSplineBezier);
@@ -146,6 +163,41 @@ TEST_F(RotosplineStrokeTest, TheStrokeToolIsTheCurrentStrokeToolElseTheBrush) {
     EXPECT_EQ(CurveStrokeTool(tool), tool);
   for (ToolId tool : {kToolCurve, kToolArrow, kToolSelectionRect})
     EXPECT_EQ(CurveStrokeTool(tool), kToolBrush);
+}
+
+TEST_F(RotosplineStrokeTest, SelectMakesTheVisibleSelectedClosedCurvesTheSelection) {
+  auto box = [](float l, float t, float r, float b, bool closed, bool selected, bool visible) {
+    auto* c = new CurveClass(Shape({{l, t}, {r, t}, {r, b}, {l, b}}, closed));
+    c->SetSelected(selected);
+    c->SetVisible(visible);
+    return c;
+  };
+  ShotLayer layer;
+  SetRotoLayerResolver(&layer);
+  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+  set.AddCurve(box(4, 4, 20, 20, true, true, true));     // taken
+  set.AddCurve(box(30, 4, 44, 20, true, false, true));   // not selected
+  set.AddCurve(box(4, 26, 20, 44, true, true, false));   // hidden
+  set.AddCurve(box(30, 26, 60, 44, false, true, true));  // open: covers nothing
+  // A selection there before goes: the curves' shape takes its place.
+  Canvas().SelectRect(Rect{30, 30, 40, 60});
+  ASSERT_TRUE(SelectFromRotosplines(Canvas(), set));
+  ASSERT_TRUE(Canvas().HasSelection());
+  EXPECT_FALSE(Canvas().HasFloatingSelection());
+  const struct {
+    SInt32 h, v;
+    bool selected;
+  } points[] = {{12, 12, true},  {5, 5, true},    {2, 2, false},  {37, 12, false},
+                {12, 35, false}, {45, 35, false}, {50, 35, false}};
+  for (const auto& p : points)
+    EXPECT_EQ(Canvas().PointInSelection(p.h, p.v), p.selected) << p.h << ", " << p.v;
+
+  // No curve qualifies: the selection stays as it is.
+  MultiCurves none{ObjectID{1, 3}, ObjectID{1, 1}};
+  none.AddCurve(box(30, 4, 44, 20, true, false, true));
+  EXPECT_FALSE(SelectFromRotosplines(Canvas(), none));
+  EXPECT_TRUE(Canvas().PointInSelection(12, 12));
+  SetRotoLayerResolver(nullptr);
 }
 
 }  // namespace

@@ -342,6 +342,35 @@ TEST_F(ToolRegistryTest, ATooShallowClipShowsTheDeepImageAlert) {
   delete film;
 }
 
+TEST_F(ToolRegistryTest, FramesShownByAScaledProxyOrUnavailableFootageAreNotPainted) {
+  const struct {
+    const char* name;
+    bool scaledProxy, offline;
+    const char* warning;
+  } cases[] = {
+      {"scaled proxy", true, false,
+       "Painting a scaled proxy is not allowed.  To paint this clip, disable the proxy."},
+      {"footage unavailable", false, true, "Media not available to be painted."},
+  };
+  ToolRegistry::Get().SetCurrentTool(kToolBrush);
+  for (const auto& c : cases) {
+    mBoxes.shown.clear();
+    if (c.scaledProxy) mClip->SetProxy(true, kProxyScale, Rect{0, 0, 48, 64}, 0.5f);
+    mClip->SetFootageOffline(c.offline);
+    EXPECT_FALSE(Canvas().CanEditFrames()) << c.name;
+    const std::vector<UInt8> before = Frame();
+    Drag({Local(5, 10), Local(20, 14)});
+    EXPECT_EQ(Frame(), before) << c.name;
+    ASSERT_EQ(mBoxes.shown.size(), 1u) << c.name;
+    EXPECT_EQ(mBoxes.shown[0], c.warning) << c.name;
+    // The cursor says so too.
+    EXPECT_FALSE(IsPaintTargetReady(Canvas())) << c.name;
+    mClip->SetProxy(false, kProxyScale, Rect{0, 0, 48, 64}, 0.5f);
+    mClip->SetFootageOffline(false);
+    EXPECT_TRUE(Canvas().CanEditFrames()) << c.name;
+  }
+}
+
 // The canvas's cursor comes from the registry, with the keys its services read and what the
 // canvas answers: a clip too shallow to paint says so.
 TEST_F(ToolRegistryTest, TheCanvasCursorIsTheToolsOrTheKeys) {
