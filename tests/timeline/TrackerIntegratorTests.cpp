@@ -16,6 +16,7 @@
 #include "tests/comp/CompTestSupport.h"
 #include "tests/track/TrackTestSupport.h"
 #include "timeline/LayerTracking.h"
+#include "timeline/TimelineContextMenu.h"
 #include "track/Tracker.h"
 #include "track/TrackerIntegrators.h"
 
@@ -366,6 +367,25 @@ TEST_F(TrackerIntegrators, ApplyTrackerToParameterWritesClampedKeys) {
   SetTrackerIntegratorDialogs({[](PointApplySettings&) { return false; }, nullptr, nullptr});
   action = ApplyTrackerToParameter(Position());
   EXPECT_NE(action, nullptr);
+  EXPECT_EQ(Position().GetKeyframeCount(), 0);
+}
+
+// The context menu's "Apply Tracker Data..." is carried out only with the dialogs installed, and
+// then posts one step even when the dialog is cancelled.
+TEST_F(TrackerIntegrators, TheParameterMessagePostsOneStep) {
+  SetTrackerIntegratorDialogs({});
+  EXPECT_FALSE(IsKeyframeMessageCarriedOut(msg_ApplyTrackerData));
+  bool asked = false;
+  SetTrackerIntegratorDialogs({[&asked](PointApplySettings&) { return !(asked = true); },
+                               [](TrackerPairSettings&) { return false; },
+                               [](ScaleOrAxisSettings&, SInt32) { return false; }});
+  EXPECT_TRUE(IsKeyframeMessageCarriedOut(msg_ApplyTrackerData));
+  std::vector<std::unique_ptr<UndoAction>> posted;
+  KeyframeMessageCommander commander(
+      [&posted](std::unique_ptr<UndoAction> a) { posted.push_back(std::move(a)); });
+  EXPECT_TRUE(commander.ObeyCommand(msg_ApplyTrackerData, &Position()));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(posted.size(), 1u);
   EXPECT_EQ(Position().GetKeyframeCount(), 0);
 }
 
