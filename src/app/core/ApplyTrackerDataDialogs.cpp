@@ -16,6 +16,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "ui/buttons/SimpleControls.h"
+#include "track/TrackerIntegrators.h"
 #include "ui/text/RubText.h"
 
 namespace {

@@ -7,7 +7,10 @@
 
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
-#include "track/TrackerIntegrators.h"
+
+struct PointApplySettings;
+struct ScaleOrAxisSettings;
+struct TrackerPairSettings;
 
 class LCheckBox;
 class LControl;

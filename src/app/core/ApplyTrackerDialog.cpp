@@ -15,6 +15,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "track/ClipTrackers.h"
+#include "track/TrackerIntegrators.h"
 #include "ui/buttons/SimpleControls.h"
 
 namespace {

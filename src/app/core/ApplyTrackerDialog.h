@@ -10,7 +10,8 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
 #include "track/AppliedTracker.h"
-#include "track/TrackerIntegrators.h"
+
+struct PointApplySettings;
 
 class LCaption;
 class LCheckBox;

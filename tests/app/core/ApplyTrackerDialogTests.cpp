@@ -29,6 +29,7 @@
 #include "timeline/LayerCommands.h"
 #include "timeline/LayerTracking.h"
 #include "track/ClipTrackers.h"
+#include "track/TrackerIntegrators.h"
 #include "ui/buttons/SimpleControls.h"
 
 namespace {
