@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "anim/ParameterUIAttributes.h"
 #include "anim/ParameterValue.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
+#include "track/TrackerIntegrators.h"
 
 double RadiansToDegrees(double radians) { return radians * 57.296083; }
 
@@ -108,6 +110,73 @@ std::unique_ptr<UndoAction> ApplyTrackerToLayer(CompLayer& layer, UInt32 mode,
                               -RadiansToDegrees(applied.ComputeRotation(f - d, true)))),
                           t);
     }
+  }
+  return action;
+}
+
+namespace {
+
+// Writes the values at their times, each coordinate of the first `clamped` dimensions held to
+// the attributes' range.
+template <class V>
+void WriteTrackerValues(KeyframedParameter& parameter, const std::vector<Time>& times,
+                        std::vector<V>& values, SInt32 clamped) {
+  parameter.SetKeyframingEnabled(true);
+  const ParameterUIAttributes* ui = parameter.GetUIAttributes();
+  for (size_t i = 0; i < values.size() && i < times.size(); ++i) {
+    V& v = values[i];
+    for (SInt32 d = 0; ui != nullptr && d < clamped; ++d) {
+      const double c = v.GetDimension(d), lo = ui->GetMinimum(d), hi = ui->GetMaximum(d);
+      if (c < lo)
+        v.SetDimension(d, lo);
+      else if (c > hi)
+        v.SetDimension(d, hi);
+    }
+    parameter.SetValue(v, times[i]);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& parameter) {
+  auto action = std::make_unique<ParameterKeyframeAction>(parameter);
+  const ParameterUIAttributes* ui = parameter.GetUIAttributes();
+  const SInt32 kind = ui != nullptr ? ui->GetControlKind() : -1;
+  std::vector<Time> times;
+  switch (kind) {
+    case kFixedSliderControl: {
+      std::vector<FixedParameterValue> values;
+      ApplyTrackerScaleOrAxisFixed(&parameter, kTrackerAxisCommand, times, values);
+      WriteTrackerValues(parameter, times, values, 1);
+      break;
+    }
+    case kIntegerSliderControl: {
+      std::vector<LongParameterValue> values;
+      ApplyTrackerScaleOrAxisLong(&parameter, kTrackerAxisCommand, times, values);
+      WriteTrackerValues(parameter, times, values, 1);
+      break;
+    }
+    case kAngleControl: {
+      std::vector<FixedParameterValue> values;
+      ApplyTrackerToRotationParameter(&parameter, times, values);
+      WriteTrackerValues(parameter, times, values, 0);
+      break;
+    }
+    case kPointControl: {
+      std::vector<Point2DFloatParameterValue> values;
+      ApplyTrackerToPointParameter(&parameter, times, values);
+      WriteTrackerValues(parameter, times, values, 2);
+      parameter.BroadcastChanged();
+      break;
+    }
+    case kLockedPairControl: {
+      std::vector<Point2DFloatParameterValue> values;
+      ApplyTrackerScaleOrAxisPoint2D(&parameter, kTrackerScaleCommand, times, values);
+      WriteTrackerValues(parameter, times, values, 2);
+      break;
+    }
+    default:
+      break;
   }
   return action;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "anim/KeyframedParameter.h"
 #include "app/undo/UndoAction.h"
 #include "comp/CompLayer.h"
 #include "track/AppliedTracker.h"
@@ -28,3 +29,10 @@ Fixed FoldedRotation(double degrees);
 // without a position tracker or its clip, or for a layer outside a composition.
 std::unique_ptr<UndoAction> ApplyTrackerToLayer(CompLayer& layer, UInt32 mode,
                                                 const AppliedTrackerSettings& settings);
+
+// "Apply Tracker Data..." on one parameter: by its control kind the tracker integrator asks how
+// (a number: the axis page, a locked pair: the scale page, an angle, a point) and its values are
+// written at their times with keyframing on, each coordinate clamped to the attributes' range of
+// its dimension (angles unclamped); a point broadcasts its change after the last. The returned
+// action holds the keys as they were, whether or not anything was written.
+std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& parameter);

@@ -2,6 +2,8 @@
 
 #include "anim/ParameterUIAttributes.h"
 #include "anim/actions/ParameterActions.h"
+#include "timeline/LayerTracking.h"
+#include "track/TrackerIntegrators.h"
 
 namespace {
 
@@ -113,6 +115,7 @@ void SetParameterCurveViewer(ParameterCurveViewer viewer) { gCurveViewer = std::
 bool IsKeyframeMessageCarriedOut(CommandT message) {
   return (message >= msg_HoldKeyframe && message <= msg_SplineKeyframe) ||
          message == msg_SelectAllKeyframes || message == msg_DeleteAllKeyframes ||
+         (message == msg_ApplyTrackerData && HasTrackerIntegratorDialogs()) ||
          (message == msg_ViewInCurveEditor && gCurveViewer);
 }
 
@@ -147,6 +150,9 @@ bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
     auto action = std::make_unique<ParameterKeyframeAction>(parameter);
     parameter.DeleteAllKeyframes();
     mPost(std::move(action));
+  } else if (command == msg_ApplyTrackerData) {
+    // Posted even when the dialog was cancelled or nothing was written.
+    mPost(ApplyTrackerToParameter(parameter));
   } else {
     gCurveViewer(parameter);
   }

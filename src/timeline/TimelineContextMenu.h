@@ -91,7 +91,9 @@ bool IsKeyframeMessageCarriedOut(CommandT message);
 
 // Carries out the key and parameter messages: an interpolation kind on the key (nothing when it
 // has that kind already or no key is at its time any more), every key of the parameter selected
-// (no undo step) or deleted (nothing without keys), the curve editor shown with the parameter.
+// (no undo step) or deleted (nothing without keys), tracker data applied (while the program has
+// installed the integrators' dialogs; a step even when cancelled), the curve editor shown with the
+// parameter.
 // Each change is one action handed to `post`. Other commands go up the chain.
 class KeyframeMessageCommander : public LCommander {
  public:

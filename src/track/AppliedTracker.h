@@ -2,14 +2,11 @@
 // position tracker's offset, the turn of the line from it to a second tracker and the change of
 // that line's length as a scale. ComputeTransform packs them into a TrackerSignature, which the
 // stabilising copy of frames and the rotospline transform consume.
-//
-// A signature maps a point p: a = (p.x - centerX) scaleX, b = (p.y - centerY) scaleY; with a
-// rotation (a, b) becomes (a cos - b minusSin, a minusSin + b cos); then centre and offset are
-// added.
 #pragma once
 
 #include "clip/Clip.h"
 #include "track/Tracker.h"
+#include "track/TrackerSignature.h"
 
 struct AppliedTrackerSettings {
   Tracker* positionTracker = nullptr;
@@ -27,26 +24,6 @@ struct TrackerPairSettings {
   bool invert = false;
   UInt32 mode = 0;  // 0 relative, 1 absolute
   bool onlyExistingKeys = false;
-};
-
-class TrackerSignature {
- public:
-  virtual ~TrackerSignature() = default;
-  void Set(float offsetX, float offsetY, float rotation, float scaleX, float scaleY, float centerX,
-           float centerY, bool wrapEdges, bool wholePixels);
-  bool GetOptionA() const { return wrapEdges; }
-  bool GetOptionB() const { return wholePixels; }
-  // The mapping above.
-  void Map(float x, float y, float& outX, float& outY) const;
-
-  bool valid = false;
-  float offsetX = 0, offsetY = 0;
-  float centerX = 0, centerY = 0;
-  float rotation = 0;
-  float scaleX = 1, scaleY = 1;
-  bool hasRotation = false;
-  float minusSin = -0.0f, cosine = 1.0f;
-  bool wrapEdges = false, wholePixels = false;
 };
 
 enum : UInt32 { kReferenceInPoint = 0, kReferenceFrame = 1 };

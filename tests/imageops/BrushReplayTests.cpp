@@ -4,6 +4,7 @@
 
 #include "imageops/frameops/BrushReplay.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
+#include "track/AppliedTracker.h"
 
 namespace {
 
@@ -86,6 +87,48 @@ TEST_F(ImageOpsTest, ProgressiveReplayBuildsUpAcrossTheRange) {
   canvas.samples = 2;  // the first frame gets none
   RunProgressiveBrushReplay(canvas, false, false);
   EXPECT_EQ(canvas.replays, (std::vector<std::string>{"2:1", "3:1", "4:2"}));
+}
+
+// The AutoPaint form's choice: the strokes follow the tracker from the in point on, and a
+// cancelled choice paints nothing and runs nothing before.
+TEST_F(ImageOpsTest, BrushReplayFollowsTheChosenTrackerFromTheInPoint) {
+  auto clip = Numbered(5, NewClip(5, 1, 1));
+  clip->SetInOutRange(ClipFrameRange{false, 2, 4});
+  ReplayCanvas canvas(clip.get());
+  canvas.samples = 6;
+  Tracker tracker(ClipRef(clip.get()), 0, 0);
+  for (SInt32 f = 1; f <= 5; ++f) tracker.SetPoint(f, 7.0f * float(f), 3.0f);
+  tracker.SetHasTrackedData(true);
+  auto choose = [&](AppliedTrackerSettings& s) {
+    s.positionTracker = &tracker;
+    s.applyRotation = s.applyScale = false;
+    return true;
+  };
+  int before = 0;
+  auto count = [&before] { ++before; };
+
+  EXPECT_EQ(RunBrushFilmCommandWithTracker(canvas, true, false, false, choose, count), 0);
+  EXPECT_EQ(canvas.replays, (std::vector<std::string>{"2:0:0", "3:1:7", "4:2:14"}));
+  EXPECT_EQ(before, 1);
+
+  canvas.replays.clear();
+  EXPECT_EQ(RunProgressiveBrushReplayWithTracker(canvas, false, false, choose, count), 0);
+  EXPECT_EQ(canvas.replays, (std::vector<std::string>{"2:2:0", "3:4:7", "4:6:14"}));
+  EXPECT_EQ(before, 2);
+
+  canvas.replays.clear();
+  auto cancel = [](AppliedTrackerSettings&) { return false; };
+  EXPECT_EQ(RunBrushFilmCommandWithTracker(canvas, true, false, false, cancel, count), 0);
+  EXPECT_EQ(RunProgressiveBrushReplayWithTracker(canvas, false, false, cancel, count), 0);
+  EXPECT_TRUE(canvas.replays.empty());
+  EXPECT_EQ(before, 2);
+
+  // Chosen, but the range went empty: nothing runs before the error.
+  clip->GetInOutRange() = ClipFrameRange{};
+  EXPECT_EQ(ThrownCode(
+                [&] { RunBrushFilmCommandWithTracker(canvas, true, false, false, choose, count); }),
+            SInt32(kGenericError));
+  EXPECT_EQ(before, 2);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(ImageOpsTest, PortShiftByTransform) {
   std::vector<UInt8> d0 = Bytes(d);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(d0[x], 0) << x;
   EXPECT_EQ(d0[10], src[0]);
-  right.wrap = true;
+  right.wrapEdges = true;
   ShiftPortByTransform(s, d, right);
   d0 = Bytes(d);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(d0[x], src[x + 2]) << x;
@@ -48,8 +48,8 @@ TEST_F(ImageOpsTest, PortShiftByTransform) {
 
   // A half turn about the centre of the frame reverses it.
   TrackerSignature turn;
-  turn.centreX = 5.5f, turn.centreY = 0.5f;
-  turn.rotate = true, turn.minusSine = 0, turn.cosine = -1;
+  turn.centerX = 5.5f, turn.centerY = 0.5f;
+  turn.hasRotation = true, turn.minusSin = 0, turn.cosine = -1;
   turn.wholePixels = true;
   ShiftPortByTransform(s, d, turn);
   EXPECT_EQ(Bytes(d)[0], src[23]);

@@ -15,6 +15,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "track/ClipTrackers.h"
+#include "track/TrackerIntegrators.h"
 #include "ui/buttons/SimpleControls.h"
 
 namespace {
@@ -92,15 +93,6 @@ void KeepUsable(LPopupButton& popup, SInt32& chosen) {
     popup.SetValue(chosen);
 }
 
-void ShowNoValidTrackers(LPopupButton& popup) {
-  Str255 text;
-  StdStringToPStr(kNoValidTrackers, text);
-  if (popup.CountItems() == 0)
-    popup.AppendItem(text);
-  else
-    popup.SetItemText(popup.GetValue(), text);
-}
-
 LPane* MakePositionView(const SViewRecord& r, const SViewContext& c) {
   return new ApplyPositionView(r.PaneInfo(c.superView));
 }
@@ -153,6 +145,15 @@ SInt32 FillTrackerPopup(LPopupButton& popup, Tracker* preferred) {
   // With items the pop-up's least value is 1: a header then, which no tracker answers.
   popup.SetValue(first);
   return enabled;
+}
+
+void ShowNoValidTrackers(LPopupButton& popup) {
+  Str255 text;
+  StdStringToPStr(kNoValidTrackers, text);
+  if (popup.CountItems() == 0)
+    popup.AppendItem(text);
+  else
+    popup.SetItemText(popup.GetValue(), text);
 }
 
 Tracker* TrackerFromMenuItem(SInt32 item) {
@@ -208,6 +209,22 @@ void ApplyPositionView::GetSettings(AppliedTrackerSettings& settings) const {
     settings.applyX = settings.applyY = false;
     return;
   }
+  settings.applyX = mX->GetValue() != 0;
+  if (settings.applyX) settings.invertX = mXPop->GetValue() == kInverseItem;
+  settings.applyY = mY->GetValue() != 0;
+  if (settings.applyY) settings.invertY = mYPop->GetValue() == kInverseItem;
+}
+
+void ApplyPositionView::GetPointSettings(PointApplySettings& settings) const {
+  if (!mTracker->IsEnabled()) {
+    settings.tracker = nullptr;
+    settings.applyX = settings.applyY = false;
+    return;
+  }
+  settings.tracker = TrackerFromMenuItem(mTracker->GetValue());
+  if (settings.tracker == nullptr)
+    ThrowLException('nilP', "apply position view: item {} of 'Trk1' is no tracker",
+                    mTracker->GetValue());
   settings.applyX = mX->GetValue() != 0;
   if (settings.applyX) settings.invertX = mXPop->GetValue() == kInverseItem;
   settings.applyY = mY->GetValue() != 0;

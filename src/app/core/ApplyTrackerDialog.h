@@ -11,6 +11,8 @@
 #include "platform/classlib/LView.h"
 #include "track/AppliedTracker.h"
 
+struct PointApplySettings;
+
 class LCaption;
 class LCheckBox;
 class LControl;
@@ -36,6 +38,9 @@ SInt32 FillTrackerPopup(LPopupButton& popup, Tracker* preferred);
 Tracker* TrackerFromMenuItem(SInt32 item);
 // Whether the item is a tracker with data.
 bool IsUsableTrackerItem(SInt32 item);
+// A pop-up without a tracker to offer: its current item (or a first one) reads "No Valid
+// Trackers".
+void ShowNoValidTrackers(LPopupButton& popup);
 
 // "Position": 'XChk', 'YChk' (on), 'XPop', 'YPop' (straight or inverse), the tracker 'Trk1' and
 // the caption 'PCap', made from view 30090 inside itself.
@@ -52,6 +57,8 @@ class ApplyPositionView : public LView, public LListener {
   bool Setup();
   // The tracker ('nilP' for none) and the axes; with 'Trk1' off, no axis.
   void GetSettings(AppliedTrackerSettings& settings) const;
+  // The same for one parameter: with 'Trk1' off, no tracker and no axis.
+  void GetPointSettings(PointApplySettings& settings) const;
   bool HasAxisChecked() const;
   void SetCaption(const std::string& text);
 

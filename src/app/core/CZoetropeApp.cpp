@@ -1453,6 +1453,7 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
         if (canvas == nullptr) break;
         const bool strokeOnly = StrokeToggleOn(StrokeToggle::StrokeOnly);
         const bool wiggle = StrokeToggleOn(StrokeToggle::Wiggle);
+        const bool withTracker = StrokeToggleOn(StrokeToggle::AutopaintWithTracker);
         SetWaitCursorShown(true);
         struct Lower {
           ~Lower() { SetWaitCursorShown(false); }
@@ -1462,10 +1463,10 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
           if (message == 'SFpb')
             ApplyBrushToSelection(*canvas, strokeOnly, wiggle);
           else if (message == 'PlAb')
-            RunRecordedStrokesProgressively(*canvas, strokeOnly, wiggle);
+            RunRecordedStrokesProgressively(*canvas, strokeOnly, wiggle, withTracker);
           else
             RunRecordedStrokesOverRange(*canvas, StrokeToggleOn(StrokeToggle::CycleFrames),
-                                        strokeOnly, wiggle);
+                                        strokeOnly, wiggle, withTracker);
         } catch (const LException& e) {
           // A numeric error of the painting is dropped; a missing object is still reported.
           if (e.GetErrorCode() == kNilPointerError) throw;

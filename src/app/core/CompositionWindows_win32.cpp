@@ -5,6 +5,7 @@
 
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
+#include "app/core/ApplyTrackerDataDialogs.h"
 #include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
@@ -251,6 +252,7 @@ void InstallCompositionWindows() {
   SetApplyTrackerChooser([](AppliedTrackerSettings& settings, UInt32 mode) {
     return RunApplyTrackerDialog(settings, mode, false);
   });
+  InstallTrackerIntegratorDialogs();
   SetParameterCurveViewer(&ViewParameterCurves);
   // A project saved with the curve editor open opens it again, over its composition's curves.
   SetTimelineStateHooks(&CaptureTimelineState, &ApplyTimelineState);

@@ -15,6 +15,7 @@
 #include "app/base/PStrings.h"
 #include "app/base/SettingsFiles.h"
 #include "app/core/AdjustmentSliders.h"
+#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
@@ -1204,16 +1205,33 @@ bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate) {
   }
 }
 
+namespace {
+
+bool ChooseAutoPaintTrackers(AppliedTrackerSettings& settings) {
+  return RunApplyTrackerDialog(settings, 2, true);  // the match move form, for strokes
+}
+
+}  // namespace
+
 SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool useCurrent,
-                                   bool wiggle) {
+                                   bool wiggle, bool withTracker) {
   FilmBrushCanvas film(canvas);
-  PostUndoFilmAction(film, kFilmUndoStrokePath);
+  auto undo = [&film] { PostUndoFilmAction(film, kFilmUndoStrokePath); };
+  if (withTracker)
+    return RunBrushFilmCommandWithTracker(film, cycleFrames, useCurrent, wiggle,
+                                          ChooseAutoPaintTrackers, undo);
+  undo();
   return RunBrushFilmCommand(film, cycleFrames, useCurrent, wiggle);
 }
 
-SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle) {
+SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle,
+                                       bool withTracker) {
   FilmBrushCanvas film(canvas);
-  PostUndoFilmAction(film, kFilmUndoStrokePath);
+  auto undo = [&film] { PostUndoFilmAction(film, kFilmUndoStrokePath); };
+  if (withTracker)
+    return RunProgressiveBrushReplayWithTracker(film, useCurrent, wiggle, ChooseAutoPaintTrackers,
+                                                undo);
+  undo();
   return RunProgressiveBrushReplay(film, useCurrent, wiggle);
 }
 

@@ -86,12 +86,15 @@ bool FilmImageCommandName(CommandT command, StringPtr outName);
 std::string StrokeRecordingCommandName(bool recording);
 
 // The recorded strokes over the clip's in/out range, as one undo step: all of them on every frame,
-// or with cycleFrames the strokes of each recorded frame in turn.
+// or with cycleFrames the strokes of each recorded frame in turn. With a tracker the Apply Track
+// Data To AutoPaint dialog chooses it first and the strokes follow its motion from the in point;
+// a cancelled dialog leaves everything as it was.
 SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool useCurrent,
-                                   bool wiggle);
+                                   bool wiggle, bool withTracker = false);
 // The strip's "A": frame by frame over the in/out range, a growing share of the recorded points
-// (all of them on the out point), as one undo step.
-SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle);
+// (all of them on the out point), as one undo step; a tracker as above.
+SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle,
+                                       bool withTracker = false);
 
 // The rotospline palette's Stroke (the curves passing the filter played with the current stroke
 // tool) and Render (the closed curves' matte into the alpha) over the canvas clip's in/out range,

@@ -10,6 +10,7 @@
 #include "anim/ValueDialogRules.h"
 #include "app/base/PStrings.h"
 #include "app/binwindow/BinWindow.h"
+#include "app/core/ApplyTrackerDataDialogs.h"
 #include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
@@ -110,6 +111,7 @@ void RegisterAppViewClasses() {
   RegisterPreferencesViewClasses();
   RegisterClipPanelClasses();
   RegisterApplyTrackerViewClasses();
+  RegisterApplyTrackerDataViewClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

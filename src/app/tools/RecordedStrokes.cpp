@@ -68,15 +68,15 @@ void WigglePoints(std::vector<RecordedPoint>& points, const WiggleAmounts& amoun
 
 void PlacePoints(std::vector<RecordedPoint>& points, const TrackerSignature& t) {
   for (RecordedPoint& p : points) {
-    double a = (p.x - double(t.centreX)) * double(t.scaleX);
-    double b = (p.y - double(t.centreY)) * double(t.scaleY);
-    if (t.rotate) {
-      const double turnedA = a * double(t.cosine) - b * double(t.minusSine);
-      b = a * double(t.minusSine) + b * double(t.cosine);
+    double a = (p.x - double(t.centerX)) * double(t.scaleX);
+    double b = (p.y - double(t.centerY)) * double(t.scaleY);
+    if (t.hasRotation) {
+      const double turnedA = a * double(t.cosine) - b * double(t.minusSin);
+      b = a * double(t.minusSin) + b * double(t.cosine);
       a = turnedA;
     }
-    p.x = a + double(t.centreX) + double(t.offsetX);
-    p.y = b + double(t.centreY) + double(t.offsetY);
+    p.x = a + double(t.centerX) + double(t.offsetX);
+    p.y = b + double(t.centerY) + double(t.offsetY);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "imageops/frameops/BrushReplay.h"
 
 #include "platform/classlib/LException.h"
+#include "track/AppliedTracker.h"
 
 namespace {
 
@@ -21,6 +22,31 @@ const TrackerSignature* TransformOf(FrameTransformSource* tracker, SInt32 frame,
   if (!tracker || !tracker->IsBound()) return nullptr;
   tracker->ComputeTransform(frame, out);
   return &out;
+}
+
+// An applied tracker as the replay's transforms: bound while it has a position tracker.
+class AppliedTrackerTransforms : public FrameTransformSource {
+ public:
+  explicit AppliedTrackerTransforms(const AppliedTracker& applied) : mApplied(applied) {}
+  bool IsBound() const override { return mApplied.positionTracker != nullptr; }
+  void ComputeTransform(SInt32 frame, TrackerSignature& out) override {
+    mApplied.ComputeTransform(frame, out);
+  }
+
+ private:
+  const AppliedTracker& mApplied;
+};
+
+// The choice made into an applied tracker on the canvas's clip, its reference the in point; null
+// when cancelled.
+std::unique_ptr<AppliedTracker> ChooseTracker(BrushReplayCanvas& canvas,
+                                              const BrushTrackerChooser& choose) {
+  AppliedTrackerSettings settings;
+  if (!choose || !choose(settings)) return nullptr;
+  const ClipFrameRange range = InOutRange(canvas);
+  auto applied = std::make_unique<AppliedTracker>(settings, ClipRef(canvas.GetClip()));
+  applied->SetReferenceFrame(kReferenceFrame, range.first);
+  return applied;
 }
 
 }  // namespace
@@ -88,4 +114,24 @@ SInt16 RunProgressiveBrushReplay(BrushReplayCanvas& canvas, bool optionA, bool o
     if (progress.Update()) break;
   }
   return 0;
+}
+
+SInt16 RunBrushFilmCommandWithTracker(BrushReplayCanvas& canvas, bool perFrame, bool optionA,
+                                      bool optionB, const BrushTrackerChooser& choose,
+                                      const BeforeBrushReplay& before) {
+  const std::unique_ptr<AppliedTracker> applied = ChooseTracker(canvas, choose);
+  if (!applied) return 0;
+  if (before) before();
+  AppliedTrackerTransforms transforms(*applied);
+  return RunBrushFilmCommand(canvas, perFrame, optionA, optionB, &transforms);
+}
+
+SInt16 RunProgressiveBrushReplayWithTracker(BrushReplayCanvas& canvas, bool optionA, bool optionB,
+                                            const BrushTrackerChooser& choose,
+                                            const BeforeBrushReplay& before) {
+  const std::unique_ptr<AppliedTracker> applied = ChooseTracker(canvas, choose);
+  if (!applied) return 0;
+  if (before) before();
+  AppliedTrackerTransforms transforms(*applied);
+  return RunProgressiveBrushReplay(canvas, optionA, optionB, &transforms);
 }

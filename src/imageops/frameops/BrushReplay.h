@@ -2,12 +2,16 @@
 // strokes recorded for each frame offset from the range's start, optionally moved by a tracker's
 // transform; and the progressive replay, whose strokes build up across the range.
 //
-// The recording, the replay itself and the trackers belong to the canvas, the paint tools and the
-// motion tracking; they are reached through BrushReplayCanvas and FrameTransformSource.
+// The recording and the replay itself belong to the canvas and the paint tools; they are reached
+// through BrushReplayCanvas. A tracker's motion comes through FrameTransformSource.
 #pragma once
+
+#include <functional>
 
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/frameops/PortShift.h"
+
+struct AppliedTrackerSettings;
 
 // What the replay needs of the canvas beyond the driver's.
 class BrushReplayCanvas : public FilmCanvas {
@@ -50,3 +54,19 @@ SInt16 RunBrushFilmCommand(BrushReplayCanvas& canvas, bool perFrame, bool option
 // of the n recorded samples (the quotient in single precision). Not through the driver.
 SInt16 RunProgressiveBrushReplay(BrushReplayCanvas& canvas, bool optionA, bool optionB,
                                  FrameTransformSource* tracker = nullptr);
+
+// The Apply Tracker dialog's form for paint strokes: true on OK with the trackers chosen.
+using BrushTrackerChooser = std::function<bool(AppliedTrackerSettings& settings)>;
+// What runs once the trackers are chosen and before the first frame is painted (the caller's undo
+// step); may be empty.
+using BeforeBrushReplay = std::function<void()>;
+
+// Both replays moved by trackers that `choose` asks for, relative to the in point of the canvas's
+// clip: the strokes follow the tracked motion from there. Nothing happens, 0, when the choice is
+// cancelled; LException -1 for an empty in/out range, 'nilP' without a clip.
+SInt16 RunBrushFilmCommandWithTracker(BrushReplayCanvas& canvas, bool perFrame, bool optionA,
+                                      bool optionB, const BrushTrackerChooser& choose,
+                                      const BeforeBrushReplay& before = {});
+SInt16 RunProgressiveBrushReplayWithTracker(BrushReplayCanvas& canvas, bool optionA, bool optionB,
+                                            const BrushTrackerChooser& choose,
+                                            const BeforeBrushReplay& before = {});

@@ -27,15 +27,15 @@ void ShiftPort(const GrPortPtr& source, const GrPortPtr& destination, const Trac
   for (SInt32 y = 0; y < destination->GetHeight(); ++y) {
     uint8_t* out = db + ptrdiff_t(y) * dRow;
     for (SInt32 x = 0; x < destination->GetWidth(); ++x, out += kBytes) {
-      double dx = (x - double(t.centreX)) * double(t.scaleX);
-      double dy = (y - double(t.centreY)) * double(t.scaleY);
-      if (t.rotate) {
-        const double rx = dx * double(t.cosine) - dy * double(t.minusSine);
-        const double ry = dx * double(t.minusSine) + dy * double(t.cosine);
+      double dx = (x - double(t.centerX)) * double(t.scaleX);
+      double dy = (y - double(t.centerY)) * double(t.scaleY);
+      if (t.hasRotation) {
+        const double rx = dx * double(t.cosine) - dy * double(t.minusSin);
+        const double ry = dx * double(t.minusSin) + dy * double(t.cosine);
         dx = rx, dy = ry;
       }
-      double sx = dx + double(t.centreX) + double(t.offsetX);
-      double sy = dy + double(t.centreY) + double(t.offsetY);
+      double sx = dx + double(t.centerX) + double(t.offsetX);
+      double sy = dy + double(t.centerY) + double(t.offsetY);
       // Far outside (or not a number): background, before any conversion to an integer.
       if (!(sx > -1e9 && sx < 1e9 && sy > -1e9 && sy < 1e9)) {
         std::memset(out, 0, kBytes);
@@ -43,7 +43,7 @@ void ShiftPort(const GrPortPtr& source, const GrPortPtr& destination, const Trac
       }
       if (t.wholePixels) sx = double(SInt64(sx)), sy = double(SInt64(sy));
       bool inside = left <= sx && sx < right && top <= sy && sy < bottom;
-      if (!inside && t.wrap) {
+      if (!inside && t.wrapEdges) {
         if (sx >= right)
           sx -= width;
         else if (sx < left)

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/core/ApplyTrackerDataDialogs.h"
 #include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/SmallDialogs.h"
@@ -28,6 +29,7 @@
 #include "timeline/LayerCommands.h"
 #include "timeline/LayerTracking.h"
 #include "track/ClipTrackers.h"
+#include "track/TrackerIntegrators.h"
 #include "ui/buttons/SimpleControls.h"
 
 namespace {
@@ -84,6 +86,13 @@ ScriptedBackend::Step Choose(PaneIDT popup, SInt32 item) {
   return [popup, item](LDialogBox& d) { In<LPopupButton>(d, popup).SetValue(item); };
 }
 ScriptedBackend::Step Look(std::function<void(LDialogBox&)> check) { return check; }
+// A pane of one panel: the scale dialog's two panels share the fit's pane ids.
+template <typename Pane>
+Pane& InPanel(LDialogBox& dialog, PaneIDT panel, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(In<LView>(dialog, panel).FindPaneByID(id));
+  if (pane == nullptr) throw std::runtime_error("no pane");
+  return *pane;
+}
 
 class ApplyTrackerDialogTest : public TrackClipTest {
  protected:
@@ -333,6 +342,131 @@ TEST_F(ApplyTrackerDialogTest, TheLayerMenuItemsNeedALayerWithAClipAndATracker) 
   SetApplyTrackerChooser(nullptr);
   SetFrontTimelineQuery(nullptr);
   gShownComposition = nullptr;
+}
+
+// Moving recorded strokes: the AutoPaint form's title, captions and wider picture.
+TEST_F(ApplyTrackerDialogTest, AutoPaintFormShowsItsOwnTextsAndWiderPicture) {
+  AddClip("A", {true});
+  AppliedTrackerSettings s;
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(d), "Apply Track Data To AutoPaint");
+                     EXPECT_EQ(Text(In<LPane>(d, 'PCap')), "Move paint stroke using");
+                     EXPECT_EQ(Text(In<LPane>(d, 'RSCp')), "Rotate or scale paint stroke using:");
+                     EXPECT_EQ(In<LPicture>(d, 'Orvn').GetPictureID(), 23202);
+                     EXPECT_EQ(In<LPicture>(d, 'Orvn').GetWidth(), 48 + 64);
+                   }),
+                   Click(900)};
+  ASSERT_TRUE(RunApplyTrackerDialog(s, kApplyMatchMove, true));
+  EXPECT_EQ(s.positionTracker, Nth(0));
+  EXPECT_EQ(s.kind, 2u);
+}
+
+// The point's dialog: which tracker and axes, and the two choices of the values.
+TEST_F(ApplyTrackerDialogTest, PositionDialogFillsThePointSettings) {
+  AddClip("A", {true, true});
+  PointApplySettings s;
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPicture>(d, 'Orvn').GetPictureID(), 23205);
+                     EXPECT_EQ(In<LControl>(d, 'Absl').GetValue(), 1);
+                   }),
+                   Choose('Trk1', 3),
+                   Click('Rltv'),
+                   Click('Only'),
+                   Choose('XPop', 2),
+                   Click(900)};
+  ASSERT_TRUE(RunStabilizePositionDialog(s));
+  EXPECT_TRUE(backend.steps.empty());
+  EXPECT_EQ(s.tracker, Nth(1));
+  EXPECT_TRUE(s.applyX && s.applyY);
+  EXPECT_TRUE(s.invertX);
+  EXPECT_FALSE(s.invertY);
+  EXPECT_EQ(s.mode, 0u);
+  EXPECT_TRUE(s.onlyExistingKeys);
+
+  backend.steps = {Click(901)};
+  PointApplySettings untouched;
+  untouched.mode = 7;
+  EXPECT_FALSE(RunStabilizePositionDialog(untouched));
+  EXPECT_EQ(untouched.mode, 7u);
+}
+
+// The angle's dialog needs two tracked trackers; "Absolute point data" is mode 1.
+TEST_F(ApplyTrackerDialogTest, RotationDialogNeedsTwoTrackers) {
+  AddClip("A", {true});
+  TrackerPairSettings s;
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_FALSE(In<LPane>(d, 900).IsEnabled());
+                     EXPECT_EQ(Items(In<LPopupButton>(d, 'RTk2')), "No Valid Trackers");
+                   }),
+                   Click(901)};
+  EXPECT_FALSE(RunApplyTrackerRotationDialog(s));
+
+  AddClip("B", {true});
+  backend.steps = {Look([](LDialogBox& d) { EXPECT_TRUE(In<LPane>(d, 900).IsEnabled()); }),
+                   Choose('RTk2', 4), Click('InvR'), Click(900)};
+  ASSERT_TRUE(RunApplyTrackerRotationDialog(s));
+  EXPECT_EQ(s.first, Nth(0));
+  EXPECT_EQ(s.second, Nth(1));
+  EXPECT_TRUE(s.invert);
+  EXPECT_EQ(s.mode, 1u);
+  EXPECT_FALSE(s.onlyExistingKeys);
+}
+
+// The scale dialog with one tracked tracker: the scale page cannot be confirmed, the axis page
+// can; its fit is read only with 'SclV' on.
+TEST_F(ApplyTrackerDialogTest, ScaleDialogPagesAndTheirValidity) {
+  AddClip("A", {true});
+  ScaleOrAxisSettings s;
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPopupButton>(d, 'ASpu').GetValue(), kScalePage);
+                     EXPECT_FALSE(In<LPane>(d, 900).IsEnabled());
+                     EXPECT_FALSE(In<LPane>(d, 'Insv').IsEnabled());
+                   }),
+                   Choose('ASpu', kArbitraryPage),
+                   Look([](LDialogBox& d) {
+                     EXPECT_TRUE(In<LPane>(d, 900).IsEnabled());
+                     EXPECT_TRUE(In<LPane>(d, 'AXPu').IsEnabled());
+                     EXPECT_FALSE(In<LPane>(d, 'AYPu').IsEnabled());
+                   }),
+                   Click('YRad'),
+                   Look([](LDialogBox& d) {
+                     EXPECT_FALSE(In<LPane>(d, 'AXPu').IsEnabled());
+                     EXPECT_TRUE(In<LPane>(d, 'AYPu').IsEnabled());
+                   }),
+                   Choose('AYPu', 2),
+                   Click('Rltv'),
+                   Click(900)};
+  ASSERT_TRUE(RunApplyTrackerScaleDialog(s, kScalePage));
+  EXPECT_TRUE(backend.steps.empty());
+  EXPECT_TRUE(s.isArbitrary);
+  EXPECT_FALSE(s.isScale);
+  EXPECT_EQ(s.axis.tracker, Nth(0));
+  EXPECT_FALSE(s.axis.applyX);
+  EXPECT_TRUE(s.axis.applyY);
+  EXPECT_TRUE(s.axis.invertX);  // the axis's invert flag, whichever axis
+  EXPECT_EQ(s.axis.mode, 0u);
+  EXPECT_EQ(s.scale.mode, 0u);
+  EXPECT_FALSE(s.fitToRange);
+
+  // Opened on the axis page (any command but the scale's), with a fit of 10 to 250.
+  ScaleOrAxisSettings fitted;
+  backend.steps = {
+      Look(
+          [](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'ASpu').GetValue(), kArbitraryPage); }),
+      [](LDialogBox& d) { InPanel<LControl>(d, 'Arbv', 'SclV').SimulateHotSpotClick(1); },
+      [](LDialogBox& d) {
+        EXPECT_TRUE(InPanel<LPane>(d, 'Arbv', 'Insv').IsEnabled());
+        EXPECT_FALSE(InPanel<LPane>(d, 'Sclv', 'Insv').IsEnabled());
+        InPanel<LControl>(d, 'Arbv', 'Insv').SetValue(10);
+        InPanel<LControl>(d, 'Arbv', 'Otsv').SetValue(250);
+      },
+      Click(900)};
+  ASSERT_TRUE(RunApplyTrackerScaleDialog(fitted, kArbitraryPage));
+  EXPECT_TRUE(fitted.fitToRange);
+  EXPECT_EQ(fitted.fitLow, 10);
+  EXPECT_EQ(fitted.fitHigh, 250);
+  EXPECT_TRUE(fitted.axis.applyX);
+  EXPECT_EQ(fitted.axis.mode, 1u);
 }
 
 }  // namespace

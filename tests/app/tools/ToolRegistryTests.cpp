@@ -1335,9 +1335,9 @@ TEST(PlacementTest, PointsAreScaledAndTurnedAboutTheCentreThenMoved) {
   };
   TrackerSignature offset, scaled, turned;
   offset.offsetX = 5, offset.offsetY = -3;
-  scaled.centreX = 10, scaled.centreY = 20, scaled.scaleX = 2, scaled.scaleY = 0.5f;
-  turned.centreX = 10, turned.centreY = 20, turned.rotate = true;
-  turned.minusSine = -1, turned.cosine = 0;  // a quarter turn
+  scaled.centerX = 10, scaled.centerY = 20, scaled.scaleX = 2, scaled.scaleY = 0.5f;
+  turned.centerX = 10, turned.centerY = 20, turned.hasRotation = true;
+  turned.minusSin = -1, turned.cosine = 0;  // a quarter turn
   turned.offsetX = 1;
   const Case cases[] = {{offset, 17, 9}, {scaled, 14, 16}, {turned, 3, 18}};
   for (const Case& c : cases) {
