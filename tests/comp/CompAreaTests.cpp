@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "comp/RotoMatteNode.h"
+#include "roto/SplineGeometry.h"
 #include "tests/comp/CompTestSupport.h"
 
 using namespace comptest;
@@ -338,7 +340,8 @@ struct AnnouncingClip : ClipFrameSource {
 TEST(FilmInputAreaTest, AnAnnouncedPaintRedrawsOnlyItsAreaAndMatchesAWholeRender) {
   const struct {
     const char* what;
-    int kind;  // 0 plain, 1 stretched and blended, 2 line-doubled fields, 3 blurred
+    // 0 plain, 1 stretched and blended, 2 line-doubled fields, 3 blurred, 4 cut by a rotospline
+    int kind;
     SInt32 painted;
     ChangedArea stroke;
     bool areaOnly;  // only the area reaches the screen
@@ -349,12 +352,14 @@ TEST(FilmInputAreaTest, AnAnnouncedPaintRedrawsOnlyItsAreaAndMatchesAWholeRender
       {"the earlier frame of a blend", 1, 0, {0, 0, 3, 12}, true},
       {"one field's rows", 2, 0, {4, 5, 9, 6}, false},
       {"a blurred layer", 3, 0, {2, 3, 6, 7}, false},
+      {"across a rotospline's soft edges", 4, 0, {5, 1, 14, 8}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CountingIDs ids;
     ScriptedServices services;
     NodeGraph graph{&services};
+    graph.SetObjectID({7, 100});
     PatternClip plain{{5, 1}, 16, 12, Solid};
     AnnouncingClip clip(3, c.kind == 2 ? 2 : 1);
     graph.SetCompRect({0, 0, 12, 16});
@@ -372,12 +377,24 @@ TEST(FilmInputAreaTest, AnAnnouncedPaintRedrawsOnlyItsAreaAndMatchesAWholeRender
     } else if (c.kind == 3) {
       layer.GetGeometryNode().SetMotionBlur(true);
       graph.SetMotionBlurSwitch(true);
+    } else if (c.kind == 4) {
+      // Slanted edges, so the matte has partly covered pixels inside the stroke.
+      auto* curve = new CurveClass();
+      curve->SetSplineType(kSplineBezier);
+      for (const auto& [x, y] :
+           {std::pair{3.0f, 2.3f}, {13.6f, 4.1f}, {12.2f, 10.7f}, {1.5f, 9.2f}})
+        curve->AddPoint(0, x, y);
+      curve->SetClosed(true);
+      layer.GetRotoMatteNode().GetMultiCurves().AddCurve(curve);
     }
     CompRect out;
     const CompFramePtr first = graph.GetFrame(t, &out);
     ASSERT_TRUE(first);
     const std::vector<UInt8> before = first->mPixels;
     const int fetches = clip.wholeFetches;
+    // The matte node's own frame, to see it drawn into rather than made anew.
+    RotoMatteNode& roto = layer.GetRotoMatteNode();
+    const CompFramePtr cutFrame = graph.GetStore().Find(roto.GetCacheID(roto.GetOutput(0), t));
     clip.areaPixels = 0;
     clip.Paint(c.painted, c.stroke);
     const CompFramePtr drawn = graph.GetFrame(t, &out);
@@ -393,6 +410,10 @@ TEST(FilmInputAreaTest, AnAnnouncedPaintRedrawsOnlyItsAreaAndMatchesAWholeRender
       // The painted frame is read again over the area alone.
       EXPECT_EQ(clip.wholeFetches - fetches, c.kind == 1 ? 1 : 0);
       EXPECT_EQ(clip.areaPixels, long(cut.right - cut.left) * (cut.bottom - cut.top));
+      if (c.kind == 4) {
+        ASSERT_TRUE(cutFrame);
+        EXPECT_EQ(graph.GetStore().Find(roto.GetCacheID(roto.GetOutput(0), t)), cutFrame);
+      }
     } else {
       EXPECT_EQ(out, (CompRect{0, 0, 12, 16}));
     }
