@@ -1547,21 +1547,16 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       ObeyPulldownCommand(canvas);
       return true;
     case cmd_Composite: {
-      // The dialog starts from the last accepted values.
-      static imageops::CompositeRecord remembered = [] {
-        imageops::CompositeRecord r;
-        r.compKind = imageops::kCompAgainstClip;
-        return r;
-      }();
-      // The clips last chosen are only compared with the open ones, never followed.
-      static FilmClass* rememberedMatte = nullptr;
-      static FilmClass* rememberedComp = nullptr;
-      imageops::CompositeRecord record = remembered;
-      FilmClass* matteView = rememberedMatte;
-      FilmClass* compView = rememberedComp;
+      // The dialog starts from the last accepted values and the films they chose, while open.
+      // Never destroyed: the block outlives every command.
+      static auto* remembered = new imageops::RememberedCompositeSettings;
+      imageops::CompositeRecord record;
+      record.compKind = imageops::kCompAgainstClip;
+      FilmClass* matteView = nullptr;
+      FilmClass* compView = nullptr;
+      remembered->Recall(record, matteView, compView);
       if (!RunCompositeDialog(canvas, record, matteView, compView)) return true;
-      remembered = record;
-      rememberedMatte = matteView, rememberedComp = compView;
+      remembered->Keep(record, matteView, compView);
       // Each frame of the range takes the chosen clips' frames that go with it, stepping on from
       // the current frames the previews showed.
       imageops::CompositeSources sources;
