@@ -38,6 +38,7 @@
 #include "imageops/adjust/Adjust.h"
 #include "imageops/adjust/LevelsFiles.h"
 #include "imageops/adjust/Preview.h"
+#include "imageops/composite/CompositeRecordStream.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/effects/VideoEffects.h"
