@@ -409,7 +409,9 @@ TEST_F(CompositeBlendTest, SeededSweepOfEveryModeMatchesTheRules) {
             << "seed " << seed << ", mode " << mode << ", pass " << pass << ", pixel " << p
             << ", weight " << weight;
       }
-      if (withMatte) EXPECT_EQ(Bytes(matte), m) << "mode " << mode << ": the matte changed";
+      if (withMatte) {
+        EXPECT_EQ(Bytes(matte), m) << "mode " << mode << ": the matte changed";
+      }
     }
 }
 
