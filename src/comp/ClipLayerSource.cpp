@@ -1,11 +1,15 @@
 #include "comp/ClipLayerSource.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/StLockPxls.h"
 
 // Input nodes hear the clip's own message.
 static_assert(MessageT(msg_SourceFrameShown) == MessageT(msg_ClipFollowFrame));
+static_assert(MessageT(msg_SourceFramesChanged) == MessageT(msg_ClipFramesChanged));
+static_assert(sizeof(SourceFramesChanged) == sizeof(ClipChangedArea) &&
+              offsetof(SourceFramesChanged, lastFrame) == offsetof(ClipChangedArea, lastFrame));
 
 SInt32 ClipLayerSource::GetFrameCount() const {
   const ClipFrameRange& range = mClip.GetFrameRange();

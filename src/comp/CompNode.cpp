@@ -280,6 +280,14 @@ FrameInfo CompNode::GetFrameInfo(OutputPlug& output, const Time& t) {
     // A disabled node passes its first input through unmoved.
     if (in.changed && in.areaKnown && enabled && !MapInputArea(i, in.area, t)) in.areaKnown = false;
     info.Merge(in);
+    // The records there are brought up to date too, or their stored frames would be taken as
+    // good however their inputs changed.
+    Time further;
+    if (enabled && GetFurtherInputTime(t, &further)) {
+      FrameInfo other = source->GetFrameInfo(further);
+      other.areaKnown = false;
+      info.Merge(other);
+    }
   }
   return info;
 }

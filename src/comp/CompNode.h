@@ -212,6 +212,9 @@ class CompNode : public ParameterOwner, public StreamableObject {
   // Where a changed area of input `index` lands in this node's output; false when it cannot be
   // told (the whole output changes then), which is what a node says unless it moves no pixel.
   virtual bool MapInputArea(SInt32 index, ChangedArea& area, const Time& t) { return false; }
+  // A further time the node fetches its inputs at for its frame at t (false for none): their
+  // changes there change the frame as a whole.
+  virtual bool GetFurtherInputTime(const Time& t, Time* further) const { return false; }
   // The version Write puts before the data.
   virtual UInt32 GetStreamVersion() const { return 1; }
   // For classes whose form keeps them: the input count (32-bit) and the bounds as left, top,

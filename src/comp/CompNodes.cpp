@@ -76,6 +76,13 @@ float FixedToOpacity(SInt32 fixed) { return float(fixed * (1.0 / 65536.0)); }
 
 ClipFrameSource::~ClipFrameSource() = default;
 
+bool ClipFrameSource::CopyClipArea(SInt32 frame, CompFrame& into, const Rect& area) {
+  CompFramePtr now = GetClipFrame(frame);
+  if (!now || !SameRect(now->mBounds, into.mBounds)) return false;
+  if (now.get() != &into) CopyArea(now.get(), into, area);
+  return true;
+}
+
 // Input
 
 FilmInputNode::FilmInputNode(ClipFrameSource* source) : CompNode(kStreamTag) {
@@ -210,6 +217,10 @@ void FilmInputNode::ListenToMessage(MessageT message, void* ioParam) {
     mSourceBroadcaster = nullptr;
     return;
   }
+  if (message == msg_SourceFramesChanged) {
+    NoteFramesChanged(static_cast<const SourceFramesChanged*>(ioParam));
+    return;
+  }
   if (message != msg_SourceFrameShown || ioParam == nullptr || mSource == nullptr) return;
   // A layer taken out of its composition (kept by an undo step) follows nothing.
   NodeGraph* graph = GetNodeGraph();
@@ -219,6 +230,46 @@ void FilmInputNode::ListenToMessage(MessageT message, void* ioParam) {
     return;
   graph->GetComposition()->SetCurrentFrame(
       SourceFrameToCompFrame(*static_cast<const SInt32*>(ioParam)));
+}
+
+bool FilmInputNode::ShowsFields() const {
+  const NodeGraph* graph = GetNodeGraph();
+  const SInt32 fields = graph ? graph->GetFieldMode() : 1;
+  const SInt32 dominance = mSource ? mSource->GetFieldDominance() : 1;
+  return (fields == 2 || fields == 3) && (dominance == 2 || dominance == 3);
+}
+
+void FilmInputNode::NoteFramesChanged(const SourceFramesChanged* change) {
+  if (change == nullptr)
+    ThrowLException(kAssertFailedError, "film input: frames changed without a record");
+  if (mSource == nullptr || mSource->GetFrameCount() < 1) return;
+  const SInt32 base = mSource->GetFirstFrameNumber();
+  SInt64 first = SInt64(change->firstFrame) - base, last = SInt64(change->lastFrame) - base;
+  const SInt64 count = mSource->GetFrameCount();
+  // A blended time mixes the frame before in as well.
+  if (BlendsNow()) --first;
+  first = std::max<SInt64>(first, 0);
+  last = std::min<SInt64>(last, count - 1);
+  if (last < first) return;
+  Range<Time> range;  // a still shows at every time
+  if (count > 1) {
+    const Time start = SourceFrameToTime(SInt32(first));
+    const Time next = SourceFrameToTime(SInt32(last + 1));
+    range = Range<Time>(start, Time(std::max(next.GetValue() - 1, start.GetValue()), next));
+  }
+  ChangedArea area =
+      mSource->FrameAreaOf({change->left, change->top, change->right, change->bottom});
+  // A line-doubled row shows on its neighbour too.
+  if (ShowsFields()) {
+    area.top -= 2;
+    area.bottom += 2;
+  }
+  const CompLayer* layer = GetLayer();
+  // Blurred, a changed pixel is smeared along the layer's path: whole frames.
+  if (layer != nullptr && layer->GetGeometryNode().BlursNow()) InvalidateRange(range);
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  MarkDamaged(range, area);
+  if (NodeGraph* graph = GetNodeGraph()) graph->NotifyChanged(true);
 }
 
 SInt32 FilmInputNode::GetSpanFrameCount() const {
@@ -299,38 +350,72 @@ FilmInputNode::Shown FilmInputNode::ShownAt(const Time& t) const {
 
 namespace {
 
-// A whole frame of one field's rows, each row pair taking the field's row (the last row of a
-// frame of odd height keeps its own when the field has none below it).
-CompFramePtr LineDoubled(const CompFrame& frame, SInt32 parity) {
-  auto doubled = std::make_shared<CompFrame>(frame.mBounds);
+// Rows from..to-1 of a whole frame made of one field's rows, each row pair taking the field's row
+// (the last row of a frame of odd height keeps its own when the field has none below it).
+void LineDoubleRows(const CompFrame& frame, CompFrame& into, SInt32 parity, SInt32 from,
+                    SInt32 to) {
   const SInt32 height = frame.Height();
   const size_t rowBytes = size_t(frame.Width()) * 4;
-  for (SInt32 y = 0; y < height; ++y) {
-    SInt32 from = (y & ~1) + parity;
-    if (from >= height) from = height - 1;
-    std::copy(frame.Pixel(0, from), frame.Pixel(0, from) + rowBytes, doubled->Pixel(0, y));
+  for (SInt32 y = std::max(from, 0); y < std::min(to, height); ++y) {
+    SInt32 row = (y & ~1) + parity;
+    if (row >= height) row = height - 1;
+    std::copy(frame.Pixel(0, row), frame.Pixel(0, row) + rowBytes, into.Pixel(0, y));
   }
-  return doubled;
 }
+
+// The later frame over the earlier by the fraction; the half keeps the engine's truncation from
+// taking a step off the weight.
+float BlendOpacity(UInt8 weight) { return (float(weight) + 0.5f) / 255.0f; }
 
 }  // namespace
 
-CompFramePtr FilmInputNode::Render(OutputPlug&, const Time& t, EvalContext&) {
+CompFramePtr FilmInputNode::Render(OutputPlug& output, const Time& t, EvalContext&) {
   const Shown shown = ShownAt(t);
   if (shown.frame < 0) return nullptr;
+  InterruptChecker* check = GetNodeGraph()->GetInterruptChecker();
+  if (const PartialUpdate* partial = output.GetPartialUpdate()) {
+    // Only the changed area is fetched from the clip into the frame made before, and blended or
+    // line-doubled there as the whole render does.
+    CompFrame& into = *partial->frame;
+    const Rect& area = partial->area;
+    if (shown.field >= 0) {
+      CompFramePtr frame = mSource->GetClipFrame(shown.frame);
+      if (frame && SameRect(frame->mBounds, into.mBounds)) {
+        LineDoubleRows(*frame, into, shown.field, area.top - into.mBounds.top,
+                       area.bottom - into.mBounds.top);
+        return partial->frame;
+      }
+    } else if (mSource->CopyClipArea(shown.frame, into, area)) {
+      if (shown.next < 0) return partial->frame;
+      CompFramePtr next = mSource->GetClipFrame(shown.next);
+      if (next && SameRect(next->mBounds, into.mBounds)) {
+        XferSurface s = next->Surface(), d = into.Surface();
+        TransferModeCompositeSurfaces(&s, &d, BlendOpacity(shown.weight), area, nullptr, 0, false,
+                                      check, kCompositeOpCrossFade);
+        return partial->frame;
+      }
+    }
+  }
   CompFramePtr frame = mSource->GetClipFrame(shown.frame);
   if (!frame) return nullptr;
-  if (shown.field >= 0) return LineDoubled(*frame, shown.field);
-  if (shown.next < 0) return frame;
+  if (shown.field >= 0) {
+    auto doubled = std::make_shared<CompFrame>(frame->mBounds);
+    LineDoubleRows(*frame, *doubled, shown.field, 0, frame->Height());
+    doubled->mMadeBy = this;
+    return doubled;
+  }
+  if (shown.next < 0) {
+    // A frame the source made for this call alone can take a changed area later.
+    if (mSource->GivesOwnFrames()) frame->mMadeBy = this;
+    return frame;
+  }
   CompFramePtr next = mSource->GetClipFrame(shown.next);
   if (!next) return frame;
   auto blended = std::make_shared<CompFrame>(*frame);
   XferSurface s = next->Surface(), d = blended->Surface();
-  // The later frame over the earlier by the fraction; the half keeps the engine's truncation
-  // from taking a step off the weight.
-  const float opacity = (float(shown.weight) + 0.5f) / 255.0f;
-  TransferModeCompositeSurfaces(&s, &d, opacity, blended->mBounds, nullptr, 0, false,
-                                GetNodeGraph()->GetInterruptChecker(), kCompositeOpCrossFade);
+  TransferModeCompositeSurfaces(&s, &d, BlendOpacity(shown.weight), blended->mBounds, nullptr, 0,
+                                false, check, kCompositeOpCrossFade);
+  blended->mMadeBy = this;
   return blended;
 }
 
@@ -723,6 +808,13 @@ RenderNode::RenderNode() : CompNode(kStreamTag, false) {
 bool RenderNode::MapInputArea(SInt32, ChangedArea&, const Time&) {
   const NodeGraph* graph = GetNodeGraph();
   return graph == nullptr || (graph->GetFieldMode() != 2 && graph->GetFieldMode() != 3);
+}
+
+bool RenderNode::GetFurtherInputTime(const Time& t, Time* further) const {
+  const NodeGraph* graph = GetNodeGraph();
+  if (graph == nullptr || (graph->GetFieldMode() != 2 && graph->GetFieldMode() != 3)) return false;
+  *further = SecondFieldTime(t);
+  return true;
 }
 
 Time RenderNode::SecondFieldTime(const Time& t) {

@@ -38,6 +38,20 @@ class ClipFrameSource {
   virtual SInt32 GetFieldDominance() const { return 1; }
   // The width of the clip's pixels relative to their height.
   virtual double GetPixelAspect() const { return 1.0; }
+  // True when GetClipFrame makes a new frame on every call that the caller may keep and change.
+  virtual bool GivesOwnFrames() const { return false; }
+  // `area` of `into` (a frame of the clip's frame size) drawn again from the clip's frame as it
+  // is now; false without such a frame. By default the whole frame is fetched for it.
+  virtual bool CopyClipArea(SInt32 frame, CompFrame& into, const Rect& area);
+  // A changed area as the clip announces it (full-frame pixels) in the pixels of its frames.
+  virtual ChangedArea FrameAreaOf(const ChangedArea& full) const { return full; }
+};
+
+// The clip's frames whose pixels changed: the area (full-frame pixels, left, top, right, bottom)
+// and the first and last frame in the clip's own numbers (the clip's own msg_ClipFramesChanged).
+enum : MessageT { msg_SourceFramesChanged = 5023 };
+struct SourceFramesChanged {
+  SInt32 left, top, right, bottom, firstFrame, lastFrame;
 };
 
 // The clip's frame its views show, with a pointer to the frame number (SInt32) in the clip's
@@ -45,7 +59,9 @@ class ClipFrameSource {
 enum : MessageT { msg_SourceFrameShown = 9905 };
 
 // Listens to its clip: a shown frame (msg_SourceFrameShown) moves the composition's current time
-// to where that frame shows, when the node's layer is in a composition.
+// to where that frame shows, when the node's layer is in a composition; changed pixels
+// (msg_SourceFramesChanged) mark that area changed at every time showing those frames (the whole
+// frames while the layer blurs), so only the area is drawn again down the graph.
 //
 // Time: the clip's frames follow one another one composition frame apart from the source offset,
 // unless the layer is stretched (SetSpan with another length): then the clip's length, as the
@@ -140,6 +156,10 @@ class FilmInputNode : public CompNode, public LListener {
   };
   Shown ShownAt(const Time& t) const;
   Time BaseTime() const;
+  // 'asrt' without a record.
+  void NoteFramesChanged(const SourceFramesChanged* change);
+  // Whether the frames shown are line-doubled fields.
+  bool ShowsFields() const;
 
   ClipFrameSource* mSource = nullptr;
   LBroadcaster* mSourceBroadcaster = nullptr;  // what it listens to; null once that died
@@ -297,6 +317,8 @@ class RenderNode : public CompNode {
   void AppendOwnKey(CacheID& id, const Time& t) override;
   // Known for whole frames; with fields a frame also holds the composite of another time.
   bool MapInputArea(SInt32 index, ChangedArea& area, const Time& t) override;
+  // With fields: the second field's time.
+  bool GetFurtherInputTime(const Time& t, Time* further) const override;
 };
 
 // The opacity of a 16.16 value as the compositor takes it.

@@ -119,23 +119,45 @@ bool RotoMatteNode::GetInputFrameRange(SInt32& first, SInt32& last) {
   return last >= first;
 }
 
-CompFramePtr RotoMatteNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+CompFramePtr RotoMatteNode::Render(OutputPlug& output, const Time& t, EvalContext& context) {
   const SInt32 frame = ClipFrameAt(t);
   if (!mCurves || frame < 0 || mCurves->CountCurves(Keyed | ClosedShape) == 0)
     return GetInputFrame(0, t, context);  // nothing to cut with: shared, not copied
   SyncOwnerIDs();
-  CompFramePtr layer = GetInputCopy(0, t, context);
-  if (!layer) return nullptr;
-  // The matte in the alpha bytes of a frame of the same rectangle, then intersected with the
-  // layer's own alpha.
-  CompFrame matte(layer->mBounds);
+  CompFramePtr layer;
+  Rect area;
+  if (const PartialUpdate* partial = output.GetPartialUpdate()) {
+    // The changed area of the clip's frame is taken again into the frame cut before, and the
+    // matte drawn and cut over that area alone.
+    CompFramePtr in = GetInputFrame(0, t, context);
+    const Rect& b = partial->frame->mBounds;
+    if (in && in->mBounds.top == b.top && in->mBounds.left == b.left &&
+        in->mBounds.bottom == b.bottom && in->mBounds.right == b.right) {
+      layer = partial->frame;
+      area = partial->area;
+      const size_t bytes = size_t(area.right - area.left) * 4;
+      for (SInt32 y = area.top; y < area.bottom; ++y) {
+        const UInt8* from = in->Pixel(area.left - b.left, y - b.top);
+        std::copy(from, from + bytes, layer->Pixel(area.left - b.left, y - b.top));
+      }
+    }
+  }
+  if (!layer) {
+    layer = GetInputCopy(0, t, context);
+    if (!layer) return nullptr;
+    layer->mMadeBy = this;
+    area = layer->mBounds;
+  }
+  // The matte in the alpha bytes of a frame of the area, then intersected with the layer's own
+  // alpha.
+  CompFrame matte(area);
   if (!mCurves->RenderMatte(frame, kMatteFormatBgra, matte.mBounds, matte.mPixels.data(),
                             matte.Width() * 4, mMotionBlur, 0))
     return layer;
   UInt8 weights[4];
   ChannelMatteNode::ChannelWeights(ChannelMatteNode::kAlpha, weights);
   XferSurface src = matte.Surface(), dst = layer->Surface();
-  TransferModeCompositeSurfaces(&src, &dst, 1.0f, layer->mBounds, weights, 0, false,
+  TransferModeCompositeSurfaces(&src, &dst, 1.0f, area, weights, 0, false,
                                 GetNodeGraph()->GetInterruptChecker(),
                                 ChannelMatteNode::kIntersect);
   return layer;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "comp/RotoMatteNode.h"
+#include "roto/SplineGeometry.h"
 #include "tests/comp/CompTestSupport.h"
 
 using namespace comptest;
@@ -277,6 +279,161 @@ TEST_F(PartialRedrawTest, AnInterruptedRedrawIsNeverShownAgain) {
   const std::vector<UInt8> shown = after->mPixels;
   layer->GetInputNode().InvalidateAt(Frames(0));
   EXPECT_EQ(graph.GetFrame(Frames(0))->mPixels, shown);
+}
+
+}  // namespace
+
+namespace {
+
+// A clip in memory as the program's clips are seen: every fetch a new copy of its frame, an area
+// read alone when asked, and its painted pixels announced as the clip announces them.
+struct AnnouncingClip : ClipFrameSource {
+  AnnouncingClip(SInt32 count, SInt32 dominance) : mDominance(dominance) {
+    for (SInt32 f = 0; f < count; ++f) {
+      auto frame = std::make_shared<CompFrame>(Rect{0, 0, 12, 16});
+      for (SInt32 y = 0; y < 12; ++y)
+        for (SInt32 x = 0; x < 16; ++x) Ramp(f * 40, x, y, frame->Pixel(x, y));
+      mFrames.push_back(frame);
+    }
+  }
+  SInt32 GetFrameCount() const override { return SInt32(mFrames.size()); }
+  void GetFrameSize(SInt32* w, SInt32* h) const override { *w = 16, *h = 12; }
+  ObjectID GetClipID() const override { return {5, 9}; }
+  SInt32 GetFieldDominance() const override { return mDominance; }
+  LBroadcaster* GetFrameBroadcaster() override { return &mBroadcaster; }
+  bool GivesOwnFrames() const override { return true; }
+  CompFramePtr GetClipFrame(SInt32 frame) override {
+    if (frame < 0 || frame >= GetFrameCount()) return nullptr;
+    ++wholeFetches;
+    return std::make_shared<CompFrame>(*mFrames[size_t(frame)]);
+  }
+  bool CopyClipArea(SInt32 frame, CompFrame& into, const Rect& area) override {
+    if (frame < 0 || frame >= GetFrameCount()) return false;
+    for (SInt32 y = area.top; y < area.bottom; ++y)
+      for (SInt32 x = area.left; x < area.right; ++x, ++areaPixels)
+        std::copy(mFrames[size_t(frame)]->Pixel(x, y), mFrames[size_t(frame)]->Pixel(x, y) + 4,
+                  into.Pixel(x, y));
+    return true;
+  }
+  // Paints frame `frame` within the area (cut to the frame) and announces the area as given.
+  void Paint(SInt32 frame, const ChangedArea& a) {
+    CompFrame& f = *mFrames[size_t(frame)];
+    for (SInt32 y = std::max(a.top, 0); y < std::min<SInt32>(a.bottom, 12); ++y)
+      for (SInt32 x = std::max(a.left, 0); x < std::min<SInt32>(a.right, 16); ++x) {
+        UInt8* p = f.Pixel(x, y);
+        p[0] = 250, p[1] = UInt8(x * 13), p[2] = 7, p[3] = UInt8(100 + y * 10);
+      }
+    SourceFramesChanged change{a.left, a.top, a.right, a.bottom, frame, frame};
+    mBroadcaster.BroadcastMessage(msg_SourceFramesChanged, &change);
+  }
+  int wholeFetches = 0;
+  long areaPixels = 0;
+
+ private:
+  SInt32 mDominance;
+  std::vector<CompFramePtr> mFrames;
+  LBroadcaster mBroadcaster;
+};
+
+// The clip announces painted frames; the film input marks the times that show them, and only the
+// area goes down the graph into the frames made before: every byte is the whole render's.
+TEST(FilmInputAreaTest, AnAnnouncedPaintRedrawsOnlyItsAreaAndMatchesAWholeRender) {
+  const struct {
+    const char* what;
+    // 0 plain, 1 stretched and blended, 2 line-doubled fields, 3 blurred, 4 cut by a rotospline
+    int kind;
+    SInt32 painted;
+    ChangedArea stroke;
+    bool areaOnly;  // only the area reaches the screen
+  } cases[] = {
+      {"plain frame", 0, 0, {2, 3, 6, 7}, true},
+      {"a stroke partly outside", 0, 0, {-3, 9, 4, 15}, true},
+      {"the later frame of a blend", 1, 1, {5, 1, 11, 6}, true},
+      {"the earlier frame of a blend", 1, 0, {0, 0, 3, 12}, true},
+      {"one field's rows", 2, 0, {4, 5, 9, 6}, false},
+      {"a blurred layer", 3, 0, {2, 3, 6, 7}, false},
+      {"across a rotospline's soft edges", 4, 0, {5, 1, 14, 8}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingIDs ids;
+    ScriptedServices services;
+    NodeGraph graph{&services};
+    graph.SetObjectID({7, 100});
+    PatternClip plain{{5, 1}, 16, 12, Solid};
+    AnnouncingClip clip(3, c.kind == 2 ? 2 : 1);
+    graph.SetCompRect({0, 0, 12, 16});
+    graph.AddLayer(std::make_unique<CompLayer>(&plain));
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+    layer.GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(40000), Frames(0));
+    Time t = Frames(0);
+    if (c.kind == 1) {
+      // Twice as long: time 1 shows halfway between frames 0 and 1.
+      layer.SetFrameBlend(true);
+      layer.GetInputNode().SetSpan(Range<Time>(Frames(0), Frames(6)));
+      t = Frames(1);
+    } else if (c.kind == 2) {
+      graph.SetFieldMode(2);
+    } else if (c.kind == 3) {
+      layer.GetGeometryNode().SetMotionBlur(true);
+      graph.SetMotionBlurSwitch(true);
+    } else if (c.kind == 4) {
+      // Slanted edges, so the matte has partly covered pixels inside the stroke.
+      auto* curve = new CurveClass();
+      curve->SetSplineType(kSplineBezier);
+      for (const auto& [x, y] :
+           {std::pair{3.0f, 2.3f}, {13.6f, 4.1f}, {12.2f, 10.7f}, {1.5f, 9.2f}})
+        curve->AddPoint(0, x, y);
+      curve->SetClosed(true);
+      layer.GetRotoMatteNode().GetMultiCurves().AddCurve(curve);
+    }
+    CompRect out;
+    const CompFramePtr first = graph.GetFrame(t, &out);
+    ASSERT_TRUE(first);
+    const std::vector<UInt8> before = first->mPixels;
+    const int fetches = clip.wholeFetches;
+    // The matte node's own frame, to see it drawn into rather than made anew.
+    RotoMatteNode& roto = layer.GetRotoMatteNode();
+    const CompFramePtr cutFrame = graph.GetStore().Find(roto.GetCacheID(roto.GetOutput(0), t));
+    clip.areaPixels = 0;
+    clip.Paint(c.painted, c.stroke);
+    const CompFramePtr drawn = graph.GetFrame(t, &out);
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(drawn->mPixels, before);
+    const std::vector<UInt8> pixels = drawn->mPixels;
+    if (c.areaOnly) {
+      const CompRect cut{std::max(c.stroke.top, 0), std::max(c.stroke.left, 0),
+                         std::min<SInt32>(c.stroke.bottom, 12),
+                         std::min<SInt32>(c.stroke.right, 16)};
+      EXPECT_EQ(drawn, first);
+      EXPECT_EQ(out, cut);
+      // The painted frame is read again over the area alone.
+      EXPECT_EQ(clip.wholeFetches - fetches, c.kind == 1 ? 1 : 0);
+      EXPECT_EQ(clip.areaPixels, long(cut.right - cut.left) * (cut.bottom - cut.top));
+      if (c.kind == 4) {
+        ASSERT_TRUE(cutFrame);
+        EXPECT_EQ(graph.GetStore().Find(roto.GetCacheID(roto.GetOutput(0), t)), cutFrame);
+      }
+    } else {
+      EXPECT_EQ(out, (CompRect{0, 0, 12, 16}));
+    }
+    layer.GetInputNode().InvalidateRange(Range<Time>());
+    const CompFramePtr whole = graph.GetFrame(t, &out);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(pixels, whole->mPixels);
+  }
+}
+
+TEST(FilmInputAreaTest, AChangeWithoutItsRecordIsAnInternalError) {
+  AnnouncingClip clip(2, 1);
+  FilmInputNode input(&clip);
+  try {
+    clip.GetFrameBroadcaster()->BroadcastMessage(msg_SourceFramesChanged, nullptr);
+    ADD_FAILURE() << "no failure";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kAssertFailedError);
+    EXPECT_NE(std::string(e.what()).find("frames changed without a record"), std::string::npos);
+  }
 }
 
 }  // namespace

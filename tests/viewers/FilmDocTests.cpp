@@ -23,6 +23,7 @@
 #include "app/streams/StreamWriter.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
+#include "imageops/composite/CompositeRecordStream.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LStream.h"
 #include "platform/classlib/URegistrar.h"
@@ -552,6 +553,50 @@ TEST_F(FilmRefTest, AClosedFilmEmptiesItsReferencesAndItsTokenFindsNothing) {
   MemoryWriter writer(NewHandle(0), 1);
   writer.WriteObject(holder);
   EXPECT_EQ(writer.FindTable(FilmRefStreamingTable::kTableKey), nullptr);
+}
+
+// The Composite command's remembered settings come back with the films they chose while those
+// are open; a film closed since comes back as none, and the record falls back as its stream does.
+TEST_F(FilmRefTest, TheRememberedCompositeSettingsLetAClosedFilmGo) {
+  imageops::RememberedCompositeSettings kept;
+  imageops::CompositeRecord record;
+  record.opacityPercent = 61;
+  FilmClass* matte = nullptr;
+  FilmClass* comp = nullptr;
+  EXPECT_FALSE(kept.Recall(record, matte, comp));
+  EXPECT_EQ(record.opacityPercent, 61);
+
+  FilmDoc* matteDoc = &Open();
+  FilmClass& against = *Open().GetFilmClass();
+  record.matteSource = imageops::CompositeRecordStream::kMatteFromFilm;
+  record.matteOn = true;
+  record.compKind = imageops::kCompAgainstClip;
+  record.mode = imageops::kCompositeScreen;
+  record.compColor = {1, 2, 3};
+  record.keyTolerance = 9;
+  kept.Keep(record, matteDoc->GetFilmClass(), &against);
+
+  imageops::CompositeRecord back;
+  back.backColor = {4, 5, 6};  // the application's, never kept
+  ASSERT_TRUE(kept.Recall(back, matte, comp));
+  EXPECT_EQ(matte, matteDoc->GetFilmClass());
+  EXPECT_EQ(comp, &against);
+  EXPECT_EQ(back.opacityPercent, 61);
+  EXPECT_EQ(back.mode, imageops::kCompositeScreen);
+  EXPECT_EQ(back.matteSource, imageops::CompositeRecordStream::kMatteFromFilm);
+  EXPECT_TRUE(back.matteOn);
+  EXPECT_EQ(back.compKind, imageops::kCompAgainstClip);
+  EXPECT_EQ(back.compColor.blue, 3);
+  EXPECT_EQ(back.keyTolerance, 9);
+  EXPECT_EQ(back.backColor.red, 4);
+
+  mDocs.erase(std::find(mDocs.begin(), mDocs.end(), matteDoc));
+  delete matteDoc;
+  ASSERT_TRUE(kept.Recall(back, matte, comp));
+  EXPECT_EQ(matte, nullptr);
+  EXPECT_EQ(comp, &against);
+  EXPECT_EQ(back.matteSource, imageops::CompositeRecordStream::kMatteFilmMissing);
+  EXPECT_FALSE(back.matteOn);
 }
 
 TEST_F(FilmRefTest, OlderVersionsStoredTheIndexPlusTwoAndNoBounds) {

@@ -40,6 +40,7 @@
 #include "imageops/adjust/Adjust.h"
 #include "imageops/adjust/LevelsFiles.h"
 #include "imageops/adjust/Preview.h"
+#include "imageops/composite/CompositeRecordStream.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/effects/VideoEffects.h"
@@ -1578,35 +1579,31 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       ObeyPulldownCommand(canvas);
       return true;
     case cmd_Composite: {
-      // The dialog starts from the last accepted values.
-      static imageops::CompositeRecord remembered = [] {
-        imageops::CompositeRecord r;
-        r.compKind = imageops::kCompAgainstClip;
-        return r;
-      }();
-      // The clips last chosen are only compared with the open ones, never followed.
-      static FilmClass* rememberedMatte = nullptr;
-      static FilmClass* rememberedComp = nullptr;
-      imageops::CompositeRecord record = remembered;
-      FilmClass* matteView = rememberedMatte;
-      FilmClass* compView = rememberedComp;
+      // The dialog starts from the last accepted values and the films they chose, while open.
+      // Never destroyed: the block outlives every command.
+      static auto* remembered = new imageops::RememberedCompositeSettings;
+      imageops::CompositeRecord record;
+      record.compKind = imageops::kCompAgainstClip;
+      FilmClass* matteView = nullptr;
+      FilmClass* compView = nullptr;
+      remembered->Recall(record, matteView, compView);
       if (!RunCompositeDialog(canvas, record, matteView, compView)) return true;
-      remembered = record;
-      rememberedMatte = matteView, rememberedComp = compView;
-      Clip& clip = canvas.GetClip();
-      const GrPortPtr current = clip.GetFrame(clip.GetCurrentFrame());
-      if (!current) ThrowLException(kNilPointerError, "composite: the current frame has no port");
-      // The comp-against and the matte are the chosen clips' current frames, fixed over the range
-      // as the previews showed them.
-      const auto frameOf = [](FilmClass* view) {
-        if (view == nullptr || !view->HasClip()) return GrPortPtr();
-        Clip& c = view->GetClip();
-        return c.GetFrame(c.GetCurrentFrame());
-      };
-      const imageops::CompositeInputs inputs = imageops::CompositeInputsOf(
-          record, current, frameOf(matteView), frameOf(compView), current->Bounds());
-      const GrPortPtr comp = inputs.comp, matte = inputs.matte;
-      imageops::CompositeCommand(film, record, comp, matte);
+      remembered->Keep(record, matteView, compView);
+      // Each frame of the range takes the chosen clips' frames that go with it, stepping on from
+      // the current frames the previews showed.
+      imageops::CompositeSources sources;
+      sources.sourceCurrent = canvas.GetClip().GetCurrentFrame();
+      if (compView != nullptr && compView->HasClip()) {
+        sources.comp = &compView->GetClip();
+        sources.compCurrent = sources.comp->GetCurrentFrame();
+      }
+      if (matteView != nullptr && matteView->HasClip()) {
+        sources.matte = &matteView->GetClip();
+        sources.matteCurrent = sources.matte->GetCurrentFrame();
+      }
+      if (record.matteOn && sources.matte == nullptr)
+        ThrowLException(kNilPointerError, "composite: the matte is on, no matte clip");
+      imageops::CompositeCommand(film, record, sources);
       return true;
     }
     case cmd_Difference: {

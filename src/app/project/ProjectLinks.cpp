@@ -1,5 +1,6 @@
 #include "app/project/ProjectLinks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <vector>
@@ -42,6 +43,38 @@ class ClipSource : public ClipFrameSource {
       std::memcpy(out->Pixel(0, y), base + size_t(y) * size_t(port->GetRowBytes()),
                   size_t(width) * 4);
     return out;
+  }
+  bool GivesOwnFrames() const override { return true; }
+  // Only the area's pixels are read again.
+  bool CopyClipArea(SInt32 frame, CompFrame& into, const Rect& area) override {
+    Clip* clip = mProject.FindClip(mID);
+    if (!clip || frame < 0 || frame >= GetFrameCount()) return false;
+    GrPortPtr port = clip->GetFrame(clip->GetFrameRange().first + frame);
+    if (port.IsEmpty() || port->GetPixelDepth() != 32 || port->GetWidth() != into.Width() ||
+        port->GetHeight() != into.Height() || into.mBounds.top != 0 || into.mBounds.left != 0)
+      return false;
+    const SInt32 left = std::max<SInt32>(area.left, 0),
+                 right = std::min(SInt32(area.right), into.Width());
+    const SInt32 top = std::max<SInt32>(area.top, 0),
+                 bottom = std::min(SInt32(area.bottom), into.Height());
+    if (right <= left) return true;
+    StLockPxls lock(port, kLockRead, kLockWait);
+    const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    for (SInt32 y = top; y < bottom; ++y)
+      std::memcpy(into.Pixel(left, y),
+                  base + size_t(y) * size_t(port->GetRowBytes()) + size_t(left) * 4,
+                  size_t(right - left) * 4);
+    return true;
+  }
+  // The clip announces full-frame pixels; its frames are in proxy pixels.
+  ChangedArea FrameAreaOf(const ChangedArea& full) const override {
+    const Clip* clip = mProject.FindClip(mID);
+    if (!clip) return full;
+    const auto edge = [](SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32768, 32767)); };
+    const Rect r{edge(full.top), edge(full.left), edge(full.bottom), edge(full.right)};
+    Rect proxy;
+    clip->FullToProxyRect(r, proxy);
+    return {proxy.left, proxy.top, proxy.right, proxy.bottom};
   }
   ObjectID GetClipID() const override { return mID; }
   std::string GetClipName() const override {

@@ -1,10 +1,17 @@
 #include "imageops/composite/CompositeRecordStream.h"
 
+#include <cstring>
+#include <memory>
+
 #include "anim/RawLittle.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
+#include "viewers/clip/ClipView.h"
 
 namespace imageops {
 
@@ -77,6 +84,53 @@ void CompositeRecordStream::ReadData(LStream& stream, UInt32 version, StreamRead
   }
   if (!mBackgroundFilm.GetFilm() && mRecord.compKind == kCompAgainstClip)
     mRecord.compKind = kCompAgainstNone;
+}
+
+namespace {
+
+// The machine's order: the block never leaves the running program.
+constexpr SInt32 kSettingsByteOrder = 2;
+
+}  // namespace
+
+RememberedCompositeSettings::~RememberedCompositeSettings() {
+  if (mBlock) DisposeHandle(mBlock);
+}
+
+void RememberedCompositeSettings::Keep(const CompositeRecord& record, FilmClass* matte,
+                                       FilmClass* comp) {
+  CompositeRecordStream settings(record);
+  if (matte && matte->HasClip()) settings.GetMatteFilm().SetFilm(matte);
+  if (comp && comp->HasClip()) settings.GetBackgroundFilm().SetFilm(comp);
+  MemoryWriter writer(NewHandle(0), kSettingsByteOrder);
+  writer.WriteObject(settings);
+  Handle block = writer.DetachDataHandle();
+  if (mBlock) DisposeHandle(mBlock);
+  mBlock = block;
+}
+
+bool RememberedCompositeSettings::Recall(CompositeRecord& record, FilmClass*& matte,
+                                         FilmClass*& comp) const {
+  if (!mBlock) return false;
+  // The reader takes the block it reads: it gets a copy, so a failure cannot take the kept one.
+  const Size size = GetHandleSize(mBlock);
+  Handle copy = NewHandle(size);
+  if (size > 0) std::memcpy(*copy, *mBlock, size_t(size));
+  CompositeRecordStream settings;
+  std::unique_ptr<MemoryReader> reader;
+  try {
+    reader = std::make_unique<MemoryReader>(copy, kSettingsByteOrder);
+  } catch (...) {
+    DisposeHandle(copy);
+    throw;
+  }
+  reader->ReadObject(settings);
+  const RGBColor back = record.backColor;
+  record = settings.GetRecord();
+  record.backColor = back;
+  matte = settings.GetMatteFilm().GetFilm();
+  comp = settings.GetBackgroundFilm().GetFilm();
+  return true;
 }
 
 }  // namespace imageops

@@ -46,4 +46,24 @@ class CompositeRecordStream : public StreamableObject {
   FilmRef mMatteFilm, mBackgroundFilm, mThirdFilm;
 };
 
+// The Composite command's last accepted settings and the films they chose (matte, comp-against),
+// kept as the record's stream form in a memory block, so that a film closed since comes back as
+// none (with the record's repairs) and is never reached through a pointer kept meanwhile.
+class RememberedCompositeSettings {
+ public:
+  RememberedCompositeSettings() = default;
+  ~RememberedCompositeSettings();
+  RememberedCompositeSettings(const RememberedCompositeSettings&) = delete;
+  RememberedCompositeSettings& operator=(const RememberedCompositeSettings&) = delete;
+
+  // A film without a clip is kept as none.
+  void Keep(const CompositeRecord& record, FilmClass* matte, FilmClass* comp);
+  // False, nothing changed, before anything was kept. The application's background colour is
+  // not part of the settings: the record keeps its own.
+  bool Recall(CompositeRecord& record, FilmClass*& matte, FilmClass*& comp) const;
+
+ private:
+  Handle mBlock = nullptr;
+};
+
 }  // namespace imageops
