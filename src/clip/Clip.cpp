@@ -1135,7 +1135,6 @@ void Clip::Write(LStream& stream, StreamWriter& writer) const {
 void Clip::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   if (version == kShortStreamVersion) {
     ReadShortData(stream);
-    mCompression = QTSettings();
     SyncCompressionRate();
   } else {
     ReadFullData(stream, version, reader);

@@ -417,7 +417,7 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
     }
     mCompression = compression;
   } else {
-    mCompression = QTSettings();
+    // What the clip started with, or what its movie's importer gave it, at the clip's rate.
     SyncCompressionRate();
   }
   mResidentFlags.assign(
