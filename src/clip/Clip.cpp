@@ -19,6 +19,8 @@
 
 namespace {
 
+NewClipCompressionSource gNewClipCompression = nullptr;
+
 ClipFrameRange ReadRange(LStream& stream) {
   ClipFrameRange range;
   range.empty = stream.ReadBoolean();
@@ -185,6 +187,17 @@ class Clip::FrameTag : public PortClipTag {
 // --- Construction
 // -----------------------------------------------------------------------------------
 
+void SetNewClipCompressionSource(NewClipCompressionSource source) { gNewClipCompression = source; }
+
+void Clip::SyncCompressionRate() {
+  if (mTimeScale <= 0 || mFrameDuration <= 0) return;
+  const SInt64 rate = SInt64(mTimeScale) * 65536 / mFrameDuration;
+  mCompression.mFramesPerSecond =
+      SInt32(rate < 1 ? 1
+                      : (rate > QTSettings::kMostFramesPerSecond ? QTSettings::kMostFramesPerSecond
+                                                                 : rate));
+}
+
 void Clip::InitDefaults() {
   mFrameBounds = Rect{0, 0, 240, 320};
   mFullFrameRect = mFrameBounds;
@@ -212,6 +225,9 @@ void Clip::InitDefaults() {
   mProxyScale = 1.0f;
   mPixelAspect = 1.0;
   mFieldDominance = 1;
+  const QTSettings* chosen = gNewClipCompression != nullptr ? gNewClipCompression() : nullptr;
+  mCompression = chosen != nullptr ? *chosen : QTSettings();
+  SyncCompressionRate();
 }
 
 Clip::Clip() {
@@ -238,6 +254,7 @@ Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange&
   mPreserveTransparency = preserveTransparency;
   mPixelAspect = pixelAspect;
   mDurudIvoze = durudIvoze;
+  SyncCompressionRate();
   mLoadRange = mInOutRange = range;
   mCurrentFrame = range.first;
   mResidentFlags.assign(range.empty ? 0 : size_t(SInt64(range.last) - range.first + 1), 0);
@@ -344,6 +361,7 @@ void Clip::SetCurrentFrame(SInt32 frame) {
 void Clip::SetFrameRate(double rate) {
   mFrameDuration = 1000;
   mTimeScale = SInt32(std::lround(rate * 1000.0));
+  SyncCompressionRate();
 }
 
 PixelFormat Clip::GetPortPixelFormat() const {
@@ -677,6 +695,7 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
   mFrameDuration = info.frameDuration;
   mCineonSettings = info.cineonInfo;
   mCodecType = info.codecType;
+  SyncCompressionRate();
   mFrameRange = ClipFrameRange{false, info.firstFrame, info.lastFrame};
   mResidentFlags.assign(size_t(SInt64(info.lastFrame) - info.firstFrame + 1), 0);
 }
@@ -972,6 +991,7 @@ SInt16 Clip::ApplySettings(const ClipParams& p) {
   mPixelAspect = p.pixelAspect;
   mTimeScale = p.timeScale;
   mFrameDuration = p.frameDuration;
+  SyncCompressionRate();
 
   const bool oldProxyFile = old.proxyActive && old.proxyMode == kProxyFile;
   bool valid = old.alphaMode == p.alphaMode && old.invertAlpha == p.invertAlpha &&
@@ -1115,6 +1135,7 @@ void Clip::Write(LStream& stream, StreamWriter& writer) const {
 void Clip::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   if (version == kShortStreamVersion) {
     ReadShortData(stream);
+    SyncCompressionRate();
   } else {
     ReadFullData(stream, version, reader);
   }

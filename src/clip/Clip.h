@@ -21,6 +21,7 @@
 #include "app/streams/ObjectID.h"
 #include "app/streams/StreamableObject.h"
 #include "clip/CineonSettings.h"
+#include "clip/QTSettings.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -208,17 +209,23 @@ class InputClass {
 using ImporterFactory = std::unique_ptr<InputClass> (*)(Clip& clip, const FSSpec& fileSpec);
 void RegisterImporter(OSType footageType, ImporterFactory factory);
 std::unique_ptr<InputClass> NewImporterForClip(const ClipRef& clip);
+// Where new clips take their compression settings from: null, or a source answering null, gives
+// the built-in defaults ('rle ', 32 bits, lossless); the preferences install theirs.
+using NewClipCompressionSource = const QTSettings* (*)();
+void SetNewClipCompressionSource(NewClipCompressionSource source);
 // The plain error code OpenFootage throws when no importer fits.
 constexpr SInt32 kNoImporterError = -2003;
 
 class Clip : public LBroadcaster, public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'clip';
-  // Version 3, the clip's full stream form (footage references relative to the project file,
-  // proxy, DurudIvoze, field dominance and the Cineon conversion), is the one written. Version 2
-  // lacks the conversion and reads with the default one. Version 1 is the earlier short form that
-  // project files of the first project issue hold. Both are only read.
-  static constexpr UInt32 kStreamVersion = 3;
+  // Version 4, the clip's full stream form (footage references relative to the project file,
+  // proxy, DurudIvoze, field dominance, the Cineon conversion and the compression settings), is
+  // the one written. Version 3 lacks the compression settings and reads with the defaults at the
+  // clip's rate; version 2 also lacks the conversion and reads with the default one. Version 1 is
+  // the earlier short form that project files of the first project issue hold. Both are only read.
+  static constexpr UInt32 kStreamVersion = 4;
+  static constexpr UInt32 kNoCompressionStreamVersion = 3;
   static constexpr UInt32 kNoCineonStreamVersion = 2;
   static constexpr UInt32 kShortStreamVersion = 1;
 
@@ -343,6 +350,11 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool HasImporter() const { return mImporter != nullptr; }
   // How Cineon footage is converted; SetupFromImporter replaces it.
   const CineonSettings& GetCineonSettings() const { return mCineonSettings; }
+  // The compressor, depth, qualities and rate the clip is written with as a movie: a new clip's
+  // are the defaults (or the preferences' when new clips take them) at the clip's rate; a movie's
+  // importer replaces them with the movie's. The rate follows every change of the clip's rate.
+  const QTSettings& GetCompressionSettings() const { return mCompression; }
+  void SetCompressionSettings(const QTSettings& settings) { mCompression = settings; }
   // The options a format plug-in answered for this clip's saves (a handle the clip owns), or null.
   Handle* GetFormatOptionsSlot() { return &mFormatOptions; }
   // Loads the range into memory (or writes it to the DurudIvoze file) under a progress dialog that
@@ -427,6 +439,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   void ReadFullData(LStream& stream, UInt32 version, StreamReader& reader);
   class FrameTag;
   void InitDefaults();
+  // The compression settings' rate from the clip's (16.16, truncated, kept within what a record
+  // may hold).
+  void SyncCompressionRate();
   void AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame);
   GrPortPtr MakeTestCard();
   GrPortPtr ScratchPort(GrPortPtr& slot);
@@ -481,6 +496,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   double mPixelAspect = 1.0;
   CineonSettings mCineonSettings;
   OSType mCodecType = 0;
+  QTSettings mCompression;
   Handle mFormatOptions = nullptr;
   SInt32 mFieldDominance = 1;
   bool mVirtualFrames = false;

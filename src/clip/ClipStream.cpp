@@ -1,10 +1,12 @@
-// The clip's full stream form (version 3, the one written; version 2 without the Cineon
-// conversion), its footage references, and the New Clip settings record ('clps'). The short form
-// of version 1 is read in Clip.cpp.
+// The clip's full stream form (version 4, the one written; version 3 without the compression
+// settings, version 2 also without the Cineon conversion), its footage references, and the New Clip
+// settings record ('clps'). The short form of version 1 is read in Clip.cpp.
 //
 // The nested name-breakdown ('namB') and file-type ('ioty') objects are written in the short forms
 // of this module until the media importers bring their own classes: 'namB' version 1 is prefix,
 // frame number and suffix; 'ioty' version 1 is the file type and creator codes and the extension.
+//
+// Compression settings (version 4, after the Cineon conversion): a nested 'qtsc' object.
 //
 // Cineon conversion (version 3, after the field dominance): the 48-byte record of a Cineon set-up
 // file, then a byte (1: the conversion holds a lookup table) and, with a table, the count of its
@@ -310,10 +312,12 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
   s.WriteBoolean(mVirtualFrames);
   s.WriteInt32(mFieldDominance);
   WriteCineonConversion(s, mCineonSettings);
+  w.WriteObject(mCompression);
 }
 
 void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
-  if (version != kStreamVersion && version != kNoCineonStreamVersion)
+  if (version != kStreamVersion && version != kNoCompressionStreamVersion &&
+      version != kNoCineonStreamVersion)
     ThrowLException(kGenericError, "clip stream: version {}, {} to {} expected", version,
                     kShortStreamVersion, kStreamVersion);
   mID.Read(&s);
@@ -401,7 +405,21 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mVirtualFrames = s.ReadBoolean();
   SetFieldDominance(s.ReadInt32());
   // After the footage opened: the Cineon importer starts every clip on the default conversion.
-  mCineonSettings = version >= kStreamVersion ? ReadCineonConversion(s) : CineonSettings();
+  mCineonSettings =
+      version >= kNoCompressionStreamVersion ? ReadCineonConversion(s) : CineonSettings();
+  if (version >= kStreamVersion) {
+    QTSettings compression;
+    try {
+      r.ReadObject(compression);
+    } catch (const LException& e) {
+      if (e.GetErrorCode() != kGenericError) throw;
+      ThrowLException(kGenericError, "clip stream: {}", e.what());
+    }
+    mCompression = compression;
+  } else {
+    // What the clip started with, or what its movie's importer gave it, at the clip's rate.
+    SyncCompressionRate();
+  }
   mResidentFlags.assign(
       mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }

@@ -387,6 +387,22 @@ class ExportQTImage : public IOClass {
 
 }  // namespace
 
+ExportCompression ExportCompressionOf(const QTSettings& s) {
+  ExportCompression c;
+  c.codecType = s.mCodecType;
+  c.depth = s.mDepth;
+  c.spatialQuality = CodecQ(s.mSpatialQuality);
+  c.temporalQuality = CodecQ(s.mTemporalQuality);
+  c.framesPerSecond = s.mFramesPerSecond;
+  c.keyFrameInterval = s.mKeyFrameInterval;
+  return c;
+}
+
+QTSettings QTSettingsOf(const ExportCompression& c) {
+  return QTSettings(c.codecType, 0, c.depth, SInt32(c.spatialQuality), SInt32(c.temporalQuality),
+                    c.framesPerSecond, c.keyFrameInterval);
+}
+
 Fixed ClipFramesPerSecond(const Clip& clip) {
   if (clip.GetFrameDuration() <= 0 || clip.GetTimeScale() <= 0) return 30 << 16;
   return Fixed(SInt64(clip.GetTimeScale()) * 65536 / clip.GetFrameDuration());

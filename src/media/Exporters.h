@@ -47,6 +47,10 @@ struct ExportCompression {
   Fixed framesPerSecond = 30 << 16;
   SInt32 keyFrameInterval = 0;  // kept, not used: a movie gets one key frame a second
 };
+// A clip's compression settings as a movie is written with them, and back (the compressor
+// component is not carried: any of the type is used).
+ExportCompression ExportCompressionOf(const QTSettings& settings);
+QTSettings QTSettingsOf(const ExportCompression& compression);
 // The clip's rate as 16.16 frames a second (30 when it has none).
 Fixed ClipFramesPerSecond(const Clip& clip);
 // A movie's time scale for a rate: (fps + 0.005) x 100, truncated (29.97 gives 2997).

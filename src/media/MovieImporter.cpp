@@ -195,11 +195,21 @@ std::unique_ptr<InputClass> MakeMovieImporter(Clip& clip, const FSSpec& fileSpec
 
   SInt32 videoDepth = -1;
   OSType codecType = 0;
+  // The clip is written back with the movie's own compressor and qualities (kept within what a
+  // settings record holds: another program's file may say anything).
+  QTSettings compression = clip.GetCompressionSettings();
   if (Handle h = NewHandle(4); h != nullptr) {
     GetMediaSampleDescription(media, 1, reinterpret_cast<SampleDescriptionHandle>(h));
     if (GetHandleSize(h) >= SInt32(sizeof(ImageDescription))) {
-      videoDepth = reinterpret_cast<ImageDescription*>(*h)->depth;
-      codecType = reinterpret_cast<ImageDescription*>(*h)->cType;
+      const ImageDescription& d = *reinterpret_cast<ImageDescription*>(*h);
+      videoDepth = d.depth;
+      codecType = d.cType;
+      auto quality = [](CodecQ q) {
+        return SInt32(q > codecLosslessQuality ? codecLosslessQuality : q);
+      };
+      if (codecType != 0) compression.mCodecType = codecType;
+      compression.mSpatialQuality = quality(d.spatialQuality);
+      compression.mTemporalQuality = quality(d.temporalQuality);
     }
     DisposeHandle(h);
   }
@@ -222,6 +232,11 @@ std::unique_ptr<InputClass> MakeMovieImporter(Clip& clip, const FSSpec& fileSpec
   info.frameDuration = timing.frameDuration;
   info.codecType = codecType;
   clip.SetupFromImporter(info);
+  // Grey footage is written at QuickTime's grey depths (8 bits: 40).
+  compression.mCodec = 0;
+  compression.mDepth = SInt16(depth.grey ? depth.depth + 32 : depth.depth);
+  compression.mFramesPerSecond = clip.GetCompressionSettings().mFramesPerSecond;
+  clip.SetCompressionSettings(compression);
   owner.m = nullptr;
   owner.ref = 0;
   return std::make_unique<MovieImporter>(movie, ref, file, box.right, box.bottom);

@@ -110,6 +110,7 @@ SaveClass::SaveClass(const ClipRef& clipRef) : clip(clipRef) {
         break;
       }
     bounds = c->GetFullFrameRect();
+    compression = ExportCompressionOf(c->GetCompressionSettings());
     compression.framesPerSecond = ClipFramesPerSecond(*c);
     // Movie footage is written again with its own codec, so that a Save over it keeps one codec
     // in the track; Photo - JPEG holds no alpha and writes 24 bits.
@@ -198,8 +199,15 @@ SaveComposite::SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32
   const CompRect r = graph.GetScaledCompRect();
   auto clamp = [](SInt32 v) { return SInt16(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
   bounds = Rect{clamp(r.top), clamp(r.left), clamp(r.bottom), clamp(r.right)};
-  if (timeScale > 0 && frameDuration > 0)
+  if (timeScale > 0 && frameDuration > 0) {
     compression.framesPerSecond = Fixed(SInt64(timeScale) * 65536 / frameDuration);
+    // The output clip is written at the composition's rate from now on.
+    if (Clip* c = clip.GetClipOrNull()) {
+      QTSettings settings = c->GetCompressionSettings();
+      settings.mFramesPerSecond = compression.framesPerSecond;
+      c->SetCompressionSettings(settings);
+    }
+  }
 }
 
 void SaveComposite::SetRange() {

@@ -123,7 +123,7 @@ TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
   ASSERT_EQ(PortBytes(clip->GetFrame(3)), FrameBytes(3));
   const ClipSettings settings{ClipRef(clip.get())};
   Save(ProjectFile("proj"), *clip, settings);
-  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v3.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v4.cpj"));
 
   // The whole folder moves: the footage is found again beside the project file.
   std::filesystem::rename(mDir.Path("proj"), mDir.Path("moved"));
@@ -144,7 +144,7 @@ TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
   EXPECT_TRUE(backSettings->mSet);
   // Saved again from the moved folder, the bytes are the same.
   Save(ProjectFile("moved"), *back, *backSettings);
-  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("clip-v3.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("clip-v4.cpj"));
 }
 
 // A clip's tracker set saved in its record: two trackers, one with tracked points, one untouched.
@@ -178,7 +178,7 @@ TEST_F(ClipStreamTest, TheClipsTrackersSurviveASaveAndReopen) {
   AddTwoTrackers(*clip);
   const ClipSettings settings{ClipRef(clip.get())};
   Save(ProjectFile("proj"), *clip, settings);
-  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v3-trackers.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v4-trackers.cpj"));
 
   std::unique_ptr<Clip> back;
   std::unique_ptr<ClipSettings> backSettings;
@@ -203,7 +203,7 @@ TEST_F(ClipStreamTest, TheClipsTrackersSurviveASaveAndReopen) {
 }
 
 TEST_F(ClipStreamTest, DamagedTrackersFailAndLeaveNoSetBehind) {
-  const std::vector<uint8_t> good = Golden("clip-v3-trackers.cpj");
+  const std::vector<uint8_t> good = Golden("clip-v4-trackers.cpj");
   size_t count = 0;
   for (size_t i = 0, n = 0; i + 4 <= good.size(); ++i)
     if (std::memcmp(&good[i], "VRAW", 4) == 0 && n++ == 1) count = i + 4 + 4 + 1 + 4 + 8 + 28 + 1;
@@ -215,10 +215,11 @@ TEST_F(ClipStreamTest, DamagedTrackersFailAndLeaveNoSetBehind) {
   const size_t record = count + 4;
   const size_t tracked = record + 13 + 8 + 6 + 5 + 56;
   const size_t data = tracked + 8;
-  // The Cineon conversion without a table (48 + 1 bytes) ends the clip, before its end mark.
+  // The Cineon conversion without a table (48 + 1 bytes) comes before the compression settings'
+  // frame (its start mark 8 bytes before its tag).
   size_t cineon = 0;
   for (size_t i = count; i + 4 <= good.size() && cineon == 0; ++i)
-    if (std::memcmp(&good[i], "endo", 4) == 0) cineon = i - 49;
+    if (std::memcmp(&good[i], "qtsc", 4) == 0) cineon = i - 8 - 49;
   const std::string tooMany =
       ErrorText("clip stream: 70,000 trackers of at least 97 bytes, {} bytes left",
                 good.size() - record)
@@ -261,7 +262,7 @@ TEST_F(ClipStreamTest, AClipWithoutACineonConversionReadsWithTheDefaultAndSavesT
   EXPECT_TRUE(CineonSettingsEqual(clip->GetCineonSettings(), CineonSettings()));
   for (SInt32 f = 1; f <= 4; ++f) EXPECT_EQ(PortBytes(clip->GetFrame(f)), FrameBytes(f)) << f;
   Save(ProjectFile("proj"), *clip, *settings);
-  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v3.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v4.cpj"));
 }
 
 // The same clip as the only item of a whole project file, saved and opened by the project document.
@@ -283,7 +284,7 @@ TEST_F(ClipStreamTest, AProjectFileKeepsItsClipOfRealFrames) {
   doc->DoSave();
   EXPECT_FALSE(doc->IsModified());
   delete doc;
-  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("project-clip-v3.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("project-clip-v4.cpj"));
 
   std::filesystem::rename(mDir.Path("proj"), mDir.Path("moved"));
   ProjectDoc* opened = ProjectDoc::OpenFile(Spec(ProjectFile("moved")), nullptr);
@@ -298,7 +299,7 @@ TEST_F(ClipStreamTest, AProjectFileKeepsItsClipOfRealFrames) {
   opened->GetProject()->SetSaveCount(0);  // saved once, as the golden file was
   opened->DoSave();
   delete opened;
-  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("project-clip-v3.cpj"))
+  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("project-clip-v4.cpj"))
       << "the same bytes from the new folder";
   SetToolboxClockSource(nullptr);
 }
@@ -317,7 +318,7 @@ TEST_F(ClipStreamTest, MissingFootageReadsOfflineWithTheTestCard) {
 }
 
 TEST_F(ClipStreamTest, DamagedFieldsFail) {
-  const std::vector<uint8_t> good = Golden("clip-v3.cpj");
+  const std::vector<uint8_t> good = Golden("clip-v4.cpj");
   // Offsets inside the clip's body, found from the golden layout: the alpha mode follows the
   // footage channel count, the proxy mode follows the proxy active byte.
   // The n-th occurrence of a marker, plus skip.
@@ -334,6 +335,7 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
   const size_t aspect = duration + 4;
   const size_t trackers = at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1);
   const size_t cineon = trackers + 4 + 1 + 4;
+  const size_t compression = at("qtsc", 0, 20);
   // A table of 4095 entries where the clip's frame ends: what the stream still holds is the limit.
   const std::string longTable =
       ErrorText("clip stream: Cineon table of 4,095 entries, at most {} allowed",
@@ -361,8 +363,8 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
       {"a tracker count",
        trackers,
        {0, 0, 0, 1},
-       "clip stream: tracker 1 of 1: tracker record: data array of frames 158,558,319 to "
-       "1,949,202,034, 1 to 1,048,576 frames allowed"},
+       "clip stream: tracker 1 of 1: tracker record: data array of frames 262,144 to 0, 1 to "
+       "1,048,576 frames allowed"},
       // The Cineon conversion follows the virtual-frames flag and the field dominance.
       {"a Cineon set-up of a newer version",
        cineon,
@@ -384,6 +386,33 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
        cineon + 48,
        {1, 0, 0, 0x0F, 0xFF},
        longTable.c_str()},
+      // The compression settings' fields follow their frame's tag, size, marks and version.
+      {"a compression codec type of 0",
+       compression,
+       {0, 0, 0, 0},
+       "clip stream: compression settings: codec type 0, a four-character code allowed"},
+      {"a compression depth of 7",
+       compression + 4,
+       {0, 7},
+       "clip stream: compression settings: depth 7, 1, 2, 4, 8, 16, 24, 32, 33, 34, 36 or 40 "
+       "allowed"},
+      {"a spatial quality of 1025",
+       compression + 6,
+       {0, 0, 4, 1},
+       "clip stream: compression settings: spatial quality 1,025, 0 to 1,024 allowed"},
+      {"a temporal quality of -1",
+       compression + 10,
+       {0xFF, 0xFF, 0xFF, 0xFF},
+       "clip stream: compression settings: temporal quality -1, 0 to 1,024 allowed"},
+      {"a compression frame rate of 0",
+       compression + 14,
+       {0, 0, 0, 0},
+       "clip stream: compression settings: frame rate 0 (16.16), above 0 and at most 65,536,000 "
+       "allowed"},
+      {"a key-frame rate of -2",
+       compression + 18,
+       {0xFF, 0xFF, 0xFF, 0xFE},
+       "clip stream: compression settings: key-frame rate -2, 0 or more allowed"},
   };
   for (const Damage& r : rows) ASSERT_GT(r.offset, 0u) << r.what << ": its marker is in the golden";
   ExpectEveryDamageRefused(good, rows);
@@ -436,6 +465,51 @@ TEST_F(ClipStreamTest, EverySettingOfTheFullFormSurvivesASaveAndReopen) {
   EXPECT_EQ(settings->mFieldDominance, 3);
   Save(ProjectFile("proj"), *back, *settings);
   EXPECT_EQ(ReadFile(ProjectFile("proj")), first);
+}
+
+// A clip's own compression settings: a new clip's are the defaults (or what the installed source
+// gives) at its rate, and follow its rate; chosen ones come back from a save; a clip saved before
+// clips kept them reads with the defaults at its rate.
+TEST_F(ClipStreamTest, TheClipsCompressionSettingsFollowItsRateAndSurviveASave) {
+  auto newClip = [] {
+    return std::unique_ptr<Clip>(new Clip("qt", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 2},
+                                          kPixelFormatBGRA, 1001, 30000, 1, RGBColor{0, 0, 0},
+                                          0xFFFF, false, false, 1.0, false));
+  };
+  std::unique_ptr<Clip> clip = newClip();
+  // 30000 / 1001 frames a second in 16.16, truncated (1964115.9).
+  EXPECT_EQ(clip->GetCompressionSettings(), QTSettings('rle ', 0, 32, 1024, 0, 1964115, 0));
+  ClipParams params;
+  clip->GetSettings(params);
+  params.timeScale = 25;
+  params.frameDuration = 1;
+  ASSERT_EQ(clip->ApplySettings(params), noErr);
+  EXPECT_EQ(clip->GetCompressionSettings().mFramesPerSecond, 25 << 16);
+  // A rate no movie can time by is held at the most a record may hold, so the clip still saves.
+  clip->SetFrameRate(5000.0);
+  EXPECT_EQ(clip->GetCompressionSettings().mFramesPerSecond, QTSettings::kMostFramesPerSecond);
+
+  static const QTSettings preferred('jpeg', 0, 24, 512, 256, 10 << 16, 12);
+  SetNewClipCompressionSource([] { return &preferred; });
+  std::unique_ptr<Clip> preferring = newClip();
+  SetNewClipCompressionSource(nullptr);
+  EXPECT_EQ(preferring->GetCompressionSettings(), QTSettings('jpeg', 0, 24, 512, 256, 1964115, 12))
+      << "the preferences' settings at the clip's own rate";
+  EXPECT_EQ(newClip()->GetCompressionSettings().mCodecType, OSType('rle '));
+
+  clip = newClip();
+  const QTSettings chosen('raw ', 0, 24, 768, 512, 15 << 16, 30);
+  clip->SetCompressionSettings(chosen);
+  Save(ProjectFile("proj"), *clip, ClipSettings{ClipRef(clip.get())});
+  std::unique_ptr<Clip> back;
+  std::unique_ptr<ClipSettings> settings;
+  Load(ProjectFile("proj"), &back, &settings);
+  EXPECT_EQ(back->GetCompressionSettings(), chosen);
+
+  const std::string oldFile = WithSeparator(mDir.Path("proj")) + "old.cpj";
+  std::filesystem::copy_file(std::string(VISTREL_CLIP_DATA) + "/clip-v3.cpj", oldFile);
+  Load(oldFile, &back, &settings);
+  EXPECT_EQ(back->GetCompressionSettings(), QTSettings('rle ', 0, 32, 1024, 0, 24 << 16, 0));
 }
 
 // Every part of a clip's Cineon conversion comes back from a save: the curve's values, the modes,
@@ -510,13 +584,13 @@ TEST_F(ClipStreamTest, TheCineonConversionSurvivesASaveAndReopen) {
   ASSERT_EQ(clip->ApplySettings(params), noErr);
   Save(ProjectFile("proj"), *clip, ClipSettings{ClipRef(clip.get())});
   const std::vector<uint8_t> good = ReadFile(ProjectFile("proj"));
-  // The clip's frame ends with its 4096 entries and "endo" before the settings frame's
-  // "ohbg", 0 and "clps"; the count comes before the entries.
-  size_t settingsTag = 0;
-  for (size_t i = good.size() - 4; i > 0 && settingsTag == 0; --i)
-    if (std::memcmp(&good[i], "clps", 4) == 0) settingsTag = i;
-  ASSERT_GT(settingsTag, 0u);
-  const size_t tableCount = settingsTag - 8 - 4 - 4 * 4096 - 4;
+  // The table's 4096 entries end where the compression settings' frame starts ("ohbg", 0 and
+  // "qtsc"); the count comes before the entries.
+  size_t compressionTag = 0;
+  for (size_t i = good.size() - 4; i > 0 && compressionTag == 0; --i)
+    if (std::memcmp(&good[i], "qtsc", 4) == 0) compressionTag = i;
+  ASSERT_GT(compressionTag, 0u);
+  const size_t tableCount = compressionTag - 8 - 4 * 4096 - 4;
   ASSERT_EQ(good[tableCount - 1], 1) << "the table flag before the count";
   ExpectEveryDamageRefused(good, {{"a table of 4097 entries",
                                    tableCount,
@@ -578,7 +652,7 @@ TEST_F(ClipStreamTest, TheShortFormOfOlderProjectsReadsAndSavesAsTheFullForm) {
 
   Save(ProjectFile("proj"), *clip, *settings);
   const std::vector<uint8_t> saved = ReadFile(ProjectFile("proj"));
-  const uint8_t fullVersion[] = {'b', 'e', 'g', 'n', 0, 0, 0, 3};
+  const uint8_t fullVersion[] = {'b', 'e', 'g', 'n', 0, 0, 0, 4};
   EXPECT_TRUE(std::equal(std::begin(fullVersion), std::end(fullVersion), saved.begin() + 12 + 20));
   std::unique_ptr<Clip> again;
   Load(ProjectFile("proj"), &again, &settings);

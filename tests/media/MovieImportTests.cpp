@@ -90,6 +90,12 @@ TEST_F(MovieFootageTest, AMovieBecomesAClipWithEachFramesPixels) {
     EXPECT_EQ(clip->GetFrameBounds().right, 8);
     EXPECT_EQ(clip->GetFrameBounds().bottom, 6);
     EXPECT_DOUBLE_EQ(clip->GetFrameRate(), 25.0);
+    // The clip is written back as the movie was made: its compressor, depth and rate.
+    const QTSettings& compression = clip->GetCompressionSettings();
+    EXPECT_EQ(compression.mCodecType, codec);
+    EXPECT_EQ(compression.mDepth, 32);
+    EXPECT_EQ(compression.mFramesPerSecond, 25 << 16);
+    EXPECT_EQ(compression.mKeyFrameInterval, 0);
     for (int n : {1, 2, 10}) EXPECT_EQ(PortBytes(clip->GetFrame(n)), frames[size_t(n - 1)].bgra);
   }
 }

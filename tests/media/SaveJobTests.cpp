@@ -196,6 +196,27 @@ TEST_F(SaveJobTest, ASequenceAppearsUnderItsFinalNamesOnlyWhenEveryFrameIsWritte
   }
 }
 
+// A clip's save starts from the clip's own compression settings, at the clip's rate, and hands
+// them to the exporter.
+TEST_F(SaveJobTest, TheExporterGetsTheClipsOwnCompressionSettings) {
+  Clip& clip = MakeClip(3);
+  clip.SetCompressionSettings(QTSettings('jpeg', 0, 24, 768, 256, 12 << 16, 5));
+  ExportCompression handed;
+  SetExporterMakerForTesting([&](const IOType& row, SInt32 kind, const FSSpec& target, SInt32,
+                                 const ClipRef& ref, const Rect&,
+                                 const ExportCompression& c) -> std::unique_ptr<IOClass> {
+    handed = c;
+    return std::make_unique<FakeExporter>(row, kind, target, ref, mLog);
+  });
+  ASSERT_EQ(Save(kSaveKindCopy, SequenceRow(), OutSpec("take0001.png")), 0);
+  EXPECT_EQ(handed.codecType, OSType('jpeg'));
+  EXPECT_EQ(handed.depth, 24);
+  EXPECT_EQ(handed.spatialQuality, 768u);
+  EXPECT_EQ(handed.temporalQuality, 256u);
+  EXPECT_EQ(handed.framesPerSecond, Fixed(30 << 16)) << "the clip's rate, 30000 / 1000";
+  EXPECT_EQ(handed.keyFrameInterval, 5);
+}
+
 TEST_F(SaveJobTest, AMovieExporterIsClosedOnlyAfterAFailureOrAStop) {
   MakeClip(5);
   struct Case {

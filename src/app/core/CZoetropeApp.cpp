@@ -453,8 +453,14 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   InstallClipSaveJobs();
   SetRevertClipQuestion(
       [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
+  InstallStandardCompressionDialog();
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
+  // "Save new clips using default settings": new clips take the preferences' compression.
+  SetNewClipCompressionSource([]() -> const QTSettings* {
+    const bool* on = GetSaveNewClipsWithDefaults();
+    return on != nullptr && *on ? &LiveGeneralSettings().compression : nullptr;
+  });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
   // An AVI export asks for its compressor, preset with the one the preferences remember.
   SetAviCompressorChoiceStore(&LiveGeneralSettings().avi);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/base/Alerts.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
 #include "platform/classlib/LControl.h"
@@ -52,7 +53,8 @@ SInt32 ItemOf(const T (&list)[N], T value) {
 void RaiseAboveSystemDialogs(LWindow&) {}
 #endif
 
-bool RunCompressionSettingsDialog(ExportCompression& settings, LCommander* superCommander) {
+bool RunStandardCompressionDialog(SCSpatialSettings& spatial, SCTemporalSettings& temporal,
+                                  LCommander* superCommander) {
   StKeepTarget keep;
   StDialogHandler handler(
       kCompressionSettingsDialogID,
@@ -62,12 +64,12 @@ bool RunCompressionSettingsDialog(ExportCompression& settings, LCommander* super
   RaiseAboveSystemDialogs(dialog);
   auto& compressor = FindDialogPane<LPopupButton>(dialog, 'CmpP');
   auto& quality = FindDialogPane<LPopupButton>(dialog, 'QalP');
-  auto& temporal = FindDialogPane<LPopupButton>(dialog, 'TmpP');
+  auto& temporalQuality = FindDialogPane<LPopupButton>(dialog, 'TmpP');
   auto& rate = FindDialogPane<CFloatEditField>(dialog, 'FPS ');
-  compressor.SetValue(ItemOf(kCompressors, settings.codecType));
-  quality.SetValue(ItemAtOrBelow(kQualities, settings.spatialQuality));
-  temporal.SetValue(ItemAtOrBelow(kTemporalQualities, settings.temporalQuality));
-  const float shownRate = float(settings.framesPerSecond / 65536.0);
+  compressor.SetValue(ItemOf(kCompressors, spatial.codecType));
+  quality.SetValue(ItemAtOrBelow(kQualities, spatial.spatialQuality));
+  temporalQuality.SetValue(ItemAtOrBelow(kTemporalQualities, temporal.temporalQuality));
+  const float shownRate = float(temporal.frameRate / 65536.0);
   rate.SetFloatValue(shownRate);
   float chosenRate = shownRate;
   for (;;) {
@@ -80,16 +82,67 @@ bool RunCompressionSettingsDialog(ExportCompression& settings, LCommander* super
     rate.SetFloatValue(shownRate);
     rate.SelectAll();
   }
-  const SInt32 c = compressor.GetValue(), k = quality.GetValue(), t = temporal.GetValue();
-  if (c >= 1 && c <= SInt32(std::size(kCompressors))) settings.codecType = kCompressors[c - 1];
-  if (k >= 1 && k <= SInt32(std::size(kQualities))) settings.spatialQuality = kQualities[k - 1];
+  const SInt32 c = compressor.GetValue(), k = quality.GetValue(), t = temporalQuality.GetValue();
+  if (c >= 1 && c <= SInt32(std::size(kCompressors))) spatial.codecType = kCompressors[c - 1];
+  if (k >= 1 && k <= SInt32(std::size(kQualities))) spatial.spatialQuality = kQualities[k - 1];
   if (t >= 1 && t <= SInt32(std::size(kTemporalQualities)))
-    settings.temporalQuality = kTemporalQualities[t - 1];
+    temporal.temporalQuality = kTemporalQualities[t - 1];
   // The field shows three decimals: an untouched field keeps the exact rate (29.97 is not
   // 1964113/65536 in three decimals).
   if (std::fabs(chosenRate - shownRate) >= 0.0005f)
-    settings.framesPerSecond = Fixed(std::lround(double(chosenRate) * 65536));
+    temporal.frameRate = Fixed(std::lround(double(chosenRate) * 65536));
   // Photo - JPEG holds no alpha and the raw codec's best form is 32 bits: the depths they write.
-  settings.depth = settings.codecType == kPhotoJpegCodecType ? 24 : 32;
+  spatial.depth = spatial.codecType == kPhotoJpegCodecType ? 24 : 32;
   return true;
+}
+
+// Step by step as QuickTime's standard compression component is driven: prime it with the
+// record's spatial and temporal settings, run its dialog, read both back. Every result but the
+// dialog's Cancel is reported; a failed reading of the spatial settings changes nothing.
+bool RunCompressionSettingsDialog(QTSettings& settings, SInt16 /*flag*/) {
+  ComponentInstance ci = nullptr;
+  if (OpenADefaultComponent(StandardCompressionType, StandardCompressionSubType, &ci) != noErr ||
+      ci == nullptr)
+    return false;
+  struct Closer {
+    ComponentInstance ci;
+    ~Closer() { CloseComponent(ci); }
+  } closer{ci};
+  SCSpatialSettings spatial{settings.mCodecType, anyCodec, settings.mDepth,
+                            CodecQ(settings.mSpatialQuality)};
+  SCTemporalSettings temporal{CodecQ(settings.mTemporalQuality), settings.mFramesPerSecond,
+                              settings.mKeyFrameInterval};
+  ReportOSErr(SCSetInfo(ci, scSpatialSettingsType, &spatial));
+  ReportOSErr(SCSetInfo(ci, scTemporalSettingsType, &temporal));
+  const OSErr asked = SCRequestSequenceSettings(ci);
+  if (asked == 1) return false;
+  ReportOSErr(asked);
+  const OSErr gotSpatial = SCGetInfo(ci, scSpatialSettingsType, &spatial);
+  ReportOSErr(gotSpatial);
+  if (gotSpatial != noErr) return false;
+  settings.mCodecType = spatial.codecType;
+  settings.mCodec = 0;  // the component is run-time state, never a number
+  settings.mDepth = spatial.depth;
+  settings.mSpatialQuality = SInt32(spatial.spatialQuality);
+  const OSErr gotTemporal = SCGetInfo(ci, scTemporalSettingsType, &temporal);
+  ReportOSErr(gotTemporal);
+  if (gotTemporal == noErr) {
+    settings.mTemporalQuality = SInt32(temporal.temporalQuality);
+    settings.mFramesPerSecond = temporal.frameRate;
+    settings.mKeyFrameInterval = temporal.keyFrameRate;
+  }
+  return true;
+}
+
+bool RunCompressionSettingsDialog(ExportCompression& compression) {
+  QTSettings settings = QTSettingsOf(compression);
+  if (!RunCompressionSettingsDialog(settings, 0)) return false;
+  compression = ExportCompressionOf(settings);
+  return true;
+}
+
+void InstallStandardCompressionDialog() {
+  SetStdCompressionDialog([](SCSpatialSettings& spatial, SCTemporalSettings& temporal) {
+    return RunStandardCompressionDialog(spatial, temporal);
+  });
 }

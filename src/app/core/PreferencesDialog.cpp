@@ -9,6 +9,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/CompressionSettingsDialog.h"
 #include "app/core/Hints.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderSettingsPrefs.h"
@@ -220,9 +221,11 @@ class SavePrefs : public PrefsPanel {
     Find<LCheckBox>('FfnX').Hide();
     SetBox('FfnX', s.appendFileExtensions);
     SetBox('QTLl', s.saveNewClipsWithDefaults);
-    // The compression settings dialog is not built yet: its button stays greyed.
-    Find<LPushButton>('DfQT').Disable();
+    mCompression = LiveGeneralSettings().compression;
+    // The default settings matter only while new clips take them.
+    if (!s.saveNewClipsWithDefaults) Find<LPushButton>('DfQT').Disable();
     Find<LCheckBox>('QTLl').AddListener(this);
+    Find<LPushButton>('DfQT').AddListener(this);
     const double fps =
         s.defaultRateScale != 0 ? double(s.defaultRateValue) / s.defaultRateScale : 0;
     char text[32];
@@ -238,6 +241,7 @@ class SavePrefs : public PrefsPanel {
     SaveSettings& s = LiveSaveSettings();
     SetAppendFileExtensions(BoxOn('FfnX'));
     SetSaveNewClipsWithDefaults(BoxOn('QTLl'));
+    LiveGeneralSettings().compression = mCompression;
     Str255 text;
     Find<LEditText>('IFps').GetDescriptor(text);
     const double fps = ParseFieldDecimal(text);
@@ -246,6 +250,20 @@ class SavePrefs : public PrefsPanel {
       s.defaultRateValue = SInt32(std::lround(std::min(fps, 1000.0) * 1000));
     }
   }
+  void ListenToMessage(MessageT message, void*) override {
+    if (message == 'DfQT') {
+      RunCompressionSettingsDialog(mCompression, 1);  // the working copy: stored on OK
+    } else if (message == 'QTLl') {
+      LPushButton& settings = Find<LPushButton>('DfQT');
+      if (BoxOn('QTLl'))
+        settings.Enable();
+      else
+        settings.Disable();
+    }
+  }
+
+ private:
+  QTSettings mCompression;
 };
 
 }  // namespace

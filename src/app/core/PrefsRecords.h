@@ -9,6 +9,7 @@
 #include "anim/Range.h"
 #include "anim/Time.h"
 #include "app/streams/StreamableObject.h"
+#include "clip/QTSettings.h"
 #include "comp/CompSettings.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -38,28 +39,3 @@ const PrefsIOType& DefaultIOType();
 // The default row, or the media table's row equal to `type` in its short form; null for a row
 // the table does not hold.
 const PrefsIOType* FindIOType(const PrefsIOType& type);
-
-// QuickTime compression settings ('qtsc', 1). The compressor component is run-time state and is
-// not stored.
-class QTSettings : public StreamableObject {
- public:
-  static constexpr OSType kStreamTag = 'qtsc';
-  QTSettings() = default;
-  QTSettings(OSType codecType, UInt32 codec, SInt16 depth, SInt32 spatialQuality,
-             SInt32 temporalQuality, SInt32 framesPerSecond, SInt32 keyFrameInterval);
-
-  bool operator==(const QTSettings& o) const;
-
-  OSType GetStreamTag() const override { return kStreamTag; }
-  void Write(LStream& stream, StreamWriter& writer) const override;
-  void WriteData(LStream& stream, StreamWriter& writer) const override;
-  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
-
-  OSType mCodecType = 'rle ';
-  UInt32 mCodec = 0;
-  SInt16 mDepth = 32;
-  SInt32 mSpatialQuality = 1024;  // lossless
-  SInt32 mTemporalQuality = 0;
-  SInt32 mFramesPerSecond = 1964113;  // 29.97 in 16.16
-  SInt32 mKeyFrameInterval = 0;
-};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/movie/Components.h"
+#include "platform/movie/StdCompression.h"
 #include "platform/movie/StillFormats.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
@@ -30,4 +31,7 @@ struct ComponentInstanceRecord {
   SInt32 displayMode = 0;
   bool outputBegun = false;
   GWorldPtr outputWorld = nullptr;
+  // Standard compression: the settings its dialog starts from and gives back.
+  SCSpatialSettings spatial{kAnimationCodecType, anyCodec, 32, codecNormalQuality};
+  SCTemporalSettings temporal{0, 0, 0};
 };

@@ -28,12 +28,18 @@ std::vector<ComponentRecord>& Registry() {
     output.description = {QTVideoOutputComponentType, kWindowVideoOutputSubType, kOurManufacturer,
                           0, 0};
     r.push_back(output);
+    // The standard compression dialog (StdCompression.h), found only while the program has one.
+    ComponentRecord compression;
+    compression.description = {StandardCompressionType, StandardCompressionSubType,
+                               kOurManufacturer, 0, 0};
+    r.push_back(compression);
     return r;
   }();
   return registry;
 }
 
 bool Matches(const ComponentDescription& have, const ComponentDescription* want) {
+  if (have.componentType == StandardCompressionType && !StdCompressionAvailable()) return false;
   if (want == nullptr) return true;
   return (want->componentType == 0 || want->componentType == have.componentType) &&
          (want->componentSubType == 0 || want->componentSubType == have.componentSubType) &&
@@ -96,8 +102,10 @@ OSErr GetComponentInfo(Component aComponent, ComponentDescription* cd, Handle co
   if (aComponent == nullptr) return invalidComponentID;
   if (cd) *cd = aComponent->description;
   if (componentName) {
-    const char* name =
-        aComponent->format != nullptr ? aComponent->format->name : kWindowVideoOutputName;
+    const char* name = aComponent->format != nullptr ? aComponent->format->name
+                       : aComponent->description.componentType == StandardCompressionType
+                           ? "Standard Compression"
+                           : kWindowVideoOutputName;
     size_t n = std::strlen(name);
     SetHandleSize(componentName, Size(n + 1));
     if (MemError() != noErr) return memFullErr;

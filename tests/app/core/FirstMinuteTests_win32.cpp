@@ -19,6 +19,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
 
 namespace {
 
@@ -44,6 +45,112 @@ void Shot(const std::string& name) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/first-minute-" + name + ".bmp")) << name;
+}
+
+// ---- pixels on the screen
+
+// An image as 0xRRGGBB values, top row first.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<UInt32> rgb;
+  UInt32 At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// What ImageMagick read from the picture (still.rgba: RGBA bytes, 12 x 6).
+Pixels StillPixels() {
+  const std::string bytes = FileBytes(FullPath(kMediaData + "/footage/still.rgba"));
+  Pixels p{12, 6, {}};
+  for (size_t i = 0; i + 3 < bytes.size() && p.rgb.size() < 72; i += 4)
+    p.rgb.push_back(UInt32(UInt8(bytes[i])) << 16 | UInt32(UInt8(bytes[i + 1])) << 8 |
+                    UInt8(bytes[i + 2]));
+  return p;
+}
+
+// The first frame of anim.avi, which ffmpeg wrote uncompressed (BGR, its height's sign giving the
+// row order) with the movie's frames: read here without the program's readers.
+Pixels AviFirstFrame() {
+  const std::string a = FileBytes(FullPath(kMediaData + "/footage/anim.avi"));
+  auto le32 = [&a](size_t at) {
+    return SInt32(UInt32(UInt8(a[at])) | UInt32(UInt8(a[at + 1])) << 8 |
+                  UInt32(UInt8(a[at + 2])) << 16 | UInt32(UInt8(a[at + 3])) << 24);
+  };
+  Pixels p;
+  const size_t format = a.find("strf"), movie = a.find("movi");
+  if (format == std::string::npos || movie == std::string::npos) return p;
+  const size_t chunk = a.find("00dc", movie);
+  if (chunk == std::string::npos) return p;
+  p.width = le32(format + 12);
+  const SInt32 height = le32(format + 16);
+  p.height = height < 0 ? -height : height;
+  const size_t row = (size_t(p.width) * 3 + 3) / 4 * 4;
+  if (chunk + 8 + row * size_t(p.height) > a.size()) return Pixels{};
+  for (int y = 0; y < p.height; ++y) {
+    const size_t at = chunk + 8 + row * size_t(height < 0 ? y : p.height - 1 - y);
+    for (int x = 0; x < p.width; ++x) {
+      const size_t b = at + size_t(x) * 3;
+      p.rgb.push_back(UInt32(UInt8(a[b + 2])) << 16 | UInt32(UInt8(a[b + 1])) << 8 | UInt8(a[b]));
+    }
+  }
+  return p;
+}
+
+// The screen inside a window's client area.
+Pixels ClientPixels(HWND window) {
+  RECT c{};
+  GetClientRect(window, &c);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  Pixels p{c.right, c.bottom, {}};
+  if (p.width <= 0 || p.height <= 0) return Pixels{};
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = p.width;
+  info.bmiHeader.biHeight = -p.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, p.width, p.height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const auto* words = static_cast<const UInt32*>(bits);
+  p.rgb.assign(words, words + size_t(p.width) * size_t(p.height));
+  for (UInt32& v : p.rgb) v &= 0xFFFFFF;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return p;
+}
+
+// Where the whole image shows pixel for pixel inside the window's client area; false when nowhere.
+bool FindImage(const Pixels& screen, const Pixels& image, POINT* at) {
+  if (image.rgb.empty()) return false;
+  for (int y = 0; y + image.height <= screen.height; ++y)
+    for (int x = 0; x + image.width <= screen.width; ++x) {
+      bool same = true;
+      for (int v = 0; v < image.height && same; ++v)
+        for (int u = 0; u < image.width && same; ++u)
+          same = screen.At(x + u, y + v) == image.At(u, v);
+      if (same) {
+        *at = POINT{x, y};
+        return true;
+      }
+    }
+  return false;
 }
 
 // ---- real input (tests/app/core/RealInput_win32.h)
@@ -440,6 +547,33 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   Sleep(1000);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Shot("imported-footage");
+
+  // The clip windows of the movie and of the picture show their first frames pixel for pixel:
+  // the picture as ImageMagick reads it, the movie as the uncompressed AVI ffmpeg made with it.
+  const struct {
+    const char* name;
+    Pixels image;
+  } shown[] = {{"still.pict", StillPixels()}, {"anim.mov", AviFirstFrame()}};
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.image.rgb.size(), size_t(c.image.width) * size_t(c.image.height));
+    ASSERT_FALSE(c.image.rgb.empty());
+    HWND window = FindChildTitled(mClient, c.name);
+    ASSERT_NE(window, nullptr);
+    SendMessageA(mClient, WM_MDIACTIVATE, WPARAM(window), 0);
+    POINT at{-1, -1};
+    WaitFor(
+        [&] {
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          return FindImage(ClientPixels(window), c.image, &at) ? window : nullptr;
+        },
+        8000);
+    EXPECT_GE(at.x, 0) << "the frame's pixels are nowhere in the window";
+    if (std::string(c.name) == "anim.mov") {
+      RECT frame = RectOf(mFrame);
+      EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/import-pixels.png", frame));
+    }
+  }
 
   // File > Open of a picture with alpha: its load dialog's Invert Alpha, and the alpha channel
   // (Ctrl+4) shows the file's alpha inverted: the solid left half clear, the right half's 64

@@ -22,6 +22,7 @@
 #include "platform/classlib/LMultiPanelView.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/movie/StdCompression.h"
 #include "platform/movie/VideoOutput.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "ui/text/EditFields.h"
@@ -191,6 +192,37 @@ TEST_F(PrefsDialogTest, TheFieldsShowTheSettingsAndOKStoresAChangeOnEachPanel) {
   EXPECT_EQ(LiveSaveSettings().defaultRateValue, 23976);
   EXPECT_EQ(LiveSaveSettings().defaultRateScale, 1000);
   EXPECT_TRUE(LiveRenderSettings().videoMirrorLivePaint);
+}
+
+// The Import/Export panel's "Settings..." edits the default compression of new clips: greyed
+// while new clips do not take the defaults, it runs the standard compression dialog on a working
+// copy that OK stores and Cancel drops.
+TEST_F(PrefsDialogTest, TheDefaultCompressionIsEditedOnAWorkingCopyThatOKStores) {
+  int asked = 0;
+  SetStdCompressionDialog([&asked](SCSpatialSettings& spatial, SCTemporalSettings& temporal) {
+    ++asked;
+    EXPECT_EQ(spatial.codecType, OSType('rle '));
+    spatial.codecType = 'jpeg';
+    spatial.depth = 24;
+    temporal.frameRate = 25 << 16;
+    return true;
+  });
+  LiveSaveSettings().saveNewClipsWithDefaults = false;
+  auto enabled = [](LDialogBox& d) { return d.FindPaneByID('DfQT')->IsEnabled(); };
+  for (PaneIDT close : {PaneIDT(129), PaneIDT(128)}) {
+    SCOPED_TRACE(close == 128 ? "OK" : "Cancel");
+    backend.steps = {Choose('PpoP', 4), Look([&](LDialogBox& d) { EXPECT_FALSE(enabled(d)); }),
+                     Click('QTLl'),     Look([&](LDialogBox& d) { EXPECT_TRUE(enabled(d)); }),
+                     Click('DfQT'),     Click(close)};
+    EXPECT_EQ(RunPreferencesDialog(&top), close == 128);
+    const QTSettings& stored = LiveGeneralSettings().compression;
+    EXPECT_EQ(stored.mCodecType, OSType(close == 128 ? 'jpeg' : 'rle '));
+    EXPECT_EQ(stored.mDepth, close == 128 ? 24 : 32);
+    EXPECT_EQ(stored.mFramesPerSecond, close == 128 ? 25 << 16 : 1964113);
+    EXPECT_EQ(*GetSaveNewClipsWithDefaults(), close == 128);
+  }
+  EXPECT_EQ(asked, 2);
+  SetStdCompressionDialog(nullptr);
 }
 
 // "Hardware codec:" offers "None" and the window output's three modes; OK gives the chosen one to

@@ -3,6 +3,7 @@
 // dialog's loop.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/CompressionSettingsDialog.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FrameTimeCommand.h"
 #include "app/core/MovieFromSpec.h"
@@ -418,6 +420,46 @@ TEST_F(DialogTest, FieldTextsBecomeNumbersTheSameOnEveryBuild) {
   EXPECT_EQ(DecimalKeyFilter('.', 0), keyStatus_Input);
   EXPECT_EQ(DecimalKeyFilter('x', 0), IntegerKeyFilter('x', 0));
   EXPECT_EQ(DecimalKeyFilter('7', 0), IntegerKeyFilter('7', 0));
+}
+
+// The compression settings runner drives the standard compression component: without one it
+// shows nothing; its dialog starts from the record, Cancel leaves the record byte for byte, OK
+// takes the compressor, quality and rate chosen (the depth the compressor writes, no component).
+TEST_F(DialogTest, CompressionSettingsGoThroughTheStandardCompressionComponent) {
+  const QTSettings before('rle ', 0, 32, 1024, 0, 1964113, 7);
+  QTSettings settings = before;
+  SetStdCompressionDialog(nullptr);
+  EXPECT_FALSE(RunCompressionSettingsDialog(settings));
+  EXPECT_EQ(backend.rounds, 0) << "no component, no dialog";
+  EXPECT_EQ(settings, before);
+
+  InstallStandardCompressionDialog();
+  auto value = [](LDialogBox& dialog, PaneIDT id) {
+    auto* control = dynamic_cast<LControl*>(dialog.FindPaneByID(id));
+    return control != nullptr ? control->GetValue() : -1;
+  };
+  backend.steps = {Look([&](LDialogBox& dialog) {
+                     EXPECT_EQ(value(dialog, 'CmpP'), 2) << "Animation";
+                     EXPECT_EQ(value(dialog, 'QalP'), 6) << "Lossless";
+                     EXPECT_EQ(value(dialog, 'TmpP'), 1) << "None";
+                     EXPECT_EQ(PaneText(dialog, 'FPS '), "29.970");
+                     dynamic_cast<LControl*>(dialog.FindPaneByID('CmpP'))->SetValue(3);
+                   }),
+                   Click(kCancel)};
+  EXPECT_FALSE(RunCompressionSettingsDialog(settings));
+  EXPECT_EQ(settings, before);
+  EXPECT_EQ(settings.mCodec, before.mCodec);
+
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     dynamic_cast<LControl*>(dialog.FindPaneByID('CmpP'))->SetValue(3);
+                     dynamic_cast<LControl*>(dialog.FindPaneByID('QalP'))->SetValue(3);
+                   }),
+                   Into('FPS ', "25"), Click(kOK)};
+  settings.mCodec = 99;
+  EXPECT_TRUE(RunCompressionSettingsDialog(settings, 1));
+  EXPECT_EQ(settings, QTSettings('jpeg', 0, 24, 512, 0, 25 << 16, 7));
+  EXPECT_EQ(settings.mCodec, 0u);
+  SetStdCompressionDialog(nullptr);
 }
 
 TEST_F(DialogTest, GetStringCopiesTheTextBackOnlyOnOK) {

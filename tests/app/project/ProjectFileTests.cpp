@@ -129,13 +129,15 @@ TEST_F(ProjectFile, KnownProjectWritesTheGoldenFile) {
 // same file name elsewhere is then the version 4 golden file itself (the copy
 // keeps the save count), with its clips in the full form. known-v4-clip1 is a
 // version 4 file as the first issue wrote it, with the clips' short form;
-// known-v4-clip2 holds them in the full form without their Cineon conversion.
+// known-v4-clip2 holds them in the full form without their Cineon conversion, known-v4-clip3
+// without their compression settings.
 TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
   const struct {
     const char* name;
     SInt32 currentFrameA;
   } files[] = {{"known-v2.cpj", 12},      {"known-v3.cpj", 12},      {"known-v4-clip1.cpj", 12},
-               {"known-v4-clip2.cpj", 1}, {"known-v4-comp1.cpj", 1}, {"known-v4.cpj", 1}};
+               {"known-v4-clip2.cpj", 1}, {"known-v4-clip3.cpj", 1}, {"known-v4-comp1.cpj", 1},
+               {"known-v4.cpj", 1}};
   for (const auto& file : files) {
     const char* name = file.name;
     SCOPED_TRACE(name);
@@ -460,8 +462,8 @@ TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
   // Every byte was a chance to fail: the file, each frame's patched body size,
   // and the two patched header words.
   const SInt64 frames = (saved[8] << 24) | (saved[9] << 16) | (saved[10] << 8) | saved[11];
-  // the known 22, and the new clip's item, clip, namB, three TimR and two ioty
-  EXPECT_EQ(frames, 30);
+  // the known 24, and the new clip's item, clip, namB, three TimR, two ioty and qtsc
+  EXPECT_EQ(frames, 33);
   EXPECT_EQ(offset, SInt64(saved.size()) + 4 * frames + 8);
   EXPECT_FALSE(doc->IsModified());
 }

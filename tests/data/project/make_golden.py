@@ -5,8 +5,10 @@ the tests compare with them. Run from this folder; the outputs are committed.
 The known project: two clips and a composition, saved once (save count 1) as "known.cpj", with
 every id issued at 2023-12-31 23:00 UTC by a new project (seed 0, serials 0, 1, 2).
 
-known-v4.cpj is what the program writes: the clips in their full form (clip version 3, with the
-default Cineon conversion) and the composition item in version 2, with its window-open flag.
+known-v4.cpj is what the program writes: the clips in their full form (clip version 4, with the
+default Cineon conversion and the default compression settings at each clip's rate) and the
+composition item in version 2, with its window-open flag. known-v4-clip3 holds the clips in clip
+version 3, without compression settings.
 known-v4-comp1 holds the composition item in version 1, without the flag (known-v4-comp1-open
 the same with the document's composition window flag set). known-v4-clip2 holds the clips in
 clip version 2, which has no Cineon conversion. The project files of the first issue (known-v1
@@ -84,6 +86,14 @@ def clip_v3(**fields):
     return clip_v2(version=3, tail=CINEON_DEFAULT, **fields)
 
 
+# Version 4 adds the clip's compression settings: the defaults ('rle ', 32 bits, lossless, temporal
+# quality 0, key-frame rate 0) at the clip's rate in 16.16, truncated.
+def clip_v4(**fields):
+    fps = int(round(fields['rate'] * 1000)) * 65536 // 1000
+    compression = frame(b'qtsc', 1, b'rle ' + s16(32) + u32(1024) + u32(0) + u32(fps) + u32(0))
+    return clip_v2(version=4, tail=CINEON_DEFAULT + compression, **fields)
+
+
 # Clip A as the short form stores it, and clip B as a default clip of that time (empty ranges,
 # 30 frames a second) was stored.
 A = dict(serial=0, name='Shot A', file_backed=1, path='C:\\Footage\\shot_a.mov', file_type=b'MooV',
@@ -94,6 +104,7 @@ B = dict(serial=1, name='Plate B', file_backed=0, path='', file_type=u32(0), bou
 CLIPS_V1 = (clip_v1(current=12, **A), clip_v1(current=0, **B))
 CLIPS_V2 = (clip_v2(**A), clip_v2(**B))
 CLIPS_V3 = (clip_v3(**A), clip_v3(**B))
+CLIPS_V4 = (clip_v4(**A), clip_v4(**B))
 no_handle = u32(0xFFFFFFFF)
 window_state = u32(4) + bytes([1, 2, 3, 4])
 comp = frame(b'CxCG', 1, object_id(2) + stdstr('Comp 1') + rect(0, 0, 480, 640) + f64(24.0))
@@ -138,10 +149,14 @@ COUNT = 10
 # each full-form clip adds its namB, three TimR and two ioty
 COUNT_V2 = COUNT + 2 * 6
 
+# each version-4 clip adds its qtsc too
+COUNT_V4 = COUNT_V2 + 2
+
 outputs = {
-    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V3, item_c_v2, bin_state=bin_window), COUNT_V2),
+    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V4, item_c_v2, bin_state=bin_window), COUNT_V4),
     'known-v4-timeline.cpj': file_stream(
-        pdoc(4, CLIPS_V3, item_c_v2, bin_state=bin_window, timeline=timeline_window), COUNT_V2 + 1),
+        pdoc(4, CLIPS_V4, item_c_v2, bin_state=bin_window, timeline=timeline_window), COUNT_V4 + 1),
+    'known-v4-clip3.cpj': file_stream(pdoc(4, CLIPS_V3, item_c_v2, bin_state=bin_window), COUNT_V2),
     'known-v4-comp1.cpj': file_stream(pdoc(4, CLIPS_V3), COUNT_V2),
     'known-v4-comp1-open.cpj': file_stream(pdoc(4, CLIPS_V3, comp_open=1), COUNT_V2),
     'known-v4-clip2.cpj': file_stream(pdoc(4, CLIPS_V2), COUNT_V2),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/movie/ImageCompression.h"
+#include "platform/movie/StdCompression.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
 
@@ -335,6 +336,63 @@ TEST(ImageCompressionTest, DecompressionSequenceDrawsFramesAndDefersCompletions)
     ASSERT_EQ(std::memcmp(out.Row(y), b.Row(y), size_t(w) * 4), 0) << "row " << y;
   EXPECT_EQ(CDSequenceEnd(dseq), paramErr);
   DisposeHandle(reinterpret_cast<Handle>(desc));
+}
+
+}  // namespace
+
+namespace {
+
+// The standard compression component: found only while the program has a dialog for it; it keeps
+// what it is given, runs the dialog on copies and answers 1 for Cancel; other info types and other
+// components' instances are refused.
+TEST(StdCompressionTest, TheComponentKeepsItsSettingsAndRunsTheDialogOnThem) {
+  ComponentInstance ci = nullptr;
+  SetStdCompressionDialog(nullptr);
+  EXPECT_EQ(OpenADefaultComponent(StandardCompressionType, StandardCompressionSubType, &ci),
+            noDefaultComponentErr);
+  EXPECT_EQ(ci, nullptr);
+
+  bool confirm = false;
+  SCSpatialSettings seen{};
+  SetStdCompressionDialog([&](SCSpatialSettings& spatial, SCTemporalSettings& temporal) {
+    seen = spatial;
+    spatial.codecType = kPhotoJpegCodecType;
+    temporal.frameRate = 25 << 16;
+    return confirm;
+  });
+  ASSERT_EQ(OpenADefaultComponent(StandardCompressionType, StandardCompressionSubType, &ci), noErr);
+  const SCSpatialSettings spatial{kRawCodecType, anyCodec, 24, codecHighQuality};
+  const SCTemporalSettings temporal{codecLowQuality, 30 << 16, 15};
+  EXPECT_EQ(SCSetInfo(ci, scSpatialSettingsType, &spatial), noErr);
+  EXPECT_EQ(SCSetInfo(ci, scTemporalSettingsType, &temporal), noErr);
+  EXPECT_EQ(SCSetInfo(ci, 'what', &spatial), scTypeNotFoundErr);
+
+  SCSpatialSettings gotSpatial{};
+  SCTemporalSettings gotTemporal{};
+  EXPECT_EQ(SCRequestSequenceSettings(ci), 1) << "cancelled";
+  EXPECT_EQ(seen.codecType, kRawCodecType) << "the dialog starts from what was set";
+  EXPECT_EQ(SCGetInfo(ci, scSpatialSettingsType, &gotSpatial), noErr);
+  EXPECT_EQ(SCGetInfo(ci, scTemporalSettingsType, &gotTemporal), noErr);
+  EXPECT_EQ(gotSpatial.codecType, kRawCodecType);
+  EXPECT_EQ(gotTemporal.frameRate, Fixed(30 << 16));
+
+  confirm = true;
+  EXPECT_EQ(SCRequestSequenceSettings(ci), noErr);
+  EXPECT_EQ(SCGetInfo(ci, scSpatialSettingsType, &gotSpatial), noErr);
+  EXPECT_EQ(SCGetInfo(ci, scTemporalSettingsType, &gotTemporal), noErr);
+  EXPECT_EQ(gotSpatial.codecType, kPhotoJpegCodecType);
+  EXPECT_EQ(gotSpatial.depth, 24);
+  EXPECT_EQ(gotSpatial.spatialQuality, codecHighQuality);
+  EXPECT_EQ(gotTemporal.frameRate, Fixed(25 << 16));
+  EXPECT_EQ(gotTemporal.keyFrameRate, 15);
+  EXPECT_EQ(CloseComponent(ci), noErr);
+
+  ComponentInstance exporter = nullptr;
+  ASSERT_EQ(OpenADefaultComponent(GraphicsExporterComponentType, 0, &exporter), noErr);
+  EXPECT_EQ(SCGetInfo(exporter, scSpatialSettingsType, &gotSpatial), badComponentSelector);
+  EXPECT_EQ(SCRequestSequenceSettings(exporter), badComponentSelector);
+  CloseComponent(exporter);
+  SetStdCompressionDialog(nullptr);
 }
 
 }  // namespace
