@@ -110,21 +110,6 @@ DisplaySettings& LiveDisplaySettings() { return TheLive().display; }
 SaveSettings& LiveSaveSettings() { return TheLive().save; }
 RenderSettings& LiveRenderSettings() { return TheLive().render; }
 
-ExportCompression ExportCompressionOf(const QTSettings& s) {
-  ExportCompression c;
-  c.codecType = s.mCodecType;
-  c.depth = s.mDepth;
-  c.spatialQuality = CodecQ(s.mSpatialQuality);
-  c.temporalQuality = CodecQ(s.mTemporalQuality);
-  c.framesPerSecond = s.mFramesPerSecond;
-  c.keyFrameInterval = s.mKeyFrameInterval;
-  return c;
-}
-
-QTSettings QTSettingsOf(const ExportCompression& c) {
-  return QTSettings(c.codecType, 0, c.depth, SInt32(c.spatialQuality), SInt32(c.temporalQuality),
-                    c.framesPerSecond, c.keyFrameInterval);
-}
 ToolSettings& LiveToolSettings() { return TheLive().tool; }
 ToolOptionBlock& LiveToolOptionBlock() { return TheLive().toolOptions; }
 WindowStateTable& LiveWindowStates() { return TheLive().windows; }

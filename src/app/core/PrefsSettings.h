@@ -86,10 +86,6 @@ struct RenderSettings {
   QTSettings dvCompression;
 };
 
-// The stored compression record as the exporters and the compression dialog take it, and back
-// (the compressor component is not carried: it is chosen by type).
-ExportCompression ExportCompressionOf(const QTSettings& settings);
-QTSettings QTSettingsOf(const ExportCompression& compression);
 
 struct ToolSettings {
   // Mode, Frame, FrameMode, Opacity, Brush Mode, Width, Noise.
