@@ -15,8 +15,8 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
-#include "ui/buttons/SimpleControls.h"
 #include "track/TrackerIntegrators.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/text/RubText.h"
 
 namespace {

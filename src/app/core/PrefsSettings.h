@@ -86,7 +86,6 @@ struct RenderSettings {
   QTSettings dvCompression;
 };
 
-
 struct ToolSettings {
   // Mode, Frame, FrameMode, Opacity, Brush Mode, Width, Noise.
   std::array<SInt32, 7> wireRemoval{0, -1, 0, 100, 0, 1, 0};
