@@ -406,11 +406,13 @@ TEST_F(RotosplineUnderWine, RotateScaleAndArrowKeysMoveTheCutUndoPutsItBack) {
     Activate(compWindow);
     Chord({VK_CONTROL, 'Z'});
   };
-  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}}) {
+  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}}) {
     const POINT at = onClip(p.x, p.y);
     SteadyClick(at.x, at.y);
   }
-  expectCut(20, 20, 40, 20, "the drawn rectangle");
+  // F4 closes the open curve and turns the tool to Move Point.
+  Chord({VK_F4});
+  expectCut(20, 20, 40, 20, "the rectangle closed by F4");
   // Drawing left only the last point selected: a rubber band round the whole curve takes all.
   Drag({onClip(4, 4), onClip(30, 30), onClip(76, 56)});
   Png("edit-1-selected");
@@ -880,7 +882,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(renderDialog) ? nullptr : list; }, 5000), nullptr)
       << "Return left Render Options open";
   const POINT eye = [&] {
-    POINT p{8 + 9, 100 + 10};
+    POINT p{8 + 9, 216 + 10};  // the path list below the path time
     ClientToScreen(list, &p);
     return p;
   }();

@@ -111,7 +111,8 @@ std::string ShownTexts(HWND dialog) {
 
 // A control only panel i shows.
 const char* const kPanelMarks[] = {"Cache unmodified frames", "Show tool tips",
-                                   "Transparent Checkerboard Colors", "QuickTime", "Web Preview"};
+                                   "Transparent Checkerboard Colors",
+                                   "Save new clips using default settings", "Web Stream"};
 
 // A control is where the user sees it: shown and inside the dialog (the panels not shown are
 // parked outside it).
@@ -223,11 +224,12 @@ class AppCoreProgram : public ::testing::Test {
     EXPECT_NE(control, nullptr) << "no visible \"" << text << "\"";
     return control;
   }
-  // The one visible number field of the shown panel.
-  HWND OnlyField(HWND dialog) {
-    const auto fields = VisibleChildren(dialog, "Edit");
-    EXPECT_EQ(fields.size(), 1u);
-    return fields.empty() ? nullptr : fields[0];
+  // The shown panel's number field that reads `text`.
+  HWND FieldReading(HWND dialog, const char* text) {
+    for (HWND field : VisibleChildren(dialog, "Edit"))
+      if (InPlace(dialog, field) && FieldText(field) == text) return field;
+    ADD_FAILURE() << "no field reads " << text << ": " << ShownTexts(dialog);
+    return nullptr;
   }
 
   Process mVistrel;
@@ -237,12 +239,14 @@ class AppCoreProgram : public ::testing::Test {
 // One change on each of the five panels, in the order Next walks them.
 struct PanelChange {
   const char* shot;
-  const char* checkBox;  // null: the panel's one number field is set to 30 instead
+  const char* checkBox;  // null: the number field showing `from` is set to `to` instead
+  const char* from = nullptr;
+  const char* to = nullptr;
 };
 const PanelChange kChanges[] = {
     {"prefs-disk", "Cache unmodified frames"},
     {"prefs-display", "Cursor matches brush"},
-    {"prefs-overlay-colors", nullptr},
+    {"prefs-overlay-colors", nullptr, "50", "30"},
     {"prefs-import-export", "Save new clips using default settings"},
     {"prefs-render", "Video mirror live paint updating"},
 };
@@ -337,15 +341,21 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
       before[i] = Checked(box);
       ToggleBox(box);
     } else {
-      HWND field = OnlyField(dialog);
+      ASSERT_NE(WaitFor(
+                    [&]() -> HWND {
+                      for (HWND f : VisibleChildren(dialog, "Edit"))
+                        if (InPlace(dialog, f) && FieldText(f) == c.from) return f;
+                      return nullptr;
+                    },
+                    6000),
+                nullptr);
+      HWND field = FieldReading(dialog, c.from);
       ASSERT_NE(field, nullptr);
-      EXPECT_EQ(FieldText(field), "50");
-      ASSERT_NE(WaitFor([&] { return InPlace(dialog, field) ? field : nullptr; }, 6000), nullptr);
       ClickWindow(field);
       Chord({VK_END});
       for (int k = 0; k < 4; ++k) Chord({VK_BACK});
-      TypeDigits("30");
-      EXPECT_EQ(FieldText(field), "30");
+      TypeDigits(c.to);
+      EXPECT_EQ(FieldText(field), c.to);
       Chord({VK_TAB});
     }
   }
@@ -434,9 +444,7 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
       ASSERT_NE(box, nullptr);
       EXPECT_NE(Checked(box), before[i]) << c.checkBox << " was not kept";
     } else {
-      HWND field = OnlyField(dialog);
-      ASSERT_NE(field, nullptr);
-      EXPECT_EQ(FieldText(field), "30") << "the overlay transparency was not kept";
+      EXPECT_NE(FieldReading(dialog, c.to), nullptr) << c.shot << ": the field was not kept";
     }
     if (i == 0) Shot("prefs-disk-after-restart");
   }
@@ -480,7 +488,7 @@ TEST_F(AppCoreProgram, APanelChosenFromThePopupShowsInTheDialog) {
   ASSERT_NE(menuOpen(), nullptr) << "the pop-up did not open";
   Chord({VK_UP});
   Chord({VK_RETURN});
-  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "Web Preview"); }, 6000), nullptr)
+  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "Web Stream"); }, 6000), nullptr)
       << ShownTexts(dialog);
   EXPECT_EQ(WindowText(panelPopup), "Render Settings");
   Shot("prefs-popup-render");

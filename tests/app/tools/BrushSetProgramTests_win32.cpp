@@ -154,7 +154,7 @@ class BrushSetsUnderWine : public ::testing::Test {
     GetWindowRect(mOptions, &before);
     RECT now = before;
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
-      ClickAt(InOptions(60, kBrushesTitleY + 8));
+      ClickAt(InOptions(10, kBrushesTitleY + 8));  // on its triangle
       for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
         Sleep(100);
         GetWindowRect(mOptions, &now);

@@ -36,7 +36,7 @@ constexpr POINT kGridCorner{-1, 137};
 constexpr POINT kBarUpArrow{222, 144}, kBarDownArrow{222, 237}, kBarThumbAtTop{222, 160};
 // The title strips, "Color" at the top and "Swatch" under the picker while it is open; the
 // picker's and the swatches' heights.
-constexpr POINT kColorTitle{60, 8};
+constexpr POINT kColorTitle{10, 8};  // on the strip's triangle
 constexpr int kPickerHeight = 104, kSwatchesHeight = 109, kStrip = 16;
 constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
 // The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 22
@@ -240,7 +240,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
     EXPECT_EQ(ClientHeight(palette), 2 * kStrip) << "a fresh start shows both sections closed";
     if (closedShot != nullptr) Shot(closedShot);
     ClickTitle(palette, kColorTitle, kPickerHeight);
-    ClickTitle(palette, POINT{60, kStrip + kPickerHeight + 8}, kSwatchesHeight);
+    ClickTitle(palette, POINT{10, kStrip + kPickerHeight + 8}, kSwatchesHeight);
     mFore = InPalette(palette, kForeSwatchCentre);
     return palette;
   }

@@ -201,7 +201,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     GetWindowRect(mOptions, &before);
     now = before;
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 90; ++attempt) {
-      ClickWhenThere(InOptions(POINT{60, 48 + 8}));
+      ClickWhenThere(InOptions(POINT{10, 48 + 8}));  // on its triangle
       for (int i = 0; i < 20 && now.bottom - before.bottom < 90; ++i) {
         Sleep(100);
         GetWindowRect(mOptions, &now);

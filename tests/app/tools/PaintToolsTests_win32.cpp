@@ -867,14 +867,14 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
                         2000, &length);
     return std::string(text, length);
   }
-  // Opens the options section (a fresh start shows it closed) with a click on its title strip:
+  // Opens the options section (a fresh start shows it closed) with a click on its triangle:
   // the palette grows to show the pane.
   void OpenOptionsSection() {
     RECT before;
     GetWindowRect(mOptions, &before);
     RECT now = before;
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 90; ++attempt) {
-      ClickWhenThere(InOptions(60, 48 + 8));
+      ClickWhenThere(InOptions(10, 48 + 8));  // on its triangle
       for (int i = 0; i < 20 && now.bottom - before.bottom < 90; ++i) {
         Sleep(100);
         GetWindowRect(mOptions, &now);
@@ -1498,7 +1498,7 @@ class BrushesUnderWine : public ToolOptionsUnderWine {
     GetWindowRect(mOptions, &before);
     RECT now = before;
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
-      ClickWhenThere(InOptions(60, kBrushesTitleY + 8));
+      ClickWhenThere(InOptions(10, kBrushesTitleY + 8));  // on its triangle
       for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
         Sleep(100);
         GetWindowRect(mOptions, &now);
@@ -1644,7 +1644,7 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
   GetWindowRect(mOptions, &before);
   RECT now = before;
   for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 55; ++attempt) {
-    ClickWhenThere(InOptions(60, 160 + 8));
+    ClickWhenThere(InOptions(10, 160 + 8));  // on its triangle
     for (int i = 0; i < 20 && now.bottom - before.bottom < 55; ++i) {
       Sleep(100);
       GetWindowRect(mOptions, &now);
