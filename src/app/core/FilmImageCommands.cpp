@@ -1589,21 +1589,19 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       remembered->Recall(record, matteView, compView);
       if (!RunCompositeDialog(canvas, record, matteView, compView)) return true;
       remembered->Keep(record, matteView, compView);
-      // Each frame of the range takes the chosen clips' frames that go with it, stepping on from
-      // the current frames the previews showed.
-      imageops::CompositeSources sources;
-      sources.sourceCurrent = canvas.GetClip().GetCurrentFrame();
-      if (compView != nullptr && compView->HasClip()) {
-        sources.comp = &compView->GetClip();
-        sources.compCurrent = sources.comp->GetCurrentFrame();
-      }
-      if (matteView != nullptr && matteView->HasClip()) {
-        sources.matte = &matteView->GetClip();
-        sources.matteCurrent = sources.matte->GetCurrentFrame();
-      }
-      if (record.matteOn && sources.matte == nullptr)
-        ThrowLException(kNilPointerError, "composite: the matte is on, no matte clip");
-      imageops::CompositeCommand(film, record, sources);
+      Clip& clip = canvas.GetClip();
+      const GrPortPtr current = clip.GetFrame(clip.GetCurrentFrame());
+      if (!current) ThrowLException(kNilPointerError, "composite: the current frame has no port");
+      // The comp-against and the matte are the chosen clips' current frames, fixed over the range
+      // as the previews showed them.
+      const auto frameOf = [](FilmClass* view) {
+        if (view == nullptr || !view->HasClip()) return GrPortPtr();
+        Clip& c = view->GetClip();
+        return c.GetFrame(c.GetCurrentFrame());
+      };
+      const imageops::CompositeInputs inputs = imageops::CompositeInputsOf(
+          record, current, frameOf(matteView), frameOf(compView), current->Bounds());
+      imageops::CompositeCommand(film, record, inputs.comp, inputs.matte);
       return true;
     }
     case cmd_Difference: {

@@ -336,14 +336,6 @@ CompositeInputs CompositeInputsOf(const CompositeRecord& record, const GrPortPtr
   return inputs;
 }
 
-GrPortPtr CompositeSources::FrameFor(Clip* clip, SInt32 current, SInt32 sourceCurrent, SInt32 n) {
-  if (clip == nullptr) return GrPortPtr();
-  const ClipFrameRange& range = clip->GetFrameRange();
-  if (range.empty || range.last < range.first) return GrPortPtr();
-  const SInt64 at = SInt64(n) + SInt64(current) - SInt64(sourceCurrent);
-  return clip->GetFrame(SInt32(std::clamp<SInt64>(at, range.first, range.last)));
-}
-
 CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp,
                              GrPortPtr matte)
     : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Composite", false),
@@ -351,42 +343,18 @@ CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, 
       mComp(std::move(comp)),
       mMatte(std::move(matte)) {}
 
-CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record,
-                             const CompositeSources& sources)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Composite", false),
-      mRecord(record),
-      mPerFrame(true),
-      mSources(sources) {}
-
-SInt16 CompositeIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) {
-  GrPortPtr comp = mComp, matte = mMatte;
-  if (mPerFrame) {
-    const CompositeSources& s = mSources;
-    const GrPortPtr matteFrame =
-        CompositeSources::FrameFor(s.matte, s.matteCurrent, s.sourceCurrent, frameNumber);
-    if (mRecord.matteOn && !matteFrame)
-      ThrowLException(kNilPointerError, "composite: frame {}: the matte clip gives no frame",
-                      frameNumber);
-    // Made before the frame is written: the comp-against may be this very frame.
-    const CompositeInputs inputs = CompositeInputsOf(
-        mRecord, frame, matteFrame,
-        CompositeSources::FrameFor(s.comp, s.compCurrent, s.sourceCurrent, frameNumber),
-        frame->Bounds());
-    comp = inputs.comp, matte = inputs.matte;
-  }
+SInt16 CompositeIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
   const GrPortPtr source = NewGrPortLike(frame);
   CopyGrPort(frame, source);
-  if (comp && mRecord.compKind != kCompAgainstColor)
-    CopyGrPortRect(comp, frame, comp->Bounds(), frame->Bounds());
-  mRecord.Composite(source, matte, frame, nullptr, nullptr, nullptr, 0,
+  if (mComp && mRecord.compKind != kCompAgainstColor)
+    CopyGrPortRect(mComp, frame, mComp->Bounds(), frame->Bounds());
+  mRecord.Composite(source, mMatte, frame, nullptr, nullptr, nullptr, 0,
                     CompositeWeight(mRecord.opacityPercent), true);
   return 0;
 }
 
-namespace {
-
-// Checks the clip and posts the undo step the mode names; the caller then runs the frames.
-void PostCompositeUndo(FilmCanvas& canvas, const CompositeRecord& record) {
+SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
+                        const GrPortPtr& matte) {
   if (!canvas.GetClip()) ThrowLException(kNilPointerError, "composite: no clip");
   // The film operation names that fit: Add Over for the modes that lay the source over.
   SInt16 undo = 19;
@@ -417,21 +385,7 @@ void PostCompositeUndo(FilmCanvas& canvas, const CompositeRecord& record) {
       break;
   }
   PostUndoFilmAction(canvas, undo);
-}
-
-}  // namespace
-
-SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
-                        const GrPortPtr& matte) {
-  PostCompositeUndo(canvas, record);
   CompositeIter iter(&canvas, record, comp, matte);
-  return iter.Run();
-}
-
-SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record,
-                        const CompositeSources& sources) {
-  PostCompositeUndo(canvas, record);
-  CompositeIter iter(&canvas, record, sources);
   return iter.Run();
 }
 

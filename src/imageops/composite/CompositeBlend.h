@@ -91,36 +91,17 @@ inline UInt32 CompositeWeight(SInt32 percent) {
   return UInt32(std::clamp<SInt32>(percent, 0, 100)) * 255u / 100u;
 }
 
-// The clips the comp-against and the matte are taken from, frame by frame: frame n of the range
-// takes each clip's frame n + (that clip's current frame - the source's current frame), so the
-// pair the previews showed stays a pair, held at the clip's first or last frame beyond its ends.
-// A null clip: none chosen (the comp-against is then the source frame itself).
-struct CompositeSources {
-  Clip* comp = nullptr;
-  SInt32 compCurrent = 0;
-  Clip* matte = nullptr;
-  SInt32 matteCurrent = 0;
-  SInt32 sourceCurrent = 0;
-  // The clip's frame for source frame n; empty for a null clip or one without frames.
-  static GrPortPtr FrameFor(Clip* clip, SInt32 current, SInt32 sourceCurrent, SInt32 n);
-};
-
 // Each frame of the range becomes the composite of itself (the source) over the comp-against:
-// the inputs made for that frame (CompositeInputsOf), the comp-against copied onto the frame
-// unless it is a colour. The matte (8-bit, may be empty) steers the mode as the dialog showed it.
+// a copy of comp (the chosen clip frame, scaled to the frame) or, against a colour, the frame
+// itself painted over. matte (8-bit, may be empty) steers the mode as the dialog showed it.
 class CompositeIter : public ApplyChangeIter {
  public:
-  // Fixed inputs, the same for every frame.
   CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp, GrPortPtr matte);
-  // Inputs taken frame by frame from the chosen clips.
-  CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, const CompositeSources& sources);
-  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override;
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) override;
 
  private:
   CompositeRecord mRecord;
   GrPortPtr mComp, mMatte;
-  bool mPerFrame = false;
-  CompositeSources mSources;
 };
 
 // The matte a frame gives the composite: 255 - its alpha for a 32-bit frame (an opaque pixel
@@ -144,9 +125,5 @@ CompositeInputs CompositeInputsOf(const CompositeRecord& record, const GrPortPtr
 // in/out range. 'nilP' without a clip.
 SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
                         const GrPortPtr& matte);
-// The same with the inputs taken frame by frame from the chosen clips; 'nilP' naming the frame
-// when the matte is on and the matte clip gives no frame.
-SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record,
-                        const CompositeSources& sources);
 
 }  // namespace imageops
