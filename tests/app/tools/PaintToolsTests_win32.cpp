@@ -376,7 +376,15 @@ class PaintToolsUnderWine : public ::testing::Test {
     // the release is waiting. A loaded machine may take longer than the pause.
     Sleep(600);
     WaitForProgramIdle(mVistrel, 2000);
-    mHeld = ScreenPixels(mWindow);  // the canvas as it shows while the button is still down
+    // The canvas as it shows while the button is still down, once it has stopped changing (the
+    // program is in its stroke loop, which the idle wait above does not see).
+    mHeld = ScreenPixels(mWindow);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
+      Sleep(300);
+      Pixels now = ScreenPixels(mWindow);
+      if (CountDifferences(now, mHeld, nullptr) == 0) break;
+      mHeld = std::move(now);
+    }
     if (heldShot != nullptr) Shot(heldShot);
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     Sleep(800);
