@@ -24,6 +24,7 @@ constexpr UInt8 kSavePathsKey = 0xA7;  // Alt+S
 }  // namespace
 
 void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
+const FilmDocServices& GetFilmDocServices() { return gServices; }
 void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
 void SetInOutKeyHandler(InOutKeyHandler handler) { gInOutKeys = handler; }
 bool OfferInOutKey(UInt8 character) {

@@ -62,6 +62,7 @@ struct FilmDocServices {
   void (*keepWindowState)(const Clip& clip, Handle block) = nullptr;
 };
 void SetFilmDocServices(const FilmDocServices& services);
+const FilmDocServices& GetFilmDocServices();
 
 // '-', '+' and '=' without Ctrl in a film window: the player palette sets the clip's in point
 // ('-') or out point at the current frame. The player installs it while it exists; without it the

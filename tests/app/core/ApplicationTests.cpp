@@ -779,6 +779,11 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   SetReferenceBudgetForTesting(64 << 20);
   ClassPalettePlatform windows;
   CZoetropeApp local(windows, std::string());
+  // The keys go with no modifier, whatever the machine's keyboard holds (under Wine an earlier
+  // program's key may still be down in the server).
+  FilmDocServices keys = GetFilmDocServices();
+  keys.shiftKeyDown = keys.controlKeyDown = keys.altKeyDown = nullptr;
+  SetFilmDocServices(keys);
   Project& project = *ProjectDocument()->GetProject();
   Clip* clip = NewSmallClip("a");
   ASSERT_TRUE(project.AddClip(ClipRef(clip)));
