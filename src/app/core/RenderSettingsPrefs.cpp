@@ -199,7 +199,7 @@ void RenderSettingsPrefs::FinishCreateSelf() {
   mHardware->AddListener(this);
   // The web presets are shorter than the clip sizes: the pop-up gives the room back.
   if (LPopupButton* sizes = mWebSize->GetPopup()) {
-    sizes->ResizeFrameBy(-65, 0);
+    sizes->ResizeFrameBy(-40, 0);
     SetPopupItems(*sizes, CWebSizeSettingsView::PresetItems());
   }
   if (LPopupButton* rates = mWebRate->GetPopup())
