@@ -9,7 +9,7 @@
 
 #include "clip/Clip.h"
 
-class CorvaxLayer;
+class CompLayer;
 
 // How a number typed for a source's frame is taken.
 enum SuperCloneFrameMode : SInt32 {
@@ -22,11 +22,11 @@ enum SuperCloneFrameMode : SInt32 {
 enum SuperCloneOffsetMode : SInt32 { kSuperCloneOffsetAbsolute = 0, kSuperCloneOffsetRelative = 1 };
 
 struct SuperCloneSource {
-  ClipRef clip;                  // gives the pixels when the target is a clip
-  CorvaxLayer* layer = nullptr;  // gives them when the target is a composition; not owned
-  bool frameLocked = false;      // always the fixed frame
-  SInt32 frameOffset = 0;        // added to the target's current frame when not locked
-  SInt32 fixedFrame = 1;         // the frame while locked
+  ClipRef clip;                // gives the pixels when the target is a clip
+  CompLayer* layer = nullptr;  // gives them when the target is a composition; not owned
+  bool frameLocked = false;    // always the fixed frame
+  SInt32 frameOffset = 0;      // added to the target's current frame when not locked
+  SInt32 fixedFrame = 1;       // the frame while locked
   SInt32 frameMode = kSuperCloneFrameRelativeToSource;  // the frame dialog's last choice
   float x = 0.0f;  // painted pixel (h, v) copies the source's (h + x, v + y)
   float y = 0.0f;

@@ -23,6 +23,7 @@ class ClipLayerSource : public ClipFrameSource {
   LBroadcaster* GetFrameBroadcaster() override { return &mClip; }
   SInt32 GetFieldDominance() const override { return mClip.GetFieldDominance(); }
   double GetPixelAspect() const override { return mClip.GetPixelAspect(); }
+  Clip* GetSourceClip() const override { return &mClip; }
 
  private:
   Clip& mClip;

@@ -12,6 +12,8 @@
 #include "pixel/common/PixelMatrix.h"
 #include "platform/classlib/LBroadcaster.h"
 
+class Clip;
+
 // Where an input node's frames come from: the clip, seen headless.
 class ClipFrameSource {
  public:
@@ -45,6 +47,9 @@ class ClipFrameSource {
   virtual bool CopyClipArea(SInt32 frame, CompFrame& into, const Rect& area);
   // A changed area as the clip announces it (full-frame pixels) in the pixels of its frames.
   virtual ChangedArea FrameAreaOf(const ChangedArea& full) const { return full; }
+  // The project's clip behind the source, for what asks of the clip itself (may its frames be
+  // painted); null for a source that is no clip, or whose clip is gone.
+  virtual Clip* GetSourceClip() const { return nullptr; }
 };
 
 // The clip's frames whose pixels changed: the area (full-frame pixels, left, top, right, bottom)

@@ -8,11 +8,36 @@
 #include "anim/PointConversions.h"
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
+#include "effects/EffectWorlds.h"
 #include "effects/LayerCheckout.h"
 #include "platform/classlib/LException.h"
 
 namespace {
+
+// A new world port holding the frame's straight BGRA pixels as ARGB; 'nilP' when no port of its
+// size can be made.
+GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effectName) {
+  GrPortPtr port = NewWorldPort(frame.Width(), frame.Height());
+  if (!port)
+    ThrowLException(kNilPointerError, "effect {}: no memory for a {} x {} frame", effectName,
+                    frame.Width(), frame.Height());
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  const SInt32 rowBytes = port->GetRowBytes();
+  for (SInt32 y = 0; y < frame.Height(); ++y) {
+    const UInt8* bgra = frame.Pixel(0, y);
+    UInt8* argb = reinterpret_cast<UInt8*>(lock.GetBaseAddr()) + ptrdiff_t(y) * rowBytes;
+    for (SInt32 x = 0; x < frame.Width(); ++x, bgra += 4, argb += 4) {
+      argb[0] = bgra[3];
+      argb[1] = bgra[2];
+      argb[2] = bgra[1];
+      argb[3] = bgra[0];
+    }
+  }
+  return port;
+}
+
 EffectMessages* gMessages = nullptr;
+
 }  // namespace
 
 void SetEffectMessages(EffectMessages* messages) { gMessages = messages; }
@@ -371,15 +396,12 @@ PF_Err CompEffectNode::LayerAt(PF_ParamIndex index, int32_t time, const PF_Effec
     EvalContext fresh;
     CompFramePtr layer = CheckoutLayer(*graph, *value, t, mContext ? *mContext : fresh);
     if (!layer || layer->Width() <= 0 || layer->Height() <= 0) return PF_Err_NONE;
+    const GrPortPtr port = CompFrameToWorldPort(*layer, mDisplayName);
     mCheckedOut.emplace_back();
     CheckedOutLayer& out = mCheckedOut.back();
-    CompFrameToWorldPixels(*layer, out.pixels);
-    out.world.data = reinterpret_cast<PF_Pixel*>(out.pixels.data());
-    out.world.rowbytes = layer->Width() * 4;
-    out.world.width = layer->Width();
-    out.world.height = layer->Height();
-    out.world.extent_hint = PF_Rect{0, 0, int16_t(layer->Height()), int16_t(layer->Width())};
-    out.world.dephault = PF_LayerDefault_MYSELF;
+    out.locks = std::make_unique<WorldLockList>();
+    out.world.platform_ref = out.locks.get();
+    MakeWorldFromPort(out.world, port, PF_Rect{}, false);
     frame = &out.world;
     return PF_Err_NONE;
   } catch (const EvalInterrupted&) {
@@ -530,18 +552,6 @@ void WorldPixelsToCompFrame(const PF_EffectWorld& world, CompFrame& frame) {
 
 namespace {
 
-PF_EffectWorld WorldOver(std::vector<uint8_t>& pixels, int width, int height, bool writeable) {
-  PF_EffectWorld world{};
-  world.world_flags = writeable ? PF_WorldFlag_WRITEABLE : 0;
-  world.data = reinterpret_cast<PF_Pixel*>(pixels.data());
-  world.rowbytes = width * 4;
-  world.width = width;
-  world.height = height;
-  world.extent_hint = PF_Rect{0, 0, int16_t(height), int16_t(width)};
-  world.dephault = PF_LayerDefault_MYSELF;
-  return world;
-}
-
 // Effect worlds carry 16-bit rectangles.
 constexpr SInt32 kMaxWorldSide = 32767;
 
@@ -555,6 +565,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   if (width > kMaxWorldSide || height > kMaxWorldSide)
     ThrowLException(kGenericError, "effect {}: frame {} x {}, at most {} a side", mDisplayName,
                     width, height, kMaxWorldSide);
+  const GrPortPtr inPort = CompFrameToWorldPort(*input, mDisplayName);
   mRenderTime = t;
   mLastReport.clear();
   mCheckoutRefusal.clear();
@@ -564,9 +575,11 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     mSequenceReady = true;
   }
 
-  std::vector<uint8_t> inPixels;
-  CompFrameToWorldPixels(*input, inPixels);
-  PF_EffectWorld inWorld = WorldOver(inPixels, width, height, false);
+  // The input world keeps its list for the whole frame set-up; checkouts of it append to it.
+  WorldLockList inLocks;
+  PF_EffectWorld inWorld{};
+  inWorld.platform_ref = &inLocks;
+  MakeWorldFromPort(inWorld, inPort, PF_Rect{0, 0, int16_t(height), int16_t(width)}, false);
   mHost->SetFrame(width, height);
   ReleaseArbitraryHandles();
   mHost->BuildParams(&inWorld);
@@ -597,8 +610,18 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   const SInt32 outWidth = outRect.right - outRect.left, outHeight = outRect.bottom - outRect.top;
   CompFramePtr output;
   if (!err && outWidth > 0 && outHeight > 0) {
-    std::vector<uint8_t> outPixels(size_t(outWidth) * size_t(outHeight) * 4, 0);
-    PF_EffectWorld outWorld = WorldOver(outPixels, outWidth, outHeight, true);
+    GrPortPtr outPort = NewWorldPort(outWidth, outHeight);
+    if (!outPort) {
+      mInstance->FrameSetdown();
+      mContext = nullptr;
+      ReleaseArbitraryHandles();
+      ThrowLException(kNilPointerError, "effect {}: no memory for a {} x {} frame", mDisplayName,
+                      outWidth, outHeight);
+    }
+    WorldLockList outLocks;
+    PF_EffectWorld outWorld{};
+    outWorld.platform_ref = &outLocks;
+    MakeOutputWorld(mHost->OutData(), outWorld, outPort, true);
     err = mInstance->Render(inWorld, outWorld);
     if (!err) {
       const Rect bounds{SInt16(input->mBounds.top + outRect.top),

@@ -139,7 +139,7 @@ class CompEffectNode : public LayerEffectNode,
   std::string mLastReport;
   // What the layer checkouts of the command under way handed out, and why one was refused.
   struct CheckedOutLayer {
-    std::vector<uint8_t> pixels;
+    std::unique_ptr<WorldLockList> locks;  // the world's one lock on a port of the layer's frame
     PF_EffectWorld world{};
   };
   std::deque<CheckedOutLayer> mCheckedOut;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "effects/EffectWorlds.h"
+
 namespace {
 EffectHost* gCurrent = nullptr;
 
@@ -163,16 +165,6 @@ PF_Rect WholeRect(const PF_EffectWorld* w) {
 
 EffectHost* CurrentEffectHost() { return gCurrent; }
 
-namespace {
-// An entry of any signature that answers 515: the calls this host does not serve.
-template <typename Fn>
-struct Refuse;
-template <typename... Args>
-struct Refuse<PF_Err(PF_CALL*)(Args...)> {
-  static PF_Err PF_CALL Call(Args...) { return PF_Err_INVALID_CALLBACK; }
-};
-}  // namespace
-
 // ---- EffectHost ------------------------------------------------------------------------------
 
 EffectHost::EffectHost(int width, int height) {
@@ -226,7 +218,7 @@ void EffectHost::InstallCallbacks() {
   u.premultiply = Premultiply;
   u.premultiply_color = PremultiplyColor;
   u.new_world = NewWorld;
-  u.get_world_port = Refuse<decltype(u.get_world_port)>::Call;
+  u.get_world_port = GetWorldPort;
   u.dispose_world = DisposeWorld;
   u.transfer_rect = TransferRect;
   u.transform_world = TransformWorld;
@@ -543,42 +535,40 @@ PF_Err PF_CALL EffectHost::NewWorld(PF_EffectRef ref, int32_t width, int32_t hei
   if (!world || width < 0 || height < 0 || width > 32767 || height > 32767)
     return PF_Err_INVALID_CALLBACK;
   if (host->RefuseWorld()) return PF_Err_OUT_OF_MEMORY;
-  HostWorld hw;
-  const size_t bytes = size_t(width) * size_t(height) * 4 + 4;
-  auto spare =
-      std::find_if(host->mSpareBlocks.begin(), host->mSpareBlocks.end(),
-                   [bytes](const std::vector<uint8_t>& b) { return b.capacity() >= bytes; });
-  if (spare != host->mSpareBlocks.end()) {
-    hw.pixels = std::move(*spare);
-    host->mSpareBlocks.erase(spare);
-  }
-  hw.pixels.assign(bytes, 0);  // transparent black
+  // The flags are not read: every new world starts transparent black.
+  GrPortPtr port = NewWorldPort(width, height);
+  if (!port) return PF_Err_OUT_OF_MEMORY;
   std::memset(world, 0, sizeof *world);
   world->world_flags = PF_WorldFlag_WRITEABLE;
-  world->data = reinterpret_cast<PF_Pixel*>(hw.pixels.data());
-  world->rowbytes = width * 4;
-  world->width = width;
-  world->height = height;
-  world->extent_hint = PF_Rect{0, 0, int16_t(height), int16_t(width)};
-  world->platform_ref = world->data;
-  world->dephault = PF_LayerDefault_MYSELF;
-  host->mWorlds[world->data] = std::move(hw);
+  auto list = std::make_unique<WorldLockList>();
+  world->platform_ref = list.get();
+  MakeWorldFromPort(*world, port, PF_Rect{0, 0, int16_t(height), int16_t(width)}, true);
+  host->mWorlds[list.get()] = std::move(list);
+  return PF_Err_NONE;
+}
+
+PF_Err PF_CALL EffectHost::GetWorldPort(PF_EffectRef, PF_EffectWorld* world, void** port,
+                                        void** device) {
+  if (!world || !port || !device) return PF_Err_INVALID_CALLBACK;
+  const GrPortPtr held = WorldPort(*world);
+  if (!held || !held->GetColorPort()) return PF_Err_INVALID_CALLBACK;
+  *port = held->GetColorPort();
+  *device = GetGWorldDevice(held->GetColorPort());
   return PF_Err_NONE;
 }
 
 PF_Err PF_CALL EffectHost::DisposeWorld(PF_EffectRef ref, PF_EffectWorld* world) {
   EffectHost* host = From(ref);
-  if (world && world->platform_ref) {
-    auto it = host->mWorlds.find(static_cast<PF_Pixel*>(world->platform_ref));
-    if (it != host->mWorlds.end()) {
-      if (host->mSpareBlocks.size() < 4) host->mSpareBlocks.push_back(std::move(it->second.pixels));
-      host->mWorlds.erase(it);
-    }
+  if (!world) return PF_Err_INVALID_CALLBACK;
+  if (WorldLockList* list = LockListOf(*world)) {
+    // Only the host's own lists are freed; a list it did not make is not the plug-in's to end.
+    auto it = host->mWorlds.find(list);
+    if (it == host->mWorlds.end()) return PF_Err_INVALID_CALLBACK;
+    ReleaseLastLock(*world);
+    host->mWorlds.erase(it);
   }
-  if (world) {
-    world->data = nullptr;
-    world->platform_ref = nullptr;
-  }
+  world->data = nullptr;
+  world->platform_ref = nullptr;
   return PF_Err_NONE;
 }
 

@@ -15,8 +15,9 @@
 // - an event the plug-in handled is flagged with the value 1.
 // Worlds reach the plug-in with extent_hint at (0, 0); handles have counted locks, never move,
 // are zero-filled when new and may be disposed while locked. gaussian_kernel builds the host's one
-// kernel and convolve blurs with it through the image operations' Gaussian; get_world_port answers
-// 515 until effect worlds are made over ports.
+// kernel and convolve blurs with it through the image operations' Gaussian. The worlds new_world
+// makes lie over offscreen ports (EffectWorlds.h); get_world_port answers the port of a world's
+// last lock, 515 for a world without one.
 #pragma once
 
 #include "pixel/convolve/ConvolutionKernel.h"
@@ -28,6 +29,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+struct WorldLockList;  // effects/EffectWorlds.h
 
 // What the host asks of the node it serves.
 class EffectNode {
@@ -131,9 +134,6 @@ class EffectHost {
     int locks = 0;
     std::vector<uint8_t> storage;
   };
-  struct HostWorld {
-    std::vector<uint8_t> pixels;
-  };
 
   void InstallCallbacks();
 
@@ -174,6 +174,7 @@ class EffectHost {
   static PF_Err PF_CALL PremultiplyColor(PF_EffectRef, PF_EffectWorld*, PF_Pixel*, int32_t,
                                          PF_EffectWorld*);
   static PF_Err PF_CALL NewWorld(PF_EffectRef, int32_t, int32_t, int32_t, PF_EffectWorld*);
+  static PF_Err PF_CALL GetWorldPort(PF_EffectRef, PF_EffectWorld*, void**, void**);
   static PF_Err PF_CALL DisposeWorld(PF_EffectRef, PF_EffectWorld*);
   static PF_Handle PF_CALL NewHandle(PF_HandleSize);
   static void* PF_CALL LockHandle(PF_Handle);
@@ -200,10 +201,9 @@ class EffectHost {
   int mOutstandingCheckouts = 0;
 
   std::deque<HandleBlock> mHandles;  // a deque: blocks never move
-  std::map<PF_Pixel*, HostWorld> mWorlds;
-  // Pixel blocks of disposed worlds, reused by later ones (as a host reuses its image memory), so
-  // a render's scratch world costs no fresh pages.
-  std::vector<std::vector<uint8_t>> mSpareBlocks;
+  // The lock lists of the worlds new_world made; their ports go to the ports' reuse pool when
+  // disposed, so a render's scratch world costs no fresh pages.
+  std::map<WorldLockList*, std::unique_ptr<WorldLockList>> mWorlds;
   // The one kernel of gaussian_kernel, which every later convolve uses, whichever plug-in built it.
   convolve::ConvolutionKernel mKernel;
 };

@@ -19,8 +19,9 @@ void EffectInstance::Bind(const std::string& name, const std::string& path,
   mName = name;
   PF_EffectEntry entry = nullptr;
   std::string why;
+  // The report names the plug-in as the Effects menu shows it, then the library's failure.
   if (const int code = load(path, entryName, entry, why))
-    ThrowLException(code, ErrorText("{}", why.c_str()));
+    ThrowLException(code, ErrorText("\"{}\": {}", name.c_str(), why.c_str()));
   mEntry = entry;
   SetUp();
 }

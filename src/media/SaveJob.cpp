@@ -15,11 +15,14 @@
 #include "pixel/common/PixelMath.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 
 bool gForceNewFiles = false;
 CompressionSettingsDialog gSettingsDialog;
+ReplaceFilesQuestion gReplaceQuestion;
+InvalidEntryAlert gInvalidEntryAlert;
 
 std::string SpecPath(const FSSpec& spec) { return PStrToStdString(spec.name); }
 
@@ -85,6 +88,12 @@ void EnsureSpecExtension(FSSpec& spec, const std::string& extension) {
 }  // namespace
 
 void SetSaveForcesNewFiles(bool on) { gForceNewFiles = on; }
+
+void SetReplaceFilesQuestion(ReplaceFilesQuestion question) {
+  gReplaceQuestion = std::move(question);
+}
+
+void SetInvalidEntryAlert(InvalidEntryAlert alert) { gInvalidEntryAlert = std::move(alert); }
 
 void SetCompressionSettingsDialog(CompressionSettingsDialog dialog) {
   gSettingsDialog = std::move(dialog);
@@ -187,8 +196,10 @@ SInt16 SaveFilm::GetFrame(const GrPortPtr& port, SInt32 frame) {
 }
 
 SaveComposite::SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32 first, SInt32 last,
-                             SInt32 frameDuration, SInt32 timeScale)
+                             SInt32 frameDuration, SInt32 timeScale, CompositeJobView* jobView)
     : SaveClass(outputClip),
+      view(jobView),
+      savedFrame(jobView != nullptr ? jobView->ShownFrame() : 0),
       mGraph(graph),
       mFirst(first),
       mLast(last),
@@ -210,6 +221,15 @@ SaveComposite::SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32
   }
 }
 
+SaveComposite::~SaveComposite() {
+  if (view == nullptr) return;
+  try {
+    view->ShowFrame(savedFrame, false);
+  } catch (...) {
+    // The window keeps the render's last frame; the file is written whatever it shows.
+  }
+}
+
 void SaveComposite::SetRange() {
   if (mFirst > mLast)
     ThrowLException(kGenericError, "render: frames {} to {}, an empty span", mFirst, mLast);
@@ -221,6 +241,8 @@ SInt16 SaveComposite::GetFrame(const GrPortPtr& port, SInt32 frame) {
   const Time t(SInt64(frame - 1) * mFrameDuration, mFrameDuration, mTimeScale);
   const CompFramePtr rendered = mGraph.GetFrame(t);
   if (!rendered) return userCanceledErr;
+  // The window follows the render: the composition's frame at the written frame's time.
+  if (view != nullptr) view->ShowFrame(mGraph.TimeToFrame(t), true);
   // The rendered frame is 'BGRA' rows packed over the scaled frame rectangle, as the port is.
   StLockPxls lock(port, kLockWrite, kLockWait);
   const ChannelOffsets* o = port->GetChannelOffsets();
@@ -343,7 +365,7 @@ SInt16 SaveClass::RunDialog(const char* defaultName) {
   data.mergeFixed = mergeFixed;
 
   Str255 prompt, name;
-  StdStringToPStr("Save File As:", prompt);
+  GetIndString(prompt, kSavePromptStringList, kSavePromptStringIndex);
   StdStringToPStr(RenameForRow(defaultName != nullptr ? defaultName : "Untitled", *data.fileType),
                   name);
   StandardFileReply reply;
@@ -437,8 +459,13 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
         dialog.SetItemText(kSaveItemStart, std::to_string(data.rangeLow));
         data.startFrame = data.rangeLow;
         data.endFrame = data.rangeHigh;
-        Say("Invalid Entry. Please make sure your in and out points are within the clip's frame "
-            "range.");
+        const std::string message =
+            "Invalid Entry. Please make sure your in and out points are within the clip's frame "
+            "range.";
+        if (gInvalidEntryAlert)
+          gInvalidEntryAlert(message);
+        else
+          Say(message);
         return sfHookNullEvent;
       }
       data.startFrame = start;
@@ -506,6 +533,7 @@ SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool check
 }
 
 SInt16 AskReplaceExistingFiles() {
+  if (gReplaceQuestion) return gReplaceQuestion() ? SInt16(0) : SInt16(-48);
   Str255 text;
   StdStringToPStr("Replace existing files?", text);
   return AskOKCancel(text) ? SInt16(0) : SInt16(-48);

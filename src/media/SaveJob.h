@@ -72,14 +72,29 @@ class SaveFilm : public SaveClass {
 
 class NodeGraph;
 
-// A composition rendered frame by frame through its node graph (headless: no view follows the
-// render). Frame n (1-based) is the composition's frame at time (n - 1) frame durations. The frame
-// span is the render's, set by whoever starts the job; the dialog is the render save dialog.
+// The composition window a render follows: it shows each frame as it is written, and the frame it
+// showed before once the render is over.
+class CompositeJobView {
+ public:
+  virtual ~CompositeJobView() = default;
+  // The composition's frame shown (1 at time 0).
+  virtual SInt32 ShownFrame() const = 0;
+  // Shows the composition's frame `frame`: drawn at once with redraw, else at the next update.
+  virtual void ShowFrame(SInt32 frame, bool redraw) = 0;
+};
+
+// A composition rendered frame by frame through its node graph. Frame n (1-based) is the
+// composition's frame at time (n - 1) frame durations. The frame span is the render's, set by
+// whoever starts the job; the dialog is the render save dialog. With a view, the view shows each
+// frame written (the composition's frame at that time) and, when the job is destroyed, the frame
+// it showed when the job was made; that last one is drawn at the next update, once the caller has
+// put the composition's own render settings back.
 class SaveComposite : public SaveClass {
  public:
-  // outputClip may be empty: the job then has no clip and runs without a dialog.
+  // outputClip may be empty: the job then has no clip and runs without a dialog. view may be null.
   SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32 first, SInt32 last,
-                SInt32 frameDuration, SInt32 timeScale);
+                SInt32 frameDuration, SInt32 timeScale, CompositeJobView* view = nullptr);
+  ~SaveComposite() override;
   // -128 when the render was interrupted.
   SInt16 GetFrame(const GrPortPtr& port, SInt32 frame) override;
   void SetRange() override;
@@ -89,6 +104,9 @@ class SaveComposite : public SaveClass {
   // leaves it as rendered), or with straightAlpha the colour un-premultiplied.
   bool straightAlpha = false;
   RGBColor matte{0, 0, 0};
+
+  CompositeJobView* const view;
+  const SInt32 savedFrame;
 
  private:
   NodeGraph& mGraph;
@@ -165,3 +183,15 @@ SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool check
                             SInt32 first, SInt32 last);
 // 0 for "Replace", -48 for "Cancel".
 SInt16 AskReplaceExistingFiles();
+
+// The save dialog's question before existing files are replaced and its alert of a refused frame
+// range, as the program shows them (its own dialog and alert); true from the question is
+// "Replace". None installed (no user interface): message boxes with the same texts.
+using ReplaceFilesQuestion = std::function<bool()>;
+void SetReplaceFilesQuestion(ReplaceFilesQuestion question);
+using InvalidEntryAlert = std::function<void(const std::string& message)>;
+void SetInvalidEntryAlert(InvalidEntryAlert alert);
+
+// The resource file's string list and item of the save dialog's prompt ("Save File As:").
+constexpr SInt16 kSavePromptStringList = 200;
+constexpr SInt16 kSavePromptStringIndex = 2;

@@ -18,6 +18,13 @@ struct RotosplineMotionBlurSettings {
   UInt8 automaticCount = 1;       // derive the count from the shape's movement
   float sampleMultiplier = 1.0f;  // samples per pixel of the largest movement
 
+  bool operator==(const RotosplineMotionBlurSettings& o) const {
+    return enabled == o.enabled && shutterAngle == o.shutterAngle && startAngle == o.startAngle &&
+           sampleCount == o.sampleCount && automaticCount == o.automaticCount &&
+           sampleMultiplier == o.sampleMultiplier;
+  }
+  bool operator!=(const RotosplineMotionBlurSettings& o) const { return !(*this == o); }
+
   void Write(LStream& stream) const;
   // False for a newer record (after its version only), leaving the record unchanged.
   bool Read(LStream& stream);

@@ -248,6 +248,57 @@ DialogFrames LayerDialogFrames(NodeGraph& graph, CompLayer& layer, const Time& t
   return frames;
 }
 
+std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLayer& layer,
+                                                        KeyframedParameter& parameter,
+                                                        const Time& t) {
+  const ParameterUIAttributes* ui = parameter.GetUIAttributes();
+  if (ui == nullptr) return nullptr;
+  const ParameterValue& now = parameter.GetValueAt(t);
+  switch (ui->GetControlKind()) {
+    case kFixedSliderControl: {
+      const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(ui);
+      const auto* word = dynamic_cast<const LongParameterValue*>(&now);
+      if (fixed == nullptr || word == nullptr || !gFixedValueEditor) return nullptr;
+      Fixed value = Fixed(word->GetValue());
+      const auto minimum = Fixed(std::trunc(fixed->GetMinimum(0) * 65536.0));
+      const auto maximum = Fixed(std::trunc(fixed->GetMaximum(0) * 65536.0));
+      const bool percent =
+          (fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0;
+      if (!gFixedValueEditor(ui->GetName(), minimum, maximum, value, percent) ||
+          value == Fixed(word->GetValue()))
+        return nullptr;
+      return std::make_unique<FixedParameterValue>(value);
+    }
+    case kAngleControl: {
+      const auto* word = dynamic_cast<const LongParameterValue*>(&now);
+      if (word == nullptr || !gAngleValueEditor) return nullptr;
+      Fixed value = Fixed(word->GetValue());
+      if (!gAngleValueEditor(ui->GetName(), value) || value == Fixed(word->GetValue()))
+        return nullptr;
+      return std::make_unique<FixedParameterValue>(value);
+    }
+    case kPointControl:
+    case kLockedPairControl: {
+      const auto* point = dynamic_cast<const Point2DFloatParameterValue*>(&now);
+      if (point == nullptr) return nullptr;
+      Point2D<float> value{point->x, point->y};
+      const DialogFrames frames = LayerDialogFrames(graph, layer, t);
+      if (ui->GetControlKind() == kPointControl) {
+        if (!gPointValueEditor || !gPointValueEditor(parameter, frames, value)) return nullptr;
+      } else {
+        const Point2D<float> minimum{float(ui->GetMinimum(0)), float(ui->GetMinimum(1))};
+        const Point2D<float> maximum{float(ui->GetMaximum(0)), float(ui->GetMaximum(1))};
+        if (!gScaleValueEditor || !gScaleValueEditor(parameter, frames, minimum, maximum, value))
+          return nullptr;
+      }
+      if (value.x == point->x && value.y == point->y) return nullptr;
+      return std::make_unique<Point2DFloatParameterValue>(value);
+    }
+    default:
+      return nullptr;
+  }
+}
+
 namespace {
 
 // The opacity dialog at the composition's current time: the action of a changed value, else null.

@@ -122,6 +122,13 @@ void SetScaleValueEditor(ScaleValueEditor editor);
 using AngleValueEditor = std::function<bool(const std::string& name, Fixed& value)>;
 void SetAngleValueEditor(AngleValueEditor editor);
 
+// The installed dialog of the parameter's kind (fixed, angle, point, locked pair) over its value
+// at t, the layer's frames for the point and scale dialogs: the value confirmed, or null when
+// cancelled, unchanged, of another kind or without that dialog installed. Nothing is set.
+std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLayer& layer,
+                                                        KeyframedParameter& parameter,
+                                                        const Time& t);
+
 // The frames the point and scale dialogs convert with for the layer: the composition's frame,
 // the layer source's frame at the origin, and where that frame's corner lies in composition
 // pixels at time t (the position less the anchor point, both in pixels).

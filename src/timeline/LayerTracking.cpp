@@ -180,3 +180,19 @@ std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& paramete
   }
   return action;
 }
+
+// Tracker data moves numbers, angles and points: the kinds a track's path can drive.
+bool TakesTrackerData(const KeyframedParameter& parameter) {
+  const ParameterUIAttributes* ui = parameter.GetUIAttributes();
+  if (ui == nullptr) return false;
+  switch (ui->GetControlKind()) {
+    case kFixedSliderControl:
+    case kIntegerSliderControl:
+    case kAngleControl:
+    case kPointControl:
+    case kLockedPairControl:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -36,3 +36,6 @@ std::unique_ptr<UndoAction> ApplyTrackerToLayer(CompLayer& layer, UInt32 mode,
 // its dimension (angles unclamped); a point broadcasts its change after the last. The returned
 // action holds the keys as they were, whether or not anything was written.
 std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& parameter);
+// Whether "Apply Tracker Data..." has a way for the parameter: a number, a locked pair, an angle
+// or a point (the rows a tracker dragged from the palette drops on).
+bool TakesTrackerData(const KeyframedParameter& parameter);

@@ -16,22 +16,6 @@ void AddKeyframeItem(SContextMenu& menu, CommandT command, const char* text) {
     MenuContext::DisableItem(menu, MenuContext::CountMenuItems(menu));
 }
 
-// Tracker data moves numbers, angles and points: the kinds a track's path can drive.
-bool TakesTrackerData(const KeyframedParameter& parameter) {
-  const ParameterUIAttributes* ui = parameter.GetUIAttributes();
-  if (ui == nullptr) return false;
-  switch (ui->GetControlKind()) {
-    case kFixedSliderControl:
-    case kIntegerSliderControl:
-    case kAngleControl:
-    case kPointControl:
-    case kLockedPairControl:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The key's interpolation kind set, as one step; null when the key is gone from its time or has
 // that kind already.
 std::unique_ptr<UndoAction> SetKeyframeInterpolation(const SKeyframeOfParameter& pair,

@@ -437,6 +437,16 @@ bool CLayerTimelineTable::HasSelectedKeyframes() const {
   return !nodes.empty();
 }
 
+bool CLayerTimelineTable::DeselectAllKeyframes() {
+  std::vector<CompNode*> nodes;
+  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i)
+    CollectKeyedLayerNodes(mGraph->GetLayer(i), nodes);
+  std::vector<KeyframedParameter*> keyed;
+  CollectKeyedParameters(nodes, keyed);
+  for (KeyframedParameter* p : keyed) p->DeselectAllKeyframes();
+  return !keyed.empty();
+}
+
 std::vector<LayerEffectNode*> CLayerTimelineTable::GetSelectedEffects() const {
   std::vector<CRowItem*> rows;
   GetSelectedItems(rows, CEffectItem::kKind);

@@ -717,8 +717,15 @@ void SetIntegerValueEditor(IntegerValueEditor editor) { gIntegerValueEditor = st
 
 std::unique_ptr<UndoAction> CParameterItem::RunValueDialog(const Time& t) {
   const auto* ui = dynamic_cast<const IntegerSliderUIAttributes*>(mParameter.GetUIAttributes());
+  if (ui == nullptr) {
+    NodeGraph* graph = GetTimeline() != nullptr ? GetTimeline()->GetCompGraph() : nullptr;
+    if (graph == nullptr) return nullptr;
+    std::unique_ptr<ParameterValue> value =
+        RunParameterValueDialog(*graph, mLayerRow.GetLayer(), mParameter, t);
+    return value != nullptr ? SetWithUndo(mParameter, *value, t) : nullptr;
+  }
   const auto* now = dynamic_cast<const LongParameterValue*>(&mParameter.GetValueAt(t));
-  if (ui == nullptr || now == nullptr || !gIntegerValueEditor) return nullptr;
+  if (now == nullptr || !gIntegerValueEditor) return nullptr;
   SInt32 value = now->GetValue();
   if (!gIntegerValueEditor(ui->GetName(), SInt32(ui->GetMinimum(0)), SInt32(ui->GetMaximum(0)),
                            value))
@@ -827,20 +834,35 @@ std::string CParameterItem::GetCheckboxLabel() const {
 }
 
 std::unique_ptr<UndoAction> CParameterItem::SetColor(const RGBColor& color) {
+  return SetColorAt(color, EditTime(*GetTimeline(), mParameter));
+}
+
+std::unique_ptr<UndoAction> CParameterItem::SetColorAt(const RGBColor& color, const Time& t) {
   if (GetControlKind() != kColorControl) return nullptr;
-  return SetWithUndo(mParameter, RGBColorParameterValue(color),
-                     EditTime(*GetTimeline(), mParameter));
+  return SetWithUndo(mParameter, RGBColorParameterValue(color), t);
+}
+
+RGBColor WidenColor(UInt8 red, UInt8 green, UInt8 blue) {
+  const auto wide = [](UInt8 c) { return UInt16(c * 257); };
+  return RGBColor{wide(red), wide(green), wide(blue)};
+}
+
+std::unique_ptr<UndoAction> CParameterItem::PickColor(UInt8 red, UInt8 green, UInt8 blue) {
+  return SetColor(WidenColor(red, green, blue));
 }
 
 RGBColor CParameterItem::GetColor() const {
-  const auto* now = dynamic_cast<const RGBColorParameterValue*>(
-      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  return GetColorAt(GetTimeline()->GetCompGraph()->GetCurrentTime());
+}
+
+RGBColor CParameterItem::GetColorAt(const Time& t) const {
+  const auto* now = dynamic_cast<const RGBColorParameterValue*>(&mParameter.GetValueAt(t));
   return now ? RGBColor{now->red, now->green, now->blue} : RGBColor{0, 0, 0};
 }
 
 void CParameterItem::GetKeyframePixels(std::vector<std::pair<SInt16, Keyframe*>>& out) const {
   const CLayerTimelineTable* table = GetTimeline();
-  const SInt32 shift = mDragging ? DragFrames() : 0;
+  const SInt32 shift = table->GetKeyframeDragFrames();
   for (Keyframe* key : mParameter.GetKeyframes()) {
     const SInt32 frame = table->TimeToFrame(key->GetTime()) + (key->IsSelected() ? shift : 0);
     if (frame < table->GetStart() || frame > table->GetEnd()) continue;
@@ -877,7 +899,7 @@ CParameterItem::SegmentStyle CParameterItem::KeyframeSegmentStyle(SInt32 kind) {
 void CParameterItem::GetKeyframeSegments(SInt16 left, SInt16 right,
                                          std::vector<KeyframeSegment>& out) const {
   const CLayerTimelineTable* table = GetTimeline();
-  const SInt32 shift = mDragging ? DragFrames() : 0;
+  const SInt32 shift = table->GetKeyframeDragFrames();
   // Every key, also those outside the window: a segment may cross it from one side to the other.
   // Dragged keys may pass others, so the marks are put in pixel order (keys on one pixel in
   // their list order).
@@ -943,49 +965,30 @@ bool CParameterItem::GoToNeighbourKeyframe(bool next) {
   return true;
 }
 
-bool CParameterItem::BeginKeyframeDrag(SInt16 h, bool extend) {
+bool CParameterItem::BeginKeyframeDrag(SInt16 h, bool extend, bool compositionSpan) {
   Keyframe* key = KeyframeAtPixel(h);
   if (!key) return false;
   if (!key->IsSelected()) {
-    if (extend)
-      mParameter.SelectKeyframe(key);
-    else
-      mParameter.SelectOnlyKeyframe(key);
+    if (!extend) {
+      // Alone among its layer's keys; the other layers' selected keys go along.
+      std::vector<CompNode*> nodes;
+      CollectKeyedLayerNodes(mLayerRow.GetLayer(), nodes);
+      std::vector<KeyframedParameter*> keyed;
+      CollectKeyedParameters(nodes, keyed);
+      for (KeyframedParameter* p : keyed) p->DeselectAllKeyframes();
+    }
+    mParameter.SelectKeyframe(key);
   }
-  const CLayerTimelineTable* table = GetTimeline();
-  KeyframeList selected;
-  mParameter.GetSelectedKeyframes(selected);
-  SInt32 first = table->GetMaximum(), last = table->GetMinimum();
-  for (const Keyframe* k : selected) {
-    first = std::min(first, table->TimeToFrame(k->GetTime()));
-    last = std::max(last, table->TimeToFrame(k->GetTime()));
-  }
-  mMinFrames = std::min(0, table->GetMinimum() - first);
-  mMaxFrames = std::max(0, table->GetMaximum() - last);
-  mAnchor = mDragTo = h;
-  mDragging = true;
+  GetTimeline()->BeginKeyframeDrag(h, compositionSpan);
   return true;
 }
 
-void CParameterItem::DragKeyframesTo(SInt16 h) {
-  if (mDragging) mDragTo = h;
-}
-
-SInt32 CParameterItem::DragFrames() const {
-  const CLayerTimelineTable* table = GetTimeline();
-  const SInt32 frames = table->PixelToValue(mDragTo) - table->PixelToValue(mAnchor);
-  return std::clamp(frames, mMinFrames, mMaxFrames);
+void CParameterItem::DragKeyframesTo(SInt16 h, bool outside) {
+  GetTimeline()->DragKeyframesTo(h, outside);
 }
 
 std::unique_ptr<UndoAction> CParameterItem::EndKeyframeDrag() {
-  if (!mDragging) return nullptr;
-  const SInt32 frames = DragFrames();
-  mDragging = false;
-  if (frames == 0) return nullptr;
-  const CLayerTimelineTable* table = GetTimeline();
-  auto action = std::make_unique<ParameterKeyframeAction>(mParameter);
-  mParameter.MoveSelectedKeyframes(table->FrameToTime(1 + frames) - table->FrameToTime(1));
-  return action;
+  return GetTimeline()->EndKeyframeDrag();
 }
 
 std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
@@ -1055,6 +1058,14 @@ std::unique_ptr<UndoAction> CStopwatchDrag::Reach(CParameterItem* row) {
   if (std::find(mTurned.begin(), mTurned.end(), id) != mTurned.end()) return nullptr;
   mTurned.push_back(id);
   return row->ToggleStopwatch(mAddKey, mWholeNode);
+}
+
+std::unique_ptr<UndoAction> CEyeDrag::Reach(const CLayerItem* row) {
+  if (row == nullptr || !row->IsSwitchEnabled(CLayerItem::kVisibilitySwitch)) return nullptr;
+  const ObjectID id = row->GetLayerID();
+  if (std::find(mTurned.begin(), mTurned.end(), id) != mTurned.end()) return nullptr;
+  mTurned.push_back(id);
+  return row->ClickSwitch(CLayerItem::kVisibilitySwitch, false);
 }
 
 std::unique_ptr<UndoAction> CParameterItem::CommitValueText(const std::string& text) {
@@ -1491,8 +1502,41 @@ ObjectID CLayerTimelineTable::GetLayerDropTarget(SInt32 dropRow) const {
   return index <= 0 ? ObjectID() : mGraph->GetLayer(index - 1).GetObjectID();
 }
 
-std::unique_ptr<UndoAction> CLayerTimelineTable::DropLayers(const ObjectID& dragged,
-                                                            SInt32 dropRow) const {
+namespace {
+
+// Copies of layers put at a drop place: the copies made (above the first original), then moved
+// to just above `after`, as one step. The move needs the copies' ids, so it is made at the first
+// redo; later ones run both again in order, undo takes them back the other way.
+class DuplicateLayersToAction : public CompositeUndoAction {
+ public:
+  DuplicateLayersToAction(NodeGraph* graph, const std::vector<ObjectID>& layers,
+                          const ObjectID& after)
+      : mGraph(graph), mLayers(layers), mAfter(after) {
+    SetDescription("Duplicate Layer(s)");
+  }
+  void Redo() override {
+    if (GetActionCount() > 0) {
+      CompositeUndoAction::Redo();
+      return;
+    }
+    auto copies = std::make_unique<DuplicateLayersAction>(mGraph, mLayers);
+    copies->Redo();
+    auto move = std::make_unique<MoveLayersAction>(mGraph, copies->GetCopyIDs(), mAfter);
+    AddAction(copies.release());
+    move->Redo();
+    AddAction(move.release());
+  }
+
+ private:
+  NodeGraph* mGraph;
+  std::vector<ObjectID> mLayers;
+  ObjectID mAfter;
+};
+
+}  // namespace
+
+std::unique_ptr<UndoAction> CLayerTimelineTable::DropLayers(const ObjectID& dragged, SInt32 dropRow,
+                                                            bool duplicate) const {
   if (mGraph->FindLayerByID(dragged) == nullptr) return nullptr;
   std::vector<ObjectID> moved;
   for (CompLayer* layer : GetSelectedLayers()) moved.push_back(layer->GetObjectID());
@@ -1503,6 +1547,7 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropLayers(const ObjectID& drag
     const SInt32 index = mGraph->GetLayerIndex(after);
     after = index <= 0 ? ObjectID() : mGraph->GetLayer(index - 1).GetObjectID();
   }
+  if (duplicate) return std::make_unique<DuplicateLayersToAction>(mGraph, moved, after);
   std::vector<ObjectID> now;
   for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i)
     now.push_back(mGraph->GetLayer(i).GetObjectID());
@@ -1704,6 +1749,83 @@ void CLayerTimelineTable::RecalcScale() {
   CRangeIndicator::SetValue(std::clamp(mGraph->TimeToFrame(mGraph->GetCurrentTime()), first, last));
 }
 
+namespace {
+
+class MoveKeyframeAction : public MultiParameterKeyframeAction {
+ public:
+  explicit MoveKeyframeAction(const std::vector<KeyframedParameter*>& parameters)
+      : MultiParameterKeyframeAction(parameters) {}
+  void GetDescription(std::string& out) const override { out = "Move Keyframe"; }
+};
+
+}  // namespace
+
+bool CLayerTimelineTable::GetKeyframeShiftLimits(const std::vector<KeyframedParameter*>& parameters,
+                                                 bool compositionSpan, SInt32* minFrames,
+                                                 SInt32* maxFrames) const {
+  bool any = false;
+  SInt32 low = 0, high = 0;
+  for (const KeyframedParameter* p : parameters) {
+    KeyframeList selected;
+    p->GetSelectedKeyframes(selected);
+    if (selected.empty()) continue;
+    SInt32 spanFirst = GetMinimum(), spanLast = GetMaximum();
+    const auto* node = dynamic_cast<const CompNode*>(p->GetOwner());
+    if (!compositionSpan && node != nullptr && node->GetLayer() != nullptr) {
+      const Range<Time> span = node->GetLayer()->GetSpan();
+      if (!span.IsEmpty()) {
+        spanFirst = TimeToFrame(span.GetStart());
+        spanLast = TimeToFrame(span.GetEnd());
+      }
+    }
+    // The keys are in time order.
+    const SInt32 first = TimeToFrame(selected.front()->GetTime());
+    const SInt32 last = TimeToFrame(selected.back()->GetTime());
+    const SInt32 pLow = spanFirst - first, pHigh = spanLast - last;
+    low = any ? std::max(low, pLow) : pLow;
+    high = any ? std::min(high, pHigh) : pHigh;
+    any = true;
+  }
+  if (!any) return false;
+  *minFrames = std::min(0, low);
+  *maxFrames = std::max(0, high);
+  return true;
+}
+
+void CLayerTimelineTable::BeginKeyframeDrag(SInt16 h, bool compositionSpan) {
+  auto drag = std::make_unique<KeyframeDrag>();
+  std::vector<CompNode*> nodes;
+  if (mGraph != nullptr) CollectCompositionNodes(*mGraph, nodes);
+  CollectKeyedParameters(nodes, drag->parameters);
+  if (!GetKeyframeShiftLimits(drag->parameters, compositionSpan, &drag->minFrames,
+                              &drag->maxFrames))
+    return;
+  drag->anchor = drag->to = h;
+  mKeyframeDrag = std::move(drag);
+}
+
+void CLayerTimelineTable::DragKeyframesTo(SInt16 h, bool outside) {
+  if (mKeyframeDrag == nullptr) return;
+  mKeyframeDrag->to = h;
+  mKeyframeDrag->outside = outside;
+}
+
+SInt32 CLayerTimelineTable::GetKeyframeDragFrames() const {
+  if (mKeyframeDrag == nullptr || mKeyframeDrag->outside) return 0;
+  const SInt32 frames = PixelToValue(mKeyframeDrag->to) - PixelToValue(mKeyframeDrag->anchor);
+  return std::clamp(frames, mKeyframeDrag->minFrames, mKeyframeDrag->maxFrames);
+}
+
+std::unique_ptr<UndoAction> CLayerTimelineTable::EndKeyframeDrag() {
+  const SInt32 frames = GetKeyframeDragFrames();
+  std::unique_ptr<KeyframeDrag> drag = std::move(mKeyframeDrag);
+  if (drag == nullptr || frames == 0) return nullptr;
+  auto action = std::make_unique<MoveKeyframeAction>(drag->parameters);
+  const Time shift = FrameToTime(1 + frames) - FrameToTime(1);
+  for (KeyframedParameter* p : drag->parameters) p->MoveSelectedKeyframes(shift);
+  return action;
+}
+
 void CLayerTimelineTable::SetVisibleSpan(SInt32 first, SInt32 last) {
   first = std::clamp(first, GetMinimum(), GetMaximum() - 1);
   last = std::clamp(last, first + 1, GetMaximum());
@@ -1715,6 +1837,22 @@ void CLayerTimelineTable::SetCurrentFrame(SInt32 frame) {
   frame = std::clamp(frame, GetMinimum(), GetMaximum());
   mGraph->SetCurrentTime(mGraph->FrameToTime(frame));
   CRangeIndicator::SetValue(frame);
+}
+
+bool CLayerTimelineTable::DragRulerTo(SInt16 h) {
+  SInt32 v = PixelToValue(h);
+  SInt32 scrolled = 0;
+  if (v < GetStart()) {
+    const SInt32 d = v - GetStart();
+    scrolled = ScrollBy(d > -50 ? -1 : d / 50);
+    v = GetStart();
+  } else if (v > GetEnd()) {
+    const SInt32 d = v - GetEnd();
+    scrolled = ScrollBy(d < 50 ? 1 : d / 50);
+    v = GetEnd();
+  }
+  SetCurrentFrame(v);
+  return scrolled != 0;
 }
 
 bool CLayerTimelineTable::CopyKeyframes() {

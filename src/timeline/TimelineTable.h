@@ -336,6 +336,9 @@ class CEffectItem : public CLayerTimelineItem {
   ObjectID mEffectID;
 };
 
+// A screen colour's 8-bit channels as a parameter's 16-bit ones: 0xFF becomes 0xFFFF.
+RGBColor WidenColor(UInt8 red, UInt8 green, UInt8 blue);
+
 // The dialog that takes a whole number between two limits ("Slider Control"): true with the value
 // when confirmed. The program installs it; without one an integer row opens no dialog.
 using IntegerValueEditor =
@@ -408,12 +411,16 @@ class CParameterItem : public CLayerTimelineItem {
   bool HasKeyframeBefore() const;
   bool HasKeyframeAfter() const;
   bool GoToNeighbourKeyframe(bool next);
-  // A drag of keys in the strip: Begin answers whether the press at h is on a key (which is then
-  // selected: alone, or with `extend` added); DragTo takes the pointer's column; End moves the
-  // selected keys by the frames the pointer went, held so that none leaves the composition's
-  // span, and answers the action to post, or null for no move.
-  bool BeginKeyframeDrag(SInt16 h, bool extend);
-  void DragKeyframesTo(SInt16 h);
+  // A drag of keys in the strip: Begin answers whether the press at h is on a key. An unselected
+  // key is then selected: with `extend` added to the selection, else alone among its layer's
+  // keys (other layers' keys stay selected). Every selected key of the composition then moves
+  // with the drag (the table's drag): DragTo takes the pointer's column, `outside` while it is
+  // more than kKeyframeDragReach pixels above or below the row; End moves them by the frames the
+  // pointer went, held so that none leaves its layer's span (the composition's with
+  // `compositionSpan`, Alt), and answers the action to post, or null for no move.
+  static constexpr SInt16 kKeyframeDragReach = 200;
+  bool BeginKeyframeDrag(SInt16 h, bool extend, bool compositionSpan = false);
+  void DragKeyframesTo(SInt16 h, bool outside = false);
   std::unique_ptr<UndoAction> EndKeyframeDrag();
   // The value field's text committed, on a fixed-point row: a number ("%lf"; a percentage where
   // the parameter shows one) becomes number x 65536 truncated toward zero, text that is no number
@@ -422,9 +429,10 @@ class CParameterItem : public CLayerTimelineItem {
   // (a key there when keyframing is on). The edit is made; the action comes back, null when the
   // parameter held that value already or the row takes no typed value.
   std::unique_ptr<UndoAction> CommitValueText(const std::string& text);
-  // On an integer row: the value at t in the integer dialog, with the attributes' name and
-  // limits; a changed value is set at t. Null when cancelled, unchanged, on another row or
-  // without a dialog installed.
+  // The value at t in the row's dialog: an integer row's with the attributes' name and limits,
+  // a fixed-point, angle, point or locked-pair row's as the layer's commands open them
+  // (timeline/LayerCommands.h); a changed value is set at t (a key there when keyframing is on).
+  // Null when cancelled, unchanged, on another row or without a dialog installed.
   std::unique_ptr<UndoAction> RunValueDialog(const Time& t);
   // On an angle row: the revolutions and the degrees fields ("%lf" each, 0 when nothing
   // converts) make (revolutions x 360 + degrees) x 65536 truncated toward zero, held within the
@@ -454,10 +462,15 @@ class CParameterItem : public CLayerTimelineItem {
   // when the attributes say so or it is the name, else the name, ": " and the label.
   bool GetCheckboxValue() const;
   std::string GetCheckboxLabel() const;
-  // On a colour row: the colour picked. Null when the parameter has that colour already.
+  // On a colour row: the colour picked, at the current time or at t (a key's, from its
+  // dialog). Null when the parameter has that colour there already.
   std::unique_ptr<UndoAction> SetColor(const RGBColor& color);
-  // A colour row's colour at the current time (black on another row).
+  std::unique_ptr<UndoAction> SetColorAt(const RGBColor& color, const Time& t);
+  // The eyedropper's pick: a screen pixel's 8-bit channels, widened so that 0xFF is 0xFFFF.
+  std::unique_ptr<UndoAction> PickColor(UInt8 red, UInt8 green, UInt8 blue);
+  // A colour row's colour at the current time, or at t (black on another row).
   RGBColor GetColor() const;
+  RGBColor GetColorAt(const Time& t) const;
   // On a point row (its value shown in pixels): one coordinate's field committed (axis 0 x, 1 y).
   // The text read with "%lf" (0 when nothing converts) replaces that coordinate of the value at
   // the current time, the other kept; both are taken into the parameter's units and clamped to
@@ -503,16 +516,12 @@ class CParameterItem : public CLayerTimelineItem {
 
  private:
   struct ValueScrub;
-  SInt32 DragFrames() const;
   // The scrub's point as the parameter's value.
   std::unique_ptr<ParameterValue> ScrubbedValue() const;
   std::string ScrubbedText() const;
 
   CLayerItem& mLayerRow;
   KeyframedParameter& mParameter;
-  bool mDragging = false;
-  SInt16 mAnchor = 0, mDragTo = 0;
-  SInt32 mMinFrames = 0, mMaxFrames = 0;
   std::unique_ptr<ValueScrub> mScrub;
 };
 
@@ -527,6 +536,19 @@ class CStopwatchDrag {
 
  private:
   bool mAddKey, mWholeNode;
+  std::vector<ObjectID> mTurned;
+};
+
+// One press dragged over several layers' eyes: each layer's visibility turns over once, the
+// first time the pointer reaches its eye, as a click on it would (its own undo step); going back
+// over an eye already turned leaves it. A greyed eye is passed by. Kept by layer id: posting
+// rebuilds nothing, but the rows may be made again while the drag runs.
+class CEyeDrag {
+ public:
+  // The action to post, null for a layer already turned (or no row).
+  std::unique_ptr<UndoAction> Reach(const CLayerItem* row);
+
+ private:
   std::vector<ObjectID> mTurned;
 };
 
@@ -563,7 +585,10 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // The drop of the layer row with the id `dragged` (which only confirms the drag: nothing when
   // no layer has it): the selected layers moved to the drop row as one step; an anchor that is
   // one of them steps down to the nearest unselected layer below. Null when nothing would move.
-  std::unique_ptr<UndoAction> DropLayers(const ObjectID& dragged, SInt32 dropRow) const;
+  // With `duplicate` (Alt) copies of them go there instead and the originals stay: one step,
+  // the copies selected.
+  std::unique_ptr<UndoAction> DropLayers(const ObjectID& dragged, SInt32 dropRow,
+                                         bool duplicate = false) const;
 
   // Dropping a dragged effect row: the row after which the marker shows, or -1 where an effect
   // cannot go. On a closed layer row below it (the end of its effects), on an Effects group below
@@ -609,6 +634,11 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   void SetVisibleSpan(SInt32 first, SInt32 last);
   // Sets the composition's current time to the frame (clamped to the span).
   void SetCurrentFrame(SInt32 frame);
+  // One pass of a drag of the ruler's thumb with the pointer at column h: past an end of the
+  // visible frames the window scrolls toward it (one frame within 50 of the edge, else a
+  // fiftieth of the distance, truncated; never past the span) and the thumb stays at the edge.
+  // The current frame becomes the thumb's; true when the window scrolled.
+  bool DragRulerTo(SInt16 h);
   Time FrameToTime(SInt32 frame) const { return mGraph->FrameToTime(frame); }
   SInt32 TimeToFrame(const Time& t) const { return mGraph->TimeToFrame(t); }
 
@@ -654,6 +684,9 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // Replaces what the clipboard held (disposed of), also with a null handle.
   void SetClipboardData(OSType kind, Handle data);
   bool HasSelectedKeyframes() const;
+  // Every key of the composition deselected (a press that selects a layer row); true when one
+  // was selected.
+  bool DeselectAllKeyframes();
   bool HasSeveralSelectedLayers() const { return GetSelectedLayers().size() > 1; }
   // The effects of the selected effect rows, in the rows' order.
   std::vector<LayerEffectNode*> GetSelectedEffects() const;
@@ -684,6 +717,23 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // Where the time column's pixels start in the table (column 1 + column 2).
   SInt16 GetTimeColumnLeft() const { return GetColWidth(1) + GetColWidth(2); }
 
+  // How far, in frames, the selected keys of the parameters may move together: each parameter's
+  // first and last selected keys stay within its layer's span, or with `compositionSpan` within
+  // the composition's frames (a layer without frames, or a node of none, takes those too).
+  // Never past 0 on either side, so that keys already outside can stay. False for no keys.
+  bool GetKeyframeShiftLimits(const std::vector<KeyframedParameter*>& parameters,
+                              bool compositionSpan, SInt32* minFrames, SInt32* maxFrames) const;
+  // The drag of every selected key of the composition, begun on a key at column h: the
+  // parameters with selected keys taken once, the shift held within their limits. While it runs
+  // every row shows its selected keys moved by GetKeyframeDragFrames; with the pointer `outside`
+  // the rows' reach the keys show unmoved and a release there moves nothing. The end moves them
+  // as one undo step ("Move Keyframe") to post; null when nothing moved.
+  void BeginKeyframeDrag(SInt16 h, bool compositionSpan);
+  void DragKeyframesTo(SInt16 h, bool outside);
+  std::unique_ptr<UndoAction> EndKeyframeDrag();
+  bool IsDraggingKeyframes() const { return mKeyframeDrag != nullptr; }
+  SInt32 GetKeyframeDragFrames() const;
+
   // CRangeIndicator
   void GetPixelRange(SInt16& left, SInt16& right) const override;
   void MoveIndicator(SInt16 pixel) override { mIndicatorPixelShown = pixel; }
@@ -696,6 +746,13 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   void CopyEffects();
   void CopyMattes();
 
+  struct KeyframeDrag {
+    std::vector<KeyframedParameter*> parameters;
+    SInt16 anchor = 0, to = 0;
+    SInt32 minFrames = 0, maxFrames = 0;
+    bool outside = false;
+  };
+  std::unique_ptr<KeyframeDrag> mKeyframeDrag;
   NodeGraph* mGraph = nullptr;
   OSType mClipboardKind = 0;
   Handle mClipboard = nullptr;

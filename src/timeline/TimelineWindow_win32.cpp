@@ -16,12 +16,14 @@
 #include "platform/win32/OleDragDrop_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/LayerCommands.h"
+#include "timeline/LayerTracking.h"
 #include "timeline/TimeRuler.h"
 #include "timeline/TimeSpanSlider.h"
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineStrip.h"
 #include "timeline/TransferModeMenu.h"
 #include "track/ClipTrackers.h"
+#include "track/TrackerDragFlavor.h"
 #include "ui/bin/BinDragFlavor.h"
 
 namespace {
@@ -32,11 +34,17 @@ bool AltHeld() { return (GetKeyState(VK_MENU) & 0x8000) != 0; }
 constexpr char kWindowClass[] = "VistrelTimeline";
 constexpr int kRowHeight = CLayerTimelineTable::kRowHeight;
 constexpr UINT_PTR kFollowTimer = 1;
+// While the ruler's thumb is dragged: a pass every so often, so that a pointer resting past an
+// end keeps the frames scrolling.
+constexpr UINT_PTR kRulerTimer = 2;
+constexpr UINT kRulerPassMs = 30;
 // Posted by the value field: Return commits its text, Escape drops it.
 constexpr UINT kMsgCommitValue = WM_APP + 1;
 constexpr UINT kMsgCancelValue = WM_APP + 2;
 // Tab in a value field (wParam 1 with Shift): the field ends and the next one opens.
 constexpr UINT kMsgTabValue = WM_APP + 3;
+// Runs the queued tracker drops once the drag's loop is over (their dialogs are modal).
+constexpr UINT kMsgApplyTrackers = WM_APP + 4;
 // The value field over a parameter row's value, right-aligned against the outline's edge; a
 // point or angle row has two fields there instead, a comma's gap between them.
 constexpr int kValueWidth = TimelineWindow::kValueWidth;
@@ -290,8 +298,16 @@ class TimelineWindow::Impl {
   // A press on a stopwatch: it turns over, and so does every other the pointer reaches before
   // the button goes up.
   void DragStopwatches(CParameterItem& row);
+  void DragEyes(const CLayerItem& row);
   // A press on a parameter row's own control (box, popup, swatch); false when it lies elsewhere.
   bool PressValueControl(CParameterItem& row, int x, int y);
+  // The system's colour picker from `start`; false when cancelled.
+  bool ChooseColour(const RGBColor& start, RGBColor* picked);
+  // A colour row's eyedropper, left of its swatch, and its pick: after the press's release the
+  // swatch shows the screen pixel under the pointer until the next press, which takes it (one
+  // undo step when it changed) and does nothing else.
+  RECT EyedropperRect(const CParameterItem& row) const;
+  void PickColour(CParameterItem& row);
   // A press on a number's text: dragged sideways (and up and down for a point) it scrubs the
   // value, with Shift faster, with Alt the composition following; one undo step on release.
   // False where the row's value does not scrub or the press lies beside the text.
@@ -342,9 +358,14 @@ class TimelineWindow::Impl {
   bool TrackRowDrag(int y, int lineLeft, const std::function<SInt32(SInt16 v)>& dropRow);
   // Clips dragged from the project's bin: the drop marker follows the pointer, the drop makes a
   // layer there.
-  bool AcceptsDrag(IDataObject* data) const;
+  bool AcceptsDrag(IDataObject* data);
   void DragOverAt(POINTL screen);
   bool DropAt(IDataObject* data, POINTL screen);
+  // Trackers dragged from the palette: the parameter row under a client y that takes their data,
+  // null for none; the drop queues the row's parameter by id and posts kMsgApplyTrackers.
+  CParameterItem* TrackerRowAt(int y) const;
+  bool DropTrackerAt(IDataObject* data, POINTL screen);
+  void ApplyQueuedTrackers();
   void Redraw() {
     InvalidateRect(mWindow, nullptr, FALSE);
     UpdateWindow(mWindow);
@@ -398,6 +419,9 @@ class TimelineWindow::Impl {
   bool mMDIChild = false;
   HWND mValueField = nullptr;
   CParameterItem* mEditing = nullptr;
+  // While the eyedropper picks: its row and the colour its swatch shows.
+  const CParameterItem* mPicking = nullptr;
+  COLORREF mPicked = 0;
   SInt32 mEditingAxis = -1;
   WNDPROC mFieldProc = nullptr;
   UInt64 mShownBlend = 0;
@@ -405,6 +429,11 @@ class TimelineWindow::Impl {
   // mDropLineLeft pixels in (effects and mattes drop inside a layer's block).
   SInt32 mDropRow = -1;
   int mDropLineLeft = 0;
+  // The drag over the window brings a tracker; the row whose value is framed while it is over
+  // one that takes it (-1 for none); the parameters dropped on, by id, until they are keyed.
+  bool mTrackerDrag = false;
+  SInt32 mTrackerDropRow = -1;
+  std::vector<ObjectID> mTrackerDrops;
   class DropTarget;
   DropTarget* mDropTarget = nullptr;
   CTimeSpanSlider mSpan;
@@ -436,11 +465,14 @@ class TimelineWindow::Impl::DropTarget final : public WindowOwnedDropTarget {
   }
   HRESULT STDMETHODCALLTYPE DragLeave() override {
     mImpl.mDropRow = -1;
+    mImpl.mTrackerDropRow = -1;
     mImpl.Redraw();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
-    *effect = mAccepted && mImpl.DropAt(data, point) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    const bool taken = mAccepted && (mImpl.mTrackerDrag ? mImpl.DropTrackerAt(data, point)
+                                                        : mImpl.DropAt(data, point));
+    *effect = taken ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     mAccepted = false;
     return S_OK;
   }
@@ -804,7 +836,13 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       const RGBColor c = parameterRow->GetColor();
       Fill(dc, swatch.left, swatch.top, swatch.right, swatch.bottom, RGB(60, 60, 60));
       Fill(dc, swatch.left + 1, swatch.top + 1, swatch.right - 1, swatch.bottom - 1,
-           RGB(c.red >> 8, c.green >> 8, c.blue >> 8));
+           mPicking == parameterRow ? mPicked : RGB(c.red >> 8, c.green >> 8, c.blue >> 8));
+      // The eyedropper: a pipette leaning right, its bulb at the top.
+      const RECT dropper = EyedropperRect(*parameterRow);
+      const int cx = (dropper.left + dropper.right) / 2, cy = (dropper.top + dropper.bottom) / 2;
+      const COLORREF pen = active ? RGB(40, 40, 40) : RGB(0x99, 0x99, 0x99);
+      for (int i = -4; i <= 3; ++i) Fill(dc, cx - i, cy + i, cx - i + 2, cy + i + 1, pen);
+      Fill(dc, cx + 3, cy - 6, cx + 7, cy - 2, pen);
     } else {
       const std::string value = item->GetValueText();
       if (!value.empty())
@@ -870,6 +908,16 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       Fill(dc, left + i, y - 4 + i, left + i + 1, y + 4 - i, kInsertionColor);
       Fill(dc, width - 1 - i, y - 4 + i, width - i, y + 4 - i, kInsertionColor);
     }
+  }
+  // The value of the row a dragged tracker would key: framed.
+  if (mTrackerDropRow >= 1) {
+    const int top = RowTop(mTrackerDropRow), outline = table.GetColWidth(1);
+    const int right = outline - TimelineWindow::kValueMargin + 2;
+    const int left = right - TimelineWindow::kValueWidth - 4;
+    Fill(dc, left, top, right, top + 2, kInsertionColor);
+    Fill(dc, left, top + kRowHeight - 2, right, top + kRowHeight, kInsertionColor);
+    Fill(dc, left, top, left + 2, top + kRowHeight, kInsertionColor);
+    Fill(dc, right - 2, top, right, top + kRowHeight, kInsertionColor);
   }
   SelectClipRgn(dc, nullptr);
   SelectObject(dc, oldFont);
@@ -1253,14 +1301,85 @@ void TimelineWindow::Impl::DragMatteRow(CChannelMatteItem& matte, int y) {
   Redraw();
 }
 
-bool TimelineWindow::Impl::AcceptsDrag(IDataObject* data) const {
+namespace {
+std::function<bool(const ObjectID&, SInt32)> gTrackerFinder;
+}  // namespace
+
+void TimelineWindow::SetTrackerFinder(std::function<bool(const ObjectID&, SInt32)> finder) {
+  gTrackerFinder = std::move(finder);
+}
+
+bool TimelineWindow::Impl::AcceptsDrag(IDataObject* data) {
   const TCalvetDataObject* drag = TCalvetDataObject::FromDrag(data);
+  mTrackerDrag = drag != nullptr && drag->GetFlavorType() == kTrackerDragFlavor;
+  if (mTrackerDrag) return gTrackerFinder != nullptr;
   return drag != nullptr && drag->GetFlavorType() == kClipRowDragFlavor;
+}
+
+CParameterItem* TimelineWindow::Impl::TrackerRowAt(int y) const {
+  if (y < kRulerHeight) return nullptr;
+  auto* item =
+      static_cast<CLayerTimelineItem*>(mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
+  if (item == nullptr || item->GetKind() != CParameterItem::kKind) return nullptr;
+  auto* row = static_cast<CParameterItem*>(item);
+  // A switched-off effect's parameters take no drops, as they take no clicks.
+  return row->IsActive() && TakesTrackerData(row->GetParameter()) ? row : nullptr;
+}
+
+bool TimelineWindow::Impl::DropTrackerAt(IDataObject* data, POINTL screen) {
+  POINT at{screen.x, screen.y};
+  ScreenToClient(mWindow, &at);
+  mTrackerDropRow = -1;
+  Redraw();
+  CParameterItem* row = TrackerRowAt(at.y);
+  const TCalvetDataObject* drag = TCalvetDataObject::FromDrag(data);
+  UInt8 bytes[kTrackerDragSize] = {};
+  Size size = Size(sizeof bytes);
+  ObjectID clip;
+  SInt32 index = 0;
+  // Read again at the drop: unreadable data, or a tracker gone since the drag began, is refused.
+  if (row == nullptr || drag == nullptr ||
+      drag->CopyData(kTrackerDragFlavor, bytes, &size) != noErr ||
+      !DecodeTrackerDrag(bytes, size_t(size), clip, index) || gTrackerFinder == nullptr ||
+      !gTrackerFinder(clip, index))
+    return false;
+  mTrackerDrops.push_back(row->GetParameter().GetObjectID());
+  PostMessageA(mWindow, kMsgApplyTrackers, 0, 0);
+  return true;
+}
+
+void TimelineWindow::Impl::ApplyQueuedTrackers() {
+  std::vector<ObjectID> drops;
+  drops.swap(mTrackerDrops);
+  // Found again by id: a row (or its layer) may have gone since the drop.
+  NodeGraph* graph = mTable->GetCompGraph();
+  for (const ObjectID& id : drops) {
+    auto* parameter = graph != nullptr
+                          ? dynamic_cast<KeyframedParameter*>(graph->FindParameterByID(id))
+                          : nullptr;
+    if (parameter == nullptr) continue;
+    try {
+      Post(ApplyTrackerToParameter(*parameter));
+    } catch (const LException& e) {
+      Str255 text;
+      StdStringToPStr(e.what(), text);
+      ShowWarningBox(text);
+    }
+  }
+  Sync();
 }
 
 void TimelineWindow::Impl::DragOverAt(POINTL screen) {
   POINT at{screen.x, screen.y};
   ScreenToClient(mWindow, &at);
+  if (mTrackerDrag) {
+    const CParameterItem* row = TrackerRowAt(at.y);
+    const SInt32 over = row != nullptr ? (at.y - kRulerHeight) / kRowHeight + 1 : -1;
+    if (over == mTrackerDropRow) return;
+    mTrackerDropRow = over;
+    Redraw();
+    return;
+  }
   const SInt32 row =
       mTable->GetLayerDropRow(SInt16(std::clamp<LONG>(at.y - kRulerHeight, -32000, 32000)));
   if (row == mDropRow && mDropLineLeft == 0) return;
@@ -1315,13 +1434,24 @@ void TimelineWindow::Impl::TrackPointWhile(const std::function<bool(int, int)>& 
   // button is up, whether or not its release reached this window.
   if (!PrimaryButtonDown()) return;
   SetCapture(mWindow);
+  POINT last{};
+  GetCursorPos(&last);
+  ScreenToClient(mWindow, &last);
   MSG msg;
   for (;;) {
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
       PostQuitMessage(int(msg.wParam));
       break;
     }
+    // A pass with the pointer where it last was (the ruler's timer).
+    if (msg.message == WM_TIMER && msg.hwnd == mWindow && msg.wParam == kRulerTimer) {
+      const bool goOn = move(last.x, last.y);
+      Redraw();
+      if (!goOn || !PrimaryButtonDown()) break;
+      continue;
+    }
     if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd == mWindow) {
+      last = POINT{SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam))};
       const bool goOn = move(SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam)));
       Redraw();
       if (!goOn || msg.message == WM_LBUTTONUP || !PrimaryButtonDown()) break;
@@ -1448,12 +1578,12 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   }
   if (y < kRulerHeight && x < table.GetTimeColumnLeft() - 15) return;
   if (y < kRulerHeight) {
-    auto scrub = [&](int at) {
-      table.SetCurrentFrame(table.PixelToValue(SInt16(std::clamp(at, -32000, 32000))));
-    };
+    auto scrub = [&](int at) { table.DragRulerTo(SInt16(std::clamp(at, -32000, 32000))); };
     scrub(x);
     Redraw();
+    SetTimer(mWindow, kRulerTimer, kRulerPassMs, nullptr);
     Track(scrub);
+    KillTimer(mWindow, kRulerTimer);
     if (mChanged) mChanged();
     return;
   }
@@ -1504,6 +1634,14 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       DragStopwatches(*parameter);
       return;
     }
+    if (parameter->GetControlKind() == kColorControl) {
+      const RECT dropper = EyedropperRect(*parameter);
+      const POINT at{x, y};
+      if (PtInRect(&dropper, at)) {
+        PickColour(*parameter);
+        return;
+      }
+    }
     if (x < outline && PressValueControl(*parameter, x, y)) return;
     if (parameter->GetControlKind() == kLockedPairControl) {
       RECT lock = LockRect(*parameter);
@@ -1525,7 +1663,11 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     const CLayerItem::Switch which =
         CLayerItem::SwitchAt(SInt16(x), SInt16(indent), SInt16(outline));
     if (which != CLayerItem::kSwitchCount) {
-      if (layer->IsSwitchEnabled(which)) Post(layer->ClickSwitch(which, AltHeld()));
+      // Without Alt a press on an eye goes on over the eyes the drag reaches.
+      if (which == CLayerItem::kVisibilitySwitch && !AltHeld())
+        DragEyes(*layer);
+      else if (layer->IsSwitchEnabled(which))
+        Post(layer->ClickSwitch(which, AltHeld()));
       return;
     }
   }
@@ -1587,10 +1729,16 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
         case kNoPart:
           break;
       }
-    } else if (parameter->BeginKeyframeDrag(SInt16(x), shift)) {
+    } else if (parameter->BeginKeyframeDrag(SInt16(x), shift, AltHeld())) {
+      // Every selected key of the composition goes along, each within its layer's span (with
+      // Alt the composition's); far above or below the row they show unmoved.
       Redraw();
-      Track([&](int at) { parameter->DragKeyframesTo(SInt16(std::clamp(at, -32000, 32000))); });
-      Post(parameter->EndKeyframeDrag());
+      const int top = RowTop(row) - CParameterItem::kKeyframeDragReach;
+      const int bottom = RowTop(row) + kRowHeight + CParameterItem::kKeyframeDragReach;
+      TrackPoint([&](int at, int v) {
+        mTable->DragKeyframesTo(SInt16(std::clamp(at, -32000, 32000)), v < top || v >= bottom);
+      });
+      Post(mTable->EndKeyframeDrag());
     } else {
       TrackKeyframeMarquee(x, y, shift);
     }
@@ -1644,6 +1792,8 @@ void TimelineWindow::Impl::PressLayerRow(CLayerItem& layer, int y, bool shift) {
   // A press on a selected row keeps the selection, so that the selected rows drag together; it
   // becomes the only one when the press ends where it began.
   const bool wasSelected = layer.IsSelected();
+  // A layer newly chosen leaves no key selected: a key drag after it moves only what it picks.
+  if (!wasSelected) table.DeselectAllKeyframes();
   if (shift) {
     if (wasSelected)
       layer.Unselect();
@@ -1664,7 +1814,8 @@ void TimelineWindow::Impl::PressLayerRow(CLayerItem& layer, int y, bool shift) {
     Redraw();
     return;
   }
-  Post(table.DropLayers(dragged, dropRow));
+  // Alt at the drop: copies go there, the dragged layers stay.
+  Post(table.DropLayers(dragged, dropRow, AltHeld()));
   Redraw();
 }
 
@@ -1774,6 +1925,63 @@ void TimelineWindow::Impl::DragStopwatches(CParameterItem& row) {
   Redraw();
 }
 
+void TimelineWindow::Impl::DragEyes(const CLayerItem& row) {
+  CEyeDrag drag;
+  Post(drag.Reach(&row));
+  const SInt16 outline = mTable->GetColWidth(1);
+  // Posting may have made the rows again: each point looks its row up afresh.
+  TrackPoint([&](int x, int y) {
+    if (y < kRulerHeight || x >= outline) return;
+    auto* item =
+        static_cast<CLayerTimelineItem*>(mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
+    if (item == nullptr || item->GetKind() != CLayerItem::kKind) return;
+    const SInt16 indent = SInt16(TimelineWindow::RowIndent(item->GetLevel()));
+    if (CLayerItem::SwitchAt(SInt16(x), indent, outline) == CLayerItem::kVisibilitySwitch)
+      Post(drag.Reach(static_cast<CLayerItem*>(item)));
+  });
+  Redraw();
+}
+
+RECT TimelineWindow::Impl::EyedropperRect(const CParameterItem& row) const {
+  const RECT swatch = ValueRect(row);
+  const int top = RowTop(row.GetRow());
+  return RECT{swatch.left - 5 - 22, top + 1, swatch.left - 5, top + kRowHeight - 2};
+}
+
+void TimelineWindow::Impl::PickColour(CParameterItem& row) {
+  mTable->SelectOnlyItem(&row.GetLayerRow());
+  while (PrimaryButtonDown()) Sleep(10);  // the press on the eyedropper ends first
+  HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_CROSS));
+  SetCapture(mWindow);
+  mPicking = &row;
+  bool sampled = false;
+  // Nothing else is handled until the picking press: only this window's painting goes on.
+  while (!PrimaryButtonDown()) {
+    POINT at{};
+    GetCursorPos(&at);
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    if (c != CLR_INVALID && (!sampled || c != mPicked)) {
+      mPicked = c;
+      sampled = true;
+      Redraw();
+    }
+    MSG msg;
+    while (PeekMessageA(&msg, mWindow, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(15);
+  }
+  while (PrimaryButtonDown()) Sleep(10);
+  ReleaseCapture();
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+  SetCursor(before);
+  mPicking = nullptr;
+  if (sampled) Post(row.PickColor(GetRValue(mPicked), GetGValue(mPicked), GetBValue(mPicked)));
+  Redraw();
+}
+
 bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) {
   const SInt32 control = row.GetControlKind();
   if (control != kCheckboxControl && control != kPopupControl && control != kLayerControl &&
@@ -1794,23 +2002,24 @@ bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) 
     const UINT chosen = PopUpMenu(ValueRect(row), row.GetLayerItems(), row.GetLayerItem(), false);
     if (chosen != 0) Post(row.ChooseLayerItem(SInt32(chosen)));
   } else {
-    const RGBColor now = row.GetColor();
-    static COLORREF custom[16] = {};
-    CHOOSECOLORA choose{};
-    choose.lStructSize = sizeof choose;
-    choose.hwndOwner = mWindow;
-    choose.rgbResult = RGB(now.red >> 8, now.green >> 8, now.blue >> 8);
-    choose.lpCustColors = custom;
-    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (ChooseColorA(&choose)) {
-      // 8-bit channels widened to 16 bits as 0xFF becomes 0xFFFF.
-      const auto wide = [](BYTE c) { return UInt16(c * 257); };
-      Post(row.SetColor(RGBColor{wide(GetRValue(choose.rgbResult)),
-                                 wide(GetGValue(choose.rgbResult)),
-                                 wide(GetBValue(choose.rgbResult))}));
-    }
+    RGBColor picked{};
+    if (ChooseColour(row.GetColor(), &picked)) Post(row.SetColor(picked));
   }
   Redraw();
+  return true;
+}
+
+bool TimelineWindow::Impl::ChooseColour(const RGBColor& start, RGBColor* picked) {
+  static COLORREF custom[16] = {};
+  CHOOSECOLORA choose{};
+  choose.lStructSize = sizeof choose;
+  choose.hwndOwner = mWindow;
+  choose.rgbResult = RGB(start.red >> 8, start.green >> 8, start.blue >> 8);
+  choose.lpCustColors = custom;
+  choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+  if (!ChooseColorA(&choose)) return false;
+  *picked = WidenColor(GetRValue(choose.rgbResult), GetGValue(choose.rgbResult),
+                       GetBValue(choose.rgbResult));
   return true;
 }
 
@@ -2015,13 +2224,20 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
                         ? static_cast<CParameterItem*>(item)
                         : nullptr;
         if (row != nullptr && !row->IsActive()) return 0;
-        // A double click on an integer row's key opens the value dialog at the key's time (the
-        // first click selected the key).
-        if (row != nullptr && row->GetControlKind() == kIntegerSliderControl &&
-            x >= self->mTable->GetTimeColumnLeft()) {
+        // A double click on a key opens the row's value dialog at the key's time (the first
+        // click selected the key).
+        const SInt32 kind = row != nullptr ? row->GetControlKind() : -1;
+        const bool dialog = kind == kIntegerSliderControl || kind == kFixedSliderControl ||
+                            kind == kAngleControl || kind == kPointControl ||
+                            kind == kLockedPairControl;
+        if ((dialog || kind == kColorControl) && x >= self->mTable->GetTimeColumnLeft()) {
           if (const Keyframe* key = row->KeyframeAtPixel(SInt16(x))) {
             const Time at = key->GetTime();
-            self->Post(row->RunValueDialog(at));
+            RGBColor picked{};
+            if (kind != kColorControl)
+              self->Post(row->RunValueDialog(at));
+            else if (self->ChooseColour(row->GetColorAt(at), &picked))
+              self->Post(row->SetColorAt(picked, at));
             self->Redraw();
             return 0;
           }
@@ -2051,6 +2267,9 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
           self->Press(x, y, wParam);
         return 0;
       }
+      case kMsgApplyTrackers:
+        self->ApplyQueuedTrackers();
+        return 0;
       case kMsgCommitValue:
       case kMsgCancelValue:
         self->EndValueEdit(message == kMsgCommitValue);

@@ -16,7 +16,10 @@
 // switch it turns the effect off or on; on a parameter's box it turns it over, on its popup it
 // opens the menu of its items, on its swatch the colour picker; elsewhere on a row it selects the
 // row (Shift adds), and a parameter row so pressed and dragged carries its parameter to the curve
-// editor's list. A double click on a fixed-point or whole-number parameter's value opens a field
+// editor's list. A tracker dragged from the motion-tracker palette onto a number's, a locked
+// pair's, an angle's or a point's row frames the row's value while over it and, dropped, keys
+// the parameter as "Apply Tracker Data..." does (its dialog runs once the drop is done). A double
+// click on a fixed-point or whole-number parameter's value opens a field
 // for typing it (Return commits, Escape drops); on a point's value, the field of the x or the y in
 // pixels, on an angle's the revolutions' or the degrees', by the half clicked; a press on a
 // number's value dragged scrubs it (Shift faster, Alt applies it as it goes), one undo step on
@@ -137,6 +140,10 @@ class TimelineWindow {
   // Runs on every press and key in the window, before the window takes it (a shown tool tip
   // goes).
   void SetPressListener(std::function<void()> listener);
+  // Whether a tracker dragged from the palette (its clip's id, its 1-based place in the clip's
+  // set) is still there; a drop of one that is not changes nothing. Without a finder no tracker
+  // drop is taken.
+  static void SetTrackerFinder(std::function<bool(const ObjectID& clip, SInt32 index)> finder);
 
  private:
   class Impl;

@@ -7,6 +7,7 @@
 #include "ui/buttons/BevelButton.h"
 #include "ui/buttons/DirectActionPopup.h"
 #include "ui/buttons/MultiModeButton.h"
+#include "ui/buttons/PatternButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/curves/CurveView3.h"
@@ -105,6 +106,7 @@ LPane* MakeSeparator(const SViewRecord& r, const SViewContext& c) {
 void RegisterControlClasses() {
   RegisterDirectActionPopupClass();
   URegistrar::RegisterPaneClass(RubText::class_ID, MakeFromRecord<RubText>);
+  URegistrar::RegisterPaneClass(PatternButton::class_ID, MakeFromRecord<PatternButton>);
   URegistrar::RegisterPaneClass(PointRubText::class_ID, MakeFromRecord<PointRubText>);
   URegistrar::RegisterPaneClass(OptionTitleView::class_ID, MakeFromRecord<OptionTitleView>);
   URegistrar::RegisterPaneClass(ClickCaption::class_ID, MakeCaptionOf<ClickCaption>);

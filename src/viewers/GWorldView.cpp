@@ -66,6 +66,35 @@ void GWorldView::ZoomBy(float factor) {
   Refresh();
 }
 
+Rect GWorldView::FitRect(const Rect& frame, SInt32 imageWidth, SInt32 imageHeight) {
+  const SInt64 bw = frame.right - frame.left, bh = frame.bottom - frame.top;
+  const SInt64 iw = std::max<SInt32>(imageWidth, 1), ih = std::max<SInt32>(imageHeight, 1);
+  // Whole numbers, rounded half up, so that every build places the image alike.
+  SInt64 w = bw, h = bh;
+  if (bw * ih > iw * bh)
+    w = (2 * bh * iw + ih) / (2 * ih);
+  else
+    h = (2 * bw * ih + iw) / (2 * iw);
+  w = std::max<SInt64>(w, 1);
+  h = std::max<SInt64>(h, 1);
+  const SInt64 left = frame.left + std::max<SInt64>(0, (bw - w) / 2);
+  const SInt64 top = frame.top + std::max<SInt64>(0, (bh - h) / 2);
+  return Rect{SInt16(top), SInt16(left), SInt16(top + h), SInt16(left + w)};
+}
+
+void GWorldView::RunPreview(const PreviewOperation& operation) {
+  if (mMainImage.IsEmpty()) return;
+  Rect part = mMainImage->Bounds();
+  if (mFitMode == 0 && !IsFitted()) {
+    Rect inside;
+    if (SectRect(&mSourceRect, &part, &inside)) part = inside;
+  }
+  mShowSecond = 0;
+  operation(mMainImage, part);
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
 void GWorldView::ClickSelf(const SMouseDownEvent& event) {
   if (IsFitted()) return;
   BeginImageDrag();
@@ -101,7 +130,11 @@ void GWorldView::DrawSelf() {
   const SInt32 fw = frame.right - frame.left, fh = frame.bottom - frame.top;
   if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0) return;
   Rect from = bounds, to;
-  if (IsFitted()) {
+  if (mFitMode == 1) {
+    to = FitRect(frame, w, h);
+  } else if (mFitMode != 0) {
+    return;
+  } else if (IsFitted()) {
     // Whole numbers: the larger side fills the pane, never enlarged past 100 %.
     SInt32 dw = w, dh = h;
     if (dw > fw) dh = SInt32(SInt64(dh) * fw / dw), dw = fw;

@@ -6,7 +6,12 @@
 // the scale (image pixels a pane pixel), down to 1/16, and shows the part of the image around the
 // centre of what was shown; zooming out doubles it until the whole image fits again. While zoomed
 // a drag in the pane moves the part shown, kept inside the image.
+//
+// The filter, matte blur and dirt dialogs have the pane compute their previews, so that a zoomed
+// filter preview costs only the part shown.
 #pragma once
+
+#include <functional>
 
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LView.h"
@@ -52,6 +57,21 @@ class GWorldView : public LView {
     return changed;
   }
 
+  // 0: as zoom left it, fitted or zoomed. 1: the whole image scaled, up or down, into the pane, its
+  // proportions kept, centred. Other values: nothing is drawn. No redraw.
+  void SetFitMode(SInt32 mode) { mFitMode = mode; }
+  SInt32 GetFitMode() const { return mFitMode; }
+  // Where fit mode 1 draws an image of that size in the frame: one side fills the frame, the
+  // other is rounded, at least 1, and centred.
+  static Rect FitRect(const Rect& frame, SInt32 imageWidth, SInt32 imageHeight);
+
+  // A dialog's preview (imageops/filters/PanePreviews.h): nothing without a main image; otherwise
+  // the operation computes into the main image, given the part of it shown (the whole image when
+  // fitted), and the pane shows the main image and draws at once. The second image, often the
+  // clip's own frame, is never handed to it.
+  using PreviewOperation = std::function<void(const GrPortPtr& image, const Rect& shown)>;
+  void RunPreview(const PreviewOperation& operation);
+
   // Fitted: the shown image scaled to fit the pane, its proportions kept, at the pane's top left.
   // Zoomed: the source rectangle at the scale from the pane's top left.
   void DrawSelf() override;
@@ -69,6 +89,7 @@ class GWorldView : public LView {
   GrPortPtr mMainImage;
   GrPortPtr mSecondImage;
   UInt8 mShowSecond = 0;
+  SInt32 mFitMode = 0;
 };
 
 // Registers 'SGVw' with the view reader.

@@ -12,6 +12,7 @@
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
 #include "effects/PluginCustomUI.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "tests/comp/CompTestSupport.h"
@@ -19,6 +20,9 @@
 using namespace comptest;
 
 namespace {
+
+// Effect worlds lie over ports: image memory for them, as the program's start-up gives.
+[[maybe_unused]] const bool kImageMemory = (SetGWorldBudgetForTesting(64u << 20), true);
 
 constexpr SInt32 kW = 6, kH = 4;
 constexpr int16_t kSwatchID = 77;

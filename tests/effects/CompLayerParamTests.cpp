@@ -17,6 +17,7 @@
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
 #include "effects/LayerCheckout.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "plugins/frame/EffectFrame.h"
@@ -28,6 +29,9 @@ using pftest::TestHost;
 using pftest::TestWorld;
 
 namespace {
+
+// Effect worlds lie over ports: image memory for them, as the program's start-up gives.
+[[maybe_unused]] const bool kImageMemory = (SetGWorldBudgetForTesting(64u << 20), true);
 
 constexpr SInt32 kW = 20, kH = 14;
 enum { kMode = 1, kMinTol, kMaxTol, kLayerToMatch, kInvert, kMerge, kView };

@@ -9,12 +9,16 @@
 #include "app/streams/StreamClassRegistry.h"
 #include "comp/CompGraph.h"
 #include "effects/CompEffectNode.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "plugins/frame/EffectFrame.h"
 #include "tests/comp/CompTestSupport.h"
 
 using namespace comptest;
 
 namespace {
+
+// Effect worlds lie over ports: image memory for them, as the program's start-up gives.
+[[maybe_unused]] const bool kImageMemory = (SetGWorldBudgetForTesting(64u << 20), true);
 
 constexpr SInt32 kW = 160, kH = 80;
 

@@ -198,7 +198,8 @@ TEST_F(Commands, LibraryThatCannotBeBoundIsThrownWithItsCode) {
     FAIL() << "bound";
   } catch (const LException& e) {
     EXPECT_EQ(e.GetErrorCode(), -2802);
-    EXPECT_NE(std::string(e.what()).find("Plug-ins/Broken.aex"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()),
+              "\"Broken\": effect plug-in Plug-ins/Broken.aex: no entry point \"main\"");
   }
   EXPECT_FALSE(effect.IsBound());
   EXPECT_TRUE(gSent.empty());

@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a brush set into the brushes palette: the tips' pictures are drawn, so
-// their frames, opcodes and pixel data are hostile too. Whatever was read must write and read back
+// Reads arbitrary bytes as a brush set into the brushes palette, in its resource form (a resource
+// fork of 'Brsh' and 'PICT' pairs) or as a brush list: the tips' pictures are drawn, so their
+// frames, opcodes and pixel data are hostile too. Whatever was read must write and read back
 // to the same bytes.
 
 #include <cstddef>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)budget;
   BrushPalette palette(216, 215);
   try {
-    if (palette.ReadBrushList(data, size, false) != noErr) return 0;
+    if (palette.ReadBrushSet(data, size, false) != noErr) return 0;
   } catch (const LException&) {
   }
   const std::vector<UInt8> once = palette.WriteBrushList();

@@ -454,6 +454,142 @@ TEST_F(CompositeBlendTest, CommandCompositesTheRangeAsOneUndoStep) {
   EXPECT_EQ(CompositeWeight(-3), 0u);
 }
 
+// Chosen clips are read frame by frame: frame n takes the comp-against and matte clips' frames at
+// n plus each one's offset from the source's current frame, held at their ends; a matte clip
+// that gives no frame names the frame.
+TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
+  auto clip = NewClip(4, 5, 3), against = NewClip(3, 5, 3), matteClip = NewClip(3, 5, 3);
+  std::vector<std::vector<UInt8>> footage;
+  for (SInt32 f = 1; f <= 4; ++f) {
+    Pattern(clip->GetFrame(f), UInt32(f));
+    footage.push_back(Bytes(clip->GetFrame(f)));
+  }
+  for (SInt32 f = 1; f <= 3; ++f) {
+    Pattern(against->GetFrame(f), UInt32(10 + f));
+    Pattern(matteClip->GetFrame(f), UInt32(20 + f));
+  }
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(clip.get());
+  canvas.current = 2;
+  CompositeSources sources;
+  sources.sourceCurrent = 2;
+  sources.comp = against.get();
+  sources.compCurrent = 1;  // source frame 2 goes with the comp-against's frame 1
+  sources.matte = matteClip.get();
+  sources.matteCurrent = 3;
+  CompositeRecord record;
+  record.mode = kCompositeAdd;
+  record.compKind = kCompAgainstClip;
+  record.matteOn = true;
+  record.opacityPercent = 70;
+  EXPECT_EQ(CompositeCommand(canvas, record, sources), 0);
+  SetFallbackUndoCommander(nullptr);
+  const struct {
+    SInt32 frame, comp, matte;
+  } pairs[] = {{1, 1, 2}, {2, 1, 3}, {3, 2, 3}, {4, 3, 3}};
+  for (const auto& p : pairs) {
+    GrPortPtr source = NewPort(5, 3, kPixelFormatBGRA);
+    SetBytes(source, footage[size_t(p.frame - 1)]);
+    const CompositeInputs in = CompositeInputsOf(record, source, matteClip->GetFrame(p.matte),
+                                                 against->GetFrame(p.comp), source->Bounds());
+    GrPortPtr target = NewPort(5, 3, kPixelFormatBGRA);
+    CopyGrPort(in.comp, target);
+    record.Composite(source, in.matte, target, nullptr, nullptr, nullptr, 0, CompositeWeight(70),
+                     true);
+    EXPECT_EQ(Bytes(clip->GetFrame(p.frame)), Bytes(target)) << "frame " << p.frame;
+  }
+  // Without a comp-against clip each frame is composited over itself.
+  auto own = NewClip(2, 5, 3);
+  for (SInt32 f = 1; f <= 2; ++f) Pattern(own->GetFrame(f), UInt32(30 + f));
+  const std::vector<UInt8> second = Bytes(own->GetFrame(2));
+  RecordingCanvas ownCanvas(own.get());
+  ownCanvas.current = 1;
+  CompositeRecord plain;
+  plain.mode = kCompositeScreen;
+  plain.compKind = kCompAgainstClip;
+  SetFallbackUndoCommander(&doc);
+  EXPECT_EQ(CompositeCommand(ownCanvas, plain, CompositeSources{}), 0);
+  SetFallbackUndoCommander(nullptr);
+  GrPortPtr source = NewPort(5, 3, kPixelFormatBGRA), target = NewPort(5, 3, kPixelFormatBGRA);
+  SetBytes(source, second);
+  SetBytes(target, second);
+  plain.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, 255, true);
+  EXPECT_EQ(Bytes(own->GetFrame(2)), Bytes(target));
+  // A matte clip without frames stops the run with the frame in the words.
+  auto empty = NewClip(0, 5, 3);
+  CompositeSources missing;
+  missing.matte = empty.get();
+  SetFallbackUndoCommander(&doc);
+  try {
+    CompositeCommand(ownCanvas, record, missing);
+    ADD_FAILURE() << "no failure";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("frame 1: the matte clip gives no frame"),
+              std::string::npos)
+        << e.what();
+  }
+  SetFallbackUndoCommander(nullptr);
+}
+
+// Which frame of a chosen clip a source frame goes with: the shown pair stays a pair and the
+// frames after it follow in time, rounded down in the chosen clip's frames, held at its ends.
+TEST(CompositePairing, SourceFramesFollowTheShownPairInTime) {
+  const ClipRate r30{30000, 1000}, r15{15000, 1000}, r24{24000, 1000}, r60{60, 1}, none{0, 0};
+  struct Case {
+    const char* name;
+    SInt32 n, sourceCurrent;
+    ClipRate sourceRate;
+    SInt32 chosenCurrent;
+    ClipRate chosenRate;
+    ClipFrameRange chosen;
+    SInt32 want;
+  } cases[] = {
+      {"the shown pair", 5, 5, r30, 12, r30, {false, 1, 20}, 12},
+      {"same rate, two frames on", 7, 5, r30, 12, r30, {false, 1, 20}, 14},
+      {"same rate, before the shown frame", 3, 5, r30, 12, r30, {false, 1, 20}, 10},
+      {"the in point before the shown frame, held at the first frame",
+       1,
+       9,
+       r30,
+       3,
+       r30,
+       {false, 1, 20},
+       1},
+      {"a chosen clip shorter than the source: its last frame held",
+       30,
+       1,
+       r30,
+       1,
+       r30,
+       {false, 1, 8},
+       8},
+      {"the source's last frame on the chosen clip's last", 10, 3, r30, 1, r30, {false, 1, 8}, 8},
+      {"a chosen clip not starting at 1", 4, 1, r30, 100, r30, {false, 100, 110}, 103},
+      {"half the rate holds each frame twice", 6, 1, r30, 1, r15, {false, 1, 20}, 3},
+      {"half the rate, one frame on", 2, 1, r30, 1, r15, {false, 1, 20}, 1},
+      {"half the rate, one frame back rounds down", 4, 5, r30, 10, r15, {false, 1, 20}, 9},
+      {"twice the rate skips a frame", 4, 1, r30, 1, r60, {false, 1, 20}, 7},
+      {"24 against 30: 5 source frames are 4 chosen", 6, 1, r30, 1, r24, {false, 1, 20}, 5},
+      {"24 against 30: 4 source frames are 3.2 chosen", 5, 1, r30, 1, r24, {false, 1, 20}, 4},
+      {"no rate counts frame for frame", 6, 1, none, 1, r15, {false, 1, 20}, 6},
+      {"extreme frames held at the ends", 0x7FFFFFFF, -0x7FFFFFFF, r30, 1, r60, {false, 1, 20}, 20},
+      {"extreme frames before held at the start",
+       -0x7FFFFFFF,
+       0x7FFFFFFF,
+       r30,
+       5,
+       r30,
+       {false, 1, 20},
+       1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(
+        PairedFrame(c.n, c.sourceCurrent, c.sourceRate, c.chosenCurrent, c.chosenRate, c.chosen),
+        c.want)
+        << c.name;
+}
+
 // A 32-bit matte clip gives 255 - its alpha (an opaque pixel 0), an 8-bit one its bytes, scaled
 // to the bounds asked; another depth fails with the depth in the words.
 TEST_F(CompositeBlendTest, MatteOfAFrameIsTheInverseAlphaOrTheGreyBytes) {

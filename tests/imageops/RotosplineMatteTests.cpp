@@ -293,6 +293,61 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaChangesNothingWithoutADeepClipOrAClos
   EXPECT_TRUE(canvas.log.empty()) << "the range was walked";
 }
 
+// 'pmtP': the current curve alone, hard-edged, into every frame of the clip (not only in..out).
+TEST_F(RotosplineMatteTest, BurningTheCurrentCurveFillsEveryFramesAlphaHard) {
+  // Its edge pixels are 60% covered (inside), the ones beyond not at all.
+  CurveClass* current = AddShape({{1.4f, 1.0f}, {4.6f, 1.0f}, {4.6f, 2.6f}, {1.4f, 2.6f}});
+  AddShape({{0, 0}, {6, 0}, {6, 1}, {0, 1}});  // not current: not burnt
+  set.SetCurrentCurve(current);
+  auto clip = NewClip(3, 6, 4);
+  clip->GetInOutRange() = ClipFrameRange{false, 2, 2};
+  for (SInt32 f = 1; f <= 3; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(6 * 4 * 4, 9));
+  RecordingCanvas canvas(clip.get());
+  layer.canvas = &canvas;
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  EXPECT_EQ(BurnCurrentRotosplineToAlpha(canvas, set), 0);
+  SetFallbackUndoCommander(nullptr);
+  // The rasteriser's matte of the current curve alone, cut hard at half cover.
+  std::vector<UInt8> expected;
+  {
+    MultiCurves alone{ObjectID{1, 3}, ObjectID{1, 1}};
+    alone.AddCurve(new CurveClass(*current));
+    std::vector<UInt8> bgra(6 * 4 * 4, 0);
+    ASSERT_TRUE(
+        alone.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, 4, 6}, bgra.data(), 6 * 4, false, 0));
+    bool partial = false;
+    for (size_t i = 3; i < bgra.size(); i += 4) {
+      partial |= bgra[i] > 0 && bgra[i] < 255;
+      expected.push_back(bgra[i] >= 128 ? 255 : 0);
+    }
+    ASSERT_TRUE(partial) << "the edges should be partly covered";
+  }
+  for (SInt32 f = 1; f <= 3; ++f) {
+    EXPECT_EQ(AlphaOf(clip->GetFrame(f)), expected) << f;
+    const std::vector<UInt8> bytes = Bytes(clip->GetFrame(f));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (i % 4 != 3) {
+        ASSERT_EQ(bytes[i], 9) << "a colour byte of frame " << f;
+      }
+    }
+  }
+  ASSERT_TRUE(doc.attachment->GetStack().CanUndo());
+  doc.attachment->GetStack().Undo();
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), std::vector<UInt8>(6 * 4 * 4, 9)) << "undone " << f;
+
+  // An open current curve, or none: nothing changes and no step is made.
+  set.DeleteCurves(0);
+  set.SetCurrentCurve(AddShape({{1, 1}, {5, 1}, {5, 3}}, false));
+  RecordingUndoDocument other;
+  SetFallbackUndoCommander(&other);
+  EXPECT_EQ(BurnCurrentRotosplineToAlpha(canvas, set), 0);
+  SetFallbackUndoCommander(nullptr);
+  EXPECT_EQ(Bytes(clip->GetFrame(2)), std::vector<UInt8>(6 * 4 * 4, 9));
+  EXPECT_FALSE(other.attachment->GetStack().CanUndo());
+}
+
 TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFirst) {
   CurveClass* open = AddShape({{1, 1}, {5, 1}, {5, 3}}, false);
   CurveClass* hidden = AddShape({{1, 1}, {2, 1}, {2, 2}});

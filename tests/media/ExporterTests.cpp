@@ -730,6 +730,48 @@ TEST_F(ExportTest, ACompositionRendersFrameByFrameIntoAMovie) {
   empty.destination = mDir.Spec("empty.mov");
   EXPECT_EQ(RunSaveJob(empty, nullptr), memFullErr);
   EXPECT_FALSE(fs::exists(mDir.Path("empty.mov")));
+
+  // A window on the composition follows the render, its frame at each written frame's time (a
+  // render at twice the rate shows each twice), and is put back on the frame it showed, drawn at
+  // its next update, when the job goes.
+  struct View : CompositeJobView {
+    SInt32 ShownFrame() const override { return shown; }
+    void ShowFrame(SInt32 frame, bool redraw) override {
+      shown = frame;
+      calls.push_back({frame, redraw});
+    }
+    SInt32 shown = 7;
+    std::vector<std::pair<SInt32, bool>> calls;
+  };
+  struct Case {
+    const char* name;
+    SInt32 first, last, frameDuration;
+    std::vector<std::pair<SInt32, bool>> calls;
+  } cases[] = {
+      {"the composition's rate",
+       2,
+       4,
+       1000,
+       {{2, true}, {2, true}, {3, true}, {4, true}, {7, false}}},
+      {"twice the rate",
+       1,
+       4,
+       500,
+       {{1, true}, {1, true}, {1, true}, {2, true}, {2, true}, {7, false}}},
+  };
+  for (const Case& c : cases) {
+    View view;
+    {
+      SaveComposite followed(ClipRef(), comp.graph, c.first, c.last, c.frameDuration, 30000, &view);
+      EXPECT_EQ(followed.savedFrame, 7) << c.name;
+      followed.showDialog = false;
+      followed.fileType = Row('MooV');
+      followed.destination = mDir.Spec("followed.mov");
+      ASSERT_EQ(RunSaveJob(followed, nullptr), 0) << c.name;
+    }
+    // The first frame is asked twice: once before the exporter begins, once in the loop.
+    EXPECT_EQ(view.calls, c.calls) << c.name;
+  }
 }
 
 }  // namespace

@@ -415,6 +415,82 @@ TEST_F(SaveDialogTest, TheChosenRowRenamesTheFileAndBecomesTheJobsFormat) {
   EXPECT_EQ(RunDialog(job, {SFScriptAction::Cancel()}), userCanceledErr);
 }
 
+// The dialog asks with the prompt of the resource file's string list, and the name it offers is
+// the given one (else "Untitled") renamed for the clip's format.
+TEST_F(SaveDialogTest, ThePromptComesFromTheStringListAndTheNameFromTheCaller) {
+  struct Recorder : StandardFileBackend {
+    void GetFile(const SFGetRequest&, StandardFileReply&) override {}
+    void PutFile(const SFPutRequest& request, StandardFileReply&) override {
+      prompts.push_back(request.prompt);
+      names.push_back(request.defaultName);
+      dialogs.push_back(request.dialogID);
+    }
+    std::vector<std::string> prompts, names;
+    std::vector<SInt16> dialogs;
+  } recorder;
+  MakeClip(4);
+  StandardFileBackend* before = SetStandardFileBackend(&recorder);
+  for (const char* given : {static_cast<const char*>(nullptr), "plate.tif"}) {
+    SaveFilm job(ClipRef(mClip.get()), kSaveKindCopy, nullptr, MovieRow());
+    job.SetRange();
+    EXPECT_EQ(job.RunDialog(given), userCanceledErr);  // the recorder chose nothing
+  }
+  SetStandardFileBackend(before);
+  EXPECT_EQ(recorder.prompts, (std::vector<std::string>{"Save File As:", "Save File As:"}));
+  EXPECT_EQ(recorder.names, (std::vector<std::string>{"Untitled.mov", "plate.mov"}));
+  EXPECT_EQ(recorder.dialogs, (std::vector<SInt16>{182, 182}));
+}
+
+// With the program's own question and alert installed, the dialog asks and warns through them
+// instead of message boxes: the question's Replace goes ahead, its Cancel keeps the dialog open.
+TEST_F(SaveDialogTest, TheInstalledQuestionAndAlertStandInForTheMessageBoxes) {
+  MakeClip(3);
+  WriteText(Out("seq0001.png"), "old");
+  std::vector<std::string> alerts;
+  int asked = 0;
+  bool replace = false;
+  SetReplaceFilesQuestion([&] {
+    ++asked;
+    return replace;
+  });
+  SetInvalidEntryAlert([&](const std::string& message) { alerts.push_back(message); });
+  for (bool answer : {false, true}) {
+    replace = answer;
+    SaveDialogData data;
+    const IOType png = PngRow();
+    data.fileType = GetIOTypeList().Find(png);
+    data.startFrame = data.rangeLow = 1;
+    data.endFrame = data.rangeHigh = 3;
+    StandardFileReply reply;
+    SFMemoryModel model(reply);
+    SaveDialogHook(sfHookFirstCall, model, data);
+    reply.sfFile = OutSpec("seq0001.png");
+    EXPECT_EQ(SaveDialogHook(sfItemOpenButton, model, data),
+              answer ? SInt16(sfItemCancelButton) : SInt16(sfHookNullEvent));
+    EXPECT_EQ(data.accepted, answer);
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(AskReplaceExistingFiles(), 0);
+  replace = false;
+  EXPECT_EQ(AskReplaceExistingFiles(), -48);
+
+  SaveDialogData data;
+  data.fileType = GetIOTypeList().GetDefault();
+  data.startFrame = data.rangeLow = 1;
+  data.endFrame = data.rangeHigh = 3;
+  StandardFileReply reply;
+  SFMemoryModel model(reply);
+  SaveDialogHook(sfHookFirstCall, model, data);
+  model.SetItemText(kSaveItemStart, "3");
+  model.SetItemText(kSaveItemEnd, "2");
+  EXPECT_EQ(SaveDialogHook(sfItemOpenButton, model, data), SInt16(sfHookNullEvent));
+  EXPECT_EQ(alerts, std::vector<std::string>{"Invalid Entry. Please make sure your in and out "
+                                             "points are within the clip's frame range."});
+  EXPECT_TRUE(mBoxes.shown.empty());  // no message box besides
+  SetReplaceFilesQuestion(nullptr);
+  SetInvalidEntryAlert(nullptr);
+}
+
 TEST_F(SaveDialogTest, SettingsEditsTheCompressionOfRowsThatHaveSettings) {
   MakeClip(4);
   int opened = 0;

@@ -85,9 +85,13 @@ class SaveUnderWine : public ::testing::Test {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     CreateDirectoryA(OutFolder().c_str(), nullptr);
-    // Nothing of an earlier run: the saves below make new files, none asks to replace.
+    // Nothing of an earlier run: the saves below make new files, none asks to replace. Once per
+    // run only: the host's check reads what every case of this run saved.
+    static bool cleared = false;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    HANDLE search =
+        cleared ? INVALID_HANDLE_VALUE : FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    cleared = true;
     for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
@@ -275,6 +279,128 @@ TEST_F(SaveUnderWine, AClipSavesAsAMovieAndAsImageSequencesThroughTheSaveDialog)
     std::snprintf(name, sizeof name, "\\tif%04d.tiff", n);
     EXPECT_TRUE(FileThere(OutFolder() + name)) << name;
   }
+}
+
+// A sequence saved over frame files already there asks first in the program's own Replace
+// dialog (build/save-replace.png): Cancel keeps the save dialog open and the old files, Replace
+// writes over them.
+TEST_F(SaveUnderWine, ASequenceOverExistingFramesAsksReplaceFirst) {
+  const std::string first = OutFolder() + "\\rep0001.png";
+  for (int n = 1; n <= kFrames; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\rep%04d.png", n);
+    FILE* old = std::fopen((OutFolder() + name).c_str(), "wb");
+    ASSERT_NE(old, nullptr) << name;
+    std::fputs("old", old);
+    std::fclose(old);
+  }
+  const auto oldFile = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExA(first.c_str(), GetFileExInfoStandard, &data) &&
+           data.nFileSizeLow == 3;
+  };
+  Focus();
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'Y'});
+  HWND dialog = WaitForSaveDialog();
+  ASSERT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
+  Sleep(500);
+  Chord({VK_MENU, 'T'});
+  for (int i = 0; i < 8 && TypeShown(dialog).rfind("PNG", 0) != 0; ++i) {
+    Chord({WORD('P')});
+    Sleep(150);
+  }
+  ASSERT_EQ(TypeShown(dialog).rfind("PNG", 0), 0u) << TypeShown(dialog);
+  const auto askReplace = [&] {
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(OutFolder() + "\\rep");
+    Chord({VK_RETURN});
+    return WaitFor([&] { return FindTitledWindowOf(mVistrel, "Replace"); }, 10000);
+  };
+  HWND replace = askReplace();
+  ASSERT_NE(replace, nullptr) << "no Replace question; box: " << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(300);
+  EXPECT_NE(VisibleChildTitled(replace, "Replace existing files?"), nullptr);
+  HWND cancel = VisibleChildTitled(replace, "Cancel");
+  HWND yes = VisibleChildTitled(replace, "Replace");
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_NE(yes, nullptr);
+  Shot("replace");
+  ClickWindow(cancel);
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(replace) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "Cancel did not close the question";
+  Sleep(500);
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "Cancel closed the save dialog";
+  EXPECT_TRUE(oldFile());
+
+  replace = askReplace();
+  ASSERT_NE(replace, nullptr) << "no Replace question the second time";
+  Sleep(300);
+  ClickWindow(VisibleChildTitled(replace, "Replace"));
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000), nullptr)
+      << "Replace did not close the save dialog";
+  EXPECT_NE(WaitFor([&] { return oldFile() ? nullptr : HWND(1); }, 20000), nullptr)
+      << "the old frame file stayed";
+  Shot("replaced");
+}
+
+// The save dialog shows the frames to write, the clip's whole range, in its start and end fields,
+// and Tab walks from the name to the start, the end and the file list, in that order.
+TEST_F(SaveUnderWine, TabWalksTheNameTheStartTheEndAndTheFileList) {
+  Focus();
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'Y'});
+  HWND dialog = WaitForSaveDialog();
+  ASSERT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
+  Sleep(500);
+  HWND start = nullptr, end = nullptr;
+  for (HWND edit : VisibleChildren(dialog, "Edit")) {
+    if (GetDlgCtrlID(edit) == 0x4012) start = edit;
+    if (GetDlgCtrlID(edit) == 0x4013) end = edit;
+  }
+  ASSERT_NE(start, nullptr) << "no start field";
+  ASSERT_NE(end, nullptr) << "no end field";
+  EXPECT_EQ(FieldText(start), "1");
+  EXPECT_EQ(FieldText(end), std::to_string(kFrames));
+  const auto focused = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+  };
+  const auto className = [](HWND w) {
+    char name[64] = {};
+    GetClassNameA(w, name, sizeof name);
+    return std::string(name);
+  };
+  Chord({VK_MENU, 'N'});
+  Sleep(300);
+  HWND name = focused();
+  ASSERT_NE(name, nullptr);
+  EXPECT_NE(name, start);
+  Chord({VK_TAB});
+  EXPECT_NE(WaitFor([&] { return focused() == start ? start : nullptr; }, 3000), nullptr)
+      << "Tab from the name went to a " << className(focused());
+  Chord({VK_TAB});
+  EXPECT_NE(WaitFor([&] { return focused() == end ? end : nullptr; }, 3000), nullptr)
+      << "Tab from the start went to a " << className(focused());
+  Chord({VK_TAB});
+  EXPECT_NE(WaitFor(
+                [&] {
+                  HWND f = focused();
+                  return f != nullptr && className(GetParent(f)) == "SHELLDLL_DefView" ? f
+                                                                                       : nullptr;
+                },
+                3000),
+            nullptr)
+      << "Tab from the end went to a " << className(focused());
+  Shot("tab-list");
+  Chord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000), nullptr);
 }
 
 }  // namespace

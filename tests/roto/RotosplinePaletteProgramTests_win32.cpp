@@ -5,7 +5,9 @@
 // deletes it (undo brings it back), saves both to a spline file from its Path menu, deletes them
 // and loads them back. A second project's layer holds a curve with three keys over ten frames: a
 // marquee across the key strip selects two of them, a drag moves both, and a copied key pastes
-// onto the first frame. Screenshots: build/rotopal-*.png, build/rotopalette-keys.png.
+// onto the first frame; '+' zooms the strips, the frame readout follows the mouse and the expand
+// toggle widens the palette. The Path menu's Motion Blur Settings keep an angle taken with OK.
+// Screenshots: build/rotopal-*.png, build/rotopalette-keys.png, build/rotopalette-zoom.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -28,6 +30,7 @@
 #include "comp/RotoMatteNode.h"
 #include "platform/toolbox/Files.h"
 #include "roto/MultiCurves.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -42,7 +45,7 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelRotoPalette";
 constexpr char kDesktopSize[] = "1280x1024";
 // The list pane in the palette's client area, and the rows' name column.
-constexpr int kListLeft = 8, kListTop = 216, kRowHeight = 20, kNameX = 8 + 60;
+constexpr int kListLeft = 8, kListTop = 230, kRowHeight = 20, kNameX = 8 + 60;
 // The key strip in the palette's client area: 204 wide, its markers 6 pixels below its top.
 constexpr int kStripLeft = 8, kStripTop = 56 + 97, kStripWidth = 204;
 // A row's colour button, 12 pixels square, from the row's left.
@@ -225,11 +228,17 @@ class RotoPaletteUnderWine : public ::testing::Test {
         reinterpret_cast<LPARAM>(&s));
     return s.found;
   }
-  // The rows' toggles, eye then lock, row after row from the top.
+  // The rows' toggles, eye then lock, row after row from the top (the "Continuous" box above the
+  // list is not one).
   std::vector<HWND> Toggles(HWND palette) const {
     std::vector<HWND> boxes;
-    for (HWND w : VisibleChildren(palette))
-      if (IsCheckBox(w)) boxes.push_back(w);
+    for (HWND w : VisibleChildren(palette)) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      POINT top{r.left, r.top};
+      ScreenToClient(palette, &top);
+      if (IsCheckBox(w) && top.y >= kListTop) boxes.push_back(w);
+    }
     std::sort(boxes.begin(), boxes.end(), [](HWND a, HWND b) {
       RECT ra{}, rb{};
       GetWindowRect(a, &ra);
@@ -492,6 +501,59 @@ class RotoPaletteKeysUnderWine : public RotoPaletteUnderWine {
   }
 };
 
+// The Path menu's Motion Blur Settings... opens the layer's settings; a shutter angle typed and
+// taken with OK is what the dialog shows when it opens again.
+TEST_F(RotoPaletteUnderWine, MotionBlurSettingsKeepAnAngleTakenWithOK) {
+  HWND palette = OpenPaletteOfLayer();
+  ASSERT_NE(palette, nullptr);
+  auto openDialog = [&]() -> HWND {
+    PathMenu(palette, 10);  // Motion Blur Settings..., the tenth item from the end
+    return WaitFor(
+        [&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Motion Blur Settings"); },
+        10000);
+  };
+  auto angleField = [](HWND dialog) -> HWND {
+    const std::vector<HWND> edits = VisibleChildren(dialog, "Edit");
+    return edits.empty() ? nullptr : edits.front();  // the shutter angle comes first
+  };
+  HWND dialog = openDialog();
+  ASSERT_NE(dialog, nullptr) << "the Path menu opened no Motion Blur Settings";
+  WaitFor(
+      [&] {
+        return angleField(dialog) && !FieldText(angleField(dialog)).empty() ? dialog : nullptr;
+      },
+      3000);
+  HWND angle = angleField(dialog);
+  ASSERT_NE(angle, nullptr) << FieldTexts(dialog);
+  EXPECT_EQ(FieldText(angle), "180");
+  ClickButton(angle);
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeDigits("90");
+  Shot("motion-blur-settings");
+  HWND ok = VisibleChildTitled(dialog, "OK");
+  ASSERT_NE(ok, nullptr) << FieldTexts(dialog);
+  ClickButton(ok);
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : palette; }, 5000), nullptr)
+      << "OK left the dialog open";
+
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr) << "the dialog did not open again";
+  // The fields are filled once the window shows.
+  WaitFor(
+      [&] {
+        return angleField(dialog) && !FieldText(angleField(dialog)).empty() ? dialog : nullptr;
+      },
+      3000);
+  angle = angleField(dialog);
+  ASSERT_NE(angle, nullptr);
+  EXPECT_EQ(FieldText(angle), "90")
+      << "the angle taken with OK is not kept: " << FieldTexts(dialog);
+  Chord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : palette; }, 5000), nullptr)
+      << "Escape left the dialog open";
+}
+
 TEST_F(RotoPaletteKeysUnderWine, MarqueeDragCopyAndPasteOfKeys) {
   HWND palette = OpenPaletteOfLayer();
   ASSERT_NE(palette, nullptr);
@@ -532,6 +594,64 @@ TEST_F(RotoPaletteKeysUnderWine, MarqueeDragCopyAndPasteOfKeys) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(400);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rotopalette-keys.png", r));
+}
+
+// '+' zooms the strips in twice about their centre: a frame is 39.8 pixels and the strips show
+// the zoomed image from 102, so the selected key at 4 moves to 62 and the frame readout reads 4
+// with the mouse over it. The expand toggle widens the palette to 578 (the key at 4 then at 349 of
+// the 562-pixel strip) and back (build/rotopalette-zoom.png).
+TEST_F(RotoPaletteKeysUnderWine, ZoomButtonFrameReadoutAndExpandToggle) {
+  HWND palette = OpenPaletteOfLayer();
+  ASSERT_NE(palette, nullptr);
+  // Room on the desktop for the widened palette.
+  SetWindowPos(palette, nullptr, 600, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  SteadyClick(KeyAt(palette, 4));
+  ASSERT_TRUE(StripShows(palette, {{2, false}, {4, true}, {8, false}})) << StripReads(palette);
+  HWND zoomIn = VisibleChildTitled(palette, "+");
+  ASSERT_NE(zoomIn, nullptr) << ChildTexts(palette);
+  ClickButton(zoomIn);
+  // Filled at x and not black beside it, where no key is (the strip is grey while it takes the
+  // Edit commands).
+  auto keyFourAt = [&](int x) {
+    const POINT at = OnPalette(palette, kStripLeft + x, kStripTop + 6);
+    const POINT beside = OnPalette(palette, kStripLeft + x + 12, kStripTop + 6);
+    return WaitFor(
+               [&] {
+                 HDC screen = GetDC(nullptr);
+                 const COLORREF c = GetPixel(screen, beside.x, beside.y);
+                 ReleaseDC(nullptr, screen);
+                 return Filled(at) && c != RGB(0, 0, 0) ? palette : nullptr;
+               },
+               5000) != nullptr;
+  };
+  EXPECT_TRUE(keyFourAt(62)) << "'+' did not zoom the strip about its centre";
+  EXPECT_FALSE(Filled(KeyAt(palette, 4))) << "the key at 4 still where it was before the zoom";
+  ArriveAt(OnPalette(palette, kStripLeft + 60, kStripTop + 8), 300);
+  ArriveAt(OnPalette(palette, kStripLeft + 62, kStripTop + 8), 300);
+  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(palette, "4"); }, 5000), nullptr)
+      << "the frame readout does not read 4: " << ChildTexts(palette);
+
+  auto clientWidth = [&] {
+    RECT r{};
+    GetClientRect(palette, &r);
+    return int(r.right - r.left);
+  };
+  // The toggle right of the zoom buttons, beside the scroll bar; it moves with the palette's edge.
+  constexpr int kToggleX = kStripLeft + 187 + 8, kToggleY = 56 + 132 + 8;
+  SteadyClick(OnPalette(palette, kToggleX, kToggleY));
+  EXPECT_NE(WaitFor([&] { return clientWidth() == 578 ? palette : nullptr; }, 5000), nullptr)
+      << "the expand toggle left the palette " << clientWidth() << " wide";
+  EXPECT_TRUE(keyFourAt(349)) << "the widened strip does not show the key at 4 at 349";
+  RECT r{};
+  GetWindowRect(palette, &r);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rotopalette-zoom.png", r));
+  SteadyClick(OnPalette(palette, kToggleX + 578 - 220, kToggleY));
+  EXPECT_NE(WaitFor([&] { return clientWidth() == 220 ? palette : nullptr; }, 5000), nullptr)
+      << "the toggle did not bring the palette back to 220: " << clientWidth();
+  EXPECT_TRUE(keyFourAt(62)) << "collapsed, the strip lost its zoom";
 }
 
 }  // namespace

@@ -224,6 +224,10 @@ void Button(POINT p, bool down) {
 // A press at the first point, held through the others, released at the last.
 void Drag(const std::vector<POINT>& path) {
   ArriveAt(path.front(), 300);
+  // A Ctrl or Alt an earlier program left down in Wine's server would make the press another
+  // mode's (Ctrl in Move Point splits).
+  for (WORD key : {VK_CONTROL, VK_MENU})
+    if (GetAsyncKeyState(key) & 0x8000) SendKey(key, false);
   Button(path.front(), true);
   Sleep(250);
   for (const POINT& p : path) {
@@ -231,6 +235,9 @@ void Drag(const std::vector<POINT>& path) {
     Sleep(80);
   }
   Sleep(300);
+  // The drag loop answers messages between its polls: a loaded program has then taken the last
+  // move before the release ends the loop.
+  LetWineTakeTheMoves();
   Button(path.back(), false);
   Sleep(400);
 }
@@ -246,6 +253,9 @@ class RotosplineUnderWine : public ::testing::Test {
   void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
   void Start(const std::string& arguments) {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    // Each case starts from the defaults: an earlier case's tool options, saved as it quit, would
+    // steer this one's strokes (a super clone's tip, a palette's mode).
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
@@ -647,12 +657,14 @@ TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
 // The rotospline palette's Stroke, Preview and Render on a drawn 40 x 30 rectangle: with the layer
 // selected in the composition and the brush chosen, Stroke paints the brush along the rectangle's
 // outline on the clip's frame (inside and outside the outline stay red) and Ctrl+Z takes it back;
+// with the brush's stroke again, the super clone with a source picked by Shift+Alt clones along
+// the outline from below it (build/paint-path-retouch.png) and two Undo Steps take both back;
 // F1 hides the curve's handles and shows them again, the Path menu's item following; Preview
 // Options keeps Mask Overlay, with which Preview tints the frame by the matte until a click;
-// Render to a new clip makes a clip of the matte; Render to the alpha
-// writes the rectangle's matte into the frame's alpha, so that with the curve hidden by its eye
-// the composition still shows only the rectangle, until Undo Step takes the render back
-// (build/rotospline-palette-*.png).
+// Alt+F9 and Preview clicked with Alt held open the Motion Blur Settings; Render to a new clip
+// makes a clip of the matte; Render to the alpha writes the rectangle's matte into the frame's
+// alpha, so that with the curve hidden by its eye the composition still shows only the rectangle,
+// until Undo Step takes the render back (build/rotospline-palette-*.png).
 TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   OpenWindowsWithTheCurveTool();
   if (HasFatalFailure()) return;
@@ -772,6 +784,54 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(options) ? nullptr : list; }, 5000), nullptr)
       << "Escape left Preview Options open";
 
+  // Alt+F9 in the clip's window and a click on Preview with Alt held open the layer's Motion Blur
+  // Settings instead of the preview (the key is handled after Alt may have gone up).
+  auto motionBlur = [this] {
+    return WaitFor(
+        [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Motion Blur Settings"); },
+        10000);
+  };
+  auto closeMotionBlur = [&](HWND dialog, const char* route) {
+    Chord({VK_ESCAPE});
+    EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : list; }, 5000), nullptr)
+        << "Escape left Motion Blur Settings open after " << route;
+  };
+  Activate(clipWindow);
+  Chord({'P'});
+  Chord({VK_MENU, VK_F9});
+  if (HWND blur = motionBlur()) {
+    Png("palette-0c-alt-f9-motion-blur");
+    closeMotionBlur(blur, "Alt+F9");
+  } else {
+    ADD_FAILURE() << "Alt+F9 opened no Motion Blur Settings";
+  }
+  {
+    HWND previewButton = VisibleChildTitled(list, "Preview");
+    ASSERT_NE(previewButton, nullptr) << ChildTexts(list);
+    RECT r{};
+    GetWindowRect(previewButton, &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ArriveAt(at, 300);
+    HWND blur = nullptr;
+    {
+      HeldKey alt(VK_MENU);
+      Sleep(200);
+      // Wine lets Alt go (the X server never held it) when the press gives a window the focus,
+      // and the watcher may read its own stale copy of the keys: Alt goes down again between the
+      // press and the release, on which the button speaks.
+      MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+      Sleep(300);
+      SendKey(VK_MENU, true);
+      Sleep(200);
+      MouseAt(at, MOUSEEVENTF_LEFTUP);
+      blur = motionBlur();
+    }
+    if (blur != nullptr)
+      closeMotionBlur(blur, "the Alt click on Preview");
+    else
+      ADD_FAILURE() << "Preview clicked with Alt held opened no Motion Blur Settings";
+  }
+
   // The clip's pixel at a point of the clip, once it is (or is not) red.
   auto red = [this, &onClip](int x, int y, bool want) {
     const POINT at = onClip(x, y);
@@ -794,6 +854,82 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(red(40, 18, true)) << "Ctrl+Z left the stroke";
   EXPECT_TRUE(red(23, 30, true)) << "Ctrl+Z left the stroke";
+
+  // The brush's stroke again, then the super clone chosen with its key and its source picked
+  // with Shift+Alt 15 pixels below the outline's first point (the top-left corner): Stroke clones
+  // along the outline from 15 pixels below, so the top edge takes the rectangle's red back while
+  // the left edge copies the band of the bottom edge (build/paint-path-retouch.png).
+  Activate(clipWindow);
+  Chord({'B'});
+  press(stroke);
+  ASSERT_FALSE(red(40, 18, false)) << "Stroke with the brush again did not paint the top edge";
+  Activate(clipWindow);
+  Chord({'S'});
+  {
+    const POINT at = onClip(20, 30);
+    ArriveAt(at, 300);
+    WaitForProgramIdle(mVistrel, 2000);
+    HeldKey shift(VK_SHIFT), alt(VK_MENU);
+    Sleep(200);  // the program reads the keys at the press
+    Button(at, true);
+    Sleep(150);
+    Button(at, false);
+    Sleep(300);
+    alt.Release();
+    shift.Release();
+    // Alt alone let go may have put the frame into menu mode.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 5; ++i) {
+      Sleep(200);
+      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
+        Chord({VK_ESCAPE});
+    }
+  }
+  press(stroke);
+  // Red again along the top edge's middle, 3 pixels inside (the curve's outline lies on the edge),
+  // most of its pixels (the corners take the sides').
+  auto redAlongTop = [&] {
+    const Pixels p = ClientPixels(clipWindow);
+    int count = 0;
+    for (int x = 30; x <= 50; ++x) {
+      const POINT at = onClip(x, 18);
+      count += p.Get(at.x, at.y) == kRed ? 1 : 0;
+    }
+    return count;
+  };
+  int along = 0;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && along < 17; Sleep(200))
+    along = redAlongTop();
+  {
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../paint-path-retouch.png", screen));
+  }
+  EXPECT_GE(along, 17) << "the super clone did not bring the red inside back along the top edge";
+  EXPECT_FALSE(red(23, 30, false)) << "the super clone along the left edge copied red, not the "
+                                      "bottom edge's band";
+  // Two Undo Steps (Ctrl+Z alone would take the super clone back and then bring it again).
+  Activate(clipWindow);
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  EXPECT_FALSE(red(40, 18, false)) << "Undo Step took the brush's stroke with the super clone's";
+  Activate(clipWindow);
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  EXPECT_TRUE(red(40, 18, true)) << "the second Undo Step left the brush's stroke";
+  EXPECT_TRUE(red(23, 30, true)) << "the second Undo Step left the brush's stroke";
+
+  // The FX brush chosen with its key strokes the outline through its own engine; Ctrl+Z takes it
+  // back.
+  Activate(clipWindow);
+  Chord({'F'});
+  press(stroke);
+  EXPECT_FALSE(red(40, 18, false)) << "Stroke with the FX brush did not paint along the top edge";
+  Png("palette-1c-fx-stroked");
+  EXPECT_TRUE(red(40, 30, true)) << "Stroke with the FX brush painted the rectangle's middle";
+  Activate(clipWindow);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(red(40, 18, true)) << "Ctrl+Z left the FX brush's stroke";
 
   // Preview: the frame tinted by the matte, so inside and outside the curve differ, until a click.
   HWND preview = VisibleChildTitled(list, "Preview");
@@ -882,7 +1018,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(renderDialog) ? nullptr : list; }, 5000), nullptr)
       << "Return left Render Options open";
   const POINT eye = [&] {
-    POINT p{8 + 9, 216 + 10};  // the path list below the path time
+    POINT p{8 + 9, 230 + 10};  // the path list below the path time
     ClientToScreen(list, &p);
     return p;
   }();
@@ -908,6 +1044,76 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   // The selected layer's outline lies on its edge.
   EXPECT_NEAR(Width(whole2), kClipWidth, 1) << "Undo Step left the rendered alpha";
   EXPECT_NEAR(Height(whole2), kClipHeight, 1);
+}
+
+// The palette's "Continuous" box on: one press starts the curve, and between the presses that add
+// its corners the segment to come follows the mouse (build/paint-curve.png); a press on the first
+// corner closes it, and the composition shows the layer cut to the rectangle.
+TEST_F(RotosplineUnderWine, ContinuousDrawingFollowsTheMouseAndClosesOnTheFirstPoint) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  // The palette of the layer selected with the arrow in the composition (Windows > Rotosplines
+  // when it is hidden), and its box; the key and the click again when a loaded machine lost them.
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  HWND box = VisibleChildTitled(list, "Continuous");
+  ASSERT_NE(box, nullptr) << ChildTexts(list);
+  RECT r{};
+  GetWindowRect(box, &r);
+  SteadyClick(r.left + 8, (r.top + r.bottom) / 2);
+  Activate(clipWindow);
+  Chord({'P'});  // the Curve tool, in case the click on the palette changed the tool
+
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  const POINT corners[4] = {onClip(20, 15), onClip(60, 15), onClip(60, 45), onClip(20, 45)};
+  // Each press held long enough for the program's polling to see it.
+  auto press = [](POINT p) {
+    ArriveAt(p, 300);
+    Button(p, true);
+    Sleep(250);
+    Button(p, false);
+    Sleep(400);
+  };
+  press(corners[0]);
+  const int one = CountOutline(clipWindow);
+  // The mouse on its way to the second corner: a segment follows it from the first.
+  MoveMouse(corners[1].x - 10, corners[1].y + 8);
+  Sleep(200);
+  MoveMouse(corners[1].x - 8, corners[1].y + 8);
+  const bool follows =
+      WaitFor([&] { return CountOutline(clipWindow) > one + 20 ? clipWindow : nullptr; }, 5000) !=
+      nullptr;
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../paint-curve.png", screen));
+  EXPECT_TRUE(follows) << "no segment follows the mouse (" << CountOutline(clipWindow)
+                       << " outline pixels, " << one << " with the first point)";
+  for (int i = 1; i < 4; ++i) press(corners[i]);
+  // The selected layer's outline lies on its edge.
+  EXPECT_NEAR(Width(FindColour(compWindow, kRed)), kClipWidth, 1) << "an open curve cut the layer";
+  press(corners[0]);
+
+  const RECT cut = WaitForRed(compWindow, 40, 30);
+  Png("continuous-closed");
+  EXPECT_NEAR(Width(cut), 40, 1) << "the first corner did not close the curve";
+  EXPECT_NEAR(Height(cut), 30, 1);
+  EXPECT_NEAR(cut.left - whole.left, 20, 1);
+  EXPECT_NEAR(cut.top - whole.top, 15, 1);
 }
 
 // Keys on two frames of a five-frame clip. The rectangle drawn on frame 1; Page Down to frame 5,

@@ -34,6 +34,7 @@
 #include "timeline/LayerCommands.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
+#include "timeline/TicksPane.h"
 #include "timeline/TimeRuler.h"
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineTable.h"
@@ -42,6 +43,45 @@
 using namespace comptest;
 
 namespace {
+
+// The ticks along each edge: counted, the long ones every tenth, the ends where they fall.
+TEST(TicksPane, TicksAlongEachEdge) {
+  using L = TicksPane::Line;
+  const Rect pane{20, 46, 37, 356};  // top, left, bottom, right: 310 x 17
+  const struct {
+    SInt32 edge;
+    size_t lines, longOnes;
+    L base, first, last;
+  } cases[] = {
+      // Bottom (and any other edge): 101 ticks over the width less 2, upwards.
+      {TicksPane::kBottomEdge, 102, 11, {46, 37, 354, 37}, {46, 37, 46, 27}, {354, 37, 354, 27}},
+      {7, 102, 11, {46, 37, 354, 37}, {46, 37, 46, 27}, {354, 37, 354, 27}},
+      // Top: 3.1 pixels apart, rounded, downwards.
+      {TicksPane::kTopEdge, 102, 11, {46, 20, 356, 20}, {46, 20, 46, 30}, {356, 20, 356, 30}},
+      // Left and right: 100 ticks down the height, the last short of the bottom.
+      {TicksPane::kLeftEdge, 101, 10, {46, 20, 46, 37}, {46, 20, 56, 20}, {46, 36, 50, 36}},
+      {TicksPane::kRightEdge, 101, 10, {356, 20, 356, 37}, {356, 20, 346, 20}, {356, 36, 352, 36}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const std::vector<L> lines = TicksPane::Lines(pane, c.edge);
+    ASSERT_EQ(lines.size(), c.lines);
+    size_t longOnes = 0;
+    for (size_t i = 1; i < lines.size(); ++i)
+      longOnes += std::abs(lines[i].h1 - lines[i].h0) + std::abs(lines[i].v1 - lines[i].v0) ==
+                  TicksPane::kLongTick;
+    EXPECT_EQ(longOnes, c.longOnes);
+    EXPECT_TRUE(lines[0] == c.base);
+    EXPECT_TRUE(lines[1] == c.first);
+    EXPECT_TRUE(lines.back() == c.last);
+  }
+  // Along a top edge narrower than two pixels a tick, only every s-th: 100 over 50 pixels is
+  // every 4th, at its own place.
+  const std::vector<L> thin = TicksPane::Lines(Rect{0, 0, 10, 50}, TicksPane::kTopEdge);
+  ASSERT_EQ(thin.size(), 1u + 26u);
+  EXPECT_EQ(thin[2].h0, 2);  // tick 4 at 4 x 0.5
+  EXPECT_TRUE(TicksPane::Lines(pane, TicksPane::kTopEdge, 0).empty());
+}
 
 TEST(TimeRuler, StepsFollowTheWindowsLength) {
   const struct {
@@ -526,6 +566,41 @@ TEST_F(Timeline, HandlesOnOnePixelOpenTowardsTheWindowAndHiddenSpansAreNotTaken)
   EXPECT_FALSE(a.IsDragging());
 }
 
+// A pass of the ruler's drag with the pointer this many frames (at the window's scale) from the
+// shown frames: inside it the thumb follows; past an end the frames scroll, one within 50 of the
+// edge, else a fiftieth of the distance (toward zero), never past the span of 1 to 300, and the
+// thumb stays at the edge.
+TEST_F(Timeline, TheRulersThumbPastAnEndScrollsTheFrames) {
+  const struct {
+    SInt32 first, last;  // shown before the pass
+    SInt32 pointer;      // the frame under the pointer, at the window's scale
+    SInt32 start, end, current;
+    bool scrolled;
+  } cases[] = {
+      {100, 200, 150, 100, 200, 150, false}, {100, 200, 320, 102, 202, 202, true},
+      {100, 200, 249, 101, 201, 201, true},  // 49 past: one frame
+      {100, 200, 300, 102, 202, 202, true},  {100, 200, 30, 99, 199, 99, true},
+      {100, 200, -20, 98, 198, 98, true},    {250, 300, 400, 250, 300, 300, false},
+      {1, 100, -200, 1, 100, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " at " +
+                 std::to_string(c.pointer));
+    table->SetVisibleSpan(c.first, c.last);
+    EXPECT_EQ(table->DragRulerTo(table->ValueToPixel(c.pointer)), c.scrolled);
+    EXPECT_EQ(table->GetStart(), c.start);
+    EXPECT_EQ(table->GetEnd(), c.end);
+    EXPECT_EQ(table->GetCurrentFrame(), c.current);
+  }
+  // Held there, every pass scrolls again by the same steps.
+  table->SetVisibleSpan(100, 200);
+  const SInt16 past = table->ValueToPixel(320);
+  for (SInt32 pass = 1; pass <= 3; ++pass) {
+    EXPECT_TRUE(table->DragRulerTo(past));
+    EXPECT_EQ(table->GetEnd(), 200 + 2 * pass);
+  }
+}
+
 TEST_F(Timeline, TheNavigatorAddsAndRemovesTheKeyAtTheCurrentTime) {
   CParameterItem& row = ParameterRow("B", "Opacity");
   KeyframedParameter& opacity = row.GetParameter();
@@ -613,8 +688,9 @@ TEST_F(Timeline, AltOnTheStopwatchTurnsEveryPropertyOfTheLayerToTheOppositeOfIts
   for (CompNode* node :
        std::initializer_list<CompNode*>{&layer.GetGeometryNode(), &layer.GetCombineNode()})
     for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
-      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i)))
+      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i))) {
         EXPECT_TRUE(p->IsKeyframingEnabled()) << i;
+      }
   EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{5}));
   EXPECT_FALSE(Opacity("A").IsKeyframingEnabled());  // another layer's
   Undo();
@@ -680,6 +756,174 @@ TEST_F(Timeline, DraggedKeysMoveTogetherWithinTheSpanUndoably) {
   Undo();
   Undo();
   EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{10, 20, 40}));
+}
+
+// A, B and C show 48, 300 and 20 frames from frame 0: each layer's span holds its keys unless
+// the composition's (frames 0 to 299) is asked for.
+TEST_F(Timeline, KeyShiftLimitsKeepEverySelectedKeyInItsSpan) {
+  Key(Opacity("A"), 2, true);
+  Key(Opacity("A"), 5, true);
+  Key(Opacity("B"), 9, true);
+  Key(Position("C"), 15, true);
+  Key(Position("C"), 30, false);  // past C's span, not selected: no part in it
+  const struct {
+    std::vector<KeyframedParameter*> parameters;
+    bool compositionSpan;
+    SInt32 min, max;
+  } cases[] = {
+      {{&Opacity("A")}, false, -2, 42},
+      {{&Opacity("A")}, true, -2, 294},
+      {{&Opacity("A"), &Opacity("B")}, false, -2, 42},
+      {{&Opacity("B"), &Position("C")}, false, -9, 4},
+      {{&Opacity("A"), &Opacity("B"), &Position("C")}, true, -2, 284},
+  };
+  for (const auto& c : cases) {
+    SInt32 min = 99, max = 99;
+    ASSERT_TRUE(table->GetKeyframeShiftLimits(c.parameters, c.compositionSpan, &min, &max));
+    EXPECT_EQ(min, c.min) << c.parameters.size() << c.compositionSpan;
+    EXPECT_EQ(max, c.max) << c.parameters.size() << c.compositionSpan;
+  }
+  // Keys already outside their span may stay where they are.
+  Opacity("B").DeselectAllKeyframes();
+  Position("C").DeselectAllKeyframes();
+  Position("C").SelectKeyframe(Position("C").KeyAt(1));  // at 30, C ends at 19
+  SInt32 min = 0, max = 0;
+  ASSERT_TRUE(table->GetKeyframeShiftLimits({&Position("C")}, false, &min, &max));
+  EXPECT_EQ(min, -30);
+  EXPECT_EQ(max, 0);
+  EXPECT_FALSE(table->GetKeyframeShiftLimits({&Opacity("B")}, false, &min, &max));
+}
+
+// A key dragged on one row takes every selected key of the composition along: the other rows
+// show them moved, the shortest layer's span stops them (with Alt the composition's), far above
+// or below the row they show unmoved and a release there moves nothing; one undo step.
+TEST_F(Timeline, ADraggedKeyMovesTheCompositionsSelectedKeysWithinTheirLimits) {
+  Key(Opacity("A"), 40, true);
+  Key(Position("B"), 10, false);
+  Key(Position("B"), 20, false);
+  Key(Opacity("B"), 30, true);  // B's, not the dragged row's: the press leaves only its own
+  CParameterItem& row = ParameterRow("B", "Position");
+  CParameterItem& other = ParameterRow("A", "Opacity");
+  auto px = [&](SInt32 frame) { return table->ValueToPixel(frame + 1); };  // frames from 1
+  auto shown = [&](const CParameterItem& r) {
+    std::vector<std::pair<SInt16, Keyframe*>> marks;
+    r.GetKeyframePixels(marks);
+    std::vector<SInt16> pixels;
+    for (const auto& m : marks) pixels.push_back(m.first);
+    return pixels;
+  };
+  ASSERT_TRUE(row.BeginKeyframeDrag(px(10), false));
+  EXPECT_FALSE(Opacity("B").HasSelectedKeyframes());
+  EXPECT_TRUE(Opacity("A").HasSelectedKeyframes());
+  row.DragKeyframesTo(px(30));  // 20 frames asked, A's key stops 7 on at its layer's end
+  EXPECT_EQ(table->GetKeyframeDragFrames(), 7);
+  EXPECT_EQ(shown(other), (std::vector<SInt16>{px(47)}));
+  EXPECT_EQ(shown(row), (std::vector<SInt16>{px(17), px(20)}));
+  row.DragKeyframesTo(px(30), true);
+  EXPECT_EQ(shown(other), (std::vector<SInt16>{px(40)}));
+  row.DragKeyframesTo(px(30));
+  std::unique_ptr<UndoAction> move = row.EndKeyframeDrag();
+  ASSERT_TRUE(move);
+  std::string name;
+  move->GetDescription(name);
+  EXPECT_EQ(name, "Move Keyframe");
+  Post(std::move(move));
+  EXPECT_FALSE(table->IsDraggingKeyframes());
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{47}));
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{17, 20}));
+
+  // With Alt the composition's frames hold them: A's key goes past its layer's end.
+  ASSERT_TRUE(row.BeginKeyframeDrag(px(17), false, true));
+  row.DragKeyframesTo(px(117));
+  Post(row.EndKeyframeDrag());
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{147}));
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{20, 117}));
+
+  // Released outside the reach: nothing moves, no step.
+  ASSERT_TRUE(row.BeginKeyframeDrag(px(117), false));
+  row.DragKeyframesTo(px(100), true);
+  EXPECT_EQ(row.EndKeyframeDrag(), nullptr);
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{20, 117}));
+
+  Undo();
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{47}));
+  Undo();
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{40}));
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{10, 20}));
+
+  // A press choosing a layer row leaves no key selected anywhere.
+  EXPECT_TRUE(table->DeselectAllKeyframes());
+  EXPECT_FALSE(table->HasSelectedKeyframes());
+  EXPECT_FALSE(table->DeselectAllKeyframes());
+}
+
+// A double click on a key opens the row's dialog at the key's time: the value there is what it
+// shows, the one confirmed goes into that key alone as one undo step; Cancel changes nothing.
+TEST_F(Timeline, TheValueDialogAtAKeySetsThatKeysValue) {
+  bool confirm = true;
+  std::string shown;
+  const Fixed fixedAnswer = 21845, angleAnswer = 90 << 16;
+  const Point2D<float> pointAnswer{0.25f, 0.75f};
+  SetFixedValueEditor([&](const std::string& name, Fixed, Fixed, Fixed& value, bool percent) {
+    shown = name + (percent ? " %" : "") + " " + std::to_string(value);
+    value = fixedAnswer;
+    return confirm;
+  });
+  SetAngleValueEditor([&](const std::string& name, Fixed& value) {
+    shown = name + " " + std::to_string(value);
+    value = angleAnswer;
+    return confirm;
+  });
+  auto point = [&](const Parameter& p, Point2D<float>& value) {
+    shown = p.GetUIAttributes()->GetName() + " " + std::to_string(value.x);
+    value = pointAnswer;
+    return confirm;
+  };
+  SetPointValueEditor([&](const Parameter& p, const DialogFrames&, Point2D<float>& value) {
+    return point(p, value);
+  });
+  SetScaleValueEditor([&](Parameter& p, const DialogFrames&, Point2D<float>, Point2D<float>,
+                          Point2D<float>& value) { return point(p, value); });
+  const struct {
+    const char* row;
+    std::unique_ptr<ParameterValue> atKey, answer;
+    const char* shown;
+  } cases[] = {
+      {"Opacity", std::make_unique<FixedParameterValue>(16384),
+       std::make_unique<FixedParameterValue>(fixedAnswer), "Opacity % 16384"},
+      {"Rotation", std::make_unique<FixedParameterValue>(45 << 16),
+       std::make_unique<FixedParameterValue>(angleAnswer), "Rotation 2949120"},
+      {"Position", std::make_unique<Point2DFloatParameterValue>(0.5f, 0.5f),
+       std::make_unique<Point2DFloatParameterValue>(pointAnswer), "Position 0.500000"},
+      {"Scale", std::make_unique<Point2DFloatParameterValue>(2.0f, 2.0f),
+       std::make_unique<Point2DFloatParameterValue>(pointAnswer), "Scale 2.000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    CParameterItem& row = ParameterRow("A", c.row);
+    KeyframedParameter& p = row.GetParameter();
+    Key(p, 10, false);
+    Key(p, 30, false);
+    p.SetValue(*c.atKey, Frames(30));
+    const std::unique_ptr<ParameterValue> before = p.GetValueAt(Frames(10)).Clone();
+    confirm = false;
+    EXPECT_EQ(row.RunValueDialog(Frames(30)), nullptr);
+    EXPECT_TRUE(p.GetValueAt(Frames(30)).IsEqual(*c.atKey));
+    confirm = true;
+    Post(row.RunValueDialog(Frames(30)));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_TRUE(p.GetValueAt(Frames(30)).IsEqual(*c.answer));
+    EXPECT_TRUE(p.GetValueAt(Frames(10)).IsEqual(*before));
+    EXPECT_EQ(KeyFrames(p), (std::vector<SInt64>{10, 30}));
+    EXPECT_EQ(row.RunValueDialog(Frames(30)), nullptr);  // the same value again: no step
+    Undo();
+    EXPECT_TRUE(p.GetValueAt(Frames(30)).IsEqual(*c.atKey));
+  }
+  SetFixedValueEditor(nullptr);
+  SetAngleValueEditor(nullptr);
+  SetPointValueEditor(nullptr);
+  SetScaleValueEditor(nullptr);
+  EXPECT_EQ(ParameterRow("A", "Opacity").RunValueDialog(Frames(30)), nullptr);
 }
 
 TEST_F(Timeline, TypedValuesCommitAsTheFieldReadsThem) {
@@ -1372,6 +1616,40 @@ TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
   EXPECT_EQ(graph.GetLayer(1).GetName(), "A");
 }
 
+// With Alt the dropped layers stay and copies of them go to the drop place, one step that
+// undoes and redoes whole; the copies are the selected layers.
+TEST_F(Timeline, LayerRowsDroppedWithAltLeaveCopiesThere) {
+  const struct {
+    const char* selected;
+    SInt32 dropRow;
+    const char* rows;  // top first, the copies named as their originals
+  } cases[] = {
+      {"A", 0, "A C B A"},
+      {"C", 3, "C B A C"},
+      {"CA", 1, "C C A B A"},  // onto a selected layer: the anchor steps past it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    table->UnselectAllItems();
+    for (const char* name = c.selected; *name; ++name) Row(std::string(1, *name).c_str()).Select();
+    const std::vector<CompLayer*> originals = table->GetSelectedLayers();
+    Post(table->DropLayers(originals[0]->GetObjectID(), c.dropRow, true));
+    EXPECT_EQ(Rows(), c.rows);
+    const std::vector<CompLayer*> selected = table->GetSelectedLayers();
+    ASSERT_EQ(selected.size(), originals.size());
+    for (size_t i = 0; i < selected.size(); ++i) {
+      EXPECT_NE(selected[i]->GetObjectID(), originals[i]->GetObjectID());
+      EXPECT_EQ(selected[i]->GetName(), originals[i]->GetName());
+    }
+    Undo();
+    EXPECT_EQ(Rows(), "C B A");
+    undo.Redo();
+    table->SyncLayerRows();
+    EXPECT_EQ(Rows(), c.rows);
+    Undo();
+  }
+}
+
 // A track matte row dropped on another layer's block: the matte, its source and settings, go
 // to that layer (Alt: a copy), one undo step; its source layer takes none, and says why. A layer
 // with mattes of its own takes it among them.
@@ -2001,6 +2279,36 @@ TEST_F(Timeline, ThePaintSwitchTakesAndGivesTheRole) {
   Undo();
   EXPECT_TRUE(a.IsSwitchOn(CLayerItem::kPaintSwitch));
   EXPECT_FALSE(b.IsSwitchOn(CLayerItem::kPaintSwitch));
+}
+
+// One press dragged over the eyes: each layer the drag reaches turns over once, from its own
+// state, each its own undo step; back over an eye already turned, nothing more.
+TEST_F(Timeline, ADragOverEyesTurnsEachLayerOverOnce) {
+  Post(Row("B").ClickSwitch(CLayerItem::kVisibilitySwitch, false));  // B hidden, A and C shown
+  ASSERT_FALSE(Row("B").GetLayer().IsEnabled());
+  CEyeDrag drag;
+  Post(drag.Reach(&Row("A")));
+  Post(drag.Reach(&Row("B")));
+  Post(drag.Reach(&Row("C")));
+  EXPECT_EQ(drag.Reach(&Row("B")), nullptr);
+  EXPECT_EQ(drag.Reach(&Row("A")), nullptr);
+  EXPECT_EQ(drag.Reach(nullptr), nullptr);
+  const struct {
+    const char* layer;
+    bool shown;
+  } after[] = {{"A", false}, {"B", true}, {"C", false}};
+  for (const auto& c : after) {
+    EXPECT_EQ(Row(c.layer).GetLayer().IsEnabled(), c.shown) << c.layer;
+    EXPECT_EQ(Row(c.layer).IsSwitchOn(CLayerItem::kVisibilitySwitch), c.shown) << c.layer;
+  }
+  Undo();
+  EXPECT_TRUE(Row("C").GetLayer().IsEnabled());
+  EXPECT_TRUE(Row("B").GetLayer().IsEnabled());
+  Undo();
+  EXPECT_FALSE(Row("B").GetLayer().IsEnabled());
+  EXPECT_FALSE(Row("A").GetLayer().IsEnabled());
+  Undo();
+  EXPECT_TRUE(Row("A").GetLayer().IsEnabled());
 }
 
 // While the composition's override stands for every layer, a layer's render switch greys but
@@ -2667,6 +2975,21 @@ TEST_F(TimelineEffect, ChoicesBoxAndColourAreOneUndoStepEachAndTheFrameFollows) 
   EXPECT_EQ(Frame(), green);
   EXPECT_EQ(EffectParameter("Count").ToggleCheckbox(), nullptr);
   EXPECT_EQ(EffectParameter("Count").SetColor(RGBColor{1, 2, 3}), nullptr);
+  // The eyedropper's screen pixel, its channels widened; the colour it has already: no step.
+  const struct {
+    UInt8 r, g, b;
+    RGBColor wide;
+  } picks[] = {{0, 128, 0, {0, 0x8080, 0}}, {255, 1, 254, {0xFFFF, 0x0101, 0xFEFE}}};
+  for (const auto& c : picks) {
+    Post(EffectParameter("Colour").PickColor(c.r, c.g, c.b));
+    const RGBColor got = EffectParameter("Colour").GetColor();
+    EXPECT_EQ(got.red, c.wide.red);
+    EXPECT_EQ(got.green, c.wide.green);
+    EXPECT_EQ(got.blue, c.wide.blue);
+    EXPECT_EQ(EffectParameter("Colour").PickColor(c.r, c.g, c.b), nullptr);
+    Undo();
+  }
+  EXPECT_EQ(EffectParameter("Count").PickColor(1, 2, 3), nullptr);
   Undo();
   EXPECT_EQ(Frame(), plain);
   Undo();
@@ -2682,6 +3005,18 @@ TEST_F(TimelineEffect, ChoicesBoxAndColourAreOneUndoStepEachAndTheFrameFollows) 
   std::vector<std::pair<SInt16, Keyframe*>> marks;
   EffectParameter("Colour").GetKeyframePixels(marks);
   EXPECT_EQ(marks.size(), 2u);
+
+  // The first key's colour from its dialog: that key alone, the current time's kept.
+  CParameterItem& colour = EffectParameter("Colour");
+  const RGBColor first = colour.GetColorAt(Frames(9));
+  EXPECT_EQ(colour.SetColorAt(first, Frames(9)), nullptr);
+  Post(colour.SetColorAt(RGBColor{1, 2, 3}, Frames(9)));
+  EXPECT_EQ(colour.GetColorAt(Frames(9)).blue, 3);
+  EXPECT_EQ(colour.GetColor().blue, 0xFFFF);
+  EXPECT_EQ(KeyFrames(colour.GetParameter()), (std::vector<SInt64>{9, 19}));
+  Undo();
+  EXPECT_EQ(colour.GetColorAt(Frames(9)).blue, first.blue);
+  EXPECT_EQ(EffectParameter("Count").SetColorAt(RGBColor{1, 2, 3}, Frames(9)), nullptr);
 }
 
 TEST_F(Timeline, ACheckboxShowsItsNameAndLabelAsTheAttributesSay) {

@@ -7,23 +7,26 @@
 // then a value typed and undone, Shift+Tab and Tab between value fields (build/timeline-tab.png),
 // and a layer copied with its keyframe text on the system clipboard; the layer rows show their
 // clip's first frame (build/timeline-thumbnail.png). The window's pixels show each state;
-// build/timeline.png is the window after the paste and the key's drag. A second project of two
+// build/timeline.png is the window after the paste and the key's drag; a key Shift-pressed on the
+// other layer then drags both keys (build/timeline-more.png) and a double click on it opens its
+// value dialog. A second project of two
 // solid clips has its top layer set to Multiply from the layer row's popup and its opacity typed,
 // and the composition window's pixels are checked against the same recipe rendered here
 // (build/layermode.png); the same project's layers take their modes from the Layer menu and from a
 // layer row's context menu, and its front layer's typed anchor point moves its picture
 // (build/anchorrow.png); its front layer's eye hides it until Ctrl+Z, and an Alt-click on an eye
-// hides both (build/timeline-switches.png). The right button on a key, on a parameter's row, on a
-// layer row and below the rows opens each place's own menu, whose commands are run and undone
-// (build/tlcontext-*.png). The same project's front layer takes a track matte from its context menu
-// and its matte row's popups, and its row dragged under the back layer reorders them
-// (build/timeline-matte.png, build/timeline-reorder.png). The stripes' Blur is reset from its row's
-// button, a clip dragged from the project window becomes a layer above the rows, and Blur's and a
-// track matte's rows are dragged onto its row; a layer's rotospline matte row switches the matte
-// and its motion blur (build/timeline-*drop.png, build/timeline-roto.png). Numbers from the Effects
-// menu, then Repeat Numbers, keep their settings through a save and a reopen (build/effect*.png).
-// Difference Matte's layer row chooses the back layer, which its Reference view then shows, and
-// Undo Step takes the choice back (build/layerparam.png).
+// hides both, as does one press dragged over both eyes (build/timeline-switches.png). The right
+// button on a key, on a parameter's row, on a layer row and below the rows opens each place's own
+// menu, whose commands are run and undone (build/tlcontext-*.png). The same project's front layer
+// takes a track matte from its context menu and its matte row's popups, and its row dragged under
+// the back layer reorders them (build/timeline-matte.png, build/timeline-reorder.png). The stripes'
+// Blur is reset from its row's button, a clip dragged from the project window becomes a layer above
+// the rows, and Blur's and a track matte's rows are dragged onto its row; a layer's rotospline
+// matte row switches the matte and its motion blur (build/timeline-*drop.png,
+// build/timeline-roto.png). Numbers from the Effects menu, then Repeat Numbers, keep their settings
+// through a save and a reopen (build/effect*.png). Difference Matte's layer row chooses the back
+// layer, which its Reference view then shows, and Undo Step takes the choice back
+// (build/layerparam.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -47,6 +50,7 @@
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
 #include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/EffectFrame.h"
@@ -59,8 +63,15 @@
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "timeline/TimelineWindow_win32.h"
+#include "track/ClipTrackers.h"
+#include "track/MultiTrackers.h"
+#include "track/Tracker.h"
 
 namespace {
+
+// Effect worlds lie over ports: image memory for the recipes' effects, as the program's start-up
+// gives.
+[[maybe_unused]] const bool kImageMemory = (SetGWorldBudgetForTesting(64u << 20), true);
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
@@ -76,8 +87,10 @@ std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 std::string ProjectPath() { return WorkFolder() + "\\projects\\timeline.cpj"; }
 
 // A project of one 60-frame clip and a composition of two layers of it: "Plate" from the first
-// frame, "Overlay" over it from the 21st. Saved with its composition's window open.
-bool WriteProject(std::string* why) {
+// frame, "Overlay" over it from the 21st. Saved with its composition's window open; with
+// `secondComp`, also "Comp 2" of one layer of the clip, "Single", its window open too; with
+// `tracker`, the clip has a tracker whose point is (10 + f, 20) at frame f.
+bool WriteProject(std::string* why, bool secondComp = false, bool tracker = false) {
   const std::string folder = WorkFolder() + "\\projects";
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   CreateDirectoryA(folder.c_str(), nullptr);
@@ -112,6 +125,11 @@ bool WriteProject(std::string* why) {
   clip->SetFrameRate(30.0);
   *why = "clip";
   doc->GetProject()->AddClip(ClipRef(clip));
+  if (tracker) {
+    Tracker& t = GetClipTrackers(*clip).NewTracker(10, 20);
+    for (SInt32 f = 1; f <= 60; ++f) t.SetPointAndScore(f, float(10 + f), 20.0f, 1.0f);
+    t.SetHasTrackedData(true);
+  }
   *why = "composition";
   auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
@@ -124,6 +142,13 @@ bool WriteProject(std::string* why) {
   CompLayer& overlay = graph.AddLayer(std::make_unique<CompLayer>(source));
   overlay.SetName("Overlay");
   overlay.GetInputNode().SetSourceOffset(graph.FrameToTime(21));
+  if (secondComp) {
+    auto* second = new CorvaxCompGraph();
+    second->SetName("Comp 2");
+    second->SetBounds(Rect{0, 0, 48, 64});
+    doc->GetProject()->AddComposition(second);
+    second->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Single");
+  }
   *why = "save";
   SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
   FSSpec project;
@@ -747,9 +772,10 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ArriveAt(grab);
   MouseAt(grab, MOUSEEVENTF_LEFTDOWN);
   for (int dx = 10; dx <= 60; dx += 10) MouseAt(POINT{grab.x - dx, grab.y});
-  // A loaded machine may draw the last step late.
+  // A loaded machine may take and draw the last step late.
+  LetWineTakeTheMoves();
   WaitFor([&] { return std::abs(HandleRight(1) - (outHandle - 60)) <= 1 ? HWND(1) : nullptr; },
-          3000);
+          10000);
   EXPECT_NEAR(HandleRight(1), outHandle - 60, 1) << "the handle did not follow the drag";
   EXPECT_EQ(At(outHandle - 60, Middle(1)), TimelineWindow::kGrabbedHandleColor);
   Shot("timeline-trim-drag.png");
@@ -838,6 +864,56 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   EXPECT_NEAR(KeyColumn(18), later - 60, 7);
   EXPECT_FALSE(KeyShown(18, later));
   Shot("timeline.png");
+
+  // Shift on the overlay's key adds it to the plate's dragged one, and the drag with Shift held
+  // takes both 30 pixels earlier (build/timeline-more.png).
+  const int dragged = KeyColumn(18);
+  constexpr int kShiftBy = 30;
+  ASSERT_GT(now - kShiftBy, BarLeft(1) + 8) << "the overlay's key would leave its layer";
+  {
+    const POINT at = Screen(now, Middle(9));
+    ArriveAt(at);
+    HeldKey held(VK_SHIFT);
+    Sleep(200);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    for (int dx = 5; dx <= kShiftBy; dx += 5) MouseAt(POINT{at.x - dx, at.y});
+    Sleep(300);
+    MouseAt(POINT{at.x - kShiftBy, at.y}, MOUSEEVENTF_LEFTUP);
+    Sleep(300);
+    held.Release();
+  }
+  WaitFor([&] { return std::abs(KeyColumn(9) - (now - kShiftBy)) <= 7 ? HWND(1) : nullptr; }, 3000);
+  EXPECT_NEAR(KeyColumn(9), now - kShiftBy, 7) << "the Shift-pressed key did not move";
+  EXPECT_NEAR(KeyColumn(18), dragged - kShiftBy, 7) << "the key selected before stayed";
+  Shot("timeline-more.png");
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_EQ(KeyColumn(9), now) << "Undo Step left the overlay's key moved";
+  EXPECT_EQ(KeyColumn(18), dragged);
+
+  // A double click on the overlay's key opens its value dialog; 50 typed there is the key's
+  // value (the row shows it everywhere: its only key), and Undo Step takes it back.
+  const long keyed = ValueSignature(9);
+  {
+    const POINT at = Screen(now, Middle(9));
+    ArriveAt(at);
+    DoubleClick(at.x, at.y);
+  }
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "a double click on a key brought no dialog";
+  Sleep(500);
+  TypeDigits("50");
+  Chord({VK_RETURN});
+  EXPECT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Slider Control") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  EXPECT_NE(WaitFor([&] { return ValueSignature(9) != keyed ? HWND(1) : nullptr; }, 3000), nullptr)
+      << "the key's value did not change";
+  EXPECT_EQ(KeyColumn(9), now);
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_EQ(ValueSignature(9), keyed) << "Undo Step left the key's new value";
 
   // Undo Step takes back the key's drag, the paste, then the key, then the move.
   SetForegroundWindow(mTimeline);
@@ -994,6 +1070,170 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   UndoStep();
   EXPECT_NEAR(BarLeft(10), plateLeft, 1);
   EXPECT_EQ(BarLeft(11), -1);
+}
+
+// Each composition has a timeline of its own: a project saved with two compositions' windows open
+// opens both timelines, each with its composition's layers; F7 over a composition's window brings
+// its own timeline in front and leaves the other's (build/timeline-two-comps.png).
+TEST_F(TimelineUnderWine, EachCompositionWindowHasItsOwnTimeline) {
+  ASSERT_TRUE(CopyProgram());
+  std::string why;
+  try {
+    ASSERT_TRUE(WriteProject(&why, true)) << why;
+  } catch (const LException& e) {
+    FAIL() << why << ": " << e.what();
+  }
+  StartOn("timeline.cpj");
+  if (HasFatalFailure()) return;
+  const HWND first = mTimeline;
+  const HWND second = WaitFor([&] { return FindChildTitled(mClient, "Timeline: Comp 2"); }, 20000);
+  ASSERT_NE(second, nullptr) << "the second composition has no timeline";
+  ASSERT_NE(second, first);
+  const HWND firstComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 5000);
+  const HWND secondComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 2"); }, 5000);
+  ASSERT_NE(firstComp, nullptr);
+  ASSERT_NE(secondComp, nullptr);
+  const auto active = [&] {
+    return reinterpret_cast<HWND>(SendMessageA(mClient, WM_MDIGETACTIVE, 0, 0));
+  };
+  // A click on a window's title bar, then F7 (Windows > Timeline).
+  const auto timelineOver = [&](HWND comp) {
+    RECT r;
+    GetWindowRect(comp, &r);
+    const POINT title{r.left + 30, r.top + GetSystemMetrics(SM_CYFRAME) + 6};
+    ArriveAt(title);
+    MouseAt(title, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(title, MOUSEEVENTF_LEFTUP);
+    WaitFor([&] { return active() == comp ? comp : nullptr; }, 3000);
+    EXPECT_EQ(active(), comp) << WindowText(comp) << " did not come in front";
+    Chord({VK_F7});
+  };
+  timelineOver(secondComp);
+  EXPECT_EQ(WaitFor([&] { return active() == second ? second : nullptr; }, 3000), second)
+      << "F7 over Comp 2 did not bring its timeline in front";
+  EXPECT_TRUE(IsWindow(first) && IsWindowVisible(first)) << "Comp 1's timeline went";
+  // Comp 2's rows: its one layer's time bar, nothing on a second row.
+  mTimeline = second;
+  Sleep(500);
+  EXPECT_NE(BarLeft(1), -1) << "no layer bar in Comp 2's timeline";
+  EXPECT_EQ(BarLeft(2), -1) << "Comp 2's timeline shows a second layer";
+  timelineOver(firstComp);
+  EXPECT_EQ(WaitFor([&] { return active() == first ? first : nullptr; }, 3000), first)
+      << "F7 over Comp 1 did not bring its own timeline in front";
+  EXPECT_TRUE(IsWindow(second)) << "Comp 2's timeline went";
+  mTimeline = first;
+  Sleep(500);
+  EXPECT_NE(BarLeft(2), -1) << "Comp 1's timeline lost its second layer";
+  RECT frame;
+  GetWindowRect(mFrame, &frame);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/timeline-two-comps.png", frame));
+}
+
+// A tracker's row of the Motion Trackers palette dragged onto the overlay's Position row: the
+// row's value is framed while the tracker is over it, and the drop opens "Apply Tracker Data",
+// whose OK keys the position at the tracked frames; Ctrl+Z takes the keys back
+// (build/timeline-tracker-drop.png, with the frame while over the row).
+TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
+  ASSERT_TRUE(CopyProgram());
+  std::string why;
+  try {
+    ASSERT_TRUE(WriteProject(&why, false, true)) << why;
+  } catch (const LException& e) {
+    FAIL() << why << ": " << e.what();
+  }
+  StartOn("timeline.cpj");
+  if (HasFatalFailure()) return;
+  RECT placed{}, current{};
+  for (int still = 0; still < 4; Sleep(250)) {
+    GetWindowRect(mTimeline, &current);
+    still = EqualRect(&current, &placed) ? still + 1 : 0;
+    placed = current;
+  }
+  ClickAt(200, 250);
+  // Rows: Overlay, Mattes, Effects, Properties, Anchor Point, Position (6) ...
+  ClickAt(6, Middle(1));
+  constexpr int kPositionRow = 6;
+  ASSERT_EQ(KeyColumn(kPositionRow), -1) << "the position has keys already";
+  // The overlay's clip in its window (a double click on the layer's name), the palette on it.
+  {
+    const POINT name = Screen(140, Middle(1));
+    ArriveAt(name);
+    DoubleClick(name.x, name.y);
+  }
+  ASSERT_NE(WaitFor([&] { return FindChildTitled(mClient, "plate.raw"); }, 10000), nullptr)
+      << "no clip window";
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+  // The palette's row caption "Track-..." (the palette is the program's only visible window so
+  // titled).
+  const auto row = [&]() -> HWND {
+    struct Search {
+      DWORD pid;
+      HWND found;
+    } search{mVistrel.info.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid != s->pid || !IsWindowVisible(w) || WindowText(w).rfind("Motion Tracker", 0) != 0)
+            return TRUE;
+          for (HWND c : VisibleChildren(w, "Static"))
+            if (WindowText(c).rfind("Track-", 0) == 0) s->found = c;
+          return s->found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  };
+  HWND caption = WaitFor(row, 10000);
+  ASSERT_NE(caption, nullptr) << "no tracker row in the Motion Trackers palette";
+  HWND palette = GetAncestor(caption, GA_ROOT);
+  SetWindowPos(palette, HWND_TOP, 1000, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  Sleep(500);
+  RECT r;
+  GetWindowRect(caption, &r);
+  const POINT from{r.left + 20, (r.top + r.bottom) / 2};
+  const POINT to = Screen(kOutline - 40, Middle(kPositionRow));
+  ArriveAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 12; ++i) {
+    MouseAt(POINT{from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12});
+    Sleep(60);
+  }
+  MouseAt(POINT{to.x + 2, to.y});
+  // The frame's left side lies 2 pixels left of the value's field.
+  const int frameLeft = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth - 2;
+  const bool framed =
+      WaitFor(
+          [&] {
+            return At(frameLeft, Middle(kPositionRow)) == TimelineWindow::kInsertionColor ? HWND(1)
+                                                                                          : nullptr;
+          },
+          3000) != nullptr;
+  EXPECT_TRUE(framed) << "the Position row's value is not framed under the tracker";
+  if (framed) Shot("timeline-tracker-over.png");
+  MouseAt(POINT{to.x + 2, to.y}, MOUSEEVENTF_LEFTUP);
+  HWND dialog = WaitFor(
+      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Apply Tracker Data"); },
+      10000);
+  ASSERT_NE(dialog, nullptr) << "the drop opened no Apply Tracker Data dialog";
+  Sleep(500);
+  if (HWND absolute = VisibleChildTitled(dialog, "Absolute point data")) ClickWindow(absolute);
+  Sleep(300);
+  for (int tries = 0; tries < 3 && IsWindowVisible(dialog); ++tries) {
+    Chord({VK_RETURN});
+    WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 3000);
+  }
+  ASSERT_FALSE(IsWindowVisible(dialog)) << "the dialog stayed: " << ChildTexts(dialog);
+  EXPECT_NE(WaitFor([&] { return KeyColumn(kPositionRow) != -1 ? HWND(1) : nullptr; }, 5000),
+            nullptr)
+      << "no keys on the Position row after the drop";
+  Shot("timeline-tracker-drop.png");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return KeyColumn(kPositionRow) == -1 ? HWND(1) : nullptr; }, 5000),
+            nullptr)
+      << "Ctrl+Z left the tracker's keys";
 }
 
 // A menu item chosen as a person does: the pointer onto it, a pause, a click.
@@ -1541,6 +1781,32 @@ TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(ShowsSoon(front)) << "after Ctrl+Z " << Hex(Shown());
   EXPECT_TRUE(eyeOpenSoon(1)) << "the front layer's eye did not open again";
+
+  // One press dragged from the front layer's eye down over the back layer's hides both, each
+  // its own step: Undo Step shows the back layer again, a second one the front.
+  {
+    const POINT from = Screen(eye, Middle(1)), to = Screen(eye, Middle(2));
+    ArriveAt(from);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    for (int dy = 4; dy < to.y - from.y; dy += 4) MouseAt(POINT{from.x, from.y + dy});
+    MouseAt(to);
+    Sleep(300);
+    MouseAt(to, MOUSEEVENTF_LEFTUP);
+  }
+  EXPECT_NE(WaitFor([&] { return Shown() != front && Shown() != back ? HWND(1) : nullptr; }, 8000),
+            nullptr)
+      << "a layer still shows after a drag over both eyes: " << Hex(Shown());
+  EXPECT_FALSE(eyeOpen(1));
+  EXPECT_FALSE(eyeOpen(2));
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(back)) << "after one Undo Step " << Hex(Shown());
+  EXPECT_TRUE(eyeOpenSoon(2)) << "the back layer's eye did not open again";
+  EXPECT_FALSE(eyeOpen(1));
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(front)) << "after two Undo Steps " << Hex(Shown());
+  EXPECT_TRUE(eyeOpenSoon(1));
 
   ClickWithKeyAt(VK_MENU, eye, Middle(2));
   EXPECT_NE(WaitFor([&] { return Shown() != front && Shown() != back ? HWND(1) : nullptr; }, 8000),

@@ -7,7 +7,8 @@
 // keeps them drawn after the run, moves with the arrow keys, and comes back with its points from
 // the saved project when the program starts again, and from a tracker file saved and loaded with
 // the palette's menu. The tracked path's points are pressed, dragged, deleted with Backspace and
-// brought back with Ctrl+Z. Screenshots: build/tracking-*.png.
+// brought back with Ctrl+Z. A recorded brush stroke played with "Autopaint with Tracker" follows
+// the square (build/autopaint.png). Screenshots: build/tracking-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -956,6 +957,113 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
     std::fclose(in);
   }
   EXPECT_EQ(flameText, lines);
+}
+
+// A brush stroke recorded on frame 1 below the square, played over the in/out range with the
+// Tool Options strip's "Autopaint with Tracker" on: the AutoPaint form ("Apply Track Data To
+// AutoPaint") takes the tracked tracker with Enter, and each frame's stroke follows the square:
+// on the last frame it lies (35, 15) from where it was drawn (build/autopaint.png).
+TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquare) {
+  HWND palette = PlaceTracker();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(StartTrack(), nullptr);
+  ASSERT_TRUE(FinishTrack(palette));
+  const auto floater = [this](const char* title, int command, int x, int y) {
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    HWND w = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", title); }, 10000);
+    if (w != nullptr)
+      SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    return w;
+  };
+  HWND tools = floater("Tools", 1790, 1100, 400);
+  ASSERT_NE(tools, nullptr) << "no Tools palette";
+  HWND options = floater("Tool Options", 1791, 640, 420);
+  ASSERT_NE(options, nullptr) << "no Tool Options palette";
+  const auto inWindow = [](HWND w, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(w, &p);
+    return p;
+  };
+  const auto clickAt = [](POINT p) {
+    ArriveAt(p);
+    MouseAt(p, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(p, MOUSEEVENTF_LEFTUP);
+    Sleep(400);
+  };
+  // The brush (column 1, row 3 of the Tools palette), pressed twice: the first click may only
+  // bring the palette forward.
+  clickAt(inWindow(tools, 4 + 28 + 14, 4 + 28 * 3 + 14));
+  clickAt(inWindow(tools, 4 + 28 + 14, 4 + 28 * 3 + 14));
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+  Sleep(300);
+  for (int tries = 0; tries < 3 && FrameShown() != 1; ++tries) {
+    Chord({VK_HOME});
+    WaitFor([&] { return FrameShown() == 1 ? mWindow : nullptr; }, 3000);
+  }
+  ASSERT_EQ(FrameShown(), 1) << "Home did not go to the first frame";
+
+  // The canvas's dark pixels below the square's path: the stroke's box there.
+  const auto strokeBox = [this] {
+    RECT box{kW, kH, -1, -1};
+    const POINT from = OnCanvas(0, 160);
+    HDC screen = GetDC(nullptr);
+    for (int y = 0; y < kH - 160; y += 1)
+      for (int x = 0; x < kW; ++x) {
+        const COLORREF c = GetPixel(screen, from.x + x, from.y + y);
+        if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < 40) {
+          box.left = std::min<LONG>(box.left, x);
+          box.right = std::max<LONG>(box.right, x + 1);
+          box.top = std::min<LONG>(box.top, y + 160);
+          box.bottom = std::max<LONG>(box.bottom, y + 161);
+        }
+      }
+    ReleaseDC(nullptr, screen);
+    return box;
+  };
+  Chord({VK_SHIFT, 'R'});  // recording on
+  Sleep(500);
+  Drag(POINT{40, 190}, POINT{120, 190});
+  Chord({VK_SHIFT, 'R'});  // and off
+  Sleep(500);
+  const RECT drawn = strokeBox();
+  ASSERT_GT(drawn.right - drawn.left, 60) << "the brush painted no stroke";
+
+  // "Autopaint with Tracker" (the first toggle, at (125, 2) of the strip's view at (104, 4)), then
+  // "P".
+  clickAt(inWindow(options, 104 + 125 + 8, 4 + 2 + 8));
+  HWND form = nullptr;
+  for (int tries = 0; tries < 3 && form == nullptr; ++tries) {
+    clickAt(inWindow(options, 52 + 11, 4 + 10));
+    form = WaitFor([this] { return WindowTitled("Apply Track Data To AutoPaint"); }, 4000);
+  }
+  if (form == nullptr) Shot("autopaint-no-form");
+  ASSERT_NE(form, nullptr) << "P with Autopaint with Tracker on showed no AutoPaint form";
+  Sleep(500);
+  {
+    RECT r{};
+    GetWindowRect(form, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/autopaint.png", r));
+  }
+  Chord({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([&] { return WindowTitled("Apply Track Data To AutoPaint") ? nullptr : mFrame; },
+              10000),
+      nullptr)
+      << "the form stayed";
+  Sleep(1500);
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+  for (int tries = 0; tries < 3 && FrameShown() != kFrames; ++tries) {
+    Chord({VK_END});
+    WaitFor([&] { return FrameShown() == kFrames ? mWindow : nullptr; }, 3000);
+  }
+  ASSERT_EQ(FrameShown(), kFrames);
+  Sleep(800);
+  Shot("autopainted-last-frame");
+  const RECT last = strokeBox();
+  EXPECT_NEAR(last.left - drawn.left, kStepX * (kFrames - 1), 1) << "the stroke did not follow";
+  EXPECT_NEAR(last.top - drawn.top, kStepY * (kFrames - 1), 1);
+  EXPECT_NEAR(last.right - last.left, drawn.right - drawn.left, 1);
 }
 
 }  // namespace

@@ -240,7 +240,9 @@ TEST_F(Rows, TheExpanderOpensOneLevelOrWithAltEveryLevelAndClosesTheWholeSubtree
   EXPECT_EQ(table->CountRows(), 1 + 2 + 4 + 8) << "with Alt every level opens";
   for (SInt32 row = 1; row <= table->CountRows(); ++row) {
     CRowItem* item = table->GetItemAt(row);
-    if (item->CanExpand()) EXPECT_TRUE(item->IsExpanded()) << static_cast<TreeRow*>(item)->name;
+    if (item->CanExpand()) {
+      EXPECT_TRUE(item->IsExpanded()) << static_cast<TreeRow*>(item)->name;
+    }
   }
   EXPECT_EQ(table->GetDeepestLevel(), 4);
 

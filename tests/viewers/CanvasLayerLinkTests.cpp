@@ -11,12 +11,14 @@
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/MacMemory.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewLayout.h"
 #include "viewers/clip/ClipWindow.h"
 
 namespace {
@@ -210,6 +212,68 @@ TEST_F(CanvasLayerLinkTest, TheItemsAndTitleFollowTheLayersAndALinkedLayerThatGo
   EXPECT_EQ(Title(), "shot");
   EXPECT_EQ(mCanvas->GetLayerPopupMark(), 1);
   EXPECT_EQ(mCanvas->GetLayerPopupTexts().size(), 4u);
+}
+
+// The chosen link goes with the window's kept layout (and so with the project) and comes back
+// when the clip's window opens again; a canvas that followed goes on following.
+Handle gKeptLayout = nullptr;
+
+TEST_F(CanvasLayerLinkTest, TheChosenLinkIsKeptWithTheLayoutAndBackWhenTheWindowOpens) {
+  const struct {
+    const char* name;
+    SInt32 item;  // 0: nothing chosen
+    ClipViewLayout::LayerLink kept;
+    bool chosen;
+    int layer;  // index into mMainLayers, -1 none, -2 the followed
+  } cases[] = {
+      {"nothing chosen", 0, ClipViewLayout::LayerLink::kFollows, false, -2},
+      {"a layer", 4, ClipViewLayout::LayerLink::kLayer, true, 2},
+      {"None", 1, ClipViewLayout::LayerLink::kNone, true, -1},
+  };
+  gFollowed = mMainLayers[0];
+  SetClipDocServices(ClipDocServices{nullptr, nullptr, nullptr,
+                                     [](const Clip&) -> Handle { return gKeptLayout; }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.item != 0) Choose(c.item);
+    Handle block = mDoc->CaptureWindowState();
+    ASSERT_NE(block, nullptr);
+    ClipViewLayout layout;
+    ReadClipViewLayoutBlock(block, layout);
+    EXPECT_EQ(layout.layerLink, c.kept);
+    delete mDoc;
+    gKeptLayout = block;
+    mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
+    mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
+    ASSERT_NE(mCanvas, nullptr);
+    mCanvas->SyncLayerLink();
+    EXPECT_EQ(mCanvas->IsLayerLinkChosen(), c.chosen);
+    CompLayer* expected = c.layer == -2   ? gFollowed
+                          : c.layer == -1 ? nullptr
+                                          : mMainLayers[size_t(c.layer)];
+    EXPECT_EQ(mCanvas->GetLinkedLayer(), expected);
+    if (c.layer >= 0) {
+      EXPECT_EQ(Title(), "shot (Main, Layer-2)");
+    }
+    gKeptLayout = nullptr;
+    DisposeHandle(block);
+  }
+  // A kept layer deleted since: the window opens linked to none.
+  Choose(3);
+  Handle block = mDoc->CaptureWindowState();
+  delete mDoc;
+  std::unique_ptr<CompLayer> removed =
+      mMainGraph->GetNodeGraph().RemoveLayer(mMainLayers[3]->GetObjectID());
+  gKeptLayout = block;
+  mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
+  mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
+  ASSERT_NE(mCanvas, nullptr);
+  EXPECT_TRUE(mCanvas->IsLayerLinkChosen());
+  EXPECT_EQ(mCanvas->GetLinkedLayer(), nullptr);
+  EXPECT_EQ(Title(), "shot");
+  gKeptLayout = nullptr;
+  DisposeHandle(block);
+  SetClipDocServices(ClipDocServices{});
 }
 
 TEST_F(CanvasLayerLinkTest, ThePopupStandsAboveTheVerticalBar) {

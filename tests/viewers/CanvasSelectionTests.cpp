@@ -16,6 +16,7 @@
 #include "graphics/StPortChange.h"
 #include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
@@ -26,6 +27,7 @@
 #include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/FloatingMoves.h"
 
@@ -206,10 +208,10 @@ class CanvasSelectionTest : public ClipTest {
   }
   // A film of a new 64 x 48 clip under the project document, its frames each painted with its
   // own pattern.
-  FilmDoc& OpenFilm(UInt32 seed, SInt16 width = 64, SInt16 height = 48) {
+  FilmDoc& OpenFilm(UInt32 seed, SInt16 width = 64, SInt16 height = 48, bool transparent = false) {
     Clip* clip =
         new Clip("shot", Rect{0, 0, height, width}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
-                 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+                 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, transparent, false, 1.0, false);
     EXPECT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(clip)));
     for (SInt32 f = 1; f <= 3; ++f) PaintPattern(clip->GetFrame(f), seed + UInt32(f));
     auto* film = new FilmDoc(mProjectDoc, ClipRef(clip));
@@ -394,6 +396,139 @@ TEST_F(CanvasSelectionTest, SaveSelectionWritesTheAlphaAsAnUndoableChangeAndLoad
             Describe(LongRect{4, 4, 20, 12}));
   EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
   EXPECT_EQ(PortBytes(Frame(doc)), before) << "the save undone";
+}
+
+// A dropped picture is drawn into the current frame scaled to it (with one channel shown, as grey
+// into that channel alone), as one undo step; bytes that are no picture change nothing.
+TEST_F(CanvasSelectionTest, ADroppedPictureFillsTheFrameOrTheChannelShownAndUndoes) {
+  FilmDoc& doc = OpenFilm(4);
+  FilmClass& canvas = Canvas(doc);
+  GrPortPtr solid;
+  GraphicPort::NewOffscreen(solid, Rect{0, 0, 12, 16}, kPixelFormatBGRA, 0, 1);
+  {
+    StLockPxls lock(solid, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 v = 0; v < 12; ++v)
+      for (SInt32 h = 0; h < 16; ++h) {
+        UInt8* p = base + ptrdiff_t(v) * solid->GetRowBytes() + h * 4;
+        p[0] = 30, p[1] = 90, p[2] = 200, p[3] = 255;  // blue, green, red, alpha
+      }
+  }
+  SDragData drag;
+  drag.items.push_back(SDragItem{'PICT', PictureBytes(solid, solid->Bounds())});
+  ASSERT_TRUE(canvas.ItemIsAcceptable(drag.items[0]));
+  EXPECT_FALSE(canvas.ItemIsAcceptable(SDragItem{'TEXT', {1, 2, 3}}));
+  const std::vector<UInt8> before = PortBytes(Frame(doc));
+  ASSERT_TRUE(canvas.ReceiveDragItems(drag));
+  for (auto [h, v] : {std::pair{0, 0}, std::pair{63, 47}, std::pair{30, 20}})
+    EXPECT_EQ(Pixel(Frame(doc), h, v) & 0x00FFFFFFu, 0x00C85A1Eu) << h << "," << v;
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_EQ(PortBytes(Frame(doc)), before) << "the drop undone";
+
+  // The red channel shown: only red takes the picture's grey.
+  canvas.SetDisplayChannel(kDisplayRed, false);
+  ASSERT_TRUE(canvas.ReceiveDragItems(drag));
+  const std::vector<UInt8> after = PortBytes(Frame(doc));
+  ASSERT_EQ(after.size(), before.size());
+  const UInt8 grey = after[2];
+  EXPECT_GT(grey, 60);
+  EXPECT_LT(grey, 200);
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i % 4 == 2) {
+      ASSERT_EQ(after[i], grey) << i;
+    } else {
+      ASSERT_EQ(after[i], before[i]) << i;
+    }
+  }
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  canvas.SetDisplayChannel(0, false);
+
+  // Bytes that are no picture: nothing changes, nothing to undo.
+  SDragData broken;
+  broken.items.push_back(SDragItem{'PICT', {0, 1, 2}});
+  EXPECT_FALSE(canvas.ReceiveDragItems(broken));
+  EXPECT_EQ(PortBytes(Frame(doc)), before);
+}
+
+// With one channel shown a floating selection lifts, moves and drops that channel alone: the
+// others keep their pixels, where it was lifted and where it lands.
+TEST_F(CanvasSelectionTest, WithOneChannelShownTheFloatingSelectionMovesThatChannelAlone) {
+  FilmDoc& doc = OpenFilm(6);
+  FilmClass& canvas = Canvas(doc);
+  const std::vector<UInt8> before = PortBytes(Frame(doc));
+  const SInt32 rowBytes = Frame(doc)->GetRowBytes();
+  canvas.SetDisplayChannel(kDisplayRed, false);
+  canvas.SelectRect(Rect{10, 10, 20, 20});  // top, left, bottom, right
+  canvas.NudgeFloatingSelection(5, 3, false);
+  canvas.MakeFloatingSelection();
+  const std::vector<UInt8> after = PortBytes(Frame(doc));
+  auto at = [&](const std::vector<UInt8>& bytes, SInt32 h, SInt32 v, int byte) {
+    return bytes[size_t(v) * size_t(rowBytes) + size_t(h) * 4 + size_t(byte)];
+  };
+  const UInt8 background = UInt8(GetCanvasSecondColor().red >> 8);
+  for (SInt32 v = 0; v < 48; ++v)
+    for (SInt32 h = 0; h < 64; ++h) {
+      for (int byte : {0, 1, 3})
+        ASSERT_EQ(at(after, h, v, byte), at(before, h, v, byte)) << h << "," << v << " " << byte;
+      const bool landed = h >= 15 && h < 25 && v >= 13 && v < 23;
+      const bool lifted = h >= 10 && h < 20 && v >= 10 && v < 20;
+      const UInt8 red = at(after, h, v, 2);
+      if (landed) {
+        ASSERT_EQ(red, at(before, h - 5, v - 3, 2)) << "landed " << h << "," << v;
+      } else if (lifted) {
+        ASSERT_EQ(red, background) << "lifted " << h << "," << v;
+      } else {
+        ASSERT_EQ(red, at(before, h, v, 2)) << h << "," << v;
+      }
+    }
+  canvas.SetDisplayChannel(0, false);
+}
+
+// On a Transparent clip (its alpha is transparency) a floating selection shown in colour or in
+// one colour channel lifts whole pixels and leaves a transparent hole of the background colour;
+// dropped, the pixels land opaque where fully selected, alpha and all, and undo puts the frame
+// back. With the matte shown the alpha channel alone moves, as on any clip.
+TEST_F(CanvasSelectionTest, OnATransparentClipTheFloatingSelectionCarriesAndLaysDownTheAlpha) {
+  FilmDoc& doc = OpenFilm(8, 64, 48, true);
+  FilmClass& canvas = Canvas(doc);
+  const SInt32 rowBytes = Frame(doc)->GetRowBytes();
+  const RGBColor back = GetCanvasSecondColor();
+  const UInt8 hole[4] = {UInt8(back.blue >> 8), UInt8(back.green >> 8), UInt8(back.red >> 8), 0};
+  auto at = [&](const std::vector<UInt8>& bytes, SInt32 h, SInt32 v, int byte) {
+    return bytes[size_t(v) * size_t(rowBytes) + size_t(h) * 4 + size_t(byte)];
+  };
+  const struct {
+    SInt32 channel;
+    bool byAlpha;
+  } cases[] = {{0, true}, {kDisplayRed, true}, {kDisplayMatte, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "channel " << c.channel);
+    const std::vector<UInt8> before = PortBytes(Frame(doc));
+    canvas.SetDisplayChannel(c.channel, false);
+    canvas.SelectRect(Rect{10, 10, 20, 20});  // top, left, bottom, right
+    canvas.NudgeFloatingSelection(5, 3, false);
+    EXPECT_EQ(canvas.GetSelection().IsFloatingByAlpha(), c.byAlpha);
+    canvas.MakeFloatingSelection();
+    const std::vector<UInt8> after = PortBytes(Frame(doc));
+    for (SInt32 v = 0; v < 48; ++v)
+      for (SInt32 h = 0; h < 64; ++h)
+        for (int byte = 0; byte < 4; ++byte) {
+          const bool landed = h >= 15 && h < 25 && v >= 13 && v < 23;
+          const bool lifted = h >= 10 && h < 20 && v >= 10 && v < 20;
+          const bool moves = c.byAlpha || byte == 3;
+          UInt8 want = at(before, h, v, byte);
+          if (moves && landed)
+            want = byte == 3 && c.byAlpha ? 255 : at(before, h - 5, v - 3, byte);
+          else if (moves && lifted)
+            want = c.byAlpha ? hole[byte] : 255;  // the matte's background: its colour's alpha
+          ASSERT_EQ(at(after, h, v, byte), want) << h << "," << v << " byte " << byte;
+        }
+    EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+    EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+    EXPECT_EQ(PortBytes(Frame(doc)), before) << "undone";
+    canvas.SelectNone();
+  }
+  canvas.SetDisplayChannel(0, false);
 }
 
 TEST(BlendFrames, WeightsFallLinearlyFromTheFirstEnd) {

@@ -79,6 +79,21 @@ TEST_F(ClipWindowTest, OpensAtOneHundredPercentWithTheViewFillingTheWindow) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(title + 1), title[0]), "shot");
 }
 
+// Drops from other programs need the window registered once it exists on screen: the registrar
+// sees each new window once, already shown.
+std::vector<std::pair<LWindow*, bool>> gRegistered;
+
+TEST_F(ClipWindowTest, EachNewWindowIsGivenToTheDropRegistrarOnceShown) {
+  gRegistered.clear();
+  SetClipWindowDropRegistrar(
+      [](LWindow& window) { gRegistered.emplace_back(&window, window.IsVisible()); });
+  ClipDoc& doc = Open();
+  SetClipWindowDropRegistrar(nullptr);
+  ASSERT_EQ(gRegistered.size(), 1u);
+  EXPECT_EQ(gRegistered[0].first, doc.GetWindow());
+  EXPECT_TRUE(gRegistered[0].second) << "registered before it showed";
+}
+
 TEST_F(ClipWindowTest, TheZoomPaneSitsAtTheStripsLeftEndAndKnowsItsView) {
   ClipDoc& doc = Open();
   AWindow& window = *doc.GetWindow();

@@ -2275,10 +2275,10 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          Sleep(800);
        },
        [](int frame) {
-         // Each frame of the range laid over the frame shown when the command ran (the in
-         // point) by Add at 50 % (weight 127).
+         // Comp Against "Clip" on the clip itself: each frame of the range laid by Add at 50 %
+         // (weight 127) over the frame that goes with it, itself.
          const GrPortPtr source = PortOf(FramePixels(kW, kH, frame), kW, kH);
-         const GrPortPtr target = PortOf(FramePixels(kW, kH, kIn), kW, kH);
+         const GrPortPtr target = PortOf(FramePixels(kW, kH, frame), kW, kH);
          imageops::CompositeRecord record;
          record.mode = imageops::kCompositeAdd;
          record.compKind = imageops::kCompAgainstClip;
@@ -3158,6 +3158,71 @@ TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
     Shot(std::string("hd-") + s.name);
     EXPECT_TRUE(within) << "at " << s.name << " %: more than twice the StretchDIBits drawing";
   }
+}
+
+// The clip window's layout stays with its clip: zoomed to 200 %, showing red and moved, then
+// closed, the window that a double click on the clip's bin row opens is in the same place, at
+// 200 % and in red (build/clip-layout.png).
+TEST_F(ClipWindowUnderWine, AClosedClipWindowReopensFromTheBinAsItWasLeft) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 160, kH = 120;
+  ASSERT_TRUE(WriteProject("layout.cpj", "layout.vraw", kW, kH, 3));
+  Start("layout.cpj");
+  HWND window = WaitForClipWindow("layout.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "layout.cpj"); }, 10000);
+  ASSERT_NE(bin, nullptr) << "no bin window";
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  KeyChord({VK_CONTROL, VK_OEM_PLUS});
+  ASSERT_NE(WaitFor([&] { return ViewSize(window).cx == 2 * kW ? window : nullptr; }, 5000),
+            nullptr)
+      << "Ctrl+= did not zoom to 200 %";
+  KeyChord({VK_CONTROL, '1'});
+  std::string why;
+  EXPECT_EQ(CountWrongPixels(window, 2.0, 0, 0, 0, 0, kW, kH, Expected{2, 1}, &why), 0) << why;
+  // Beside the bin, whose first row is double-clicked below.
+  SetWindowPos(window, nullptr, 330, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Sleep(500);
+  const auto placeOf = [this](HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, mClient, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT placed = placeOf(window);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  ASSERT_NE(WaitFor([&] { return IsWindow(window) ? nullptr : bin; }, 5000), nullptr)
+      << "the clip window stayed";
+  Sleep(500);
+
+  // The clip's row: the name cell of the bin's first row.
+  POINT row{20 + 60, 101 + 10};
+  ClientToScreen(bin, &row);
+  const auto opened = [&] {
+    for (HWND child : MdiChildren(mClient))
+      if (child != bin && IsWindowVisible(child) && WindowText(child) == "layout.vraw")
+        return child;
+    return HWND(nullptr);
+  };
+  window = nullptr;
+  for (int attempt = 0; attempt < 3 && window == nullptr; ++attempt) {
+    ArriveAt(row);
+    DoubleClick(row.x, row.y);
+    window = WaitFor(opened, 6000);
+    if (window == nullptr) Sleep(700);  // the next presses start a new click count
+  }
+  ASSERT_NE(window, nullptr) << "a double click on the clip's row opened no window";
+  Sleep(800);
+  SaveScreenShot(kPngFolder + "/clip-layout.png");
+  const RECT back = placeOf(window);
+  EXPECT_EQ(back.left, placed.left);
+  EXPECT_EQ(back.top, placed.top);
+  EXPECT_EQ(back.right - back.left, placed.right - placed.left);
+  EXPECT_EQ(back.bottom - back.top, placed.bottom - placed.top);
+  EXPECT_EQ(ViewSize(window).cx, 2 * kW) << "not at 200 %";
+  EXPECT_EQ(CountWrongPixels(window, 2.0, 0, 0, 0, 0, kW, kH, Expected{2, 1}, &why), 0) << why;
 }
 
 }  // namespace

@@ -74,6 +74,30 @@ TEST(DropTest, ViewPointToImagePixel) {
   }
 }
 
+// The frame a dragged clip shows: its size at the zoom truncated, then its half sizes truncated
+// about the pointer (an odd size loses its last pixel).
+TEST(DropTest, FeedbackFrameIsTheClipAtTheZoomAboutThePointer) {
+  struct Case {
+    Point at;  // v, h
+    SInt32 width, height;
+    double zoom;
+    Rect expected;  // top, left, bottom, right
+  } cases[] = {
+      {{50, 100}, 40, 20, 1, {40, 80, 60, 120}},
+      {{50, 100}, 40, 20, 2, {30, 60, 70, 140}},
+      {{50, 100}, 41, 21, 1.5, {35, 70, 65, 130}},  // 61.5 x 31.5 -> 61 x 31 -> halves 30, 15
+      {{0, 0}, 10, 10, 0.25, {-1, -1, 1, 1}},
+      {{32760, 32760}, 100, 100, 1, {32710, 32710, 32767, 32767}},
+  };
+  for (const Case& k : cases) {
+    const Rect r = DropFeedbackRect(k.at, k.width, k.height, k.zoom);
+    EXPECT_EQ(r.top, k.expected.top) << k.width << " x " << k.height << " at " << k.zoom;
+    EXPECT_EQ(r.left, k.expected.left);
+    EXPECT_EQ(r.bottom, k.expected.bottom);
+    EXPECT_EQ(r.right, k.expected.right);
+  }
+}
+
 TEST(LayerPlacementTest, LayerAndCompositionPixelsRoundTrip) {
   LayerPlacement p = Layer(2, 0.5, 30);
   for (DPoint q : {DPoint{0, 0}, DPoint{40, 20}, DPoint{7, 13}}) {

@@ -3,6 +3,7 @@
 // layer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,18 @@
 #include "anim/Keyframe.h"
 #include "anim/KeyframedParameter.h"
 #include "anim/ParameterUIAttributes.h"
+#include "app/base/Alerts.h"
+#include "app/tools/PaintTools.h"
+#include "app/tools/SuperCloneSources.h"
+#include "app/tools/ToolOptions.h"
+#include "app/tools/ToolRegistry.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
+#include "clip/SuperCloneSettings.h"
+#include "comp/ClipLayerSource.h"
 #include "comp/CompActions.h"
+#include "graphics/PortUtilities.h"
+#include "paint/tools/StrokeEngine.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/ColorPicker.h"
 #include "tests/app/core/AppResourceTest.h"
@@ -28,6 +38,7 @@
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/InfoView.h"
 #include "viewers/comp/CompView.h"
+#include "viewers/comp/CompViewState.h"
 #include "viewers/comp/LayerDrag.h"
 #include "viewers/comp/OverlayColors.h"
 
@@ -148,6 +159,27 @@ class CompWindowTest : public ClipTest {
   std::unique_ptr<StPxlAccess<UInt32>> pixels;
 };
 
+// The composition's frames may be painted through its paint layer only: one that is switched on
+// and whose source clip the paint canvas would let be painted.
+TEST_F(CompWindowTest, FramesMayBeEditedThroughAnEnabledPaintLayerOfAnEditableClip) {
+  Clip clip("shot", Rect{0, 0, 20, 40}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA, 1000, 24000,
+            1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  ClipLayerSource source(clip);
+  CompLayer& painted = Graph().AddLayer(std::make_unique<CompLayer>(&source));
+  EXPECT_FALSE(mView->CanEditFrames()) << "no paint layer";
+  Graph().SetPaintLayer(mFront);
+  EXPECT_FALSE(mView->CanEditFrames()) << "a paint layer whose source is no clip";
+  Graph().SetPaintLayer(&painted);
+  EXPECT_TRUE(mView->CanEditFrames());
+  painted.SetEnabled(false);
+  EXPECT_FALSE(mView->CanEditFrames()) << "switched off";
+  painted.SetEnabled(true);
+  clip.SetProxy(true, kProxyScale, Rect{0, 0, 0, 0}, 0.5f);
+  EXPECT_FALSE(mView->CanEditFrames()) << "a scaled proxy of the clip";
+  Graph().SetPaintLayer(nullptr);
+  Graph().RemoveLayer(painted.GetObjectID());
+}
+
 TEST_F(CompWindowTest, ShowsTheCompositionFrame) {
   ASSERT_NE(mView, nullptr);
   EXPECT_EQ(FindCompViewDoc(*mComposition), mDoc);
@@ -157,6 +189,28 @@ TEST_F(CompWindowTest, ShowsTheCompositionFrame) {
   EXPECT_EQ(Shown(120, 50)[2], 255);  // the front layer
   EXPECT_EQ(Shown(80, 50)[1], 80);    // the back layer at the centre
   EXPECT_EQ(Shown(5, 5)[2], 0);       // the background
+}
+
+// Close (the menu's, the window's own and its close box's) only hides the window and stops its
+// playing; opening the composition again shows the same window.
+TEST_F(CompWindowTest, CloseHidesTheWindowAndOpeningShowsItAgain) {
+  enum Way { kDocument, kWindow };
+  for (Way way : {kDocument, kWindow}) {
+    SCOPED_TRACE(way == kDocument ? "the document's Close" : "the window's Close");
+    AWindow* window = mDoc->GetWindow();
+    ASSERT_TRUE(window->IsVisible());
+    mComposition->SetPlaying(true);
+    if (way == kDocument)
+      EXPECT_TRUE(mDoc->ObeyCommand(cmd_Close, nullptr));
+    else
+      EXPECT_TRUE(window->ObeyCommand(cmd_Close, nullptr));
+    EXPECT_EQ(FindCompViewDoc(*mComposition), mDoc) << "the document stays";
+    EXPECT_EQ(mDoc->GetWindow(), window);
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_FALSE(mComposition->IsPlaying());
+    EXPECT_EQ(OpenCompWindow(*mComposition, nullptr), mDoc);
+    EXPECT_TRUE(window->IsVisible()) << "opened again";
+  }
 }
 
 // A frame rendered at its own time is what the view shows at that time, and the view's time stays
@@ -279,6 +333,49 @@ TEST_F(CompWindowTest, DropsThatNameNoClipAreRefused) {
     EXPECT_EQ(Graph().GetLayerCount(), 2) << k.what;
   }
   EXPECT_FALSE(mView->ItemIsAcceptable({'rowI', {}}));
+}
+
+// While a clip row is dragged over the view a frame of the clip's size at the zoom follows the
+// pointer; it goes when the drag leaves or drops. A row that names no clip shows none.
+TEST_F(CompWindowTest, ADraggedClipRowShowsWhereItWouldLandUntilItLeavesOrDrops) {
+  SDragData drag;
+  drag.items.push_back({kClipRowDragFlavor, {0, 0, 0, 5, 0, 0, 0, 3}});
+  auto expectedAt = [&](double x, double y) {
+    const DPoint v = mView->GetMapping().CompToView({x, y});
+    return DropFeedbackRect(Point{SInt16(std::floor(v.y)), SInt16(std::floor(v.x))}, 10, 10,
+                            mView->GetZoom());
+  };
+  for (float zoom : {1.0f, 2.0f}) {
+    SCOPED_TRACE(zoom);
+    mView->SetZoom(zoom, true, false, true, true);
+    mView->EnterDropArea(drag);
+    EXPECT_FALSE(mView->IsDropFeedbackShown()) << "shown at the first position";
+    mView->InsideDropArea(PortOf(30, 70));
+    ASSERT_TRUE(mView->IsDropFeedbackShown());
+    Rect r = mView->GetDropFeedbackRect();
+    Rect expected = expectedAt(30, 70);
+    EXPECT_TRUE(MacEqualRect(&r, &expected));
+    EXPECT_EQ(r.right - r.left, SInt16(10 * zoom));
+    mView->InsideDropArea(PortOf(60, 40));
+    r = mView->GetDropFeedbackRect();
+    expected = expectedAt(60, 40);
+    EXPECT_TRUE(MacEqualRect(&r, &expected));
+    mView->LeaveDropArea();
+    EXPECT_FALSE(mView->IsDropFeedbackShown());
+  }
+  // A drop takes the frame away with it.
+  mView->EnterDropArea(drag);
+  mView->InsideDropArea(PortOf(30, 70));
+  drag.dropWhere = PortOf(30, 70);
+  ASSERT_TRUE(mView->ReceiveDragItems(drag));
+  EXPECT_FALSE(mView->IsDropFeedbackShown());
+
+  SDragData other;
+  other.items.push_back({kClipRowDragFlavor, {0, 0, 0, 5, 0, 0, 0, 9}});
+  mView->EnterDropArea(other);
+  mView->InsideDropArea(PortOf(30, 70));
+  EXPECT_FALSE(mView->IsDropFeedbackShown()) << "a clip the project lacks";
+  mView->LeaveDropArea();
 }
 
 TEST_F(CompWindowTest, TheOverlayOptionsSwitchTheSafeAreaAndTheHandles) {
@@ -593,6 +690,144 @@ TEST_F(CompWindowTest, TheColourItemsAskForTheirOverlayColours) {
   SetColorPickerSource(nullptr);
 }
 
+// A window that closes leaves its state with the project (merged beside the other compositions');
+// the next window of its composition opens as it was left, another composition's as new. A save
+// while windows are open writes their states as they are then.
+TEST_F(CompWindowTest, AClosingWindowKeepsItsStateAndItsCompositionsNextWindowTakesItOn) {
+  static Handle kept = nullptr;
+  kept = nullptr;
+  CompViewDocServices services;
+  services.keepViewState = [](const CompViewState& state) {
+    Handle next = MergeCompViewState(kept, state);
+    if (kept != nullptr) DisposeHandle(kept);
+    kept = next;
+  };
+  services.savedViewStates = [] { return kept; };
+  SetCompViewDocServices(services);
+
+  mView->SetZoom(2.0f, true, false, true, true);
+  mView->SetDisplayChannel(kDisplayRed, false);
+  mView->SetPaintChannel(kPaintGreen);
+  mView->SetCanvasColor(RGBColor{1000, 2000, 3000});
+  const SInt16 width = mDoc->GetWindow()->GetWidth(), height = mDoc->GetWindow()->GetHeight();
+  {
+    Handle saved = MergeOpenCompViewStates(nullptr);
+    ASSERT_NE(saved, nullptr);
+    CompViewState state;
+    ASSERT_TRUE(FindCompViewState(saved, mComposition->GetObjectID(), state));
+    EXPECT_EQ(state.layout.zoom, 2.0f);
+    EXPECT_EQ(state.composition, mComposition->GetObjectID());
+    DisposeHandle(saved);
+  }
+  delete mDoc;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(MergeOpenCompViewStates(kept), nullptr) << "no window open: the kept block as it is";
+
+  mDoc = new CompViewDoc(nullptr, *mComposition);
+  mView = mDoc->GetCompView();
+  EXPECT_EQ(mView->GetZoom(), 2.0f);
+  EXPECT_EQ(mView->GetDisplayChannel(), kDisplayRed);
+  EXPECT_EQ(mView->GetPaintChannel(), kPaintGreen);
+  EXPECT_EQ(mDoc->FindModeButton(kPaintChannelButton)->GetMode(), 2);
+  EXPECT_EQ(mDoc->FindModeButton(kViewModeButton)->GetMode(), ViewModeForChannel(kDisplayRed));
+  EXPECT_EQ(mView->GetCanvasColor().blue, 3000);
+  EXPECT_EQ(mDoc->GetWindow()->GetWidth(), width);
+  EXPECT_EQ(mDoc->GetWindow()->GetHeight(), height);
+
+  CorvaxCompGraph other;
+  other.SetName("other");
+  other.SetBounds(Rect{0, 0, 100, 160});
+  auto* second = new CompViewDoc(nullptr, other);
+  EXPECT_EQ(second->GetCompView()->GetZoom(), 1.0f);
+  EXPECT_EQ(second->GetCompView()->GetPaintChannel(), kPaintRGB);
+  // Changed, its state goes beside the first composition's (closed unchanged it would keep none).
+  second->GetCompView()->SetZoom(0.5f, true, false, true, true);
+  delete second;
+  EXPECT_EQ(ReadCompViewStates(kept).size(), 2u);
+
+  SetCompViewDocServices(CompViewDocServices{});
+  DisposeHandle(kept);
+  kept = nullptr;
+}
+
+// A window opened and closed (or hidden) without a change hands the project nothing, whether it
+// opened as new or from a kept state: the project is no more modified than before. A real change
+// is handed over, once.
+TEST_F(CompWindowTest, AWindowClosedUnchangedHandsTheProjectNoState) {
+  static Handle kept = nullptr;
+  static int handed = 0;
+  kept = nullptr;
+  handed = 0;
+  CompViewDocServices services;
+  services.keepViewState = [](const CompViewState& state) {
+    ++handed;
+    Handle next = MergeCompViewState(kept, state);
+    if (kept != nullptr) DisposeHandle(kept);
+    kept = next;
+  };
+  services.savedViewStates = [] { return kept; };
+  SetCompViewDocServices(services);
+  delete mDoc;
+  const auto reopen = [this] {
+    mDoc = new CompViewDoc(nullptr, *mComposition);
+    mView = mDoc->GetCompView();
+    mView->Draw(nullptr);
+  };
+  reopen();
+  delete mDoc;
+  EXPECT_EQ(handed, 0) << "a new window closed unchanged";
+  EXPECT_EQ(kept, nullptr);
+
+  reopen();
+  mView->SetZoom(2.0f, true, false, true, true);
+  mDoc->AllowSubRemoval(mDoc->GetWindow());  // the close box hides it
+  EXPECT_EQ(handed, 1) << "the zoom is a change";
+  mDoc->GetWindow()->Show();
+  mDoc->AllowSubRemoval(mDoc->GetWindow());
+  EXPECT_EQ(handed, 1) << "shown and hidden again unchanged";
+  delete mDoc;
+  EXPECT_EQ(handed, 1) << "closed unchanged since it was hidden";
+
+  reopen();
+  EXPECT_EQ(mView->GetZoom(), 2.0f);
+  delete mDoc;
+  EXPECT_EQ(handed, 1) << "opened from the kept state and closed unchanged";
+  reopen();
+  mView->SetZoom(1.0f, true, false, true, true);
+  delete mDoc;
+  EXPECT_EQ(handed, 2) << "a change of the kept state";
+  mDoc = new CompViewDoc(nullptr, *mComposition);
+  mView = mDoc->GetCompView();
+  SetCompViewDocServices(CompViewDocServices{});
+  DisposeHandle(kept);
+  kept = nullptr;
+}
+
+// A kept state that is damaged is said, naming what is wrong, and the window opens as new.
+TEST_F(CompWindowTest, ADamagedKeptStateIsSaidAndTheWindowOpensAsNew) {
+  static Handle damaged = nullptr;
+  damaged = NewHandle(4);
+  const UInt8 bytes[4] = {0, 0, 0, 99};  // a table offset past the block's 4 bytes
+  std::memcpy(*damaged, bytes, 4);
+  CompViewDocServices services;
+  services.savedViewStates = [] { return damaged; };
+  SetCompViewDocServices(services);
+  RecordingBoxes boxes;
+  SetMessageBoxService(&boxes);
+  delete mDoc;
+  mDoc = new CompViewDoc(nullptr, *mComposition);
+  mView = mDoc->GetCompView();
+  SetMessageBoxService(nullptr);
+  SetCompViewDocServices(CompViewDocServices{});
+  DisposeHandle(damaged);
+  damaged = nullptr;
+  EXPECT_EQ(mView->GetZoom(), 1.0f);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].find("composition view states: table offset 99, 4 to 4 allowed"),
+            std::string::npos)
+      << boxes.shown[0];
+}
+
 // A composition window enters Hide Screen as a clip window does: its command, the bars and the
 // strip's buttons hidden, the canvas in the Hide Screen colour; the overlay popup stays. Leaving
 // puts the canvas colour and the panes back.
@@ -809,6 +1044,331 @@ TEST_F(CompWindowResolutionTest, TheInfoPaletteReadsTheReducedFramesPixelUnderTh
   EXPECT_EQ(shown(50, 20), "50 20 0 0 0 255 ");
   EXPECT_EQ(shown(100, 40), "100 40 0 0 255 255 ");
   InfoView::SetInfoView(nullptr);
+}
+
+// A 40 x 20 shot of three frames behind a layer at composition (60, 40), its centre anchored
+// there, made the paint layer; the program's tools take the view's presses.
+class CompPaintTest : public CompWindowTest {
+ protected:
+  void SetUp() override {
+    CompWindowTest::SetUp();
+    SetMessageBoxService(&mBoxes);
+    ToolRegistry::Get().Clear();
+    ToolRegistry::Get().CreateTools();
+    InstallCanvasToolDispatch();
+    SetPaintColorSource([] { return PaintColors{RGBColor{0xFFFF, 0, 0}, RGBColor{0, 0, 0}}; });
+    mShotClip = new Clip("shot", Rect{0, 0, 20, 40}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
+                         1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+    // The paint undo finds its clip in the current project.
+    ASSERT_TRUE(mProject->AddClip(ClipRef(mShotClip)));
+    mShotSource = std::make_unique<ClipLayerSource>(*mShotClip);
+    for (SInt32 frame = 1; frame <= 3; ++frame) Fill(mShotClip->GetFrame(frame), UInt8(frame * 40));
+    mPainted = &Graph().AddLayer(std::make_unique<CompLayer>(mShotSource.get()));
+    SetLayerPosition(*mPainted, 60, 40, Graph().GetCurrentTime());
+    Graph().SetPaintLayer(mPainted);
+  }
+  void TearDown() override {
+    FilmClass::SetClickHandler(nullptr);
+    FilmClass::SetCursorHandler(nullptr);
+    FilmClass::SetPaintToolQuery(nullptr);
+    SetPaintColorSource(nullptr);
+    ToolRegistry::Get().Clear();
+    SetMessageBoxService(nullptr);
+    CompWindowTest::TearDown();
+    mShotSource.reset();
+  }
+  // Opaque, each pixel its own colour.
+  static void Fill(const GrPortPtr& port, UInt8 seed) {
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 y = 0; y < port->GetHeight(); ++y)
+      for (SInt32 x = 0; x < port->GetWidth(); ++x) {
+        UInt8* p = base + ptrdiff_t(y) * port->GetRowBytes() + x * 4;
+        p[0] = UInt8(seed + x * 5), p[1] = UInt8(seed + y * 9), p[2] = UInt8(x + y), p[3] = 255;
+      }
+  }
+  Point LocalOf(double x, double y) {
+    Point p = PortOf(x, y);
+    mView->PortToLocalPoint(p);
+    return p;
+  }
+  // A press at the first composition pixel, the button held over each of them (the mouse read
+  // once per position).
+  void Drag(const std::vector<DPoint>& at) {
+    struct Script : MouseSource {
+      std::vector<Point> points;
+      size_t next = 0;
+      bool StillDown() override { return next < points.size(); }
+      Point GetMouse(const LWindow*) override {
+        return points[std::min(next++, points.size() - 1)];
+      }
+      UInt16 GetModifiers() override { return 0; }
+    } script;
+    for (DPoint c : at) script.points.push_back(PortOf(c.x, c.y));
+    SetMouseSource(&script);
+    SMouseDownEvent event{};
+    event.whereWindow = script.points.front();
+    event.whereLocal = LocalOf(at.front().x, at.front().y);
+    mView->ClickSelf(event);
+    SetMouseSource(nullptr);
+  }
+  std::vector<UInt8> ShotFrame(SInt32 frame) { return PortBytes(mShotClip->GetFrame(frame)); }
+
+  RecordingBoxes mBoxes;
+  Clip* mShotClip = nullptr;  // the project's
+  std::unique_ptr<ClipLayerSource> mShotSource;
+  CompLayer* mPainted = nullptr;
+};
+
+// A point of the view finds the shot's pixel back through the layer's place at the current time
+// and the view's zoom and resolution; the frame painted is the one the layer shows then.
+TEST_F(CompPaintTest, APointOfTheViewIsThePaintLayersPixelUnderItInTheFrameItShows) {
+  struct Case {
+    const char* name;
+    double scale, degrees;
+    float zoom;
+    SInt32 exponent;
+    DPoint comp, shot;
+  };
+  const Case cases[] = {
+      {"the anchor", 1, 0, 1, 0, {60, 40}, {20, 10}},
+      {"the top-left corner", 1, 0, 1, 0, {40, 30}, {0, 0}},
+      {"zoomed in", 1, 0, 2, 0, {45, 35}, {5, 5}},
+      {"at half resolution", 1, 0, 1, 1, {45, 35}, {5, 5}},
+      {"scaled twice", 2, 0, 1, 0, {70, 44}, {25, 12}},
+      {"turned 90 degrees", 1, 90, 1, 0, {60, 45}, {25, 10}},
+      {"turned, then left of the anchor", 1, 90, 1, 0, {56, 40}, {20, 14}},
+  };
+  const Time t = Graph().GetCurrentTime();
+  GeometryNode& geometry = mPainted->GetGeometryNode();
+  for (const Case& c : cases) {
+    geometry.GetScaleParameter().SetValue(
+        Point2DFloatParameterValue(float(c.scale), float(c.scale)), t);
+    geometry.GetRotationParameter().SetValue(FixedParameterValue(SInt32(c.degrees * 65536)), t);
+    Graph().SetResolution(c.exponent);
+    mView->SetZoom(c.zoom, true, false, true, true);
+    float x = -1, y = -1;
+    mView->LocalToPaintImage(LocalOf(c.comp.x, c.comp.y), x, y);
+    EXPECT_NEAR(x, c.shot.x, 1e-3) << c.name;
+    EXPECT_NEAR(y, c.shot.y, 1e-3) << c.name;
+  }
+  EXPECT_EQ(mView->GetPaintClip(), mShotClip);
+
+  struct FrameCase {
+    SInt32 compFrame, offsetFrames, shotFrame;
+  };
+  // The layer's first frame at composition frame 1 + offset; before and after it the nearest.
+  const FrameCase frames[] = {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {9, 0, 3}, {1, 4, 1}, {6, 4, 2}};
+  for (const FrameCase& f : frames) {
+    mPainted->GetInputNode().SetSourceOffset(Graph().FrameToTime(1 + f.offsetFrames));
+    mComposition->SetCurrentFrame(f.compFrame);
+    EXPECT_EQ(mView->GetCurrentFrameNumber(), f.shotFrame)
+        << "composition frame " << f.compFrame << ", offset " << f.offsetFrames;
+  }
+
+  Graph().SetPaintLayer(nullptr);
+  EXPECT_EQ(mView->GetPaintClip(), nullptr);
+}
+
+// With the brush a drag across the composition paints the paint layer's source frame, at the
+// pixels under the drag and exactly as the stroke engine paints those points there, shows in the
+// composition, and one undo puts the frame back; the other frames and the layers' places stay.
+TEST_F(CompPaintTest, ABrushDragPaintsTheLayersSourceFrameThroughItsPlaceAndUndoTakesItBack) {
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  const std::vector<UInt8> before = ShotFrame(1), second = ShotFrame(2);
+  const LayerPlacement placed = PlaceLayer(*mPainted, Graph().GetCurrentTime());
+  const std::vector<DPoint> drag = {{45, 35}, {50, 36}, {62, 42}, {70, 44}};
+  Drag(drag);
+  const std::vector<UInt8> painted = ShotFrame(1);
+  ASSERT_NE(painted, before);
+  EXPECT_EQ(ShotFrame(2), second) << "frame 2 untouched";
+
+  // The engine's own stroke through the same shot pixels (a quarter pixel in, as live points lie
+  // at 100 %) on a copy of the frame as it was.
+  GrPortPtr copy = NewGrPortLike(mShotClip->GetFrame(1));
+  {
+    StLockPxls lock(copy, kLockWrite, kLockWait);
+    std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+  }
+  std::vector<StrokePoint> points;
+  for (DPoint c : drag) points.push_back({c.x - 40 + 0.25, c.y - 30 + 0.25, 1, 0});
+  struct Quiet : StrokeHost {
+    bool ButtonDown() override { return false; }
+    bool StillDown() override { return false; }
+    Point Mouse() override { return {0, 0}; }
+    UInt32 Ticks() override { return 0; }
+    void ViewToImage(Point, float&, float&) override {}
+  } host;
+  StrokeParams params = CanvasStrokeParams(*mView);
+  params.frame = copy;
+  SpecialMouseTool(kToolBrush, GetBrushTip()).TrackStroke(host, points, params);
+  EXPECT_EQ(painted, PortBytes(copy));
+
+  // The composition shows the painted pixel where the drag went.
+  const UInt8* shown = Shown(50, 36);
+  const UInt8* source = &painted[(size_t(6) * 40 + 10) * 4];
+  EXPECT_EQ(std::vector<UInt8>(shown, shown + 4), std::vector<UInt8>(source, source + 4));
+  pixels.reset();
+
+  const LayerPlacement after = PlaceLayer(*mPainted, Graph().GetCurrentTime());
+  EXPECT_EQ(after.position.x, placed.position.x);
+  EXPECT_EQ(after.position.y, placed.position.y);
+  UndoStack& stack = mUndo.attachment->GetStack();
+  ASSERT_TRUE(stack.CanUndo());
+  stack.Undo();
+  EXPECT_EQ(ShotFrame(1), before) << "undo";
+  EXPECT_FALSE(stack.CanUndo()) << "one step for the stroke";
+  const UInt8* restored = Shown(50, 36);
+  EXPECT_EQ(restored[0], before[(size_t(6) * 40 + 10) * 4]) << "the composition shows the undo";
+  pixels.reset();
+}
+
+// Painted in a composition's window, the super clone's sources are its layers, the top one first
+// (a row naming none, or a layer gone, takes the top one); the master gives its layer's own image
+// at the frame its settings give, nothing outside the composition's frames or its clip's. The
+// composition is let go of when it goes.
+TEST_F(CompPaintTest, TheSuperClonesSourcesInACompositionAreItsLayers) {
+  struct DropTarget {
+    ~DropTarget() { ResetSuperCloneSource(); }
+  } drop;
+  SetSuperCloneTargetCanvas(*mView);
+  ASSERT_EQ(GetSuperCloneTarget(), mShotClip);
+  EXPECT_EQ(GetSuperCloneComposition(), mComposition.get());
+  SuperCloneSettings& s = *GetTargetSuperCloneSettings();
+  EXPECT_TRUE(s.composition);
+  EXPECT_EQ(SuperCloneLayers(), (std::vector<CompLayer*>{mPainted, mFront, mBack}));
+  EXPECT_EQ(SuperCloneSourceLayer(0), mPainted) << "a row naming none takes the top layer";
+  EXPECT_EQ(GetSuperCloneSourceClip(), mShotClip);
+  EXPECT_EQ(SuperCloneCurrentFrame(), 1);
+  EXPECT_EQ(GetSuperCloneMasterFrame(1), 1);
+
+  s.sources[0].layer = mFront;
+  GrPortPtr frame = SuperCloneSourceFrame(1);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->GetWidth(), 160);
+  EXPECT_EQ(frame->GetHeight(), 100);
+  const std::vector<UInt8> bytes = PortBytes(frame);
+  const auto at = [&](int x, int y) { return &bytes[(size_t(y) * 160 + size_t(x)) * 4]; };
+  EXPECT_EQ(at(120, 50)[2], 255) << "the front layer's red where it lies";
+  EXPECT_EQ(at(120, 50)[3], 255);
+  EXPECT_EQ(at(80, 50)[3], 0) << "not the back layer below it";
+  EXPECT_EQ(at(60, 40)[3], 0) << "nor the painted layer above it";
+
+  const struct {
+    const char* name;
+    CompLayer* layer;
+    SInt32 frameOffset;
+    bool gives;
+  } cases[] = {
+      {"the painted layer's frame 3", mPainted, 2, true},
+      {"past the painted layer's 3 frames", mPainted, 3, false},
+      {"before the composition's first frame", mFront, -1, false},
+      {"past the composition's last frame", mFront, mComposition->GetDuration(), false},
+  };
+  for (const auto& c : cases) {
+    s.sources[0].layer = c.layer;
+    s.sources[0].frameOffset = c.frameOffset;
+    EXPECT_EQ(bool(SuperCloneSourceFrame(1)), c.gives) << c.name;
+  }
+  s.sources[0].frameOffset = 0;
+
+  // A layer taken out of the composition is never followed.
+  s.sources[1].layer = mFront;
+  SInt32 index = -1;
+  std::unique_ptr<CompLayer> removed = Graph().RemoveLayer(mFront->GetObjectID(), &index);
+  EXPECT_EQ(SuperCloneSourceLayer(1), mPainted);
+  Graph().AddLayer(std::move(removed), index);
+
+  // A composition that goes lets go of its clip's target as a composition's.
+  {
+    CorvaxCompGraph other;
+    SetSuperCloneTarget(mShotClip, &other);
+    EXPECT_EQ(GetSuperCloneComposition(), &other);
+  }
+  EXPECT_EQ(GetSuperCloneComposition(), nullptr);
+}
+
+// A super clone drag in the composition's window paints the painted layer's frame with another
+// layer's pixels as they show on the canvas, at the master's offset (in the painted frame's
+// pixels); cloning the painted layer at the painted frame is refused with its message.
+TEST_F(CompPaintTest, ASuperCloneDragPaintsFromAnotherLayerOfTheComposition) {
+  struct DropTarget {
+    ~DropTarget() { ResetSuperCloneSource(); }
+  } drop;
+  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  SetSuperCloneTargetCanvas(*mView);
+  SuperCloneSettings& s = *GetTargetSuperCloneSettings();
+  const std::vector<UInt8> before = ShotFrame(1);
+
+  s.sources[0].layer = mPainted;
+  Drag({{45, 35}, {55, 38}});
+  EXPECT_EQ(ShotFrame(1), before) << "the painted frame itself";
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_NE(mBoxes.shown[0].find("Can't SuperClone from same clip and frame in a composite"),
+            std::string::npos)
+      << mBoxes.shown[0];
+
+  // The red layer lies over composition (110, 40) to (130, 60); shot pixel (10, 6) shows at
+  // composition (50, 36): an offset of (70, 14) takes it from (120, 50).
+  s.sources[0].layer = mFront;
+  s.sources[0].x = 70;
+  s.sources[0].y = 14;
+  Drag({{45, 35}, {50, 36}, {55, 38}});
+  EXPECT_EQ(mBoxes.shown.size(), 1u) << "nothing more said";
+  const std::vector<UInt8> painted = ShotFrame(1);
+  const UInt8* p = &painted[(size_t(6) * 40 + 10) * 4];
+  EXPECT_TRUE(p[2] > 200 && p[1] < 60 && p[0] < 60)
+      << "not the red layer's: " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+  const UInt8* far = &painted[(size_t(18) * 40 + 35) * 4];
+  EXPECT_EQ(std::vector<UInt8>(far, far + 4),
+            std::vector<UInt8>(&before[(size_t(18) * 40 + 35) * 4],
+                               &before[(size_t(18) * 40 + 35) * 4] + 4))
+      << "away from the drag";
+  UndoStack& stack = mUndo.attachment->GetStack();
+  ASSERT_TRUE(stack.CanUndo());
+  stack.Undo();
+  ASSERT_EQ(ShotFrame(1), before);
+
+  // Scaled twice about its anchor (shot (20, 10) at composition (60, 40)), shot pixel (30, 15)
+  // shows at composition (81, 51); at an offset of (20, 0) shot pixels it takes the pixel that shot
+  // point (50.5, 15.5) shows over: composition (121, 51), the red layer's (unscaled it would be the
+  // back layer's at (90.5, 45.5)).
+  const Time t = Graph().GetCurrentTime();
+  mPainted->GetGeometryNode().GetScaleParameter().SetValue(Point2DFloatParameterValue(2, 2), t);
+  s.sources[0].x = 20;
+  s.sources[0].y = 0;
+  Drag({{79, 51}, {81, 51}, {83, 51}});
+  const std::vector<UInt8> scaled = ShotFrame(1);
+  const UInt8* q = &scaled[(size_t(15) * 40 + 30) * 4];
+  EXPECT_TRUE(q[2] > 200 && q[1] < 60 && q[0] < 60)
+      << "not the red layer's: " << int(q[0]) << " " << int(q[1]) << " " << int(q[2]);
+}
+
+// The brush paints nothing without a paint layer, nor through one switched off (the user is told
+// why), and moves no layer; with the Arrow a press on the layer drags it as before.
+TEST_F(CompPaintTest, WithoutAPaintableLayerTheBrushPaintsNothingAndTheArrowStillDragsLayers) {
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  const std::vector<UInt8> before = ShotFrame(1);
+  const Time t = Graph().GetCurrentTime();
+  for (bool enabled : {true, false}) {
+    mBoxes.shown.clear();
+    mPainted->SetEnabled(enabled);
+    Graph().SetPaintLayer(enabled ? nullptr : mPainted);
+    Drag({{45, 35}, {55, 38}});
+    EXPECT_EQ(ShotFrame(1), before) << (enabled ? "no paint layer" : "switched off");
+    EXPECT_EQ(mBoxes.shown.size(), 1u) << (enabled ? "no paint layer" : "switched off");
+    EXPECT_EQ(PlaceLayer(*mPainted, t).position.x, 60);
+  }
+  EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo());
+
+  mPainted->SetEnabled(true);
+  Graph().SetPaintLayer(mPainted);
+  ToolRegistry::Get().SelectTool(kToolArrow);
+  // Inside the body, clear of the handles and the rotation ring.
+  Drag({{48, 46}, {53, 48}, {58, 50}});
+  EXPECT_EQ(ShotFrame(1), before) << "the Arrow paints nothing";
+  EXPECT_EQ(PlaceLayer(*mPainted, t).position.x, 70);
+  EXPECT_EQ(PlaceLayer(*mPainted, t).position.y, 44);
 }
 
 }  // namespace

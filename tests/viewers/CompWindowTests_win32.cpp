@@ -13,12 +13,15 @@
 // (build/compwin-strip-*.png); the arrow keys nudge the selected layer and the digits set the
 // brush opacity (build/compwin-strip-keys-nudged.png, build/compwin-keys-opacity.png). Layer >
 // Resolution > Half keeps the layers where they were on the screen (build/compwin-half.png).
-// Layer > Stabilize... keys the selected layer on its clip's tracker (build/stabilize-*.png).
+// Layer > Stabilize... keys the selected layer on its clip's tracker (build/stabilize-*.png), and
+// "Apply Tracker Data..." of its position path's menu keys its position (build/tracker-apply.png).
+// A window zoomed to 200 % and closed reopens so from its saved project (build/viewer-zoom.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -106,9 +109,11 @@ bool SaveAndClose(ProjectDoc* doc, const std::string& path) {
 }
 
 // The project: an 80 x 60 green clip at the back, centred at (70, 75); a 40 x 30 red clip in
-// front, centred at (140, 60), unless the red clip is only in the project. Without a composition
-// the project holds the green clip alone.
-bool WriteProject(const std::string& name, bool redLayer = true, bool withComposition = true) {
+// front, centred at (140, 60), unless the red clip is only in the project; paintRed makes the red
+// layer the one the paint tools paint; greenOnTop puts the green layer above the red one (they do
+// not overlap). Without a composition the project holds the green clip alone.
+bool WriteProject(const std::string& name, bool redLayer = true, bool withComposition = true,
+                  bool paintRed = false, bool greenOnTop = false) {
   const std::string folder = WorkFolder();
   if (!WriteFootage(folder + "\\green.vraw", 80, 60, 0, 255) ||
       !WriteFootage(folder + "\\red.vraw", 40, 30, 255, 0))
@@ -132,8 +137,9 @@ bool WriteProject(const std::string& name, bool redLayer = true, bool withCompos
   CompLayer& back = graph.AddLayer(std::make_unique<CompLayer>(&greenSource));
   SetLayerPosition(back, 70, 75, graph.GetCurrentTime());
   if (redLayer) {
-    CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&redSource));
+    CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&redSource), greenOnTop ? 0 : -1);
     SetLayerPosition(front, 140, 60, graph.GetCurrentTime());
+    if (paintRed) graph.SetPaintLayer(&front);
   }
   project->AddComposition(composition);
   return SaveAndClose(doc, folder + "\\" + name);
@@ -233,6 +239,17 @@ class CompWindowUnderWine : public ::testing::Test {
         PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
+  }
+  // Quits and answers No to every question (the painted clip's, the project's).
+  void QuitSavingNothing() {
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    for (int question = 0; question < 4; ++question) {
+      HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+      if (box == nullptr) break;
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+      Sleep(500);
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
   }
   void Focus() {
     RECT r;
@@ -1101,6 +1118,122 @@ TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
   EXPECT_NEAR(Width(after), 80, 1);
 }
 
+// The tracked project again, its green clip three frames long with the tracker on (40, 10) in
+// each, and the green layer's position keyed from (70, 75) at frame 1 to (110, 75) at frame 5, so
+// that the selected layer shows a position path.
+bool WriteTrackedPathProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = 80;
+  header.height = 60;
+  header.frameCount = 3;
+  std::vector<UInt8> frame(size_t(80) * 60 * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) frame[i + 1] = frame[i + 3] = 255;
+  if (!WriteRawFootage(folder + "\\green3.vraw", header, {frame, frame, frame})) return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  Clip* green = FootageClip(folder + "\\green3.vraw", "green", 80, 60);
+  green->SetFrameRange(ClipFrameRange{false, 1, 3});
+  green->GetInOutRange() = ClipFrameRange{false, 1, 3};
+  green->GetLoadRange() = ClipFrameRange{false, 1, 3};
+  project->AddClip(ClipRef(green));
+  Tracker& tracker = GetClipTrackers(*green).NewTracker(40, 10);
+  for (SInt32 f = 1; f <= 3; ++f) tracker.SetPoint(f, 40, 10);
+  tracker.SetHasTrackedData(true);
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource greenSource(*green);
+  CompLayer& back = graph.AddLayer(std::make_unique<CompLayer>(&greenSource));
+  back.GetGeometryNode().GetPositionParameter().SetKeyframingEnabled(true);
+  SetLayerPosition(back, 70, 75, graph.FrameToTime(1));
+  SetLayerPosition(back, 110, 75, graph.FrameToTime(5));
+  project->AddComposition(composition);
+  return SaveAndClose(doc, folder + "\\" + name);
+}
+
+// A right click on the selected layer's position path offers "Apply Tracker Data..."; its dialog,
+// "Absolute point data" clicked and OK, keys the position on the tracked point (40, 10) over the
+// tracked frames, so the green layer, centred on (70, 75) before, moves 30 left and 65 up (its top
+// then above the composition's); Ctrl+Z puts it back (build/tracker-apply.png).
+TEST_F(CompWindowUnderWine, ApplyTrackerDataKeysThePositionOnTheTrackedPoint) {
+  ASSERT_TRUE(WriteTrackedPathProject("applytracker.cpj"));
+  Start("\"applytracker.cpj\"");
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF green = RGB(0, 255, 0);
+  const RECT before = WaitForColour(window, green, true);
+  ASSERT_EQ(Width(before), 80) << "the green layer is not shown whole";
+  ASSERT_EQ(Height(before), 60);
+  RECT frame;
+  GetWindowRect(window, &frame);
+  // The layer selected, then its path's key at frame 5, (110, 75) of the composition.
+  const POINT mark{before.left + 80, before.top + 30};
+  HWND menu = nullptr;
+  for (int tries = 0; tries < 3 && menu == nullptr; ++tries) {
+    if (tries > 0) Chord({VK_ESCAPE});
+    Focus();
+    Click(frame.left + 60, frame.top + 10);
+    Sleep(300);
+    ArriveAt(POINT{before.left + 5, before.top + 5});
+    Click(before.left + 5, before.top + 5);
+    Sleep(500);
+    ArriveAt(mark);
+    MouseAt(mark, MOUSEEVENTF_RIGHTDOWN);
+    MouseAt(mark, MOUSEEVENTF_RIGHTUP);
+    menu = WaitFor([] { return FrontPopup(); }, 4000);
+  }
+  ASSERT_NE(menu, nullptr) << "a right click on the position path opened no menu";
+  Sleep(300);
+  Png("tracker-apply-menu", mFrame);
+  // The key's Hold, Linear and Spline, then the path's Select All Keyframes, Delete All Keyframes
+  // and, past a line, Apply Tracker Data... (the menu's items cannot be read from another
+  // process under Wine).
+  for (int i = 0; i < 6; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  HWND dialog = WaitFor(
+      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Apply Tracker Data"); },
+      10000);
+  ASSERT_NE(dialog, nullptr) << "Apply Tracker Data... opened no dialog";
+  Sleep(500);
+  HWND absolute = VisibleChildTitled(dialog, "Absolute point data");
+  ASSERT_NE(absolute, nullptr) << ChildTexts(dialog);
+  ClickWindow(absolute);
+  Sleep(300);
+  Png("tracker-apply", dialog);
+  ASSERT_TRUE(Confirm("Apply Tracker Data"));
+
+  const auto moved = [&]() -> HWND {
+    const RECT r = FindColour(window, green);
+    return Width(r) > 0 && r.left != before.left ? window : nullptr;
+  };
+  const RECT after = WaitFor(moved, 10000) ? FindColour(window, green) : before;
+  Png("tracker-applied", window);
+  EXPECT_NEAR(after.left - before.left, -30, 1) << "the layer did not move to the tracked point";
+  EXPECT_NEAR(after.bottom - before.bottom, -65, 1);
+  EXPECT_NEAR(Width(after), 80, 1);
+
+  // One undo step takes the keys back.
+  Focus();
+  Click(frame.left + 60, frame.top + 10);
+  Chord({VK_CONTROL, 'Z'});
+  const auto back = [&]() -> HWND {
+    const RECT r = FindColour(window, green);
+    // The selected layer's outline covers its edge pixels.
+    return std::abs(r.left - before.left) <= 1 && std::abs(r.top - before.top) <= 1 ? window
+                                                                                    : nullptr;
+  };
+  const bool undone = WaitFor(back, 10000) != nullptr;
+  Png("tracker-undo", mFrame);
+  EXPECT_TRUE(undone) << "Ctrl+Z did not put the layer back";
+}
+
 bool WritePointsProject(const std::string& name) {
   const std::string folder = WorkFolder();
   const std::string plugins = folder + "\\Plug-ins";
@@ -1453,6 +1586,217 @@ TEST_F(CompWindowUnderWine, TwoNewCompositesGetRowsAndWindowsOfTheirOwnAndReopen
     EXPECT_NEAR(Width(WaitForColour(window, green, true)), 80, 1)
         << "no layer in the reopened " << WindowText(window);
   Png("multicomp-reopened", mFrame);
+}
+
+// The composition window zoomed to 200 % (Ctrl++) and closed leaves its state with the project,
+// which Ctrl+S from the project window saves; quit and opened again, the composition's window
+// comes back at 200 %, the red layer twice its size (build/viewer-zoom.png).
+TEST_F(CompWindowUnderWine, AZoomedWindowClosedIsSavedWithTheProjectAndReopensZoomed) {
+  ForgetPreferences();
+  ASSERT_TRUE(WriteProject("zoomed.cpj"));
+  Start("\"zoomed.cpj\"");
+  auto openComposite = [this] {
+    Focus();
+    Chord({VK_MENU, 'W'});
+    Sleep(300);
+    Chord({'C'});
+    return WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  };
+  HWND window = openComposite();
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF red = RGB(255, 0, 0);
+  ASSERT_EQ(Width(WaitForColour(window, red, true)), 40) << "the red layer is not shown whole";
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Sleep(300);
+  for (int tries = 0; tries < 3 && Width(FindColour(window, red)) != 80; ++tries) {
+    if (tries > 0)
+      std::printf("Ctrl++ left the view at %ld pixels\n", Width(FindColour(window, red)));
+    Chord({VK_CONTROL, VK_OEM_PLUS});
+    WaitFor([&] { return Width(FindColour(window, red)) == 80 ? window : nullptr; }, 3000);
+  }
+  ASSERT_EQ(Width(FindColour(window, red)), 80) << "Ctrl++ did not zoom the view to 200 %";
+  EXPECT_EQ(Height(FindColour(window, red)), 60);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  // A closed composition window is only hidden: its document stays with the project.
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(window) ? nullptr : mFrame; }, 5000), nullptr)
+      << "the composition window did not close";
+
+  HWND bin = FindChildTitled(mClient, "zoomed.cpj");
+  ASSERT_NE(bin, nullptr) << "no project window";
+  RECT binFrame{};
+  GetWindowRect(bin, &binFrame);
+  Click(binFrame.left + 60, binFrame.top + 10);
+  Sleep(300);
+  const std::string path = WorkFolder() + "\\zoomed.cpj";
+  const ULONGLONG written = WriteTime(path);
+  Chord({VK_CONTROL, 'S'});
+  ASSERT_NE(WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000), nullptr)
+      << "Ctrl+S wrote no project file";
+  Sleep(500);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+    ADD_FAILURE() << "quitting after the save asked: " << ChildTexts(box);
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  }
+  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the saved program did not quit";
+
+  Start("\"zoomed.cpj\"");
+  WaitFor([this] { return FindChildTitled(mClient, "zoomed.cpj"); }, 20000);
+  window = openComposite();
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  WaitForColour(window, red, true);
+  WaitFor([&] { return Width(FindColour(window, red)) == 80 ? window : nullptr; }, 5000);
+  const RECT shown = FindColour(window, red);
+  Png("viewer-zoom", mFrame);
+  EXPECT_EQ(Width(shown), 80) << "the reopened window is not at 200 %";
+  EXPECT_EQ(Height(shown), 60);
+}
+
+// The brush chosen by its key, a real drag across the red layer in the composition window paints
+// the red clip's frame under it (the paint shows where the drag went, the layer stays where it
+// was); Ctrl+Z takes the stroke back (build/compwin-painted.png).
+TEST_F(CompWindowUnderWine, ABrushDragPaintsThePaintLayersClipAndCtrlZUndoesIt) {
+  ForgetPreferences();
+  ASSERT_TRUE(WriteProject("paint layer.cpj", true, true, true));
+  Start("\"paint layer.cpj\"");
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF red = RGB(255, 0, 0);
+  const RECT start = WaitForColour(window, red, true);
+  ASSERT_EQ(Width(start), 40) << "the red layer is not shown whole";
+  RECT frame;
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Sleep(300);
+  Chord({'B'});
+  Sleep(300);
+  const int row = (start.top + start.bottom) / 2;
+  HDC dc = GetDC(nullptr);
+  auto redAt = [&](int x) { return GetPixel(dc, x, row) == red; };
+  const int middle = (start.left + start.right) / 2;
+  EXPECT_TRUE(redAt(middle));
+  Drag(POINT{start.left + 8, row}, POINT{start.right - 8, row});
+  for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 5000 && redAt(middle); Sleep(200)) {
+  }
+  Png("compwin-painted", window);
+  EXPECT_FALSE(redAt(middle)) << "the drag painted nothing where it went";
+  const RECT painted = FindColour(window, red);
+  EXPECT_EQ(painted.left, start.left) << "the layer moved";
+  EXPECT_EQ(painted.top, start.top) << "the layer moved";
+  EXPECT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+
+  Chord({VK_CONTROL, 'Z'});
+  for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 5000 && !redAt(middle); Sleep(200)) {
+  }
+  EXPECT_TRUE(redAt(middle)) << "Ctrl+Z left the stroke";
+  EXPECT_TRUE(redAt(start.left + 8) && redAt(start.right - 9)) << "Ctrl+Z left part of the stroke";
+  ReleaseDC(nullptr, dc);
+  Shot("paint-undone");
+  QuitSavingNothing();
+}
+
+// The super clone chosen by its key in the composition window paints the red paint layer from the
+// green layer above it: Shift+Alt clicked on the green layer picks the source, and a real drag
+// across the red layer copies the green there (build/compwin-superclone.png); nothing asks.
+TEST_F(CompWindowUnderWine, ASuperCloneDragPaintsTheRedLayerFromTheGreenLayerAboveIt) {
+  ForgetPreferences();
+  ASSERT_TRUE(WriteProject("super clone.cpj", true, true, true, true));
+  Start("\"super clone.cpj\"");
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+  const RECT start = WaitForColour(window, red, true);
+  ASSERT_EQ(Width(start), 40) << "the red layer is not shown whole";
+  // Composition pixel (x, y) on the screen: the red layer's top-left is (120, 45).
+  const auto screen = [&](int x, int y) {
+    return POINT{start.left + (x - 120), start.top + (y - 45)};
+  };
+  RECT frame;
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Sleep(300);
+  Chord({'S'});
+  Sleep(300);
+  {
+    const POINT at = screen(70, 60);  // on the green layer
+    ArriveAt(at, 300);
+    WaitForProgramIdle(mVistrel, 2000);
+    HeldKey shift(VK_SHIFT), alt(VK_MENU);
+    Sleep(200);  // the program reads the keys at the press
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    Sleep(150);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    Sleep(300);
+    alt.Release();
+    shift.Release();
+    // Alt alone let go may have put the frame into menu mode.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 5; ++i) {
+      Sleep(200);
+      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
+        Chord({VK_ESCAPE});
+    }
+  }
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << "the pick asked something";
+  HDC dc = GetDC(nullptr);
+  const POINT middle = screen(140, 60);
+  auto greenAt = [&] {
+    const COLORREF c = GetPixel(dc, middle.x, middle.y);
+    return GetGValue(c) > 200 && GetRValue(c) < 60 && GetBValue(c) < 60;
+  };
+  EXPECT_EQ(GetPixel(dc, middle.x, middle.y), red);
+  Drag(screen(128, 60), screen(152, 60));
+  for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 5000 && !greenAt(); Sleep(200)) {
+  }
+  Png("compwin-superclone", window);
+  EXPECT_TRUE(greenAt()) << "the stroke did not copy the green layer: " << std::hex
+                         << GetPixel(dc, middle.x, middle.y);
+  const POINT above = screen(140, 48);
+  EXPECT_EQ(GetPixel(dc, above.x, above.y), red) << "the stroke reached far above the drag";
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  const RECT greens = FindColour(window, green);
+  EXPECT_EQ(greens.left, screen(30, 45).x) << "the green layer moved";
+  EXPECT_EQ(greens.top, screen(30, 45).y) << "the green layer moved";
+  EXPECT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  QuitSavingNothing();
+}
+
+// A composition window opened and closed with nothing changed leaves the project unmodified:
+// quitting asks nothing.
+TEST_F(CompWindowUnderWine, OpeningAndClosingACompositionWindowLeavesTheProjectUnmodified) {
+  ForgetPreferences();
+  ASSERT_TRUE(WriteProject("look only.cpj"));
+  Start("\"look only.cpj\"");
+  ASSERT_NE(WaitFor([this] { return FindChildTitled(mClient, "look only.cpj"); }, 20000), nullptr);
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  WaitForColour(window, RGB(255, 0, 0), true);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(window) ? nullptr : mFrame; }, 5000), nullptr)
+      << "the composition window did not close";
+  Sleep(300);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+    ADD_FAILURE() << "quitting asked: " << ChildTexts(box);
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  }
+  EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
 }
 
 }  // namespace

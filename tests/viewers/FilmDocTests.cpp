@@ -1052,11 +1052,14 @@ TEST(ClipViewLayoutTest, ADamagedFieldIsRefusedNamingItAndTheRecordStaysAsItWas)
   good.bounds = Rect{10, 20, 200, 300};
   good.zoom = 0.5f;
   good.displayChannel = 3;
+  good.layerLink = ClipViewLayout::LayerLink::kLayer;
+  good.linkGraph = ObjectID{0x12345, 3};
+  good.linkLayer = ObjectID{0x12345, 9};
   LHandleStream written;
   StreamWriter writer(&written);
   good.WriteData(written, writer);
   const std::vector<uint8_t> bytes = HandleBytes(written.GetDataHandle());
-  ASSERT_EQ(bytes.size(), 40u);
+  ASSERT_EQ(bytes.size(), 57u);
   struct Case {
     const char* why;
     size_t offset;
@@ -1072,6 +1075,10 @@ TEST(ClipViewLayoutTest, ADamagedFieldIsRefusedNamingItAndTheRecordStaysAsItWas)
       {"display channel 7, 0 to 6 allowed", 26, {0, 0, 0, 7}},
       {"display channel -1, 0 to 6 allowed", 26, {0xFF, 0xFF, 0xFF, 0xFF}},
       {"field mode 3, 0 to 2 allowed", 30, {0, 0, 0, 3}},
+      {"layer link 3, 0 to 2 allowed", 40, {3}},
+      {"linked layer graph 0x00012345 0x00000003 layer 0xFFFFFFFF 0x00000009, an invalid id",
+       49,
+       {0xFF, 0xFF, 0xFF, 0xFF}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1082,7 +1089,7 @@ TEST(ClipViewLayoutTest, ADamagedFieldIsRefusedNamingItAndTheRecordStaysAsItWas)
     LHandleStream stream(h);
     StreamReader reader(&stream);
     ClipViewLayout read;
-    const Thrown thrown = ThrownError([&] { read.ReadData(stream, 2, reader); });
+    const Thrown thrown = ThrownError([&] { read.ReadData(stream, 3, reader); });
     EXPECT_EQ(thrown.code, kGenericError);
     EXPECT_NE(thrown.why.find(std::string("clip view layout: ") + c.why), std::string::npos)
         << thrown.why;
@@ -1093,23 +1100,34 @@ TEST(ClipViewLayoutTest, ADamagedFieldIsRefusedNamingItAndTheRecordStaysAsItWas)
   LHandleStream stream(written.DetachDataHandle());
   StreamReader reader(&stream);
   ClipViewLayout read;
-  read.ReadData(stream, 2, reader);
+  read.ReadData(stream, 3, reader);
   EXPECT_EQ(read.bounds.bottom, 200);
   EXPECT_EQ(read.zoom, 0.5f);
   EXPECT_EQ(read.displayChannel, 3);
+  EXPECT_EQ(read.layerLink, ClipViewLayout::LayerLink::kLayer);
+  EXPECT_EQ(read.linkLayer, (ObjectID{0x12345, 9}));
+}
+
+std::vector<uint8_t> FileBytes(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  return std::vector<uint8_t>{std::istreambuf_iterator<char>(file), {}};
 }
 
 // The stored layout block, byte for byte: what a window with these settings leaves in its clip's
-// item, and what such a block gives back.
+// item, and what such a block gives back. The old block (version 2, before the layer link was
+// kept) reads with the canvas following the palette's layer.
 TEST(ClipViewLayoutTest, TheStoredBlockReadsBackAndIsWrittenByteForByte) {
-  std::ifstream file(VISTREL_LAYOUT_BLOCK, std::ios::binary);
-  ASSERT_TRUE(file) << VISTREL_LAYOUT_BLOCK;
-  const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(file), {}};
-  Handle block = NewHandle(Size(golden.size()));
-  std::memcpy(*block, golden.data(), golden.size());
+  const std::vector<uint8_t> old = FileBytes(VISTREL_LAYOUT_BLOCK);
+  const std::vector<uint8_t> golden = FileBytes(VISTREL_LAYOUT_BLOCK_V3);
+  ASSERT_FALSE(old.empty());
+  ASSERT_FALSE(golden.empty());
+  Handle block = NewHandle(Size(old.size()));
+  std::memcpy(*block, old.data(), old.size());
   ClipViewLayout read;
   ReadClipViewLayoutBlock(block, read);
   DisposeHandle(block);
+  EXPECT_EQ(read.layerLink, ClipViewLayout::LayerLink::kFollows);
   EXPECT_TRUE(SameRect(read.bounds, Rect{40, 30, 290, 430}));
   EXPECT_EQ(read.scrollV, 5);
   EXPECT_EQ(read.scrollH, 7);
@@ -1125,11 +1143,24 @@ TEST(ClipViewLayoutTest, TheStoredBlockReadsBackAndIsWrittenByteForByte) {
   EXPECT_EQ(read.canvasColor.red, 1000);
   EXPECT_EQ(read.canvasColor.blue, 3000);
 
+  // The same window linked to a layer: the block of today.
+  read.layerLink = ClipViewLayout::LayerLink::kLayer;
+  read.linkGraph = ObjectID{0x12345, 3};
+  read.linkLayer = ObjectID{0x12345, 9};
   MemoryWriter writer(NewHandle(0), 1);
   writer.WriteObject(read);
   Handle written = writer.DetachDataHandle();
   EXPECT_EQ(HandleBytes(written), golden);
   DisposeHandle(written);
+  block = NewHandle(Size(golden.size()));
+  std::memcpy(*block, golden.data(), golden.size());
+  ClipViewLayout again;
+  ReadClipViewLayoutBlock(block, again);
+  DisposeHandle(block);
+  EXPECT_EQ(again.layerLink, ClipViewLayout::LayerLink::kLayer);
+  EXPECT_EQ(again.linkGraph, (ObjectID{0x12345, 3}));
+  EXPECT_EQ(again.linkLayer, (ObjectID{0x12345, 9}));
+  EXPECT_EQ(again.zoom, 2.0f);
 }
 
 }  // namespace

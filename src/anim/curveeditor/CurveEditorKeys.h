@@ -44,6 +44,14 @@ struct CurveKeyCommand {
   SInt32 argument = 0;
 };
 
+// A magnifier press becomes a rectangle zoom once the pointer is more than 5 pixels from the
+// press on either axis; released within them it is a click zoom.
+constexpr float kMagnifierDragSlop = 5;
+inline bool MagnifierDragsRect(float pressX, float pressY, float atX, float atY) {
+  return atX - pressX > kMagnifierDragSlop || pressX - atX > kMagnifierDragSlop ||
+         atY - pressY > kMagnifierDragSlop || pressY - atY > kMagnifierDragSlop;
+}
+
 // The character is the key event's low byte (8 Backspace, 127 Delete).
 CurveKeyCommand CurveEditorKeyCommand(UInt8 character, const CurveModifiers& held);
 // Shift fits both axes, else Option the time axis, else the value axis.

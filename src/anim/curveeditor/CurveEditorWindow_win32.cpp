@@ -653,10 +653,29 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, const CurveModifiers& modi
         });
         return;
       }
-      case kCurveMagnifyTool:
-        mView.ZoomBy(held.option ? 0.5 : 2.0, press);
+      case kCurveMagnifyTool: {
+        if (held.option) {
+          mView.ZoomAboutClick(0.5, press, true);
+          Redraw();
+          return;
+        }
+        // Held within a few pixels it is a click; dragged further, the rectangle zooms.
+        bool band = false;
+        FloatPoint corner = press;
+        Track([&](FloatPoint at) {
+          if (!band && !MagnifierDragsRect(press.x, press.y, at.x, at.y)) return;
+          band = true;
+          corner = at;
+          mView.SetRubberBand(FloatRect{press.x, press.y, corner.x, corner.y});
+        });
+        mView.ClearRubberBand();
+        if (band)
+          mView.ZoomToRect(FloatRect{press.x, press.y, corner.x, corner.y}, true);
+        else
+          mView.ZoomAboutClick(2.0, press, true);
         Redraw();
         return;
+      }
       case kCurveSplitterTool: {
         if (std::unique_ptr<UndoAction> action = mView.ToggleKeyframeSmoothnessAt(press)) {
           Post(std::move(action));

@@ -230,6 +230,33 @@ void CurveView::ZoomBy(double factor, FloatPoint centre, bool animate) {
     SetWorld(s, e, b, t);
 }
 
+void CurveView::ZoomAboutClick(double factor, FloatPoint pixel, bool animate) {
+  if (!(factor > 0)) return;
+  double cs = 0, cv = 0;
+  PixelToWorld(pixel, &cs, &cv);
+  const double halfTime = (mEnd - mStart) / (2 * factor);
+  const double halfValue = (mTop - mBottom) / (2 * factor);
+  if (animate)
+    AnimateWorld(cs - halfTime, cs + halfTime, cv - halfValue, cv + halfValue);
+  else
+    SetWorld(cs - halfTime, cs + halfTime, cv - halfValue, cv + halfValue);
+}
+
+void CurveView::ZoomToRect(FloatRect pixels, bool animate) {
+  double s0 = 0, v0 = 0, s1 = 0, v1 = 0;
+  PixelToWorld({std::min(pixels.left, pixels.right), std::min(pixels.top, pixels.bottom)}, &s0,
+               &v0);
+  PixelToWorld({std::max(pixels.left, pixels.right), std::max(pixels.top, pixels.bottom)}, &s1,
+               &v1);
+  // A flat rectangle would give an empty span, which the world refuses.
+  if (!(s1 > s0)) s0 = mStart, s1 = mEnd;
+  if (!(v1 > v0)) v0 = mBottom, v1 = mTop;
+  if (animate)
+    AnimateWorld(s0, s1, v0, v1);
+  else
+    SetWorld(s0, s1, v0, v1);
+}
+
 FloatPoint CurveView::WorldToPixel(double seconds, double value) const {
   return FloatPoint{float((seconds - mStart) / (mEnd - mStart) * mWidth),
                     float((value - mBottom) / (mTop - mBottom) * mHeight)};
@@ -301,6 +328,16 @@ void CurveView::Draw(DrawContext& context) {
   for (const Curve& c : mCurves)
     if (!c.hidden) DrawCurve(context, c);
   DrawTimeMarker(context);
+  if (mBandShown) {
+    const FloatPoint a{mBand.left, mBand.top}, b{mBand.right, mBand.top};
+    const FloatPoint c{mBand.right, mBand.bottom}, d{mBand.left, mBand.bottom};
+    context.SetLineWidth(1);
+    context.SetColor(colors.GetColor(kCurveDragCrosshair));
+    context.DrawLine(a, b);
+    context.DrawLine(b, c);
+    context.DrawLine(c, d);
+    context.DrawLine(d, a);
+  }
   if (mDrag) {
     const Curve& c = mCurves[mDrag->curve];
     FloatPoint at = WorldToPixel(mDrag->key->GetTime().GetSeconds(),

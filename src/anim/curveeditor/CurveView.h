@@ -88,6 +88,20 @@ class CurveView : public LListener {
   void ZoomToFit(SInt32 axes, bool animate = false);
   // Pixels scaled by `factor` about the pixel `centre`: above 1 zooms in.
   void ZoomBy(double factor, FloatPoint centre, bool animate = false);
+  // The magnifier's click: the world point under the pixel moves to the frame's centre and
+  // everything is scaled by `factor` about it (2 in, 0.5 out with Alt).
+  void ZoomAboutClick(double factor, FloatPoint pixel, bool animate = false);
+  // The magnifier's drag: the rectangle of pixels (corners in any order) fills the frame, time
+  // and value stretched independently. An axis the rectangle has no extent on keeps its span.
+  void ZoomToRect(FloatRect pixels, bool animate = false);
+  // The rectangle a drag shows while it runs (pixels, corners in any order), drawn over the
+  // curves until cleared.
+  void SetRubberBand(FloatRect pixels) {
+    mBand = pixels;
+    mBandShown = true;
+  }
+  void ClearRubberBand() { mBandShown = false; }
+  bool IsRubberBandShown() const { return mBandShown; }
   // The world moved to in 15 even steps of the pixel mapping's scale and offset, `step` run
   // after each (the owner draws there); at once while no step is given. The last step lands
   // exactly on the world asked for.
@@ -205,6 +219,8 @@ class CurveView : public LListener {
   float mWidth = 0, mHeight = 0;
   double mStart = 0, mEnd = 1, mBottom = 0, mTop = 1;
   std::unique_ptr<Drag> mDrag;
+  FloatRect mBand{0, 0, -1, -1};
+  bool mBandShown = false;
   SInt32 mNextColor = 0;
   bool mShowVelocity = false;
   bool mShowFrameMarks = false;

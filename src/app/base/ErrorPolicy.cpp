@@ -6,6 +6,7 @@
 #include "app/base/AppMessages.h"
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
+#include "app/base/ToolboxErrors.h"
 
 namespace {
 
@@ -38,6 +39,18 @@ void Report(ExceptionCode code, ConstStr255Param why, FailureHandler handler) {
         ReportOSErr(low);
       }
       break;
+    case FailureHandler::EffectCommand:
+      if (code == kNilPointerError || low == -1 || why == nullptr || why[0] == 0)
+        return Report(code, why, FailureHandler::Command);
+      if (low != noErr && low != kVistrelAlreadyReported) {
+        Str255 text;
+        GetToolboxErrorText(low, text);
+        const unsigned char kBreak[] = {2, '\r', '\r'};
+        PStrConcat(text, kBreak);
+        PStrConcat(text, why);
+        ShowAlertOnce(text);
+      }
+      break;
     case FailureHandler::PurgeAllCaches:
       ReportOSErr(low);
       break;
@@ -66,7 +79,8 @@ bool ReportCaughtException(FailureHandler handler) {
     Report(e.GetErrorCode(), e.GetErrorString(), handler);
     return true;
   } catch (...) {
-    if (handler != FailureHandler::Command) return false;
+    if (handler != FailureHandler::Command && handler != FailureHandler::EffectCommand)
+      return false;
     ShowAlertOnce(GetAppString(kMsgErrorDetected));
     return true;
   }

@@ -5,6 +5,8 @@
 //   Command          'nilP': out of memory (-108)         message 165
 //                    -1: message 165 and the words, once
 //                    other: the code's Toolbox text
+//   EffectCommand    as Command, and the words (which name the plug-in a library failure is of)
+//                    after the code's Toolbox text and a blank line
 //   PurgeAllCaches   the code's Toolbox text (-1 too)     not taken
 //   ProjectOpener    -1: message 165 and the words, once  not taken (the opener catches
 //                    other: the code's Toolbox text        UserCancelled and the version errors)
@@ -20,6 +22,8 @@
 enum class FailureHandler {
   Command,         // the application's key and palette-message handlers, the film document's
                    // command handler
+  EffectCommand,   // the application's menu-command handler, for the Effects menu's items and
+                   // Repeat Effect
   PurgeAllCaches,  // the application's menu-command handler, for Purge All Caches only
   ProjectOpener,
 };

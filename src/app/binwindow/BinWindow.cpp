@@ -11,6 +11,7 @@
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/project/ProjectWindowState.h"
+#include "clip/Clip.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
@@ -168,6 +169,12 @@ void CB_InfoView::ShowRow(CB_RowItem* row) {
   if (row == mRow) return;
   Clear();
   mRow = row;
+  if (auto* clipRow = dynamic_cast<CB_ClipItem*>(row)) {
+    if (Clip* clip = clipRow->GetClipRef().GetClipOrNull()) {
+      clip->AddListener(this);
+      mWatched = clip;
+    }
+  }
   // A clip without frames has no first or last frame to ask for.
   const bool frames = row->GetKind() != CB_ClipItem::kKind || row->GetFrameCount() > 0;
   const SInt32 first = frames ? row->GetFirstFrame() : -1;
@@ -185,7 +192,13 @@ void CB_InfoView::ShowRow(CB_RowItem* row) {
   InvalidateThumbnail();
 }
 
+void CB_InfoView::StopWatching() {
+  if (mWatched != nullptr) mWatched->RemoveListener(this);
+  mWatched = nullptr;
+}
+
 void CB_InfoView::Clear() {
+  StopWatching();
   mRow = nullptr;
   if (mFrameLabel != nullptr) {
     mFrameNumber->Clear();
@@ -204,7 +217,19 @@ void CB_InfoView::SetFrame(SInt32 frame) {
   InvalidateThumbnail();
 }
 
-void CB_InfoView::ListenToMessage(MessageT message, void*) {
+void CB_InfoView::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_BroadcasterDied) {
+    if (ioParam == static_cast<LBroadcaster*>(mWatched)) mWatched = nullptr;
+    return;
+  }
+  if (message == msg_ClipFramesChanged) {
+    const auto* area = static_cast<const ClipChangedArea*>(ioParam);
+    // Without an area the whole clip may have changed.
+    if (mRow != nullptr &&
+        (area == nullptr || (mFrame >= area->firstFrame && mFrame <= area->lastFrame)))
+      InvalidateThumbnail();
+    return;
+  }
   if (mRow == nullptr || mFrameLabel == nullptr) return;
   const SInt32 shown = mFrameNumber->GetValue();
   switch (message) {

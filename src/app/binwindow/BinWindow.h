@@ -17,6 +17,7 @@
 #include "platform/classlib/LWindow.h"
 
 class CB_RowItem;
+class Clip;
 class CB_RowTable;
 class CB_RowTableHeader;
 class CBevelButton;
@@ -66,7 +67,8 @@ class CB_FrameCaption : public LCaption {
 
 // The pane at the top about the selected row: a thumbnail of one of its frames, its name and four
 // lines of properties, and a frame stepper ("Frame:", the number, two arrows) choosing the frame.
-// The thumbnail is rendered into its own port only when the row or the frame changes.
+// The thumbnail is rendered into its own port only when the row or the frame changes, or when the
+// clip's frame it shows is changed (a stroke, a dropped picture, an undo).
 class CB_InfoView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = 'CBiv';
@@ -82,14 +84,17 @@ class CB_InfoView : public LView, public LListener {
   const Rect& GetThumbnailRect() const { return mThumbRect; }
   bool IsThumbnailValid() const { return mThumbValid; }
   void DrawSelf() override;
-  // The label's release and the two arrows step the frame within the label's limits.
+  // The label's release and the two arrows step the frame within the label's limits; the shown
+  // clip's msg_ClipFramesChanged over the shown frame renders the thumbnail again.
   void ListenToMessage(MessageT message, void* ioParam) override;
 
  private:
   void SetFrame(SInt32 frame);
   void InvalidateThumbnail();
+  void StopWatching();
 
   CB_RowItem* mRow = nullptr;
+  Clip* mWatched = nullptr;  // the shown clip row's clip, listened to
   Rect mThumbRect{0, 0, 0, 0};
   SInt32 mFrame = 1;
   GrPortPtr mThumbnail;

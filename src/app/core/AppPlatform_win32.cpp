@@ -22,6 +22,7 @@
 #include "app/core/WindowServices.h"
 #include "app/project/ProjectDoc.h"
 #include "effects/PlugInFiles_win32.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
 #include "paint/tools/Tablet.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -225,8 +226,11 @@ class AppPlugInFiles : public Win32PlugInFiles {
   }
   void ForgetSplash() override {}
   bool IsShiftKeyDown() override { return ::IsShiftKeyDown(); }
-  // Brush presets are not read from the plug-in folder yet.
-  void OfferToBrushPresets(const std::string&) override {}
+  void OfferToBrushPresets(const std::string& path) override {
+    FSSpec spec;
+    if (path.size() <= 255 && FSMakeFSSpecFromPath(path.c_str(), &spec) == noErr)
+      RegisterFXBrushFile(&spec);
+  }
 };
 }  // namespace
 

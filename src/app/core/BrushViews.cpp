@@ -8,14 +8,20 @@
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/AppKeys.h"
+#include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
 #include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXBrushSettings.h"
+#include "paint/fxbrush/FXBrushState.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/StandardFile.h"
@@ -104,10 +110,52 @@ void BrushesView::SetHighlight(bool on) {
 }
 
 void BrushesView::SetToolSet(SInt32 toolId) {
+  CountFXBrushes();
   const SInt32 before = mPalette.GetBrushCount();
   const SInt32 set = mPalette.ToolSet();
   mPalette.SetToolSet(toolId);
   if (set != mPalette.ToolSet() && (!mLoaded || before != mPalette.GetBrushCount())) Refresh();
+}
+
+void BrushesView::CountFXBrushes() {
+  const FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  // A folder index out of range counts as an empty folder here; choosing it is what fails.
+  const SInt32 folder = catalogue.GetCurrentFolder();
+  mPalette.SetFXCount(
+      folder >= 0 && folder < catalogue.GetFolderCount() ? catalogue.GetCurrentFolderCount() : 0);
+}
+
+void BrushesView::SetFXFolder(SInt32 folder) {
+  FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  catalogue.SetCurrentFolder(folder);
+  CountFXBrushes();
+  const SInt32 toolSet = mPalette.ToolSet();
+  // The selection kept for the FX set while another set shows starts at the folder's first brush.
+  mPalette.SetToolSet(kFXBrushToolSet);
+  mPalette.SelectBrush(0);
+  ApplyFXBrush();
+  mPalette.SetToolSet(toolSet);
+  Refresh();
+}
+
+void BrushesView::ApplyFXBrush() {
+  FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  if (catalogue.GetFolderCount() == 0 || catalogue.GetCurrentFolderCount() == 0) return;
+  const SInt32 n = mPalette.ToolSet() == kFXBrushToolSet ? mPalette.GetSelectedIndex() : 0;
+  catalogue.SelectBrush(n);
+  FSSpec spec;
+  catalogue.GetBrushSpec(n, &spec);
+  // The name is the file's: its path's last component.
+  const std::string path = PStrToStdString(spec.name);
+  const size_t slash = path.find_last_of("\\/");
+  Str255 name;
+  StdStringToPStr(slash == std::string::npos ? path : path.substr(slash + 1), name);
+  LWindow* window = GetWindow();
+  if (auto* caption =
+          dynamic_cast<LCaption*>(window != nullptr ? window->FindPaneByID('BrNm') : nullptr)) {
+    caption->SetDescriptor(name);
+    caption->Refresh();
+  }
 }
 
 void BrushesView::Chosen() {
@@ -167,7 +215,7 @@ SInt16 BrushesView::LoadBrushSet(bool append) {
   StandardFileReply reply;
   StandardGetFile(nullptr, 1, types, &reply);
   if (!reply.sfGood) return 0;
-  // Only the data form is read: a resource-form set made elsewhere reads as a damaged list.
+  // A set made on the Mac comes as its resource fork (the form tried first); ours as a list.
   std::vector<UInt8> bytes;
   {
     LFileStream file(reply.sfFile);
@@ -185,7 +233,7 @@ SInt16 BrushesView::LoadBrushSet(bool append) {
   }
   SInt16 code = 0;
   try {
-    code = mPalette.ReadBrushList(bytes.data(), bytes.size(), append);
+    code = mPalette.ReadBrushSet(bytes.data(), bytes.size(), append);
   } catch (const LException& e) {
     // The brushes read before the damage stay.
     ListChanged();
@@ -248,10 +296,19 @@ void BrushesView::ClickSelf(const SMouseDownEvent& event) {
     Refresh();
     return;
   }
+  const bool fx = mPalette.ToolSet() == kFXBrushToolSet;
+  if (fx && UMouseTracking::GetClickCount() > 1) {
+    FXBrushSettings settings;
+    if (IsFXBrushEngineRunning() && RunFXBrushOptionsDialog(settings))
+      ApplyFXBrushSettings(settings);
+    return;
+  }
   if (count == 0) return;
   const SInt32 chosen = std::clamp<SInt32>(index, 0, count - 1);
-  if (mHighlight && chosen == mPalette.GetSelectedIndex()) return;
+  // The FX set has no highlight: a click on its selected brush loads it again.
+  if (mHighlight && !fx && chosen == mPalette.GetSelectedIndex()) return;
   mPalette.SelectBrush(chosen);
+  if (fx) ApplyFXBrush();
   Refresh();
   Chosen();
 }
@@ -263,7 +320,23 @@ void BrushesView::DrawSelf() {
   GetUIColor(kUIColorButtonFace, back);
   RGBBackColor(&back);
   EraseRect(&frame);
-  const GrPortPtr image = RenderBrushCells(Palette(), mHighlight);
+  // The FX set's brush is always the one it paints with: its cell is framed.
+  const bool fx = Palette().ToolSet() == kFXBrushToolSet;
+  const GrPortPtr image = RenderBrushCells(mPalette, mHighlight || fx);
+  if (fx) {
+    // Each thumbnail into its cell, the darker of it and the cell per channel, so that the grid
+    // lines stay.
+    const FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+    for (SInt32 n = 0; n < mPalette.GetBrushCount(); ++n) {
+      GrPortPtr thumbnail;
+      try {
+        catalogue.GetThumbnail(&thumbnail, n);
+      } catch (const LException&) {
+        continue;  // a preset whose thumbnail failed keeps an empty cell
+      }
+      thumbnail->CopyTo(image, thumbnail->Bounds(), mPalette.CellDrawingArea(n), kCopyModeMin2);
+    }
+  }
   Rect from = image->Bounds();
   from.bottom = std::min<SInt16>(from.bottom, GetHeight());
   from.right = std::min<SInt16>(from.right, GetWidth());

@@ -26,6 +26,8 @@
 void SetStoredBrushList(std::vector<UInt8> bytes);
 std::vector<UInt8> CurrentBrushList();
 
+class LCommander;
+
 class BrushesView : public LView, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = 'BRsH';
@@ -50,6 +52,9 @@ class BrushesView : public LView, public LBroadcaster {
   void StepBrush(bool next);
   // The current tool's set; redraws when the shown set changes.
   void SetToolSet(SInt32 toolId);
+  // The FX catalogue's folder (an index out of range: -1) becomes the one shown; its first brush
+  // is selected and loaded into the engine.
+  void SetFXFolder(SInt32 folder);
   // Where a Shift-click takes the brush it stores: the brush control's record and tip.
   void SetControlBrushSource(std::function<BrushRecord()> source) {
     mControlBrush = std::move(source);
@@ -62,12 +67,21 @@ class BrushesView : public LView, public LBroadcaster {
   SInt16 SaveBrushSet();
   SInt16 LoadBrushSet(bool append);
   SInt16 DefineBrushFromClipboard();
+  // The FX-brush engine's brush as a new preset in the catalogue's save folder, named in the
+  // name dialog (a taken name is refused and asked again), then the preset at position (held to
+  // the last) selected. False when the name dialog is cancelled; a failed write throws -1.
+  bool SaveFXBrushAs(SInt32 position, LCommander* superCommander = nullptr);
 
   void ClickSelf(const SMouseDownEvent& event) override;
   void DrawSelf() override;
 
  private:
   void Chosen();
+  // The FX set's size from the catalogue's current folder.
+  void CountFXBrushes();
+  // The FX brush selected in the palette is the catalogue's (loaded into the engine for the next
+  // stroke) and its name shows in the options' 'BrNm'.
+  void ApplyFXBrush();
   // After the list changed: the selection kept inside it and, while the palette brush is current,
   // applied again, so painting takes the brush the frame shows.
   void ListChanged();

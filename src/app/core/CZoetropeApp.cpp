@@ -29,6 +29,7 @@
 #include "app/core/CompositionWindows.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/EffectControls.h"
+#include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
@@ -80,6 +81,7 @@
 #include "media/FormatPlugIns.h"
 #include "media/MediaImport.h"
 #include "media/SaveJob.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
@@ -426,7 +428,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetFormatPlugInWindowQuery([] { return ClipView::GetFrontmost() != nullptr; });
   // The keys, commands and resume that act on the front clip or composition window find it here.
   SetFrontDocumentViewQuery(&FrontmostClipDocumentView);
+  // Presets met by the scan are filed in the catalogue; none may lie outside "Plug-ins".
+  GetFXBrushCatalogue().SetProgramFolder(mPlatform.GetProgramFolder());
+  if (!mPlatform.GetProgramFolder().empty())
+    GetFXBrushCatalogue().SetPlugInsFolder(mPlatform.GetProgramFolder() + "Plug-ins\\");
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
+  StartFXBrushEngine();
   static const UInt8 kNoText[1] = {0};
   mSplash->SetLoadingText(kNoText);
   BuildPalette(Palette::ToolOptions);
@@ -456,6 +463,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   InstallStandardCompressionDialog();
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
+  SetReplaceFilesQuestion([] { return RunReplaceFilesDialog(); });
+  SetInvalidEntryAlert([](const std::string& message) {
+    Str255 text;
+    StdStringToPStr(message, text);
+    RunInvalidEntryAlert(text);
+  });
   // "Save new clips using default settings": new clips take the preferences' compression.
   SetNewClipCompressionSource([]() -> const QTSettings* {
     const bool* on = GetSaveNewClipsWithDefaults();
@@ -681,9 +694,9 @@ void CZoetropeApp::ShowTimeline() {
   // A composition made in this run has no timeline until it is first asked for.
   CorvaxCompGraph* composition = CurrentComposition();
   if (composition == nullptr || ProjectDocument() == nullptr) return;
-  // One timeline: it shows the composition of the front composition window.
-  if (TimelineComposition() != composition) OpenTimelineWindow(*composition);
-  ShowTimelineWindow();
+  // Each composition its own timeline: the front composition window's is shown.
+  if (!TimelineWindowExists(*composition)) OpenTimelineWindow(*composition);
+  ShowTimelineWindow(*composition);
 }
 
 bool CZoetropeApp::TogglePalette(CommandT command) {
@@ -755,7 +768,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       try {
         RepeatEffect();
       } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
+        if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
       }
       return true;
     case cmd_ToggleTimeline:
@@ -879,7 +892,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         try {
           ApplyEffectCommand(command);
         } catch (...) {
-          if (!ReportCaughtException(FailureHandler::Command)) throw;
+          if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
         }
         return true;
       }
@@ -968,7 +981,11 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
           BroadcastMessage(MessageT(action.value), nullptr);
         break;
       case AppKeyAction::FXBrushOptions:
-        // No FX brush options dialog yet; the key goes on as the letter E.
+        // The options first; then the key goes on as the letter E.
+        if (IsFXBrushEngineRunning()) {
+          FXBrushSettings settings;
+          if (RunFXBrushOptionsDialog(settings)) ApplyFXBrushSettings(settings);
+        }
         ToolRegistry::Get().SelectTool(kEraseTool);
         break;
       case AppKeyAction::PreviousBrush:
@@ -1355,12 +1372,6 @@ void CZoetropeApp::SyncStrokeStrip() {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(-1, "stroke recording: a strip button is missing");
     button->SetEnabled(live);
-  }
-  // "Autopaint with Tracker" places the strokes by the trackers the Apply Tracker dialog chooses;
-  // until the program has that dialog the toggle stays off rather than replay unplaced.
-  if (CColorIconToggleButton* toggle = GetStrokeToggle(StrokeToggle::AutopaintWithTracker)) {
-    toggle->SetValue(0);
-    toggle->Disable();
   }
   mStripLive = live;
 }

@@ -21,6 +21,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/StandardFile.h"
 #include "player/PlayerPane.h"
+#include "timeline/TicksPane.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/color/ColorPaletteViews.h"
@@ -153,6 +154,7 @@ void RegisterPaletteViewClasses() {
   SetColorPaletteServices(
       ColorPaletteServices{&sColors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert});
   RegisterControlClasses();
+  RegisterTicksPaneClass();
   RegisterPlayerClasses();
   RegisterOptionBarClasses();
 }

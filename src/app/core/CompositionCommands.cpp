@@ -35,6 +35,7 @@
 #include "track/ClipTrackers.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
+#include "viewers/comp/CompViewState.h"
 
 namespace {
 
@@ -105,6 +106,19 @@ bool NudgeSuperCloneSource(const FilmClass& canvas, float dx, float dy) {
   return true;
 }
 
+// A composition window that closes leaves its state with the project, beside the other
+// compositions' states.
+void KeepCompViewState(const CompViewState& state) {
+  ProjectDoc* doc = ProjectDocument();
+  if (doc == nullptr) return;
+  doc->SetCompositionViewState(MergeCompViewState(doc->GetCompositionViewState(), state));
+}
+
+Handle SavedCompViewStates() {
+  ProjectDoc* doc = ProjectDocument();
+  return doc != nullptr ? doc->GetCompositionViewState() : nullptr;
+}
+
 }  // namespace
 
 void InstallCompositionServices() {
@@ -114,7 +128,9 @@ void InstallCompositionServices() {
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetLayerClipWindowOpener(OpenLayerClipWindow);
-  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource, IsCapsLockOn});
+  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource, IsCapsLockOn,
+                                             KeepCompViewState, SavedCompViewStates});
+  SetCompositionViewStateSource(MergeOpenCompViewStates);
 }
 
 CorvaxCompGraph* CurrentComposition() {
@@ -126,6 +142,12 @@ CorvaxCompGraph* CurrentComposition() {
       CorvaxCompGraph& shown = doc->GetComposition();
       if (project->FindComposition(shown.GetObjectID()) == &shown) return &shown;
     }
+  // A timeline in front stands for its composition (its commander is the project's document).
+  CorvaxCompGraph* timeline = nullptr;
+  std::vector<CompLayer*> selected;
+  if (gFrontTimeline != nullptr && gFrontTimeline(timeline, selected) && timeline != nullptr &&
+      project->FindComposition(timeline->GetObjectID()) == timeline)
+    return timeline;
   const std::vector<ClipView*>& views = ClipView::GetViewList();
   for (auto view = views.rbegin(); view != views.rend(); ++view)
     if (const auto* comp = dynamic_cast<const CompView*>(*view))

@@ -3,11 +3,11 @@
 // Without a screen there is no window to open.
 void InstallCompositionWindows() {}
 void OpenTimelineWindow(CorvaxCompGraph&) {}
-bool TimelineWindowExists() { return false; }
-CorvaxCompGraph* TimelineComposition() { return nullptr; }
+bool TimelineWindowExists(const CorvaxCompGraph&) { return false; }
+CorvaxCompGraph* FrontTimelineComposition() { return nullptr; }
 bool TimelineWindowInFront() { return false; }
 LPane* TimelineStripHintPane(void*, SInt32, SInt32) { return nullptr; }
-bool ShowTimelineWindow() { return false; }
+bool ShowTimelineWindow(CorvaxCompGraph&) { return false; }
 void BringCompositionWindowForward() {}
 bool CompositionWindowInFront() { return false; }
 bool CurveEditorWindowInFront() { return false; }

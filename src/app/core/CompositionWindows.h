@@ -1,7 +1,8 @@
-// The windows a project's compositions show in: a composition window each and one timeline, of
-// the composition it was last asked for. The timeline opens when a project file read says a
-// composition's window was open, or when it is asked for (Windows > Timeline); it is hidden rather
-// than closed, and goes with the project document or its composition.
+// The windows a project's compositions show in: a composition window and a timeline each. A
+// composition's timeline opens when a project file read says its window was open, or when it is
+// asked for (Windows > Timeline with its window in front); it is hidden rather than closed, and
+// goes with the project document or its composition. A project file keeps the state of one
+// timeline: the first composition's, in the project's order, whose window is open.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -11,19 +12,19 @@ class LPane;
 
 void InstallCompositionWindows();
 
-// A timeline for the composition, replacing any other.
+// A timeline for the composition, replacing the one it had; other compositions keep theirs.
 void OpenTimelineWindow(CorvaxCompGraph& composition);
-bool TimelineWindowExists();
-// The composition the timeline shows; null without a timeline.
-CorvaxCompGraph* TimelineComposition();
-// The timeline's strip draws its buttons itself: the hinted pane that stands for the button under
-// a client point of `window` (the timeline's HWND), one pane per tool tip; null elsewhere. The
+bool TimelineWindowExists(const CorvaxCompGraph& composition);
+// The composition of the timeline in front; null when no timeline is the front document.
+CorvaxCompGraph* FrontTimelineComposition();
+// A timeline's strip draws its buttons itself: the hinted pane that stands for the button under
+// a client point of `window` (a timeline's HWND), one pane per tool tip; null elsewhere. The
 // hint tracker's finder for windows without panes.
 LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y);
-// The timeline is the document window in front.
+// A timeline is the document window in front.
 bool TimelineWindowInFront();
-// Shows the timeline and brings it in front; false when there is none.
-bool ShowTimelineWindow();
+// Shows the composition's timeline and brings it in front; false when it has none.
+bool ShowTimelineWindow(CorvaxCompGraph& composition);
 // The current composition's open window in front of the timeline.
 void BringCompositionWindowForward();
 // The frame's active document window is the current composition's window, or the curve editor

@@ -12,7 +12,9 @@
 #include "app/core/CurveEditorWindows.h"
 #include "app/core/Hints.h"
 #include "app/core/SmallDialogs.h"
+#include "app/project/BinItems.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
 #include "platform/win32/NativeWindows_win32.h"
@@ -21,6 +23,8 @@
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineWindow_win32.h"
+#include "track/ClipTrackers.h"
+#include "track/MultiTrackers.h"
 #include "viewers/comp/CompView.h"
 
 // After the Windows headers, as the composition's own: the parameters' GetCurrentTime, which
@@ -29,27 +33,56 @@
 
 namespace {
 
-std::unique_ptr<TimelineWindow> gTimeline;
-CorvaxCompGraph* gTimelineComposition = nullptr;
+// The timeline of each composition that has one. Each follows its own composition's time.
+struct CompositionTimeline : LListener {
+  explicit CompositionTimeline(CorvaxCompGraph& shown) : composition(&shown) {
+    shown.AddListener(this);
+  }
+  ~CompositionTimeline() override { composition->RemoveListener(this); }
+  // A time the composition moved by itself: a followed clip's frame, the player stepping or
+  // playing the composition's window.
+  void ListenToMessage(MessageT message, void*) override {
+    if (message == msg_CompTimeChanged && window != nullptr) window->Sync();
+  }
+  CorvaxCompGraph* composition;
+  std::unique_ptr<TimelineWindow> window;
+};
+// In the order they were opened: a project read opens them in the project's order.
+std::vector<std::unique_ptr<CompositionTimeline>> gTimelines;
 // The composition whose parameters the curve editor shows (its time base is that one's).
 CorvaxCompGraph* gCurveEditorComposition = nullptr;
 
 void ViewParameterCurves(KeyframedParameter& parameter);
 
-// The timeline shows a time its composition moved by itself: a followed clip's frame, the player
-// stepping or playing the composition's window.
-struct TimelineTimeEar : LListener {
-  void ListenToMessage(MessageT message, void*) override {
-    if (message == msg_CompTimeChanged && gTimeline != nullptr) gTimeline->Sync();
-  }
-};
-TimelineTimeEar gTimelineTimeEar;
-
-void FollowTimelineComposition(CorvaxCompGraph* composition) {
-  if (gTimelineComposition != nullptr) gTimelineComposition->RemoveListener(&gTimelineTimeEar);
-  gTimelineComposition = composition;
-  if (composition != nullptr) composition->AddListener(&gTimelineTimeEar);
+TimelineWindow* FindTimeline(const CorvaxCompGraph& composition) {
+  for (const auto& t : gTimelines)
+    if (t->composition == &composition && t->window != nullptr && IsWindow(t->window->GetWindow()))
+      return t->window.get();
+  return nullptr;
 }
+
+CompositionTimeline* FindTimelineOfWindow(HWND window) {
+  if (window == nullptr) return nullptr;
+  for (const auto& t : gTimelines)
+    if (t->window != nullptr && t->window->GetWindow() == window) return t.get();
+  return nullptr;
+}
+
+void RemoveTimeline(const CorvaxCompGraph& composition) {
+  gTimelines.erase(std::remove_if(gTimelines.begin(), gTimelines.end(),
+                                  [&](const auto& t) { return t->composition == &composition; }),
+                   gTimelines.end());
+}
+
+// The frame's active document window, shown; null without one.
+HWND FrontDocumentWindow() {
+  if (gMDIClientWindow == nullptr) return nullptr;
+  const HWND active = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, 0));
+  return active != nullptr && IsWindowVisible(active) ? active : nullptr;
+}
+
+// The timeline that is the frame's active document; null when another window is.
+CompositionTimeline* FrontTimelineEntry() { return FindTimelineOfWindow(FrontDocumentWindow()); }
 
 // In the lower part of the frame, wide enough for the outline and a time strip.
 constexpr int kLeft = 20, kTop = 440, kWidth = 1000, kHeight = 300;
@@ -70,12 +103,18 @@ void FitInClient(HWND window) {
     MoveWindow(window, left, top, width, height, TRUE);
 }
 
+// Each further timeline a little lower and to the right of the one before, so every one's title
+// bar shows.
+constexpr int kCascadeStep = 24;
+
+// A timeline for the composition, in place of one it had; the other compositions keep theirs.
 void OpenTimeline(CorvaxCompGraph& composition) {
-  gTimeline.reset();
-  FollowTimelineComposition(&composition);
-  gTimeline = std::make_unique<TimelineWindow>(
-      composition.GetNodeGraph(), "Timeline: " + composition.GetName(), kLeft, kTop, kWidth,
-      kHeight,
+  RemoveTimeline(composition);
+  const int offset = kCascadeStep * int(gTimelines.size() % 8);
+  auto entry = std::make_unique<CompositionTimeline>(composition);
+  entry->window = std::make_unique<TimelineWindow>(
+      composition.GetNodeGraph(), "Timeline: " + composition.GetName(), kLeft + offset,
+      kTop + offset, kWidth, kHeight,
       [](UndoAction* action) {
         if (ProjectDoc* doc = ProjectDocument())
           doc->PostAction(action);
@@ -89,44 +128,65 @@ void OpenTimeline(CorvaxCompGraph& composition) {
         if (gCurveEditorComposition == composition) RefreshCurveEditor();
       },
       gMDIClientWindow);
-  gTimeline->SetSuperCommander([]() -> LCommander* { return ProjectDocument(); });
-  gTimeline->SetNewLayerCommand([composition = &composition] { RunNewLayerCommand(*composition); });
+  TimelineWindow& timeline = *entry->window;
+  timeline.SetSuperCommander([]() -> LCommander* { return ProjectDocument(); });
+  timeline.SetNewLayerCommand([composition = &composition] { RunNewLayerCommand(*composition); });
   // A click or key hides the strip's tool tip, as it hides a pane's (a tip showing then is the
   // strip's: the pointer is in the timeline).
-  gTimeline->SetPressListener([] {
+  timeline.SetPressListener([] {
     if (LHintAttachment* hint = GetCurrentHint()) hint->Execute(msg_HintClick, nullptr);
   });
-  FitInClient(gTimeline->GetWindow());
+  FitInClient(timeline.GetWindow());
+  gTimelines.push_back(std::move(entry));
+}
+
+bool CompositionWindowIsOpen(const CorvaxCompGraph& composition);
+
+// A project file keeps one timeline's state: that of the first composition, in the project's
+// order, whose window is open. A read opens the timelines in that order, so its first is the
+// same composition's.
+TimelineWindow* TimelineToSave() {
+  ProjectDoc* doc = ProjectDocument();
+  if (doc == nullptr) return nullptr;
+  std::vector<CompBinItem*> items;
+  doc->GetProject()->GetRootBin().CollectCompItems(items);
+  for (CompBinItem* item : items)
+    if (CorvaxCompGraph* composition = item->GetComposition())
+      if (CompositionWindowIsOpen(*composition)) return FindTimeline(*composition);
+  return nullptr;
 }
 
 // The timeline's state for a save: while the window exists, its place in the frame's client, its
 // time column's shown frames and its current frame.
 bool CaptureTimelineState(TimelineWindowState& out) {
-  if (gTimeline == nullptr || !IsWindow(gTimeline->GetWindow())) return false;
-  const HWND window = gTimeline->GetWindow();
+  TimelineWindow* timeline = TimelineToSave();
+  if (timeline == nullptr) return false;
+  const HWND window = timeline->GetWindow();
   RECT r{};
   GetWindowRect(window, &r);
   if (const HWND parent = GetParent(window))
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   out = TimelineWindowState(Rect{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)},
                             IsZoomed(window) != FALSE, IsWindowVisible(window) != FALSE);
-  out.SetExpanded(gTimeline->IsExpanded());
+  out.SetExpanded(timeline->IsExpanded());
   SInt32 h = 0, v = 0, first = 0, last = 0;
-  gTimeline->GetLayerAreaCentre(&h, &v);
+  timeline->GetLayerAreaCentre(&h, &v);
   out.SetCentre(h, v);
-  gTimeline->GetVisibleSpan(&first, &last);
+  timeline->GetVisibleSpan(&first, &last);
   out.SetSpan(first, last);
-  out.SetCurrentFrame(gTimeline->GetTable().GetCurrentFrame());
+  out.SetCurrentFrame(timeline->GetTable().GetCurrentFrame());
   return true;
 }
 
 // A project read puts the timeline back where and as it was: its place and size (its top-left
 // corner kept on the screen), zoomed or hidden as it was, the same frames in its time column.
 void ApplyTimelineState(const TimelineWindowState& state) {
-  if (gTimeline == nullptr || !IsWindow(gTimeline->GetWindow())) return;
-  const HWND window = gTimeline->GetWindow();
+  if (gTimelines.empty()) return;
+  TimelineWindow* timeline = FindTimeline(*gTimelines.front()->composition);
+  if (timeline == nullptr) return;
+  const HWND window = timeline->GetWindow();
   // The layout first: it changes the window's width, which the bounds then set as saved.
-  gTimeline->SetExpanded(state.IsExpanded());
+  timeline->SetExpanded(state.IsExpanded());
   const Rect& b = state.GetBounds();
   const int width = b.right - b.left, height = b.bottom - b.top;
   if (width > 0 && height > 0) {
@@ -140,7 +200,7 @@ void ApplyTimelineState(const TimelineWindowState& state) {
     SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     FitInClient(window);
   }
-  if (state.HasSpan()) gTimeline->SetVisibleSpan(state.GetSpanStart(), state.GetSpanEnd());
+  if (state.HasSpan()) timeline->SetVisibleSpan(state.GetSpanStart(), state.GetSpanEnd());
   if (state.GetZoomed() != 0 && gMDIClientWindow != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window), 0);
   if (!state.GetVisible()) ShowWindow(window, SW_HIDE);
@@ -148,24 +208,24 @@ void ApplyTimelineState(const TimelineWindowState& state) {
 
 // What a save records as a composition's window being open: its timeline or its view.
 bool CompositionWindowIsOpen(const CorvaxCompGraph& composition) {
-  if (gTimeline != nullptr && gTimelineComposition == &composition &&
-      IsWindowVisible(gTimeline->GetWindow()))
-    return true;
-  return FindCompViewDoc(composition) != nullptr;
+  if (const TimelineWindow* timeline = FindTimeline(composition))
+    if (IsWindowVisible(timeline->GetWindow())) return true;
+  // A closed composition window is only hidden.
+  const CompViewDoc* doc = FindCompViewDoc(composition);
+  return doc != nullptr && doc->GetWindow() != nullptr && doc->GetWindow()->IsVisible();
 }
 
 void CloseTimeline() {
   CloseCurveEditor();
   gCurveEditorComposition = nullptr;
-  gTimeline.reset();
-  FollowTimelineComposition(nullptr);
+  gTimelines.clear();
 }
 
 // What an edit in one of the composition's windows asks of the others: the timeline's rows and
 // the composition window's image follow.
 void CompositionChanged(CorvaxCompGraph& composition) {
-  if (gTimeline != nullptr && gTimelineComposition == &composition) {
-    gTimeline->Sync();  // which refreshes the composition window too
+  if (TimelineWindow* timeline = FindTimeline(composition)) {
+    timeline->Sync();  // which refreshes the composition window too
     return;
   }
   if (CompViewDoc* doc = FindCompViewDoc(composition))
@@ -184,8 +244,8 @@ std::vector<KeyframedParameter*> CurveEditorParameters(CorvaxCompGraph& composit
   NodeGraph& graph = composition.GetNodeGraph();
   if (graph.GetLayerCount() == 0) return shown;
   CompLayer* layer = nullptr;
-  if (gTimeline != nullptr && gTimelineComposition == &composition) {
-    CLayerTimelineTable& table = gTimeline->GetTable();
+  if (TimelineWindow* timeline = FindTimeline(composition)) {
+    CLayerTimelineTable& table = timeline->GetTable();
     std::vector<CRowItem*> rows;
     table.GetSelectedItems(rows, CParameterItem::kKind);
     for (CRowItem* row : rows) shown.push_back(&static_cast<CParameterItem*>(row)->GetParameter());
@@ -203,7 +263,7 @@ std::vector<KeyframedParameter*> CurveEditorParameters(CorvaxCompGraph& composit
 // Before the composition goes: its window's document (which owns the window) and its timeline.
 void CloseWindowsOf(CorvaxCompGraph& composition) {
   delete FindCompViewDoc(composition);
-  if (gTimelineComposition == &composition) CloseTimeline();
+  RemoveTimeline(composition);
   if (gCurveEditorComposition == &composition) {
     CloseCurveEditor();
     gCurveEditorComposition = nullptr;
@@ -212,9 +272,10 @@ void CloseWindowsOf(CorvaxCompGraph& composition) {
 
 // The timeline is in front when it is the frame's active document.
 bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
-  if (!TimelineWindowInFront()) return false;
-  composition = gTimelineComposition;
-  selected = gTimeline->GetTable().GetSelectedLayers();
+  CompositionTimeline* front = FrontTimelineEntry();
+  if (front == nullptr) return false;
+  composition = front->composition;
+  selected = front->window->GetTable().GetSelectedLayers();
   return true;
 }
 
@@ -253,6 +314,13 @@ void InstallCompositionWindows() {
     return RunApplyTrackerDialog(settings, mode, false);
   });
   InstallTrackerIntegratorDialogs();
+  // A tracker dragged from the palette is found again in the project's clip by its place.
+  TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {
+    const Project* project = CurrentProject();
+    const Clip* clip = project != nullptr ? project->FindClip(clipID) : nullptr;
+    const MultiTrackers* set = clip != nullptr ? FindClipTrackers(*clip) : nullptr;
+    return set != nullptr && set->FetchItemAt(index) != nullptr;
+  });
   SetParameterCurveViewer(&ViewParameterCurves);
   // A project saved with the curve editor open opens it again, over its composition's curves.
   SetTimelineStateHooks(&CaptureTimelineState, &ApplyTimelineState);
@@ -271,8 +339,9 @@ LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y) {
   // A pane per tool tip stands for the buttons that show it, so the hint tracker follows them as
   // it follows a palette's.
   static std::map<SInt32, std::unique_ptr<LPane>> panes;
-  if (gTimeline == nullptr || window != gTimeline->GetWindow()) return nullptr;
-  const SInt32 hint = gTimeline->HintAt(x, y);
+  const CompositionTimeline* timeline = FindTimelineOfWindow(static_cast<HWND>(window));
+  if (timeline == nullptr) return nullptr;
+  const SInt32 hint = timeline->window->HintAt(x, y);
   if (hint == 0) return nullptr;
   std::unique_ptr<LPane>& pane = panes[hint];
   if (pane == nullptr) {
@@ -284,24 +353,11 @@ LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y) {
   return pane.get();
 }
 
-bool TimelineWindowExists() { return gTimeline != nullptr && IsWindow(gTimeline->GetWindow()); }
-
-namespace {
-
-// The frame's active document window, shown; null without one.
-HWND FrontDocumentWindow() {
-  if (gMDIClientWindow == nullptr) return nullptr;
-  const HWND active = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, 0));
-  return active != nullptr && IsWindowVisible(active) ? active : nullptr;
+bool TimelineWindowExists(const CorvaxCompGraph& composition) {
+  return FindTimeline(composition) != nullptr;
 }
 
-}  // namespace
-
-bool TimelineWindowInFront() {
-  if (!TimelineWindowExists()) return false;
-  const HWND front = FrontDocumentWindow();
-  return front != nullptr && front == gTimeline->GetWindow();
-}
+bool TimelineWindowInFront() { return FrontTimelineEntry() != nullptr; }
 
 bool CompositionWindowInFront() {
   CorvaxCompGraph* composition = CurrentComposition();
@@ -316,8 +372,9 @@ bool CurveEditorWindowInFront() {
   return front != nullptr && front == static_cast<HWND>(CurveEditorNativeWindow());
 }
 
-CorvaxCompGraph* TimelineComposition() {
-  return TimelineWindowExists() ? gTimelineComposition : nullptr;
+CorvaxCompGraph* FrontTimelineComposition() {
+  const CompositionTimeline* front = FrontTimelineEntry();
+  return front != nullptr ? front->composition : nullptr;
 }
 
 void BringCompositionWindowForward() {
@@ -384,10 +441,9 @@ void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParamet
   });
   // Sync fits the time axis to the frames the composition's timeline shows.
   SetCurveEditorTimelineSpan([composition = &composition](double* first, double* last) {
-    if (gTimeline == nullptr || gTimelineComposition != composition ||
-        !IsWindow(gTimeline->GetWindow()))
-      return false;
-    const CLayerTimelineTable& table = gTimeline->GetTable();
+    TimelineWindow* timeline = FindTimeline(*composition);
+    if (timeline == nullptr) return false;
+    const CLayerTimelineTable& table = timeline->GetTable();
     const NodeGraph& graph = composition->GetNodeGraph();
     *first = graph.FrameToTime(table.GetStart()).GetSeconds();
     *last = graph.FrameToTime(table.GetEnd()).GetSeconds();
@@ -398,11 +454,16 @@ void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParamet
 // A timeline parameter's "View In Curve Editor": the editor as Windows > Curve Editor opens it,
 // with the parameter among its curves.
 void ViewParameterCurves(KeyframedParameter& parameter) {
-  if (gTimelineComposition == nullptr) return;
-  std::vector<KeyframedParameter*> parameters = CurveEditorParameters(*gTimelineComposition);
+  // The composition whose timeline holds the parameter's row.
+  CorvaxCompGraph* composition = nullptr;
+  for (const auto& t : gTimelines)
+    if (t->composition->GetNodeGraph().FindParameterByID(parameter.GetObjectID()) == &parameter)
+      composition = t->composition;
+  if (composition == nullptr) return;
+  std::vector<KeyframedParameter*> parameters = CurveEditorParameters(*composition);
   if (std::find(parameters.begin(), parameters.end(), &parameter) == parameters.end())
     parameters.push_back(&parameter);
-  ShowCurves(*gTimelineComposition, parameters);
+  ShowCurves(*composition, parameters);
 }
 
 }  // namespace
@@ -416,9 +477,10 @@ bool ShowCurveEditorWindow() {
   return true;
 }
 
-bool ShowTimelineWindow() {
-  if (!TimelineWindowExists()) return false;
-  const HWND window = gTimeline->GetWindow();
+bool ShowTimelineWindow(CorvaxCompGraph& composition) {
+  TimelineWindow* timeline = FindTimeline(composition);
+  if (timeline == nullptr) return false;
+  const HWND window = timeline->GetWindow();
   ShowWindow(window, SW_SHOW);
   if (gMDIClientWindow != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);

@@ -47,6 +47,7 @@
 #include "imageops/fields/FieldCommands.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
+#include "imageops/filters/PanePreviews.h"
 #include "imageops/frameops/BrushReplay.h"
 #include "imageops/frameops/ChannelCopies.h"
 #include "imageops/frameops/CombineOps.h"
@@ -303,13 +304,9 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   FindPane<LControl>(dialog, 'Full');
 
   imageops::FilterDialogRecord edit = record;
-  // A new preview shows the filtered copy again, wherever "Full" had turned the pane.
-  const auto recompute = [&] {
-    source->CopyTo(work, source->Bounds(), work->Bounds(), kCopyModeCopy);
-    imageops::ComputeFilterPreview(edit, work);
-    preview.SetSecondImageShown(false);
-    preview.Refresh();
-  };
+  // A new preview shows the filtered copy again, wherever "Full" had turned the pane; only the
+  // part shown is filtered, so a zoom or a drag computes it again.
+  const auto recompute = [&] { imageops::PreviewFilter(preview, edit, source, false); };
   const auto followConstrain = [&] {
     lock.SetIconID(edit.constrain ? 15021 : 15022);  // "Lock on", "Lock off"
     lock.Refresh();
@@ -346,6 +343,7 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
     FollowPreviewButtons(preview, message);
+    bool again = preview.TakeSourceChanged() || message == 'ZMin' || message == 'ZOut';
     if (message == 'Cnst') {
       edit.constrain = constrain.GetValue() != 0;
       followConstrain();
@@ -356,7 +354,8 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
     const SInt32 typedStrength = edit.showStrength ? FieldValue(strength) : edit.strength;
     if (imageops::ReadFilterRadiusFields(edit, channel.GetValue(), FieldValue(horizontal),
                                          FieldValue(vertical), typedStrength))
-      recompute();
+      again = true;
+    if (again) recompute();
     if (message == msg_OK) {
       record = edit;
       return true;
@@ -981,16 +980,11 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
   GraphicPort::NewOffscreen(work, source->Bounds(), source->GetPixelFormat(), 0, 0);
   preview.SetMainImage(work);
   preview.SetSecondImage(source);
-  const UInt32 protect = ProtectMaskForPaintChannel(SInt16(canvas.GetPaintChannel()), source);
+  FilmClassCanvas film(canvas);
   SInt32 r = std::clamp(radius, kMinimum, kMaximum), t = std::clamp(tolerance, kMinimum, kMaximum);
   const auto recompute = [&] {
-    source->CopyTo(work, source->Bounds(), work->Bounds(), kCopyModeCopy);
-    if (white)
-      imageops::BlurMatteWhite(work, r, protect);
-    else
-      imageops::BlurMatteBlack(work, r, protect);
-    preview.SetSecondImageShown(false);
-    preview.Refresh();
+    imageops::PreviewMatteBlur(
+        preview, film, white ? imageops::kPreviewBlurWhite : imageops::kPreviewBlurBlack, r);
   };
   Str255 title;
   GetAppStringCopy(white ? 30 : 31, title);  // "Blur White", "Blur Black"
@@ -1116,18 +1110,15 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   // The repair reads the frame's layout: the work port is one of the clip's own frame ports.
   GrPortPtr work = clip.NewFramePort(0);
   if (!work) ThrowLException(kNilPointerError, "dirt dialog: no work port");
-  const GrPortPtr before = clip.GetFrame(clip.GetFrameRange().Clamp(current - 1));
+  FilmClassCanvas film(canvas);
   preview.SetMainImage(work);
   preview.SetSecondImage(source);
   previous = false;  // the dialog always opens on Blend
   blend.SetValue(1);
   const auto recompute = [&] {
     swatch.SetColor(RGBColor{UInt16(rgb[0] * 257), UInt16(rgb[1] * 257), UInt16(rgb[2] * 257)});
-    CopyGrPort(source, work);
     const imageops::DirtColour c{UInt16(rgb[0]), UInt16(rgb[1]), UInt16(rgb[2])};
-    imageops::ComputeDirtPreview(work, before == source ? work : before, radius, tolerance, c,
-                                 previous);
-    preview.Refresh();
+    imageops::PreviewDirtRemoval(preview, film, source, radius, tolerance, c, previous);
   };
   for (Field& f : fields) {
     *f.value = std::clamp<SInt32>(*f.value, 0, f.maximum);
@@ -1247,6 +1238,11 @@ SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 fi
 SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
   FilmClassCanvas film(canvas);
   return RenderRotosplinesToAlpha(film, set, motionBlur);
+}
+
+SInt16 BurnCurrentRotosplineIntoAlpha(FilmClass& canvas, MultiCurves& set) {
+  FilmClassCanvas film(canvas);
+  return BurnCurrentRotosplineToAlpha(film, set);
 }
 
 SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
@@ -1589,19 +1585,22 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       remembered->Recall(record, matteView, compView);
       if (!RunCompositeDialog(canvas, record, matteView, compView)) return true;
       remembered->Keep(record, matteView, compView);
-      Clip& clip = canvas.GetClip();
-      const GrPortPtr current = clip.GetFrame(clip.GetCurrentFrame());
-      if (!current) ThrowLException(kNilPointerError, "composite: the current frame has no port");
-      // The comp-against and the matte are the chosen clips' current frames, fixed over the range
-      // as the previews showed them.
-      const auto frameOf = [](FilmClass* view) {
-        if (view == nullptr || !view->HasClip()) return GrPortPtr();
-        Clip& c = view->GetClip();
-        return c.GetFrame(c.GetCurrentFrame());
-      };
-      const imageops::CompositeInputs inputs = imageops::CompositeInputsOf(
-          record, current, frameOf(matteView), frameOf(compView), current->Bounds());
-      imageops::CompositeCommand(film, record, inputs.comp, inputs.matte);
+      // Each frame of the range takes the chosen clips' frames that go with it, stepping on from
+      // the current frames the previews showed.
+      imageops::CompositeSources sources;
+      sources.sourceCurrent = canvas.GetClip().GetCurrentFrame();
+      sources.sourceRate = {canvas.GetClip().GetTimeScale(), canvas.GetClip().GetFrameDuration()};
+      if (compView != nullptr && compView->HasClip()) {
+        sources.comp = &compView->GetClip();
+        sources.compCurrent = sources.comp->GetCurrentFrame();
+      }
+      if (matteView != nullptr && matteView->HasClip()) {
+        sources.matte = &matteView->GetClip();
+        sources.matteCurrent = sources.matte->GetCurrentFrame();
+      }
+      if (record.matteOn && sources.matte == nullptr)
+        ThrowLException(kNilPointerError, "composite: the matte is on, no matte clip");
+      imageops::CompositeCommand(film, record, sources);
       return true;
     }
     case cmd_Difference: {

@@ -5,8 +5,13 @@
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/core/BrushViews.h"
+#include "app/core/FXBrushOptionsDialog.h"
+#include "app/core/FXOptionView.h"
 #include "app/core/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXBrushSettings.h"
+#include "paint/fxbrush/FXBrushState.h"
 #include "paint/tools/ToolTable.h"
 #include "pixel/dab/DabRecord.h"
 #include "platform/classlib/LControl.h"
@@ -89,6 +94,10 @@ enum : SInt32 {
   kBrushesMenuNone,
   kBrushesMenuDefine
 };
+// The FX brush's folder pop-up (in its options pane) and the brush control's button for its
+// options dialog.
+constexpr PaneIDT kFXFolderMenu = 'FXDr';
+constexpr PaneIDT kFXOptionsButton = 'Optn';
 // The brush control's fields: size, feather, spacing.
 constexpr PaneIDT kBrushFields[3] = {'SZva', 'FTva', 'SPva'};
 
@@ -251,6 +260,7 @@ void MasterOptionHView::LoadOptionPanes() {
     return r;
   });
   Find<LimitLEditField>('Wd07').AddListener(this);
+  LinkFXControls();
   // The preview starts as the control's brush, which is current until a palette brush is chosen.
   auto& preview = Find<BrushPreview>('Brsh');
   preview.SetBrush(FindBrushField('SZva').GetValue(), FindBrushField('FTva').GetValue());
@@ -337,6 +347,73 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
   const SInt32* kept = PaneEntry(fields.brushMode, paneId);
   // 0 is a mode never chosen; a number no item stands for (a damaged file) shows nothing new.
   if (kept != nullptr && dab::IsBrushBlendMode(*kept)) mode.SetValue(*kept);
+  PaneBrush* brush = PaneBrushOf(paneId);
+  if (brush == nullptr) return;
+  if (!brush->kept || mBrushChosenOutsidePanes) {
+    mBrushChosenOutsidePanes = false;
+    KeepPaneBrush(paneId);
+  } else {
+    RestorePaneBrush(*brush);
+  }
+}
+
+MasterOptionHView::PaneBrush* MasterOptionHView::PaneBrushOf(SInt16 pane) {
+  if (!PaneUsesBrush(pane) || pane < 301 || pane >= 320) return nullptr;
+  return &mPaneBrushes[size_t(pane - 301)];
+}
+
+void MasterOptionHView::KeepPaneBrush(SInt16 pane) {
+  PaneBrush* brush = PaneBrushOf(pane);
+  if (brush == nullptr) return;
+  const BrushPalette& palette = Find<BrushesView>('BRsH').Palette();
+  brush->kept = true;
+  // A palette brush not yet shown again after the FX set is still the one to come back.
+  if (mPendingPaletteBrush >= 0) {
+    brush->palette = true;
+    brush->index = mPendingPaletteBrush;
+  } else {
+    brush->palette = IsPaletteBrushCurrent() && palette.ToolSet() != kFXBrushToolSet;
+    brush->index = palette.GetSelectedIndex();
+  }
+  for (int i = 0; i < 3; ++i) brush->values[i] = FindBrushField(kBrushFields[i]).GetValue();
+  // The preferences keep the pane's brush number: a preset's index, -1 the control's brush.
+  if (SInt32* number = PaneEntry(LiveToolOptionBlock().fields.brushNumber, pane))
+    *number = brush->palette ? brush->index : -1;
+}
+
+void MasterOptionHView::RestorePaneBrush(const PaneBrush& brush) {
+  if (brush.palette) {
+    if (Find<BrushesView>('BRsH').Palette().ShowsPresets())
+      SelectPalettePaneBrush(brush.index);
+    else
+      mPendingPaletteBrush = brush.index;
+    return;
+  }
+  mPendingPaletteBrush = -1;
+  // The numbers are the pane's own, not a change the user made now.
+  StopListening();
+  for (int i = 0; i < 3; ++i) FindBrushField(kBrushFields[i]).SetValue(brush.values[i]);
+  StartListening();
+  UseControlBrushNow();
+}
+
+void MasterOptionHView::SelectPalettePaneBrush(SInt32 index) {
+  mPendingPaletteBrush = -1;
+  auto& brushes = Find<BrushesView>('BRsH');
+  BrushPalette& palette = brushes.Palette();
+  if (palette.GetBrushCount() == 0) return;
+  palette.SelectBrush(index);  // a list loaded since may be shorter: its last brush then
+  brushes.Refresh();
+  UsePaletteBrushNow();
+}
+
+void MasterOptionHView::NoteBrushChosen() {
+  // The user's choice replaces a palette brush still waiting to be shown.
+  mPendingPaletteBrush = -1;
+  if (PaneBrushOf(mCurrentPane) != nullptr)
+    KeepPaneBrush(mCurrentPane);
+  else if (!PaneUsesBrush(mCurrentPane))
+    mBrushChosenOutsidePanes = true;
 }
 
 OptionTitleView& MasterOptionHView::Title(size_t section) const {
@@ -377,8 +454,45 @@ SInt32 MasterOptionHView::GetVisibleSectionsHeight() const {
   return height;
 }
 
+void MasterOptionHView::LinkFXControls() {
+  // The folder pop-up lists the catalogue's folders; its first is shown until another is chosen.
+  auto& folders = Find<LPopupButton>(kFXFolderMenu);
+  const FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  folders.RemoveAllItems();
+  for (SInt32 i = 0; i < catalogue.GetFolderCount(); ++i) {
+    Str255 name;
+    catalogue.GetFolderName(i, name);
+    folders.AppendItem(name);
+  }
+  folders.AddListener(this);
+  Find<LControl>(kFXOptionsButton).AddListener(this);
+  if (catalogue.GetFolderCount() == 0) {
+    folders.Disable();
+    return;
+  }
+  StopListening();
+  folders.SetValue(1);
+  StartListening();
+  Find<BrushesView>('BRsH').SetFXFolder(FolderIndexFromMenuItem(1));
+}
+
 void MasterOptionHView::SetBrushToolSet(SInt32 toolId) {
-  Find<BrushesView>('BRsH').SetToolSet(toolId);
+  auto& brushes = Find<BrushesView>('BRsH');
+  brushes.SetToolSet(toolId);
+  // The FX brushes have their options dialog and no brush sets of the pop-up's.
+  auto& options = Find<LControl>(kFXOptionsButton);
+  auto& sets = Find<LControl>(kBrushesMenu);
+  if (toolId == kToolFXBrush) {
+    options.Enable();
+    sets.Disable();
+  } else {
+    options.Disable();
+    sets.Enable();
+  }
+  options.Refresh();
+  sets.Refresh();
+  if (mPendingPaletteBrush >= 0 && brushes.Palette().ShowsPresets())
+    SelectPalettePaneBrush(mPendingPaletteBrush);
 }
 
 void MasterOptionHView::UseControlBrushNow() {
@@ -674,9 +788,13 @@ void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
     case 'SPva':
     case BrushPreview::kControlMessage:
       UseControlBrushNow();
+      NoteBrushChosen();
       break;
     case BrushesView::kChosenMessage:
+      // The FX catalogue's brushes are no pane's to keep.
+      if (!Find<BrushesView>('BRsH').Palette().ShowsPresets()) break;
       UsePaletteBrushNow();
+      NoteBrushChosen();
       break;
     case kBrushesMenu: {
       auto& menu = Find<LPopupButton>(kBrushesMenu);
@@ -705,6 +823,17 @@ void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
           break;
       }
       if (code != 0) ReportOSErr(code);
+      break;
+    }
+    case kFXFolderMenu: {
+      const SInt32 item = Find<LControl>(kFXFolderMenu).GetValue();
+      if (item >= 1) Find<BrushesView>('BRsH').SetFXFolder(FolderIndexFromMenuItem(item));
+      break;
+    }
+    case kFXOptionsButton: {
+      if (!IsFXBrushEngineRunning()) break;
+      FXBrushSettings settings;
+      if (RunFXBrushOptionsDialog(settings)) ApplyFXBrushSettings(settings);
       break;
     }
     case 'Toon': {
@@ -766,6 +895,7 @@ SInt32 LockedTolerance(const std::array<SInt32, 3>& rgb) { return (rgb[0] + rgb[
 
 void RegisterOptionBarClasses() {
   RegisterBrushViewClasses();
+  RegisterFXOptionViewClass();
   URegistrar::RegisterPaneClass(MasterOptionHView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
                                   return new MasterOptionHView(r.PaneInfo(c.superView));

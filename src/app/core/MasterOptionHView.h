@@ -40,8 +40,9 @@ class MasterOptionHView : public LView, public LListener {
   void LoadOptionPanes();
   // Shows the pane (300 when 'OPMV' holds none of that id) under the title. A pane whose tool
   // paints with a brush enables the opacity field and the blend-mode pop-up 'Mode' and shows the
-  // opacity and mode last chosen under it; another disables the opacity and leaves the pop-up as
-  // it is. Choosing an opacity or a mode is kept for the pane shown.
+  // opacity, mode and brush last chosen under it; another disables the opacity and leaves the
+  // pop-up as it is. Choosing an opacity, a mode or a brush is kept for the pane shown; a brush
+  // chosen while a pane without one shows goes to the next brush pane shown.
   void ShowOptionsForTool(SInt16 paneId, ConstStr255Param title);
   SInt16 GetCurrentOptionsPane() const { return mCurrentPane; }
   // Every built pane's controls and the section's open flag from the tool-option values.
@@ -49,7 +50,8 @@ class MasterOptionHView : public LView, public LListener {
   // The window as tall as the bar's top plus its visible sections.
   void FitWindowToSections();
   SInt32 GetVisibleSectionsHeight() const;
-  // The brushes palette shows the set of the current tool.
+  // The brushes palette shows the set of the current tool; the brush control's 'Optn' (the FX
+  // brush's options) is enabled and the brush-set pop-up disabled for the FX brush only.
   void SetBrushToolSet(SInt32 toolId);
 
   void ListenToMessage(MessageT message, void* param) override;
@@ -72,6 +74,26 @@ class MasterOptionHView : public LView, public LListener {
   // palette's frame say which.
   void UseControlBrushNow();
   void UsePaletteBrushNow();
+  // Each brush pane's own brush, kept up to date while the pane shows: the palette's (its index)
+  // or the control's (its numbers). Put back when the pane is shown again; a pane not shown yet
+  // in this run takes the brush current when it is shown. The FX brush pane has none: its brush
+  // is the FX catalogue's, which keeps its own selection.
+  struct PaneBrush {
+    bool kept = false;
+    bool palette = false;
+    SInt32 index = 0;
+    SInt32 values[3] = {0, 0, 0};  // size, feather, spacing
+  };
+  PaneBrush* PaneBrushOf(SInt16 pane);
+  // The brush now current becomes the pane's, and its number the preferences'.
+  void KeepPaneBrush(SInt16 pane);
+  void RestorePaneBrush(const PaneBrush& brush);
+  void SelectPalettePaneBrush(SInt32 index);
+  // After the brush control or the palette changed the brush.
+  void NoteBrushChosen();
+  // The FX brush's folder pop-up filled from the catalogue (disabled without a folder), its
+  // first folder shown, and the brush control's options button heard.
+  void LinkFXControls();
   void ShowToleranceMode(const ToleranceGroup& group, bool rgb);
   void ShowLocked(const ToleranceGroup& group, bool locked);
   void ChooseToleranceModel(const ToleranceGroup& group, MessageT message);
@@ -82,6 +104,13 @@ class MasterOptionHView : public LView, public LListener {
   void ShowToolChoices();
 
   SInt16 mCurrentPane = kNoOptionsPane;
+  std::array<PaneBrush, 20> mPaneBrushes{};  // panes 301-320
+  // A palette brush to select once the palette shows its presets again (the pane was shown while
+  // it showed the FX brushes or none); -1 none.
+  SInt32 mPendingPaletteBrush = -1;
+  // A brush chosen while a pane without a brush showed (the arrow's): the next brush pane shown
+  // takes it instead of its own, or the size just typed would be lost.
+  bool mBrushChosenOutsidePanes = false;
 };
 
 // The one bar, while it exists.

@@ -24,6 +24,7 @@
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
@@ -36,11 +37,13 @@
 #include "platform/toolbox/TextClipboard.h"
 #include "track/ClipTrackers.h"
 #include "track/TrackPath.h"
+#include "track/TrackerDragFlavor.h"
 #include "track/TrackerEditing.h"
 #include "track/TrackerExports.h"
 #include "track/TrackerFiles.h"
 #include "track/TrackerOptions.h"
 #include "track/TrackerUndoDeleteAction.h"
+#include "ui/MouseState.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "viewers/clip/ClipView.h"
@@ -685,6 +688,12 @@ class TrackerRowView : public LView, public LListener {
     if (MotionTrackListView* list = MotionTrackListView::Get())
       if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
   }
+  // The name and point caption is the row's to click: a press there selects the tracker and,
+  // dragged, carries it off (the colour button keeps its own clicks).
+  LPane* FindSubPaneHitBy(SInt32 h, SInt32 v) const override {
+    LPane* hit = LView::FindSubPaneHitBy(h, v);
+    return hit == mCaption ? const_cast<TrackerRowView*>(this) : hit;
+  }
   void ClickSelf(const SMouseDownEvent& event) override {
     Tracker* tracker = GetTracker();
     if (tracker == nullptr) return;
@@ -697,6 +706,13 @@ class TrackerRowView : public LView, public LListener {
       list->Refresh();
       if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
     }
+    // Dragged onto a parameter row of a timeline, the tracker keys that parameter.
+    Clip* clip = mClip.GetClipOrNull();
+    if (clip == nullptr || !MouseMovedWhileDown()) return;
+    const auto bytes = EncodeTrackerDrag(clip->GetObjectID(), mIndex);
+    LDragTask drag(event.macEvent);
+    drag.AddFlavor(kTrackerDragFlavor, bytes.data(), bytes.size());
+    drag.DoDrag();
   }
 
  private:

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/base/PStrings.h"
 #include "app/core/KeyState.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/ToolRegistry.h"
 #include "comp/CompLayer.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -31,12 +33,12 @@ KeyStripAxis KeyStripAxis::Of(SInt16 width, SInt32 firstFrame, SInt32 frameCount
 }
 
 float KeyStripAxis::FrameToView(SInt32 frame) const {
-  return float(frame - firstFrame + 1) * scale + 5.0f;
+  return float(frame - firstFrame + 1) * scale + 5.0f - origin;
 }
 
 SInt32 KeyStripAxis::ViewToFrame(SInt16 h) const {
   if (scale <= 0) return firstFrame;
-  return SInt32(std::floor((float(h) - 5.0f) / scale + 0.5f)) + firstFrame - 1;
+  return SInt32(std::floor((float(h) + origin - 5.0f) / scale + 0.5f)) + firstFrame - 1;
 }
 
 SInt16 KeyStripAxis::HitHalfWidth() const {
@@ -51,6 +53,37 @@ SInt32 KeyStripAxis::Position(SInt32 frame) const {
   return SInt32(std::floor(FrameToView(frame) + 0.5f));
 }
 
+void FrameReadoutText(const KeyStripAxis& axis, SInt16 h, Str255 text) {
+  StdStringToPStr(std::to_string(axis.ViewToFrame(h)), text);
+}
+
+void PathTimeZoom::ZoomBy(float factor) {
+  zoom *= factor;
+  if (zoom < 1.0f) zoom /= factor;
+}
+
+SInt16 PathTimeZoom::ImageWidth(SInt16 frameWidth) const {
+  return SInt16(std::min(float(frameWidth) * zoom, 32000.0f));
+}
+
+SInt16 PathTimeZoom::MaxScroll(SInt16 frameWidth) const {
+  return SInt16(std::max(ImageWidth(frameWidth) - frameWidth, 0));
+}
+
+void PathTimeZoom::ClampScroll(SInt16 frameWidth) {
+  scroll = std::clamp(scroll, SInt16(0), MaxScroll(frameWidth));
+}
+
+void PathTimeZoom::ZoomKeepingCentre(float factor, SInt16 frameWidth) {
+  const SInt16 centre = SInt16(float(scroll + frameWidth / 2) / zoom);
+  const float before = zoom;
+  ZoomBy(factor);
+  // Refused at 1: the view stays where it is.
+  if (zoom == before) return;
+  scroll = SInt16(SInt32(float(centre) * zoom) - frameWidth / 2);
+  ClampScroll(frameWidth);
+}
+
 TimingGraphAxis TimingGraphAxis::Of(SInt16 width, SInt16 height, SInt32 firstFrame,
                                     SInt32 frameCount) {
   TimingGraphAxis axis;
@@ -62,13 +95,13 @@ TimingGraphAxis TimingGraphAxis::Of(SInt16 width, SInt16 height, SInt32 firstFra
 
 void TimingGraphAxis::FrameToView(float& x, float& y) const {
   const float first = float(across.firstFrame - 1);
-  x = (x - first) * across.scale + 5.0f;
+  x = (x - first) * across.scale + 5.0f - across.origin;
   y = float(bottom) - (y - first) * scaleUp - 5.0f;
 }
 
 void TimingGraphAxis::ViewToFrame(float& x, float& y) const {
   const float first = float(across.firstFrame - 1);
-  x = across.scale > 0 ? (x - 5.0f) / across.scale + first : first;
+  x = across.scale > 0 ? (x + across.origin - 5.0f) / across.scale + first : first;
   y = scaleUp > 0 ? (float(bottom) - 5.0f - y) / scaleUp + first : first;
 }
 
@@ -316,6 +349,18 @@ bool GetShownCurveAxis(SInt16 width, KeyStripAxis& axis, CurveClass*& curve) {
 
 namespace {
 
+// A strip's axis over its zoomed width, scrolled as its path time is.
+bool GetStripAxis(const LPane& strip, KeyStripAxis& axis, CurveClass*& curve) {
+  const PathTimeZoom* zoom = PathTime::ZoomOf(strip);
+  const SInt16 width = zoom != nullptr ? zoom->ImageWidth(strip.GetWidth()) : strip.GetWidth();
+  if (!GetShownCurveAxis(width, axis, curve)) return false;
+  if (zoom != nullptr) axis.origin = float(zoom->scroll);
+  return true;
+}
+
+// The last frame 'Frm#' showed, for the run; none at first.
+SInt32 gFrameShown = std::numeric_limits<SInt32>::min();
+
 // One undo step of the shown layer's current curve, before it changes.
 void PostShownCurveUndo(CurveClass* curve) {
   PathListView* list = PathListView::GetInstance();
@@ -413,7 +458,7 @@ void KeyFrameTimeView::BecomeTarget() {
 }
 
 bool KeyFrameTimeView::GetAxis(KeyStripAxis& axis, CurveClass*& curve) const {
-  return GetShownCurveAxis(GetWidth(), axis, curve);
+  return GetStripAxis(*this, axis, curve);
 }
 
 void KeyFrameTimeView::DrawSelf() {
@@ -497,14 +542,18 @@ void KeyFrameTimeView::DragSelectedKeys(const SMouseDownEvent& event, SInt32 ind
   KeyStripAxis axis;
   CurveClass* curve = nullptr;
   if (!GetAxis(axis, curve)) return;
-  // The outlines stay inside the strip: the offset is held to what the outermost keys allow.
-  SInt32 lowest = GetWidth(), highest = 0;
+  // The outlines stay inside the zoomed strip: the offset is held to what the outermost keys
+  // allow.
+  const PathTimeZoom* zoom = PathTime::ZoomOf(*this);
+  const SInt32 origin = SInt32(axis.origin);
+  const SInt32 width = zoom != nullptr ? zoom->ImageWidth(GetWidth()) : GetWidth();
+  SInt32 lowest = width, highest = 0;
   for (const CurveKeyFrame& key : curve->GetKeys())
     if (key.selected) {
-      lowest = std::min(lowest, axis.Position(key.frame));
-      highest = std::max(highest, axis.Position(key.frame));
+      lowest = std::min(lowest, axis.Position(key.frame) + origin);
+      highest = std::max(highest, axis.Position(key.frame) + origin);
     }
-  const SInt32 minOffset = -lowest, maxOffset = GetWidth() - 1 - highest;
+  const SInt32 minOffset = -lowest, maxOffset = width - 1 - highest;
   if (minOffset > maxOffset) return;  // keys beyond the clip's frames
   MouseSource& mouse = GetMouseSource();
   Point at = event.whereLocal;
@@ -669,7 +718,7 @@ void KeyFrameTimeShowHideView::DrawSelf() {
   EraseRect(&frame);
   KeyStripAxis axis;
   CurveClass* curve = nullptr;
-  if (!GetShownCurveAxis(GetWidth(), axis, curve)) return;
+  if (!GetStripAxis(*this, axis, curve)) return;
   for (const CurveKeyFrame& key : curve->GetKeys()) {
     const Rect box = MarkerBox(axis.FrameToView(key.frame) + float(frame.left), frame.top);
     MacFrameRect(&box);
@@ -684,7 +733,7 @@ void KeyFrameTimeShowHideView::DrawSelf() {
 void KeyFrameTimeShowHideView::ClickSelf(const SMouseDownEvent& event) {
   KeyStripAxis axis;
   CurveClass* curve = nullptr;
-  if (!GetShownCurveAxis(GetWidth(), axis, curve) || curve->IsLocked()) return;
+  if (!GetStripAxis(*this, axis, curve) || curve->IsLocked()) return;
   // A hidden key's shape is still the curve's: one undo step, as every other key edit.
   std::vector<UInt8> before;
   for (const CurveKeyFrame& key : curve->GetKeys()) before.push_back(key.shown);
@@ -706,11 +755,12 @@ namespace {
 // The timing graph's axes over the shown curve; false without one or with fewer than 2 frames.
 bool GraphAxis(const LPane& view, TimingGraphAxis& axis, CurveClass*& curve) {
   KeyStripAxis across;
-  if (!GetShownCurveAxis(view.GetWidth(), across, curve)) return false;
+  if (!GetStripAxis(view, across, curve)) return false;
   PathListView* list = PathListView::GetInstance();
   SInt32 first = 0, count = 0;
   if (!LayerFrames(*list->GetLayer(), first, count)) return false;
   axis = TimingGraphAxis::Of(view.GetWidth(), view.GetHeight(), first, count);
+  axis.across = across;  // zoomed and scrolled with the strips
   return true;
 }
 
@@ -874,6 +924,39 @@ void PathTimeView::ClickSelf(const SMouseDownEvent& event) {
   if (posted) ShownCurveChanged();
 }
 
+namespace {
+
+constexpr PaneIDT kZoomInButton = 'shnk', kZoomOutButton = 'magn', kExpandToggle = 'disc',
+                  kScrollerID = 'HScr', kFrameReadout = 'Frm#';
+constexpr SInt32 kScrollLine = 8;
+
+LView* TopViewOf(LPane& pane) {
+  LView* top = pane.GetSuperView();
+  while (top != nullptr && top->GetSuperView() != nullptr) top = top->GetSuperView();
+  return top;
+}
+
+}  // namespace
+
+void KeyFrameTimeView::AdjustMouse(Point portPoint, const EventRecord& event) {
+  LView::AdjustMouse(portPoint, event);
+  KeyStripAxis axis;
+  CurveClass* curve = nullptr;
+  if (!GetAxis(axis, curve)) return;
+  LView* top = TopViewOf(*this);
+  if (top == nullptr) return;
+  auto* readout = dynamic_cast<LCaption*>(top->FindPaneByID(kFrameReadout));
+  if (readout == nullptr)
+    ThrowLException(kGenericError, "rotospline palette: no frame readout 'Frm#'");
+  PortToLocalPoint(portPoint);
+  const SInt32 frame = axis.ViewToFrame(portPoint.h);
+  if (frame == gFrameShown) return;
+  gFrameShown = frame;
+  Str255 text;
+  FrameReadoutText(axis, portPoint.h, text);
+  readout->SetDescriptor(text);
+}
+
 void PathTime::FinishCreateSelf() {
   for (PaneIDT id : {PaneIDT(msg_KeyLinear), PaneIDT(msg_KeyHermite), PaneIDT(msg_KeyHold),
                      PaneIDT(msg_KeyBezier)}) {
@@ -882,6 +965,21 @@ void PathTime::FinishCreateSelf() {
       ThrowLException(kGenericError, "rotospline palette: no key button {}", id);
     button->AddListener(this);
   }
+  // Beside the scroll bar: they move right as the palette widens.
+  mBesideScroller.clear();
+  for (PaneIDT id : {kZoomInButton, kZoomOutButton, kExpandToggle}) {
+    auto* button = dynamic_cast<LControl*>(FindPaneByID(id));
+    if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
+    button->AddListener(this);
+    mBesideScroller.push_back(button);
+  }
+  LPane* readout = FindPaneByID(kFrameReadout);
+  if (dynamic_cast<LCaption*>(readout) == nullptr)
+    ThrowLException(kGenericError, "rotospline palette: no frame readout 'Frm#'");
+  mBesideScroller.push_back(readout);
+  mScroller = dynamic_cast<LScrollBar*>(FindPaneByID(kScrollerID));
+  if (mScroller == nullptr) ThrowLException(kGenericError, "rotospline palette: no scroll bar");
+  mScroller->AddListener(this);
   if (dynamic_cast<KeyFrameTimeView*>(FindPaneByID(KeyFrameTimeView::class_ID)) == nullptr)
     ThrowLException(kGenericError, "rotospline palette: no key strip");
   if (dynamic_cast<KeyFrameTimeShowHideView*>(FindPaneByID(KeyFrameTimeShowHideView::class_ID)) ==
@@ -889,9 +987,69 @@ void PathTime::FinishCreateSelf() {
     ThrowLException(kGenericError, "rotospline palette: no show/hide strip");
   if (dynamic_cast<PathTimeView*>(FindPaneByID(PathTimeView::class_ID)) == nullptr)
     ThrowLException(kGenericError, "rotospline palette: no timing graph");
+  mStrips = {FindPaneByID(PathTimeView::class_ID), FindPaneByID(KeyFrameTimeView::class_ID),
+             FindPaneByID(KeyFrameTimeShowHideView::class_ID)};
+  SyncScrollBar();
 }
 
-void PathTime::ListenToMessage(MessageT message, void*) {
+const PathTimeZoom* PathTime::ZoomOf(const LPane& strip) {
+  for (const LView* v = strip.GetSuperView(); v != nullptr; v = v->GetSuperView())
+    if (auto* time = dynamic_cast<const PathTime*>(v)) return &time->mZoom;
+  return nullptr;
+}
+
+SInt16 PathTime::StripWidth() const {
+  return mStrips.empty() || mStrips.front() == nullptr ? GetWidth() : mStrips.front()->GetWidth();
+}
+
+void PathTime::SyncScrollBar() {
+  if (mScroller == nullptr) return;
+  const SInt16 width = StripWidth();
+  mZoom.ClampScroll(width);
+  {
+    StStopBroadcasting quiet(mScroller);
+    mScroller->SetMaxValue(mZoom.MaxScroll(width));
+    mScroller->SetValue(mZoom.scroll);
+  }
+  mScroller->Refresh();
+}
+
+void PathTime::Scrolled(SInt32 value) {
+  const SInt16 scroll = SInt16(std::clamp<SInt32>(value, 0, mZoom.MaxScroll(StripWidth())));
+  if (scroll == mZoom.scroll) return;
+  mZoom.scroll = scroll;
+  Refresh();
+}
+
+void PathTime::ZoomKeepingCentre(float factor) {
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  mZoom.ZoomKeepingCentre(factor, StripWidth());
+  SyncScrollBar();
+  Refresh();
+}
+
+void PathTime::SetExpanded(bool expanded) {
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  if (expanded == mExpanded) return;
+  const SInt16 delta = SInt16(PathTimeWidening(expanded) - PathTimeWidening(mExpanded));
+  mExpanded = expanded;
+  ResizeFrameBy(delta, 0);
+  for (LPane* strip : mStrips)
+    if (strip != nullptr) strip->ResizeFrameBy(delta, 0);
+  if (mScroller != nullptr) mScroller->ResizeFrameBy(delta, 0);
+  for (LPane* pane : mBesideScroller) pane->MoveBy(delta, 0);
+  if (LWindow* window = GetWindow()) {
+    const SInt16 width = SInt16(window->GetWidth() + delta), height = window->GetHeight();
+    // Fixed at either width: the palette is not resized by hand.
+    window->SetMinMaxSize(Rect{height, width, height, width});
+    window->ResizeWindowTo(width, height);
+    window->Refresh();
+  }
+  SyncScrollBar();
+  Refresh();
+}
+
+void PathTime::ListenToMessage(MessageT message, void* ioParam) {
   switch (message) {
     case msg_KeyLinear:
       SetKindOfSelected(kInterpolateLinear);
@@ -905,6 +1063,48 @@ void PathTime::ListenToMessage(MessageT message, void*) {
     case msg_KeyBezier:
       SetKindOfSelected(kInterpolateBezier);
       break;
+    case kZoomInButton:
+      ZoomKeepingCentre(kZoomInFactor);
+      break;
+    case kZoomOutButton:
+      ZoomKeepingCentre(kZoomOutFactor);
+      break;
+    case kExpandToggle:
+      if (ioParam != nullptr) SetExpanded(*static_cast<const SInt32*>(ioParam) != 0);
+      break;
+    case kScrollerID:
+      if (ioParam != nullptr) Scrolled(*static_cast<const SInt32*>(ioParam));
+      break;
+    case msg_ScrollThumbDone:
+      if (mScroller != nullptr) Scrolled(mScroller->GetValue());
+      break;
+    case msg_ScrollTrack: {
+      const auto* track = static_cast<const SScrollTrack*>(ioParam);
+      if (track == nullptr || mScroller == nullptr) break;
+      const SInt32 page = StripWidth();
+      SInt32 value = mScroller->GetValue();
+      switch (track->partCode) {
+        case 20:
+          value -= kScrollLine;
+          break;
+        case 21:
+          value += kScrollLine;
+          break;
+        case 22:
+          value -= page;
+          break;
+        case 23:
+          value += page;
+          break;
+        case 129:
+          value = track->value;
+          break;
+        default:
+          break;
+      }
+      mScroller->SetValue(value);  // broadcasts 'HScr' when it changed
+      break;
+    }
     default:
       break;
   }

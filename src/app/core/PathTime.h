@@ -11,7 +11,9 @@
 //   clears); pasted keys start at the clip window's current frame.
 // - The show/hide strip: a box per key, crossed while the key's shape is shown; a click flips it.
 // The buttons 'Lnr_', 'Hrmt', 'Hold' and 'Bzr_' give the selected keys their easing. Each change
-// of the keys in the strips is one undo step of the curve.
+// of the keys in the strips is one undo step of the curve. 'shnk' and 'magn' zoom the three strips
+// in and out together (the scroll bar 'HScr' under them shows the rest), 'disc' widens the palette
+// for a longer timing area, and while the mouse is over the key strip 'Frm#' shows its frame.
 //
 //   PathTime 'PTim' (LView: the container; LListener: the easing buttons inside it)
 //   |-- PathTimeView 'KFvw' (the graph)
@@ -29,10 +31,12 @@
 class CurveClass;
 
 // The strip's frame axis: frame f of a clip of n frames starting at first lies at
-// (f - first + 1) x scale + 5, with scale = (width - 10) / n.
+// (f - first + 1) x scale + 5 - origin, with scale = (width - 10) / n: width is the zoomed width,
+// origin how far the strip is scrolled into it.
 struct KeyStripAxis {
   SInt32 firstFrame = 1;
   float scale = 1.0f;
+  float origin = 0.0f;
   static KeyStripAxis Of(SInt16 width, SInt32 firstFrame, SInt32 frameCount);
   float FrameToView(SInt32 frame) const;
   // The nearest frame to a horizontal position.
@@ -44,6 +48,35 @@ struct KeyStripAxis {
   // The pixel a key's marker is centred on.
   SInt32 Position(SInt32 frame) const;
 };
+
+// The zoom of the three strips: they are drawn over `zoom` times their width, of which they show
+// the part from `scroll`.
+struct PathTimeZoom {
+  float zoom = 1.0f;
+  SInt16 scroll = 0;
+  // zoom x factor; a step that would take it below 1 is undone.
+  void ZoomBy(float factor);
+  // The zoomed width of strips this wide, truncated.
+  SInt16 ImageWidth(SInt16 frameWidth) const;
+  SInt16 MaxScroll(SInt16 frameWidth) const;
+  // The scroll held to 0 .. MaxScroll.
+  void ClampScroll(SInt16 frameWidth);
+  // ZoomBy, keeping the frame at the centre of the shown part at the centre.
+  void ZoomKeepingCentre(float factor, SInt16 frameWidth);
+};
+
+// Zoom factors of the buttons: 'shnk' zooms in, 'magn' out.
+constexpr float kZoomInFactor = 2.0f, kZoomOutFactor = 0.5f;
+
+// The palette's widths: as built, and widened by the 'disc' toggle for a longer timing area.
+constexpr SInt16 kPaletteCollapsedWidth = 220, kPaletteExpandedWidth = 578;
+// How much wider the timing area gets in the expanded palette (every strip and the scroll bar).
+constexpr SInt16 PathTimeWidening(bool expanded) {
+  return expanded ? SInt16(kPaletteExpandedWidth - kPaletteCollapsedWidth) : SInt16(0);
+}
+
+// The text of 'Frm#' for the mouse at h on the key strip: the frame nearest to it.
+void FrameReadoutText(const KeyStripAxis& axis, SInt16 h, Str255 text);
 
 // The timing graph's axes over a view of width x height: frames across as on the key strip,
 // times up from 5 pixels above the bottom, (height - 15) / frames pixels a frame.
@@ -100,6 +133,8 @@ class KeyFrameTimeView : public LView {
   ClassIDT GetClassID() const override { return class_ID; }
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
+  // The frame under the mouse shown in the palette's 'Frm#'.
+  void AdjustMouse(Point portPoint, const EventRecord& event) override;
   bool GetAxis(KeyStripAxis& axis, CurveClass*& curve) const;
 
   // The Edit commands once the strip was clicked: its commander, under the project document, is
@@ -150,6 +185,8 @@ class PathTimeView : public LView {
   void ClickSelf(const SMouseDownEvent& event) override;
 };
 
+class LScrollBar;
+
 class PathTime : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = 'PTim';
@@ -159,6 +196,25 @@ class PathTime : public LView, public LListener {
   void ListenToMessage(MessageT message, void* ioParam) override;
   // Every selected key of the current curve takes the easing code; one undo step.
   void SetKindOfSelected(SInt32 kind);
+
+  const PathTimeZoom& GetZoom() const { return mZoom; }
+  // Zoomed keeping the shown centre; the scroll bar follows.
+  void ZoomKeepingCentre(float factor);
+  // The palette widened (or back to its built width), the strips and the scroll bar with it.
+  void SetExpanded(bool expanded);
+  bool IsExpanded() const { return mExpanded; }
+  // The zoom of the path time a strip is in; null outside one.
+  static const PathTimeZoom* ZoomOf(const LPane& strip);
+
+ private:
+  SInt16 StripWidth() const;
+  void Scrolled(SInt32 value);
+  void SyncScrollBar();
+  PathTimeZoom mZoom;
+  LScrollBar* mScroller = nullptr;
+  std::vector<LPane*> mStrips;
+  std::vector<LPane*> mBesideScroller;
+  bool mExpanded = false;
 };
 
 // The selected keys of a curve take the easing code; true when any did (nothing when locked).

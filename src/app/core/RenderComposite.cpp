@@ -22,6 +22,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/text/FrameRateView.h"
+#include "viewers/comp/CompView.h"
 
 SInt32 CompositionLastFrame(const CorvaxCompGraph& composition) {
   const NodeGraph& graph = composition.GetNodeGraph();
@@ -191,6 +192,40 @@ bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice) {
   }
 }
 
+// The window of the composition that follows its render: the one in front when it shows the
+// composition, else the one activated last. A window closed meanwhile is left alone.
+class RenderViewFollower : public CompositeJobView {
+ public:
+  explicit RenderViewFollower(CompView* view) : mView(view) {}
+  bool HasView() const { return Live() != nullptr; }
+  SInt32 ShownFrame() const override {
+    CompView* view = Live();
+    return view != nullptr && view->HasClip() ? view->GetCurrentFrame() : 1;
+  }
+  void ShowFrame(SInt32 frame, bool redraw) override {
+    CompView* view = Live();
+    if (view != nullptr && view->HasClip()) view->SetCurrentFrame(frame, true, redraw);
+  }
+
+ private:
+  CompView* Live() const {
+    const std::vector<ClipView*>& views = ClipView::GetViewList();
+    return std::find(views.begin(), views.end(), mView) != views.end() ? mView : nullptr;
+  }
+  CompView* mView;
+};
+
+CompView* FindRenderView(const CorvaxCompGraph& composition) {
+  for (LCommander* c = LCommander::GetTarget(); c != nullptr; c = c->GetSuperCommander())
+    if (auto* view = dynamic_cast<CompView*>(c))
+      if (view->GetComposition() == &composition) return view;
+  const std::vector<ClipView*>& views = ClipView::GetViewList();
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    if (auto* view = dynamic_cast<CompView*>(*it))
+      if (view->GetComposition() == &composition) return view;
+  return nullptr;
+}
+
 }  // namespace
 
 SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& choice,
@@ -208,7 +243,9 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
   graph.SetMotionBlurSwitch(choice.motionBlur);
   graph.SetFieldMode(choice.fieldRendering);
   // The job's frame n is shown at (n - 1) frame durations: duration = the rate's scale.
-  SaveComposite job(ClipRef(), graph, choice.in, choice.out, choice.rateScale, choice.rateValue);
+  RenderViewFollower follower(FindRenderView(composition));
+  SaveComposite job(ClipRef(), graph, choice.in, choice.out, choice.rateScale, choice.rateValue,
+                    follower.HasView() ? &follower : nullptr);
   // The channels were chosen in the render dialog; the save dialog shows them, fixed.
   job.channelMode = choice.channelMode;
   job.channelsFixed = true;

@@ -13,6 +13,7 @@
 #include "app/core/AppState.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/KeyState.h"
+#include "app/core/MotionBlurDialog.h"
 #include "app/core/PathTime.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RotosplineTool.h"
@@ -26,6 +27,7 @@
 #include "comp/CompLayer.h"
 #include "comp/RotoActions.h"
 #include "imageops/mattes/RotosplineMattes.h"
+#include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
@@ -250,8 +252,9 @@ FilmClass* CanvasOfLayer(const CompLayer& layer) {
 
 // The function keys with the rotospline tool: F1, F2, F3, F11 and F12 choose the Path menu's
 // Hide/Show Handles, Show Rubberbanding, Duplicate Path, Save All Paths and Load All Paths; F4
-// closes the current path; F9 (or F15) previews the mattes, with Shift its options. All of them
-// are the tool's even when they do nothing, so the Super Clone palette never sees them.
+// closes the current path; F9 (or F15) previews the mattes, with Shift its options, with Alt the
+// motion-blur settings. All of them are the tool's even when they do nothing, so the Super Clone
+// palette never sees them.
 bool RotosplineFunctionKey(UInt8 keyCode) {
   PathListView* list = PathListView::GetInstance();
   if (list == nullptr || !ToolRegistry::Get().IsCurveTool()) return false;
@@ -277,8 +280,6 @@ bool RotosplineFunctionKey(UInt8 keyCode) {
       return true;
     case kKeyF9:
     case kKeyF15:
-      // Alt asks for the motion-blur settings, which have no dialog here: the key does nothing.
-      if (!IsShiftKeyDown() && IsAltKeyDown()) return true;
       list->PreviewMattes();
       return true;
     default:
@@ -312,6 +313,10 @@ void PathListView::FinishCreateSelf() {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
     button->AddListener(this);
+  }
+  if (auto* box = dynamic_cast<LControl*>(window->FindPaneByID(kContinuousBox))) {
+    box->SetValue(IsContinuousCurveDrawing() ? 1 : 0);
+    box->AddListener(this);
   }
   mMenu = dynamic_cast<LPopupButton*>(window->FindPaneByID(10));
   if (mMenu == nullptr) ThrowLException(kGenericError, "rotospline palette: no Path menu");
@@ -500,7 +505,7 @@ void PathListView::RowToggled(SInt32 position, MessageT which, bool on) {
   NotifyChanged();
 }
 
-void PathListView::ListenToMessage(MessageT message, void*) {
+void PathListView::ListenToMessage(MessageT message, void* ioParam) {
   MultiCurves* set = GetSet();
   switch (message) {
     case 'newP':
@@ -528,7 +533,18 @@ void PathListView::ListenToMessage(MessageT message, void*) {
       RenderMattes();
       break;
     case 'PrvP':
-      PreviewMattes();
+      PreviewMattes(LApplication::GetCurrentEvent().modifiers);
+      break;
+    case kContinuousBox:
+      if (ioParam != nullptr) SetContinuousCurveDrawing(*static_cast<const SInt32*>(ioParam) != 0);
+      ToolRegistry::Get().SelectTool(kToolCurve);
+      break;
+    case 'pmtP':
+      if (set == nullptr) break;
+      if (FilmClass* canvas = GetLayerCanvas()) {
+        const SInt16 code = BurnCurrentRotosplineIntoAlpha(*canvas, *set);
+        if (code != 0) ReportOSErr(code);
+      }
       break;
     case msg_RotoPathMenu:
       if (mMenu != nullptr) PerformPathMenuItem(mMenu->GetValue());
@@ -567,6 +583,9 @@ void PathListView::ChooseMenuItem(SInt32 item) {
   switch (item) {
     case kPathMenuPreviewOptions:
       RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);
+      break;
+    case kPathMenuMotionBlur:
+      EditMotionBlurSettings();
       break;
     case kPathMenuHandles: {
       if (set == nullptr) break;
@@ -812,11 +831,40 @@ void PathListView::RenderMattes() {
   if (code != 0) ReportOSErr(code);
 }
 
-void PathListView::PreviewMattes() {
+void PathListView::EditMotionBlurSettings() {
+  CompLayer* layer = GetLayer();
+  if (layer == nullptr) return;
+  // A copy: the dialog may let the layer go; the record changes only if the layer is still there.
+  const RotosplineMotionBlurSettings before = layer->GetRotoMatteNode().GetMotionBlurSettings();
+  RotosplineMotionBlurSettings settings = before;
+  struct Keep {
+    PathListView& list;
+    RotosplineMotionBlurSettings& settings;
+    const RotosplineMotionBlurSettings& before;
+    // Also when Load's or Save's file fails after the record changed.
+    ~Keep() {
+      CompLayer* layer = list.GetLayer();
+      if (layer == nullptr || settings == before) return;
+      layer->GetRotoMatteNode().GetMotionBlurSettings() = settings;
+      // No undo step, but the project keeps the record: it is saved with it.
+      if (NodeGraph* graph = FindGraph(list.mGraphID)) graph->MarkDirty();
+    }
+  } keep{*this, settings, before};
+  RunRotosplineMotionBlurDialog(settings);
+}
+
+void PathListView::PreviewMattes(UInt16 clickModifiers) {
+  // Read before anything else runs: choosing the tool may take long enough for the keys to go up.
+  const bool shift = IsShiftKeyDown() || (clickModifiers & shiftKey) != 0;
+  const bool alt = IsAltKeyDown() || (clickModifiers & optionKey) != 0;
   ToolRegistry::Get().SelectTool(kToolCurve);
   if (GetLayer() == nullptr) return;
-  if (IsShiftKeyDown()) {
+  if (shift) {
     RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);
+    return;
+  }
+  if (alt) {
+    EditMotionBlurSettings();
     return;
   }
   FilmClass* canvas = GetLayerCanvas();

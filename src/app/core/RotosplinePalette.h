@@ -26,6 +26,7 @@ enum : MessageT { msg_SavePaths = 30 };
 // Items of the "Path" menu.
 enum : SInt32 {
   kPathMenuPreviewOptions = 1,
+  kPathMenuMotionBlur = 2,
   kPathMenuMergeWithAlpha = 4,
   kPathMenuInvertAll = 5,
   kPathMenuHandles = 7,
@@ -51,6 +52,8 @@ extern bool gRotoRenderMotionBlur;
 // ("Path to selection"), the matte previewed, rendered.
 constexpr PaneIDT kStrokeButton = 30, kSelectionButton = 'selP', kPreviewButton = 'Prev',
                   kRenderButton = 'Rend';
+// Continuous curve drawing on or off (RotosplineTool.h).
+constexpr PaneIDT kContinuousBox = 'CDrw';
 
 class PathListView : public LView, public LListener, public LPeriodical {
  public:
@@ -101,8 +104,13 @@ class PathListView : public LView, public LListener, public LPeriodical {
   void RenderMattes();
   // Preview: the clip window's current frame with the closed curves' matte shown by the Preview
   // Options: Hi-con (the matte in black and white) or Mask Overlay (the display's matte overlay in
-  // the preferences' colour and opacity), until a click or Escape. With Shift: the options.
-  void PreviewMattes();
+  // the preferences' colour and opacity), until a click or Escape. With Shift: the options;
+  // with Alt: the motion-blur settings.
+  // `clickModifiers`: the Mac modifiers of the click that pressed Preview, which count as held
+  // though the keys may be up by the time the click is handled.
+  void PreviewMattes(UInt16 clickModifiers = 0);
+  // The Motion Blur Settings dialog on the shown layer's record; nothing without a layer.
+  void EditMotionBlurSettings();
   // An item of the Path menu, as chosen there (also by its function key); the menu then shows
   // no chosen item.
   void PerformPathMenuItem(SInt32 item);

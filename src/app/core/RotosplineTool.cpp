@@ -33,6 +33,7 @@
 namespace {
 
 SInt32 gToolMode = kRotoDrawPath;
+bool gContinuousDrawing = false;
 // Numbers the names of new curves for the whole run.
 SInt32 gNewCurveNumber = 0;
 
@@ -181,22 +182,49 @@ void Changed(CompLayer& layer, FilmClass& canvas) {
   canvas.DrawNowInWindow();
 }
 
+// A new curve, named by the next path number, becomes the set's only selected curve (undoable).
+CurveClass* StartNewCurve(CompLayer& layer, MultiCurves& set) {
+  PostUndoAction(new RotosplineSetAction(layer.GetGraph(), layer.GetObjectID()));
+  auto fresh = std::make_unique<CurveClass>();
+  const std::string name = "Path-" + std::to_string(gNewCurveNumber++);
+  Str255 pname;
+  pname[0] = UInt8(name.size());
+  std::memcpy(pname + 1, name.data(), name.size());
+  fresh->SetName(pname);
+  set.SetAllSelected(false);
+  CurveClass* curve = fresh.release();
+  set.AddCurve(curve);
+  curve->SetSelected(true);
+  return curve;
+}
+
+// While the button stays down the mouse pulls the out handle of the list's last point from
+// `last`; the other handle mirrors it.
+void PullTangentWhileDown(FilmClass& canvas, CurveClass& curve, CurvePointList& points,
+                          CurveFloatPoint last) {
+  MouseSource& mouse = GetMouseSource();
+  const CanvasMap map{canvas};
+  while (mouse.StillDown()) {
+    const CurveFloatPoint now = map.MouseToClip(mouse);
+    if (now.x != last.x || now.y != last.y) {
+      CurvePoint& p = points.back();
+      p.outHandle = now;
+      p.smooth = 1;
+      MirrorHandle(p, true);
+      curve.BumpChangeCount();
+      canvas.DrawNowInWindow();
+      last = now;
+    }
+    mouse.Pause();
+  }
+}
+
 void DrawPathClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
                    CurveFloatPoint at) {
   NodeGraph* graph = layer.GetGraph();
   CurveClass* curve = set.GetCurrentCurve();
   if (!OpenForDrawing(curve, frame)) {
-    PostUndoAction(new RotosplineSetAction(graph, layer.GetObjectID()));
-    auto fresh = std::make_unique<CurveClass>();
-    const std::string name = "Path-" + std::to_string(gNewCurveNumber++);
-    Str255 pname;
-    pname[0] = UInt8(name.size());
-    std::memcpy(pname + 1, name.data(), name.size());
-    fresh->SetName(pname);
-    set.SetAllSelected(false);
-    curve = fresh.release();
-    set.AddCurve(curve);
-    curve->SetSelected(true);
+    curve = StartNewCurve(layer, set);
   } else {
     CurveClass* hit = nullptr;
     StKeyShape shape(*curve, frame);
@@ -217,22 +245,107 @@ void DrawPathClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32
   curve->BumpChangeCount();
   Changed(layer, canvas);
   // A drag from the new point pulls its tangent; the other handle mirrors it.
+  PullTangentWhileDown(canvas, *curve, *points, at);
+  Changed(layer, canvas);
+}
+
+// Continuous drawing's points lie on whole image pixels (the proxy's while one is shown).
+CurveFloatPoint ImagePixelToClip(const FilmClass& canvas, Point local) {
+  float x = 0, y = 0;
+  canvas.LocalToImageFloat(local, x, y);
+  x = std::floor(x);
+  y = std::floor(y);
+  canvas.GetClip().ProxyToFullFloatPoint(x, y);
+  return {x, y};
+}
+
+Point MouseToLocal(const FilmClass& canvas, MouseSource& mouse) {
+  const Point port = mouse.GetMouse(canvas.GetWindow());
+  const Rect frame = canvas.GetFrameRect();
+  return Point{SInt16(port.v - frame.top), SInt16(port.h - frame.left)};
+}
+
+// One press runs the drawing: each press adds a point (a drag from it pulls its tangent), and
+// between presses a last point follows the mouse so the coming segment shows. A press on the
+// first point closes the curve; Escape, or a press outside the canvas, ends the run with the
+// points placed so far. The whole run is one undo step.
+void DrawPathContinuously(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                          Point local) {
+  NodeGraph* graph = layer.GetGraph();
+  CurveClass* curve = set.GetCurrentCurve();
+  CurveFloatPoint at = ImagePixelToClip(canvas, local);
+  const float zoom = canvas.GetZoom();
+  if (!OpenForDrawing(curve, frame)) {
+    curve = StartNewCurve(layer, set);
+  } else {
+    PostUndoAction(new RotosplineCurveAction(graph, layer.GetObjectID(), set.GetCurveIndex(curve)));
+  }
   MouseSource& mouse = GetMouseSource();
-  const CanvasMap map{canvas};
-  CurveFloatPoint last = at;
-  while (mouse.StillDown()) {
-    const CurveFloatPoint now = map.MouseToClip(mouse);
-    if (now.x != last.x || now.y != last.y) {
-      CurvePoint& p = points->back();
-      p.outHandle = now;
-      p.smooth = 1;
-      MirrorHandle(p, true);
+  const Rect frameRect = canvas.GetFrameRect();
+  bool ended = false;
+  while (!ended) {
+    size_t count = 0;
+    {
+      StKeyShape shape(*curve, frame);
+      count = shape.Get() != nullptr ? shape.Get()->size() : 0;
+    }
+    if (count > 2 && curve->HitTestFirstPoint(at, frame, zoom)) {
+      curve->SetClosed(true);
+      curve->BumpChangeCount();
+      SetRotosplineToolMode(kRotoMovePoint);
+      break;
+    }
+    // A press on the first point of a curve too short to close adds nothing.
+    const bool onFirst = count > 0 && curve->HitTestFirstPoint(at, frame, zoom);
+    if (!onFirst) {
+      CurvePointList* points = curve->AddPoint(frame, at.x, at.y);
       curve->BumpChangeCount();
       canvas.DrawNowInWindow();
-      last = now;
+      // The tangent follows the mouse's moves from the press, not its offset from the pixel.
+      PullTangentWhileDown(canvas, *curve, *points, CanvasMap{canvas}.ToClip(local));
+      // The segment to come ends at a point that follows the mouse until the next press.
+      CurvePointList* following = curve->AddPoint(frame, at.x, at.y);
+      const size_t temporary = following->size() - 1;
+      (*following)[temporary - 1].selected = 1;
+      curve->BumpChangeCount();
+      canvas.DrawNowInWindow();
+      // The press just followed is over; its queued messages would read as a release.
+      mouse.DiscardClicks();
+      while (!mouse.StillDown()) {
+        if (IsEscapeKeyDown()) {
+          ended = true;
+          break;
+        }
+        const CurveFloatPoint now = ImagePixelToClip(canvas, MouseToLocal(canvas, mouse));
+        CurvePoint& p = (*following)[temporary];
+        if (now.x != p.anchor.x || now.y != p.anchor.y) {
+          p = CurvePoint::At(now.x, now.y);
+          curve->BumpChangeCount();
+          canvas.DrawNowInWindow();
+        }
+        mouse.Pause();
+      }
+      StKeyShape after(*curve, frame);
+      if (after.Get() != nullptr && after.Get()->size() > temporary)
+        after.Get()->erase(after.Get()->begin() + std::ptrdiff_t(temporary));
+      curve->BumpChangeCount();
+    } else {
+      while (mouse.StillDown()) mouse.Pause();
+      mouse.DiscardClicks();
+      while (!mouse.StillDown() && !IsEscapeKeyDown()) mouse.Pause();
+      ended = !mouse.StillDown();
     }
-    mouse.Pause();
+    if (ended) break;
+    // The next press: outside the canvas it ends the run.
+    const Point port = mouse.GetMouse(canvas.GetWindow());
+    if (port.h < frameRect.left || port.h >= frameRect.right || port.v < frameRect.top ||
+        port.v >= frameRect.bottom)
+      break;
+    local = MouseToLocal(canvas, mouse);
+    at = ImagePixelToClip(canvas, local);
   }
+  while (mouse.StillDown()) mouse.Pause();
+  mouse.DiscardClicks();
   Changed(layer, canvas);
 }
 
@@ -506,6 +619,22 @@ CurveClass* FindCurveNear(const FilmClass& canvas, const MultiCurves& set, SInt3
     if (!anchorsOnly && c->HitTestOutline(frame, at, float(canvas.GetHitTolerance()))) return c;
   }
   return nullptr;
+}
+
+// What lies under a point of the canvas for the Pen: the same searches its clicks make.
+PenHits PenHitsAt(const FilmClass& canvas, const MultiCurves& set, SInt32 frame,
+                  CurveFloatPoint at) {
+  PenHits hits;
+  if (const CurveClass* current = set.GetCurrentCurve()) {
+    const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+    hits.onCurrentPoint = current->IsNearAnyPoint(frame, zoom, at);
+    hits.onCurrentOutline = current->HitTestOutline(frame, at, float(canvas.GetHitTolerance()));
+  }
+  CurveClass* start = nullptr;
+  hits.onOpenCurveStart = set.FindCurveAtPoint(at, frame, 0, start);
+  hits.addHit = FindCurveNear(canvas, set, frame, at, false) != nullptr;
+  hits.subtractHit = FindCurveNear(canvas, set, frame, at, true) != nullptr;
+  return hits;
 }
 
 // The clicked curve becomes the only selected one and the current one.
@@ -785,42 +914,64 @@ class RotosplineTool : public Tool {
  public:
   RotosplineTool() : Tool(kToolCurve, 0) {}
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
-    if (!canvas.HasClip()) return;
-    CompLayer* layer = FindCanvasRotoLayer(canvas);
-    if (layer == nullptr) return;
-    RotoMatteNode& matte = layer->GetRotoMatteNode();
-    matte.SetViewScale(canvas.GetZoom());
-    MultiCurves& set = matte.GetMultiCurves();
-    const SInt32 frame = canvas.GetCurrentFrame();
-    const CurveFloatPoint at = CanvasMap{canvas}.ToClip(event.whereLocal);
-    switch (gToolMode) {
-      case kRotoMovePoint:
-      case kRotoAllKeys:
-        MovePointClick(canvas, *layer, set, frame, at, event, gToolMode == kRotoAllKeys);
-        break;
-      case kRotoRotate:
-      case kRotoScale:
-        RotateScaleClick(canvas, *layer, set, frame, event, gToolMode == kRotoRotate);
-        break;
-      case kRotoDrawPath:
-        DrawPathClick(canvas, *layer, set, frame, at);
-        break;
-      case kRotoAddPoint:
-        AddPointClick(canvas, *layer, set, frame, at);
-        break;
-      case kRotoSubtractPoint:
-        SubtractPointClick(canvas, *layer, set, frame, at);
-        break;
-      case kRotoSplitter:
-        SplitterClick(canvas, *layer, set, frame, at);
-        break;
-      default:
-        break;
-    }
+    RotosplineToolClick(canvas, event);
   }
 };
 
 }  // namespace
+
+void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event) {
+  if (!canvas.HasClip()) return;
+  CompLayer* layer = FindCanvasRotoLayer(canvas);
+  if (layer == nullptr) return;
+  RotoMatteNode& matte = layer->GetRotoMatteNode();
+  matte.SetViewScale(canvas.GetZoom());
+  MultiCurves& set = matte.GetMultiCurves();
+  const SInt32 frame = canvas.GetCurrentFrame();
+  const CurveFloatPoint at = CanvasMap{canvas}.ToClip(event.whereLocal);
+  // The keys and what lies under the press can make the click another mode's, as the cursor
+  // showed.
+  CanvasCursorQuery q;
+  q.tool = kToolCurve;
+  q.ctrl = (event.macEvent.modifiers & cmdKey) != 0;
+  q.alt = (event.macEvent.modifiers & optionKey) != 0;
+  q.controlFlag = (event.macEvent.modifiers & controlKey) != 0;
+  q.capsLock = (event.macEvent.modifiers & alphaLock) != 0;
+  q.penMode = gToolMode;
+  q.hasCurrentCurve = set.GetCurrentCurve() != nullptr;
+  if (q.hasCurrentCurve) q.penHits = PenHitsAt(canvas, set, frame, at);
+  // Without a current curve a click starts one.
+  switch (q.hasCurrentCurve ? ChoosePen(q).mode : SInt32(kRotoDrawPath)) {
+    case kRotoMovePoint:
+    case kRotoAllKeys:
+      MovePointClick(canvas, *layer, set, frame, at, event, gToolMode == kRotoAllKeys);
+      break;
+    case kRotoRotate:
+    case kRotoScale:
+      RotateScaleClick(canvas, *layer, set, frame, event, gToolMode == kRotoRotate);
+      break;
+    case kRotoDrawPath:
+      if (gContinuousDrawing)
+        DrawPathContinuously(canvas, *layer, set, frame, event.whereLocal);
+      else
+        DrawPathClick(canvas, *layer, set, frame, at);
+      break;
+    case kRotoAddPoint:
+      AddPointClick(canvas, *layer, set, frame, at);
+      break;
+    case kRotoSubtractPoint:
+      SubtractPointClick(canvas, *layer, set, frame, at);
+      break;
+    case kRotoSplitter:
+      SplitterClick(canvas, *layer, set, frame, at);
+      break;
+    default:
+      break;
+  }
+}
+
+bool IsContinuousCurveDrawing() { return gContinuousDrawing; }
+void SetContinuousCurveDrawing(bool on) { gContinuousDrawing = on; }
 
 SInt32 GetRotosplineToolMode() { return gToolMode; }
 void SetRotosplineToolMode(SInt32 mode) { gToolMode = mode; }
@@ -915,13 +1066,15 @@ CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
   return FollowedRotoLayer(canvas);
 }
 
-void CanvasPenState(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
-                    bool* hasCurrentCurve) {
-  *mode = GetRotosplineToolMode();
+void CanvasPenState(const FilmClass& canvas, Point local, CanvasCursorQuery* query) {
+  query->penMode = GetRotosplineToolMode();
   CompLayer* layer = FindCanvasRotoLayer(canvas);
   MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
-  *hasRotosplines = layer != nullptr;
-  *hasCurrentCurve = set != nullptr && set->GetCurrentCurve() != nullptr;
+  query->hasRotosplines = layer != nullptr;
+  query->hasCurrentCurve = set != nullptr && set->GetCurrentCurve() != nullptr;
+  if (query->hasCurrentCurve && canvas.HasClip())
+    query->penHits =
+        PenHitsAt(canvas, *set, canvas.GetCurrentFrame(), CanvasMap{canvas}.ToClip(local));
 }
 
 namespace {

@@ -6,6 +6,10 @@
 // the whole set); each further click adds a point at the current frame (an undo step for the
 // curve), a drag from it pulls the point's tangent; a click on the first point of a curve of
 // three or more points closes it and the tool turns to Move Point mode.
+// With continuous drawing on (the palette's "Continuous" box), one press in Draw path mode
+// starts a run: each press adds a point, a last point follows the mouse between presses, a press
+// on the first point closes the curve, Escape or a press outside the canvas ends the run; the
+// run is one undo step.
 // Move Point mode: on a selected curve a press on a point selects it alone (Shift flips it in or
 // out of the selection, Alt all the curve's points) and drags every selected point; a press on a
 // Bezier handle of a selected point drags the handle; a press on an outline selects the curve
@@ -22,10 +26,12 @@
 // with Shift), and left and right turn or scale them in the Rotate and Scale modes.
 #pragma once
 
+#include "paint/tools/CanvasCursor.h"
 #include "platform/toolbox/MacTypes.h"
 
 class FilmClass;
 class CompLayer;
+struct SMouseDownEvent;
 
 enum RotosplineToolMode : SInt32 {
   kRotoMovePoint = 1,
@@ -37,15 +43,17 @@ enum RotosplineToolMode : SInt32 {
   kRotoScale = 7,
   kRotoAllKeys = 8,  // Move Point carried to every key of the clip's in/out range
 };
+bool IsContinuousCurveDrawing();
+void SetContinuousCurveDrawing(bool on);
 SInt32 GetRotosplineToolMode();
 void SetRotosplineToolMode(SInt32 mode);
 
 // Null when no composition of the current project has a layer of the canvas's clip.
 CompLayer* FindCanvasRotoLayer(const FilmClass& canvas);
 // What the Pen's cursor over the canvas asks: the tool's mode, whether the canvas has a layer to
-// hold rotosplines, and whether that layer has a current curve.
-void CanvasPenState(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
-                    bool* hasCurrentCurve);
+// hold rotosplines, whether that layer has a current curve, and what of its curves lies under the
+// point (local coordinates).
+void CanvasPenState(const FilmClass& canvas, Point local, CanvasCursorQuery* query);
 
 // Select All with the rotospline tool current: every point of the canvas's rotosplines at the
 // current frame selected (keys made where missing); false with another tool or no rotosplines.
@@ -54,6 +62,9 @@ bool SelectAllRotosplinePoints(FilmClass& canvas);
 // F4 with the rotospline tool: the canvas's current curve closed, when it is shown, and the tool
 // turned to Move Point; an open curve closing is one undo step. False when nothing was closed.
 bool CloseCurrentRotospline(FilmClass& canvas);
+
+// The tool's press on the canvas, in the mode chosen.
+void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event);
 
 // Registers the tool and the canvas overlay.
 void InstallRotosplineTool();

@@ -14,6 +14,9 @@
 #include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/FXBrushNameDialog.h"
+#include "app/core/FXBrushOptionsDialog.h"
+#include "app/core/FXBrushScratchPad.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
@@ -33,6 +36,7 @@
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
+#include "viewers/ViewInstance.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/comp/CompView.h"
 
@@ -99,6 +103,7 @@ void RegisterAppViewClasses() {
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
+  RegisterViewInstanceClass();
   RegisterHistogramPaneClass();
   RegisterDualHorzSliderClass();
   RegisterSliderClasses();
@@ -112,6 +117,9 @@ void RegisterAppViewClasses() {
   RegisterClipPanelClasses();
   RegisterApplyTrackerViewClasses();
   RegisterApplyTrackerDataViewClasses();
+  RegisterFXBrushNameDialogClass();
+  RegisterFXBrushOptionsDialogClass();
+  RegisterScratchPadClass();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {
@@ -456,6 +464,19 @@ void RunPlugInMessageDialog(ConstStr255Param effectName, ConstStr255Param text,
   FindPane<LCaption>(dialog, 'msgc').SetDescriptor(text);
   while (handler.DoDialog() != msg_OK) {
   }
+}
+
+bool RunReplaceFilesDialog(LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kReplaceFilesDialogID, DialogSuperCommander(superCommander));
+  return RunUntilAnswered(handler) == msg_OK;
+}
+
+void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kInvalidEntryAlertID, DialogSuperCommander(superCommander));
+  FindPane<LCaption>(*handler.GetDialog(), 'Text').SetDescriptor(message);
+  RunUntilAnswered(handler);
 }
 
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommander* superCommander) {

@@ -27,6 +27,8 @@ enum : ResID {
   kFrameBlendDialogID = 177,
   kFrameInterpolateDialogID = 142,
   kPlugInDialogID = 237,
+  kReplaceFilesDialogID = 300,
+  kInvalidEntryAlertID = 490,
 };
 
 struct RotoRenderOptions;
@@ -131,3 +133,8 @@ bool RunRevertClipDialog(ConstStr255Param clipName, SInt16& ioScope,
 // effect's name as the title, until OK. A message asked for while one is up is dropped.
 void RunPlugInMessageDialog(ConstStr255Param effectName, ConstStr255Param text,
                             LCommander* superCommander = nullptr);
+// The save dialog's question before existing files are replaced ("Replace existing files?"):
+// true for "Replace", false for "Cancel" (the default button, also Return and Escape).
+bool RunReplaceFilesDialog(LCommander* superCommander = nullptr);
+// The save dialog's alert of a frame range it refuses: the message over one "OK".
+void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander = nullptr);

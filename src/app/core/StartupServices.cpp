@@ -14,6 +14,7 @@
 #include "effects/EffectModule.h"
 #include "effects/EffectNodeKinds.h"
 #include "effects/EffectsMenu.h"
+#include "effects/GlueLibrary.h"
 #include "effects/PlugInScan.h"
 #include "paint/tools/Tablet.h"
 #include "pixel/imageops/MultiplyTable.h"
@@ -37,7 +38,6 @@ struct Services {
   SInt32 currentTool = kRememberedToolId;
   bool dodgeBurnTables = false;
   bool cloneDabFunctions = false;
-  bool fxBrushEngine = false;
   bool blurTables = false;
   OSType transitionEffect = 0;
   SInt32 pathListDisplayMode = 3;
@@ -140,17 +140,18 @@ SInt32 GetCurrentToolId() { return gServices.currentTool; }
 void InitDodgeBurnTables() { gServices.dodgeBurnTables = true; }
 
 void InstallCloneDabFunctions() { gServices.cloneDabFunctions = true; }
-void StartFXBrushEngine() { gServices.fxBrushEngine = true; }
-void ShutdownFXBrushEngine() { gServices.fxBrushEngine = false; }
-bool IsFXBrushEngineRunning() { return gServices.fxBrushEngine; }
 void ResetCloneBrushTarget() {}
 void ResetSuperCloneState() { ResetSuperCloneSource(); }
 
 void BuildMultiplyTables() { imageops::BuildMultiplyTable(); }
 void BuildBlurWhiteBlackTables() { gServices.blurTables = true; }
 
-SInt32 InitTrackerLibrary() { return kNoTrackerLibrary; }
-void ShutdownTrackerLibrary() {}
+SInt32 InitTrackerLibrary() {
+  if (!LoadGlueEntry(kGlueTrackerInit)) return kNoTrackerLibrary;
+  StartGlueLibrary();
+  return 0;
+}
+void ShutdownTrackerLibrary() { StopGlueLibrary(); }
 
 void StopPlayerPalette() {
   if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();

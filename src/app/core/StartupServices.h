@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "paint/fxbrush/FXBrushState.h"
 #include "platform/toolbox/MacTypes.h"
 
 class PlugInScanSystem;
@@ -39,11 +40,9 @@ void CreatePaintTools();  // every palette tool into the tool map
 SInt32 GetCurrentToolId();
 void InitDodgeBurnTables();
 
-// Clone, FX brush and wire removal. The FX-brush engine starts once; later starts do nothing.
+// Clone, FX brush and wire removal. The FX subsystem's start and shut-down are in
+// paint/fxbrush/FXBrushState.h: it starts once; later starts do nothing.
 void InstallCloneDabFunctions();
-void StartFXBrushEngine();
-void ShutdownFXBrushEngine();
-bool IsFXBrushEngineRunning();
 void ResetCloneBrushTarget();  // the target canvas and its aligned flag: none
 void ResetSuperCloneState();
 
@@ -51,8 +50,8 @@ void ResetSuperCloneState();
 void BuildMultiplyTables();
 void BuildBlurWhiteBlackTables();
 
-// Motion tracking's accelerator library: never present here.
-SInt32 InitTrackerLibrary();  // always -1
+// Motion tracking's optional accelerator library: its start-up and quit entries, when present.
+SInt32 InitTrackerLibrary();  // 0 with the library, -1 without
 void ShutdownTrackerLibrary();
 
 // Clips and playback.

@@ -7,6 +7,7 @@
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/base/SettingsFiles.h"
+#include "app/core/CZoetropeApp.h"
 #include "app/core/ToolboxHelpers.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
@@ -30,7 +31,7 @@ SInt16 SaveBrushStrokes(const std::vector<StrokeRecord>& strokes) {
   StandardPutFile(GetAppString(kMsgSavePrompt), suggested, &reply);
   if (!reply.sfGood) return 0;
   // Made whole in memory first, so a failure leaves no half-written file behind.
-  const std::vector<UInt8> bytes = WriteStrokeFile(strokes);
+  const std::vector<UInt8> bytes = WriteStrokeFile(strokes, GetProgramFolderSpec());
   try {
     WriteSettingsFileAt(reply.sfFile, reply.sfReplacing, kStrokeFileType, kStrokeFileExtension,
                         bytes.data(), bytes.size(), kWhat);
@@ -48,8 +49,10 @@ SInt16 LoadBrushStrokes(std::vector<StrokeRecord>& strokes) {
   if (!reply.sfGood) return 1;
   try {
     const std::vector<UInt8> bytes = ReadWholeSettingsFile(reply.sfFile, kWhat);
-    if (ReadStrokeFile(bytes.data(), bytes.size(),
-                       [&](StrokeRecord&& stroke) { strokes.push_back(std::move(stroke)); }) != 0) {
+    if (ReadStrokeFile(
+            bytes.data(), bytes.size(),
+            [&](StrokeRecord&& stroke) { strokes.push_back(std::move(stroke)); },
+            GetProgramFolderSpec()) != 0) {
       ShowAlertOnce(GetAppString(kMsgNewerFile));
       return 1;
     }

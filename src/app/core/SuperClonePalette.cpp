@@ -19,6 +19,7 @@
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/Clip.h"
+#include "comp/CompLayer.h"
 #include "graphics/StLockPxls.h"
 #include "paint/tools/ToolTable.h"
 #include "pixel/common/PixelMath.h"
@@ -207,10 +208,7 @@ std::vector<Clip*> CloneView::ProjectClips() const {
   return clips;
 }
 
-SInt32 CloneView::CurrentFrame() const {
-  Clip* target = GetSuperCloneTarget();
-  return target != nullptr ? target->GetCurrentFrame() : 0;
-}
+SInt32 CloneView::CurrentFrame() const { return SuperCloneCurrentFrame(); }
 
 void CloneView::EnableRows(bool enabled) {
   for (Row& row : mRows)
@@ -245,9 +243,33 @@ void CloneView::BuildClipMenus(SuperCloneSettings& s) {
   }
 }
 
+// Each row's pop-up lists the composition's layers as "name (Layer k)", k = 1 the top one; a row
+// naming none (or a layer gone) takes the top one.
+void CloneView::BuildLayerMenus(SuperCloneSettings& s) {
+  mShownLayers = SuperCloneLayers();
+  mShownClips = ProjectClips().size();
+  for (SInt32 i = 0; i < kRows; ++i) {
+    Row& row = mRows[size_t(i)];
+    row.source->RemoveAllItems();
+    const CompLayer* chosen = SuperCloneSourceLayer(i);
+    SInt32 item = 0;
+    for (size_t k = 0; k < mShownLayers.size(); ++k) {
+      Str255 name;
+      StdStringToPStr(mShownLayers[k]->GetName() + " (Layer " + std::to_string(k + 1) + ")", name);
+      row.source->AppendItem(name);
+      if (mShownLayers[k] == chosen) item = SInt32(k) + 1;
+    }
+    row.source->SetValue(item);
+    row.lock->SetValue(s.sources[size_t(i)].frameLocked ? 1 : 0);
+  }
+}
+
 void CloneView::ShowTarget() {
   mLoading = true;
   mStale = false;
+  // A composition without layers has nothing to clone from: no target.
+  if (GetSuperCloneComposition() != nullptr && SuperCloneLayers().empty())
+    SetSuperCloneTarget(nullptr);
   Clip* target = GetSuperCloneTarget();
   mShown = target;
   if (target == nullptr) {
@@ -266,6 +288,7 @@ void CloneView::ShowTarget() {
     mGray->SetValue(0);
     EnableRows(false);
     mShownClips = 0;
+    mShownLayers.clear();
     mLoading = false;
     return;
   }
@@ -274,7 +297,12 @@ void CloneView::ShowTarget() {
   StdStringToPStr(target->GetName(), name);
   mMasterCaption->SetDescriptor(name);
   EnableRows(true);
-  BuildClipMenus(s);
+  if (GetSuperCloneComposition() != nullptr) {
+    BuildLayerMenus(s);
+  } else {
+    mShownLayers.clear();
+    BuildClipMenus(s);
+  }
   for (SInt32 i = 0; i < kRows; ++i) mRows[size_t(i)].selector->SetValue(i == s.master ? 1 : 0);
   mOverlay->SetValue(s.overlayShown ? 1 : 0);
   mOpacity->SetValue(s.overlayOpacity);
@@ -291,8 +319,9 @@ void CloneView::ShowFrames() {
   if (s == nullptr) return;
   for (SInt32 i = 0; i < kRows; ++i) {
     SInt32 frame = s->SourceFrameFor(i, mShownFrame);
-    if (Clip* clip = s->sources[size_t(i)].clip.GetClipOrNull())
-      frame = WrapSuperCloneFrame(clip->GetFrameRange(), frame);
+    // A layer's frame is the composition's: it does not loop.
+    Clip* clip = s->composition ? nullptr : s->sources[size_t(i)].clip.GetClipOrNull();
+    if (clip != nullptr) frame = WrapSuperCloneFrame(clip->GetFrameRange(), frame);
     SetNumber(*mRows[size_t(i)].frame, frame);
   }
 }
@@ -307,10 +336,9 @@ void CloneView::ShowOffsets() {
 }
 
 void CloneView::FollowFrontCanvas() {
-  // A composition's layers are not sources here.
+  // A composition's canvas paints its paint layer's clip, its layers the sources.
   auto* front = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
-  if (front != nullptr && dynamic_cast<CompView*>(front) == nullptr && front->HasClip())
-    SetSuperCloneTarget(&front->GetClip());
+  if (front != nullptr && front->GetPaintClip() != nullptr) SetSuperCloneTargetCanvas(*front);
 }
 
 void CloneView::PressSourceButton(SInt32 row) {
@@ -333,7 +361,8 @@ void CloneView::SpendTime(const EventRecord&) {
     RedrawFrontCanvas();
   }
   Clip* target = GetSuperCloneTarget();
-  if (target != mShown || mStale || ProjectClips().size() != mShownClips)
+  if (target != mShown || mStale || ProjectClips().size() != mShownClips ||
+      SuperCloneLayers() != mShownLayers)
     ShowTarget();
   else if (target != nullptr && CurrentFrame() != mShownFrame)
     ShowFrames();
@@ -370,9 +399,14 @@ void CloneView::ListenToMessage(MessageT message, void*) {
         if (&other != &row) other.selector->SetValue(0);
       mLoading = false;
     } else if (message == Code('F', 'P', 'U', n)) {
-      const std::vector<Clip*> clips = ProjectClips();
       const SInt32 item = std::max<SInt32>(1, row.source->GetValue());
-      if (item <= SInt32(clips.size())) source.clip.SetClip(clips[size_t(item - 1)]);
+      if (s->composition) {
+        const std::vector<CompLayer*> layers = SuperCloneLayers();
+        if (item <= SInt32(layers.size())) source.layer = layers[size_t(item - 1)];
+      } else {
+        const std::vector<Clip*> clips = ProjectClips();
+        if (item <= SInt32(clips.size())) source.clip.SetClip(clips[size_t(item - 1)]);
+      }
     } else if (message == Code('G', 'n', 'G', n)) {
       try {
         s->SetFrameLocked(i, row.lock->GetValue() != 0, CurrentFrame());
@@ -467,7 +501,7 @@ bool IsSuperCloneOverlayShown(const FilmClass& canvas) {
   const SuperCloneSettings* s = GetTargetSuperCloneSettings();
   return gView != nullptr && s != nullptr &&
          (s->overlayShown || gView->mKeysOverlay || IsSuperCloneOffsetDragging()) &&
-         canvas.HasClip() && &canvas.GetClip() == GetSuperCloneTarget() &&
+         canvas.GetPaintClip() == GetSuperCloneTarget() &&
          ToolRegistry::Get().GetCurrentTool() == kToolSuperClone;
 }
 

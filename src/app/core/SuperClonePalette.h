@@ -12,6 +12,7 @@
 #include "platform/classlib/LView.h"
 
 class Clip;
+class CompLayer;
 class ClickCaption;
 class FilmClass;
 class LimitLEditField;
@@ -54,6 +55,8 @@ class CloneView : public LView, public LListener, public LPeriodical {
   };
   std::vector<Clip*> ProjectClips() const;
   void BuildClipMenus(SuperCloneSettings& s);
+  // For a composition target: each row lists the composition's layers, the top one first.
+  void BuildLayerMenus(SuperCloneSettings& s);
   void ShowFrames();
   void ShowOffsets();
   void EnableRows(bool enabled);
@@ -69,9 +72,10 @@ class CloneView : public LView, public LListener, public LPeriodical {
   Clip* mShown = nullptr;      // the target the controls show
   SInt32 mShownFrame = 0;
   size_t mShownClips = 0;
-  bool mLoading = false;      // the controls are being set: their messages are not edits
-  bool mStale = false;        // the record changed elsewhere
-  bool mKeysOverlay = false;  // Shift and Alt held with the tool: the overlay shows
+  std::vector<CompLayer*> mShownLayers;  // listed for a composition target, the top one first
+  bool mLoading = false;                 // the controls are being set: their messages are not edits
+  bool mStale = false;                   // the record changed elsewhere
+  bool mKeysOverlay = false;             // Shift and Alt held with the tool: the overlay shows
   friend bool IsSuperCloneOverlayShown(const FilmClass& canvas);
   // "Display Source Overlay" of the target set from elsewhere (the film window's Alt+O): its check
   // box follows without counting as a click, and the front canvas is redrawn.

@@ -56,6 +56,9 @@ class NewUndoPaintAction : public ClipAction {
   void FinishStroke();
 
   SInt32 GetFrame() const { return mFrame; }
+  // Where the saved tiles are: the clip's scratch port while the stroke runs, the action's own
+  // port after it. A stroke composites over it once a tile is saved.
+  GrPortPtr GetTargetPort() const { return Backup(FindClip()); }
   // The saved pixels when frame is the action's, else empty.
   GrPortPtr GetBackupPortForFrame(SInt32 frame) const;
   // The frame as it was before the stroke: a copy of `now` (the frame's present pixels) with the

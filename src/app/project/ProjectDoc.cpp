@@ -40,6 +40,7 @@ bool (*gTimelineStateSource)(TimelineWindowState&) = nullptr;
 void (*gTimelineStateApply)(const TimelineWindowState&) = nullptr;
 bool (*gBinStateSource)(const ProjectDoc&, BinWindowState&) = nullptr;
 CompositionWindowCloser gCompositionCloser = nullptr;
+Handle (*gCompViewStateSource)(Handle) = nullptr;
 
 // A project that never had a bin window saves no place for it (an empty rectangle): the program
 // places the window as for a new project.
@@ -85,6 +86,10 @@ void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
                            void (*apply)(const TimelineWindowState& state)) {
   gTimelineStateSource = source;
   gTimelineStateApply = apply;
+}
+
+void SetCompositionViewStateSource(Handle (*source)(Handle stored)) {
+  gCompViewStateSource = source;
 }
 
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out)) {
@@ -205,9 +210,10 @@ UInt32 ProjectDoc::GetUndoDepth() const { return mUndo->GetUndoDepth(); }
 void ProjectDoc::SetUndoDepth(UInt32 depth) { mUndo->SetUndoDepth(depth); }
 
 void ProjectDoc::SetCompositionViewState(Handle state) {
-  if (mCompViewState && state != nullptr && !SameBytes(mCompViewState.get(), state)) {
+  // A first state, too, is a change the file does not hold yet.
+  const bool had = mCompViewState != nullptr;
+  if (had != (state != nullptr) || (had && !SameBytes(mCompViewState.get(), state)))
     SetModified(true);
-  }
   mCompViewState.reset(state);
 }
 
@@ -419,7 +425,11 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   }
   writer.WriteObject(*mProject);
   stream.WriteBoolean(anyOpen);
-  WriteHandleBlock(stream, mCompViewState.get());
+  // The open windows' states as they are now, without changing the stored ones: a save leaves
+  // the document as it was.
+  OwnedHandle current(gCompViewStateSource != nullptr ? gCompViewStateSource(mCompViewState.get())
+                                                      : nullptr);
+  WriteHandleBlock(stream, current ? current.get() : mCompViewState.get());
   TimelineWindowState timeline;
   if (gTimelineStateSource != nullptr && gTimelineStateSource(timeline)) {
     stream.WriteBoolean(true);

@@ -6,7 +6,8 @@
 //   1  the project ('proj' frame)                  versions 2-4
 //   2  bool: a composition window was open          2-4
 //      (which ones: the composition items' own flags, 'cmBI' version 2)
-//   3  handle: the composition view state           2-4
+//   3  handle: the composition windows' states      2-4
+//      (opaque here: CompViewState.h of the viewers)
 //   4  bool; when 1 a 'tlSt' frame (timeline)       2-4
 //      (written while the timeline window exists)
 //   5  bool; when 1 a 'ceSt' frame (curve editor)   2-4
@@ -76,8 +77,8 @@ class ProjectDoc : public LDocument,
   void SetUndoDepth(UInt32 depth);
   CUndoStackAttachment* GetUndoAttachment() const { return mUndo; }
   Handle GetCompositionViewState() const { return mCompViewState.get(); }
-  // Takes the handle; replacing a stored state by one with other bytes marks
-  // the document modified.
+  // Takes the handle; a state other than the stored one (a first one, none, or
+  // other bytes) marks the document modified.
   void SetCompositionViewState(Handle state);
   const BinWindowState& GetBinWindowState() const { return mBinWindowState; }
   bool IsSavingACopy() const { return mSavingACopy; }
@@ -168,6 +169,11 @@ void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowStat
 // open (and after its compositions' windows), the opener reopens it there. Null removes either.
 void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
                               void (*reopen)(const ProjectWindowState& state));
+
+// The composition windows' states at a save, as the viewers install it: a new block (the
+// source's caller owns it) made from the stored one with the open windows' states in it, or null
+// to write the stored one as it is. Null removes it.
+void SetCompositionViewStateSource(Handle (*source)(Handle stored));
 
 // The timeline window, as the program's windows install them: at a save the source fills the
 // state and says true while the window exists; after a file read that held a state, once the

@@ -77,6 +77,7 @@ class ClipSource : public ClipFrameSource {
     return {proxy.left, proxy.top, proxy.right, proxy.bottom};
   }
   ObjectID GetClipID() const override { return mID; }
+  Clip* GetSourceClip() const override { return mProject.FindClip(mID); }
   std::string GetClipName() const override {
     const Clip* clip = mProject.FindClip(mID);
     return clip ? clip->GetName() : std::string();

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/base/PStrings.h"
 #include "app/project/PaintUndo.h"
+#include "app/tools/FXBrushStrokes.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/SuperCloneSources.h"
@@ -25,6 +27,8 @@
 #include "graphics/StLockPxls.h"
 #include "paint/brush/BrushSettings.h"
 #include "paint/brush/Gradient.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXBrushState.h"
 #include "paint/tools/BucketFill.h"
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/MaskFill.h"
@@ -49,6 +53,7 @@ namespace {
 constexpr ResID kFirstToneTable = 128;  // 'alut' 128 to 133
 constexpr SInt32 kMsgCloneNeedsSource = 863;
 constexpr SInt32 kMsgNoFileToRestore = 191;
+constexpr SInt32 kMsgSuperCloneSameFrame = 1085;
 
 // Restore Film's message while no canvas the clone tool's Alt-click named is open.
 constexpr char kCloneFilmWarning[] =
@@ -92,7 +97,7 @@ GrPortPtr HardenedTip(const GrPortPtr& tip, SInt32 level) {
 // The image pixel under a canvas point (off the frame too).
 Point ClickPixel(FilmClass& canvas, Point local) {
   float x, y;
-  canvas.LocalToImageFloat(local, x, y);
+  canvas.LocalToPaintImage(local, x, y);
   return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
 }
 
@@ -110,8 +115,8 @@ class StrokeTool : public Tool {
     BlendOnceAgainstFrame(mDabKind, params);
     NoteStrokeSettings(GetToolId(), params.blendMode, params.opacityPercent,
                        GetPaletteBrushIndex());
-    Clip& clip = canvas.GetClip();
-    const SInt32 frameIndex = canvas.GetCurrentFrame();
+    Clip& clip = canvas.PaintClip();
+    const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
     auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
@@ -172,7 +177,7 @@ GrPortPtr ApartFrom(const GrPortPtr& sample, const GrPortPtr& frame) {
 // The clip's footage frame under the canvas as the stroke's source, copied in as the super clone
 // copies its source; false (and said why) when there is none to read.
 bool UseFootageFrame(FilmClass& canvas, StrokeParams& params) {
-  Clip& clip = canvas.GetClip();
+  Clip& clip = canvas.PaintClip();
   // Offline footage reads as nothing: there is no saved frame to go back to either.
   if (!clip.HasFootage() || clip.IsFootageOffline()) {
     ShowAlertOnce(GetAppString(kMsgNoFileToRestore));
@@ -180,7 +185,7 @@ bool UseFootageFrame(FilmClass& canvas, StrokeParams& params) {
   }
   GrPortPtr saved = NewGrPortLike(params.frame);
   ThrowIfNil(saved.Get());
-  const SInt16 error = clip.ReadFootageFrame(canvas.GetCurrentFrame(), saved, false);
+  const SInt16 error = clip.ReadFootageFrame(canvas.GetCurrentFrameNumber(), saved, false);
   if (error != 0) {
     ReportOSErr(error);
     return false;
@@ -228,13 +233,10 @@ bool DragSuperCloneOffset(FilmClass& canvas, const SMouseDownEvent& event) {
   constexpr SInt32 kDragSlop = 3;
   bool moved = false;
   Point last = from;
-  while (host.StillDown()) {
-    const Point local = host.Mouse();
+  const auto follow = [&](const Point local) {
     if (!moved && std::abs(local.h - event.whereLocal.h) < kDragSlop &&
-        std::abs(local.v - event.whereLocal.v) < kDragSlop) {
-      GetMouseSource().Pause();
-      continue;
-    }
+        std::abs(local.v - event.whereLocal.v) < kDragSlop)
+      return;
     const Point now = ClickPixel(canvas, local);
     if (!moved || now.h != last.h || now.v != last.v) {
       last = now;
@@ -244,9 +246,46 @@ bool DragSuperCloneOffset(FilmClass& canvas, const SMouseDownEvent& event) {
       canvas.Refresh();
       host.Refresh();
     }
+  };
+  while (host.StillDown()) {
+    follow(host.Mouse());
     GetMouseSource().Pause();
   }
+  // A slow redraw may have let the release come before the last move was read: the offset ends
+  // where the button went up.
+  follow(host.Mouse());
   return moved;
+}
+
+// The sample and offset of a super clone stroke on the canvas: the master clip's frame (a copy
+// when it is the frame painted) at the master's offset, or in a composition's window the master
+// layer's image laid into the painted frame's pixels as it shows on the canvas, the offset taken
+// in. The offset is the one a stroke starting at `start` takes (a pick pending turned into it), or
+// without a start the master's. False (after saying so) when the master is the painted layer clip's
+// painted frame itself, or when there is nothing to sample.
+bool UseSuperCloneSource(FilmClass& canvas, StrokeParams& params, const Point* start) {
+  const SInt32 frame = SuperCloneFrameOf(canvas);
+  if (canvas.GetPaintComposition() == nullptr) {
+    const GrPortPtr source = SuperCloneSourceFrame(frame);
+    if (!source) return false;
+    params.sample = ApartFrom(source, params.frame);
+    params.cloneOffset =
+        start != nullptr ? SuperCloneStrokeOffset(*start) : SuperCloneMasterOffset();
+    return true;
+  }
+  if (GetSuperCloneSourceClip() == &canvas.PaintClip() &&
+      GetSuperCloneMasterFrame(frame) == canvas.GetCurrentFrameNumber()) {
+    ShowAlertOnce(GetAppString(kMsgSuperCloneSameFrame));
+    return false;
+  }
+  const GrPortPtr source = SuperCloneSourceFrame(frame);
+  if (!source) return false;
+  // The offset counts in the painted frame's pixels: a source pixel beside the painted layer is
+  // reached too.
+  const Point offset = start != nullptr ? SuperCloneStrokeOffset(*start) : SuperCloneMasterOffset();
+  params.sample = SuperCloneInPaintImage(canvas, source, params.frame, offset);
+  params.cloneOffset = Point{0, 0};
+  return bool(params.sample);
 }
 
 // The super clone: the canvas's clip is the target whose master source the strokes copy (its
@@ -260,19 +299,16 @@ class SuperCloneTool : public StrokeTool {
  protected:
   bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
     const Point pixel = ClickPixel(canvas, event.whereLocal);
-    SetSuperCloneTarget(&canvas.GetClip());
+    SetSuperCloneTargetCanvas(canvas);
     if (gShiftDown != nullptr && gShiftDown() && IsToolAltKeyDown()) {
       // A master that names nothing yet drags (or picks) over the clip pressed in.
       SuperCloneSettings* s = GetTargetSuperCloneSettings();
       if (s != nullptr && !s->composition && !s->Master().clip.HasClip())
-        s->Master().clip.SetClip(&canvas.GetClip());
-      if (!DragSuperCloneOffset(canvas, event)) PickSuperCloneSource(canvas.GetClip(), pixel);
+        s->Master().clip.SetClip(&canvas.PaintClip());
+      if (!DragSuperCloneOffset(canvas, event)) PickSuperCloneSource(canvas.PaintClip(), pixel);
       return false;
     }
-    GrPortPtr source = SuperCloneSourceFrame(canvas.GetCurrentFrame());
-    if (!source) return false;
-    params.sample = ApartFrom(source, params.frame);
-    params.cloneOffset = SuperCloneStrokeOffset(pixel);
+    if (!UseSuperCloneSource(canvas, params, &pixel)) return false;
     const SuperCloneOptions o = GetSuperCloneOptions();
     params.paintsAlpha = o.paintAlpha;
     params.sampleAlpha = o.obeySourceAlpha;
@@ -388,7 +424,7 @@ class CloneTool : public StrokeTool {
 // The image pixel under a point of the canvas, or false off the frame.
 bool ImagePixel(FilmClass& canvas, Point local, const GrPortPtr& frame, Point& pixel) {
   float x, y;
-  canvas.LocalToImageFloat(local, x, y);
+  canvas.LocalToPaintImage(local, x, y);
   const Rect& b = frame->Bounds();
   if (!(x >= b.left && x < b.right && y >= b.top && y < b.bottom)) return false;
   pixel.h = SInt16(std::floor(x));
@@ -399,7 +435,7 @@ bool ImagePixel(FilmClass& canvas, Point local, const GrPortPtr& frame, Point& p
 void AnnounceWholeFrame(FilmClass& canvas, const GrPortPtr& frame, SInt32 frameIndex) {
   const Rect& b = frame->Bounds();
   ClipChangedArea area{b.left, b.top, b.right, b.bottom, frameIndex, frameIndex};
-  canvas.GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  canvas.PaintClip().BroadcastMessage(msg_ClipFramesChanged, &area);
   canvas.Update(true);
   if (LWindow* window = canvas.GetWindow()) DrawWindowNow(*window);
 }
@@ -414,12 +450,59 @@ void PostFinished(std::unique_ptr<NewUndoPaintAction> action) {
   }
 }
 
+// The FX brush: the engine's current brush, sized and coloured by the tool options, painted along
+// the live pointer through the engine's own stroke and compositor.
+class FXBrushTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    if (!CheckPaintTarget(canvas)) return;
+    // The FX brush has no stylus options of its own: the Brush's apply.
+    const bool useTablet =
+        StrokeStylus(kToolBrush, GetStylusOptions(kToolBrush), TabletPacketsWaiting()).inUse;
+    Clip& clip = canvas.PaintClip();
+    const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
+    GrPortPtr frame = clip.GetFrame(frameIndex);
+    ThrowIfNil(frame.Get());
+    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
+    EnsureFXEngineStarted();
+    SyncFXBrushFromOptions(true);
+    ApplySelectedFXBrush();
+    SyncFXBrushColors();
+    StrokeRecording recording;
+    BeginStrokeRecording(canvas, kToolFXBrush, recording);
+    {
+      CanvasStrokeHost host(canvas, event.whereWindow);
+      LiveInput input(host, event.whereLocal, useTablet);
+      FilmFXBrushBuffer buffer(&canvas, action.get());
+      FXStrokeTarget target;
+      target.canvas = &canvas;
+      target.buffer = &buffer;
+      target.destination = frame;
+      target.selectionMask = ReplayMask(canvas);
+      target.paintTargetKind = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
+      target.paintChannel = canvas.GetPaintChannel();
+      target.recorder = recording.points.get();
+      target.brushMode = GetBrushMode();
+      target.alphaFlag = clip.GetTransparent();
+      target.preserveTransparency = clip.GetPreserveTransparency();
+      // The stroke shows while the button is down.
+      target.redraw = [&canvas] {
+        if (LWindow* window = canvas.GetWindow()) DrawWindowNow(*window);
+      };
+      RenderFXBrushStroke(target, input);
+    }
+    FinishStrokeRecording(recording);
+    PostFinished(std::move(action));
+  }
+};
+
 // The frame painted through fill (by `apply`, one pass through the coverage by default), as one
 // undo step.
 void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill,
                     const std::function<void(const FrameFill&)>& apply = ApplyFrameFill) {
-  Clip& clip = canvas.GetClip();
-  const SInt32 frameIndex = canvas.GetCurrentFrame();
+  Clip& clip = canvas.PaintClip();
+  const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
   auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
   FrameUndo undo(*action, frame);
   undo.BackupWholeFrame();
@@ -428,6 +511,11 @@ void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill,
   ThrowIfNil(fill.buffer.Get());
   fill.blendMode = GetBrushMode();
   fill.protectMask = PaintChannelMask(canvas.GetPaintChannel());
+  // A Transparent clip composites the fill over the frame's alpha; a field view fills only the
+  // rows of the field shown.
+  fill.alphaFlag = clip.GetTransparent();
+  fill.preserveTransparency = clip.GetPreserveTransparency();
+  fill.fieldMode = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
   // A committed selection limits the pass (its mask's 255 is outside, as the dab loops read it).
   const GrPortPtr& selection = canvas.GetSelection().GetMask();
   if (selection && selection->GetPixelDepth() == 8) {
@@ -442,13 +530,20 @@ void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill,
   PostFinished(std::move(action));
 }
 
+// The channel whose values bound the bucket's region: the alpha when painting alpha, and on a
+// Transparent clip always (its region is the see-through part, whatever channel is painted).
+SInt32 BucketRegionChannel(const Clip& clip, SInt32 paintChannel) {
+  if (clip.GetTransparent() || paintChannel == kPaintAlpha) return kPaintAlphaSingle;
+  return paintChannel;
+}
+
 // The bucket: the region around the clicked pixel filled with the first paint colour.
 class BucketTool : public Tool {
  public:
   using Tool::Tool;
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
-    GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
+    GrPortPtr frame = canvas.PaintClip().GetFrame(canvas.GetCurrentFrameNumber());
     ThrowIfNil(frame.Get());
     Point seed;
     // A click beside the frame (the view larger than the image) finds no region.
@@ -457,9 +552,7 @@ class BucketTool : public Tool {
     FillRecord record;
     record.matchMode = options.rgb ? 1 : 0;
     record.antialias = options.antialias ? 1 : 0;
-    const SInt32 channel = canvas.GetPaintChannel();
-    // Painting alpha, the region is the alpha's.
-    record.channelKind = channel == kPaintAlpha ? kPaintAlphaSingle : channel;
+    record.channelKind = BucketRegionChannel(canvas.PaintClip(), canvas.GetPaintChannel());
     SetFillTolerance(&record, options.red, options.green, options.blue);
     const GrPortPtr region = SeedFillMask(frame, seed, &record);
     FrameFill fill;
@@ -480,7 +573,7 @@ class GradientTool : public Tool {
   using Tool::Tool;
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
-    GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
+    GrPortPtr frame = canvas.PaintClip().GetFrame(canvas.GetCurrentFrameNumber());
     ThrowIfNil(frame.Get());
     const Point from = ImagePoint(canvas, event.whereLocal);
     Point to = from;
@@ -525,7 +618,7 @@ class GradientTool : public Tool {
  private:
   static Point ImagePoint(FilmClass& canvas, Point local) {
     float x, y;
-    canvas.LocalToImageFloat(local, x, y);
+    canvas.LocalToPaintImage(local, x, y);
     return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
   }
 };
@@ -536,7 +629,7 @@ void DragLine(FilmClass& canvas, const SMouseDownEvent& event, const Rect& b, Po
               Point& to) {
   auto pinned = [&](Point local) {
     float x, y;
-    canvas.LocalToImageFloat(local, x, y);
+    canvas.LocalToPaintImage(local, x, y);
     return Point{SInt16(std::clamp<float>(std::floor(y), b.top, b.bottom - 1)),
                  SInt16(std::clamp<float>(std::floor(x), b.left, b.right - 1))};
   };
@@ -573,8 +666,8 @@ class LineTool : public Tool {
     GraphicPort::NewOffscreen(tip, setup.tipBounds, kTipPixelFormat, 0, 1);
     ThrowIfNil(tip.Get());
     FillGrPort(tip, RGBColor{0, 0, 0});  // full cover everywhere
-    auto action = std::make_unique<NewUndoPaintAction>(&canvas.GetClip(), canvas.GetCurrentFrame(),
-                                                       0, IsStrokeRecordingOn());
+    auto action = std::make_unique<NewUndoPaintAction>(
+        &canvas.PaintClip(), canvas.GetCurrentFrameNumber(), 0, IsStrokeRecordingOn());
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
     SpecialMouseTool line(kToolAnchoredLine, tip);
@@ -607,8 +700,8 @@ class WireRemovalTool : public Tool {
     CaptureWireRemovalSettings(options);
     UseWireRemovalSettings(options);
     const wire::WireRemovalSettings& s = wire::Settings();
-    Clip& clip = canvas.GetClip();
-    const SInt32 frameIndex = canvas.GetCurrentFrame();
+    Clip& clip = canvas.PaintClip();
+    const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
     auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
@@ -643,7 +736,7 @@ class EyeDropperTool : public Tool {
  public:
   using Tool::Tool;
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
-    GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
+    GrPortPtr frame = canvas.PaintClip().GetFrame(canvas.GetCurrentFrameNumber());
     if (!frame || frame->GetPixelDepth() != 32) return;
     Point last = event.whereLocal;
     Pick(canvas, frame, last);
@@ -696,7 +789,7 @@ class UndoBrushTool : public Tool {
     if (action == nullptr) return;
     StrokeParams params = CanvasStrokeParams(canvas);
     GrPortPtr before =
-        action->FrameBefore(canvas.GetClip(), canvas.GetCurrentFrame(), params.frame);
+        action->FrameBefore(canvas.PaintClip(), canvas.GetCurrentFrameNumber(), params.frame);
     if (!before) return;
     params.sample = before;
     params.cloneOffset = Point{0, 0};
@@ -828,6 +921,8 @@ Tool* MakePaletteTool(const ToolInfo& info) {
       return new GrabTool(info.id, info.modeMask);
     case kToolWireRemoval:
       return new WireRemovalTool(info.id, info.modeMask);
+    case kToolFXBrush:
+      return new FXBrushTool(info.id, info.modeMask);
     case kToolSelectionRect:
     case kToolLasso:
     case kToolMagicWand:
@@ -844,9 +939,9 @@ Tool* MakePaletteTool(const ToolInfo& info) {
 }
 
 StrokeParams CanvasStrokeParams(FilmClass& canvas) {
-  Clip& clip = canvas.GetClip();
+  Clip& clip = canvas.PaintClip();
   StrokeParams p;
-  p.frame = clip.GetFrame(canvas.GetCurrentFrame());
+  p.frame = clip.GetFrame(canvas.GetCurrentFrameNumber());
   ThrowIfNil(p.frame.Get());
   p.buffer = clip.GetStrokeScratchPort();
   ThrowIfNil(p.buffer.Get());
@@ -866,7 +961,7 @@ StrokeParams CanvasStrokeParams(FilmClass& canvas) {
 }
 
 CanvasStrokeHost::CanvasStrokeHost(FilmClass& canvas, Point click)
-    : mCanvas(canvas), mFrame(canvas.GetCurrentFrame()), mPointer(click) {}
+    : mCanvas(canvas), mFrame(canvas.GetCurrentFrameNumber()), mPointer(click) {}
 
 bool CanvasStrokeHost::ButtonDown() { return GetMouseSource().StillDown(); }
 bool CanvasStrokeHost::StillDown() { return GetMouseSource().StillDown(); }
@@ -888,18 +983,19 @@ Point CanvasStrokeHost::Mouse() {
 }
 
 UInt32 CanvasStrokeHost::Ticks() { return TickCount(); }
+bool CanvasStrokeHost::ShiftDown() { return (GetMouseSource().GetModifiers() & shiftKey) != 0; }
 
 SInt32 CanvasStrokeHost::TabletPressure() { return GetTabletPressure(); }
 
 void CanvasStrokeHost::ViewToImage(Point local, float& x, float& y) {
-  mCanvas.LocalToImageFloat(local, x, y);
+  mCanvas.LocalToPaintImage(local, x, y);
 }
 
 float CanvasStrokeHost::Zoom() { return mCanvas.GetZoom(); }
 
 void CanvasStrokeHost::AreaChanged(const Rect& r) {
   ClipChangedArea area{r.left, r.top, r.right, r.bottom, mFrame, mFrame};
-  mCanvas.GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  mCanvas.PaintClip().BroadcastMessage(msg_ClipFramesChanged, &area);
 }
 
 void CanvasStrokeHost::ShowCloneSource(Point pixel) { mCanvas.ShowCloneCross(pixel); }
@@ -927,9 +1023,9 @@ class ReplayHost : public StrokeHost {
   void ViewToImage(Point view, float& x, float& y) override { x = view.h, y = view.v; }
   void AreaChanged(const Rect& r) override {
     if (!mAnnounce) return;
-    const SInt32 frame = mCanvas.GetCurrentFrame();
+    const SInt32 frame = mCanvas.GetCurrentFrameNumber();
     ClipChangedArea area{r.left, r.top, r.right, r.bottom, frame, frame};
-    mCanvas.GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+    mCanvas.PaintClip().BroadcastMessage(msg_ClipFramesChanged, &area);
   }
 
  private:
@@ -939,8 +1035,27 @@ class ReplayHost : public StrokeHost {
 
 constexpr SInt32 kMsgBrushNotFound = 864;
 
-// The recorded tool's own settings into the stroke; false: a tool the replay does not rebuild.
-bool PrepareReplayTool(const StrokeRecord& stroke, StrokeParams& params) {
+// "To Saved": the footage of the canvas's frame as the stroke's source, laid as the super clone
+// lays its source. A clip without footage has nothing saved to go back to: the stroke erases.
+// False (nothing painted) when the footage cannot be read: offline, or a failed read.
+bool PrepareFootageRestore(FilmClass& canvas, StrokeParams& params, ToolId& dabKind) {
+  Clip& clip = canvas.PaintClip();
+  if (!clip.HasFootage()) return true;
+  if (clip.IsFootageOffline()) return false;
+  GrPortPtr saved = NewGrPortLike(params.frame);
+  ThrowIfNil(saved.Get());
+  if (clip.ReadFootageFrame(canvas.GetCurrentFrameNumber(), saved, false) != 0) return false;
+  params.sample = saved;
+  params.cloneOffset = Point{0, 0};
+  dabKind = kToolSuperClone;
+  return true;
+}
+
+// The recorded tool's own settings into the stroke, and the dabs it lays when they are another
+// tool's; false: a tool the replay does not rebuild, or nothing to paint with.
+bool PrepareReplayTool(FilmClass& canvas, const StrokeRecord& stroke, StrokeParams& params,
+                       ToolId& dabKind) {
+  dabKind = ToolId(stroke.toolId);
   switch (stroke.toolId) {
     case kToolPencil:
     case kToolBrush:
@@ -948,9 +1063,7 @@ bool PrepareReplayTool(const StrokeRecord& stroke, StrokeParams& params) {
     case kToolSmudge:
       return true;
     case kToolErase:
-      // Restoring from the footage needs the footage frame as the source, which no eraser stroke
-      // has yet.
-      return stroke.restoreFromFootage == 0;
+      return stroke.restoreFromFootage == 0 || PrepareFootageRestore(canvas, params, dabKind);
     case kToolBlurSharpen:
       params.toolMode = stroke.sharpen ? 1 : 0;
       params.paintsAlpha = stroke.paintAlpha != 0;
@@ -968,6 +1081,16 @@ bool PrepareReplayTool(const StrokeRecord& stroke, StrokeParams& params) {
       params.cloneOffset = Point{SInt16(stroke.sourceY), SInt16(stroke.sourceX)};
       params.paintsAlpha = stroke.paintAlpha != 0;
       return true;
+    case kToolSuperClone: {
+      // The recorded source row becomes the master again; its offset and its frame for the
+      // canvas's frame are the palette's now. Without a source the stroke is skipped.
+      SetSuperCloneTargetCanvas(canvas);
+      SelectSuperCloneMaster(stroke.superCloneSource - 1);
+      if (!UseSuperCloneSource(canvas, params, nullptr)) return false;
+      params.paintsAlpha = stroke.paintAlpha != 0;
+      params.sampleAlpha = GetSuperCloneOptions().obeySourceAlpha;
+      return true;
+    }
     default:
       return false;
   }
@@ -999,8 +1122,7 @@ void ReplayBucketFill(FilmClass& canvas, const StrokeRecord& stroke, const Strok
   FillRecord record;
   record.matchMode = stroke.rgbTolerances != 0 ? 1 : 0;
   record.antialias = stroke.antiAlias != 0 ? 1 : 0;
-  record.channelKind =
-      stroke.fillPaintChannel == kPaintAlpha ? kPaintAlphaSingle : stroke.fillPaintChannel;
+  record.channelKind = BucketRegionChannel(canvas.PaintClip(), stroke.fillPaintChannel);
   SetFillTolerance(&record, stroke.toleranceRed, stroke.toleranceGreen, stroke.toleranceBlue);
   const GrPortPtr region = SeedFillMask(params.frame, seed, &record);
   FrameFill fill;
@@ -1013,10 +1135,12 @@ void ReplayBucketFill(FilmClass& canvas, const StrokeRecord& stroke, const Strok
       dab::IsBrushBlendMode(stroke.fillBlendMode) ? stroke.fillBlendMode : dab::kBrushNormal;
   fill.protectMask = PaintChannelMask(stroke.fillPaintChannel);
   fill.selection = WholeFrameMask(params.mask, params.frame);
+  fill.alphaFlag = canvas.PaintClip().GetTransparent();
+  fill.preserveTransparency = stroke.preserve != 0;
   if (undo != nullptr) undo->BackupWholeFrame();
   fill.undo = undo;
   ApplyBucketFill(fill, region, stroke.cartoonFill != 0, stroke.cartoonRadius);
-  if (undo != nullptr) AnnounceWholeFrame(canvas, params.frame, canvas.GetCurrentFrame());
+  if (undo != nullptr) AnnounceWholeFrame(canvas, params.frame, canvas.GetCurrentFrameNumber());
 }
 
 // The anchored line between the record's two pixels, of its recorded width.
@@ -1038,7 +1162,8 @@ void ReplayLine(FilmClass& canvas, const StrokeRecord& stroke, const StrokeParam
 
 // The tools whose replay takes no brush tip.
 bool ReplaysWithoutTip(const StrokeRecord& stroke) {
-  return stroke.toolId == kToolBucket || stroke.toolId == kToolAnchoredLine ||
+  return stroke.toolId == kToolBucket || stroke.toolId == kToolFXBrush ||
+         stroke.toolId == kToolAnchoredLine ||
          (stroke.toolId == kToolWireRemoval && stroke.wireMode != 0);
 }
 
@@ -1047,8 +1172,17 @@ bool ReplaysWithoutTip(const StrokeRecord& stroke) {
 SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
                     const StrokeRecord& recorded, bool useCurrent, SInt32 pointLimit, bool wiggle,
                     bool undoStep, const TrackerSignature* placement) {
-  if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
+  if (canvas.GetPaintClip() == nullptr)
+    ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
   StrokeRecord stroke = recorded;
+  // An FX-brush stroke, recorded or taking the current settings, changes the engine's brush from
+  // the settings' capture on; the user's comes back after it.
+  std::unique_ptr<StSaveFXBrushState> fxSaved;
+  if (stroke.toolId == kToolFXBrush ||
+      (useCurrent && ToolRegistry::Get().GetCurrentTool() == kToolFXBrush)) {
+    EnsureFXEngineStarted();
+    fxSaved = std::make_unique<StSaveFXBrushState>();
+  }
   GrPortPtr tip;
   if (useCurrent) {
     CaptureStrokeSettings(canvas, ToolId(ToolRegistry::Get().GetCurrentTool()), stroke);
@@ -1074,6 +1208,25 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   const size_t least =
       stroke.toolId == kToolAnchoredLine || stroke.toolId == kToolWireRemoval ? 2 : 1;
   if (n < least) return 0;
+  if (stroke.toolId == kToolFXBrush) {
+    Clip& clip = canvas.PaintClip();
+    GrPortPtr frame = destination ? destination : clip.GetFrame(canvas.GetCurrentFrameNumber());
+    ThrowIfNil(frame.Get());
+    std::unique_ptr<NewUndoPaintAction> action;
+    if (undoStep)
+      action = std::make_unique<NewUndoPaintAction>(&clip, canvas.GetCurrentFrameNumber());
+    // The stroke's own preset and settings paint it, or with the current settings the user's
+    // brush.
+    if (useCurrent) {
+      SyncFXBrushFromOptions(true);
+      ApplySelectedFXBrush();
+    }
+    // The points are placed and wiggled above.
+    ReplayFXBrushStroke(&canvas, frame, WholeFrameMask(mask, frame), stroke, SInt32(n), nullptr,
+                        useCurrent, action.get(), clip.GetTransparent(), stroke.preserve != 0);
+    if (action) PostFinished(std::move(action));
+    return 0;
+  }
 
   StrokeParams params = CanvasStrokeParams(canvas);
   if (destination) params.frame = destination;
@@ -1085,16 +1238,17 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   params.spacingPercent = stroke.spacingPercent;
   params.blendMode = dab::IsBrushBlendMode(stroke.brushMode) ? stroke.brushMode : dab::kBrushNormal;
   params.protectMask = PaintChannelMask(stroke.paintChannel);
+  ToolId dabKind = ToolId(stroke.toolId);
   const bool known = ReplaysWithoutTip(stroke) || stroke.toolId == kToolWireRemoval ||
-                     PrepareReplayTool(stroke, params);
+                     PrepareReplayTool(canvas, stroke, params, dabKind);
   if (!known) return 0;
   BlendOnceAgainstFrame(stroke.toolId, params);
 
-  Clip& clip = canvas.GetClip();
+  Clip& clip = canvas.PaintClip();
   std::unique_ptr<NewUndoPaintAction> action;
   std::unique_ptr<FrameUndo> undo;
   if (undoStep) {
-    action = std::make_unique<NewUndoPaintAction>(&clip, canvas.GetCurrentFrame());
+    action = std::make_unique<NewUndoPaintAction>(&clip, canvas.GetCurrentFrameNumber());
     undo = std::make_unique<FrameUndo>(*action, params.frame);
     params.undo = undo.get();
   }
@@ -1111,11 +1265,11 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
       if (stroke.wireMode != 0) {
         wire::SeamLine(from.h, from.v, to.h, to.v, params.frame, WholeFrameMask(mask, params.frame),
                        params.protectMask, wire::Settings(), undo.get());
-        if (undoStep) AnnounceWholeFrame(canvas, params.frame, canvas.GetCurrentFrame());
+        if (undoStep) AnnounceWholeFrame(canvas, params.frame, canvas.GetCurrentFrameNumber());
         break;
       }
       // Restore: the brush along the line from the frame at the recorded offset.
-      params.sample = clip.GetFrame(canvas.GetCurrentFrame() + stroke.frameOffset);
+      params.sample = clip.GetFrame(canvas.GetCurrentFrameNumber() + stroke.frameOffset);
       ThrowIfNil(params.sample.Get());
       SpecialMouseTool tool(kToolWireRemoval, tip);
       ReplayHost host(canvas, undoStep);
@@ -1132,7 +1286,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
         const RecordedPoint& p = stroke.points[i];
         points.push_back(StrokePoint{p.x, p.y, p.pressure, 0});
       }
-      SpecialMouseTool tool(ToolId(stroke.toolId), tip);
+      SpecialMouseTool tool(dabKind, tip);
       ReplayHost host(canvas, undoStep);
       tool.TrackStroke(host, points, params);
       break;
@@ -1140,6 +1294,44 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   }
   if (action) PostFinished(std::move(action));
   return 0;
+}
+
+bool WireRemovalAlongPath(FilmClass& canvas, SInt32 frame, const GrPortPtr& port,
+                          const GrPortPtr& mask, const std::vector<StrokePoint>& points) {
+  if (points.size() < 2) return true;
+  StrokeRecord options;
+  CaptureWireRemovalSettings(options);
+  UseWireRemovalSettings(options);
+  const wire::WireRemovalSettings& s = wire::Settings();
+  StrokeParams params = CanvasStrokeParams(canvas);
+  params.frame = port;
+  params.target = GrPortPtr();
+  if (s.mode != 0) {
+    // Each seam runs between two points on different pixels: one pixel's stretch rebuilds
+    // nothing, so short stretches join the next.
+    const GrPortPtr limit = WholeFrameMask(mask, port);
+    const auto pixel = [](const StrokePoint& p) {
+      return std::pair{SInt16(p.x), SInt16(p.y)};  // as the seam truncates its ends
+    };
+    const StrokePoint* from = &points.front();
+    for (size_t i = 1; i < points.size(); ++i) {
+      if (pixel(points[i]) == pixel(*from)) continue;
+      wire::SeamLine(float(from->x), float(from->y), float(points[i].x), float(points[i].y), port,
+                     limit, params.protectMask, s, nullptr);
+      from = &points[i];
+    }
+    return true;
+  }
+  params.sample = canvas.PaintClip().GetFrame(frame + s.frame);
+  if (!params.sample) return false;
+  params.sample = ApartFrom(params.sample, port);
+  params.mask = mask;
+  GrPortPtr tip = GetBrushTip();
+  ThrowIfNil(tip.Get());
+  SpecialMouseTool tool(kToolWireRemoval, tip);
+  ReplayHost host(canvas, false);
+  tool.TrackStroke(host, points, params);
+  return true;
 }
 
 void DefineBrushByDrag(FilmClass& canvas, const SMouseDownEvent& event) {

@@ -3,6 +3,8 @@
 // canvas's frame until the button is up, and close the undo step.
 #pragma once
 
+#include <vector>
+
 #include "app/tools/ToolRegistry.h"
 #include "paint/tools/StrokeEngine.h"
 
@@ -29,6 +31,7 @@ class CanvasStrokeHost : public StrokeHost {
   Point Mouse() override;
   UInt32 Ticks() override;
   SInt32 TabletPressure() override;  // the program's tablet
+  bool ShiftDown() override;
   void ViewToImage(Point local, float& x, float& y) override;
   float Zoom() override;
   void AreaChanged(const Rect& changed) override;
@@ -46,6 +49,14 @@ class CanvasStrokeHost : public StrokeHost {
 // The stroke parameters every painting tool starts from: the canvas's frame, paint channel and
 // clip, the tool options and the paint colours.
 StrokeParams CanvasStrokeParams(FilmClass& canvas);
+
+// The wire removal with its current options along a path of image points onto the port, the
+// canvas's frame `frame`, limited by mask (may be empty): Restore paints the brush along the path
+// from the frame at the options' frame offset (held to the clip's frames, as the clip gives
+// them); Seam rebuilds the wire along each stretch between points on different pixels. No undo
+// step of its own. False, and nothing painted, when the clip gives no frame there.
+bool WireRemovalAlongPath(FilmClass& canvas, SInt32 frame, const GrPortPtr& port,
+                          const GrPortPtr& mask, const std::vector<StrokePoint>& points);
 
 // The paint colours the tools use: the application's colour settings, when installed.
 struct PaintColors {
@@ -73,6 +84,12 @@ bool HasSuperCloneSource();
 bool IsSuperCloneOffsetDragging();
 // The offset a stroke starting at the pixel samples at (sample = frame pixel + offset).
 Point SuperCloneStrokeOffset(Point start);
+// The master's offset in whole pixels (truncated), a pick pending or not; (0, 0) without a target.
+Point SuperCloneMasterOffset();
+// The target's source row (0 to 3; below 0 the first, above 3 the last) becomes the master.
+void SelectSuperCloneMaster(SInt32 row);
+// The target's master row; 0 without a target.
+SInt32 GetSuperCloneMaster();
 // The frame a stroke on frame `frame` samples: the master clip's frame that its frame settings
 // give, wrapped into its frames; empty without a source or for a source clip of fewer than 32
 // bits a pixel.

@@ -1,15 +1,21 @@
 #include "app/tools/RecordedStrokes.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/project/PaintUndo.h"
+#include "app/tools/FXBrushStrokes.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXBrushSettings.h"
+#include "paint/fxbrush/FXBrushState.h"
 #include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 
 namespace {
 
@@ -105,8 +111,9 @@ void UseWireRemovalSettings(const StrokeRecord& r) {
 }
 
 void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record) {
-  if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke record: the canvas has no clip");
-  const Clip& clip = canvas.GetClip();
+  if (canvas.GetPaintClip() == nullptr)
+    ThrowLException(kNilPointerError, "stroke record: the canvas has no clip to paint");
+  const Clip& clip = canvas.PaintClip();
   StrokeRecord r;
   r.toolId = tool;
   r.paletteBrushIndex = GetPaletteBrushIndex();
@@ -119,7 +126,7 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
   r.colour1 = colours.first;
   r.colour2 = colours.second;
   r.opacity = GetToolOpacity();
-  r.frame = canvas.GetCurrentFrame();
+  r.frame = canvas.GetCurrentFrameNumber();
   r.paintChannel = canvas.GetPaintChannel();
   r.brushMode = GetBrushMode();
   r.seamWidth = 1;
@@ -151,6 +158,16 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
       r.toolByte = IsCloneAbsolute() ? 1 : 0;
       r.paintAlpha = IsClonePaintAlpha() ? 1 : 0;
       break;
+    case kToolSuperClone: {
+      // The master's row and offset; a replay takes the row again (the offset is the palette's
+      // then).
+      const Point offset = SuperCloneMasterOffset();
+      r.sourceX = float(offset.h);
+      r.sourceY = float(offset.v);
+      r.superCloneSource = GetSuperCloneMaster() + 1;
+      r.paintAlpha = GetSuperCloneOptions().paintAlpha ? 1 : 0;
+      break;
+    }
     case kToolBucket: {
       const BucketOptions o = GetBucketOptions();
       r.toleranceRed = o.red;
@@ -169,6 +186,19 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
       break;
     case kToolWireRemoval:
       CaptureWireRemovalSettings(r);
+      break;
+    case kToolErase:
+      r.restoreFromFootage = IsEraseToBackground() ? 0 : 1;
+      break;
+    case kToolFXBrush:
+      // The replay paints into the field the stroke painted, with the preset the stroke used and
+      // the engine's brush as the tool options shape it for the stroke.
+      r.paintTargetKind = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
+      r.hasFxBrush = 1;
+      GetFXBrushCatalogue().GetSelectedSpec(&r.fxBrushFile);
+      EnsureFXEngineStarted();
+      SyncFXBrushFromOptions(true);
+      CaptureFXBrushSettings(r.fxSettings);
       break;
     default:
       break;
@@ -226,6 +256,20 @@ void RecordPixelStroke(FilmClass& canvas, ToolId tool, std::initializer_list<Poi
   FinishStrokeRecording(recording);
 }
 
+namespace {
+
+// Only a list that holds FX-brush strokes starts the engine for its saved state.
+std::unique_ptr<StSaveFXBrushState> SaveFXBrushForReplay(const std::vector<StrokeRecord>& strokes) {
+  for (const StrokeRecord& s : strokes) {
+    if (s.toolId != kToolFXBrush) continue;
+    EnsureFXEngineStarted();
+    return std::make_unique<StSaveFXBrushState>();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
                              const std::vector<StrokeRecord>& strokes, bool useCurrent,
                              SInt32 budget, bool wiggle, bool undoStep,
@@ -235,6 +279,8 @@ SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, co
   counts.reserve(strokes.size());
   for (const StrokeRecord& s : strokes) counts.push_back(SInt32(s.points.size()));
   const std::vector<SInt32> plan = PlanStrokeBudget(counts, budget);
+  // One scope for the list: a missing FX preset warns once, and the user's brush comes back.
+  std::unique_ptr<StSaveFXBrushState> saved = SaveFXBrushForReplay(strokes);
   SInt16 result = 0;
   for (size_t i = 0; i < strokes.size() && i < plan.size(); ++i) {
     if (plan[i] < 0) break;
@@ -251,6 +297,7 @@ SInt16 RenderRecordedStrokesAtFrame(FilmClass& canvas, SInt32 frame, const GrPor
                                     const TrackerSignature* placement) {
   if (strokes.empty()) return 0;
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
+  std::unique_ptr<StSaveFXBrushState> saved = SaveFXBrushForReplay(strokes);
   for (const StrokeRecord& s : strokes)
     if (s.frame == frame)
       ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep, placement);

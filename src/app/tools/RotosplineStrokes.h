@@ -21,8 +21,11 @@ constexpr float kCurveStrokeTolerance = 0.25f;
 std::vector<RecordedPoint> CurveStrokePoints(const FilmClass& canvas, const CurveClass& curve,
                                              SInt32 frame);
 
-// The tool that paints along a curve: the current one when the stroke replay rebuilds it (the
-// stroke tools), else the brush.
+// The tool that paints along a curve: the current one when it paints strokes (the stroke tools;
+// the clone, which samples from its source point as absolute positioning places it, nothing
+// without a source; the super clone from its master source at the master's offset, nothing
+// without one; the wire removal along the whole outline; the FX brush through its own engine),
+// else the brush.
 ToolId CurveStrokeTool(ToolId current);
 
 // One stroke along the curve's outline at the frame onto the port, with the current tool's

@@ -20,8 +20,15 @@ constexpr SInt32 kMsgScaledProxyPaint = 1083;   // "Painting a scaled proxy is n
 
 // True when the canvas's frames may be painted; else the user is told why, and false.
 bool RefuseUneditableFrames(FilmClass& canvas) {
-  if (!canvas.HasClip() || canvas.CanEditFrames()) return true;
-  const Clip& clip = canvas.GetClip();
+  const Clip* paint = canvas.GetPaintClip();
+  if (paint == nullptr && !canvas.IsCompositionCanvas()) return true;
+  if (canvas.CanEditFrames()) return true;
+  // A composition with no layer to paint has no clip to tell about.
+  if (paint == nullptr) {
+    ShowWarningBox(GetAppString(kMsgMediaNotPaintable));
+    return false;
+  }
+  const Clip& clip = *paint;
   const bool scaled = clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale;
   ShowWarningBox(GetAppString(scaled ? kMsgScaledProxyPaint : kMsgMediaNotPaintable));
   return false;
@@ -56,6 +63,7 @@ void SetSelectionToolClick(SelectionToolClick handler) { gSelectionClick = handl
 
 void InstallCanvasToolDispatch() {
   FilmClass::SetClickHandler(CanvasClick);
+  FilmClass::SetPaintToolQuery([] { return ToolRegistry::Get().IsPaintTool(); });
   FilmClass::SetCursorHandler(CanvasCursor);
 }
 
@@ -112,10 +120,13 @@ bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId
     tool = FindTool(kToolUndoBrush);
     if (tool == nullptr) return true;
   }
-  if ((tool->GetModeMask() & kModeNeedsDeepImage) &&
-      !(canvas.HasClip() && ClipIsPaintable(canvas.GetClip()))) {
-    AlertNeedsDeepImage();
-    return true;
+  if (tool->GetModeMask() & kModeNeedsDeepImage) {
+    // A composition with no clip to paint says so below, not that its clip is too shallow.
+    const Clip* paint = canvas.GetPaintClip();
+    if (paint != nullptr ? !ClipIsPaintable(*paint) : !canvas.IsCompositionCanvas()) {
+      AlertNeedsDeepImage();
+      return true;
+    }
   }
   if (IsPixelTool(tool->GetToolId()) && !RefuseUneditableFrames(canvas)) return true;
   tool->HandleClick(canvas, event);
@@ -153,8 +164,11 @@ void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventR
   }
   if (q.tool == kToolCurve) {
     q.hasRotosplines = false;
-    if (gServices.penState != nullptr)
-      gServices.penState(canvas, &q.penMode, &q.hasRotosplines, &q.hasCurrentCurve);
+    if (gServices.penState != nullptr) {
+      Point local = portPoint;
+      canvas.PortToLocalPoint(local);
+      gServices.penState(canvas, local, &q);
+    }
   }
   const SInt16 cursor = CanvasCursorFor(q);
   if (cursor != kKeepCursor) SetCursorID(cursor);
@@ -194,18 +208,18 @@ StTemporaryTool::~StTemporaryTool() {
 bool IsStylusEraserInUse() { return ProgramTablet().IsOpen() && IsPenInverted() == kPenInverted; }
 
 bool IsPaintTargetReady(FilmClass& canvas) {
-  if (!canvas.HasClip()) return false;
-  Clip& clip = canvas.GetClip();
-  return ClipIsPaintable(clip) && canvas.CanEditFrames() &&
-         clip.GetFrame(canvas.GetCurrentFrame()).Get() != nullptr;
+  Clip* clip = canvas.GetPaintClip();
+  if (clip == nullptr) return false;
+  return ClipIsPaintable(*clip) && canvas.CanEditFrames() &&
+         clip->GetFrame(canvas.GetCurrentFrameNumber()).Get() != nullptr;
 }
 
 bool CheckPaintTarget(FilmClass& canvas) {
-  if (!canvas.HasClip()) return false;
-  Clip& clip = canvas.GetClip();
-  if (!ClipIsPaintable(clip)) {
+  Clip* clip = canvas.GetPaintClip();
+  if (clip == nullptr) return false;
+  if (!ClipIsPaintable(*clip)) {
     AlertNeedsDeepImage();
     return false;
   }
-  return clip.GetFrame(canvas.GetCurrentFrame()).Get() != nullptr;
+  return clip->GetFrame(canvas.GetCurrentFrameNumber()).Get() != nullptr;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "paint/tools/CanvasCursor.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LPane.h"
 
@@ -49,9 +50,9 @@ struct ToolRegistryServices {
   bool (*shiftKeyDown)() = nullptr;
   bool (*spaceKeyDown)() = nullptr;
   bool (*capsLockOn)() = nullptr;
-  // The Pen's rotospline mode and what the canvas has of rotosplines; unset: Move Point, none.
-  void (*penState)(const FilmClass& canvas, SInt32* mode, bool* hasRotosplines,
-                   bool* hasCurrentCurve) = nullptr;
+  // The Pen's rotospline mode, what the canvas has of rotosplines and what of them lies under
+  // the point (the canvas's local coordinates); unset: Move Point, none.
+  void (*penState)(const FilmClass& canvas, Point local, CanvasCursorQuery* query) = nullptr;
 };
 void SetToolRegistryServices(const ToolRegistryServices& services);
 // Alt as the services read it (false without them): the clone tool's source click.

@@ -1,6 +1,7 @@
 #include "imageops/composite/CompositeBlend.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "graphics/PortUtilities.h"
@@ -336,6 +337,40 @@ CompositeInputs CompositeInputsOf(const CompositeRecord& record, const GrPortPtr
   return inputs;
 }
 
+SInt32 PairedFrame(SInt32 n, SInt32 sourceCurrent, ClipRate sourceRate, SInt32 chosenCurrent,
+                   ClipRate chosenRate, const ClipFrameRange& chosenFrames) {
+  const SInt64 steps = SInt64(n) - sourceCurrent;
+  SInt64 offset = steps;
+  if (sourceRate.timeScale > 0 && sourceRate.frameDuration > 0 && chosenRate.timeScale > 0 &&
+      chosenRate.frameDuration > 0) {
+    // steps x (source duration / source scale) seconds, in chosen frames of (duration / scale)
+    // seconds, floored also before the current frame. Each product fits in 64 bits; a step count
+    // whose offset does not lies far beyond the chosen clip's ends.
+    SInt64 a = SInt64(sourceRate.frameDuration) * chosenRate.timeScale;
+    SInt64 b = SInt64(sourceRate.timeScale) * chosenRate.frameDuration;
+    const SInt64 g = std::gcd(a, b);
+    a /= g, b /= g;
+    SInt64 num = 0;
+    if (__builtin_mul_overflow(steps, a, &num)) {
+      offset = steps < 0 ? -(SInt64(1) << 40) : (SInt64(1) << 40);
+    } else {
+      offset = num / b;
+      if (num % b != 0 && num < 0) --offset;
+      offset = std::clamp<SInt64>(offset, -(SInt64(1) << 40), SInt64(1) << 40);
+    }
+  }
+  const SInt64 at = SInt64(chosenCurrent) + offset;
+  return SInt32(std::clamp<SInt64>(at, chosenFrames.first, chosenFrames.last));
+}
+
+GrPortPtr CompositeSources::FrameFor(Clip* clip, SInt32 current, SInt32 n) const {
+  if (clip == nullptr) return GrPortPtr();
+  const ClipFrameRange& range = clip->GetFrameRange();
+  if (range.empty || range.last < range.first) return GrPortPtr();
+  const ClipRate rate{clip->GetTimeScale(), clip->GetFrameDuration()};
+  return clip->GetFrame(PairedFrame(n, sourceCurrent, sourceRate, current, rate, range));
+}
+
 CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp,
                              GrPortPtr matte)
     : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Composite", false),
@@ -343,18 +378,40 @@ CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, 
       mComp(std::move(comp)),
       mMatte(std::move(matte)) {}
 
-SInt16 CompositeIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
+CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record,
+                             const CompositeSources& sources)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Composite", false),
+      mRecord(record),
+      mPerFrame(true),
+      mSources(sources) {}
+
+SInt16 CompositeIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) {
+  GrPortPtr comp = mComp, matte = mMatte;
+  if (mPerFrame) {
+    const CompositeSources& s = mSources;
+    const GrPortPtr matteFrame = s.FrameFor(s.matte, s.matteCurrent, frameNumber);
+    if (mRecord.matteOn && !matteFrame)
+      ThrowLException(kNilPointerError, "composite: frame {}: the matte clip gives no frame",
+                      frameNumber);
+    // Made before the frame is written: the comp-against may be this very frame.
+    const CompositeInputs inputs =
+        CompositeInputsOf(mRecord, frame, matteFrame,
+                          s.FrameFor(s.comp, s.compCurrent, frameNumber), frame->Bounds());
+    comp = inputs.comp, matte = inputs.matte;
+  }
   const GrPortPtr source = NewGrPortLike(frame);
   CopyGrPort(frame, source);
-  if (mComp && mRecord.compKind != kCompAgainstColor)
-    CopyGrPortRect(mComp, frame, mComp->Bounds(), frame->Bounds());
-  mRecord.Composite(source, mMatte, frame, nullptr, nullptr, nullptr, 0,
+  if (comp && mRecord.compKind != kCompAgainstColor)
+    CopyGrPortRect(comp, frame, comp->Bounds(), frame->Bounds());
+  mRecord.Composite(source, matte, frame, nullptr, nullptr, nullptr, 0,
                     CompositeWeight(mRecord.opacityPercent), true);
   return 0;
 }
 
-SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
-                        const GrPortPtr& matte) {
+namespace {
+
+// Checks the clip and posts the undo step the mode names; the caller then runs the frames.
+void PostCompositeUndo(FilmCanvas& canvas, const CompositeRecord& record) {
   if (!canvas.GetClip()) ThrowLException(kNilPointerError, "composite: no clip");
   // The film operation names that fit: Add Over for the modes that lay the source over.
   SInt16 undo = 19;
@@ -385,7 +442,21 @@ SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const
       break;
   }
   PostUndoFilmAction(canvas, undo);
+}
+
+}  // namespace
+
+SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
+                        const GrPortPtr& matte) {
+  PostCompositeUndo(canvas, record);
   CompositeIter iter(&canvas, record, comp, matte);
+  return iter.Run();
+}
+
+SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record,
+                        const CompositeSources& sources) {
+  PostCompositeUndo(canvas, record);
+  CompositeIter iter(&canvas, record, sources);
   return iter.Run();
 }
 

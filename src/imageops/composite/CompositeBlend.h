@@ -91,17 +91,47 @@ inline UInt32 CompositeWeight(SInt32 percent) {
   return UInt32(std::clamp<SInt32>(percent, 0, 100)) * 255u / 100u;
 }
 
+// The frame of a chosen clip that source frame n goes with. The pair the previews showed (the
+// source's current frame and the chosen clip's) stays a pair, and the frames after it follow in
+// time: the chosen clip's current frame plus the time from the source's current frame to n,
+// counted in the chosen clip's frames (rounded down, so a slower clip holds each of its frames
+// for several source frames), held at the chosen clip's first or last frame beyond its ends. A
+// rate is time scale / frame duration; a rate with a part below 1 counts frame for frame.
+struct ClipRate {
+  SInt32 timeScale = 0, frameDuration = 0;
+};
+SInt32 PairedFrame(SInt32 n, SInt32 sourceCurrent, ClipRate sourceRate, SInt32 chosenCurrent,
+                   ClipRate chosenRate, const ClipFrameRange& chosenFrames);
+
+// The clips the comp-against and the matte are taken from, frame by frame (PairedFrame). A null
+// clip: none chosen (the comp-against is then the source frame itself).
+struct CompositeSources {
+  Clip* comp = nullptr;
+  SInt32 compCurrent = 0;
+  Clip* matte = nullptr;
+  SInt32 matteCurrent = 0;
+  SInt32 sourceCurrent = 0;
+  ClipRate sourceRate;
+  // The clip's frame for source frame n; empty for a null clip or one without frames.
+  GrPortPtr FrameFor(Clip* clip, SInt32 current, SInt32 n) const;
+};
+
 // Each frame of the range becomes the composite of itself (the source) over the comp-against:
-// a copy of comp (the chosen clip frame, scaled to the frame) or, against a colour, the frame
-// itself painted over. matte (8-bit, may be empty) steers the mode as the dialog showed it.
+// the inputs made for that frame (CompositeInputsOf), the comp-against copied onto the frame
+// unless it is a colour. The matte (8-bit, may be empty) steers the mode as the dialog showed it.
 class CompositeIter : public ApplyChangeIter {
  public:
+  // Fixed inputs, the same for every frame.
   CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, GrPortPtr comp, GrPortPtr matte);
-  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) override;
+  // Inputs taken frame by frame from the chosen clips.
+  CompositeIter(FilmCanvas* canvas, const CompositeRecord& record, const CompositeSources& sources);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override;
 
  private:
   CompositeRecord mRecord;
   GrPortPtr mComp, mMatte;
+  bool mPerFrame = false;
+  CompositeSources mSources;
 };
 
 // The matte a frame gives the composite: 255 - its alpha for a 32-bit frame (an opaque pixel
@@ -125,5 +155,9 @@ CompositeInputs CompositeInputsOf(const CompositeRecord& record, const GrPortPtr
 // in/out range. 'nilP' without a clip.
 SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record, const GrPortPtr& comp,
                         const GrPortPtr& matte);
+// The same with the inputs taken frame by frame from the chosen clips; 'nilP' naming the frame
+// when the matte is on and the matte clip gives no frame.
+SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record,
+                        const CompositeSources& sources);
 
 }  // namespace imageops

@@ -34,9 +34,10 @@ bool ReadFilterRadiusFields(FilterDialogRecord& record, SInt32 popupItem, SInt32
   return stored;
 }
 
-void ComputeFilterPreview(const FilterDialogRecord& record, const GrPortPtr& work) {
+void ComputeFilterPreview(const FilterDialogRecord& record, const GrPortPtr& work,
+                          const Rect* area) {
   if (record.kind >= 0 && record.kind <= 2) {
-    RankFilter(work, record.horizontal, record.vertical, record.channel, record.kind, nullptr,
+    RankFilter(work, record.horizontal, record.vertical, record.channel, record.kind, area,
                GrPortPtr());
     return;
   }
@@ -44,7 +45,8 @@ void ComputeFilterPreview(const FilterDialogRecord& record, const GrPortPtr& wor
   convolve::BuildGaussianKernel(kernel, SInt16(record.horizontal), SInt16(record.vertical),
                                 SInt16(record.blurType == 2 ? 5 : record.strength), 0, 0,
                                 record.blurType);
-  ConvolveGWorld(work, kernel, record.channel, nullptr, GrPortPtr());
+  ConvolveGWorld(work, kernel, record.channel, KernelFitsRect(kernel, area) ? area : nullptr,
+                 GrPortPtr());
 }
 
 }  // namespace imageops

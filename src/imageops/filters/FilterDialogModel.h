@@ -30,7 +30,9 @@ SInt32 PopupItemFromChannel(SInt32 channel);
 bool ReadFilterRadiusFields(FilterDialogRecord& record, SInt32 popupItem, SInt32 horizontal,
                             SInt32 vertical, SInt32 strength);
 
-// The record's filter on the work port (a copy of the frame the caller made).
-void ComputeFilterPreview(const FilterDialogRecord& record, const GrPortPtr& work);
+// The record's filter on the work port (a copy of the frame the caller made), within the area
+// (the whole port when null); a convolution kernel larger than the area runs on the whole port.
+void ComputeFilterPreview(const FilterDialogRecord& record, const GrPortPtr& work,
+                          const Rect* area = nullptr);
 
 }  // namespace imageops

@@ -222,6 +222,49 @@ SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set, bool motio
   return iter.Run();
 }
 
+namespace {
+
+class BurnCurveIter : public ApplyChangeIter {
+ public:
+  BurnCurveIter(FilmCanvas* canvas, MultiCurves& set)
+      : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleCreatingMatte), false),
+        mSet(set) {}
+  void GetRange(SInt32& first, SInt32& last) override {
+    const ClipFrameRange& range = GetClip().GetFrameRange();
+    if (range.empty) ThrowLException(kGenericError, "burn rotospline: the clip has no frames");
+    first = range.first;
+    last = range.last;
+  }
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override {
+    std::vector<UInt8> matte;
+    if (!RotosplineShapeMatte(mSet, GetClip(), frameNumber, frame, CurrentOnly, matte))
+      matte.assign(size_t(frame->GetWidth()) * size_t(frame->GetHeight()), 0);
+    for (UInt8& a : matte) a = a >= 128 ? 255 : 0;
+    WriteAlpha(frame, matte);
+    return 0;
+  }
+
+ private:
+  MultiCurves& mSet;
+};
+
+}  // namespace
+
+SInt16 BurnCurrentRotosplineToAlpha(FilmCanvas& canvas, MultiCurves& set) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "burn rotospline: the canvas has no clip");
+  if (set.CountCurves(CurrentOnly | Keyed | ClosedShape) == 0) return 0;
+  if (PixelFormatDepth(clip->GetPixelFormat()) != 32) {
+    AlertNeedsMillionsImage();
+    return 0;
+  }
+  BurnCurveIter iter(&canvas, set);
+  SInt32 first = 0, last = 0;
+  iter.GetRange(first, last);
+  PostPreparedUndoFilmAction(new UndoFilmAction(*clip, first, last, kFilmUndoRenderMattes, false));
+  return iter.Run();
+}
+
 RotosplineStrokeIter::RotosplineStrokeIter(FilmCanvas* canvas, MultiCurves& set, UInt32 filter,
                                            CurveStroke stroke)
     : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleBrushPath), false),

@@ -65,6 +65,12 @@ class RotosplineAlphaIter : public ApplyChangeIter {
 // closed, keyed curve. One undo step for the in/out range.
 SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set, bool motionBlur = false);
 
+// The palette's 'pmtP': the current curve's shape burnt into the alpha of every frame of the
+// clip, first to last: 255 inside, 0 outside, hard-edged (a pixel is inside when the curve
+// covers at least half of it). Only a 32-bit clip (else the alert, as Render's); nothing
+// without a current curve that is closed and keyed. One undo step for the clip's frames.
+SInt16 BurnCurrentRotosplineToAlpha(FilmCanvas& canvas, MultiCurves& set);
+
 // The palette's Render to a new clip: makeClip(first, count) makes a 32-bit clip of the canvas's
 // frame size whose frames are numbered as the in/out range's (its own undo step); each of its
 // frames gets the matte of the same frame, as its grey and its alpha. A frame without a curve

@@ -1,14 +1,19 @@
 #include "paint/brush/BrushPalette.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
+#include "graphics/ResourceSwappers.h"
 #include "graphics/StLockPxls.h"
 #include "graphics/StPortChange.h"
 #include "paint/brush/BrushListFile.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/Resources.h"
 
 BrushPalette::BrushPalette(SInt32 frameWidth, SInt32 frameHeight)
     : mColumns((frameWidth + 1) / kBrushCellSize), mRows((frameHeight + 1) / kBrushCellSize) {
@@ -205,6 +210,22 @@ std::vector<UInt8> BrushPalette::WriteBrushList() const {
   return ::WriteBrushList(stored);
 }
 
+void BrushPalette::CheckRoomForBrush(const char* where, SInt32 index) const {
+  if (mPresets.size() >= size_t(kMaxBrushListCount))
+    ThrowLException(eofErr, "{}: brush {}, the palette holds at most {} brushes", where, index,
+                    kMaxBrushListCount);
+}
+
+void BrushPalette::CountTipPixels(size_t& pixels, const char* where, SInt32 index) {
+  const Rect& tip = mPresets.back().bounds;
+  pixels += size_t(tip.bottom) * size_t(tip.right);
+  if (pixels > kMaxBrushListTipPixels) {
+    mPresets.pop_back();
+    ThrowLException(eofErr, "{}: brush {}'s tip takes the tips past {} pixels", where, index,
+                    kMaxBrushListTipPixels);
+  }
+}
+
 SInt16 BrushPalette::ReadBrushList(const UInt8* bytes, size_t size, bool append) {
   // The version first, so that a newer list (or one too short for a version, which the reader
   // reports) leaves the list as it was.
@@ -217,9 +238,7 @@ SInt16 BrushPalette::ReadBrushList(const UInt8* bytes, size_t size, bool append)
   SInt32 index = 0;
   size_t pixels = 0;
   return ::ReadBrushList(bytes, size, [&](StoredBrush&& b) {
-    if (mPresets.size() >= size_t(kMaxBrushListCount))
-      ThrowLException(eofErr, "brush list: brush {}, the palette holds at most {} brushes", index,
-                      kMaxBrushListCount);
+    CheckRoomForBrush("brush list", index);
     PicHandle picture = NewPictureFromBytes(b.picture.data(), b.picture.size());
     if (picture == nullptr)
       ThrowLException(eofErr, "brush list: brush {}'s picture: {}", index, PictErrorText());
@@ -230,15 +249,93 @@ SInt16 BrushPalette::ReadBrushList(const UInt8* bytes, size_t size, bool append)
       ThrowLException(eofErr, "brush list: brush {}: {}", index, e.what());
     }
     KillPicture(picture);
-    const Rect& tip = mPresets.back().bounds;
-    pixels += size_t(tip.bottom) * size_t(tip.right);
-    if (pixels > kMaxBrushListTipPixels) {
-      mPresets.pop_back();
-      ThrowLException(eofErr, "brush list: brush {}'s tip takes the tips past {} pixels", index,
-                      kMaxBrushListTipPixels);
-    }
+    CountTipPixels(pixels, "brush list", index);
     ++index;
   });
+}
+
+namespace {
+
+// The resource file made from a brush set's bytes, current while this lives, and the file that
+// was current before it current again afterwards. A resource-form set is decoded from its
+// big-endian bytes, so the program's byte-order filter of 'Brsh' is off meanwhile.
+class StBrushSetResources {
+ public:
+  StBrushSetResources(const UInt8* bytes, size_t size) : mBefore(CurResFile()) {
+    RegisterResourceSwapper('Brsh', nullptr);
+    mFile = OpenResFileFromMemory(bytes, size);
+    if (mFile != kResFileNotOpened) UseResFile(mFile);
+  }
+  ~StBrushSetResources() {
+    if (mFile != kResFileNotOpened) CloseResFile(mFile);
+    if (mBefore != kResFileNotOpened) UseResFile(mBefore);
+    for (const ResourceSwapperEntry& entry : kResourceSwappers)
+      if (entry.type == 'Brsh') RegisterResourceSwapper(entry.type, entry.swapper);
+  }
+  StBrushSetResources(const StBrushSetResources&) = delete;
+  StBrushSetResources& operator=(const StBrushSetResources&) = delete;
+
+  bool IsOpen() const { return mFile != kResFileNotOpened; }
+
+ private:
+  SInt16 mBefore;
+  SInt16 mFile;
+};
+
+std::vector<UInt8> ResourceBytes(Handle resource) {
+  const UInt8* at = reinterpret_cast<const UInt8*>(*resource);
+  return std::vector<UInt8>(at, at + GetHandleSize(resource));
+}
+
+}  // namespace
+
+SInt16 BrushPalette::ReadBrushSet(const UInt8* bytes, size_t size, bool append) {
+  {
+    StBrushSetResources resources(bytes, size);
+    if (resources.IsOpen() && Count1Resources('Brsh') > 0) return ReadResourceBrushes(append);
+  }
+  return ReadBrushList(bytes, size, append);
+}
+
+SInt16 BrushPalette::ReadResourceBrushes(bool append) {
+  if (!append) mPresets.clear();
+  const SInt32 count = Count1Resources('Brsh');
+  size_t pixels = 0;
+  for (SInt32 n = 0; n < count; ++n) {
+    const SInt16 id = SInt16(kFirstBrushSetId + n);
+    // An id reads as the number it is, without the thousands comma of counts.
+    const std::string idText = std::to_string(id);
+    Handle pict = Get1Resource('PICT', id);
+    // A gap in the pictures drops that brush; the numbering goes on.
+    if (pict == nullptr) continue;
+    const std::vector<UInt8> pictBytes = ResourceBytes(pict);
+    ReleaseResource(pict);
+    Handle brsh = Get1Resource('Brsh', id);
+    BrushRecord record;
+    const bool hasRecord = brsh != nullptr;
+    if (hasRecord) {
+      const std::vector<UInt8> recordBytes = ResourceBytes(brsh);
+      ReleaseResource(brsh);
+      try {
+        record = DecodeBrshResource(recordBytes.data(), recordBytes.size());
+      } catch (const LException& e) {
+        ThrowLException(eofErr, "brush set: 'Brsh' {}: {}", idText.c_str(), e.what());
+      }
+    }
+    CheckRoomForBrush("brush set", n);
+    PicHandle picture = NewPictureFromBytes(pictBytes.data(), pictBytes.size());
+    if (picture == nullptr)
+      ThrowLException(eofErr, "brush set: 'PICT' {}: {}", idText.c_str(), PictErrorText());
+    try {
+      AddBrushFromPicture(picture, hasRecord ? &record : nullptr);
+    } catch (const LException& e) {
+      KillPicture(picture);
+      ThrowLException(eofErr, "brush set: 'PICT' {}: {}", idText.c_str(), e.what());
+    }
+    KillPicture(picture);
+    CountTipPixels(pixels, "brush set", n);
+  }
+  return noErr;
 }
 
 void BrushPalette::AddBrushFromPicture(PicHandle picture, const BrushRecord* record) {

@@ -16,6 +16,8 @@ constexpr SInt32 kMaxPictureTipSide = 1024;
 // What the tips read from one brush list may hold together, so that a small file of many large
 // empty pictures cannot take all memory.
 constexpr size_t kMaxBrushListTipPixels = size_t(64) << 20;
+// The id of a resource-form brush set's first 'Brsh' and 'PICT' pair.
+constexpr SInt16 kFirstBrushSetId = 4500;
 
 class BrushPalette {
  public:
@@ -32,6 +34,8 @@ class BrushPalette {
   Rect CellDrawingArea(SInt32 index) const;
 
   SInt32 ToolSet() const { return mToolSet; }
+  // The preset list is shown (not the FX set, nor the empty set of a tool without a brush).
+  bool ShowsPresets() const { return mToolSet != kNoBrushToolSet && mToolSet != kFXBrushToolSet; }
   // The FX set's size comes from its catalogue.
   void SetFXCount(SInt32 count) { mFXCount = count; }
   // Switching to or from the FX set saves the left set's selection and restores the other's.
@@ -64,6 +68,12 @@ class BrushPalette {
   // tips past kMaxBrushListTipPixels throw eofErr with the field and value, the brushes before
   // kept.
   SInt16 ReadBrushList(const UInt8* bytes, size_t size, bool append);
+  // A brush set file's bytes, in either of its forms: the resource form of sets made on the Mac
+  // (a resource fork whose 'Brsh' records and 'PICT' tips pair by id from kFirstBrushSetId, an id
+  // without its picture skipped) when the bytes open as a resource fork holding a 'Brsh', else the
+  // brush-list bytes. Results and damage as ReadBrushList; damage in the resource form names the
+  // resource.
+  SInt16 ReadBrushSet(const UInt8* bytes, size_t size, bool append);
   // Appends a brush whose tip is the picture drawn at its frame moved to the origin, with the
   // record's fields (the defaults without one); bounds and size come from the frame. A frame
   // wider or taller than kMaxPictureTipSide, an empty one or a malformed picture throws.
@@ -76,7 +86,12 @@ class BrushPalette {
   SInt32 GetSpacingPixels() const;
 
  private:
-  bool ShowsPresets() const { return mToolSet != kNoBrushToolSet && mToolSet != kFXBrushToolSet; }
+  // Throws once the palette holds kMaxBrushListCount brushes.
+  void CheckRoomForBrush(const char* where, SInt32 index) const;
+  // Takes the newest brush out again when it brings the tips read so far past
+  // kMaxBrushListTipPixels.
+  void CountTipPixels(size_t& pixels, const char* where, SInt32 index);
+  SInt16 ReadResourceBrushes(bool append);
 
   SInt32 mColumns, mRows;
   std::vector<BrushRecord> mPresets;

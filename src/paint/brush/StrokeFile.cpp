@@ -5,14 +5,19 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/base/FilePaths.h"
 #include "paint/brush/BrushSettings.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 namespace {
 
+// The most an FX block can take: the path string, then the settings with the longest name.
+constexpr size_t kMostFXBlock = 256 + 127 + 255;
+
 class Writer {
  public:
-  explicit Writer(std::vector<UInt8>& out) : mOut(out) {}
+  Writer(std::vector<UInt8>& out, const FSSpec& base) : mOut(out), mBase(base) {}
   static constexpr bool kReading = false;
   template <typename T>
   void Field(T& v, const char*) {
@@ -26,17 +31,30 @@ class Writer {
   }
   void Bytes(std::vector<UInt8>& b, const char*) { mOut.insert(mOut.end(), b.begin(), b.end()); }
   void Need(SInt32, size_t, const char*) {}
+  // The preset file and settings go through their owners' stream forms.
+  void FXBlock(StrokeRecord& s) {
+    LHandleStream stream;
+    WriteFileRefAsPath(stream, mBase, s.fxBrushFile);
+    WriteFXBrushSettings(s.fxSettings, stream);
+    const SInt32 n = stream.GetLength();
+    const size_t at = mOut.size();
+    mOut.resize(at + size_t(n));
+    stream.SetMarker(0);
+    stream.ReadBlock(mOut.data() + at, n);
+  }
 
  private:
   void Put(UInt64 v, size_t n) {
     for (size_t i = n; i-- > 0;) mOut.push_back(UInt8(v >> (8 * i)));
   }
   std::vector<UInt8>& mOut;
+  const FSSpec& mBase;
 };
 
 class Reader {
  public:
-  Reader(const UInt8* bytes, size_t size) : mBytes(bytes), mSize(size) {}
+  Reader(const UInt8* bytes, size_t size, const FSSpec& base)
+      : mBytes(bytes), mSize(size), mBase(base) {}
   static constexpr bool kReading = true;
   size_t Left() const { return mSize - mAt; }
   template <typename T>
@@ -67,10 +85,37 @@ class Reader {
       ThrowLException(eofErr, "recorded strokes: {} {}, the {} bytes left hold at most {}", field,
                       count, Left(), Left() / itemSize);
   }
+  // Only the block's own bytes at most are handed to the owners' stream readers, so a file of
+  // many FX strokes is not copied over and over.
+  void FXBlock(StrokeRecord& s) {
+    if (Left() < 1 || Left() - 1 < mBytes[mAt])
+      ThrowLException(eofErr, "recorded strokes: FX brush file cut off, {} of {} bytes there",
+                      Left(), Left() < 1 ? 1 : 1 + mBytes[mAt]);
+    LHandleStream stream;
+    stream.WriteBlock(mBytes + mAt, SInt32(std::min(Left(), kMostFXBlock)));
+    stream.SetMarker(0);
+    try {
+      ReadFileRefFromPath(stream, mBase, s.fxBrushFile);
+    } catch (const LException& e) {
+      ThrowLException(eofErr, "recorded strokes: FX brush file: {}", e.what());
+    }
+    const SInt32 settingsAt = stream.GetMarker();
+    try {
+      ReadFXBrushSettings(s.fxSettings, stream);
+    } catch (const LException& e) {
+      // A short stream throws bare eofErr; any other failure says its own words.
+      if (e.GetErrorCode() == eofErr)
+        ThrowLException(eofErr, "recorded strokes: FX brush settings cut off, {} bytes there",
+                        Left() - size_t(settingsAt));
+      ThrowLException(eofErr, "recorded strokes: {}", e.what());
+    }
+    mAt += size_t(stream.GetMarker());
+  }
 
  private:
   const UInt8* mBytes;
   size_t mSize;
+  const FSSpec& mBase;
   size_t mAt = 0;
 };
 
@@ -191,37 +236,39 @@ void StrokeLayout(IO& io, StrokeRecord& s, SInt32 v) {
   if constexpr (IO::kReading) s.extra.resize(size_t(std::max<SInt32>(m, 0)));
   io.Bytes(s.extra, "extra data");
   if (v >= 3) {
-    // FX-brush strokes are written by the FX brush, which this program does not have yet.
-    UInt8 hasFxBrush = 0;
+    UInt8 hasFxBrush = s.hasFxBrush != 0 ? 1 : 0;
     io.Field(hasFxBrush, "FX brush flag");
-    if (hasFxBrush != 0)
-      ThrowLException(eofErr, "recorded strokes: FX brush flag {}, only 0 can be read",
-                      int(hasFxBrush));
+    s.hasFxBrush = hasFxBrush != 0 ? 1 : 0;
+    if (s.hasFxBrush != 0) io.FXBlock(s);
   }
 }
 
 }  // namespace
 
-void WriteStrokeRecord(std::vector<UInt8>& out, const StrokeRecord& stroke, SInt32 version) {
-  Writer w(out);
+void WriteStrokeRecord(std::vector<UInt8>& out, const StrokeRecord& stroke, SInt32 version,
+                       const FSSpec& programFolder) {
+  Writer w(out, programFolder);
   StrokeRecord s = stroke;
   w.Field(version, "version");
   StrokeLayout(w, s, version);
 }
 
-std::vector<UInt8> WriteStrokeFile(const std::vector<StrokeRecord>& strokes) {
+std::vector<UInt8> WriteStrokeFile(const std::vector<StrokeRecord>& strokes,
+                                   const FSSpec& programFolder) {
   std::vector<UInt8> out;
-  Writer w(out);
+  Writer w(out, programFolder);
   SInt32 version = kStrokeFileVersion, count = SInt32(strokes.size());
   w.Field(version, "file version");
   w.Field(count, "stroke count");
-  for (const StrokeRecord& s : strokes) WriteStrokeRecord(out, s);
+  for (const StrokeRecord& s : strokes)
+    WriteStrokeRecord(out, s, kStrokeRecordVersion, programFolder);
   return out;
 }
 
 SInt16 ReadStrokeFile(const UInt8* bytes, size_t size,
-                      const std::function<void(StrokeRecord&&)>& sink) {
-  Reader in(bytes, size);
+                      const std::function<void(StrokeRecord&&)>& sink,
+                      const FSSpec& programFolder) {
+  Reader in(bytes, size, programFolder);
   SInt32 version = 0, count = 0;
   in.Field(version, "file version");
   if (version > kStrokeFileVersion) return 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "paint/brush/BrushRecord.h"
+#include "paint/fxbrush/FXBrushSettings.h"
 
 constexpr SInt32 kStrokeFileVersion = 2;
 constexpr SInt32 kStrokeRecordVersion = 4;
@@ -44,19 +45,28 @@ struct StrokeRecord {
   UInt8 rgbTolerances = 0, antiAlias = 0, preserve = 0, one = 0;
   std::vector<RecordedPoint> points;
   std::vector<UInt8> extra;
+  // Strokes of the FX brush carry the preset they used (its whole path) and the engine's brush.
+  UInt8 hasFxBrush = 0;
+  FSSpec fxBrushFile = {0, 0, {0}};
+  FXBrushSettings fxSettings;
 };
+
+// programFolder: an FX preset under it is stored relative to it (".\" and the rest) and read
+// back against it, so a program folder moved with its presets keeps finding them.
 
 // One stroke in the layout of the given record version (the files hold 0 to 4).
 void WriteStrokeRecord(std::vector<UInt8>& out, const StrokeRecord& stroke,
-                       SInt32 version = kStrokeRecordVersion);
+                       SInt32 version = kStrokeRecordVersion, const FSSpec& programFolder = {});
 
-std::vector<UInt8> WriteStrokeFile(const std::vector<StrokeRecord>& strokes);
+std::vector<UInt8> WriteStrokeFile(const std::vector<StrokeRecord>& strokes,
+                                   const FSSpec& programFolder = {});
 
 // Hands each stroke to the sink as it is read, so the strokes before a damaged one are kept.
 // Returns 0, or 1 for a file version above 2 (nothing handed out); damage throws eofErr with
 // the field and value.
 SInt16 ReadStrokeFile(const UInt8* bytes, size_t size,
-                      const std::function<void(StrokeRecord&&)>& sink);
+                      const std::function<void(StrokeRecord&&)>& sink,
+                      const FSSpec& programFolder = {});
 
 // The frames of a recorded-stroke list: the first stroke's (0 when empty), the latest
 // (-65000 when empty), and the points over all strokes.

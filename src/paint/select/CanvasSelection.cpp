@@ -6,6 +6,7 @@
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "pixel/imageops/ImageOpRows.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 
 using imageops::ImageOp;
@@ -81,6 +82,26 @@ void RunThroughMask(ImageOp op, const GrPortPtr& source, const Rect& sourceRect,
   planes.matteStride = m.rowBytes;
   planes.width = width;
   imageops::RunImageOpRows(op, planes, 0, height, params);
+}
+
+// The transform blit's operation that lays floating pixels on by their alpha.
+constexpr CompositeOp kFloatingByAlpha = 200;
+
+// Pixels from a rectangle of one port laid on a rectangle of the same size of another by their
+// alpha, both cut by the same amount on each side so that each lies within its port.
+void LayByAlpha(const GrPortPtr& source, const Rect& from, const GrPortPtr& destination,
+                const Rect& to) {
+  const Rect s = source->Bounds(), d = destination->Bounds();
+  const SInt32 cutL = std::max({0, s.left - from.left, d.left - to.left});
+  const SInt32 cutT = std::max({0, s.top - from.top, d.top - to.top});
+  const SInt32 cutR = std::max({0, from.right - s.right, to.right - d.right});
+  const SInt32 cutB = std::max({0, from.bottom - s.bottom, to.bottom - d.bottom});
+  const Rect a{SInt16(from.top + cutT), SInt16(from.left + cutL), SInt16(from.bottom - cutB),
+               SInt16(from.right - cutR)};
+  const Rect b{SInt16(to.top + cutT), SInt16(to.left + cutL), SInt16(to.bottom - cutB),
+               SInt16(to.right - cutR)};
+  if (a.right <= a.left || a.bottom <= a.top) return;
+  TransformBlit(source, destination, &a, &b, 0, kFloatingByAlpha);
 }
 
 void RequireFrame(const GrPortPtr& frame, const GrPortPtr& mask) {
@@ -253,6 +274,7 @@ void CanvasSelection::Clear() {
   mFloatingPixels = GrPortPtr();
   mFloatingRect = mFloatingSourceRect = Rect{0, 0, 0, 0};
   mOffsetH = mOffsetV = 0;
+  mByAlpha = false;
 }
 
 void CanvasSelection::Invert() {
@@ -267,11 +289,22 @@ void CanvasSelection::Invert() {
   mMask = inverted;
 }
 
-bool CanvasSelection::Float(const GrPortPtr& frame, bool keepSource, const UInt8 background[4]) {
+bool CanvasSelection::Float(const GrPortPtr& frame, bool keepSource, const UInt8 background[4],
+                            bool byAlpha) {
   if (IsFloating()) return true;
   if (!IsCommitted()) return false;
   RequireFrame(frame, mMask);
   GrPortPtr pixels = CopyOfPort(frame);
+  if (byAlpha) {
+    // Each pixel's strength, 255 - mask value, as its alpha.
+    Plane p(pixels, kLockWrite), m(mMask, kLockRead);
+    const int a = AlphaByte(frame);
+    for (SInt32 v = 0; v < frame->GetHeight(); ++v) {
+      UInt8* dst = p.base + ptrdiff_t(v) * p.rowBytes + a;
+      const UInt8* src = m.base + ptrdiff_t(v) * m.rowBytes;
+      for (SInt32 h = 0; h < frame->GetWidth(); ++h) dst[ptrdiff_t(h) * 4] = UInt8(255 - src[h]);
+    }
+  }
   const Rect source = Grown(SelectedBounds(mMask), kFloatMargin);
   if (!keepSource) {
     imageops::ImageOpParams params;
@@ -283,6 +316,7 @@ bool CanvasSelection::Float(const GrPortPtr& frame, bool keepSource, const UInt8
   mMask = GrPortPtr();
   mFloatingRect = mFloatingSourceRect = source;
   mOffsetH = mOffsetV = 0;
+  mByAlpha = byAlpha;
   return true;
 }
 
@@ -310,8 +344,11 @@ Rect CanvasSelection::Drop(const GrPortPtr& frame) {
 Rect CanvasSelection::WriteFloatingInto(const GrPortPtr& frame) const {
   if (!IsFloating()) return Rect{0, 0, 0, 0};
   RequireFrame(frame, mFloatingMask);
-  RunThroughMask(ImageOp::kMatteWrite32, mFloatingPixels, mFloatingSourceRect, mFloatingMask,
-                 mFloatingSourceRect, frame, mFloatingRect, imageops::ImageOpParams{});
+  if (mByAlpha)
+    LayByAlpha(mFloatingPixels, mFloatingSourceRect, frame, mFloatingRect);
+  else
+    RunThroughMask(ImageOp::kMatteWriteWhole32, mFloatingPixels, mFloatingSourceRect, mFloatingMask,
+                   mFloatingSourceRect, frame, mFloatingRect, imageops::ImageOpParams{});
   return Intersection(mFloatingRect, frame->Bounds());
 }
 
@@ -345,8 +382,11 @@ void CanvasSelection::Compose(const GrPortPtr& frame, const GrPortPtr& work,
   if (IsEmpty(to)) return;
   const Rect from = Moved(to, mFloatingSourceRect.left - mFloatingRect.left,
                           mFloatingSourceRect.top - mFloatingRect.top);
-  RunThroughMask(ImageOp::kMatteWrite32, mFloatingPixels, from, mFloatingMask, from, work, to,
-                 imageops::ImageOpParams{});
+  if (mByAlpha)
+    LayByAlpha(mFloatingPixels, from, work, to);
+  else
+    RunThroughMask(ImageOp::kMatteWriteWhole32, mFloatingPixels, from, mFloatingMask, from, work,
+                   to, imageops::ImageOpParams{});
 }
 
 CanvasSelection CanvasSelection::Clone() const {
@@ -358,6 +398,7 @@ CanvasSelection CanvasSelection::Clone() const {
   copy.mFloatingSourceRect = mFloatingSourceRect;
   copy.mOffsetH = mOffsetH;
   copy.mOffsetV = mOffsetV;
+  copy.mByAlpha = mByAlpha;
   return copy;
 }
 

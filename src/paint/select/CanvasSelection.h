@@ -15,6 +15,11 @@
 // from the source rectangle to the floating rectangle through the mask, then shifts the mask by the
 // offset (the strip it uncovers reads outside), so the selection stays on the moved pixels.
 //
+// A lift by alpha (a Transparent clip's, whose alpha is its transparency) also writes each pixel's
+// selection strength into the floating pixels' alpha; they are then laid on by that alpha (the
+// transform blit's operation 200: over the frame, whose alpha gathers theirs) instead of through
+// the mask, so the frame's alpha takes the selection's shape where they land.
+//
 // Everything is in image coordinates (the frame port's); the canvas converts from its view.
 #pragma once
 
@@ -72,8 +77,11 @@ class CanvasSelection {
 
   // Lifts the committed selection out of the frame (32-bit, the mask's size): false without one.
   // Unless keepSource, the selected pixels of the frame go to the background colour by their
-  // strength (every byte, in the frame's byte order). True at once when already floating.
-  bool Float(const GrPortPtr& frame, bool keepSource, const UInt8 background[4]);
+  // strength (every byte, in the frame's byte order). byAlpha: a lift by alpha (above). True at
+  // once when already floating.
+  bool Float(const GrPortPtr& frame, bool keepSource, const UInt8 background[4],
+             bool byAlpha = false);
+  bool IsFloatingByAlpha() const { return IsFloating() && mByAlpha; }
   // The floating pixels placed dh, dv further; nothing when not floating.
   void MoveFloating(SInt32 dh, SInt32 dv);
   // The floating rectangle's top-left put at (h, v) (a drag: its offset follows).
@@ -114,4 +122,5 @@ class CanvasSelection {
   Rect mFloatingRect{0, 0, 0, 0};
   Rect mFloatingSourceRect{0, 0, 0, 0};
   SInt32 mOffsetH = 0, mOffsetV = 0;
+  bool mByAlpha = false;
 };

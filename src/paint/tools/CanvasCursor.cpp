@@ -10,33 +10,7 @@ SInt16 BrushCursor(const CanvasCursorQuery& q, SInt16 own) {
   return q.ready ? own : SInt16(kCursorNoPainting);
 }
 
-SInt16 PenCursor(const CanvasCursorQuery& q) {
-  if (q.composition || !q.hasRotosplines) return kCursorNotAllowed;
-  if (!q.hasCurrentCurve) return kCursorPointer;
-  const bool ctrlOnly = q.ctrl && !q.alt;
-  switch (q.penMode) {
-    case 1:
-      return ctrlOnly && !q.controlFlag ? kCursorSplitter : kCursorPointer;
-    case 2:
-    case 9:
-      if (ctrlOnly) return q.controlFlag ? kCursorSplitter : kCursorPointer;
-      if (q.capsLock) return kCursorCrosshair;
-      return q.penMode == 2 ? kCursorPen : kCursorPointer;
-    case 3:
-      return q.alt ? kCursorPenRemove : kCursorPenAdd;  // Alt swaps adding and removing
-    case 4:
-      return q.alt ? kCursorPenAdd : kCursorPenRemove;
-    case 5:
-      return kCursorSplitter;
-    case 6:
-    case 7:
-      return kCursorCircle;
-    case 8:
-      return kCursorMoveAll;
-    default:
-      return kKeepCursor;
-  }
-}
+SInt16 PenCursor(const CanvasCursorQuery& q) { return ChoosePen(q).cursor; }
 
 SInt16 OwnCursor(const CanvasCursorQuery& q) {
   switch (q.tool) {
@@ -125,4 +99,51 @@ SInt16 CanvasCursorFor(const CanvasCursorQuery& q) {
   if (AltPicks(q)) return PickCursor(q.tool);
   if (!q.registered) return kCursorSystemCross;
   return OwnCursor(q);
+}
+
+PenChoice ChoosePen(const CanvasCursorQuery& q) {
+  const SInt32 mode = q.penMode;
+  if (q.composition || !q.hasRotosplines) return {kCursorNotAllowed, mode};
+  if (!q.hasCurrentCurve) return {kCursorPointer, mode};
+  const PenHits& hit = q.penHits;
+  const bool ctrlOnly = q.ctrl && !q.alt;
+  switch (mode) {
+    case 1:
+      if (q.ctrl && q.alt && !q.controlFlag) {
+        if (hit.onCurrentPoint) return {kCursorPenRemove, 4};
+        if (hit.onCurrentOutline) return {kCursorPenAdd, 3};
+      }
+      if (ctrlOnly && !q.controlFlag) return {kCursorSplitter, 5};
+      return {kCursorPointer, mode};
+    case 2:
+    case 9:
+      if (ctrlOnly)
+        return q.controlFlag ? PenChoice{kCursorSplitter, 5} : PenChoice{kCursorPointer, 1};
+      if (hit.onOpenCurveStart) return {kCursorPenOverCurve, mode};
+      if (q.capsLock) return {kCursorCrosshair, mode};
+      return {SInt16(mode == 2 ? kCursorPen : kCursorPointer), mode};
+    case 3:
+    case 4: {
+      // Alt swaps adding and taking away; the control-key flag tries the other test as well.
+      const bool addFirst = (mode == 3) != q.alt;
+      const PenChoice add{kCursorPenAdd, 3}, subtract{kCursorPenRemove, 4};
+      if (addFirst) {
+        if (q.controlFlag && hit.subtractHit) return subtract;
+        if (hit.addHit) return add;
+      } else {
+        if (hit.subtractHit) return subtract;
+        if (q.controlFlag && hit.addHit) return add;
+      }
+      return {kCursorPointer, mode};
+    }
+    case 5:
+      return {kCursorSplitter, mode};
+    case 6:
+    case 7:
+      return {kCursorCircle, mode};
+    case 8:
+      return {kCursorMoveAll, mode};
+    default:
+      return {kKeepCursor, mode};
+  }
 }

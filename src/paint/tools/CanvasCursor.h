@@ -12,6 +12,15 @@
 #include "app/base/CursorIDs.h"
 #include "paint/tools/ToolTable.h"
 
+// The Pen: what lies under the pointer on the canvas's rotosplines at the current frame.
+struct PenHits {
+  bool onCurrentPoint = false;    // a point of the current curve, at the canvas's zoom
+  bool onCurrentOutline = false;  // the current curve's outline, within the hit tolerance
+  bool onOpenCurveStart = false;  // the first point of an open curve (a click there closes it)
+  bool addHit = false;            // a place on a curve where Add Point would add one
+  bool subtractHit = false;       // a point Subtract Point would take away
+};
+
 struct CanvasCursorQuery {
   ToolId tool = kToolArrow;  // the tool asked (the current one, or the caller's override)
   bool registered = true;    // a tool object exists under the id
@@ -31,7 +40,17 @@ struct CanvasCursorQuery {
   SInt32 penMode = 1;
   bool hasRotosplines = true;
   bool hasCurrentCurve = false;
+  PenHits penHits;
 };
+
+// The Pen's cursor and the mode a click there works in: the keys and the hits can turn one mode
+// into another (Ctrl in Move Point splits; Ctrl+Alt over a point takes it away, over the outline
+// adds one; Alt swaps adding and taking away). The mode is the query's own when nothing turns it.
+struct PenChoice {
+  SInt16 cursor;
+  SInt32 mode;
+};
+PenChoice ChoosePen(const CanvasCursorQuery& query);
 
 // The cursor id, or kKeepCursor.
 SInt16 CanvasCursorFor(const CanvasCursorQuery& query);

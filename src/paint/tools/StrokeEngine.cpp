@@ -128,6 +128,15 @@ class SpecialMouseTool::Run : public DabWalkHost {
         ThrowIfNil(mFieldCopy.Get());
       }
     }
+    // On one field the clone, super clone and wire removal sample what the field view shows:
+    // that field of their source, line-doubled, so no row of the other field is copied in. The
+    // copy is taken once, at the stroke's start.
+    const bool clones = kind == kToolClone || kind == kToolSuperClone || kind == kToolWireRemoval;
+    const GrPortPtr& sampled = kind == kToolClone ? mTarget : params.sample;
+    if (clones && params.fieldMode != 0 && sampled) {
+      GraphicPort::NewOffscreen(mFieldSample, sampled->Bounds(), sampled->GetPixelFormat(), 0, 1);
+      ThrowIfNil(mFieldSample.Get());
+    }
     mTipLock.emplace(tool.mTip, kLockRead);
     mMaskLock.emplace(params.mask, kLockRead);
     mSampleLock.emplace(params.sample, kLockRead);
@@ -136,6 +145,10 @@ class SpecialMouseTool::Run : public DabWalkHost {
     mBufferLock.emplace(params.buffer, kLockWrite);
     mSmudgeLock.emplace(mSmudgeCopy, kLockWrite);
     mFieldLock.emplace(mFieldCopy, kLockWrite);
+    mFieldSampleLock.emplace(mFieldSample, kLockWrite);
+    if (mFieldSample)
+      CopyField(kind == kToolClone ? mTargetLock->Surface() : mSampleLock->Surface(),
+                mFieldSampleLock->Surface(), params.fieldMode);
     ClearBuffer(params.buffer->Bounds());
     if (mFieldCopy) {
       CopyField(mFrameLock->Surface(), mFieldLock->Surface(), params.fieldMode);
@@ -153,9 +166,10 @@ class SpecialMouseTool::Run : public DabWalkHost {
     r.tipPort = mTipLock->Surface();
     r.maskPort = mMaskLock->Surface();
     r.bufferPort = mBufferLock->Surface();
-    r.samplePort = (kind == kToolSuperClone || kind == kToolWireRemoval) ? mSampleLock->Surface()
-                   : kind == kToolSmudge                                 ? mSmudgeLock->Surface()
-                                                                         : mTargetLock->Surface();
+    r.samplePort = mFieldSample ? mFieldSampleLock->Surface()
+                   : (kind == kToolSuperClone || kind == kToolWireRemoval) ? mSampleLock->Surface()
+                   : kind == kToolSmudge                                   ? mSmudgeLock->Surface()
+                                                                           : mTargetLock->Surface();
     r.blendMode = params.blendMode;
     r.paintColor = &mParams.paintColor;
     r.eraseColor = &mParams.secondColor;
@@ -347,9 +361,9 @@ class SpecialMouseTool::Run : public DabWalkHost {
   StrokeHost& mHost;
   bool mLive;
   StrokeParams mParams;
-  GrPortPtr mTarget, mSmudgeCopy, mFieldCopy;
+  GrPortPtr mTarget, mSmudgeCopy, mFieldCopy, mFieldSample;
   std::optional<LockedDabSurface> mTipLock, mMaskLock, mSampleLock, mFrameLock, mTargetLock,
-      mBufferLock, mSmudgeLock, mFieldLock;
+      mBufferLock, mSmudgeLock, mFieldLock, mFieldSampleLock;
   dab::DabRecord mRecord;
   SameSize mSameSize;
   std::optional<DabWalk> mWalk;

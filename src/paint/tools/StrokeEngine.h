@@ -41,6 +41,7 @@ class StrokeHost {
   virtual Point Mouse() = 0;      // the pointer in view coordinates
   virtual UInt32 Ticks() = 0;
   virtual SInt32 TabletPressure() { return 255; }
+  virtual bool ShiftDown() { return false; }  // the key now, for the live inputs' axis lock
   // View coordinates to canvas pixels as floats.
   virtual void ViewToImage(Point view, float& x, float& y) = 0;
   virtual float Zoom() { return 1.0f; }

@@ -536,8 +536,13 @@ struct Ops {
   // they replace skip it.
   template <bool kClamp>
   void DivideLanes(R& p0, R& p1, R r) const {
+    DivideByMultipliers<kClamp>(p0, p1, Multiplier(r));
+  }
+  // The same with the multipliers Multiplier(r) worked before, one per 32-bit lane.
+  template <bool kClamp>
+  void DivideByMultipliers(R& p0, R& p1, R m) const {
     R lo0, hi0, lo1, hi1;
-    V::Spread(Multiplier(r), lo0, hi0, lo1, hi1);
+    V::Spread(m, lo0, hi0, lo1, hi1);
     p0 = V::Add16(V::MulLo16(p0, hi0), V::MulHiU16(p0, lo0));
     p1 = V::Add16(V::MulLo16(p1, hi1), V::MulHiU16(p1, lo1));
     if constexpr (kClamp) p0 = V::MinU16(p0, c255), p1 = V::MinU16(p1, c255);

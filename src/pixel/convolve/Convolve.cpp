@@ -126,7 +126,8 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
                           : Store::kRound;
   const size_t wide = static_cast<size_t>((w + 2 * hx) * step);
   std::vector<double> line(wide), sums(static_cast<size_t>(n));
-  std::vector<uint8_t> padded(wide), result(static_cast<size_t>(n));
+  std::vector<uint8_t> padded(std::max(wide, size_t(6 * hx * step)));
+  std::vector<uint8_t> result(static_cast<size_t>(n));
   // Every byte of a row is converted and stored; MergeRow keeps the ones the pick leaves. A double
   // from a byte is exact, the value ByteToDoubleTable holds.
   auto toBytes = [&](const double* v, uint8_t* out, int32_t count) {
@@ -146,9 +147,30 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
   // A plain copy (one byte per pixel, or RGBA without set bits) lets the rows write in place.
   const bool direct = pick.variant == Variant::kByte || pick.variant == Variant::kRgba;
   // Rows: the edge pixels repeat where the window reaches past the row.
-  auto rowPass = [&](int32_t y) {
+  // The byte rows read the interior of a row where it lies (the window of output x is pixels
+  // x - hx .. x + hx) and only the hx outputs at each end from padded copies of the ends: a copy
+  // of the whole row cost more than the ends' extra calls.
+  const bool inRow = byteRows && w >= 2 * hx + 1;
+  const int32_t ends = 3 * hx * step, inner = (w - 2 * hx) * step;
+  // Row y of port into d (a row of scratch, or of the banded form's ring).
+  auto rowPass = [&](int32_t y, uint8_t* d) {
     const uint8_t* s = port.pixels + y * port.stride;
-    uint8_t* d = scratch.pixels + y * scratch.stride;
+    if (inRow) {
+      uint8_t* out = direct ? d : result.data();
+      uint8_t* left = padded.data();
+      uint8_t* right = padded.data() + ends;
+      for (int32_t i = 0; i < hx; ++i) {
+        std::memcpy(left + i * step, s, size_t(step));
+        std::memcpy(right + (2 * hx + i) * step, s + (w - 1) * step, size_t(step));
+      }
+      std::memcpy(left + hx * step, s, size_t(2 * hx * step));
+      std::memcpy(right, s + (w - 2 * hx) * step, size_t(2 * hx * step));
+      rows.tapsStep(left, out, hx * step, step, across);
+      rows.tapsStep(s, out + hx * step, inner, step, across);
+      rows.tapsStep(right, out + (w - hx) * step, hx * step, step, across);
+      if (!direct) MergeRow(d, result.data(), w, pick);
+      return;
+    }
     for (int32_t i = 0; i < hx; ++i) {
       std::memcpy(&padded[size_t(i * step)], s, size_t(step));
       std::memcpy(&padded[size_t((hx + w + i) * step)], s + (w - 1) * step, size_t(step));
@@ -176,30 +198,41 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
     // so they are still in the second-level cache, and the columns go in strips narrow enough
     // that a strip's window of kh rows stays near the first. A row is made before its port row
     // is written (y + hy is ahead of every row a band writes), so working in place is safe.
+    //
+    // The RGBA form ends with its result in scratch as well, so its rows need not pass through
+    // scratch: they go to a ring of the kBandRows + kh - 1 rows a band reads (row u in slot u mod
+    // that; a band's rows reach kh - 1 rows past it, and a slot is taken again only by a row
+    // beyond every window of the band that needs its old row), and each output row goes to port
+    // and scratch at once. The frames are then read once and written twice, not read twice and
+    // written three times: at 3840 x 2160 they no longer fit the last-level cache.
     constexpr int32_t kBandRows = 32, kByteStripBytes = 2048;
+    const int32_t ringRows = limited ? kBandRows + kh - 1 : 0;
+    std::vector<uint8_t> ring(size_t(ringRows) * size_t(n));
+    auto madeRow = [&](int32_t u) {
+      return limited ? ring.data() + size_t(u % ringRows) * size_t(n)
+                     : scratch.pixels + u * scratch.stride;
+    };
     std::vector<const uint8_t*> lines(static_cast<size_t>(kh));
-    int32_t made = 0, copied = 0;
+    int32_t made = 0;
     for (int32_t y0 = 0; y0 < h; y0 += kBandRows) {
       const int32_t y1 = std::min(h, y0 + kBandRows);
-      for (; made < std::min(h, y1 + hy); ++made) rowPass(made);
+      for (; made < std::min(h, y1 + hy); ++made) rowPass(made, madeRow(made));
       for (int32_t first = 0; first < n; first += kByteStripBytes) {
         const int32_t count = std::min(kByteStripBytes, n - first);
         for (int32_t y = y0; y < y1; ++y) {
           for (int32_t t = 0; t < kh; ++t)
-            lines[size_t(t)] =
-                scratch.pixels + std::clamp(y - hy + t, 0, h - 1) * scratch.stride + first;
+            lines[size_t(t)] = madeRow(std::clamp(y - hy + t, 0, h - 1)) + first;
           uint8_t* d = port.pixels + y * port.stride + first;
           rows.tapsColumn(lines.data(), direct ? d : result.data(), count, down);
           if (!direct) MergeRow(d, result.data(), count / step, pick);
+          if (limited) std::memcpy(scratch.pixels + y * scratch.stride + first, d, size_t(count));
         }
       }
-      if (limited && y1 - hy > copied) copyBack(copied, y1 - hy), copied = y1 - hy;
     }
-    if (limited) copyBack(copied, h);
     return true;
   }
 
-  for (int32_t y = 0; y < h; ++y) rowPass(y);
+  for (int32_t y = 0; y < h; ++y) rowPass(y, scratch.pixels + y * scratch.stride);
 
   // Columns, a strip of them at a time so the ring of kh converted rows stays in the cache; row u
   // of the window is scratch row clamp(u). Each output sees the same operations as over the

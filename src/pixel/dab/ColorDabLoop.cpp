@@ -2,6 +2,7 @@
 // instantiated here (and in the AVX2 and AVX-512 files), from DabModes.inc and PixelStores.inc, so
 // compile time and code size stay in one place.
 #include <array>
+#include <cstring>
 #include <type_traits>
 
 #include "pixel/dab/DabLoop.h"
@@ -219,13 +220,19 @@ void PaintDabLoop(DabRecord& record) {
   const int32_t maskLeft = kPencil ? 0 : mask.mBounds.left,
                 maskTop = kPencil ? 0 : mask.mBounds.top;
   constexpr size_t kSlots = 4 * size_t(kDabChunk + kDabChunkPadding);
-  alignas(64) uint8_t cover[kSlots] = {}, maskInv[kSlots] = {}, paint[kSlots] = {},
-                      weight[kSlots] = {};
+  alignas(64) uint8_t cover[kSlots], maskInv[kSlots], paint[kSlots], weight[kSlots];
+  // Each array a dab reads is cleared once, padding included: the fused row reads a byte of
+  // coverage per pixel and no paint or weight.
+  std::memset(cover, 0, paintStoreRow ? size_t(kDabChunk + kDabChunkPadding) : kSlots);
+  if (mask.Valid()) std::memset(maskInv, 0, kSlots);
+  if (!paintStoreRow) std::memset(paint, 0, kSlots), std::memset(weight, 0, kSlots);
   for (int32_t y = s.firstRow; y < s.bottom; y += s.rowStep) {
     for (int32_t x = s.left; x < s.right; x += kDabChunk) {
       const int32_t n = s.right - x < kDabChunk ? s.right - x : kDabChunk;
       if (set == DabRowSet::kReference)
         tip.Row(y, x, n, cover);
+      else if (paintStoreRow)
+        tip.RowFastBytes(y, x, n, cover);
       else
         tip.RowFast(y, x, n, cover);
       if (mask.Valid()) {

@@ -64,6 +64,53 @@ void FillCoverage(uint32_t c, int32_t n, uint8_t* cover) {
   for (int32_t i = 0; i < n; ++i) std::memcpy(cover + 4 * i, &slot, 4);
 }
 
+// The same into one byte per pixel (kSlot 1), for the rows that spread the bytes themselves.
+template <int kSlot>
+void CopyCoverage(const uint8_t* tip, int32_t step, int32_t n, uint32_t invert, uint8_t* cover) {
+  if constexpr (kSlot == 4) {
+    ExpandCoverage(tip, step, n, invert, cover);
+    return;
+  }
+#if PIXEL_LANES_SSE2
+  if (step == 1 && n >= 16) {
+    // A tip row of a dab is a few registers: copied inline, the last register overlapping the
+    // one before it rather than a call.
+    const __m128i x = _mm_set1_epi8(char(invert));
+    const auto copy = [&](int32_t i) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tip + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + i), _mm_xor_si128(c, x));
+    };
+    for (int32_t i = 0; i + 16 <= n; i += 16) copy(i);
+    copy(n - 16);
+    return;
+  }
+#endif
+  for (int32_t i = 0; i < n; ++i) cover[i] = uint8_t(tip[int64_t(i) * step] ^ invert);
+}
+// A byte row's fills are mostly the pixel of the dab's grown border: one store of a register
+// (over the padding the row has past its end) instead of a call.
+template <int kSlot>
+void FillCoverageAs(uint32_t c, int32_t n, uint8_t* cover) {
+  if constexpr (kSlot == 4) {
+    FillCoverage(c, n, cover);
+    return;
+  }
+#if PIXEL_LANES_SSE2
+  if (n <= 16) {
+    if (n > 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(cover), _mm_set1_epi8(char(c)));
+    return;
+  }
+#endif
+  if (n > 0) std::memset(cover, int(c), size_t(n));
+}
+template <int kSlot>
+void PutCoverage(uint8_t* cover, uint32_t c) {
+  if constexpr (kSlot == 4)
+    PutSlot(cover, c);
+  else
+    *cover = uint8_t(c);
+}
+
 }  // namespace
 
 TipSampler::TipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
@@ -95,10 +142,15 @@ TipSampler::TipSampler(const DabSurface& tip, const Rect& tipBounds, const Matri
     mPadded = true;
     mPaddedWidth = mWidth + 2;
     std::memset(mPadding, 0, size_t(mPaddedWidth) * size_t(mHeight + 2));
-    for (int32_t j = 0; j < mHeight; ++j)
-      for (int32_t i = 0; i < mWidth; ++i)
-        mPadding[(j + 1) * mPaddedWidth + i + 1] =
-            mPixels[int64_t(j) * mRowBytes + int64_t(i) * mPixelBytes];
+    for (int32_t j = 0; j < mHeight; ++j) {
+      uint8_t* row = mPadding + (j + 1) * mPaddedWidth + 1;
+      const uint8_t* from = mPixels + int64_t(j) * mRowBytes;
+      if (mPixelBytes == 1) {
+        std::memcpy(row, from, size_t(mWidth));
+      } else {
+        for (int32_t i = 0; i < mWidth; ++i) row[i] = from[int64_t(i) * mPixelBytes];
+      }
+    }
   }
 }
 
@@ -124,20 +176,32 @@ uint32_t TipSampler::At(double u, double v) const {
 }
 
 void TipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  RowAt<4>(y, x, n, cover);
+}
+
+template <int kSlot>
+void TipSampler::RowAt(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
   for (int32_t i = 0; i < n; ++i) {
     const double fx = double(x + i), fy = double(y);
     const double u = m00 * fx + m01 * fy + m02, v = m10 * fx + m11 * fy + m12;
-    const uint32_t c = At(u, v) ^ mInvert;  // 255 - c, for c <= 255
-    for (int k = 0; k < 4; ++k) cover[4 * i + k] = uint8_t(c);
+    PutCoverage<kSlot>(cover + kSlot * i, At(u, v) ^ mInvert);  // 255 - c, for c <= 255
   }
 }
 
 void TipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  RowFastAs<4>(y, x, n, cover);
+}
+void TipSampler::RowFastBytes(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  RowFastAs<1>(y, x, n, cover);
+}
+
+template <int kSlot>
+void TipSampler::RowFastAs(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
   if (!mWhole) {
 #if PIXEL_LANES_SSE2
-    if (mPadded) return RowBilinear(y, x, n, cover);
+    if (mPadded) return RowBilinear<kSlot>(y, x, n, cover);
 #endif
-    return Row(y, x, n, cover);
+    return RowAt<kSlot>(y, x, n, cover);
   }
   const int32_t iy = y + mShiftY;
   // The columns [from, to) of the chunk lie over the tip; the rest read 0.
@@ -148,11 +212,11 @@ void TipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const 
     const int64_t end = int64_t(mWidth) - first;  // slots before the tip's right edge
     to = int32_t(end < from ? from : end > n ? n : end);
   }
-  FillCoverage(mInvert, from, cover);
+  FillCoverageAs<kSlot>(mInvert, from, cover);
   if (to > from)
-    ExpandCoverage(mPixels + int64_t(iy) * mRowBytes + (first + from) * mPixelBytes, mPixelBytes,
-                   to - from, mInvert, cover + 4 * from);
-  FillCoverage(mInvert, n - to, cover + 4 * to);
+    CopyCoverage<kSlot>(mPixels + int64_t(iy) * mRowBytes + (first + from) * mPixelBytes,
+                        mPixelBytes, to - from, mInvert, cover + kSlot * from);
+  FillCoverageAs<kSlot>(mInvert, n - to, cover + kSlot * to);
 }
 
 HardTipSampler::HardTipSampler(const DabSurface& tip, const Rect& tipBounds,
@@ -194,29 +258,41 @@ uint32_t HardTipSampler::At(double u, double v) const {
 }
 
 void HardTipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  RowAt<4>(y, x, n, cover);
+}
+
+template <int kSlot>
+void HardTipSampler::RowAt(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
   for (int32_t i = 0; i < n; ++i) {
     const double fx = double(x + i), fy = double(y);
-    const uint32_t c = At(m00 * fx + m01 * fy + m02, m10 * fx + m11 * fy + m12) ^ mInvert;
-    const uint32_t slot = c * 0x01010101u;
-    std::memcpy(cover + 4 * i, &slot, 4);
+    PutCoverage<kSlot>(cover + kSlot * i,
+                       At(m00 * fx + m01 * fy + m02, m10 * fx + m11 * fy + m12) ^ mInvert);
   }
 }
 
 void HardTipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
-  if (!mWhole) return Row(y, x, n, cover);
+  RowFastAs<4>(y, x, n, cover);
+}
+void HardTipSampler::RowFastBytes(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  RowFastAs<1>(y, x, n, cover);
+}
+
+template <int kSlot>
+void HardTipSampler::RowFastAs(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  if (!mWhole) return RowAt<kSlot>(y, x, n, cover);
   const int64_t iy = int64_t(y) + mShiftY, first = int64_t(x) + mShiftX;
   const int64_t row = iy < 0 ? 0 : iy;
-  if (row >= mHeight || mWidth <= 0) return FillCoverage(mInvert, n, cover);
+  if (row >= mHeight || mWidth <= 0) return FillCoverageAs<kSlot>(mInvert, n, cover);
   const uint8_t* tipRow = mPixels + row * mRowBytes;
   // Slots left of the tip read its first column, those past it 0.
   const int64_t left = first < 0 ? (-first < n ? -first : n) : 0;
   const int64_t end = int64_t(mWidth) - first;
   const int64_t right = end < left ? left : end > n ? n : end;
-  FillCoverage(tipRow[0] ^ mInvert, int32_t(left), cover);
+  FillCoverageAs<kSlot>(tipRow[0] ^ mInvert, int32_t(left), cover);
   if (right > left)
-    ExpandCoverage(tipRow + (first + left) * mPixelBytes, mPixelBytes, int32_t(right - left),
-                   mInvert, cover + 4 * left);
-  FillCoverage(mInvert, int32_t(n - right), cover + 4 * right);
+    CopyCoverage<kSlot>(tipRow + (first + left) * mPixelBytes, mPixelBytes, int32_t(right - left),
+                        mInvert, cover + kSlot * left);
+  FillCoverageAs<kSlot>(mInvert, int32_t(n - right), cover + kSlot * right);
 }
 
 SampledTipSampler::SampledTipSampler(const DabSurface& tip, const Rect& tipBounds,
@@ -354,6 +430,7 @@ void SampledTipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) con
 // where it rose; the fractions rounded to float; the bilinear sum in float. A position with no
 // fraction needs no case of its own here: s00 (1 - 0)(1 - 0) + 0.5 truncates to s00. The taps come
 // from the padded copy, whose border reads 0 as the tip's outside does.
+template <int kSlot>
 void TipSampler::RowBilinear(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
   const double fy = double(y);
   const __m128d a00 = _mm_set1_pd(m00), a01y = _mm_set1_pd(m01 * fy), a02 = _mm_set1_pd(m02);
@@ -361,7 +438,7 @@ void TipSampler::RowBilinear(int32_t y, int32_t x, int32_t n, uint8_t* cover) co
   const __m128d lowBound = _mm_set1_pd(-1.0), w = _mm_set1_pd(double(mWidth)),
                 h = _mm_set1_pd(double(mHeight)), one = _mm_set1_pd(1.0);
   const __m128 onef = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-  const __m128i invert = _mm_set1_epi32(int32_t(mInvert));
+  const __m128i invert = _mm_set1_epi32(int32_t(mInvert)), steps = _mm_setr_epi32(0, 1, 2, 3);
   const auto floorPd = [&](__m128d v) {
     const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
     return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, v), one));
@@ -385,32 +462,60 @@ void TipSampler::RowBilinear(int32_t y, int32_t x, int32_t n, uint8_t* cover) co
         _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(u[0], fu0)), _mm_cvtpd_ps(_mm_sub_pd(u[1], fu1)));
     const __m128 fyv =
         _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(v[0], fv0)), _mm_cvtpd_ps(_mm_sub_pd(v[1], fv1)));
-    alignas(16) int32_t ix[4], iy[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ix),
-                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(fu0), _mm_cvttpd_epi32(fu1)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(iy),
-                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(fv0), _mm_cvttpd_epi32(fv1)));
-    alignas(16) float t00[4], t10[4], t01[4], t11[4];
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t* q = mPadding + (iy[k] + 1) * mPaddedWidth + (ix[k] + 1);
-      t00[k] = q[0], t10[k] = q[1], t01[k] = q[mPaddedWidth], t11[k] = q[mPaddedWidth + 1];
+    const __m128i ixv = _mm_unpacklo_epi64(_mm_cvttpd_epi32(fu0), _mm_cvttpd_epi32(fu1));
+    const __m128i iyv = _mm_unpacklo_epi64(_mm_cvttpd_epi32(fv0), _mm_cvttpd_epi32(fv1));
+    __m128 t00, t10, t01, t11;
+    // Four taps side by side on one tip row (a dab moved without turning or scaling) are four
+    // bytes at once from the two rows, the same bytes the taps one by one would read.
+    const __m128i side =
+        _mm_and_si128(_mm_cmpeq_epi32(ixv, _mm_add_epi32(_mm_shuffle_epi32(ixv, 0), steps)),
+                      _mm_cmpeq_epi32(iyv, _mm_shuffle_epi32(iyv, 0)));
+    if (_mm_movemask_epi8(side) == 0xFFFF) {
+      const uint8_t* q =
+          mPadding + (_mm_cvtsi128_si32(iyv) + 1) * mPaddedWidth + (_mm_cvtsi128_si32(ixv) + 1);
+      const auto four = [](const uint8_t* p) {
+        uint32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        const __m128i z = _mm_setzero_si128();
+        return _mm_cvtepi32_ps(
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(bytes)), z), z));
+      };
+      t00 = four(q), t10 = four(q + 1), t01 = four(q + mPaddedWidth);
+      t11 = four(q + mPaddedWidth + 1);
+    } else {
+      alignas(16) int32_t ix[4], iy[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(ix), ixv);
+      _mm_store_si128(reinterpret_cast<__m128i*>(iy), iyv);
+      alignas(16) float g00[4], g10[4], g01[4], g11[4];
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t* q = mPadding + (iy[k] + 1) * mPaddedWidth + (ix[k] + 1);
+        g00[k] = q[0], g10[k] = q[1], g01[k] = q[mPaddedWidth], g11[k] = q[mPaddedWidth + 1];
+      }
+      t00 = _mm_load_ps(g00), t10 = _mm_load_ps(g10), t01 = _mm_load_ps(g01);
+      t11 = _mm_load_ps(g11);
     }
     const __m128 gx = _mm_sub_ps(onef, fx), gy = _mm_sub_ps(onef, fyv);
-    __m128 c = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t11), fx), fyv);
-    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t01), gx), fyv));
-    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t10), fx), gy));
-    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t00), gx), gy));
+    __m128 c = _mm_mul_ps(_mm_mul_ps(t11, fx), fyv);
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(t01, gx), fyv));
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(t10, fx), gy));
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(t00, gx), gy));
     c = _mm_add_ps(c, half);
     // At most 255.5, so the truncation is the clamp too.
     const __m128i in = _mm_castps_si128(_mm_movelh_ps(
         _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(inside[0]), _MM_SHUFFLE(3, 1, 2, 0))),
         _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(inside[1]), _MM_SHUFFLE(3, 1, 2, 0)))));
     __m128i b = _mm_xor_si128(_mm_and_si128(_mm_cvttps_epi32(c), in), invert);
-    b = _mm_or_si128(b, _mm_slli_epi32(b, 8));
-    b = _mm_or_si128(b, _mm_slli_epi32(b, 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + 4 * i), b);
+    if constexpr (kSlot == 4) {
+      b = _mm_or_si128(b, _mm_slli_epi32(b, 8));
+      b = _mm_or_si128(b, _mm_slli_epi32(b, 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + 4 * i), b);
+    } else {
+      b = _mm_packus_epi16(_mm_packs_epi32(b, b), b);
+      const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(b));
+      std::memcpy(cover + i, &bytes, 4);
+    }
   }
-  if (i < n) Row(y, x + i, n - i, cover + 4 * i);
+  if (i < n) RowAt<kSlot>(y, x + i, n - i, cover + kSlot * i);
 }
 #endif
 

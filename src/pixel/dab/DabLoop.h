@@ -44,10 +44,19 @@ class TipSampler {
   void Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
   // The same bytes, taking whole tip rows where every position is whole.
   void RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  // RowFast's coverages one byte per pixel, for the rows that spread them to slots themselves;
+  // cover has kDabChunkPadding bytes past n, which it may write.
+  void RowFastBytes(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
 
  private:
   uint32_t Sample(int32_t ix, int32_t iy) const;
   uint32_t At(double u, double v) const;
+  // kSlot: bytes per coverage written, 4 (a slot) or 1.
+  template <int kSlot>
+  void RowAt(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  template <int kSlot>
+  void RowFastAs(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  template <int kSlot>
   void RowBilinear(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
 
   const uint8_t* mPixels;
@@ -74,9 +83,14 @@ class HardTipSampler {
   void Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
   // The same bytes, the tip row found once where every position is whole.
   void RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  void RowFastBytes(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
 
  private:
   uint32_t At(double u, double v) const;
+  template <int kSlot>
+  void RowAt(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  template <int kSlot>
+  void RowFastAs(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
 
   const uint8_t* mPixels;
   int32_t mRowBytes, mPixelBytes, mWidth, mHeight;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "pixel/common/Lanes.h"
 #include "pixel/dab/BrushBlendModes.h"
@@ -51,7 +52,8 @@ using PaintRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t
 using BlendRowFn = void (*)(uint8_t* paint, const uint8_t* base, int32_t n);
 using StoreRowFn = void (*)(const uint8_t* paint, const uint8_t* base, uint8_t* dest,
                             const uint8_t* weight, int32_t n);
-// The colour dab's paint and store stages in one, for the modes without a blend.
+// The colour dab's paint and store stages in one, for the modes without a blend. Its coverages
+// are one byte per pixel (not slots), reaching kDabChunkPadding bytes past the chunk.
 using PaintStoreRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
                                  const uint8_t* base, uint8_t* dest, int32_t n,
                                  const ColourPaint& k);
@@ -179,24 +181,49 @@ PIXEL_LANES_INLINE Reg<V> ColourBytes() {
   return V::Set32(m);
 }
 
-// The first r < kPixels pixels at p as a register (the rest zero), and back: masked where the
-// instructions exist, through the stack at SSE2 width (three pixels at most).
+// The first r (1 to 3) pixels at p in the low lanes of a 128-bit register, the rest zero, and
+// back: 64- and 32-bit moves, which neither a round trip through the stack nor a masked move
+// (slow to store on some processors) beats.
+PIXEL_LANES_INLINE __m128i LoadFirst4(const uint8_t* p, int32_t r) {
+  uint32_t last;
+  if (r == 1) {
+    std::memcpy(&last, p, 4);
+    return _mm_cvtsi32_si128(int32_t(last));
+  }
+  const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  if (r == 2) return lo;
+  std::memcpy(&last, p + 8, 4);
+  return _mm_unpacklo_epi64(lo, _mm_cvtsi32_si128(int32_t(last)));
+}
+PIXEL_LANES_INLINE void StoreFirst4(uint8_t* p, __m128i v, int32_t r) {
+  if (r == 1) {
+    const uint32_t x = uint32_t(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &x, 4);
+    return;
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  if (r == 3) {
+    const uint32_t x = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+    std::memcpy(p + 8, &x, 4);
+  }
+}
+
+// The first r < kPixels pixels at p as a register (the rest zero), and back: masked at AVX-512
+// width, by 128-bit halves at AVX2 width.
 template <class V>
 PIXEL_LANES_INLINE Reg<V> LoadFirst(const uint8_t* p, int32_t r) {
 #if defined(__AVX512F__)
   if constexpr (V::kPixels == 16) return _mm512_maskz_loadu_epi32(__mmask16((1u << r) - 1), p);
 #endif
 #if defined(__AVX2__)
-  if constexpr (V::kPixels == 8)
-    return _mm256_maskload_epi32(
-        reinterpret_cast<const int*>(p),
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-#endif
-  if constexpr (V::kPixels == 4) {
-    alignas(16) uint8_t t[16] = {};
-    for (int32_t i = 0; i < r; ++i) std::memcpy(t + 4 * i, p + 4 * i, 4);
-    return V::Load(t);
+  if constexpr (V::kPixels == 8) {
+    if (r < 4) return _mm256_zextsi128_si256(LoadFirst4(p, r));
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = r > 4 ? LoadFirst4(p + 16, r - 4) : _mm_setzero_si128();
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
   }
+#endif
+  if constexpr (V::kPixels == 4) return LoadFirst4(p, r);
 }
 template <class V>
 PIXEL_LANES_INLINE void StoreFirst(uint8_t* p, Reg<V> v, int32_t r) {
@@ -204,17 +231,66 @@ PIXEL_LANES_INLINE void StoreFirst(uint8_t* p, Reg<V> v, int32_t r) {
   if constexpr (V::kPixels == 16) return _mm512_mask_storeu_epi32(p, __mmask16((1u << r) - 1), v);
 #endif
 #if defined(__AVX2__)
-  if constexpr (V::kPixels == 8)
-    return _mm256_maskstore_epi32(
-        reinterpret_cast<int*>(p),
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), v);
-#endif
-  if constexpr (V::kPixels == 4) {
-    alignas(16) uint8_t t[16];
-    V::Store(t, v);
-    for (int32_t i = 0; i < r; ++i) std::memcpy(p + 4 * i, t + 4 * i, 4);
+  if constexpr (V::kPixels == 8) {
+    const __m128i lo = _mm256_castsi256_si128(v);
+    if (r < 4) return StoreFirst4(p, lo, r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), lo);
+    if (r > 4) StoreFirst4(p + 16, _mm256_extracti128_si256(v, 1), r - 4);
+    return;
   }
+#endif
+  if constexpr (V::kPixels == 4) StoreFirst4(p, v, r);
 }
+
+// A register's coverages, one byte per pixel (the byte layout of the fused rows): tested whole as
+// an integer, spread to the pixels' slots only where a step needs them.
+template <class V>
+struct CoverBytes;
+template <>
+struct CoverBytes<pixel::lanes::Sse2> {
+  uint32_t raw;
+  explicit CoverBytes(const uint8_t* p) { std::memcpy(&raw, p, 4); }
+  bool None() const { return raw == 0; }
+  bool All() const { return raw == 0xFFFFFFFFu; }
+  __m128i Slots() const {
+    const __m128i x = _mm_cvtsi32_si128(int32_t(raw));
+    const __m128i twice = _mm_unpacklo_epi8(x, x);
+    return _mm_unpacklo_epi16(twice, twice);
+  }
+};
+#if defined(__AVX2__)
+template <>
+struct CoverBytes<pixel::lanes::Avx2> {
+  uint64_t raw;
+  explicit CoverBytes(const uint8_t* p) { std::memcpy(&raw, p, 8); }
+  bool None() const { return raw == 0; }
+  bool All() const { return raw == ~uint64_t(0); }
+  __m256i Slots() const {
+    return _mm256_shuffle_epi8(_mm256_set1_epi64x(int64_t(raw)),
+                               _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4,
+                                                4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7));
+  }
+};
+#endif
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+template <>
+struct CoverBytes<pixel::lanes::Avx512> {
+  __m128i raw;
+  explicit CoverBytes(const uint8_t* p)
+      : raw(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) {}
+  bool None() const {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(raw, _mm_setzero_si128())) == 0xFFFF;
+  }
+  bool All() const { return _mm_movemask_epi8(_mm_cmpeq_epi8(raw, _mm_set1_epi8(-1))) == 0xFFFF; }
+  __m512i Slots() const {
+    return _mm512_shuffle_epi8(
+        _mm512_broadcast_i32x4(raw),
+        _mm512_set_epi32(0x0F0F0F0F, 0x0E0E0E0E, 0x0D0D0D0D, 0x0C0C0C0C, 0x0B0B0B0B, 0x0A0A0A0A,
+                         0x09090909, 0x08080808, 0x07070707, 0x06060606, 0x05050505, 0x04040404,
+                         0x03030303, 0x02020202, 0x01010101, 0x00000000));
+  }
+};
+#endif
 
 // The colour dab's paint step over one half (two pixels per 128-bit quarter, 16-bit lanes).
 template <class V>
@@ -235,10 +311,18 @@ PIXEL_LANES_INLINE Reg<V> ColourPaintHalf(Reg<V> b, Reg<V> c, Reg<V> colour, Reg
   return V::Select(LaneMaskV<V, 3>(), alpha, colourBytes);
 }
 
-// The colour dab's paint step over a row: the buffer updated in place, and emit(x, r, p, w) called
-// with each register of paint pixels and weights (r of them real: the register's width, or fewer
-// in the last one).
-template <class V, bool kPlain, class Emit>
+// The emit tag of a register whose weights are its paint pixels' alphas (no mask, no replaced
+// alpha), which a store may then take from the paint instead of testing the weights.
+struct OwnAlpha {
+  static constexpr bool value = false;
+};
+
+// The colour dab's paint step over a row: the buffer updated in place, and emit(x, r, p, w, full)
+// called with each register of paint pixels and weights (r of them real: the register's width, or
+// fewer in the last one); full is std::true_type where every paint pixel is opaque and every
+// weight 255, which a store may then skip testing, and OwnAlpha where every weight is its pixel's
+// alpha.
+template <class V, bool kPlain, bool kCoverBytes, class Emit>
 PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
                                           const uint8_t* maskInv, int32_t n, const ColourPaint& k,
                                           Emit emit) {
@@ -255,32 +339,57 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
   const R op = V::Set16(k.opacity);
   const R alphaBytes = V::Set32(0xFF000000u), colourMask = V::Set32(0x00FFFFFFu);
   const R replacement = V::Set32(uint32_t(k.alphaValue) << 24);
-  const R ones = Ones<V>(), twice = V::Set32(0x0101);
+  const R ones = Ones<V>();
   const R heldOpaque = V::Or(fixedColourBytes, alphaBytes), c255x32 = V::Set32(255);
   const bool fullOpacity = k.opacity == 255;
   // One register of pixels from the buffer's b, to be stored with put.
   const auto step = [&](R b, int32_t x, int32_t r, auto put) PIXEL_LANES_INLINE_LAMBDA {
-    const R c = V::Load(cover + 4 * x);
+    R c;
+    bool noCover, fullCover;
+    if constexpr (kCoverBytes) {
+      const CoverBytes<V> raw(cover + x);
+      c = raw.Slots(), noCover = raw.None(), fullCover = raw.All();
+    } else {
+      c = V::Load(cover + 4 * x);
+      noCover = V::NoneUnder(c, ones), fullCover = V::AllUnder(c, ones);
+    }
     R colourBytes = fixedColourBytes, colour0 = fixedColour, colour1 = fixedColour;
     if (colours) {
       colourBytes = V::Load(colours + 4 * x);
       colour0 = V::Lo8(colourBytes), colour1 = V::Hi8(colourBytes);
     }
     R nb = b;
-    if (V::NoneUnder(c, ones)) {
+    if (noCover) {
       // No coverage: the buffer stays. A clear one weighs 0 (with a mask too), which the store
       // folds to its own case.
       if (V::NoneUnder(b, ones)) {
-        emit(x, r, replaceAlpha ? replacement : b, V::Zero());
+        emit(x, r, replaceAlpha ? replacement : b, V::Zero(), std::false_type());
         return;
       }
-    } else if (V::AllUnder(c, ones)) {
+    } else if (kPlain && V::AllUnder(V::Or(V::Eq32(V::And(b, colourMask), fixedColourBytes),
+                                           V::Eq32(b, V::Zero())),
+                                     ones)) {
+      // Every pixel holds the colour or is clear (a stroke's buffer but where strokes of other
+      // colours left theirs): the colour stays, or comes outright where covered, and the alpha
+      // rises to max(a, op by c), which keeps an uncovered pixel as it is. One branch-free form
+      // for the partly covered registers of a row, whose mix of held, clear and full pixels the
+      // forms below would take apart by tests; the store then knows each weight is the pixel's
+      // alpha.
+      const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
+      const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
+      const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
+      nb = V::Select(V::Eq32(cl, V::Zero()), b, V::Or(fixedColourBytes, V::template Sll32<24>(na)));
+      put(nb);
+      const R t = V::Or(na, V::template Sll32<8>(na));
+      emit(x, r, nb, V::Or(t, V::template Sll32<16>(t)), OwnAlpha());
+      return;
+    } else if (fullCover) {
       // Full coverage: the colour outright and the alpha max(a, op); at full opacity that is the
       // opaque colour, of weight 255 without a mask.
       if (fullOpacity && !maskInv && !colours) {
         put(heldOpaque);
-        emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, heldOpaque) : heldOpaque,
-             ones);
+        emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, heldOpaque) : heldOpaque, ones,
+             std::bool_constant<kPlain>());
         return;
       }
       const R a = V::PackBytes(V::Max16(V::Lo8(b), op), V::Max16(V::Hi8(b), op));
@@ -291,7 +400,9 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
       // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c). The
       // alphas and coverages one per 32-bit lane, four pixels to a register.
       const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
-      const R na = V::Max16(a, V::Add16(Mul255V<V>(op, cl), Mul255V<V>(a, V::Sub16(c255x32, cl))));
+      // mul(255, c) is c itself.
+      const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
+      const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
       nb = V::Or(V::And(b, colourMask), V::template Sll32<24>(na));
       put(nb);
     } else if (V::AllUnder(b, alphaBytes)) {
@@ -318,11 +429,12 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
       w = V::PackBytes(Mul255V<V>(V::template Broadcast16<3>(V::Lo8(nb)), V::Lo8(m)),
                        Mul255V<V>(V::template Broadcast16<3>(V::Hi8(nb)), V::Hi8(m)));
     } else {
-      // The alpha byte into all four bytes of its pixel: a * 0x0101 in the low half, twice.
-      const R t = V::MulLo16(V::template Srl32<24>(nb), twice);
+      // The alpha byte into all four bytes of its pixel, by shifts (the multiplier is busy).
+      const R a = V::template Srl32<24>(nb);
+      const R t = V::Or(a, V::template Sll32<8>(a));
       w = V::Or(t, V::template Sll32<16>(t));
     }
-    emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w);
+    emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w, std::false_type());
   };
   // An opaque buffer holding the colour (the inside of a stroke once a dab has passed) stays as it
   // is under any coverage: mixing the colour with itself keeps it and the alpha cannot rise above
@@ -336,9 +448,9 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
     if (mayHold && V::Equal(b, heldOpaque)) {
       const R p = replaceAlpha ? V::Select(alphaBytes, replacement, b) : b;
       if (maskInv)
-        emit(x, kStep, p, V::Load(maskInv + 4 * x));
+        emit(x, kStep, p, V::Load(maskInv + 4 * x), std::false_type());
       else
-        emit(x, kStep, p, ones);
+        emit(x, kStep, p, ones, std::bool_constant<kPlain>());
       continue;
     }
     step(b, x, kStep, [q](R v) { V::Store(q, v); });
@@ -353,24 +465,25 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
 
 // The walk, with a copy of its own for the common dab (no mask, no replaced alpha, one colour),
 // where the compiler then drops every test of those.
-template <class V, class Emit>
+template <class V, bool kCoverBytes, class Emit>
 PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
                                         const uint8_t* maskInv, int32_t n, const ColourPaint& k,
                                         Emit emit) {
   if (!maskInv && !k.replaceAlpha && !k.colours)
-    ColourPaintWalkOf<V, true>(buffer, cover, nullptr, n, k, emit);
+    ColourPaintWalkOf<V, true, kCoverBytes>(buffer, cover, nullptr, n, k, emit);
   else
-    ColourPaintWalkOf<V, false>(buffer, cover, maskInv, n, k, emit);
+    ColourPaintWalkOf<V, false, kCoverBytes>(buffer, cover, maskInv, n, k, emit);
 }
 
 template <class V>
 int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
                         uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
-  ColourPaintWalk<V>(buffer, cover, maskInv, n, k,
-                     [&](int32_t x, int32_t, Reg<V> p, Reg<V> w) PIXEL_LANES_INLINE_LAMBDA {
-                       V::Store(paint + 4 * x, p);
-                       V::Store(weight + 4 * x, w);
-                     });
+  ColourPaintWalk<V, false>(buffer, cover, maskInv, n, k,
+                            [&](int32_t x, int32_t, Reg<V> p, Reg<V> w, auto)
+                                PIXEL_LANES_INLINE_LAMBDA {
+                                  V::Store(paint + 4 * x, p);
+                                  V::Store(weight + 4 * x, w);
+                                });
   return n;
 }
 
@@ -408,38 +521,26 @@ PIXEL_LANES_INLINE Reg<V> OverStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
   using R = Reg<V>;
   if (V::NoneUnder(w, Ones<V>())) return o;
   const R alphaBytes = V::Set32(0xFF000000u);
-  if (V::AllUnder(w, Ones<V>())) {
-    // Full weight under an opaque alpha source: K from the paint, alpha 255.
-    const R f = kFrom == store::AlphaFrom::kPaint ? p : kFrom == store::AlphaFrom::kBase ? o : d;
-    if (V::AllUnder(f, alphaBytes))
-      return V::Or(V::Select(ColourBytes<V, kBytes>(), p, o), alphaBytes);
+  const R f = kFrom == store::AlphaFrom::kPaint ? p : kFrom == store::AlphaFrom::kBase ? o : d;
+  if (V::AllUnder(w, Ones<V>()) && V::AllUnder(f, alphaBytes)) {
+    // Full weight under an opaque alpha source: K from the paint, alpha 255 (all of the paint
+    // where K is every colour byte).
+    if constexpr (kBytes == store::kRgb) return V::Or(p, alphaBytes);
+    return V::Or(V::Select(ColourBytes<V, kBytes>(), p, o), alphaBytes);
   }
   const R zero = V::Zero(), c255 = V::Set16(255);
   const R p0 = V::Lo8(p), p1 = V::Hi8(p), o0 = V::Lo8(o), o1 = V::Hi8(o);
-  const R w0 = V::Lo8(w), w1 = V::Hi8(w);
+  // The effective alpha a = mul(f.a, w) once per pixel (a weight fills its slot, so its low byte
+  // is w), then in every lane of its pixel.
+  R a0, a1;
+  V::SpreadLow(Mul255V<V>(V::template Srl32<24>(f), V::And(w, V::Set32(0xFF))), a0, a1);
   if (kOut != store::Outright::kClearPaint && V::AllUnder(o, alphaBytes)) {
     // Over an opaque base A is 255, the premultiply keeps O and t is the byte: mul(P, a) +
     // mul(O, 255 - a), which gives O at a = 0 and P at a = 255 by itself.
-    const auto from = [&](R ph, R oh, R dh) {
-      return V::template Broadcast16<3>(kFrom == store::AlphaFrom::kPaint  ? ph
-                                        : kFrom == store::AlphaFrom::kBase ? oh
-                                                                           : dh);
-    };
-    const R a0 = Mul255V<V>(from(p0, o0, V::Lo8(d)), w0);
-    const R a1 = Mul255V<V>(from(p1, o1, V::Hi8(d)), w1);
     const R t = V::PackBytes(V::Add16(Mul255V<V>(p0, a0), Mul255V<V>(o0, Inv255V<V>(a0))),
                              V::Add16(Mul255V<V>(p1, a1), Mul255V<V>(o1, Inv255V<V>(a1))));
     return V::Or(V::Select(ColourBytes<V, kBytes>(), t, o), alphaBytes);
   }
-  R f0, f1;
-  if constexpr (kFrom == store::AlphaFrom::kPaint) {
-    f0 = V::template Broadcast16<3>(p0), f1 = V::template Broadcast16<3>(p1);
-  } else if constexpr (kFrom == store::AlphaFrom::kDestination) {
-    f0 = V::template Broadcast16<3>(V::Lo8(d)), f1 = V::template Broadcast16<3>(V::Hi8(d));
-  } else {
-    f0 = V::template Broadcast16<3>(o0), f1 = V::template Broadcast16<3>(o1);
-  }
-  const R a0 = Mul255V<V>(f0, w0), a1 = Mul255V<V>(f1, w1);
   const R oa0 = V::template Broadcast16<3>(o0), oa1 = V::template Broadcast16<3>(o1);
   const R inv0 = Inv255V<V>(a0), inv1 = Inv255V<V>(a1);
   const R rA0 = V::Add16(a0, Mul255V<V>(oa0, inv0)), rA1 = V::Add16(a1, Mul255V<V>(oa1, inv1));
@@ -461,6 +562,39 @@ PIXEL_LANES_INLINE Reg<V> OverStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
   r0 = V::Select(V::Eq16(a0, zero), o0, r0);
   r1 = V::Select(V::Eq16(a1, zero), o1, r1);
   return V::PackBytes(r0, r1);
+}
+
+// OverStep where each weight is its paint pixel's alpha: over an opaque base its form needs no
+// test of the weights, as it gives O at alpha 0 and P at 255 by itself.
+template <class V, uint32_t kBytes, store::AlphaFrom kFrom, store::Outright kOut>
+PIXEL_LANES_INLINE Reg<V> OverOwnAlpha(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
+  using R = Reg<V>;
+  const R alphaBytes = V::Set32(0xFF000000u);
+  if (kFrom == store::AlphaFrom::kPaint && kOut != store::Outright::kClearPaint &&
+      V::AllUnder(o, alphaBytes)) {
+    const R pa = V::template Srl32<24>(p);
+    R a0, a1;
+    V::SpreadLow(Mul255V<V>(pa, pa), a0, a1);
+    const R t =
+        V::PackBytes(V::Add16(Mul255V<V>(V::Lo8(p), a0), Mul255V<V>(V::Lo8(o), Inv255V<V>(a0))),
+                     V::Add16(Mul255V<V>(V::Hi8(p), a1), Mul255V<V>(V::Hi8(o), Inv255V<V>(a1))));
+    if constexpr (kBytes == store::kRgb) return V::Or(t, alphaBytes);
+    return V::Or(V::Select(ColourBytes<V, kBytes>(), t, o), alphaBytes);
+  }
+  return OverStep<V, kBytes, kFrom, kOut>(p, o, d, w);
+}
+
+// OverStep at weight 255 of opaque paint pixels: where the effective alpha is the paint's, it is
+// 255 and K comes from the paint.
+template <class V, uint32_t kBytes, store::AlphaFrom kFrom, store::Outright kOut>
+PIXEL_LANES_INLINE Reg<V> OverFull(Reg<V> p, Reg<V> o, Reg<V> d) {
+  if constexpr (kFrom != store::AlphaFrom::kPaint) {
+    return OverStep<V, kBytes, kFrom, kOut>(p, o, d, Ones<V>());
+  } else {
+    const Reg<V> alphaBytes = V::Set32(0xFF000000u);
+    if constexpr (kBytes == store::kRgb) return V::Or(p, alphaBytes);
+    return V::Or(V::Select(ColourBytes<V, kBytes>(), p, o), alphaBytes);
+  }
 }
 
 // The Mix family: the bytes of kBytes (and alpha, from P.a or 255 - P.a, when kAlpha is 1 or 2)
@@ -492,14 +626,22 @@ template <class V, PixelStore kKind>
 struct StoreVector {
   static constexpr bool kHas = false;
   static Reg<V> Step(Reg<V>, Reg<V>, Reg<V> d, Reg<V>) { return d; }
+  static Reg<V> Full(Reg<V>, Reg<V>, Reg<V> d) { return d; }
+  static Reg<V> Own(Reg<V>, Reg<V>, Reg<V> d, Reg<V>) { return d; }
 };
-#define DAB_OVER_VECTOR(kind, bytes, from, out)                                            \
-  template <class V>                                                                       \
-  struct StoreVector<V, PixelStore::kind> {                                                \
-    static constexpr bool kHas = true;                                                     \
-    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {        \
-      return OverStep<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w); \
-    }                                                                                      \
+#define DAB_OVER_VECTOR(kind, bytes, from, out)                                                \
+  template <class V>                                                                           \
+  struct StoreVector<V, PixelStore::kind> {                                                    \
+    static constexpr bool kHas = true;                                                         \
+    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {            \
+      return OverStep<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w);     \
+    }                                                                                          \
+    PIXEL_LANES_INLINE static Reg<V> Full(Reg<V> p, Reg<V> o, Reg<V> d) {                      \
+      return OverFull<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d);        \
+    }                                                                                          \
+    PIXEL_LANES_INLINE static Reg<V> Own(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {             \
+      return OverOwnAlpha<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w); \
+    }                                                                                          \
   };
 DAB_OVER_VECTOR(kOverRgb, store::kRgb, kPaint, kNone)
 DAB_OVER_VECTOR(kOverRgbPreserve, store::kRgb, kDestination, kClearPaint)
@@ -515,6 +657,12 @@ DAB_OVER_VECTOR(kOverBluePreserve, store::kB, kBase, kNone)
   struct StoreVector<V, PixelStore::kind> {                                         \
     static constexpr bool kHas = true;                                              \
     PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) { \
+      return MixStep<V, bytes, alpha>(p, o, d, w);                                  \
+    }                                                                               \
+    PIXEL_LANES_INLINE static Reg<V> Full(Reg<V> p, Reg<V> o, Reg<V> d) {           \
+      return MixStep<V, bytes, alpha>(p, o, d, Ones<V>());                          \
+    }                                                                               \
+    PIXEL_LANES_INLINE static Reg<V> Own(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {  \
       return MixStep<V, bytes, alpha>(p, o, d, w);                                  \
     }                                                                               \
   };
@@ -560,16 +708,25 @@ int32_t ColourPaintStoreRows(uint8_t* buffer, const uint8_t* cover, const uint8_
   if constexpr (!StoreVector<V, kKind>::kHas) {
     return 0;
   } else {
-    ColourPaintWalk<V>(
+    ColourPaintWalk<V, true>(
         buffer, cover, maskInv, n, k,
-        [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w) PIXEL_LANES_INLINE_LAMBDA {
+        [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w, auto full) PIXEL_LANES_INLINE_LAMBDA {
+          using Store = StoreVector<V, kKind>;
           uint8_t* d = dest + 4 * x;
           const uint8_t* o = base + 4 * x;
-          if (r == V::kPixels)
-            V::Store(d, StoreVector<V, kKind>::Step(p, V::Load(o), V::Load(d), w));
-          else
-            StoreFirst<V>(
-                d, StoreVector<V, kKind>::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w), r);
+          constexpr bool kOwn = std::is_same_v<decltype(full), OwnAlpha>;
+          if (r == V::kPixels) {
+            if constexpr (kOwn)
+              V::Store(d, Store::Own(p, V::Load(o), V::Load(d), w));
+            else if constexpr (decltype(full)::value)
+              V::Store(d, Store::Full(p, V::Load(o), V::Load(d)));
+            else
+              V::Store(d, Store::Step(p, V::Load(o), V::Load(d), w));
+          } else if constexpr (kOwn) {
+            StoreFirst<V>(d, Store::Own(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w), r);
+          } else {
+            StoreFirst<V>(d, Store::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w), r);
+          }
         });
     return n;
   }

@@ -148,6 +148,10 @@ constexpr Entry EntryFor(const char* name) {
     e.sse2 = &WideRowSse2<Rule, &wide::MatteWrite32Body<Sse2>>;
     e.avx2 = IMAGEOP_AVX2_ROW(Rule, MatteWrite32);
   }
+  if constexpr (std::is_same_v<Rule, MatteWriteWhole32>) {
+    e.sse2 = &WideRowSse2<Rule, &wide::MatteWriteWhole32Body<Sse2>>;
+    e.avx2 = IMAGEOP_AVX2_ROW(Rule, MatteWriteWhole32);
+  }
   if constexpr (std::is_same_v<Rule, AlphaWrite32>) {
     e.sse2 = &WideRowSse2<Rule, &wide::AlphaWrite32Body<Sse2>>;
     e.avx2 = IMAGEOP_AVX2_ROW(Rule, AlphaWrite32);

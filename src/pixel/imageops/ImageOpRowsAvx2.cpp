@@ -13,6 +13,10 @@ int32_t MatteWrite32Avx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t
                          const ImageOpParams& p) {
   return wide::MatteWrite32Body<Avx2>(s, d, m, width, p);
 }
+int32_t MatteWriteWhole32Avx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
+                              const ImageOpParams& p) {
+  return wide::MatteWriteWhole32Body<Avx2>(s, d, m, width, p);
+}
 int32_t AlphaWrite32Avx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
                          const ImageOpParams& p) {
   return wide::AlphaWrite32Body<Avx2>(s, d, m, width, p);

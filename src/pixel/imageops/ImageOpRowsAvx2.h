@@ -12,6 +12,8 @@ namespace imageops {
 bool ImageOpAvx2Runs();
 int32_t MatteWrite32Avx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
                          const ImageOpParams& p);
+int32_t MatteWriteWhole32Avx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
+                              const ImageOpParams& p);
 int32_t AlphaWrite32Avx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
                          const ImageOpParams& p);
 int32_t MatteWrite8Avx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,

@@ -86,6 +86,14 @@ struct MatteWrite32 : RuleShape<4, 4, true> {
   }
 };
 
+// All four bytes through the matte: a floating selection laid down whole, its alpha with its
+// colour.
+struct MatteWriteWhole32 : RuleShape<4, 4, true> {
+  static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t* m, const ImageOpParams&) {
+    for (int k = 0; k < 4; ++k) d[k] = uint8_t(MaskBlend(s[k], d[k], m[0]));
+  }
+};
+
 // No matte: the source's own alpha byte weighs it.
 struct AlphaWrite32 : RuleShape<4, 4, false> {
   static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t*, const ImageOpParams&) {

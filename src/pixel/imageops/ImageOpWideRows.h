@@ -75,7 +75,8 @@ PIXEL_LANES_INLINE Reg<V> LoadMatte(const uint8_t* m, int32_t step) {
   return SpreadLow<V>(V::And(V::Load(m), V::Set32(0xFFu)));
 }
 
-template <class V>
+// kWhole: byte 3 mixed as the colour is, else kept from the destination.
+template <class V, bool kWhole = false>
 int32_t MatteWrite32Body(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
                          const ImageOpParams& p) {
   if (p.matteStep != 1 && p.matteStep != 4) return 0;
@@ -83,9 +84,16 @@ int32_t MatteWrite32Body(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t
   int32_t x = 0;
   for (; x + n <= width; x += n) {
     const Reg<V> mm = LoadMatte<V>(m + ptrdiff_t(x) * p.matteStep, p.matteStep);
-    V::Store(d + 4 * x, BlendPixels<V>(V::Load(s + 4 * x), V::Load(d + 4 * x), mm));
+    const Reg<V> sv = V::Load(s + 4 * x), dv = V::Load(d + 4 * x);
+    V::Store(d + 4 * x, kWhole ? BlendBytes<V>(sv, dv, mm) : BlendPixels<V>(sv, dv, mm));
   }
   return x;
+}
+
+template <class V>
+int32_t MatteWriteWhole32Body(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
+                              const ImageOpParams& p) {
+  return MatteWrite32Body<V, true>(s, d, m, width, p);
 }
 
 template <class V>

@@ -12,6 +12,12 @@ struct Darken : StraightBlend<Darken> {
   static Reg<V> Vector(Reg<V> s, Reg<V> d) {
     return V::Min16(s, d);
   }
+  // The blend faded by the destination alpha, Mul255(B, dA), from Mul255(s, dA) and
+  // Mul255(d, dA): the product is monotone in its first factor, so min and it commute.
+  template <class V>
+  static Reg<V> FadedVector(Reg<V> sdA, Reg<V> ddA) {
+    return V::Min16(sdA, ddA);
+  }
 #endif
 };
 
@@ -21,6 +27,12 @@ struct Lighten : StraightBlend<Lighten> {
   template <class V>
   static Reg<V> Vector(Reg<V> s, Reg<V> d) {
     return V::Max16(s, d);
+  }
+  // The blend faded by the destination alpha, Mul255(B, dA), from Mul255(s, dA) and
+  // Mul255(d, dA): the product is monotone in its first factor, so max and it commute.
+  template <class V>
+  static Reg<V> FadedVector(Reg<V> sdA, Reg<V> ddA) {
+    return V::Max16(sdA, ddA);
   }
 #endif
 };

@@ -10,9 +10,11 @@ struct Screen : StraightBlend<Screen> {
     return 255 - Mul255(255 - s, 255 - d);
   }
 #if PIXEL_LANES_SSE2
+  // The same bytes as s + d - Mul255(s, d): (255 - s)(255 - d) is 255 (255 - s - d) + s d, and the
+  // rounded quotient of a whole multiple of 255 plus s d is that multiple plus Mul255(s, d).
   template <class V>
   static Reg<V> Vector(Reg<V> s, Reg<V> d) {
-    return Inv255V<V>(Mul255V<V>(Inv255V<V>(s), Inv255V<V>(d)));
+    return V::Sub16(V::Add16(s, d), Mul255V<V>(s, d));
   }
 #endif
 };

@@ -62,29 +62,36 @@ PIXEL_LANES_INLINE Reg<V> BlendV(Reg<V> s, Reg<V> d) {
   }
 }
 
-// The straight frame up to the division: B, the result alpha rA and the premultiplied colour p
-// that rA divides.
-template <class V, class Rule, class F>
-PIXEL_LANES_INLINE void StraightParts(Reg<V> s, Reg<V> d, Reg<V> a, Reg<V> dA, Reg<V>& b,
-                                      Reg<V>& rA, Reg<V>& p) {
-  b = s;
-  if (!Rule::kPlain)
-    b = V::Add16(Mul255V<V>(BlendV<V, Rule, F>(s, d), dA), Mul255V<V>(s, Inv255V<V>(dA)));
-  const Reg<V> na = Inv255V<V>(a);
-  rA = V::Add16(a, Mul255V<V>(na, dA));
-  p = V::Add16(Mul255V<V>(b, a), Mul255V<V>(Mul255V<V>(d, dA), na));
+// Whether the rule gives its blend faded by the destination alpha from the faded channels:
+// FadedVector<V>(Mul255(s, dA), Mul255(d, dA)) = Mul255(B(s, d), dA).
+template <class Rule>
+constexpr auto HasFadedVectorImpl(int)
+    -> decltype(Rule::template FadedVector<Sse2>(std::declval<__m128i>(), std::declval<__m128i>()),
+                bool()) {
+  return true;
+}
+template <class Rule>
+constexpr bool HasFadedVectorImpl(...) {
+  return false;
 }
 
-// The cases of the straight frame around the divided colour q: a = 0 keeps d, dA = 0 gives
-// (a, B); a = 255 needs no case of its own (rA = 255 and p = B there).
-template <class V, int kA>
-PIXEL_LANES_INLINE Reg<V> StraightSelect(Reg<V> q, Reg<V> rA, Reg<V> b, Reg<V> d, Reg<V> a,
-                                         Reg<V> dA) {
-  const Reg<V> zero = V::Zero();
-  const Reg<V> alphaLanes = LaneMaskV<V, kA>();
-  Reg<V> out = V::Select(alphaLanes, rA, q);
-  out = V::Select(V::Eq16(dA, zero), V::Select(alphaLanes, a, b), out);
-  return V::Select(V::Eq16(a, zero), d, out);
+// The straight frame's colour up to the division by the result alpha: B and the premultiplied
+// colour p = Mul255(B, a) + Mul255(Mul255(d, dA), 255 - a).
+template <class V, class Rule, class F>
+PIXEL_LANES_INLINE void StraightColour(Reg<V> s, Reg<V> d, Reg<V> a, Reg<V> dA, Reg<V>& b,
+                                       Reg<V>& p) {
+  const Reg<V> ddA = Mul255V<V>(d, dA);
+  if constexpr (Rule::kPlain) {
+    b = s;
+  } else if constexpr (HasFadedVectorImpl<Rule>(0)) {
+    // Mul255(s, 255 - dA) as s - Mul255(s, dA): s dA / 255 never lies halfway between two
+    // integers (255 is odd), so both round alike.
+    const Reg<V> sdA = Mul255V<V>(s, dA);
+    b = V::Add16(V::Sub16(s, sdA), Rule::template FadedVector<V>(sdA, ddA));
+  } else {
+    b = V::Add16(Mul255V<V>(BlendV<V, Rule, F>(s, d), dA), Mul255V<V>(s, Inv255V<V>(dA)));
+  }
+  p = V::Add16(Mul255V<V>(b, a), Mul255V<V>(ddA, Inv255V<V>(a)));
 }
 
 // p0, p1 divided by their pixels' result alphas rA0, rA1, skipped where every alpha is 255 (the
@@ -93,6 +100,36 @@ template <class V>
 PIXEL_LANES_INLINE void DivideUnlessOpaque(Reg<V>& p0, Reg<V>& p1, Reg<V> rA0, Reg<V> rA1) {
   if (V::Equal(V::And(rA0, rA1), V::Set16(255))) return;
   DivideByAlpha<V>(p0, p1, rA0, rA1);
+}
+
+// The straight frame's division by rA needs a multiplier per pixel (Ops::Multiplier, a
+// single-precision division), the longest chain of a step; worked in the step itself it holds back
+// every step after it. So the multipliers of a stretch of registers are worked first, from the
+// alpha bytes alone (a and rA as the step works them, one per 32-bit lane), and the steps take
+// them ready. None is worked where the destination is opaque, which never divides, nor before the
+// first step of a row that divides.
+constexpr int32_t kMultipliersAhead = 64;  // pixels
+
+template <class V, class Rule, class Src, class Dst>
+PIXEL_LANES_INLINE void StraightMultipliers(const uint8_t* s, const uint8_t* d, int32_t count,
+                                            const XferParams& p, const Ops<V>& ops, uint8_t* out) {
+  using R = Reg<V>;
+  const R lowBytes = V::Set32(0xFF);
+  const R k = V::Set16(p.k);
+  const R dstAlphaBytes = V::Set32(0xFFu << (8 * Dst::kA));
+  for (int32_t i = 0; i < count; i += V::kPixels) {
+    const R dw = V::Load(d + 4 * i);
+    if (V::Equal(V::And(dw, dstAlphaBytes), dstAlphaBytes)) continue;
+    R sA = AlphaBytes<V, Src::kA>(V::Load(s + 4 * i), lowBytes);
+    if (p.invert) sA = ops.InvLanes(sA);
+    const R dA = AlphaBytes<V, Dst::kA>(dw, lowBytes);
+    R a = sA;
+    // Lane-wise on 16-bit lanes: the high halves, 0 in, are cleared again for the conversion.
+    if (!(Rule::kScalesSourceAlpha && p.k == 255))
+      a = V::And(Rule::template EffectiveAlphaV<V>(sA, dA, k), lowBytes);
+    const R rA = V::Add16(a, ops.Mul(ops.InvLanes(a), dA));
+    V::Store(out + 4 * i, ops.Multiplier(rA));
+  }
 }
 
 // Whole registers of a row of a blend mode; returns the pixels done, which the caller's narrower
@@ -111,10 +148,21 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
   const R alphaLanes = LaneMaskV<V, kA>();
   const R dstAlphaBytes = V::Set32(0xFFu << (8 * kA));
   const R srcAlphaBytes = V::Set32(0xFFu << (8 * Src::kA));
+  const R lowBytes = V::Set32(0xFF);
   // The stored source alphas that make the (possibly inverted) source alpha 0 and 255.
   const R clearSource = p.invert ? srcAlphaBytes : zero;
   const R opaqueSource = p.invert ? zero : srcAlphaBytes;
   const bool fullOpacity = p.k == 255;  // Mul255(sA, 255) is sA
+  // A copy: read through p, it would be loaded again after every store of the row.
+  const bool invert = p.invert;
+  const Ops<V> ops;
+  uint8_t multipliers[4 * kMultipliersAhead];
+  // A source behind its destination in the same row would be read ahead of the writes it waits
+  // for: its multipliers are worked a register at a time.
+  const bool sourceBehind =
+      uintptr_t(s) < uintptr_t(d) && uintptr_t(d) - uintptr_t(s) < 4 * uintptr_t(uint32_t(width));
+  const int32_t ahead = sourceBehind ? V::kPixels : kMultipliersAhead;
+  int32_t aheadFrom = 0, aheadTo = 0;  // the pixels whose multipliers are held
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
     const R sw = V::Load(s + 4 * x);
@@ -149,7 +197,7 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
     if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
     const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
     R sA0 = V::template Broadcast16<kA>(s0), sA1 = V::template Broadcast16<kA>(s1);
-    if (p.invert) sA0 = Inv255V<V>(sA0), sA1 = Inv255V<V>(sA1);
+    if (invert) sA0 = Inv255V<V>(sA0), sA1 = Inv255V<V>(sA1);
     R r0, r1;
     if (opaqueDestination) {
       // The result alpha is 255 and nothing divides: the straight frame's colour is
@@ -178,24 +226,48 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
     }
     const R dA0 = V::template Broadcast16<kA>(d0), dA1 = V::template Broadcast16<kA>(d1);
     if constexpr (kStraight) {
-      R a0 = sA0, a1 = sA1;
+      // The per-pixel values (a, dA, rA) one per 32-bit lane, worked once for the register and
+      // spread to the channel lanes only where a channel needs them; the cases are chosen on
+      // whole pixels after the pack, so that no 16-bit copy of them lives through the division.
+      R a = AlphaBytes<V, Src::kA>(sw, lowBytes);
+      if (invert) a = ops.InvLanes(a);
+      const R dA = AlphaBytes<V, kA>(dw, lowBytes);
       if (!(Rule::kScalesSourceAlpha && fullOpacity))
-        a0 = Rule::template EffectiveAlphaV<V>(sA0, dA0, k),
-        a1 = Rule::template EffectiveAlphaV<V>(sA1, dA1, k);
+        a = V::And(Rule::template EffectiveAlphaV<V>(a, dA, k), lowBytes);
       // Steps whose effective alphas all came to 0 keep the destination; opaque ones under a
       // plain blend become the source with alpha 255.
-      if (V::Equal(V::Or(a0, a1), zero)) continue;
-      if (Rule::kPlain && V::Equal(V::And(a0, a1), v255)) {
-        r0 = V::Or(s0, V::And(alphaLanes, v255));
-        r1 = V::Or(s1, V::And(alphaLanes, v255));
-      } else {
-        R b0, b1, rA0, rA1, q0, q1;
-        StraightParts<V, Rule, Dst>(s0, d0, a0, dA0, b0, rA0, q0);
-        StraightParts<V, Rule, Dst>(s1, d1, a1, dA1, b1, rA1, q1);
-        DivideUnlessOpaque<V>(q0, q1, rA0, rA1);
-        r0 = StraightSelect<V, kA>(q0, rA0, b0, d0, a0, dA0);
-        r1 = StraightSelect<V, kA>(q1, rA1, b1, d1, a1, dA1);
+      if (V::Equal(a, zero)) continue;
+      if (Rule::kPlain && V::Equal(a, lowBytes)) {
+        V::Store(out, V::Or(V::PackBytes(s0, s1), dstAlphaBytes));
+        continue;
       }
+      R a0, a1;
+      V::SpreadLow(a, a0, a1);
+      R b0, b1, q0, q1;
+      StraightColour<V, Rule, Dst>(s0, d0, a0, dA0, b0, q0);
+      StraightColour<V, Rule, Dst>(s1, d1, a1, dA1, b1, q1);
+      const R rA = V::Add16(a, ops.Mul(ops.InvLanes(a), dA));
+      // p <= rA in every colour lane (Mul255(B, a) <= a and Mul255(Mul255(d, dA), 255 - a) <=
+      // Mul255(dA, 255 - a)), so the quotient is at most 256 and needs no clamp (the pack
+      // saturates); the alpha bytes and the pixels with a = 0 are replaced below. All of rA 255
+      // keeps p.
+      if (!V::Equal(rA, lowBytes)) {
+        // Worked from the first step that divides, so that rows over opaque destinations work
+        // none.
+        if (x >= aheadTo) {
+          const int32_t whole = (width - x) / V::kPixels * V::kPixels;
+          aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
+          StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
+                                                 multipliers);
+        }
+        ops.template DivideByMultipliers<false>(q0, q1, V::Load(multipliers + 4 * (x - aheadFrom)));
+      }
+      // The cases: the divided colour with rA as alpha; B where dA = 0 (rA is a there); the
+      // destination where a = 0 (a = 255 needs no case: rA = 255 and p = B there).
+      R w = V::SelectZero32(dA, V::PackBytes(b0, b1), V::PackBytes(q0, q1));
+      w = V::Select(dstAlphaBytes, V::template Sll32<8 * kA>(rA), w);
+      V::Store(out, V::SelectZero32(a, dw, w));
+      continue;
     } else {
       // Premultiplied frame: X = g(S, D) (S where dA = 0) divided by rA.
       const R sp0 = Mul255V<V>(s0, sA0), sp1 = Mul255V<V>(s1, sA1);

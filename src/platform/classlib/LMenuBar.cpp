@@ -51,6 +51,12 @@ void LMenu::InsertItem(ConstStr255Param title, SInt16 afterItem, CommandT comman
   SetCommand(item, command);
 }
 
+void LMenu::RemoveItem(SInt16 item) {
+  if (item < 1 || item > CountItems()) return;
+  Backend().DeleteItem(mNative, SInt16(item - 1));
+  if (item <= SInt16(mCommands.size())) mCommands.erase(mCommands.begin() + (item - 1));
+}
+
 void LMenu::SetCommand(SInt16 item, CommandT command) {
   if (item < 1 || item > CountItems()) return;
   if (SInt16(mCommands.size()) < item) mCommands.resize(size_t(item), -1);

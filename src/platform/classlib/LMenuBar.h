@@ -65,6 +65,7 @@ class LMenu {
   SInt16 CountItems() const;
   // After item `afterItem` (0 = first), clamped into 1..count + 1.
   void InsertItem(ConstStr255Param title, SInt16 afterItem, CommandT command);
+  void RemoveItem(SInt16 item);  // 1..count, else nothing
   void SetCommand(SInt16 item, CommandT command);
   CommandT CommandFromIndex(SInt16 item) const;     // the table's entry, -1 when unset
   SInt16 IndexFromCommand(CommandT command) const;  // 0 when no item has it

@@ -8,6 +8,7 @@
 #include "platform/toolbox/Div255.h"
 #include "platform/toolbox/Endian.h"
 #include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
 
 namespace {
 
@@ -212,6 +213,81 @@ OSErr QTGetEffectsList(QTAtomContainer* returnedList, SInt32 minSources, SInt32 
   }
   *returnedList = list;
   return noErr;
+}
+
+namespace {
+
+// The rectangle a picture of this frame fills when scaled to fit width x height, centred; empty
+// for an empty frame. Whole-number arithmetic so every build places the picture alike.
+Rect FitRect(const Rect& frame, SInt32 width, SInt32 height) {
+  const SInt32 pw = SInt32(frame.right) - frame.left, ph = SInt32(frame.bottom) - frame.top;
+  if (pw <= 0 || ph <= 0) return Rect{0, 0, 0, 0};
+  SInt32 w = width, h = SInt32((SInt64(ph) * width + pw / 2) / pw);
+  if (h > height) {
+    h = height;
+    w = SInt32((SInt64(pw) * height + ph / 2) / ph);
+  }
+  w = w < 1 ? 1 : w;
+  h = h < 1 ? 1 : h;
+  const SInt16 left = SInt16((width - w) / 2), top = SInt16((height - h) / 2);
+  return Rect{top, left, SInt16(top + h), SInt16(left + w)};
+}
+
+// The picture drawn into `fit` of the width x height pixels. False when it cannot be drawn (no
+// memory for the world, or a damaged picture, which leaves what was drawn before).
+bool DrawPreviewPicture(PicHandle pic, const Rect& fit, SInt32 width, SInt32 height,
+                        std::vector<UInt8>& bgra) {
+  bgra.assign(size_t(width) * size_t(height) * 4, 0);
+  if (pic == nullptr) return false;
+  const Rect all{0, 0, SInt16(height), SInt16(width)};
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  GWorldPtr world = nullptr;
+  if (NewGWorldFromPtr(&world, k32BGRAPixelFormat, &all, nullptr, nullptr, 0,
+                       reinterpret_cast<Ptr>(bgra.data()), width * 4) != noErr ||
+      world == nullptr)
+    return false;
+  SetGWorld(world, nullptr);
+  DrawPicture(pic, &fit);
+  const bool drawn = QDError() == noErr;
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  return drawn;
+}
+
+}  // namespace
+
+bool RenderParameterDialogPreview(const ParameterDialogModel& model, SInt32 width, SInt32 height,
+                                  std::vector<UInt8>& bgra) {
+  if (width < 1 || height < 1 || width > 4096 || height > 4096) {
+    bgra.clear();
+    return false;
+  }
+  bgra.assign(size_t(width) * size_t(height) * 4, 0);
+  Rect frame{};
+  if (model.effects.empty() || model.previews[0] == nullptr ||
+      GetPictureFrame(model.previews[0], &frame) != noErr)
+    return false;
+  // Both sources in the first one's place; the bars beside it stay black, outside the effect.
+  const Rect fit = FitRect(frame, width, height);
+  if (fit.right <= fit.left) return false;
+  const EffectInfo& effect = model.Chosen();
+  const size_t rowBytes = size_t(width) * 4;
+  const size_t origin = size_t(fit.top) * rowBytes + size_t(fit.left) * 4;
+  std::vector<UInt8> pixels[2];
+  EffectSourceView sources[2];
+  for (int k = 0; k < 2 && k < effect.sources; ++k) {
+    DrawPreviewPicture(model.previews[k], fit, width, height, pixels[k]);
+    // Pictures without alpha draw it as 0; the frames they show are opaque.
+    for (size_t i = 3; i < pixels[k].size(); i += 4) pixels[k][i] = 0xFF;
+    sources[k] = EffectSourceView{pixels[k].data() + origin, rowBytes, fit.right - fit.left,
+                                  fit.bottom - fit.top};
+  }
+  RenderEffect(effect, sources, 32768, model.values, bgra.data() + origin, rowBytes,
+               fit.right - fit.left, fit.bottom - fit.top);
+  for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 0xFF;
+  return true;
 }
 
 bool ParameterDialogModel::Choose(size_t index) {

@@ -149,6 +149,14 @@ class ParameterDialogModel {
   bool SetValue(size_t parameter, SInt32 value);
 };
 
+// The dialog's preview: the chosen effect with the model's values over the preview pictures, a
+// transition half way, as 'BGRA' pixels of width x height (rows of width x 4 bytes, opaque). The
+// pictures fill the rectangle source 1's picture takes when scaled to fit, centred; the bars
+// beside it stay black. False (pixels black) while there is no picture of source 1, or for a size
+// outside 1 to 4096; a missing second picture is a black source.
+bool RenderParameterDialogPreview(const ParameterDialogModel& model, SInt32 width, SInt32 height,
+                                  std::vector<UInt8>& bgra);
+
 class ParameterDialogBackend {
  public:
   virtual ~ParameterDialogBackend() = default;

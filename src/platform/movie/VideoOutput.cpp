@@ -81,7 +81,7 @@ OSErr QTVideoOutputBegin(QTVideoOutputComponent vo) {
   const Rect bounds{0, 0, mode->height, mode->width};
   GWorldPtr world = nullptr;
   const OSErr err = QTNewGWorld(&world, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0);
-  if (err != noErr || world == nullptr) return err != noErr ? err : memFullErr;
+  if (err != noErr || world == nullptr) return err != noErr ? err : OSErr(memFullErr);
   // Black until the first frame, as a monitor shows no signal.
   PixMapHandle pm = GetGWorldPixMap(world);
   UInt8* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));

@@ -142,6 +142,8 @@ enum { PF_ChangeFlag_CHANGED_VALUE = 1 };
 enum { PF_ValueDisplayFlag_PERCENT = 1 };
 
 enum { PF_WorldFlag_WRITEABLE = 2 };
+// new_world's flags; the host starts every new world transparent black whatever they say.
+enum { PF_NewWorldFlag_CLEAR_PIXELS = 1 };
 
 enum { PF_LayerDefault_MYSELF = -1 };
 

@@ -156,7 +156,23 @@ void GetKeys(KeyMap keys) {
   if (keys) Keys().GetKeys(keys);
 }
 
-bool IsVirtualKeyDown(int virtualKey) { return Keys().IsKeyDown(virtualKey); }
+namespace {
+// Bits 0-2: Shift, Ctrl, Alt of the key being handled; -1 outside one.
+int gKeyEventModifiers = -1;
+}  // namespace
+
+bool IsVirtualKeyDown(int virtualKey) {
+  if (gKeyEventModifiers >= 0 && virtualKey >= 0x10 && virtualKey <= 0x12)
+    return (gKeyEventModifiers >> (virtualKey - 0x10)) & 1;
+  return Keys().IsKeyDown(virtualKey);
+}
+
+StKeyEventModifiers::StKeyEventModifiers(bool shift, bool control, bool alt)
+    : mSaved(gKeyEventModifiers) {
+  gKeyEventModifiers = (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);
+}
+
+StKeyEventModifiers::~StKeyEventModifiers() { gKeyEventModifiers = mSaved; }
 
 OSErr Gestalt(OSType selector, SInt32* response) {
   std::lock_guard<std::mutex> lock(gGestaltMutex);

@@ -35,6 +35,20 @@ SInt64 GetUtcSeconds();
 void GetKeys(KeyMap keys);
 bool IsVirtualKeyDown(int virtualKey);
 
+// The modifiers a key was pressed with, while that key is handled. The program hands keys on to
+// itself and handles them after the user may have let Shift, Ctrl or Alt go: meanwhile
+// IsVirtualKeyDown answers for those three (0x10, 0x11, 0x12) from the key's own record.
+class StKeyEventModifiers {
+ public:
+  StKeyEventModifiers(bool shift, bool control, bool alt);
+  ~StKeyEventModifiers();
+  StKeyEventModifiers(const StKeyEventModifiers&) = delete;
+  StKeyEventModifiers& operator=(const StKeyEventModifiers&) = delete;
+
+ private:
+  int mSaved;
+};
+
 // Gestalt answers from a table: the layer registers its own selectors ('qtim' among them) and
 // tests may set others. gestaltUndefSelectorErr for an unknown selector.
 OSErr Gestalt(OSType selector, SInt32* response);

@@ -28,6 +28,7 @@
 //   .levl                        'Levl'      'ZTRP'
 //   .mtd                         'mtd '      'ZTRP'
 //   .spl                         'spl '      'ZTRP'
+//   .mbs                         'MBST'      'ZTRP'
 //   .bsh                         'bsh '      'ZTRP'
 //   .brs                         'brs '      'ZTRP'
 //   .sbw                         'sbw '      'ZTRP'
@@ -62,6 +63,7 @@ constexpr OSType kDifferenceType = 0x44696666;    // 'Diff', the difference matt
 constexpr OSType kLevelsType = 0x4C65766C;        // 'Levl', the levels dialog's settings
 constexpr OSType kTrackerType = 0x6D746420;       // 'mtd ', the motion tracker palette's files
 constexpr OSType kSplineType = 0x73706C20;        // 'spl ', the rotospline palette's files
+constexpr OSType kMotionBlurType = 0x4D425354;    // 'MBST', a layer's motion-blur settings
 constexpr OSType kBrushSetType = 0x62736820;      // 'bsh ', the brushes palette's brush sets
 constexpr OSType kBrushStrokesType = 0x62727320;  // 'brs ', recorded brush strokes
 constexpr OSType kSubWindowType = 0x73627720;     // 'sbw ', the crop window's rectangles
@@ -83,7 +85,7 @@ const ExtensionType kExtensionTypes[] = {
     {".8bck", kKernelType},   {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
     {".8bsc", kCurveType},    {".mtd", kTrackerType},       {".spl", kSplineType},
     {".bsh", kBrushSetType},  {".levl", kLevelsType},       {".brs", kBrushStrokesType},
-    {".sbw", kSubWindowType},
+    {".sbw", kSubWindowType}, {".mbs", kMotionBlurType},
 };
 
 struct OpenFile {
@@ -211,6 +213,8 @@ HostPathKind HostGetPathKind(const char* path) {
 bool HostIsHidden(const char* path) { return LeafName(path)[0] == '.'; }
 
 bool HostSetFileSize(std::FILE* file, SInt32 size) { return ftruncate(fileno(file), size) == 0; }
+
+bool HostCreateFolder(const char* path) { return mkdir(path, 0777) == 0; }
 #endif
 
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
@@ -291,7 +295,8 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
        info->fdType == kKernelType || info->fdType == kDifferenceType ||
        info->fdType == kLevelsType || info->fdType == kCurveType || info->fdType == kTrackerType ||
        info->fdType == kSplineType || info->fdType == kBrushSetType ||
-       info->fdType == kBrushStrokesType || info->fdType == kSubWindowType)
+       info->fdType == kBrushStrokesType || info->fdType == kSubWindowType ||
+       info->fdType == kMotionBlurType)
           ? kProgramCreator
           : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;
@@ -305,6 +310,15 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scri
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return ErrorFromErrno(errno);
   return std::fclose(file) == 0 ? noErr : ioErr;
+}
+
+OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID) {
+  (void)scriptTag;
+  if (createdDirID) *createdDirID = 0;
+  std::string path;
+  if (!SpecPath(spec, &path)) return bdNamErr;
+  if (HostGetPathKind(path.c_str()) != HostPathKind::missing) return dupFNErr;
+  return HostCreateFolder(path.c_str()) ? OSErr(noErr) : ErrorFromErrno(errno);
 }
 
 OSErr FSpDelete(const FSSpec* spec) {

@@ -22,6 +22,9 @@ OSType FileTypeForExtension(const char* path);
 void RegisterExtensionType(const char* extension, OSType type);
 
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
+// Makes the folder the specification names (its parent must exist); dupFNErr when something is
+// already there. The folder's id is always 0 here.
+OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID);
 OSErr FSpDelete(const FSSpec* spec);
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
 OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer);  // eofErr with *count short at the end

@@ -15,3 +15,5 @@ bool HostIsHidden(const char* path);
 std::string HostFindFolderEntry(const std::string& folder, const char* name, bool* isFolder);
 // Cuts or extends an open file to `size` bytes; the stream has been flushed. False on failure.
 bool HostSetFileSize(std::FILE* file, SInt32 size);
+// Makes one folder (its parent must exist). False on failure.
+bool HostCreateFolder(const char* path);

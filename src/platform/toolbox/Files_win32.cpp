@@ -34,3 +34,5 @@ std::string HostFindFolderEntry(const std::string& folder, const char* name, boo
 }
 
 bool HostSetFileSize(std::FILE* file, SInt32 size) { return _chsize_s(_fileno(file), size) == 0; }
+
+bool HostCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }

@@ -450,8 +450,9 @@ bool Win32ViewBackend::ProcessOneEvent() {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     return false;
   }
-  // Return at a radio button or check box of a modal dialog is its OK, as in a field.
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN)
+  // Return at a radio button or check box of a modal dialog is its OK, as in a field; a cancel
+  // key at any of its buttons (one just clicked has the focus) is its Cancel.
+  if (msg.message == WM_KEYDOWN)
     if (const WORD command = ModalDialogKeyCommand(msg)) {
       SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
       return true;

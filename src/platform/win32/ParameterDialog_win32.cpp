@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/movie/Effects.h"
 
@@ -15,7 +16,9 @@ constexpr char kClassName[] = "VistrelEffectParameters";
 constexpr UINT kIdleMessage = 0x7FFF;  // the dialog's null events
 constexpr int kListID = 100, kOkID = IDOK, kCancelID = IDCANCEL, kFirstSliderID = 200;
 constexpr int kFirstValueID = 300, kMaxParameters = 2;
-constexpr int kWidth = 360, kHeight = 230;
+constexpr int kWidth = 540, kHeight = 230;
+// The preview of the chosen effect on the source frames, right of the parameters.
+constexpr RECT kPreview{360, 12, 360 + 168, 12 + 126};
 
 struct Window {
   HWND hwnd = nullptr;
@@ -79,6 +82,9 @@ class NativeParameterDialog : public ParameterDialogBackend {
     mWindows.erase(it);
   }
 
+  // A preview picture was set.
+  void Refresh(QTParameterDialog dialog) override { InvalidatePreview(dialog); }
+
   void HandleEvent(QTParameterDialog, ParameterDialogModel& model, const EventRecord&,
                    SInt16 itemHit) override {
     // The controls changed the model as the user used them; only the buttons remain.
@@ -123,6 +129,12 @@ class NativeParameterDialog : public ParameterDialogBackend {
       SendMessageA(w.sliders[i], TBM_SETPOS, TRUE, value);
       SetWindowTextA(w.values[i], std::to_string(model.values[size_t(i)]).c_str());
     }
+    InvalidatePreview(dialog);
+  }
+
+  void InvalidatePreview(QTParameterDialog dialog) {
+    auto it = mWindows.find(dialog);
+    if (it != mWindows.end()) InvalidateRect(it->second.hwnd, &kPreview, FALSE);
   }
 
  private:
@@ -137,6 +149,9 @@ class NativeParameterDialog : public ParameterDialogBackend {
         return 0;
       case WM_CLOSE:
         DeliverParameterDialogEvent(dialog, null, kParameterDialogCancel);
+        return 0;
+      case WM_PAINT:
+        PaintPreview(hwnd, *model);
         return 0;
       case WM_COMMAND: {
         const int id = LOWORD(wParam);
@@ -157,9 +172,11 @@ class NativeParameterDialog : public ParameterDialogBackend {
         if (id >= kFirstSliderID && id < kFirstSliderID + kMaxParameters) {
           const size_t i = size_t(id - kFirstSliderID);
           const LRESULT pos = SendMessageA(HWND(lParam), TBM_GETPOS, 0, 0);
-          if (model->SetValue(i, SInt32(pos)))
+          if (model->SetValue(i, SInt32(pos))) {
             SetWindowTextA(GetDlgItem(hwnd, kFirstValueID + int(i)),
                            std::to_string(model->values[i]).c_str());
+            InvalidateRect(hwnd, &kPreview, FALSE);
+          }
           return 0;
         }
         break;
@@ -168,6 +185,28 @@ class NativeParameterDialog : public ParameterDialogBackend {
         break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+
+  // The effect as it stands over the source frames; a grey frame while there is no picture.
+  static void PaintPreview(HWND hwnd, const ParameterDialogModel& model) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    const int w = kPreview.right - kPreview.left, h = kPreview.bottom - kPreview.top;
+    std::vector<UInt8> bgra;
+    if (RenderParameterDialogPreview(model, w, h, bgra)) {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = w;
+      info.bmiHeader.biHeight = -h;  // top-down rows
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(dc, kPreview.left, kPreview.top, DWORD(w), DWORD(h), 0, 0, 0, UINT(h),
+                        bgra.data(), &info, DIB_RGB_COLORS);
+    } else {
+      FillRect(dc, &kPreview, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    }
+    EndPaint(hwnd, &ps);
   }
 
   static void RegisterOnce() {

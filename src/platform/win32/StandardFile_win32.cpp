@@ -19,6 +19,8 @@ struct HookState {
   const SFGetRequest* get = nullptr;  // null for a put dialog
   bool firstCallCancelled = false;
   bool firstCallDone = false;  // a put dialog with a file-type pop-up calls it before it opens
+  bool frameFields = false;    // the start and end fields are shown
+  bool settingFields = false;  // the fields are being set from the model, not typed in
 };
 
 // The put dialog's file-type pop-up (item 13 of the program's save dialogs) is the dialog's own
@@ -32,10 +34,19 @@ constexpr SInt16 kOpenAsBoxItem = 17;
 // hook has given it a title.
 constexpr SInt16 kSettingsItem = 23;
 constexpr WORD kSettingsButtonID = 0x4017;
+// The save dialog's start and end fields (items 18 and 19) with their labels, on a row above
+// "Settings...", when the hook has given them their frames; the render save dialog (184) keeps
+// them off the dialog. Tab walks the name, the start, the end and the file list, in that order.
+constexpr SInt16 kStartItem = 18, kEndItem = 19;
+constexpr WORD kStartFieldID = 0x4012, kEndFieldID = 0x4013;
+constexpr SInt16 kRenderSaveDialogID = 184;
 
-// An in-memory child dialog template holding the one button (DLGTEMPLATE, then one
-// DLGITEMTEMPLATE, each DWORD-aligned, strings as UTF-16).
-std::vector<WORD> SettingsTemplate(const std::string& title) {
+SInt16 ItemOfField(WORD id) { return id == kStartFieldID ? kStartItem : kEndItem; }
+
+// An in-memory child dialog template holding the button, and the frame fields when asked
+// (DLGTEMPLATE, then one DLGITEMTEMPLATE per item, each DWORD-aligned, strings as UTF-16). The
+// button takes no Tab stop: the dialog's Tab order is the name, the frame fields and the list.
+std::vector<WORD> ChildTemplate(const std::string& title, bool frameFields) {
   std::vector<WORD> t;
   auto dword = [&t](DWORD v) {
     t.push_back(WORD(v & 0xFFFF));
@@ -45,20 +56,48 @@ std::vector<WORD> SettingsTemplate(const std::string& title) {
     for (char c : s) t.push_back(WORD(UInt8(c)));
     t.push_back(0);
   };
-  dword(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
+  auto item = [&](DWORD style, WORD x, WORD y, WORD w, WORD h, WORD id, WORD kind,
+                  const std::string& caption) {
+    while (t.size() % 2 != 0) t.push_back(0);
+    dword(WS_CHILD | WS_VISIBLE | style);
+    dword(0);
+    for (WORD v : {x, y, w, h, id}) t.push_back(v);
+    t.push_back(0xFFFF);
+    t.push_back(kind);
+    text(caption);
+    t.push_back(0);  // no creation data
+  };
+  dword(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL | DS_SETFONT);
   dword(0);
-  t.push_back(1);  // one item
-  for (WORD v : {0, 0, 300, 22}) t.push_back(v);
+  t.push_back(frameFields ? 6 : 1);
+  for (WORD v : {WORD(0), WORD(0), WORD(300), WORD(frameFields ? 40 : 22)}) t.push_back(v);
   for (int i = 0; i < 3; ++i) t.push_back(0);  // no menu, default class, no title
-  if (t.size() % 2 != 0) t.push_back(0);
-  dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
-  dword(0);
-  for (WORD v : {WORD(6), WORD(4), WORD(70), WORD(14), kSettingsButtonID}) t.push_back(v);
-  t.push_back(0xFFFF);
-  t.push_back(0x0080);  // a button
-  text(title);
-  t.push_back(0);  // no creation data
+  t.push_back(8);                              // the standard controls' font
+  text("MS Shell Dlg");
+  constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
+  if (frameFields) {
+    const DWORD field = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_NUMBER;
+    item(SS_LEFT, 6, 6, 24, 10, 0xFFFF, kStatic, "Start:");
+    item(field, 32, 4, 40, 12, kStartFieldID, kEdit, "");
+    item(SS_LEFT, 80, 6, 20, 10, 0xFFFF, kStatic, "End:");
+    item(field, 102, 4, 40, 12, kEndFieldID, kEdit, "");
+    item(SS_LEFT, 148, 6, 30, 10, 0xFFFF, kStatic, "frames");
+  }
+  item(BS_PUSHBUTTON, 6, WORD(frameFields ? 22 : 4), 70, 14, kSettingsButtonID, kButton, title);
   return t;
+}
+
+// The frame fields show what the model holds.
+void ShowFrameFields(HWND child, HookState& s) {
+  if (!s.frameFields) return;
+  s.settingFields = true;
+  for (WORD id : {kStartFieldID, kEndFieldID}) {
+    const std::string want = s.model->ItemText(ItemOfField(id));
+    char shown[64] = {0};
+    GetDlgItemTextA(child, id, shown, sizeof shown);
+    if (want != shown) SetDlgItemTextA(child, id, want.c_str());
+  }
+  s.settingFields = false;
 }
 
 // Keeps the dialog open after its OK (the hook or the file list said no).
@@ -71,7 +110,21 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_INITDIALOG) {
     const OPENFILENAMEA* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
     SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(ofn->lCustData));
+    if (auto* s = reinterpret_cast<HookState*>(ofn->lCustData)) ShowFrameFields(dlg, *s);
     return 0;
+  }
+  if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE &&
+      (LOWORD(wParam) == kStartFieldID || LOWORD(wParam) == kEndFieldID)) {
+    HookState* s = reinterpret_cast<HookState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    if (s == nullptr || s->settingFields || !*s->hook) return 0;
+    // Every change goes to the hook, which may put the field back.
+    char typed[64] = {0};
+    GetDlgItemTextA(dlg, LOWORD(wParam), typed, sizeof typed);
+    const SInt16 item = ItemOfField(LOWORD(wParam));
+    s->model->SetItemText(item, typed);
+    (*s->hook)(item, *s->model);
+    ShowFrameFields(dlg, *s);
+    return 1;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == kSettingsButtonID &&
       HIWORD(wParam) == BN_CLICKED) {
@@ -111,6 +164,16 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
   if (n->hdr.code == CDN_INITDONE) {
     if (HWND settings = GetDlgItem(dlg, kSettingsButtonID))
       EnableWindow(settings, s->model->ItemEnabled(kSettingsItem));
+    if (s->frameFields) {
+      // Tab order follows the window order: the fields (inside this child) right after the name,
+      // then the file list.
+      HWND name = GetDlgItem(box, cmb13);
+      if (name == nullptr) name = GetDlgItem(box, edt1);
+      HWND list = FindWindowExA(box, nullptr, "SHELLDLL_DefView", nullptr);
+      const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+      if (name != nullptr) SetWindowPos(dlg, name, 0, 0, 0, 0, keep);
+      if (list != nullptr) SetWindowPos(list, dlg, 0, 0, 0, 0, keep);
+    }
     if (s->firstCallDone) return 0;
     if (*s->hook && (*s->hook)(sfHookFirstCall, *s->model) == sfItemCancelButton) {
       s->firstCallCancelled = true;
@@ -131,7 +194,19 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
     if (index > 1) s->model->SetItemValue(kOpenAsPopUpItem, SInt16(index - 1));
     (*s->hook)(kOpenAsPopUpItem, *s->model);
   }
-  SInt16 result = *s->hook ? (*s->hook)(sfItemOpenButton, *s->model) : SInt16(sfItemOpenButton);
+  SInt16 result = sfItemOpenButton;
+  if (*s->hook) {
+    // The hook may ask (the replace question, an alert) in a window of its own: this one is
+    // disabled meanwhile, as for Settings..., and takes the keys again when it stays open.
+    EnableWindow(box, FALSE);
+    result = (*s->hook)(sfItemOpenButton, *s->model);
+    EnableWindow(box, TRUE);
+    ShowFrameFields(dlg, *s);  // a refused range is put back
+    if (result != sfItemOpenButton && result != sfItemCancelButton) {
+      SetForegroundWindow(box);
+      SetActiveWindow(box);
+    }
+  }
   if (result == sfItemOpenButton) return 0;
   if (result == sfHookChangeSelection) {  // the hook put another name into the reply
     std::string name(reinterpret_cast<const char*>(reply.sfFile.name + 1), reply.sfFile.name[0]);
@@ -216,8 +291,10 @@ class CommonDialogs : public StandardFileBackend {
         ofn.lpstrFilter = filter.c_str();
         ofn.nFilterIndex = DWORD(model.ItemValue(kFileTypeItem));
       }
+      state.frameFields = request.dialogID != kRenderSaveDialogID &&
+                          !model.ItemText(kStartItem).empty() && !model.ItemText(kEndItem).empty();
       if (!model.ItemText(kSettingsItem).empty()) {
-        settingsTemplate = SettingsTemplate(model.ItemText(kSettingsItem));
+        settingsTemplate = ChildTemplate(model.ItemText(kSettingsItem), state.frameFields);
         ofn.hInstance = reinterpret_cast<HINSTANCE>(settingsTemplate.data());
         ofn.Flags |= OFN_ENABLETEMPLATEHANDLE;
       }

@@ -1,7 +1,7 @@
 // The window procedures: Windows messages become the class library's events and calls. Keys reach
 // the target commander only through WM_CHAR; keys Windows does not turn into characters are
-// re-posted as WM_CHAR with the Mac character (lParam 0) or the Mac key code (lParam -1, the code
-// then arriving shifted left by 8 bits in the event record's message).
+// re-posted as WM_CHAR with the Mac character or the Mac key code (see PostMappedKey: the code
+// then arrives shifted left by 8 bits in the event record's message).
 #include "platform/win32/WindowProcs_win32.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/SystemColors.h"
 #include "platform/win32/CalvetGDI_win32.h"
 #include "platform/win32/EditSubclass_win32.h"
@@ -83,15 +84,38 @@ LCommander* TargetCommander() {
   return gHooks != nullptr ? gHooks->TopCommander() : nullptr;
 }
 
+// A key the program posts itself as WM_CHAR: lParam carries bits 31 and 30 (a key released, which
+// no typed character has), whether wParam is a key code rather than a character, and the
+// modifiers down when the key was pressed, since the key is handled later, when the user may
+// have let them go.
+constexpr UInt32 kPostedKey = 0xC0000000u, kPostedKeyCode = 1, kPostedShift = 2, kPostedControl = 4,
+                 kPostedAlt = 8;
+
 void DeliverChar(WPARAM wParam, LPARAM lParam) {
   EventRecord& event = gCurrentEvent;
   event.what = kKeyDown;
-  event.message = lParam == -1 ? UInt32(wParam) << 8 : UInt32(wParam);
+  const UInt32 posted = UInt32(lParam);
+  if ((posted & kPostedKey) != kPostedKey) {
+    event.message = UInt32(wParam);
+    if (LCommander* target = TargetCommander()) target->ProcessKeyPress(event);
+    return;
+  }
+  event.message = (posted & kPostedKeyCode) != 0 ? UInt32(wParam) << 8 : UInt32(wParam);
+  const bool shift = (posted & kPostedShift) != 0, control = (posted & kPostedControl) != 0,
+             alt = (posted & kPostedAlt) != 0;
+  event.modifiers = UInt16((event.modifiers & ~(shiftKey | cmdKey | optionKey)) |
+                           (shift ? shiftKey : 0) | (control ? cmdKey : 0) | (alt ? optionKey : 0));
+  StKeyEventModifiers pressedWith(shift, control, alt);
   if (LCommander* target = TargetCommander()) target->ProcessKeyPress(event);
 }
 
-void PostMappedKey(HWND hwnd, UInt32 code) {
-  PostMessageA(hwnd, WM_CHAR, WPARAM(code), code > 256 ? LPARAM(-1) : 0);
+// The modifiers are read as of the key's own message (GetKeyState), Alt from its flag too.
+void PostMappedKey(HWND hwnd, UInt32 code, bool alt = false) {
+  UInt32 posted = kPostedKey | (code > 256 ? kPostedKeyCode : 0);
+  if (GetKeyState(VK_SHIFT) < 0) posted |= kPostedShift;
+  if (GetKeyState(VK_CONTROL) < 0) posted |= kPostedControl;
+  if (alt || GetKeyState(VK_MENU) < 0) posted |= kPostedAlt;
+  PostMessageA(hwnd, WM_CHAR, WPARAM(code), LPARAM(SInt32(posted)));
 }
 
 // Cursors that depend on the keys change at once: the modifiers' and Caps Lock's, and a tool's
@@ -122,7 +146,7 @@ bool HandleAltKey(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (!AltHeld(lParam)) return false;
   const UInt32 code = MapAltKeyToMac(UInt32(wParam));
   if (code == 0) return false;
-  PostMappedKey(hwnd, code);
+  PostMappedKey(hwnd, code, true);
   return true;
 }
 

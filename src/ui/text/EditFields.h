@@ -154,8 +154,13 @@ class CFloatEditField : public LBroadcasterEditText {
   bool HandleKeyPress(const EventRecord& event) override;
   // Empty text and "." read as 1.0; text that does not start with a number as 0.0. Always false.
   bool GetFloatValue(float& outValue) const;
-  // Three decimals, at least three characters. Always false.
+  // Three decimals, at least three characters unless set otherwise. Always false.
   bool SetFloatValue(float value);
+  // The least characters and the decimals SetFloatValue shows.
+  void SetPrecision(SInt32 width, SInt32 precision) {
+    mWidth = width;
+    mPrecision = precision;
+  }
 
  private:
   Str255 mFormat;

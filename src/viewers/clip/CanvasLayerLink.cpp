@@ -96,6 +96,22 @@ void FilmClass::LinkLayer(CompLayer* layer) {
   if (hadLayer && GetLinkedLayer() == nullptr) Refresh();
 }
 
+bool FilmClass::GetChosenLayerLink(ObjectID& graph, ObjectID& layer) const {
+  if (IsCompositionCanvas() || !mLinkChosen) return false;
+  graph = mLinkGraph;
+  layer = mLinkLayer;
+  return true;
+}
+
+void FilmClass::RestoreLayerLink(const ObjectID& graph, const ObjectID& layer) {
+  if (IsCompositionCanvas()) return;
+  mLinkChosen = true;
+  const bool none = !graph.IsValid() || !layer.IsValid();
+  mLinkGraph = none ? ObjectID() : graph;
+  mLinkLayer = none ? ObjectID() : layer;
+  SyncLayerLink();
+}
+
 void FilmClass::ChooseLayerPopupItem(SInt32 item) {
   if (item < 1 || item >= SInt32(mPopupLayers.size()) + 2) return;
   CompLayer* chosen = nullptr;

@@ -679,8 +679,15 @@ void ClipView::DrawViewerOutline(const GrPortPtr& local) {
 
 FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFilmToken(this)) {}
 
-bool FilmClass::CanEditFrames() const {
-  const Clip& clip = GetClip();
+bool FilmClass::CanEditFrames() const { return ClipFramesEditable(GetClip()); }
+
+Clip& FilmClass::PaintClip() const {
+  Clip* clip = GetPaintClip();
+  if (clip == nullptr) ThrowLException(kNilPointerError, "canvas: no clip to paint");
+  return *clip;
+}
+
+bool FilmClass::ClipFramesEditable(const Clip& clip) {
   if (clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale) return false;
   return clip.ActiveFootageAvailable();
 }
@@ -750,6 +757,12 @@ void FilmClass::DrawOverlays(const GrPortPtr& local) {
 }
 
 void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
+
+namespace {
+FilmClass::PaintToolQuery gPaintToolQuery = nullptr;
+}
+void FilmClass::SetPaintToolQuery(PaintToolQuery query) { gPaintToolQuery = query; }
+bool FilmClass::IsPaintToolChosen() { return gPaintToolQuery != nullptr && gPaintToolQuery(); }
 
 void FilmClass::SetCursorHandler(CursorHandler handler) { gCanvasCursor = handler; }
 

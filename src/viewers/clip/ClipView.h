@@ -25,12 +25,14 @@
 #include "clip/Clip.h"
 #include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
 #include "roto/XRegion.h"
 #include "viewers/clip/ClipDisplay.h"
 #include "viewers/clip/ClipViewGeometry.h"
 
+class CompGraph;
 class CColorIconPopupButton;
 class CompLayer;
 class LCommander;
@@ -252,7 +254,7 @@ enum : MessageT { msg_FilmDied = 9876 };
 // The selection's outline marches: it is drawn over the zoomed frame at the screen's scale with
 // every redraw, and the canvas's idle task redraws the view whenever the outline's next step is
 // due (every 3 ticks), each step turning the stripe pattern by one row.
-class FilmClass : public ClipView, public LBroadcaster {
+class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
  public:
   static constexpr ClassIDT class_ID = 'film';
   explicit FilmClass(const SPaneInfo& info);
@@ -274,6 +276,34 @@ class FilmClass : public ClipView, public LBroadcaster {
   // while the footage shown (the proxy file in proxy-file mode, else the main footage) is
   // unavailable. 'nilP' without a clip.
   virtual bool CanEditFrames() const;
+  // The same test of a clip's frames, for a canvas that paints another clip's.
+  static bool ClipFramesEditable(const Clip& clip);
+  // What the paint tools paint: the clip, its frame number and the pixel of that frame under a
+  // point of the canvas. A clip's canvas paints its own current frame; a composition's canvas
+  // paints the source of the layer being painted, at the frame and place it shows. Null clip:
+  // nothing to paint.
+  virtual Clip* GetPaintClip() const { return HasClip() ? &GetClip() : nullptr; }
+  Clip& PaintClip() const;  // 'nilP' without one
+  // 'nilP' without a paint clip.
+  virtual SInt32 GetCurrentFrameNumber() const { return GetCurrentFrame(); }
+  virtual void LocalToPaintImage(Point local, float& x, float& y) const {
+    LocalToImageFloat(local, x, y);
+  }
+  // Where a paint-image point shows in the canvas's image: the same point on a clip's canvas,
+  // placed as the paint layer is on a composition's. An affine map (callers may take it from three
+  // points).
+  virtual void PaintImageToImage(double x, double y, double& ix, double& iy) const {
+    ix = x;
+    iy = y;
+  }
+  // The composition a composition's canvas shows (its layers are the super clone's sources
+  // there); null on a clip's canvas.
+  virtual CompGraph* GetPaintComposition() const { return nullptr; }
+  // Whether a press goes to the program's tools (true) or to the canvas's own handling (a
+  // composition's layers and handles); the tool registry installs the test.
+  using PaintToolQuery = bool (*)();
+  static void SetPaintToolQuery(PaintToolQuery query);
+  static bool IsPaintToolChosen();
 
   // Onion skin (command 26002): switched here, shown by the window's toggle 'Onon' (set without
   // broadcasting) and drawn at once.
@@ -299,6 +329,12 @@ class FilmClass : public ClipView, public LBroadcaster {
   CompLayer* GetLinkedLayer() const;
   // Links the layer (null: none) as the popup's choice does; 'FmLA' is broadcast every time.
   void LinkLayer(CompLayer* layer);
+  // The chosen link as ids, to be kept with the window's layout: false when none was chosen
+  // (the canvas follows); `graph` and `layer` are invalid for "None".
+  bool GetChosenLayerLink(ObjectID& graph, ObjectID& layer) const;
+  // A kept link put back as the window opens: the layer is found through the project when used
+  // (gone since: none), the popup and title follow; nothing is broadcast.
+  void RestoreLayerLink(const ObjectID& graph, const ObjectID& layer);
   // The popup's item n: 1 none, 2.. the listed layers; any other item changes nothing, and so
   // does the layer already in use.
   void ChooseLayerPopupItem(SInt32 item);
@@ -312,6 +348,14 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 GetLayerPopupMark() const { return mPopupMark; }
   // The layer popup's choice ('OPop'), then the clip view's messages.
   void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // --- Picture drops (CanvasPictureDrop.cpp): 'PICT' bytes or a picture file dropped on the
+  // canvas are drawn into the current frame, scaled to it; with one channel shown, the
+  // picture's grey goes into that channel alone. One undo step, and the frame is told changed;
+  // a picture that cannot be read changes nothing.
+  LPane* GetDropPane() override { return this; }
+  bool ItemIsAcceptable(const SDragItem& item) override;
+  bool ReceiveDragItems(const SDragData& drag) override;
 
   // --- Selection (FilmSelection.cpp). Image coordinates. The steps that change the frame
   // (lifting, dropping, cutting, pasting) post one undo step each to the document's chain.
@@ -496,6 +540,12 @@ class FilmClass : public ClipView, public LBroadcaster {
   // ends the float, keeping the selection.
   void WriteFloatingSelection(const char* undoName, bool drop);
 
+  // The floating pixels written into the frame (dropped when `drop`): every channel, or with a
+  // single channel shown that channel alone. The frame's changed rectangle.
+  Rect WriteFloatingShown(const GrPortPtr& frame, bool drop);
+  // A Transparent clip shown in any channel but its matte: a lift goes by alpha
+  // (CanvasSelection.h).
+  bool FloatsByAlpha() const;
   // The window's layer popup, or null (a composition's canvas has none of its own).
   CColorIconPopupButton* FindLayerPopup() const;
   CompLayer* FindChosenLayer() const;

@@ -21,6 +21,7 @@ ClipWindowFrameHooks gFrameHooks;
 constexpr SInt32 kBigEndianBlock = 1;
 constexpr SInt32 kLastDisplayChannel = 6;
 constexpr SInt32 kLastFieldMode = 2;
+constexpr UInt8 kLastLayerLink = 2;
 
 bool ReadFlag(LStream& stream, const char* field) {
   const UInt8 value = stream.ReadUInt8();
@@ -57,6 +58,17 @@ ClipViewLayout::ClipViewLayout(const ClipView& view, const LWindow& window) {
   displayChannel = view.GetDisplayChannel();
   fieldMode = view.GetFieldMode();
   canvasColor = view.GetCanvasColor();
+  if (const auto* canvas = dynamic_cast<const FilmClass*>(&view)) {
+    ObjectID graph, layer;
+    if (canvas->GetChosenLayerLink(graph, layer)) {
+      const bool none = !graph.IsValid() || !layer.IsValid();
+      layerLink = none ? LayerLink::kNone : LayerLink::kLayer;
+      if (!none) {
+        linkGraph = graph;
+        linkLayer = layer;
+      }
+    }
+  }
 }
 
 void ClipViewLayout::ApplyTo(ClipView& view, LWindow& window) const {
@@ -80,6 +92,10 @@ void ClipViewLayout::ApplyTo(ClipView& view, LWindow& window) const {
   view.LayOut();
   view.UpdateViewModeButton();
   view.UpdateChannelIndicator();
+  if (layerLink != LayerLink::kFollows)
+    if (auto* canvas = dynamic_cast<FilmClass*>(&view))
+      canvas->RestoreLayerLink(layerLink == LayerLink::kLayer ? linkGraph : ObjectID(),
+                               layerLink == LayerLink::kLayer ? linkLayer : ObjectID());
 }
 
 void ClipViewLayout::Write(LStream& stream, StreamWriter& writer) const {
@@ -88,6 +104,10 @@ void ClipViewLayout::Write(LStream& stream, StreamWriter& writer) const {
 }
 
 void ClipViewLayout::WriteData(LStream& stream, StreamWriter& writer) const {
+  WriteDataAs(stream, writer, kStreamVersion);
+}
+
+void ClipViewLayout::WriteDataAs(LStream& stream, StreamWriter& writer, UInt32 version) const {
   stream.WriteInt16(bounds.top);
   stream.WriteInt16(bounds.left);
   stream.WriteInt16(bounds.bottom);
@@ -105,9 +125,15 @@ void ClipViewLayout::WriteData(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt16(canvasColor.red);
   stream.WriteUInt16(canvasColor.green);
   stream.WriteUInt16(canvasColor.blue);
+  if (version < 3) return;
+  stream.WriteUInt8(UInt8(layerLink));
+  if (layerLink == LayerLink::kLayer) {
+    linkGraph.Write(&stream);
+    linkLayer.Write(&stream);
+  }
 }
 
-void ClipViewLayout::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+void ClipViewLayout::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   Rect r;
   r.top = stream.ReadInt16();
   r.left = stream.ReadInt16();
@@ -139,6 +165,24 @@ void ClipViewLayout::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   colour.red = stream.ReadUInt16();
   colour.green = stream.ReadUInt16();
   colour.blue = stream.ReadUInt16();
+  LayerLink link = LayerLink::kFollows;
+  ObjectID graph, layer;
+  if (version >= 3) {
+    const UInt8 kind = stream.ReadUInt8();
+    if (kind > kLastLayerLink)
+      ThrowLException(kGenericError, "clip view layout: layer link {}, 0 to {} allowed",
+                      UInt32(kind), UInt32(kLastLayerLink));
+    link = LayerLink(kind);
+    if (link == LayerLink::kLayer) {
+      graph.Read(&stream);
+      layer.Read(&stream);
+      if (!graph.IsValid() || !layer.IsValid())
+        ThrowLException(kGenericError,
+                        "clip view layout: linked layer graph {} {} layer {} {}, an invalid id",
+                        HexText(graph.stamp, 8), HexText(graph.serial, 8), HexText(layer.stamp, 8),
+                        HexText(layer.serial, 8));
+    }
+  }
   // Nothing changes until the whole record has been read.
   bounds = r;
   scrollV = v;
@@ -151,6 +195,9 @@ void ClipViewLayout::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   displayChannel = channel;
   fieldMode = field;
   canvasColor = colour;
+  layerLink = link;
+  linkGraph = graph;
+  linkLayer = layer;
 }
 
 Handle WriteClipViewLayoutBlock(const ClipView& view, const LWindow& window) {

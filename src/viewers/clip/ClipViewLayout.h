@@ -2,16 +2,20 @@
 // clip, kept by the clip's bin item from the window's close (or the project's save) to its next
 // opening.
 //
-// Stream form (version 2), big-endian: the window's content bounds in the MDI client's
+// Stream form (version 3), big-endian: the window's content bounds in the MDI client's
 // coordinates (top, left, bottom, right: i16 each); the scroll position (v, h: i16 each, the
 // view's 32-bit position cut to 16 bits); the image origin (h, v: i32 each); canvas shown (u8, 0
 // or 1); zoom (IEEE float); whether a viewer region follows (u8, 0 or 1), and then the region
 // ('xrgn') as one object frame; the display channel (i32, 0 to 6) and field mode (i32, 0 to 2);
-// the canvas colour (red, green, blue: u16 each).
+// the canvas colour (red, green, blue: u16 each); from version 3 the paint canvas's layer link
+// (u8: 0 follows the palette's layer, 1 "None" chosen, 2 a layer chosen, and then the layer's
+// composition graph id and the layer's id, stamp and serial u32 each). Version 2 records have no
+// link: the canvas follows.
 #pragma once
 
 #include <memory>
 
+#include "app/streams/ObjectID.h"
 #include "app/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 #include "roto/XRegion.h"
@@ -22,7 +26,7 @@ class LWindow;
 class ClipViewLayout : public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'clVW';
-  static constexpr UInt32 kStreamVersion = 2;
+  static constexpr UInt32 kStreamVersion = 3;
 
   ClipViewLayout() = default;
   // The view's layout as it is now, in its window.
@@ -36,6 +40,8 @@ class ClipViewLayout : public StreamableObject {
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // The form of an older version (2 has no layer link), for records that embed that form.
+  void WriteDataAs(LStream& stream, StreamWriter& writer, UInt32 version) const;
   // Every field is checked: an empty or inverted window rectangle, a zoom outside the view's
   // limits, a flag byte other than 0 or 1, a display channel or field mode out of range throws
   // LException -1 naming the field and the value.
@@ -50,6 +56,9 @@ class ClipViewLayout : public StreamableObject {
   SInt32 displayChannel = 0;
   SInt32 fieldMode = 0;
   RGBColor canvasColor{40000, 40000, 40000};
+  enum class LayerLink : UInt8 { kFollows = 0, kNone = 1, kLayer = 2 };
+  LayerLink layerLink = LayerLink::kFollows;
+  ObjectID linkGraph, linkLayer;  // kLayer only
 };
 
 // The saved layout of a window as a block for the clip's bin item: one 'clVW' frame in a

@@ -39,6 +39,7 @@ constexpr SInt16 kStrip = 16;  // the bottom strip's height
 
 ClipDocServices gServices;
 ClipWindowPlacement gPlacement = nullptr;
+ClipWindowDropRegistrar gDropRegistrar = nullptr;
 HideScreenPlacement gHideScreenPlacement = nullptr;
 RGBColor gHideScreenCanvas{0, 0, 0};
 
@@ -97,6 +98,7 @@ LPane* MakeFilmClass(const SViewRecord& r, const SViewContext& c) {
 void SetClipDocServices(const ClipDocServices& services) { gServices = services; }
 void SetClipWindowPlacement(ClipWindowPlacement placement) { gPlacement = placement; }
 ClipWindowPlacement GetClipWindowPlacement() { return gPlacement; }
+void SetClipWindowDropRegistrar(ClipWindowDropRegistrar registrar) { gDropRegistrar = registrar; }
 
 void AWindow::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LWindow::ResizeFrameBy(dWidth, dHeight);
@@ -224,6 +226,8 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
   UpdatePaintChannelButton();
   OpenDocs().push_back(this);
   mWindow->Show();
+  // Shown first: the registrar needs the native window.
+  if (gDropRegistrar != nullptr) gDropRegistrar(*mWindow);
   mWindow->Select();
 }
 
@@ -246,7 +250,8 @@ Handle ClipDoc::CaptureWindowState() const {
 
 void AWindow::DoClose() {
   if (auto* doc = dynamic_cast<ClipDoc*>(GetSuperCommander())) {
-    delete doc;
+    // The document may keep its window (a composition's only hides).
+    if (doc->AllowSubRemoval(this)) delete doc;
     return;
   }
   LWindow::DoClose();

@@ -97,7 +97,7 @@ class AWindow : public LWindow {
   void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) override;
   void FinishCreateSelf() override { LayOutPanes(); }
   void LayOutPanes();
-  // Closing the window closes its document, which owns it.
+  // Closing the window closes its document, which owns it, when the document allows it.
   void DoClose() override;
 
   bool IsScreenHidden() const { return mScreenHidden; }
@@ -216,7 +216,12 @@ void SetClipDocServices(const ClipDocServices& services);
 using ClipWindowPlacement = bool (*)(LWindow& window, SInt32 contentWidth, SInt32 contentHeight);
 void SetClipWindowPlacement(ClipWindowPlacement placement);
 ClipWindowPlacement GetClipWindowPlacement();
-// The Windows layer's placement (ClipWindow_win32.cpp), installed by the program's entry.
+// Makes a newly shown clip window a target for drops from other programs (pictures dropped on the
+// canvas); without one only the program's own drags reach its drop areas.
+using ClipWindowDropRegistrar = void (*)(LWindow& window);
+void SetClipWindowDropRegistrar(ClipWindowDropRegistrar registrar);
+// The Windows layer's placement and its OLE drop registrar (ClipWindow_win32.cpp), installed by the
+// program's entry.
 void InstallWin32ClipWindowPlacement();
 
 // The clip's open document, or null.

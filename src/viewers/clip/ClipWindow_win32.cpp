@@ -2,11 +2,13 @@
 // corner inside the MDI client unless the new size would leave the client's area, and then moves
 // to the area's top-left and is cut to it. And of Hide Screen: the window loses its caption and
 // borders and covers the MDI client of the maximised program frame, and comes back from there to
-// the place, styles and frame state it had.
+// the place, styles and frame state it had. And of drops from other programs: each clip window is
+// registered with OLE as it shows, so a picture file dragged from the desktop reaches its canvas.
 #include <windows.h>
 
 #include <algorithm>
 
+#include "platform/win32/DropAreaBridge_win32.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "viewers/clip/ClipViewGeometry.h"
@@ -129,5 +131,7 @@ void InstallWin32HideScreenPlacement() { SetHideScreenPlacement(HideScreenInMDIC
 
 void InstallWin32ClipWindowPlacement() {
   SetClipWindowPlacement(PlaceInMDIClient);
+  // Picture files dropped from the desktop reach the canvas's drop area, as files reach the bin's.
+  SetClipWindowDropRegistrar([](LWindow& window) { AttachDropTarget(&window); });
   SetClipWindowFrameHooks(ClipWindowFrameHooks{GetContentInMDIClient, SetContentInMDIClient});
 }

@@ -34,6 +34,47 @@ constexpr char kCut[] = "Cut";
 constexpr char kPaste[] = "Paste";
 constexpr char kSaveSelection[] = "Save Selection";
 constexpr char kPasteFloaterRange[] = "Paste Floater Range";
+
+// The byte of a 32-bit pixel that a single-channel display shows (alpha, red, green or blue), or
+// -1 when the display shows the colour whole.
+int ShownChannelByte(const GrPortPtr& frame, SInt32 shown) {
+  if (!frame || frame->GetPixelDepth() != 32 || shown < kDisplayMatte || shown > kDisplayBlue)
+    return -1;
+  static constexpr int kBgraByte[] = {0, 3, 2, 1, 0}, kArgbByte[] = {0, 0, 1, 2, 3};
+  return frame->GetPixelFormat() == kPixelFormatBGRA ? kBgraByte[shown] : kArgbByte[shown];
+}
+
+// One byte of every pixel of the area from one 32-bit port into another byte of another of the
+// same bounds.
+void CopyChannelByte(const GrPortPtr& from, int fromByte, const GrPortPtr& to, int toByte,
+                     const Rect& area) {
+  const Rect& b = to->Bounds();
+  const SInt32 left = std::max<SInt32>(area.left, b.left),
+               right = std::min<SInt32>(area.right, b.right);
+  const SInt32 top = std::max<SInt32>(area.top, b.top),
+               bottom = std::min<SInt32>(area.bottom, b.bottom);
+  if (right <= left || bottom <= top) return;
+  StLockPxls src(from, kLockRead, kLockWait);
+  StLockPxls dst(to, kLockWrite, kLockWait);
+  const auto* s = reinterpret_cast<const UInt8*>(src.GetBaseAddr());
+  auto* d = reinterpret_cast<UInt8*>(dst.GetBaseAddr());
+  for (SInt32 v = top; v < bottom; ++v)
+    for (SInt32 h = left; h < right; ++h) {
+      const ptrdiff_t x = ptrdiff_t(h - b.left) * 4;
+      d[ptrdiff_t(v - b.top) * to->GetRowBytes() + x + toByte] =
+          s[ptrdiff_t(v - b.top) * from->GetRowBytes() + x + fromByte];
+    }
+}
+
+// A copy of a 32-bit port with one byte of each pixel in all four: a channel lifted, moved and
+// dropped as the colour bytes move, whichever byte it is (the drop writes the colour bytes only).
+GrPortPtr ChannelInEveryByte(const GrPortPtr& port, int byte) {
+  GrPortPtr copy = CopyOfPort(port);
+  for (int k = 0; k < 4; ++k)
+    if (k != byte) CopyChannelByte(port, byte, copy, k, port->Bounds());
+  return copy;
+}
+
 constexpr SInt32 kDashLength = 4;
 
 LongRect ToLong(const Rect& r) { return LongRect{r.left, r.top, r.right, r.bottom}; }
@@ -276,7 +317,19 @@ bool FilmClass::FloatSelection(bool keepSource) {
   FrameBytes(frame, GetCanvasSecondColor(), background);
   auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kSelectionMove);
   try {
-    mSelection.Float(frame, keepSource, background);
+    // A Transparent clip's lift takes every channel and carries its selection in the lifted
+    // pixels' alpha; what it leaves is the background colour, transparent. Otherwise, with one
+    // channel shown the lift takes that channel: the others stay as they are.
+    const bool byAlpha = FloatsByAlpha();
+    if (byAlpha) background[frame->GetPixelFormat() == kPixelFormatBGRA ? 3 : 0] = 0;
+    const int channel = byAlpha ? -1 : ShownChannelByte(frame, GetDisplayChannel());
+    if (channel < 0) {
+      mSelection.Float(frame, keepSource, background, byAlpha);
+    } else {
+      GrPortPtr lifted = ChannelInEveryByte(frame, channel);
+      mSelection.Float(lifted, keepSource, background);
+      CopyChannelByte(lifted, channel, frame, channel, frame->Bounds());
+    }
     action->Finish(*this);
   } catch (...) {
     delete action;
@@ -320,13 +373,29 @@ void FilmClass::MakeFloatingSelection() { WriteFloatingSelection(kDeselection, t
 
 void FilmClass::CommitFloatingPixels() { WriteFloatingSelection(kPaste, false); }
 
+bool FilmClass::FloatsByAlpha() const {
+  return HasClip() && GetClip().GetTransparent() && GetDisplayChannel() != kDisplayMatte;
+}
+
+Rect FilmClass::WriteFloatingShown(const GrPortPtr& frame, bool drop) {
+  // Pixels lifted by alpha are laid down whole by it, whichever channel shows now.
+  const int channel =
+      mSelection.IsFloatingByAlpha() ? -1 : ShownChannelByte(frame, GetDisplayChannel());
+  if (channel < 0) return drop ? mSelection.Drop(frame) : mSelection.WriteFloatingInto(frame);
+  // Only the channel shown takes the floating pixels (from byte 0, which every write carries).
+  GrPortPtr written = ChannelInEveryByte(frame, channel);
+  const Rect changed = drop ? mSelection.Drop(written) : mSelection.WriteFloatingInto(written);
+  CopyChannelByte(written, 0, frame, channel, changed);
+  return changed;
+}
+
 void FilmClass::WriteFloatingSelection(const char* undoName, bool drop) {
   if (!mSelection.IsFloating()) return;
   GrPortPtr frame = CurrentFrame();
   auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), undoName);
   Rect changed;
   try {
-    changed = drop ? mSelection.Drop(frame) : mSelection.WriteFloatingInto(frame);
+    changed = WriteFloatingShown(frame, drop);
     action->Finish(*this);
   } catch (...) {
     delete action;
@@ -353,7 +422,7 @@ void FilmClass::PasteFloaterRange() {
     GrPortPtr frame = clip.GetFrame(f);
     if (!frame) ThrowLException(kGenericError, "paste floater range: frame {} has no pixels", f);
     auto step = std::make_unique<CanvasSelectionAction>(*this, f, kPasteFloaterRange);
-    const Rect changed = mSelection.WriteFloatingInto(frame);
+    const Rect changed = WriteFloatingShown(frame, false);
     step->Finish(*this);
     group->AddAction(step.release());
     Rect full;

@@ -1,5 +1,7 @@
 #include "viewers/comp/CompOverlays.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -128,6 +130,14 @@ void SafeAreaRects(const OverlayRect& frame, float originX, float originY, bool 
   };
   *actionSafe = inset(0.1f);
   *titleSafe = inset(0.2f);
+}
+
+Rect DropFeedbackRect(Point viewPoint, SInt32 clipWidth, SInt32 clipHeight, double zoom) {
+  const SInt32 halfWidth = SInt32(double(clipWidth) * zoom) / 2;
+  const SInt32 halfHeight = SInt32(double(clipHeight) * zoom) / 2;
+  auto cut = [](SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32768, 32767)); };
+  return Rect{cut(viewPoint.v - halfHeight), cut(viewPoint.h - halfWidth),
+              cut(viewPoint.v + halfHeight), cut(viewPoint.h + halfWidth)};
 }
 
 DPoint DropPointToImage(DPoint viewPoint, double originX, double originY, double zoom) {

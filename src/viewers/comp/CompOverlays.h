@@ -79,5 +79,9 @@ void ScaleByHandle(const LayerPlacement& layer, SInt32 code, double dx, double d
 void SafeAreaRects(const OverlayRect& frame, float originX, float originY, bool yUp,
                    OverlayRect* actionSafe, OverlayRect* titleSafe);
 
+// Where a dragged clip would land, in view coordinates: the clip's frame size times the zoom
+// (truncated), its half width and half height (truncated) taken from and added to the point.
+Rect DropFeedbackRect(Point viewPoint, SInt32 clipWidth, SInt32 clipHeight, double zoom);
+
 // The image pixel a clip dropped at a view point lands on: (point - origin) / zoom.
 DPoint DropPointToImage(DPoint viewPoint, double originX, double originY, double zoom);

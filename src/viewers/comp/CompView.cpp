@@ -9,6 +9,7 @@
 
 #include "anim/Keyframe.h"
 #include "app/base/AppStrings.h"
+#include "app/base/ErrorPolicy.h"
 #include "app/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "comp/LayerEffect.h"
@@ -20,12 +21,14 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/ColorPicker.h"
+#include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineContextMenu.h"
 #include "track/ClipTrackers.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/comp/CompViewState.h"
 #include "viewers/comp/LayerDrag.h"
 #include "viewers/comp/OverlayColors.h"
 #include "viewers/comp/PointDrags.h"
@@ -115,7 +118,10 @@ CompView::~CompView() = default;
 
 void CompView::SetComposition(CorvaxCompGraph* composition) {
   mEffectOverlays.clear();
+  if (mComposition) mComposition->GetNodeGraph().RemoveListener(this);
   mComposition = composition;
+  // Pixels changed in a layer's source (a stroke, its undo) change no geometry: the graph says so.
+  if (mComposition) mComposition->GetNodeGraph().AddListener(this);
   mShownStamp = 0;
   SetUpOverlayPopup();
   if (CPicturePopupButton* popup = FindResolutionPopup()) {
@@ -234,6 +240,14 @@ void CompView::ListenToMessage(MessageT message, void* ioParam) {
   }
   if (message == msg_ResolutionChoice) {
     if (ioParam) ChooseResolution(*static_cast<const SInt32*>(ioParam));
+    return;
+  }
+  if (message == msg_CompChanged) {
+    // Heard while rendering too: only a stroke in progress asks for a drawing at once.
+    if (mPainting)
+      Refresh();
+    else
+      mChangedSinceDrawn = true;
     return;
   }
   FilmClass::ListenToMessage(message, ioParam);
@@ -422,6 +436,8 @@ void CompView::DrawSelf() {
       GetClipViewerServices().StopPlayback();
     }
     mRenderedStamp = mShownStamp;
+    // Cleared after the render, so that nothing the render itself announced draws it again.
+    mChangedSinceDrawn = false;
   }
   FilmClass::DrawSelf();
 }
@@ -517,6 +533,7 @@ bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
 }
 
 void CompView::DrawOverlays(const GrPortPtr& local) {
+  if (mDropFeedbackShown) DrawDropFeedback(local);
   if (mComposition && mRenderSuspended && GeometryStamp() != mRenderedStamp) {
     // The frame shown is out of date: a red frame 10 pixels inside the view's.
     Rect bounds;
@@ -699,8 +716,77 @@ void CompView::AdjustMouse(Point portPoint, const EventRecord& event) {
   if (ExecuteAttachments(msg_AdjustCursor, &copy)) FilmClass::AdjustMouse(portPoint, event);
 }
 
+bool CompView::CanEditFrames() const {
+  const CompLayer* layer = mComposition ? mComposition->GetNodeGraph().GetPaintLayer() : nullptr;
+  if (layer == nullptr || !layer->IsEnabled()) return false;
+  const ClipFrameSource* source = layer->GetInputNode().GetClip();
+  const Clip* clip = source != nullptr ? source->GetSourceClip() : nullptr;
+  return clip != nullptr && ClipFramesEditable(*clip);
+}
+
+CompLayer* CompView::PaintLayer() const {
+  return mComposition ? mComposition->GetNodeGraph().GetPaintLayer() : nullptr;
+}
+
+Clip* CompView::GetPaintClip() const {
+  const CompLayer* layer = PaintLayer();
+  const ClipFrameSource* source = layer ? layer->GetInputNode().GetClip() : nullptr;
+  return source ? source->GetSourceClip() : nullptr;
+}
+
+SInt32 CompView::GetCurrentFrameNumber() const {
+  const CompLayer* layer = PaintLayer();
+  const Clip* clip = GetPaintClip();
+  if (clip == nullptr) return HasClip() ? GetCurrentFrame() : 1;
+  const ClipFrameRange& frames = clip->GetFrameRange();
+  const SInt32 shown =
+      layer->GetInputNode().TimeToSourceFrame(mComposition->GetNodeGraph().GetCurrentTime());
+  const SInt64 frame = SInt64(frames.first) + std::max<SInt32>(shown, 0);
+  return SInt32(std::clamp<SInt64>(frame, frames.first, std::max(frames.first, frames.last)));
+}
+
+void CompView::PaintImageToImage(double x, double y, double& ix, double& iy) const {
+  CompLayer* layer = PaintLayer();
+  if (layer == nullptr) {
+    FilmClass::PaintImageToImage(x, y, ix, iy);
+    return;
+  }
+  const DPoint c =
+      PlaceLayer(*layer, mComposition->GetNodeGraph().GetCurrentTime()).LayerToComp({x, y});
+  ix = c.x;
+  iy = c.y;
+}
+
+void CompView::LocalToPaintImage(Point local, float& x, float& y) const {
+  CompLayer* layer = PaintLayer();
+  if (layer == nullptr) {
+    FilmClass::LocalToPaintImage(local, x, y);
+    return;
+  }
+  SInt32 h = local.h, v = local.v;
+  GetGeometry().LocalToView(h, v);
+  const DPoint c = GetMapping().ViewToComp({double(h), double(v)});
+  const DPoint q = PlaceLayer(*layer, mComposition->GetNodeGraph().GetCurrentTime()).CompToLayer(c);
+  x = float(q.x);
+  y = float(q.y);
+}
+
+void CompView::PaintClick(const SMouseDownEvent& event) {
+  struct Painting {
+    explicit Painting(bool& on) : flag(on) { flag = true; }
+    ~Painting() { flag = false; }
+    bool& flag;
+  } painting(mPainting);
+  FilmClass::ClickSelf(event);
+  Refresh();
+}
+
 void CompView::ClickSelf(const SMouseDownEvent& event) {
   if (!mComposition) return;
+  if (IsPaintToolChosen()) {
+    PaintClick(event);
+    return;
+  }
   NodeGraph& graph = mComposition->GetNodeGraph();
   const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
   if (ClickEffectOverlays(event.whereWindow, event.macEvent.modifiers)) return;
@@ -820,6 +906,10 @@ void CompView::ContextClick(SMouseDownEvent& event) {
 
 void CompView::SpendTime(const EventRecord&) {
   CheckRenderSuspension();
+  if (mComposition && !mRenderSuspended && mChangedSinceDrawn) {
+    mChangedSinceDrawn = false;
+    Refresh();
+  }
   if (mComposition && GeometryStamp() != mShownStamp) {
     mShownStamp = GeometryStamp();
     // A resolution chosen from the menu, or undone, moves the popup too.
@@ -830,14 +920,72 @@ void CompView::SpendTime(const EventRecord&) {
 
 bool CompView::ItemIsAcceptable(const SDragItem& item) { return item.flavor == kClipRowDragFlavor; }
 
-bool CompView::ReceiveDragItems(const SDragData& drag) {
+void CompView::EnterDropArea(const SDragData& drag) {
+  if (mDropRecognised || !gClipFinder) return;
   for (const SDragItem& item : drag.items) {
     ObjectID id;
     if (item.flavor != kClipRowDragFlavor ||
         !DecodeClipRowDrag(item.data.data(), item.data.size(), id))
       continue;
-    return DropClip(id, PortToView(drag.dropWhere));
+    ClipFrameSource* clip = gClipFinder(id);
+    if (clip == nullptr) continue;
+    clip->GetFrameSize(&mDropClipWidth, &mDropClipHeight);
+    mDropRecognised = true;
+    return;
   }
+}
+
+void CompView::InsideDropArea(Point portPoint) {
+  if (!mDropRecognised) return;
+  const DPoint v = PortToView(portPoint);
+  const Point at{SInt16(std::floor(v.y)), SInt16(std::floor(v.x))};
+  if (mDropFeedbackShown && at.h == mLastDragPoint.h && at.v == mLastDragPoint.v) return;
+  mLastDragPoint = at;
+  mDropFeedback = DropFeedbackRect(at, mDropClipWidth, mDropClipHeight, GetZoom());
+  mDropFeedbackShown = true;
+  DrawNow();
+}
+
+void CompView::LeaveDropArea() { EndDropFeedback(); }
+
+void CompView::EndDropFeedback() {
+  const bool shown = mDropFeedbackShown;
+  mDropRecognised = false;
+  mDropFeedbackShown = false;
+  if (shown) DrawNow();
+}
+
+// A frame with a cross through its centre, every pixel inverted so that it shows over any image.
+void CompView::DrawDropFeedback(const GrPortPtr& local) {
+  const ClipViewGeometry& g = GetGeometry();
+  Rect r = mDropFeedback;
+  MacOffsetRect(&r, SInt16(-g.GetScrollH()), SInt16(-g.GetScrollV()));
+  StLockPxls pixels(local, kLockWrite, kLockWait);
+  StDrawInto into(pixels.GetColorPort());
+  PenNormal();
+  PenMode(patXor);
+  MacFrameRect(&r);
+  const SInt16 midV = SInt16((r.top + r.bottom) / 2), midH = SInt16((r.left + r.right) / 2);
+  MoveTo(r.left, midV);
+  MacLineTo(SInt16(r.right - 1), midV);
+  MoveTo(midH, r.top);
+  MacLineTo(midH, SInt16(r.bottom - 1));
+  PenNormal();
+}
+
+bool CompView::ReceiveDragItems(const SDragData& drag) {
+  const bool shown = mDropFeedbackShown;
+  mDropRecognised = false;
+  mDropFeedbackShown = false;
+  for (const SDragItem& item : drag.items) {
+    ObjectID id;
+    if (item.flavor != kClipRowDragFlavor ||
+        !DecodeClipRowDrag(item.data.data(), item.data.size(), id))
+      continue;
+    if (DropClip(id, PortToView(drag.dropWhere))) return true;
+    break;
+  }
+  if (shown) DrawNow();
   return false;
 }
 
@@ -867,8 +1015,45 @@ CompViewDoc::CompViewDoc(LCommander* superCommander, CorvaxCompGraph& compositio
   view->SyncFrames();
   view->UpdateFramePane();
   ShowTitle();
+  // How the window showed the composition when it last closed. A damaged record is said, and the
+  // window opens as new.
+  if (Handle saved = gDocServices.savedViewStates ? gDocServices.savedViewStates() : nullptr) {
+    try {
+      CompViewState state;
+      if (FindCompViewState(saved, composition.GetObjectID(), state))
+        state.ApplyTo(*view, *GetWindow());
+      UpdatePaintChannelButton();
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+  }
   OpenCompDocs().push_back(this);
   composition.AddListener(this);
+  // Opened and closed unchanged, the window hands the project nothing: a first state the file
+  // never held is no change of the project.
+  CompViewState opened;
+  try {
+    mHeldState = ViewStateBytes(opened);
+  } catch (...) {
+    mHeldState.clear();
+  }
+}
+
+std::vector<UInt8> CompViewDoc::ViewStateBytes(CompViewState& state) const {
+  if (!CaptureViewState(state)) return {};
+  Handle block = WriteCompViewStates({state});
+  const auto* bytes = reinterpret_cast<const UInt8*>(*block);
+  std::vector<UInt8> out(bytes, bytes + GetHandleSize(block));
+  DisposeHandle(block);
+  return out;
+}
+
+bool CompViewDoc::CaptureViewState(CompViewState& out) const {
+  const CompView* view = GetCompView();
+  if (view == nullptr || GetWindow() == nullptr || !view->HasClip()) return false;
+  out = CompViewState(*view, *GetWindow());
+  out.composition = mComposition.GetObjectID();
+  return true;
 }
 
 void CompViewDoc::ShowTitle() {
@@ -953,6 +1138,23 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
   return ClipDoc::HandleKeyPress(event);
 }
 
+bool CompViewDoc::ObeyCommand(CommandT command, void* ioParam) {
+  if (command != cmd_Close) return ClipDoc::ObeyCommand(command, ioParam);
+  if (AWindow* window = GetWindow()) AllowSubRemoval(window);
+  return true;
+}
+
+bool CompViewDoc::AllowSubRemoval(LCommander* sub) {
+  AWindow* window = GetWindow();
+  if (window == nullptr || sub != window) return true;
+  mComposition.SetPlaying(false);
+  // Hidden is closed to the user: the project takes the window's state as at a close.
+  KeepViewState();
+  window->Hide();
+  SetUpdateCommandStatus(true);
+  return false;
+}
+
 void CompViewDoc::NudgeByArrow(SInt32 dx, SInt32 dy) {
   CompView* view = GetCompView();
   if (view == nullptr) return;
@@ -972,7 +1174,22 @@ void CompViewDoc::NudgeByArrow(SInt32 dx, SInt32 dy) {
   view->Refresh();
 }
 
+void CompViewDoc::KeepViewState() {
+  if (gDocServices.keepViewState == nullptr) return;
+  CompViewState state;
+  try {
+    std::vector<UInt8> bytes = ViewStateBytes(state);
+    if (bytes.empty() || bytes == mHeldState) return;
+    gDocServices.keepViewState(state);
+    mHeldState = std::move(bytes);
+  } catch (...) {
+    // A window that closes keeps no state rather than staying open.
+  }
+}
+
 CompViewDoc::~CompViewDoc() {
+  // The window's state goes to the project, for its next opening and the project's file.
+  KeepViewState();
   mComposition.RemoveListener(this);
   mComposition.SetPlaying(false);  // a play of the window may end without it
   auto& docs = OpenCompDocs();
@@ -997,8 +1214,22 @@ CompViewDoc* FindCompViewDoc(const CorvaxCompGraph& composition) {
   return nullptr;
 }
 
+Handle MergeOpenCompViewStates(Handle block) {
+  Handle merged = nullptr;
+  for (CompViewDoc* doc : OpenCompDocs()) {
+    CompViewState state;
+    if (!doc->CaptureViewState(state)) continue;
+    Handle next = MergeCompViewState(merged != nullptr ? merged : block, state);
+    if (merged != nullptr) DisposeHandle(merged);
+    merged = next;
+  }
+  return merged;
+}
+
 CompViewDoc* OpenCompWindow(CorvaxCompGraph& composition, LCommander* superCommander) {
   if (CompViewDoc* open = FindCompViewDoc(composition)) {
+    // A closed composition window was only hidden.
+    if (!open->GetWindow()->IsVisible()) open->GetWindow()->Show();
     open->GetWindow()->Select();
     // Brought forward from another window (a bin row's double click), it is the front
     // composition view also when the window was already active to the class library.

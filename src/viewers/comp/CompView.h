@@ -5,8 +5,10 @@
 // the selected layers, their position paths and their effects' point controls and paths, the
 // action- and title-safe marker when switched on). A click on a point control or a path mark
 // drags it (PointDrags), elsewhere on a layer drags the layer (LayerDrag), one undo action per
-// drag; a clip row of the bin dropped on the view becomes a new layer whose anchor lands where it
-// was dropped. A right click offers the menu of what it lands on: a key of a position path, the
+// drag; with a paint tool chosen a press is the tool's instead and paints the paint layer's
+// source frame under the pointer (found back through the layer's place), one undo step per
+// stroke. A clip row of the bin dropped on the view becomes a new layer whose anchor lands where
+// it was dropped. A right click offers the menu of what it lands on: a key of a position path, the
 // path's parameter, an effect's point control, a layer, or else the composition.
 //
 //   CompViewDoc (a ClipDoc, under the project document)
@@ -50,8 +52,9 @@ using CompClipFinder = ClipFrameSource* (*)(const ObjectID& clipID);
 void SetCompClipFinder(CompClipFinder finder);
 
 class CPicturePopupButton;
+class CompViewState;
 
-class CompView : public FilmClass, public LDropArea, public LPeriodical {
+class CompView : public FilmClass, public LPeriodical {
   friend class CompViewCMAttachment;
 
  public:
@@ -60,6 +63,18 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   ~CompView() override;
   ClassIDT GetClassID() const override { return class_ID; }
   bool IsCompositionCanvas() const override { return true; }
+  // The composition's frames are painted through its paint layer: false without one, or when it
+  // is switched off, or its source is no clip; else the paint canvas's test of that clip.
+  bool CanEditFrames() const override;
+  // The paint tools paint the paint layer's source clip: the frame it shows at the composition's
+  // current time (clamped into the clip's frames), the pixel under a point found back through
+  // the layer's placement (position, anchor, scale and rotation) at that time. Without a paint
+  // layer or a clip behind it there is nothing to paint.
+  Clip* GetPaintClip() const override;
+  SInt32 GetCurrentFrameNumber() const override;
+  void LocalToPaintImage(Point local, float& x, float& y) const override;
+  void PaintImageToImage(double x, double y, double& ix, double& iy) const override;
+  CompGraph* GetPaintComposition() const override { return mComposition; }
   void SetCompositionPlaying(bool playing) override;
 
   void SetComposition(CorvaxCompGraph* composition);
@@ -92,6 +107,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool DropClip(const ObjectID& clipID, DPoint viewPoint);
 
   void DrawSelf() override;
+  // With a paint tool chosen a press is the tools' (it paints the paint layer's source); else it
+  // takes the effects' points, the paths, the layers and their handles.
   void ClickSelf(const SMouseDownEvent& event) override;
   // A right click: the menu of what lies under it (CompViewCMAttachment); the press selects and
   // drags nothing.
@@ -106,10 +123,17 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   void CheckRenderSuspension();
   bool IsRenderSuspended() const { return mRenderSuspended; }
 
-  // LDropArea
+  // LDropArea. While a clip row is dragged over the view, a frame of the clip's size at the zoom
+  // with a cross through its centre shows where it would land, following the pointer; it goes
+  // when the drag leaves or drops.
   LPane* GetDropPane() override { return this; }
   bool ItemIsAcceptable(const SDragItem& item) override;
+  void EnterDropArea(const SDragData& drag) override;
+  void InsideDropArea(Point portPoint) override;
+  void LeaveDropArea() override;
   bool ReceiveDragItems(const SDragData& drag) override;
+  bool IsDropFeedbackShown() const { return mDropFeedbackShown; }
+  const Rect& GetDropFeedbackRect() const { return mDropFeedback; }
 
  private:
   // The colour picker for an overlay colour slot, with the prompt of string `prompt`.
@@ -143,7 +167,14 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   void ShowResolutionInPopup();
   void ChooseResolution(SInt32 item);
 
+  CompLayer* PaintLayer() const;
+  // The tools' stroke, its changes shown as they land; afterwards a change of the composition
+  // (an undo of the stroke) shows at the next idle call.
+  void PaintClick(const SMouseDownEvent& event);
+
   CorvaxCompGraph* mComposition = nullptr;
+  bool mPainting = false;
+  bool mChangedSinceDrawn = false;
   bool mShowOverlaysWhilePlaying = false;
   bool mShowEffects = true;
   bool mShowLayerHandles = true;
@@ -152,7 +183,16 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   UInt64 mShownStamp = 0;
   UInt64 mRenderedStamp = 0;  // what the last render showed (GeometryStamp)
   bool mRenderSuspended = false;
-  SInt32 mRenderedFrame = 0;  // the output clip's frame the last render went to
+  SInt32 mRenderedFrame = 0;
+  // A clip row's drag over the view: its size in view pixels once recognised, the last pointer
+  // position (view coordinates) and the frame shown there.
+  bool mDropRecognised = false;
+  SInt32 mDropClipWidth = 0, mDropClipHeight = 0;
+  Point mLastDragPoint{0, 0};
+  Rect mDropFeedback{0, 0, 0, 0};
+  bool mDropFeedbackShown = false;
+  void EndDropFeedback();
+  void DrawDropFeedback(const GrPortPtr& local);  // the output clip's frame the last render went to
   struct EffectOverlayEntry {
     CompLayer* layer;
     LayerEffectNode* effect;
@@ -176,10 +216,16 @@ class CompOutputClip {
 // Unset, the digits do nothing and the arrows always move the layers.
 // Caps Lock's state comes from the same place: while it is on, the views render nothing (unset:
 // never on).
+// And where the windows' states are kept between a close and the next opening (the project): a
+// closing window hands its state to `keepViewState`; a new window asks `savedViewStates` for the
+// kept block (the caller's, null for none) and takes on its composition's state. Unset: nothing is
+// kept and every window opens as new.
 struct CompViewDocServices {
   void (*setBrushOpacity)(SInt32 percent) = nullptr;
   bool (*nudgeSuperCloneSource)(const FilmClass& canvas, float dx, float dy) = nullptr;
   bool (*isCapsLockOn)() = nullptr;
+  void (*keepViewState)(const CompViewState& state) = nullptr;
+  Handle (*savedViewStates)() = nullptr;
 };
 void SetCompViewDocServices(const CompViewDocServices& services);
 
@@ -191,6 +237,11 @@ class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
 
   CorvaxCompGraph& GetComposition() const { return mComposition; }
   CompView* GetCompView() const;
+  // The window's state as a record; false without a view.
+  bool CaptureViewState(CompViewState& out) const;
+  // Hands the window's state to the project (at a close, and when the window is hidden) unless
+  // it is the state the project holds already: the one the window opened with or handed last.
+  void KeepViewState();
   // After the composition's settings changed (msg_CompSettingsChanged): the title takes its
   // name, and a new frame size makes the output clip and the window of that size at 100 %.
   void ListenToMessage(MessageT message, void* ioParam) override;
@@ -200,15 +251,27 @@ class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
   // arrows nudge the selected layers by one screen pixel (Shift: ten) as one undo step. The arrows
   // and a ` without all three modifiers go on up the chain unless Ctrl is held.
   bool HandleKeyPress(const EventRecord& event) override;
+  // The window lives as long as the project holds the composition: Close and the close box stop
+  // its playing and hide it.
+  bool ObeyCommand(CommandT command, void* ioParam) override;
+  bool AllowSubRemoval(LCommander* sub) override;
 
  private:
   void ShowTitle();
   void NudgeByArrow(SInt32 dx, SInt32 dy);
+  // The stream bytes of a state of the window; empty without a view.
+  std::vector<UInt8> ViewStateBytes(CompViewState& state) const;
   CorvaxCompGraph& mComposition;
+  // The state the project holds for the window, as stream bytes: the one it opened with (the
+  // file's, or a new window's own when the file held none), then the last one handed over.
+  std::vector<UInt8> mHeldState;
 };
 
 // The composition's open window document, or null.
 CompViewDoc* FindCompViewDoc(const CorvaxCompGraph& composition);
+// A new block (the caller's): the kept block's states with every open window's state in place of
+// its composition's (CompViewState.h), for a project's save; null when no window is open.
+Handle MergeOpenCompViewStates(Handle block);
 // Opens the composition's window, or brings the open one forward.
 CompViewDoc* OpenCompWindow(CorvaxCompGraph& composition, LCommander* superCommander);
 // Registers 'comP' with the view reader.

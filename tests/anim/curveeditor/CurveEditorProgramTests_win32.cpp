@@ -9,11 +9,11 @@
 // project. A right click on a key opens its menu, whose Delete All Keyframes Ctrl+Z undoes; the
 // status caption under the pane names the opacity's layer, composition and node; with the
 // timeline open, "s" fits the time axis to the frames it shows. The list's eye hides the curve,
-// the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve and its
-// row; saved with the editor open, the project opens it again where it was. A parameter row of
-// the timeline dragged with the real mouse onto the editor's list adds its curve. The OpenGL
-// preference turned on while the editor is open moves its pane onto OpenGL.
-// Screenshots: build/curveed-*.png.
+// the magnify tool's button and click zoom in, Shift+F fits back, the magnifier's drag stretches
+// its rectangle over the pane and R removes the curve and its row; saved with the editor open, the
+// project opens it again where it was. A parameter row of the timeline dragged with the real mouse
+// onto the editor's list adds its curve. The OpenGL preference turned on while the editor is open
+// moves its pane onto OpenGL. Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -820,6 +820,40 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   ASSERT_EQ(fitted.size(), 2u) << "Shift+F did not fit the curve";
   EXPECT_NEAR(fitted[0].x, keys[0].x, 2);
   EXPECT_NEAR(fitted[1].x, keys[1].x, 2);
+  // The magnifier dragged over a rectangle left of the marker (from x 20 to 200, y 20 to 300 of
+  // the pane) stretches it over the whole pane, each axis on its own: the first key moves to
+  // (x - 20) x 485 / 180 and (y - 20) x 305 / 280, the second leaves the pane
+  // (build/curveed-10b-rect-zoom.png).
+  const POINT corner{20, 20}, opposite{200, 300};
+  const POINT expected{(fitted[0].x - corner.x) * kPaneWidth / (opposite.x - corner.x),
+                       (fitted[0].y - corner.y) * kPaneHeight / (opposite.y - corner.y)};
+  std::vector<POINT> inRect = fitted;
+  for (int tries = 0; tries < 3 && inRect.size() != 1; ++tries) {
+    if (tries > 0) {
+      std::printf("the magnifier's drag left %zu keys; fitting and dragging again\n",
+                  inRect.size());
+      Chord({'1'});
+      Chord({VK_SHIFT, 'F'});
+      WaitForTwoKeys(editor);
+    }
+    clickAt(magnify);
+    DragWithRealMouse(OnScreen(editor, corner), OnScreen(editor, opposite));
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(200)) {
+      inRect = WhiteKeys(editor);
+      if (inRect.size() == 1 && std::abs(inRect[0].x - expected.x) <= 3) break;
+    }
+  }
+  Shot("10b-rect-zoom");
+  ASSERT_EQ(inRect.size(), 1u) << "the magnifier's rectangle did not fill the pane";
+  EXPECT_NEAR(inRect[0].x, expected.x, 3);
+  EXPECT_NEAR(inRect[0].y, expected.y, 3);
+  std::vector<POINT> refitted;
+  for (int tries = 0; tries < 3 && refitted.size() != 2; ++tries) {
+    Chord({'1'});
+    Chord({VK_SHIFT, 'F'});
+    refitted = WaitForTwoKeys(editor);
+  }
+  ASSERT_EQ(refitted.size(), 2u) << "Shift+F did not fit the curve after the rectangle zoom";
   // R removes the selected curve and its row; the keys stay the parameter's.
   Chord({'R'});
   std::vector<POINT> removed = fitted;

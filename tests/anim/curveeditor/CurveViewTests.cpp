@@ -650,3 +650,51 @@ TEST(CurveEditorColors, ChangesAreAnnounced) {
 }
 
 }  // namespace
+
+// The magnifier: a click puts the clicked world point in the frame's centre, scaled by 2 (0.5
+// with Alt); a drag of more than 5 pixels makes its rectangle fill the frame, each axis on its
+// own (200 x 100 pixels over 0..2 s and 0..100).
+TEST_F(CurveViewTest, TheMagnifierCentresAClickAndFillsTheFrameWithADraggedRectangle) {
+  const struct {
+    const char* what;
+    bool rect;
+    double factor;
+    FloatRect pixels;  // a click's pixel in left, top
+    double start, end, bottom, top;
+  } cases[] = {
+      {"click in", false, 2.0, {50, 25, 0, 0}, 0, 1, 0, 50},
+      {"click out with Alt", false, 0.5, {100, 50, 0, 0}, -1, 3, -50, 150},
+      {"rectangle", true, 0, {40, 80, 140, 30}, 0.4, 1.4, 30, 80},
+      {"rectangle dragged back", true, 0, {140, 30, 40, 80}, 0.4, 1.4, 30, 80},
+      {"flat rectangle keeps the values", true, 0, {40, 50, 140, 50}, 0.4, 1.4, 0, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.SetWorld(0, 2, 0, 100);
+    if (c.rect)
+      view.ZoomToRect(c.pixels);
+    else
+      view.ZoomAboutClick(c.factor, FloatPoint{c.pixels.left, c.pixels.top});
+    const FloatPoint low = view.WorldToPixel(c.start, c.bottom);
+    const FloatPoint high = view.WorldToPixel(c.end, c.top);
+    EXPECT_NEAR(low.x, 0, 1e-3);
+    EXPECT_NEAR(low.y, 0, 1e-3);
+    EXPECT_NEAR(high.x, 200, 1e-3);
+    EXPECT_NEAR(high.y, 100, 1e-3);
+  }
+  const struct {
+    float x, y;
+    bool rect;
+  } moves[] = {{5, 5, false}, {-5, -5, false}, {5.5f, 0, true}, {0, -6, true}, {-6, 3, true}};
+  for (const auto& m : moves)
+    EXPECT_EQ(MagnifierDragsRect(100, 50, 100 + m.x, 50 + m.y), m.rect) << m.x << ", " << m.y;
+
+  // The band shows over the curves while the drag runs.
+  RecordingContext plain, banded;
+  view.Draw(plain);
+  view.SetRubberBand(FloatRect{40, 80, 140, 30});
+  view.Draw(banded);
+  EXPECT_EQ(banded.segments.size(), plain.segments.size() + 4);
+  view.ClearRubberBand();
+  EXPECT_FALSE(view.IsRubberBandShown());
+}

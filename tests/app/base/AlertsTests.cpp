@@ -204,6 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { ThrowLException(-43, "footage: \"{}\" not found", "shot.vraw"); }, true,
                    "err -43"},
         PolicyCase{"CommandToolboxCode", FailureHandler::Command, Throw(-43), true, "err -43"},
+        // An effect's library that fails is named after the code's text.
+        PolicyCase{"EffectLibraryIsNamed", FailureHandler::EffectCommand,
+                   [] { ThrowLException(-2804, "\"Crashes\": the library does not load"); }, true,
+                   "Unknown error (-2804), error msg Not Found\r\r\"Crashes\": the library does "
+                   "not load"},
+        PolicyCase{"EffectCodeWithoutWords", FailureHandler::EffectCommand, Throw(-2802), true,
+                   "Unknown error (-2802), error msg Not Found"},
+        PolicyCase{
+            "EffectMinusOneSaysWhy", FailureHandler::EffectCommand,
+            [] { ThrowLException(-1, "clip stream: proxy scale {}, above 0 allowed", 0.0f); }, true,
+            kErrorDetectedWhy},
+        PolicyCase{"EffectNilP", FailureHandler::EffectCommand, Throw('nilP'), true, kOutOfMemory},
+        PolicyCase{"EffectStdException", FailureHandler::EffectCommand, Throw<StdError>(), true,
+                   kErrorDetected},
         PolicyCase{"CommandLowHalfDecides", FailureHandler::Command, Throw(0x0001FF94), true,
                    kOutOfMemory},
         PolicyCase{"CommandOtherFourCharCode", FailureHandler::Command, Throw('asrt'), true,

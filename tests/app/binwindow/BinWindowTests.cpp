@@ -684,6 +684,37 @@ TEST_F(BinWindowTest, TheInfoPaneStepsTheSelectedClipsFramesWithinItsRange) {
   EXPECT_EQ(info.GetFrame(), 4) << "the arrows do nothing without a row";
 }
 
+// A change of the shown clip's frame (a stroke, a dropped picture, an undo) renders the thumbnail
+// again; a change of another frame, or of another clip, leaves it.
+TEST_F(BinWindowTest, TheInfoPaneRendersItsThumbnailAgainWhenTheShownFrameChanges) {
+  Clip* shown = AddClip("shown", 4);
+  Clip* other = AddClip("other", 4);
+  Open();
+  CB_InfoView& info = *mWindow->GetRootView()->GetInfo();
+  for (SInt32 row = 1; row <= Table().CountRows(); ++row)
+    if (std::string(static_cast<CB_RowItem*>(Table().GetItemAt(row))->GetName()) == "shown")
+      Table().GetItemAt(row)->Select();
+  ASSERT_EQ(info.GetFrame(), 1);
+  const struct {
+    Clip* clip;
+    SInt32 first, last;
+    bool rendersAgain;
+  } cases[] = {
+      {shown, 1, 1, true}, {shown, 2, 4, false}, {shown, 1, 4, true}, {other, 1, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.clip->GetName()) + " " + std::to_string(c.first));
+    info.Draw(nullptr);
+    ASSERT_TRUE(info.IsThumbnailValid());
+    ClipChangedArea area{0, 0, 64, 48, c.first, c.last};
+    c.clip->BroadcastMessage(msg_ClipFramesChanged, &area);
+    EXPECT_EQ(info.IsThumbnailValid(), !c.rendersAgain);
+  }
+  // Unselected, the pane shows no clip and hears no more of it.
+  Table().UnselectAllItems();
+  ASSERT_EQ(info.GetRow(), nullptr);
+  EXPECT_FALSE(shown->HasListener(&info));
+}
+
 TEST_F(BinWindowTest, AClipsPreviewFitsItsFrameIntoThePortOnBlackAndItsDepthIsNamed) {
   const RGBColor red{0xFFFF, 0, 0};
   AddClip("wide", 2, 1, Rect{0, 0, 20, 40}, red);  // 2:1 into 80 x 60: bars of 10 rows

@@ -10,7 +10,8 @@
 // layer may go too and OK takes both until Ctrl+Z, Edit > Clear asks the same and Cancel keeps
 // them, and End and Home scroll a short bin (build/bin-remove*.png, build/bin-end.png). Replace
 // Footage... from the File menu shows the chosen file's pixels until Ctrl+Z, and Revert Clip...
-// from a row's menu takes a stroke away (build/replace-*.png).
+// from a row's menu takes a stroke away (build/replace-*.png). A picture file dragged from another
+// program onto a clip window's canvas fills its frame until Ctrl+Z (build/clip-picture-drop.png).
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -226,8 +227,10 @@ void MouseButton(bool down) {
   SendInput(1, &input, sizeof input);
 }
 
-// Drags the files with the real mouse from empty space to `to` (a screen point); the effect.
-DWORD DragFiles(const std::vector<std::string>& files, POINT to) {
+// Drags the files with the real mouse from empty space to `to` (a screen point); the effect. The
+// drag loop's result is expected to be a drop unless `result` takes it (a refused drop ends as a
+// cancel).
+DWORD DragFiles(const std::vector<std::string>& files, POINT to, HRESULT* result = nullptr) {
   const POINT from{900, 900};  // empty space of the frame
   FileListData data(FileList(files));
   ButtonSource source;
@@ -246,7 +249,11 @@ DWORD DragFiles(const std::vector<std::string>& files, POINT to) {
     source.released = true;
   });
   DWORD effect = DROPEFFECT_NONE;
-  EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+  const HRESULT ended = DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect);
+  if (result != nullptr)
+    *result = ended;
+  else
+    EXPECT_EQ(ended, DRAGDROP_S_DROP);
   hand.join();
   return effect;
 }
@@ -1574,10 +1581,10 @@ TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
     if (window != nullptr) {
       Sleep(500);
       Shoot(windowOpen ? "bindelete-open-undone" : "bindelete-undone", {bin, window});
-      // Closed again for the next round, which opens it from the menu.
+      // Closed (hidden) again for the next round, which opens it from the menu.
       if (!windowOpen) {
         PostMessageA(window, WM_CLOSE, 0, 0);
-        WaitFor([&] { return FindChildTitled(mClient, "Composite 1") ? nullptr : bin; }, 5000);
+        WaitFor([&] { return IsWindowVisible(window) ? nullptr : bin; }, 5000);
       }
     }
     // The bin in front again, as the user clicks it.
@@ -1589,6 +1596,82 @@ TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
     Click((bar.left + bar.right) / 2, bar.top + 10);
     Sleep(500);
   }
+}
+
+// A picture file dragged from another program, as the shell drags it, onto the canvas of a clip
+// window (the 80 x 60 green clip's): the frame shows the picture (a red-to-blue gradient from top
+// to bottom) scaled to it, and so does the bin's info pane, until Ctrl+Z; a text file dragged there
+// is refused and changes nothing (build/clip-picture-drop.png).
+TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsFrameUntilCtrlZ) {
+  ASSERT_TRUE(WriteCompositionProject("pictdrop.cpj"));
+  ASSERT_TRUE(CopyFootage("still.pict", "gradient.pict"));
+  {
+    FILE* text = std::fopen((WorkFolder() + "\\notes.txt").c_str(), "wb");
+    ASSERT_NE(text, nullptr);
+    std::fputs("no picture\n", text);
+    std::fclose(text);
+  }
+  Start("pictdrop.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "pictdrop.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Focus();
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
+  const POINT row = RowPoint(bin, 2);  // "green"
+  HWND window = nullptr;
+  // A loaded machine can stretch the two presses past the double-click time: once more then.
+  for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
+    DoubleClick(row.x, row.y);
+    window = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 6000);
+    if (window == nullptr) Sleep(700);
+  }
+  ASSERT_NE(window, nullptr) << "the row opened no clip window";
+  SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  const COLORREF green = RGB(0, 255, 0);
+  const RECT frame = WaitForColour(window, green, true);
+  ASSERT_EQ(Width(frame), 80) << "the clip's frame is not shown";
+  const POINT middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  // The bin's info pane shows the selected clip's frame.
+  ASSERT_GT(Width(WaitForColour(bin, green, true)), 0) << "the info pane shows no green frame";
+
+  HRESULT ended = S_OK;
+  EXPECT_EQ(DragFiles({WorkFolder() + "\\notes.txt"}, middle, &ended), DWORD(DROPEFFECT_NONE));
+  EXPECT_TRUE(ended == DRAGDROP_S_CANCEL || ended == DRAGDROP_S_DROP) << std::hex << ended;
+  Sleep(500);
+  EXPECT_EQ(Width(FindColour(window, green)), 80) << "the text file changed the frame";
+
+  // A loaded program may not answer the drag before the button goes up: nothing dropped, the
+  // frame still green, the drag goes again.
+  DWORD dropped = DROPEFFECT_NONE;
+  for (int attempt = 0; attempt < 3 && dropped == DROPEFFECT_NONE; ++attempt) {
+    HRESULT how = S_OK;
+    dropped = DragFiles({WorkFolder() + "\\gradient.pict"}, middle, &how);
+    if (dropped == DROPEFFECT_NONE) {
+      Sleep(500);
+      ASSERT_EQ(Width(FindColour(window, green)), 80) << "a drag that dropped nothing changed it";
+    }
+  }
+  EXPECT_EQ(dropped, DWORD(DROPEFFECT_COPY));
+  EXPECT_EQ(Width(WaitForColour(window, green, false)), 0) << "the green still shows";
+  Sleep(300);
+  const std::vector<COLORREF> column =
+      ScreenPixels(RECT{middle.x, frame.top, middle.x + 1, frame.bottom});
+  const COLORREF top = column.front(), bottom = column.back();
+  EXPECT_TRUE(GetRValue(top) > 200 && GetBValue(top) < 60 && GetGValue(top) == 0)
+      << "the top is not the picture's red: " << std::hex << top;
+  EXPECT_TRUE(GetBValue(bottom) > 200 && GetRValue(bottom) < 60 && GetGValue(bottom) == 0)
+      << "the bottom is not the picture's blue: " << std::hex << bottom;
+  EXPECT_EQ(Width(WaitForColour(bin, green, false)), 0)
+      << "the bin's info pane still shows the clip's old frame";
+  Shoot("clip-picture-drop", {bin, window});
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+
+  // Ctrl+Z with the clip window in front: the green frame again.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_EQ(Width(WaitForColour(window, green, true)), 80) << "Ctrl+Z did not undo the drop";
 }
 
 }  // namespace

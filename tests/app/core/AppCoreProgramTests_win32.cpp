@@ -1451,6 +1451,55 @@ TEST_F(AppCoreProgram, OpenReplacesTheProjectByTheChosenProjectFile) {
   Quit();
 }
 
+TEST_F(AppCoreProgram, F9WithTheFXBrushOpensItsSettingsAndEscapeCancelsThem) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  HWND dialog = nullptr;
+  // F makes the FX brush current; F9 then asks for its options. A lost key is pressed again.
+  for (int i = 0; i < 3 && dialog == nullptr; ++i) {
+    Chord({'F'});
+    Sleep(300);
+    Chord({VK_F9});
+    dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  }
+  ASSERT_NE(dialog, nullptr) << "F9 with the FX brush opened no dialog";
+  char title[64] = {};
+  GetWindowTextA(dialog, title, sizeof title);
+  EXPECT_STREQ(title, "FX Brush Settings");
+  Sleep(500);
+  Shot("fx-brush-settings");
+  // The try-out pad (192 x 160 at 319, 8 of the dialog): a real drag along one row paints it,
+  // Clear makes it plain again.
+  const POINT padLeft = ScreenPointOf(dialog, POINT{319, 8});
+  const RECT row{padLeft.x + 30, padLeft.y + 80, padLeft.x + 160, padLeft.y + 81};
+  const std::vector<uint32_t> plain = ScreenPixels(row);
+  ASSERT_FALSE(plain.empty());
+  auto differs = [&] {
+    const std::vector<uint32_t> now = ScreenPixels(row);
+    size_t changed = 0;
+    for (size_t i = 0; i < now.size() && i < plain.size(); ++i) changed += now[i] != plain[i];
+    return changed;
+  };
+  DragAt(POINT{row.left, row.top}, POINT{row.right - 1, row.top});
+  EXPECT_NE(WaitFor([&] { return differs() > 40 ? HWND(1) : nullptr; }, 4000), nullptr)
+      << "the drag left the scratch pad's row as it was (" << differs() << " pixels changed)";
+  Shot("fx-brush-scratch-pad-painted");
+  ClickAt(ScreenPointOf(dialog, POINT{458 + 26, 176 + 8}));
+  EXPECT_NE(WaitFor([&] { return differs() == 0 ? HWND(1) : nullptr; }, 4000), nullptr)
+      << "Clear left " << differs() << " pixels of the stroke";
+  Shot("fx-brush-scratch-pad-cleared");
+  for (int i = 0; i < 3 && IsWindowVisible(dialog); ++i) {
+    Chord({VK_ESCAPE});
+    WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 4000);
+  }
+  EXPECT_FALSE(IsWindowVisible(dialog)) << "Escape left the FX Brush Settings up";
+  Quit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -48,12 +48,15 @@
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/streams/StreamableFileReader.h"
+#include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
+#include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/SuperCloneSettings.h"
 #include "clip/cache/CacheManager.h"
+#include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
@@ -80,6 +83,7 @@
 #include "tests/platform/toolbox/TempDir.h"
 #include "track/ClipTrackers.h"
 #include "track/MultiTrackers.h"
+#include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
@@ -900,6 +904,67 @@ TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   SetToolboxKeySource(nullptr);
 }
 
+// With a composition's window in front the Super Clone palette's rows list the composition's
+// layers, "name (Layer k)" from the top one, each row on the top layer at first; a row's choice
+// names its layer; a layer added shows at the next idle time. The target is the painted layer's
+// clip.
+TEST_F(AppTest, TheSuperClonePaletteListsACompositionsLayersWithItsWindowInFront) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* plate = NewSmallClip("plate");
+  Clip* patch = NewSmallClip("patch");
+  ASSERT_TRUE(project.AddClip(ClipRef(plate)));
+  ASSERT_TRUE(project.AddClip(ClipRef(patch)));
+  ClipLayerSource plateSource(*plate), patchSource(*patch);
+  auto* composition = new CorvaxCompGraph();
+  composition->SetBounds(Rect{0, 0, 8, 8});
+  composition->SetDuration(3);
+  project.AddComposition(composition);
+  NodeGraph& graph = composition->GetNodeGraph();
+  CompLayer& bottom = graph.AddLayer(std::make_unique<CompLayer>(&patchSource));
+  bottom.SetName("patch");
+  CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(&plateSource));
+  top.SetName("plate");
+  graph.SetPaintLayer(&top);
+  auto* compDoc = new CompViewDoc(ProjectDocument(), *composition);
+  ClipView::MakeFrontmost(compDoc->GetCompView());
+  CloneView* view = CloneView::Get();
+  ASSERT_NE(view, nullptr);
+  view->SpendTime(EventRecord{});
+  ASSERT_EQ(GetSuperCloneTarget(), plate);
+  EXPECT_TRUE(plate->GetSuperCloneSettings().composition);
+  LWindow& palette = *view->GetWindow();
+  const auto items = [&](SInt32 row) {
+    auto* popup = dynamic_cast<LPopupButton*>(palette.FindPaneByID(PaneIDT(row)));
+    std::string all;
+    if (popup == nullptr) return all;
+    for (SInt32 i = 1; i <= popup->CountItems(); ++i) {
+      Str255 text;
+      popup->GetItemText(i, text);
+      all += std::string(reinterpret_cast<const char*>(text + 1), text[0]) + ";";
+    }
+    return all + std::to_string(popup->GetValue());
+  };
+  for (SInt32 row = 1; row <= 4; ++row)
+    EXPECT_EQ(items(row), "plate (Layer 1);patch (Layer 2);1") << "row " << row;
+  auto* second = dynamic_cast<LPopupButton*>(palette.FindPaneByID(2));
+  ASSERT_NE(second, nullptr);
+  second->SetValue(2);
+  EXPECT_EQ(plate->GetSuperCloneSettings().sources[1].layer, &bottom);
+  EXPECT_EQ(plate->GetSuperCloneSettings().sources[0].layer, &top);
+
+  CompLayer& added = graph.AddLayer(std::make_unique<CompLayer>(&patchSource));
+  added.SetName("again");
+  view->SpendTime(EventRecord{});
+  EXPECT_EQ(items(2), "again (Layer 1);plate (Layer 2);patch (Layer 3);3");
+  delete compDoc;
+  ResetSuperCloneSource();
+  while (graph.GetLayerCount() > 0) graph.RemoveLayer(graph.GetLayer(0).GetObjectID());
+}
+
 // Alt+O in a film window switches the super clone's source overlay as its check box does (the
 // box follows), and the arrows under the super clone move the master's offset against the key, as
 // the Shift+Alt drag does, so that the overlay moves with the arrow; under another tool they
@@ -958,7 +1023,9 @@ TEST_F(AppTest, AltOAndTheArrowsInAFilmWindowShowAndMoveTheSuperCloneSource) {
     ToolRegistry::Get().SelectTool(a.tool);
     keys.shift = a.shift;
     const bool used = press(a.key);
-    if (a.tool == kToolSuperClone) EXPECT_TRUE(used);
+    if (a.tool == kToolSuperClone) {
+      EXPECT_TRUE(used);
+    }
     EXPECT_EQ(clip->GetSuperCloneSettings().Master().x, a.x);
     EXPECT_EQ(clip->GetSuperCloneSettings().Master().y, a.y);
   }
@@ -1046,6 +1113,12 @@ TEST_F(AppTest, TheStripsMenuSavesLoadsAndAppendsBrushStrokeFiles) {
   local.SyncStrokeStrip();
   for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')})
     EXPECT_FALSE(options->FindPaneByID(id)->IsEnabled()) << "no front canvas";
+  // The toggles stay free to set: "Autopaint with Tracker" asks for its tracker when played.
+  for (StrokeToggle t : {StrokeToggle::AutopaintWithTracker, StrokeToggle::StrokeOnly,
+                         StrokeToggle::CycleFrames, StrokeToggle::Wiggle}) {
+    ASSERT_NE(local.GetStrokeToggle(t), nullptr);
+    EXPECT_TRUE(local.GetStrokeToggle(t)->IsEnabled()) << int(t);
+  }
   auto choose = [&](SInt32 item, const std::string& file) {
     QueueStandardFileActions(
         {SFScriptAction::ChooseFile(dir.Path(file)), SFScriptAction::Confirm()});

@@ -2,27 +2,52 @@
 // submenu per category; and the program itself started beside a "Plug-ins" folder that also holds
 // a library that faults when loaded, one without an entry point and a plug-in whose PiPL is
 // damaged: it starts, shows no box, and its Effects menu opens from the keyboard
-// (effects-menu.bmp in the build folder). The tests run on a 1024 x 768 Wine desktop of their own.
+// (effects-menu.bmp in the build folder); and Levels' Output White typed into its timeline row,
+// shown as the same plug-in renders it in this process, through a save and a reopen
+// (build/effects-levels-changed.png); Blur's amount typed into its row, and Motion Text's text
+// typed into its dialog and its Point Size into its row, shown as the saved project renders in this
+// process, before the quit and after the reopen (build/effects-blur-reopened.png,
+// build/effects-text-reopened.png). The tests run on a 1024 x 768 Wine desktop of their own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/core/AppClasses.h"
 #include "app/core/StartupServices.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "effects/CompEffectNode.h"
 #include "effects/EffectKinds.h"
+#include "effects/EffectModule.h"
+#include "effects/EffectNodeKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInFiles_win32.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "platform/toolbox/Files.h"
 #include "platform/win32/Menus_win32.h"
+#include "plugins/frame/Deliverables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/comp/CompTestSupport.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+#include "timeline/TimelineTable.h"
+#include "timeline/TimelineWindow_win32.h"
+#include "viewers/comp/LayerDrag.h"
 
 namespace {
 
@@ -144,9 +169,10 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   LMenuBar bar(root);
   QuietFiles files;
   MakeWorkFolder();
-  // Read as data only: the library that faults when loaded runs nothing here.
+  // Read as data only: the library that faults when loaded runs nothing here. It and the one
+  // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 28);
+  ASSERT_EQ(CountEffectPlugins(), 30);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -163,8 +189,9 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   }
   EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
                                                   "Image Control", "Keying", "Noise", "Stylize",
-                                                  "Text", "Video"}));
-  ASSERT_EQ(commands.size(), 28u);
+                                                  "Test", "Text", "Video"}));
+  EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
+  ASSERT_EQ(commands.size(), 30u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -208,6 +235,832 @@ TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
   Sleep(200);
   Chord({VK_CONTROL, 'Q'});
   EXPECT_EQ(vistrel.WaitForExit(10000), 0u) << "Ctrl+Q did not quit";
+}
+
+// A project whose composition (200 x 150) holds one layer of an 80 x 60 red clip, centred; with
+// `blueSquare`, a 20 x 20 blue square in the clip's middle.
+bool WriteRedProject(const std::string& name, bool blueSquare = false) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = 80;
+  header.height = 60;
+  header.frameCount = 1;
+  std::vector<UInt8> frame(size_t(80) * 60 * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    const size_t x = i / 4 % 80, y = i / 4 / 80;
+    const bool blue = blueSquare && x >= 30 && x < 50 && y >= 20 && y < 40;
+    frame[i + (blue ? 0 : 2)] = frame[i + 3] = 255;
+  }
+  if (!WriteRawFootage(folder + "\\red.vraw", header, {frame})) return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* clip = new Clip();
+  clip->SetName("red");
+  FSSpec footage{}, saved{};
+  FSMakeFSSpecFromPath((folder + "\\red.vraw").c_str(), &footage);
+  clip->SetFootage(footage, kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, 60, 80});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  project->AddClip(ClipRef(clip));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource source(*clip);
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  FSMakeFSSpecFromPath((folder + "\\" + name).c_str(), &saved);
+  doc->SetFileSpec(saved);
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The whole text of a message box (its static text may be longer than a window title).
+std::string BoxText(HWND box) {
+  std::string texts;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char text[1024] = {};
+    GetWindowTextA(child, text, sizeof text);
+    texts += "[" + std::string(text) + "]";
+  }
+  return texts;
+}
+
+// The screen box of the red in a window's client area; empty when none shows.
+RECT RedIn(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const RECT area{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  const std::vector<uint32_t> pixels = ReadScreenPixels(area);
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) {
+      if (pixels[size_t(y) * size_t(client.right) + size_t(x)] != 0xFF0000u) continue;
+      found.left = std::min<LONG>(found.left, area.left + x);
+      found.top = std::min<LONG>(found.top, area.top + y);
+      found.right = std::max<LONG>(found.right, area.left + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
+    }
+  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+}
+
+// Motion Text's text dialog (the "Motion Text" window with an OK button; its palette of
+// scrubbers is titled alike): the text typed into its field (clicked first so that the keys
+// reach it, and typed again while the field does not hold them) and OK pressed (again while the
+// dialog shows: a loaded machine can lose the click). False when no dialog came or it stayed.
+bool TypeMotionText(const std::string& typed) {
+  const auto textDialog = []() -> HWND {
+    for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, "Motion Text"); w != nullptr;
+         w = FindWindowExA(nullptr, w, nullptr, "Motion Text"))
+      if (IsWindowVisible(w) && FindWindowExA(w, nullptr, "Button", "OK") != nullptr) return w;
+    return nullptr;
+  };
+  HWND text = WaitFor(textDialog, 10000);
+  if (text == nullptr) {
+    ADD_FAILURE() << "Motion Text asked for no text";
+    return false;
+  }
+  Sleep(500);
+  HWND field = FindWindowExA(text, nullptr, "Edit", nullptr);
+  const auto fieldText = [&] {
+    char got[64] = {};
+    if (field != nullptr) SendMessageA(field, WM_GETTEXT, sizeof got, LPARAM(got));
+    return std::string(got);
+  };
+  RECT r;
+  for (int tries = 0; tries < 3 && (tries == 0 || fieldText().size() != typed.size()); ++tries) {
+    if (field != nullptr) {
+      GetWindowRect(field, &r);
+      Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Sleep(200);
+      Chord({VK_HOME});
+      Chord({VK_SHIFT, VK_END});
+    }
+    for (char key : typed) Chord({WORD(key)});
+    Sleep(300);
+    if (field == nullptr) break;
+  }
+  if (field != nullptr) {
+    EXPECT_EQ(fieldText().size(), typed.size()) << "typed: " << fieldText();
+  }
+  HWND ok = FindWindowExA(text, nullptr, "Button", "OK");
+  if (ok == nullptr) return false;
+  GetWindowRect(ok, &r);
+  bool closed = false;
+  for (int tries = 0; tries < 3 && !closed; ++tries) {
+    if (tries > 0) std::printf("the text dialog's OK was clicked again\n");
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    closed = WaitFor([&] { return IsWindowVisible(text) ? nullptr : HWND(1); }, 5000) != nullptr;
+  }
+  EXPECT_TRUE(closed) << "the text dialog stayed";
+  return closed;
+}
+
+// Applying each broken plug-in to the layer, from the Effects menu's Test category with real
+// keys, reports it once by name after its code's text (effects-broken.bmp); the program goes on
+// and the layer still shows.
+TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("effects.cpj"));
+  const std::string folder = WorkFolder();
+  Process vistrel;
+  StartProgram(vistrel, folder + "\\Vistrel.exe", "\"effects.cpj\"", folder.c_str());
+  ASSERT_TRUE(vistrel.ok);
+  HWND frame = WaitForFrame();
+  ASSERT_NE(frame, nullptr);
+  HWND client = FindChildOfClass(frame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
+  HWND bin = WaitFor([&] { return FindChildTitled(client, "effects.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window";
+  RECT r;
+  GetWindowRect(bin, &r);
+  Click(r.left + 60, r.top + 10);
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
+  ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
+  // The composition window active before the click that selects the layer.
+  GetWindowRect(comp, &r);
+  Click(r.left + 60, r.top + 10);
+  Sleep(500);
+  RECT red{};
+  // A loaded machine can take long for the first frame; the window is asked to draw again once.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(200)) {
+    red = RedIn(comp);
+    if (red.right - red.left == 80) break;
+    if (GetTickCount() - start > 10000 && GetTickCount() - start <= 10200)
+      RedrawWindow(comp, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  }
+  ASSERT_EQ(red.right - red.left, 80) << "the composition does not show the layer";
+  // The layer selected by a still click on it.
+  const int cx = (red.left + red.right) / 2, cy = (red.top + red.bottom) / 2;
+  INPUT arrive{};
+  arrive.type = INPUT_MOUSE;
+  arrive.mi.dx = LONG((cx * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  arrive.mi.dy = LONG((cy * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  arrive.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &arrive, sizeof arrive);
+  Sleep(400);
+  Click(cx, cy);
+  Sleep(500);
+
+  // "Test" is the eighth category below Repeat Effect.
+  struct Broken {
+    int item;
+    const char* name;
+    const char* code;
+  };
+  for (const Broken& b :
+       {Broken{0, "Crashes On Load", "-2804"}, Broken{1, "No Entry Point", "-2802"}}) {
+    SCOPED_TRACE(b.name);
+    Chord({VK_MENU, 'T'});
+    Sleep(400);
+    for (int i = 0; i < 8; ++i) Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    Sleep(300);
+    for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    HWND box = WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770"); }, 10000);
+    ASSERT_NE(box, nullptr) << "no report";
+    Sleep(500);
+    const std::string text = BoxText(box);
+    EXPECT_NE(text.find(std::string("[Unknown error (") + b.code + "), error msg Not Found\r\r\"" +
+                        b.name + "\": effect plug-in "),
+              std::string::npos)
+        << text;
+    if (b.item == 0) {
+      RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Sleep(300);
+      EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/effects-broken.bmp"));
+    }
+    Chord({VK_RETURN});
+    EXPECT_NE(
+        WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770") ? nullptr : HWND(1); }, 5000),
+        nullptr)
+        << "the report stayed";
+    Sleep(500);
+  }
+  // Levels (Image Control's third) binds, sets up and renders without a report: at its defaults
+  // the layer's red stays as it was.
+  const auto apply = [&](int category, int item) {
+    Chord({VK_MENU, 'T'});
+    Sleep(400);
+    for (int i = 0; i < category; ++i) Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    Sleep(300);
+    for (int i = 0; i < item; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+  };
+  const RECT centre{cx, cy + 10, cx + 1, cy + 11};
+  apply(4, 2);
+  Sleep(1500);
+  EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
+  EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
+  SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
+
+  // Motion Text (Text's first, the ninth category) asks for its text; typed and confirmed, the
+  // text is drawn in the layer (effects-text.bmp).
+  GetClientRect(comp, &r);
+  POINT origin{0, 0};
+  ClientToScreen(comp, &origin);
+  const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
+  const std::vector<uint32_t> before = ReadScreenPixels(view);
+  apply(9, 0);
+  EXPECT_TRUE(TypeMotionText("WWW"));
+  // The text pass draws white letters on transparent black in place of the layer's red.
+  const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
+    return size_t(std::count(pixels.begin(), pixels.end(), colour));
+  };
+  std::vector<uint32_t> now;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(300)) {
+    now = ReadScreenPixels(view);
+    if (count(now, 0xFFFFFFu) >= count(before, 0xFFFFFFu) + 100) break;
+  }
+  SaveScreenBmp(kShotFolder + "/effects-text.bmp");
+  EXPECT_GE(count(now, 0xFFFFFFu), count(before, 0xFFFFFFu) + 100) << "no text drawn";
+  EXPECT_LT(count(now, 0xFF0000u), 20u) << "the layer's red still shows";
+  EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
+
+  // Reported once each, and nothing more.
+  EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
+  EXPECT_EQ(vistrel.WaitForExit(0), DWORD(STILL_ACTIVE));
+  EXPECT_EQ(QuitAnsweringNo(vistrel, frame, 2), 0u);
+}
+
+// Levels' Output White rendered by the plug-in in this process, on an 80 x 60 red layer like the
+// project's: the layer's middle pixel as 0xRRGGBB; 0 when the library or the frame failed.
+uint32_t LevelsRed(SInt32 outputWhite) {
+  SetGWorldBudgetForTesting(64u << 20);  // effect worlds lie over ports, as at the program's start
+  PF_EffectEntry entry = nullptr;
+  std::string why;
+  if (LoadEffectModule(kBin + "/Plug-ins/levels.aex", "main", entry, why) != 0) {
+    ADD_FAILURE() << why;
+    return 0;
+  }
+  comptest::CountingIDs ids;
+  comptest::PatternClip red{{9, 5},
+                            80,
+                            60,
+                            [](SInt32, SInt32, SInt32, UInt8* bgra) {
+                              bgra[0] = bgra[1] = 0;
+                              bgra[2] = bgra[3] = 255;
+                            },
+                            1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, 60, 80});
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&red));
+  auto made = std::make_unique<CompEffectNode>("Levels");
+  CompEffectNode& levels = *made;
+  levels.Bind(entry);
+  layer.InsertEffect(std::move(made));
+  const Time t = graph.GetCurrentTime();
+  levels.GetEffectParameter(7)->SetValue(LongParameterValue(outputWhite), t);  // Output White
+  CompFramePtr rendered = graph.GetFrame(t);
+  if (!rendered || rendered->Width() != 80) return 0;
+  const UInt8* p = rendered->Pixel(40, 30);
+  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+void DoubleClickAt(int x, int y) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  Sleep(150);
+  for (int press = 0; press < 2; ++press) {
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+  }
+  Sleep(300);
+}
+
+// The program on a project of the work folder, its composition window opened from the project
+// window, the timeline beside it and the red layer found: the red's screen box.
+struct RedSession {
+  Process vistrel;
+  HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
+  RECT red{};
+
+  // Waits for a box of `colour` `width` pixels wide.
+  void Start(const std::string& project, uint32_t colour, LONG width = 80) {
+    const std::string folder = WorkFolder();
+    StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
+    ASSERT_TRUE(vistrel.ok);
+    frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    client = FindChildOfClass(frame, "MDICLIENT");
+    ASSERT_NE(client, nullptr);
+    HWND bin = WaitFor([&] { return FindChildTitled(client, project); }, 20000);
+    ASSERT_NE(bin, nullptr) << "no project window";
+    comp = FindChildTitled(client, "Composite 1");
+    if (comp == nullptr) {
+      RECT r;
+      GetWindowRect(bin, &r);
+      Click(r.left + 60, r.top + 10);
+      Chord({VK_MENU, 'W'});
+      Sleep(300);
+      Chord({'C'});
+      comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
+    }
+    ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
+    timeline = FindChildTitled(client, "Timeline: Composite 1");
+    if (timeline == nullptr) {
+      PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);  // Windows > Timeline
+      timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
+    }
+    ASSERT_NE(timeline, nullptr) << "no timeline";
+    RECT r;
+    GetWindowRect(comp, &r);
+    Click(r.left + 60, r.top + 10);
+    Sleep(500);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+      red = BoxOf(colour);
+      if (red.right - red.left == width) break;
+    }
+  }
+  // The screen box of a colour in the composition window; empty when none shows.
+  RECT BoxOf(uint32_t colour) const {
+    RECT area;
+    GetClientRect(comp, &area);
+    MapWindowPoints(comp, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const std::vector<uint32_t> pixels = ReadScreenPixels(area);
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
+        found.left = std::min<LONG>(found.left, area.left + x);
+        found.top = std::min<LONG>(found.top, area.top + y);
+        found.right = std::max<LONG>(found.right, area.left + x + 1);
+        found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
+      }
+    return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+  }
+  POINT Row(int x, int row) const {
+    POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
+                   CLayerTimelineTable::kRowHeight / 2};
+    ClientToScreen(timeline, &p);
+    return p;
+  }
+  // Dark ink of a row's name or value text (a sum of where it lies), 0 on an empty row.
+  long Ink(int row) const {
+    const POINT left = Row(0, row);
+    const std::vector<uint32_t> pixels = ReadScreenPixels(
+        RECT{left.x, left.y - 6, left.x + CLayerTimelineTable::kOutlineWidth - 6, left.y + 6});
+    long sum = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if ((pixels[i] >> 16 & 0xFF) < 100 && (pixels[i] >> 8 & 0xFF) < 100) sum += long(i);
+    return sum;
+  }
+  // The layer's middle pixel (away from its handles); the same once it shows `expected`.
+  uint32_t Middle() const {
+    const int cx = (red.left + red.right) / 2, cy = (red.top + red.bottom) / 2;
+    return ReadScreenPixels(RECT{cx, cy + 10, cx + 1, cy + 11}).at(0);
+  }
+  uint32_t MiddleSoon(uint32_t expected) const {
+    uint32_t got = Middle();
+    for (DWORD start = GetTickCount(); got != expected && GetTickCount() - start < 10000;
+         Sleep(200))
+      got = Middle();
+    return got;
+  }
+  // The composition window's client area as it shows now.
+  struct Shown {
+    RECT area{};
+    std::vector<uint32_t> pixels;
+  };
+  Shown Capture() const {
+    Shown shown;
+    GetClientRect(comp, &shown.area);
+    MapWindowPoints(comp, nullptr, reinterpret_cast<POINT*>(&shown.area), 2);
+    shown.pixels = ReadScreenPixels(shown.area);
+    return shown;
+  }
+  void Shot(const std::string& name) const {
+    RECT r;
+    GetWindowRect(frame, &r);
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../" + name, r)) << name;
+  }
+};
+
+// The position of a plug-in in its Effects submenu: the scan lists a category's plug-ins in the
+// order it met their files, which this process's scan of the same folder repeats (commands count
+// down in menu order); -1 when not there.
+int EffectItem(const std::string& category, const std::string& matchName) {
+  QuietFiles files;
+  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
+  const SInt32 command = GetEffectKinds().FindEffectCommand(matchName);
+  if (command > -20000) return -1;
+  int before = 0;
+  for (const frame::DeliverableInfo& d : frame::kDeliverables)
+    if (d.category == category && d.matchName != matchName)
+      before += GetEffectKinds().FindEffectCommand(d.matchName) > command;
+  return before;
+}
+
+// Applies a plug-in from its Effects submenu with real keys: `category` downs from the menu's top
+// reach its category; false when the plug-in is not listed there.
+bool ApplyEffect(int category, const std::string& categoryName, const std::string& matchName) {
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  for (int i = 0; i < category; ++i) Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  // The submenu open before the keys that move in it.
+  Sleep(300);
+  WaitFor([] { return FindWindowExA(nullptr, OpenMenu(), "#32768", nullptr); }, 3000);
+  Sleep(500);
+  const int item = EffectItem(categoryName, matchName);
+  if (item < 0) {
+    Chord({VK_ESCAPE});
+    Chord({VK_ESCAPE});
+    return false;
+  }
+  for (int i = 0; i < item; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  Sleep(1000);
+  return true;
+}
+
+// Opens the layer's row (Mattes, Effects, then the effect in row 4) and the effect's, until row
+// `lastRow` shows; false when a row did not open. The timeline is made active first (a click
+// that activates a window opens nothing; one on its caption may pair with an earlier click into
+// a double click that maximizes it), and each click is pressed again when a loaded machine lost it.
+bool OpenEffectRows(const RedSession& session, int lastRow) {
+  SendMessageA(session.client, WM_MDIACTIVATE, WPARAM(session.timeline), 0);
+  Sleep(300);
+  EXPECT_EQ(HWND(SendMessageA(session.client, WM_MDIGETACTIVE, 0, 0)), session.timeline)
+      << "the timeline is not the active window";
+  const auto rowsSoon = [&](const POINT& at, int row) {
+    const long closed = session.Ink(row);
+    for (int attempt = 0; attempt < 3 && session.Ink(row) == closed; ++attempt) {
+      Click(at.x, at.y);
+      WaitFor([&] { return session.Ink(row) != closed ? HWND(1) : nullptr; }, 3000);
+    }
+    return session.Ink(row) != closed;
+  };
+  constexpr int kEffectRow = 4;
+  if (!rowsSoon(session.Row(6, 1), 2)) {
+    ADD_FAILURE() << "the layer's row did not open";
+    return false;
+  }
+  const POINT effectTriangle = session.Row(
+      TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4, kEffectRow);
+  if (!rowsSoon(effectTriangle, lastRow)) {
+    ADD_FAILURE() << "the effect's row did not open";
+    return false;
+  }
+  return true;
+}
+
+// A value typed into a parameter's timeline row and entered.
+// Double-clicks the row's value, types it and Return, again while `took` does not see it (at most
+// three times: a loaded program can miss the double click, and the digits then open nothing).
+void TypeIntoRow(const RedSession& session, int row, const std::string& value,
+                 const std::function<bool()>& took) {
+  const POINT field = session.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
+      Chord({VK_ESCAPE});  // a field the lost attempt may have left open
+      Sleep(500);
+    }
+    DoubleClickAt(field.x, field.y);
+    for (char c : value) Chord({WORD(c)});
+    Chord({VK_RETURN});
+    if (took()) return;
+  }
+}
+
+// Ctrl+S until the project file is written, then Ctrl+Q.
+void SaveAndQuit(RedSession& session, const std::string& name) {
+  const std::string project = WorkFolder() + "\\" + name;
+  auto written = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+  };
+  const ULONGLONG unsaved = written();
+  for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
+    SetForegroundWindow(session.comp);
+    Sleep(300);
+    Chord({VK_CONTROL, 'S'});
+    WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
+  }
+  ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+  Chord({VK_CONTROL, 'Q'});
+  ASSERT_EQ(session.vistrel.WaitForExit(10000), 0u) << "Ctrl+Q did not quit";
+}
+
+// The saved project read in this process, its effects made by match name from this process's scan
+// of the same "Plug-ins" (the libraries loaded from the build), and its composition rendered: the
+// frame (null when none); `inspect` sees the layer's first effect after the render (null when it
+// has none or it is not a plug-in's).
+CompFramePtr RenderSavedComposition(const std::string& name,
+                                    const std::function<void(CompEffectNode*)>& inspect) {
+  SetGWorldBudgetForTesting(64u << 20);  // effect worlds lie over ports, as at the program's start
+  RegisterAppClasses();
+  RegisterRawFrameImporter();
+  QuietFiles files;
+  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
+  // The build's copies: one loaded here from the work folder could not be replaced by the next
+  // test's copy.
+  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
+                            PF_EffectEntry& entry, std::string& why) {
+    const size_t leaf = path.find_last_of("\\/");
+    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
+  });
+  FSSpec spec{};
+  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
+  std::unique_ptr<ProjectDoc> doc;
+  try {
+    doc.reset(ProjectDoc::OpenFile(spec, nullptr));
+  } catch (const LException& e) {
+    ADD_FAILURE() << name << ": " << e.what();
+    return nullptr;
+  }
+  CorvaxCompGraph* composition = doc->GetProject()->GetFirstComposition();
+  if (composition == nullptr) return nullptr;
+  NodeGraph& graph = composition->GetNodeGraph();
+  if (graph.GetLayerCount() != 1) return nullptr;
+  CompLayer& layer = graph.GetLayer(0);
+  CompFramePtr frame = graph.GetFrame(graph.GetCurrentTime());
+  inspect(layer.GetEffectCount() > 0 ? dynamic_cast<CompEffectNode*>(&layer.GetEffect(0))
+                                     : nullptr);
+  return frame;
+}
+
+// The rendered frame against what the composition window shows, its top-left corner at `origin`
+// of the window's client area: every opaque pixel is looked up (the partly covered ones would
+// take the window's backdrop, and are left out).
+struct Compared {
+  size_t opaque = 0, differing = 0;
+  std::string first;  // the first pixel that differs
+};
+Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, POINT origin) {
+  const LONG width = shown.area.right - shown.area.left;
+  const LONG height = shown.area.bottom - shown.area.top;
+  Compared result;
+  for (SInt32 y = 0; y < frame.Height(); ++y)
+    for (SInt32 x = 0; x < frame.Width(); ++x) {
+      const UInt8* p = frame.Pixel(x, y);
+      if (p[3] != 255) continue;
+      ++result.opaque;
+      const uint32_t rendered = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      const LONG sx = x + origin.x, sy = y + origin.y;
+      const uint32_t seen = sx >= 0 && sy >= 0 && sx < width && sy < height
+                                ? shown.pixels[size_t(sy) * size_t(width) + size_t(sx)]
+                                : 0xFFFFFFFFu;
+      if (seen == rendered) continue;
+      if (result.differing++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X shown", int(x), int(y),
+                      unsigned(rendered), unsigned(seen));
+        result.first = text;
+      }
+    }
+  return result;
+}
+
+// Where the composition's top-left corner lies in the window's client area: the red layer
+// (80 x 60 at 60, 45 of the composition) found as the session started.
+POINT CompositionOrigin(const RedSession& session) {
+  RECT client;
+  GetClientRect(session.comp, &client);
+  MapWindowPoints(session.comp, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return POINT{session.red.left - 60 - client.left, session.red.top - 45 - client.top};
+}
+
+// A click on the composition's empty corner, away from the layer: the layer's handles go.
+void SelectNothing(const RedSession& session) {
+  if (session.red.right == 0) return;
+  Click(session.red.left - 55, session.red.top - 40);
+  Sleep(500);
+}
+
+SInt32 LongValue(const CompEffectNode& effect, PF_ParamIndex index) {
+  KeyframedParameter* parameter = effect.GetEffectParameter(index);
+  if (parameter == nullptr) return INT32_MIN;
+  const auto* value = dynamic_cast<const LongParameterValue*>(&parameter->GetValueAt(Time()));
+  return value != nullptr ? value->GetValue() : INT32_MIN;
+}
+
+// Levels from the Effects menu on the red layer, its Output White typed as 128 into its timeline
+// row: the composition window shows the plug-in's own result for that value, in place of the red
+// (effects-levels-changed.png); saved with Ctrl+S, quit and opened again, the same.
+TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesAReopen) {
+  const uint32_t expected = LevelsRed(128);
+  ASSERT_EQ(LevelsRed(255), 0xFF0000u);
+  ASSERT_NE(expected, 0xFF0000u);
+  ASSERT_NE(expected, 0u);
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("levels.cpj"));
+  RedSession session;
+  session.Start("levels.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const int cx = (session.red.left + session.red.right) / 2;
+  const int cy = (session.red.top + session.red.bottom) / 2;
+  Click(cx, cy);
+  Sleep(500);
+  // Levels: Image Control, the fourth category.
+  ASSERT_TRUE(ApplyEffect(4, "Image Control", "Levels")) << "no Levels in Effects > Image Control";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  ASSERT_EQ(session.MiddleSoon(0xFF0000u), 0xFF0000u) << "Levels at its defaults changed the red";
+
+  // Levels' parameters from row 5 on: Channels, Input Black, Input White, Gamma, Output Black,
+  // Output White (the histogram is drawn in the effect controls palette, not in a row).
+  constexpr int kOutputWhiteRow = 10;
+  const bool opened = OpenEffectRows(session, kOutputWhiteRow);
+  session.Shot("effects-levels-rows.png");
+  if (!opened) return;
+  TypeIntoRow(session, kOutputWhiteRow, "128",
+              [&] { return session.MiddleSoon(expected) == expected; });
+  EXPECT_EQ(session.MiddleSoon(expected), expected) << "Output White 128";
+  session.Shot("effects-levels-changed.png");
+
+  SaveAndQuit(session, "levels.cpj");
+  if (HasFatalFailure()) return;
+  RedSession reopened;
+  reopened.Start("levels.cpj", expected);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(reopened.red.right - reopened.red.left, 80)
+      << "the reopened project shows no layer in " << std::hex << expected;
+  EXPECT_EQ(reopened.BoxOf(0xFF0000u).right, 0) << "the reopened project shows red";
+  reopened.Shot("effects-levels-reopened.png");
+  EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(reopened.vistrel));
+  EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
+}
+
+// Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal
+// amount typed as 10 into its timeline row (Vertical linked to it): the composition window shows
+// every opaque pixel of the saved project's composition as the plug-in renders it in this
+// process, before the quit and after the reopen (effects-blur-reopened.png).
+TEST(EffectsMenu, BlurAmountTypedInItsRowRendersAsThePlugInBeforeAndAfterAReopen) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("blur.cpj", true));
+  RedSession session;
+  session.Start("blur.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  Click(session.red.left + 10, session.red.top + 30);
+  Sleep(500);
+  // Blur: Blur & Sharpen, the first category.
+  ASSERT_TRUE(ApplyEffect(1, "Blur & Sharpen", "Blur")) << "no Blur in Effects > Blur & Sharpen";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  // Its parameters from row 5 on: Type of Blur, Channels, Link Vertical, Horizontal.
+  constexpr int kHorizontalRow = 8;
+  const bool opened = OpenEffectRows(session, kHorizontalRow);
+  session.Shot("effects-blur-rows.png");
+  if (!opened) return;
+  const RedSession::Shown sharp = session.Capture();
+  TypeIntoRow(session, kHorizontalRow, "10", [&] {
+    return WaitFor([&] { return session.Capture().pixels != sharp.pixels ? HWND(1) : nullptr; },
+                   10000) != nullptr;
+  });
+  SelectNothing(session);
+  Sleep(1000);
+  const RedSession::Shown blurred = session.Capture();
+  EXPECT_NE(blurred.pixels, sharp.pixels) << "Horizontal 10 changed nothing";
+  SaveAndQuit(session, "blur.cpj");
+  if (HasFatalFailure()) return;
+
+  SInt32 horizontal = 0, vertical = 0;
+  const CompFramePtr rendered = RenderSavedComposition("blur.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "Blur");
+    horizontal = LongValue(*e, 4);
+    vertical = LongValue(*e, 5);
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  EXPECT_EQ(horizontal, 10 << 16) << "the saved Horizontal";
+  EXPECT_EQ(vertical, 0) << "the saved Vertical (linked to Horizontal)";
+  const auto expectShown = [&](const RedSession::Shown& shown, POINT origin, const char* when) {
+    const Compared c = CompareShown(*rendered, shown, origin);
+    EXPECT_EQ(c.opaque, 200u * 150u) << when;
+    EXPECT_EQ(c.differing, 0u) << when << ", first at " << c.first;
+  };
+  expectShown(blurred, origin, "before the quit");
+  // Blurred: the square's blue spread into the red around it.
+  EXPECT_EQ(std::count(blurred.pixels.begin(), blurred.pixels.end(), 0x0000FFu), 0)
+      << "pure blue still shows";
+
+  RedSession reopened;
+  // (Blur keeps the layer's edges: the red still spans it.)
+  reopened.Start("blur.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  SelectNothing(reopened);
+  // The window comes back where it was, the composition at the same place in it.
+  expectShown(reopened.Capture(), origin, "after the reopen");
+  reopened.Shot("effects-blur-reopened.png");
+  EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(reopened.vistrel));
+  EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
+}
+
+// Motion Text from the Effects menu on the red layer, its text typed into its dialog and its
+// Point Size typed as 30 into its timeline row: the composition window shows every opaque pixel
+// of the saved project's composition as the plug-in renders it in this process (the text's
+// sequence data read back from the file), before the quit and after the reopen
+// (effects-text-reopened.png).
+TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAfterAReopen) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("text.cpj"));
+  RedSession session;
+  session.Start("text.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  Click(session.red.left + 10, session.red.top + 30);
+  Sleep(500);
+  // Motion Text: Text, the ninth category.
+  const auto whites = [](const RedSession::Shown& shown) {
+    return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
+  };
+  const RedSession::Shown before = session.Capture();
+  ASSERT_TRUE(ApplyEffect(9, "Text", "ORVN Path Text")) << "no Motion Text in Effects > Text";
+  ASSERT_TRUE(TypeMotionText("HIT"));
+  ASSERT_NE(WaitFor([&] { return whites(session.Capture()) > whites(before) ? HWND(1) : nullptr; },
+                    10000),
+            nullptr)
+      << "no text drawn";
+  // Its parameters from row 5 on: Justification, Point Size (the scrubbers are drawn in the
+  // effect controls palette, not in a row).
+  constexpr int kPointSizeRow = 6;
+  const bool opened = OpenEffectRows(session, kPointSizeRow);
+  session.Shot("effects-text-rows.png");
+  if (!opened) return;
+  const RedSession::Shown large = session.Capture();
+  TypeIntoRow(session, kPointSizeRow, "30", [&] {
+    return WaitFor([&] { return whites(session.Capture()) < whites(large) ? HWND(1) : nullptr; },
+                   10000) != nullptr;
+  });
+  SelectNothing(session);
+  Sleep(1000);
+  const RedSession::Shown small = session.Capture();
+  EXPECT_LT(whites(small), whites(large)) << "Point Size 30 drew no smaller text";
+  EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  SaveAndQuit(session, "text.cpj");
+  if (HasFatalFailure()) return;
+
+  SInt32 pointSize = 0;
+  bool hasText = false;
+  const CompFramePtr rendered = RenderSavedComposition("text.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "ORVN Path Text");
+    pointSize = LongValue(*e, 3);
+    std::vector<UInt8> data;
+    hasText = e->CopySequenceData(data) && !data.empty();
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  EXPECT_EQ(pointSize, 30 << 16) << "the saved Point Size";
+  EXPECT_TRUE(hasText) << "the text's sequence data was not saved";
+  const auto expectShown = [&](const RedSession::Shown& shown, POINT origin, const char* when) {
+    const Compared c = CompareShown(*rendered, shown, origin);
+    EXPECT_EQ(c.opaque, 200u * 150u) << when;
+    EXPECT_EQ(c.differing, 0u) << when << ", first at " << c.first;
+  };
+  expectShown(small, origin, "before the quit");
+
+  RedSession reopened;
+  reopened.Start("text.cpj", 0xFFFFFFu, 0);
+  if (HasFatalFailure()) return;
+  // The text drawn, no dialog asking for it again.
+  WaitFor([&] { return whites(reopened.Capture()) >= whites(small) ? HWND(1) : nullptr; }, 10000);
+  SelectNothing(reopened);
+  // The window comes back where it was, the composition at the same place in it.
+  expectShown(reopened.Capture(), origin, "after the reopen");
+  EXPECT_EQ(reopened.BoxOf(0xFF0000u).right, 0) << "the reopened project shows red";
+  reopened.Shot("effects-text-reopened.png");
+  EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(reopened.vistrel));
+  EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
 }
 
 }  // namespace

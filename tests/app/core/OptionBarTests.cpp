@@ -6,15 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "app/core/BrushViews.h"
+#include "app/core/ColorSettings.h"
+#include "app/core/FXOptionView.h"
 #include "app/core/PrefsSettings.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
+#include "app/tools/ToolRegistry.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXBrushState.h"
+#include "paint/fxbrush/FXPreset.h"
 #include "paint/tools/ToolTable.h"
 #include "pixel/dab/DabRecord.h"
 #include "platform/classlib/HeadlessViewBackend.h"
@@ -25,6 +32,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/platform/toolbox/TempDir.h"
 #include "ui/UIClasses.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/OptionTitleView.h"
@@ -852,3 +860,216 @@ TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
   EXPECT_EQ(opacity.GetValue(), 40);
   SetToolOptionSlots(ToolOptionSlots{});
 }
+
+// Each brush pane keeps the brush it was left with: the control's numbers or the palette's brush.
+// A pane not shown yet takes the brush current when it is shown; a pane without a brush (the wand)
+// changes none; the FX brush's pane leaves the presets' selection to come back with the next
+// pane. A brush chosen while the arrow (no pane) shows is the next brush pane's, and a tool chosen
+// twice in a row (its key, then its button) keeps what was typed since it was first shown. The
+// preferences keep each pane's brush number, -1 for the control's brush.
+TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
+  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  auto& brushes = Get<BrushesView>('BRsH');
+  auto choose = [&](SInt32 tool) {  // as the program does for a tool chosen
+    Choose(tool);
+    bar->SetBrushToolSet(tool);
+  };
+  auto pick = [&](SInt32 index) {  // a click on the palette's cell
+    SMouseDownEvent click{};
+    click.whereLocal = Point{SInt16(index / 6 * 36 + 10), SInt16(index % 6 * 36 + 10)};
+    brushes.ClickSelf(click);
+  };
+  const SInt32 kControl = -1;
+  struct Step {
+    SInt32 tool;
+    SInt32 typedSize;  // 0: nothing typed
+    SInt32 picked;     // a palette brush clicked after; -2 none
+    SInt32 brush;      // the brush painted with after the step: a preset's index or kControl
+    SInt32 size;       // its size
+  };
+  const Step steps[] = {
+      {kToolBrush, 7, -2, kControl, 7},
+      {kToolPencil, 0, -2, kControl, 7},  // not shown yet: the current brush
+      {kToolPencil, 0, 15, 15, 15},
+      {kToolBrush, 0, -2, kControl, 7},
+      {kToolMagicWand, 0, -2, kControl, 7},
+      {kToolPencil, 0, -2, 15, 15},
+      {kToolErase, 30, -2, kControl, 30},
+      {kToolFXBrush, 0, -2, kControl, 30},
+      {kToolPencil, 0, -2, 15, 15},  // after the FX set, once the presets are shown
+      {kToolAirbrush, 0, 3, 3, 12},
+      {kToolErase, 0, -2, kControl, 30},
+      {kToolAirbrush, 0, -2, 3, 12},
+      {kToolBrush, 0, -2, kControl, 7},
+      {kToolBrush, 9, -2, kControl, 9},
+      {kToolBrush, 0, -2, kControl, 9},  // chosen again: what was typed stays
+      {kToolArrow, 22, -2, kControl, 22},
+      {kToolBrush, 0, -2, kControl, 22},
+      {kToolBrush, 0, -2, kControl, 22},
+      {kToolPencil, 0, -2, 15, 15},  // the next pane only
+      {kToolBrush, 0, -2, kControl, 22},
+      {kToolArrow, 0, 4, 4, 15},
+      {kToolErase, 0, -2, 4, 15},
+      {kToolBrush, 0, -2, kControl, 22},
+      {kToolErase, 0, -2, 4, 15},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message()
+                 << "tool " << s.tool << " size " << s.typedSize << " picked " << s.picked);
+    choose(s.tool);
+    if (s.typedSize != 0) Type('SZva', s.typedSize);
+    if (s.picked != -2) pick(s.picked);
+    EXPECT_EQ(IsPaletteBrushCurrent(), s.brush != kControl);
+    EXPECT_EQ(GetBrushSize(), s.size);
+    EXPECT_EQ(Get('SZva').GetValue(), s.size);
+    if (s.brush != kControl) {
+      EXPECT_EQ(brushes.Palette().GetSelectedIndex(), s.brush);
+      EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(s.brush).tip.Get());
+    } else {
+      EXPECT_EQ(GetBrushTip()->GetWidth(), s.size);
+    }
+  }
+  const std::array<SInt32, kToolViewCount>& numbers = LiveToolOptionBlock().fields.brushNumber;
+  EXPECT_EQ(numbers[317 - 301], -1);
+  EXPECT_EQ(numbers[318 - 301], 15);
+  EXPECT_EQ(numbers[308 - 301], 4);
+  EXPECT_EQ(numbers[301 - 301], 3);
+  SetToolOptionSlots(ToolOptionSlots{});
+}
+
+namespace {
+
+// The FX brush's pane with a catalogue of two folders: "Oil" with one preset, "Water" with two.
+class FXOptionBarTest : public OptionBarTest {
+ protected:
+  void SetUp() override {
+    // The engine's work port needs the port system, which the base fixture starts only below (the
+    // pane it builds reads the catalogue filled first).
+    InitPortSystem();
+    StartFXBrushEngine();
+    // The program's catalogue, as an earlier case may have left it.
+    FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+    catalogue.Clear();
+    catalogue.SetPlugInsFolder(folder.Path("") + "Plug-ins\\");
+    for (const char* name : {"Water\\one.fxb", "Oil\\thick.fxb", "Water\\two.fxb"}) {
+      const std::string path = folder.Path("") + "Plug-ins\\FX Brushes\\" + name;
+#ifdef _WIN32
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+#endif
+      FXImage thumbnail;
+      thumbnail.Resize(52, 20);
+      WriteFXBrushPreset(FXBrush(), thumbnail, path.c_str());
+      FSSpec spec;
+      FSMakeFSSpecFromPath(path.c_str(), &spec);
+      catalogue.AddBrushFile(&spec);
+    }
+    catalogue.SetCurrentFolder(0);
+    OptionBarTest::SetUp();
+  }
+  void TearDown() override {
+    OptionBarTest::TearDown();
+    GetFXBrushCatalogue().Clear();
+    GetFXBrushCatalogue().SetPlugInsFolder("");
+    ShutdownFXBrushEngine();
+  }
+  std::string SelectedName() {
+    FSSpec spec;
+    GetFXBrushCatalogue().GetSelectedSpec(&spec);
+    const std::string path(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+    return path.substr(path.find_last_of('\\') + 1);
+  }
+  void ChooseTool(SInt32 tool) {
+    Choose(tool);
+    bar->SetBrushToolSet(tool);
+  }
+  TempDir folder;
+};
+
+TEST_F(FXOptionBarTest, TheFolderPopUpChoosesWhichBrushesThePaletteShowsAndAClickLoadsOne) {
+  ASSERT_NE(dynamic_cast<FXOptionView*>(window->FindPaneByID(320)), nullptr);
+  auto& folders = Get<LPopupButton>('FXDr');
+  ASSERT_EQ(folders.CountItems(), 2);
+  Str255 text;
+  folders.GetItemText(1, text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Oil");
+  folders.GetItemText(2, text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Water");
+  EXPECT_EQ(folders.GetValue(), 1);
+  EXPECT_TRUE(folders.IsEnabled());
+  EXPECT_EQ(SelectedName(), "thick.fxb") << "the first folder's first brush is loaded at start";
+
+  struct Case {
+    SInt32 tool;
+    bool fx;
+  };
+  auto& brushes = Get<BrushesView>('BRsH');
+  for (const Case& c : {Case{kToolBrush, false}, Case{kToolFXBrush, true}}) {
+    SCOPED_TRACE(c.tool);
+    ChooseTool(c.tool);
+    EXPECT_EQ(Shown('FXDr'), c.fx);
+    EXPECT_EQ(Get('Optn').IsEnabled(), c.fx) << "the FX options button";
+    EXPECT_EQ(Get('POP3').IsEnabled(), !c.fx) << "the brush sets' pop-up";
+    EXPECT_EQ(brushes.Palette().GetBrushCount(),
+              c.fx ? 1 : SInt32(brushes.Palette().Presets().size()));
+  }
+
+  folders.SetValue(2);  // Water
+  EXPECT_EQ(GetFXBrushCatalogue().GetCurrentFolder(), 1);
+  EXPECT_EQ(brushes.Palette().GetBrushCount(), 2);
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 0);
+  EXPECT_EQ(SelectedName(), "one.fxb");
+  EXPECT_EQ(Caption('BrNm'), "one.fxb");
+
+  SMouseDownEvent click{};
+  click.whereLocal = Point{10, 36 + 10};  // the second cell
+  brushes.ClickSelf(click);
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 1);
+  EXPECT_EQ(SelectedName(), "two.fxb");
+  EXPECT_EQ(Caption('BrNm'), "two.fxb");
+
+  // Each set keeps its own selection across a visit to the other.
+  ChooseTool(kToolBrush);
+  ChooseTool(kToolFXBrush);
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 1);
+  EXPECT_EQ(SelectedName(), "two.fxb");
+}
+
+// A view that counts what reaches its colours hook.
+class CountingFXOptionView : public FXOptionView {
+ public:
+  using FXOptionView::FXOptionView;
+  int heard = 0;
+
+ protected:
+  void ColorsChanged() override { ++heard; }
+};
+
+TEST(FXOptionView, HearsTheColoursOnlyWhileTheFXBrushIsTheTool) {
+  const ToolId before = ToolRegistry::Get().GetCurrentTool();
+  ColorSettings colors;
+  CountingFXOptionView view{SPaneInfo{}};
+  view.AttachColorSettings(&colors);
+  ToolRegistry::Get().SetCurrentTool(kToolBrush);
+  colors.SetForeColor(RGBColor{65535, 0, 0});
+  EXPECT_EQ(view.heard, 0) << "another tool is current";
+  ToolRegistry::Get().SetCurrentTool(kToolFXBrush);
+  colors.SetForeColor(RGBColor{0, 65535, 0});
+  colors.SetBackColor(RGBColor{0, 0, 65535});
+  colors.SwapColors();
+  view.ListenToMessage('Brsh', nullptr);
+  EXPECT_EQ(view.heard, 3);
+  ToolRegistry::Get().SetCurrentTool(before);
+}
+
+TEST(FXOptionView, OnlyTheLatestIsCurrentAndAnEarlierOneGoingLeavesIt) {
+  auto* first = new FXOptionView(SPaneInfo{});
+  EXPECT_EQ(CurrentFXOptionView(), first);
+  auto* second = new FXOptionView(SPaneInfo{});
+  EXPECT_EQ(CurrentFXOptionView(), second);
+  delete first;
+  EXPECT_EQ(CurrentFXOptionView(), second);
+  delete second;
+  EXPECT_EQ(CurrentFXOptionView(), nullptr);
+}
+
+}  // namespace

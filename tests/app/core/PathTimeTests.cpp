@@ -55,6 +55,85 @@ TEST(KeyStripAxisTest, FramesAcrossTheStripAndTheHitWidth) {
   EXPECT_FLOAT_EQ(KeyStripAxis::Of(204, 1, 0).FrameToView(1), 199.0f) << "no frames: as one";
 }
 
+TEST(PathTimeZoomTest, StepsKeepTheShownCentreAndNeverGoBelowOne) {
+  // The palette's 204-pixel strips: each row is one button press after the previous row's.
+  struct Row {
+    float factor;
+    float zoom;
+    SInt16 scroll, image;
+  } rows[] = {
+      {kZoomOutFactor, 1, 0, 204},   // out at 1: refused
+      {kZoomInFactor, 2, 102, 408},  // centre 102 of 204 -> 204 of 408
+      {kZoomInFactor, 4, 306, 816},  // centre 102 at 2 -> 408 at 4
+      {kZoomOutFactor, 2, 102, 408}, {kZoomOutFactor, 1, 0, 204}, {kZoomOutFactor, 1, 0, 204},
+  };
+  PathTimeZoom zoom;
+  for (const Row& r : rows) {
+    zoom.ZoomKeepingCentre(r.factor, 204);
+    EXPECT_FLOAT_EQ(zoom.zoom, r.zoom) << &r - rows;
+    EXPECT_EQ(zoom.scroll, r.scroll) << &r - rows;
+    EXPECT_EQ(zoom.ImageWidth(204), r.image) << &r - rows;
+    EXPECT_EQ(zoom.MaxScroll(204), r.image - 204) << &r - rows;
+  }
+
+  // Scrolled to the right end at 2: in and out again come back to it; at the left end the
+  // centre held to the image.
+  zoom = PathTimeZoom{2.0f, 204};
+  zoom.ZoomKeepingCentre(kZoomInFactor, 204);  // centre 153 -> 612 - 102
+  EXPECT_EQ(zoom.scroll, 510);
+  zoom.ZoomKeepingCentre(kZoomOutFactor, 204);
+  EXPECT_EQ(zoom.scroll, 204);
+  zoom = PathTimeZoom{4.0f, 0};
+  zoom.ZoomKeepingCentre(kZoomOutFactor, 204);  // centre 25 -> 50 - 102, held at 0
+  EXPECT_EQ(zoom.scroll, 0);
+
+  // Far in, the image stays within 16 bits; a scroll past the end is held to it.
+  zoom = PathTimeZoom{512.0f, 0};
+  EXPECT_EQ(zoom.ImageWidth(204), 32000);
+  zoom = PathTimeZoom{2.0f, 300};
+  zoom.ClampScroll(204);
+  EXPECT_EQ(zoom.scroll, 204);
+}
+
+TEST(PathTimeZoomTest, ZoomedAxesAreScrolledAndReadOutTheFrameUnderTheMouse) {
+  // Zoom 2 scrolled by 102 over frames 1 to 5: 79.6 pixels a frame, frame 1 left of the strip.
+  KeyStripAxis axis = KeyStripAxis::Of(408, 1, 5);
+  axis.origin = 102;
+  EXPECT_FLOAT_EQ(axis.FrameToView(1), -17.4f);
+  EXPECT_FLOAT_EQ(axis.FrameToView(3), 141.8f);
+  EXPECT_EQ(axis.Position(3), 142);
+  TimingGraphAxis graph = TimingGraphAxis::Of(408, 96, 1, 5);
+  graph.across = axis;
+  EXPECT_EQ(Str(graph.FrameToPoint(3, 3)), "42 142");  // v = 96 - 3 x 16.2 - 5
+  float x = 142, y = 42;
+  graph.ViewToFrame(x, y);
+  EXPECT_NEAR(x, 3.0f, 0.01f);
+
+  const KeyStripAxis plain = KeyStripAxis::Of(204, 1, 5), late = KeyStripAxis::Of(204, 100, 5);
+  struct Row {
+    const KeyStripAxis* axis;
+    SInt16 h;
+    const char* text;
+  } rows[] = {{&plain, 44, "1"}, {&plain, 64, "2"}, {&plain, 199, "5"}, {&late, 199, "104"},
+              {&axis, 142, "3"}, {&axis, 0, "1"},   {&axis, 203, "4"}};
+  for (const Row& r : rows) {
+    Str255 text;
+    FrameReadoutText(*r.axis, r.h, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), r.text) << r.h;
+  }
+}
+
+TEST(PathTimeZoomTest, ExpandedPaletteWidensThePathTime) {
+  struct Row {
+    bool expanded;
+    SInt16 palette, strips;
+  } rows[] = {{false, 220, 204}, {true, 578, 562}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(kPaletteCollapsedWidth + PathTimeWidening(r.expanded), r.palette) << r.expanded;
+    EXPECT_EQ(204 + PathTimeWidening(r.expanded), r.strips) << r.expanded;
+  }
+}
+
 TEST(KeyStripTest, MarkersByEasing) {
   EXPECT_EQ(MarkerOfInterpolation(kInterpolateLinear), KeyMarker::RoundRect);
   for (SInt32 code : {SInt32(kInterpolateHermite), 4, SInt32(kInterpolateBezier)})

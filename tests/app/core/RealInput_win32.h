@@ -19,14 +19,35 @@ inline void SendKey(WORD key, bool down) {
   Sleep(30);
 }
 
-// A modifier held down while this lives. Wine puts Ctrl, Alt and Shift back to what the X server
-// holds (which never sees SendInput's keys) whenever one of its windows takes the focus or the
-// pointer crosses into one, and a loaded program may do that late, after the key went down: a
-// watcher sends the key down again whenever it reads it up.
+// Wine moves the X pointer for every SendInput move under a pointer grab, so the window under it
+// takes an EnterNotify, and the keymap that follows puts Ctrl, Alt and Shift back to what the X
+// server holds (all up: it never sees SendInput's keys). Each Wine process does that when it next
+// waits for messages, which a loaded program does late: after a modifier the test pressed since.
+// This lets the crossing events of the moves so far reach both processes and be handled: this
+// process waits for messages once, and the foreground window's thread answers two messages (between
+// them it has waited for messages and so handled what X had sent it).
+inline void LetWineTakeTheMoves() {
+  Sleep(40);
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+  if (HWND front = GetForegroundWindow())
+    for (int trip = 0; trip < 2; ++trip) {
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutA(front, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &answer);
+    }
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+}
+
+// A modifier held down while this lives. It goes down once the moves made so far can no longer put
+// it back up (LetWineTakeTheMoves); a focus change or a crossing that still comes (a move while it
+// is held, a window that opens) puts it up, so a watcher sends it down again whenever it reads it
+// up.
 class HeldKey {
  public:
   explicit HeldKey(WORD key) : mKey(key), mStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    LetWineTakeTheMoves();
     SendKey(key, true);
+    LetWineTakeTheMoves();
+    if ((GetAsyncKeyState(key) & 0x8000) == 0) SendKey(key, true);
     mWatcher = CreateThread(nullptr, 0, &HeldKey::Watch, this, 0, nullptr);
   }
   HeldKey(const HeldKey&) = delete;
@@ -81,14 +102,15 @@ inline bool IsModifierKey(WORD key) {
   }
 }
 
-// Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q. Before each
-// other key the modifiers already down are read back and sent again if Wine put them up (see
-// HeldKey).
+// Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q. The moves
+// made before cannot put its modifiers up (LetWineTakeTheMoves), and before each other key the
+// modifiers already down are read back and sent again if Wine put them up all the same.
 inline void Chord(const std::vector<WORD>& keys) {
+  if (!keys.empty() && IsModifierKey(keys.front())) LetWineTakeTheMoves();
   for (size_t i = 0; i < keys.size(); ++i) {
     if (!IsModifierKey(keys[i]) && i > 0 && IsModifierKey(keys[i - 1])) {
-      // A moment for a reset the program has pending to land before the modifiers are read back.
-      Sleep(50);
+      // A reset the program has pending lands before the modifiers are read back.
+      LetWineTakeTheMoves();
       for (size_t held = 0; held < i; ++held)
         if (IsModifierKey(keys[held]) && (GetAsyncKeyState(keys[held]) & 0x8000) == 0)
           SendKey(keys[held], true);
@@ -231,6 +253,7 @@ inline void DragAt(POINT from, POINT to) {
   for (int i = 1; i <= 10; ++i)
     MouseAt(POINT{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
   Sleep(400);
+  LetWineTakeTheMoves();  // a drag loop answers messages between its polls
   MouseAt(to, MOUSEEVENTF_LEFTUP);
   Sleep(300);
 }

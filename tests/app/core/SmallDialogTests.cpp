@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FrameTimeCommand.h"
+#include "app/core/MotionBlurDialog.h"
 #include "app/core/MovieFromSpec.h"
 #include "app/core/PulldownCommand.h"
 #include "app/core/ScreenPalette.h"
@@ -48,6 +51,7 @@
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
+#include "roto/MotionBlurSettingsFile.h"
 #include "tests/app/base/ExecutablePath.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
@@ -626,6 +630,57 @@ TEST_F(DialogTest, RevertClipStartsOnTheGivenScopeAndRevertStoresTheOneChosen) {
   }
 }
 
+// The save dialog's replace question: its text over "Cancel" (item 1, the default, also Return
+// and Escape) and "Replace" (item 2); only Replace answers true. Its alert of a refused frame
+// range shows the message over one "OK".
+TEST_F(DialogTest, ReplaceQuestionAndRangeAlertShowTheirTextsAndButtons) {
+  const auto key = [](UInt8 character) {
+    return ScriptedBackend::Step([character](LDialogBox& dialog) {
+      EventRecord event{};
+      event.message = character;
+      dialog.ProcessKeyPress(event);
+    });
+  };
+  struct Case {
+    const char* name;
+    ScriptedBackend::Step answer;
+    bool replace;
+  } cases[] = {
+      {"Replace", Click(2), true},
+      {"Cancel", Click(1), false},
+      {"Return", key(13), false},
+      {"Escape", key(0x1B), false},
+  };
+  for (const Case& c : cases) {
+    backend.steps = {Look([&](LDialogBox& dialog) {
+                       Str255 title;
+                       EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Replace");
+                       EXPECT_EQ(PaneText(dialog, 'Text'), "Replace existing files?");
+                       EXPECT_EQ(PaneText(dialog, 1), "Cancel");
+                       EXPECT_EQ(PaneText(dialog, 2), "Replace");
+                       EXPECT_TRUE(dialog.IsModal());
+                     }),
+                     c.answer};
+    EXPECT_EQ(RunReplaceFilesDialog(&top), c.replace) << c.name;
+    EXPECT_TRUE(backend.WindowsFrontToBack().empty()) << c.name;
+  }
+
+  const std::string message =
+      "Invalid Entry. Please make sure your in and out points are within the clip's frame range.";
+  backend.steps = {Look([&](LDialogBox& dialog) {
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Vistrel");
+                     EXPECT_EQ(PaneText(dialog, 'Text'), message);
+                     EXPECT_EQ(PaneText(dialog, 1), "OK");
+                     EXPECT_EQ(dialog.FindPaneByID(2), nullptr);  // one button
+                     EXPECT_TRUE(dialog.IsModal());
+                   }),
+                   Click(1)};
+  RunInvalidEntryAlert(PStr(message), &top);
+  EXPECT_TRUE(backend.steps.empty());
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+}
+
 // Preview Options starts from the record (mode 0 Hi-con, 1 Mask Overlay, another neither) and
 // OK writes the radio and the check box with confirmed; Cancel leaves the record as it was.
 TEST_F(DialogTest, PreviewOptionsStartFromTheRecordAndOKWritesTheChoice) {
@@ -708,6 +763,185 @@ TEST_F(DialogTest, RenderOptionsStartOnTheDestinationAndOKWritesIt) {
     EXPECT_EQ(options.previewMode, 0);
     EXPECT_EQ(options.lastNumber, 1) << "not the dialog's";
   }
+}
+
+// Motion Blur Settings: a record with the count set by hand, as the dialog's panes show it.
+RotosplineMotionBlurSettings HandCount() {
+  RotosplineMotionBlurSettings r;
+  r.enabled = 0;
+  r.shutterAngle = 90;
+  r.startAngle = 300;
+  r.sampleCount = 25;
+  r.automaticCount = 0;
+  r.sampleMultiplier = 2.5f;
+  return r;
+}
+
+class MotionBlurDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    ClearStandardFileActions();
+    SetMessageBoxService(&boxes);
+  }
+  void TearDown() override {
+    SetMessageBoxService(nullptr);
+    ClearStandardFileActions();
+    DialogTest::TearDown();
+  }
+  static bool Enabled(LDialogBox& dialog, PaneIDT id) {
+    return dialog.FindPaneByID(id)->IsEnabled();
+  }
+  static SInt32 Value(LDialogBox& dialog, PaneIDT id) {
+    return dialog.FindPaneByID(id)->GetValue();
+  }
+  RecordingMessageBoxService boxes;
+  TempDir dir;
+};
+
+TEST_F(MotionBlurDialogTest, ShowsTheRecordInItsPanesWithTheLabelsRangesAndLinks) {
+  RotosplineMotionBlurSettings settings = HandCount();
+  backend.steps = {
+      Look([](LDialogBox& dialog) {
+        Str255 title;
+        EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Motion Blur Settings");
+        EXPECT_EQ(dialog.GetDefaultButton(), 900);
+        EXPECT_EQ(dialog.GetCancelButton(), 901);
+        struct Item {
+          PaneIDT id;
+          const char* text;
+        } items[] = {{'shan', "Camera Shutter Angle"},
+                     {'stan', "Start Angle"},
+                     {'mult', "Auto Sample Multiplier"},
+                     {'maxs', "Set Number of Samples"},
+                     {'shae', "90"},
+                     {'stae', "300"},
+                     {'mule', "2.50"},
+                     {'mxse', "25"},
+                     {'LodB', "Load"},
+                     {'SavB', "Save"},
+                     {900, "OK"},
+                     {901, "Cancel"}};
+        for (const Item& item : items) EXPECT_EQ(PaneText(dialog, item.id), item.text) << item.text;
+        struct Label {
+          PaneIDT label, field;
+          SInt32 max;
+        } labels[] = {{'shan', 'shae', 360}, {'stan', 'stae', 360}, {'maxs', 'mxse', 100}};
+        for (const Label& l : labels) {
+          auto* rub = dynamic_cast<RubText*>(dialog.FindPaneByID(l.label));
+          ASSERT_NE(rub, nullptr);
+          EXPECT_EQ(rub->GetMin(), 0);
+          EXPECT_EQ(rub->GetMax(), l.max);
+          EXPECT_EQ(rub->GetLinkedPane(), dialog.FindPaneByID(l.field));
+        }
+        EXPECT_EQ(Value(dialog, 'ausR'), 0);
+        EXPECT_EQ(Value(dialog, 'masR'), 1);
+        EXPECT_FALSE(Enabled(dialog, 'mule'));
+        EXPECT_TRUE(Enabled(dialog, 'mxse'));
+        EXPECT_TRUE(Enabled(dialog, 'maxs'));
+      }),
+      Click(901)};
+  RunRotosplineMotionBlurDialog(settings, &top);
+  EXPECT_EQ(settings, HandCount());
+}
+
+// Angles are held to 0..360 at the next event, the count never; the radios switch which fields
+// are enabled; OK copies every field but enabled, and an empty multiplier is 1.0.
+TEST_F(MotionBlurDialogTest, RulesHoldTheAnglesAndSwitchTheFieldsAndOKCopiesThem) {
+  RotosplineMotionBlurSettings settings = HandCount();
+  backend.steps = {Into('shae', "400"),
+                   Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'shae'), "360"); }),
+                   Into('stae', "45"),
+                   Into('mxse', "500"),
+                   Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'mxse'), "500"); }),
+                   Click('ausR'),
+                   Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(Value(dialog, 'ausR'), 1);
+                     EXPECT_EQ(Value(dialog, 'masR'), 0);
+                     EXPECT_TRUE(Enabled(dialog, 'mule'));
+                     EXPECT_FALSE(Enabled(dialog, 'mxse'));
+                     EXPECT_FALSE(Enabled(dialog, 'maxs'));
+                   }),
+                   Into('mule', ""),
+                   Click(900)};
+  RunRotosplineMotionBlurDialog(settings, &top);
+  EXPECT_EQ(settings.shutterAngle, 360);
+  EXPECT_EQ(settings.startAngle, 45);
+  EXPECT_EQ(settings.sampleCount, 500);
+  EXPECT_EQ(settings.automaticCount, 1);
+  EXPECT_EQ(settings.sampleMultiplier, 1.0f);
+  EXPECT_EQ(settings.enabled, 0) << "not the dialog's";
+
+  // Back to a set count: the multiplier is disabled again; Cancel keeps the record.
+  backend.steps = {Click('masR'), Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(Value(dialog, 'ausR'), 0);
+                     EXPECT_FALSE(Enabled(dialog, 'mule'));
+                     EXPECT_TRUE(Enabled(dialog, 'mxse'));
+                   }),
+                   Into('shae', "10"), Click(901)};
+  const RotosplineMotionBlurSettings before = settings;
+  RunRotosplineMotionBlurDialog(settings, &top);
+  EXPECT_EQ(settings, before);
+}
+
+// Save writes what the fields show and Load reads it back; either one's change stays after Cancel.
+TEST_F(MotionBlurDialogTest, SaveAndLoadChangeTheRecordAtOnceAndCancelKeepsIt) {
+  const std::string path = dir.Path("shot.mbs");
+  RotosplineMotionBlurSettings settings = HandCount();
+  QueueStandardFileActions({SFScriptAction::TypeName(dir.Path("shot")), SFScriptAction::Confirm()});
+  backend.steps = {Into('stae', "120"), Click('SavB'), Click(901)};
+  RunRotosplineMotionBlurDialog(settings, &top);
+  RotosplineMotionBlurSettings saved = HandCount();
+  saved.startAngle = 120;
+  EXPECT_EQ(settings, saved);
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file.good()) << "the extension is added";
+  const std::vector<UInt8> bytes{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(bytes.size(), size_t(kMotionBlurFileBytes));
+  file.close();
+  FSSpec spec{};
+  FInfo info{};
+  ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &spec), noErr);
+  ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+  EXPECT_EQ(info.fdType, kMotionBlurFileType);
+  EXPECT_EQ(info.fdCreator, kMotionBlurFileCreator);
+
+  RotosplineMotionBlurSettings other;
+  QueueStandardFileActions({SFScriptAction::ChooseFile(path), SFScriptAction::Confirm()});
+  backend.steps = {Click('LodB'), Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'stae'), "120");
+                     EXPECT_EQ(PaneText(dialog, 'mule'), "2.50");
+                     EXPECT_EQ(Value(dialog, 'masR'), 1);
+                     EXPECT_FALSE(Enabled(dialog, 'mule'));
+                   }),
+                   Click(901)};
+  RunRotosplineMotionBlurDialog(other, &top);
+  EXPECT_EQ(other, saved);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // A cancelled file dialog changes nothing.
+  other = RotosplineMotionBlurSettings();
+  QueueStandardFileActions({SFScriptAction::Cancel(), SFScriptAction::Cancel()});
+  backend.steps = {Click('LodB'), Click('SavB'), Click(901)};
+  RunRotosplineMotionBlurDialog(other, &top);
+  EXPECT_EQ(other, RotosplineMotionBlurSettings());
+}
+
+// A damaged file is told with its words and the dialog stays with the fields as they were.
+TEST_F(MotionBlurDialogTest, ADamagedFileIsToldAndTheDialogStays) {
+  const std::string path = dir.Path("cut.mbs");
+  std::ofstream(path, std::ios::binary).write("\0\0\0\2\1\0\0", 7);
+  RotosplineMotionBlurSettings settings = HandCount();
+  QueueStandardFileActions({SFScriptAction::ChooseFile(path), SFScriptAction::Confirm()});
+  backend.steps = {Click('LodB'),
+                   Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'shae'), "90"); }),
+                   Click(900)};
+  RunRotosplineMotionBlurDialog(settings, &top);
+  EXPECT_EQ(settings, HandCount());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("\"cut.mbs\": version 2 needs 22 bytes, the file has 7"),
+            std::string::npos)
+      << boxes.boxes[0].text;
 }
 
 TEST_F(DialogTest, AMissingPaneThrowsMinusOne) {
@@ -2036,7 +2270,9 @@ TEST_F(DialogTest, SecondEffectSourceNoneKeepsTheSelectionAndOkTakesThePopup) {
     });
     const bool chose = ChooseSecondEffectSource(selection, {});
     EXPECT_EQ(chose, ok);
-    if (!ok) EXPECT_EQ(selection, 2);
+    if (!ok) {
+      EXPECT_EQ(selection, 2);
+    }
     EXPECT_TRUE(backend.steps.empty());
   }
 }

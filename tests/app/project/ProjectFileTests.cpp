@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -197,6 +198,58 @@ TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
     }
   }
   SetCompositionWindowHooks(nullptr, nullptr);
+}
+
+// The composition windows' states: a save writes what the windows' source gives (the stored block
+// left as it was), else the stored block; the read keeps it byte for byte. A file from before
+// any state was kept holds none and reads with none.
+Handle HandleWith(const std::vector<uint8_t>& bytes) {
+  Handle h = NewHandle(Size(bytes.size()));
+  if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+  return h;
+}
+
+std::vector<uint8_t> HandleBytes(Handle h) {
+  const auto* p = reinterpret_cast<const uint8_t*>(*h);
+  return std::vector<uint8_t>(p, p + GetHandleSize(h));
+}
+
+TEST_F(ProjectFile, TheCompositionWindowsStatesAreSavedAndReadBack) {
+  static const std::vector<uint8_t> kStored{1, 2, 3, 4, 5};
+  static const std::vector<uint8_t> kOpen{9, 8, 7};
+  ProjectDoc* doc = MakeKnownProject();
+  doc->SetCompositionViewState(HandleWith(kStored));
+  SetCompositionViewStateSource([](Handle stored) -> Handle {
+    EXPECT_EQ(HandleBytes(stored), kStored);
+    return HandleWith(kOpen);
+  });
+  doc->SetFileSpec(dir.Spec("open.cpj"));
+  doc->DoSave();
+  EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), kStored);
+  SetCompositionViewStateSource([](Handle) -> Handle { return nullptr; });
+  doc->SetFileSpec(dir.Spec("closed.cpj"));
+  doc->DoSave();
+  SetCompositionViewStateSource(nullptr);
+  delete doc;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> state;
+  } cases[] = {{"open.cpj", kOpen}, {"closed.cpj", kStored}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
+    ASSERT_NE(doc->GetCompositionViewState(), nullptr);
+    EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), c.state);
+    EXPECT_FALSE(doc->IsModified());
+    delete doc;
+  }
+  for (const char* old : {"known-v2.cpj", "known-v4-comp1-open.cpj"}) {
+    SCOPED_TRACE(old);
+    dir.Write(old, Golden(old));
+    doc = ProjectDoc::OpenFile(dir.Spec(old), nullptr);
+    EXPECT_EQ(doc->GetCompositionViewState(), nullptr);
+    delete doc;
+  }
 }
 
 // The effect controls palette's state goes into the file while the palette exists, with and

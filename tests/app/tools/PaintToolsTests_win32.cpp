@@ -24,6 +24,7 @@
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "paint/brush/BrushRecord.h"
+#include "paint/fxbrush/FXPreset.h"
 #include "paint/select/CanvasSelection.h"
 #include "paint/select/SelectionShapes.h"
 #include "paint/tools/StrokeEngine.h"
@@ -262,6 +263,8 @@ class PaintToolsUnderWine : public ::testing::Test {
   virtual const char* TabletLibraryLoad() const { return ""; }
   static constexpr char kWineOverrides[] = "Software\\Wine\\AppDefaults\\Vistrel.exe\\DllOverrides";
   virtual int Frames() const { return 2; }
+  // The clip's Transparent setting, as the project writes it.
+  virtual bool Transparent() const { return false; }
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -279,7 +282,7 @@ class PaintToolsUnderWine : public ::testing::Test {
                    DWORD(std::strlen(load) + 1));
     RegCloseKey(key);
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
-                                              kW, kH, Frames(), Picture()));
+                                              kW, kH, Frames(), Picture(), 0, 0, Transparent()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\paint.cpj", WorkFolder().c_str());
@@ -376,6 +379,9 @@ class PaintToolsUnderWine : public ::testing::Test {
     // the release is waiting. A loaded machine may take longer than the pause.
     Sleep(600);
     WaitForProgramIdle(mVistrel, 2000);
+    // The stroke loop answers messages between its polls: two answered, it has painted where the
+    // pointer rests at least once since.
+    LetWineTakeTheMoves();
     // The canvas as it shows while the button is still down, once it has stopped changing (the
     // program is in its stroke loop, which the idle wait above does not see).
     mHeld = ScreenPixels(mWindow);
@@ -489,7 +495,16 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
   const Pixels painted = Canvas();
   Shot("brush");
-  EXPECT_EQ(CountDifferences(mHeld, painted, &why), 0)
+  // The release may lay the stroke's last dab where it ends (a loaded program took the last move
+  // with the release): the end's tip-sized box is left out of the comparison.
+  const auto withoutEnd = [&taken](Pixels p) {
+    const POINT end = taken.back();
+    for (int y = std::max(0, int(end.y) - 12); y <= std::min(kH - 1, int(end.y) + 12); ++y)
+      for (int x = std::max(0, int(end.x) - 12); x <= std::min(kW - 1, int(end.x) + 12); ++x)
+        std::memset(&p[(size_t(y) * kW + x) * 4], 0, 4);
+    return p;
+  };
+  EXPECT_EQ(CountDifferences(withoutEnd(mHeld), withoutEnd(painted), &why), 0)
       << "the canvas did not show the stroke while the button was down: " << why;
   const Pixels once = Replay(kToolBrush, mOriginal, Shortened(taken));
   EXPECT_GT(CountDifferences(once, mOriginal, nullptr), 2000) << "the replay paints little";
@@ -501,8 +516,20 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   // Ctrl with the brush is the undo brush: along the middle of the stroke it paints the frame
   // back as it was before the stroke, and nowhere else changes. Its dabs join the stroke's undo
   // step, so the one Ctrl+Z below takes both back.
-  const std::vector<POINT> back = DragRow(110, 170, 60, nullptr, VK_CONTROL);
-  const Pixels touched = Canvas();
+  std::vector<POINT> back;
+  Pixels touched;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    back = DragRow(110, 170, 60, nullptr, VK_CONTROL);
+    touched = Canvas();
+    if (CountDifferences(touched, painted, nullptr) != 0) break;
+    // The press came without its Ctrl (Wine puts modifiers back to the X server's state): the
+    // brush went over its own stroke in its own colour. That stroke is taken back, then again.
+    std::printf("the Ctrl drag reached the program without Ctrl (attempt %d)\n", attempt + 1);
+    Chord({VK_CONTROL, 'Z'});
+    Sleep(500);
+    ASSERT_EQ(CountDifferences(Canvas(), painted, &why), 0)
+        << "undoing the lost Ctrl drag: " << why;
+  }
   Shot("undo-brush");
   int notBack = 0, changedAway = 0;
   const int row = back.front().y;
@@ -524,6 +551,45 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   Sleep(500);
   EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
   Shot("brush-undone");
+}
+
+// The FX brush (F) paints along a real drag through its own engine: the row under the drag
+// changes, nothing far from it does, and Ctrl+Z brings the frame back exactly.
+TEST_F(PaintToolsUnderWine, AnFXBrushDragPaintsAlongItsRowOnlyAndCtrlZUndoesIt) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  Chord({'F'});
+  const std::vector<POINT> taken = DragRow(40, 240, 100, "fxbrush-dragging");
+  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  const Pixels painted = Canvas();
+  Shot("fxbrush");
+  // The stroke ends a few samples behind the pointer and paints them at the release: the canvas
+  // held shows the stroke so far, not all of it.
+  EXPECT_GT(CountDifferences(mHeld, mOriginal, nullptr), 500)
+      << "the canvas did not show the stroke while the button was down";
+  const int row = taken.front().y, x0 = taken.front().x, x1 = taken.back().x;
+  const auto changed = [&](int x, int y) {
+    const size_t at = (size_t(y) * kW + x) * 4;
+    return std::memcmp(&painted[at], &mOriginal[at], 3) != 0;
+  };
+  // The engine's stroke trails the pointer by a few samples: the row's start is what must show.
+  int along = 0, span = 0;
+  for (int x = x0 + 4; x <= (x0 + x1) / 2; ++x, ++span) along += changed(x, row) ? 1 : 0;
+  int away = 0, reach = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      if (!changed(x, y)) continue;
+      reach = std::max(reach, std::abs(y - row));
+      if (std::abs(y - row) > 30 || x < x0 - 30 || x > x1 + 30) ++away;
+    }
+  std::printf("fxbrush: %d of %d pixels along the row painted, reaching %d rows out\n", along, span,
+              reach);
+  EXPECT_GT(along, span * 9 / 10) << "the row under the drag is not painted";
+  EXPECT_EQ(away, 0) << "pixels far from the drag changed";
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
+  Shot("fxbrush-undone");
 }
 
 // The fill tools' frame: a light grey ground, an orange box for the bucket and a purple square for
@@ -802,6 +868,54 @@ TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
   EXPECT_NEAR(after.x, middle.x + moved, 1) << "the hand drag of " << moved << " pixels";
   EXPECT_EQ(after.y, middle.y);
   EXPECT_GT(moved, 50);
+}
+
+// The fill tools' frame see-through (alpha 0) left of x 80, the box's left part in it, on a
+// Transparent clip.
+constexpr int kSeeThroughRight = 80;
+std::vector<UInt8> SeeThroughFillPixels(int width, int height, int frame) {
+  std::vector<UInt8> pixels = FillToolPixels(width, height, frame);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < kSeeThroughRight; ++x) pixels[(size_t(y) * width + x) * 4 + 3] = 0;
+  return pixels;
+}
+
+class TransparentFillUnderWine : public FillToolsUnderWine {
+ protected:
+  FramePicture Picture() const override { return SeeThroughFillPixels; }
+  bool Transparent() const override { return true; }
+  std::string ShotName(const std::string& name) const override { return name; }
+};
+
+// The bucket clicked on the see-through ground of a Transparent clip finds its region by the
+// alpha: the whole see-through part, the box's part in it included, turns the first colour
+// (black), and the opaque part keeps its colours; Ctrl+Z brings the frame back.
+TEST_F(TransparentFillUnderWine, TheBucketFillsTheSeeThroughPartOverTheBox) {
+  const Pixels before = Canvas();
+  PickTool(1, 2);  // the bucket
+  ClickCanvas(10, 200);
+  const Pixels filled = WaitForCanvas([](const Pixels& p) {
+    const UInt8* box = &p[(size_t(70) * kW + 40) * 4];
+    return box[0] == 0 && box[1] == 0 && box[2] == 0;
+  });
+  Shot("bucket-transparent");
+  int wrongSeeThrough = 0, wrongOpaque = 0;
+  std::string first;
+  for (int y = 0; y < kH - 16; ++y)  // the canvas less its scroll bar
+    for (int x = 0; x < kW - 16; ++x) {
+      const UInt8* g = &filled[(size_t(y) * kW + x) * 4];
+      const UInt8* b = &before[(size_t(y) * kW + x) * 4];
+      const bool seeThrough = x < kSeeThroughRight;
+      const bool right =
+          seeThrough ? g[0] == 0 && g[1] == 0 && g[2] == 0 : std::memcmp(g, b, 3) == 0;
+      if (right) continue;
+      if (wrongSeeThrough + wrongOpaque == 0)
+        first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      ++(seeThrough ? wrongSeeThrough : wrongOpaque);
+    }
+  EXPECT_EQ(wrongSeeThrough, 0) << "see-through pixels not filled black; " << first;
+  EXPECT_EQ(wrongOpaque, 0) << "opaque pixels changed; " << first;
+  UndoTo(before, "bucket on the see-through part");
 }
 
 // The middle of the Tool Options palette's blend-mode pop-up.
@@ -2497,7 +2611,12 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
       MouseAt(POINT{from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
     Sleep(600);
     WaitForProgramIdle(mVistrel, 2000);
-    const Pixels held = ScreenPixels(mWindow);
+    // A loaded program redraws the overlay late: the button stays down until it shows or 5 s pass.
+    Pixels held = ScreenPixels(mWindow);
+    for (int i = 0; i < 20 && offOverlayAt(held, 40, 15, false) != 0; ++i) {
+      Sleep(250);
+      held = ScreenPixels(mWindow);
+    }
     Shot("superclone-offset-dragging");
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     Sleep(300);
@@ -2855,6 +2974,120 @@ TEST_F(ViewerRegionUnderWine,
   EXPECT_EQ(y.count, 0) << "the outline stayed";
   std::string why;
   EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after the region went: " << why;
+}
+
+// Two FX presets in a folder of "Plug-ins\FX Brushes" beside the program: with the FX brush
+// chosen, its pane's folder pop-up names the folder, the brushes palette shows both thumbnails,
+// a click on the second names it under the pop-up, and a drag paints with it.
+class FXBrushPanelUnderWine : public ToolOptionsUnderWine {
+ protected:
+  std::string Folder() const { return WorkFolder() + "\\Plug-ins\\FX Brushes\\Inks"; }
+  void BesideTheProgram() override {
+    CreateDirectoryA((WorkFolder() + "\\Plug-ins").c_str(), nullptr);
+    CreateDirectoryA((WorkFolder() + "\\Plug-ins\\FX Brushes").c_str(), nullptr);
+    CreateDirectoryA(Folder().c_str(), nullptr);
+    FXBrush thin, wide;
+    for (FXBrushEnd& end : thin.ends) end.size = 4;
+    for (FXBrushEnd& end : wide.ends) end.size = 16;
+    FXImage thumbnail;
+    thumbnail.Resize(52, 20);
+    WriteFXBrushPreset(thin, thumbnail, (Folder() + "\\Thin.fxb").c_str());
+    WriteFXBrushPreset(wide, thumbnail, (Folder() + "\\Wide.fxb").c_str());
+  }
+  void TearDown() override {
+    ToolOptionsUnderWine::TearDown();
+    // The other cases' program finds no FX brushes.
+    DeleteFileA((Folder() + "\\Thin.fxb").c_str());
+    DeleteFileA((Folder() + "\\Wide.fxb").c_str());
+    RemoveDirectoryA(Folder().c_str());
+  }
+  // Pixels of the palette's cell n (36 apart from (8, 2) of the brushes section) darker than
+  // white, from the screen.
+  int DarkInCell(int n) const {
+    const POINT corner = InOptions(kBrushesX + 36 * n, kBrushesY);
+    HDC screen = GetDC(nullptr);
+    int dark = 0;
+    for (int y = 2; y < 33; ++y)
+      for (int x = 2; x < 33; ++x)
+        if (GetRValue(GetPixel(screen, corner.x + x, corner.y + y)) < 200) ++dark;
+    ReleaseDC(nullptr, screen);
+    return dark;
+  }
+  // The brushes section opens below the closed brush control: its title strip at 175 of the
+  // palette, the palette's cells from (8, 193).
+  static constexpr int kBrushesTitleY = 175, kBrushesX = 8, kBrushesY = 193;
+};
+
+TEST_F(FXBrushPanelUnderWine, ThePaneNamesTheFolderThePaletteShowsItsBrushesAndOnePaints) {
+  ClickCanvas(kW - 10, kH - 10);  // the canvas takes the key
+  Chord({'F'});
+  // The folder pop-up at (56, 32) of the FX pane, the brush's name at (9, 62).
+  const POINT popup{kPaneX + 56 + 80, kPaneY + 32 + 10}, name{kPaneX + 9 + 20, kPaneY + 62 + 7};
+  for (int i = 0; i < 30 && EditTextAt(popup.x, popup.y) != "Inks"; ++i) Sleep(100);
+  ASSERT_EQ(EditTextAt(popup.x, popup.y), "Inks") << "the FX pane's folder pop-up";
+  EXPECT_EQ(LabelAt(name.x, name.y), "Thin.fxb") << "the folder's first brush is chosen";
+  RECT before, now;
+  GetWindowRect(mOptions, &before);
+  now = before;
+  for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
+    ClickWhenThere(InOptions(10, kBrushesTitleY + 8));
+    for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
+      Sleep(100);
+      GetWindowRect(mOptions, &now);
+    }
+  }
+  ASSERT_GE(now.bottom - before.bottom, 200) << "the brushes section did not open";
+  Sleep(500);
+  ShotOptions("fxpanel-brushes");
+  const int first = DarkInCell(0), second = DarkInCell(1), empty = DarkInCell(2);
+  std::printf("fxpanel: %d, %d and %d dark pixels in cells 0 to 2\n", first, second, empty);
+  EXPECT_GT(first, 20) << "no thumbnail in the first cell";
+  EXPECT_GT(second, 20) << "no thumbnail in the second cell";
+  EXPECT_EQ(empty, 0) << "the cell after the folder's brushes is not empty";
+
+  const POINT cell = InOptions(kBrushesX + 36 + 17, kBrushesY + 17);
+  for (int attempt = 0; attempt < 3 && LabelAt(name.x, name.y) != "Wide.fxb"; ++attempt) {
+    ClickWhenThere(cell);
+    for (int i = 0; i < 10 && LabelAt(name.x, name.y) != "Wide.fxb"; ++i) Sleep(100);
+  }
+  ASSERT_EQ(LabelAt(name.x, name.y), "Wide.fxb") << "the clicked brush is not the chosen one";
+  ShotOptions("fxpanel-chosen");
+
+  ClickCanvas(kW - 10, kH - 10);
+  DragRow(40, 240, 170);
+  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  const Pixels painted =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(170) * kW + 80) * 4] != kGround[0]; });
+  Shot("fxpanel-stroke");
+  EXPECT_GT(CountDifferences(painted, mOriginal, nullptr), 500) << "the FX stroke painted little";
+
+  // The brush control's "Settings..." (at (110, 18) of the control, opened below its title strip
+  // at 160) opens the FX brush's options while the FX brush is the tool.
+  GetWindowRect(mOptions, &before);
+  now = before;
+  for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 55; ++attempt) {
+    ClickWhenThere(InOptions(10, 160 + 8));
+    for (int i = 0; i < 20 && now.bottom - before.bottom < 55; ++i) {
+      Sleep(100);
+      GetWindowRect(mOptions, &now);
+    }
+  }
+  ASSERT_GE(now.bottom - before.bottom, 55) << "the brush control did not open";
+  const POINT settings{110 + 31, 160 + 16 + 18 + 11};
+  ASSERT_EQ(LabelAt(settings.x, settings.y), "Settings...");
+  EXPECT_TRUE(IsWindowEnabled(ControlAt(settings.x, settings.y)));
+  const auto dialog = [&] {
+    return FindVisibleWindowOf(mVistrel, "LDialogClass", "FX Brush Settings");
+  };
+  for (int attempt = 0; attempt < 3 && dialog() == nullptr; ++attempt) {
+    ClickWhenThere(InOptions(settings.x, settings.y));
+    WaitFor(dialog, 3000);
+  }
+  ASSERT_NE(dialog(), nullptr) << "Settings... opened no FX brush options";
+  Shot("fxpanel-settings");
+  Chord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([&] { return dialog() == nullptr ? mFrame : nullptr; }, 5000), nullptr)
+      << "the FX brush options stayed open after Escape";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A rotospline played as a stroke on a film canvas on the headless backend: the pixels equal the
 // stroke engine's dabs along the curve's flattened outline, a closed curve's stroke comes back to
-// its first point, and a tool that paints no stroke has the brush stand in for it. The palette's
+// its first point, and a tool that paints no stroke has the brush stand in for it; the super
+// clone, the wire removal and the eraser's "To Saved" paint from their sources. The palette's
 // Select: the visible, selected, closed curves as the canvas's selection.
 #include "app/tools/RotosplineStrokes.h"
 #include "app/tools/SelectionTools.h"
@@ -9,15 +10,28 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "app/project/PaintUndo.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/FXBrushStrokes.h"
 #include "app/tools/PaintTools.h"
+#include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
+#include "clip/PaintChannel.h"
+#include "clip/RawFrameImporter.h"
+#include "clip/SuperCloneSettings.h"
+#include "graphics/PortUtilities.h"
 #include "paint/brush/BrushRecord.h"
+#include "paint/fxbrush/FXBrushState.h"
 #include "paint/select/CanvasSelection.h"
+#include "paint/tools/CloneBrush.h"
+#include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
 #include "roto/CurveClass.h"
@@ -65,13 +79,16 @@ class RotosplineStrokeTest : public ClipTest {
 
   // The brush engine's stroke through the points, onto a copy of the frame as it was.
   std::vector<UInt8> EngineStroke(const std::vector<UInt8>& before,
-                                  const std::vector<StrokePoint>& points) {
-    GrPortPtr copy;
-    GraphicPort::NewOffscreen(copy, mClip->GetFrame(2)->Bounds(), kPixelFormatBGRA, 0, 1);
-    {
-      StLockPxls lock(copy, kLockWrite, kLockWait);
-      std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
-    }
+                                  const std::vector<StrokePoint>& points,
+                                  ToolId toolId = kToolBrush, Point cloneOffset = {0, 0}) {
+    return EngineStroke(Canvas(), before, points, toolId,
+                        [&](StrokeParams& p) { p.cloneOffset = cloneOffset; });
+  }
+  // The same on the canvas's frame size, the parameters adjusted (a source to sample).
+  static std::vector<UInt8> EngineStroke(FilmClass& canvas, const std::vector<UInt8>& before,
+                                         const std::vector<StrokePoint>& points, ToolId toolId,
+                                         const std::function<void(StrokeParams&)>& adjust) {
+    GrPortPtr copy = Copy(canvas.GetClip().GetFrame(canvas.GetCurrentFrame())->Bounds(), before);
     struct Quiet : StrokeHost {
       bool ButtonDown() override { return false; }
       bool StillDown() override { return false; }
@@ -79,11 +96,27 @@ class RotosplineStrokeTest : public ClipTest {
       UInt32 Ticks() override { return 0; }
       void ViewToImage(Point, float&, float&) override {}
     } host;
-    StrokeParams params = CanvasStrokeParams(Canvas());
+    StrokeParams params = CanvasStrokeParams(canvas);
     params.frame = copy;
-    SpecialMouseTool tool(kToolBrush, GetBrushTip());
+    adjust(params);
+    SpecialMouseTool tool(toolId, GetBrushTip());
     tool.TrackStroke(host, points, params);
     return PortBytes(copy);
+  }
+  static GrPortPtr Copy(const Rect& bounds, const std::vector<UInt8>& bytes) {
+    GrPortPtr copy;
+    GraphicPort::NewOffscreen(copy, bounds, kPixelFormatBGRA, 0, 1);
+    StLockPxls lock(copy, kLockWrite, kLockWait);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+    return copy;
+  }
+  // The curve's traced outline as the stroke engine's points.
+  static std::vector<StrokePoint> Traced(const CurveClass& curve) {
+    std::deque<TracePoint> traced;
+    TraceCurvePoints(curve, 2, kCurveStrokeTolerance, traced, 0.5f);
+    std::vector<StrokePoint> points;
+    for (const TracePoint& t : traced) points.push_back({t.x, t.y, 1, 0});
+    return points;
   }
 
   LDocApplication mApp;
@@ -147,6 +180,57 @@ TEST_F(RotosplineStrokeTest, TheStrokeIsTheBrushEnginesAlongTheOutline) {
   }
 }
 
+// The FX brush strokes the outline's float points through its own engine: the frame equals the
+// engine's stroke along the same path (open or closed) over the frame as it was, nothing is
+// painted far from the outline, and the FX brush stays the current tool.
+TEST_F(RotosplineStrokeTest, TheFXBrushStrokesTheOutlineThroughItsEngine) {
+  struct StopEngine {
+    ~StopEngine() { ShutdownFXBrushEngine(); }  // before the port system goes
+  } stop;
+  SetPaintColorSource([] { return PaintColors{RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, RGBColor{}}; });
+  const std::vector<std::pair<float, float>> corners = {{8, 8}, {50, 10}, {44, 38}, {12, 34}};
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    PaintPattern(mClip->GetFrame(2), 7);
+    const std::vector<UInt8> before = PortBytes(mClip->GetFrame(2));
+    const CurveClass curve = Shape(corners, closed);
+    ToolRegistry::Get().SetCurrentTool(kToolFXBrush);
+    StrokeAlongRotospline(Canvas(), 2, mClip->GetFrame(2), curve);
+    EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolFXBrush);
+    const std::vector<UInt8> painted = PortBytes(mClip->GetFrame(2));
+    ASSERT_NE(painted, before);
+    // Nothing in the middle of the shape, far from every side.
+    const size_t rowBytes = size_t(mClip->GetFrame(2)->GetRowBytes());
+    for (size_t i = 22 * rowBytes + 4 * 26; i < 22 * rowBytes + 4 * 34; ++i)
+      EXPECT_EQ(painted[i], before[i]) << "byte " << i;
+
+    GrPortPtr frame = Copy(mClip->GetFrame(2)->Bounds(), before);
+    NewUndoPaintAction action(mClip, 2);
+    std::vector<StrokeInput::PathPoint> path;
+    for (const RecordedPoint& p : CurveStrokePoints(Canvas(), curve, 2))
+      path.push_back({float(p.x), float(p.y), 0});
+    StrokeInput input(path, closed);
+    {
+      // The reference paints the copy over the same unpainted frame.
+      GrPortPtr kept = mClip->GetFrame(2);
+      frame->CopyTo(kept, frame->Bounds(), kept->Bounds(), kCopyModeCopy);
+    }
+    FilmFXBrushBuffer buffer(&Canvas(), &action);
+    FXStrokeTarget target;
+    target.canvas = &Canvas();
+    target.buffer = &buffer;
+    target.destination = mClip->GetFrame(2);
+    target.paintChannel = Canvas().GetPaintChannel();
+    target.brushMode = GetBrushMode();
+    SyncFXBrushFromOptions(true);
+    SyncFXBrushColors();
+    RenderFXBrushStroke(target, input);
+    EXPECT_EQ(PortBytes(mClip->GetFrame(2)), painted);
+    action.FinishStroke();
+  }
+  SetPaintColorSource(nullptr);
+}
+
 TEST_F(RotosplineStrokeTest, ACurveOfOnePointOrNoPortPaintsNothing) {
   PaintPattern(mClip->GetFrame(2), 3);
   const std::vector<UInt8> before = PortBytes(mClip->GetFrame(2));
@@ -157,9 +241,234 @@ TEST_F(RotosplineStrokeTest, ACurveOfOnePointOrNoPortPaintsNothing) {
   EXPECT_EQ(PortBytes(mClip->GetFrame(2)), before);
 }
 
+// The clone along a curve samples from its source point, the curve's first pixel taking the
+// source's; without a source it paints nothing.
+TEST_F(RotosplineStrokeTest, TheCloneStrokesFromItsSourcePointAtTheCurvesStart) {
+  ToolRegistry::Get().SetCurrentTool(kToolClone);
+  const CurveClass curve = Shape({{10.5f, 30.5f}, {40.5f, 28.5f}}, false);
+  CloneBrush::Reset();
+  PaintPattern(mClip->GetFrame(2), 5);
+  const std::vector<UInt8> before = PortBytes(mClip->GetFrame(2));
+  StrokeAlongRotospline(Canvas(), 2, mClip->GetFrame(2), curve);
+  EXPECT_EQ(PortBytes(mClip->GetFrame(2)), before) << "no source";
+
+  CloneBrush::SetSourcePoint(Point{6, 12});  // v 6, h 12
+  StrokeAlongRotospline(Canvas(), 2, mClip->GetFrame(2), curve);
+  const std::vector<UInt8> painted = PortBytes(mClip->GetFrame(2));
+  ASSERT_NE(painted, before);
+  std::deque<TracePoint> traced;
+  TraceCurvePoints(curve, 2, kCurveStrokeTolerance, traced, 0.5f);
+  std::vector<StrokePoint> points;
+  for (const TracePoint& t : traced) points.push_back({t.x, t.y, 1, 0});
+  // Source (12, 6) minus the first pixel (10, 30).
+  EXPECT_EQ(painted, EngineStroke(before, points, kToolClone, Point{-24, 2}));
+  EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolClone);
+  CloneBrush::Reset();
+}
+
+// The options the retouch tools read, by pane; a pane not named answers its default.
+std::map<std::string, SInt32> gOptions;
+void UseOptions(std::map<std::string, SInt32> options) {
+  gOptions = std::move(options);
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const auto it = gOptions.find(pane);
+    if (it == gOptions.end()) return false;
+    value = it->second;
+    return true;
+  });
+}
+
+// The super clone and the wire removal along a curve: the engine's stroke through the whole
+// outline, sampling the master's frame at its offset or the frame at the wire's offset (held to
+// the clip's frames); the wire's Seam rebuilds along the outline. Without a source the super clone
+// paints nothing.
+TEST_F(RotosplineStrokeTest, TheSuperCloneAndTheWireRemovalStrokeTheirSourcesAlongTheOutline) {
+  const CurveClass curve = Shape({{8, 20}, {30, 12}, {56, 26}}, false);
+  const std::vector<StrokePoint> points = Traced(curve);
+  for (SInt32 f : {1, 3}) PaintPattern(mClip->GetFrame(f), UInt32(f) * 11);
+  const std::vector<UInt8> frame1 = PortBytes(mClip->GetFrame(1));
+  const std::vector<UInt8> frame3 = PortBytes(mClip->GetFrame(3));
+  const auto sampling = [&](const std::vector<UInt8>& source, Point offset, bool alpha) {
+    return [&, source, offset, alpha](StrokeParams& p) {
+      p.sample = Copy(p.frame->Bounds(), source);
+      p.cloneOffset = offset;
+      p.sampleAlpha = alpha;
+    };
+  };
+  // The seam along each stretch of the outline between points on different pixels (a stretch
+  // within one pixel rebuilds nothing and joins the next).
+  const auto seam = [&](const std::vector<UInt8>& before) {
+    GrPortPtr copy = Copy(mClip->GetFrame(2)->Bounds(), before);
+    size_t from = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+      if (SInt16(points[i].x) == SInt16(points[from].x) &&
+          SInt16(points[i].y) == SInt16(points[from].y))
+        continue;
+      wire::SeamLine(float(points[from].x), float(points[from].y), float(points[i].x),
+                     float(points[i].y), copy, GrPortPtr(),
+                     PaintChannelMask(Canvas().GetPaintChannel()), wire::Settings(), nullptr);
+      from = i;
+    }
+    return PortBytes(copy);
+  };
+
+  const struct {
+    const char* name;
+    ToolId tool;
+    std::map<std::string, SInt32> options;
+    bool superSource;  // the master names the clip, one frame on, at offset (-4, 3)
+    const CurveClass* curve;
+    std::function<std::vector<UInt8>(const std::vector<UInt8>&)> expected;
+  } cases[] = {
+      {"super clone",
+       kToolSuperClone,
+       {},
+       true,
+       &curve,
+       [&](const std::vector<UInt8>& before) {
+         return EngineStroke(Canvas(), before, points, kToolSuperClone,
+                             sampling(frame3, Point{3, -4}, true));
+       }},
+      {"super clone, not obeying the source's alpha",
+       kToolSuperClone,
+       {{"SCoa", 0}},
+       true,
+       &curve,
+       [&](const std::vector<UInt8>& before) {
+         return EngineStroke(Canvas(), before, points, kToolSuperClone,
+                             sampling(frame3, Point{3, -4}, false));
+       }},
+      {"super clone without a source",
+       kToolSuperClone,
+       {},
+       false,
+       &curve,
+       [](const std::vector<UInt8>& before) { return before; }},
+      {"wire restore from the frame before",
+       kToolWireRemoval,
+       {{"B209", 0}, {"Fr09", -1}},
+       false,
+       &curve,
+       [&](const std::vector<UInt8>& before) {
+         return EngineStroke(Canvas(), before, points, kToolWireRemoval,
+                             sampling(frame1, Point{0, 0}, false));
+       }},
+      {"wire restore past the last frame: the last frame",
+       kToolWireRemoval,
+       {{"B209", 0}, {"Fr09", 5}},
+       false,
+       &curve,
+       [&](const std::vector<UInt8>& before) {
+         return EngineStroke(Canvas(), before, points, kToolWireRemoval,
+                             sampling(frame3, Point{0, 0}, false));
+       }},
+      {"wire seam", kToolWireRemoval, {{"B209", 1}, {"Wd09", 3}}, false, &curve, seam},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseOptions(c.options);
+    ResetSuperCloneSource();
+    if (c.superSource) {
+      SetSuperCloneTarget(mClip);
+      SuperCloneSettings& s = mClip->GetSuperCloneSettings();
+      s.Reset();
+      s.Master().clip.SetClip(mClip);
+      s.Master().frameOffset = 1;
+      s.Master().x = -4.0f;
+      s.Master().y = 3.0f;
+    }
+    PaintPattern(mClip->GetFrame(2), 7);
+    const std::vector<UInt8> before = PortBytes(mClip->GetFrame(2));
+    ToolRegistry::Get().SetCurrentTool(c.tool);
+    StrokeAlongRotospline(Canvas(), 2, mClip->GetFrame(2), *c.curve);
+    EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), c.tool);
+    const std::vector<UInt8> expected = c.expected(before);
+    if (c.name != std::string("super clone without a source")) {
+      ASSERT_NE(expected, before) << "the case paints nothing";
+    }
+    EXPECT_EQ(PortBytes(mClip->GetFrame(2)), expected);
+    EXPECT_EQ(PortBytes(mClip->GetFrame(1)), frame1) << "the source frame stays";
+  }
+  // A source picked (Shift+Alt) just before: the outline's first pixel, (8, 20), takes the
+  // picked pixel's, (30, 24), and the master keeps that offset.
+  SetToolOptionReader(nullptr);
+  ResetSuperCloneSource();
+  ToolRegistry::Get().SetCurrentTool(kToolSuperClone);
+  SuperCloneSettings& s = mClip->GetSuperCloneSettings();
+  s.Reset();
+  s.Master().frameOffset = 1;
+  PickSuperCloneSource(*mClip, Point{24, 30});
+  PaintPattern(mClip->GetFrame(2), 7);
+  const std::vector<UInt8> before = PortBytes(mClip->GetFrame(2));
+  StrokeAlongRotospline(Canvas(), 2, mClip->GetFrame(2), curve);
+  EXPECT_EQ(PortBytes(mClip->GetFrame(2)), EngineStroke(Canvas(), before, points, kToolSuperClone,
+                                                        sampling(frame3, Point{4, 22}, true)))
+      << "picked";
+  EXPECT_EQ(SuperCloneMasterOffset().h, 22);
+  EXPECT_EQ(SuperCloneMasterOffset().v, 4);
+  s.Reset();
+  ResetSuperCloneSource();
+}
+
+// The eraser's "To Saved" along a curve brings back the footage of the frame; a clip made in the
+// program has none to go back to, so the stroke erases; footage that cannot be read (offline)
+// leaves the frame as it was.
+TEST_F(RotosplineStrokeTest, TheEraserToSavedRestoresTheFootageAlongTheOutline) {
+  RegisterRawFrameImporter();
+  RawFootageHeader header;
+  header.width = 64;
+  header.height = 48;
+  header.frameCount = 3;
+  std::vector<std::vector<UInt8>> footage(3, std::vector<UInt8>(64 * 48 * 4));
+  for (size_t f = 0; f < 3; ++f)
+    for (size_t i = 0; i < footage[f].size(); ++i)
+      footage[f][i] = i % 4 == 3 ? 255 : UInt8(f * 40 + i % 97);
+  ASSERT_TRUE(WriteRawFootage(mDir.Path("shot.vraw"), header, footage));
+  auto* clip = new Clip(mDir.Spec("shot.vraw"), kRawFootageType);
+  ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(clip)));
+  auto* film = new FilmDoc(mProjectDoc, ClipRef(clip));
+  film->GetView()->ShowFrame(2, 0);
+  FilmClass& canvas = *film->GetFilmClass();
+  ASSERT_EQ(canvas.GetCurrentFrame(), 2);
+  UseOptions({{"B108", 0}});  // "To Saved"
+  ToolRegistry::Get().SetCurrentTool(kToolErase);
+  const CurveClass curve = Shape({{8, 20}, {30, 12}, {56, 26}, {20, 40}}, true);
+  const std::vector<StrokePoint> points = Traced(curve);
+  // The footage's frame 2 as the clip reads it.
+  GrPortPtr saved = NewGrPortLike(clip->GetFrame(2));
+  ASSERT_EQ(clip->ReadFootageFrame(2, saved, false), 0);
+  const std::vector<UInt8> savedBytes = PortBytes(saved);
+
+  PaintPattern(clip->GetFrame(2), 13);
+  const std::vector<UInt8> before = PortBytes(clip->GetFrame(2));
+  ASSERT_NE(before, savedBytes);
+  StrokeAlongRotospline(canvas, 2, clip->GetFrame(2), curve);
+  const std::vector<UInt8> restored =
+      EngineStroke(canvas, before, points, kToolSuperClone,
+                   [&](StrokeParams& p) { p.sample = Copy(p.frame->Bounds(), savedBytes); });
+  ASSERT_NE(restored, before);
+  EXPECT_EQ(PortBytes(clip->GetFrame(2)), restored) << "footage";
+
+  clip->SetFootageOffline(true);
+  PaintPattern(clip->GetFrame(2), 13);
+  StrokeAlongRotospline(canvas, 2, clip->GetFrame(2), curve);
+  EXPECT_EQ(PortBytes(clip->GetFrame(2)), before) << "offline";
+  clip->SetFootageOffline(false);
+
+  // The shot made in the program: erased to the second colour.
+  PaintPattern(mClip->GetFrame(2), 13);
+  StrokeAlongRotospline(Canvas(), 2, mClip->GetFrame(2), curve);
+  EXPECT_EQ(PortBytes(mClip->GetFrame(2)),
+            EngineStroke(Canvas(), before, points, kToolErase, [](StrokeParams&) {}))
+      << "no footage";
+  delete film;
+  SetToolOptionReader(nullptr);
+}
+
 TEST_F(RotosplineStrokeTest, TheStrokeToolIsTheCurrentStrokeToolElseTheBrush) {
-  for (ToolId tool : {kToolPencil, kToolBrush, kToolAirbrush, kToolSmudge, kToolErase,
-                      kToolBlurSharpen, kToolDodgeBurn})
+  for (ToolId tool :
+       {kToolPencil, kToolBrush, kToolAirbrush, kToolSmudge, kToolErase, kToolBlurSharpen,
+        kToolDodgeBurn, kToolClone, kToolSuperClone, kToolWireRemoval, kToolFXBrush})
     EXPECT_EQ(CurveStrokeTool(tool), tool);
   for (ToolId tool : {kToolCurve, kToolArrow, kToolSelectionRect})
     EXPECT_EQ(CurveStrokeTool(tool), kToolBrush);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "app/base/CursorIDs.h"
 #include "app/project/PaintUndo.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/FXBrushStrokes.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/SelectionTools.h"
@@ -25,10 +28,16 @@
 #include "app/tools/ViewTools.h"
 #include "app/tools/ViewerTool.h"
 #include "app/undo/UndoCommander.h"
+#include "clip/SuperCloneSettings.h"
 #include "graphics/PortUtilities.h"
 #include "paint/brush/BrushRecord.h"
+#include "paint/fxbrush/FXBrushEngine.h"
+#include "paint/fxbrush/FXBrushSettings.h"
+#include "paint/fxbrush/FXBrushState.h"
+#include "paint/fxbrush/FXPreset.h"
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/Tablet.h"
+#include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -482,6 +491,46 @@ TEST_F(FillToolTest, TheBucketKeepsToACommittedSelection) {
   const std::vector<UInt8> filled = Frame();
   EXPECT_EQ(At(filled, 15, 10)[2], 0xFF) << "inside the selection";
   EXPECT_EQ(At(filled, 15, 20)[2], At(before, 15, 20)[2]) << "outside the selection";
+}
+
+// The frame's left half see-through (alpha 0), the box half in it. A Transparent clip's bucket
+// finds its region by the alpha, so it fills the see-through half, box included, and lays the
+// colour over it opaque; any other clip's stops at the box's colours and keeps the alpha.
+TEST_F(FillToolTest, OnATransparentClipTheBucketFillsTheSeeThroughPartOverItsAlpha) {
+  struct Case {
+    bool transparent;
+    bool boxFilled, rightGroundFilled;
+    UInt8 filledAlpha;
+  } cases[] = {{true, true, false, 255}, {false, false, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transparent ? "Transparent" : "opaque");
+    ClipParams settings;
+    mClip->GetSettings(settings);
+    settings.transparent = c.transparent;
+    ASSERT_EQ(mClip->ApplySettings(settings), noErr);
+    PaintFillFrame(mClip->GetFrame(2));
+    {
+      const GrPortPtr& frame = mClip->GetFrame(2);
+      StLockPxls lock(frame, kLockWrite, kLockWait);
+      UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 32; ++x) base[y * frame->GetRowBytes() + x * 4 + 3] = 0;
+    }
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(kToolBucket);
+    Drag({Local(5, 40)});
+    const std::vector<UInt8> filled = Frame();
+    const UInt8 orange[3] = {0x00, 0x80, 0xFF};
+    auto isFilled = [&](int x, int y) { return std::equal(orange, orange + 3, At(filled, x, y)); };
+    EXPECT_TRUE(isFilled(5, 40)) << "the clicked ground";
+    EXPECT_EQ(At(filled, 5, 40)[3], c.filledAlpha);
+    EXPECT_EQ(isFilled(15, 10), c.boxFilled) << "the box in the see-through half";
+    EXPECT_EQ(isFilled(40, 10), c.rightGroundFilled) << "the opaque ground";
+    EXPECT_TRUE(std::equal(At(filled, 45, 35), At(filled, 45, 35) + 4, At(before, 45, 35)))
+        << "the square, of other colours and opaque";
+    EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    EXPECT_EQ(Frame(), before) << "Undo";
+  }
 }
 
 // A lasso triangle in the box's top-left, lifted and moved 2 right: a bucket click on the canvas
@@ -1252,6 +1301,52 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
   SetPaintColorSource(nullptr);
 }
 
+// A super clone stroke replays from the source row it was painted from, whichever row is the
+// master by then, at that row's offset; the other frame of the same picture takes the same pixels;
+// with no source left the replay paints nothing.
+TEST_F(RecordedStrokeTest, ASuperCloneStrokeReplaysFromItsSourceRow) {
+  ResetSuperCloneSource();
+  SetSuperCloneTarget(mClip);
+  SuperCloneSettings& s = mClip->GetSuperCloneSettings();
+  s.sources[1].clip.SetClip(mClip);
+  s.master = 1;
+  SetSuperCloneOffset(7, 5);
+  mFilm->GetView()->ShowFrame(2, 0);
+  PaintPattern(mClip->GetFrame(2), 5);
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  Drag({Local(10, 12), Local(30, 12), Local(40, 20)});
+  const std::vector<UInt8> painted = Frame();
+  ASSERT_NE(painted, before);
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  const StrokeRecord& stroke = RecordedStrokes()[0];
+  EXPECT_EQ(stroke.toolId, kToolSuperClone);
+  EXPECT_EQ(stroke.superCloneSource, 2);
+  EXPECT_EQ(stroke.sourceX, 7.0f);
+  EXPECT_EQ(stroke.sourceY, 5.0f);
+  ASSERT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  ASSERT_EQ(Frame(), before);
+
+  s.master = 0;  // a row with no clip
+  EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
+  EXPECT_EQ(Frame(), painted) << "the replay";
+  EXPECT_EQ(s.master, 1) << "the stroke's row is the master again";
+  ASSERT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  ASSERT_EQ(Frame(), before);
+
+  PaintPattern(mClip->GetFrame(1), 5);
+  mFilm->GetView()->ShowFrame(1, 0);
+  EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
+  EXPECT_EQ(PortBytes(mClip->GetFrame(1)), painted) << "the replay on frame 1";
+
+  s.ClearSources();
+  PaintPattern(mClip->GetFrame(1), 5);
+  const std::vector<UInt8> unsourced = PortBytes(mClip->GetFrame(1));
+  EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
+  EXPECT_EQ(PortBytes(mClip->GetFrame(1)), unsourced) << "no source: nothing painted";
+  ResetSuperCloneSource();
+}
+
 // A white brush stroke in Difference inverts each pixel under its core once, however many dabs
 // overlap there, live and replayed alike; Normal lays white.
 TEST_F(RecordedStrokeTest, ABrushStrokeInDifferenceBlendsEachPixelOnce) {
@@ -1911,6 +2006,425 @@ TEST_F(ViewerDrawTest, TheOutlineShowsAndANewFrameRedrawsOnlyTheRegionUnlessItIs
   Canvas().SetViewerOutlineShown(false);
   Canvas().DrawSelf();
   EXPECT_EQ(At(4, 10), 0x00FF00u);
+}
+
+// The FX brush: a round brush of 8 at full density, painting white.
+class FXBrushToolTest : public RecordedStrokeTest {
+ protected:
+  void SetUp() override {
+    RecordedStrokeTest::SetUp();
+    SetPaintColorSource([] { return PaintColors{RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, RGBColor{}}; });
+    SetToolOptionSlots(ToolOptionSlots{nullptr, &mSize, &mMode, &mFeather, &mSpacing});
+    EnsureFXEngineStarted();
+    PaintPattern(mClip->GetFrame(2), 5);
+  }
+  void TearDown() override {
+    // The engine's work port goes before the port system does (a static would outlive it).
+    ShutdownFXBrushEngine();
+    SetToolOptionSlots(ToolOptionSlots{});
+    SetPaintColorSource(nullptr);
+    RecordedStrokeTest::TearDown();
+  }
+  // Every byte that differs from before, as (x, y, byte).
+  struct Change {
+    int x, y, byte;
+  };
+  std::vector<Change> Changes(const std::vector<UInt8>& before) {
+    const std::vector<UInt8> now = Frame();
+    const size_t rowBytes = size_t(mClip->GetFrame(2)->GetRowBytes());
+    std::vector<Change> out;
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i] != before[i])
+        out.push_back({int(i % rowBytes / 4), int(i / rowBytes), int(i % 4)});
+    return out;
+  }
+  // A straight path of the frame painted directly, with the options' brush, as one undo step.
+  void Paint(FXStrokeTarget& target, InputEmulator& input, NewUndoPaintAction& action) {
+    FilmFXBrushBuffer buffer(&Canvas(), &action);
+    SyncFXBrushFromOptions(true);
+    SyncFXBrushColors();
+    target.canvas = &Canvas();
+    target.buffer = &buffer;
+    target.destination = mClip->GetFrame(2);
+    RenderFXBrushStroke(target, input);
+    action.FinishStroke();
+  }
+
+  // A timed stroke needs a few points: the pointer's place at the release ends it unpainted.
+  std::vector<Point> PathDrag() {
+    return {Local(10, 20), Local(20, 20), Local(30, 20),
+            Local(40, 20), Local(50, 20), Local(50, 20)};
+  }
+
+  LControl mMode{SPaneInfo{}, 0, 1, 1, 20}, mSize{SPaneInfo{}, 0, 8, 1, 999},
+      mFeather{SPaneInfo{}, 0, 0, 0, 100}, mSpacing{SPaneInfo{}, 0, 100, 0, 100};
+};
+
+TEST_F(FXBrushToolTest, ADragPaintsAlongThePathOnlyIsRecordedAndUndoPutsTheFrameBackExactly) {
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  Drag(PathDrag());
+  const std::vector<UInt8> painted = Frame();
+  const std::vector<Change> changes = Changes(before);
+  ASSERT_FALSE(changes.empty()) << "the drag painted nothing";
+  bool middle = false;
+  for (const Change& c : changes) {
+    middle = middle || (c.x == 30 && c.y == 20);
+    ASSERT_TRUE(std::abs(c.y - 20) <= 6 && c.x >= 4 && c.x <= 56)
+        << "(" << c.x << ", " << c.y << ") is far from the path";
+  }
+  EXPECT_TRUE(middle) << "the path's middle is not painted";
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  EXPECT_EQ(RecordedStrokes()[0].toolId, kToolFXBrush);
+  EXPECT_GE(RecordedStrokes()[0].points.size(), 3u);
+  EXPECT_EQ(RecordedStrokes()[0].points[0].pressure, 255);
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), before) << "Undo";
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), painted) << "Undo again redoes";
+}
+
+TEST_F(FXBrushToolTest, TheChannelTheFieldAndTheSelectionLimitWhatAStrokeChanges) {
+  GrPortPtr leftKept;
+  GraphicPort::NewOffscreen(leftKept, mClip->GetFrame(2)->Bounds(), kPixelFormatGrey, 0, 1);
+  {
+    StLockPxls lock(leftKept, kLockWrite, kLockWait);
+    UInt8* m = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 y = 0; y < leftKept->GetHeight(); ++y)
+      for (SInt32 x = 0; x < leftKept->GetWidth(); ++x)
+        m[y * leftKept->GetRowBytes() + x] = x < 32 ? 255 : 0;
+  }
+  struct Case {
+    const char* name;
+    SInt32 channel, kind;
+    bool mask;
+    std::function<bool(const Change&)> allowed;
+  };
+  const std::vector<Case> cases = {
+      {"RGB", 0, 0, false, [](const Change& c) { return c.byte != 3; }},
+      {"Red", 3, 0, false, [](const Change& c) { return c.byte == 2; }},
+      {"odd rows", 0, 1, false, [](const Change& c) { return c.y % 2 == 1 && c.byte != 3; }},
+      {"even rows", 0, 2, false, [](const Change& c) { return c.y % 2 == 0 && c.byte != 3; }},
+      {"right of the selection", 0, 0, true, [](const Change& c) { return c.x >= 32; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintPattern(mClip->GetFrame(2), 5);
+    const std::vector<UInt8> before = Frame();
+    NewUndoPaintAction action(mClip, 2);
+    StrokeInput path({{10, 10, 0}, {54, 30, 0}}, false);
+    FXStrokeTarget target;
+    target.paintChannel = c.channel;
+    target.paintTargetKind = c.kind;
+    if (c.mask) target.selectionMask = leftKept;
+    Paint(target, path, action);
+    const std::vector<Change> changes = Changes(before);
+    EXPECT_GT(changes.size(), 20u);
+    int wrong = 0;
+    for (const Change& ch : changes)
+      if (!c.allowed(ch) && wrong++ == 0)
+        ADD_FAILURE() << "(" << ch.x << ", " << ch.y << ") byte " << ch.byte << " changed";
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(FXBrushToolTest, BadSettingsFailBeforeAPixelChangesAndAnEmptyInputOnlyBeeps) {
+  const std::vector<UInt8> before = Frame();
+  struct Case {
+    SInt32 channel, kind;
+    const char* words;
+  };
+  for (const Case& c : {Case{7, 0, "paint channel 7, 0 to 6 allowed"},
+                        Case{0, 3, "paint target kind 3, 0 to 2 allowed"}}) {
+    SCOPED_TRACE(c.words);
+    NewUndoPaintAction action(mClip, 2);
+    StrokeInput path({{10, 10, 0}, {54, 30, 0}}, false);
+    FXStrokeTarget target;
+    target.paintChannel = c.channel;
+    target.paintTargetKind = c.kind;
+    try {
+      Paint(target, path, action);
+      ADD_FAILURE() << "no failure";
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kGenericError);
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Frame(), before);
+  }
+  HeadlessViewBackend backend;
+  SetDefaultViewBackend(&backend);
+  NewUndoPaintAction action(mClip, 2);
+  StrokeInput nothing({}, false);
+  FXStrokeTarget target;
+  Paint(target, nothing, action);
+  SetDefaultViewBackend(nullptr);
+  EXPECT_EQ(backend.BeepCount(), 1);
+  EXPECT_EQ(Frame(), before);
+  for (SInt32 tile = 0; tile < action.GetTileCount(); ++tile)
+    EXPECT_FALSE(action.IsTileSaved(tile)) << tile;
+  StrokeRecord stroke;
+  stroke.points.resize(3);
+  StSaveFXBrushState saved;
+  try {
+    ReplayFXBrushStroke(&Canvas(), mClip->GetFrame(2), GrPortPtr(), stroke, 4, nullptr, false,
+                        &action, false, false);
+    ADD_FAILURE() << "no failure";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("point count 4, 0 to 3 allowed"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST_F(FXBrushToolTest, ARecordedStrokeReplaysAlongItsPoints) {
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  Drag(PathDrag());
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  PutBack(before);
+  NewUndoPaintAction action(mClip, 2);
+  {
+    StSaveFXBrushState saved;
+    ReplayFXBrushStroke(&Canvas(), mClip->GetFrame(2), GrPortPtr(), RecordedStrokes()[0], 0,
+                        nullptr, false, &action, false, false);
+  }
+  const std::vector<Change> changes = Changes(before);
+  ASSERT_FALSE(changes.empty());
+  for (const Change& c : changes)
+    ASSERT_TRUE(std::abs(c.y - 20) <= 6) << "(" << c.x << ", " << c.y << ")";
+  action.FinishStroke();
+  const std::vector<UInt8> replayed = Frame();
+  action.Undo();
+  EXPECT_EQ(Frame(), before);
+  // The recorded list's replay: its own undo step, or inside a command's step over the frame as
+  // it found it.
+  for (bool undoStep : {true, false}) {
+    SCOPED_TRACE(undoStep);
+    PutBack(before);
+    EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), RecordedStrokes()[0], false, 0,
+                           false, undoStep),
+              0);
+    EXPECT_EQ(Frame(), replayed);
+  }
+  PutBack(replayed);
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), before) << "Undo of the list's replay";
+}
+
+// The engine's brush field by field (the snapshot's padding is not the brush's).
+std::vector<UInt8> EngineBrush() {
+  FXBrushSnapshot s;
+  TakeFXBrushSnapshot(&s);
+  std::vector<UInt8> out;
+  const auto put = [&](const auto& v) {
+    const UInt8* b = reinterpret_cast<const UInt8*>(&v);
+    out.insert(out.end(), b, b + sizeof v);
+  };
+  for (const FXBrushSnapshot::End& e : s.ends) {
+    put(e.color), put(e.size), put(e.spacing), put(e.opacity), put(e.feather);
+    put(e.effectAmount[0]), put(e.effectAmount[1]), put(e.tint);
+  }
+  put(s.tracked), put(s.angle), put(s.featherType), put(s.effectType[0]), put(s.effectType[1]);
+  put(s.borderOn), put(s.borderWidth), put(s.borderColor);
+  for (int32_t d : s.dynamics) put(d);
+  return out;
+}
+
+FSSpec SpecOf(const std::string& path) {
+  FSSpec f = {0, 0, {0}};
+  f.name[0] = UInt8(path.size());
+  std::memcpy(f.name + 1, path.data(), path.size());
+  return f;
+}
+
+TEST_F(FXBrushToolTest, ARecordedStrokeCarriesTheBrushTheOptionsShaped) {
+  mSize.SetValue(12);
+  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  Drag(PathDrag());
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  const StrokeRecord& stroke = RecordedStrokes()[0];
+  EXPECT_EQ(stroke.hasFxBrush, 1);
+  EXPECT_EQ(stroke.fxBrushFile.name[0], 0) << "no preset chosen";
+  FXBrushSettings engine;
+  CaptureFXBrushSettings(engine);
+  EXPECT_EQ(stroke.fxSettings.sizeA, 12.0f);
+  EXPECT_EQ(stroke.fxSettings.sizeA, engine.sizeA);
+  EXPECT_EQ(stroke.fxSettings.featherType, engine.featherType);
+}
+
+// The replay paints with the recorded brush (size 8 stays near the path where the engine's 40
+// would not) and leaves the user's brush exactly as it was; with the current settings the
+// options' brush (24) paints.
+TEST_F(FXBrushToolTest, AReplayPaintsWithTheRecordedBrushAndGivesTheUsersBack) {
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  Drag(PathDrag());
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  const StrokeRecord stroke = RecordedStrokes()[0];
+  mSize.SetValue(40);
+  SyncFXBrushFromOptions(true);
+  const std::vector<UInt8> users = EngineBrush();
+  // The options move on without the engine: the current settings' replay takes them, and the
+  // engine's brush must still come back as it was.
+  mSize.SetValue(24);
+  struct Case {
+    const char* name;
+    bool useCurrent, list;
+    int reach;  // rows from the path, at most (recorded) or at least (current)
+  } cases[] = {{"recorded", false, false, 6},
+               {"recorded, from the list", false, true, 6},
+               {"current settings", true, false, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutBack(before);
+    const SInt16 result = c.list ? RenderRecordedStrokes(Canvas(), GrPortPtr(), GrPortPtr(),
+                                                         {stroke}, c.useCurrent, 0, false, true)
+                                 : ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), stroke,
+                                                c.useCurrent, 0, false, true);
+    EXPECT_EQ(result, 0);
+    int reach = 0;
+    for (const Change& ch : Changes(before)) reach = std::max(reach, std::abs(ch.y - 20));
+    if (c.useCurrent)
+      EXPECT_GE(reach, c.reach);
+    else
+      EXPECT_LE(reach, c.reach);
+    EXPECT_GT(reach, 0);
+    EXPECT_EQ(EngineBrush(), users) << "the user's brush changed";
+  }
+  EXPECT_TRUE(mBoxes.shown.empty());
+}
+
+// A preset that loads is taken without a word; a missing one warns once per outermost saved
+// state, paints nothing and fails; outside any saved state the replay refuses.
+TEST_F(FXBrushToolTest, TheRecordedPresetIsLoadedAndAMissingOneWarnsOncePerScope) {
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  Drag(PathDrag());
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  PutBack(before);
+  StrokeRecord stroke = RecordedStrokes()[0];
+  const std::string saved = ::testing::TempDir() + "fxrec-replay.fxb";
+  ASSERT_EQ(FXEngineSavePreset(saved.c_str(), 0, 0), 0);
+  stroke.fxBrushFile = SpecOf(saved);
+  EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), stroke, false, 0, false, true), 0);
+  EXPECT_FALSE(Changes(before).empty());
+  EXPECT_TRUE(mBoxes.shown.empty());
+  std::remove(saved.c_str());
+
+  PutBack(before);
+  stroke.fxBrushFile = SpecOf(saved);  // gone now
+  const auto failing = [&] {
+    try {
+      ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), stroke, false, 0, false, true);
+      ADD_FAILURE() << "no failure";
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kGenericError);
+      EXPECT_NE(std::string(e.what()).find("could not be loaded"), std::string::npos) << e.what();
+    }
+  };
+  {
+    StSaveFXBrushState scope;
+    failing();
+    failing();
+  }
+  failing();
+  EXPECT_EQ(Frame(), before);
+  ASSERT_EQ(mBoxes.shown.size(), 2u);
+  EXPECT_EQ(mBoxes.shown[0],
+            "Error: One or more saved FXBrush files referenced in this recorded brushstroke cannot "
+            "be found.");
+
+  NewUndoPaintAction action(mClip, 2);
+  try {
+    ReplayFXBrushStroke(&Canvas(), mClip->GetFrame(2), GrPortPtr(), RecordedStrokes()[0], 0,
+                        nullptr, false, &action, false, false);
+    ADD_FAILURE() << "no failure";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("no saved brush state"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Frame(), before);
+}
+
+TEST_F(FXBrushToolTest, APatchPreviewLeavesTheFrameAndAnAppliedPatchIsUndoneWithTheStroke) {
+  const std::vector<UInt8> before = Frame();
+  GrPortPtr green;
+  GraphicPort::NewOffscreen(green, mClip->GetFrame(2)->Bounds(), kPixelFormatBGRA, 0, 1);
+  {
+    StLockPxls lock(green, kLockWrite, kLockWait);
+    UInt8* p = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 i = 0; i < green->GetRowBytes() * green->GetHeight(); ++i)
+      p[i] = i % 4 == 1 ? 200 : 7;
+  }
+  const Rect area{4, 8, 12, 20};  // top, left, bottom, right
+  FilmFXBrushBuffer noUndo(&Canvas(), nullptr);
+  GrPortPtr base;
+  noUndo.GetBasePort(&base);
+  EXPECT_FALSE(base) << "no undo step, no unpainted copy";
+  noUndo.PreviewPatch(&area, &green, -1);
+  EXPECT_EQ(Frame(), before) << "the preview kept the patch";
+  try {
+    noUndo.ApplyPatch(&area, &green, -1);
+    ADD_FAILURE() << "no failure";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), 678);
+    EXPECT_NE(std::string(e.what()).find("no undo step"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Frame(), before);
+
+  NewUndoPaintAction action(mClip, 2);
+  FilmFXBrushBuffer buffer(&Canvas(), &action);
+  buffer.ApplyPatch(&area, &green, 0);  // the blue bytes only
+  const std::vector<Change> changes = Changes(before);
+  ASSERT_FALSE(changes.empty());
+  for (const Change& c : changes)
+    ASSERT_TRUE(c.byte == 0 && c.x >= 8 && c.x < 20 && c.y >= 4 && c.y < 12)
+        << "(" << c.x << ", " << c.y << ") byte " << c.byte;
+  action.FinishStroke();
+  action.Undo();
+  EXPECT_EQ(Frame(), before);
+  try {
+    FilmFXBrushBuffer none(nullptr, &action);
+    ADD_FAILURE() << "no failure";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kNilPointerError);
+  }
+}
+
+TEST(FXBrushOptions, AnOptionSetsTheLargerEndAndTheOtherKeepsItsProportion) {
+  EnsureFXEngineStarted();
+  struct Stop {
+    ~Stop() { ShutdownFXBrushEngine(); }
+  } stop;
+  struct Case {
+    const char* name;
+    int32_t source;
+    float a, b;
+    SInt32 option;
+    double wantA, wantB;
+  };
+  const std::vector<Case> cases = {
+      {"constant", 0, 20, 40, 50, 50, 40},
+      {"pressure, B larger", 1, 20, 40, 80, 40, 80},
+      {"pressure, A larger", 1, 60, 30, 80, 80, 40},
+      {"equal ends", 1, 30, 30, 80, 80, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LControl size(SPaneInfo{}, 0, c.option, 1, 999);
+    SetToolOptionSlots(ToolOptionSlots{nullptr, &size, nullptr, nullptr, nullptr});
+    FXEngineSetDynamics(2, c.source);
+    FXEngineSetSize(c.a, 0);
+    FXEngineSetSize(c.b, 1);
+    SyncFXBrushFromOptions(false);
+    EXPECT_DOUBLE_EQ(FXEngineGetSize(0), c.wantA);
+    EXPECT_DOUBLE_EQ(FXEngineGetSize(1), c.wantB);
+  }
+  LControl spacing(SPaneInfo{}, 0, 25, 0, 100);
+  SetToolOptionSlots(ToolOptionSlots{nullptr, nullptr, nullptr, nullptr, &spacing});
+  FXEngineSetDynamics(3, 0);
+  SyncFXBrushSpacingFromOptions();
+  EXPECT_NEAR(FXEngineGetSpacing(0), 749.25, 1e-3);
+  SetToolOptionSlots(ToolOptionSlots{});
+  FXEngineSetDynamics(2, 0);
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "graphics/PortUtilities.h"
+#include "graphics/ResourceSwappers.h"
 #include "paint/brush/BrushListFile.h"
 #include "paint/brush/BrushPalette.h"
 #include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/Resources.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
 #include "tests/graphics/PortPixelsTestSupport.h"
+#include "tests/platform/toolbox/ResourceForkWriter.h"
 
 namespace {
 
@@ -255,6 +258,186 @@ TEST_F(BrushSetTest, TruncationSweep) {
       ASSERT_EQ(p.Presets().size(), 1u);
       EXPECT_EQ(p.Presets()[0].size, 5);
     }
+  }
+}
+
+// A tip as the picture bytes a resource-form set holds.
+std::vector<uint8_t> PictureBytes(const GrPortPtr& tip) {
+  PicHandle picture = tip->MakePicture();
+  const UInt8* at = reinterpret_cast<const UInt8*>(*reinterpret_cast<Handle>(picture));
+  std::vector<uint8_t> out(at, at + GetPictureByteSize(picture));
+  KillPicture(picture);
+  return out;
+}
+
+// A record as the 36-byte big-endian 'Brsh' resource.
+std::vector<uint8_t> BrshBytes(const BrushRecord& r) {
+  UInt8 image[kBrushRecordImageSize];
+  EncodeBrushRecordImage(r, image);
+  std::vector<uint8_t> out(kBrshResourceSize, 0);
+  for (size_t at : {0, 2, 4, 6, 8, 10, 14, 16, 18, 20, 22, 32, 34}) {
+    out[at] = image[at + 1];
+    out[at + 1] = image[at];
+  }
+  out[12] = image[12];
+  return out;
+}
+
+// The fixed brushes as a resource-form set reads them: the 'Brsh' resource has no second custom
+// point.
+BrushPalette FixedFromResources(const BrushPalette& fixed) {
+  BrushPalette want(216, 215);
+  for (const BrushRecord& r : fixed.Presets()) {
+    BrushRecord record = r;
+    record.customB = Point{0, 0};
+    want.AppendBrush(r.tip, record);
+  }
+  return want;
+}
+
+// A set made on the Mac reads from its resource fork, with the program's byte-order filters
+// registered or not, and leaves the current resource file as it was.
+TEST_F(BrushSetTest, ResourceFormGoldenFile) {
+  const std::vector<UInt8> golden = FileBytes("mac-resource-form.bsh");
+  ASSERT_FALSE(golden.empty());
+  const BrushPalette want = FixedFromResources(Fixed());
+  const std::vector<uint8_t> other = BuildFork({{'STR#', 128, {0, 0}, ""}});
+  const SInt16 before = OpenResFileFromMemory(other.data(), other.size());
+  ASSERT_NE(before, kResFileNotOpened);
+  for (bool filters : {false, true}) {
+    SCOPED_TRACE(filters ? "filters registered" : "no filters");
+    if (filters) RegisterResourceSwappers();
+    BrushPalette p(216, 215);
+    p.LoadDefaultBrushes();
+    EXPECT_EQ(p.ReadBrushSet(golden.data(), golden.size(), false), noErr);
+    ExpectSameBrushes(p, want);
+    EXPECT_EQ(CurResFile(), before);
+  }
+  CloseResFile(before);
+  for (const ResourceSwapperEntry& entry : kResourceSwappers)
+    RegisterResourceSwapper(entry.type, nullptr);
+}
+
+// Records and pictures pair by id from 4500 for as many ids as there are records: an id without
+// its picture is skipped, a picture without its record takes the default record; Load replaces the
+// list, Append adds after it; a fork without records is read as a brush list.
+TEST_F(BrushSetTest, ResourceFormPairsById) {
+  const BrushPalette fixed = Fixed();
+  const BrushRecord& disc = fixed.Presets()[0];
+  const BrushRecord& bars = fixed.Presets()[1];
+  const std::vector<uint8_t> discPict = PictureBytes(disc.tip), barsPict = PictureBytes(bars.tip);
+  struct Case {
+    const char* name;
+    std::vector<TestResource> resources;
+    bool append;
+    SInt16 result;
+    std::vector<SInt16> sizes;  // of the brushes read, after the 24 built-in ones when appending
+    std::vector<SInt16> kinds;
+  } cases[] = {
+      {"picture 4501 missing",
+       {{'Brsh', 4500, BrshBytes(disc), ""},
+        {'Brsh', 4501, BrshBytes(disc), ""},
+        {'Brsh', 4502, BrshBytes(bars), ""},
+        {'PICT', 4500, discPict, ""},
+        {'PICT', 4502, barsPict, ""}},
+       false,
+       noErr,
+       {5, 6},
+       {2228, bars.kind}},
+      {"appended",
+       {{'Brsh', 4500, BrshBytes(disc), ""}, {'PICT', 4500, discPict, ""}},
+       true,
+       noErr,
+       {5},
+       {2228}},
+      {"record 4501 missing",
+       {{'Brsh', 4500, BrshBytes(disc), ""},
+        {'Brsh', 4502, BrshBytes(disc), ""},
+        {'PICT', 4500, discPict, ""},
+        {'PICT', 4501, barsPict, ""},
+        {'PICT', 4502, discPict, ""}},
+       false,
+       noErr,
+       {5, 6},
+       {2228, BrushRecord().kind}},
+      {"ids past the record count",
+       {{'Brsh', 4500, BrshBytes(disc), ""}, {'PICT', 4501, barsPict, ""}},
+       false,
+       noErr,
+       {},
+       {}},
+      {"no records", {{'PICT', 4500, discPict, ""}}, false, paramErr, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> fork = BuildFork(c.resources);
+    BrushPalette p(216, 215);
+    p.LoadDefaultBrushes();
+    EXPECT_EQ(p.ReadBrushSet(fork.data(), fork.size(), c.append), c.result);
+    const size_t first = c.append || c.result != noErr ? 24 : 0;
+    ASSERT_EQ(p.Presets().size(), first + c.sizes.size());
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      EXPECT_EQ(p.Presets()[first + i].size, c.sizes[i]) << i;
+      EXPECT_EQ(p.Presets()[first + i].kind, c.kinds[i]) << i;
+    }
+  }
+}
+
+// A damaged record or picture throws with the resource and the fault; the brushes before it stay.
+// A fork too damaged to open is read as a brush list, whose version it fails.
+TEST_F(BrushSetTest, ResourceFormDamageNamesTheResource) {
+  const BrushPalette fixed = Fixed();
+  const BrushRecord& disc = fixed.Presets()[0];
+  const std::vector<uint8_t> discPict = PictureBytes(disc.tip);
+  std::vector<uint8_t> shortRecord = BrshBytes(disc);
+  shortRecord.pop_back();
+  std::vector<uint8_t> cutPicture = discPict;
+  cutPicture.resize(12);
+  std::vector<uint8_t> wideFrame = discPict;
+  wideFrame[8] = 0x75;  // frame right 30000
+  wideFrame[9] = 0x30;
+  std::vector<uint8_t> mapOutside =
+      BuildFork({{'Brsh', 4500, BrshBytes(disc), ""}, {'PICT', 4500, discPict, ""}});
+  WriteBE32(&mapOutside[4], 0x7FFFFF00);
+  auto pair = [&](std::vector<uint8_t> record, std::vector<uint8_t> picture) {
+    return BuildFork({{'Brsh', 4500, BrshBytes(disc), ""},
+                      {'Brsh', 4501, std::move(record), ""},
+                      {'PICT', 4500, discPict, ""},
+                      {'PICT', 4501, std::move(picture), ""}});
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* words;  // empty: no throw
+    SInt16 result;
+    size_t kept;
+  } cases[] = {
+      {"record of 35 bytes", pair(shortRecord, discPict),
+       "brush set: 'Brsh' 4501: brush resource: 35 bytes, 36 needed", noErr, 1},
+      {"picture cut", pair(BrshBytes(disc), cutPicture), "brush set: 'PICT' 4501:", noErr, 1},
+      {"picture 30000 wide", pair(BrshBytes(disc), wideFrame),
+       "brush set: 'PICT' 4501: picture: tip 30,000 x 5, from 1 x 1 to 1,024 x 1,024", noErr, 1},
+      {"map outside the fork", mapOutside, "", paramErr, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrushPalette p(216, 215);
+    p.LoadDefaultBrushes();
+    std::string text;
+    SInt16 result = noErr;
+    try {
+      result = p.ReadBrushSet(c.bytes.data(), c.bytes.size(), false);
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), eofErr);
+      text = e.what();
+    }
+    EXPECT_EQ(result, c.result);
+    if (*c.words != 0) {
+      EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, "");
+    }
+    EXPECT_EQ(p.Presets().size(), c.kept);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -137,13 +138,13 @@ TEST(StrokeFile, DamageNamesTheField) {
       {"stroke version", with(8, 5), "stroke version 5, 0 to 4 allowed"},
       {"point count", with(pointCount, 3), "point count 3, the 48 bytes left hold at most 2"},
       {"extra length", with(extraLength, 1 << 20), "extra length 1,048,576"},
-      {"FX brush",
+      {"FX brush flag without its block",
        [&] {
          std::vector<UInt8> b = good;
          b.back() = 1;
          return b;
        }(),
-       "FX brush flag 1"},
+       "FX brush file cut off, 0 of 1 bytes there"},
       {"cut", std::vector<UInt8>(good.begin(), good.end() - 1), "FX brush flag cut off"},
   };
   for (const Case& c : cases) {
@@ -152,6 +153,132 @@ TEST(StrokeFile, DamageNamesTheField) {
       ReadAll(c.bytes);
     } catch (const LException& e) {
       EXPECT_EQ(e.GetErrorCode(), eofErr);
+      text = e.what();
+    }
+    EXPECT_NE(text.find(c.words), std::string::npos) << c.name << ": " << text;
+  }
+}
+
+FSSpec Spec(const std::string& path) {
+  FSSpec f = {0, 0, {0}};
+  f.name[0] = UInt8(path.size());
+  std::memcpy(f.name + 1, path.data(), path.size());
+  return f;
+}
+
+std::string PathOf(const FSSpec& f) {
+  return std::string(reinterpret_cast<const char*>(f.name + 1), f.name[0]);
+}
+
+StrokeRecord FXSample(const std::string& preset) {
+  StrokeRecord s = Sample(3, 2);
+  s.toolId = 27;
+  s.hasFxBrush = 1;
+  s.fxBrushFile = Spec(preset);
+  s.fxSettings.sizeA = 40;
+  s.fxSettings.sizeB = 12.5f;
+  s.fxSettings.sizeSource = 3;
+  s.fxSettings.colorB = RGBColor{0xFF00, 0x1200, 0};
+  s.fxSettings.featherType = 2;
+  s.fxSettings.border = 1;
+  s.fxSettings.borderWidth = 2.5f;
+  s.fxSettings.name[0] = 5;
+  std::memcpy(s.fxSettings.name + 1, "Chalk", 5);
+  return s;
+}
+
+bool SameFXSettings(const FXBrushSettings& a, const FXBrushSettings& b) {
+  return a.sizeA == b.sizeA && a.sizeB == b.sizeB && a.sizeSource == b.sizeSource &&
+         a.colorB.red == b.colorB.red && a.colorB.green == b.colorB.green &&
+         a.featherType == b.featherType && a.border == b.border && a.borderWidth == b.borderWidth &&
+         std::memcmp(a.name, b.name, a.name[0] + 1u) == 0;
+}
+
+// A preset under the program folder is stored relative to it and found again under a moved
+// folder; one elsewhere keeps its whole path. Version 3 strokes carry the block too.
+TEST(StrokeFile, FXBrushStrokesCarryPresetAndSettings) {
+  const FSSpec home = Spec("C:\\Vistrel\\");
+  const std::vector<StrokeRecord> strokes = {FXSample("C:\\Vistrel\\Plug-ins\\FX\\Chalk.fxb"),
+                                             FXSample("E:\\Brushes\\Ink.fxb"), Sample(4, 1)};
+  const std::vector<UInt8> bytes = WriteStrokeFile(strokes, home);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find(std::string("\x17.\\Plug-ins\\FX\\Chalk.fxb")), std::string::npos);
+  EXPECT_NE(text.find(std::string("\x12") + std::string("E:\\Brushes\\Ink.fxb")),
+            std::string::npos);
+
+  struct Case {
+    const char* folder;
+    const char* first;
+  } cases[] = {{"C:\\Vistrel\\", "C:\\Vistrel\\Plug-ins\\FX\\Chalk.fxb"},
+               {"D:\\Moved\\", "D:\\Moved\\Plug-ins\\FX\\Chalk.fxb"}};
+  for (const Case& c : cases) {
+    std::vector<StrokeRecord> back;
+    ASSERT_EQ(ReadStrokeFile(
+                  bytes.data(), bytes.size(),
+                  [&](StrokeRecord&& s) { back.push_back(std::move(s)); }, Spec(c.folder)),
+              noErr);
+    ASSERT_EQ(back.size(), 3u) << c.folder;
+    EXPECT_EQ(back[0].hasFxBrush, 1);
+    EXPECT_EQ(PathOf(back[0].fxBrushFile), c.first);
+    EXPECT_EQ(PathOf(back[1].fxBrushFile), "E:\\Brushes\\Ink.fxb");
+    EXPECT_TRUE(SameFXSettings(back[0].fxSettings, strokes[0].fxSettings));
+    EXPECT_EQ(back[2].hasFxBrush, 0);
+    EXPECT_EQ(back[2].points.size(), 1u);
+  }
+  std::vector<StrokeRecord> same;
+  ReadStrokeFile(
+      bytes.data(), bytes.size(), [&](StrokeRecord&& s) { same.push_back(s); }, home);
+  EXPECT_EQ(WriteStrokeFile(same, home), bytes);
+
+  std::vector<UInt8> v3 = {0, 0, 0, 2, 0, 0, 0, 1};
+  StrokeRecord fx = FXSample("E:\\Ink.fxb");
+  for (RecordedPoint& p : fx.points) p.x = double(SInt32(p.x));  // version 3 holds integers
+  WriteStrokeRecord(v3, fx, 3);
+  const std::vector<StrokeRecord> old = ReadAll(v3);
+  ASSERT_EQ(old.size(), 1u);
+  EXPECT_EQ(old[0].version, 3);
+  EXPECT_EQ(PathOf(old[0].fxBrushFile), "E:\\Ink.fxb");
+  EXPECT_TRUE(SameFXSettings(old[0].fxSettings, fx.fxSettings));
+  // Versions before 3 have no FX block: the flag is not written and reads as clear.
+  std::vector<UInt8> v2 = {0, 0, 0, 2, 0, 0, 0, 1};
+  WriteStrokeRecord(v2, fx, 2);
+  const std::vector<StrokeRecord> older = ReadAll(v2);
+  ASSERT_EQ(older.size(), 1u);
+  EXPECT_EQ(older[0].hasFxBrush, 0);
+}
+
+TEST(StrokeFile, FXBlockDamageNamesTheField) {
+  const std::vector<UInt8> good = WriteStrokeFile({FXSample("E:\\Ink.fxb")});
+  // The block is the last thing of the file: the path string, then the settings (127 bytes
+  // with an empty name; this one is named "Chalk").
+  const size_t settings = good.size() - 127 - 5;
+  const size_t path = settings - 11;
+  ASSERT_EQ(good[path], 10);
+  auto cut = [&](size_t n) { return std::vector<UInt8>(good.begin(), good.begin() + n); };
+  std::vector<UInt8> longPath = good;
+  longPath[path] = 255;
+  std::vector<UInt8> newer = good;
+  newer[settings + 3] = 1;
+  std::vector<UInt8> unsafe = good;
+  unsafe[path + 1] = '.';
+  unsafe[path + 2] = '.';
+  struct Case {
+    const char* name;
+    std::vector<UInt8> bytes;
+    const char* words;
+  } cases[] = {
+      {"path cut", cut(path + 4), "FX brush file cut off, 4 of 11 bytes there"},
+      {"path longer than the file", longPath, "FX brush file cut off"},
+      {"settings cut", cut(settings + 40), "FX brush settings cut off, 40 bytes there"},
+      {"settings newer", newer, "FX brush settings: version 1, 0 or below allowed"},
+      {"unsafe path", unsafe, "FX brush file: file reference: path"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    try {
+      ReadAll(c.bytes);
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), eofErr) << c.name;
       text = e.what();
     }
     EXPECT_NE(text.find(c.words), std::string::npos) << c.name << ": " << text;
@@ -188,26 +315,46 @@ TEST(StrokeFile, PointBudgets) {
   for (const Case& c : cases) EXPECT_EQ(PlanStrokeBudget(c.counts, c.budget), c.limits) << c.budget;
 }
 
-// Files made outside this writer: the fuzz seeds, one of them an old version-1 stroke.
+// Files made outside this writer: the fuzz seeds, one of them an old version-1 stroke, one with
+// two FX-brush strokes (a preset under the program folder and one elsewhere).
 TEST(StrokeFile, SeedFilesRead) {
   struct Case {
     const char* file;
     size_t strokes, points;
     SInt32 lastFrame;
-  } cases[] = {{"two-strokes.brs", 2, 2, 8}, {"version-1-stroke.brs", 1, 2, 5}};
+    const char* folder;
+  } cases[] = {{"two-strokes.brs", 2, 2, 8, ""},
+               {"version-1-stroke.brs", 1, 2, 5, ""},
+               {"fx-strokes.brs", 2, 4, 3, "C:\\Vistrel\\"}};
   for (const Case& c : cases) {
     std::ifstream in(std::string(VISTREL_BRUSH_DATA) + "/" + c.file, std::ios::binary);
     const std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty()) << c.file;
-    const std::vector<StrokeRecord> strokes = ReadAll(bytes);
+    std::vector<StrokeRecord> strokes;
+    ReadStrokeFile(
+        bytes.data(), bytes.size(), [&](StrokeRecord&& s) { strokes.push_back(std::move(s)); },
+        Spec(c.folder));
     EXPECT_EQ(strokes.size(), c.strokes) << c.file;
     EXPECT_EQ(CountStrokePoints(strokes), SInt32(c.points)) << c.file;
     EXPECT_EQ(GetLastStrokeFrame(strokes), c.lastFrame) << c.file;
     if (strokes[0].version == kStrokeRecordVersion) {
-      EXPECT_EQ(WriteStrokeFile(strokes), bytes) << c.file;
+      EXPECT_EQ(WriteStrokeFile(strokes, Spec(c.folder)), bytes) << c.file;
     }
   }
+  std::ifstream in(std::string(VISTREL_BRUSH_DATA) + "/fx-strokes.brs", std::ios::binary);
+  const std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  std::vector<StrokeRecord> fx;
+  ReadStrokeFile(
+      bytes.data(), bytes.size(), [&](StrokeRecord&& s) { fx.push_back(std::move(s)); },
+      Spec("C:\\Vistrel\\"));
+  ASSERT_EQ(fx.size(), 2u);
+  EXPECT_EQ(PathOf(fx[0].fxBrushFile), "C:\\Vistrel\\Plug-ins\\FX\\Chalk.fxb");
+  EXPECT_EQ(fx[0].fxSettings.opacityA, 100.0f);
+  EXPECT_EQ(fx[0].fxSettings.sizeA, 30.0f);
+  EXPECT_EQ(fx[0].fxSettings.sizeSource, 3);
+  EXPECT_EQ(fx[1].fxSettings.borderWidth, 2.0f);
 }
 
 }  // namespace

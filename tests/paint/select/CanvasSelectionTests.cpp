@@ -8,6 +8,7 @@
 
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
+#include "pixel/common/PixelMath.h"
 #include "platform/classlib/LException.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
 
@@ -171,9 +172,6 @@ TEST_F(CanvasSelectionTest, DroppingWritesTheMovedPixelsAndKeepsThemSelected) {
     selection.MoveFloating(0, c.dv);
     EXPECT_EQ(selection.GetOffsetH(), c.dh);
     EXPECT_EQ(selection.GetOffsetV(), c.dv);
-    std::vector<UInt8> alphaBefore;
-    for (SInt32 v = 0; v < kH; ++v)
-      for (SInt32 h = 0; h < kW; ++h) alphaBefore.push_back(ByteAt(frame, h, v, 3));
     const Rect changed = selection.Drop(frame);
     EXPECT_TRUE(selection.IsCommitted());
     EXPECT_FALSE(selection.IsFloating());
@@ -192,10 +190,9 @@ TEST_F(CanvasSelectionTest, DroppingWritesTheMovedPixelsAndKeepsThemSelected) {
       for (SInt32 h = 5; h < 9; ++h) {
         const SInt32 th = h + c.dh, tv = v + c.dv;
         if (th >= kW || tv >= kH) continue;
-        for (int k = 0; k < 3; ++k)
+        // All four channels land: the lifted pixel's alpha with its colour.
+        for (int k = 0; k < 4; ++k)
           ASSERT_EQ(ByteAt(frame, th, tv, k), Pattern(h, v, k)) << at << " at " << th << ", " << tv;
-        ASSERT_EQ(ByteAt(frame, th, tv, 3), alphaBefore[size_t(tv * kW + th)])
-            << "alpha is the frame's";
       }
     if (c.dh >= 4 || c.dv >= 5) {
       // The source, uncovered: the background, alpha too.
@@ -203,6 +200,68 @@ TEST_F(CanvasSelectionTest, DroppingWritesTheMovedPixelsAndKeepsThemSelected) {
     }
     EXPECT_EQ(ByteAt(frame, 0, 0, 0), Pattern(0, 0, 0)) << "a pixel far away";
   }
+}
+
+// A lift by alpha (a Transparent clip's): the lifted pixels' alpha is their selection strength,
+// and they land over the frame by it (operation 200): a fully selected pixel whole and opaque, a
+// half-selected one blended with the frame's alpha gathering its own, the margin not at all; on a
+// transparent pixel the lifted one lands as it is, its strength its alpha. What is shown while it
+// floats is what the drop writes.
+TEST_F(CanvasSelectionTest, ALiftByAlphaCarriesTheStrengthInTheAlphaAndLandsByIt) {
+  GrPortPtr frame = PatternFrame();
+  GrPortPtr mask = NewSelectionMask(kFrame, 255);
+  FillMaskRect(mask, Rect{5, 5, 10, 9}, 0);
+  FillMaskRect(mask, Rect{5, 8, 10, 9}, 128);  // the right column half selected: strength 127
+  CanvasSelection selection;
+  selection.SetMask(mask);
+  const UInt8 hole[4] = {10, 20, 30, 0};
+  ASSERT_TRUE(selection.Float(frame, false, hole, true));
+  EXPECT_TRUE(selection.IsFloatingByAlpha());
+  const GrPortPtr& lifted = selection.GetFloatingPixels();
+  EXPECT_EQ(ByteAt(lifted, 5, 5, 3), 255);
+  EXPECT_EQ(ByteAt(lifted, 8, 5, 3), 127);
+  EXPECT_EQ(ByteAt(lifted, 3, 3, 3), 0) << "the margin";
+  EXPECT_EQ(ByteAt(lifted, 5, 5, 0), Pattern(5, 5, 0)) << "the colour as it was";
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(ByteAt(frame, 6, 6, k), hole[k]) << "the hole " << k;
+
+  selection.MoveFloating(20, 10);
+  {
+    // One landing pixel of the half-selected column is transparent.
+    StLockPxls lock(frame, kLockWrite, kLockWait);
+    reinterpret_cast<UInt8*>(lock.GetBaseAddr())[16 * frame->GetRowBytes() + 28 * 4 + 3] = 0;
+  }
+  const GrPortPtr before = CopyOfPort(frame);
+  GrPortPtr shown;
+  GraphicPort::NewOffscreen(shown, kFrame, kPixelFormatBGRA, 0, 0);
+  selection.Compose(frame, shown, kFrame);
+  selection.Drop(frame);
+  EXPECT_TRUE(selection.IsCommitted());
+  EXPECT_FALSE(selection.IsFloatingByAlpha());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(ByteAt(frame, 25, 15, k), Pattern(5, 5, k)) << "whole " << k;
+    // 127 of the lifted byte over 128 of the frame's, each term rounded.
+    const UInt32 lift = Pattern(8, 5, k), under = ByteAt(before, 28, 15, k);
+    EXPECT_EQ(ByteAt(frame, 28, 15, k), pixel::Div255(127 * lift) + pixel::Div255(128 * under))
+        << "half " << k;
+    EXPECT_EQ(ByteAt(frame, 28, 16, k), Pattern(8, 6, k)) << "onto a transparent pixel " << k;
+  }
+  EXPECT_EQ(ByteAt(frame, 25, 15, 3), 255);
+  EXPECT_EQ(ByteAt(frame, 28, 15, 3), 127 + pixel::Div255(128 * UInt32(ByteAt(before, 28, 15, 3))));
+  EXPECT_EQ(ByteAt(frame, 28, 16, 3), 127);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(ByteAt(frame, 23, 13, k), ByteAt(before, 23, 13, k)) << "under the margin " << k;
+  for (SInt32 v = 0; v < kH; ++v)
+    for (SInt32 h = 0; h < kW; ++h)
+      for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(ByteAt(shown, h, v, k), ByteAt(frame, h, v, k)) << "shown " << h << ", " << v;
+
+  // Lifted again at the frame's edge, the pixels land cut to the frame.
+  CanvasSelection edge;
+  edge.SelectRect(kFrame, Rect{0, 0, 4, 4});
+  ASSERT_TRUE(edge.Float(frame, true, hole, true));
+  edge.MoveFloating(kW - 2, kH - 2);
+  EXPECT_EQ(Describe(edge.Drop(frame)), Describe(Rect{SInt16(kH - 5), SInt16(kW - 5), kH, kW}));
+  EXPECT_EQ(ByteAt(frame, kW - 1, kH - 1, 0), ByteAt(before, 1, 1, 0));
 }
 
 TEST_F(CanvasSelectionTest, ComposingShowsTheMovedPixelsWithoutChangingTheFrame) {

@@ -143,6 +143,8 @@ TEST(CanvasCursor, ThePenFollowsItsMode) {
     CanvasCursorQuery q = QueryOf(Row{kToolCurve, r.keys, 0, ""});
     q.penMode = r.mode;
     q.hasCurrentCurve = true;
+    // Add and Subtract Point over a point on a curve: each finds what it looks for.
+    q.penHits.addHit = q.penHits.subtractHit = true;
     EXPECT_EQ(CanvasCursorFor(q), r.cursor) << "mode " << r.mode << " keys " << r.keys;
   }
   CanvasCursorQuery q;
@@ -153,6 +155,67 @@ TEST(CanvasCursor, ThePenFollowsItsMode) {
   q.hasRotosplines = true;
   q.composition = true;
   EXPECT_EQ(CanvasCursorFor(q), kCursorNotAllowed);
+}
+
+// What lies under the pointer turns the Pen's mode for the click, and the cursor says so: Ctrl+Alt
+// in Move Point takes a point of the current curve away or adds one on its outline; Alt swaps Add
+// and Subtract, the control-key flag tries the other search too; nothing found keeps the mode.
+TEST(CanvasCursor, ThePensHitsChooseTheModeOfTheClick) {
+  enum Hit : unsigned {
+    kNoHit = 0,
+    kPoint = 1,    // on a point of the current curve
+    kOutline = 2,  // on the current curve's outline
+    kStart = 4,    // on the first point of an open curve
+    kAdd = 8,      // where Add Point finds a curve
+    kTake = 16,    // where Subtract Point finds a point
+  };
+  constexpr unsigned kFlag = 32;  // the event's control-key flag
+  struct PenRow {
+    SInt32 mode;
+    unsigned keys;
+    unsigned hits;
+    SInt16 cursor;
+    SInt32 clickMode;
+  } rows[] = {
+      {1, kCtrl | kAlt, kPoint | kOutline, kCursorPenRemove, 4},
+      {1, kCtrl | kAlt, kOutline, kCursorPenAdd, 3},
+      {1, kCtrl | kAlt, kNoHit, kCursorPointer, 1},
+      {1, kCtrl | kAlt | kFlag, kPoint, kCursorPointer, 1},
+      {1, kCtrl, kPoint, kCursorSplitter, 5},
+      {1, kNone, kPoint | kOutline, kCursorPointer, 1},
+      {2, kCtrl, kNoHit, kCursorPointer, 1},
+      {2, kCtrl | kFlag, kNoHit, kCursorSplitter, 5},
+      {2, kNone, kStart, kCursorPenOverCurve, 2},
+      {2, kCaps, kStart, kCursorPenOverCurve, 2},
+      {9, kNone, kStart, kCursorPenOverCurve, 9},
+      {3, kNone, kTake, kCursorPointer, 3},
+      {3, kFlag, kAdd | kTake, kCursorPenRemove, 4},
+      {3, kNone, kAdd | kTake, kCursorPenAdd, 3},
+      {3, kAlt, kAdd, kCursorPointer, 3},
+      {3, kAlt | kFlag, kAdd, kCursorPenAdd, 3},
+      {4, kNone, kAdd, kCursorPointer, 4},
+      {4, kFlag, kAdd, kCursorPenAdd, 3},
+      {4, kAlt, kAdd | kTake, kCursorPenAdd, 3},
+      {4, kAlt | kFlag, kTake, kCursorPenRemove, 4},
+      {5, kCtrl | kAlt, kPoint, kCursorSplitter, 5},
+  };
+  for (const PenRow& r : rows) {
+    SCOPED_TRACE(::testing::Message()
+                 << "mode " << r.mode << " keys " << r.keys << " hits " << r.hits);
+    CanvasCursorQuery q = QueryOf(Row{kToolCurve, r.keys, 0, ""});
+    q.controlFlag = (r.keys & kFlag) != 0;
+    q.penMode = r.mode;
+    q.hasCurrentCurve = true;
+    q.penHits.onCurrentPoint = (r.hits & kPoint) != 0;
+    q.penHits.onCurrentOutline = (r.hits & kOutline) != 0;
+    q.penHits.onOpenCurveStart = (r.hits & kStart) != 0;
+    q.penHits.addHit = (r.hits & kAdd) != 0;
+    q.penHits.subtractHit = (r.hits & kTake) != 0;
+    const PenChoice choice = ChoosePen(q);
+    EXPECT_EQ(choice.cursor, r.cursor);
+    EXPECT_EQ(choice.mode, r.clickMode);
+    EXPECT_EQ(CanvasCursorFor(q), r.cursor);
+  }
 }
 
 }  // namespace

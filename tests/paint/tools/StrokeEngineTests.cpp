@@ -281,6 +281,55 @@ TEST_F(StrokeEngineTest, ASmudgeOnOneFieldMixesOnlyThatFieldsColours) {
   }
 }
 
+// A clone on one field takes its source rows from that field, as the field view shows it: an
+// offset of an odd number of rows would otherwise copy the other field's rows in. The super
+// clone samples its own source port the same way.
+TEST_F(StrokeEngineTest, ACloneOnOneFieldSamplesOnlyThatField) {
+  // Even rows green 0, odd rows green 200, blue varying along x for the clone to carry.
+  auto fill = [](const GrPortPtr& port) {
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 y = 0; y < 32; ++y)
+      for (SInt32 x = 0; x < 64; ++x) {
+        UInt8* p = base + y * port->GetRowBytes() + x * 4;
+        p[0] = UInt8(x * 4), p[1] = (y & 1) ? 200 : 0, p[2] = 40, p[3] = 255;
+      }
+  };
+  const struct {
+    ToolId kind;
+    SInt32 fieldMode;
+    Point offset;  // v, h
+  } cases[] = {
+      {kToolClone, 1, {1, 8}},
+      {kToolClone, 2, {-3, 8}},
+      {kToolSuperClone, 1, {3, 8}},
+      {kToolSuperClone, 2, {1, -8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.kind << " field mode " << c.fieldMode);
+    fill(frame);
+    GrPortPtr source = NewPort(64, 32);
+    fill(source);
+    ScriptedHost host({});
+    StrokeParams params = Params();
+    params.fieldMode = c.fieldMode;
+    params.cloneOffset = c.offset;
+    params.sample = source;
+    SpecialMouseTool tool(c.kind, tip);
+    tool.TrackStroke(host, {{16, 10, 1, 0}, {26, 14, 1, 0}, {36, 18, 1, 0}}, params);
+    StLockPxls lock(frame, kLockRead, kLockWait);
+    const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    int blueMoved = 0;
+    for (SInt32 y = 0; y < 32; ++y)
+      for (SInt32 x = 0; x < 64; ++x) {
+        const UInt8* p = base + y * frame->GetRowBytes() + x * 4;
+        ASSERT_EQ(p[1], (y & 1) ? 200 : 0) << "at " << x << "," << y;
+        if (p[0] != UInt8(x * 4)) ++blueMoved;
+      }
+    EXPECT_GT(blueMoved, 0) << "nothing was cloned";
+  }
+}
+
 TEST_F(StrokeEngineTest, AStrokeWithoutAFrameOrTipFailsBeforeAnyDab) {
   ScriptedHost host({});
   StrokeParams params = Params();

@@ -467,4 +467,61 @@ TEST(Convolve, GaussianBandsOfRowsMatchTheReference) {
   }
 }
 
+// The row pass reads a row's interior in place and its two ends from padded copies: planes just
+// wider than the kernel, where the ends' windows meet or overlap the interior's, against the
+// reference set, each pick.
+TEST(Convolve, GaussianRowEndsMatchTheReference) {
+  struct Case {
+    int16_t radius;
+    int32_t extra;  // columns beyond the kernel's width
+    int32_t depth, selector;
+  };
+  const Case cases[] = {
+      {1, 1, 32, kChannelRgba},
+      {1, 2, 32, kChannelRgb},
+      {3, 1, 8, 0},
+      {3, 9, 32, kChannelBlue},
+      {10, 1, 32, kChannelRgba},
+      {10, 2, 32, kChannelRgb},
+      {10, 9, 8, 0},
+      {10, 33, 32, kChannelRgba},
+      {5, 17, 32, kChannelAlpha},
+  };
+  std::mt19937 random(3407);
+  for (const Case& c : cases) {
+    const ConvolutionKernel k = Built(c.radius, 1, 0, kGaussian);
+    const int32_t w = k.width + c.extra, h = 7;
+    Image source(w, h, c.depth);
+    for (uint8_t& v : source.bytes) v = uint8_t(random());
+    std::vector<std::vector<uint8_t>> results;
+    for (ConvolveRowSet set :
+         {ConvolveRowSet::kReference, ConvolveRowSet::kSse2, ConvolveRowSet::kAvx2}) {
+      SetConvolveRowSet(set);
+      Image port = source, scratch(w, h, c.depth, 0x5A);
+      port.plane.pixels = port.bytes.data();
+      ASSERT_TRUE(ConvolveGaussian(port.plane, scratch.plane, k, Pick(c.depth, c.selector)));
+      results.push_back(port.bytes);
+      results.push_back(scratch.bytes);
+    }
+    SetConvolveRowSet(ConvolveRowSet::kAvx2);
+    EXPECT_NE(results[0], source.bytes);
+    for (size_t r = 2; r < results.size(); ++r)
+      ASSERT_EQ(results[r % 2], results[r]) << "radius " << c.radius << " width " << w << " set "
+                                            << r / 2 << (r % 2 ? " scratch" : " port");
+  }
+}
+
+// The sweeps hold only the sets the build offers to the reference, so a build that silently lost
+// its wide rows would still pass them: every x86 build offers AVX2 where the processor has it.
+TEST(ConvolveRows, EveryBuildOffersTheWidestRowsTheProcessorRuns) {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_cpu_init();
+  const ConvolveRowSet expected =
+      __builtin_cpu_supports("avx2") ? ConvolveRowSet::kAvx2 : ConvolveRowSet::kSse2;
+  EXPECT_EQ(int(ConvolveWidestRowSet()), int(expected));
+#else
+  GTEST_SKIP() << "no x86 row sets on this processor";
+#endif
+}
+
 }  // namespace

@@ -8,13 +8,16 @@
 // the tool paints), and the sampled loops clone the frame from 40 pixels to the left with both
 // sample layouts. Every dab of ours is the whole stroke-buffer pipeline over its rectangle (the
 // tip grown by a pixel, but for the pencil).
-// After the runs a table gives our time over pixman's.
+// After the runs a table gives our time over pixman's. A build without pixman (the Windows ones)
+// times our side only.
 //
 // --dab_rows=reference|sse2|avx2|avx512 caps the rows our side runs (default: the widest this
 // processor runs). On a shared machine run with --benchmark_repetitions=N
 // --benchmark_enable_random_interleaving=true: the table takes each run's fastest repetition.
 #include <benchmark/benchmark.h>
+#if defined(VISTREL_DAB_PIXMAN)
 #include <pixman.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -95,6 +98,7 @@ void BM_Dab(benchmark::State& state, Family family, BrushBlendMode mode, PixelSt
   state.SetItemsProcessed(int64_t(state.iterations()) * kDabs);
 }
 
+#if defined(VISTREL_DAB_PIXMAN)
 void BM_Pixman(benchmark::State& state) {
   std::vector<uint8_t> dest(kBytes), tip = Tip();
   pixman_image_t* d = pixman_image_create_bits(
@@ -117,6 +121,7 @@ void BM_Pixman(benchmark::State& state) {
   pixman_image_unref(d);
   state.SetItemsProcessed(int64_t(state.iterations()) * kDabs);
 }
+#endif
 
 struct DabRun {
   Family family;
@@ -146,9 +151,11 @@ std::string Name(const DabRun& r) {
 }
 
 void RegisterAll() {
+#if defined(VISTREL_DAB_PIXMAN)
   benchmark::RegisterBenchmark("BM_Pixman/OVER", BM_Pixman)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+#endif
   for (const DabRun& r : Runs())
     benchmark::RegisterBenchmark(Name(r).c_str(), BM_Dab, r.family, r.mode, r.store, r.shift)
         ->Unit(benchmark::kMillisecond)

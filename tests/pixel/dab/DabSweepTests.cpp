@@ -6,6 +6,8 @@
 // mode with a vector form and one without; the seed is in every failure.
 #include <string>
 
+#include "pixel/dab/DabLoop.h"
+
 #include "tests/pixel/dab/DabSweepSupport.h"
 #include "tests/pixel/dab/DabTestSupport.h"
 
@@ -29,10 +31,12 @@ struct Scenario {
 
 // One dab twice over the same pixels, fast and reference, compared byte for byte. stroke (with
 // runs) gives the buffer the paint colour under its runs of alpha, as a stroke's buffer holds it
-// once a dab has passed: whole registers of the colour, opaque or clear.
+// once a dab has passed: whole registers of the colour, opaque or clear. fresh makes its pixels of
+// alpha 0 all zero, as a stroke's buffer is before a dab reaches them, beside ones of the colour.
 ::testing::AssertionResult FastEqualsReference(const Scenario& s, int tipWidth, int offset,
                                                Placement placement, bool masked, bool runs,
-                                               bool stroke, uint32_t seed, DabRowSet widest) {
+                                               bool stroke, uint32_t seed, DabRowSet widest,
+                                               bool fresh = false) {
   SweepRandom rng(seed);
   Runs tipRuns(rng), bufferRuns(rng), baseRuns(rng), destRuns(rng), maskRuns(rng);
   const auto pixel = [&](Runs& alpha) {
@@ -105,6 +109,7 @@ struct Scenario {
           PixelBGRA8 b = sc->buffer.Get(x, y);
           b.b = uint8_t(sc->colour.blue >> 8), b.g = uint8_t(sc->colour.green >> 8);
           b.r = uint8_t(sc->colour.red >> 8);
+          if (fresh && b.a == 0) b = PixelBGRA8{0, 0, 0, 0};
           sc->buffer.Set(x, y, b);
         }
   }
@@ -119,9 +124,10 @@ struct Scenario {
                                                                            : "colour ") +
                             BrushBlendModeName(s.mode) + "/" + PixelStoreName(s.store) + " at " +
                             RowSetName(widest) +
-                            (stroke ? ", stroke"
-                             : runs ? ", runs"
-                                    : ", mixed") +
+                            (fresh    ? ", fresh stroke"
+                             : stroke ? ", stroke"
+                             : runs   ? ", runs"
+                                      : ", mixed") +
                             ", seed " + std::to_string(seed);
   for (DabScene* sc : {&fast, &reference})
     if (!sc->dest.CanariesIntact() || !sc->buffer.CanariesIntact())
@@ -152,9 +158,12 @@ void Sweep(const Scenario& s) {
             ASSERT_TRUE(
                 FastEqualsReference(s, width, offset, p, masked, runs, false, ++seed, widest));
           // Dodge/burn paints the frame's own colours, never one held in the buffer.
-          if (s.family != &DodgeBurnDabLoopFor)
+          if (s.family != &DodgeBurnDabLoopFor) {
             ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, true, true,
                                             seed ^ 0x5000000u, widest));
+            ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, true, true,
+                                            seed ^ 0x6000000u, widest, true));
+          }
         }
 }
 
@@ -200,6 +209,60 @@ TEST(DabSweep, EveryStoreUnderModesWithAndWithoutVectors) {
     Sweep({&ColorDabLoopFor, mode, PixelStore::k##name, masks[i % 4], (i & 1) != 0}); \
   ++i;
 #include "pixel/dab/PixelStores.inc"
+}
+
+// A row wider than the loops' chunk of pixels: each chunk takes its own coverage, and the rows
+// past the first chunk start mid-row. Whole and fractional placements, the buffer in runs of the
+// paint colour as a stroke leaves it, the colour and pencil loops under Normal (the fused row).
+TEST(DabSweep, RowsWiderThanAChunk) {
+  constexpr int kWide = 2 * kDabChunk + 37, kRows = 3;
+  for (DabRowSet widest : WideRowSets())
+    for (DabLoopFn (*family)(BrushBlendMode) : {&ColorDabLoopFor, &PencilDabLoopFor})
+      for (PixelStore store : {PixelStore::kOverRgb, PixelStore::kMixRgb, PixelStore::kOverRed})
+        for (double shift : {0.0, 0.25}) {
+          const uint32_t seed = 0xC4A1u + uint32_t(store) * 31u + (shift != 0.0 ? 7u : 0u);
+          SweepRandom rng(seed);
+          Runs runs(rng);
+          const Rect frame = MakeRect(0, 0, kWide + 4, kRows + 2);
+          DabScene fast(frame, MakeRect(0, 0, kWide, kRows), 19, 4);
+          DabScene reference(frame, MakeRect(0, 0, kWide, kRows), 19, 4);
+          const uint8_t cb = uint8_t(fast.colour.blue >> 8), cg = uint8_t(fast.colour.green >> 8),
+                        cr = uint8_t(fast.colour.red >> 8);
+          for (int y = 0; y < kRows + 2; ++y)
+            for (int x = 0; x < kWide + 4; ++x) {
+              const PixelBGRA8 d = rng.Pixel(), o = rng.Pixel();
+              const PixelBGRA8 b = {cb, cg, cr, runs.Next()};
+              for (DabScene* sc : {&fast, &reference})
+                sc->dest.Set(x, y, d), sc->base.Set(x, y, o), sc->buffer.Set(x, y, b);
+            }
+          for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kWide; ++x)
+              fast.tip.At(x, y)[0] = reference.tip.At(x, y)[0] = runs.Next();
+          for (DabScene* sc : {&fast, &reference}) {
+            sc->record.dabMatrix = Translation(1 + shift, 1);
+            sc->record.useDabMatrix = true;
+            sc->record.alphaCompositing = store != PixelStore::kMixRgb;
+            sc->record.storeKind = store;
+            sc->record.storePixel = PixelStoreFunction(store);
+          }
+          SetDabRowSet(widest);
+          family(kBrushNormal)(fast.record);
+          SetDabRowSet(DabRowSet::kReference);
+          family(kBrushNormal)(reference.record);
+          SetDabRowSet(DabRowSet::kAvx512);
+          const std::string where =
+              std::string(family == &PencilDabLoopFor ? "pencil " : "colour ") +
+              PixelStoreName(store) + " at " + RowSetName(widest) + ", shift " +
+              std::to_string(shift) + ", seed " + std::to_string(seed);
+          ASSERT_TRUE(fast.dest.CanariesIntact() && fast.buffer.CanariesIntact()) << where;
+          for (int y = 0; y < kRows + 2; ++y)
+            for (int x = 0; x < kWide + 4; ++x) {
+              ASSERT_EQ(fast.dest.Get(x, y), reference.dest.Get(x, y))
+                  << where << ": frame pixel " << x << "," << y;
+              ASSERT_EQ(fast.buffer.Get(x, y), reference.buffer.Get(x, y))
+                  << where << ": buffer pixel " << x << "," << y;
+            }
+        }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // 255, runs of 0, 255 and soft edges as real layers have, opaque destinations, uniform bytes, and
 // a clear source over an opaque destination broken by single pixels at any position).
 #include <string>
+#include <vector>
 
 #include "pixel/xfer/ProgramRandom.h"
 #include "tests/pixel/xfer/XferTestSupport.h"
@@ -211,6 +212,66 @@ TEST_P(XferSweep, FastRowsEqualTheReference) {
                   << " width " << width << " offsets " << off.src << "/" << off.dst << " alpha "
                   << PatternName(pattern) << " rows " << RowSetName(set) << " seed " << seed;
             }
+}
+
+// Rows long enough to cross the stretches of pixels whose divisions the straight frame's rows work
+// ahead (64 pixels), ending anywhere within a register.
+TEST_P(XferSweep, LongRowsEqualTheReference) {
+  const CompositeOp op = GetParam();
+  uint32_t seed = 0x10A60000u + uint32_t(op) * 7919u;
+  constexpr int16_t kWidths[] = {63, 64, 65, 128 + 17, 200};
+  constexpr Offsets kLongOffsets[] = {{0, 0}, {1, 3}, {3, 0}};
+  for (XferRowSet set : WideRowSets())
+    for (OSType sf : kFormats)
+      for (OSType df : kFormats)
+        for (AlphaPattern pattern : kPatterns)
+          for (int16_t width : kWidths)
+            for (const Offsets& off : kLongOffsets) {
+              ++seed;
+              ASSERT_TRUE(FastEqualsReference(op, sf, df, width, off, pattern, seed, set))
+                  << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df)
+                  << " width " << width << " offsets " << off.src << "/" << off.dst << " alpha "
+                  << PatternName(pattern) << " rows " << RowSetName(set) << " seed " << seed;
+            }
+}
+
+// A source that lies a few registers behind its destination in the same row: each pixel reads
+// the source the pixels before it have already written, as the reference reads it.
+TEST_P(XferSweep, SourceBehindItsDestinationReadsWhatWasWritten) {
+  const CompositeOp op = GetParam();
+  constexpr int32_t kWidth = 150, kRowBytes = 4 * (kWidth + 64);
+  for (XferRowSet set : WideRowSets())
+    for (int32_t shift : {16, 20, 40, 63}) {
+      uint32_t seed = 0x5B0E0000u + uint32_t(op) * 131u + uint32_t(shift);
+      SweepRandom rng(seed);
+      std::vector<uint8_t> fast(size_t(kRowBytes) * kRows);
+      for (uint8_t& b : fast) b = rng.Byte();
+      std::vector<uint8_t> reference = fast;
+      auto run = [&](std::vector<uint8_t>& bytes) {
+        XferSurface src, dst;
+        for (XferSurface* sf : {&src, &dst}) {
+          sf->mRowBytes = kRowBytes;
+          sf->mPixelFormat = kPixelFormatBgra32;
+          sf->mPixelSize = 32;
+          sf->mBounds = MakeRect(0, 0, kRows, kWidth);
+        }
+        src.mBaseAddr = bytes.data();
+        dst.mBaseAddr = bytes.data() + 4 * shift;
+        const uint8_t weights[4] = {3, 7, 11, 13};
+        SeedProgramRandom(seed);
+        TransferModeCompositeSurfaces(&src, &dst, 0.75f, MakeRect(0, 0, kRows, kWidth), weights, 0,
+                                      false, nullptr, op);
+      };
+      SetXferRowSet(set);
+      run(fast);
+      SetXferReferenceRowsOnly(true);
+      run(reference);
+      SetXferReferenceRowsOnly(false);
+      for (size_t i = 0; i < fast.size(); ++i)
+        ASSERT_EQ(int(fast[i]), int(reference[i]))
+            << CompositeOpName(op) << " shift " << shift << " byte " << i << " rows "
+            << RowSetName(set) << " seed " << seed;
+    }
 }
 
 std::vector<CompositeOp> AllOps() {

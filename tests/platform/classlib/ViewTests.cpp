@@ -980,6 +980,15 @@ TEST_F(Menus, CommandTableFillsGapsAndFindsItems) {
   EXPECT_TRUE(menus.ItemAt(menu.GetNativeMenu(), 1).separator);
   EXPECT_EQ(menu.CommandFromIndex(3), 302);
 
+  // Removing item 3 (302) closes the gap in the native menu and the table.
+  menu.RemoveItem(3);
+  menu.RemoveItem(0);  // out of range: nothing
+  menu.RemoveItem(99);
+  ASSERT_EQ(menu.CountItems(), 5);
+  EXPECT_EQ(menu.GetCommandTable(), (std::vector<CommandT>{301, -1, -1, -1, 305}));
+  EXPECT_EQ(menu.IndexFromCommand(305), 5);
+  EXPECT_EQ(menu.IndexFromCommand(302), 0);
+
   menu.DisableItem(0);
   for (int item = 1; item <= menu.CountItems(); ++item)
     EXPECT_FALSE(menu.IsItemEnabled(SInt16(item)));

@@ -9,6 +9,7 @@
 #include "platform/movie/ImageCompression.h"
 #include "platform/toolbox/Endian.h"
 #include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
 #include "tests/platform/movie/MovieTestSupport.h"
 
 namespace {
@@ -104,8 +105,9 @@ class EffectRun {
     ImageSequenceDataSource source = 0;
     OSErr err = CDSequenceNewDataSource(mSequence, &source, type, input,
                                         reinterpret_cast<Handle>(d), nullptr, nullptr);
-    if (err == noErr)
+    if (err == noErr) {
       EXPECT_EQ(CDSequenceSetSourceData(source, GetPixBaseAddr(frame.pm()), (**d).dataSize), noErr);
+    }
     if (id) *id = source;
     return err;
   }
@@ -391,6 +393,101 @@ TEST_F(ParameterDialogTest, Refusals) {
   QTDisposeAtomContainer(list);
   QTDisposeAtomContainer(empty);
   QTDisposeAtomContainer(d);
+}
+
+// A picture of width x height: its left half one colour, its right half another.
+PicHandle TwoColourPicture(SInt16 width, SInt16 height, const RGBColor& left,
+                           const RGBColor& right) {
+  std::vector<UInt8> pixels(size_t(width) * size_t(height) * 4);
+  const Rect all{0, 0, height, width};
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  GWorldPtr world = nullptr;
+  EXPECT_EQ(NewGWorldFromPtr(&world, k32BGRAPixelFormat, &all, nullptr, nullptr, 0,
+                             reinterpret_cast<Ptr>(pixels.data()), width * 4),
+            noErr);
+  SetGWorld(world, nullptr);
+  PicHandle pic = OpenPicture(&all);
+  const Rect l{0, 0, height, SInt16(width / 2)}, r{0, SInt16(width / 2), height, width};
+  RGBForeColor(&left);
+  PaintRect(&l);
+  RGBForeColor(&right);
+  PaintRect(&r);
+  ClosePicture();
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  return pic;
+}
+
+// The dialog's preview shows the chosen effect with the values being set over the source
+// pictures, the pictures scaled to fit with black bars outside the effect.
+TEST(ParameterDialogPreview, ChosenEffectOverTheFittedPictures) {
+  const RGBColor red{0xFFFF, 0, 0}, green{0, 0xFFFF, 0}, blue{0, 0, 0xFFFF};
+  PicHandle wide = TwoColourPicture(40, 20, red, green);
+  PicHandle other = TwoColourPicture(40, 20, blue, blue);
+  struct Case {
+    const char* what;
+    OSType effect;
+    std::vector<SInt32> values;
+    PicHandle second;
+    // B, G, R of the preview's pixels at (20, 30) and (60, 30).
+    UInt8 left[3], right[3];
+  };
+  const Case cases[] = {
+      {"brightness +40",
+       kBrightnessContrastEffectType,
+       {40, 0},
+       nullptr,
+       {102, 102, 255},
+       {102, 255, 102}},
+      {"contrast -100",
+       kBrightnessContrastEffectType,
+       {0, -100},
+       nullptr,
+       {128, 128, 128},
+       {128, 128, 128}},
+      {"cross fade half way", kCrossFadeEffectType, {}, other, {128, 0, 127}, {128, 127, 0}},
+      {"cross fade without a second picture",
+       kCrossFadeEffectType,
+       {},
+       nullptr,
+       {0, 0, 127},
+       {0, 127, 0}},
+  };
+  for (const Case& c : cases) {
+    ParameterDialogModel model;
+    model.effects = {FindEffectInfo(c.effect)};
+    model.values = c.values;
+    model.previews[0] = wide;
+    model.previews[1] = c.second;
+    std::vector<UInt8> bgra;
+    ASSERT_TRUE(RenderParameterDialogPreview(model, 80, 60, bgra)) << c.what;
+    ASSERT_EQ(bgra.size(), size_t(80 * 60 * 4));
+    const auto at = [&](int x, int y) { return &bgra[(size_t(y) * 80 + size_t(x)) * 4]; };
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(at(20, 30)[i], c.left[i], 1) << c.what << ", left byte " << i;
+      EXPECT_NEAR(at(60, 30)[i], c.right[i], 1) << c.what << ", right byte " << i;
+    }
+    EXPECT_EQ(at(20, 30)[3], 255) << c.what;
+    // 40 x 20 fits 80 x 60 as 80 x 40 from row 10: the rows above and below stay black.
+    for (const int y : {0, 9, 50, 59})
+      EXPECT_EQ((std::vector<UInt8>(at(40, y), at(40, y) + 4)), (std::vector<UInt8>{0, 0, 0, 255}))
+          << c.what << ", row " << y;
+    EXPECT_NE(at(40, 10)[0] + at(40, 10)[1] + at(40, 10)[2], 0) << c.what;
+  }
+
+  // Nothing to show: no picture of source 1, or no room.
+  ParameterDialogModel model;
+  model.effects = {FindEffectInfo(kCrossFadeEffectType)};
+  std::vector<UInt8> bgra;
+  EXPECT_FALSE(RenderParameterDialogPreview(model, 80, 60, bgra));
+  EXPECT_EQ(bgra, std::vector<UInt8>(80 * 60 * 4, 0));
+  model.previews[0] = wide;
+  for (const auto& [w, h] : {std::pair{0, 60}, {80, 0}, {4097, 60}})
+    EXPECT_FALSE(RenderParameterDialogPreview(model, w, h, bgra)) << w << " x " << h;
+  KillPicture(wide);
+  KillPicture(other);
 }
 
 }  // namespace

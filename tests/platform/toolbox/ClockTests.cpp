@@ -83,6 +83,30 @@ TEST(ClockTest, KeyMapUsesToolboxKeyCodes) {
 #endif
 }
 
+// While a key posted on is handled, Shift, Ctrl and Alt are what they were when it was pressed,
+// whatever the keyboard says now; other keys and the time after it read the keyboard.
+TEST(ClockTest, AKeysOwnModifiersAnswerWhileItIsHandled) {
+  FakeKeys keys;
+  keys.down = {0x10, 'A'};  // Shift still down, Alt already let go
+  SetToolboxKeySource(&keys);
+  {
+    StKeyEventModifiers pressed(false, false, true);
+    EXPECT_FALSE(IsVirtualKeyDown(0x10));
+    EXPECT_FALSE(IsVirtualKeyDown(0x11));
+    EXPECT_TRUE(IsVirtualKeyDown(0x12));
+    EXPECT_TRUE(IsVirtualKeyDown('A'));
+    {
+      StKeyEventModifiers inner(true, true, false);  // a key handled inside the first one
+      EXPECT_TRUE(IsVirtualKeyDown(0x11));
+      EXPECT_FALSE(IsVirtualKeyDown(0x12));
+    }
+    EXPECT_TRUE(IsVirtualKeyDown(0x12));
+  }
+  EXPECT_TRUE(IsVirtualKeyDown(0x10));
+  EXPECT_FALSE(IsVirtualKeyDown(0x12));
+  SetToolboxKeySource(nullptr);
+}
+
 TEST(ClockTest, GestaltTable) {
   SInt32 version = 0;
   ASSERT_EQ(Gestalt('qtim', &version), noErr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 
@@ -81,6 +83,19 @@ TEST_F(FilesTest, CreateAndDelete) {
   EXPECT_EQ(FSpDelete(&spec), fnfErr);
   SInt16 refNum = 99;
   EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &refNum), fnfErr);
+}
+
+TEST_F(FilesTest, FoldersAreMadeOnce) {
+  FSSpec spec = dir_.Spec("Sub");
+  SInt32 id = 7;
+  EXPECT_EQ(FSpDirCreate(&spec, 0, &id), noErr);
+  EXPECT_EQ(id, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("Sub")));
+  EXPECT_EQ(FSpDirCreate(&spec, 0, &id), dupFNErr);
+  FSSpec orphan = dir_.Spec("Missing");
+  std::string deeper = dir_.Path("Missing") + "/Deeper";
+  FSMakeFSSpecFromPath(deeper.c_str(), &orphan);
+  EXPECT_NE(FSpDirCreate(&orphan, 0, &id), noErr);  // the parent must exist
 }
 
 TEST_F(FilesTest, ReadWriteAndMark) {

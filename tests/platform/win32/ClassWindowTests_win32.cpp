@@ -23,6 +23,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/win32/EditSubclass_win32.h"
@@ -79,6 +80,7 @@ class RecordingWindow : public LWindow {
  public:
   using LWindow::LWindow;
   std::vector<UInt32> keys;
+  std::vector<bool> altDown;  // what the program's Alt check said while each key was handled
   std::vector<CommandT> commands;
   HWND bottomBar = nullptr;
   std::vector<SInt32> notifications;
@@ -89,6 +91,7 @@ class RecordingWindow : public LWindow {
   }
   bool HandleKeyPress(const EventRecord& event) override {
     keys.push_back(UInt32(event.message));
+    altDown.push_back(IsVirtualKeyDown(VK_MENU));
     return true;
   }
   bool ObeyCommand(CommandT command, void* ioParam) override {
@@ -433,6 +436,23 @@ TEST_F(ClassWindows, KeysArriveAsMacCharactersAndKeyCodes) {
   // Alt with a digit opens no menu.
   EXPECT_EQ(SendMessageA(gFrameWindow, WM_SYSCOMMAND, SC_KEYMENU, '1'), 0);
   EXPECT_EQ(SendMessageA(doc, WM_SYSCOMMAND, SC_KEYMENU, '2'), 0);
+}
+
+// A key pressed with Alt is handled after its message was posted on, when Alt may be up already
+// (here it never went down on the keyboard): the key's handler still sees Alt, as Alt+F9 needs,
+// and a key without Alt does not.
+TEST_F(ClassWindows, AnAltKeyIsHandledWithAltDown) {
+  LCommander::SwitchTarget(sDocument);
+  sDocument->keys.clear();
+  sDocument->altDown.clear();
+  HWND doc = DocHWND();
+  SendMessageA(doc, WM_SYSKEYDOWN, VK_F9, LPARAM(1) | (LPARAM(1) << 29));
+  SendMessageA(doc, WM_KEYDOWN, VK_F9, 1);
+  Pump();
+  ASSERT_EQ(sDocument->keys.size(), 2u);
+  EXPECT_EQ(sDocument->keys[0], sDocument->keys[1]) << "Alt+F9 is F9's key code";
+  EXPECT_EQ(sDocument->altDown, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(IsVirtualKeyDown(VK_MENU)) << "after the key";
 }
 
 TEST_F(ClassWindows, ClicksReachTheDeepestPaneInItsOwnCoordinates) {

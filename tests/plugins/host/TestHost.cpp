@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/ImageMemoryBudget.h"
+
 namespace pftest {
 
 namespace {
@@ -60,6 +62,8 @@ void TestWorld::SetBytes(const std::vector<uint8_t>& bytes) {
 
 TestHost::TestHost(int width, int height) : EffectHost(width, height) {
   SetNode(this);
+  // The worlds of new_world are ports: a test that set no image memory budget gets room for them.
+  if (GetGWorldBudget() == 0) SetGWorldBudgetForTesting(256u << 20);
   // The tests' timeline starts at 0 and lasts 30 frames.
   InData().current_time = 0;
   InData().total_time = 128 * 30;

@@ -99,7 +99,8 @@ TEST(TestHost, AWorldMadeInTheMemoryOfADisposedOneIsTransparentBlackAgain) {
   first.data[5] = PF_Pixel{255, 1, 2, 3};
   PF_Pixel* const block = first.data;
   u.dispose_world(host.InData().effect_ref, &first);
-  ASSERT_EQ(u.new_world(host.InData().effect_ref, 4, 4, 0, &second), PF_Err_NONE);
+  // A world of the same size takes the disposed port's memory from the ports' reuse pool.
+  ASSERT_EQ(u.new_world(host.InData().effect_ref, 8, 8, 0, &second), PF_Err_NONE);
   EXPECT_EQ(second.data, block) << "the block is reused";
   EXPECT_TRUE(second.data[5].alpha == 0 && second.data[5].red == 0);
   u.dispose_world(host.InData().effect_ref, &second);

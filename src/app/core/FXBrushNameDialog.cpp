@@ -1,0 +1,58 @@
+#include "app/core/FXBrushNameDialog.h"
+
+#include "app/core/CZoetropeApp.h"
+#include "app/core/SmallDialogs.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/classlib/ViewBackend.h"
+#include "platform/toolbox/MacMemory.h"
+
+namespace {
+
+LPane* MakeFXBrushNameDialog(const SViewRecord& r, const SViewContext& c) {
+  if (c.superView != nullptr) ThrowLException(kViewFormatError);
+  auto* dialog =
+      new FXBrushNameDialog(URegistrar::WindowInfoOf(r), c.superCommander, r.extra1, r.extra2);
+  if (r.text[0] != 0) dialog->SetDescriptor(r.text);
+  return dialog;
+}
+
+}  // namespace
+
+void FXBrushNameDialog::FinishCreateSelf() {
+  LDialogBox::FinishCreateSelf();
+  mName = dynamic_cast<LEditText*>(FindPaneByID('Name'));
+  if (mName == nullptr) ThrowLException(kGenericError, "Save FX Brush: no 'Name' edit field");
+}
+
+void RegisterFXBrushNameDialogClass() {
+  URegistrar::RegisterPaneClass(FXBrushNameDialog::class_ID, MakeFXBrushNameDialog);
+}
+
+bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kFXBrushNameDialogID, superCommander != nullptr
+                                                    ? superCommander
+                                                    : static_cast<LCommander*>(GetZoetropeApp()));
+  auto* dialog = dynamic_cast<FXBrushNameDialog*>(handler.GetDialog());
+  if (dialog == nullptr) ThrowLException(kNilPointerError);
+  LEditText& field = dialog->NameField();
+  field.SelectAll();
+  LCommander::SwitchTarget(&field);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message != msg_OK) continue;
+    Str255 typed;
+    field.GetDescriptor(typed);
+    if (typed[0] == 0) {
+      if (ViewBackend* backend = GetDefaultViewBackend()) backend->Beep();
+      continue;
+    }
+    BlockMoveData(typed, name, Size(typed[0]) + 1);
+    return true;
+  }
+}

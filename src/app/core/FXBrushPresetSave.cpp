@@ -1,0 +1,59 @@
+// The brushes list's "save the FX brush as": the engine's current brush becomes a new preset
+// file in the catalogue's save folder, under a name asked for until it is free.
+#include <algorithm>
+#include <string>
+
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "app/core/BrushViews.h"
+#include "app/core/FXBrushNameDialog.h"
+#include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXPreset.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
+
+namespace {
+
+constexpr SInt32 kMsgBrushNameExists = 859;
+constexpr uint32_t kPresetCreator = 'ZTRP';
+
+}  // namespace
+
+bool BrushesView::SaveFXBrushAs(SInt32 position, LCommander* superCommander) {
+  FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  Str255 name = {0};
+  for (;;) {
+    if (!RunFXBrushNameDialog(name, superCommander)) return false;
+    // The name is a file's, never a path: one naming another folder is asked for again.
+    const std::string typed = PStrToStdString(name);
+    if (typed.find_first_of("\\/:") != std::string::npos || typed == "." || typed == "..") {
+      ReportOSErr(bdNamErr);
+      continue;
+    }
+    SInt16 volume = 0;
+    SInt32 directory = 0;
+    Str255 folder;
+    catalogue.GetSaveFolder(&volume, &directory, folder);
+    const std::string path = PStrToStdString(folder) + PStrToStdString(name);
+    FSSpec spec{};
+    const OSErr err = FSMakeFSSpecFromPath(path.c_str(), &spec);
+    if (err == noErr) {
+      ShowMessageBox(GetAppString(kMsgBrushNameExists), false, true);
+      continue;
+    }
+    if (err != fnfErr) {
+      ReportOSErr(err);
+      continue;
+    }
+    if (FXEngineSavePreset(path.c_str(), 'pain', kPresetCreator) != 0)
+      ThrowLException(kGenericError, "FX-brush preset \"{}\": not written: {}", path,
+                      FXEngineLastPresetError());
+    FSMakeFSSpecFromPath(path.c_str(), &spec);
+    catalogue.AddBrushFile(&spec);
+    const SInt32 count = catalogue.GetCurrentFolderCount();
+    if (count > 0) catalogue.SelectBrush(std::min(position, count - 1));
+    Refresh();
+    return true;
+  }
+}

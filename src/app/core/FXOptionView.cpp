@@ -1,0 +1,43 @@
+#include "app/core/FXOptionView.h"
+
+#include "app/core/CZoetropeApp.h"
+#include "app/core/ColorSettings.h"
+#include "app/tools/ToolRegistry.h"
+#include "paint/tools/ToolTable.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+
+namespace {
+FXOptionView* gCurrentFXOptionView = nullptr;
+}
+
+FXOptionView::FXOptionView(const SPaneInfo& info) : LView(info) { gCurrentFXOptionView = this; }
+
+FXOptionView::~FXOptionView() {
+  if (gCurrentFXOptionView == this) gCurrentFXOptionView = nullptr;
+}
+
+FXOptionView* CurrentFXOptionView() { return gCurrentFXOptionView; }
+
+void FXOptionView::FinishCreateSelf() {
+  CZoetropeApp* app = GetZoetropeApp();
+  AttachColorSettings(app != nullptr ? app->GetColorSettings() : nullptr);
+}
+
+void FXOptionView::AttachColorSettings(ColorSettings* colors) {
+  if (colors != nullptr) colors->AddListener(this);
+}
+
+void FXOptionView::ListenToMessage(MessageT message, void*) {
+  if (ToolRegistry::Get().GetCurrentTool() != kToolFXBrush) return;
+  if (message == msg_ColorsChanged || message == msg_ForeColorChanged ||
+      message == msg_BackColorChanged)
+    ColorsChanged();
+}
+
+void RegisterFXOptionViewClass() {
+  URegistrar::RegisterPaneClass(FXOptionView::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new FXOptionView(r.PaneInfo(c.superView));
+                                });
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "paint/fxbrush/FXBrushBuffer.h"
+#include "paint/fxbrush/FXEngineState.h"
+#include "paint/fxbrush/FXStrokeDrive.h"
+
+namespace {
+
+constexpr int32_t kW = 64, kH = 40;
+
+class FXStrokeDriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(FXEngineStartup(), 0);
+    ASSERT_EQ(FXEngineSetCanvasSize(kW, kH), 0);
+  }
+  void TearDown() override { FXEngineShutdown(); }
+};
+
+struct ScriptedInput {
+  struct Step {
+    FXInputPoint point;
+    bool moved;
+  };
+  bool timed = false, openEnded = false;
+  std::vector<Step> steps;
+  size_t next = 0;
+  bool IsTimed() const { return timed; }
+  bool OpenEnded() const { return openEnded; }
+  bool GetFirstPoint(FXInputPoint* p, double* time) {
+    if (steps.empty()) return false;
+    *p = steps[0].point;
+    *time = 1.0;
+    next = 1;
+    return true;
+  }
+  bool GetNextPoint(FXInputPoint* p, bool* moved, double* time) {
+    if (next >= steps.size()) return false;
+    *p = steps[next].point;
+    *moved = steps[next].moved;
+    *time = 1.0 + 0.02 * double(next);
+    ++next;
+    return true;
+  }
+};
+
+struct CountingHooks {
+  int32_t records = 0, updates = 0, finishes = 0, tilesAtFinish = 0;
+  FXRect finished;
+  void Record(const FXInputPoint&, double) { ++records; }
+  void Update() {
+    ++updates;
+    FXEngineResetUpdateRect();
+  }
+  void Finish(const FXRect& r) {
+    ++finishes;
+    finished = r;
+    tilesAtFinish = FXEngine().canvas.TileCount();
+  }
+};
+
+ScriptedInput Line(bool timed, int32_t points, bool stillAtEnd = false) {
+  ScriptedInput in;
+  in.timed = timed;
+  for (int32_t i = 0; i < points; ++i)
+    in.steps.push_back({FXInputPoint{8.0f + 4.0f * i, 20, 1, 0, 0, 0}, true});
+  if (stillAtEnd) in.steps.push_back({in.steps.back().point, false});
+  return in;
+}
+
+TEST_F(FXStrokeDriveTest, AStrokeFinishesWithItsRectangleAndLeavesTheCanvasClear) {
+  for (bool timed : {false, true}) {
+    ScriptedInput in = Line(timed, 12, true);
+    CountingHooks hooks;
+    DriveFXEngineStroke(in, hooks);
+    EXPECT_EQ(hooks.records, 12) << timed;  // the point that did not move is not recorded
+    EXPECT_EQ(hooks.updates, timed ? 13 : 0) << timed;
+    EXPECT_EQ(hooks.finishes, 1) << timed;
+    EXPECT_FALSE(hooks.finished.IsEmpty()) << timed;
+    EXPECT_GT(hooks.tilesAtFinish, 0) << timed;
+    EXPECT_EQ(FXEngine().canvas.TileCount(), 0) << timed;
+  }
+}
+
+TEST_F(FXStrokeDriveTest, AStrokeThatPaintsNothingFinishesNothing) {
+  FXEngineSetOpacity(0, 0);
+  ScriptedInput in = Line(false, 6);
+  CountingHooks hooks;
+  DriveFXEngineStroke(in, hooks);
+  EXPECT_EQ(hooks.finishes, 0);
+}
+
+TEST_F(FXStrokeDriveTest, NoFirstPointIsAFailureThatSaysSo) {
+  ScriptedInput in;
+  CountingHooks hooks;
+  try {
+    DriveFXEngineStroke(in, hooks);
+    FAIL() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kGenericError);
+    EXPECT_NE(std::string(e.what()).find("no first point"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(hooks.records, 0);
+}
+
+struct ChannelCase {
+  int32_t channel;
+  bool alphaFlag;
+  FXChannelSettings expected;
+};
+
+TEST_F(FXStrokeDriveTest, PaintChannelsNameTheirBytes) {
+  const ChannelCase cases[] = {
+      {0, false, {true, false, false, 7}}, {0, true, {true, true, true, 7}},
+      {1, false, {true, true, true, 7}},   {2, false, {false, true, true, 8}},
+      {3, false, {true, false, false, 1}}, {4, true, {true, false, false, 2}},
+      {5, false, {true, false, false, 4}}, {6, false, {false, true, true, 8}},
+  };
+  for (const ChannelCase& k : cases) {
+    const FXChannelSettings s = FXChannelSettings::ForPaintChannel(k.channel, k.alphaFlag);
+    EXPECT_EQ(s.writeColour, k.expected.writeColour) << k.channel;
+    EXPECT_EQ(s.writeAlpha, k.expected.writeAlpha) << k.channel;
+    EXPECT_EQ(s.alphaAsGrey, k.expected.alphaAsGrey) << k.channel;
+    EXPECT_EQ(s.channelBits, k.expected.channelBits) << k.channel;
+  }
+  for (int32_t bad : {-1, 7}) {
+    try {
+      FXChannelSettings::ForPaintChannel(bad, false);
+      FAIL() << bad;
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kGenericError);
+      EXPECT_NE(std::string(e.what()).find("paint channel " + std::to_string(bad) + ", 0 to 6"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST_F(FXStrokeDriveTest, BrushModesAndPaintTargetsMapToEngineArguments) {
+  const int32_t expected[] = {0,  0,  9, 8, 5, 6,  3,  4, 0,  14, 15,
+                              17, 16, 0, 6, 7, 12, 13, 5, 10, 11};
+  for (int32_t m = 0; m < 21; ++m) EXPECT_EQ(FXBlendModeForBrushMode(m), expected[m]) << m;
+  EXPECT_EQ(FXBlendModeForBrushMode(4), FXBlendModeForBrushMode(18));  // Add is Overlay
+  EXPECT_EQ(FXBlendModeForBrushMode(21), 0);
+  EXPECT_EQ(FXBlendModeForBrushMode(-3), 0);
+  EXPECT_EQ(FXFieldsForPaintTarget(0), 0);
+  EXPECT_EQ(FXFieldsForPaintTarget(1), 2);
+  EXPECT_EQ(FXFieldsForPaintTarget(2), 1);
+  try {
+    FXFieldsForPaintTarget(3);
+    FAIL();
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("paint target kind 3, 0 to 2"), std::string::npos);
+  }
+}
+
+TEST_F(FXStrokeDriveTest, SpacingConvertsBetweenPercentAndEngine) {
+  EXPECT_DOUBLE_EQ(SpacingPercentToEngine(25), 749.25);
+  EXPECT_DOUBLE_EQ(SpacingPercentToEngine(100), 0);
+  EXPECT_DOUBLE_EQ(SpacingPercentToEngine(0), 999);
+  EXPECT_NEAR(SpacingEngineToPercent(749.25f), 25, 1e-9);
+  EXPECT_DOUBLE_EQ(SpacingEngineToPercent(0), 100);
+}
+
+// A 4 x 4 picture whose canvas cell (1, 1) is fully painted opaque white.
+class FXCanvasRectTest : public FXStrokeDriveTest {
+ protected:
+  static constexpr uint32_t kBase = 0x80402010;  // alpha 0x80, red 0x40, green 0x20, blue 0x10
+  std::vector<uint8_t> base = Fill(kBase), dest = Fill(kBase);
+  FXPixelMap baseMap{4 * 4, base.data(), 0}, destMap{4 * 4, dest.data(), 0};
+
+  static std::vector<uint8_t> Fill(uint32_t argb) {
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < px.size(); i += 4)
+      for (int c = 0; c < 4; ++c) px[i + c] = uint8_t(argb >> (8 * c));
+    return px;
+  }
+  void SetUp() override {
+    FXStrokeDriveTest::SetUp();
+    for (int32_t y = 0; y < 4; ++y) {
+      FXCell* c = FXEngine().canvas.CellForWriting(1, y);
+      c->count = 64;
+      c->alpha = 255;
+      c->red = c->green = c->blue = 255 * 64;
+    }
+  }
+  uint32_t At(int32_t x, int32_t y) const {
+    const uint8_t* p = &dest[size_t(y * 4 + x) * 4];
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+  void Composite(int32_t channel, bool alphaFlag, int32_t fields = 0) {
+    const FXRect area{0, 0, 4, 4};
+    FXChannelSettings::ForPaintChannel(channel, alphaFlag)
+        .CompositeFXCanvasRect(&area, &destMap, 0, 0, &baseMap, nullptr, 1, 256, fields, 0,
+                               alphaFlag, false);
+  }
+};
+
+TEST_F(FXCanvasRectTest, EachPaintChannelWritesItsBytesOnly) {
+  struct Case {
+    int32_t channel;
+    bool alphaFlag;
+    uint32_t painted;
+  } cases[] = {
+      {3, false, 0x80FF2010},  // red only
+      {0, false, 0x80FFFFFF},  // colour, alpha kept
+      {0, true, 0xFFFFFFFF},   // RGB on a clip with alpha paints as RGBA: one pass of four bytes
+      {2, false, 0xFF402010},  // alpha as grey: the luminance of white
+  };
+  for (const Case& k : cases) {
+    dest = Fill(kBase);
+    destMap.pixels = dest.data();
+    Composite(k.channel, k.alphaFlag);
+    EXPECT_EQ(At(1, 2), k.painted) << std::hex << k.channel << " got " << At(1, 2);
+    EXPECT_EQ(At(2, 2), kBase) << k.channel;  // unpainted pixels keep the base
+    EXPECT_EQ(destMap.alphaMode, 0);          // put back
+    EXPECT_EQ(baseMap.alphaMode, 0);
+  }
+}
+
+TEST_F(FXCanvasRectTest, PaintTargetKind1LeavesEvenRowsAlone) {
+  Composite(0, false, FXFieldsForPaintTarget(1));
+  for (int32_t y = 0; y < 4; ++y) EXPECT_EQ(At(1, y), y % 2 == 0 ? kBase : 0x80FFFFFFu) << y;
+}
+
+TEST_F(FXCanvasRectTest, ANullBaseIsRefused) {
+  const FXRect area{0, 0, 4, 4};
+  try {
+    FXChannelSettings::ForPaintChannel(0, false).CompositeFXCanvasRect(
+        &area, &destMap, 0, 0, nullptr, nullptr, 1, 256, 0, 0, false, false);
+    FAIL();
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kNilPointerError);
+    EXPECT_NE(std::string(e.what()).find("no base pixel map"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The bytes a tracker row's drag carries: its clip's id and its place, read back only when whole.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "track/TrackerDragFlavor.h"
+
+TEST(TrackerDragFlavor, EncodesTheClipIdThenThePlaceBigEndian) {
+  const auto bytes = EncodeTrackerDrag(ObjectID{0x01020304, 0x0A0B0C0D}, 0x00010203);
+  const std::vector<UInt8> expected{1, 2, 3, 4, 0x0A, 0x0B, 0x0C, 0x0D, 0, 1, 2, 3};
+  EXPECT_EQ(std::vector<UInt8>(bytes.begin(), bytes.end()), expected);
+  ObjectID clip;
+  SInt32 index = 0;
+  ASSERT_TRUE(DecodeTrackerDrag(bytes.data(), bytes.size(), clip, index));
+  EXPECT_EQ(clip, (ObjectID{0x01020304, 0x0A0B0C0D}));
+  EXPECT_EQ(index, 0x00010203);
+}
+
+TEST(TrackerDragFlavor, RefusesDataThatIsNotAWholeDragAndLeavesTheOutputs) {
+  const auto good = EncodeTrackerDrag(ObjectID{7, 9}, 2);
+  struct Case {
+    const char* what;
+    std::vector<UInt8> data;
+  };
+  std::vector<UInt8> place0(good.begin(), good.end()), negative(place0), longer(place0),
+      badID(place0);
+  place0[8] = place0[9] = place0[10] = place0[11] = 0;
+  negative[8] = 0x80;
+  longer.push_back(0);
+  for (size_t i = 0; i < 4; ++i) badID[i] = 0xFF;  // the id's stamp 0xFFFFFFFF: no id
+  const Case cases[] = {
+      {"empty", {}},
+      {"the clip id alone", std::vector<UInt8>(good.begin(), good.begin() + 8)},
+      {"a byte short", std::vector<UInt8>(good.begin(), good.end() - 1)},
+      {"a byte more", longer},
+      {"place 0", place0},
+      {"place above 0x7FFFFFFF", negative},
+      {"no valid clip id", badID},
+  };
+  for (const Case& c : cases) {
+    ObjectID clip{5, 6};
+    SInt32 index = -4;
+    EXPECT_FALSE(DecodeTrackerDrag(c.data.data(), c.data.size(), clip, index)) << c.what;
+    EXPECT_EQ(clip, (ObjectID{5, 6})) << c.what;
+    EXPECT_EQ(index, -4) << c.what;
+  }
+  ObjectID clip;
+  SInt32 index = 0;
+  EXPECT_FALSE(DecodeTrackerDrag(nullptr, kTrackerDragSize, clip, index));
+}
