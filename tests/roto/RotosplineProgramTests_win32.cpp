@@ -871,9 +871,9 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
     WaitForProgramIdle(mVistrel, 2000);
     HeldKey shift(VK_SHIFT), alt(VK_MENU);
     Sleep(200);  // the program reads the keys at the press
-    Button(at, true);
+    ButtonHere(MOUSEEVENTF_LEFTDOWN);
     Sleep(150);
-    Button(at, false);
+    ButtonHere(MOUSEEVENTF_LEFTUP);
     Sleep(300);
     alt.Release();
     shift.Release();
@@ -942,8 +942,13 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   };
   EXPECT_NE(WaitFor(differ, 10000), nullptr) << "Preview showed no matte";
   Png("palette-2-preview");
+  // The preview polls the button, so the press is held long enough for a loaded program to see it.
   const POINT aside = onClip(5, 5);
-  SteadyClick(aside.x, aside.y);
+  ArriveAt(aside, 300);
+  ButtonHere(MOUSEEVENTF_LEFTDOWN);
+  Sleep(400);
+  ButtonHere(MOUSEEVENTF_LEFTUP);
+  Sleep(400);
   EXPECT_TRUE(red(40, 30, true) && red(5, 5, true)) << "the click did not end the preview";
 
   // Render, New Clip (the Render Options' first choice) and Return: a new clip in the bin whose

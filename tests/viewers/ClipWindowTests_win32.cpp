@@ -1286,7 +1286,8 @@ void Drag(POINT from, POINT to) {
     SendInput(1, &input, sizeof input);
     Sleep(80);
   };
-  move(from.x, from.y);
+  // A bare press lands where the program last saw the pointer: it must have seen it arrive.
+  ArriveAt(from, 300);
   button(MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 8; ++i)
     move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);

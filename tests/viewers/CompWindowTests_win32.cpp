@@ -1733,9 +1733,9 @@ TEST_F(CompWindowUnderWine, ASuperCloneDragPaintsTheRedLayerFromTheGreenLayerAbo
     WaitForProgramIdle(mVistrel, 2000);
     HeldKey shift(VK_SHIFT), alt(VK_MENU);
     Sleep(200);  // the program reads the keys at the press
-    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    ButtonHere(MOUSEEVENTF_LEFTDOWN);
     Sleep(150);
-    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    ButtonHere(MOUSEEVENTF_LEFTUP);
     Sleep(300);
     alt.Release();
     shift.Release();

@@ -229,6 +229,16 @@ inline void MouseAt(POINT at, DWORD button = 0) {
   Sleep(button != 0 ? 120 : 50);
 }
 
+// A button change where the pointer already is (ArriveAt it first): no move travels with it, so
+// Wine grabs and warps no pointer, and no crossing puts back up the modifiers held for the click.
+inline void ButtonHere(DWORD button) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = button;
+  SendInput(1, &input, sizeof input);
+  Sleep(120);
+}
+
 inline POINT ScreenPointOf(HWND window, POINT client) {
   ClientToScreen(window, &client);
   return client;
