@@ -1419,6 +1419,23 @@ TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../popups.png", area));
 }
 
+// A press and release where the pointer already rests, with a modifier held: the key goes down
+// only once the pointer is there, as a move under Wine reads the modifiers afresh from the display
+// (which never saw the key), and the button events carry no move.
+void ModifiedClickAt(POINT at, WORD modifier) {
+  ArriveAt(at, 300);
+  HeldKey held(modifier);
+  Sleep(150);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(80);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
 // The FX brushes of the brushes palette with real input, from three presets of known sizes
 // written beside the program: a click on a preset gives the brush control its size, a
 // Shift-click saves the brush over a preset's file, a Ctrl-click deletes a preset and its file
@@ -1496,18 +1513,24 @@ TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
         << kNames[n] << " gave the size field " << FieldText(size) << ", not " << want;
   }
 
-  // Alpha (40) is the brush: a Shift-click on Gamma's cell writes it there.
-  {
-    HeldKey shift(VK_SHIFT);
-    ClickAt(cell(2));
+  // Alpha (40) is the brush: a Shift-click on Gamma's cell writes it there. A click whose Shift
+  // Wine lost chose Gamma instead, so Alpha is chosen again before another try.
+  bool saved = false;
+  for (int tries = 0; tries < 3 && !saved; ++tries) {
+    if (tries > 0) {
+      std::printf("a Shift-click saved nothing; clicking again\n");
+      ClickAt(cell(0));
+      WaitFor([&] { return FieldText(size) == "40" ? size : nullptr; }, 4000);
+    }
+    ModifiedClickAt(cell(2), VK_SHIFT);
+    saved = WaitFor([&] { return savedSize("Gamma") == 40 ? size : nullptr; }, 4000) != nullptr;
   }
-  EXPECT_NE(WaitFor([&] { return savedSize("Gamma") == 40 ? size : nullptr; }, 4000), nullptr)
-      << "Gamma's file holds size " << savedSize("Gamma");
+  EXPECT_TRUE(saved) << "Gamma's file holds size " << savedSize("Gamma");
 
   HWND dialog = nullptr;
-  {
-    HeldKey ctrl(VK_CONTROL);
-    ClickAt(cell(0));
+  for (int tries = 0; tries < 3 && dialog == nullptr; ++tries) {
+    if (tries > 0) std::printf("a Ctrl-click asked nothing; clicking again\n");
+    ModifiedClickAt(cell(0), VK_CONTROL);
     dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
   }
   ASSERT_NE(dialog, nullptr) << "Ctrl-click on a preset asked nothing";
