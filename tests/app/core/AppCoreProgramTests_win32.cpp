@@ -1442,11 +1442,22 @@ void ModifiedClickAt(POINT at, WORD modifier) {
 // after the "Delete FX Brush" question. The question is left in build/fx-set-delete.png.
 TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
   ASSERT_TRUE(CopyProgram());
-  const std::string folder = WorkFolder() + "\\Plug-ins\\FX Brushes\\";
-  CreateDirectoryA((WorkFolder() + "\\Plug-ins").c_str(), nullptr);
+  const std::string plugIns = WorkFolder() + "\\Plug-ins";
+  const std::string folder = plugIns + "\\FX Brushes\\";
+  CreateDirectoryA(plugIns.c_str(), nullptr);
   CreateDirectoryA(folder.c_str(), nullptr);
   const char* const kNames[] = {"Alpha", "Beta", "Gamma"};
   const float kSizes[] = {40, 70, 25};
+  // The other cases share the program's folder: they find no presets there, whatever happens.
+  struct Presets {
+    std::string plugIns, folder;
+    const char* const* names;
+    ~Presets() {
+      for (int i = 0; i < 3; ++i) DeleteFileA((folder + names[i]).c_str());
+      RemoveDirectoryA(folder.c_str());
+      RemoveDirectoryA(plugIns.c_str());
+    }
+  } presets{plugIns, folder, kNames};
   ASSERT_EQ(FXEngineStartup(), 0);
   for (int i = 0; i < 3; ++i) {
     FXBrushSettings s;
