@@ -1,23 +1,33 @@
 #include "app/core/BrushViews.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/AppKeys.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/ColorSettings.h"
+#include "app/core/FXBrushNameDialog.h"
 #include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
+#include "app/tools/FXBrushStrokes.h"
+#include "app/tools/ToolOptions.h"
 #include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "paint/fxbrush/FXBrush.h"
 #include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXBrushEngine.h"
 #include "paint/fxbrush/FXBrushSettings.h"
 #include "paint/fxbrush/FXBrushState.h"
+#include "paint/fxbrush/FXPreset.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/classlib/LWindow.h"
@@ -50,7 +60,62 @@ void BrushSetAlert(const std::string& text) {
   ShowAlertOnce(p);
 }
 
+constexpr SInt32 kMsgConfirmDeleteBrush = 860;
+constexpr uint32_t kPresetType = 'pain', kPresetCreator = 'Prop';
+
+// A preset's name is its file's: the last component of the path its specification holds.
+std::string PresetName(const FSSpec& spec) {
+  const std::string path = PStrToStdString(spec.name);
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The start value, or the larger end when a source moves the value over a stroke.
+double ControlValue(double (*get)(int32_t end), int32_t parameter) {
+  const double a = get(0);
+  return FXEngineGetDynamics(uint32_t(parameter)) != 0 ? std::max(a, get(1)) : a;
+}
+
+RGBColor WideColor(int32_t end) {
+  uint8_t bgra[4];
+  FXEngineGetColor(bgra, end);
+  return RGBColor{UInt16(bgra[2] * 256), UInt16(bgra[1] * 256), UInt16(bgra[0] * 256)};
+}
+
 }  // namespace
+
+FXPaintColors FXBrushPaintColors(bool tintsFirst, SInt32 colorSource) {
+  if (!tintsFirst) return FXPaintColors::kSecond;
+  return colorSource != 0 ? FXPaintColors::kBoth : FXPaintColors::kFirst;
+}
+
+void CopyFXBrushColors(ColorSettings& colors) {
+  const RGBColor first = WideColor(0), second = WideColor(1);
+  switch (FXBrushPaintColors(FXEngineGetTint(0) != 0, FXEngineGetDynamics(kFXParamColor))) {
+    case FXPaintColors::kBoth:
+      colors.SetColors(first, second);
+      break;
+    case FXPaintColors::kFirst:
+      colors.SetForeColor(first);
+      break;
+    case FXPaintColors::kSecond:
+      colors.SetBackColor(second);
+      break;
+  }
+}
+
+FXBrushControlValues GetFXBrushControlValues() {
+  FXBrushControlValues v;
+  v.size = SInt32(ControlValue(FXEngineGetSize, kFXParamSize));
+  v.feather = SInt32(ControlValue(FXEngineGetFeather, kFXParamFeather));
+  // In percent before the larger is taken: the engine's spacing runs the other way. Rounded, as
+  // a percent that went into engine units comes back a hair off.
+  const double a = SpacingFXToPercent(float(FXEngineGetSpacing(0)));
+  const double b = SpacingFXToPercent(float(FXEngineGetSpacing(1)));
+  const double spacing = FXEngineGetDynamics(kFXParamSpacing) != 0 ? std::max(a, b) : a;
+  v.spacing = SInt32(std::floor(spacing + 0.5));
+  return v;
+}
 
 void SetStoredBrushList(std::vector<UInt8> bytes) {
   StoredList() = std::move(bytes);
@@ -133,29 +198,94 @@ void BrushesView::SetFXFolder(SInt32 folder) {
   // The selection kept for the FX set while another set shows starts at the folder's first brush.
   mPalette.SetToolSet(kFXBrushToolSet);
   mPalette.SelectBrush(0);
-  ApplyFXBrush();
+  // The brush control and the paint colours are the FX brush's only while its set is shown.
+  if (toolSet == kFXBrushToolSet)
+    ApplyFXBrush();
+  else
+    ShowFXBrush();
   mPalette.SetToolSet(toolSet);
   Refresh();
 }
 
-void BrushesView::ApplyFXBrush() {
+bool BrushesView::ShowFXBrush() {
   FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
-  if (catalogue.GetFolderCount() == 0 || catalogue.GetCurrentFolderCount() == 0) return;
+  if (catalogue.GetFolderCount() == 0 || catalogue.GetCurrentFolderCount() == 0) return false;
   const SInt32 n = mPalette.ToolSet() == kFXBrushToolSet ? mPalette.GetSelectedIndex() : 0;
   catalogue.SelectBrush(n);
   FSSpec spec;
   catalogue.GetBrushSpec(n, &spec);
-  // The name is the file's: its path's last component.
-  const std::string path = PStrToStdString(spec.name);
-  const size_t slash = path.find_last_of("\\/");
   Str255 name;
-  StdStringToPStr(slash == std::string::npos ? path : path.substr(slash + 1), name);
+  StdStringToPStr(PresetName(spec), name);
   LWindow* window = GetWindow();
   if (auto* caption =
           dynamic_cast<LCaption*>(window != nullptr ? window->FindPaneByID('BrNm') : nullptr)) {
     caption->SetDescriptor(name);
     caption->Refresh();
   }
+  return true;
+}
+
+void BrushesView::ApplyFXBrush() {
+  if (!ShowFXBrush()) return;
+  if (CZoetropeApp* app = GetZoetropeApp())
+    if (ColorSettings* colors = app->GetColorSettings()) CopyFXBrushColors(*colors);
+  const FXBrushControlValues values = GetFXBrushControlValues();
+  SetBrushControls(values.size, values.feather, values.spacing);
+  LWindow* window = GetWindow();
+  if (auto* preview =
+          dynamic_cast<BrushPreview*>(window != nullptr ? window->FindPaneByID('Brsh') : nullptr))
+    preview->SetBrush(values.size, values.feather);
+  BroadcastMessage(BrushPreview::kControlMessage, nullptr);
+}
+
+void BrushesView::StoreFXBrush(SInt32 index) {
+  SyncFXBrushFromOptions(true);
+  FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  if (index < mPalette.GetBrushCount()) {
+    FSSpec spec;
+    catalogue.GetBrushSpec(index, &spec);
+    const std::string path = PStrToStdString(spec.name);
+    // The engine writes beside the file and replaces it only once whole.
+    if (FXEngineSavePreset(path.c_str(), kPresetType, kPresetCreator) != 0)
+      ThrowLException(kGenericError, "FX-brush preset \"{}\": not written: {}", path,
+                      FXEngineLastPresetError());
+    catalogue.ReloadThumbnail(index);
+  } else {
+    NewFXBrush(-1);
+  }
+  ApplyFXBrush();
+  Refresh();
+}
+
+void BrushesView::DeleteFXBrush(SInt32 index) {
+  const SInt32 count = mPalette.GetBrushCount();
+  const SInt32 gone = std::min(index, count - 1);
+  if (gone < 0) return;
+  FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  FSSpec spec;
+  catalogue.GetBrushSpec(gone, &spec);
+  // The message ends in a quote, the name and the question mark inside it.
+  const std::string message =
+      PStrToStdString(GetAppString(kMsgConfirmDeleteBrush)) + PresetName(spec) + "?\"";
+  Str255 text;
+  StdStringToPStr(message, text);
+  if (!ConfirmDeleteFXBrush(text)) return;
+  // The file first: one that stays keeps its entry, so the palette shows what is on disk.
+  const OSErr err = FSpDelete(&spec);
+  if (err != noErr)
+    ThrowLException(err, "FX-brush preset \"{}\": not deleted (error {})",
+                    PStrToStdString(spec.name), err);
+  catalogue.RemoveBrushFile(&spec);
+  CountFXBrushes();
+  const SInt32 selected = mPalette.GetSelectedIndex();
+  if (gone <= selected) {
+    // The FX set's selected brush is always the one that paints: the catalogue must not keep
+    // the one just deleted.
+    mPalette.SelectBrush(std::max<SInt32>(0, selected - 1));
+    ApplyFXBrush();
+    Chosen();
+  }
+  Refresh();
 }
 
 void BrushesView::Chosen() {
@@ -267,11 +397,15 @@ void BrushesView::ClickSelf(const SMouseDownEvent& event) {
   const SInt32 count = mPalette.GetBrushCount();
   const bool presets =
       mPalette.ToolSet() != kNoBrushToolSet && mPalette.ToolSet() != kFXBrushToolSet;
-  if (count == 0 && !presets) return;
+  if (mPalette.ToolSet() == kNoBrushToolSet) return;
   const SInt32 index = mPalette.CellAt(event.whereLocal);
   const UInt16 modifiers = event.macEvent.modifiers;
+  const bool fx = mPalette.ToolSet() == kFXBrushToolSet;
   if ((modifiers & shiftKey) != 0) {
-    // The FX brushes are stored by their catalogue, which this view does not keep.
+    if (fx) {
+      StoreFXBrush(index);
+      return;
+    }
     if (!presets || !mControlBrush) return;
     const BrushRecord brush = mControlBrush();
     if (!brush.tip) ThrowLException('nilP', "brushes palette: the brush control has no tip");
@@ -284,7 +418,12 @@ void BrushesView::ClickSelf(const SMouseDownEvent& event) {
     return;
   }
   if ((modifiers & cmdKey) != 0) {
-    if (!presets || count <= 1) return;
+    if (count <= 1) return;
+    if (fx) {
+      DeleteFXBrush(index);
+      return;
+    }
+    if (!presets) return;
     const SInt32 gone = std::clamp<SInt32>(index, 0, count - 1);
     mPalette.RemoveBrush(gone);
     const SInt32 selected = mPalette.GetSelectedIndex();
@@ -296,7 +435,6 @@ void BrushesView::ClickSelf(const SMouseDownEvent& event) {
     Refresh();
     return;
   }
-  const bool fx = mPalette.ToolSet() == kFXBrushToolSet;
   if (fx && UMouseTracking::GetClickCount() > 1) {
     FXBrushSettings settings;
     if (IsFXBrushEngineRunning() && RunFXBrushOptionsDialog(settings))

@@ -3,7 +3,10 @@
 // BrushesView ('BRsH') shows the cells of its BrushPalette. A click selects a brush and
 // broadcasts 'Brsh' with the selected index (also when the palette brush was not current, so the
 // listener makes it current again); Shift-click stores the brush control's brush in the cell (the
-// empty cell after the last brush appends); Ctrl-click deletes a brush, never the last one.
+// empty cell after the last brush appends); Ctrl-click deletes a brush, never the last one. In
+// the FX set Shift-click saves the FX engine's brush over the cell's preset file (past the last:
+// as a new preset, named in the name dialog) and Ctrl-click deletes a preset and its file once
+// the user agrees.
 // BrushPreview ('BrhP') draws the control's round brush at its size and feather; a click on it
 // broadcasts 'BrCn', which makes the control's brush current.
 //
@@ -26,7 +29,24 @@
 void SetStoredBrushList(std::vector<UInt8> bytes);
 std::vector<UInt8> CurrentBrushList();
 
+class ColorSettings;
 class LCommander;
+
+// Which paint colours an FX brush gives: both when it tints with its first colour and its colour
+// varies over a stroke (to the second); otherwise the first when it tints with it, else the
+// second.
+enum class FXPaintColors { kBoth, kFirst, kSecond };
+FXPaintColors FXBrushPaintColors(bool tintsFirst, SInt32 colorSource);
+// The engine's current brush's colours (8-bit channels x 256) into the paint colours, as
+// FXBrushPaintColors chooses them.
+void CopyFXBrushColors(ColorSettings& colors);
+// What the engine's current brush gives the brush control: each value its end A, or the larger
+// end when the brush varies it over a stroke; size and feather truncated, spacing in percent,
+// rounded.
+struct FXBrushControlValues {
+  SInt32 size = 1, feather = 0, spacing = 0;
+};
+FXBrushControlValues GetFXBrushControlValues();
 
 class BrushesView : public LView, public LBroadcaster {
  public:
@@ -71,6 +91,9 @@ class BrushesView : public LView, public LBroadcaster {
   // name dialog (a taken name is refused and asked again), then the preset at position (held to
   // the last) selected. False when the name dialog is cancelled; a failed write throws -1.
   bool SaveFXBrushAs(SInt32 position, LCommander* superCommander = nullptr);
+  // The same from the palette: then, unless index is -1, the selection moves to index (held to
+  // the set) and the brush there is applied and announced.
+  bool NewFXBrush(SInt32 index, LCommander* superCommander = nullptr);
 
   void ClickSelf(const SMouseDownEvent& event) override;
   void DrawSelf() override;
@@ -80,8 +103,20 @@ class BrushesView : public LView, public LBroadcaster {
   // The FX set's size from the catalogue's current folder.
   void CountFXBrushes();
   // The FX brush selected in the palette is the catalogue's (loaded into the engine for the next
-  // stroke) and its name shows in the options' 'BrNm'.
+  // stroke) and its name shows in the options' 'BrNm'. False when the folder holds no brush.
+  bool ShowFXBrush();
+  // ShowFXBrush, then its colours become the paint colours and its size, feather and spacing the
+  // brush control's, which becomes the brush that paints ('BrCn').
   void ApplyFXBrush();
+  // The name dialog until a free name or Cancel (false); the engine's brush saved under it and
+  // catalogued.
+  bool SaveFXBrushUnderNewName(LCommander* superCommander);
+  // Shift-click in the FX set: the engine's brush (with the tool options) over the preset at
+  // index, or, past the set, as a new one.
+  void StoreFXBrush(SInt32 index);
+  // Ctrl-click in the FX set: after the user agrees, the preset at index (held to the set) and
+  // its file go.
+  void DeleteFXBrush(SInt32 index);
   // After the list changed: the selection kept inside it and, while the palette brush is current,
   // applied again, so painting takes the brush the frame shows.
   void ListChanged();

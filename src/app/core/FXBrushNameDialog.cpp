@@ -1,5 +1,6 @@
 #include "app/core/FXBrushNameDialog.h"
 
+#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
 #include "platform/classlib/LControl.h"
@@ -54,5 +55,30 @@ bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
     }
     BlockMoveData(typed, name, Size(typed[0]) + 1);
     return true;
+  }
+}
+
+bool ConfirmDeleteFXBrush(ConstStr255Param message, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kFXBrushNameDialogID, superCommander != nullptr
+                                                    ? superCommander
+                                                    : static_cast<LCommander*>(GetZoetropeApp()));
+  auto* dialog = dynamic_cast<FXBrushNameDialog*>(handler.GetDialog());
+  if (dialog == nullptr) ThrowLException(kNilPointerError);
+  dialog->NameField().Hide();
+  LPane* caption = dialog->FindPaneByID(1);
+  if (caption == nullptr) ThrowLException(kGenericError, "Delete FX Brush: no caption pane 1");
+  caption->ResizeFrameTo(280, 40);
+  caption->SetDescriptor(message);
+  dialog->ResizeWindowTo(SInt16(dialog->GetWidth() + 104), SInt16(dialog->GetHeight() + 25));
+  Str255 title;
+  StdStringToPStr("Delete FX Brush", title);
+  dialog->SetDescriptor(title);
+  // The hidden field must not keep the keys: Return and Escape go to the dialog's buttons.
+  LCommander::SwitchTarget(dialog);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_OK) return true;
+    if (message == msg_Cancel) return false;
   }
 }

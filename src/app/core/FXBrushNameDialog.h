@@ -28,3 +28,7 @@ void RegisterFXBrushNameDialogClass();
 // True with the typed name (not empty) in `name`; false when cancelled, `name` untouched.
 // `superCommander` null: the application. A window of another class throws LException 'nilP'.
 bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander = nullptr);
+
+// "Delete FX Brush": the name dialog without its field, its caption widened to hold the message.
+// True on OK, false on Cancel. A dialog without caption pane 1 throws LException -1.
+bool ConfirmDeleteFXBrush(ConstStr255Param message, LCommander* superCommander = nullptr);

@@ -16,11 +16,11 @@
 namespace {
 
 constexpr SInt32 kMsgBrushNameExists = 859;
-constexpr uint32_t kPresetCreator = 'ZTRP';
+constexpr uint32_t kPresetType = 'pain', kPresetCreator = 'Prop';
 
 }  // namespace
 
-bool BrushesView::SaveFXBrushAs(SInt32 position, LCommander* superCommander) {
+bool BrushesView::SaveFXBrushUnderNewName(LCommander* superCommander) {
   FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
   Str255 name = {0};
   for (;;) {
@@ -46,14 +46,32 @@ bool BrushesView::SaveFXBrushAs(SInt32 position, LCommander* superCommander) {
       ReportOSErr(err);
       continue;
     }
-    if (FXEngineSavePreset(path.c_str(), 'pain', kPresetCreator) != 0)
+    if (FXEngineSavePreset(path.c_str(), kPresetType, kPresetCreator) != 0)
       ThrowLException(kGenericError, "FX-brush preset \"{}\": not written: {}", path,
                       FXEngineLastPresetError());
     FSMakeFSSpecFromPath(path.c_str(), &spec);
     catalogue.AddBrushFile(&spec);
-    const SInt32 count = catalogue.GetCurrentFolderCount();
-    if (count > 0) catalogue.SelectBrush(std::min(position, count - 1));
-    Refresh();
+    CountFXBrushes();
     return true;
   }
+}
+
+bool BrushesView::SaveFXBrushAs(SInt32 position, LCommander* superCommander) {
+  if (!SaveFXBrushUnderNewName(superCommander)) return false;
+  FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
+  const SInt32 count = catalogue.GetCurrentFolderCount();
+  if (count > 0) catalogue.SelectBrush(std::min(position, count - 1));
+  Refresh();
+  return true;
+}
+
+bool BrushesView::NewFXBrush(SInt32 index, LCommander* superCommander) {
+  if (!SaveFXBrushUnderNewName(superCommander)) return false;
+  if (index != -1) {
+    mPalette.SelectBrush(index);
+    ApplyFXBrush();
+    Chosen();
+  }
+  Refresh();
+  return true;
 }

@@ -108,6 +108,15 @@ GrPortPtr GetBrushTip() {
   return gTip;
 }
 
+void SetBrushControls(SInt32 size, SInt32 feather, SInt32 spacing) {
+  if (gSlots.size != nullptr) gSlots.size->SetValue(std::clamp<SInt32>(size, 1, 999));
+  if (gSlots.feather != nullptr) gSlots.feather->SetValue(std::clamp<SInt32>(feather, 0, 100));
+  if (gSlots.spacing != nullptr) gSlots.spacing->SetValue(std::clamp<SInt32>(spacing, 0, 100));
+  gTip = GrPortPtr();
+  gTipSize = 0;
+  if (!gPaletteCurrent) GetBrushTip();
+}
+
 OSErr SetBrushFromDrag(Point outer, Point inner, const Rect& extent) {
   if (gSlots.size == nullptr || gSlots.feather == nullptr) return paramErr;
   const SInt32 size = std::max<SInt32>(extent.bottom - extent.top, extent.right - extent.left);

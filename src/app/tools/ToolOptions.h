@@ -34,6 +34,9 @@ SInt32 GetDabSpacing();
 // The palette brush's tip, or a round tip of the control's size and feather, remade when either
 // changes.
 GrPortPtr GetBrushTip();
+// The brush control's size, feather and spacing (each held to its range, the slots missing left
+// alone); its round tip is made again for them.
+void SetBrushControls(SInt32 size, SInt32 feather, SInt32 spacing);
 // The palette brush becomes current (its record shared, tip and all).
 void SetPaletteBrush(const BrushRecord& record);
 void UseControlBrush();

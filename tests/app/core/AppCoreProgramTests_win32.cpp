@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "paint/fxbrush/FXBrushEngine.h"
+#include "paint/fxbrush/FXBrushSettings.h"
+#include "paint/fxbrush/FXPreset.h"
 #include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -1414,6 +1417,168 @@ TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt
   RECT area{};
   GetWindowRect(options, &area);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../popups.png", area));
+}
+
+// A press and release where the pointer already rests, with a modifier held: the key goes down
+// only once the pointer is there, as a move under Wine reads the modifiers afresh from the display
+// (which never saw the key), and the button events carry no move.
+void ModifiedClickAt(POINT at, WORD modifier) {
+  ArriveAt(at, 300);
+  HeldKey held(modifier);
+  Sleep(150);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(80);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
+// The FX brushes of the brushes palette with real input, from three presets of known sizes
+// written beside the program: a click on a preset gives the brush control its size, a
+// Shift-click saves the brush over a preset's file, a Ctrl-click deletes a preset and its file
+// after the "Delete FX Brush" question. The question is left in build/fx-set-delete.png.
+TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
+  ASSERT_TRUE(CopyProgram());
+  const std::string plugIns = WorkFolder() + "\\Plug-ins";
+  const std::string folder = plugIns + "\\FX Brushes\\";
+  CreateDirectoryA(plugIns.c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const char* const kNames[] = {"Alpha", "Beta", "Gamma"};
+  const float kSizes[] = {40, 70, 25};
+  // The other cases share the program's folder: they find no presets there, whatever happens.
+  struct Presets {
+    std::string plugIns, folder;
+    const char* const* names;
+    ~Presets() {
+      for (int i = 0; i < 3; ++i) DeleteFileA((folder + names[i]).c_str());
+      RemoveDirectoryA(folder.c_str());
+      RemoveDirectoryA(plugIns.c_str());
+    }
+  } presets{plugIns, folder, kNames};
+  ASSERT_EQ(FXEngineStartup(), 0);
+  for (int i = 0; i < 3; ++i) {
+    FXBrushSettings s;
+    s.opacityA = s.opacityB = 100;
+    s.sizeA = s.sizeB = kSizes[i];
+    s.spacingA = s.spacingB = 10;
+    s.featherType = kFXFeatherEdge;
+    ApplyFXBrushSettings(s);
+    ASSERT_EQ(FXEngineSavePreset((folder + kNames[i]).c_str(), 'pain', 'Prop'), 0)
+        << FXEngineLastPresetError();
+  }
+  const auto savedSize = [&](const char* name) {
+    return FXEngineLoadPreset((folder + name).c_str()) == 0 ? FXEngineGetSize(0) : -1.0;
+  };
+  StartVistrel();
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Chord({'F'});  // the FX brush
+  HWND options = nullptr;
+  for (WORD key : {VK_F5, VK_TAB, VK_TAB}) {
+    if ((options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options")) != nullptr)
+      break;
+    Chord({key});
+    options = WaitFor(
+        [this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 4000);
+  }
+  ASSERT_NE(options, nullptr) << "no Tool Options palette";
+  // The size field at 354, 4 of the palette.
+  HWND size = nullptr;
+  const POINT sizeAt = ScreenPointOf(options, POINT{354 + 10, 4 + 8});
+  for (HWND w : VisibleChildren(options, "Edit")) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    if (PtInRect(&r, sizeAt)) size = w;
+  }
+  ASSERT_NE(size, nullptr) << "no size field in the Tool Options";
+  // All three sections closed: the third title strip at 78; opened, its palette at 8, 96.
+  RECT before{};
+  GetClientRect(options, &before);
+  ClickAt(ScreenPointOf(options, POINT{10, 78 + 8}));
+  ASSERT_NE(WaitFor(
+                [&] {
+                  RECT now{};
+                  GetClientRect(options, &now);
+                  return now.bottom > before.bottom + 100 ? options : nullptr;
+                },
+                5000),
+            nullptr)
+      << "the Brushes section did not open";
+  Sleep(500);
+  const auto cell = [&](int n) { return ScreenPointOf(options, POINT{8 + 36 * n + 17, 96 + 17}); };
+  const auto cellPixels = [&](int n) {
+    const POINT c = cell(n);
+    return ScreenPixels(RECT{c.x - 15, c.y - 15, c.x + 15, c.y + 15});
+  };
+  ASSERT_NE(cellPixels(2), cellPixels(3)) << "the third preset's cell shows nothing";
+
+  for (int n : {1, 0}) {
+    ClickAt(cell(n));
+    const std::string want = std::to_string(int(kSizes[n]));
+    EXPECT_NE(WaitFor([&] { return FieldText(size) == want ? size : nullptr; }, 4000), nullptr)
+        << kNames[n] << " gave the size field " << FieldText(size) << ", not " << want;
+  }
+
+  // Alpha (40) is the brush: a Shift-click on Gamma's cell writes it there. A click whose Shift
+  // Wine lost chose Gamma instead, so Alpha is chosen again before another try.
+  bool saved = false;
+  for (int tries = 0; tries < 3 && !saved; ++tries) {
+    if (tries > 0) {
+      std::printf("a Shift-click saved nothing; clicking again\n");
+      ClickAt(cell(0));
+      WaitFor([&] { return FieldText(size) == "40" ? size : nullptr; }, 4000);
+    }
+    ModifiedClickAt(cell(2), VK_SHIFT);
+    saved = WaitFor([&] { return savedSize("Gamma") == 40 ? size : nullptr; }, 4000) != nullptr;
+  }
+  EXPECT_TRUE(saved) << "Gamma's file holds size " << savedSize("Gamma");
+
+  HWND dialog = nullptr;
+  for (int tries = 0; tries < 3 && dialog == nullptr; ++tries) {
+    if (tries > 0) std::printf("a Ctrl-click asked nothing; clicking again\n");
+    ModifiedClickAt(cell(0), VK_CONTROL);
+    dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  }
+  ASSERT_NE(dialog, nullptr) << "Ctrl-click on a preset asked nothing";
+  EXPECT_EQ(WindowText(dialog), "Delete FX Brush");
+  EXPECT_NE(VisibleChildTitled(dialog,
+                               "Are you sure you want to permanently delete the brush \"Alpha?\""),
+            nullptr)
+      << ShownTexts(dialog);
+  Sleep(500);
+  RECT shot{}, box{};
+  GetWindowRect(options, &shot);
+  GetWindowRect(dialog, &box);
+  UnionRect(&shot, &shot, &box);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../fx-set-delete.png", shot));
+  HWND ok = VisibleChildTitled(dialog, "OK");
+  ASSERT_NE(ok, nullptr) << ShownTexts(dialog);
+  ClickControl(ok);
+  EXPECT_NE(WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 4000),
+            nullptr)
+      << "OK left the question up";
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA((folder + "Alpha").c_str()) == INVALID_FILE_ATTRIBUTES
+                             ? HWND(1)
+                             : nullptr;
+                },
+                4000),
+            nullptr)
+      << "Alpha's file is still there";
+  // Two presets left: the third cell is as empty as the fourth.
+  EXPECT_NE(WaitFor([&] { return cellPixels(2) == cellPixels(3) ? HWND(1) : nullptr; }, 4000),
+            nullptr)
+      << "the palette still shows three presets";
+  FXEngineShutdown();
+  Quit();
 }
 
 TEST_F(AppCoreProgram, OpenReplacesTheProjectByTheChosenProjectFile) {

@@ -7,10 +7,13 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/core/BrushViews.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/FXBrushNameDialog.h"
 #include "app/core/FXOptionView.h"
 #include "app/core/PrefsSettings.h"
 #include "app/tools/SelectionTools.h"
@@ -19,19 +22,25 @@
 #include "graphics/GraphicPort.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "paint/fxbrush/FXBrush.h"
 #include "paint/fxbrush/FXBrushDirDbase.h"
+#include "paint/fxbrush/FXBrushEngine.h"
+#include "paint/fxbrush/FXBrushSettings.h"
 #include "paint/fxbrush/FXBrushState.h"
 #include "paint/fxbrush/FXPreset.h"
 #include "paint/tools/ToolTable.h"
 #include "pixel/dab/DabRecord.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/clip/ui/DialogScript.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "ui/UIClasses.h"
 #include "ui/text/EditFields.h"
@@ -965,8 +974,13 @@ class FXOptionBarTest : public OptionBarTest {
     }
     catalogue.SetCurrentFolder(0);
     OptionBarTest::SetUp();
+    RegisterFXBrushNameDialogClass();
+    // The brush control's fields, as the program links them.
+    SetToolOptionSlots(
+        ToolOptionSlots{&Get('OPva'), &Get('SZva'), &Get('Mode'), &Get('FTva'), &Get('SPva')});
   }
   void TearDown() override {
+    SetToolOptionSlots(ToolOptionSlots{});
     OptionBarTest::TearDown();
     GetFXBrushCatalogue().Clear();
     GetFXBrushCatalogue().SetPlugInsFolder("");
@@ -1032,6 +1046,237 @@ TEST_F(FXOptionBarTest, TheFolderPopUpChoosesWhichBrushesThePaletteShowsAndAClic
   ChooseTool(kToolFXBrush);
   EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 1);
   EXPECT_EQ(SelectedName(), "two.fxb");
+}
+
+// A preset of the catalogue rewritten from the engine's brush with these settings.
+void RewritePreset(SInt32 n, const FXBrushSettings& settings) {
+  ApplyFXBrushSettings(settings);
+  FSSpec spec;
+  GetFXBrushCatalogue().GetBrushSpec(n, &spec);
+  const std::string path(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+  ASSERT_EQ(FXEngineSavePreset(path.c_str(), 'pain', 'Prop'), 0) << FXEngineLastPresetError();
+  GetFXBrushCatalogue().ReloadThumbnail(n);
+}
+
+FXBrushSettings VaryingBrush() {
+  FXBrushSettings s;
+  s.colorizeA = 1;
+  s.colorSource = 3;
+  s.colorA = {0x1200, 0x3400, 0x5600};
+  s.colorB = {0xAB00, 0xCD00, 0xEF00};
+  s.opacityA = s.opacityB = 100;
+  s.sizeA = 20, s.sizeB = 64, s.sizeSource = 1;
+  s.featherA = 40, s.featherB = 10, s.featherSource = 2;
+  s.spacingA = 25, s.spacingB = 60, s.spacingSource = 3;
+  s.featherType = kFXFeatherEdge;
+  return s;
+}
+
+std::string PresetBytes(SInt32 n) {
+  FSSpec spec;
+  GetFXBrushCatalogue().GetBrushSpec(n, &spec);
+  std::ifstream in(std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]),
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FXOptionBarTest, AClickedPresetGivesTheBrushControlItsSizeFeatherAndSpacing) {
+  ChooseTool(kToolFXBrush);
+  Get<LPopupButton>('FXDr').SetValue(2);  // Water
+  RewritePreset(1, VaryingBrush());
+  auto& brushes = Get<BrushesView>('BRsH');
+  SMouseDownEvent click{};
+  click.whereLocal = Point{10, 36 + 10};
+  brushes.ClickSelf(click);
+  // Size and spacing vary: the larger end (spacing in percent); feather too (40 over 10).
+  EXPECT_EQ(Get<LimitLEditField>('SZva').GetValue(), 64);
+  EXPECT_EQ(Get<LimitLEditField>('FTva').GetValue(), 40);
+  EXPECT_EQ(Get<LimitLEditField>('SPva').GetValue(), 60);
+  auto& preview = Get<BrushPreview>('Brsh');
+  EXPECT_EQ(preview.GetSize(), std::min<SInt32>(64, preview.GetWidth() - 4));
+  EXPECT_EQ(preview.GetFeather(), 40);
+  EXPECT_TRUE(preview.IsActive()) << "'BrCn' makes the control's brush the one that paints";
+  EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_EQ(GetBrushSize(), 64);
+  const GrPortPtr tip = GetBrushTip();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->Bounds().right - tip->Bounds().left, 64) << "the tip is made for the new size";
+}
+
+TEST_F(FXOptionBarTest, ShiftClickSavesTheEnginesBrushOverThePresetAndAFailedSaveKeepsIt) {
+  ChooseTool(kToolFXBrush);
+  Get<LPopupButton>('FXDr').SetValue(2);  // Water
+  auto& brushes = Get<BrushesView>('BRsH');
+  // The tool options' size goes into the engine first: the saved preset holds it.
+  Type('SZva', 77);
+  SMouseDownEvent click{};
+  click.whereLocal = Point{10, 36 + 10};  // "two.fxb"
+  click.macEvent.modifiers = shiftKey;
+  brushes.ClickSelf(click);
+  EXPECT_EQ(brushes.Palette().GetBrushCount(), 2);
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 0) << "the selection does not move";
+  GetFXBrushCatalogue().SelectBrush(1);
+  EXPECT_FLOAT_EQ(FXEngineGetSize(0), 77);
+
+  // The engine writes beside the file: a folder in the way of that stops the save, and the
+  // preset stays as it was.
+  const std::string before = PresetBytes(1);
+  ASSERT_FALSE(before.empty());
+  FSSpec preset, blocker, inside;
+  GetFXBrushCatalogue().GetBrushSpec(1, &preset);
+  const std::string path(reinterpret_cast<const char*>(preset.name + 1), preset.name[0]);
+  ASSERT_EQ(FSMakeFSSpecFromPath((path + ".tmp").c_str(), &blocker), fnfErr);
+  SInt32 directory = 0;
+  ASSERT_EQ(FSpDirCreate(&blocker, 0, &directory), noErr);
+#ifdef _WIN32
+  const char kInside[] = "\\keep";
+#else
+  const char kInside[] = "/keep";
+#endif
+  ASSERT_EQ(FSMakeFSSpecFromPath((path + ".tmp" + kInside).c_str(), &inside), fnfErr);
+  ASSERT_EQ(FSpCreate(&inside, 'ZTRP', 'TEXT', 0), noErr);
+  Type('SZva', 12);
+  try {
+    brushes.ClickSelf(click);
+    ADD_FAILURE() << "the save went through a folder in its way";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), -1);
+    EXPECT_NE(std::string(e.what()).find("two.fxb\": not written"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(PresetBytes(1), before);
+  FSpDelete(&inside);
+  FSpDelete(&blocker);
+}
+
+TEST_F(FXOptionBarTest, ShiftClickPastTheLastPresetSavesANewOneNamedInTheNameDialog) {
+  ChooseTool(kToolFXBrush);
+  Get<LPopupButton>('FXDr').SetValue(2);  // Water
+  auto& brushes = Get<BrushesView>('BRsH');
+  ScriptedBackend script;
+  SetDefaultViewBackend(&script);
+  script.steps = {::Type('Name', "three.fxb"), ::Click(900)};
+  SMouseDownEvent click{};
+  click.whereLocal = Point{10 + 2 * 36, 10};  // the empty cell after the two
+  click.macEvent.modifiers = shiftKey;
+  brushes.ClickSelf(click);
+  SetDefaultViewBackend(&backend);
+  EXPECT_TRUE(script.steps.empty());
+  EXPECT_EQ(brushes.Palette().GetBrushCount(), 3);
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 0) << "the selection does not move";
+  FSSpec spec;
+  GetFXBrushCatalogue().GetBrushSpec(2, &spec);
+  const std::string path(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+  EXPECT_EQ(path.substr(path.find_last_of('\\') + 1), "three.fxb");
+  EXPECT_EQ(SelectedName(), "one.fxb") << "the selected brush is applied again";
+}
+
+TEST_F(FXOptionBarTest, CtrlClickDeletesThePresetAndItsFileOnlyWhenTheUserAgrees) {
+  ChooseTool(kToolFXBrush);
+  Get<LPopupButton>('FXDr').SetValue(2);  // Water
+  auto& brushes = Get<BrushesView>('BRsH');
+  SMouseDownEvent click{};
+  click.whereLocal = Point{10 + 36, 10};  // "two.fxb"
+  brushes.ClickSelf(click);
+  ASSERT_EQ(brushes.Palette().GetSelectedIndex(), 1);
+  FSSpec first;
+  GetFXBrushCatalogue().GetBrushSpec(0, &first);
+
+  ScriptedBackend script;
+  SetDefaultViewBackend(&script);
+  const auto look = [](LDialogBox& dialog) {
+    Str255 text;
+    dialog.GetDescriptor(text);
+    EXPECT_EQ(PStrToStdString(text), "Delete FX Brush");
+    EXPECT_FALSE(dialog.FindPaneByID('Name')->IsVisible());
+    LPane* caption = dialog.FindPaneByID(1);
+    ASSERT_NE(caption, nullptr);
+    caption->GetDescriptor(text);
+    EXPECT_EQ(PStrToStdString(text),
+              "Are you sure you want to permanently delete the brush \"one.fxb?\"");
+    EXPECT_EQ(caption->GetWidth(), 280);
+    EXPECT_EQ(caption->GetHeight(), 40);
+    EXPECT_EQ(dialog.GetWidth(), 246 + 104);
+    EXPECT_EQ(dialog.GetHeight(), 75 + 25);
+  };
+  click.whereLocal = Point{10, 10};  // "one.fxb"
+  click.macEvent.modifiers = cmdKey;
+  script.steps = {look, ::Click(901)};
+  brushes.ClickSelf(click);
+  EXPECT_EQ(brushes.Palette().GetBrushCount(), 2) << "Cancel keeps the preset";
+  FSSpec spec;
+  EXPECT_EQ(FSMakeFSSpec(first.vRefNum, first.parID, first.name, &spec), noErr);
+
+  script.steps = {::Click(900)};
+  brushes.ClickSelf(click);
+  EXPECT_TRUE(script.steps.empty());
+  EXPECT_EQ(brushes.Palette().GetBrushCount(), 1);
+  EXPECT_EQ(FSMakeFSSpec(first.vRefNum, first.parID, first.name, &spec), fnfErr)
+      << "the file is gone";
+  // One before the selection went: the same brush stays selected, one place up.
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 0);
+  EXPECT_EQ(SelectedName(), "two.fxb");
+  EXPECT_EQ(Caption('BrNm'), "two.fxb");
+
+  // The last brush of the set is never deleted: no dialog comes (the script would be asked).
+  brushes.ClickSelf(click);
+  SetDefaultViewBackend(&backend);
+  EXPECT_EQ(brushes.Palette().GetBrushCount(), 1);
+}
+
+// The engine's current brush as the brushes palette hands it on.
+class FXBrushHandOnTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(FXEngineStartup(), 0); }
+  void TearDown() override { FXEngineShutdown(); }
+};
+
+TEST_F(FXBrushHandOnTest, PaintColoursAndBrushControlValuesFollowTheBrushesEnds) {
+  const RGBColor kFore{0x1111, 0x1111, 0x1111}, kBack{0x2222, 0x2222, 0x2222};
+  const RGBColor kA{0x1200, 0x3400, 0x5600}, kB{0xAB00, 0xCD00, 0xEF00};
+  struct Case {
+    const char* what;
+    UInt8 tintA;
+    SInt32 colorSource;
+    RGBColor fore, back;
+    float sizeA, sizeB;
+    SInt32 sizeSource;
+    float spacingA, spacingB;
+    SInt32 spacingSource;
+    SInt32 size, feather, spacing;
+  };
+  const Case cases[] = {
+      {"tinted and varying: both colours", 1, 1, kA, kB, 30.7f, 90, 0, 25, 80, 0, 30, 40, 25},
+      {"tinted, constant: the first only", 1, 0, kA, kBack, 30, 90.9f, 3, 25, 80, 2, 90, 40, 80},
+      {"untinted, varying: the second only", 0, 2, kFore, kB, 90, 30, 1, 80, 25, 1, 90, 40, 80},
+      {"untinted, constant: the second only", 0, 0, kFore, kB, 5, 900, 0, 0, 100, 4, 5, 40, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FXBrushSettings s = VaryingBrush();
+    s.colorA = kA;
+    s.colorB = {0xABFF, 0xCD80, 0xEF01};  // the engine keeps the high bytes
+    s.colorizeA = c.tintA;
+    s.colorSource = c.colorSource;
+    s.sizeA = c.sizeA, s.sizeB = c.sizeB, s.sizeSource = c.sizeSource;
+    s.featherA = 40, s.featherB = 70, s.featherSource = 0;
+    s.spacingA = c.spacingA, s.spacingB = c.spacingB, s.spacingSource = c.spacingSource;
+    ApplyFXBrushSettings(s);
+    ColorSettings colors;
+    colors.SetColors(kFore, kBack);
+    CopyFXBrushColors(colors);
+    const RGBColor& fore = colors.GetForeColor();
+    const RGBColor& back = colors.GetBackColor();
+    EXPECT_EQ(fore.red, c.fore.red);
+    EXPECT_EQ(fore.green, c.fore.green);
+    EXPECT_EQ(fore.blue, c.fore.blue);
+    EXPECT_EQ(back.red, c.back.red);
+    EXPECT_EQ(back.green, c.back.green);
+    EXPECT_EQ(back.blue, c.back.blue);
+    const FXBrushControlValues v = GetFXBrushControlValues();
+    EXPECT_EQ(v.size, c.size);
+    EXPECT_EQ(v.feather, c.feather);
+    EXPECT_EQ(v.spacing, c.spacing);
+  }
 }
 
 // A view that counts what reaches its colours hook.
