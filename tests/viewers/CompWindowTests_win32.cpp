@@ -916,6 +916,11 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
       },
       3000);
   ASSERT_NE(popup, nullptr) << "no popup of the project's two clips";
+  // Centred on the screen as the program's other modal dialogs are.
+  RECT placed{};
+  GetWindowRect(dialog, &placed);
+  EXPECT_NEAR((placed.left + placed.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+  EXPECT_NEAR((placed.top + placed.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 20);
   Png("replacelayer-dialog", dialog);
   // The clips in bin order, green then red: the menu opened and Up takes the last, red.
   auto menuOpen = []() -> HWND {
