@@ -328,6 +328,11 @@ TEST_F(SaveUnderWine, ASequenceOverExistingFramesAsksReplaceFirst) {
   HWND yes = VisibleChildTitled(replace, "Replace");
   ASSERT_NE(cancel, nullptr);
   ASSERT_NE(yes, nullptr);
+  // Centred on the screen as the program's other modal dialogs are, not over the save dialog.
+  RECT placed{};
+  GetWindowRect(replace, &placed);
+  EXPECT_NEAR((placed.left + placed.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+  EXPECT_NEAR((placed.top + placed.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 20);
   Shot("replace");
   ClickWindow(cancel);
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(replace) ? nullptr : HWND(1); }, 5000), nullptr)

@@ -15,7 +15,8 @@
 // Resolution > Half keeps the layers where they were on the screen (build/compwin-half.png).
 // Layer > Stabilize... keys the selected layer on its clip's tracker (build/stabilize-*.png), and
 // "Apply Tracker Data..." of its position path's menu keys its position (build/tracker-apply.png).
-// A window zoomed to 200 % and closed reopens so from its saved project (build/viewer-zoom.png).
+// A window zoomed to 200 % and closed reopens so from its saved project (build/viewer-zoom.png);
+// one closed after Ctrl+S leaves the project unmodified (build/compwin-saved-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -915,6 +916,11 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
       },
       3000);
   ASSERT_NE(popup, nullptr) << "no popup of the project's two clips";
+  // Centred on the screen as the program's other modal dialogs are.
+  RECT placed{};
+  GetWindowRect(dialog, &placed);
+  EXPECT_NEAR((placed.left + placed.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+  EXPECT_NEAR((placed.top + placed.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 20);
   Png("replacelayer-dialog", dialog);
   // The clips in bin order, green then red: the menu opened and Up takes the last, red.
   auto menuOpen = []() -> HWND {
@@ -1797,6 +1803,108 @@ TEST_F(CompWindowUnderWine, OpeningAndClosingACompositionWindowLeavesTheProjectU
     PostMessageA(box, WM_COMMAND, IDNO, 0);
   }
   EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
+}
+
+// A composition window zoomed to 200 % while the project is edited (Shift+Right nudges the red
+// layer), Ctrl+S from the project window, then the window closed: the save took the window's
+// state in, so quitting asks nothing. Opened again the window is at 200 %; zoomed back to 100 %
+// (Ctrl+-) and closed, that change marks the project and quitting asks to save it
+// (build/compwin-saved-closed.png, build/compwin-saved-reopened.png).
+TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedAChangeMarksIt) {
+  ForgetPreferences();
+  ASSERT_TRUE(WriteProject("saved then closed.cpj"));
+  Start("\"saved then closed.cpj\"");
+  ASSERT_NE(WaitFor([this] { return FindChildTitled(mClient, "saved then closed.cpj"); }, 20000),
+            nullptr);
+  const COLORREF red = RGB(255, 0, 0);
+  auto openComposite = [this] {
+    Focus();
+    Chord({VK_MENU, 'W'});
+    Sleep(300);
+    Chord({'C'});
+    return WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  };
+  // The window in front, then its view zoomed by Ctrl++ or Ctrl+- until the red layer is
+  // `width` wide.
+  auto zoomTo = [&](HWND window, WORD key, LONG width) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    Click(frame.left + 60, frame.top + 10);
+    Sleep(300);
+    for (int tries = 0; tries < 3 && Width(FindColour(window, red)) != width; ++tries) {
+      if (tries > 0)
+        std::printf("the zoom key left the view at %ld pixels\n", Width(FindColour(window, red)));
+      Chord({VK_CONTROL, key});
+      WaitFor([&] { return Width(FindColour(window, red)) == width ? window : nullptr; }, 3000);
+    }
+    return Width(FindColour(window, red)) == width;
+  };
+  auto closeWindow = [this](HWND window) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    const bool closed =
+        WaitFor([&] { return IsWindowVisible(window) ? nullptr : mFrame; }, 5000) != nullptr;
+    Sleep(300);
+    return closed;
+  };
+  // Quits; the question it asked ("" when none), answered No.
+  auto quit = [this] {
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    std::string asked;
+    if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+      asked = ChildTexts(box);
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
+    return asked;
+  };
+
+  HWND window = openComposite();
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  ASSERT_EQ(Width(WaitForColour(window, red, true)), 40) << "the red layer is not shown whole";
+  ASSERT_TRUE(zoomTo(window, VK_OEM_PLUS, 80)) << "Ctrl++ did not zoom the view to 200 %";
+  const RECT zoomed = FindColour(window, red);
+  ArriveAt(POINT{(zoomed.left + zoomed.right) / 2, (zoomed.top + zoomed.bottom) / 2});
+  Click((zoomed.left + zoomed.right) / 2, (zoomed.top + zoomed.bottom) / 2);
+  Sleep(800);
+  // Measured once selected: the selection's outline covers the layer's edges.
+  const RECT selected = FindColour(window, red);
+  Chord({VK_SHIFT, VK_RIGHT});
+  const bool nudged =
+      WaitFor([&] { return FindColour(window, red).left == selected.left + 10 ? window : nullptr; },
+              5000) != nullptr;
+  if (!nudged) Png("compwin-saved-not-nudged", mFrame);
+  ASSERT_TRUE(nudged) << "Shift+Right did not nudge the red layer: at " << selected.left << ", now "
+                      << FindColour(window, red).left;
+
+  HWND bin = FindChildTitled(mClient, "saved then closed.cpj");
+  ASSERT_NE(bin, nullptr) << "no project window";
+  RECT binFrame{};
+  GetWindowRect(bin, &binFrame);
+  Click(binFrame.left + 60, binFrame.top + 10);
+  Sleep(300);
+  const std::string path = WorkFolder() + "\\saved then closed.cpj";
+  const ULONGLONG written = WriteTime(path);
+  Chord({VK_CONTROL, 'S'});
+  ASSERT_NE(WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000), nullptr)
+      << "Ctrl+S wrote no project file";
+  Sleep(500);
+  Png("compwin-saved-closed", mFrame);
+  ASSERT_TRUE(closeWindow(window)) << "the composition window did not close";
+  EXPECT_EQ(quit(), "") << "the window closed after the save changed the project";
+
+  Start("\"saved then closed.cpj\"");
+  ASSERT_NE(WaitFor([this] { return FindChildTitled(mClient, "saved then closed.cpj"); }, 20000),
+            nullptr);
+  window = openComposite();
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  WaitForColour(window, red, true);
+  WaitFor([&] { return Width(FindColour(window, red)) == 80 ? window : nullptr; }, 5000);
+  Png("compwin-saved-reopened", mFrame);
+  ASSERT_EQ(Width(FindColour(window, red)), 80) << "the saved window state is not at 200 %";
+  ASSERT_TRUE(zoomTo(window, VK_OEM_MINUS, 40)) << "Ctrl+- did not zoom the view to 100 %";
+  ASSERT_TRUE(closeWindow(window)) << "the composition window did not close";
+  EXPECT_NE(quit().find("Save saved then closed.cpj before closing?"), std::string::npos)
+      << "zoomed after the save and closed, the project did not ask to be saved at quit";
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ Handle SavedCompViewStates() {
   return doc != nullptr ? doc->GetCompositionViewState() : nullptr;
 }
 
+// A save stores the open windows' states in the project, and the windows know it.
+Handle StoreOpenCompViewStates(Handle stored) {
+  Handle merged = MergeOpenCompViewStates(stored);
+  HoldOpenCompViewStates();
+  return merged;
+}
+
 }  // namespace
 
 void InstallCompositionServices() {
@@ -130,7 +137,7 @@ void InstallCompositionServices() {
   SetLayerClipWindowOpener(OpenLayerClipWindow);
   SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource, IsCapsLockOn,
                                              KeepCompViewState, SavedCompViewStates});
-  SetCompositionViewStateSource(MergeOpenCompViewStates);
+  SetCompositionViewStateSource(StoreOpenCompViewStates);
 }
 
 CorvaxCompGraph* CurrentComposition() {

@@ -253,6 +253,12 @@ void ProjectDoc::ForgetWindowsOpenAtClose() {
 void ProjectDoc::DoSave() {
   ThrowIfNil(mProject);
   const std::string keptName = mProject->GetName();
+  // The open windows' states go into the document as well as the file: a window closed after
+  // the save, unchanged since, changes nothing. A copy stores them too, and a changed state
+  // leaves the document modified.
+  if (gCompViewStateSource != nullptr)
+    if (Handle current = gCompViewStateSource(mCompViewState.get()))
+      SetCompositionViewState(current);
   try {
     StreamableFileWriter writer(mFileSpec, kProjectFileCreator, kProjectFileType, 1);
     SetProjectName(LeafName(mFileSpec));
@@ -411,8 +417,8 @@ void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
 }
 
 // The composition windows' flags are what the viewers say; the timeline's and the curve editor's
-// states while their windows exist, and the stored composition view state is written back as it
-// is.
+// states while their windows exist, and the stored composition view state (the open windows'
+// states taken in at the save) as it is.
 void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   std::vector<CompBinItem*> items;
   mProject->GetRootBin().CollectCompItems(items);
@@ -425,11 +431,7 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   }
   writer.WriteObject(*mProject);
   stream.WriteBoolean(anyOpen);
-  // The open windows' states as they are now, without changing the stored ones: a save leaves
-  // the document as it was.
-  OwnedHandle current(gCompViewStateSource != nullptr ? gCompViewStateSource(mCompViewState.get())
-                                                      : nullptr);
-  WriteHandleBlock(stream, current ? current.get() : mCompViewState.get());
+  WriteHandleBlock(stream, mCompViewState.get());
   TimelineWindowState timeline;
   if (gTimelineStateSource != nullptr && gTimelineStateSource(timeline)) {
     stream.WriteBoolean(true);

@@ -171,8 +171,9 @@ void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
                               void (*reopen)(const ProjectWindowState& state));
 
 // The composition windows' states at a save, as the viewers install it: a new block (the
-// source's caller owns it) made from the stored one with the open windows' states in it, or null
-// to write the stored one as it is. Null removes it.
+// source's caller owns it) made from the stored one with the open windows' states in it, which
+// the document stores (SetCompositionViewState) and writes, or null to write the stored one as it
+// is. Null removes it.
 void SetCompositionViewStateSource(Handle (*source)(Handle stored));
 
 // The timeline window, as the program's windows install them: at a save the source fills the

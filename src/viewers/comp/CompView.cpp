@@ -1187,6 +1187,16 @@ void CompViewDoc::KeepViewState() {
   }
 }
 
+void CompViewDoc::HoldViewState() {
+  CompViewState state;
+  try {
+    mHeldState = ViewStateBytes(state);
+  } catch (...) {
+    // Held as unknown: the close hands its state, which merges to the same bytes if unchanged.
+    mHeldState.clear();
+  }
+}
+
 CompViewDoc::~CompViewDoc() {
   // The window's state goes to the project, for its next opening and the project's file.
   KeepViewState();
@@ -1224,6 +1234,10 @@ Handle MergeOpenCompViewStates(Handle block) {
     merged = next;
   }
   return merged;
+}
+
+void HoldOpenCompViewStates() {
+  for (CompViewDoc* doc : OpenCompDocs()) doc->HoldViewState();
 }
 
 CompViewDoc* OpenCompWindow(CorvaxCompGraph& composition, LCommander* superCommander) {

@@ -240,8 +240,12 @@ class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
   // The window's state as a record; false without a view.
   bool CaptureViewState(CompViewState& out) const;
   // Hands the window's state to the project (at a close, and when the window is hidden) unless
-  // it is the state the project holds already: the one the window opened with or handed last.
+  // it is the state the project holds already: the one the window opened with, handed last or
+  // the project stored at its last save.
   void KeepViewState();
+  // The project holds the window's state as it is now (a save stored it): the window hands its
+  // state at a close only when it changed since.
+  void HoldViewState();
   // After the composition's settings changed (msg_CompSettingsChanged): the title takes its
   // name, and a new frame size makes the output clip and the window of that size at 100 %.
   void ListenToMessage(MessageT message, void* ioParam) override;
@@ -263,7 +267,8 @@ class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
   std::vector<UInt8> ViewStateBytes(CompViewState& state) const;
   CorvaxCompGraph& mComposition;
   // The state the project holds for the window, as stream bytes: the one it opened with (the
-  // file's, or a new window's own when the file held none), then the last one handed over.
+  // file's, or a new window's own when the file held none), then the last one handed over or
+  // stored at a save.
   std::vector<UInt8> mHeldState;
 };
 
@@ -272,6 +277,8 @@ CompViewDoc* FindCompViewDoc(const CorvaxCompGraph& composition);
 // A new block (the caller's): the kept block's states with every open window's state in place of
 // its composition's (CompViewState.h), for a project's save; null when no window is open.
 Handle MergeOpenCompViewStates(Handle block);
+// Every open window's HoldViewState, once the project has stored their states.
+void HoldOpenCompViewStates();
 // Opens the composition's window, or brings the open one forward.
 CompViewDoc* OpenCompWindow(CorvaxCompGraph& composition, LCommander* superCommander);
 // Registers 'comP' with the view reader.

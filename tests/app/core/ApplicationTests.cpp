@@ -725,6 +725,47 @@ TEST_F(AppTest, TheProjectWindowsKeysStepTheCompositionWindowAndReachThePlayer) 
   SetPlaybackKeyHandler(nullptr);
 }
 
+// A save takes in the open composition window's state: closed after the save unchanged, the
+// window leaves the project unmodified; a change after the save (back to the zoom it opened
+// with, too) marks it, and the next save takes that in.
+TEST_F(AppTest, ACompositionWindowClosedAfterASaveLeavesTheProjectUnmodified) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  Start();
+  ProjectDoc* doc = ProjectDocument();
+  auto* composition = new CorvaxCompGraph();
+  composition->SetBounds(Rect{0, 0, 20, 30});
+  doc->GetProject()->AddComposition(composition);
+  doc->SetFileSpec(dir.Spec("windows.cpj"));
+  auto* compDoc = new CompViewDoc(doc, *composition);
+  CompView& view = *compDoc->GetCompView();
+  AWindow& window = *compDoc->GetWindow();
+  const auto close = [&] { EXPECT_TRUE(compDoc->ObeyCommand(cmd_Close, nullptr)); };
+  const auto zoom = [&](float z) { view.SetZoom(z, true, false, true, true); };
+
+  zoom(2.0f);
+  doc->DoSave();
+  ASSERT_FALSE(doc->IsModified());
+  close();
+  EXPECT_FALSE(window.IsVisible());
+  EXPECT_FALSE(doc->IsModified()) << "the window closed unchanged after the save";
+
+  window.Show();
+  zoom(1.0f);
+  close();
+  EXPECT_TRUE(doc->IsModified()) << "zoomed back to where it opened after the save";
+  doc->DoSave();
+  window.Show();
+  close();
+  EXPECT_FALSE(doc->IsModified()) << "the state kept at the close was saved";
+
+  window.Show();
+  zoom(4.0f);
+  doc->DoSave();
+  delete compDoc;
+  EXPECT_FALSE(doc->IsModified()) << "the window went with the document after the save";
+}
+
 TEST_F(AppTest, SplashShowsWhileThePalettesAreBuiltAndProjectCommandsGoToTheProjectAlone) {
   SplashWatchingPlatform watching;
   {

@@ -361,6 +361,39 @@ TEST_F(ApplyTrackerDialogTest, AutoPaintFormShowsItsOwnTextsAndWiderPicture) {
   EXPECT_EQ(s.kind, 2u);
 }
 
+// The picture, at its width in each form (the AutoPaint one wider), leaves every other pane of
+// the dialog clear: the caption beside it above all.
+TEST_F(ApplyTrackerDialogTest, ThePictureOverlapsNoOtherPaneInAnyForm) {
+  AddClip("A", {true});
+  const struct {
+    const char* form;
+    UInt32 mode;
+    bool paint;
+  } forms[] = {{"stabilize", kApplyStabilize, false},
+               {"match move", kApplyMatchMove, false},
+               {"autopaint", kApplyMatchMove, true}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form);
+    backend.steps = {Look([](LDialogBox& d) {
+                       const Rect picture = In<LPicture>(d, 'Orvn').GetFrameRect();
+                       for (const LPane* pane : d.GetSubPanes()) {
+                         if (pane->GetPaneID() == 'Orvn') continue;
+                         const Rect r = pane->GetFrameRect();
+                         const bool apart = r.left >= picture.right || r.right <= picture.left ||
+                                            r.top >= picture.bottom || r.bottom <= picture.top;
+                         EXPECT_TRUE(apart)
+                             << "the picture (" << picture.left << ", " << picture.top << ", "
+                             << picture.right << ", " << picture.bottom << ") overlaps \""
+                             << Text(*pane) << "\" (" << r.left << ", " << r.top << ", " << r.right
+                             << ", " << r.bottom << ")";
+                       }
+                     }),
+                     Click(901)};
+    AppliedTrackerSettings s;
+    EXPECT_FALSE(RunApplyTrackerDialog(s, f.mode, f.paint));
+  }
+}
+
 // The point's dialog: which tracker and axes, and the two choices of the values.
 TEST_F(ApplyTrackerDialogTest, PositionDialogFillsThePointSettings) {
   AddClip("A", {true, true});

@@ -200,9 +200,10 @@ TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
   SetCompositionWindowHooks(nullptr, nullptr);
 }
 
-// The composition windows' states: a save writes what the windows' source gives (the stored block
-// left as it was), else the stored block; the read keeps it byte for byte. A file from before
-// any state was kept holds none and reads with none.
+// The composition windows' states: a save stores and writes what the windows' source gives (so
+// a window closed after the save finds its state held), else the stored block; the read keeps it
+// byte for byte. A copy stores it as well, and a changed state leaves the document modified. A
+// file from before any state was kept holds none and reads with none.
 Handle HandleWith(const std::vector<uint8_t>& bytes) {
   Handle h = NewHandle(Size(bytes.size()));
   if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
@@ -225,16 +226,35 @@ TEST_F(ProjectFile, TheCompositionWindowsStatesAreSavedAndReadBack) {
   });
   doc->SetFileSpec(dir.Spec("open.cpj"));
   doc->DoSave();
-  EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), kStored);
+  EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), kOpen) << "the save stored no state";
+  EXPECT_FALSE(doc->IsModified());
   SetCompositionViewStateSource([](Handle) -> Handle { return nullptr; });
   doc->SetFileSpec(dir.Spec("closed.cpj"));
   doc->DoSave();
+  EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), kOpen);
+
+  static const std::vector<uint8_t> kMoved{6, 6};
+  SetCompositionViewStateSource([](Handle stored) -> Handle {
+    return HandleWith(HandleBytes(stored) == kOpen ? kMoved : HandleBytes(stored));
+  });
+  for (const char* copy : {"copy-moved", "copy-same"}) {
+    SCOPED_TRACE(copy);
+    std::filesystem::create_directories(dir.Path(copy));
+    questions.saveFiles.push_back(dir.Spec(std::string(copy) + "/" + copy + ".cpj"));
+    ASSERT_TRUE(doc->SaveProjectCopyAs());
+    EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), kMoved);
+    EXPECT_EQ(doc->IsModified(), std::string(copy) == "copy-moved");
+    doc->SetModified(false);
+  }
   SetCompositionViewStateSource(nullptr);
   delete doc;
   const struct {
     const char* name;
     std::vector<uint8_t> state;
-  } cases[] = {{"open.cpj", kOpen}, {"closed.cpj", kStored}};
+  } cases[] = {{"open.cpj", kOpen},
+               {"closed.cpj", kOpen},
+               {"copy-moved/copy-moved.cpj", kMoved},
+               {"copy-same/copy-same.cpj", kMoved}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
