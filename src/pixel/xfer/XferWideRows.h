@@ -451,6 +451,36 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
 
 }  // namespace sse2
 
+// The wider rows' loops, one per inversion and (for Normal) full opacity: the call's flags made
+// constants of the loop, so that the step's tests of them fold away instead of branching on every
+// register (the step's register-sized work leaves no room to hide them).
+template <class V, class Src, class Dst, bool kInvert, bool kFull>
+int32_t WideNormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  XferParams q = p;
+  q.invert = kInvert;
+  if (kFull) q.k = 255;
+  const Context<V, Src::kA, Dst::kA> c(q);
+  int32_t x = 0;
+  for (; x + V::kPixels <= width; x += V::kPixels) {
+    typename V::R dw = V::Load(d + 4 * x);
+    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+  }
+  return x;
+}
+
+template <class V, class Src, class Dst, bool kInvert>
+int32_t WideAddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  XferParams q = p;
+  q.invert = kInvert;
+  const Context<V, Src::kA, Dst::kA> c(q);
+  int32_t x = 0;
+  for (; x + V::kPixels <= width; x += V::kPixels) {
+    typename V::R dw = V::Load(d + 4 * x);
+    if (AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+  }
+  return x;
+}
+
 // Whole registers of a row; returns the pixels done, which the caller's narrower row finishes.
 template <class V, class Src, class Dst>
 int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
@@ -461,14 +491,13 @@ int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams
                         : sse2::NormalRows<Src, Dst, true, false>(s, d, width, p);
     return p.k == 255 ? sse2::NormalRows<Src, Dst, false, true>(s, d, width, p)
                       : sse2::NormalRows<Src, Dst, false, false>(s, d, width, p);
+  } else {
+    if (p.invert)
+      return p.k == 255 ? WideNormalRows<V, Src, Dst, true, true>(s, d, width, p)
+                        : WideNormalRows<V, Src, Dst, true, false>(s, d, width, p);
+    return p.k == 255 ? WideNormalRows<V, Src, Dst, false, true>(s, d, width, p)
+                      : WideNormalRows<V, Src, Dst, false, false>(s, d, width, p);
   }
-  const Context<V, Src::kA, Dst::kA> c(p);
-  int32_t x = 0;
-  for (; x + V::kPixels <= width; x += V::kPixels) {
-    typename V::R dw = V::Load(d + 4 * x);
-    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
-  }
-  return x;
 }
 
 template <class V, class Src, class Dst>
@@ -476,14 +505,10 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
   if constexpr (std::is_same_v<V, pixel::lanes::Sse2>) {
     return p.invert ? sse2::AddRows<Src, Dst, true>(s, d, width, p)
                     : sse2::AddRows<Src, Dst, false>(s, d, width, p);
+  } else {
+    return p.invert ? WideAddRows<V, Src, Dst, true>(s, d, width, p)
+                    : WideAddRows<V, Src, Dst, false>(s, d, width, p);
   }
-  const Context<V, Src::kA, Dst::kA> c(p);
-  int32_t x = 0;
-  for (; x + V::kPixels <= width; x += V::kPixels) {
-    typename V::R dw = V::Load(d + 4 * x);
-    if (AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
-  }
-  return x;
 }
 
 // The transform blit's Normal along a row at a whole zoom of 1 or 2: source pixel i over
