@@ -76,37 +76,27 @@ void StoreRowAvx512(const uint8_t* p, const uint8_t* o, uint8_t* d, const uint8_
 }
 #endif
 
-// The paint and store stages in one row (the modes without a blend), where the store has a vector
-// form; null otherwise and for the reference.
+// The paint and store stages in one call a chunk column (the modes without a blend), where the
+// store has a vector form; null otherwise and for the reference.
 template <PixelStore kKind>
-PaintStoreRowFn ChoosePaintStoreRow(DabRowSet set) {
+PaintStoreDabFn ChoosePaintStoreDab(DabRowSet set) {
 #if PIXEL_LANES_SSE2
   if constexpr (wide::StoreVector<Sse2, kKind>::kHas) {
 #if defined(VISTREL_DAB_AVX512)
-    if (set == DabRowSet::kAvx512)
-      return [](uint8_t* b, const uint8_t* c, const uint8_t* m, const uint8_t* o, uint8_t* d,
-                int32_t n,
-                const ColourPaint& k) { ColourPaintStoreRowsAvx512<kKind>(b, c, m, o, d, n, k); };
+    if (set == DabRowSet::kAvx512) return &ColourPaintStoreDabAvx512<kKind>;
 #endif
 #if defined(VISTREL_DAB_AVX2)
-    if (set >= DabRowSet::kAvx2)
-      return [](uint8_t* b, const uint8_t* c, const uint8_t* m, const uint8_t* o, uint8_t* d,
-                int32_t n,
-                const ColourPaint& k) { ColourPaintStoreRowsAvx2<kKind>(b, c, m, o, d, n, k); };
+    if (set >= DabRowSet::kAvx2) return &ColourPaintStoreDabAvx2<kKind>;
 #endif
-    if (set >= DabRowSet::kSse2)
-      return [](uint8_t* b, const uint8_t* c, const uint8_t* m, const uint8_t* o, uint8_t* d,
-                int32_t n, const ColourPaint& k) {
-        wide::ColourPaintStoreRows<Sse2, kKind>(b, c, m, o, d, n, k);
-      };
+    if (set >= DabRowSet::kSse2) return &wide::ColourPaintStoreDabOf<Sse2, kKind>;
   }
 #endif
   (void)set;
   return nullptr;
 }
 
-constexpr PaintStoreRowFn (*kPaintStoreRows[kPixelStoreCount])(DabRowSet) = {
-#define DAB_STORE(name) &ChoosePaintStoreRow<PixelStore::k##name>,
+constexpr PaintStoreDabFn (*kPaintStoreDabs[kPixelStoreCount])(DabRowSet) = {
+#define DAB_STORE(name) &ChoosePaintStoreDab<PixelStore::k##name>,
 #include "pixel/dab/PixelStores.inc"
 };
 
@@ -187,6 +177,31 @@ BlendRowFn ChooseBlendRow(DabRowSet set) {
 #define DAB_MODE(value, name) template BlendRowFn ChooseBlendRow<name>(DabRowSet);
 #include "pixel/dab/DabModes.inc"
 
+namespace {
+
+// The rows of one chunk column for the fused stage: each row's coverages from the tip, and its
+// 255 - mask slots where there is a mask.
+template <class Sampler>
+struct FusedColumn {
+  const Sampler* tip;
+  const DabSurface* mask;
+  int32_t maskLeft, maskTop;
+  int32_t firstRow, rowStep, x, n;
+
+  static void Fill(const void* loop, int32_t j, uint8_t* cover, uint8_t* maskInv) {
+    const FusedColumn& f = *static_cast<const FusedColumn*>(loop);
+    const int32_t y = f.firstRow + j * f.rowStep;
+    f.tip->RowFastBytes(y, f.x, f.n, cover);
+    if (maskInv) {
+      const uint8_t* m = f.mask->mPixels + (int64_t(y) - f.maskTop) * f.mask->mRowBytes +
+                         (int64_t(f.x) - f.maskLeft);
+      for (int32_t i = 0; i < f.n; ++i) PutSlot(maskInv + 4 * i, 255u - m[i]);
+    }
+  }
+};
+
+}  // namespace
+
 // One dab of the colour or pencil family under Mode; see DabRecord.h for the stages. The pencil
 // differs in its set-up (it clears alphaCompositing under preserveTransparency, its rectangle is
 // the tip's own) and its coverage (one tip pixel), and it addresses the mask by frame coordinates.
@@ -213,8 +228,8 @@ void PaintDabLoop(DabRecord& record) {
   const PaintRowFn paintRow = ChooseColourPaintRow(set);
   const BlendRowFn blendRow = ChooseBlendRow<Mode>(set);
   const StoreRowFn storeRow = kStoreRows[int(record.storeKind)][size_t(set)];
-  const PaintStoreRowFn paintStoreRow =
-      blendRow ? nullptr : kPaintStoreRows[int(record.storeKind)](set);
+  const PaintStoreDabFn paintStoreDab =
+      blendRow ? nullptr : kPaintStoreDabs[int(record.storeKind)](set);
 
   const DabSurface& mask = record.maskPort;
   const int32_t maskLeft = kPencil ? 0 : mask.mBounds.left,
@@ -223,16 +238,35 @@ void PaintDabLoop(DabRecord& record) {
   alignas(64) uint8_t cover[kSlots], maskInv[kSlots], paint[kSlots], weight[kSlots];
   // Each array a dab reads is cleared once, padding included: the fused row reads a byte of
   // coverage per pixel and no paint or weight.
-  std::memset(cover, 0, paintStoreRow ? size_t(kDabChunk + kDabChunkPadding) : kSlots);
+  std::memset(cover, 0, paintStoreDab ? size_t(kDabChunk + kDabChunkPadding) : kSlots);
   if (mask.Valid()) std::memset(maskInv, 0, kSlots);
-  if (!paintStoreRow) std::memset(paint, 0, kSlots), std::memset(weight, 0, kSlots);
+  if (!paintStoreDab) std::memset(paint, 0, kSlots), std::memset(weight, 0, kSlots);
+  if (paintStoreDab) {
+    const int64_t rows =
+        s.firstRow < s.bottom ? (int64_t(s.bottom) - s.firstRow - 1) / s.rowStep + 1 : 0;
+    for (int32_t x = s.left; rows > 0 && x < s.right; x += kDabChunk) {
+      const int32_t n = s.right - x < kDabChunk ? s.right - x : kDabChunk;
+      const FusedColumn<Sampler> column{&tip,       &mask,     maskLeft, maskTop,
+                                        s.firstRow, s.rowStep, x,        n};
+      const PaintStoreDab dab{s.Row(record.bufferPort, s.bufferBounds, x, s.firstRow),
+                              s.Row(record.basePort, s.baseBounds, x, s.firstRow),
+                              s.Row(record.destPort, s.destBounds, x, s.firstRow),
+                              int64_t(s.stride) * s.rowStep,
+                              int32_t(rows),
+                              n,
+                              cover,
+                              mask.Valid() ? maskInv : nullptr,
+                              &FusedColumn<Sampler>::Fill,
+                              &column};
+      paintStoreDab(dab, k);
+    }
+    return;
+  }
   for (int32_t y = s.firstRow; y < s.bottom; y += s.rowStep) {
     for (int32_t x = s.left; x < s.right; x += kDabChunk) {
       const int32_t n = s.right - x < kDabChunk ? s.right - x : kDabChunk;
       if (set == DabRowSet::kReference)
         tip.Row(y, x, n, cover);
-      else if (paintStoreRow)
-        tip.RowFastBytes(y, x, n, cover);
       else
         tip.RowFast(y, x, n, cover);
       if (mask.Valid()) {
@@ -243,10 +277,6 @@ void PaintDabLoop(DabRecord& record) {
       uint8_t* buffer = s.Row(record.bufferPort, s.bufferBounds, x, y);
       const uint8_t* base = s.Row(record.basePort, s.baseBounds, x, y);
       uint8_t* dest = s.Row(record.destPort, s.destBounds, x, y);
-      if (paintStoreRow) {
-        paintStoreRow(buffer, cover, mask.Valid() ? maskInv : nullptr, base, dest, n, k);
-        continue;
-      }
       paintRow(buffer, cover, mask.Valid() ? maskInv : nullptr, paint, weight, n, k);
       if (blendRow) blendRow(paint, base, n);
       storeRow(paint, base, dest, weight, n);

@@ -52,11 +52,23 @@ using PaintRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t
 using BlendRowFn = void (*)(uint8_t* paint, const uint8_t* base, int32_t n);
 using StoreRowFn = void (*)(const uint8_t* paint, const uint8_t* base, uint8_t* dest,
                             const uint8_t* weight, int32_t n);
-// The colour dab's paint and store stages in one, for the modes without a blend. Its coverages
-// are one byte per pixel (not slots), reaching kDabChunkPadding bytes past the chunk.
-using PaintStoreRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
-                                 const uint8_t* base, uint8_t* dest, int32_t n,
-                                 const ColourPaint& k);
+// The colour dab's paint and store stages in one, for the modes without a blend, over the rows of
+// one chunk column of a dab: one call a column, so that the set-up and the choice of the walk are
+// made once. fill(loop, j, cover, maskInv) writes row j's coverages, one byte per pixel (not
+// slots) reaching kDabChunkPadding bytes past the chunk, and its 255 - mask slots where there is a
+// mask (maskInv not null).
+struct PaintStoreDab {
+  uint8_t* buffer;  // the first row's first pixel in each frame
+  const uint8_t* base;
+  uint8_t* dest;
+  int64_t rowBytes;  // from one row visited to the next, the same in the three frames
+  int32_t rows, n;
+  uint8_t* cover;
+  uint8_t* maskInv;
+  void (*fill)(const void* loop, int32_t j, uint8_t* cover, uint8_t* maskInv);
+  const void* loop;
+};
+using PaintStoreDabFn = void (*)(const PaintStoreDab& dab, const ColourPaint& k);
 
 // The colour dab's paint step for one pixel: the stroke buffer b takes the colour by the coverage c
 // (outright over an empty buffer pixel or at full coverage, mixed once over an opaque one, twice
@@ -317,19 +329,25 @@ struct OwnAlpha {
   static constexpr bool value = false;
 };
 
-// The colour dab's paint step over a row: the buffer updated in place, and emit(x, r, p, w, full)
-// called with each register of paint pixels and weights (r of them real: the register's width, or
-// fewer in the last one); full is std::true_type where every paint pixel is opaque and every
-// weight 255, which a store may then skip testing, and OwnAlpha where every weight is its pixel's
-// alpha.
-template <class V, bool kPlain, bool kCoverBytes, class Emit>
-PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
-                                          const uint8_t* maskInv, int32_t n, const ColourPaint& k,
+// A row of the walk below: its buffer pixels, coverages and 255 - mask (null without a mask).
+struct WalkRow {
+  uint8_t* buffer;
+  const uint8_t* cover;
+  const uint8_t* maskInv;
+};
+
+// The colour dab's paint step over rows of n pixels: next(j) gives row j's WalkRow (and moves
+// emit's frames to it), the buffer is updated in place, and emit(x, r, p, w, full) called with each
+// register of paint pixels and weights (r of them real: the register's width, or fewer in the last
+// one); full is std::true_type where every paint pixel is opaque and every weight 255, which a
+// store may then skip testing, and OwnAlpha where every weight is its pixel's alpha. The
+// constants are built once for all the rows.
+template <class V, bool kPlain, bool kCoverBytes, class Next, class Emit>
+PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourPaint& k, Next next,
                                           Emit emit) {
   using R = Reg<V>;
   constexpr int32_t kStep = V::kPixels;
   // Held apart from k, which the buffer's stores could alias, and constant in the plain walk.
-  if constexpr (kPlain) maskInv = nullptr;
   const uint8_t* const colours = kPlain ? nullptr : k.colours;
   const bool replaceAlpha = !kPlain && k.replaceAlpha;
   const R fixedColour =
@@ -342,148 +360,157 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(uint8_t* buffer, const uint8_t* cover,
   const R ones = Ones<V>();
   const R heldOpaque = V::Or(fixedColourBytes, alphaBytes), c255x32 = V::Set32(255);
   const bool fullOpacity = k.opacity == 255;
-  // One register of pixels from the buffer's b, to be stored with put.
-  const auto step = [&](R b, int32_t x, int32_t r, auto put) PIXEL_LANES_INLINE_LAMBDA {
-    R c;
-    bool noCover, fullCover;
-    if constexpr (kCoverBytes) {
-      const CoverBytes<V> raw(cover + x);
-      c = raw.Slots(), noCover = raw.None(), fullCover = raw.All();
-    } else {
-      c = V::Load(cover + 4 * x);
-      noCover = V::NoneUnder(c, ones), fullCover = V::AllUnder(c, ones);
-    }
-    R colourBytes = fixedColourBytes, colour0 = fixedColour, colour1 = fixedColour;
-    if (colours) {
-      colourBytes = V::Load(colours + 4 * x);
-      colour0 = V::Lo8(colourBytes), colour1 = V::Hi8(colourBytes);
-    }
-    R nb = b;
-    if (noCover) {
-      // No coverage: the buffer stays. A clear one weighs 0 (with a mask too), which the store
-      // folds to its own case.
-      if (V::NoneUnder(b, ones)) {
-        emit(x, r, replaceAlpha ? replacement : b, V::Zero(), std::false_type());
-        return;
-      }
-    } else if (kPlain && V::AllUnder(V::Or(V::Eq32(V::And(b, colourMask), fixedColourBytes),
-                                           V::Eq32(b, V::Zero())),
-                                     ones)) {
-      // Every pixel holds the colour or is clear (a stroke's buffer but where strokes of other
-      // colours left theirs): the colour stays, or comes outright where covered, and the alpha
-      // rises to max(a, op by c), which keeps an uncovered pixel as it is. One branch-free form
-      // for the partly covered registers of a row, whose mix of held, clear and full pixels the
-      // forms below would take apart by tests; the store then knows each weight is the pixel's
-      // alpha.
-      const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
-      const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
-      const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
-      nb = V::Select(V::Eq32(cl, V::Zero()), b, V::Or(fixedColourBytes, V::template Sll32<24>(na)));
-      put(nb);
-      const R t = V::Or(na, V::template Sll32<8>(na));
-      emit(x, r, nb, V::Or(t, V::template Sll32<16>(t)), OwnAlpha());
-      return;
-    } else if (fullCover) {
-      // Full coverage: the colour outright and the alpha max(a, op); at full opacity that is the
-      // opaque colour, of weight 255 without a mask.
-      if (fullOpacity && !maskInv && !colours) {
-        put(heldOpaque);
-        emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, heldOpaque) : heldOpaque, ones,
-             std::bool_constant<kPlain>());
-        return;
-      }
-      const R a = V::PackBytes(V::Max16(V::Lo8(b), op), V::Max16(V::Hi8(b), op));
-      nb = V::Select(alphaBytes, a, colourBytes);
-      put(nb);
-    } else if (V::Equal(V::And(b, colourMask), colourBytes)) {
-      // The buffer holds the colour already (a stroke's buffer mostly does once a dab has
-      // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c). The
-      // alphas and coverages one per 32-bit lane, four pixels to a register.
-      const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
-      // mul(255, c) is c itself.
-      const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
-      const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
-      nb = V::Or(V::And(b, colourMask), V::template Sll32<24>(na));
-      put(nb);
-    } else if (V::AllUnder(b, alphaBytes)) {
-      // An opaque buffer mixes once and stays opaque.
-      const R c0 = V::Lo8(c), c1 = V::Hi8(c);
-      const R m0 = V::Add16(Mul255V<V>(colour0, c0), Mul255V<V>(V::Lo8(b), Inv255V<V>(c0)));
-      const R m1 = V::Add16(Mul255V<V>(colour1, c1), Mul255V<V>(V::Hi8(b), Inv255V<V>(c1)));
-      nb = V::Or(V::PackBytes(m0, m1), alphaBytes);
-      put(nb);
-    } else if (V::NoneUnder(b, alphaBytes)) {
-      // A clear buffer takes the colour outright where covered, and the alpha op by c.
-      const R a = V::PackBytes(Mul255V<V>(op, V::Lo8(c)), Mul255V<V>(op, V::Hi8(c)));
-      const R covered = V::Xor(V::Eq32(c, V::Zero()), ones);
-      nb = V::Select(covered, V::Select(alphaBytes, a, colourBytes), b);
-      put(nb);
-    } else {
-      nb = V::PackBytes(ColourPaintHalf<V>(V::Lo8(b), V::Lo8(c), colour0, op),
-                        ColourPaintHalf<V>(V::Hi8(b), V::Hi8(c), colour1, op));
-      put(nb);
-    }
-    R w;
-    if (maskInv) {
-      const R m = V::Load(maskInv + 4 * x);
-      w = V::PackBytes(Mul255V<V>(V::template Broadcast16<3>(V::Lo8(nb)), V::Lo8(m)),
-                       Mul255V<V>(V::template Broadcast16<3>(V::Hi8(nb)), V::Hi8(m)));
-    } else {
-      // The alpha byte into all four bytes of its pixel, by shifts (the multiplier is busy).
-      const R a = V::template Srl32<24>(nb);
-      const R t = V::Or(a, V::template Sll32<8>(a));
-      w = V::Or(t, V::template Sll32<16>(t));
-    }
-    emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w, std::false_type());
-  };
   // An opaque buffer holding the colour (the inside of a stroke once a dab has passed) stays as it
   // is under any coverage: mixing the colour with itself keeps it and the alpha cannot rise above
   // 255. Its weight is 255, or 255 - mask where there is one; the store sees a constant weight
   // without a mask and folds to its full-weight case.
   const bool mayHold = colours == nullptr;
-  int32_t x = 0;
-  for (; x + kStep <= n; x += kStep) {
-    uint8_t* q = buffer + 4 * x;
-    const R b = V::Load(q);
-    if (mayHold && V::Equal(b, heldOpaque)) {
-      const R p = replaceAlpha ? V::Select(alphaBytes, replacement, b) : b;
-      if (maskInv)
-        emit(x, kStep, p, V::Load(maskInv + 4 * x), std::false_type());
-      else
-        emit(x, kStep, p, ones, std::bool_constant<kPlain>());
-      continue;
+  for (int32_t j = 0; j < rows; ++j) {
+    const WalkRow row = next(j);
+    uint8_t* const buffer = row.buffer;
+    const uint8_t* const cover = row.cover;
+    const uint8_t* const maskInv = kPlain ? nullptr : row.maskInv;
+    // One register of pixels from the buffer's b, to be stored with put.
+    const auto step = [&](R b, int32_t x, int32_t r, auto put) PIXEL_LANES_INLINE_LAMBDA {
+      R c;
+      bool noCover, fullCover;
+      if constexpr (kCoverBytes) {
+        const CoverBytes<V> raw(cover + x);
+        c = raw.Slots(), noCover = raw.None(), fullCover = raw.All();
+      } else {
+        c = V::Load(cover + 4 * x);
+        noCover = V::NoneUnder(c, ones), fullCover = V::AllUnder(c, ones);
+      }
+      R colourBytes = fixedColourBytes, colour0 = fixedColour, colour1 = fixedColour;
+      if (colours) {
+        colourBytes = V::Load(colours + 4 * x);
+        colour0 = V::Lo8(colourBytes), colour1 = V::Hi8(colourBytes);
+      }
+      R nb = b;
+      if (noCover) {
+        // No coverage: the buffer stays. A clear one weighs 0 (with a mask too), which the store
+        // folds to its own case.
+        if (V::NoneUnder(b, ones)) {
+          emit(x, r, replaceAlpha ? replacement : b, V::Zero(), std::false_type());
+          return;
+        }
+      } else if (kPlain && V::AllUnder(V::Or(V::Eq32(V::And(b, colourMask), fixedColourBytes),
+                                             V::Eq32(b, V::Zero())),
+                                       ones)) {
+        // Every pixel holds the colour or is clear (a stroke's buffer but where strokes of other
+        // colours left theirs): the colour stays, or comes outright where covered, and the alpha
+        // rises to max(a, op by c), which keeps an uncovered pixel as it is. One branch-free form
+        // for the partly covered registers of a row, whose mix of held, clear and full pixels the
+        // forms below would take apart by tests; the store then knows each weight is the pixel's
+        // alpha.
+        const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
+        const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
+        const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
+        nb = V::Select(V::Eq32(cl, V::Zero()), b,
+                       V::Or(fixedColourBytes, V::template Sll32<24>(na)));
+        put(nb);
+        const R t = V::Or(na, V::template Sll32<8>(na));
+        emit(x, r, nb, V::Or(t, V::template Sll32<16>(t)), OwnAlpha());
+        return;
+      } else if (fullCover) {
+        // Full coverage: the colour outright and the alpha max(a, op); at full opacity that is the
+        // opaque colour, of weight 255 without a mask.
+        if (fullOpacity && !maskInv && !colours) {
+          put(heldOpaque);
+          emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, heldOpaque) : heldOpaque,
+               ones, std::bool_constant<kPlain>());
+          return;
+        }
+        const R a = V::PackBytes(V::Max16(V::Lo8(b), op), V::Max16(V::Hi8(b), op));
+        nb = V::Select(alphaBytes, a, colourBytes);
+        put(nb);
+      } else if (V::Equal(V::And(b, colourMask), colourBytes)) {
+        // The buffer holds the colour already (a stroke's buffer mostly does once a dab has
+        // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c). The
+        // alphas and coverages one per 32-bit lane, four pixels to a register.
+        const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
+        // mul(255, c) is c itself.
+        const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
+        const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
+        nb = V::Or(V::And(b, colourMask), V::template Sll32<24>(na));
+        put(nb);
+      } else if (V::AllUnder(b, alphaBytes)) {
+        // An opaque buffer mixes once and stays opaque.
+        const R c0 = V::Lo8(c), c1 = V::Hi8(c);
+        const R m0 = V::Add16(Mul255V<V>(colour0, c0), Mul255V<V>(V::Lo8(b), Inv255V<V>(c0)));
+        const R m1 = V::Add16(Mul255V<V>(colour1, c1), Mul255V<V>(V::Hi8(b), Inv255V<V>(c1)));
+        nb = V::Or(V::PackBytes(m0, m1), alphaBytes);
+        put(nb);
+      } else if (V::NoneUnder(b, alphaBytes)) {
+        // A clear buffer takes the colour outright where covered, and the alpha op by c.
+        const R a = V::PackBytes(Mul255V<V>(op, V::Lo8(c)), Mul255V<V>(op, V::Hi8(c)));
+        const R covered = V::Xor(V::Eq32(c, V::Zero()), ones);
+        nb = V::Select(covered, V::Select(alphaBytes, a, colourBytes), b);
+        put(nb);
+      } else {
+        nb = V::PackBytes(ColourPaintHalf<V>(V::Lo8(b), V::Lo8(c), colour0, op),
+                          ColourPaintHalf<V>(V::Hi8(b), V::Hi8(c), colour1, op));
+        put(nb);
+      }
+      R w;
+      if (maskInv) {
+        const R m = V::Load(maskInv + 4 * x);
+        w = V::PackBytes(Mul255V<V>(V::template Broadcast16<3>(V::Lo8(nb)), V::Lo8(m)),
+                         Mul255V<V>(V::template Broadcast16<3>(V::Hi8(nb)), V::Hi8(m)));
+      } else {
+        // The alpha byte into all four bytes of its pixel, by shifts (the multiplier is busy).
+        const R a = V::template Srl32<24>(nb);
+        const R t = V::Or(a, V::template Sll32<8>(a));
+        w = V::Or(t, V::template Sll32<16>(t));
+      }
+      emit(x, r, replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w, std::false_type());
+    };
+    int32_t x = 0;
+    for (; x + kStep <= n; x += kStep) {
+      uint8_t* q = buffer + 4 * x;
+      const R b = V::Load(q);
+      if (mayHold && V::Equal(b, heldOpaque)) {
+        const R p = replaceAlpha ? V::Select(alphaBytes, replacement, b) : b;
+        if (maskInv)
+          emit(x, kStep, p, V::Load(maskInv + 4 * x), std::false_type());
+        else
+          emit(x, kStep, p, ones, std::bool_constant<kPlain>());
+        continue;
+      }
+      step(b, x, kStep, [q](R v) { V::Store(q, v); });
     }
-    step(b, x, kStep, [q](R v) { V::Store(q, v); });
-  }
-  if (x < n) {
-    // The last pixels in one more register over the chunk arrays' padding.
-    uint8_t* q = buffer + 4 * x;
-    const int32_t r = n - x;
-    step(LoadFirst<V>(q, r), x, r, [q, r](R v) { StoreFirst<V>(q, v, r); });
+    if (x < n) {
+      // The last pixels in one more register over the chunk arrays' padding.
+      uint8_t* q = buffer + 4 * x;
+      const int32_t r = n - x;
+      step(LoadFirst<V>(q, r), x, r, [q, r](R v) { StoreFirst<V>(q, v, r); });
+    }
   }
 }
 
 // The walk, with a copy of its own for the common dab (no mask, no replaced alpha, one colour),
 // where the compiler then drops every test of those.
-template <class V, bool kCoverBytes, class Emit>
-PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
-                                        const uint8_t* maskInv, int32_t n, const ColourPaint& k,
-                                        Emit emit) {
-  if (!maskInv && !k.replaceAlpha && !k.colours)
-    ColourPaintWalkOf<V, true, kCoverBytes>(buffer, cover, nullptr, n, k, emit);
+template <class V, bool kCoverBytes, class Next, class Emit>
+PIXEL_LANES_INLINE void ColourPaintWalk(bool masked, int32_t rows, int32_t n, const ColourPaint& k,
+                                        Next next, Emit emit) {
+  if (!masked && !k.replaceAlpha && !k.colours)
+    ColourPaintWalkOf<V, true, kCoverBytes>(rows, n, k, next, emit);
   else
-    ColourPaintWalkOf<V, false, kCoverBytes>(buffer, cover, maskInv, n, k, emit);
+    ColourPaintWalkOf<V, false, kCoverBytes>(rows, n, k, next, emit);
 }
 
 template <class V>
 int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
                         uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
-  ColourPaintWalk<V, false>(buffer, cover, maskInv, n, k,
-                            [&](int32_t x, int32_t, Reg<V> p, Reg<V> w, auto)
-                                PIXEL_LANES_INLINE_LAMBDA {
-                                  V::Store(paint + 4 * x, p);
-                                  V::Store(weight + 4 * x, w);
-                                });
+  ColourPaintWalk<V, false>(
+      maskInv != nullptr, 1, n, k,
+      [&](int32_t) PIXEL_LANES_INLINE_LAMBDA {
+        return WalkRow{buffer, cover, maskInv};
+      },
+      [&](int32_t x, int32_t, Reg<V> p, Reg<V> w, auto) PIXEL_LANES_INLINE_LAMBDA {
+        V::Store(paint + 4 * x, p);
+        V::Store(weight + 4 * x, w);
+      });
   return n;
 }
 
@@ -698,22 +725,34 @@ int32_t StoreRows(const uint8_t* paint, const uint8_t* base, uint8_t* dest, cons
   return x;
 }
 
-// The paint and store stages in one pass, for a mode without a blend (Normal): each register of
-// paint pixels and weights goes to the store while still in registers. The base and destination
-// of a register are read before it is written, as in the store row, so a base that is the
-// destination itself gives the same bytes. 0 for a store without a vector form.
+// The paint and store stages in one pass over a dab's rows, for a mode without a blend (Normal):
+// each register of paint pixels and weights goes to the store while still in registers. The base
+// and destination of a register are read before it is written, as in the store row, so a base
+// that is the destination itself gives the same bytes. Nothing for a store without a vector form.
 template <class V, PixelStore kKind>
-int32_t ColourPaintStoreRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
-                             const uint8_t* base, uint8_t* dest, int32_t n, const ColourPaint& k) {
-  if constexpr (!StoreVector<V, kKind>::kHas) {
-    return 0;
-  } else {
+void ColourPaintStoreDabOf(const PaintStoreDab& dab, const ColourPaint& k) {
+  if constexpr (StoreVector<V, kKind>::kHas) {
+    // Held apart from dab, which the frames' stores could alias.
+    uint8_t* const buffer = dab.buffer;
+    const uint8_t* const base = dab.base;
+    uint8_t* const dest = dab.dest;
+    const int64_t rowBytes = dab.rowBytes;
+    uint8_t* const cover = dab.cover;
+    uint8_t* const maskInv = dab.maskInv;
+    const auto fill = dab.fill;
+    const void* const loop = dab.loop;
+    int64_t at = 0;  // the row's first byte in the frames
     ColourPaintWalk<V, true>(
-        buffer, cover, maskInv, n, k,
+        maskInv != nullptr, dab.rows, dab.n, k,
+        [&](int32_t j) PIXEL_LANES_INLINE_LAMBDA {
+          fill(loop, j, cover, maskInv);
+          at = j * rowBytes;
+          return WalkRow{buffer + at, cover, maskInv};
+        },
         [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w, auto full) PIXEL_LANES_INLINE_LAMBDA {
           using Store = StoreVector<V, kKind>;
-          uint8_t* d = dest + 4 * x;
-          const uint8_t* o = base + 4 * x;
+          uint8_t* d = dest + at + 4 * x;
+          const uint8_t* o = base + at + 4 * x;
           constexpr bool kOwn = std::is_same_v<decltype(full), OwnAlpha>;
           if (r == V::kPixels) {
             if constexpr (kOwn)
@@ -728,7 +767,8 @@ int32_t ColourPaintStoreRows(uint8_t* buffer, const uint8_t* cover, const uint8_
             StoreFirst<V>(d, Store::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w), r);
           }
         });
-    return n;
+  } else {
+    (void)dab, (void)k;
   }
 }
 

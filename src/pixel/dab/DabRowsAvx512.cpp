@@ -34,15 +34,12 @@ int32_t StoreRowsAvx512(const uint8_t* paint, const uint8_t* base, uint8_t* dest
 #include "pixel/dab/PixelStores.inc"
 
 template <PixelStore kKind>
-int32_t ColourPaintStoreRowsAvx512(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
-                                   const uint8_t* base, uint8_t* dest, int32_t n,
-                                   const ColourPaint& k) {
-  return wide::ColourPaintStoreRows<VAvx512, kKind>(buffer, cover, maskInv, base, dest, n, k);
+void ColourPaintStoreDabAvx512(const PaintStoreDab& dab, const ColourPaint& k) {
+  wide::ColourPaintStoreDabOf<VAvx512, kKind>(dab, k);
 }
-#define DAB_STORE(name)                                                            \
-  template int32_t ColourPaintStoreRowsAvx512<PixelStore::k##name>(                \
-      uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int32_t, \
-      const ColourPaint&);
+#define DAB_STORE(name)                                                              \
+  template void ColourPaintStoreDabAvx512<PixelStore::k##name>(const PaintStoreDab&, \
+                                                               const ColourPaint&);
 #include "pixel/dab/PixelStores.inc"
 
 template <bool kReverse>

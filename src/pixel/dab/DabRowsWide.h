@@ -27,13 +27,9 @@ int32_t StoreRowsAvx512(const uint8_t* paint, const uint8_t* base, uint8_t* dest
                         const uint8_t* weight, int32_t n);
 
 template <PixelStore kKind>
-int32_t ColourPaintStoreRowsAvx2(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
-                                 const uint8_t* base, uint8_t* dest, int32_t n,
-                                 const ColourPaint& k);
+void ColourPaintStoreDabAvx2(const PaintStoreDab& dab, const ColourPaint& k);
 template <PixelStore kKind>
-int32_t ColourPaintStoreRowsAvx512(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
-                                   const uint8_t* base, uint8_t* dest, int32_t n,
-                                   const ColourPaint& k);
+void ColourPaintStoreDabAvx512(const PaintStoreDab& dab, const ColourPaint& k);
 
 template <bool kReverse>
 int32_t SplitSampleRowsAvx2(uint8_t* samples, uint8_t* colours, int32_t n);

@@ -213,56 +213,67 @@ TEST(DabSweep, EveryStoreUnderModesWithAndWithoutVectors) {
 
 // A row wider than the loops' chunk of pixels: each chunk takes its own coverage, and the rows
 // past the first chunk start mid-row. Whole and fractional placements, the buffer in runs of the
-// paint colour as a stroke leaves it, the colour and pencil loops under Normal (the fused row).
+// paint colour as a stroke leaves it, the colour and pencil loops under Normal (the fused row,
+// which walks a chunk's rows in one call): every row, and one field's rows under a mask, whose
+// bytes each chunk takes from its own columns.
 TEST(DabSweep, RowsWiderThanAChunk) {
   constexpr int kWide = 2 * kDabChunk + 37, kRows = 3;
   for (DabRowSet widest : WideRowSets())
     for (DabLoopFn (*family)(BrushBlendMode) : {&ColorDabLoopFor, &PencilDabLoopFor})
       for (PixelStore store : {PixelStore::kOverRgb, PixelStore::kMixRgb, PixelStore::kOverRed})
-        for (double shift : {0.0, 0.25}) {
-          const uint32_t seed = 0xC4A1u + uint32_t(store) * 31u + (shift != 0.0 ? 7u : 0u);
-          SweepRandom rng(seed);
-          Runs runs(rng);
-          const Rect frame = MakeRect(0, 0, kWide + 4, kRows + 2);
-          DabScene fast(frame, MakeRect(0, 0, kWide, kRows), 19, 4);
-          DabScene reference(frame, MakeRect(0, 0, kWide, kRows), 19, 4);
-          const uint8_t cb = uint8_t(fast.colour.blue >> 8), cg = uint8_t(fast.colour.green >> 8),
-                        cr = uint8_t(fast.colour.red >> 8);
-          for (int y = 0; y < kRows + 2; ++y)
-            for (int x = 0; x < kWide + 4; ++x) {
-              const PixelBGRA8 d = rng.Pixel(), o = rng.Pixel();
-              const PixelBGRA8 b = {cb, cg, cr, runs.Next()};
-              for (DabScene* sc : {&fast, &reference})
-                sc->dest.Set(x, y, d), sc->base.Set(x, y, o), sc->buffer.Set(x, y, b);
+        for (double shift : {0.0, 0.25})
+          for (int32_t fieldMode : {0, 1}) {
+            const uint32_t seed = 0xC4A1u + uint32_t(store) * 31u + (shift != 0.0 ? 7u : 0u) +
+                                  uint32_t(fieldMode) * 1009u;
+            SweepRandom rng(seed);
+            Runs runs(rng);
+            SweepRandom maskRng(seed ^ 0x3A5Cu);
+            Runs maskRuns(maskRng);
+            const Rect frame = MakeRect(0, 0, kWide + 4, kRows + 2);
+            DabScene fast(frame, MakeRect(0, 0, kWide, kRows), 19, 4);
+            DabScene reference(frame, MakeRect(0, 0, kWide, kRows), 19, 4);
+            const uint8_t cb = uint8_t(fast.colour.blue >> 8), cg = uint8_t(fast.colour.green >> 8),
+                          cr = uint8_t(fast.colour.red >> 8);
+            for (int y = 0; y < kRows + 2; ++y)
+              for (int x = 0; x < kWide + 4; ++x) {
+                const PixelBGRA8 d = rng.Pixel(), o = rng.Pixel();
+                const PixelBGRA8 b = {cb, cg, cr, runs.Next()};
+                const uint8_t m = maskRuns.Next();
+                for (DabScene* sc : {&fast, &reference})
+                  sc->dest.Set(x, y, d), sc->base.Set(x, y, o), sc->buffer.Set(x, y, b),
+                      sc->mask.At(x, y)[0] = m;
+              }
+            for (int y = 0; y < kRows; ++y)
+              for (int x = 0; x < kWide; ++x)
+                fast.tip.At(x, y)[0] = reference.tip.At(x, y)[0] = runs.Next();
+            for (DabScene* sc : {&fast, &reference}) {
+              sc->record.fieldMode = fieldMode;
+              if (fieldMode != 0) sc->UseMask();
+              sc->record.dabMatrix = Translation(1 + shift, 1);
+              sc->record.useDabMatrix = true;
+              sc->record.alphaCompositing = store != PixelStore::kMixRgb;
+              sc->record.storeKind = store;
+              sc->record.storePixel = PixelStoreFunction(store);
             }
-          for (int y = 0; y < kRows; ++y)
-            for (int x = 0; x < kWide; ++x)
-              fast.tip.At(x, y)[0] = reference.tip.At(x, y)[0] = runs.Next();
-          for (DabScene* sc : {&fast, &reference}) {
-            sc->record.dabMatrix = Translation(1 + shift, 1);
-            sc->record.useDabMatrix = true;
-            sc->record.alphaCompositing = store != PixelStore::kMixRgb;
-            sc->record.storeKind = store;
-            sc->record.storePixel = PixelStoreFunction(store);
+            SetDabRowSet(widest);
+            family(kBrushNormal)(fast.record);
+            SetDabRowSet(DabRowSet::kReference);
+            family(kBrushNormal)(reference.record);
+            SetDabRowSet(DabRowSet::kAvx512);
+            const std::string where =
+                std::string(family == &PencilDabLoopFor ? "pencil " : "colour ") +
+                PixelStoreName(store) + " at " + RowSetName(widest) + ", shift " +
+                std::to_string(shift) + ", field mode " + std::to_string(fieldMode) + ", seed " +
+                std::to_string(seed);
+            ASSERT_TRUE(fast.dest.CanariesIntact() && fast.buffer.CanariesIntact()) << where;
+            for (int y = 0; y < kRows + 2; ++y)
+              for (int x = 0; x < kWide + 4; ++x) {
+                ASSERT_EQ(fast.dest.Get(x, y), reference.dest.Get(x, y))
+                    << where << ": frame pixel " << x << "," << y;
+                ASSERT_EQ(fast.buffer.Get(x, y), reference.buffer.Get(x, y))
+                    << where << ": buffer pixel " << x << "," << y;
+              }
           }
-          SetDabRowSet(widest);
-          family(kBrushNormal)(fast.record);
-          SetDabRowSet(DabRowSet::kReference);
-          family(kBrushNormal)(reference.record);
-          SetDabRowSet(DabRowSet::kAvx512);
-          const std::string where =
-              std::string(family == &PencilDabLoopFor ? "pencil " : "colour ") +
-              PixelStoreName(store) + " at " + RowSetName(widest) + ", shift " +
-              std::to_string(shift) + ", seed " + std::to_string(seed);
-          ASSERT_TRUE(fast.dest.CanariesIntact() && fast.buffer.CanariesIntact()) << where;
-          for (int y = 0; y < kRows + 2; ++y)
-            for (int x = 0; x < kWide + 4; ++x) {
-              ASSERT_EQ(fast.dest.Get(x, y), reference.dest.Get(x, y))
-                  << where << ": frame pixel " << x << "," << y;
-              ASSERT_EQ(fast.buffer.Get(x, y), reference.buffer.Get(x, y))
-                  << where << ": buffer pixel " << x << "," << y;
-            }
-        }
 }
 
 }  // namespace
