@@ -168,11 +168,17 @@ bool ScratchPadInput::GetNextSample(InputSample* out, bool* moved, double* time)
     p = mouse.GetMouse(window);
     mPad.PortToLocalPoint(p);
   }
+  const bool down = mouse.StillDown();
+  // The stroke ends where the button went up, which may lie past the point just read.
+  if (!down && window != nullptr && PeekButtonRelease(*window, queued)) {
+    p = queued;
+    mPad.PortToLocalPoint(p);
+  }
   ConstrainDragPoint(p, mLast, mConstraint, (mouse.GetModifiers() & shiftKey) != 0);
   *moved = p.h != mLast.h || p.v != mLast.v;
   mLast = p;
   Sample(p, out, time);
-  return mouse.StillDown();
+  return down;
 }
 
 void ScratchPadFXBrushBuffer::PreviewPatch(const Rect* area, GrPortPtr* patch, SInt32) {

@@ -46,7 +46,8 @@ class ScratchPad : public LView {
 void RegisterScratchPadClass();
 
 // The mouse (and the tablet's pressure when the stroke began with packets waiting) over the pad,
-// in its local coordinates, until the button is up. Shift locks the stroke to a line.
+// in its local coordinates, until the button is up, ending where it went up. Shift locks the
+// stroke to a line.
 class ScratchPadInput : public InputEmulator {
  public:
   ScratchPadInput(const LPane& pad, Point start, bool tablet);

@@ -982,6 +982,14 @@ Point CanvasStrokeHost::Mouse() {
   return p;
 }
 
+Point CanvasStrokeHost::ReleasePoint() {
+  LWindow* window = mCanvas.GetWindow();
+  Point released;
+  if (window == nullptr || !PeekButtonRelease(*window, released)) return Mouse();
+  mCanvas.PortToLocalPoint(released);
+  return released;
+}
+
 UInt32 CanvasStrokeHost::Ticks() { return TickCount(); }
 bool CanvasStrokeHost::ShiftDown() { return (GetMouseSource().GetModifiers() & shiftKey) != 0; }
 

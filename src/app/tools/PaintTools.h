@@ -29,6 +29,7 @@ class CanvasStrokeHost : public StrokeHost {
   bool ButtonDown() override;
   bool StillDown() override;
   Point Mouse() override;
+  Point ReleasePoint() override;  // the queued release's own point, else the pointer
   UInt32 Ticks() override;
   SInt32 TabletPressure() override;  // the program's tablet
   bool ShiftDown() override;

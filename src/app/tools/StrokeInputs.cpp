@@ -30,9 +30,9 @@ bool InputEmulator::GetFirstPoint(FXInputPoint* out, double* time) {
 
 bool InputEmulator::GetNextPoint(FXInputPoint* out, bool* moved, double* time) {
   InputSample s;
-  if (!GetNextSample(&s, moved, time)) return false;
-  ToPoint(s, out);
-  return true;
+  const bool more = GetNextSample(&s, moved, time);
+  if (more || *moved) ToPoint(s, out);
+  return more;
 }
 
 double GetTabletTiltFactor() {
@@ -69,11 +69,14 @@ bool LiveInput::GetFirstSample(InputSample* out, double* time) {
 
 bool LiveInput::GetNextSample(InputSample* out, bool* moved, double* time) {
   Point p = mHost.Mouse();
+  const bool down = mHost.StillDown();
+  // The stroke ends where the button went up, which may lie past the point just read.
+  if (!down) p = mHost.ReleasePoint();
   ConstrainDragPoint(p, mLast, mLock, mHost.ShiftDown());
   *moved = p.h != mLast.h || p.v != mLast.v;
   mLast = p;
   Sample(p, out, time);
-  return mHost.StillDown();
+  return down;
 }
 
 RecordedInput::RecordedInput(const std::vector<RecordedPoint>& points, SInt32 count,
@@ -89,7 +92,10 @@ bool RecordedInput::GetFirstSample(InputSample* out, double* time) {
 }
 
 bool RecordedInput::GetNextSample(InputSample* out, bool* moved, double* time) {
-  if (mNext >= mCount) return false;
+  if (mNext >= mCount) {
+    *moved = false;
+    return false;
+  }
   const RecordedPoint& p = mPoints[size_t(mNext)];
   *time = 0;
   // Moved compares the recorded positions: a placement cannot make a still pen move.
@@ -129,7 +135,10 @@ bool StrokeInput::GetFirstSample(InputSample* out, double* time) {
 
 bool StrokeInput::GetNextSample(InputSample* out, bool* moved, double* time) {
   const SInt32 count = SInt32(mPath.size());
-  if (mNext >= count) return false;
+  if (mNext >= count) {
+    *moved = false;
+    return false;
+  }
   const PathPoint& p = mPath[size_t(mNext)];
   *time = 0;
   *moved = mNext == 0 || p.x != mLastX || p.y != mLastY;

@@ -22,7 +22,9 @@ class InputEmulator {
   virtual bool IsLive() const { return false; }
   virtual bool IsClosedPath() const { return false; }
   virtual bool GetFirstSample(InputSample* out, double* time) = 0;
-  // False once the stroke has ended; moved: the point is not the previous one.
+  // False once the stroke has ended; moved: the point is not the previous one. A live input's
+  // false answer still carries a point, where the button went up (moved when it is new); the
+  // others' carries none and moved is false.
   virtual bool GetNextSample(InputSample* out, bool* moved, double* time) = 0;
 
   // The engine's view: live and recorded input is timed, a closed path has no end caps.
@@ -35,8 +37,8 @@ class InputEmulator {
 // The tablet's tilt as a fraction of a quarter turn; 0 without tilt support.
 double GetTabletTiltFactor();
 
-// The pointer of a stroke in progress through the host (the canvas), until the button is up.
-// Times are the engine clock's.
+// The pointer of a stroke in progress through the host (the canvas), until the button is up; the
+// last sample is the host's release point. Times are the engine clock's.
 class LiveInput : public InputEmulator {
  public:
   // start: the click in the host's view coordinates; tabletPressure: packets waited at the press.

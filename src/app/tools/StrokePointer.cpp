@@ -2,6 +2,8 @@
 
 bool TakeNewestMouseMove(const LWindow&, Point&) { return false; }
 
+bool PeekButtonRelease(const LWindow&, Point&) { return false; }
+
 void DrawWindowNow(const LWindow&) {}
 
 void DrawWindowAndControlsNow(const LWindow&) {}

@@ -12,6 +12,10 @@ class LWindow;
 // window's port coordinates; false when none waits (and always on systems without a queue).
 bool TakeNewestMouseMove(const LWindow& window, Point& portPoint);
 
+// The point of the button release waiting for the program's thread (left, or right with the
+// buttons swapped), in the window's port coordinates, left in the queue; false when none waits.
+bool PeekButtonRelease(const LWindow& window, Point& portPoint);
+
 // Has the window draw what is waiting to be drawn now, inside the stroke, which takes no events
 // (nothing on systems without a native window).
 void DrawWindowNow(const LWindow& window);

@@ -17,6 +17,17 @@ bool TakeNewestMouseMove(const LWindow& window, Point& portPoint) {
   return true;
 }
 
+bool PeekButtonRelease(const LWindow& window, Point& portPoint) {
+  const UINT up = GetSystemMetrics(SM_SWAPBUTTON) != 0 ? WM_RBUTTONUP : WM_LBUTTONUP;
+  MSG release;
+  if (!PeekMessageA(&release, nullptr, up, up, PM_NOREMOVE)) return false;
+  if (window.GetNativeWindow() == nullptr) return false;
+  POINT at = release.pt;
+  ScreenToClient(static_cast<HWND>(window.GetNativeWindow()), &at);
+  portPoint = Point{SInt16(at.y), SInt16(at.x)};
+  return true;
+}
+
 void DrawWindowNow(const LWindow& window) {
   if (window.GetNativeWindow() != nullptr)
     UpdateWindow(static_cast<HWND>(window.GetNativeWindow()));

@@ -450,7 +450,19 @@ int32_t FXEngineEndTimedStroke() {
       Render(e, p, false, 1);
       SetStep(e);
     }
-    if (e.queue->count > 0) Render(e, FXQueuedPoint(*e.queue, e.queue->count - 1), true, 1);
+    if (e.queue->count > 0) {
+      FXPathPoint last = FXQueuedPoint(*e.queue, e.queue->count - 1);
+      // The resampled path stops a segment short of the last input point, which a release during
+      // a fast movement makes long: the ribbon goes on to it, as an untimed stroke's does, heading
+      // from where it stands. A stroke with nothing rendered yet keeps drawing nothing.
+      const FXPathPoint& at = e.renderer->history[2];
+      if (e.renderer->pointCount > 0 && (last.x != at.x || last.y != at.y)) {
+        last.direction =
+            int32_t(std::atan2(double(last.y) - at.y, double(last.x) - at.x) * 32768.0 / kPi);
+        Render(e, last, false, 1);
+      }
+      Render(e, last, true, 1);
+    }
     UpdateStrokeRect(e);
     ResetFXPointQueue(*e.queue);
   });

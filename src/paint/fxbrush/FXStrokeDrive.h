@@ -45,7 +45,8 @@ inline void ThrowIfFXEngineError(int32_t code) {
 }
 
 // Drives one engine stroke. Input: IsTimed(), OpenEnded(), GetFirstPoint(FXInputPoint*, double*
-// time) and GetNextPoint(FXInputPoint*, bool* moved, double* time), false at the end. Hooks:
+// time) and GetNextPoint(FXInputPoint*, bool* moved, double* time), false at the end; a false
+// answer with moved set still gives the stroke's last point (a live stroke's release). Hooks:
 // Record(point, time) for the points a recorder keeps, Update() after every step of a timed
 // stroke (the engine's update rectangle is then ready to composite), and Finish(rect) with the
 // rectangle still to composite when it is not empty; the canvas is cleared after it. Engine codes
@@ -62,8 +63,10 @@ void DriveFXEngineStroke(Input& input, Hooks& hooks) {
   ThrowIfFXEngineError(timed ? FXEngineBeginTimedStroke(&point, 0, time)
                              : FXEngineBeginStroke(&point, endCap));
   FXInputPoint last = point;
-  bool moved = false;
-  while (input.GetNextPoint(&point, &moved, &time)) {
+  for (;;) {
+    bool moved = false;
+    const bool more = input.GetNextPoint(&point, &moved, &time);
+    if (!more && !moved) break;
     last = point;
     if (moved) {
       hooks.Record(point, time);
@@ -72,6 +75,7 @@ void DriveFXEngineStroke(Input& input, Hooks& hooks) {
       ThrowIfFXEngineError(FXEngineRenderPending());
     }
     if (timed) hooks.Update();
+    if (!more) break;
   }
   ThrowIfFXEngineError(timed ? FXEngineEndTimedStroke() : FXEngineEndStroke(&last, endCap));
 

@@ -39,6 +39,9 @@ class StrokeHost {
   virtual bool ButtonDown() = 0;  // either mouse button, now
   virtual bool StillDown() = 0;   // the button of the click is still held
   virtual Point Mouse() = 0;      // the pointer in view coordinates
+  // Once StillDown has answered false: where the button went up, in view coordinates. A fast
+  // movement can carry the pointer past the last point Mouse answered before the release.
+  virtual Point ReleasePoint() { return Mouse(); }
   virtual UInt32 Ticks() = 0;
   virtual SInt32 TabletPressure() { return 255; }
   virtual bool ShiftDown() { return false; }  // the key now, for the live inputs' axis lock

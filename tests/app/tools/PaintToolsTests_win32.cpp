@@ -592,6 +592,51 @@ TEST_F(PaintToolsUnderWine, AnFXBrushDragPaintsAlongItsRowOnlyAndCtrlZUndoesIt) 
   Shot("fxbrush-undone");
 }
 
+// A fast FX brush drag let go during its last, long movement: the move to the release point comes
+// in the release's own input, so the stroke finds the button up before it has read the pointer
+// there. The stroke still goes on to where the button went up.
+TEST_F(PaintToolsUnderWine, AnFXBrushDragLetGoDuringAFastMoveEndsWhereTheButtonWentUp) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  Chord({'F'});
+  constexpr int kRow = 120, kFrom = 40, kLastMove = 100, kRelease = 280;
+  const POINT from = OnCanvas(kFrom, kRow);
+  ArriveAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(300);
+  for (int x = kFrom + 10; x <= kLastMove; x += 10) MouseAt(OnCanvas(x, kRow));
+  // The stroke has painted up to the last move before the button goes up far from it.
+  Sleep(400);
+  LetWineTakeTheMoves();
+  MouseAt(OnCanvas(kRelease, kRow), MOUSEEVENTF_LEFTUP);
+  Sleep(800);
+  WaitForProgramIdle(mVistrel, 3000);
+  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  const Pixels painted = Canvas();
+  {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/fx-stroke-end.png", r));
+  }
+  const auto changed = [&](int x, int y) {
+    const size_t at = (size_t(y) * kW + x) * 4;
+    return std::memcmp(&painted[at], &mOriginal[at], 3) != 0;
+  };
+  int beyond = 0, span = 0, end = 0;
+  for (int x = kLastMove + 20; x <= kRelease - 2; ++x, ++span) beyond += changed(x, kRow) ? 1 : 0;
+  for (int x = kRelease - 6; x <= kRelease - 2; ++x) end += changed(x, kRow) ? 1 : 0;
+  int rightmost = -1;
+  for (int x = 0; x < kW; ++x)
+    if (changed(x, kRow)) rightmost = x;
+  std::printf("fxbrush let go: %d of %d pixels past the last move painted, rightmost %d\n", beyond,
+              span, rightmost);
+  EXPECT_GT(beyond, span * 9 / 10) << "the stroke stopped short of the release point";
+  EXPECT_EQ(end, 5) << "the stroke does not reach the release point at " << kRelease;
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
+}
+
 // The fill tools' frame: a light grey ground, an orange box for the bucket and a purple square for
 // the eyedropper, each far from the others in colour.
 constexpr int kBoxL = 20, kBoxT = 20, kBoxR = 140, kBoxB = 120;  // the box, right/bottom exclusive

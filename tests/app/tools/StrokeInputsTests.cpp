@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
+
+#include "paint/fxbrush/FXStrokeDrive.h"
 
 namespace {
 
@@ -128,12 +131,14 @@ class ScriptHost : public StrokeHost {
     return 51;
   }
   bool ShiftDown() override { return shift; }
+  Point ReleasePoint() override { return release.value_or(Mouse()); }
   void ViewToImage(Point view, float& x, float& y) override {
     x = float(view.h) - 100;
     y = float(view.v) - 50;
   }
   int pressureReads = 0;
   bool shift = false;
+  std::optional<Point> release;  // where the button went up, when not the last point read
 
  private:
   std::vector<Point> mScript;
@@ -164,6 +169,71 @@ TEST(LiveInput, SamplesFollowThePointerUntilTheButtonIsUpWithTheTabletsPressureO
     EXPECT_EQ(moved, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(s.x, 30);
     EXPECT_EQ(s.y, 20);
+  }
+}
+
+// A fast movement let go: the button is found up after the pointer was read at x 30, but it went
+// up at x 90. The last sample, and the stroke the engine paints from the input, end there; with
+// Shift the release point keeps to the stroke's line.
+TEST(LiveInput, TheLastSampleIsWhereTheButtonWentUp) {
+  struct Case {
+    const char* name;
+    bool shift;
+    Point release;  // (v, h)
+    float x, y;
+  };
+  const Case cases[] = {
+      {"free", false, Point{70, 190}, 90, 20},
+      {"along the line", true, Point{75, 190}, 90, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptHost host({Point{60, 110}, Point{60, 120}, Point{60, 130}});
+    host.shift = c.shift;
+    host.release = c.release;
+    LiveInput input(host, Point{60, 105}, false);
+    InputSample s;
+    double time = 0;
+    bool moved = false;
+    ASSERT_TRUE(input.GetFirstSample(&s, &time));
+    while (input.GetNextSample(&s, &moved, &time)) {
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(s.x, c.x);
+    EXPECT_EQ(s.y, c.y);
+  }
+
+  ASSERT_EQ(FXEngineStartup(), 0);
+  ASSERT_EQ(FXEngineSetCanvasSize(120, 40), 0);
+  ScriptHost host({Point{70, 110}, Point{70, 120}, Point{70, 130}});
+  host.release = Point{70, 190};
+  LiveInput input(host, Point{70, 105}, false);
+  struct Hooks {
+    std::vector<float> recorded;
+    FXRect stroke;
+    void Record(const FXInputPoint& p, double) { recorded.push_back(p.x); }
+    void Update() { FXEngineResetUpdateRect(); }
+    void Finish(const FXRect& r) { stroke = r; }
+  } hooks;
+  DriveFXEngineStroke(input, hooks);
+  FXEngineShutdown();
+  EXPECT_EQ(hooks.recorded, (std::vector<float>{5, 10, 20, 90}));
+  EXPECT_GT(hooks.stroke.right, 90) << "the stroke stopped short of the release";
+  EXPECT_LE(hooks.stroke.left, 5);
+}
+
+// An ended recording or path has no point to give: its end answers not moved.
+TEST(StrokeInputs, AnEndedRecordingOrPathAnswersNotMoved) {
+  const std::vector<RecordedPoint> points = {At(1, 2, 255), At(4, 2, 255)};
+  RecordedInput recorded(points, 2, nullptr);
+  StrokeInput path({{0, 0}, {10, 0}}, false);
+  for (InputEmulator* input : std::vector<InputEmulator*>{&recorded, &path}) {
+    ReadAll(*input);
+    InputSample s;
+    bool moved = true;
+    double time = 0;
+    EXPECT_FALSE(input->GetNextSample(&s, &moved, &time));
+    EXPECT_FALSE(moved);
   }
 }
 

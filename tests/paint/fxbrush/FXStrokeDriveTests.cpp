@@ -28,6 +28,9 @@ struct ScriptedInput {
   };
   bool timed = false, openEnded = false;
   std::vector<Step> steps;
+  // A live stroke's last answer: false, with the point where the button went up (moved when new).
+  bool hasRelease = false;
+  Step release{};
   size_t next = 0;
   bool IsTimed() const { return timed; }
   bool OpenEnded() const { return openEnded; }
@@ -39,7 +42,14 @@ struct ScriptedInput {
     return true;
   }
   bool GetNextPoint(FXInputPoint* p, bool* moved, double* time) {
-    if (next >= steps.size()) return false;
+    if (next >= steps.size()) {
+      if (hasRelease) {
+        *p = release.point;
+        *moved = release.moved;
+        *time = 1.0 + 0.02 * double(next);
+      }
+      return false;
+    }
     *p = steps[next].point;
     *moved = steps[next].moved;
     *time = 1.0 + 0.02 * double(next);
@@ -51,7 +61,14 @@ struct ScriptedInput {
 struct CountingHooks {
   int32_t records = 0, updates = 0, finishes = 0, tilesAtFinish = 0;
   FXRect finished;
-  void Record(const FXInputPoint&, double) { ++records; }
+  FXInputPoint lastRecord{};
+  // Whether the canvas holds paint at (probeX, probeY) when the stroke finishes.
+  int32_t probeX = -1, probeY = -1;
+  bool probePainted = false;
+  void Record(const FXInputPoint& p, double) {
+    ++records;
+    lastRecord = p;
+  }
   void Update() {
     ++updates;
     FXEngineResetUpdateRect();
@@ -60,6 +77,8 @@ struct CountingHooks {
     ++finishes;
     finished = r;
     tilesAtFinish = FXEngine().canvas.TileCount();
+    const FXCell* c = FXEngine().canvas.CellForReading(probeX, probeY);
+    probePainted = c != nullptr && c->count > 0;
   }
 };
 
@@ -83,6 +102,32 @@ TEST_F(FXStrokeDriveTest, AStrokeFinishesWithItsRectangleAndLeavesTheCanvasClear
     EXPECT_FALSE(hooks.finished.IsEmpty()) << timed;
     EXPECT_GT(hooks.tilesAtFinish, 0) << timed;
     EXPECT_EQ(FXEngine().canvas.TileCount(), 0) << timed;
+  }
+}
+
+// A release far past the last point read while the button was down (a fast movement let go): the
+// stroke goes on to it; a release where the pointer already was adds nothing.
+TEST_F(FXStrokeDriveTest, ALiveStrokeEndsAtTheReleasePoint) {
+  struct Case {
+    bool timed;
+    bool releaseMoved;
+  };
+  for (const Case& k : {Case{true, true}, Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(testing::Message() << "timed " << k.timed << " moved " << k.releaseMoved);
+    ASSERT_EQ(FXEngineSetCanvasSize(kW, kH), 0);
+    ScriptedInput in = Line(k.timed, 3);  // x 8, 12, 16 on row 20
+    in.hasRelease = true;
+    in.release = {FXInputPoint{k.releaseMoved ? 56.0f : 16.0f, 20, 1, 0, 0, 0}, k.releaseMoved};
+    CountingHooks hooks;
+    hooks.probeX = 56;
+    hooks.probeY = 20;
+    DriveFXEngineStroke(in, hooks);
+    EXPECT_EQ(hooks.records, k.releaseMoved ? 4 : 3);
+    EXPECT_EQ(hooks.lastRecord.x, k.releaseMoved ? 56.0f : 16.0f);
+    EXPECT_EQ(hooks.updates, k.timed ? (k.releaseMoved ? 4 : 3) : 0);
+    ASSERT_EQ(hooks.finishes, 1);
+    EXPECT_EQ(hooks.probePainted, k.releaseMoved) << "paint at the release point";
+    EXPECT_EQ(hooks.finished.right > 56, k.releaseMoved) << hooks.finished.right;
   }
 }
 

@@ -153,6 +153,24 @@ TEST_F(FXStrokeTest, TrackedTurnsAreLimitedTo30Degrees) {
   }
 }
 
+// The resampled path of a timed stroke lags its input by a segment; the end goes on to the last
+// input point (here 60 pixels past the one before it), heading that way, and closes there.
+TEST_F(FXStrokeTest, ATimedStrokeEndsAtItsLastInputPoint) {
+  FXInputPoint p = At(10, 10);
+  ASSERT_EQ(FXEngineBeginTimedStroke(&p, 0, 1.0), 0);
+  for (int i = 1; i <= 4; ++i) {
+    FXInputPoint q = At(float(10 + 4 * i), 10);
+    ASSERT_EQ(FXEngineAddTimedPoint(&q, 1.0 + 0.01 * i), 0);
+  }
+  FXInputPoint last = At(86, 10);
+  ASSERT_EQ(FXEngineAddTimedPoint(&last, 1.05), 0);
+  ASSERT_EQ(FXEngineEndTimedStroke(), 0);
+  const FXStrokeRenderer& r = *FXEngine().renderer;
+  EXPECT_EQ(r.history[1].x, 86 * 256) << "the ribbon's last ordinary point";
+  EXPECT_EQ(r.history[1].y, 10 * 256);
+  EXPECT_EQ(r.history[1].direction, 0) << "heading along the row";
+}
+
 TEST_F(FXStrokeTest, Mode2KeepsTheStrokeOnTheNearest45DegreeLine) {
   const double a = 50 * kPi / 180;
   FXInputPoint p = At(100, 100);
