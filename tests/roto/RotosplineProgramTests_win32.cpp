@@ -869,22 +869,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
     const POINT at = onClip(20, 30);
     ArriveAt(at, 300);
     WaitForProgramIdle(mVistrel, 2000);
-    HeldKey shift(VK_SHIFT), alt(VK_MENU);
-    Sleep(200);  // the program reads the keys at the press
-    ButtonHere(MOUSEEVENTF_LEFTDOWN);
-    Sleep(150);
-    ButtonHere(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
-    alt.Release();
-    shift.Release();
-    // Alt alone let go may have put the frame into menu mode.
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    for (int i = 0; i < 5; ++i) {
-      Sleep(200);
-      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
-        Chord({VK_ESCAPE});
-    }
+    ShiftAltClickHere(mVistrel.info.dwThreadId);
   }
   press(stroke);
   // Red again along the top edge's middle, 3 pixels inside (the curve's outline lies on the edge),

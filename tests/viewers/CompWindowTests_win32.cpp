@@ -217,6 +217,14 @@ RECT WaitForColour(HWND window, COLORREF colour, bool shown) {
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
+// The last time the file was written; 0 when it cannot be read.
+ULONGLONG WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
 class CompWindowUnderWine : public ::testing::Test {
  protected:
   void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
@@ -251,6 +259,32 @@ class CompWindowUnderWine : public ::testing::Test {
       Sleep(500);
     }
     EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+  }
+  // Quits, answering No to a question; what the question said, empty when none was asked.
+  std::string QuitTellingWhatItAsked() {
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    std::string asked;
+    if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+      asked = ChildTexts(box);
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
+    return asked;
+  }
+  // Ctrl+S with the project window in front; false when the file in the work folder was not
+  // written.
+  bool SaveFromProjectWindow(HWND bin, const std::string& file) {
+    RECT binFrame{};
+    GetWindowRect(bin, &binFrame);
+    Click(binFrame.left + 60, binFrame.top + 10);
+    Sleep(300);
+    const std::string path = WorkFolder() + "\\" + file;
+    const ULONGLONG written = WriteTime(path);
+    Chord({VK_CONTROL, 'S'});
+    const bool saved =
+        WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000) != nullptr;
+    Sleep(500);
+    return saved;
   }
   void Focus() {
     RECT r;
@@ -1482,14 +1516,6 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   EXPECT_NEAR(turned.bottom - image.y, 190, 2);
 }
 
-// The last time the file was written; 0 when it cannot be read.
-ULONGLONG WriteTime(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
-         data.ftLastWriteTime.dwLowDateTime;
-}
-
 // Two compositions made with New Composite from the keyboard get a row each in the bin; a double
 // click on a row brings that composition's window forward; each window takes a layer dropped on
 // it; Ctrl+S saves both with their open windows, which the program reopens with the project.
@@ -1564,24 +1590,10 @@ TEST_F(CompWindowUnderWine, TwoNewCompositesGetRowsAndWindowsOfTheirOwnAndReopen
   }
 
   // Saved from the project window.
-  RECT binFrame{};
-  GetWindowRect(bin, &binFrame);
-  Click(binFrame.left + 60, binFrame.top + 10);
-  Sleep(300);
-  const std::string path = WorkFolder() + "\\multi.cpj";
-  const ULONGLONG written = WriteTime(path);
-  Chord({VK_CONTROL, 'S'});
-  ASSERT_NE(WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000), nullptr)
-      << "Ctrl+S wrote no project file";
-  Sleep(500);
+  ASSERT_TRUE(SaveFromProjectWindow(bin, "multi.cpj")) << "Ctrl+S wrote no project file";
 
   // The project opened again shows both windows, each with its layer.
-  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
-    ADD_FAILURE() << "quitting after the save asked: " << ChildTexts(box);
-    PostMessageA(box, WM_COMMAND, IDNO, 0);
-  }
-  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the saved program did not quit";
+  EXPECT_EQ(QuitTellingWhatItAsked(), "") << "quitting after the save asked";
   Start("\"multi.cpj\"");
   for (int i = 0; i < 2; ++i) {
     windows[i] = WaitFor([&] { return FindChildTitled(mClient, names[i]); }, 20000);
@@ -1631,22 +1643,8 @@ TEST_F(CompWindowUnderWine, AZoomedWindowClosedIsSavedWithTheProjectAndReopensZo
 
   HWND bin = FindChildTitled(mClient, "zoomed.cpj");
   ASSERT_NE(bin, nullptr) << "no project window";
-  RECT binFrame{};
-  GetWindowRect(bin, &binFrame);
-  Click(binFrame.left + 60, binFrame.top + 10);
-  Sleep(300);
-  const std::string path = WorkFolder() + "\\zoomed.cpj";
-  const ULONGLONG written = WriteTime(path);
-  Chord({VK_CONTROL, 'S'});
-  ASSERT_NE(WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000), nullptr)
-      << "Ctrl+S wrote no project file";
-  Sleep(500);
-  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
-    ADD_FAILURE() << "quitting after the save asked: " << ChildTexts(box);
-    PostMessageA(box, WM_COMMAND, IDNO, 0);
-  }
-  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the saved program did not quit";
+  ASSERT_TRUE(SaveFromProjectWindow(bin, "zoomed.cpj")) << "Ctrl+S wrote no project file";
+  EXPECT_EQ(QuitTellingWhatItAsked(), "") << "quitting after the save asked";
 
   Start("\"zoomed.cpj\"");
   WaitFor([this] { return FindChildTitled(mClient, "zoomed.cpj"); }, 20000);
@@ -1737,22 +1735,7 @@ TEST_F(CompWindowUnderWine, ASuperCloneDragPaintsTheRedLayerFromTheGreenLayerAbo
     const POINT at = screen(70, 60);  // on the green layer
     ArriveAt(at, 300);
     WaitForProgramIdle(mVistrel, 2000);
-    HeldKey shift(VK_SHIFT), alt(VK_MENU);
-    Sleep(200);  // the program reads the keys at the press
-    ButtonHere(MOUSEEVENTF_LEFTDOWN);
-    Sleep(150);
-    ButtonHere(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
-    alt.Release();
-    shift.Release();
-    // Alt alone let go may have put the frame into menu mode.
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    for (int i = 0; i < 5; ++i) {
-      Sleep(200);
-      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
-        Chord({VK_ESCAPE});
-    }
+    ShiftAltClickHere(mVistrel.info.dwThreadId);
   }
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << "the pick asked something";
   HDC dc = GetDC(nullptr);
@@ -1846,17 +1829,6 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
     Sleep(300);
     return closed;
   };
-  // Quits; the question it asked ("" when none), answered No.
-  auto quit = [this] {
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    std::string asked;
-    if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
-      asked = ChildTexts(box);
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
-    }
-    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
-    return asked;
-  };
 
   HWND window = openComposite();
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1878,19 +1850,11 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
 
   HWND bin = FindChildTitled(mClient, "saved then closed.cpj");
   ASSERT_NE(bin, nullptr) << "no project window";
-  RECT binFrame{};
-  GetWindowRect(bin, &binFrame);
-  Click(binFrame.left + 60, binFrame.top + 10);
-  Sleep(300);
-  const std::string path = WorkFolder() + "\\saved then closed.cpj";
-  const ULONGLONG written = WriteTime(path);
-  Chord({VK_CONTROL, 'S'});
-  ASSERT_NE(WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000), nullptr)
+  ASSERT_TRUE(SaveFromProjectWindow(bin, "saved then closed.cpj"))
       << "Ctrl+S wrote no project file";
-  Sleep(500);
   Png("compwin-saved-closed", mFrame);
   ASSERT_TRUE(closeWindow(window)) << "the composition window did not close";
-  EXPECT_EQ(quit(), "") << "the window closed after the save changed the project";
+  EXPECT_EQ(QuitTellingWhatItAsked(), "") << "the window closed after the save changed the project";
 
   Start("\"saved then closed.cpj\"");
   ASSERT_NE(WaitFor([this] { return FindChildTitled(mClient, "saved then closed.cpj"); }, 20000),
@@ -1903,7 +1867,8 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
   ASSERT_EQ(Width(FindColour(window, red)), 80) << "the saved window state is not at 200 %";
   ASSERT_TRUE(zoomTo(window, VK_OEM_MINUS, 40)) << "Ctrl+- did not zoom the view to 100 %";
   ASSERT_TRUE(closeWindow(window)) << "the composition window did not close";
-  EXPECT_NE(quit().find("Save saved then closed.cpj before closing?"), std::string::npos)
+  EXPECT_NE(QuitTellingWhatItAsked().find("Save saved then closed.cpj before closing?"),
+            std::string::npos)
       << "zoomed after the save and closed, the project did not ask to be saved at quit";
 }
 

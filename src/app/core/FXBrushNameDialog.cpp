@@ -21,6 +21,16 @@ LPane* MakeFXBrushNameDialog(const SViewRecord& r, const SViewContext& c) {
   return dialog;
 }
 
+LCommander* CommanderOrApp(LCommander* superCommander) {
+  return superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp());
+}
+
+FXBrushNameDialog* DialogOf(StDialogHandler& handler) {
+  auto* dialog = dynamic_cast<FXBrushNameDialog*>(handler.GetDialog());
+  if (dialog == nullptr) ThrowLException(kNilPointerError);
+  return dialog;
+}
+
 }  // namespace
 
 void FXBrushNameDialog::FinishCreateSelf() {
@@ -35,11 +45,8 @@ void RegisterFXBrushNameDialogClass() {
 
 bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
   StKeepTarget keep;
-  StDialogHandler handler(kFXBrushNameDialogID, superCommander != nullptr
-                                                    ? superCommander
-                                                    : static_cast<LCommander*>(GetZoetropeApp()));
-  auto* dialog = dynamic_cast<FXBrushNameDialog*>(handler.GetDialog());
-  if (dialog == nullptr) ThrowLException(kNilPointerError);
+  StDialogHandler handler(kFXBrushNameDialogID, CommanderOrApp(superCommander));
+  FXBrushNameDialog* dialog = DialogOf(handler);
   LEditText& field = dialog->NameField();
   field.SelectAll();
   LCommander::SwitchTarget(&field);
@@ -60,11 +67,8 @@ bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
 
 bool ConfirmDeleteFXBrush(ConstStr255Param message, LCommander* superCommander) {
   StKeepTarget keep;
-  StDialogHandler handler(kFXBrushNameDialogID, superCommander != nullptr
-                                                    ? superCommander
-                                                    : static_cast<LCommander*>(GetZoetropeApp()));
-  auto* dialog = dynamic_cast<FXBrushNameDialog*>(handler.GetDialog());
-  if (dialog == nullptr) ThrowLException(kNilPointerError);
+  StDialogHandler handler(kFXBrushNameDialogID, CommanderOrApp(superCommander));
+  FXBrushNameDialog* dialog = DialogOf(handler);
   dialog->NameField().Hide();
   LPane* caption = dialog->FindPaneByID(1);
   if (caption == nullptr) ThrowLException(kGenericError, "Delete FX Brush: no caption pane 1");

@@ -239,6 +239,28 @@ inline void ButtonHere(DWORD button) {
   Sleep(120);
 }
 
+// A Shift+Alt click where the pointer already is (ArriveAt it and let the program go idle first),
+// pressed without a move so the modifiers stay down. Alt let go alone may put the frame of the
+// program's GUI thread into menu mode; that is left again.
+inline void ShiftAltClickHere(DWORD guiThread) {
+  {
+    HeldKey shift(VK_SHIFT), alt(VK_MENU);
+    Sleep(200);  // the program reads the keys at the press
+    ButtonHere(MOUSEEVENTF_LEFTDOWN);
+    Sleep(150);
+    ButtonHere(MOUSEEVENTF_LEFTUP);
+    Sleep(300);
+    alt.Release();
+    shift.Release();
+  }
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  for (int i = 0; i < 5; ++i) {
+    Sleep(200);
+    if (GetGUIThreadInfo(guiThread, &info) && (info.flags & GUI_INMENUMODE)) Chord({VK_ESCAPE});
+  }
+}
+
 inline POINT ScreenPointOf(HWND window, POINT client) {
   ClientToScreen(window, &client);
   return client;
