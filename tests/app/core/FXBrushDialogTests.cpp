@@ -239,6 +239,8 @@ class FXPatternFileTest : public AppResourceTest {
     LoadOrSaveFXPattern(end, *button, pattern);
   }
 
+  // A key a program test left down under Wine must not turn a load into a save (Alt).
+  StKeyEventModifiers noModifiers{false, false, false};
   TempDir dir;
   RecordingMessageBoxService boxes;
   std::unique_ptr<PatternButton> button;
