@@ -126,9 +126,23 @@ inline void WaitForProgramIdle(const Process& program, int limitMs = 10000) {
   }
 }
 
-// Starts `program` with the arguments, in `folder` when one is given.
+// Lets go of Shift, Ctrl and Alt where the system still reads one down: a key an earlier test left
+// down in this Wine server would steer the next program's clicks and keys.
+inline void LetGoOfModifiers() {
+  for (WORD key : {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU}) {
+    if ((GetAsyncKeyState(key) & 0x8000) == 0) continue;
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+  }
+}
+
+// Starts `program` with the arguments, in `folder` when one is given, with no modifier down.
 inline void StartProgram(Process& process, const std::string& program, const std::string& arguments,
                          const char* folder = nullptr) {
+  LetGoOfModifiers();
   std::string commandLine = "\"" + program + "\"";
   if (!arguments.empty()) commandLine += " " + arguments;
   std::vector<char> buffer(commandLine.begin(), commandLine.end());
