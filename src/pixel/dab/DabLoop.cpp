@@ -219,6 +219,42 @@ void TipSampler::RowFastAs(int32_t y, int32_t x, int32_t n, uint8_t* cover) cons
   FillCoverageAs<kSlot>(mInvert, n - to, cover + kSlot * to);
 }
 
+bool TipSampler::LayOutBytes() {
+  // Rows -1 to mHeight and columns -1 to mWidth + kDabChunkPadding: the loop rectangle of a whole
+  // dab is the tip grown by a pixel.
+  const int64_t width = int64_t(mWidth) + 2 + kDabChunkPadding;
+  if (!mWhole || mWidth <= 0 || mHeight <= 0 || width * (mHeight + 2) > kPaddedBytes) return false;
+  mPaddedWidth = int32_t(width);
+  std::memset(mPadding, int(mInvert), size_t(width));
+  for (int32_t j = 0; j < mHeight; ++j) {
+    uint8_t* row = mPadding + (j + 1) * width;
+#if PIXEL_LANES_SSE2
+    // The border by whole registers (the row is at least 19 bytes): its first, then the tip's
+    // bytes over all but its first byte, then its last 17 bytes by two overlapping stores.
+    const __m128i b = _mm_set1_epi8(char(mInvert));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), b);
+    CopyCoverage<1>(mPixels + int64_t(j) * mRowBytes, mPixelBytes, mWidth, mInvert, row + 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 1 + mWidth), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width - 16), b);
+#else
+    row[0] = uint8_t(mInvert);
+    CopyCoverage<1>(mPixels + int64_t(j) * mRowBytes, mPixelBytes, mWidth, mInvert, row + 1);
+    std::memset(row + 1 + mWidth, int(mInvert), size_t(width - 1 - mWidth));
+#endif
+  }
+  std::memset(mPadding + (mHeight + 1) * width, int(mInvert), size_t(width));
+  mLaidOut = true;
+  return true;
+}
+
+const uint8_t* TipSampler::BytesInPlace(int32_t y, int32_t lastY, int32_t x, int32_t n) const {
+  const int64_t iy = int64_t(y) + mShiftY, lastIy = int64_t(lastY) + mShiftY;
+  const int64_t ix = int64_t(x) + mShiftX;
+  if (!mLaidOut || iy < -1 || lastIy > mHeight || ix < -1 || ix + n > int64_t(mWidth) + 1)
+    return nullptr;
+  return mPadding + (iy + 1) * mPaddedWidth + (ix + 1);
+}
+
 HardTipSampler::HardTipSampler(const DabSurface& tip, const Rect& tipBounds,
                                const Matrix3x3d& inverse, const DabRecord& record)
     : mPixels(tip.mPixels),
