@@ -221,28 +221,44 @@ void TipSampler::RowFastAs(int32_t y, int32_t x, int32_t n, uint8_t* cover) cons
 
 bool TipSampler::LayOutBytes() {
   // Rows -1 to mHeight and columns -1 to mWidth + kDabChunkPadding: the loop rectangle of a whole
-  // dab is the tip grown by a pixel.
-  const int64_t width = int64_t(mWidth) + 2 + kDabChunkPadding;
-  if (!mWhole || mWidth <= 0 || mHeight <= 0 || width * (mHeight + 2) > kPaddedBytes) return false;
+  // dab is the tip grown by a pixel. The members held apart, which the stores could alias.
+  const int32_t w = mWidth, h = mHeight, step = mPixelBytes, invert = int32_t(mInvert);
+  const int64_t width = int64_t(w) + 2 + kDabChunkPadding, rowBytes = mRowBytes;
+  if (!mWhole || w <= 0 || h <= 0 || width * (h + 2) > kPaddedBytes) return false;
   mPaddedWidth = int32_t(width);
-  std::memset(mPadding, int(mInvert), size_t(width));
-  for (int32_t j = 0; j < mHeight; ++j) {
-    uint8_t* row = mPadding + (j + 1) * width;
+  uint8_t* const padding = mPadding;
+  const uint8_t* const pixels = mPixels;
+  std::memset(padding, invert, size_t(width));
+  for (int32_t j = 0; j < h; ++j) {
+    uint8_t* row = padding + (j + 1) * width;
+    const uint8_t* from = pixels + j * rowBytes;
 #if PIXEL_LANES_SSE2
     // The border by whole registers (the row is at least 19 bytes): its first, then the tip's
     // bytes over all but its first byte, then its last 17 bytes by two overlapping stores.
-    const __m128i b = _mm_set1_epi8(char(mInvert));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), b);
-    CopyCoverage<1>(mPixels + int64_t(j) * mRowBytes, mPixelBytes, mWidth, mInvert, row + 1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 1 + mWidth), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width - 16), b);
+    const __m128i b = _mm_set1_epi8(char(invert));
+    const auto put = [](uint8_t* q, __m128i v) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+    };
+    put(row, b);
+    if (step == 1 && w >= 16) {
+      const auto copy = [&](int32_t i) {
+        put(row + 1 + i,
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), b));
+      };
+      for (int32_t i = 0; i + 16 <= w; i += 16) copy(i);
+      copy(w - 16);
+    } else {
+      CopyCoverage<1>(from, step, w, uint32_t(invert), row + 1);
+    }
+    put(row + 1 + w, b);
+    put(row + width - 16, b);
 #else
-    row[0] = uint8_t(mInvert);
-    CopyCoverage<1>(mPixels + int64_t(j) * mRowBytes, mPixelBytes, mWidth, mInvert, row + 1);
-    std::memset(row + 1 + mWidth, int(mInvert), size_t(width - 1 - mWidth));
+    row[0] = uint8_t(invert);
+    CopyCoverage<1>(from, step, w, uint32_t(invert), row + 1);
+    std::memset(row + 1 + w, invert, size_t(width - 1 - w));
 #endif
   }
-  std::memset(mPadding + (mHeight + 1) * width, int(mInvert), size_t(width));
+  std::memset(padding + (h + 1) * width, invert, size_t(width));
   mLaidOut = true;
   return true;
 }

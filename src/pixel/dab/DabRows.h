@@ -474,6 +474,11 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
       uint8_t* q = buffer + 4 * x;
       const R b = V::Load(q);
       if (mayHold && V::Equal(b, heldOpaque)) {
+        if constexpr (kPlain) {
+          // The constant itself, which the store then folds with its own.
+          emit(x, kStep, heldOpaque, ones, std::true_type());
+          continue;
+        }
         const R p = replaceAlpha ? V::Select(alphaBytes, replacement, b) : b;
         if (maskInv)
           emit(x, kStep, p, V::Load(maskInv + 4 * x), std::false_type());
