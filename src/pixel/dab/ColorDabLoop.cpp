@@ -221,7 +221,7 @@ void PaintDabLoop(DabRecord& record) {
 
   const DabLoopSetup s(record, kEdge);
   using Sampler = std::conditional_t<kPencil, HardTipSampler, TipSampler>;
-  const Sampler tip(record.tipPort, s.tipBounds, s.inverse, record);
+  Sampler tip(record.tipPort, s.tipBounds, s.inverse, record);
   k.opacity = OpacityByte(record.opacity);
 
   const DabRowSet set = DabRowSetInUse();
@@ -244,20 +244,29 @@ void PaintDabLoop(DabRecord& record) {
   if (paintStoreDab) {
     const int64_t rows =
         s.firstRow < s.bottom ? (int64_t(s.bottom) - s.firstRow - 1) / s.rowStep + 1 : 0;
+    bool laidOut = false;
+    if constexpr (!kPencil) laidOut = !mask.Valid() && rows > 0 && tip.LayOutBytes();
     for (int32_t x = s.left; rows > 0 && x < s.right; x += kDabChunk) {
       const int32_t n = s.right - x < kDabChunk ? s.right - x : kDabChunk;
       const FusedColumn<Sampler> column{&tip,       &mask,     maskLeft, maskTop,
                                         s.firstRow, s.rowStep, x,        n};
-      const PaintStoreDab dab{s.Row(record.bufferPort, s.bufferBounds, x, s.firstRow),
-                              s.Row(record.basePort, s.baseBounds, x, s.firstRow),
-                              s.Row(record.destPort, s.destBounds, x, s.firstRow),
-                              int64_t(s.stride) * s.rowStep,
-                              int32_t(rows),
-                              n,
-                              cover,
-                              mask.Valid() ? maskInv : nullptr,
-                              &FusedColumn<Sampler>::Fill,
-                              &column};
+      PaintStoreDab dab{s.Row(record.bufferPort, s.bufferBounds, x, s.firstRow),
+                        s.Row(record.basePort, s.baseBounds, x, s.firstRow),
+                        s.Row(record.destPort, s.destBounds, x, s.firstRow),
+                        int64_t(s.stride) * s.rowStep,
+                        int32_t(rows),
+                        n,
+                        cover,
+                        mask.Valid() ? maskInv : nullptr,
+                        &FusedColumn<Sampler>::Fill,
+                        &column};
+      if constexpr (!kPencil) {
+        if (laidOut) {
+          dab.coverRows =
+              tip.BytesInPlace(s.firstRow, s.firstRow + int32_t(rows - 1) * s.rowStep, x, n);
+          dab.coverStep = int64_t(tip.LaidOutRowBytes()) * s.rowStep;
+        }
+      }
       paintStoreDab(dab, k);
     }
     return;

@@ -219,6 +219,58 @@ void TipSampler::RowFastAs(int32_t y, int32_t x, int32_t n, uint8_t* cover) cons
   FillCoverageAs<kSlot>(mInvert, n - to, cover + kSlot * to);
 }
 
+bool TipSampler::LayOutBytes() {
+  // Rows -1 to mHeight and columns -1 to mWidth + kDabChunkPadding: the loop rectangle of a whole
+  // dab is the tip grown by a pixel. The members held apart, which the stores could alias.
+  const int32_t w = mWidth, h = mHeight, step = mPixelBytes, invert = int32_t(mInvert);
+  const int64_t width = int64_t(w) + 2 + kDabChunkPadding, rowBytes = mRowBytes;
+  if (!mWhole || w <= 0 || h <= 0 || width * (h + 2) > kPaddedBytes) return false;
+  mPaddedWidth = int32_t(width);
+  uint8_t* const padding = mPadding;
+  const uint8_t* const pixels = mPixels;
+  std::memset(padding, invert, size_t(width));
+  for (int32_t j = 0; j < h; ++j) {
+    uint8_t* row = padding + (j + 1) * width;
+    const uint8_t* from = pixels + j * rowBytes;
+#if PIXEL_LANES_SSE2
+    // The border by whole registers (the row is at least 19 bytes): its first, then the tip's
+    // bytes over all but its first byte, then its last 17 bytes by two overlapping stores.
+    const __m128i b = _mm_set1_epi8(char(invert));
+    const auto put = [](uint8_t* q, __m128i v) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+    };
+    put(row, b);
+    if (step == 1 && w >= 16) {
+      const auto copy = [&](int32_t i) {
+        put(row + 1 + i,
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), b));
+      };
+      for (int32_t i = 0; i + 16 <= w; i += 16) copy(i);
+      copy(w - 16);
+    } else {
+      CopyCoverage<1>(from, step, w, uint32_t(invert), row + 1);
+    }
+    put(row + 1 + w, b);
+    put(row + width - 16, b);
+#else
+    row[0] = uint8_t(invert);
+    CopyCoverage<1>(from, step, w, uint32_t(invert), row + 1);
+    std::memset(row + 1 + w, invert, size_t(width - 1 - w));
+#endif
+  }
+  std::memset(padding + (h + 1) * width, invert, size_t(width));
+  mLaidOut = true;
+  return true;
+}
+
+const uint8_t* TipSampler::BytesInPlace(int32_t y, int32_t lastY, int32_t x, int32_t n) const {
+  const int64_t iy = int64_t(y) + mShiftY, lastIy = int64_t(lastY) + mShiftY;
+  const int64_t ix = int64_t(x) + mShiftX;
+  if (!mLaidOut || iy < -1 || lastIy > mHeight || ix < -1 || ix + n > int64_t(mWidth) + 1)
+    return nullptr;
+  return mPadding + (iy + 1) * mPaddedWidth + (ix + 1);
+}
+
 HardTipSampler::HardTipSampler(const DabSurface& tip, const Rect& tipBounds,
                                const Matrix3x3d& inverse, const DabRecord& record)
     : mPixels(tip.mPixels),

@@ -48,6 +48,15 @@ class TipSampler {
   // cover has kDabChunkPadding bytes past n, which it may write.
   void RowFastBytes(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
 
+  // Where every position is whole and the tip small enough, lays out RowFastBytes' rows once,
+  // each inside a border of what lies off the tip and kDabChunkPadding bytes past it, so that a
+  // row's coverages are read where they lie instead of copied a row at a time. False otherwise.
+  bool LayOutBytes();
+  // The laid-out coverages of n pixels from column x of rows y to lastY, row y's first (each next
+  // row LaidOutRowBytes() on); null where they reach past the border.
+  const uint8_t* BytesInPlace(int32_t y, int32_t lastY, int32_t x, int32_t n) const;
+  int32_t LaidOutRowBytes() const { return mPaddedWidth; }
+
  private:
   uint32_t Sample(int32_t ix, int32_t iy) const;
   uint32_t At(double u, double v) const;
@@ -68,7 +77,7 @@ class TipSampler {
   // The tip's coverage bytes inside a border of zeros, for the vector rows' taps without bounds
   // tests; tips too large for it take the reference's way.
   static constexpr int32_t kPaddedBytes = 16384;
-  bool mPadded = false;
+  bool mPadded = false, mLaidOut = false;
   int32_t mPaddedWidth = 0;
   uint8_t mPadding[kPaddedBytes];
 };

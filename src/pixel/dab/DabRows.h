@@ -56,7 +56,9 @@ using StoreRowFn = void (*)(const uint8_t* paint, const uint8_t* base, uint8_t* 
 // one chunk column of a dab: one call a column, so that the set-up and the choice of the walk are
 // made once. fill(loop, j, cover, maskInv) writes row j's coverages, one byte per pixel (not
 // slots) reaching kDabChunkPadding bytes past the chunk, and its 255 - mask slots where there is a
-// mask (maskInv not null).
+// mask (maskInv not null). Where the coverages can be read where they lie (coverRows not null:
+// row j's at coverRows + j coverStep, padded as cover is) and there is no mask, fill is not
+// called.
 struct PaintStoreDab {
   uint8_t* buffer;  // the first row's first pixel in each frame
   const uint8_t* base;
@@ -67,6 +69,8 @@ struct PaintStoreDab {
   uint8_t* maskInv;
   void (*fill)(const void* loop, int32_t j, uint8_t* cover, uint8_t* maskInv);
   const void* loop;
+  const uint8_t* coverRows = nullptr;
+  int64_t coverStep = 0;
 };
 using PaintStoreDabFn = void (*)(const PaintStoreDab& dab, const ColourPaint& k);
 
@@ -470,6 +474,11 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
       uint8_t* q = buffer + 4 * x;
       const R b = V::Load(q);
       if (mayHold && V::Equal(b, heldOpaque)) {
+        if constexpr (kPlain) {
+          // The constant itself, which the store then folds with its own.
+          emit(x, kStep, heldOpaque, ones, std::true_type());
+          continue;
+        }
         const R p = replaceAlpha ? V::Select(alphaBytes, replacement, b) : b;
         if (maskInv)
           emit(x, kStep, p, V::Load(maskInv + 4 * x), std::false_type());
@@ -741,12 +750,15 @@ void ColourPaintStoreDabOf(const PaintStoreDab& dab, const ColourPaint& k) {
     uint8_t* const maskInv = dab.maskInv;
     const auto fill = dab.fill;
     const void* const loop = dab.loop;
+    const uint8_t* const coverRows = maskInv ? nullptr : dab.coverRows;
+    const int64_t coverStep = dab.coverStep;
     int64_t at = 0;  // the row's first byte in the frames
     ColourPaintWalk<V, true>(
         maskInv != nullptr, dab.rows, dab.n, k,
         [&](int32_t j) PIXEL_LANES_INLINE_LAMBDA {
-          fill(loop, j, cover, maskInv);
           at = j * rowBytes;
+          if (coverRows) return WalkRow{buffer + at, coverRows + j * coverStep, nullptr};
+          fill(loop, j, cover, maskInv);
           return WalkRow{buffer + at, cover, maskInv};
         },
         [&](int32_t x, int32_t r, Reg<V> p, Reg<V> w, auto full) PIXEL_LANES_INLINE_LAMBDA {
