@@ -86,7 +86,8 @@ struct Context : Ops<V> {
 // False when every pixel keeps its destination. kSquare takes the effective alpha as
 // Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k).
 template <class V, class Src, class Dst, bool kSquare>
-inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src::kA, Dst::kA>& c) {
+PIXEL_LANES_INLINE bool NormalStep(typename V::R sw, typename V::R& dw,
+                                   const Context<V, Src::kA, Dst::kA>& c) {
   using R = typename V::R;
   constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
   constexpr int kA = Dst::kA;
