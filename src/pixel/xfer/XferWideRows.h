@@ -511,8 +511,12 @@ int32_t WideNormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
   const Context<V, Src::kA, Dst::kA> c(q);
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
+    const typename V::R sw = V::Load(s + 4 * x);
+    // Not even read under a clear source (the surround of most layers): the compiler would
+    // otherwise load it ahead of the test.
+    if (c.ClearSource(sw)) continue;
     typename V::R dw = V::Load(d + 4 * x);
-    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+    if (NormalStep<V, Src, Dst, false>(sw, dw, c)) V::Store(d + 4 * x, dw);
   }
   return x;
 }
