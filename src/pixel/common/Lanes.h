@@ -22,8 +22,9 @@
 //   as the scalar gives.
 // - r = 255 needs no case of its own: floor(256 p / 255) is p below 255 and 256 at 255.
 // Ops::Multiplier computes M; the entries below differ in where the divisors sit (one per pixel,
-// one per 32-bit lane); where each 16-bit lane has its own, no multiplier is shared and
-// UnpremultiplyV divides directly. The exhaustive test walks every p and r.
+// one per 32-bit lane, a pixel's channels in pairs in its 32-bit lane); where each 16-bit lane has
+// its own, no multiplier is shared and UnpremultiplyV divides directly. The exhaustive test walks
+// every p and r.
 //
 // Everything here has internal linkage, so a copy compiled into an AVX2 or AVX-512 file never
 // stands in for the plain one, and a template instantiated on these types is the file's own.
@@ -269,6 +270,29 @@ struct Avx2 {
                                      0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
     return _mm256_shuffle_epi8(x, order);
   }
+  template <int lane>
+  static R BroadcastInPair16(R x) {
+    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1);
+    return _mm256_shuffle_epi8(
+        x, _mm256_setr_epi8(b0, b1, b0, b1, b0 + 4, b1 + 4, b0 + 4, b1 + 4, b0 + 8, b1 + 8, b0 + 8,
+                            b1 + 8, b0 + 12, b1 + 12, b0 + 12, b1 + 12, b0, b1, b0, b1, b0 + 4,
+                            b1 + 4, b0 + 4, b1 + 4, b0 + 8, b1 + 8, b0 + 8, b1 + 8, b0 + 12,
+                            b1 + 12, b0 + 12, b1 + 12));
+  }
+  template <int kPos>
+  static R PairByte(R w) {
+    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos),
+                   p3 = char(12 + kPos);
+    return _mm256_shuffle_epi8(
+        w, _mm256_setr_epi8(p0, z, p0, z, p1, z, p1, z, p2, z, p2, z, p3, z, p3, z, p0, z, p0, z,
+                            p1, z, p1, z, p2, z, p2, z, p3, z, p3, z));
+  }
+  static R PackEvenOdd(R even, R odd) {
+    return _mm256_shuffle_epi8(
+        _mm256_packus_epi16(even, odd),
+        _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3,
+                         11, 4, 12, 5, 13, 6, 14, 7, 15));
+  }
 
   static F CvtF(R x) { return _mm256_cvtepi32_ps(x); }
   static R CvtI(F x) { return _mm256_cvttps_epi32(x); }
@@ -423,6 +447,23 @@ struct Avx512 {
   static R ReverseBytes(R x) {
     return _mm512_shuffle_epi8(x, Quarters(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
   }
+  template <int lane>
+  static R BroadcastInPair16(R x) {
+    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1);
+    return _mm512_shuffle_epi8(
+        x, Quarters(b0, b1, b0, b1, b0 + 4, b1 + 4, b0 + 4, b1 + 4, b0 + 8, b1 + 8, b0 + 8, b1 + 8,
+                    b0 + 12, b1 + 12, b0 + 12, b1 + 12));
+  }
+  template <int kPos>
+  static R PairByte(R w) {
+    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos),
+                   p3 = char(12 + kPos);
+    return _mm512_shuffle_epi8(w, Quarters(p0, z, p0, z, p1, z, p1, z, p2, z, p2, z, p3, z, p3, z));
+  }
+  static R PackEvenOdd(R even, R odd) {
+    return _mm512_shuffle_epi8(_mm512_packus_epi16(even, odd),
+                               Quarters(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+  }
 
   static F CvtF(R x) { return _mm512_cvtepi32_ps(x); }
   static R CvtI(F x) { return _mm512_cvttps_epi32(x); }
@@ -546,6 +587,14 @@ struct Ops {
     p0 = V::Add16(V::MulLo16(p0, hi0), V::MulHiU16(p0, lo0));
     p1 = V::Add16(V::MulLo16(p1, hi1), V::MulHiU16(p1, lo1));
     if constexpr (kClamp) p0 = V::MinU16(p0, c255), p1 = V::MinU16(p1, c255);
+  }
+  // Both where each pixel's channels sit in its own 32-bit lane of both registers, two a lane
+  // (the even and the odd bytes of the pixel), without the clamp.
+  void DividePairs(R& p0, R& p1, R r) const { DividePairsByMultipliers(p0, p1, Multiplier(r)); }
+  void DividePairsByMultipliers(R& p0, R& p1, R m) const {
+    const R lo = V::template BroadcastInPair16<0>(m), hi = V::template BroadcastInPair16<1>(m);
+    p0 = V::Add16(V::MulLo16(p0, hi), V::MulHiU16(p0, lo));
+    p1 = V::Add16(V::MulLo16(p1, hi), V::MulHiU16(p1, lo));
   }
 };
 

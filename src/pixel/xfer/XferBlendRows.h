@@ -193,6 +193,47 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
         }
       }
     }
+    if constexpr (kStraight && !kHasFormatVector<Rule, Dst> && V::kPixels > 4) {
+      if (!opaqueDestination) {
+        // A separable blend works in any lane order: the channels are split into the even and the
+        // odd bytes of each pixel, so that a pixel sits in its own 32-bit lane of both halves and
+        // its values (a, dA, the multiplier) need spreading only to that lane's two 16-bit lanes
+        // (a byte shuffle each; at SSE2 width, without one, the widened steps below are cheaper).
+        const R sd = kSwap ? V::ReverseBytes(sw) : sw;  // the source in the destination's order
+        R a = V::template PairByte<Src::kA>(sw);
+        if (invert) a = Inv255V<V>(a);
+        const R dA = V::template PairByte<kA>(dw);
+        if (!(Rule::kScalesSourceAlpha && fullOpacity))
+          a = Rule::template EffectiveAlphaV<V>(a, dA, k);
+        // As below: steps whose effective alphas all came to 0 keep the destination; opaque ones
+        // under a plain blend become the source with alpha 255.
+        if (V::Equal(a, zero)) continue;
+        if (Rule::kPlain && V::Equal(a, v255)) {
+          V::Store(out, V::Or(sd, dstAlphaBytes));
+          continue;
+        }
+        const R sEven = V::And(sd, v255), sOdd = V::template Srl16<8>(sd);
+        const R dEven = V::And(dw, v255), dOdd = V::template Srl16<8>(dw);
+        R bEven, bOdd, qEven, qOdd;
+        StraightColour<V, Rule, Dst>(sEven, dEven, a, dA, bEven, qEven);
+        StraightColour<V, Rule, Dst>(sOdd, dOdd, a, dA, bOdd, qOdd);
+        const R rA = V::And(V::Add16(a, Mul255V<V>(Inv255V<V>(a), dA)), lowBytes);
+        // As below: no clamp (the pack saturates), the multipliers worked ahead.
+        if (!V::Equal(rA, lowBytes)) {
+          if (x >= aheadTo) {
+            const int32_t whole = (width - x) / V::kPixels * V::kPixels;
+            aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
+            StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
+                                                   multipliers);
+          }
+          ops.DividePairsByMultipliers(qEven, qOdd, V::Load(multipliers + 4 * (x - aheadFrom)));
+        }
+        R w = V::SelectZero32(dA, V::PackEvenOdd(bEven, bOdd), V::PackEvenOdd(qEven, qOdd));
+        w = V::Select(dstAlphaBytes, V::template Sll32<8 * kA>(rA), w);
+        V::Store(out, V::SelectZero32(a, dw, w));
+        continue;
+      }
+    }
     R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
     if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
     const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);

@@ -42,10 +42,11 @@ inline typename V::R AlphaBytes(typename V::R w, typename V::R lowBytes) {
 template <class V, int kSrcA, int kDstA>
 struct Context : Ops<V> {
   using R = typename V::R;
-  R k;         // opacity byte per lane
-  R dstAlpha;  // the alpha byte of every pixel in the destination's layout
-  R srcAlpha;  // the alpha byte of every pixel in the source's layout
-  R lowBytes;  // 0xFF per 32-bit lane
+  R k;          // opacity byte per lane
+  R dstAlpha;   // the alpha byte of every pixel in the destination's layout
+  R srcAlpha;   // the alpha byte of every pixel in the source's layout
+  R lowBytes;   // 0xFF per 32-bit lane
+  R evenBytes;  // 0xFF per 16-bit lane
   bool invert, full;
 
   explicit Context(const XferParams& p)
@@ -53,6 +54,7 @@ struct Context : Ops<V> {
         dstAlpha(KeepInRegister<V>(V::Set32(0xFFu << (8 * kDstA)))),
         srcAlpha(KeepInRegister<V>(V::Set32(0xFFu << (8 * kSrcA)))),
         lowBytes(KeepInRegister<V>(V::Set32(0xFF))),
+        evenBytes(KeepInRegister<V>(V::Set16(0xFF))),
         invert(p.invert),
         full(p.k == 255) {}
   // Whether every (possibly inverted) source alpha of sw is 0, or 255.
@@ -82,60 +84,107 @@ struct Context : Ops<V> {
 
 // One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
 // False when every pixel keeps its destination. kSquare takes the effective alpha as
-// Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k). The per-pixel values (a,
-// dA, rA) are worked one per 32-bit lane and spread to the channel lanes only where a channel
-// needs them.
+// Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k).
 template <class V, class Src, class Dst, bool kSquare>
-inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src::kA, Dst::kA>& c) {
+PIXEL_LANES_INLINE bool NormalStep(typename V::R sw, typename V::R& dw,
+                                   const Context<V, Src::kA, Dst::kA>& c) {
   using R = typename V::R;
   constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
   constexpr int kA = Dst::kA;
+  static_assert(kA == 0 || kA == 3, "alpha first or last");
   if (c.ClearSource(sw)) return false;  // a = 0 throughout
   if (c.full && c.OpaqueSource(sw)) {   // a = 255 throughout: the source, opaque
     dw = V::Or(kSwap ? V::ReverseBytes(sw) : sw, c.dstAlpha);
     return true;
   }
-  R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
-  if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
-  R a = c.template Alphas<Src::kA>(sw);
-  if (c.invert) a = c.InvLanes(a);
-  if (kSquare) {
-    a = c.Mul(a, a);
-  } else if (!c.full) {
-    a = c.Mul(a, c.k);
-  }
-  R a0, a1;
-  if (!kSquare && c.full) {
-    c.template SourceAlphaSpread<Src::kA>(sw, a0, a1);
-  } else {
-    V::SpreadLow(a, a0, a1);
-  }
-  const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
-  const R na0 = c.Inv(a0), na1 = c.Inv(a1);
   if (c.OpaqueDestination(dw)) {
     // An opaque destination keeps rA = 255 and nothing divides: Mul255(s, a) + Mul255(d, 255 - a)
-    // is every case of the frame, a = 0 and a = 255 included.
-    const R r0 = V::Add16(c.Mul(s0, a0), c.Mul(d0, na0));
-    const R r1 = V::Add16(c.Mul(s1, a1), c.Mul(d1, na1));
+    // is every case of the frame, a = 0 and a = 255 included. The per-pixel a is worked one per
+    // 32-bit lane and spread to the channel lanes.
+    R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
+    if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
+    R a0, a1;
+    if (!kSquare && c.full) {
+      c.template SourceAlphaSpread<Src::kA>(sw, a0, a1);
+    } else {
+      R a = c.template Alphas<Src::kA>(sw);
+      if (c.invert) a = c.InvLanes(a);
+      a = kSquare ? c.Mul(a, a) : c.Mul(a, c.k);
+      V::SpreadLow(a, a0, a1);
+    }
+    const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
+    const R r0 = V::Add16(c.Mul(s0, a0), c.Mul(d0, c.Inv(a0)));
+    const R r1 = V::Add16(c.Mul(s1, a1), c.Mul(d1, c.Inv(a1)));
     dw = V::Or(V::PackBytes(r0, r1), c.dstAlpha);
     return true;
   }
-  const R dA = c.template Alphas<kA>(dw);
-  const R rA = V::Add16(a, c.Mul(c.InvLanes(a), dA));
-  R dA0, dA1;
-  V::template SpreadByte<kA>(dw, dA0, dA1);
-  R p0 = V::Add16(c.Mul(s0, a0), c.Mul(c.Mul(d0, dA0), na0));
-  R p1 = V::Add16(c.Mul(s1, a1), c.Mul(c.Mul(d1, dA1), na1));
-  // p <= rA in every colour lane (Mul255(s, a) <= a, Mul255(P, 255 - a) <= Mul255(dA, 255 - a)),
-  // so no clamp: the alpha lanes and the pixels with rA = 0 (a = 0) are replaced below.
-  c.template DivideLanes<false>(p0, p1, rA);
-  // The cases, on whole bytes: the divided colour with rA as alpha; the source colour with alpha
-  // a where dA = 0 (rA is a there); the destination where a = 0.
-  const R s = kSwap ? V::PackBytes(s0, s1) : sw;
-  R out = V::PackBytes(p0, p1);
-  out = V::SelectZero32(dA, s, out);
-  out = V::Select(c.dstAlpha, V::template Sll32<8 * kA>(rA), out);
-  dw = V::SelectZero32(a, dw, out);
+  if constexpr (V::kPixels > 4) {
+    // Elsewhere each pixel divides by its result alpha. The channels are split into the even and
+    // the odd bytes of each pixel, so that a pixel sits in its own 32-bit lane of both halves and
+    // its values (a, dA, the divisor's multiplier) need spreading only to that lane's two 16-bit
+    // lanes. The alpha lane runs the colours' arithmetic with both alpha bytes set to 255, so that
+    // it gives Mul255(255, a) + Mul255(Mul255(255, dA), 255 - a) = a + Mul255(255 - a, dA) = rA,
+    // the result alpha, without work of its own.
+    const R sd = kSwap ? V::ReverseBytes(sw) : sw;  // the source in the destination's order
+    R a = V::template PairByte<Src::kA>(sw);
+    if (c.invert) a = c.Inv(a);
+    if (kSquare) {
+      a = c.Mul(a, a);
+    } else if (!c.full) {
+      a = c.Mul(a, c.k);
+    }
+    const R dA = V::template PairByte<kA>(dw), na = c.Inv(a);
+    const R s1 = V::Or(sd, c.dstAlpha), d1 = V::Or(dw, c.dstAlpha);
+    const R sEven = V::And(s1, c.evenBytes), sOdd = V::template Srl16<8>(s1);
+    const R dEven = V::And(d1, c.evenBytes), dOdd = V::template Srl16<8>(d1);
+    R pEven = V::Add16(c.Mul(sEven, a), c.Mul(c.Mul(dEven, dA), na));
+    R pOdd = V::Add16(c.Mul(sOdd, a), c.Mul(c.Mul(dOdd, dA), na));
+    // Alpha first is the even half's low lane, alpha last the odd half's high lane.
+    const R rA = kA == 0 ? V::And(pEven, c.lowBytes) : V::template Srl32<16>(pOdd);
+    // p <= rA in every colour lane (Mul255(s, a) <= a, Mul255(P, 255 - a) <= Mul255(dA, 255 - a)),
+    // so the quotient is at most 256 and the pack's saturation is the clamp; the alpha lanes and
+    // the pixels with rA = 0 (a = 0) are replaced below.
+    c.DividePairs(pEven, pOdd, rA);
+    // The cases, on whole bytes: the divided colour with rA as alpha; the source colour with alpha
+    // a where dA = 0 (rA is a there); the destination where a = 0.
+    R out = V::PackEvenOdd(pEven, pOdd);
+    out = V::SelectZero32(dA, sd, out);
+    out = V::Select(c.dstAlpha, V::template Sll32<8 * kA>(rA), out);
+    dw = V::SelectZero32(a, dw, out);
+  } else {
+    // At SSE2 width, without a byte shuffle, spreading to the pairs costs more than it saves: the
+    // channels are widened to the low and the high pixels, as over an opaque destination.
+    R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
+    if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
+    R a = c.template Alphas<Src::kA>(sw);
+    if (c.invert) a = c.InvLanes(a);
+    if (kSquare) {
+      a = c.Mul(a, a);
+    } else if (!c.full) {
+      a = c.Mul(a, c.k);
+    }
+    R a0, a1;
+    if (!kSquare && c.full) {
+      c.template SourceAlphaSpread<Src::kA>(sw, a0, a1);
+    } else {
+      V::SpreadLow(a, a0, a1);
+    }
+    const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
+    const R na0 = c.Inv(a0), na1 = c.Inv(a1);
+    const R dA = c.template Alphas<kA>(dw);
+    const R rA = V::Add16(a, c.Mul(c.InvLanes(a), dA));
+    R dA0, dA1;
+    V::template SpreadByte<kA>(dw, dA0, dA1);
+    R p0 = V::Add16(c.Mul(s0, a0), c.Mul(c.Mul(d0, dA0), na0));
+    R p1 = V::Add16(c.Mul(s1, a1), c.Mul(c.Mul(d1, dA1), na1));
+    // As above: no clamp, the alpha lanes and the pixels with a = 0 replaced below.
+    c.template DivideLanes<false>(p0, p1, rA);
+    const R sd = kSwap ? V::PackBytes(s0, s1) : sw;
+    R out = V::PackBytes(p0, p1);
+    out = V::SelectZero32(dA, sd, out);
+    out = V::Select(c.dstAlpha, V::template Sll32<8 * kA>(rA), out);
+    dw = V::SelectZero32(a, dw, out);
+  }
   return true;
 }
 
@@ -462,8 +511,12 @@ int32_t WideNormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
   const Context<V, Src::kA, Dst::kA> c(q);
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
+    const typename V::R sw = V::Load(s + 4 * x);
+    // Not even read under a clear source (the surround of most layers): the compiler would
+    // otherwise load it ahead of the test.
+    if (c.ClearSource(sw)) continue;
     typename V::R dw = V::Load(d + 4 * x);
-    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+    if (NormalStep<V, Src, Dst, false>(sw, dw, c)) V::Store(d + 4 * x, dw);
   }
   return x;
 }
