@@ -708,11 +708,14 @@ bool OpenEffectRows(const RedSession& session, int lastRow) {
   Sleep(300);
   EXPECT_EQ(HWND(SendMessageA(session.client, WM_MDIGETACTIVE, 0, 0)), session.timeline)
       << "the timeline is not the active window";
+  // A click is pressed again only once the program is idle and still shows the row closed: a
+  // loaded program that drew the first late would take a second click as closing it again.
   const auto rowsSoon = [&](const POINT& at, int row) {
     const long closed = session.Ink(row);
     for (int attempt = 0; attempt < 3 && session.Ink(row) == closed; ++attempt) {
       Click(at.x, at.y);
       WaitFor([&] { return session.Ink(row) != closed ? HWND(1) : nullptr; }, 3000);
+      WaitForProgramIdle(session.vistrel, 5000);
     }
     return session.Ink(row) != closed;
   };

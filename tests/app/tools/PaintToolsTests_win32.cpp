@@ -361,7 +361,12 @@ class PaintToolsUnderWine : public ::testing::Test {
       WaitForProgramIdle(mVistrel, 2000);
       Sleep(200);
     }
-    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    // With a key held the press carries no move: a move makes Wine grab the pointer, and the
+    // crossing that follows puts the held key up in the program.
+    if (heldKey != 0)
+      ButtonHere(MOUSEEVENTF_LEFTDOWN);
+    else
+      MouseAt(from, MOUSEEVENTF_LEFTDOWN);
     Sleep(heldKey != 0 ? 800 : 300);
     for (int x = x0 + 6; x < x1; x += 6) {
       const POINT p = OnCanvas(x, y);
