@@ -128,9 +128,13 @@ void Click(int x, int y) {
   Sleep(300);
 }
 
-HWND OpenMenu() {
-  HWND menu = FindWindowA("#32768", nullptr);
-  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+// How many popup menus show (the menu bar's menu, then each submenu open from it).
+int VisibleMenus() {
+  int count = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, "#32768", nullptr))
+    count += IsWindowVisible(w) ? 1 : 0;
+  return count;
 }
 
 // The program's copy and its "Plug-ins": the built plug-ins, a library that faults when loaded,
@@ -223,7 +227,8 @@ TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
   GetWindowRect(frame, &r);
   Click((r.left + r.right) / 2, r.top + 12);
   Chord({VK_MENU, 'T'});
-  EXPECT_NE(WaitFor(OpenMenu, 5000), nullptr) << "the Effects menu did not open";
+  EXPECT_NE(WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 5000), nullptr)
+      << "the Effects menu did not open";
   // With no composition open nothing can take an effect, so the categories show greyed.
   Sleep(300);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -677,26 +682,45 @@ int EffectItem(const std::string& category, const std::string& matchName) {
 }
 
 // Applies a plug-in from its Effects submenu with real keys: `category` downs from the menu's top
-// reach its category; false when the plug-in is not listed there.
-bool ApplyEffect(int category, const std::string& categoryName, const std::string& matchName) {
-  Chord({VK_MENU, 'T'});
-  Sleep(400);
-  for (int i = 0; i < category; ++i) Chord({VK_DOWN});
-  Chord({VK_RIGHT});
-  // The submenu open before the keys that move in it.
-  Sleep(300);
-  WaitFor([] { return FindWindowExA(nullptr, OpenMenu(), "#32768", nullptr); }, 3000);
-  Sleep(500);
+// reach its category; false when the plug-in is not listed there. Each key that opens a menu is
+// sent again (the menus closed first) when a loaded program lost it.
+bool ApplyEffect(DWORD guiThread, int category, const std::string& categoryName,
+                 const std::string& matchName) {
   const int item = EffectItem(categoryName, matchName);
-  if (item < 0) {
-    Chord({VK_ESCAPE});
-    Chord({VK_ESCAPE});
-    return false;
+  if (item < 0) return false;
+  const auto menus = [](int n) {
+    return WaitFor([n] { return VisibleMenus() >= n ? HWND(1) : nullptr; }, 3000) != nullptr;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      std::printf("the Effects menu was opened again (attempt %d)\n", attempt + 1);
+      // Out of the menus, and of the menu bar's mode an Alt alone leaves (an Escape outside them
+      // would reach the window, which may drop the layer's selection).
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      for (int i = 0; i < 4; ++i) {
+        if (VisibleMenus() == 0 &&
+            !(GetGUIThreadInfo(guiThread, &info) && (info.flags & GUI_INMENUMODE)))
+          break;
+        Chord({VK_ESCAPE});
+        Sleep(300);
+      }
+      Sleep(500);
+    }
+    Chord({VK_MENU, 'T'});
+    if (!menus(1)) continue;
+    Sleep(300);
+    for (int i = 0; i < category; ++i) Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    if (!menus(2)) continue;
+    Sleep(500);  // the submenu open before the keys that move in it
+    for (int i = 0; i < item; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    WaitFor([] { return VisibleMenus() == 0 ? HWND(1) : nullptr; }, 3000);
+    Sleep(1000);
+    return true;
   }
-  for (int i = 0; i < item; ++i) Chord({VK_DOWN});
-  Chord({VK_RETURN});
-  Sleep(1000);
-  return true;
+  return false;
 }
 
 // Opens the layer's row (Mattes, Effects, then the effect in row 4) and the effect's, until row
@@ -886,7 +910,8 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   Click(cx, cy);
   Sleep(500);
   // Levels: Image Control, the fourth category.
-  ASSERT_TRUE(ApplyEffect(4, "Image Control", "Levels")) << "no Levels in Effects > Image Control";
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 4, "Image Control", "Levels"))
+      << "no Levels in Effects > Image Control, or its menus did not open";
   ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(session.vistrel));
   ASSERT_EQ(session.MiddleSoon(0xFF0000u), 0xFF0000u) << "Levels at its defaults changed the red";
@@ -932,7 +957,8 @@ TEST(EffectsMenu, BlurAmountTypedInItsRowRendersAsThePlugInBeforeAndAfterAReopen
   Click(session.red.left + 10, session.red.top + 30);
   Sleep(500);
   // Blur: Blur & Sharpen, the first category.
-  ASSERT_TRUE(ApplyEffect(1, "Blur & Sharpen", "Blur")) << "no Blur in Effects > Blur & Sharpen";
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 1, "Blur & Sharpen", "Blur"))
+      << "no Blur in Effects > Blur & Sharpen, or its menus did not open";
   ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(session.vistrel));
   // Its parameters from row 5 on: Type of Blur, Channels, Link Vertical, Horizontal.
@@ -1006,7 +1032,8 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
     return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
   };
   const RedSession::Shown before = session.Capture();
-  ASSERT_TRUE(ApplyEffect(9, "Text", "ORVN Path Text")) << "no Motion Text in Effects > Text";
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 9, "Text", "ORVN Path Text"))
+      << "no Motion Text in Effects > Text, or its menus did not open";
   ASSERT_TRUE(TypeMotionText("HIT"));
   ASSERT_NE(WaitFor([&] { return whites(session.Capture()) > whites(before) ? HWND(1) : nullptr; },
                     10000),
