@@ -727,7 +727,8 @@ bool ApplyEffect(DWORD guiThread, int category, const std::string& categoryName,
 // `lastRow` shows; false when a row did not open. The timeline is made active first (a click
 // that activates a window opens nothing; one on its caption may pair with an earlier click into
 // a double click that maximizes it), and each click is pressed again when a loaded machine lost it.
-bool OpenEffectRows(const RedSession& session, int lastRow) {
+// `again`: rows that show ink already are open and are not clicked (a click would close them).
+bool OpenEffectRows(const RedSession& session, int lastRow, bool again = false) {
   SendMessageA(session.client, WM_MDIACTIVATE, WPARAM(session.timeline), 0);
   Sleep(300);
   EXPECT_EQ(HWND(SendMessageA(session.client, WM_MDIGETACTIVE, 0, 0)), session.timeline)
@@ -735,6 +736,7 @@ bool OpenEffectRows(const RedSession& session, int lastRow) {
   // A click is pressed again only once the program is idle and still shows the row closed: a
   // loaded program that drew the first late would take a second click as closing it again.
   const auto rowsSoon = [&](const POINT& at, int row) {
+    if (again && session.Ink(row) != 0) return true;
     const long closed = session.Ink(row);
     for (int attempt = 0; attempt < 3 && session.Ink(row) == closed; ++attempt) {
       Click(at.x, at.y);
@@ -768,6 +770,12 @@ void TypeIntoRow(const RedSession& session, int row, const std::string& value,
       std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
       Chord({VK_ESCAPE});  // a field the lost attempt may have left open
       Sleep(500);
+    }
+    // A loaded program may have closed the rows again after they showed (an empty row has no
+    // ink): opened once more before the value is typed.
+    if (session.Ink(row) == 0) {
+      std::printf("row %d shows no ink: the rows are opened again\n", row);
+      OpenEffectRows(session, row, true);
     }
     DoubleClickAt(field.x, field.y);
     for (char c : value) Chord({WORD(c)});
