@@ -193,6 +193,19 @@ class AppCoreProgram : public ::testing::Test {
     ASSERT_NE(mFrame, nullptr);
     Sleep(500);
   }
+  // The Tool Options palette, shown by F5 (Tab shows the palettes when F5 hid them); null when
+  // it does not show.
+  HWND ShowToolOptions() {
+    HWND options = nullptr;
+    for (WORD key : {VK_F5, VK_TAB, VK_TAB}) {
+      if ((options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options")) != nullptr)
+        break;
+      Chord({key});
+      options = WaitFor(
+          [this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 4000);
+    }
+    return options;
+  }
   void Quit() {
     Chord({VK_CONTROL, 'Q'});
     EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "Ctrl+Q did not quit";
@@ -1389,14 +1402,7 @@ TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt
   GetWindowRect(mFrame, &frame);
   Click((frame.left + frame.right) / 2, frame.top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-  HWND options = nullptr;
-  for (WORD key : {VK_F5, VK_TAB, VK_TAB}) {
-    if ((options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options")) != nullptr)
-      break;
-    Chord({key});
-    options = WaitFor(
-        [this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 4000);
-  }
+  HWND options = ShowToolOptions();
   ASSERT_NE(options, nullptr) << "no Tool Options palette";
   const auto height = [&] {
     RECT r{};
@@ -1426,14 +1432,9 @@ void ModifiedClickAt(POINT at, WORD modifier) {
   ArriveAt(at, 300);
   HeldKey held(modifier);
   Sleep(150);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(80);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(300);
+  ButtonHere(MOUSEEVENTF_LEFTDOWN);
+  ButtonHere(MOUSEEVENTF_LEFTUP);
+  Sleep(180);
 }
 
 // The FX brushes of the brushes palette with real input, from three presets of known sizes
@@ -1478,14 +1479,7 @@ TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
   Click((frame.left + frame.right) / 2, frame.top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Chord({'F'});  // the FX brush
-  HWND options = nullptr;
-  for (WORD key : {VK_F5, VK_TAB, VK_TAB}) {
-    if ((options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options")) != nullptr)
-      break;
-    Chord({key});
-    options = WaitFor(
-        [this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 4000);
-  }
+  HWND options = ShowToolOptions();
   ASSERT_NE(options, nullptr) << "no Tool Options palette";
   // The size field at 354, 4 of the palette.
   HWND size = nullptr;
