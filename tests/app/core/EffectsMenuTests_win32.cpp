@@ -297,24 +297,52 @@ std::string BoxText(HWND box) {
   return texts;
 }
 
-// The screen box of the red in a window's client area; empty when none shows.
-RECT RedIn(HWND window) {
-  RECT client;
-  GetClientRect(window, &client);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  const RECT area{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+// The screen box of a colour in a window's client area; empty when none shows.
+RECT BoxIn(HWND window, uint32_t colour) {
+  RECT area;
+  GetClientRect(window, &area);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
   const std::vector<uint32_t> pixels = ReadScreenPixels(area);
+  const int width = area.right - area.left, height = area.bottom - area.top;
   RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  for (int y = 0; y < client.bottom; ++y)
-    for (int x = 0; x < client.right; ++x) {
-      if (pixels[size_t(y) * size_t(client.right) + size_t(x)] != 0xFF0000u) continue;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
       found.left = std::min<LONG>(found.left, area.left + x);
       found.top = std::min<LONG>(found.top, area.top + y);
       found.right = std::max<LONG>(found.right, area.left + x + 1);
       found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
     }
   return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+}
+
+// The composition window made active by a click on its title, then the box of `colour` once it
+// is `width` wide. A loaded machine can lose the click or take long for the first frame: past
+// half the wait the title is clicked once more and the window asked to draw again. When the box
+// never came, the program's frame window is kept as effects-no-layer.png to show why.
+RECT WaitForBox(HWND frame, HWND comp, uint32_t colour, LONG width) {
+  const auto activate = [comp] {
+    RECT r;
+    GetWindowRect(comp, &r);
+    Click(r.left + 60, r.top + 10);
+    Sleep(500);
+  };
+  activate();
+  RECT box{};
+  bool again = false;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(200)) {
+    box = BoxIn(comp, colour);
+    if (box.right - box.left == width) return box;
+    if (!again && GetTickCount() - start > 10000) {
+      again = true;
+      activate();
+      RedrawWindow(comp, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+  }
+  RECT r;
+  GetWindowRect(frame, &r);
+  pngshot::SaveScreenAreaPng(kShotFolder + "/../effects-no-layer.png", r);
+  return box;
 }
 
 // Motion Text's text dialog (the "Motion Text" window with an OK button; its palette of
@@ -394,18 +422,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   Chord({'C'});
   HWND comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
   ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
-  // The composition window active before the click that selects the layer.
-  GetWindowRect(comp, &r);
-  Click(r.left + 60, r.top + 10);
-  Sleep(500);
-  RECT red{};
-  // A loaded machine can take long for the first frame; the window is asked to draw again once.
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(200)) {
-    red = RedIn(comp);
-    if (red.right - red.left == 80) break;
-    if (GetTickCount() - start > 10000 && GetTickCount() - start <= 10200)
-      RedrawWindow(comp, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-  }
+  const RECT red = WaitForBox(frame, comp, 0xFF0000u, 80);
   ASSERT_EQ(red.right - red.left, 80) << "the composition does not show the layer";
   // The layer selected by a still click on it.
   const int cx = (red.left + red.right) / 2, cy = (red.top + red.bottom) / 2;
@@ -590,33 +607,9 @@ struct RedSession {
       timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
     }
     ASSERT_NE(timeline, nullptr) << "no timeline";
-    RECT r;
-    GetWindowRect(comp, &r);
-    Click(r.left + 60, r.top + 10);
-    Sleep(500);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
-      red = BoxOf(colour);
-      if (red.right - red.left == width) break;
-    }
+    red = WaitForBox(frame, comp, colour, width);
   }
-  // The screen box of a colour in the composition window; empty when none shows.
-  RECT BoxOf(uint32_t colour) const {
-    RECT area;
-    GetClientRect(comp, &area);
-    MapWindowPoints(comp, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    const std::vector<uint32_t> pixels = ReadScreenPixels(area);
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
-        found.left = std::min<LONG>(found.left, area.left + x);
-        found.top = std::min<LONG>(found.top, area.top + y);
-        found.right = std::max<LONG>(found.right, area.left + x + 1);
-        found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
-      }
-    return found.left > found.right ? RECT{0, 0, 0, 0} : found;
-  }
+  RECT BoxOf(uint32_t colour) const { return BoxIn(comp, colour); }
   POINT Row(int x, int row) const {
     POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
                    CLayerTimelineTable::kRowHeight / 2};
