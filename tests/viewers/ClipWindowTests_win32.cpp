@@ -2291,14 +2291,18 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
        "Lookup Table",
        [&](HWND dialog) {
          // The master table drawn from output 255 at input 0 down to output 0 at input 255; once
-         // more when a loaded machine lost the press (the canvas's preview shows the drawing).
+         // more while the canvas's preview does not show it inverted: a loaded machine can lose
+         // the press or take it late along the way, and the same line drawn again sets the same
+         // table.
          const POINT from = OnScreen(dialog, 28, 58), to = OnScreen(dialog, 28 + 255, 58 + 255);
          const COLORREF before = ScreenAt(window, 5, 5);
-         for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) == before; ++attempt) {
+         const COLORREF inverted =
+             RGB(255 - GetRValue(before), 255 - GetGValue(before), 255 - GetBValue(before));
+         for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) != inverted; ++attempt) {
            SetCursorPos(from.x, from.y);
            Sleep(400);
            Drag(from, to);
-           WaitFor([&] { return ScreenAt(window, 5, 5) != before ? window : nullptr; }, 3000);
+           WaitFor([&] { return ScreenAt(window, 5, 5) == inverted ? window : nullptr; }, 3000);
          }
        },
        [](int frame) {

@@ -195,11 +195,10 @@ void Drag(POINT from, POINT to) {
   Sleep(150);
   for (int i = 1; i <= 8; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-  // Nudged onto the end again and held still: Wine may hand the program a late echo of an
-  // earlier step as the last position; the release carries the end too.
-  MoveMouse(to.x + 1, to.y);
-  MoveMouse(to.x, to.y);
-  Sleep(500);
+  // Held still on the end: Wine may hand the program a late echo of an earlier step as the last
+  // position; the release carries the end too.
+  Sleep(300);
+  SettleAt(to);
   MouseAt(to, MOUSEEVENTF_LEFTUP);
   Sleep(600);
 }

@@ -684,6 +684,20 @@ bool ApplyEffect(DWORD guiThread, int category, const std::string& categoryName,
   const auto menus = [](int n) {
     return WaitFor([n] { return VisibleMenus() >= n ? HWND(1) : nullptr; }, 3000) != nullptr;
   };
+  // What a lost attempt saw, for the log: the step and the window the keys went to.
+  const auto lost = [](int attempt, const char* step) {
+    char name[64] = "", title[128] = "";
+    HWND front = GetForegroundWindow();
+    GetClassNameA(front, name, sizeof name);
+    GetWindowTextA(front, title, sizeof title);
+    std::printf("attempt %d: %s (%d menus show; the keys went to %s \"%s\")\n", attempt + 1, step,
+                VisibleMenus(), name, title);
+    std::fflush(stdout);
+    if (attempt == 2) {
+      const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      pngshot::SaveScreenAreaPng(kShotFolder + "/../effects-menu-lost.png", screen);
+    }
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt > 0) {
       std::printf("the Effects menu was opened again (attempt %d)\n", attempt + 1);
@@ -701,11 +715,17 @@ bool ApplyEffect(DWORD guiThread, int category, const std::string& categoryName,
       Sleep(500);
     }
     Chord({VK_MENU, 'T'});
-    if (!menus(1)) continue;
+    if (!menus(1)) {
+      lost(attempt, "Alt+T opened no menu");
+      continue;
+    }
     Sleep(300);
     for (int i = 0; i < category; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
-    if (!menus(2)) continue;
+    if (!menus(2)) {
+      lost(attempt, ("Right opened no " + categoryName + " submenu").c_str());
+      continue;
+    }
     Sleep(500);  // the submenu open before the keys that move in it
     for (int i = 0; i < item; ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});

@@ -229,6 +229,20 @@ inline void MouseAt(POINT at, DWORD button = 0) {
   Sleep(button != 0 ? 120 : 50);
 }
 
+// The pointer held exactly at `at` before a release ends a drag. The X server's late echo of an
+// earlier move can put the pointer back where that move had it, once the program has handled it;
+// the pointer is read back after the program answered and moved again until it stays there.
+inline void SettleAt(POINT at) {
+  for (int round = 0; round < 5; ++round) {
+    LetWineTakeTheMoves();
+    Sleep(100);
+    POINT q{};
+    GetCursorPos(&q);
+    if (q.x == at.x && q.y == at.y) return;
+    MouseAt(at);
+  }
+}
+
 // A button change where the pointer already is (ArriveAt it first): no move travels with it, so
 // Wine grabs and warps no pointer, and no crossing puts back up the modifiers held for the click.
 inline void ButtonHere(DWORD button) {
@@ -285,7 +299,7 @@ inline void DragAt(POINT from, POINT to) {
   for (int i = 1; i <= 10; ++i)
     MouseAt(POINT{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
   Sleep(400);
-  LetWineTakeTheMoves();  // a drag loop answers messages between its polls
+  SettleAt(to);  // a drag loop answers messages between its polls
   MouseAt(to, MOUSEEVENTF_LEFTUP);
   Sleep(300);
 }
