@@ -10,16 +10,16 @@
 //
 // The division by alpha, the one of every vector row. A byte p <= 255 is divided by r with the
 // factor 256, truncated and clamped to 255, as Unpremultiply does. With r' = max(r, 1), M =
-// floor(fl(2^24 / r')) + 1 and p' = min(p, r'), the quotient is floor(p' M / 2^16) = p' Mh +
+// floor(fl((2^24 + 256) / r')) and p' = min(p, r'), the quotient is floor(p' M / 2^16) = p' Mh +
 // floor(p' Ml / 2^16) (Mh, Ml the high and low 16 bits of M), two 16-bit multiplies per channel:
-// - fl rounds 2^24 / r' correctly, so it is off by at most half a unit in its last place, which is
-//   below 1 / r' unless 2^24 / r' is a power of two and then exact. No integer lies within 1 / r'
-//   below a fraction with denominator r', so M = 2^24 / r' + e with 0 < e < 1 + 1 / r'.
+// - 2^24 + 256 and r' are exact floats and x = (2^24 + 256) / r' < 2^25 / r', so fl(x) is within
+//   half an ulp of x, which is below 2 / r'. ceil(2^24 / r') <= 2^24 / r' + (r' - 1) / r' lies at
+//   least (257 - r') / r' >= 2 / r' below x, so M = 2^24 / r' + e with 0 <= e < 258 / r'.
 // - For p < r', 256 p / r' lies at least 1 / r' below the next integer and the estimate adds
-//   p e / 2^16 < (r' - 1) (r' + 1) / (r' 2^16) < 1 / r' to it: the floor is exact.
-// - For p >= r' the result is 255: p' = r' gives 256 (at most 256 + r' e / 2^16 < 257), which the
-//   byte pack (or the clamp) brings to 255. r = 0 is served by r' = 1: 0 for p = 0, 255 otherwise,
-//   as the scalar gives.
+//   p e / 2^16 < (r' - 1) 258 / (r' 2^16) < 1 / r' to it (254 * 258 < 2^16): the floor is exact.
+// - For p >= r' the result is 255: p' = r' gives 256 (below 256 + 258 / 2^16), which the byte
+//   pack (or the clamp) brings to 255. r = 0 is served by r' = 1: 0 for p = 0, 255 otherwise, as
+//   the scalar gives.
 // - r = 255 needs no case of its own: floor(256 p / 255) is p below 255 and 256 at 255.
 // Ops::Multiplier computes M; the entries below differ in where the divisors sit (one per pixel,
 // one per 32-bit lane, a pixel's channels in pairs in its 32-bit lane); where each 16-bit lane has
@@ -539,7 +539,8 @@ struct Ops {
   using F = typename V::F;
   R c128, c257, c255;  // per 16-bit lane
   R one32, c255x32;    // per 32-bit lane
-  F f2p24;
+  F dividend;          // 2^24 + 256
+  F pairDividend;      // fl((2^24 + 256) 65537)
 
   Ops()
       : c128(KeepInRegister<V>(V::Set16(128))),
@@ -547,7 +548,8 @@ struct Ops {
         c255(KeepInRegister<V>(V::Set16(255))),
         one32(KeepInRegister<V>(V::Set32(1))),
         c255x32(KeepInRegister<V>(V::Set32(255))),
-        f2p24(KeepInRegister<V>(V::SetF(16777216.0f))) {}
+        dividend(KeepInRegister<V>(V::SetF(16777472.0f))),
+        pairDividend(KeepInRegister<V>(V::SetF(1099545182208.0f))) {}
   // The same constants left to the compiler, for helpers called inside a row's loop, where it
   // hoists them itself.
   struct Plain {};
@@ -557,17 +559,22 @@ struct Ops {
         c255(V::Set16(255)),
         one32(V::Set32(1)),
         c255x32(V::Set32(255)),
-        f2p24(V::SetF(16777216.0f)) {}
+        dividend(V::SetF(16777472.0f)),
+        pairDividend(V::SetF(1099545182208.0f)) {}
 
   // Div255 and Mul255 per 16-bit lane (the equality is proved at Div255V).
   R Mul(R x, R y) const { return V::MulHiU16(V::Add16(V::MulLo16(x, y), c128), c257); }
   R Inv(R x) const { return V::Sub16(c255, x); }
   // 255 - x for values held one per 32-bit lane (the high halves stay 0).
   R InvLanes(R x) const { return V::Sub16(c255x32, x); }
-  // floor(2^24 / max(r, 1)) + 1 per 32-bit lane: the multiplier of the header's division.
-  R Multiplier(R r) const {
-    return V::Add32(V::CvtI(V::DivF(f2p24, V::CvtF(V::Max16(r, one32)))), one32);
-  }
+  // floor(fl((2^24 + 256) / max(r, 1))) per 32-bit lane: the multiplier of the header's division.
+  R Multiplier(R r) const { return MultiplierOfNonZero(V::Max16(r, one32)); }
+  // The same for r >= 1; a lane with r = 0 gets no usable multiplier (for lanes replaced after).
+  R MultiplierOfNonZero(R r) const { return V::CvtI(V::DivF(dividend, V::CvtF(r))); }
+  // The same for r >= 1 held in both 16-bit lanes of its 32-bit lane, as r 65537 (below 2^24, so
+  // its float is exact): with the dividend scaled alike, the quotient is Multiplier(r) for every
+  // such r (the exhaustive test compares them), and the high lanes need no clearing first.
+  R MultiplierOfPairs(R r) const { return V::CvtI(V::DivF(pairDividend, V::CvtF(r))); }
 
   // The division with the result alphas one per 32-bit lane, in pixel order (the layout
   // AlphaBytes gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r'

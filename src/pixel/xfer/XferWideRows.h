@@ -82,6 +82,47 @@ struct Context : Ops<V> {
   }
 };
 
+// NormalStep's case at AVX2 width and above where the destination is not opaque throughout: the
+// pixels of sw over dw, every case of the frame (a = 0 and 255, dA = 0 and 255) included.
+template <class V, class Src, class Dst, bool kSquare>
+PIXEL_LANES_INLINE typename V::R NormalDivide(typename V::R sw, typename V::R dw,
+                                              const Context<V, Src::kA, Dst::kA>& c) {
+  using R = typename V::R;
+  constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
+  constexpr int kA = Dst::kA;
+  // Each pixel divides by its result alpha. The channels are split into the even and the odd
+  // bytes of each pixel, so that a pixel sits in its own 32-bit lane of both halves and its
+  // values (a, dA, rA, the divisor's multiplier) sit in both of that lane's 16-bit lanes. rA is
+  // worked apart from the channels, so that the division's multiplier, the longest chain of the
+  // step, starts as soon as the alphas are known.
+  const R sd = kSwap ? V::ReverseBytes(sw) : sw;  // the source in the destination's order
+  R a = V::template PairByte<Src::kA>(sw);
+  if (c.invert) a = c.Inv(a);
+  if (kSquare) {
+    a = c.Mul(a, a);
+  } else if (!c.full) {
+    a = c.Mul(a, c.k);
+  }
+  const R dA = V::template PairByte<kA>(dw), na = c.Inv(a);
+  const R rA = V::Add16(a, c.Mul(na, dA));
+  const R m = c.MultiplierOfPairs(rA);
+  const R sEven = V::And(sd, c.evenBytes), sOdd = V::template Srl16<8>(sd);
+  const R dEven = V::And(dw, c.evenBytes), dOdd = V::template Srl16<8>(dw);
+  R pEven = V::Add16(c.Mul(sEven, a), c.Mul(c.Mul(dEven, dA), na));
+  R pOdd = V::Add16(c.Mul(sOdd, a), c.Mul(c.Mul(dOdd, dA), na));
+  // p <= rA in every lane (Mul255(s, a) <= a, Mul255(Mul255(d, dA), 255 - a) <=
+  // Mul255(dA, 255 - a), the alpha lanes' raw bytes included), so the quotient is at most 256 and
+  // the pack's saturation is the clamp; the alpha lanes and the pixels with a = 0 (the only ones
+  // where rA can be 0) are replaced below.
+  c.DividePairsByMultipliers(pEven, pOdd, m);
+  // The cases, on whole bytes: the divided colour with rA as alpha; the source colour with alpha
+  // a where dA = 0 (rA is a there); the destination where a = 0.
+  R out = V::PackEvenOdd(pEven, pOdd);
+  out = V::SelectZero32(dA, sd, out);
+  out = V::Select(c.dstAlpha, kA == 0 ? V::And(rA, c.lowBytes) : V::template Sll32<24>(rA), out);
+  return V::SelectZero32(a, dw, out);
+}
+
 // One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
 // False when every pixel keeps its destination. kSquare takes the effective alpha as
 // Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k).
@@ -119,38 +160,7 @@ PIXEL_LANES_INLINE bool NormalStep(typename V::R sw, typename V::R& dw,
     return true;
   }
   if constexpr (V::kPixels > 4) {
-    // Elsewhere each pixel divides by its result alpha. The channels are split into the even and
-    // the odd bytes of each pixel, so that a pixel sits in its own 32-bit lane of both halves and
-    // its values (a, dA, the divisor's multiplier) need spreading only to that lane's two 16-bit
-    // lanes. The alpha lane runs the colours' arithmetic with both alpha bytes set to 255, so that
-    // it gives Mul255(255, a) + Mul255(Mul255(255, dA), 255 - a) = a + Mul255(255 - a, dA) = rA,
-    // the result alpha, without work of its own.
-    const R sd = kSwap ? V::ReverseBytes(sw) : sw;  // the source in the destination's order
-    R a = V::template PairByte<Src::kA>(sw);
-    if (c.invert) a = c.Inv(a);
-    if (kSquare) {
-      a = c.Mul(a, a);
-    } else if (!c.full) {
-      a = c.Mul(a, c.k);
-    }
-    const R dA = V::template PairByte<kA>(dw), na = c.Inv(a);
-    const R s1 = V::Or(sd, c.dstAlpha), d1 = V::Or(dw, c.dstAlpha);
-    const R sEven = V::And(s1, c.evenBytes), sOdd = V::template Srl16<8>(s1);
-    const R dEven = V::And(d1, c.evenBytes), dOdd = V::template Srl16<8>(d1);
-    R pEven = V::Add16(c.Mul(sEven, a), c.Mul(c.Mul(dEven, dA), na));
-    R pOdd = V::Add16(c.Mul(sOdd, a), c.Mul(c.Mul(dOdd, dA), na));
-    // Alpha first is the even half's low lane, alpha last the odd half's high lane.
-    const R rA = kA == 0 ? V::And(pEven, c.lowBytes) : V::template Srl32<16>(pOdd);
-    // p <= rA in every colour lane (Mul255(s, a) <= a, Mul255(P, 255 - a) <= Mul255(dA, 255 - a)),
-    // so the quotient is at most 256 and the pack's saturation is the clamp; the alpha lanes and
-    // the pixels with rA = 0 (a = 0) are replaced below.
-    c.DividePairs(pEven, pOdd, rA);
-    // The cases, on whole bytes: the divided colour with rA as alpha; the source colour with alpha
-    // a where dA = 0 (rA is a there); the destination where a = 0.
-    R out = V::PackEvenOdd(pEven, pOdd);
-    out = V::SelectZero32(dA, sd, out);
-    out = V::Select(c.dstAlpha, V::template Sll32<8 * kA>(rA), out);
-    dw = V::SelectZero32(a, dw, out);
+    dw = NormalDivide<V, Src, Dst, kSquare>(sw, dw, c);
   } else {
     // At SSE2 width, without a byte shuffle, spreading to the pairs costs more than it saves: the
     // channels are widened to the low and the high pixels, as over an opaque destination.
@@ -516,7 +526,20 @@ int32_t WideNormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
     // otherwise load it ahead of the test.
     if (c.ClearSource(sw)) continue;
     typename V::R dw = V::Load(d + 4 * x);
-    if (NormalStep<V, Src, Dst, false>(sw, dw, c)) V::Store(d + 4 * x, dw);
+    if ((kFull && c.OpaqueSource(sw)) || c.OpaqueDestination(dw)) {
+      NormalStep<V, Src, Dst, false>(sw, dw, c);
+      V::Store(d + 4 * x, dw);
+      continue;
+    }
+    V::Store(d + 4 * x, NormalDivide<V, Src, Dst, false>(sw, dw, c));
+    // A register that divides (a destination not opaque throughout) is most often followed by
+    // more: the next three go straight to the division, which is exact in every case, without
+    // the tests, which cost a tenth of the division's instructions.
+    for (int n = 0; n < 3 && x + 2 * V::kPixels <= width; ++n) {
+      x += V::kPixels;
+      V::Store(d + 4 * x,
+               NormalDivide<V, Src, Dst, false>(V::Load(s + 4 * x), V::Load(d + 4 * x), c));
+    }
   }
   return x;
 }

@@ -134,6 +134,44 @@ TEST(XferExhaustive, WideDivisionByAlphaLanesEqualsUnpremultiplyForEveryPair) {
   EXPECT_EQ(failures, 0);
 }
 
+TEST(XferExhaustive, PairDivisionEqualsUnpremultiplyForEveryByteUpToItsDivisor) {
+  // Normal's division at AVX2 and AVX-512 width, a pixel's channels in pairs in its 32-bit lane
+  // and its divisor in both 16-bit lanes: the multiplier from the paired divisor is the one from
+  // the plain divisor for every r >= 1, and every byte up to its divisor divides as the scalar
+  // does after the byte pack, the four pixels of a register with different divisors.
+  using V = pixel::lanes::Sse2;
+  const pixel::lanes::Ops<V> ops;
+  int failures = 0;
+  for (uint32_t r = 1; r <= 255; ++r) {
+    uint32_t rs[4];
+    for (uint32_t i = 0; i < 4; ++i) rs[i] = 1 + (r - 1 + 61 * i) % 255;
+    const V16 plain = _mm_setr_epi32(int(rs[0]), int(rs[1]), int(rs[2]), int(rs[3]));
+    const V16 paired = _mm_setr_epi32(int(rs[0] * 65537), int(rs[1] * 65537), int(rs[2] * 65537),
+                                      int(rs[3] * 65537));
+    const V16 m = ops.MultiplierOfPairs(paired);
+    if (!V::Same(m, ops.Multiplier(plain)) && ++failures <= 5)
+      ADD_FAILURE() << "multipliers of " << r << " differ";
+    for (uint32_t p = 0; p <= 255; ++p) {
+      alignas(16) uint16_t lanes[16];
+      // Lanes 2k and 2k + 1 of each register are pixel k's.
+      for (int i = 0; i < 16; ++i)
+        lanes[i] = uint16_t(((p + 29 * uint32_t(i)) & 255) % (rs[(i % 8) / 2] + 1));
+      V16 even = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+      V16 odd = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+      ops.DividePairsByMultipliers(even, odd, m);
+      alignas(16) uint8_t out[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(out), V::PackBytes(even, odd));
+      for (int i = 0; i < 16; ++i) {
+        const uint32_t divisor = rs[(i % 8) / 2], want = xfer::Unpremultiply(lanes[i], divisor);
+        if (out[i] != want && ++failures <= 5)
+          ADD_FAILURE() << "p " << lanes[i] << " r " << divisor << ": " << int(out[i]) << ", want "
+                        << want;
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
