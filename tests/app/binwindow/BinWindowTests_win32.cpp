@@ -1667,7 +1667,9 @@ TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsF
   Shoot("clip-picture-drop", {bin, window});
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
 
-  // Ctrl+Z with the clip window in front: the green frame again.
+  // Ctrl+Z with the clip window in front: the green frame again. After the drag from this
+  // process the program need not be in front, and the keys would miss it: it is brought forward.
+  Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
   Chord({VK_CONTROL, 'Z'});
