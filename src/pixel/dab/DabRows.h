@@ -651,11 +651,9 @@ PIXEL_LANES_INLINE Reg<V> OverFull(Reg<V> p, Reg<V> o, Reg<V> d) {
 }
 
 // The Mix family: the bytes of kBytes (and alpha, from P.a or 255 - P.a, when kAlpha is 1 or 2)
-// mixed from the base toward the paint by the weight, the rest from D; weight 0 keeps D. Where
-// the walk gives the colour (own), it is the paint's colour bytes wherever the weight is not 0.
+// mixed from the base toward the paint by the weight, the rest from D; weight 0 keeps D.
 template <class V, uint32_t kBytes, int kAlpha>
-PIXEL_LANES_INLINE Reg<V> MixStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w,
-                                  const OwnAlpha<V>* own = nullptr) {
+PIXEL_LANES_INLINE Reg<V> MixStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
   using R = Reg<V>;
   if (V::NoneUnder(w, Ones<V>())) return d;
   const R alphaBytes = V::Set32(0xFF000000u);
@@ -668,13 +666,36 @@ PIXEL_LANES_INLINE Reg<V> MixStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w,
   const R alpha = LaneMaskV<V, 3>();
   const R write = kAlpha != 0 ? V::Or(BytesMask<V, kBytes>(), alpha) : BytesMask<V, kBytes>();
   auto half = [&](R ph, R oh, R dh, R wh) {
-    if (kAlpha == 0 && own) ph = own->colour;
     if constexpr (kAlpha == 1) ph = V::Select(alpha, Inv255V<V>(ph), ph);
     const R m = V::Add16(Mul255V<V>(ph, wh), Mul255V<V>(oh, Inv255V<V>(wh)));
     return V::Select(V::Eq16(wh, zero), dh, V::Select(write, m, dh));
   };
   return V::PackBytes(half(V::Lo8(p), V::Lo8(o), V::Lo8(d), V::Lo8(w)),
                       half(V::Hi8(p), V::Hi8(o), V::Hi8(d), V::Hi8(w)));
+}
+
+// MixStep where each weight is its paint pixel's alpha and the walk gives the alphas and the
+// colour (OwnAlpha): for the modes that keep D's alpha, the weights widened from the alphas, the
+// colour taken as it is, and D kept by one select of bytes (where the weight is 0 and outside
+// kBytes), so that D is never widened.
+template <class V, uint32_t kBytes, int kAlpha>
+PIXEL_LANES_INLINE Reg<V> MixOwnAlpha(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w, OwnAlpha<V> own) {
+  if constexpr (kAlpha != 0) {
+    return MixStep<V, kBytes, kAlpha>(p, o, d, w);
+  } else {
+    using R = Reg<V>;
+    const R zero = V::Zero();
+    const R clear = V::Eq32(own.alpha, zero);
+    if (AllSet<V>(clear)) return d;
+    const R bytes = ColourBytes<V, kBytes>();
+    if (AllSet<V>(V::Eq32(own.alpha, V::Set32(255)))) return V::Select(bytes, p, d);
+    R w0, w1;
+    V::SpreadLow(own.alpha, w0, w1);
+    const R m =
+        V::PackBytes(V::Add16(Mul255V<V>(own.colour, w0), Mul255V<V>(V::Lo8(o), Inv255V<V>(w0))),
+                     V::Add16(Mul255V<V>(own.colour, w1), Mul255V<V>(V::Hi8(o), Inv255V<V>(w1))));
+    return V::Select(V::Select(clear, zero, bytes), m, d);
+  }
 }
 
 // The vector step of each store kind that has one.
@@ -722,7 +743,7 @@ DAB_OVER_VECTOR(kOverBluePreserve, store::kB, kBase, kNone)
     }                                                                               \
     PIXEL_LANES_INLINE static Reg<V> Own(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w,    \
                                          OwnAlpha<V> own) {                         \
-      return MixStep<V, bytes, alpha>(p, o, d, w, &own);                            \
+      return MixOwnAlpha<V, bytes, alpha>(p, o, d, w, own);                         \
     }                                                                               \
   };
 DAB_MIX_VECTOR(kMixRgb, store::kRgb, 0)
