@@ -429,8 +429,14 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
         // alpha.
         const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
         const R na = RiseAlpha(a, cl);
-        nb = V::Select(V::Eq32(cl, V::Zero()), b,
-                       V::Or(fixedColourBytes, V::template Sll32<24>(na)));
+        // Under no coverage na is a, so a pixel holding the colour stays as it is. At SSE2 width,
+        // where every operand the select keeps costs a copy, only a clear pixel under no coverage
+        // keeps its bytes (zero), and every other takes the colour.
+        const R held = V::Or(fixedColourBytes, V::template Sll32<24>(na));
+        if constexpr (V::kPixels == 4)
+          nb = V::Select(V::Eq32(V::Or(b, cl), V::Zero()), V::Zero(), held);
+        else
+          nb = V::Select(V::Eq32(cl, V::Zero()), b, held);
         put(nb);
         const R t = V::Or(na, V::template Sll32<8>(na));
         emit(x, r, nb, V::Or(t, V::template Sll32<16>(t)), OwnAlpha<V>{na, fixedColour});
