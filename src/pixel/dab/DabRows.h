@@ -328,10 +328,23 @@ PIXEL_LANES_INLINE Reg<V> ColourPaintHalf(Reg<V> b, Reg<V> c, Reg<V> colour, Reg
 }
 
 // The emit tag of a register whose weights are its paint pixels' alphas (no mask, no replaced
-// alpha), which a store may then take from the paint instead of testing the weights.
+// alpha) and whose paint pixels each hold the colour or are clear, which a store may then take
+// from the walk: the alphas one per 32-bit lane, and the colour widened (the layout of Lo8 and
+// Hi8), which is the paint's wherever the weight is not 0.
+template <class V>
 struct OwnAlpha {
   static constexpr bool value = false;
+  Reg<V> alpha, colour;
 };
+
+// Whether every byte of a compare's mask (bytes of all ones or zeros) is set.
+template <class V>
+PIXEL_LANES_INLINE bool AllSet(Reg<V> m) {
+  if constexpr (V::kPixels == 4)
+    return _mm_movemask_epi8(m) == 0xFFFF;
+  else
+    return V::AllUnder(m, Ones<V>());
+}
 
 // A row of the walk below: its buffer pixels, coverages and 255 - mask (null without a mask).
 struct WalkRow {
@@ -364,6 +377,14 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
   const R ones = Ones<V>();
   const R heldOpaque = V::Or(fixedColourBytes, alphaBytes), c255x32 = V::Set32(255);
   const bool fullOpacity = k.opacity == 255;
+  // The alpha a under coverage c, one per 32-bit lane: max(a, op by c). At full opacity the rise
+  // is c itself, and c + mul(a, 255 - c) >= a + c - c (the product rounded from a - a c / 255,
+  // at least a - c), so no max is needed.
+  const auto RiseAlpha = [&](R a, R cl) PIXEL_LANES_INLINE_LAMBDA {
+    const R kept = Mul255V<V>(a, V::Sub16(c255x32, cl));
+    if (fullOpacity) return V::Add16(cl, kept);
+    return V::Max16(a, V::Add16(Mul255V<V>(op, cl), kept));
+  };
   // An opaque buffer holding the colour (the inside of a stroke once a dab has passed) stays as it
   // is under any coverage: mixing the colour with itself keeps it and the alpha cannot rise above
   // 255. Its weight is 255, or 255 - mask where there is one; the store sees a constant weight
@@ -398,9 +419,8 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
           emit(x, r, replaceAlpha ? replacement : b, V::Zero(), std::false_type());
           return;
         }
-      } else if (kPlain && V::AllUnder(V::Or(V::Eq32(V::And(b, colourMask), fixedColourBytes),
-                                             V::Eq32(b, V::Zero())),
-                                       ones)) {
+      } else if (kPlain && AllSet<V>(V::Or(V::Eq32(V::And(b, colourMask), fixedColourBytes),
+                                           V::Eq32(b, V::Zero())))) {
         // Every pixel holds the colour or is clear (a stroke's buffer but where strokes of other
         // colours left theirs): the colour stays, or comes outright where covered, and the alpha
         // rises to max(a, op by c), which keeps an uncovered pixel as it is. One branch-free form
@@ -408,13 +428,18 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
         // forms below would take apart by tests; the store then knows each weight is the pixel's
         // alpha.
         const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
-        const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
-        const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
-        nb = V::Select(V::Eq32(cl, V::Zero()), b,
-                       V::Or(fixedColourBytes, V::template Sll32<24>(na)));
+        const R na = RiseAlpha(a, cl);
+        // Under no coverage na is a, so a pixel holding the colour stays as it is. At SSE2 width,
+        // where every operand the select keeps costs a copy, only a clear pixel under no coverage
+        // keeps its bytes (zero), and every other takes the colour.
+        const R held = V::Or(fixedColourBytes, V::template Sll32<24>(na));
+        if constexpr (V::kPixels == 4)
+          nb = V::Select(V::Eq32(V::Or(b, cl), V::Zero()), V::Zero(), held);
+        else
+          nb = V::Select(V::Eq32(cl, V::Zero()), b, held);
         put(nb);
         const R t = V::Or(na, V::template Sll32<8>(na));
-        emit(x, r, nb, V::Or(t, V::template Sll32<16>(t)), OwnAlpha());
+        emit(x, r, nb, V::Or(t, V::template Sll32<16>(t)), OwnAlpha<V>{na, fixedColour});
         return;
       } else if (fullCover) {
         // Full coverage: the colour outright and the alpha max(a, op); at full opacity that is the
@@ -433,10 +458,7 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
         // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c). The
         // alphas and coverages one per 32-bit lane, four pixels to a register.
         const R a = V::template Srl32<24>(b), cl = V::template Srl32<24>(c);
-        // mul(255, c) is c itself.
-        const R rise = fullOpacity ? cl : Mul255V<V>(op, cl);
-        const R na = V::Max16(a, V::Add16(rise, Mul255V<V>(a, V::Sub16(c255x32, cl))));
-        nb = V::Or(V::And(b, colourMask), V::template Sll32<24>(na));
+        nb = V::Or(V::And(b, colourMask), V::template Sll32<24>(RiseAlpha(a, cl)));
         put(nb);
       } else if (V::AllUnder(b, alphaBytes)) {
         // An opaque buffer mixes once and stays opaque.
@@ -601,19 +623,20 @@ PIXEL_LANES_INLINE Reg<V> OverStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
 }
 
 // OverStep where each weight is its paint pixel's alpha: over an opaque base its form needs no
-// test of the weights, as it gives O at alpha 0 and P at 255 by itself.
+// test of the weights, as it gives O at alpha 0 and P at 255 by itself. The alphas and the colour
+// come from the walk (OwnAlpha): where a pixel is clear its alpha is 0, which gives O whatever
+// its colour.
 template <class V, uint32_t kBytes, store::AlphaFrom kFrom, store::Outright kOut>
-PIXEL_LANES_INLINE Reg<V> OverOwnAlpha(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
+PIXEL_LANES_INLINE Reg<V> OverOwnAlpha(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w, OwnAlpha<V> own) {
   using R = Reg<V>;
   const R alphaBytes = V::Set32(0xFF000000u);
   if (kFrom == store::AlphaFrom::kPaint && kOut != store::Outright::kClearPaint &&
       V::AllUnder(o, alphaBytes)) {
-    const R pa = V::template Srl32<24>(p);
     R a0, a1;
-    V::SpreadLow(Mul255V<V>(pa, pa), a0, a1);
+    V::SpreadLow(Mul255V<V>(own.alpha, own.alpha), a0, a1);
     const R t =
-        V::PackBytes(V::Add16(Mul255V<V>(V::Lo8(p), a0), Mul255V<V>(V::Lo8(o), Inv255V<V>(a0))),
-                     V::Add16(Mul255V<V>(V::Hi8(p), a1), Mul255V<V>(V::Hi8(o), Inv255V<V>(a1))));
+        V::PackBytes(V::Add16(Mul255V<V>(own.colour, a0), Mul255V<V>(V::Lo8(o), Inv255V<V>(a0))),
+                     V::Add16(Mul255V<V>(own.colour, a1), Mul255V<V>(V::Hi8(o), Inv255V<V>(a1))));
     if constexpr (kBytes == store::kRgb) return V::Or(t, alphaBytes);
     return V::Or(V::Select(ColourBytes<V, kBytes>(), t, o), alphaBytes);
   }
@@ -657,27 +680,53 @@ PIXEL_LANES_INLINE Reg<V> MixStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
                       half(V::Hi8(p), V::Hi8(o), V::Hi8(d), V::Hi8(w)));
 }
 
+// MixStep where each weight is its paint pixel's alpha and the walk gives the alphas and the
+// colour (OwnAlpha): for the modes that keep D's alpha, the weights widened from the alphas, the
+// colour taken as it is, and D kept by one select of bytes (where the weight is 0 and outside
+// kBytes), so that D is never widened.
+template <class V, uint32_t kBytes, int kAlpha>
+PIXEL_LANES_INLINE Reg<V> MixOwnAlpha(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w, OwnAlpha<V> own) {
+  if constexpr (kAlpha != 0) {
+    return MixStep<V, kBytes, kAlpha>(p, o, d, w);
+  } else {
+    using R = Reg<V>;
+    const R zero = V::Zero();
+    const R clear = V::Eq32(own.alpha, zero);
+    if (AllSet<V>(clear)) return d;
+    const R bytes = ColourBytes<V, kBytes>();
+    if (AllSet<V>(V::Eq32(own.alpha, V::Set32(255)))) return V::Select(bytes, p, d);
+    R w0, w1;
+    V::SpreadLow(own.alpha, w0, w1);
+    const R m =
+        V::PackBytes(V::Add16(Mul255V<V>(own.colour, w0), Mul255V<V>(V::Lo8(o), Inv255V<V>(w0))),
+                     V::Add16(Mul255V<V>(own.colour, w1), Mul255V<V>(V::Hi8(o), Inv255V<V>(w1))));
+    return V::Select(V::Select(clear, zero, bytes), m, d);
+  }
+}
+
 // The vector step of each store kind that has one.
 template <class V, PixelStore kKind>
 struct StoreVector {
   static constexpr bool kHas = false;
   static Reg<V> Step(Reg<V>, Reg<V>, Reg<V> d, Reg<V>) { return d; }
   static Reg<V> Full(Reg<V>, Reg<V>, Reg<V> d) { return d; }
-  static Reg<V> Own(Reg<V>, Reg<V>, Reg<V> d, Reg<V>) { return d; }
+  static Reg<V> Own(Reg<V>, Reg<V>, Reg<V> d, Reg<V>, OwnAlpha<V>) { return d; }
 };
-#define DAB_OVER_VECTOR(kind, bytes, from, out)                                                \
-  template <class V>                                                                           \
-  struct StoreVector<V, PixelStore::kind> {                                                    \
-    static constexpr bool kHas = true;                                                         \
-    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {            \
-      return OverStep<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w);     \
-    }                                                                                          \
-    PIXEL_LANES_INLINE static Reg<V> Full(Reg<V> p, Reg<V> o, Reg<V> d) {                      \
-      return OverFull<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d);        \
-    }                                                                                          \
-    PIXEL_LANES_INLINE static Reg<V> Own(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {             \
-      return OverOwnAlpha<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w); \
-    }                                                                                          \
+#define DAB_OVER_VECTOR(kind, bytes, from, out)                                               \
+  template <class V>                                                                          \
+  struct StoreVector<V, PixelStore::kind> {                                                   \
+    static constexpr bool kHas = true;                                                        \
+    PIXEL_LANES_INLINE static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {           \
+      return OverStep<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w);    \
+    }                                                                                         \
+    PIXEL_LANES_INLINE static Reg<V> Full(Reg<V> p, Reg<V> o, Reg<V> d) {                     \
+      return OverFull<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d);       \
+    }                                                                                         \
+    PIXEL_LANES_INLINE static Reg<V> Own(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w,              \
+                                         OwnAlpha<V> own) {                                   \
+      return OverOwnAlpha<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w, \
+                                                                                  own);       \
+    }                                                                                         \
   };
 DAB_OVER_VECTOR(kOverRgb, store::kRgb, kPaint, kNone)
 DAB_OVER_VECTOR(kOverRgbPreserve, store::kRgb, kDestination, kClearPaint)
@@ -698,8 +747,9 @@ DAB_OVER_VECTOR(kOverBluePreserve, store::kB, kBase, kNone)
     PIXEL_LANES_INLINE static Reg<V> Full(Reg<V> p, Reg<V> o, Reg<V> d) {           \
       return MixStep<V, bytes, alpha>(p, o, d, Ones<V>());                          \
     }                                                                               \
-    PIXEL_LANES_INLINE static Reg<V> Own(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {  \
-      return MixStep<V, bytes, alpha>(p, o, d, w);                                  \
+    PIXEL_LANES_INLINE static Reg<V> Own(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w,    \
+                                         OwnAlpha<V> own) {                         \
+      return MixOwnAlpha<V, bytes, alpha>(p, o, d, w, own);                         \
     }                                                                               \
   };
 DAB_MIX_VECTOR(kMixRgb, store::kRgb, 0)
@@ -765,16 +815,16 @@ void ColourPaintStoreDabOf(const PaintStoreDab& dab, const ColourPaint& k) {
           using Store = StoreVector<V, kKind>;
           uint8_t* d = dest + at + 4 * x;
           const uint8_t* o = base + at + 4 * x;
-          constexpr bool kOwn = std::is_same_v<decltype(full), OwnAlpha>;
+          constexpr bool kOwn = std::is_same_v<decltype(full), OwnAlpha<V>>;
           if (r == V::kPixels) {
             if constexpr (kOwn)
-              V::Store(d, Store::Own(p, V::Load(o), V::Load(d), w));
+              V::Store(d, Store::Own(p, V::Load(o), V::Load(d), w, full));
             else if constexpr (decltype(full)::value)
               V::Store(d, Store::Full(p, V::Load(o), V::Load(d)));
             else
               V::Store(d, Store::Step(p, V::Load(o), V::Load(d), w));
           } else if constexpr (kOwn) {
-            StoreFirst<V>(d, Store::Own(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w), r);
+            StoreFirst<V>(d, Store::Own(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w, full), r);
           } else {
             StoreFirst<V>(d, Store::Step(p, LoadFirst<V>(o, r), LoadFirst<V>(d, r), w), r);
           }
