@@ -1467,8 +1467,13 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   // Dragged with the mouse from inside it, 10 right and 5 down, then dropped. Once more when the
   // float did not move: a loaded machine can hand the press to the program's reactivation (the
   // palettes coming back) instead of the canvas.
+  // The float is given time to show where it went first: a second drag after a late redraw
+  // would move it twice.
   Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
-  if (ScreenAt(right, 75, 58) != leftFrame.At(60, 50)) {
+  const auto followed = [&] {
+    return ScreenAt(right, 75, 58) == leftFrame.At(60, 50) ? right : nullptr;
+  };
+  if (WaitFor(followed, 3000) == nullptr) {
     std::printf("the pasted float did not follow the first drag; dragging again\n");
     Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
   }
