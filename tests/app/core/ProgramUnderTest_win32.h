@@ -6,6 +6,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,8 +150,17 @@ inline void StartProgram(Process& process, const std::string& program, const std
   buffer.push_back('\0');
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  process.ok = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
-                              &startup, &process.info) != FALSE;
+  // A loaded Wine now and then fails a start with an internal error (1359) just after the program
+  // was copied; it is tried once more after a pause.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    process.ok = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
+                                &startup, &process.info) != FALSE;
+    if (process.ok) return;
+    const DWORD error = GetLastError();
+    std::printf("%s did not start (error %lu)\n", program.c_str(), error);
+    Sleep(1000);
+    SetLastError(error);  // for the caller's message
+  }
 }
 
 inline HWND FindChildOfClass(HWND parent, const char* className) {
