@@ -568,9 +568,7 @@ struct Ops {
   // 255 - x for values held one per 32-bit lane (the high halves stay 0).
   R InvLanes(R x) const { return V::Sub16(c255x32, x); }
   // floor(fl((2^24 + 256) / max(r, 1))) per 32-bit lane: the multiplier of the header's division.
-  R Multiplier(R r) const { return MultiplierOfNonZero(V::Max16(r, one32)); }
-  // The same for r >= 1; a lane with r = 0 gets no usable multiplier (for lanes replaced after).
-  R MultiplierOfNonZero(R r) const { return V::CvtI(V::DivF(dividend, V::CvtF(r))); }
+  R Multiplier(R r) const { return V::CvtI(V::DivF(dividend, V::CvtF(V::Max16(r, one32)))); }
   // The same for r >= 1 held in both 16-bit lanes of its 32-bit lane, as r 65537 (below 2^24, so
   // its float is exact): with the dividend scaled alike, the quotient is Multiplier(r) for every
   // such r (the exhaustive test compares them), and the high lanes need no clearing first.
@@ -579,7 +577,7 @@ struct Ops {
   // The division with the result alphas one per 32-bit lane, in pixel order (the layout
   // AlphaBytes gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r'
   // the quotient is the same; for p >= r' it is at least 256, and below 2^16 since p M / 2^16 <
-  // 255 (2^24 + 2) / 2^16, so the unsigned clamp to 255 (kClamp) gives the scalar's 255. Without
+  // 255 (2^24 + 258) / 2^16, so the unsigned clamp to 255 (kClamp) gives the scalar's 255. Without
   // kClamp a quotient above 32767 would pack as 0: callers whose p never exceeds r except in lanes
   // they replace skip it.
   template <bool kClamp>
@@ -595,9 +593,8 @@ struct Ops {
     p1 = V::Add16(V::MulLo16(p1, hi1), V::MulHiU16(p1, lo1));
     if constexpr (kClamp) p0 = V::MinU16(p0, c255), p1 = V::MinU16(p1, c255);
   }
-  // Both where each pixel's channels sit in its own 32-bit lane of both registers, two a lane
-  // (the even and the odd bytes of the pixel), without the clamp.
-  void DividePairs(R& p0, R& p1, R r) const { DividePairsByMultipliers(p0, p1, Multiplier(r)); }
+  // The same where each pixel's channels sit in its own 32-bit lane of both registers, two a
+  // lane (the even and the odd bytes of the pixel), without the clamp.
   void DividePairsByMultipliers(R& p0, R& p1, R m) const {
     const R lo = V::template BroadcastInPair16<0>(m), hi = V::template BroadcastInPair16<1>(m);
     p0 = V::Add16(V::MulLo16(p0, hi), V::MulHiU16(p0, lo));
