@@ -83,8 +83,6 @@ struct Sse2 {
   static R And(R a, R b) { return _mm_and_si128(a, b); }
   static R Or(R a, R b) { return _mm_or_si128(a, b); }
   static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
-  // ~a & b
-  static R AndNot(R a, R b) { return _mm_andnot_si128(a, b); }
   static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
@@ -230,6 +228,7 @@ struct Avx2 {
   static R And(R a, R b) { return _mm256_and_si256(a, b); }
   static R Or(R a, R b) { return _mm256_or_si256(a, b); }
   static R Xor(R a, R b) { return _mm256_xor_si256(a, b); }
+  // ~a & b
   static R AndNot(R a, R b) { return _mm256_andnot_si256(a, b); }
   static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
@@ -420,7 +419,6 @@ struct Avx512 {
   static R And(R a, R b) { return _mm512_and_si512(a, b); }
   static R Or(R a, R b) { return _mm512_or_si512(a, b); }
   static R Xor(R a, R b) { return _mm512_xor_si512(a, b); }
-  static R AndNot(R a, R b) { return _mm512_andnot_si512(a, b); }
   static R Add16(R a, R b) { return _mm512_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm512_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm512_add_epi32(a, b); }
@@ -485,17 +483,6 @@ struct Avx512 {
     return _mm512_shuffle_epi8(_mm512_packus_epi16(even, odd),
                                Quarters(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
   }
-  template <int k0, int k1>
-  static R WidenPositions(R w) {
-    constexpr char z = char(0x80);
-    return _mm512_shuffle_epi8(w, Quarters(k0, z, 4 + k0, z, 8 + k0, z, 12 + k0, z, k1, z, 4 + k1,
-                                           z, 8 + k1, z, 12 + k1, z));
-  }
-  static R Zip64Lo(R a, R b) { return _mm512_unpacklo_epi64(a, b); }
-  static R Zip64Hi(R a, R b) { return _mm512_unpackhi_epi64(a, b); }
-  static R Zip8Lo(R a, R b) { return _mm512_unpacklo_epi8(a, b); }
-  static R Zip8Hi(R a, R b) { return _mm512_unpackhi_epi8(a, b); }
-  static R EvenOdd16(R a, R b) { return _mm512_mask_blend_epi16(0xAAAAAAAAu, a, b); }
 
   static F CvtF(R x) { return _mm512_cvtepi32_ps(x); }
   static R CvtI(F x) { return _mm512_cvttps_epi32(x); }

@@ -617,25 +617,33 @@ int32_t WideNormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
       V::Store(d + 4 * x, dw);
       continue;
     }
-    if (!pairs || x + 2 * V::kPixels > width) {
-      V::Store(d + 4 * x, NormalDivide<V, Src, Dst, false>(sw, dw, c));
-      continue;
+    if constexpr (kPairs) {
+      if (pairs && x + 2 * V::kPixels <= width) {
+        // A register that divides (a destination not opaque throughout) is most often followed
+        // by more: it divides with the next, and the next pair goes straight to the division
+        // too, which is exact in every case, without the tests, which cost a tenth of the
+        // division's instructions.
+        for (int n = 0;; ++n) {
+          typename V::R dw1 = V::Load(d + 4 * x + 4 * V::kPixels);
+          NormalDividePair<V, Src, Dst>(sw, V::Load(s + 4 * x + 4 * V::kPixels), dw, dw1, c);
+          V::Store(d + 4 * x, dw);
+          V::Store(d + 4 * x + 4 * V::kPixels, dw1);
+          if (n == kPairsAfter || x + 4 * V::kPixels > width) break;
+          x += 2 * V::kPixels;
+          sw = V::Load(s + 4 * x);
+          dw = V::Load(d + 4 * x);
+        }
+        x += V::kPixels;  // the loop's step adds the pair's second
+        continue;
+      }
     }
-    // A register that divides (a destination not opaque throughout) is most often followed by
-    // more: it divides with the next, and the next pair goes straight to the division too, which
-    // is exact in every case, without the tests, which cost a tenth of the division's
-    // instructions.
-    for (int n = 0;; ++n) {
-      typename V::R dw1 = V::Load(d + 4 * x + 4 * V::kPixels);
-      NormalDividePair<V, Src, Dst>(sw, V::Load(s + 4 * x + 4 * V::kPixels), dw, dw1, c);
-      V::Store(d + 4 * x, dw);
-      V::Store(d + 4 * x + 4 * V::kPixels, dw1);
-      if (n == kPairsAfter || x + 4 * V::kPixels > width) break;
-      x += 2 * V::kPixels;
-      sw = V::Load(s + 4 * x);
-      dw = V::Load(d + 4 * x);
+    V::Store(d + 4 * x, NormalDivide<V, Src, Dst, false>(sw, dw, c));
+    // As the pairs: the next three registers go straight to the division, untested.
+    for (int n = 0; n < 3 && x + 2 * V::kPixels <= width; ++n) {
+      x += V::kPixels;
+      V::Store(d + 4 * x,
+               NormalDivide<V, Src, Dst, false>(V::Load(s + 4 * x), V::Load(d + 4 * x), c));
     }
-    x += V::kPixels;  // the loop's step adds the pair's second
   }
   return x;
 }
