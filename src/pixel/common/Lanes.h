@@ -228,6 +228,8 @@ struct Avx2 {
   static R And(R a, R b) { return _mm256_and_si256(a, b); }
   static R Or(R a, R b) { return _mm256_or_si256(a, b); }
   static R Xor(R a, R b) { return _mm256_xor_si256(a, b); }
+  // ~a & b
+  static R AndNot(R a, R b) { return _mm256_andnot_si256(a, b); }
   static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
@@ -293,6 +295,23 @@ struct Avx2 {
         _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3,
                          11, 4, 12, 5, 13, 6, 14, 7, 15));
   }
+  // Channel planes: the bytes at positions k0 and k1 of each quarter's four pixels as 16-bit
+  // lanes, k0's then k1's; the 64-bit interleaves join two registers' halves into planes, and the
+  // byte interleaves bring planes packed to bytes back to pixels.
+  template <int k0, int k1>
+  static R WidenPositions(R w) {
+    constexpr char z = char(0x80);
+    return _mm256_shuffle_epi8(
+        w, _mm256_setr_epi8(k0, z, 4 + k0, z, 8 + k0, z, 12 + k0, z, k1, z, 4 + k1, z, 8 + k1, z,
+                            12 + k1, z, k0, z, 4 + k0, z, 8 + k0, z, 12 + k0, z, k1, z, 4 + k1, z,
+                            8 + k1, z, 12 + k1, z));
+  }
+  static R Zip64Lo(R a, R b) { return _mm256_unpacklo_epi64(a, b); }
+  static R Zip64Hi(R a, R b) { return _mm256_unpackhi_epi64(a, b); }
+  static R Zip8Lo(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
+  static R Zip8Hi(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+  // The even 16-bit lanes of a with the odd ones of b.
+  static R EvenOdd16(R a, R b) { return _mm256_blend_epi16(a, b, 0xAA); }
 
   static F CvtF(R x) { return _mm256_cvtepi32_ps(x); }
   static R CvtI(F x) { return _mm256_cvttps_epi32(x); }
@@ -573,6 +592,9 @@ struct Ops {
   // its float is exact): with the dividend scaled alike, the quotient is Multiplier(r) for every
   // such r (the exhaustive test compares them), and the high lanes need no clearing first.
   R MultiplierOfPairs(R r) const { return V::CvtI(V::DivF(pairDividend, V::CvtF(r))); }
+  // Multiplier(r) without the max, for callers that replace every lane where r is 0 (whatever
+  // the conversion of the infinite quotient gives there).
+  R MultiplierOfNonzero(R r) const { return V::CvtI(V::DivF(dividend, V::CvtF(r))); }
 
   // The division with the result alphas one per 32-bit lane, in pixel order (the layout
   // AlphaBytes gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r'

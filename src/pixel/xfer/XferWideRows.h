@@ -123,6 +123,83 @@ PIXEL_LANES_INLINE typename V::R NormalDivide(typename V::R sw, typename V::R dw
   return V::SelectZero32(a, dw, out);
 }
 
+// Channel planes: the bytes of two registers in 16-bit lanes, one plane per byte position of the
+// pixel, each quarter's four pixels of the first register, then those of the second. Widened by
+// the positions' pairs, (0, 1) and (2, 3), so that a pair's two planes come from one shuffle of
+// each register.
+template <class V, int k0, int k1>
+PIXEL_LANES_INLINE void PlanesOf(typename V::R w0, typename V::R w1, typename V::R& p0,
+                                 typename V::R& p1) {
+  using R = typename V::R;
+  const R h0 = V::template WidenPositions<k0, k1>(w0), h1 = V::template WidenPositions<k0, k1>(w1);
+  p0 = V::Zip64Lo(h0, h1), p1 = V::Zip64Hi(h0, h1);
+}
+
+// NormalDivide for two registers at once, in channel planes: every 16-bit lane of the
+// arithmetic is a colour channel, and a, dA, rA and the divisor's multipliers are planes of their
+// own, used as they stand, where the pairs of NormalDivide spend a quarter of their lanes on the
+// alpha and shuffles on spreading the per-pixel values. The planes cost their shuffles in and out;
+// at AVX2 width the sum is 89 vector instructions for sixteen pixels where NormalDivide takes 102.
+// The pair of planes that holds the alpha goes first, so that the division's multipliers, the
+// longest chain, start at once, and each colour plane is finished before the next is read, so
+// that few values stay live.
+template <class V, class Src, class Dst>
+PIXEL_LANES_INLINE void NormalDividePair(typename V::R sw0, typename V::R sw1, typename V::R& dw0,
+                                         typename V::R& dw1,
+                                         const Context<V, Src::kA, Dst::kA>& c) {
+  using R = typename V::R;
+  constexpr int kA = Dst::kA;
+  static_assert(kA == 0 || kA == 3, "alpha first or last");
+  // The source's byte under each of the destination's positions.
+  constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
+  constexpr int kFirst = kA == 3 ? 2 : 0;  // the pair of positions with the alpha
+  constexpr int kOther = 2 - kFirst;
+  auto source = [](int j) { return kSwap ? 3 - j : j; };
+  R out[4], s0, s1, d0, d1;
+  PlanesOf<V, source(kFirst), source(kFirst + 1)>(sw0, sw1, s0, s1);
+  PlanesOf<V, kFirst, kFirst + 1>(dw0, dw1, d0, d1);
+  R a = kA == 3 ? s1 : s0;
+  if (c.invert) a = c.Inv(a);
+  if (!c.full) a = c.Mul(a, c.k);
+  const R dA = kA == 3 ? d1 : d0, na = c.Inv(a);
+  const R rA = V::Add16(a, c.Mul(na, dA));  // dA where a = 0, a where dA = 0
+  out[kA] = rA;
+  // The frame's cases without selecting among results, by the factors of the products: where
+  // a = 0, dA counts as 255 and the divisor is 255, so p = Mul(Mul(d, 255), 255) = d divides to
+  // d; where dA = 0 (and a > 0), a counts as 255 for the source and the divisor is 255, so p = s
+  // divides to s (floor(256 x / 255) is x below 255, and 256, which packs to 255, at 255). So no
+  // plane of s or d outlives its products.
+  const R zero = V::Zero();
+  const R clearSource = V::Eq16(a, zero);
+  const R clearSource255 = V::And(clearSource, c.c255);
+  const R clearDestination255 = V::And(V::Eq16(dA, zero), c.c255);
+  const R aS = V::Or(a, V::AndNot(clearSource, clearDestination255));
+  const R dAD = V::Or(dA, clearSource255);
+  const R r = V::Or(rA, V::Or(clearSource255, clearDestination255));
+  // The multipliers of the even and the odd lanes (r <= 255 clears the rest of each 32-bit
+  // lane), their low and high halves put back as planes.
+  const R mEven = c.MultiplierOfNonzero(V::And(r, c.lowBytes));
+  const R mOdd = c.MultiplierOfNonzero(V::template Srl32<16>(r));
+  const R lo = V::EvenOdd16(mEven, V::template Sll32<16>(mOdd));
+  const R hi = V::EvenOdd16(V::template Srl32<16>(mEven), mOdd);
+  auto colour = [&](R sc, R dc) PIXEL_LANES_INLINE_LAMBDA {
+    // p <= r (p <= rA, as in NormalDivide), so the quotient is at most 256 and the pack is the
+    // clamp.
+    const R p = V::Add16(c.Mul(sc, aS), c.Mul(c.Mul(dc, dAD), na));
+    return V::Add16(V::MulLo16(p, hi), V::MulHiU16(p, lo));
+  };
+  out[kA == 3 ? 2 : 1] = kA == 3 ? colour(s0, d0) : colour(s1, d1);
+  PlanesOf<V, source(kOther), source(kOther + 1)>(sw0, sw1, s0, s1);
+  PlanesOf<V, kOther, kOther + 1>(dw0, dw1, d0, d1);
+  out[kOther] = colour(s0, d0);
+  out[kOther + 1] = colour(s1, d1);
+  // Back to pixels: the planes packed to bytes, positions 0 and 2 and positions 1 and 3, then
+  // interleaved by bytes and by 16-bit pairs.
+  const R p02 = V::PackBytes(out[0], out[2]), p13 = V::PackBytes(out[1], out[3]);
+  const R lo8 = V::Zip8Lo(p02, p13), hi8 = V::Zip8Hi(p02, p13);
+  dw0 = V::Zip16Lo(lo8, hi8), dw1 = V::Zip16Hi(lo8, hi8);
+}
+
 // One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
 // False when every pixel keeps its destination. kSquare takes the effective alpha as
 // Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k).
@@ -519,9 +596,18 @@ int32_t WideNormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
   q.invert = kInvert;
   if (kFull) q.k = 255;
   const Context<V, Src::kA, Dst::kA> c(q);
+  // Pairs of registers divide in channel planes at AVX2 width with sixteen vector registers,
+  // where they were timed; the AVX-512 rows and the 32-bit build (eight registers, which the
+  // planes would overflow) keep one register a step until timed where they run. A pair reads its
+  // second register's source before its first's result is stored: not where the source lies less
+  // than two registers behind its destination in the same row.
+  constexpr bool kPairs = V::kPixels == 8 && sizeof(void*) == 8;
+  const bool pairs = kPairs && !(uintptr_t(s) < uintptr_t(d) &&
+                                 uintptr_t(d) - uintptr_t(s) < uintptr_t(8 * V::kPixels));
+  constexpr int kPairsAfter = 1;
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
-    const typename V::R sw = V::Load(s + 4 * x);
+    typename V::R sw = V::Load(s + 4 * x);
     // Not even read under a clear source (the surround of most layers): the compiler would
     // otherwise load it ahead of the test.
     if (c.ClearSource(sw)) continue;
@@ -531,10 +617,28 @@ int32_t WideNormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
       V::Store(d + 4 * x, dw);
       continue;
     }
+    if constexpr (kPairs) {
+      if (pairs && x + 2 * V::kPixels <= width) {
+        // A register that divides (a destination not opaque throughout) is most often followed
+        // by more: it divides with the next, and the next pair goes straight to the division
+        // too, which is exact in every case, without the tests, which cost a tenth of the
+        // division's instructions.
+        for (int n = 0;; ++n) {
+          typename V::R dw1 = V::Load(d + 4 * x + 4 * V::kPixels);
+          NormalDividePair<V, Src, Dst>(sw, V::Load(s + 4 * x + 4 * V::kPixels), dw, dw1, c);
+          V::Store(d + 4 * x, dw);
+          V::Store(d + 4 * x + 4 * V::kPixels, dw1);
+          if (n == kPairsAfter || x + 4 * V::kPixels > width) break;
+          x += 2 * V::kPixels;
+          sw = V::Load(s + 4 * x);
+          dw = V::Load(d + 4 * x);
+        }
+        x += V::kPixels;  // the loop's step adds the pair's second
+        continue;
+      }
+    }
     V::Store(d + 4 * x, NormalDivide<V, Src, Dst, false>(sw, dw, c));
-    // A register that divides (a destination not opaque throughout) is most often followed by
-    // more: the next three go straight to the division, which is exact in every case, without
-    // the tests, which cost a tenth of the division's instructions.
+    // As the pairs: the next three registers go straight to the division, untested.
     for (int n = 0; n < 3 && x + 2 * V::kPixels <= width; ++n) {
       x += V::kPixels;
       V::Store(d + 4 * x,
