@@ -108,15 +108,31 @@ int32_t ToInt32(double v) {
   return int32_t(v);
 }
 
+// floor and ceil in line (without SSE4.1 they are library calls, eight a dab), for the bounds
+// only: a value of 2^31 or more in size, or a NaN, is kept as it is, which ToInt32 saturates (or
+// the comparisons pass over) as it would the whole value.
+double Floor(double v) {
+  if (!(std::fabs(v) < 2147483648.0)) return v;
+  const double t = double(int32_t(v));
+  return t > v ? t - 1.0 : t;
+}
+double Ceil(double v) {
+  if (!(std::fabs(v) < 2147483648.0)) return v;
+  const double t = double(int32_t(v));
+  return t < v ? t + 1.0 : t;
+}
+
 }  // namespace
 
 void DabFrameBounds(DabBounds& out, const DabBounds& rect, const Matrix3x3d& matrix) {
   double l = 2147483647.0, t = 2147483647.0, r = -2147483648.0, b = -2147483648.0;
+  // As fmin and fmax would: a NaN corner leaves a bound as it was.
   ForCorners(rect, matrix, [&](double x, double y) {
-    l = std::fmin(l, std::floor(x));
-    r = std::fmax(r, std::ceil(x));
-    t = std::fmin(t, std::ceil(y));
-    b = std::fmax(b, std::floor(y));
+    const double fx = Floor(x), cx = Ceil(x), fy = Floor(y), cy = Ceil(y);
+    if (fx < l) l = fx;
+    if (cx > r) r = cx;
+    if (cy < t) t = cy;
+    if (fy > b) b = fy;
   });
   out = {ToInt32(l), ToInt32(t), ToInt32(r), ToInt32(b)};
 }

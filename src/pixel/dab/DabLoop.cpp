@@ -229,6 +229,10 @@ bool TipSampler::LayOutBytes() {
   uint8_t* const padding = mPadding;
   const uint8_t* const pixels = mPixels;
   std::memset(padding, invert, size_t(width));
+#if PIXEL_LANES_SSE2
+  const bool byRegisters = step == 1 && w >= 16;
+  const int32_t last = w - 16;
+#endif
   for (int32_t j = 0; j < h; ++j) {
     uint8_t* row = padding + (j + 1) * width;
     const uint8_t* from = pixels + j * rowBytes;
@@ -240,13 +244,14 @@ bool TipSampler::LayOutBytes() {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
     };
     put(row, b);
-    if (step == 1 && w >= 16) {
+    if (byRegisters) {
       const auto copy = [&](int32_t i) {
         put(row + 1 + i,
             _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), b));
       };
-      for (int32_t i = 0; i + 16 <= w; i += 16) copy(i);
-      copy(w - 16);
+      // The last register ends at the row's end, and the ones before it stop short of it.
+      for (int32_t i = 0; i < last; i += 16) copy(i);
+      copy(last);
     } else {
       CopyCoverage<1>(from, step, w, uint32_t(invert), row + 1);
     }

@@ -346,6 +346,18 @@ PIXEL_LANES_INLINE bool AllSet(Reg<V> m) {
     return V::AllUnder(m, Ones<V>());
 }
 
+// Whether every pixel of b holds the colour (any alpha) or is clear. At SSE2 width the bytes of b
+// equal to the opaque colour's, which the walk's test for it took, answer for a register of the
+// colour alone (most of a stroke's edge) by a scalar test.
+template <class V>
+PIXEL_LANES_INLINE bool ColourOrClear(Reg<V> b, Reg<V> heldOpaque, Reg<V> colourMask,
+                                      Reg<V> colourBytes) {
+  if constexpr (V::kPixels == 4) {
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(b, heldOpaque)) | 0x8888) == 0xFFFF) return true;
+  }
+  return AllSet<V>(V::Or(V::Eq32(V::And(b, colourMask), colourBytes), V::Eq32(b, V::Zero())));
+}
+
 // A row of the walk below: its buffer pixels, coverages and 255 - mask (null without a mask).
 struct WalkRow {
   uint8_t* buffer;
@@ -419,8 +431,7 @@ PIXEL_LANES_INLINE void ColourPaintWalkOf(int32_t rows, int32_t n, const ColourP
           emit(x, r, replaceAlpha ? replacement : b, V::Zero(), std::false_type());
           return;
         }
-      } else if (kPlain && AllSet<V>(V::Or(V::Eq32(V::And(b, colourMask), fixedColourBytes),
-                                           V::Eq32(b, V::Zero())))) {
+      } else if (kPlain && ColourOrClear<V>(b, heldOpaque, colourMask, fixedColourBytes)) {
         // Every pixel holds the colour or is clear (a stroke's buffer but where strokes of other
         // colours left theirs): the colour stays, or comes outright where covered, and the alpha
         // rises to max(a, op by c), which keeps an uncovered pixel as it is. One branch-free form

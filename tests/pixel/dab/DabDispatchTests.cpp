@@ -1,4 +1,6 @@
 // The dispatchers' choices and refusals, and the bounding boxes of a transformed dab.
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/classlib/LException.h"
@@ -113,6 +115,23 @@ TEST(DabFrameBounds, RoundsAcrossOutwardAndDownInward) {
       {"half-pixel shift", {0, 0, 10, 10}, Translation(0.5, 0.5), {0, 1, 11, 10}, {0, 0, 10, 10}},
       {"corner left of 0", {0, 0, 4, 4}, Translation(-0.5, -0.5), {-1, 0, 4, 3}, {0, 0, 3, 3}},
       {"scaled", {1, 1, 3, 5}, scale, {2, 1, 6, 2}, {2, 0, 6, 2}},
+      // Fractions either side of the 32-bit limits: the rounding that crosses one saturates.
+      {"at the limits",
+       {0, 0, 1, 1},
+       Translation(2147483646.5, -2147483647.5),
+       {2147483646, -2147483647, INT32_MAX, -2147483647},
+       {2147483646, -2147483647, INT32_MAX, -2147483646}},
+      {"past the limits",
+       {0, 0, 4, 4},
+       Translation(3e9, -3e9),
+       {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
+       {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}},
+      // A NaN column leaves its bounds at their starting values, as fmin and fmax do.
+      {"NaN across",
+       {0, 0, 4, 4},
+       Translation(std::nan(""), 0.5),
+       {INT32_MAX, 1, INT32_MIN, 4},
+       {INT32_MAX, 0, INT32_MIN, 4}},
   };
   for (const BoundsCase& c : cases) {
     DabBounds r, t;

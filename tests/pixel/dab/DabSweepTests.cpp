@@ -33,10 +33,12 @@ struct Scenario {
 // runs) gives the buffer the paint colour under its runs of alpha, as a stroke's buffer holds it
 // once a dab has passed: whole registers of the colour, opaque or clear. fresh makes its pixels of
 // alpha 0 all zero, as a stroke's buffer is before a dab reaches them, beside ones of the colour.
+// near puts a colour a level off in one byte (another stroke's) into every fourth pixel of the
+// stroke, among the pixels of the colour.
 ::testing::AssertionResult FastEqualsReference(const Scenario& s, int tipWidth, int offset,
                                                Placement placement, bool masked, bool runs,
                                                bool stroke, uint32_t seed, DabRowSet widest,
-                                               bool fresh = false) {
+                                               bool fresh = false, bool near = false) {
   SweepRandom rng(seed);
   Runs tipRuns(rng), bufferRuns(rng), baseRuns(rng), destRuns(rng), maskRuns(rng);
   const auto pixel = [&](Runs& alpha) {
@@ -110,6 +112,10 @@ struct Scenario {
           b.b = uint8_t(sc->colour.blue >> 8), b.g = uint8_t(sc->colour.green >> 8);
           b.r = uint8_t(sc->colour.red >> 8);
           if (fresh && b.a == 0) b = PixelBGRA8{0, 0, 0, 0};
+          if (near && (x + 2 * y) % 4 == 0) {
+            uint8_t* const bytes[] = {&b.b, &b.g, &b.r};
+            *bytes[(x + y) % 3] ^= 1;
+          }
           sc->buffer.Set(x, y, b);
         }
   }
@@ -125,6 +131,7 @@ struct Scenario {
                             BrushBlendModeName(s.mode) + "/" + PixelStoreName(s.store) + " at " +
                             RowSetName(widest) +
                             (fresh    ? ", fresh stroke"
+                             : near   ? ", near stroke"
                              : stroke ? ", stroke"
                              : runs   ? ", runs"
                                       : ", mixed") +
@@ -163,6 +170,10 @@ void Sweep(const Scenario& s) {
                                             seed ^ 0x5000000u, widest));
             ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, true, true,
                                             seed ^ 0x6000000u, widest, true));
+            if (p == Placement::kWhole) {
+              ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, true, true,
+                                              seed ^ 0x7000000u, widest, false, true));
+            }
           }
         }
 }
