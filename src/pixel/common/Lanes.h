@@ -587,14 +587,14 @@ struct Ops {
   // 255 - x for values held one per 32-bit lane (the high halves stay 0).
   R InvLanes(R x) const { return V::Sub16(c255x32, x); }
   // floor(fl((2^24 + 256) / max(r, 1))) per 32-bit lane: the multiplier of the header's division.
-  R Multiplier(R r) const { return V::CvtI(V::DivF(dividend, V::CvtF(V::Max16(r, one32)))); }
+  R Multiplier(R r) const { return MultiplierOfNonzero(V::Max16(r, one32)); }
+  // The same without the max, for callers that replace every lane where r is 0 (whatever the
+  // conversion of the infinite quotient gives there).
+  R MultiplierOfNonzero(R r) const { return V::CvtI(V::DivF(dividend, V::CvtF(r))); }
   // The same for r >= 1 held in both 16-bit lanes of its 32-bit lane, as r 65537 (below 2^24, so
   // its float is exact): with the dividend scaled alike, the quotient is Multiplier(r) for every
   // such r (the exhaustive test compares them), and the high lanes need no clearing first.
   R MultiplierOfPairs(R r) const { return V::CvtI(V::DivF(pairDividend, V::CvtF(r))); }
-  // Multiplier(r) without the max, for callers that replace every lane where r is 0 (whatever
-  // the conversion of the infinite quotient gives there).
-  R MultiplierOfNonzero(R r) const { return V::CvtI(V::DivF(dividend, V::CvtF(r))); }
 
   // The division with the result alphas one per 32-bit lane, in pixel order (the layout
   // AlphaBytes gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r'
