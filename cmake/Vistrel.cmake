@@ -28,29 +28,52 @@ if(VISTREL_LIBFUZZER)
   target_compile_options(vistrel_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# vistrel_test(NAME n SOURCES ... [LIBS ...] [RESOURCES])
+# vistrel_test(NAME n SOURCES ... [LIBS ...] [RESOURCES] [SHARDS k] [TIMEOUT s] [COST c])
 # One GoogleTest program per module, one CTest entry: a Wine process per case would be far too slow.
 # RESOURCES appends the program's compiled resource file, as the product carries it.
+# SHARDS k, for a program under Wine whose cases take many minutes together, registers k entries
+# instead, n_1ofk .. n_kofk, each running every k-th case (GoogleTest's sharding, which the program
+# reads from its environment), so that the shards run side by side on display lanes of their own
+# and no entry holds the run up. TIMEOUT and COST apply to each entry.
 #
 # GoogleTest's header is precompiled once per build and used by every test source under tests/
 # (sources from src/ compiled into a test program go without it): parsing it took a second or more
 # of every test source's compile.
 function(vistrel_test)
-  cmake_parse_arguments(T "RESOURCES" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "RESOURCES" "NAME;SHARDS;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vistrel_options GTest::gtest GTest::gtest_main)
   vistrel_use_gtest_pch(${T_NAME})
   if(T_RESOURCES)
     vistrel_append_resources(${T_NAME})
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  set(tests)
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    foreach(shard RANGE 1 ${T_SHARDS})
+      math(EXPR index "${shard} - 1")
+      set(test ${T_NAME}_${shard}of${T_SHARDS})
+      add_test(NAME ${test} COMMAND ${T_NAME} --gtest_brief=1)
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND tests ${test})
+    endforeach()
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+    set(tests ${T_NAME})
+  endif()
   if(CMAKE_CROSSCOMPILING)
     # Under Wine each test owns one display lane of scripts/wine-ctest (an X display and a Wine
     # prefix with its own wineserver) while it runs: real input moves that display's one cursor,
     # activation is that desktop's, and Vistrel's single-instance mutex spans the prefix.
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 240 RESOURCE_GROUPS display:1)
+    set_tests_properties(${tests} PROPERTIES TIMEOUT 240 RESOURCE_GROUPS display:1)
   else()
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${tests} PROPERTIES TIMEOUT 600)
+  endif()
+  if(T_TIMEOUT)
+    set_tests_properties(${tests} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
+  if(T_COST)
+    set_tests_properties(${tests} PROPERTIES COST ${T_COST})
   endif()
 endfunction()
 

@@ -143,7 +143,7 @@ class AviUnderWine : public ::testing::Test {
     if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
     PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
     for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-      HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+      HWND box = WaitForQuestion(mVistrel, 3000);
       if (box == nullptr) break;
       PostMessageA(box, WM_COMMAND, IDNO, 0);
       Sleep(300);

@@ -162,7 +162,7 @@ class SaveProgressUnderWine : public ::testing::Test {
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       // Each changed document (a filtered clip, its project) asks whether to save it: no, to each.
       for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
         Sleep(300);
@@ -190,7 +190,7 @@ class SaveProgressUnderWine : public ::testing::Test {
     Chord({VK_MENU, 'F'});
     Sleep(300);
     Chord({'Y'});
-    HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    HWND dialog = WaitForQuestion(mVistrel, 10000);
     EXPECT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
     if (dialog == nullptr) return nullptr;
     Sleep(500);

@@ -338,7 +338,7 @@ std::string MenuTexts(HMENU menu, int level = 0) {
 std::string AnswerQuitQuestions(Process& vistrel, WORD answer) {
   std::string seen;
   for (int i = 0; i < 8 && vistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-    HWND box = WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770"); }, 4000);
+    HWND box = WaitForQuestion(vistrel, 4000);
     if (box == nullptr) continue;
     seen += ChildTexts(box) + "\n";
     Sleep(300);

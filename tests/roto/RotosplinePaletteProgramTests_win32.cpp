@@ -143,7 +143,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       for (int question = 0; question < 4; ++question) {
-        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
         Sleep(500);
@@ -282,7 +282,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
   }
   // The system's file dialog: the path typed into its name field, Enter; true once it closed.
   bool AnswerFileDialog(const std::string& path) {
-    HWND dialog = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    HWND dialog = WaitForQuestion(mVistrel, 10000);
     if (dialog == nullptr) return false;
     Sleep(500);
     Chord({VK_MENU, 'N'});

@@ -50,7 +50,7 @@ constexpr int kBinNameX = 80, kBinRowHeight = 20, kBinClipRowMiddle = 111 + kBin
 constexpr POINT kCurveButton{4 + 28 + 14, 4 + 28 + 14};
 const COLORREF kRed = RGB(255, 0, 0);
 
-std::string WorkFolder() { return FullPath(kShotFolder + "/rotospline"); }
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/rotospline")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 void Png(const std::string& name) {
@@ -271,7 +271,7 @@ class RotosplineUnderWine : public ::testing::Test {
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       // Don't Save for the project, and for a clip whose frames were painted.
       for (int box = 0; box < 3 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++box) {
-        HWND asked = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        HWND asked = WaitForQuestion(mVistrel, 3000);
         if (asked == nullptr) break;
         PostMessageA(asked, WM_COMMAND, IDNO, 0);
         Sleep(500);

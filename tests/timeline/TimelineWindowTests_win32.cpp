@@ -82,7 +82,7 @@ constexpr int kRow = CLayerTimelineTable::kRowHeight;
 constexpr int kOutline = CLayerTimelineTable::kOutlineWidth;
 constexpr int kNavigator = kOutline + CLayerTimelineTable::kNavigatorWidth / 2;
 
-std::string WorkFolder() { return FullPath(kShotFolder + "/timeline"); }
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/timeline")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 std::string ProjectPath() { return WorkFolder() + "\\projects\\timeline.cpj"; }
 
@@ -494,7 +494,7 @@ class TimelineUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       if (mFrame) PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      if (HWND box = WaitForQuestion(mVistrel, 3000))
         PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -638,7 +638,7 @@ class TimelineUnderWine : public ::testing::Test {
   // Quits, answering No to a question.
   void Quit() {
     PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
+    if (HWND box = WaitForQuestion(mVistrel, 2000))
       PostMessageA(box, WM_COMMAND, IDNO, 0);
     ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
     CloseHandle(mVistrel.info.hProcess);
@@ -2864,7 +2864,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   // stripe's colour, which the key then takes out wholly.
   const int swatchX = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kSwatchWidth / 2;
   ClickAt(swatchX, Middle(kColorRow));
-  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND dialog = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(dialog, nullptr) << "the swatch opened no colour dialog";
   Sleep(500);
   for (int id : {706, 707, 708}) {  // the dialog's Red, Green and Blue fields
@@ -2951,7 +2951,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
 
   // Numbers asks for its settings once placed; OK takes them.
   auto answerDialog = [&](const char* when) {
-    HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    HWND dialog = WaitForQuestion(mVistrel, 10000);
     ASSERT_NE(dialog, nullptr) << when << " opened no dialog";
     char caption[64] = {};
     GetWindowTextA(dialog, caption, sizeof caption);

@@ -123,7 +123,7 @@ class TrackingUnderWine : public ::testing::Test {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       for (int question = 0; question < 4; ++question) {
-        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
         Sleep(500);
@@ -687,7 +687,7 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
   const std::string tracked = RowText(palette);
 
   ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
-  HWND save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND save = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(save, nullptr) << "no save dialog";
   ASSERT_TRUE(AnswerFileDialog(save, file));
   ASSERT_NE(WaitFor(
@@ -704,7 +704,7 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
   ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? palette : nullptr; }, 5000), nullptr)
       << "the row stays after Delete";
   ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
-  HWND open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND open = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(open, nullptr) << "no open dialog";
   ASSERT_TRUE(AnswerFileDialog(open, file));
   EXPECT_NE(WaitFor([&] { return RowText(palette) == tracked ? palette : nullptr; }, 10000),
@@ -735,7 +735,7 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
   ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? palette : nullptr; }, 5000), nullptr)
       << "the row stays after the second Delete";
   ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
-  open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  open = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(open, nullptr) << "no open dialog the second time";
   ASSERT_TRUE(AnswerFileDialog(open, file));
   HWND resize =
@@ -788,7 +788,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   Sleep(500);
   ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
-  HWND open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND open = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(open, nullptr) << "no open dialog";
   ASSERT_TRUE(AnswerFileDialog(open, fixture));
   // The kept file was made on a clip of another size: Keep same size.
@@ -802,7 +802,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
       << "no rows after the load";
 
   ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
-  HWND save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND save = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(save, nullptr) << "no save dialog";
   Sleep(500);
   // "Save as type": Vistrel, the separator, After Effects.
@@ -920,7 +920,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   const std::string flame = WorkFolder() + "\\shot.ftd";
   DeleteFileA((flame + ".ascii").c_str());
   ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
-  save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  save = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(save, nullptr) << "no save dialog";
   Sleep(500);
   ChooseSaveType(save, 4, ".ftd");

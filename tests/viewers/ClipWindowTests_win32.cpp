@@ -46,7 +46,7 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent
 constexpr char kDesktopName[] = "VistrelClipView";
 constexpr char kDesktopSize[] = "1280x1024";
 
-std::string WorkFolder() { return FullPath(kShotFolder + "/clipview"); }
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/clipview")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 bool WriteProjectOf(const std::string& project, const std::vector<ClipSpec>& specs) {
@@ -178,7 +178,7 @@ class ClipWindowUnderWine : public ::testing::Test {
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       // Each changed document asks whether to save it: no, to each.
       for (int i = 0; i < 8 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
         Sleep(300);

@@ -56,7 +56,7 @@ constexpr char kDesktopName[] = "VistrelCompWindow";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kCompWidth = 200, kCompHeight = 150;
 
-std::string WorkFolder() { return FullPath(kShotFolder + "/compwin"); }
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/compwin")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 void Shot(const std::string& name) {
@@ -243,7 +243,7 @@ class CompWindowUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      if (HWND box = WaitForQuestion(mVistrel, 3000))
         PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -252,7 +252,7 @@ class CompWindowUnderWine : public ::testing::Test {
   void QuitSavingNothing() {
     PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
     for (int question = 0; question < 4; ++question) {
-      HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+      HWND box = WaitForQuestion(mVistrel, 3000);
       if (box == nullptr) break;
       PostMessageA(box, WM_COMMAND, IDNO, 0);
       Sleep(500);
@@ -263,7 +263,7 @@ class CompWindowUnderWine : public ::testing::Test {
   std::string QuitTellingWhatItAsked() {
     PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
     std::string asked;
-    if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+    if (HWND box = WaitForQuestion(mVistrel, 3000)) {
       asked = ChildTexts(box);
       PostMessageA(box, WM_COMMAND, IDNO, 0);
     }
@@ -563,7 +563,7 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   // The popup's last item, "Set Action-Title Safe Marker Color...", asks for the marker's colour:
   // blue typed in the picker, the marker is drawn blue.
   ASSERT_TRUE(chooseOverlay({VK_UP}, nullptr)) << "the overlay options menu did not open";
-  HWND picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+  HWND picker = WaitForQuestion(mVistrel, 8000);
   ASSERT_NE(picker, nullptr) << "the colour item opened no colour picker";
   Sleep(500);
   const int typed[3] = {0, 0, 255};
@@ -1414,7 +1414,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   Chord({VK_RIGHT});
   Sleep(400);
   Chord({VK_RETURN});
-  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND dialog = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(dialog, nullptr) << "applying Numbers opened no dialog";
   Sleep(500);
   HWND ok = GetDlgItem(dialog, IDOK);
@@ -1780,7 +1780,7 @@ TEST_F(CompWindowUnderWine, OpeningAndClosingACompositionWindowLeavesTheProjectU
       << "the composition window did not close";
   Sleep(300);
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+  if (HWND box = WaitForQuestion(mVistrel, 3000)) {
     ADD_FAILURE() << "quitting asked: " << ChildTexts(box);
     PostMessageA(box, WM_COMMAND, IDNO, 0);
   }

@@ -280,7 +280,7 @@ class CurveEditorProgram : public ::testing::Test {
         if (HWND cancel = VisibleChildTitled(prefs, "Cancel")) ClickWindow(cancel);
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      if (HWND box = WaitForQuestion(mVistrel, 3000))
         PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -609,7 +609,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
 
   // The edit is the project's: the quit asks whether to save it.
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-  HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND box = WaitForQuestion(mVistrel, 10000);
   EXPECT_NE(box, nullptr) << "the quit asked nothing: the edit left the project unchanged";
   if (box != nullptr) PostMessageA(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
@@ -877,7 +877,7 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   Chord({VK_CONTROL, 'S'});
   Sleep(1500);
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+  if (HWND box = WaitForQuestion(mVistrel, 3000)) {
     ADD_FAILURE() << "the save left the project changed: " << ChildTexts(box);
     PostMessageA(box, WM_COMMAND, IDNO, 0);
   }

@@ -61,7 +61,7 @@ constexpr int kColumnWidths[] = {20, 200, 20, 20, 50, 60, 60};
 constexpr RECT kThumbnail{6, 6, 86, 66}, kFrameNumber{54, 69, 73, 83};
 constexpr POINT kPreviousArrow{14, 75}, kNextArrow{78, 75}, kFrameLabel{30, 76};
 
-std::string WorkFolder() { return FullPath(kShotFolder + "/binwindow"); }
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/binwindow")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 bool CopyFootage(const std::string& name, const std::string& as) {
@@ -1195,7 +1195,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   HWND box = nullptr;
   for (int attempt = 0; attempt < 2 && box == nullptr; ++attempt) {
     Chord({VK_DELETE});
-    box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+    box = WaitForQuestion(mVistrel, 8000);
   }
   ASSERT_NE(box, nullptr) << "Delete on a clip a layer shows asked nothing";
   EXPECT_NE(ChildTexts(box).find("This clip is used in the composite.  Removing the clip requires "
@@ -1229,7 +1229,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
     Chord({VK_MENU, 'E'});
     Sleep(400);
     Chord({'E'});
-    box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+    box = WaitForQuestion(mVistrel, 8000);
   }
   ASSERT_NE(box, nullptr) << "Edit > Clear on the red clip asked nothing";
   EXPECT_NE(ChildTexts(box).find("Remove the layers?"), std::string::npos) << ChildTexts(box);
@@ -1385,7 +1385,7 @@ testing::AssertionResult ChooseFromFileMenu(const Process& vistrel, WORD item,
     Chord({VK_MENU, 'F'});
     Sleep(400);
     Chord({item});
-    box = WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770"); }, 10000);
+    box = WaitForQuestion(vistrel, 10000);
   }
   if (box == nullptr) return testing::AssertionFailure() << "no file dialog came";
   if (!AnswerFileDialog(box, path)) return testing::AssertionFailure() << "the dialog stayed";

@@ -34,7 +34,7 @@ constexpr char kDesktopName[] = "VistrelAppCore";
 constexpr char kDesktopSize[] = "1024x768";
 
 // A folder of this test's own with its own copy of the program, whose preferences lie beside it.
-std::string WorkFolder() { return FullPath(kShotFolder + "/appcore-program"); }
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/appcore-program")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 // The program and its help file, as they are shipped.
@@ -468,7 +468,7 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
   // The new clip leaves the project unsaved: its questions are answered No.
   Chord({VK_CONTROL, 'Q'});
   for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i)
-    if (HWND question = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 5000))
+    if (HWND question = WaitForQuestion(mVistrel, 5000))
       PostMessageA(question, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
@@ -1055,7 +1055,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   Chord({VK_MENU, 'F'});
   Sleep(300);
   Chord({'I'});
-  HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND box = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(box, nullptr) << "Import Footage brought no dialog";
   ASSERT_TRUE(AnswerFileDialog(box, FullPath(kMediaData + "/footage/anim.mov")));
   Sleep(1500);
@@ -1215,7 +1215,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   // The project is unsaved: its question is answered No.
   Chord({VK_CONTROL, 'Q'});
   for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i)
-    if (HWND question = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 5000))
+    if (HWND question = WaitForQuestion(mVistrel, 5000))
       PostMessageA(question, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
@@ -1385,7 +1385,7 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
 
   // The new composition makes the project unsaved: its question is answered No.
   Chord({VK_CONTROL, 'Q'});
-  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 5000))
+  if (HWND box = WaitForQuestion(mVistrel, 5000))
     PostMessageA(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
@@ -1590,7 +1590,7 @@ TEST_F(AppCoreProgram, OpenReplacesTheProjectByTheChosenProjectFile) {
   HWND dialog = nullptr;
   for (int i = 0; i < 3 && dialog == nullptr; ++i) {
     Chord({VK_CONTROL, 'O'});
-    dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+    dialog = WaitForQuestion(mVistrel, 8000);
   }
   ASSERT_NE(dialog, nullptr) << "Ctrl+O brought no file dialog";
   Sleep(500);

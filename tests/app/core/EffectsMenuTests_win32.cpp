@@ -452,7 +452,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     Sleep(300);
     for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
-    HWND box = WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770"); }, 10000);
+    HWND box = WaitForQuestion(vistrel, 10000);
     ASSERT_NE(box, nullptr) << "no report";
     Sleep(500);
     const std::string text = BoxText(box);

@@ -200,7 +200,7 @@ class FirstMinute : public ::testing::Test {
     return FindVisibleWindowOf(mVistrel, "LFloaterClass", title);
   }
   HWND WaitForBox() {
-    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    return WaitForQuestion(mVistrel, 10000);
   }
   HWND WaitForLoadClip() {
     return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Load Clip"); },
@@ -449,7 +449,7 @@ TEST_F(FirstMinute, ASecondStartHandsOverARelativePathAndBringsAMaximisedFrameBa
 
 // The text of the message box up now, after its OK: the boxes come one after the other.
 std::string TakeBoxText(Process& vistrel, const std::string& shot) {
-  HWND box = WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770"); }, 10000);
+  HWND box = WaitForQuestion(vistrel, 10000);
   if (box == nullptr) return "(no box)";
   Sleep(300);
   const std::string text = ChildTexts(box);

@@ -22,6 +22,16 @@ inline std::string FullPath(const std::string& path) {
   return length > 0 && length < sizeof full ? std::string(full, length) : path;
 }
 
+// The folder a test program works in. Each shard of a sharded test program (GoogleTest's
+// GTEST_SHARD_INDEX) runs beside the others and copies the program, writes its projects and its
+// files: it works in `folder`-shardN of its own.
+inline std::string ShardFolder(const std::string& folder) {
+  char index[16] = {};
+  const DWORD length = GetEnvironmentVariableA("GTEST_SHARD_INDEX", index, sizeof index);
+  if (length == 0 || length >= sizeof index) return folder;
+  return folder + "-shard" + index;
+}
+
 inline std::string WindowText(HWND window) {
   char text[256] = {};
   GetWindowTextA(window, text, sizeof text);
@@ -218,6 +228,18 @@ inline HWND FindVisibleWindowOf(const Process& process, const char* className,
                                 const char* title = nullptr) {
   HWND w = FindWindowOf(process, className, title);
   return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+}
+
+// A question (a message box, a dialog) of the program, or null once the program has ended or the
+// time is up: a quit asks nothing when nothing changed, and the program then ends at once.
+inline HWND WaitForQuestion(const Process& program, DWORD timeoutMs) {
+  HWND box = WaitFor(
+      [&]() -> HWND {
+        if (HWND found = FindVisibleWindowOf(program, "#32770")) return found;
+        return WaitForSingleObject(program.info.hProcess, 0) == WAIT_OBJECT_0 ? HWND(1) : nullptr;
+      },
+      timeoutMs);
+  return box == HWND(1) ? nullptr : box;
 }
 
 // Quits the program by File > Exit (110) on its frame and answers No to each question whether to

@@ -122,7 +122,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       // Quitting asks about the painted clip and the project: neither is saved.
       for (int question = 0; question < 4; ++question) {
-        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
         Sleep(500);
@@ -415,7 +415,7 @@ TEST_F(ColorPaletteUnderWine, ADoubleClickOnTheForegroundOpensThePickerWhoseColo
   Sleep(800);
   WaitForIdle();
   DoubleClick(mFore.x, mFore.y);
-  HWND picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  HWND picker = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(picker, nullptr) << "a double click on the foreground swatch opened no colour picker";
   Sleep(500);
   // The red, green and blue fields reached by their labels' keys (Alt+R, Alt+G, Alt+B), typed

@@ -50,7 +50,7 @@ constexpr char kDesktopName[] = "VistrelPaintTools";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 320, kH = 240;
 
-std::string WorkFolder() { return FullPath(kShotFolder + "/painttools"); }
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/painttools")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 std::string TabletLibrary() { return WorkFolder() + "\\Wintab32.dll"; }
 
@@ -308,7 +308,7 @@ class PaintToolsUnderWine : public ::testing::Test {
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       // Quitting asks about the painted clip and the project: neither is saved.
       for (int question = 0; question < 4; ++question) {
-        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
         Sleep(500);
@@ -1919,7 +1919,7 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
   // The menu's Save... (4) or Load... (3), its file dialog answered with the path.
   testing::AssertionResult StrokeFileFromMenu(int fromEnd, const std::string& path) {
     StrokeMenu(fromEnd);
-    HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    HWND box = WaitForQuestion(mVistrel, 10000);
     if (box == nullptr) return testing::AssertionFailure() << "no file dialog for " << path;
     if (!AnswerFileDialog(box, path))
       return testing::AssertionFailure() << "the file dialog stayed for " << path;
