@@ -123,8 +123,7 @@ class SaveUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitForQuestion(mVistrel, 3000))
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      if (HWND box = WaitForQuestion(mVistrel, 3000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
@@ -137,9 +136,7 @@ class SaveUnderWine : public ::testing::Test {
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mClipWindow), 0);
     Sleep(300);
   }
-  HWND WaitForSaveDialog() {
-    return WaitForQuestion(mVistrel, 10000);
-  }
+  HWND WaitForSaveDialog() { return WaitForQuestion(mVistrel, 10000); }
   static std::string TypeShown(HWND dialog) {
     char text[128] = {};
     GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);

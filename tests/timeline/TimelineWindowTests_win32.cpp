@@ -494,8 +494,7 @@ class TimelineUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       if (mFrame) PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitForQuestion(mVistrel, 3000))
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      if (HWND box = WaitForQuestion(mVistrel, 3000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
@@ -638,8 +637,7 @@ class TimelineUnderWine : public ::testing::Test {
   // Quits, answering No to a question.
   void Quit() {
     PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    if (HWND box = WaitForQuestion(mVistrel, 2000))
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
+    if (HWND box = WaitForQuestion(mVistrel, 2000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
     ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
     CloseHandle(mVistrel.info.hProcess);
     CloseHandle(mVistrel.info.hThread);

@@ -280,8 +280,7 @@ class CurveEditorProgram : public ::testing::Test {
         if (HWND cancel = VisibleChildTitled(prefs, "Cancel")) ClickWindow(cancel);
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitForQuestion(mVistrel, 3000))
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      if (HWND box = WaitForQuestion(mVistrel, 3000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
     // A preference a test changed is not the next test's: the next start makes the defaults.

@@ -1385,8 +1385,7 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
 
   // The new composition makes the project unsaved: its question is answered No.
   Chord({VK_CONTROL, 'Q'});
-  if (HWND box = WaitForQuestion(mVistrel, 5000))
-    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  if (HWND box = WaitForQuestion(mVistrel, 5000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
 

@@ -199,9 +199,7 @@ class FirstMinute : public ::testing::Test {
   HWND VisiblePalette(const char* title) {
     return FindVisibleWindowOf(mVistrel, "LFloaterClass", title);
   }
-  HWND WaitForBox() {
-    return WaitForQuestion(mVistrel, 10000);
-  }
+  HWND WaitForBox() { return WaitForQuestion(mVistrel, 10000); }
   HWND WaitForLoadClip() {
     return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Load Clip"); },
                    10000);

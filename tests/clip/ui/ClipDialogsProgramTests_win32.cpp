@@ -73,8 +73,7 @@ class ClipDialogsProgram : public ::testing::Test {
           if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) ClickWindow(cancel);
       Sleep(500);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitForQuestion(mVistrel, 3000))
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      if (HWND box = WaitForQuestion(mVistrel, 3000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
