@@ -588,8 +588,8 @@ CompFramePtr GeometryNode::Render(OutputPlug& output, const Time& t, EvalContext
   std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, layer->mBounds);
   SInt32 dx = 0, dy = 0;
   // Degenerate bounds go the resampler's way, which refuses them.
-  const bool shift = WholePixelShift(matrices, &dx, &dy) && !IsEmptyRect(layer->mBounds) &&
-                     !IsEmptyRect(bounds);
+  const bool shift =
+      WholePixelShift(matrices, &dx, &dy) && !IsEmptyRect(layer->mBounds) && !IsEmptyRect(bounds);
   const bool usePartial = partial && SameRect(partial->frame->mBounds, bounds);
   if (shift && !usePartial && dx == 0 && dy == 0 && SameRect(layer->mBounds, bounds))
     return layer;  // in place already: shared, not copied

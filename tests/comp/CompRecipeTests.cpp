@@ -45,7 +45,7 @@ TEST(CompRecipe, WholePixelPlacementsAreTheResamplersBytes) {
     SInt32 w, h;
     double x, y;  // position, percent of the composition
   } cases[] = {
-      {40, 30, 50, 50}, {40, 30, 60, 40}, {40, 30, 0, 100},  {40, 30, 200, 50}, {16, 10, 50, 50},
+      {40, 30, 50, 50}, {40, 30, 60, 40},  {40, 30, 0, 100}, {40, 30, 200, 50}, {16, 10, 50, 50},
       {16, 10, 10, 90}, {16, 10, -10, 50}, {80, 60, 50, 50}, {80, 60, 30, 70},  {80, 60, 400, 400},
   };
   for (const auto& c : cases) {
