@@ -37,6 +37,10 @@ CompFrame::CompFrame(const Rect& bounds)
       mPixels(size_t(bounds.right > bounds.left ? bounds.right - bounds.left : 0) *
               size_t(bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 0) * 4) {}
 
+CompFrame::CompFrame(const Rect& bounds, Unfilled) : mBounds(bounds) {
+  mPixels.reserve(size_t(Width() > 0 ? Width() : 0) * size_t(Height() > 0 ? Height() : 0) * 4);
+}
+
 XferSurface CompFrame::Surface() {
   XferSurface s;
   s.mBaseAddr = mPixels.data();

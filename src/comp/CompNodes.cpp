@@ -562,6 +562,29 @@ bool WholePixelShift(const std::vector<Matrix3x3d>& matrices, SInt32* dx, SInt32
   return true;
 }
 
+// A new frame of `bounds` holding the layer moved by the shift, transparent black elsewhere; each
+// byte written once.
+CompFramePtr NewShiftedFrame(const CompFrame& layer, const Rect& bounds, SInt32 dx, SInt32 dy) {
+  auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
+  const Rect& b = layer.mBounds;
+  const SInt32 width = frame->Width();
+  const SInt32 left = std::clamp<SInt32>(b.left - dx, bounds.left, bounds.right);
+  const SInt32 right = std::clamp<SInt32>(b.right - dx, left, bounds.right);
+  std::vector<UInt8>& out = frame->mPixels;
+  for (SInt32 y = bounds.top; y < bounds.bottom; ++y) {
+    const SInt32 from = y + dy;
+    if (from < b.top || from >= b.bottom || left == right) {
+      out.insert(out.end(), size_t(width) * 4, UInt8(0));
+      continue;
+    }
+    out.insert(out.end(), size_t(left - bounds.left) * 4, UInt8(0));
+    const UInt8* src = layer.Pixel(left + dx - b.left, from - b.top);
+    out.insert(out.end(), src, src + size_t(right - left) * 4);
+    out.insert(out.end(), size_t(bounds.right - right) * 4, UInt8(0));
+  }
+  return frame;
+}
+
 // Copies into `area` of `to` (already transparent there) the layer's pixels that the shift brings.
 void CopyShifted(const CompFrame& layer, CompFrame& to, const Rect& area, SInt32 dx, SInt32 dy) {
   const Rect& b = layer.mBounds;
@@ -593,6 +616,11 @@ CompFramePtr GeometryNode::Render(OutputPlug& output, const Time& t, EvalContext
   const bool usePartial = partial && SameRect(partial->frame->mBounds, bounds);
   if (shift && !usePartial && dx == 0 && dy == 0 && SameRect(layer->mBounds, bounds))
     return layer;  // in place already: shared, not copied
+  if (shift && !usePartial) {
+    CompFramePtr placed = NewShiftedFrame(*layer, bounds, dx, dy);
+    placed->mMadeBy = this;
+    return placed;
+  }
   CompFramePtr placed;
   Rect area;
   if (usePartial) {
@@ -818,11 +846,16 @@ CompFramePtr CombineNode::Render(OutputPlug& output, const Time& t, EvalContext&
   if (l.left < u.left) u.left = l.left;
   if (l.bottom > u.bottom) u.bottom = l.bottom;
   if (l.right > u.right) u.right = l.right;
-  auto result = std::make_shared<CompFrame>(u);
-  for (SInt32 y = 0; y < below->Height(); ++y) {
-    const UInt8* from = below->Pixel(0, y);
-    std::copy(from, from + below->Width() * 4,
-              result->Pixel(below->mBounds.left - u.left, below->mBounds.top - u.top + y));
+  CompFramePtr result;
+  if (SameRect(u, below->mBounds)) {
+    result = std::make_shared<CompFrame>(*below);  // a copy, not cleared first
+  } else {
+    result = std::make_shared<CompFrame>(u);
+    for (SInt32 y = 0; y < below->Height(); ++y) {
+      const UInt8* from = below->Pixel(0, y);
+      std::copy(from, from + below->Width() * 4,
+                result->Pixel(below->mBounds.left - u.left, below->mBounds.top - u.top + y));
+    }
   }
   XferSurface s = layer->Surface(), d = result->Surface();
   TransferModeCompositeSurfaces(&s, &d, opacity, layer->mBounds, nullptr, 0, false, check, mMode);

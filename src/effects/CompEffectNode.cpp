@@ -540,6 +540,25 @@ void WorldPixelsToCompFrame(const PF_EffectWorld& world, CompFrame& frame) {
 
 namespace {
 
+// A new frame of `bounds` holding the world's pixels as BGRA, transparent black where the world
+// is smaller; each byte written once.
+CompFramePtr NewCompFrameOfWorld(const PF_EffectWorld& world, const Rect& bounds) {
+  auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
+  const auto* base = static_cast<const uint8_t*>(static_cast<const void*>(world.data));
+  const SInt32 width = std::clamp<SInt32>(world.width, 0, frame->Width());
+  std::vector<UInt8>& out = frame->mPixels;
+  for (SInt32 y = 0; y < frame->Height(); ++y) {
+    const size_t at = out.size();
+    if (y < world.height && width > 0) {
+      const uint8_t* row = base + size_t(y) * size_t(world.rowbytes);
+      out.insert(out.end(), row, row + size_t(width) * 4);
+      pixel::ReversePixelBytes(&out[at], &out[at], size_t(width));
+    }
+    out.resize(at + size_t(frame->Width()) * 4, UInt8(0));
+  }
+  return frame;
+}
+
 // Effect worlds carry 16-bit rectangles.
 constexpr SInt32 kMaxWorldSide = 32767;
 
@@ -616,8 +635,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
                         SInt16(input->mBounds.left + outRect.left),
                         SInt16(input->mBounds.top + outRect.top + outHeight),
                         SInt16(input->mBounds.left + outRect.left + outWidth)};
-      output = std::make_shared<CompFrame>(bounds);
-      WorldPixelsToCompFrame(outWorld, *output);
+      output = NewCompFrameOfWorld(outWorld, bounds);
     }
   }
   mInstance->FrameSetdown();
