@@ -81,15 +81,14 @@ struct TwoLayers {
     }
     CompLayer& over = graph.AddLayer(std::make_unique<CompLayer>(&top));
     over.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
-    over.GetCombineNode().GetOpacityParameter().SetValue(
-        FixedParameterValue(Fixed(0.7 * 65536)), Frames(0));
+    over.GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(Fixed(0.7 * 65536)),
+                                                         Frames(0));
     KeyframedParameter& position = over.GetGeometryNode().GetPositionParameter();
     position.SetKeyframingEnabled(true);
     for (SInt32 n = 0; n < kFrames; ++n)
-      position.AddKeyframe(
-          Point2DFloatParameterValue(ExactPercent(w / 2 + ShiftX(n), w),
-                                     ExactPercent(h / 2 + ShiftY(n), h)),
-          Frames(n));
+      position.AddKeyframe(Point2DFloatParameterValue(ExactPercent(w / 2 + ShiftX(n), w),
+                                                      ExactPercent(h / 2 + ShiftY(n), h)),
+                           Frames(n));
   }
   CompFramePtr Frame(SInt32 n) {
     store.PrepareForFrame(true);

@@ -158,6 +158,7 @@ void RunTransferLoop(const XferSurface* source, XferSurface* destination, float 
   XferParams params;
   params.k = OpacityByte(opacity);
   params.invert = invertSourceAlpha;
+  params.random = &ProgramRandomState();
   // Weight byte i belongs to source byte i; pairing it by channel name once gives the same sums.
   if (srcIsBgra) {
     params.weights = {weights[3], weights[2], weights[1], weights[0]};
