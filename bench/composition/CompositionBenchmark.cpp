@@ -1,6 +1,7 @@
 // A whole composition rendered by the host libraries, no UI: two layers of the composition's size,
 // the bottom one under the "Blur" effect (Gaussian, size 10, all four channels), the top one under
-// Multiply at 70 % moved by whole pixels every frame (a keyframe a frame), over the background.
+// Multiply at 70 % with a keyframed move (about 6 pixels a frame right, 3 down), over the
+// background.
 // Ten frames of each clip are made once and kept, so the clips' own work is not timed; each frame
 // is rendered anew (the store emptied before it).
 //
@@ -8,8 +9,8 @@
 //   composition_benchmark --write_frames=DIR --size=WxH
 //
 // The second form writes what bench/composition-side-by-side hands ffmpeg's filter graph: the
-// clips' frames as raw BGRA (bottom.bgra, top.bgra, ten frames each) and, in offsets.txt, where
-// the top layer's corner lies in each frame.
+// clips' frames as raw BGRA (bottom.bgra, top.bgra, ten frames each) and, in offsets.txt, the
+// top layer's offset right and down in each frame, rounded to whole pixels, a line a frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,17 +47,6 @@ void Top(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
   p[3] = 255;
 }
 
-// The top layer's shift in frame n, in composition pixels, and a position in percent whose
-// float value gives exactly that many pixels (so the placement is the whole-pixel one).
-SInt32 ShiftX(SInt32 n) { return 6 * n; }
-SInt32 ShiftY(SInt32 n) { return 3 * n; }
-float ExactPercent(SInt32 centre, SInt32 size) {
-  float p = float(100.0 * centre / size);
-  for (int i = 0; i < 64 && double(p) / 100.0 * size != centre; ++i)
-    p = std::nextafter(p, double(p) / 100.0 * size < centre ? 1e9f : -1e9f);
-  return p;
-}
-
 struct TwoLayers {
   TwoLayers(SInt32 w, SInt32 h, bool effect) : width(w), height(h) {
     RegisterKeyframedParameterClasses();
@@ -85,10 +75,18 @@ struct TwoLayers {
                                                          Frames(0));
     KeyframedParameter& position = over.GetGeometryNode().GetPositionParameter();
     position.SetKeyframingEnabled(true);
-    for (SInt32 n = 0; n < kFrames; ++n)
-      position.AddKeyframe(Point2DFloatParameterValue(ExactPercent(w / 2 + ShiftX(n), w),
-                                                      ExactPercent(h / 2 + ShiftY(n), h)),
-                           Frames(n));
+    // From the centre, 6 pixels a frame right and 3 down: between the keys the positions fall
+    // between pixels, so the layer is resampled.
+    const SInt32 last = kFrames - 1;
+    position.AddKeyframe(Point2DFloatParameterValue(50, 50), Frames(0));
+    position.AddKeyframe(
+        Point2DFloatParameterValue(float(50 + 600.0 * last / w), float(50 + 300.0 * last / h)),
+        Frames(last));
+    for (SInt32 n = 0; n < kFrames; ++n) {
+      const ParameterValue& at = position.GetValueAt(Frames(n));
+      offsets[n][0] = SInt32(std::lround(at.GetDimension(0) / 100.0 * w - w / 2));
+      offsets[n][1] = SInt32(std::lround(at.GetDimension(1) / 100.0 * h - h / 2));
+    }
   }
   CompFramePtr Frame(SInt32 n) {
     store.PrepareForFrame(true);
@@ -97,6 +95,9 @@ struct TwoLayers {
   }
 
   SInt32 width, height;
+  // The top layer's offsets right and down in each frame, rounded to whole pixels (ffmpeg's
+  // overlay places by whole pixels).
+  SInt32 offsets[kFrames][2] = {};
   CountingIDs ids;
   ScriptedServices services;
   MemoryFrameStore store;
@@ -137,7 +138,8 @@ int WriteFrames(const std::string& dir, SInt32 w, SInt32 h) {
   }
   std::FILE* f = std::fopen((dir + "/offsets.txt").c_str(), "w");
   if (!f) return 1;
-  std::fprintf(f, "frames %d x %d*n y %d*n\n", int(kFrames), int(ShiftX(1)), int(ShiftY(1)));
+  for (SInt32 n = 0; n < kFrames; ++n)
+    std::fprintf(f, "%d %d\n", int(comp.offsets[n][0]), int(comp.offsets[n][1]));
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
