@@ -23,6 +23,7 @@
 #include "comp/CompLayer.h"
 #include "effects/CompEffectNode.h"
 #include "graphics/GraphicPort.h"
+#include "pixel/common/RowBands.h"
 #include "plugins/frame/EffectFrame.h"
 #include "tests/comp/CompTestSupport.h"
 
@@ -105,8 +106,9 @@ struct TwoLayers {
   PatternClip bottom{{5, 1}, width, height, Bottom}, top{{5, 2}, width, height, Top};
 };
 
-// Arguments: width, height, whether the bottom layer has the effect.
+// Arguments: width, height, whether the bottom layer has the effect, the row workers' threads.
 void BM_Composition(benchmark::State& state) {
+  pixel::SetRowThreads(int(state.range(3)));
   TwoLayers comp(SInt32(state.range(0)), SInt32(state.range(1)), state.range(2) != 0);
   if (!comp.Frame(0)) state.SkipWithError("no frame");
   for (auto _ : state)
@@ -116,12 +118,10 @@ void BM_Composition(benchmark::State& state) {
       benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Composition)
-    ->ArgsProduct({{854}, {480}, {0, 1}})
-    ->Args({1920, 1080, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({3840, 2160, 0})
-    ->Args({3840, 2160, 1})
-    ->ArgNames({"w", "h", "effect"})
+    ->ArgsProduct({{854}, {480}, {0, 1}, {1, 4}})
+    ->ArgsProduct({{1920}, {1080}, {0, 1}, {1, 4}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}, {1, 4}})
+    ->ArgNames({"w", "h", "effect", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -66,6 +66,7 @@ struct Add : PremultipliedBlend<Add> {
 // the area, also where a is 0, so the sequence a call consumes depends only on the area's size.
 // The pixel that fires takes the source colour and the stored (not inverted) source alpha over d.
 struct Dissolve : PixelRule {
+  static constexpr bool kDrawsPerPixel = true;
   static void Pixel(const Px& s, Px& d, const XferParams& p) {
     const uint32_t sA = p.invert ? 255 - s.a : s.a;
     const uint32_t a = Mul255(sA, p.k);
