@@ -9,9 +9,11 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/base/Alerts.h"
@@ -27,6 +29,7 @@
 #include "graphics/GraphicPort.h"
 #include "graphics/ResourceSwappers.h"
 #include "paint/tools/Tablet.h"
+#include "pixel/common/RowBands.h"
 #include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LMenuBar.h"
@@ -197,6 +200,8 @@ FramePlacement FrameRectangle() {
 // line's documents, the event loop; then everything down again in reverse.
 void ProgramMain(HINSTANCE instance) {
   InitPortSystem();
+  // The engines' row loops on every core (at most 16).
+  pixel::SetRowThreads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
   // Offscreen copies go through the transform-blit engine, window copies through GDI.
   InstallTransformBlitEngine();
   InstallWin32PortBridge();

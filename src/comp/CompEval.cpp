@@ -1,5 +1,8 @@
 #include "comp/CompEval.h"
 
+#include <mutex>
+#include <vector>
+
 #include "comp/NodeGraph.h"
 #include "platform/toolbox/Clock.h"
 
@@ -32,10 +35,79 @@ void InterruptChecker::Check(int32_t, int32_t) {
   if (mGraph->IsInterrupted()) throw EvalInterrupted();
 }
 
+namespace {
+
+// Pixel buffers of frames gone, kept for the next frames of a like size: a fresh buffer of a
+// whole frame costs the system a page fault and a cleared page for every 4 KB, more than the
+// pixels' own work. Small buffers come from the heap cheaply and are not kept.
+constexpr size_t kSpareFrom = 1 << 20;
+constexpr size_t kSpareTotal = size_t(128) << 20;
+struct Spares {
+  std::mutex mutex;
+  std::vector<std::vector<UInt8>> buffers;  // oldest first
+  size_t bytes = 0;
+};
+// Never destroyed: frames held by other statics may still go at the program's end.
+Spares& TheSpares() {
+  static Spares* spares = new Spares;
+  return *spares;
+}
+
+size_t FrameBytes(const Rect& bounds) {
+  return size_t(bounds.right > bounds.left ? bounds.right - bounds.left : 0) *
+         size_t(bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 0) * 4;
+}
+
+// An empty vector with room for `bytes`: a spare one when one fits without wasting half of it.
+std::vector<UInt8> TakeBuffer(size_t bytes) {
+  std::vector<UInt8> buffer;
+  if (bytes >= kSpareFrom) {
+    Spares& spares = TheSpares();
+    std::lock_guard<std::mutex> lock(spares.mutex);
+    for (size_t i = spares.buffers.size(); i-- > 0;) {
+      const size_t room = spares.buffers[i].capacity();
+      if (room >= bytes && room / 2 <= bytes) {
+        buffer.swap(spares.buffers[i]);
+        spares.buffers.erase(spares.buffers.begin() + ptrdiff_t(i));
+        spares.bytes -= room;
+        break;
+      }
+    }
+  }
+  buffer.clear();
+  buffer.reserve(bytes);
+  return buffer;
+}
+
+void GiveBuffer(std::vector<UInt8>& buffer) {
+  const size_t room = buffer.capacity();
+  if (room < kSpareFrom || room > kSpareTotal) return;
+  Spares& spares = TheSpares();
+  std::lock_guard<std::mutex> lock(spares.mutex);
+  while (!spares.buffers.empty() && spares.bytes + room > kSpareTotal) {  // the oldest go first
+    spares.bytes -= spares.buffers.front().capacity();
+    spares.buffers.erase(spares.buffers.begin());
+  }
+  spares.bytes += room;
+  spares.buffers.emplace_back().swap(buffer);
+}
+
+}  // namespace
+
 CompFrame::CompFrame(const Rect& bounds)
-    : mBounds(bounds),
-      mPixels(size_t(bounds.right > bounds.left ? bounds.right - bounds.left : 0) *
-              size_t(bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 0) * 4) {}
+    : mBounds(bounds), mPixels(TakeBuffer(FrameBytes(bounds))) {
+  mPixels.resize(FrameBytes(bounds), 0);
+}
+
+CompFrame::CompFrame(const Rect& bounds, Unfilled)
+    : mBounds(bounds), mPixels(TakeBuffer(FrameBytes(bounds))) {}
+
+CompFrame::CompFrame(const CompFrame& other)
+    : mBounds(other.mBounds), mPixels(TakeBuffer(other.mPixels.size())), mMadeBy(other.mMadeBy) {
+  mPixels.assign(other.mPixels.begin(), other.mPixels.end());
+}
+
+CompFrame::~CompFrame() { GiveBuffer(mPixels); }
 
 XferSurface CompFrame::Surface() {
   XferSurface s;

@@ -63,6 +63,15 @@ struct EvalContext {
 // covering bounds, rows packed.
 struct CompFrame {
   CompFrame(const Rect& bounds);
+  // For a frame whose maker writes every byte, so that nothing is cleared first: mPixels starts
+  // empty with room for the whole frame, and the maker appends the rows in order, top to bottom,
+  // to the full size.
+  struct Unfilled {};
+  CompFrame(const Rect& bounds, Unfilled);
+  CompFrame(const CompFrame& other);
+  CompFrame& operator=(const CompFrame& other) = default;
+  // The pixels' memory goes back to the spare buffers that new frames of a like size take.
+  ~CompFrame();
   SInt32 Width() const { return mBounds.right - mBounds.left; }
   SInt32 Height() const { return mBounds.bottom - mBounds.top; }
   UInt8* Pixel(SInt32 x, SInt32 y) { return &mPixels[(size_t(y) * Width() + x) * 4]; }

@@ -545,25 +545,99 @@ double GeometryNode::GetSourcePixelAspect() const {
   return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
 }
 
+namespace {
+
+// The matrices as one whole-pixel shift: composition pixel (x, y) shows layer pixel (x + dx,
+// y + dy). Resampling such a mapping reads each pixel alone at full weight, under either sampler,
+// so a plain copy gives the same bytes.
+bool WholePixelShift(const std::vector<Matrix3x3d>& matrices, SInt32* dx, SInt32* dy) {
+  if (matrices.size() != 1) return false;
+  const Matrix3x3d& m = matrices[0];
+  const double tx = m[0].z, ty = m[1].z;
+  if (m[0].x != 1 || m[0].y != 0 || m[1].x != 0 || m[1].y != 1 || tx != std::floor(tx) ||
+      ty != std::floor(ty) || std::fabs(tx) > 32767 || std::fabs(ty) > 32767)
+    return false;
+  *dx = SInt32(tx);
+  *dy = SInt32(ty);
+  return true;
+}
+
+// A new frame of `bounds` holding the layer moved by the shift, transparent black elsewhere; each
+// byte written once.
+CompFramePtr NewShiftedFrame(const CompFrame& layer, const Rect& bounds, SInt32 dx, SInt32 dy) {
+  auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
+  const Rect& b = layer.mBounds;
+  const SInt32 width = frame->Width();
+  const SInt32 left = std::clamp<SInt32>(b.left - dx, bounds.left, bounds.right);
+  const SInt32 right = std::clamp<SInt32>(b.right - dx, left, bounds.right);
+  std::vector<UInt8>& out = frame->mPixels;
+  for (SInt32 y = bounds.top; y < bounds.bottom; ++y) {
+    const SInt32 from = y + dy;
+    if (from < b.top || from >= b.bottom || left == right) {
+      out.insert(out.end(), size_t(width) * 4, UInt8(0));
+      continue;
+    }
+    out.insert(out.end(), size_t(left - bounds.left) * 4, UInt8(0));
+    const UInt8* src = layer.Pixel(left + dx - b.left, from - b.top);
+    out.insert(out.end(), src, src + size_t(right - left) * 4);
+    out.insert(out.end(), size_t(bounds.right - right) * 4, UInt8(0));
+  }
+  return frame;
+}
+
+// Copies into `area` of `to` (already transparent there) the layer's pixels that the shift brings.
+void CopyShifted(const CompFrame& layer, CompFrame& to, const Rect& area, SInt32 dx, SInt32 dy) {
+  const Rect& b = layer.mBounds;
+  const SInt32 left = std::max<SInt32>(area.left, b.left - dx);
+  const SInt32 right = std::min<SInt32>(area.right, b.right - dx);
+  const SInt32 top = std::max<SInt32>(area.top, b.top - dy);
+  const SInt32 bottom = std::min<SInt32>(area.bottom, b.bottom - dy);
+  if (left >= right) return;
+  for (SInt32 y = top; y < bottom; ++y) {
+    const UInt8* from = layer.Pixel(left + dx - b.left, y + dy - b.top);
+    std::copy(from, from + (right - left) * 4,
+              to.Pixel(left - to.mBounds.left, y - to.mBounds.top));
+  }
+}
+
+}  // namespace
+
 CompFramePtr GeometryNode::Render(OutputPlug& output, const Time& t, EvalContext& context) {
   CompFramePtr layer = GetInputFrame(0, t, context);
   if (!layer) return nullptr;
   NodeGraph& graph = *GetNodeGraph();
   const PartialUpdate* partial = output.GetPartialUpdate();
+  const Rect bounds = CompFrameBounds(graph);
+  std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, layer->mBounds);
+  SInt32 dx = 0, dy = 0;
+  // Degenerate bounds go the resampler's way, which refuses them.
+  const bool shift =
+      WholePixelShift(matrices, &dx, &dy) && !IsEmptyRect(layer->mBounds) && !IsEmptyRect(bounds);
+  const bool usePartial = partial && SameRect(partial->frame->mBounds, bounds);
+  if (shift && !usePartial && dx == 0 && dy == 0 && SameRect(layer->mBounds, bounds))
+    return layer;  // in place already: shared, not copied
+  if (shift && !usePartial) {
+    CompFramePtr placed = NewShiftedFrame(*layer, bounds, dx, dy);
+    placed->mMadeBy = this;
+    return placed;
+  }
   CompFramePtr placed;
   Rect area;
-  if (partial && SameRect(partial->frame->mBounds, CompFrameBounds(graph))) {
+  if (usePartial) {
     // Only the changed area is placed again, into the frame placed before.
     placed = partial->frame;
     area = partial->area;
     CopyArea(nullptr, *placed, area);
   } else {
-    placed = std::make_shared<CompFrame>(CompFrameBounds(graph));
+    placed = std::make_shared<CompFrame>(bounds);
     placed->mMadeBy = this;
     area = placed->mBounds;
   }
-  std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, layer->mBounds);
   if (matrices.empty()) return placed;
+  if (shift && !IsEmptyRect(area)) {
+    CopyShifted(*layer, *placed, area, dx, dy);
+    return placed;
+  }
   ResampleCheck check(graph.GetInterruptChecker());
   ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
   const NodeGraph::MotionBlur& blur = graph.GetMotionBlur();
@@ -574,18 +648,12 @@ CompFramePtr GeometryNode::Render(OutputPlug& output, const Time& t, EvalContext
 
 bool GeometryNode::MapInputArea(SInt32, ChangedArea& area, const Time& t) {
   if (BlursNow()) return false;
-  const std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, GetBounds());
-  if (matrices.size() != 1) return false;
-  const Matrix3x3d& m = matrices[0];
-  // Composition pixel (x, y) shows layer pixel (x + tx, y + ty).
-  const double tx = m[0].z, ty = m[1].z;
-  if (m[0].x != 1 || m[0].y != 0 || m[1].x != 0 || m[1].y != 1 || tx != std::floor(tx) ||
-      ty != std::floor(ty) || std::fabs(tx) > 32767 || std::fabs(ty) > 32767)
-    return false;
-  area.left -= SInt32(tx);
-  area.right -= SInt32(tx);
-  area.top -= SInt32(ty);
-  area.bottom -= SInt32(ty);
+  SInt32 dx = 0, dy = 0;
+  if (!WholePixelShift(GetSampleMatrices(t, GetBounds()), &dx, &dy)) return false;
+  area.left -= dx;
+  area.right -= dx;
+  area.top -= dy;
+  area.bottom -= dy;
   return true;
 }
 
@@ -778,11 +846,16 @@ CompFramePtr CombineNode::Render(OutputPlug& output, const Time& t, EvalContext&
   if (l.left < u.left) u.left = l.left;
   if (l.bottom > u.bottom) u.bottom = l.bottom;
   if (l.right > u.right) u.right = l.right;
-  auto result = std::make_shared<CompFrame>(u);
-  for (SInt32 y = 0; y < below->Height(); ++y) {
-    const UInt8* from = below->Pixel(0, y);
-    std::copy(from, from + below->Width() * 4,
-              result->Pixel(below->mBounds.left - u.left, below->mBounds.top - u.top + y));
+  CompFramePtr result;
+  if (SameRect(u, below->mBounds)) {
+    result = std::make_shared<CompFrame>(*below);  // a copy, not cleared first
+  } else {
+    result = std::make_shared<CompFrame>(u);
+    for (SInt32 y = 0; y < below->Height(); ++y) {
+      const UInt8* from = below->Pixel(0, y);
+      std::copy(from, from + below->Width() * 4,
+                result->Pixel(below->mBounds.left - u.left, below->mBounds.top - u.top + y));
+    }
   }
   XferSurface s = layer->Surface(), d = result->Surface();
   TransferModeCompositeSurfaces(&s, &d, opacity, layer->mBounds, nullptr, 0, false, check, mMode);

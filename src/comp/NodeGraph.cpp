@@ -1,7 +1,9 @@
 #include "comp/NodeGraph.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "anim/FrameTime.h"
 #include "platform/classlib/LException.h"
@@ -427,33 +429,55 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
 CompFramePtr NodeGraph::MakeBackground(bool forScreen) const {
   CompRect r = GetScaledCompRect();
   Rect bounds{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
-  auto frame = std::make_shared<CompFrame>(bounds);
-  FillBackground(*frame, bounds, forScreen);
+  // A new frame is transparent black already, the output of a transparent background.
+  if ((mTransparent && !forScreen) || bounds.right <= bounds.left || bounds.bottom <= bounds.top)
+    return std::make_shared<CompFrame>(bounds);
+  auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
+  std::vector<UInt8> rows[2];
+  const int patterns = BackgroundRows(0, frame->Width(), rows, forScreen);
+  for (SInt32 y = 0; y < frame->Height(); ++y) {
+    const std::vector<UInt8>& row = rows[patterns == 2 ? (y >> 3) & 1 : 0];
+    frame->mPixels.insert(frame->mPixels.end(), row.begin(), row.end());
+  }
   return frame;
 }
 
-void NodeGraph::FillBackground(CompFrame& frame, const Rect& area, bool forScreen) const {
-  UInt8 pixel[4] = {UInt8(mBackground.blue >> 8), UInt8(mBackground.green >> 8),
-                    UInt8(mBackground.red >> 8), 255};
-  const SInt32 top = std::max<SInt32>(area.top, frame.mBounds.top) - frame.mBounds.top;
-  const SInt32 left = std::max<SInt32>(area.left, frame.mBounds.left) - frame.mBounds.left;
-  const SInt32 bottom = std::min<SInt32>(area.bottom, frame.mBounds.bottom) - frame.mBounds.top;
-  const SInt32 right = std::min<SInt32>(area.right, frame.mBounds.right) - frame.mBounds.left;
-  for (SInt32 y = top; y < bottom; ++y) {
+int NodeGraph::BackgroundRows(SInt32 left, SInt32 right, std::vector<UInt8> rows[2],
+                              bool forScreen) const {
+  const UInt8 pixel[4] = {UInt8(mBackground.blue >> 8), UInt8(mBackground.green >> 8),
+                          UInt8(mBackground.red >> 8), 255};
+  const int patterns = mTransparent && forScreen ? 2 : 1;
+  for (int k = 0; k < patterns; ++k) {
+    rows[k].assign(size_t(right - left) * 4, UInt8(0));
     for (SInt32 x = left; x < right; ++x) {
-      UInt8* p = frame.Pixel(x, y);
+      UInt8* p = &rows[k][size_t(x - left) * 4];
       if (!mTransparent) {
         for (int c = 0; c < 4; ++c) p[c] = pixel[c];
       } else if (forScreen) {
         // 8-pixel squares, light and dark grey, as a transparent frame is shown.
-        UInt8 grey = ((x >> 3) + (y >> 3)) & 1 ? 0x99 : 0xCC;
+        UInt8 grey = ((x >> 3) + k) & 1 ? 0x99 : 0xCC;
         p[0] = p[1] = p[2] = grey;
         p[3] = 255;
-      } else {
-        // Output of a transparent background stays transparent black.
-        for (int c = 0; c < 4; ++c) p[c] = 0;
       }
+      // Output of a transparent background stays transparent black.
     }
+  }
+  return patterns;
+}
+
+void NodeGraph::FillBackground(CompFrame& frame, const Rect& area, bool forScreen) const {
+  const SInt32 top = std::max<SInt32>(area.top, frame.mBounds.top) - frame.mBounds.top;
+  const SInt32 left = std::max<SInt32>(area.left, frame.mBounds.left) - frame.mBounds.left;
+  const SInt32 bottom = std::min<SInt32>(area.bottom, frame.mBounds.bottom) - frame.mBounds.top;
+  const SInt32 right = std::min<SInt32>(area.right, frame.mBounds.right) - frame.mBounds.left;
+  if (right <= left || bottom <= top) return;
+  const size_t bytes = size_t(right - left) * 4;
+  // Each row is one of at most two patterns, made once and copied.
+  std::vector<UInt8> rows[2];
+  const int patterns = BackgroundRows(left, right, rows, forScreen);
+  for (SInt32 y = top; y < bottom; ++y) {
+    const std::vector<UInt8>& row = rows[patterns == 2 ? (y >> 3) & 1 : 0];
+    std::memcpy(frame.Pixel(left, y), row.data(), bytes);
   }
 }
 

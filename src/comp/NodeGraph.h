@@ -222,6 +222,9 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   // The same over an area of a frame of the scaled frame rectangle (the checkerboard keeps to the
   // frame's own squares).
   void FillBackground(CompFrame& frame, const Rect& area, bool forScreen) const;
+  // The background's rows over frame columns [left, right): one pattern, or two (the
+  // checkerboard's, for rows whose eighth is even, then odd). Gives how many.
+  int BackgroundRows(SInt32 left, SInt32 right, std::vector<UInt8> rows[2], bool forScreen) const;
 
   // The layer references bound to this composition: every live reference object (a copy is the
   // same reference under the same id and registers too). They register themselves when bound

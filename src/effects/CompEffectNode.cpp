@@ -1,7 +1,9 @@
 #include "effects/CompEffectNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/ParameterValue.h"
@@ -10,6 +12,7 @@
 #include "comp/NodeGraph.h"
 #include "effects/EffectWorlds.h"
 #include "effects/LayerCheckout.h"
+#include "pixel/common/ByteOrderRows.h"
 #include "platform/classlib/LException.h"
 
 namespace {
@@ -17,21 +20,17 @@ namespace {
 // A new world port holding the frame's straight BGRA pixels as ARGB; 'nilP' when no port of its
 // size can be made.
 GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effectName) {
-  GrPortPtr port = NewWorldPort(frame.Width(), frame.Height());
+  GrPortPtr port = NewWorldPort(frame.Width(), frame.Height(), false);
   if (!port)
     ThrowLException(kNilPointerError, "effect {}: no memory for a {} x {} frame", effectName,
                     frame.Width(), frame.Height());
   StLockPxls lock(port, kLockWrite, kLockWait);
   const SInt32 rowBytes = port->GetRowBytes();
+  const size_t used = size_t(frame.Width()) * 4;
   for (SInt32 y = 0; y < frame.Height(); ++y) {
-    const UInt8* bgra = frame.Pixel(0, y);
     UInt8* argb = reinterpret_cast<UInt8*>(lock.GetBaseAddr()) + ptrdiff_t(y) * rowBytes;
-    for (SInt32 x = 0; x < frame.Width(); ++x, bgra += 4, argb += 4) {
-      argb[0] = bgra[3];
-      argb[1] = bgra[2];
-      argb[2] = bgra[1];
-      argb[3] = bgra[0];
-    }
+    pixel::ReversePixelBytes(frame.Pixel(0, y), argb, size_t(frame.Width()));
+    std::memset(argb + used, 0, size_t(rowBytes) - used);  // the padding, as a new world has it
   }
   return port;
 }
@@ -527,30 +526,38 @@ PF_Err CompEffectNode::Progress(int32_t, int32_t) { return Abort(); }
 
 void CompFrameToWorldPixels(const CompFrame& frame, std::vector<uint8_t>& argb) {
   argb.resize(frame.mPixels.size());
-  for (size_t i = 0; i < frame.mPixels.size(); i += 4) {
-    const UInt8* bgra = &frame.mPixels[i];
-    argb[i] = bgra[3];
-    argb[i + 1] = bgra[2];
-    argb[i + 2] = bgra[1];
-    argb[i + 3] = bgra[0];
-  }
+  pixel::ReversePixelBytes(frame.mPixels.data(), argb.data(), frame.mPixels.size() / 4);
 }
 
 void WorldPixelsToCompFrame(const PF_EffectWorld& world, CompFrame& frame) {
   const auto* base = static_cast<const uint8_t*>(static_cast<const void*>(world.data));
-  for (SInt32 y = 0; y < frame.Height() && y < world.height; ++y) {
-    const uint8_t* row = base + size_t(y) * size_t(world.rowbytes);
-    for (SInt32 x = 0; x < frame.Width() && x < world.width; ++x) {
-      UInt8* bgra = frame.Pixel(x, y);
-      bgra[0] = row[x * 4 + 3];
-      bgra[1] = row[x * 4 + 2];
-      bgra[2] = row[x * 4 + 1];
-      bgra[3] = row[x * 4];
-    }
-  }
+  const SInt32 width = std::min<SInt32>(frame.Width(), world.width);
+  if (width <= 0) return;
+  for (SInt32 y = 0; y < frame.Height() && y < world.height; ++y)
+    pixel::ReversePixelBytes(base + size_t(y) * size_t(world.rowbytes), frame.Pixel(0, y),
+                             size_t(width));
 }
 
 namespace {
+
+// A new frame of `bounds` holding the world's pixels as BGRA, transparent black where the world
+// is smaller; each byte written once.
+CompFramePtr NewCompFrameOfWorld(const PF_EffectWorld& world, const Rect& bounds) {
+  auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
+  const auto* base = static_cast<const uint8_t*>(static_cast<const void*>(world.data));
+  const SInt32 width = std::clamp<SInt32>(world.width, 0, frame->Width());
+  std::vector<UInt8>& out = frame->mPixels;
+  for (SInt32 y = 0; y < frame->Height(); ++y) {
+    const size_t at = out.size();
+    if (y < world.height && width > 0) {
+      const uint8_t* row = base + size_t(y) * size_t(world.rowbytes);
+      out.insert(out.end(), row, row + size_t(width) * 4);
+      pixel::ReversePixelBytes(&out[at], &out[at], size_t(width));
+    }
+    out.resize(at + size_t(frame->Width()) * 4, UInt8(0));
+  }
+  return frame;
+}
 
 // Effect worlds carry 16-bit rectangles.
 constexpr SInt32 kMaxWorldSide = 32767;
@@ -628,8 +635,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
                         SInt16(input->mBounds.left + outRect.left),
                         SInt16(input->mBounds.top + outRect.top + outHeight),
                         SInt16(input->mBounds.left + outRect.left + outWidth)};
-      output = std::make_shared<CompFrame>(bounds);
-      WorldPixelsToCompFrame(outWorld, *output);
+      output = NewCompFrameOfWorld(outWorld, bounds);
     }
   }
   mInstance->FrameSetdown();

@@ -51,14 +51,16 @@ GrPortPtr WorldPort(const PF_EffectWorld& world) {
   return list->locks.back()->GetPort();
 }
 
-GrPortPtr NewWorldPort(int32_t width, int32_t height) {
+GrPortPtr NewWorldPort(int32_t width, int32_t height, bool cleared) {
   GrPortPtr port;
   try {
     GraphicPort::NewOffscreen(port, Rect{0, 0, SInt16(height), SInt16(width)}, kPixelFormatARGB, 0,
                               1);
-    // Bytes A, R, G, B all 0: the whole pixel map, padding included.
-    StLockPxls lock(port, kLockWrite, kLockWait);
-    std::memset(lock.GetBaseAddr(), 0, size_t(port->GetRowBytes()) * size_t(height));
+    if (cleared) {
+      // Bytes A, R, G, B all 0: the whole pixel map, padding included.
+      StLockPxls lock(port, kLockWrite, kLockWait);
+      std::memset(lock.GetBaseAddr(), 0, size_t(port->GetRowBytes()) * size_t(height));
+    }
   } catch (const LException&) {
     return GrPortPtr();
   } catch (const std::bad_alloc&) {

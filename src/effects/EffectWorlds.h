@@ -34,5 +34,6 @@ void ReleaseLastLock(PF_EffectWorld& world);
 GrPortPtr WorldPort(const PF_EffectWorld& world);
 
 // An own 32-bit port of width x height, transparent black, as new worlds start; empty when no
-// port of that size can be made.
-GrPortPtr NewWorldPort(int32_t width, int32_t height);
+// port of that size can be made. Not cleared, for a caller that writes every byte of every row
+// (the padding too) before anything reads it.
+GrPortPtr NewWorldPort(int32_t width, int32_t height, bool cleared = true);

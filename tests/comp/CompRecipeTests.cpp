@@ -36,6 +36,50 @@ TEST(CompRecipe, ThreeLayersMatchTheEnginesCalledByHand) {
   }
 }
 
+// A layer placed whole pixels off its centre is copied, not resampled: the same bytes as the
+// resampler at either quality, for layers smaller, larger or the size of the composition, partly
+// or wholly off it, and the layer's own frame shared when nothing moves.
+TEST(CompRecipe, WholePixelPlacementsAreTheResamplersBytes) {
+  constexpr SInt32 kW = 40, kH = 30;
+  const struct {
+    SInt32 w, h;
+    double x, y;  // position, percent of the composition
+  } cases[] = {
+      {40, 30, 50, 50}, {40, 30, 60, 40},  {40, 30, 0, 100}, {40, 30, 200, 50}, {16, 10, 50, 50},
+      {16, 10, 10, 90}, {16, 10, -10, 50}, {80, 60, 50, 50}, {80, 60, 30, 70},  {80, 60, 400, 400},
+  };
+  for (const auto& c : cases) {
+    for (bool high : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y
+                                      << (high ? " high" : " nearest"));
+      CountingIDs ids;
+      ScriptedServices services;
+      NodeGraph graph{&services};
+      graph.SetCompRect({0, 0, kH, kW});
+      PatternClip clip{{9, 1}, c.w, c.h, Gradient};
+      clip.keep = true;
+      auto& in = graph.AddNode(std::make_unique<FilmInputNode>(&clip));
+      auto& geo = graph.AddNode(std::make_unique<GeometryNode>());
+      geo.Connect(0, &in.GetOutput(0));
+      geo.SetHighQuality(high);
+      geo.GetPositionParameter().SetValue(Point2DFloatParameterValue(c.x, c.y), Frames(0));
+      CompRect out;
+      CompFramePtr placed = graph.GetCompFrame(&geo, 1, Frames(0), Frames(0), &out);
+      ASSERT_TRUE(placed);
+      CompFramePtr layer = clip.GetClipFrame(0);
+      // Composition pixel (x, y) shows layer pixel (x + w / 2 - px, y + h / 2 - py).
+      Matrix3x3d m;
+      m.SetRows({1, 0, c.w / 2.0 - c.x / 100 * kW}, {0, 1, c.h / 2.0 - c.y / 100 * kH}, {0, 0, 1});
+      CompFramePtr want = std::make_shared<CompFrame>(Rect{0, 0, kH, kW});
+      ResampleSurface s = Surf(*layer), d = Surf(*want);
+      ResampleBlit(s, d, high ? 1 : 0, &m, 1, &want->mBounds, 255, 0, 0, 0, nullptr, 0, 0,
+                   kCompositeOpCopy);
+      EXPECT_EQ(placed->mPixels, want->mPixels);
+      EXPECT_EQ(placed == layer, c.w == kW && c.h == kH && c.x == 50 && c.y == 50);
+    }
+  }
+}
+
 TEST(CompRecipe, CachedFramesAreTheSameBytes) {
   ThreeLayers comp(64, 48);
   CompFramePtr first = comp.Frame(3);

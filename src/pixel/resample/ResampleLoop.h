@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "pixel/common/RowBands.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "pixel/resample/ResampleRules.h"
 #include "pixel/resample/ResampleSamplers.h"
@@ -147,6 +149,23 @@ inline P BlendInterior(const uint8_t* p0, int32_t rowBytes, uint32_t fx, uint32_
   return r;
 }
 
+constexpr int32_t kMinBandRows = 16;  // fewer rows a thread are not worth the hand-over
+
+// Whether the source's rows and the destination's share memory.
+inline bool SharesMemory(const ResampleCall& call) {
+  auto span = [](const ResampleSurface& s, const uint8_t** lo, const uint8_t** hi) {
+    const uint8_t* first = static_cast<const uint8_t*>(s.mBaseAddr);
+    const uint8_t* last =
+        first + ptrdiff_t(int32_t(s.mBounds.bottom) - s.mBounds.top - 1) * s.mRowBytes;
+    *lo = first < last ? first : last;
+    *hi = (first < last ? last : first) + ptrdiff_t(int32_t(s.mBounds.right) - s.mBounds.left) * 4;
+  };
+  const uint8_t *srcLo, *srcHi, *dstLo, *dstHi;
+  span(*call.mSrc, &srcLo, &srcHi);
+  span(*call.mDst, &dstLo, &dstHi);
+  return srcLo < dstHi && dstLo < srcHi;
+}
+
 template <class Rule, class Sampler, class Dst, bool kFast>
 void ResampleLoop(const ResampleCall& call) {
   using Src = typename Sampler::Pixel;
@@ -158,21 +177,37 @@ void ResampleLoop(const ResampleCall& call) {
   const LongRect& sb = f.mSrcFixed;
   auto inBoxRow = [&](int32_t r) { return r >= f.mBoxRowStart && r < f.mBoxRowEnd; };
 
-  if (call.mMatrixCount != 1) {
-    for (int32_t r = f.mRowStart; r < f.mRowEnd; ++r) {
-      uint8_t* dp = f.mDstBase + ptrdiff_t(r) * f.mDstRowBytes + ptrdiff_t(f.mColStart) * 4;
-      const double y = double(int32_t(f.mDstBounds.top) + r);
-      const bool boxRow = inBoxRow(r);
-      for (int32_t c = f.mColStart; c < f.mColEnd; ++c, dp += 4) {
-        const double x = double(int32_t(f.mDstBounds.left) + c);
-        const Src sample = SampleMultiMatrix<Sampler>(x, y, call.mMatrices, call.mMatrixCount,
-                                                      f.mSrcBase, f.mSrcRowBytes, sb, outside,
-                                                      call.mBlurMode, call.mBlurQuality);
-        const bool inBox = boxRow && c >= f.mBoxColStart && c < f.mBoxColEnd;
-        if (inBox || std::memcmp(sample.b, outside.b, 4) != 0) combine(sample, dp);
-      }
-      CheckInterrupt(call, f, r);
+  // Rows [r0, r1) of the visited ones, each on its own; the caller's band alone checks the
+  // interrupt. Dissolve's draws run through the rows in order, and a source in the destination's
+  // memory must be read before it is written: those stay on one thread.
+  const bool inOrder = std::is_same_v<Rule, rule::Dissolve> || SharesMemory(call);
+  auto bands = [&](auto&& band) {
+    if (inOrder || pixel::RowThreads() == 1) {
+      band(f.mRowStart, f.mRowEnd, true);
+      return;
     }
+    pixel::RowBands::Get().Run(f.mRowEnd - f.mRowStart, kMinBandRows, [&](int32_t a, int32_t b) {
+      band(f.mRowStart + a, f.mRowStart + b, a == 0);
+    });
+  };
+
+  if (call.mMatrixCount != 1) {
+    bands([&](int32_t r0, int32_t r1, bool caller) {
+      for (int32_t r = r0; r < r1; ++r) {
+        uint8_t* dp = f.mDstBase + ptrdiff_t(r) * f.mDstRowBytes + ptrdiff_t(f.mColStart) * 4;
+        const double y = double(int32_t(f.mDstBounds.top) + r);
+        const bool boxRow = inBoxRow(r);
+        for (int32_t c = f.mColStart; c < f.mColEnd; ++c, dp += 4) {
+          const double x = double(int32_t(f.mDstBounds.left) + c);
+          const Src sample = SampleMultiMatrix<Sampler>(x, y, call.mMatrices, call.mMatrixCount,
+                                                        f.mSrcBase, f.mSrcRowBytes, sb, outside,
+                                                        call.mBlurMode, call.mBlurQuality);
+          const bool inBox = boxRow && c >= f.mBoxColStart && c < f.mBoxColEnd;
+          if (inBox || std::memcmp(sample.b, outside.b, 4) != 0) combine(sample, dp);
+        }
+        if (caller) CheckInterrupt(call, f, r);
+      }
+    });
     return;
   }
 
@@ -191,93 +226,99 @@ void ResampleLoop(const ResampleCall& call) {
   // The position of the first visited pixel of the first visited row.
   const int64_t dc = int64_t(f.mColStart) - f.mOriginCol;
   const int64_t dr = int64_t(f.mRowStart) - f.mOriginRow;
-  int64_t rowX = originX + dr * stepXPerRow + dc * stepXPerCol;
-  int64_t rowY = originY + dr * stepYPerRow + dc * stepYPerCol;
+  const int64_t firstX = originX + dr * stepXPerRow + dc * stepXPerCol;
+  const int64_t firstY = originY + dr * stepYPerRow + dc * stepYPerCol;
   const int32_t width = f.mColEnd - f.mColStart;
 
-  for (int32_t r = f.mRowStart; r < f.mRowEnd; ++r) {
-    uint8_t* dp = f.mDstBase + ptrdiff_t(r) * f.mDstRowBytes + ptrdiff_t(f.mColStart) * 4;
-    // The box's columns in this row, relative to the first visited column.
-    int32_t s0 = 0, s1 = 0;
-    if (inBoxRow(r) && f.mBoxColEnd > f.mBoxColStart) {
-      s0 = f.mBoxColStart - f.mColStart;
-      s1 = f.mBoxColEnd - f.mColStart;
-    }
-    if (!kFast) {
-      int64_t x = rowX;
-      int64_t y = rowY;
-      for (int32_t c = 0; c < width; ++c, dp += 4) {
-        if (Sampler::InBounds64(x, y, sb)) {
-          combine(Sampler::Sample64(x, y, sb, f.mSrcBase, f.mSrcRowBytes, outside), dp);
-        } else if (c >= s0 && c < s1) {
-          combine(outside, dp);
-        }
-        x += stepXPerCol;
-        y += stepYPerCol;
+  bands([&](int32_t r0, int32_t r1, bool caller) {
+    // Whole steps from the first visited row: the same positions as stepping row by row.
+    int64_t rowX = firstX + int64_t(r0 - f.mRowStart) * stepXPerRow;
+    int64_t rowY = firstY + int64_t(r0 - f.mRowStart) * stepYPerRow;
+    for (int32_t r = r0; r < r1; ++r) {
+      uint8_t* dp = f.mDstBase + ptrdiff_t(r) * f.mDstRowBytes + ptrdiff_t(f.mColStart) * 4;
+      // The box's columns in this row, relative to the first visited column.
+      int32_t s0 = 0, s1 = 0;
+      if (inBoxRow(r) && f.mBoxColEnd > f.mBoxColStart) {
+        s0 = f.mBoxColStart - f.mColStart;
+        s1 = f.mBoxColEnd - f.mColStart;
       }
-    } else {
-      // In-bounds columns [a0, a1), of which [b0, b1) read a whole 2x2 block (bilinear): left to
-      // right, box pixels before a0, then a0..a1 (edge, interior, edge), then box pixels after a1.
-      int32_t a0 = 0, a1 = width;
-      if (Sampler::kBilinear) {
-        ClipSpan(rowX, stepXPerCol, int64_t(sb.left) - 65534, int64_t(sb.right) - 1, a0, a1);
-        ClipSpan(rowY, stepYPerCol, int64_t(sb.top) - 65534, int64_t(sb.bottom) - 1, a0, a1);
+      if (!kFast) {
+        int64_t x = rowX;
+        int64_t y = rowY;
+        for (int32_t c = 0; c < width; ++c, dp += 4) {
+          if (Sampler::InBounds64(x, y, sb)) {
+            combine(Sampler::Sample64(x, y, sb, f.mSrcBase, f.mSrcRowBytes, outside), dp);
+          } else if (c >= s0 && c < s1) {
+            combine(outside, dp);
+          }
+          x += stepXPerCol;
+          y += stepYPerCol;
+        }
       } else {
-        ClipSpan(rowX, stepXPerCol, int64_t(sb.left) - 32767, int64_t(sb.right) - 32768, a0, a1);
-        ClipSpan(rowY, stepYPerCol, int64_t(sb.top) - 32767, int64_t(sb.bottom) - 32768, a0, a1);
-      }
-      if (a1 <= a0) a0 = a1 = width;
-      int32_t b0 = a0, b1 = a1;
-      if (Sampler::kBilinear) {
-        // All four neighbours inside, so the block is read whole whatever the weights. (At
-        // x = right - 65536 the right neighbour passes the sampler's test but has weight 0 and
-        // lies outside: such positions go the edge way.)
-        ClipSpan(rowX, stepXPerCol, sb.left, int64_t(sb.right) - 65537, b0, b1);
-        ClipSpan(rowY, stepYPerCol, sb.top, int64_t(sb.bottom) - 65537, b0, b1);
-        if (b1 <= b0) b0 = b1 = a1;
-      }
-      auto edge = [&](int32_t from, int32_t to) {
-        for (int32_t c = from; c < to; ++c) {
-          const int64_t x = rowX + int64_t(c) * stepXPerCol;
-          const int64_t y = rowY + int64_t(c) * stepYPerCol;
-          combine(Sampler::Sample64(x, y, sb, f.mSrcBase, f.mSrcRowBytes, outside),
-                  dp + ptrdiff_t(c) * 4);
-        }
-      };
-      for (int32_t c = s0, e = s1 < a0 ? s1 : a0; c < e; ++c)
-        combine(outside, dp + ptrdiff_t(c) * 4);
-      edge(a0, b0);
-      if (b0 < b1) {
-        // Offsets from the bounds' corner; inside the span they lie in [0, 2^32), so 32-bit
-        // unsigned steps that wrap modulo 2^32 give the exact values.
-        const int64_t x = rowX + int64_t(b0) * stepXPerCol;
-        const int64_t y = rowY + int64_t(b0) * stepYPerCol;
-        const uint32_t sx = uint32_t(stepXPerCol);
-        const uint32_t sy = uint32_t(stepYPerCol);
-        uint8_t* p = dp + ptrdiff_t(b0) * 4;
-        uint8_t* const end = dp + ptrdiff_t(b1) * 4;
+        // In-bounds columns [a0, a1), of which [b0, b1) read a whole 2x2 block (bilinear): left to
+        // right, box pixels before a0, then a0..a1 (edge, interior, edge), then box pixels after
+        // a1.
+        int32_t a0 = 0, a1 = width;
         if (Sampler::kBilinear) {
-          uint32_t ux = uint32_t(x - sb.left);
-          uint32_t uy = uint32_t(y - sb.top);
-          for (; p < end; p += 4, ux += sx, uy += sy) {
-            const uint8_t* sp = PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16);
-            combine(BlendInterior<Src>(sp, f.mSrcRowBytes, (ux >> 8) & 255, (uy >> 8) & 255), p);
-          }
+          ClipSpan(rowX, stepXPerCol, int64_t(sb.left) - 65534, int64_t(sb.right) - 1, a0, a1);
+          ClipSpan(rowY, stepYPerCol, int64_t(sb.top) - 65534, int64_t(sb.bottom) - 1, a0, a1);
         } else {
-          uint32_t ux = uint32_t(x - sb.left + 32767);
-          uint32_t uy = uint32_t(y - sb.top + 32767);
-          for (; p < end; p += 4, ux += sx, uy += sy) {
-            combine(LoadPixel<Src>(PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16)), p);
+          ClipSpan(rowX, stepXPerCol, int64_t(sb.left) - 32767, int64_t(sb.right) - 32768, a0, a1);
+          ClipSpan(rowY, stepYPerCol, int64_t(sb.top) - 32767, int64_t(sb.bottom) - 32768, a0, a1);
+        }
+        if (a1 <= a0) a0 = a1 = width;
+        int32_t b0 = a0, b1 = a1;
+        if (Sampler::kBilinear) {
+          // All four neighbours inside, so the block is read whole whatever the weights. (At
+          // x = right - 65536 the right neighbour passes the sampler's test but has weight 0 and
+          // lies outside: such positions go the edge way.)
+          ClipSpan(rowX, stepXPerCol, sb.left, int64_t(sb.right) - 65537, b0, b1);
+          ClipSpan(rowY, stepYPerCol, sb.top, int64_t(sb.bottom) - 65537, b0, b1);
+          if (b1 <= b0) b0 = b1 = a1;
+        }
+        auto edge = [&](int32_t from, int32_t to) {
+          for (int32_t c = from; c < to; ++c) {
+            const int64_t x = rowX + int64_t(c) * stepXPerCol;
+            const int64_t y = rowY + int64_t(c) * stepYPerCol;
+            combine(Sampler::Sample64(x, y, sb, f.mSrcBase, f.mSrcRowBytes, outside),
+                    dp + ptrdiff_t(c) * 4);
+          }
+        };
+        for (int32_t c = s0, e = s1 < a0 ? s1 : a0; c < e; ++c)
+          combine(outside, dp + ptrdiff_t(c) * 4);
+        edge(a0, b0);
+        if (b0 < b1) {
+          // Offsets from the bounds' corner; inside the span they lie in [0, 2^32), so 32-bit
+          // unsigned steps that wrap modulo 2^32 give the exact values.
+          const int64_t x = rowX + int64_t(b0) * stepXPerCol;
+          const int64_t y = rowY + int64_t(b0) * stepYPerCol;
+          const uint32_t sx = uint32_t(stepXPerCol);
+          const uint32_t sy = uint32_t(stepYPerCol);
+          uint8_t* p = dp + ptrdiff_t(b0) * 4;
+          uint8_t* const end = dp + ptrdiff_t(b1) * 4;
+          if (Sampler::kBilinear) {
+            uint32_t ux = uint32_t(x - sb.left);
+            uint32_t uy = uint32_t(y - sb.top);
+            for (; p < end; p += 4, ux += sx, uy += sy) {
+              const uint8_t* sp = PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16);
+              combine(BlendInterior<Src>(sp, f.mSrcRowBytes, (ux >> 8) & 255, (uy >> 8) & 255), p);
+            }
+          } else {
+            uint32_t ux = uint32_t(x - sb.left + 32767);
+            uint32_t uy = uint32_t(y - sb.top + 32767);
+            for (; p < end; p += 4, ux += sx, uy += sy) {
+              combine(LoadPixel<Src>(PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16)), p);
+            }
           }
         }
+        edge(b1, a1);
+        for (int32_t c = s0 > a1 ? s0 : a1; c < s1; ++c) combine(outside, dp + ptrdiff_t(c) * 4);
       }
-      edge(b1, a1);
-      for (int32_t c = s0 > a1 ? s0 : a1; c < s1; ++c) combine(outside, dp + ptrdiff_t(c) * 4);
+      rowX += stepXPerRow;
+      rowY += stepYPerRow;
+      if (caller) CheckInterrupt(call, f, r);
     }
-    rowX += stepXPerRow;
-    rowY += stepYPerRow;
-    CheckInterrupt(call, f, r);
-  }
+  });
 }
 
 }  // namespace resample

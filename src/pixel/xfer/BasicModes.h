@@ -66,10 +66,11 @@ struct Add : PremultipliedBlend<Add> {
 // the area, also where a is 0, so the sequence a call consumes depends only on the area's size.
 // The pixel that fires takes the source colour and the stored (not inverted) source alpha over d.
 struct Dissolve : PixelRule {
+  static constexpr bool kDrawsPerPixel = true;
   static void Pixel(const Px& s, Px& d, const XferParams& p) {
     const uint32_t sA = p.invert ? 255 - s.a : s.a;
     const uint32_t a = Mul255(sA, p.k);
-    const int32_t v = ProgramRandom();
+    const int32_t v = NextProgramRandom(*p.random);
     const uint32_t r = uint32_t(double(v) * (255.0 / 32768.0));
     if (a > r) d = {s.a + Mul255(d.a, 255 - s.a), s.r, s.g, s.b};
   }

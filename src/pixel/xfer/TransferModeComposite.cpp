@@ -2,9 +2,11 @@
 // instantiated here, from CompositeOps.inc, so its compile time and code size stay in one place.
 #include "pixel/xfer/TransferModeComposite.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "pixel/common/RowBands.h"
 #include "pixel/xfer/BasicModes.h"
 #include "pixel/xfer/ComparisonModes.h"
 #include "pixel/xfer/ComponentModes.h"
@@ -69,6 +71,8 @@ namespace xfer {
 
 namespace {
 
+constexpr int32_t kMinBandRows = 16;  // fewer rows a thread are not worth the hand-over
+
 struct XferOpEntry {
   CompositeOp code;
   const char* name;
@@ -131,7 +135,8 @@ bool IsWalkable(const XferSurface& s) {
 
 void RunTransferLoop(const XferSurface* source, XferSurface* destination, float opacity,
                      const Rect& area, const uint8_t* weights, bool invertSourceAlpha,
-                     EvalInterruptContext* interrupt, bool srcIsBgra, XferRowFn row) {
+                     EvalInterruptContext* interrupt, bool srcIsBgra, XferRowFn row,
+                     bool rowsInOrder) {
   if (source == nullptr || destination == nullptr)
     ThrowLException(kGenericError, "transfer mode: no {} surface",
                     source == nullptr ? "source" : "destination");
@@ -158,6 +163,7 @@ void RunTransferLoop(const XferSurface* source, XferSurface* destination, float 
   XferParams params;
   params.k = OpacityByte(opacity);
   params.invert = invertSourceAlpha;
+  params.random = &ProgramRandomState();
   // Weight byte i belongs to source byte i; pairing it by channel name once gives the same sums.
   if (srcIsBgra) {
     params.weights = {weights[3], weights[2], weights[1], weights[0]};
@@ -165,10 +171,31 @@ void RunTransferLoop(const XferSurface* source, XferSurface* destination, float 
     params.weights = {weights[0], weights[1], weights[2], weights[3]};
   }
 
-  for (int32_t y = 0; y < rows; ++y, s += srcRowBytes, d += dstRowBytes) {
-    row(s, d, width, params);
-    if (interrupt != nullptr && y % 10 == 0) interrupt->Check(y, rows);
+  // A source that shares memory with the destination on other rows must be read in order.
+  auto span = [&](const uint8_t* first, ptrdiff_t rowBytes, const uint8_t** lo,
+                  const uint8_t** hi) {
+    const uint8_t* last = first + ptrdiff_t(rows - 1) * rowBytes;
+    *lo = std::min(first, last);
+    *hi = std::max(first, last) + ptrdiff_t(width) * 4;
+  };
+  const uint8_t *srcLo, *srcHi, *dstLo, *dstHi;
+  span(s, srcRowBytes, &srcLo, &srcHi);
+  span(d, dstRowBytes, &dstLo, &dstHi);
+  const bool crossRows = srcLo < dstHi && dstLo < srcHi && (s != d || srcRowBytes != dstRowBytes);
+  if (rowsInOrder || crossRows || pixel::RowThreads() == 1) {
+    for (int32_t y = 0; y < rows; ++y, s += srcRowBytes, d += dstRowBytes) {
+      row(s, d, width, params);
+      if (interrupt != nullptr && y % 10 == 0) interrupt->Check(y, rows);
+    }
+    return;
   }
+  // The interrupt is the caller's: it is checked in the calling thread's band alone.
+  pixel::RowBands::Get().Run(rows, kMinBandRows, [&](int32_t first, int32_t last) {
+    for (int32_t y = first; y < last; ++y) {
+      row(s + y * srcRowBytes, d + y * dstRowBytes, width, params);
+      if (first == 0 && interrupt != nullptr && y % 10 == 0) interrupt->Check(y, rows);
+    }
+  });
 }
 
 }  // namespace xfer

@@ -110,10 +110,19 @@ XferRowFn ChooseRow() {
 }
 
 // The frame every operation shares: surface checks, clipping, opacity byte, the row walk and the
-// interrupt check. srcIsBgra pairs the weights with the source's channels.
+// interrupt check. srcIsBgra pairs the weights with the source's channels. Rows go to the row
+// workers (pixel/common/RowBands.h) unless the rule draws from the generator per pixel, whose
+// sequence runs through the rows in order.
 void RunTransferLoop(const XferSurface* source, XferSurface* destination, float opacity,
                      const Rect& area, const uint8_t* weights, bool invertSourceAlpha,
-                     EvalInterruptContext* interrupt, bool srcIsBgra, XferRowFn row);
+                     EvalInterruptContext* interrupt, bool srcIsBgra, XferRowFn row,
+                     bool rowsInOrder);
+
+template <class Rule, class = void>
+struct DrawsPerPixel : std::false_type {};
+template <class Rule>
+struct DrawsPerPixel<Rule, std::void_t<decltype(Rule::kDrawsPerPixel)>>
+    : std::bool_constant<Rule::kDrawsPerPixel> {};
 
 // One instance per operation and format pair, as the dispatch table holds them.
 using XferLoopFn = void (*)(const XferSurface* source, XferSurface* destination, float opacity,
@@ -126,7 +135,7 @@ void TransferModeLoop(const XferSurface* source, XferSurface* destination, float
                       EvalInterruptContext* interrupt) {
   const XferRowFn row = ChooseRow<kCode, Rule, Src, Dst>();
   RunTransferLoop(source, destination, opacity, area, weights, invertSourceAlpha, interrupt,
-                  Src::kIsBgra, row);
+                  Src::kIsBgra, row, DrawsPerPixel<Rule>::value);
 }
 
 }  // namespace xfer

@@ -25,6 +25,9 @@ struct XferParams {
   uint32_t k;   // opacity byte
   bool invert;  // use 255 - source alpha
   Px weights;   // weights or tint colour, paired with the source's channels by name
+  // The calling thread's ProgramRandom state, looked up once a call: Dissolve draws per pixel,
+  // and a thread-local read is a call of its own on some builds (MinGW's emulated TLS).
+  uint32_t* random = nullptr;
 };
 
 // Opacity to byte: opacity x 255 truncated toward zero, low eight bits kept (1.7 gives 177, -0.4

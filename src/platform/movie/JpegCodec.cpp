@@ -120,10 +120,22 @@ bool Decode(const UInt8* data, size_t size, const CodecFrame& f, ErrorText& why)
     jpeg_destroy_decompress(&d);
     return false;
   }
+#if defined(JCS_ALPHA_EXTENSIONS)
+  // Colour goes straight into the frame's A, R, G, B bytes (alpha 255) in the decoder's own pass.
+  const bool direct = !grey;
+  d.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_ARGB;
+#else
+  const bool direct = false;
   d.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+#endif
   jpeg_start_decompress(&d);
   while (d.output_scanline < d.output_height) {
     UInt8* dst = f.pixels + size_t(d.output_scanline) * f.rowBytes;
+    if (direct) {
+      JSAMPROW row = dst;
+      jpeg_read_scanlines(&d, &row, 1);
+      continue;
+    }
     JSAMPROW row = line.data();
     jpeg_read_scanlines(&d, &row, 1);
     if (grey) {

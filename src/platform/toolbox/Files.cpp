@@ -1,5 +1,8 @@
 // File specifications hold the whole native path; the data fork is the file itself, read and
-// written through C stdio. Refnums index a table of open files.
+// written through C stdio without its buffer: each refnum keeps one block of its own, so that the
+// many small reads and writes of a stream file (and the seeks back to patch a size) cost one
+// system call per block. stdio's buffer cannot do this: the seek before every call empties it.
+// Refnums index a table of open files.
 //
 // Type and creator come from the name, so nothing outside the file has to be kept:
 //
@@ -40,6 +43,7 @@
 
 #include "platform/toolbox/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +72,7 @@ constexpr OSType kBrushSetType = 0x62736820;      // 'bsh ', the brushes palette
 constexpr OSType kBrushStrokesType = 0x62727320;  // 'brs ', recorded brush strokes
 constexpr OSType kSubWindowType = 0x73627720;     // 'sbw ', the crop window's rectangles
 constexpr int kMaxOpenFiles = 512;
+constexpr SInt32 kBlockSize = 64 * 1024;  // reads and writes at least this long bypass the block
 
 struct ExtensionType {
   const char* extension;  // lower case, with the dot
@@ -88,16 +93,25 @@ const ExtensionType kExtensionTypes[] = {
     {".sbw", kSubWindowType}, {".mbs", kMotionBlurType},
 };
 
+// The block holds the file's bytes [blockStart, blockStart + blockLength), newer than the file's
+// own where dirty. The end is the one this refnum knows: the file's at opening, moved by its own
+// writes and SetEOF.
 struct OpenFile {
   std::FILE* file = nullptr;
   bool writable = false;
   SInt32 mark = 0;
+  SInt32 eof = 0;
+  std::vector<UInt8> block;  // kBlockSize once used
+  SInt32 blockStart = 0;
+  SInt32 blockLength = 0;
+  SInt32 dirtyFrom = 0, dirtyTo = 0;  // within the block; equal when clean
 };
 
 std::mutex gFilesMutex;
 SInt32 gWritesBeforeFailure = -1;  // -1: no failure set
 OSErr gWriteFailure = noErr;
 SInt32 gWriteCount = 0;            // FSWrite calls that had bytes to write
+SInt32 gHostWriteCount = 0;        // writes handed to the system
 std::vector<OpenFile> gOpenFiles;  // refnum n is slot n - 1
 
 OpenFile* FileFor(SInt16 refNum) {
@@ -154,13 +168,46 @@ OSErr ErrorFromErrno(int error) {
   }
 }
 
-// The file's end, read from the stream itself so that unflushed writes count.
-bool StreamEOF(std::FILE* file, SInt32* eof) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  long end = std::ftell(file);
-  if (end < 0 || end > 0x7FFFFFFFL) return false;
-  *eof = SInt32(end);
-  return true;
+// Writes `count` bytes at `offset` straight to the file.
+OSErr PutAt(std::FILE* file, SInt32 offset, const void* bytes, SInt32 count) {
+  ++gHostWriteCount;
+  if (std::fseek(file, offset, SEEK_SET) != 0) return ioErr;
+  errno = 0;
+  if (std::fwrite(bytes, 1, size_t(count), file) == size_t(count)) return noErr;
+  return errno ? ErrorFromErrno(errno) : OSErr(ioErr);
+}
+
+// Reads up to `count` bytes at `offset` straight from the file; -1 on failure.
+SInt32 GetAt(std::FILE* file, SInt32 offset, void* bytes, SInt32 count) {
+  if (std::fseek(file, offset, SEEK_SET) != 0) return -1;
+  size_t got = std::fread(bytes, 1, size_t(count), file);
+  if (got < size_t(count) && std::ferror(file)) {
+    std::clearerr(file);
+    return -1;
+  }
+  std::clearerr(file);
+  return SInt32(got);
+}
+
+// Puts the block's newer bytes into the file; the block stays valid.
+OSErr FlushBlock(OpenFile* entry) {
+  if (entry->dirtyFrom == entry->dirtyTo) return noErr;
+  OSErr err = PutAt(entry->file, entry->blockStart + entry->dirtyFrom,
+                    entry->block.data() + entry->dirtyFrom, entry->dirtyTo - entry->dirtyFrom);
+  entry->dirtyFrom = entry->dirtyTo = 0;
+  return err;
+}
+
+// Flushes the block and empties it.
+OSErr DropBlock(OpenFile* entry) {
+  OSErr err = FlushBlock(entry);
+  entry->blockStart = entry->blockLength = 0;
+  return err;
+}
+
+bool InBlock(const OpenFile* entry, SInt32 offset) {
+  return entry->blockLength > 0 && offset >= entry->blockStart &&
+         offset < entry->blockStart + entry->blockLength;
 }
 
 }  // namespace
@@ -348,6 +395,12 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
     file = std::fopen(path.c_str(), "rb");
   }
   if (!file) return ErrorFromErrno(errno);
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the refnum's block buffers instead
+  long end = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  if (end < 0 || end > 0x7FFFFFFFL) {
+    std::fclose(file);
+    return ioErr;
+  }
 
   std::lock_guard<std::mutex> lock(gFilesMutex);
   size_t slot = 0;
@@ -357,7 +410,10 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
     return tmfoErr;
   }
   if (slot == gOpenFiles.size()) gOpenFiles.emplace_back();
-  gOpenFiles[slot] = OpenFile{file, writable, 0};
+  gOpenFiles[slot] = OpenFile{};
+  gOpenFiles[slot].file = file;
+  gOpenFiles[slot].writable = writable;
+  gOpenFiles[slot].eof = SInt32(end);
   *refNum = SInt16(slot + 1);
   return noErr;
 }
@@ -374,12 +430,41 @@ OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer) {
   *count = 0;
   if (wanted < 0 || (wanted > 0 && !buffer)) return paramErr;
   if (wanted == 0) return noErr;
-  if (std::fseek(entry->file, entry->mark, SEEK_SET) != 0) return ioErr;
-  size_t got = std::fread(buffer, 1, size_t(wanted), entry->file);
-  entry->mark += SInt32(got);
-  *count = SInt32(got);
-  if (got == size_t(wanted)) return noErr;
-  return std::ferror(entry->file) ? ioErr : eofErr;
+  SInt32 left = entry->mark < entry->eof ? std::min(wanted, entry->eof - entry->mark) : 0;
+  auto* out = static_cast<UInt8*>(buffer);
+  OSErr err = noErr;
+  while (left > 0) {
+    if (InBlock(entry, entry->mark)) {
+      SInt32 at = entry->mark - entry->blockStart;
+      SInt32 n = std::min(left, entry->blockLength - at);
+      std::memcpy(out, entry->block.data() + at, size_t(n));
+      out += n;
+      left -= n;
+      entry->mark += n;
+      *count += n;
+      continue;
+    }
+    if ((err = DropBlock(entry)) != noErr) break;
+    if (left >= kBlockSize) {  // long reads go straight into the caller's buffer
+      SInt32 got = GetAt(entry->file, entry->mark, out, left);
+      if (got < 0) err = ioErr;
+      if (got > 0) {
+        entry->mark += got;
+        *count += got;
+      }
+      break;
+    }
+    entry->block.resize(size_t(kBlockSize));
+    SInt32 got = GetAt(entry->file, entry->mark, entry->block.data(), kBlockSize);
+    if (got <= 0) {
+      if (got < 0) err = ioErr;
+      break;
+    }
+    entry->blockStart = entry->mark;
+    entry->blockLength = got;
+  }
+  if (err != noErr) return err;
+  return *count == wanted ? OSErr(noErr) : OSErr(eofErr);
 }
 
 void SetFileWriteFailureForTesting(SInt32 writesBefore, OSErr error) {
@@ -391,6 +476,11 @@ void SetFileWriteFailureForTesting(SInt32 writesBefore, OSErr error) {
 SInt32 CountFileWritesForTesting() {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   return gWriteCount;
+}
+
+SInt32 CountHostFileWritesForTesting() {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  return gHostWriteCount;
 }
 
 OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
@@ -409,19 +499,49 @@ OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
   ++gWriteCount;
   if (gWritesBeforeFailure >= 0 && gWritesBeforeFailure-- == 0) return gWriteFailure;
   if (SInt64(entry->mark) + wanted > 0x7FFFFFFF) return dskFulErr;
-  if (std::fseek(entry->file, entry->mark, SEEK_SET) != 0) return ioErr;
-  size_t put = std::fwrite(buffer, 1, size_t(wanted), entry->file);
-  entry->mark += SInt32(put);
-  *count = SInt32(put);
-  return put == size_t(wanted) ? OSErr(noErr) : ErrorFromErrno(errno);
+  const SInt32 at = entry->mark, end = at + wanted;
+  const SInt32 blockEnd = entry->blockStart + entry->blockLength;
+  const bool fits = entry->blockLength > 0 && at >= entry->blockStart && at <= blockEnd &&
+                    end <= entry->blockStart + kBlockSize;
+  if (!fits) {
+    const bool overlaps = entry->blockLength > 0 && at < blockEnd && end > entry->blockStart;
+    const bool behind = entry->blockLength > 0 && end <= entry->blockStart;
+    if (wanted >= kBlockSize || behind) {
+      // Long, or behind the block (a size patched at its object's start): straight to the file,
+      // and the block stays unless the bytes land on it.
+      OSErr err = overlaps ? DropBlock(entry) : OSErr(noErr);
+      if (err == noErr) err = PutAt(entry->file, at, buffer, wanted);
+      if (err != noErr) return err;
+      entry->mark = end;
+      if (end > entry->eof) entry->eof = end;
+      *count = wanted;
+      return noErr;
+    }
+    if (OSErr err = DropBlock(entry)) return err;
+    entry->block.resize(size_t(kBlockSize));
+    entry->blockStart = at;
+  }
+  const SInt32 from = at - entry->blockStart, to = end - entry->blockStart;
+  std::memcpy(entry->block.data() + from, buffer, size_t(wanted));
+  if (to > entry->blockLength) entry->blockLength = to;
+  if (entry->dirtyFrom == entry->dirtyTo) {
+    entry->dirtyFrom = from;
+    entry->dirtyTo = to;
+  } else {
+    entry->dirtyFrom = std::min(entry->dirtyFrom, from);
+    entry->dirtyTo = std::max(entry->dirtyTo, to);
+  }
+  entry->mark = end;
+  if (end > entry->eof) entry->eof = end;
+  *count = wanted;
+  return noErr;
 }
 
 OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset) {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
-  SInt32 eof;
-  if (!StreamEOF(entry->file, &eof)) return ioErr;
+  const SInt32 eof = entry->eof;
   SInt64 base;
   switch (posMode) {
     case 0:  // at the mark: no move
@@ -462,7 +582,8 @@ OSErr GetEOF(SInt16 refNum, SInt32* logEOF) {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
-  return StreamEOF(entry->file, logEOF) ? noErr : ioErr;
+  *logEOF = entry->eof;
+  return noErr;
 }
 
 OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
@@ -471,8 +592,9 @@ OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
   if (!entry) return rfNumErr;
   if (!entry->writable) return wrPermErr;
   if (logEOF < 0) return paramErr;
-  if (std::fflush(entry->file) != 0) return ioErr;
+  if (OSErr err = DropBlock(entry)) return err;
   if (!HostSetFileSize(entry->file, logEOF)) return ErrorFromErrno(errno);
+  entry->eof = logEOF;
   if (entry->mark > logEOF) entry->mark = logEOF;
   return noErr;
 }
@@ -481,7 +603,9 @@ OSErr FSClose(SInt16 refNum) {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
+  OSErr err = FlushBlock(entry);
   int result = std::fclose(entry->file);
   *entry = OpenFile{};
+  if (err != noErr) return err;
   return result == 0 ? noErr : ioErr;
 }

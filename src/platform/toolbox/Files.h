@@ -34,6 +34,8 @@ OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer);
 // count of such calls so far lets a test aim at every write of a run.
 void SetFileWriteFailureForTesting(SInt32 writesBefore, OSErr error);
 SInt32 CountFileWritesForTesting();
+// Writes handed to the system so far (each refnum buffers a block), for tests that bound them.
+SInt32 CountHostFileWritesForTesting();
 OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset);
 OSErr GetFPos(SInt16 refNum, SInt32* filePos);
 OSErr GetEOF(SInt16 refNum, SInt32* logEOF);

@@ -31,8 +31,8 @@ struct Rows {
   // guarantee the limbs left off are zero there. The staging holds a zero tap beyond the radius
   // on both sides, so the second tap of the last pair may always be read.
   template <bool kTop, bool kLow>
-  static void AddPairs(Sums& s, const int16_t* centre, intptr_t step, const ExactPlan& plan, int p0,
-                       int p1) {
+  static PIXEL_LANES_INLINE void AddPairs(Sums& s, const int16_t* centre, intptr_t step,
+                                          const ExactPlan& plan, int p0, int p1) {
     for (int p = p0; p < p1; ++p) {
       const intptr_t d = 2 * p * step;
       const R f0 = V::Add16(V::Load16(centre - d), V::Load16(centre + d));
@@ -56,7 +56,10 @@ struct Rows {
 
   // The three limb sums of kLanes outputs, tap t of lane i at centre[i + (t - radius) * step], in
   // 32-bit lanes: with Sse2 the first pixel's four channels in the a*l, the second's in the a*h.
-  static Sums DotSums(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
+  // Folded into Dot: a call passes the six sums through memory, and at -O2 (the shipped builds)
+  // the compiler would not inline it of itself.
+  static PIXEL_LANES_INLINE Sums DotSums(const int16_t* centre, intptr_t step,
+                                         const ExactPlan& plan) {
     // Pair 0 is the centre and the taps one either side.
     const R f0 = V::Load16(centre),
             f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
@@ -75,7 +78,7 @@ struct Rows {
   }
 
   // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
-  static R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
+  static PIXEL_LANES_INLINE R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
     const Sums s = DotSums(centre, step, plan);
     const R a1l =
         V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));

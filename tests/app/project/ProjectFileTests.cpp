@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LFileStream.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
@@ -582,6 +585,50 @@ TEST_F(ProjectFile, FailedCloseOrReplaceIsReportedAndLeavesTheOldFile) {
   doc->DoSave();
   EXPECT_GT(dir.Read("known.cpj").size(), golden.size());
   EXPECT_FALSE(doc->IsModified());
+}
+
+// A big project saves and opens in well under a second each, and its file reaches the system in
+// blocks, not a field at a time (1,000 clips once took 171,238 writes).
+TEST_F(ProjectFile, ABigProjectSavesAndOpensQuicklyInBlocks) {
+  const struct {
+    int clips;
+    SInt32 maxWrites;
+  } cases[] = {{1000, 1000}, {10000, 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clips);
+    auto* doc = new ProjectDoc(nullptr, "big.cpj");
+    for (int i = 0; i < c.clips; ++i) {
+      auto* clip = new Clip();
+      clip->SetName(("Shot " + std::to_string(i)).c_str());
+      // The number backwards first: adding a clip compares its path with every other's.
+      std::string number = std::to_string(i);
+      std::reverse(number.begin(), number.end());
+      clip->SetFootage(PathSpec(("C:\\" + number + "\\shot.mov").c_str()), 'MooV');
+      clip->SetFrameRange(ClipFrameRange{false, 1, 48});
+      ASSERT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+    }
+    doc->SetFileSpec(dir.Spec("big.cpj"));
+    doc->SetModified(true);
+    const SInt32 writesBefore = CountHostFileWritesForTesting();
+    auto start = std::chrono::steady_clock::now();
+    doc->DoSave();
+    const double saveSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(CountHostFileWritesForTesting() - writesBefore, c.maxWrites);
+    delete doc;
+
+    start = std::chrono::steady_clock::now();
+    doc = ProjectDoc::OpenFile(dir.Spec("big.cpj"), nullptr);
+    const double openSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(doc, ProjectDocument());
+    EXPECT_EQ(doc->GetProject()->GetRootBin().CountItems(), c.clips);
+    EXPECT_LT(saveSeconds, 1.0);
+    EXPECT_LT(openSeconds, 1.0);
+    std::printf("%d clips: save %.3f s, open %.3f s, %d writes\n", c.clips, saveSeconds,
+                openSeconds, int(CountHostFileWritesForTesting() - writesBefore));
+    delete doc;
+  }
 }
 
 // A writer killed outright leaves its temporary file behind: the old file still

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "app/base/Exceptions.h"
+#include "pixel/common/RowBands.h"
 #include "pixel/xfer/ProgramRandom.h"
 #include "tests/pixel/resample/ResampleTestSupport.h"
 
@@ -186,6 +188,58 @@ TEST_F(ResampleLoop, OffsetBoundsAndInterruptRowsCountFromThePortTop) {
     EXPECT_EQ((std::vector<int32_t>{20}), lower.mRows);
     EXPECT_EQ(12, lower.mCount);
   }
+}
+
+// The rows split across the row workers give the bytes of one thread at 2 and 7 threads: turned,
+// scaled and moved between pixels, under both samplers, through one matrix and through motion
+// blur's several, for a copy, blends and Dissolve (kept in order); the interrupt is asked from
+// the caller's thread only.
+TEST_F(ResampleLoop, EveryThreadCountGivesTheSameBytes) {
+  struct Checks : ResampleInterrupt {
+    void CheckEvalInterrupt(int32_t, int32_t) override {
+      ++calls;
+      if (std::this_thread::get_id() != caller) ++elsewhere;
+    }
+    std::thread::id caller = std::this_thread::get_id();
+    int calls = 0, elsewhere = 0;
+  };
+  const double c = std::cos(0.5), n = std::sin(0.5);
+  Matrix3x3d turned, moved;
+  turned.SetRows({c / 1.3, n / 1.3, 3.25}, {-n / 1.3, c / 1.3, 40.5}, {0, 0, 1});
+  moved.SetRows({1, 0, 2.375}, {0, 1, -1.625}, {0, 0, 1});
+  const std::vector<std::vector<Matrix3x3d>> placements = {{turned}, {moved}, {moved, turned}};
+  const Rect srcBounds = MakeRect(0, 0, 90, 70), dstBounds = MakeRect(0, 0, 131, 83);
+  std::vector<std::vector<uint8_t>> single;
+  for (int threads : {1, 2, 7}) {
+    pixel::SetRowThreads(threads);
+    size_t k = 0;
+    for (const auto& m : placements)
+      for (int sampler : {0, 1})
+        for (int blurMode : {0, 1})
+          for (int32_t op : {201, 1, 6, 20, 2}) {
+            if (m.size() == 1 && blurMode == 1) continue;
+            TestSurface src(srcBounds), dst(dstBounds);
+            src.FillRandomMixedAlpha(11, 0);
+            dst.FillRandomMixedAlpha(12, 0);
+            Checks checks;
+            SeedProgramRandom(3);
+            ResampleBlit(src.Get(), dst.Get(), sampler, m.data(), uint32_t(m.size()), &dstBounds,
+                         200, 0, Word(0, 0, 0, 0), 0, &checks, blurMode, 0.7, op);
+            EXPECT_GT(checks.calls, 0);
+            EXPECT_EQ(checks.elsewhere, 0);
+            std::vector<uint8_t> bytes;
+            for (int y = 0; y < dst.Height(); ++y)
+              bytes.insert(bytes.end(), dst.At(0, y), dst.At(0, y) + dst.Width() * 4);
+            if (threads == 1) {
+              single.push_back(bytes);
+            } else {
+              EXPECT_EQ(bytes, single[k]) << "op " << op << ", sampler " << sampler << ", "
+                                          << m.size() << " matrices, " << threads << " threads";
+            }
+            ++k;
+          }
+  }
+  pixel::SetRowThreads(1);
 }
 
 TEST_F(ResampleLoop, InterruptLeavesRowsDrawnUpToTheCheck) {

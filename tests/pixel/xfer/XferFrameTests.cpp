@@ -3,7 +3,10 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "pixel/common/RowBands.h"
 #include "pixel/xfer/ProgramRandom.h"
 #include "platform/classlib/LException.h"
 #include "tests/pixel/xfer/XferTestSupport.h"
@@ -296,6 +299,53 @@ TEST(XferBytes, NullWeightsReadAsZeros) {
   TransferModeCompositeSurfaces(s.Surface(), d.Surface(), 1.0f, MakeRect(0, 0, 1, 1), nullptr, 0,
                                 false, nullptr, kCompositeOpChannelsToMatte);
   EXPECT_EQ(d.Get(0, 0), (Argb{0, 1, 2, 3}));
+}
+
+// The rows split across the row workers give the bytes of one thread, at 2 and 7 threads and at
+// heights that do not divide: every mode family, Dissolve (kept in order) and a frame composited
+// over itself; the caller's interrupt is still asked, and from the caller's thread.
+TEST(XferRowWorkers, EveryThreadCountGivesTheSameBytes) {
+  struct Checks : EvalInterruptContext {
+    void Check(int32_t, int32_t) override {
+      ++calls;
+      if (std::this_thread::get_id() != caller) ++elsewhere;
+    }
+    std::thread::id caller = std::this_thread::get_id();
+    int calls = 0, elsewhere = 0;
+  };
+  const CompositeOp ops[] = {kCompositeOpNormal,   kCompositeOpMultiply, kCompositeOpHue,
+                             kCompositeOpDissolve, kCompositeOpCopy,     kCompositeOpDifference};
+  const int16_t heights[] = {1, 17, 100, 333};
+  std::vector<std::vector<uint8_t>> single;
+  for (int threads : {1, 2, 7}) {
+    pixel::SetRowThreads(threads);
+    size_t k = 0;
+    for (CompositeOp op : ops)
+      for (int16_t h : heights)
+        for (bool self : {false, true}) {
+          TestImage s(kPixelFormatBgra32, MakeRect(0, 0, h, 37));
+          TestImage d(kPixelFormatArgb32, MakeRect(0, 0, h, 37));
+          uint32_t v = 12345;
+          for (uint8_t* img : {s.Bytes().data(), d.Bytes().data()})
+            for (size_t i = 0; i < s.Bytes().size() - 16; ++i)
+              img[i] = uint8_t((v = v * 1103515245u + 12345u) >> 16);
+          Checks checks;
+          SeedProgramRandom(7);
+          XferSurface* src = self ? d.Surface() : s.Surface();
+          TransferModeCompositeSurfaces(src, d.Surface(), 0.6f, MakeRect(0, 0, h, 37), kZeroWeights,
+                                        0, false, &checks, op);
+          EXPECT_GT(checks.calls, 0);
+          EXPECT_EQ(checks.elsewhere, 0);
+          if (threads == 1) {
+            single.push_back(d.Bytes());
+          } else {
+            EXPECT_EQ(d.Bytes(), single[k]) << "op " << op << ", " << h << " rows, " << threads
+                                            << " threads" << (self ? ", over itself" : "");
+          }
+          ++k;
+        }
+  }
+  pixel::SetRowThreads(1);
 }
 
 TEST(XferDissolve, TheGeneratorFollowsItsConstants) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include <jpeglib.h>
+
+#include "platform/movie/Codecs.h"
 #include "platform/movie/ImageCompression.h"
 #include "platform/movie/StdCompression.h"
 #include "platform/toolbox/MacMemory.h"
@@ -393,6 +397,60 @@ TEST(StdCompressionTest, TheComponentKeepsItsSettingsAndRunsTheDialogOnThem) {
   EXPECT_EQ(SCRequestSequenceSettings(exporter), badComponentSelector);
   CloseComponent(exporter);
   SetStdCompressionDialog(nullptr);
+}
+
+// Photo JPEG decodes colour in the decoder's own pass straight into A, R, G, B: the bytes of
+// libjpeg's plain RGB decode widened with alpha 255, at odd sizes (partial blocks) and qualities.
+TEST(PhotoJpeg, DecodesToTheBytesOfAPlainRgbDecode) {
+  const CodecInfo* codec = FindCodecInfo(kPhotoJpegCodecType);
+  ASSERT_NE(codec, nullptr);
+  std::mt19937 random(5);
+  const struct {
+    SInt32 width, height;
+    CodecQ quality;
+  } cases[] = {{1, 1, codecNormalQuality},
+               {17, 9, codecHighQuality},
+               {64, 48, codecLowQuality},
+               {333, 77, codecMaxQuality}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    std::vector<UInt8> argb(size_t(c.width) * size_t(c.height) * 4);
+    for (size_t i = 0; i < argb.size(); ++i)
+      argb[i] = i % 4 == 0 ? 255 : UInt8(random() % 64 + i % 97);
+    std::vector<UInt8> file(size_t(codec->maxBytes(c.width, c.height, 32)));
+    const ConstCodecFrame in{argb.data(), size_t(c.width) * 4, c.width, c.height, 32};
+    bool difference = false;
+    const SInt64 size = codec->encode(in, nullptr, c.quality, file.data(), &difference);
+    ASSERT_GT(size, 0);
+
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), (unsigned long)size);
+    ASSERT_EQ(jpeg_read_header(&d, TRUE), JPEG_HEADER_OK);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    std::vector<UInt8> want(argb.size()), line(size_t(c.width) * 3);
+    while (d.output_scanline < d.output_height) {
+      UInt8* dst = &want[size_t(d.output_scanline) * size_t(c.width) * 4];
+      JSAMPROW row = line.data();
+      jpeg_read_scanlines(&d, &row, 1);
+      for (SInt32 x = 0; x < c.width; ++x) {
+        dst[4 * x] = 255;
+        std::memcpy(dst + 4 * x + 1, &line[size_t(x) * 3], 3);
+      }
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+
+    std::vector<UInt8> got(argb.size() + 64, 0xEE);  // rows padded: nothing past them is written
+    const CodecFrame out{got.data(), size_t(c.width) * 4, c.width, c.height, 32};
+    ErrorText why;
+    ASSERT_TRUE(codec->decode(file.data(), size_t(size), out, why)) << why.c_str();
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
+    EXPECT_EQ(got.back(), 0xEE);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/platform/toolbox/TempDir.h"
 
@@ -182,6 +186,94 @@ TEST_F(FilesTest, SetEOFCutsAndExtends) {
   EXPECT_EQ(SetEOF(refNum, -1), paramErr);
   FSClose(refNum);
   EXPECT_EQ(dir_.Read("eof.bin").size(), 6u);
+}
+
+// Reads, writes, seeks and cuts of every length around the block's size, mixed at random, against
+// a plain copy of what the file must hold: each read sees the newest bytes, the end and the mark
+// follow, and the file holds them all once closed (and before, read through a second refnum).
+TEST_F(FilesTest, BufferedBytesMatchAPlainModel) {
+  std::vector<uint8_t> start(100000);
+  std::mt19937 random(77);
+  for (uint8_t& b : start) b = uint8_t(random());
+  dir_.Write("model.bin", start);
+  FSSpec spec = dir_.Spec("model.bin");
+  SInt16 refNum = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &refNum), noErr);
+  std::vector<uint8_t> model = start;
+  SInt32 mark = 0;
+  const SInt32 lengths[] = {1, 2, 4, 7, 100, 4095, 65535, 65536, 65537, 200000};
+  for (int step = 0; step < 3000; ++step) {
+    const SInt32 length = lengths[random() % std::size(lengths)] - SInt32(random() % 2);
+    const int op = int(random() % 10);
+    if (op < 3) {  // seek anywhere, now and then past the end
+      SInt32 target = SInt32(random() % (model.size() + 10));
+      OSErr expected = target > SInt32(model.size()) ? eofErr : noErr;
+      ASSERT_EQ(SetFPos(refNum, fsFromStart, target), expected) << step;
+      mark = std::min(target, SInt32(model.size()));
+    } else if (op < 6) {
+      std::vector<uint8_t> bytes(size_t(std::max(length, 1)));
+      for (uint8_t& b : bytes) b = uint8_t(random());
+      SInt32 count = SInt32(bytes.size());
+      ASSERT_EQ(FSWrite(refNum, &count, bytes.data()), noErr) << step;
+      ASSERT_EQ(count, SInt32(bytes.size()));
+      if (size_t(mark) + bytes.size() > model.size()) model.resize(size_t(mark) + bytes.size());
+      std::copy(bytes.begin(), bytes.end(), model.begin() + mark);
+      mark += count;
+    } else if (op < 9) {
+      std::vector<uint8_t> bytes(size_t(std::max(length, 1)), 0xEE);
+      SInt32 count = SInt32(bytes.size());
+      const SInt32 left = SInt32(model.size()) - mark;
+      ASSERT_EQ(FSRead(refNum, &count, bytes.data()),
+                count < left || SInt32(bytes.size()) <= left ? noErr : eofErr)
+          << step;
+      ASSERT_EQ(count, std::min(SInt32(bytes.size()), left)) << step;
+      ASSERT_TRUE(std::equal(bytes.begin(), bytes.begin() + count, model.begin() + mark)) << step;
+      mark += count;
+    } else {
+      SInt32 eof = SInt32(random() % (model.size() + 70000));
+      ASSERT_EQ(SetEOF(refNum, eof), noErr) << step;
+      model.resize(size_t(eof), 0);
+      mark = std::min(mark, eof);
+    }
+    SInt32 value = -1;
+    ASSERT_EQ(GetFPos(refNum, &value), noErr);
+    ASSERT_EQ(value, mark) << step;
+    ASSERT_EQ(GetEOF(refNum, &value), noErr);
+    ASSERT_EQ(value, SInt32(model.size())) << step;
+  }
+  ASSERT_EQ(FSClose(refNum), noErr);
+  EXPECT_TRUE(dir_.Read("model.bin") == model);
+}
+
+// Small writes, and sizes patched behind them the way a stream file's frames are, reach the
+// system a block at a time.
+TEST_F(FilesTest, SmallWritesReachTheSystemInBlocks) {
+  dir_.Write("blocks.bin", {});
+  FSSpec spec = dir_.Spec("blocks.bin");
+  SInt16 refNum = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &refNum), noErr);
+  const SInt32 before = CountHostFileWritesForTesting();
+  std::vector<uint8_t> expected;
+  for (UInt32 frame = 0; frame < 20000; ++frame) {
+    SInt32 sizeAt = 0, count = 4;
+    GetFPos(refNum, &sizeAt);
+    const uint8_t zero[4] = {}, body[6] = {1, 2, 3, 4, 5, uint8_t(frame)};
+    ASSERT_EQ(FSWrite(refNum, &count, zero), noErr);
+    for (uint8_t b : body) {
+      count = 1;
+      ASSERT_EQ(FSWrite(refNum, &count, &b), noErr);
+    }
+    ASSERT_EQ(SetFPos(refNum, fsFromStart, sizeAt), noErr);
+    const uint8_t size[4] = {0, 0, 0, 6};
+    count = 4;
+    ASSERT_EQ(FSWrite(refNum, &count, size), noErr);
+    ASSERT_EQ(SetFPos(refNum, fsFromLEOF, 0), noErr);
+    expected.insert(expected.end(), size, size + 4);
+    expected.insert(expected.end(), body, body + 6);
+  }
+  ASSERT_EQ(FSClose(refNum), noErr);
+  EXPECT_TRUE(dir_.Read("blocks.bin") == expected);
+  EXPECT_LE(CountHostFileWritesForTesting() - before, SInt32(expected.size() / 65536 * 2 + 2));
 }
 
 TEST_F(FilesTest, ReadOnlyFilesRefuseWrites) {
