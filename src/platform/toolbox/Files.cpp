@@ -146,6 +146,7 @@ OSErr ErrorFromErrno(int error) {
     case ENFILE:
       return tmfoErr;
     case ENOSPC:
+    case EFBIG:  // beyond the largest file the system (or the process's limit) allows
       return dskFulErr;
     case ENAMETOOLONG:
       return bdNamErr;
@@ -154,8 +155,13 @@ OSErr ErrorFromErrno(int error) {
   }
 }
 
-// The file's end, read from the stream itself so that unflushed writes count.
+// The cause of a failed stdio call made with errno cleared first; ioErr when it left none.
+OSErr LastCause() { return errno != 0 ? ErrorFromErrno(errno) : OSErr(ioErr); }
+
+// The file's end, read from the stream itself so that unflushed writes count. The seek writes
+// out the buffer, so a failure keeps the write's cause in errno (0 for a file too long).
 bool StreamEOF(std::FILE* file, SInt32* eof) {
+  errno = 0;
   if (std::fseek(file, 0, SEEK_END) != 0) return false;
   long end = std::ftell(file);
   if (end < 0 || end > 0x7FFFFFFFL) return false;
@@ -215,6 +221,8 @@ bool HostIsHidden(const char* path) { return LeafName(path)[0] == '.'; }
 bool HostSetFileSize(std::FILE* file, SInt32 size) { return ftruncate(fileno(file), size) == 0; }
 
 bool HostCreateFolder(const char* path) { return mkdir(path, 0777) == 0; }
+
+bool HostSyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
 #endif
 
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
@@ -409,11 +417,13 @@ OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
   ++gWriteCount;
   if (gWritesBeforeFailure >= 0 && gWritesBeforeFailure-- == 0) return gWriteFailure;
   if (SInt64(entry->mark) + wanted > 0x7FFFFFFF) return dskFulErr;
-  if (std::fseek(entry->file, entry->mark, SEEK_SET) != 0) return ioErr;
+  // The seek writes out the buffer, so an earlier write's failure (a full disk) shows here.
+  errno = 0;
+  if (std::fseek(entry->file, entry->mark, SEEK_SET) != 0) return LastCause();
   size_t put = std::fwrite(buffer, 1, size_t(wanted), entry->file);
   entry->mark += SInt32(put);
   *count = SInt32(put);
-  return put == size_t(wanted) ? OSErr(noErr) : ErrorFromErrno(errno);
+  return put == size_t(wanted) ? OSErr(noErr) : LastCause();
 }
 
 OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset) {
@@ -421,7 +431,7 @@ OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset) {
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
   SInt32 eof;
-  if (!StreamEOF(entry->file, &eof)) return ioErr;
+  if (!StreamEOF(entry->file, &eof)) return LastCause();
   SInt64 base;
   switch (posMode) {
     case 0:  // at the mark: no move
@@ -462,7 +472,7 @@ OSErr GetEOF(SInt16 refNum, SInt32* logEOF) {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
-  return StreamEOF(entry->file, logEOF) ? noErr : ioErr;
+  return StreamEOF(entry->file, logEOF) ? OSErr(noErr) : LastCause();
 }
 
 OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
@@ -471,7 +481,8 @@ OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
   if (!entry) return rfNumErr;
   if (!entry->writable) return wrPermErr;
   if (logEOF < 0) return paramErr;
-  if (std::fflush(entry->file) != 0) return ioErr;
+  errno = 0;
+  if (std::fflush(entry->file) != 0) return LastCause();
   if (!HostSetFileSize(entry->file, logEOF)) return ErrorFromErrno(errno);
   if (entry->mark > logEOF) entry->mark = logEOF;
   return noErr;
@@ -481,7 +492,19 @@ OSErr FSClose(SInt16 refNum) {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
+  errno = 0;
   int result = std::fclose(entry->file);
   *entry = OpenFile{};
-  return result == 0 ? noErr : ioErr;
+  // The close writes out the buffer: a full disk shows here with its own cause.
+  return result == 0 ? OSErr(noErr) : LastCause();
+}
+
+OSErr FSFlushFile(SInt16 refNum) {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) return rfNumErr;
+  if (!entry->writable) return wrPermErr;
+  errno = 0;
+  if (std::fflush(entry->file) != 0 || !HostSyncFile(entry->file)) return LastCause();
+  return noErr;
 }
