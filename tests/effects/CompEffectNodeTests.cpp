@@ -479,6 +479,8 @@ TEST_F(BlurComp, KindsMakeNodesByCommandAndMatchName) {
     EXPECT_NE(std::string(e.what()).find("Plug-ins/blur.aex does not load"), std::string::npos)
         << e.what();
   }
+  // Read from a file, it is an effect this run lacks: the reader keeps it as missing.
+  EXPECT_EQ(maker.MakeEffectNode("Blur match", id), nullptr);
 }
 
 // A plug-in that answers one command with an error, and renders by inverting otherwise.
