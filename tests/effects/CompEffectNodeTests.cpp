@@ -3,6 +3,8 @@
 // the layer list with the effect written and read back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -533,6 +535,101 @@ TEST_F(BlurComp, FailingCommandsShowTheFrameBelowAndAreReported) {
     layer->RemoveEffect(0);
   }
   gFailingCommand = PF_Cmd_ABOUT;
+}
+
+// A plug-in that crashes at one command, in the way the case asks, and inverts otherwise.
+enum class Crash { kNullWrite, kStackOverflow, kAbort };
+PF_Cmd gCrashingCommand = PF_Cmd_ABOUT;
+Crash gCrash = Crash::kNullWrite;
+int gCrashCalls = 0;
+
+__attribute__((noinline)) int Recurse(volatile int* depth) {
+  volatile char pad[512];
+  pad[0] = char(*depth);
+  ++*depth;
+  return Recurse(depth) + pad[0];
+}
+
+PF_Err PF_CALL CrashingEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                              PF_EffectWorld* output, void* extra) {
+  ++gCrashCalls;
+  if (cmd == gCrashingCommand) {
+    switch (gCrash) {
+      case Crash::kNullWrite:
+        *reinterpret_cast<volatile int*>(uintptr_t(16)) = 16;  // a field of a null structure
+        break;
+      case Crash::kStackOverflow: {
+        volatile int depth = 0;
+        Recurse(&depth);
+        break;
+      }
+      case Crash::kAbort:
+        std::abort();
+    }
+  }
+  return FailingEffect(cmd, in, out, params, output, extra);
+}
+
+struct CountedMessages : EffectMessages {
+  void ShowPlugInMessage(const std::string&, const std::string&) override {}
+  void ShowEffectError(const std::string& report) override { shown.push_back(report); }
+  std::vector<std::string> shown;
+};
+
+// A plug-in that crashes (a wild write, a stack overflow, an abort) at set-up, render or in an
+// event is turned off with a report naming it, the command and the fault, shown once; the node
+// passes its layer's frame through from then on, the plug-in is called no more, and the program
+// goes on (a second overflow is caught as the first was).
+TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
+  gFailingCommand = PF_Cmd_ABOUT;
+  const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
+  CountedMessages messages;
+  SetEffectMessages(&messages);
+  const struct {
+    PF_Cmd command;
+    Crash crash;
+    const char* words;
+  } cases[] = {
+      {PF_Cmd_RENDER, Crash::kNullWrite, "crashed at render (access violation"},
+      {PF_Cmd_PARAMS_SETUP, Crash::kNullWrite, "crashed at parameter set-up (access violation"},
+      {PF_Cmd_EVENT, Crash::kNullWrite, "crashed at event (access violation"},
+      {PF_Cmd_RENDER, Crash::kStackOverflow, "crashed at render (stack overflow"},
+      {PF_Cmd_RENDER, Crash::kStackOverflow, "crashed at render (stack overflow"},
+      {PF_Cmd_FRAME_SETUP, Crash::kAbort, "crashed at frame set-up (abort"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    gCrashingCommand = c.command;
+    gCrash = c.crash;
+    messages.shown.clear();
+    const std::string name = "Crashing " + std::to_string(++n);
+    auto made = std::make_unique<CompEffectNode>(name);
+    made->Bind(CrashingEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    if (c.command == PF_Cmd_EVENT) {
+      PF_EventExtra event{};
+      EXPECT_EQ(node.SendEvent(event, Frames(0)), kEffectCrashed);
+    }
+    for (SInt32 frame : {0, 1}) {
+      const std::vector<UInt8> shown = Bytes(EffectFrame(node, frame));
+      ASSERT_EQ(shown.size(), own.size());
+      if (frame == 0) EXPECT_EQ(shown, own);
+    }
+    EXPECT_FALSE(node.GetInstance().IsCallable());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].rfind("\"" + name + "\" " + c.words, 0), 0u) << messages.shown[0];
+    EXPECT_NE(messages.shown[0].find("and is turned off"), std::string::npos);
+    EXPECT_EQ(node.GetLastReport(), messages.shown[0]);
+    const int calls = gCrashCalls;
+    PF_EventExtra event{};
+    EXPECT_EQ(node.SendEvent(event, Frames(0)), PF_Err_NONE);
+    layer->RemoveEffect(0);  // no set-downs sent either
+    EXPECT_EQ(gCrashCalls, calls);
+  }
+  gCrashingCommand = PF_Cmd_ABOUT;
+  SetEffectMessages(nullptr);
 }
 
 // A plug-in that keeps a text as its sequence data: set-up makes "a", its dialog appends "b", and
