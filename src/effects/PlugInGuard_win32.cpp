@@ -132,26 +132,42 @@ void Install() {
   (void)installed;
 }
 
-// Puts the guard page back on the stack after an overflow used it up, as the system had it: on
-// the lowest committed page, so the next overflow is caught again instead of ending the process.
+// Room on the stack for the handler after an overflow (the system's guarantee): without it the
+// system may find no room to report the overflow and end the thread. Absent before Windows
+// Vista's, where the handler has the page the overflow freed.
+constexpr ULONG kStackRoom = 64 * 1024;
+using StackGuaranteeFn = BOOL(WINAPI*)(PULONG);
+
+StackGuaranteeFn StackGuarantee() {
+  static const StackGuaranteeFn fn = reinterpret_cast<StackGuaranteeFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadStackGuarantee")));
+  return fn;
+}
+
+void EnsureStackRoom() {
+  if (StackGuaranteeFn fn = StackGuarantee()) {
+    ULONG current = 0;
+    if (fn(&current) && current < kStackRoom) {
+      ULONG wanted = kStackRoom;
+      fn(&wanted);
+    }
+  }
+}
+
+// After an overflow the stack has no guard page left: the next overflow would end the process.
+// One goes back a few pages below the current frame, as the C runtime's reset does; from there
+// the system moves it down as the stack grows, to the guaranteed room again.
 void ResetStackGuard() {
-  MEMORY_BASIC_INFORMATION region;
-  if (VirtualQuery(&region, &region, sizeof region) == 0) return;
-  char* const base = static_cast<char*>(region.AllocationBase);
   SYSTEM_INFO system;
   GetSystemInfo(&system);
-  for (char* at = base; VirtualQuery(at, &region, sizeof region) != 0;
-       at = static_cast<char*>(region.BaseAddress) + region.RegionSize) {
-    if (region.AllocationBase != base) return;
-    if (region.State != MEM_COMMIT) continue;
-    if (region.Protect & PAGE_GUARD) return;  // still there
-    // Never the page in use now.
-    char* page = static_cast<char*>(region.BaseAddress);
-    if (reinterpret_cast<char*>(&region) - page < ptrdiff_t(2 * system.dwPageSize)) return;
-    DWORD previous = 0;
-    VirtualProtect(page, system.dwPageSize, PAGE_READWRITE | PAGE_GUARD, &previous);
-    return;
-  }
+  const uintptr_t pageSize = system.dwPageSize;
+  MEMORY_BASIC_INFORMATION region;
+  if (VirtualQuery(&region, &region, sizeof region) == 0) return;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(region.AllocationBase);
+  const uintptr_t page = (reinterpret_cast<uintptr_t>(&region) & ~(pageSize - 1)) - 4 * pageSize;
+  if (page < base + kStackRoom + 2 * pageSize) return;  // no room for a guard above the rest
+  DWORD previous = 0;
+  VirtualProtect(reinterpret_cast<void*>(page), pageSize, PAGE_READWRITE | PAGE_GUARD, &previous);
 }
 
 // Arms the guard for the call alone; its local marks where the landing function's stack may
@@ -169,6 +185,7 @@ __attribute__((noinline)) void Enter(Guard* guard, void (*call)(void*), void* co
 
 bool RunGuarded(void (*call)(void*), void* context, PlugInFault& fault) {
   Install();
+  EnsureStackRoom();
   Guard guard{};
   guard.outer = Current();
 #if defined(__i386__)

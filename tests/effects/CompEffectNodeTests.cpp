@@ -543,10 +543,13 @@ PF_Cmd gCrashingCommand = PF_Cmd_ABOUT;
 Crash gCrash = Crash::kNullWrite;
 int gCrashCalls = 0;
 
+// A field of a null structure; volatile, so the compiler sees no fixed address.
+volatile uintptr_t gWild = 16;
+
 __attribute__((noinline)) int Recurse(volatile int* depth) {
   volatile char pad[512];
   pad[0] = char(*depth);
-  ++*depth;
+  if (++*depth == 0x7FFFFFFF) return 0;  // never: the stack ends long before
   return Recurse(depth) + pad[0];
 }
 
@@ -556,7 +559,7 @@ PF_Err PF_CALL CrashingEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_Par
   if (cmd == gCrashingCommand) {
     switch (gCrash) {
       case Crash::kNullWrite:
-        *reinterpret_cast<volatile int*>(uintptr_t(16)) = 16;  // a field of a null structure
+        *reinterpret_cast<volatile int*>(gWild) = 16;
         break;
       case Crash::kStackOverflow: {
         volatile int depth = 0;
@@ -615,7 +618,9 @@ TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
     for (SInt32 frame : {0, 1}) {
       const std::vector<UInt8> shown = Bytes(EffectFrame(node, frame));
       ASSERT_EQ(shown.size(), own.size());
-      if (frame == 0) EXPECT_EQ(shown, own);
+      if (frame == 0) {
+        EXPECT_EQ(shown, own);
+      }
     }
     EXPECT_FALSE(node.GetInstance().IsCallable());
     ASSERT_EQ(messages.shown.size(), 1u);
