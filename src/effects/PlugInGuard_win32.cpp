@@ -189,7 +189,7 @@ bool RunGuarded(void (*call)(void*), void* context, PlugInFault& fault) {
   Guard guard{};
   guard.outer = Current();
 #if defined(__i386__)
-  guard.handlers = reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList;
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(guard.handlers));
 #endif
   unsigned int mxcsr = 0;
   unsigned short fpu = 0;
@@ -206,8 +206,7 @@ bool RunGuarded(void (*call)(void*), void* context, PlugInFault& fault) {
   std::signal(SIGABRT, abortAction);
   // Back from a fault: the plug-in's frames are gone, and so are the handlers they registered.
 #if defined(__i386__)
-  reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList =
-      static_cast<EXCEPTION_REGISTRATION_RECORD*>(guard.handlers);
+  __asm__ volatile("movl %0, %%fs:0" : : "r"(guard.handlers) : "memory");
 #endif
   __asm__ volatile("fnclex\n\tfninit\n\tfldcw %0" : : "m"(fpu));
   __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
