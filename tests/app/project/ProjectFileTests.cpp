@@ -782,7 +782,14 @@ TEST_F(ProjectFile, AFailedSaveAsLeavesTheDocumentOnItsOldFile) {
     const char* target;
     OSErr expected;
   };
-  for (const Case& c : {Case{"missing folder/other.cpj", fnfErr}, Case{"folder.cpj", fBsyErr}}) {
+  // A folder in the way: Windows refuses the move as access denied, POSIX as a folder.
+#ifdef _WIN32
+  const OSErr folderInTheWay = permErr;
+#else
+  const OSErr folderInTheWay = fBsyErr;
+#endif
+  for (const Case& c :
+       {Case{"missing folder/other.cpj", fnfErr}, Case{"folder.cpj", folderInTheWay}}) {
     doc->SetModified(true);
     questions.saveFiles.push_back(dir.Spec(c.target));
     try {
