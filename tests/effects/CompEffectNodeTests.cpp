@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <cstring>
@@ -745,6 +747,13 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     std::vector<UInt8> block{0, 0, 0, UInt8(stored.size())};
     block.insert(block.end(), stored.begin(), stored.end());
     ASSERT_NE(std::search(bytes.begin(), bytes.end(), block.begin(), block.end()), bytes.end());
+    if (!flattens) {
+      // Also a seed of the layer stream's fuzz target: its only list with sequence data.
+      const std::string seed =
+          std::string(VISTREL_EFFECTS_DATA) + "/layers/layers-with-sequence-data.lyrl";
+      std::ifstream in(seed, std::ios::binary);
+      EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << seed;
+    }
     EXPECT_EQ(RedOf(graph.GetFrame(Frames(1))), 40) << "works on after the write";
 
     NodeGraph reopened;
