@@ -304,10 +304,13 @@ TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
       return true;
     });
     ProjectDoc* doc = MakeKnownProject();
+    const bool withEffect = c.effect.IsValid();
     doc->SetFileSpec(dir.Spec(c.name));
     doc->DoSave();
     delete doc;
     SetPaletteStateSource(nullptr);
+    // Also a seed of the project file's fuzz target, its only one with the palette's ids.
+    if (withEffect) EXPECT_EQ(dir.Read(c.name), Golden("known-v4-palette.cpj"));
     doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
     ASSERT_NE(doc->GetPaletteState(), nullptr);
     const PluginPaletteState& read = *doc->GetPaletteState();
