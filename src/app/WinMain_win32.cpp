@@ -254,6 +254,9 @@ void ProgramMain(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  // Before any library is loaded: a file named like one of ours in the folder the program starts
+  // from (a downloaded project's folder, a share) is never looked at.
+  SetDllDirectoryA("");
   HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutexName);
   if (!StartGoesOnAfterMutexWait(WaitForInstanceMutex(mutex))) return 0;
   if (HWND first = FindWindowA(kFrameWindowClassName, nullptr)) {

@@ -649,7 +649,9 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   if (err || !mCheckoutRefusal.empty()) {
     mLastReport = err ? mInstance->ErrorReport(err) : mDisplayName + ":";
     if (!mCheckoutRefusal.empty()) mLastReport += " " + mCheckoutRefusal;
-    if (gMessages && !mRenderErrorShown) gMessages->ShowEffectError(mLastReport);
+    // A crash was shown where it happened.
+    if (gMessages && !mRenderErrorShown && err != kEffectCrashed)
+      gMessages->ShowEffectError(mLastReport);
     mRenderErrorShown = true;
   }
   return output ? output : input;

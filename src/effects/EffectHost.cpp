@@ -8,6 +8,7 @@
 #include <string>
 
 #include "effects/EffectWorlds.h"
+#include "effects/PlugInGuard.h"
 
 namespace {
 EffectHost* gCurrent = nullptr;
@@ -236,9 +237,44 @@ void EffectHost::InstallCallbacks() {
   u.host_get_handle_size = GetHandleSize;
 }
 
-PF_Err EffectHost::Call(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output, void* extra) {
+namespace {
+
+struct EntryCall {
+  PF_EffectEntry entry;
+  PF_Cmd cmd;
+  PF_InData* in;
+  PF_OutData* out;
+  PF_ParamList params;
+  PF_EffectWorld* output;
+  void* extra;
+  PF_Err result;
+};
+
+void CallEntry(void* context) {
+  auto& c = *static_cast<EntryCall*>(context);
+  c.result = c.entry(c.cmd, c.in, c.out, c.params, c.output, c.extra);
+}
+
+}  // namespace
+
+bool EffectHost::CallGuarded(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output, void* extra,
+                             PF_Err& result) {
   gCurrent = this;
-  return entry(cmd, &mInData, &mOutData, Params(), output, extra);
+  EntryCall call{entry, cmd, &mInData, &mOutData, Params(), output, extra, PF_Err_NONE};
+  PlugInFault fault;
+  if (RunGuarded(CallEntry, &call, fault)) {
+    result = call.result;
+    return true;
+  }
+  mLastCrash = DescribePlugInFault(fault);
+  result = kEffectCrashed;
+  return false;
+}
+
+PF_Err EffectHost::Call(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output, void* extra) {
+  PF_Err result = PF_Err_NONE;
+  CallGuarded(entry, cmd, output, extra, result);
+  return result;
 }
 
 PF_Err EffectHost::Send(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output, void* extra) {
@@ -246,10 +282,13 @@ PF_Err EffectHost::Send(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output
   PF_Handle* const kept[] = {&mInData.global_data, &mInData.sequence_data, &mInData.frame_data};
   for (PF_Handle* h : kept)
     if (*h) LockHandle(*h);
-  const PF_Err raw = entry(cmd, &mInData, &mOutData, Params(), output, extra);
-  const PF_Err err = PF_Err(int16_t(uint16_t(uint32_t(raw) & 0xFFFF)));
+  PF_Err raw = PF_Err_NONE;
+  const bool returned = CallGuarded(entry, cmd, output, extra, raw);
   for (PF_Handle* h : kept)
     if (*h) UnlockHandle(*h);
+  // A crashed plug-in's out-data is whatever it left: nothing of it is taken.
+  if (!returned) return kEffectCrashed;
+  const PF_Err err = PF_Err(int16_t(uint16_t(uint32_t(raw) & 0xFFFF)));
   // The plug-in hands new data back through the out-data; the host owns it from then on.
   if (mOutData.global_data != mInData.global_data) mInData.global_data = mOutData.global_data;
   if (mOutData.sequence_data != mInData.sequence_data)
@@ -290,6 +329,41 @@ const char* EffectErrorText(PF_Err err) {
       return "User canceled the operation.";
     default:
       return "Unknown Error.";
+  }
+}
+
+const char* EffectCommandName(PF_Cmd cmd) {
+  switch (cmd) {
+    case PF_Cmd_ABOUT:
+      return "about";
+    case PF_Cmd_GLOBAL_SETUP:
+      return "global set-up";
+    case PF_Cmd_GLOBAL_SETDOWN:
+      return "global set-down";
+    case PF_Cmd_PARAMS_SETUP:
+      return "parameter set-up";
+    case PF_Cmd_SEQUENCE_SETUP:
+      return "sequence set-up";
+    case PF_Cmd_SEQUENCE_RESETUP:
+      return "sequence set-up again";
+    case PF_Cmd_SEQUENCE_FLATTEN:
+      return "sequence flatten";
+    case PF_Cmd_SEQUENCE_SETDOWN:
+      return "sequence set-down";
+    case PF_Cmd_DO_DIALOG:
+      return "dialog";
+    case PF_Cmd_FRAME_SETUP:
+      return "frame set-up";
+    case PF_Cmd_RENDER:
+      return "render";
+    case PF_Cmd_FRAME_SETDOWN:
+      return "frame set-down";
+    case PF_Cmd_EVENT:
+      return "event";
+    case PF_Cmd_ARBITRARY_CALLBACK:
+      return "arbitrary data";
+    default:
+      return "a command";
   }
 }
 

@@ -67,7 +67,9 @@ class EffectHost {
   PF_OutData& OutData() { return mOutData; }
   PF_UtilCallbacks& Utils() { return mUtils; }
 
-  // One command through the entry, nothing around it; params is the built array (or none).
+  // One command through the entry, under the plug-in guard; params is the built array (or none).
+  // A crash inside the entry (access violation, stack overflow, abort) returns kEffectCrashed,
+  // and LastCrash() says what happened.
   PF_Err Call(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output = nullptr,
               void* extra = nullptr);
   // One command as a node sends it: the in-data's global, sequence and frame data locked around
@@ -76,6 +78,9 @@ class EffectHost {
   // the low 16 bits of the entry's answer, sign-extended.
   PF_Err Send(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output = nullptr,
               void* extra = nullptr);
+
+  // What the last kEffectCrashed was: "access violation writing 0x00000010 at 0x6c1c10f3".
+  const std::string& LastCrash() const { return mLastCrash; }
 
   // ABOUT, GLOBAL_SETUP and PARAMS_SETUP in order through Call; the first nonzero result is
   // returned.
@@ -185,7 +190,12 @@ class EffectHost {
   static PF_Err PF_CALL GetEventPlatformData(PF_EffectRef, void*, int32_t, void*);
 
   EffectNode* mNode = nullptr;
+  // The entry's answer in `result`; false, with kEffectCrashed, when it crashed.
+  bool CallGuarded(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output, void* extra,
+                   PF_Err& result);
+
   EffectNode mNoNode;  // answers for a host that serves no node yet
+  std::string mLastCrash;
 
   PF_InData mInData{};
   PF_OutData mOutData{};
@@ -215,3 +225,10 @@ EffectHost* CurrentEffectHost();
 
 // The text of a command's error for its report: " reported an error: " follows the node's name.
 const char* EffectErrorText(PF_Err err);
+
+// A command that ended in a crash of the plug-in, not an answer of it: outside the 16 bits a
+// plug-in's answer keeps.
+constexpr PF_Err kEffectCrashed = PF_Err(0x10000);
+
+// The command's name in a crash report: "render", "parameter set-up", ...
+const char* EffectCommandName(PF_Cmd cmd);

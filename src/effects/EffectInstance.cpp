@@ -40,18 +40,33 @@ void EffectInstance::SetUp() {
 }
 
 void EffectInstance::Fail(PF_Err err) {
-  mReporter.ReportEffectError(ErrorReport(err));
+  Report(err);
   mCallable = false;
   mErrorText = "Couldn't Load : " + mName;
 }
 
 PF_Err EffectInstance::Send(PF_Cmd cmd, PF_EffectWorld* output, void* extra) {
   if (!IsBound() || !mCallable) return PF_Err_NONE;
-  return mHost.Send(mEntry, cmd, output, extra);
+  const PF_Err err = mHost.Send(mEntry, cmd, output, extra);
+  if (err == kEffectCrashed) {
+    // Its state may be anything now: it is sent nothing more, not even its set-downs, and the
+    // node passes its input through.
+    mCallable = false;
+    mErrorText = "Couldn't Load : " + mName;
+    mCrash = "\"" + mName.substr(0, 100) + "\" crashed at " + EffectCommandName(cmd) + " (" +
+             mHost.LastCrash() + ") and is turned off";
+    mReporter.ReportEffectError(mCrash.substr(0, 255));  // once: it is never called again
+  }
+  return err;
+}
+
+void EffectInstance::Report(PF_Err err) {
+  if (err != kEffectCrashed) mReporter.ReportEffectError(ErrorReport(err));
 }
 
 std::string EffectInstance::ErrorReport(PF_Err err) const {
   if (err == PF_Err_NONE) return std::string();
+  if (err == kEffectCrashed) return mCrash.substr(0, 255);
   return mName.substr(0, 255) + " reported an error: " + EffectErrorText(err);
 }
 
@@ -74,8 +89,7 @@ bool EffectInstance::SetupSequence() {
 }
 
 void EffectInstance::SequenceSetdown() {
-  if (const PF_Err err = Send(PF_Cmd_SEQUENCE_SETDOWN))
-    mReporter.ReportEffectError(ErrorReport(err));
+  if (const PF_Err err = Send(PF_Cmd_SEQUENCE_SETDOWN)) Report(err);
   mHost.InData().sequence_data = nullptr;
   mHasSequenceData = false;
   mSequenceSetUp = false;
@@ -88,14 +102,12 @@ bool EffectInstance::CopySequenceData(std::vector<uint8_t>& out) {
       mSequenceSetUp && mCallable && (mKeptFlags & PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING) != 0;
   if (flatten) {
     mHost.OutData().sequence_data = in.sequence_data;
-    if (const PF_Err err = Send(PF_Cmd_SEQUENCE_FLATTEN))
-      mReporter.ReportEffectError(ErrorReport(err));
+    if (const PF_Err err = Send(PF_Cmd_SEQUENCE_FLATTEN)) Report(err);
   }
   out = mHost.HandleBytes(in.sequence_data);
   if (flatten) {
     mHost.OutData().sequence_data = in.sequence_data;
-    if (const PF_Err err = Send(PF_Cmd_SEQUENCE_RESETUP))
-      mReporter.ReportEffectError(ErrorReport(err));
+    if (const PF_Err err = Send(PF_Cmd_SEQUENCE_RESETUP)) Report(err);
   }
   return true;
 }

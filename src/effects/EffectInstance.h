@@ -2,6 +2,7 @@
 // global and parameter set-up, sequence set-up when placed in a composition, dialogs and the
 // about box on request, and the two set-downs when the node goes. A failed set-up leaves the
 // plug-in not callable for good: it is sent nothing more and shows "Couldn't Load : " and its name.
+// So does a crash inside any command, which the host's guard turns into kEffectCrashed.
 // Every command goes through the host's command call; errors reach the node's report.
 #pragma once
 
@@ -77,17 +78,21 @@ class EffectInstance {
 
   // One command through the host, or nothing for a plug-in that is not callable.
   PF_Err Send(PF_Cmd cmd, PF_EffectWorld* output = nullptr, void* extra = nullptr);
-  // The report of a command's error, for the node's name (at most 255 characters).
+  // The report of a command's error, for the node's name (at most 255 characters); for a crash,
+  // the plug-in, the command and what happened.
   std::string ErrorReport(PF_Err err) const;
 
  private:
   void SetUp();
   void Fail(PF_Err err);
+  // A command's error to the reporter; a crash has been reported where it happened.
+  void Report(PF_Err err);
 
   EffectHost& mHost;
   EffectReporter& mReporter;
   PF_EffectEntry mEntry = nullptr;
   std::string mName, mErrorText;
+  std::string mCrash;  // the report of the crash that turned the plug-in off
   bool mCallable = true;
   bool mHasSequenceData = false;
   bool mSequenceSetUp = false;  // the plug-in has worked on the data since it was taken

@@ -1,5 +1,6 @@
 #include "effects/EffectNodeKinds.h"
 
+#include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 
 std::unique_ptr<CompEffectNode> KindEffectNodeMaker::Make(const AEEffectKind& kind,
@@ -15,7 +16,13 @@ std::unique_ptr<LayerEffectNode> KindEffectNodeMaker::MakeEffectNode(const std::
                                                                      const ObjectID& id) {
   const AEEffectKind* kind = mKinds.FindEffectKind(matchName);
   if (!kind) return nullptr;
-  return Make(*kind, &id);
+  // A library found but failing to bind (it does not load, lacks its entry, refuses its setup)
+  // is kept as missing, like an absent one, so the project still opens and keeps its values.
+  try {
+    return Make(*kind, &id);
+  } catch (const LException&) {
+    return nullptr;
+  }
 }
 
 std::unique_ptr<CompEffectNode> KindEffectNodeMaker::MakeForCommand(SInt32 command) const {

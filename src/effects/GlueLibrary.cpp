@@ -17,12 +17,13 @@ GlueLoader& Loader() { return gLoader ? *gLoader : PlatformGlueLoader(); }
 
 void Bind() {
   GlueLoader& loader = Loader();
-  void* library = loader.Load("AEGlue.dll");
-  if (!library) {
-    // The "Plug-ins" folder beside the program.
-    std::string path = loader.ProgramPath().substr(0, 200);
-    const size_t slash = path.rfind('\\');
-    path.erase(slash == std::string::npos ? 0 : slash + 1);
+  // Only from the "Plug-ins" folder beside the program, by full path: a library of that name
+  // found by the system's search (the start folder, PATH) would run inside the program.
+  void* library = nullptr;
+  std::string path = loader.ProgramPath().substr(0, 200);
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string::npos) {
+    path.erase(slash + 1);
     library = loader.Load(path + "Plug-ins\\AEGlue.dll");
   }
   gEntries.fill(nullptr);

@@ -29,12 +29,13 @@ using GlueVoidFunction = void (*)();
 void StartGlueLibrary();
 void StopGlueLibrary();
 
-// How the binding finds the library: the system's library search, the program's own path, and the
-// names a loaded library exports. The platform's own is used unless a test sets another.
+// How the binding finds the library: by full path in the "Plug-ins" folder beside the program
+// (never by the system's search), and the names a loaded library exports. The platform's own is
+// used unless a test sets another.
 class GlueLoader {
  public:
   virtual ~GlueLoader() = default;
-  // The library's handle, or null.
+  // The library at that full path, or null.
   virtual void* Load(const std::string& path) = 0;
   virtual void* Find(void* library, const char* name) = 0;
   // The program's file path, as the system gives it (at most 200 characters are used).

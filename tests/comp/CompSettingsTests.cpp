@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/streams/MemoryReader.h"
@@ -243,6 +245,11 @@ TEST_F(CompSettingsTest, RenderSwitchesRoundTripAndADamagedOneIsRefused) {
     comp.GetNodeGraph().SetRenderSwitch(NodeGraph::RenderSwitch(i), set[i]);
   std::vector<UInt8> bytes = Written(comp);
   EXPECT_GT(bytes.size(), plain.size());
+  // Also a seed of the object stream's fuzz target, its only composition with render switches.
+  const std::string seed =
+      std::string(VISTREL_COMP_DATA) + "/composition-with-render-switches.block";
+  std::ifstream in(seed, std::ios::binary);
+  EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << seed;
   CorvaxCompGraph copy;
   Read(copy, bytes);
   for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)

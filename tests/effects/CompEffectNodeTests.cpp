@@ -3,6 +3,10 @@
 // the layer list with the effect written and read back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -479,6 +483,8 @@ TEST_F(BlurComp, KindsMakeNodesByCommandAndMatchName) {
     EXPECT_NE(std::string(e.what()).find("Plug-ins/blur.aex does not load"), std::string::npos)
         << e.what();
   }
+  // Read from a file, it is an effect this run lacks: the reader keeps it as missing.
+  EXPECT_EQ(maker.MakeEffectNode("Blur match", id), nullptr);
 }
 
 // A plug-in that answers one command with an error, and renders by inverting otherwise.
@@ -531,6 +537,106 @@ TEST_F(BlurComp, FailingCommandsShowTheFrameBelowAndAreReported) {
     layer->RemoveEffect(0);
   }
   gFailingCommand = PF_Cmd_ABOUT;
+}
+
+// A plug-in that crashes at one command, in the way the case asks, and inverts otherwise.
+enum class Crash { kNullWrite, kStackOverflow, kAbort };
+PF_Cmd gCrashingCommand = PF_Cmd_ABOUT;
+Crash gCrash = Crash::kNullWrite;
+int gCrashCalls = 0;
+
+// A field of a null structure; volatile, so the compiler sees no fixed address.
+volatile uintptr_t gWild = 16;
+
+__attribute__((noinline)) int Recurse(volatile int* depth) {
+  volatile char pad[512];
+  pad[0] = char(*depth);
+  if (++*depth == 0x7FFFFFFF) return 0;  // never: the stack ends long before
+  return Recurse(depth) + pad[0];
+}
+
+PF_Err PF_CALL CrashingEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                              PF_EffectWorld* output, void* extra) {
+  ++gCrashCalls;
+  if (cmd == gCrashingCommand) {
+    switch (gCrash) {
+      case Crash::kNullWrite:
+        *reinterpret_cast<volatile int*>(gWild) = 16;
+        break;
+      case Crash::kStackOverflow: {
+        volatile int depth = 0;
+        Recurse(&depth);
+        break;
+      }
+      case Crash::kAbort:
+        std::abort();
+    }
+  }
+  return FailingEffect(cmd, in, out, params, output, extra);
+}
+
+struct CountedMessages : EffectMessages {
+  void ShowPlugInMessage(const std::string&, const std::string&) override {}
+  void ShowEffectError(const std::string& report) override { shown.push_back(report); }
+  std::vector<std::string> shown;
+};
+
+// A plug-in that crashes (a wild write, a stack overflow, an abort) at set-up, render or in an
+// event is turned off with a report naming it, the command and the fault, shown once; the node
+// passes its layer's frame through from then on, the plug-in is called no more, and the program
+// goes on (a second overflow is caught as the first was).
+TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
+  gFailingCommand = PF_Cmd_ABOUT;
+  const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
+  CountedMessages messages;
+  SetEffectMessages(&messages);
+  const struct {
+    PF_Cmd command;
+    Crash crash;
+    const char* words;
+  } cases[] = {
+      {PF_Cmd_RENDER, Crash::kNullWrite, "crashed at render (access violation"},
+      {PF_Cmd_PARAMS_SETUP, Crash::kNullWrite, "crashed at parameter set-up (access violation"},
+      {PF_Cmd_EVENT, Crash::kNullWrite, "crashed at event (access violation"},
+      {PF_Cmd_RENDER, Crash::kStackOverflow, "crashed at render (stack overflow"},
+      {PF_Cmd_RENDER, Crash::kStackOverflow, "crashed at render (stack overflow"},
+      {PF_Cmd_FRAME_SETUP, Crash::kAbort, "crashed at frame set-up (abort"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    gCrashingCommand = c.command;
+    gCrash = c.crash;
+    messages.shown.clear();
+    const std::string name = "Crashing " + std::to_string(++n);
+    auto made = std::make_unique<CompEffectNode>(name);
+    made->Bind(CrashingEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    if (c.command == PF_Cmd_EVENT) {
+      PF_EventExtra event{};
+      EXPECT_EQ(node.SendEvent(event, Frames(0)), kEffectCrashed);
+    }
+    for (SInt32 frame : {0, 1}) {
+      const std::vector<UInt8> shown = Bytes(EffectFrame(node, frame));
+      ASSERT_EQ(shown.size(), own.size());
+      if (frame == 0) {
+        EXPECT_EQ(shown, own);
+      }
+    }
+    EXPECT_FALSE(node.GetInstance().IsCallable());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].rfind("\"" + name + "\" " + c.words, 0), 0u) << messages.shown[0];
+    EXPECT_NE(messages.shown[0].find("and is turned off"), std::string::npos);
+    EXPECT_EQ(node.GetLastReport(), messages.shown[0]);
+    const int calls = gCrashCalls;
+    PF_EventExtra event{};
+    EXPECT_EQ(node.SendEvent(event, Frames(0)), PF_Err_NONE);
+    layer->RemoveEffect(0);  // no set-downs sent either
+    EXPECT_EQ(gCrashCalls, calls);
+  }
+  gCrashingCommand = PF_Cmd_ABOUT;
+  SetEffectMessages(nullptr);
 }
 
 // A plug-in that keeps a text as its sequence data: set-up makes "a", its dialog appends "b", and
@@ -641,6 +747,13 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     std::vector<UInt8> block{0, 0, 0, UInt8(stored.size())};
     block.insert(block.end(), stored.begin(), stored.end());
     ASSERT_NE(std::search(bytes.begin(), bytes.end(), block.begin(), block.end()), bytes.end());
+    if (!flattens) {
+      // Also a seed of the layer stream's fuzz target: its only list with sequence data.
+      const std::string seed =
+          std::string(VISTREL_EFFECTS_DATA) + "/layers/layers-with-sequence-data.lyrl";
+      std::ifstream in(seed, std::ios::binary);
+      EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << seed;
+    }
     EXPECT_EQ(RedOf(graph.GetFrame(Frames(1))), 40) << "works on after the write";
 
     NodeGraph reopened;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/EffectHost.h"
+#include "effects/EffectInstance.h"
 
 namespace {
 
@@ -60,6 +61,63 @@ TEST(EffectModule, LibrariesThatCannotServeAreReportedByName) {
     EXPECT_NE(why.find(c.path), std::string::npos) << why;
     EXPECT_NE(why.find(c.says), std::string::npos) << why;
   }
+}
+
+class Reports : public EffectReporter {
+ public:
+  void ReportEffectError(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+// A built plug-in that crashes (a wild write at set-up, render or in an event, a stack overflow
+// twice over, an abort) is turned off with one report naming it, the command and the fault; the
+// process goes on, and a plug-in bound after it works.
+TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
+  PF_EffectEntry entry = nullptr;
+  std::string why;
+  ASSERT_EQ(LoadEffectModule(VISTREL_CRASH_EFFECT, "main", entry, why), 0) << why;
+  const struct {
+    const char* mode;
+    PF_Cmd command;  // what is sent after the set-up
+    const char* words;
+  } cases[] = {
+      {"params", PF_Cmd_ABOUT,
+       "\"Crashes\" crashed at parameter set-up (access violation writing "
+       "0x00000010 at 0x"},
+      {"render", PF_Cmd_RENDER,
+       "\"Crashes\" crashed at render (access violation writing "
+       "0x00000010 at 0x"},
+      {"event", PF_Cmd_EVENT, "\"Crashes\" crashed at event (access violation writing 0x00000010"},
+      {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
+      {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
+      {"abort", PF_Cmd_RENDER, "\"Crashes\" crashed at render (abort)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SetEnvironmentVariableA("VISTREL_CRASH_AT", c.mode);
+    EffectHost host;
+    Reports reports;
+    {
+      EffectInstance instance(host, reports);
+      instance.Bind("Crashes", entry);
+      if (c.command != PF_Cmd_ABOUT) {
+        EXPECT_TRUE(instance.IsCallable());
+        EXPECT_EQ(instance.Send(c.command), kEffectCrashed);
+      }
+      EXPECT_FALSE(instance.IsCallable());
+      EXPECT_EQ(instance.Send(PF_Cmd_RENDER), PF_Err_NONE) << "called again";
+    }
+    ASSERT_EQ(reports.texts.size(), 1u);
+    EXPECT_EQ(reports.texts[0].rfind(c.words, 0), 0u) << reports.texts[0];
+  }
+  SetEnvironmentVariableA("VISTREL_CRASH_AT", nullptr);
+  EffectHost host;
+  Reports reports;
+  EffectInstance instance(host, reports);
+  instance.Bind("Crashes", entry);
+  EXPECT_EQ(instance.Send(PF_Cmd_EVENT), PF_Err_NONE);
+  EXPECT_TRUE(instance.IsCallable());
+  EXPECT_TRUE(reports.texts.empty());
 }
 
 }  // namespace

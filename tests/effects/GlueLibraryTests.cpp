@@ -1,4 +1,5 @@
-// The optional accelerator library's binding: where it is looked for, once, and what each entry
+// The optional accelerator library's binding: where it is looked for (only beside the program, by
+// full path), once, and what each entry
 // becomes with the library, with part of it and without it.
 #include "effects/GlueLibrary.h"
 
@@ -45,41 +46,44 @@ class GlueBinding : public ::testing::Test {
 
 TEST_F(GlueBinding, WithoutTheLibraryEveryEntryIsNullAndItIsLookedForOnce) {
   for (int n = -1; n <= kGlueEntryCount; ++n) EXPECT_EQ(LoadGlueEntry(n), nullptr) << n;
-  EXPECT_EQ(loader.loads,
-            (std::vector<std::string>{"AEGlue.dll", "C:\\Apps\\Vistrel 2\\Plug-ins\\AEGlue.dll"}));
+  EXPECT_EQ(loader.loads, (std::vector<std::string>{"C:\\Apps\\Vistrel 2\\Plug-ins\\AEGlue.dll"}));
   EXPECT_TRUE(loader.finds.empty());
   StartGlueLibrary();
   StopGlueLibrary();
-  EXPECT_EQ(loader.loads.size(), 2u);
+  EXPECT_EQ(loader.loads.size(), 1u);
 }
 
-TEST_F(GlueBinding, LibraryIsFoundBySearchOrBesideTheProgram) {
+TEST_F(GlueBinding, LibraryIsLoadedOnlyByFullPathBesideTheProgram) {
   struct Case {
     std::string program, present;
-    size_t loads;
+    bool found;
   };
   const std::string longFolder = "C:\\" + std::string(194, 'f') + "\\";
   for (const Case& c : std::vector<Case>{
-           {"C:\\Apps\\Vistrel.exe", "AEGlue.dll", 1},
-           {"C:\\Apps\\Vistrel.exe", "C:\\Apps\\Plug-ins\\AEGlue.dll", 2},
+           // A library the system's search would find (start folder, PATH) is never asked for.
+           {"C:\\Apps\\Vistrel.exe", "AEGlue.dll", false},
+           {"C:\\Apps\\Vistrel.exe", "C:\\Apps\\Plug-ins\\AEGlue.dll", true},
            // Only the path's first 200 characters are used: cut there, the last backslash
            // within them decides the folder.
-           {longFolder + "sub\\Vistrel.exe", longFolder + "Plug-ins\\AEGlue.dll", 2},
-           {"Vistrel.exe", "Plug-ins\\AEGlue.dll", 2},
+           {longFolder + "sub\\Vistrel.exe", longFolder + "Plug-ins\\AEGlue.dll", true},
+           // A program path without a folder would make a path relative to the start folder.
+           {"Vistrel.exe", "Plug-ins\\AEGlue.dll", false},
        }) {
     FakeLoader fresh;
     fresh.program = c.program;
     fresh.present = c.present;
     fresh.exports["IceTrackerInit"] = reinterpret_cast<void*>(&Init);
     SetGlueLoaderForTesting(&fresh);
-    EXPECT_EQ(LoadGlueEntry(kGlueTrackerInit), reinterpret_cast<void*>(&Init)) << c.present;
-    EXPECT_EQ(fresh.loads.size(), c.loads) << c.present;
-    EXPECT_EQ(fresh.loads.back(), c.present);
+    EXPECT_EQ(LoadGlueEntry(kGlueTrackerInit) != nullptr, c.found) << c.program;
+    for (const std::string& load : fresh.loads) {
+      EXPECT_NE(load, "AEGlue.dll") << c.program;
+      EXPECT_NE(load, "Plug-ins\\AEGlue.dll") << c.program;
+    }
   }
 }
 
 TEST_F(GlueBinding, AllSevenNamesAreLookedUpOnceAndMissingOnesStayNull) {
-  loader.present = "AEGlue.dll";
+  loader.present = "C:\\Apps\\Vistrel 2\\Plug-ins\\AEGlue.dll";
   loader.exports["IceTrackerInit"] = reinterpret_cast<void*>(&Init);
   loader.exports["IceTrackerShutdown"] = reinterpret_cast<void*>(&Shutdown);
   EXPECT_EQ(LoadGlueEntry(kGlueDoCorrelate), nullptr);

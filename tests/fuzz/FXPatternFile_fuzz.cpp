@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/GraphicPort.h"
 #include "graphics/PortUtilities.h"
 #include "paint/fxbrush/FXBrushEngine.h"
 #include "paint/fxbrush/FXPatternPorts.h"
@@ -11,7 +12,12 @@
 #include "platform/toolbox/Pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = FXEngineStartup() == kFXResultOk;
+  // The port system first: without its budget no offscreen port is made, and every input would
+  // stop at the picture's port before the tip.
+  static const bool started = [] {
+    InitPortSystem();
+    return FXEngineStartup() == kFXResultOk;
+  }();
   if (!started) return 0;
   ErrorText why;
   bool tooShort = false;

@@ -3093,6 +3093,77 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   FrameShot("effectmissing.png");
 }
 
+// "Crashes", which crashes at every render, applied from the Effects menu: the program goes on,
+// says once which plug-in crashed where and how (build/effectcrash.png), and the layer shows
+// through the effect turned off. The project saved then keeps the effect: opened again with the
+// plug-in no longer crashing, the effect renders.
+TEST_F(LayerModeUnderWine, ACrashingEffectIsReportedOnceTurnedOffAndKeptInTheSavedProject) {
+  ASSERT_TRUE(PutOnlyPlugIn("CrashEffect.aex", VISTREL_CRASH_EFFECT_DIR "/"))
+      << "no CrashEffect.aex in " << VISTREL_CRASH_EFFECT_DIR;
+  struct Unset {
+    ~Unset() { SetEnvironmentVariableA("VISTREL_CRASH_AT", nullptr); }
+  } unset;
+  SetEnvironmentVariableA("VISTREL_CRASH_AT", "render");  // the program started now inherits it
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  // The image's lower part, clear of the selected layer's handles and of the effect's point
+  // control near its top left corner.
+  auto lowerPart = [&] {
+    return RECT{mImageTopLeft.x + 8, mImageTopLeft.y + kModeHeight / 2 + 16,
+                mImageTopLeft.x + kModeWidth - 8, mImageTopLeft.y + kModeHeight - 16};
+  };
+  const RECT image = lowerPart();
+  const std::vector<UInt8> plain = ScreenPixels(image);
+
+  ApplyFirstEffect();
+  HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 15000);
+  ASSERT_NE(box, nullptr) << "the crash was not reported";
+  const std::string says = ChildTexts(box);
+  EXPECT_NE(says.find("\"Crashes\" crashed at render (access violation writing 0x00000010 at 0x"),
+            std::string::npos)
+      << says;
+  EXPECT_NE(says.find("and is turned off"), std::string::npos) << says;
+  FrameShot("effectcrash.png");
+  SetForegroundWindow(box);
+  Chord({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([&] { return IsWindow(box) && IsWindowVisible(box) ? nullptr : HWND(1); }, 5000),
+      nullptr)
+      << "Enter left the report up";
+  EXPECT_NE(WaitFor([&] { return ScreenPixels(image) == plain ? HWND(1) : nullptr; }, 10000),
+            nullptr)
+      << "the layer does not show through the crashed effect";
+  // The composition drawn again after the box went: the plug-in is called no more, so nothing
+  // is said again.
+  RedrawWindow(mComp, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+      << "said again: " << ChildTexts(FindDialogOf(mVistrel));
+
+  RECT window;
+  GetWindowRect(mComp, &window);
+  const POINT offset{mImageTopLeft.x - window.left, mImageTopLeft.y - window.top};
+  SetEnvironmentVariableA("VISTREL_CRASH_AT", nullptr);
+  SaveQuitAndStartOn("effect.cpj");
+  if (HasFatalFailure()) return;
+  mComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 20000);
+  ASSERT_NE(mComp, nullptr) << "no composition window after the reopen";
+  GetWindowRect(mComp, &window);
+  mImageTopLeft = POINT{window.left + offset.x, window.top + offset.y};
+  const RECT reopened = lowerPart();
+  // The front layer's half inverted by the effect, which the file kept.
+  const int width = reopened.right - reopened.left;
+  auto inverted = [&] {
+    const std::vector<UInt8> now = ScreenPixels(reopened);
+    const size_t at = (size_t((reopened.bottom - reopened.top) / 2) * width + width - 20) * 4;
+    return now.size() == plain.size() && now[at + 2] == UInt8(255 - plain[at + 2]) &&
+           now[at + 1] == UInt8(255 - plain[at + 1]) && now[at] == UInt8(255 - plain[at]);
+  };
+  EXPECT_NE(WaitFor([&] { return inverted() ? HWND(1) : nullptr; }, 10000), nullptr)
+      << "the reopened project does not render the effect";
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  FrameShot("effectcrashreopened.png");
+}
+
 // "Add Track Matte" from the front layer's context menu puts a matte row under it, which passes
 // the layer as it is; the row's layer popup takes the back layer and its channel popup
 // Luminance, and the composition window shows the engine's frame of that recipe. The front

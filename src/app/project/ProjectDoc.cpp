@@ -271,7 +271,8 @@ void ProjectDoc::DoSave() {
     if (mSavingACopy) SetProjectName(keptName);
     return;
   } catch (...) {
-    if (mSavingACopy) SetProjectName(keptName);
+    // Nothing landed: the project keeps the name of the file it is still on.
+    SetProjectName(keptName);
     throw;
   }
   if (mSavingACopy) {
@@ -288,7 +289,8 @@ void ProjectDoc::DoAESave(FSSpec& spec, OSType) {
   try {
     DoSave();
   } catch (...) {
-    if (mSavingACopy) mFileSpec = kept;
+    // A failed Save As leaves the document on its old file, so the next Save goes there.
+    mFileSpec = kept;
     throw;
   }
   if (mSavingACopy) {

@@ -71,6 +71,9 @@ void StreamableFileWriter::Close() {
     mFile.SetMarker(4);
     mFile.WriteInt32(mEndOfData);
     mFile.WriteUInt32(mObjectCount);
+    // On the disk before the rename: a power cut after it must find the whole new file, never
+    // an empty or short one in place of the old.
+    ThrowIfOSErr(FSFlushFile(mFile.GetDataForkRefNum()));
     mFile.CloseDataFork();
     ThrowIfOSErr(ReplaceFileWith(mTarget, mTemporary));
   } catch (...) {

@@ -3,6 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 OSErr gCloseFailure = noErr;
@@ -60,7 +67,23 @@ OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
   FSSpecToPath(&target, to, sizeof to);
   if (from[0] == 0 || to[0] == 0) return bdNamErr;
   if (OSErr injected = TakeFileReplaceFailureForTesting()) return injected;
-  if (std::rename(from, to) == 0) return noErr;
+  // A read-only file is refused, as Windows refuses it: the rename would replace it silently,
+  // whoever runs the program.
+  struct stat info;
+  if (stat(to, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+    return permErr;
+  if (std::rename(from, to) == 0) {
+    // The folder's entry on the disk too, so the new name survives a power cut.
+    std::string folder(to);
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+    return noErr;
+  }
   switch (errno) {
     case ENOENT:
       return fnfErr;
@@ -70,6 +93,10 @@ OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
       return permErr;
     case EISDIR:
       return fBsyErr;
+    case ENAMETOOLONG:
+      return bdNamErr;
+    case ENOSPC:
+      return dskFulErr;
     default:
       return ioErr;
   }

@@ -1,5 +1,7 @@
 #include "platform/classlib/LRadioGroupView.h"
 
+#include <algorithm>
+
 LRadioGroupView::LRadioGroupView(const SPaneInfo& info, PaneIDT initialRadio, MessageT valueMessage)
     : LView(info), mInitialRadio(initialRadio), mValueMessage(valueMessage) {}
 
@@ -19,6 +21,7 @@ void LRadioGroupView::FinishCreateSelf() {
 
 void LRadioGroupView::AddRadio(LRadioButton* radio) {
   radio->AddListener(this);
+  if (std::find(mRadios.begin(), mRadios.end(), radio) == mRadios.end()) mRadios.push_back(radio);
   if (radio->GetValue() == 1) {
     if (mCurrentRadio != nullptr && mCurrentRadio != radio) {
       StopListening();
@@ -42,10 +45,21 @@ void LRadioGroupView::ListenToMessage(MessageT message, void* ioParam) {
   if (message == msg_BroadcasterDied) {
     if (mCurrentRadio != nullptr && ioParam == static_cast<LBroadcaster*>(mCurrentRadio))
       mCurrentRadio = nullptr;
+    mRadios.erase(std::remove_if(mRadios.begin(), mRadios.end(),
+                                 [ioParam](LRadioButton* radio) {
+                                   return ioParam == static_cast<LBroadcaster*>(radio);
+                                 }),
+                  mRadios.end());
     return;
   }
   if (message != msg_RadioTurnedOn) return;
-  auto* radio = static_cast<LRadioButton*>(ioParam);
+  // Only one of the group's radios says so with itself: a view record can give any control the
+  // same number for its value message, whose argument is a number, not a radio.
+  const auto found = std::find_if(mRadios.begin(), mRadios.end(), [ioParam](LRadioButton* radio) {
+    return ioParam == static_cast<void*>(radio);
+  });
+  if (found == mRadios.end()) return;
+  LRadioButton* radio = *found;
   if (radio == mCurrentRadio) return;
   LRadioButton* previous = mCurrentRadio;
   mCurrentRadio = radio;

@@ -1,6 +1,8 @@
 // A view whose radio buttons exclude each other: turning one on turns the one that was on off.
 #pragma once
 
+#include <vector>
+
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LView.h"
 
@@ -28,4 +30,5 @@ class LRadioGroupView : public LView, public LListener, public LBroadcaster {
   PaneIDT mInitialRadio;
   MessageT mValueMessage;
   LRadioButton* mCurrentRadio = nullptr;
+  std::vector<LRadioButton*> mRadios;  // the radios listened to, until each dies
 };

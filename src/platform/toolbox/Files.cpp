@@ -160,6 +160,7 @@ OSErr ErrorFromErrno(int error) {
     case ENFILE:
       return tmfoErr;
     case ENOSPC:
+    case EFBIG:  // beyond the largest file the system (or the process's limit) allows
       return dskFulErr;
     case ENAMETOOLONG:
       return bdNamErr;
@@ -168,13 +169,17 @@ OSErr ErrorFromErrno(int error) {
   }
 }
 
-// Writes `count` bytes at `offset` straight to the file.
+// The cause of a failed stdio call made with errno cleared first; ioErr when it left none.
+OSErr LastCause() { return errno != 0 ? ErrorFromErrno(errno) : OSErr(ioErr); }
+
+// Writes `count` bytes at `offset` straight to the file. The seek writes out stdio's buffer, so an
+// earlier write's failure (a full disk) shows there, with its cause.
 OSErr PutAt(std::FILE* file, SInt32 offset, const void* bytes, SInt32 count) {
   ++gHostWriteCount;
-  if (std::fseek(file, offset, SEEK_SET) != 0) return ioErr;
   errno = 0;
+  if (std::fseek(file, offset, SEEK_SET) != 0) return LastCause();
   if (std::fwrite(bytes, 1, size_t(count), file) == size_t(count)) return noErr;
-  return errno ? ErrorFromErrno(errno) : OSErr(ioErr);
+  return LastCause();
 }
 
 // Reads up to `count` bytes at `offset` straight from the file; -1 on failure.
@@ -208,6 +213,8 @@ OSErr DropBlock(OpenFile* entry) {
 bool InBlock(const OpenFile* entry, SInt32 offset) {
   return entry->blockLength > 0 && offset >= entry->blockStart &&
          offset < entry->blockStart + entry->blockLength;
+}
+
 }
 
 }  // namespace
@@ -262,6 +269,8 @@ bool HostIsHidden(const char* path) { return LeafName(path)[0] == '.'; }
 bool HostSetFileSize(std::FILE* file, SInt32 size) { return ftruncate(fileno(file), size) == 0; }
 
 bool HostCreateFolder(const char* path) { return mkdir(path, 0777) == 0; }
+
+bool HostSyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
 #endif
 
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
@@ -593,6 +602,8 @@ OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
   if (!entry->writable) return wrPermErr;
   if (logEOF < 0) return paramErr;
   if (OSErr err = DropBlock(entry)) return err;
+  errno = 0;
+  if (std::fflush(entry->file) != 0) return LastCause();
   if (!HostSetFileSize(entry->file, logEOF)) return ErrorFromErrno(errno);
   entry->eof = logEOF;
   if (entry->mark > logEOF) entry->mark = logEOF;
@@ -604,8 +615,21 @@ OSErr FSClose(SInt16 refNum) {
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
   OSErr err = FlushBlock(entry);
+  errno = 0;
   int result = std::fclose(entry->file);
   *entry = OpenFile{};
   if (err != noErr) return err;
-  return result == 0 ? noErr : ioErr;
+  // The close writes out stdio's buffer: a full disk shows here with its own cause.
+  return result == 0 ? OSErr(noErr) : LastCause();
+}
+
+OSErr FSFlushFile(SInt16 refNum) {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) return rfNumErr;
+  if (!entry->writable) return wrPermErr;
+  if (OSErr err = FlushBlock(entry)) return err;
+  errno = 0;
+  if (std::fflush(entry->file) != 0 || !HostSyncFile(entry->file)) return LastCause();
+  return noErr;
 }

@@ -41,6 +41,9 @@ OSErr GetFPos(SInt16 refNum, SInt32* filePos);
 OSErr GetEOF(SInt16 refNum, SInt32* logEOF);
 OSErr SetEOF(SInt16 refNum, SInt32 logEOF);
 OSErr FSClose(SInt16 refNum);
+// Puts what was written on the disk itself (the stream's buffer, then the system's cache), so a
+// power cut after a later rename cannot leave the file short. The write's own cause on failure.
+OSErr FSFlushFile(SInt16 refNum);
 
 // Looks `name` up in `folder` (a folder path, with or without its final separator) the way the file
 // system matches names (on Windows without regard to case, short 8.3 forms included) and gives the

@@ -15,5 +15,8 @@ bool HostIsHidden(const char* path);
 std::string HostFindFolderEntry(const std::string& folder, const char* name, bool* isFolder);
 // Cuts or extends an open file to `size` bytes; the stream has been flushed. False on failure.
 bool HostSetFileSize(std::FILE* file, SInt32 size);
+// Puts an open file's written data on the disk (fsync, FlushFileBuffers); the stream has been
+// flushed. False on failure, with errno set to the cause.
+bool HostSyncFile(std::FILE* file);
 // Makes one folder (its parent must exist). False on failure.
 bool HostCreateFolder(const char* path);

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/toolbox/FilesHost.h"
@@ -36,3 +37,13 @@ std::string HostFindFolderEntry(const std::string& folder, const char* name, boo
 bool HostSetFileSize(std::FILE* file, SInt32 size) { return _chsize_s(_fileno(file), size) == 0; }
 
 bool HostCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+bool HostSyncFile(std::FILE* file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle)) return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC
+          : error == ERROR_ACCESS_DENIED                              ? EACCES
+                                                                      : EIO;
+  return false;
+}

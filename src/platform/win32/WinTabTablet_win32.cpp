@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "paint/tools/Tablet.h"
 #include "platform/win32/WinTab_win32.h"
@@ -89,7 +90,12 @@ class WinTabSource : public TabletSource {
   bool Load() {
     if (mLibrary == nullptr && !mLoadTried) {
       mLoadTried = true;
-      mLibrary = LoadLibraryA(wintab::kLibraryName);
+      // Only the system folder's: a library of that name in the start folder or on PATH would
+      // otherwise run inside the program.
+      char folder[MAX_PATH] = {};
+      const UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+      if (n > 0 && n < MAX_PATH)
+        mLibrary = LoadLibraryA((std::string(folder, n) + "\\" + wintab::kLibraryName).c_str());
     }
     return mLibrary != nullptr;
   }

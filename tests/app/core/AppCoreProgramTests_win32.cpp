@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1218,6 +1219,70 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
     if (HWND question = WaitForQuestion(mVistrel, 5000))
       PostMessageA(question, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
+}
+
+// Libraries named like the accelerator ("AEGlue.dll") and the tablet driver ("Wintab32.dll") in
+// the folder the program starts from and in a folder on PATH are never loaded, even with Wine
+// told to prefer a tablet driver of a file to its own; the accelerator in the "Plug-ins" folder
+// beside the program is.
+TEST_F(AppCoreProgram, LibrariesPlantedInTheStartFolderOrOnPathAreNeverLoaded) {
+  ASSERT_TRUE(CopyProgram());
+  const std::string start = WorkFolder() + "\\start", onPath = WorkFolder() + "\\on path",
+                    plugIns = WorkFolder() + "\\Plug-ins", mark = WorkFolder() + "\\planted.txt";
+  for (const std::string& folder : {start, onPath, plugIns})
+    CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFileA(mark.c_str());
+  for (const std::string& folder : {start, onPath})
+    for (const char* name : {"AEGlue.dll", "Wintab32.dll"})
+      ASSERT_TRUE(CopyFileA(VISTREL_PLANTED_LIBRARY, (folder + "\\" + name).c_str(), FALSE))
+          << folder << "\\" << name;
+  const std::string beside = plugIns + "\\AEGlue.dll";
+  ASSERT_TRUE(CopyFileA(VISTREL_PLANTED_LIBRARY, beside.c_str(), FALSE));
+  constexpr char kOverrides[] = "Software\\Wine\\AppDefaults\\Vistrel.exe\\DllOverrides";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kOverrides, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const char kNative[] = "native,builtin";
+  RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNative),
+                 sizeof kNative);
+  RegCloseKey(key);
+  std::vector<char> path(32768);
+  const DWORD pathLength = GetEnvironmentVariableA("PATH", path.data(), DWORD(path.size()));
+  const std::string keptPath(path.data(), pathLength < path.size() ? pathLength : 0);
+  SetEnvironmentVariableA("PATH", (onPath + ";" + keptPath).c_str());
+  SetEnvironmentVariableA("VISTREL_PLANTED_MARK", mark.c_str());
+
+  StartProgram(mVistrel, Program(), std::string(), start.c_str());
+  SetEnvironmentVariableA("PATH", keptPath.c_str());
+  SetEnvironmentVariableA("VISTREL_PLANTED_MARK", nullptr);
+  RegDeleteKeyA(HKEY_CURRENT_USER, kOverrides);
+  ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+  mFrame = WaitForFrame();
+  ASSERT_NE(mFrame, nullptr);
+  WaitForInputIdle(mVistrel.info.hProcess, kStartTimeoutMs);
+  auto loaded = [&] {
+    std::string lines;
+    if (FILE* in = std::fopen(mark.c_str(), "rb")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) lines.append(buffer, n);
+      std::fclose(in);
+    }
+    std::transform(lines.begin(), lines.end(), lines.begin(),
+                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    return lines;
+  };
+  // The start-up binds the accelerator and opens the tablet: the one beside the program marks it.
+  EXPECT_NE(
+      WaitFor([&] { return loaded().find("plug-ins") != std::string::npos ? HWND(1) : nullptr; },
+              kStartTimeoutMs),
+      nullptr)
+      << "the accelerator in the Plug-ins folder was not loaded: " << loaded();
+  const std::string lines = loaded();
+  EXPECT_EQ(lines.find("\\start\\"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("\\on path\\"), std::string::npos) << lines;
+  Quit();
+  DeleteFileA(beside.c_str());
 }
 
 TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {

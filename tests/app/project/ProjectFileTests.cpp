@@ -9,9 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/base/Exceptions.h"
+#include "app/base/PStrings.h"
+#include "app/base/ToolboxErrors.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
@@ -20,6 +23,16 @@
 #include "platform/toolbox/MacMemory.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
+
+#ifndef _WIN32
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -294,10 +307,13 @@ TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
       return true;
     });
     ProjectDoc* doc = MakeKnownProject();
+    const bool withEffect = c.effect.IsValid();
     doc->SetFileSpec(dir.Spec(c.name));
     doc->DoSave();
     delete doc;
     SetPaletteStateSource(nullptr);
+    // Also a seed of the project file's fuzz target, its only one with the palette's ids.
+    if (withEffect) EXPECT_EQ(dir.Read(c.name), Golden("known-v4-palette.cpj"));
     doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
     ASSERT_NE(doc->GetPaletteState(), nullptr);
     const PluginPaletteState& read = *doc->GetPaletteState();
@@ -629,6 +645,221 @@ TEST_F(ProjectFile, ABigProjectSavesAndOpensQuicklyInBlocks) {
                 openSeconds, int(CountHostFileWritesForTesting() - writesBefore));
     delete doc;
   }
+}
+
+// The words a failed save shows: the code's Toolbox text.
+std::string WordsFor(OSErr code) {
+  Str255 text;
+  GetToolboxErrorText(code, text);
+  return PStrToStdString(text);
+}
+
+#ifndef _WIN32
+// What a save made in a child process found; the child's file system may be its own (a small
+// mount) or its file size limited, neither of which may touch the test process.
+struct ChildSave {
+  int ran = 0;  // 0: the child could not set up its file system (the case is skipped)
+  int code = 0;
+  int oldIntact = 0, temporaryLeft = 0, modified = 0;
+};
+
+// Mounts a file system of 8 KB (two pages) at `folder`, seen by this process alone: in a mount
+// space of its own, in a user space of its own when it may not make one otherwise.
+bool OwnSmallFileSystem(const std::string& folder) {
+  if (unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+      std::ofstream out(file);
+      out << text;
+      return bool(out.flush());
+    };
+    put("/proc/self/setgroups", "deny");
+    if (!put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+        !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
+      return false;
+  }
+  return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=8k") == 0;
+}
+
+template <typename Body>
+ChildSave RunInChild(Body body) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    ChildSave result = body();
+    ssize_t written = write(fds[1], &result, sizeof result);
+    _exit(written == ssize_t(sizeof result) ? 0 : 1);
+  }
+  close(fds[1]);
+  ChildSave result;
+  if (pid < 0 || read(fds[0], &result, sizeof result) != ssize_t(sizeof result)) result = {};
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return result;
+}
+
+// A save that the file system refuses for real, with the cause a user meets: a full disk (a
+// small file system of its own), the process's file size limit, a read-only project file, a
+// read-only folder, a folder where the file should be. The error reaches the message with its
+// cause, the old file stays as it was, no temporary file is left, and the document stays modified.
+TEST_F(ProjectFile, RefusedSavesKeepTheCauseAndTheOldFile) {
+  ProjectDoc* doc = MakeKnownProject();
+  std::vector<uint8_t> first;  // the file the first save made, in the child
+  auto modify = [doc] {
+    auto* more = new Clip();
+    more->SetName("Shot C");
+    doc->GetProject()->AddClip(ClipRef(more));
+    doc->SetModified(true);
+  };
+  // Saves the known project at `name`, changes it and saves again, expecting a failure.
+  auto saveTwice = [&](const TempDir& folder, const std::string& name) {
+    ChildSave r;
+    r.ran = 1;
+    doc->SetFileSpec(folder.Spec(name));
+    try {
+      doc->DoSave();
+    } catch (const LException& e) {
+      r.code = 1;  // the first save must land
+      return r;
+    }
+    first = folder.Read(name);
+    modify();
+    return r;
+  };
+  auto attempt = [&](const TempDir& folder, const std::string& name, ChildSave r) {
+    try {
+      doc->DoSave();
+    } catch (const LException& e) {
+      r.code = e.GetErrorCode();
+    }
+    r.oldIntact = !first.empty() && folder.Read(name) == first;
+    r.temporaryLeft = std::filesystem::exists(folder.Path(name + ".tmp~"));
+    r.modified = doc->IsModified();
+    return r;
+  };
+
+  struct Case {
+    const char* what;
+    OSErr expected;
+    std::function<ChildSave()> run;
+  };
+  const std::string full = dir.Path("small");
+  const Case cases[] = {
+      {"a full disk", dskFulErr,
+       [&] {
+         // A file system of two pages in a mount space of the child's own: the old file takes
+         // one, a filler the other.
+         std::filesystem::create_directories(full);
+         if (!OwnSmallFileSystem(full)) return ChildSave{};
+         doc->SetFileSpec(dir.Spec("small/known.cpj"));
+         ChildSave r;
+         r.ran = 1;
+         try {
+           doc->DoSave();
+         } catch (const LException&) {
+           r.code = 1;
+           return r;
+         }
+         first = dir.Read("small/known.cpj");
+         modify();
+         std::vector<uint8_t> filler(4096, 0);
+         dir.Write("small/filler", filler);
+         r = attempt(dir, "small/known.cpj", r);
+         return r;
+       }},
+      {"the file size limit", dskFulErr,
+       [&] {
+         ChildSave r = saveTwice(dir, "limited.cpj");
+         if (r.code != 0) return r;
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{512, 512};
+         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return ChildSave{};
+         return attempt(dir, "limited.cpj", r);
+       }},
+      {"a read-only project file", permErr,
+       [&] {
+         ChildSave r = saveTwice(dir, "locked.cpj");
+         if (r.code != 0) return r;
+         chmod(dir.Path("locked.cpj").c_str(), 0444);
+         return attempt(dir, "locked.cpj", r);
+       }},
+      {"a read-only folder", permErr,
+       [&] {
+         // Whoever may write anywhere cannot be refused by a folder's mode.
+         if (geteuid() == 0) return ChildSave{};
+         ChildSave r = saveTwice(dir, "ro/known.cpj");
+         if (r.code != 0) return r;
+         chmod(dir.Path("ro").c_str(), 0555);
+         r = attempt(dir, "ro/known.cpj", r);
+         chmod(dir.Path("ro").c_str(), 0755);
+         return r;
+       }},
+  };
+  std::filesystem::create_directories(dir.Path("ro"));
+  for (const Case& c : cases) {
+    const ChildSave r = RunInChild(c.run);
+    if (!r.ran) {
+      std::printf("[ skipped  ] %s: not possible here\n", c.what);
+      continue;
+    }
+    ASSERT_NE(r.code, 1) << c.what << ": the first save failed";
+    EXPECT_EQ(r.code, c.expected) << c.what << ": " << WordsFor(OSErr(r.code));
+    EXPECT_TRUE(r.oldIntact) << c.what;
+    EXPECT_FALSE(r.temporaryLeft) << c.what;
+    EXPECT_TRUE(r.modified) << c.what;
+  }
+  EXPECT_EQ(WordsFor(dskFulErr), "Error! Disk full.");
+  EXPECT_EQ(WordsFor(permErr), "Access to the file was refused");
+}
+#endif
+
+// A Save As that fails (the target's folder is missing, the target is a folder) leaves the
+// document on its old file, under its old name: the next Save goes there, not to the failed target.
+TEST_F(ProjectFile, AFailedSaveAsLeavesTheDocumentOnItsOldFile) {
+  const std::vector<uint8_t> golden = Golden("known-v4.cpj");
+  ProjectDoc* doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("known.cpj"));
+  doc->DoSave();
+  ASSERT_EQ(dir.Read("known.cpj"), golden);
+  std::filesystem::create_directories(dir.Path("folder.cpj"));
+  struct Case {
+    const char* target;
+    OSErr expected;
+  };
+  // A folder in the way: Windows refuses the move as access denied, POSIX as a folder.
+#ifdef _WIN32
+  const OSErr folderInTheWay = permErr;
+#else
+  const OSErr folderInTheWay = fBsyErr;
+#endif
+  for (const Case& c :
+       {Case{"missing folder/other.cpj", fnfErr}, Case{"folder.cpj", folderInTheWay}}) {
+    doc->SetModified(true);
+    questions.saveFiles.push_back(dir.Spec(c.target));
+    try {
+      doc->SaveProjectAs();
+      ADD_FAILURE() << c.target << ": the save reported nothing";
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), c.expected) << c.target;
+    }
+    FSSpec spec;
+    doc->GetFileSpec(spec);
+    EXPECT_EQ(PStrToStdString(spec.name), dir.Path("known.cpj")) << c.target;
+    EXPECT_EQ(doc->GetProject()->GetName(), "known.cpj") << c.target;
+    EXPECT_TRUE(doc->IsModified()) << c.target;
+  }
+  auto* more = new Clip();
+  more->SetName("Shot C");
+  doc->GetProject()->AddClip(ClipRef(more));
+  ASSERT_TRUE(doc->SaveProject());
+  EXPECT_GT(dir.Read("known.cpj").size(), golden.size());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.cpj")));
 }
 
 // A writer killed outright leaves its temporary file behind: the old file still

@@ -1283,21 +1283,33 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   EXPECT_EQ(CountDifferences(Canvas(), before, &why), 0) << "the sizing drag painted: " << why;
 }
 
-// The tablet: the test's own tablet library beside the program, its pressure rising from the
+// The tablet: the test's own tablet library in the system folder, its pressure rising from the
 // press mark's neighbourhood at the drag's start to the axis's end at its finish.
 class TabletUnderWine : public ToolOptionsUnderWine {
  protected:
   const char* TabletLibraryLoad() const override { return "native"; }
   static std::string Script() { return WorkFolder() + "\\pressure.txt"; }
+  // The program takes the tablet library from the system folder only: the fake goes there, the
+  // prefix's own kept aside until the case ends.
+  static std::string SystemTablet() {
+    char folder[MAX_PATH] = {};
+    GetSystemDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\Wintab32.dll";
+  }
+  static std::string KeptTablet() { return SystemTablet() + ".kept"; }
   void BesideTheProgram() override {
     DeleteFileA(Script().c_str());
-    ASSERT_TRUE(CopyFileA(kFakeTablet.c_str(), TabletLibrary().c_str(), FALSE)) << kFakeTablet;
+    if (GetFileAttributesA(KeptTablet().c_str()) == INVALID_FILE_ATTRIBUTES)
+      MoveFileExA(SystemTablet().c_str(), KeptTablet().c_str(), MOVEFILE_REPLACE_EXISTING);
+    ASSERT_TRUE(CopyFileA(kFakeTablet.c_str(), SystemTablet().c_str(), FALSE)) << kFakeTablet;
     SetEnvironmentVariableA("VISTREL_FAKE_TABLET", Script().c_str());
   }
   void TearDown() override {
     ToolOptionsUnderWine::TearDown();
     SetEnvironmentVariableA("VISTREL_FAKE_TABLET", nullptr);
-    DeleteFileA(TabletLibrary().c_str());
+    DeleteFileA(SystemTablet().c_str());
+    if (GetFileAttributesA(KeptTablet().c_str()) != INVALID_FILE_ATTRIBUTES)
+      MoveFileExA(KeptTablet().c_str(), SystemTablet().c_str(), MOVEFILE_REPLACE_EXISTING);
   }
   // The rows of column x the stroke painted (pixels that differ from the frame as it was).
   int PaintedRows(const Pixels& p, int x) const {

@@ -634,6 +634,12 @@ TEST_F(Views, CheckBoxesRadioGroupsAndPopups) {
   EXPECT_EQ(values[0] + values[1] + values[2], 1);
   EXPECT_EQ(clone->GetValue(), 1);
   EXPECT_EQ(ear.heard, std::vector<MessageT>{3001});
+  // A control whose value message has the radios' number speaks with a number: no radio, so the
+  // group keeps its own.
+  SInt32 number = 34;
+  group->ListenToMessage(msg_RadioTurnedOn, &number);
+  EXPECT_EQ(group->GetCurrentRadio(), clone);
+  EXPECT_EQ(ear.heard, std::vector<MessageT>{3001});
 
   auto* popup = dynamic_cast<LPopupButton*>(palette->FindPaneByID(35));
   ASSERT_NE(popup, nullptr);

@@ -1,0 +1,218 @@
+// The guard on Windows: a vectored exception handler that, for a fault on a thread inside a
+// guarded call, changes the faulting context to resume in a landing function on the guard's own
+// part of the stack, which jumps back to the guard's set-jump point. The handler itself does
+// almost nothing, as after a stack overflow it runs on the last page of the stack.
+
+#include <windows.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+
+#include "effects/PlugInGuard.h"
+
+namespace {
+
+struct Guard {
+  void* jump[5];  // __builtin_setjmp's buffer
+  PlugInFault fault;
+  char* landing;        // where the landing function's stack starts: below the guard's frame
+  volatile LONG armed;  // inside the plug-in's call
+  DWORD code;
+  Guard* outer;
+#if defined(__i386__)
+  void* handlers;  // the thread's frame-based handler list at the call
+#endif
+};
+
+DWORD gSlot = TLS_OUT_OF_INDEXES;
+constexpr DWORD kAborted = 0xE0000ABD;  // our own mark: abort() inside the call
+
+Guard* Current() { return static_cast<Guard*>(TlsGetValue(gSlot)); }
+
+bool IsFault(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_BREAKPOINT:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_STACK_CHECK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* KindOf(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "access violation";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "illegal instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+      return "division by zero";
+    case EXCEPTION_INT_OVERFLOW:
+      return "integer overflow";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+      return "array bounds exceeded";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return "misaligned data";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "page not readable";
+    case EXCEPTION_BREAKPOINT:
+      return "breakpoint";
+    case kAborted:
+      return "abort";
+    default:
+      return "floating-point exception";
+  }
+}
+
+[[noreturn]] void Land() { __builtin_longjmp(Current()->jump, 1); }
+
+// abort() in a plug-in that shares the C runtime raises SIGABRT on the calling thread.
+void OnAbort(int) {
+  Guard* guard = Current();
+  if (guard == nullptr || !guard->armed) {
+    std::signal(SIGABRT, SIG_DFL);
+    return;  // abort goes on as it would have
+  }
+  guard->armed = 0;
+  guard->code = kAborted;
+  __builtin_longjmp(guard->jump, 1);
+}
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
+  Guard* guard = gSlot != TLS_OUT_OF_INDEXES ? Current() : nullptr;
+  const DWORD code = info->ExceptionRecord->ExceptionCode;
+  if (guard == nullptr || !guard->armed || !IsFault(code)) return EXCEPTION_CONTINUE_SEARCH;
+  guard->armed = 0;
+  guard->code = code;
+  const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+  guard->fault.instruction = uint64_t(reinterpret_cast<uintptr_t>(record.ExceptionAddress));
+  if (code == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
+    const ULONG_PTR operation = record.ExceptionInformation[0];
+    guard->fault.access = operation == 0 ? "reading" : operation == 8 ? "executing" : "writing";
+    guard->fault.address = uint64_t(record.ExceptionInformation[1]);
+  }
+  // Resume as if the landing function had been called, its stack 16-byte aligned.
+  const uintptr_t top = reinterpret_cast<uintptr_t>(guard->landing) & ~uintptr_t(15);
+#if defined(_WIN64)
+  info->ContextRecord->Rsp = DWORD64(top - 8);
+  info->ContextRecord->Rip = DWORD64(reinterpret_cast<uintptr_t>(&Land));
+#else
+  info->ContextRecord->Esp = DWORD(top - 4);
+  info->ContextRecord->Eip = DWORD(reinterpret_cast<uintptr_t>(&Land));
+#endif
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void Install() {
+  static const bool installed = [] {
+    gSlot = TlsAlloc();
+    AddVectoredExceptionHandler(1, OnException);
+    return true;
+  }();
+  (void)installed;
+}
+
+// Room on the stack for the handler after an overflow (the system's guarantee): without it the
+// system may find no room to report the overflow and end the thread. Absent before Windows
+// Vista's, where the handler has the page the overflow freed.
+constexpr ULONG kStackRoom = 64 * 1024;
+using StackGuaranteeFn = BOOL(WINAPI*)(PULONG);
+
+StackGuaranteeFn StackGuarantee() {
+  static const StackGuaranteeFn fn = reinterpret_cast<StackGuaranteeFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadStackGuarantee")));
+  return fn;
+}
+
+void EnsureStackRoom() {
+  if (StackGuaranteeFn fn = StackGuarantee()) {
+    ULONG current = 0;
+    if (fn(&current) && current < kStackRoom) {
+      ULONG wanted = kStackRoom;
+      fn(&wanted);
+    }
+  }
+}
+
+// After an overflow the stack has no guard page left: the next overflow would end the process.
+// One goes back a few pages below the current frame, as the C runtime's reset does; from there
+// the system moves it down as the stack grows, to the guaranteed room again.
+void ResetStackGuard() {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const uintptr_t pageSize = system.dwPageSize;
+  MEMORY_BASIC_INFORMATION region;
+  if (VirtualQuery(&region, &region, sizeof region) == 0) return;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(region.AllocationBase);
+  const uintptr_t page = (reinterpret_cast<uintptr_t>(&region) & ~(pageSize - 1)) - 4 * pageSize;
+  if (page < base + kStackRoom + 2 * pageSize) return;  // no room for a guard above the rest
+  DWORD previous = 0;
+  VirtualProtect(reinterpret_cast<void*>(page), pageSize, PAGE_READWRITE | PAGE_GUARD, &previous);
+}
+
+// Arms the guard for the call alone; its local marks where the landing function's stack may
+// start, below the guard's frame.
+__attribute__((noinline)) void Enter(Guard* guard, void (*call)(void*), void* context) {
+  volatile char mark[64];
+  mark[0] = 0;
+  guard->landing = const_cast<char*>(&mark[0]);
+  guard->armed = 1;
+  call(context);
+  guard->armed = 0;
+}
+
+}  // namespace
+
+bool RunGuarded(void (*call)(void*), void* context, PlugInFault& fault) {
+  Install();
+  EnsureStackRoom();
+  Guard guard{};
+  guard.outer = Current();
+#if defined(__i386__)
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(guard.handlers));
+#endif
+  unsigned int mxcsr = 0;
+  unsigned short fpu = 0;
+  __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+  __asm__ volatile("fnstcw %0" : "=m"(fpu));
+  TlsSetValue(gSlot, &guard);
+  void (*const abortAction)(int) = std::signal(SIGABRT, OnAbort);
+  if (__builtin_setjmp(guard.jump) == 0) {
+    Enter(&guard, call, context);
+    std::signal(SIGABRT, abortAction);
+    TlsSetValue(gSlot, guard.outer);
+    return true;
+  }
+  std::signal(SIGABRT, abortAction);
+  // Back from a fault: the plug-in's frames are gone, and so are the handlers they registered.
+#if defined(__i386__)
+  __asm__ volatile("movl %0, %%fs:0" : : "r"(guard.handlers) : "memory");
+#endif
+  __asm__ volatile("fnclex\n\tfninit\n\tfldcw %0" : : "m"(fpu));
+  __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+  TlsSetValue(gSlot, guard.outer);
+  if (guard.code == EXCEPTION_STACK_OVERFLOW) ResetStackGuard();
+  fault = guard.fault;
+  fault.kind = KindOf(guard.code);
+  return false;
+}
