@@ -384,6 +384,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   toolServices.spaceKeyDown = IsSpaceKeyDown;
   toolServices.capsLockOn = IsCapsLockOn;
   toolServices.penState = CanvasPenState;
+  toolServices.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
   toolServices.defineBrushByDrag = DefineBrushByDrag;
   SetToolRegistryServices(toolServices);
   // Return in a palette's field hands the keys to the document window the user works in (the
