@@ -18,7 +18,7 @@ void PluginPaletteManager::SetWindow(LWindow* window) {
     mView = dynamic_cast<AEPluginCustomUIView*>(mWindow->FindPaneByID(kViewID));
     if (!mView) {
       mWindow = nullptr;
-      ThrowLException(-1);
+      ThrowLException(-1, "plug-in palette: no custom-interface view {} in its window", kViewID);
     }
   }
   ShowEffect(nullptr);

@@ -248,6 +248,14 @@ SInt16 CheckBlock(const FormatRecord& r, const Rect& rect, SInt32 portPlanes, SI
   return 0;
 }
 
+// The block copies work on ports of 8 bits a pixel or more.
+void RefuseShallowPort(const char* what, const GrPortPtr& port) {
+  if (!port) ThrowLException(-1, "format plug-in {}: no port", what);
+  if (port->GetPixelDepth() < 8)
+    ThrowLException(-1, "format plug-in {}: port of {} bits a pixel, at least 8 needed", what,
+                    port->GetPixelDepth());
+}
+
 // What of the record's block a transfer reaches: theRect as the walk reads it, the part of it in
 // the port, the last plane copied and the bytes from the block's start that the walk may touch.
 struct TransferPlan {
@@ -258,7 +266,7 @@ struct TransferPlan {
 };
 
 SInt16 PlanTransfer(const FormatRecord& r, const GrPortPtr& port, TransferPlan& plan) {
-  if (!port || port->GetPixelDepth() < 8) ThrowLException(-1);
+  RefuseShallowPort("block transfer", port);
   const SInt32 depth = port->GetPixelDepth();
   if (depth != 8 && depth != 24 && depth != 32)
     return Refuse("format plug-in block: a port of {} bits a pixel, 8 or 32 allowed", depth);
@@ -478,7 +486,7 @@ void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port,
   r.fileSpec = &gSpec;
   r.imageMode = formatImageModeRGB;
   if (port) {
-    if (port->GetPixelDepth() < 8) ThrowLException(-1);
+    RefuseShallowPort("format record", port);
     r.imageSize = FI_Point{SInt16(port->GetHeight()), SInt16(port->GetWidth())};
     r.planes = SInt16(port->GetPixelDepth() / 8);
   } else {
@@ -520,7 +528,7 @@ SInt64 FormatBlockBytes(const FormatRecord& record, const GrPortPtr& port) {
 }
 
 SInt16 StoreFormatData(const FormatRecord& record, const GrPortPtr& port) {
-  if (!port || port->GetPixelDepth() < 8) ThrowLException(-1);
+  RefuseShallowPort("stored data", port);
   gLastTransferSize = record.imageSize;
   return Transfer(record, port, kLockWrite, [](UInt8& block, UInt8& pixel, bool complemented) {
     pixel = complemented ? UInt8(255 - block) : block;

@@ -42,14 +42,12 @@ void ReadBoundedString(LStream& stream, std::string& text, const char* field) {
 
 bool NameBreakdownRecord::Parse(ConstStr255Param name, NameBreakdownRecord& record, UInt8 flags) {
   const std::string path(reinterpret_cast<const char*>(name + 1), name[0]);
-  size_t leaf = path.size();
-  while (leaf > 0 && !IsSeparator(path[leaf - 1])) --leaf;
-  // end: one past the last digit of the file's own name; begin: the first digit of its run.
+  // end: one past the last digit anywhere in the path; begin: the first digit of its run.
   size_t end = path.size();
-  while (end > leaf && !IsDigit(path[end - 1])) --end;
-  const bool found = end > leaf;
+  while (end > 0 && !IsDigit(path[end - 1])) --end;
+  const bool found = end > 0;
   size_t begin = end;
-  while (begin > leaf && IsDigit(path[begin - 1]) && end - begin < kMaxNumberDigits) --begin;
+  while (begin > 0 && IsDigit(path[begin - 1]) && end - begin < kMaxNumberDigits) --begin;
 
   const SInt32 defaultWidth = (flags & kDefaultWidth) ? 4 : 0;
   record.middle.clear();

@@ -2,8 +2,8 @@
 // the text before the frame number, the number and its digit count, the text after it and the
 // extension, and the name of any other frame built from those parts. Names are full paths.
 //
-// Only the file's own name is searched for the number: a digit in a folder name is never a frame
-// number, so a sequence never takes in the files of a sibling folder.
+// The whole path is searched for the number, so when the file's own name has no digit a numbered
+// folder is the sequence: C:\take2\shot.pic is frame 2, and frame 3 is C:\take3\shot.pic.
 #pragma once
 
 #include <string>

@@ -1008,19 +1008,17 @@ std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
 
 namespace {
 
-// Animation on or off inside an open state change. Off takes the value of t as the static
-// value first, so the picture at the current time stays as it was.
+// Animation on or off inside an open state change. Off only switches keyframing off: the keys
+// stay, unused, and the parameter shows its static value until it is animated again.
 void SetAnimated(KeyframedParameter& parameter, bool on, const Time& t, bool addKey) {
   if (on == parameter.IsKeyframingEnabled()) return;
-  std::unique_ptr<ParameterValue> value = parameter.GetValueAt(t).Clone();
-  if (on) {
-    parameter.SetKeyframingEnabled(true);
-    if (addKey) parameter.AddKeyframe(*value, t);
+  if (!on) {
+    parameter.SetKeyframingEnabled(false);
     return;
   }
-  if (parameter.GetKeyframeCount() > 0) parameter.DeleteAllKeyframes();
-  parameter.SetKeyframingEnabled(false);
-  parameter.SetValue(*value, t);
+  std::unique_ptr<ParameterValue> value = parameter.GetValueAt(t).Clone();
+  parameter.SetKeyframingEnabled(true);
+  if (addKey) parameter.AddKeyframe(*value, t);
 }
 
 }  // namespace

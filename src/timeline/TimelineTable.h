@@ -399,8 +399,8 @@ class CParameterItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> ToggleKeyframeAtCurrentTime();
   // The stopwatch: on while the parameter is animated (keyframing on).
   bool IsAnimated() const { return mParameter.IsKeyframingEnabled(); }
-  // The stopwatch clicked: animation turned over as one undo step. Turning it off keeps the
-  // value of the current time as the parameter's only value and deletes the keys; turning it on
+  // The stopwatch clicked: animation turned over as one undo step. Turning it off switches
+  // keyframing off and nothing more (the keys stay for when it is turned on again); turning it on
   // with `addKey` (Ctrl) puts a key of the current value at the current time. With `wholeNode`
   // (Alt) every parameter of the row's node (a layer's geometry and combine nodes count as one)
   // goes to the opposite of this row's state. 'nilP' with `wholeNode` for a parameter without an

@@ -47,12 +47,13 @@ class PortTest : public ::testing::Test {
   std::unique_ptr<ScratchPageStore> mStore;
 };
 
-// The LException code of a call, or 0 when it returns.
+// The LException code of a call, or 0 when it returns; its words go to `words` when asked for.
 template <typename F>
-SInt32 ThrownCode(F f) {
+SInt32 ThrownCode(F f, std::string* words = nullptr) {
   try {
     f();
   } catch (const LException& e) {
+    if (words != nullptr) *words = e.what();
     return e.GetErrorCode();
   }
   return 0;

@@ -433,6 +433,18 @@ FormatRecord BlockRecord(std::vector<UInt8>& bytes) {
   return r;
 }
 
+TEST_F(FormatPlugInTest, ATransferWithoutAPortSaysSo) {
+  std::vector<UInt8> bytes;
+  const FormatRecord r = BlockRecord(bytes);
+  try {
+    StoreFormatData(r, GrPortPtr());
+    ADD_FAILURE() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), -1);
+    EXPECT_STREQ(e.what(), "format plug-in stored data: no port");
+  }
+}
+
 TEST_F(FormatPlugInTest, BlocksWithStridesThatDoNotFitAreRefusedBeforeAnyCopy) {
   const struct {
     const char* name;

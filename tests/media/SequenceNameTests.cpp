@@ -1,5 +1,5 @@
-// Image-sequence names: splitting names of every shape, building other frames' names, the folder
-// rule, and the stream form with its damage.
+// Image-sequence names: splitting names of every shape, building other frames' names, numbered
+// folders, and the stream form with its damage.
 #include "media/SequenceName.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +38,12 @@ const ParseCase kParseCases[] = {
      "C:\\clips\\shot0009.pic"},
     {"C:\\clips\\take.pic", 0, false, "C:\\clips\\take", 1, 0, "", ".pic", 9,
      "C:\\clips\\take.pic"},
-    // A digit in a folder name is not a frame number.
-    {"C:\\take2\\shot.pic", 0, false, "C:\\take2\\shot", 1, 0, "", ".pic", 3,
-     "C:\\take2\\shot.pic"},
-    {"/footage/take2/shot.png", 0, false, "/footage/take2/shot", 1, 0, "", ".png", 3,
-     "/footage/take2/shot.png"},
+    // When the file's own name has no digit, a numbered folder is the sequence: one frame per
+    // folder.
+    {"C:\\take2\\shot.pic", 0, true, "C:\\take", 2, 1, "\\shot", ".pic", 3, "C:\\take3\\shot.pic"},
+    {"/footage/take2/shot.png", 0, true, "/footage/take", 2, 1, "/shot", ".png", 3,
+     "/footage/take3/shot.png"},
+    {"C:\\t07\\a.b\\shot", 0, true, "C:\\t", 7, 2, "\\a.b\\shot", "", 8, "C:\\t08\\a.b\\shot"},
     {"C:\\take2\\shot05.tif", 0, true, "C:\\take2\\shot", 5, 2, "", ".tif", 6,
      "C:\\take2\\shot06.tif"},
     {"frame0100", 0, true, "frame", 100, 4, "", "", 101, "frame0101"},
@@ -60,8 +61,8 @@ const ParseCase kParseCases[] = {
     {"shot0017.pic", 1, true, "shot", 17, 4, "", ".pic", 2, "shot0002.pic"},
     {"shot01.pic", 3, false, "shot01", 0, 4, "", ".pic", 7, "shot010007.pic"},
     {"shot01_a.pic", 2, false, "shot01", 0, 0, "_a", ".pic", 7, "shot01_a.pic"},
-    {"C:\\take2\\shot.pic", 3, false, "C:\\take2\\shot", 0, 4, "", ".pic", 7,
-     "C:\\take2\\shot0007.pic"},
+    {"C:\\take2\\shot.pic", 3, false, "C:\\take2", 0, 4, "\\shot", ".pic", 7,
+     "C:\\take20007\\shot.pic"},
 };
 
 TEST(SequenceName, ParsesAndBuildsFrameNames) {

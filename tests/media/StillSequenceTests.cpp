@@ -1,4 +1,4 @@
-// Still footage: how far a numbered run reaches (gaps, frame 0, widths, the folder rule), clips
+// Still footage: how far a numbered run reaches (gaps, frame 0, widths, numbered folders), clips
 // made from PNG, TIFF and PICT sequences with the pixels of each frame, and damaged frames.
 #include "media/StillSequenceImporter.h"
 
@@ -97,14 +97,14 @@ TEST_F(StillFootageTest, ASequenceBecomesAClipWithEachFramesPixels) {
   }
 }
 
-TEST_F(StillFootageTest, DigitsInAFolderNameNumberNoFrames) {
-  std::filesystem::create_directories(mDir.Path("take2"));
-  std::filesystem::create_directories(mDir.Path("take3"));
-  WriteStill('PNGf', "take2/shot.png", Pattern(3, 2, 1));
-  WriteStill('PNGf', "take3/shot.png", Pattern(3, 2, 2));
-  std::unique_ptr<Clip> clip(new Clip(mDir.Spec("take2/shot.png"), 'PNGf'));
-  EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 1}));
-  EXPECT_EQ(PortBytes(clip->GetFrame(1)), Pattern(3, 2, 1).bgra);
+TEST_F(StillFootageTest, NumberedFoldersAreOneFramePerFolder) {
+  for (int n : {2, 3, 4}) {
+    std::filesystem::create_directories(mDir.Path("take" + std::to_string(n)));
+    WriteStill('PNGf', "take" + std::to_string(n) + "/shot.png", Pattern(3, 2, n));
+  }
+  std::unique_ptr<Clip> clip(new Clip(mDir.Spec("take3/shot.png"), 'PNGf'));
+  EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 2, 4}));
+  for (int n : {2, 4}) EXPECT_EQ(PortBytes(clip->GetFrame(n)), Pattern(3, 2, n).bgra) << n;
 }
 
 TEST_F(StillFootageTest, ABadFrameIsAnErrorNamingFileFrameAndCause) {

@@ -659,24 +659,27 @@ TEST_F(Timeline, TheStopwatchTurnsAnimationOverAsOneUndoStep) {
   EXPECT_FALSE(row.IsAnimated());
   EXPECT_TRUE(opacity.GetKeyframes().empty());
 
-  // Off: the keys go and the value of the current time stays, everywhere.
+  // Off: keyframing is switched off and nothing more. The keys stay and the static value shows
+  // everywhere; turned on again, the keys are back in force.
   Key(opacity, 10, false);
   opacity.SetValue(FixedParameterValue(20000), Frames(30));
   table->SetCurrentFrame(31);
-  const SInt32 atNow = value(30);
   Post(row.ToggleStopwatch(true, false));  // Ctrl adds nothing when turning off
   EXPECT_FALSE(row.IsAnimated());
-  EXPECT_TRUE(opacity.GetKeyframes().empty());
-  EXPECT_EQ(value(0), atNow);
-  EXPECT_EQ(value(30), atNow);
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{10, 30}));
+  EXPECT_EQ(value(10), 40000);
+  EXPECT_EQ(value(30), 40000);
   Undo();
   EXPECT_TRUE(row.IsAnimated());
   EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{10, 30}));
   EXPECT_EQ(value(10), 40000);
   EXPECT_EQ(value(30), 20000);
   undo.Redo();
-  EXPECT_TRUE(opacity.GetKeyframes().empty());
-  EXPECT_EQ(value(10), atNow);
+  EXPECT_FALSE(row.IsAnimated());
+  EXPECT_EQ(value(30), 40000);
+  Post(row.ToggleStopwatch(false, false));
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{10, 30}));
+  EXPECT_EQ(value(30), 20000);
 }
 
 TEST_F(Timeline, AltOnTheStopwatchTurnsEveryPropertyOfTheLayerToTheOppositeOfItsOwn) {
@@ -698,11 +701,12 @@ TEST_F(Timeline, AltOnTheStopwatchTurnsEveryPropertyOfTheLayerToTheOppositeOfIts
   EXPECT_FALSE(Opacity("B").IsKeyframingEnabled());
   EXPECT_TRUE(Position("B").IsKeyframingEnabled());
 
-  // Off from an animated row: all of them off, the keys gone; one undo brings them back.
+  // Off from an animated row: all of them off, their keys kept; one undo turns them back on.
   Post(ParameterRow("B", "Position").ToggleStopwatch(false, true));
   EXPECT_FALSE(Position("B").IsKeyframingEnabled());
-  EXPECT_TRUE(Position("B").GetKeyframes().empty());
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{5}));
   Undo();
+  EXPECT_TRUE(Position("B").IsKeyframingEnabled());
   EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{5}));
 }
 

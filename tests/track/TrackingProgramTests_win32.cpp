@@ -454,23 +454,15 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
     EXPECT_NEAR(found[f].y - found[1].y, kStepY * (f - 1), 1.0 / 16) << "frame " << f;
   }
 
-  // The path: a press on frame 2's point selects it, a drag moves it (the row shows the new
-  // point with score 0), Backspace deletes it (frame 2 lies halfway between frames 1 and 3 again)
-  // and Ctrl+Z brings the moved point back.
+  // The path: a click two pixels beside frame 2's point selects it and moves it there, a drag
+  // carries it along with the mouse (the row shows the new point with score 0), Backspace deletes
+  // it (frame 2 lies halfway between frames 1 and 3 again) and Ctrl+Z brings the moved point back.
   Chord({VK_NEXT});
   ASSERT_NE(WaitFor([&] { return FrameShown() == 2 ? mWindow : nullptr; }, 5000), nullptr)
       << "Page Down did not show frame 2: " << FrameShown();
   Sleep(600);
-  const std::string tracked2 = RowText(palette);
-  const POINT point2 = OnCanvas(int(std::lround(found[2].x)), int(std::lround(found[2].y)));
-  ArriveAt(point2);
-  MouseAt(point2, MOUSEEVENTF_LEFTDOWN);
-  MouseAt(point2, MOUSEEVENTF_LEFTUP);
-  Sleep(500);
-  Shot("path-point-selected");
-  EXPECT_EQ(RowText(palette), tracked2) << "a press on the point moved it";
-  const POINT moved{point2.x + 12, point2.y + 9};
-  DragAt(point2, moved);
+  const int clickX = int(std::lround(found[2].x)) + 2, clickY = int(std::lround(found[2].y));
+  const POINT point2 = OnCanvas(clickX, clickY);
   const auto rowNear = [&](double x, double y, double tolerance) {
     const FoundPoint p = ParseRow(RowText(palette));
     return p.shown && std::fabs(p.x - x) <= tolerance && std::fabs(p.y - y) <= tolerance &&
@@ -478,8 +470,16 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
                ? palette
                : nullptr;
   };
+  ArriveAt(point2);
+  MouseAt(point2, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(point2, MOUSEEVENTF_LEFTUP);
   // Under Wine the press's point can be a pixel from where the pointer was put.
-  EXPECT_NE(WaitFor([&] { return rowNear(found[2].x + 12, found[2].y + 9, 1.01); }, 5000), nullptr)
+  EXPECT_NE(WaitFor([&] { return rowNear(clickX, clickY, 1.01); }, 5000), nullptr)
+      << "the clicked point: " << RowText(palette);
+  Shot("path-point-clicked");
+  const POINT moved{point2.x + 12, point2.y + 9};
+  DragAt(point2, moved);
+  EXPECT_NE(WaitFor([&] { return rowNear(clickX + 12, clickY + 9, 1.01); }, 5000), nullptr)
       << "the dragged point: " << RowText(palette);
   const std::string dragged = RowText(palette);
   Shot("path-point-dragged");

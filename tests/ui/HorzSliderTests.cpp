@@ -5,6 +5,7 @@
 
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Cursors.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/sliders/DualHorzSlider.h"
 #include "ui/sliders/HorzSlider.h"
@@ -123,6 +124,49 @@ TEST_F(HorzSliderTest, AClickOnTheTrackCentresTheThumbThenDrags) {
   EXPECT_EQ(still->GetValue(), 0);
   ASSERT_EQ(ear.heard.size(), 1u);
   EXPECT_EQ(ear.heard[0].message, 0u) << "a release message of 0 still goes out";
+}
+
+// A slider that does not keep the cursor takes it off the screen for the drag and puts it back
+// after; one that keeps it leaves it alone.
+TEST_F(HorzSliderTest, TheCursorIsHiddenWhileTheThumbIsDraggedUnlessTheSliderKeepsIt) {
+  struct Recording : CursorBackend {
+    void ShowImage(SInt16, const CursorImage&) override {}
+    void ShowStandard(SInt16) override {}
+    void ShowVisible(bool visible) override { shown.push_back(visible); }
+    std::vector<bool> shown;
+  } backend;
+  SetCursorBackend(&backend);
+  struct Watch : LListener {
+    void ListenToMessage(MessageT message, void*) override {
+      if (message == kLive) visibleWhileLive.push_back(IsCursorVisible());
+    }
+    std::vector<bool> visibleWhileLive;
+  } watch;
+  for (const bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps ? "keeps the cursor" : "hides the cursor");
+    SSliderInfo info;
+    info.minimum = 0;
+    info.maximum = 255;
+    info.liveMessage = kLive;
+    info.showCursor = keeps;
+    auto* hiding = new CXHorzSlider(Info(10, 60, 104, 16), info);
+    hiding->FinishCreate();
+    hiding->AddListener(&watch);
+    backend.shown.clear();
+    watch.visibleWhileLive.clear();
+    const Rect frame = hiding->GetFrameRect();
+    {
+      ScriptedMouse mouse({{SInt16(frame.left + 20), SInt16(frame.top + 12), 0},
+                           {SInt16(frame.left + 40), SInt16(frame.top + 12), 0}});
+      SMouseDownEvent event = uitest::Down(SInt16(frame.left + 5), SInt16(frame.top + 12));
+      hiding->Click(event);
+    }
+    ASSERT_FALSE(watch.visibleWhileLive.empty());
+    EXPECT_EQ(watch.visibleWhileLive, std::vector<bool>(watch.visibleWhileLive.size(), keeps));
+    EXPECT_EQ(backend.shown, keeps ? std::vector<bool>{} : (std::vector<bool>{false, true}));
+    EXPECT_TRUE(IsCursorVisible());
+  }
+  SetCursorBackend(nullptr);
 }
 
 TEST_F(HorzSliderTest, TheTrackIsABaselineWithTicksUntilAStripIsDrawn) {

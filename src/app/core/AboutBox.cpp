@@ -20,7 +20,7 @@ LCaption* gLoadingCaption = nullptr;
 
 LCaption& FindCaption(LView& view, PaneIDT id) {
   auto* caption = dynamic_cast<LCaption*>(view.FindPaneByID(id));
-  if (caption == nullptr) ThrowLException(-1);
+  if (caption == nullptr) ThrowLException(-1, "about box: caption {} missing", id);
   return *caption;
 }
 

@@ -84,15 +84,6 @@ void FollowAxes(LCheckBox& box, LPopupButton& popup, const LCheckBox& other,
   }
 }
 
-// A header or a tracker without data cannot be chosen: the pop-up goes back to the last usable
-// item.
-void KeepUsable(LPopupButton& popup, SInt32& chosen) {
-  if (IsUsableTrackerItem(popup.GetValue()))
-    chosen = popup.GetValue();
-  else if (chosen != 0 && popup.GetValue() != chosen)
-    popup.SetValue(chosen);
-}
-
 LPane* MakePositionView(const SViewRecord& r, const SViewContext& c) {
   return new ApplyPositionView(r.PaneInfo(c.superView));
 }
@@ -133,7 +124,12 @@ SInt32 FillTrackerPopup(LPopupButton& popup, Tracker* preferred) {
                     text);
     popup.AppendItem(text);
     ++n;
-    if (item.tracker == nullptr || !item.tracker->HasTrackedData()) continue;
+    // The clips' names head their trackers; neither they nor a tracker without data can be
+    // chosen.
+    if (item.tracker == nullptr || !item.tracker->HasTrackedData()) {
+      popup.DisableItem(n);
+      continue;
+    }
     ++enabled;
     if (item.tracker == preferred) {
       preferred = nullptr;
@@ -187,13 +183,10 @@ void ApplyPositionView::ListenToMessage(MessageT message, void*) {
     FollowAxes(*mX, *mXPop, *mY, *mTracker);
   else if (message == msg_YAxis)
     FollowAxes(*mY, *mYPop, *mX, *mTracker);
-  else if (message == msg_PositionTracker)
-    KeepUsable(*mTracker, mChosen);
 }
 
 bool ApplyPositionView::Setup() {
   const SInt32 usable = FillTrackerPopup(*mTracker, FirstUsableTracker());
-  mChosen = IsUsableTrackerItem(mTracker->GetValue()) ? mTracker->GetValue() : 0;
   if (usable > 0) return true;
   ShowNoValidTrackers(*mTracker);
   for (LPane* p : std::initializer_list<LPane*>{mTracker, mX, mY, mXPop, mYPop}) p->Disable();
@@ -258,13 +251,10 @@ void ApplyRotationScaleView::ListenToMessage(MessageT message, void*) {
     FollowAxes(*mRotation, *mRPop, *mScale, *mTracker);
   else if (message == msg_ScaleOn)
     FollowAxes(*mScale, *mSPop, *mRotation, *mTracker);
-  else if (message == msg_SecondTracker)
-    KeepUsable(*mTracker, mChosen);
 }
 
 bool ApplyRotationScaleView::Setup() {
   const SInt32 usable = FillTrackerPopup(*mTracker, FirstUsableTracker());
-  mChosen = IsUsableTrackerItem(mTracker->GetValue()) ? mTracker->GetValue() : 0;
   if (usable >= 2) return true;
   ShowNoValidTrackers(*mTracker);
   mRotation->Disable();

@@ -69,7 +69,6 @@ class ApplyPositionView : public LView, public LListener {
   LPopupButton* mYPop = nullptr;
   LPopupButton* mTracker = nullptr;
   LCaption* mCaption = nullptr;
-  SInt32 mChosen = 0;  // the last usable item of 'Trk1'
 };
 
 // "Rotation & Scale": 'RChk', 'SChk' (off), 'RPop', 'SPop', the second tracker 'Trk2' (off) and
@@ -96,7 +95,6 @@ class ApplyRotationScaleView : public LView, public LListener {
   LPopupButton* mSPop = nullptr;
   LPopupButton* mTracker = nullptr;
   LCaption* mCaption = nullptr;
-  SInt32 mChosen = 0;
 };
 
 void RegisterApplyTrackerViewClasses();

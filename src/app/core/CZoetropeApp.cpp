@@ -384,6 +384,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   toolServices.spaceKeyDown = IsSpaceKeyDown;
   toolServices.capsLockOn = IsCapsLockOn;
   toolServices.penState = CanvasPenState;
+  toolServices.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
   toolServices.defineBrushByDrag = DefineBrushByDrag;
   SetToolRegistryServices(toolServices);
   // Return in a palette's field hands the keys to the document window the user works in (the
@@ -575,7 +576,7 @@ void CZoetropeApp::CreateStrokeToggles() {
   LWindow* window = mPalettes[size_t(Palette::ToolOptions)]->GetClassWindow();
   if (window == nullptr) return;  // a palette without panes: nothing to put them in
   auto* strokes = dynamic_cast<LView*>(window->FindPaneByID('BRvw'));
-  if (strokes == nullptr) ThrowLException(-1);
+  if (strokes == nullptr) ThrowLException(-1, "stroke toggles: no 'BRvw' view in Tool Options");
   for (size_t i = 0; i < kStrokeToggleCount; ++i) {
     const StrokeToggleInfo& toggle = kStrokeToggles[i];
     SPaneInfo pane;

@@ -32,7 +32,8 @@ constexpr MessageT kCineonHistogramChannelMessage = 6400;
 template <typename Pane>
 Pane& FindCineonPane(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
-  if (pane == nullptr) ThrowLException(-1);
+  if (pane == nullptr)
+    ThrowLException(-1, "Cineon dialog: pane {} missing or of another class", id);
   return *pane;
 }
 

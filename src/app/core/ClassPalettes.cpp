@@ -65,7 +65,7 @@ class ClassPalette : public PaletteWindow {
 template <typename Pane>
 Pane& Find(LWindow& window, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(window.FindPaneByID(id));
-  if (pane == nullptr) ThrowLException(-1);
+  if (pane == nullptr) ThrowLException(-1, "palette: pane {} missing or of another class", id);
   return *pane;
 }
 

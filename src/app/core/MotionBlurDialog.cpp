@@ -29,7 +29,8 @@ constexpr MessageT kLoadMessage = 'LodB', kSaveMessage = 'SavB', kAutoRadio = 'a
 template <typename Pane>
 Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
-  if (pane == nullptr) ThrowLException(-1);
+  if (pane == nullptr)
+    ThrowLException(-1, "motion blur dialog: pane {} missing or of another class", id);
   return *pane;
 }
 

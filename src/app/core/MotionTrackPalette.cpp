@@ -319,22 +319,22 @@ bool MotionTrackTool::ClickPaths(FilmClass& canvas, MultiTrackers& set,
     PostPathUndo(canvas, set);
     RefreshTrackerViews();
     MouseSource& mouse = GetMouseSource();
-    // The points follow the mouse's moves from the press: a press a pixel beside a point, within
-    // the tolerance, must not pull it onto the pointer. Nor does a pixel's stir before the drag
-    // begins (the press's own point can be a pixel from the pointer's under Wine).
-    RoundedFloatPoint last = where;
+    // The pressed point goes to the pointer, the other selected points with it: to the press at
+    // once, so a click moves it there, then after the mouse while the button is down.
+    const CurveFloatPoint hit = (*t.GetPath().GetCurve()->Points())[size_t(index - 1)].anchor;
+    float lastX = hit.x, lastY = hit.y;
     bool moved = false;
+    const auto follow = [&](const RoundedFloatPoint& now) {
+      if (now.x == lastX && now.y == lastY) return;
+      set.MovePathPoints(now.x - lastX, now.y - lastY);
+      lastX = now.x;
+      lastY = now.y;
+      moved = true;
+      canvas.DrawNowInWindow();
+    };
+    follow(where);
     while (mouse.StillDown()) {
-      const Point local = CanvasMouse(canvas, mouse);
-      const RoundedFloatPoint now = map.ToClip(local);
-      const bool stirred =
-          std::abs(local.h - event.whereLocal.h) > 1 || std::abs(local.v - event.whereLocal.v) > 1;
-      if ((moved || stirred) && (now.x != last.x || now.y != last.y)) {
-        set.MovePathPoints(now.x - last.x, now.y - last.y);
-        last = now;
-        moved = true;
-        canvas.DrawNowInWindow();
-      }
+      follow(map.ToClip(CanvasMouse(canvas, mouse)));
       mouse.Pause();
     }
     if (moved) {

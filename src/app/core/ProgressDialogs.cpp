@@ -37,7 +37,8 @@ DiskSpaceSource gDiskSpace = nullptr;
 template <typename Pane>
 Pane* FindPane(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
-  if (pane == nullptr) ThrowLException(kGenericError);
+  if (pane == nullptr)
+    ThrowLException(kGenericError, "progress dialog: pane {} missing or of another class", id);
   return pane;
 }
 

@@ -50,7 +50,7 @@ LPane* MakeInvisibleButton(const SViewRecord& r, const SViewContext& c) {
 template <typename Pane>
 Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
-  if (pane == nullptr) ThrowLException(-1);
+  if (pane == nullptr) ThrowLException(-1, "dialog: pane {} missing or of another class", id);
   return *pane;
 }
 

@@ -13,7 +13,7 @@
 #include "viewers/GWorldView.h"
 
 void FillBytes(void* dst, SInt32 count, UInt8 value) {
-  if (count < 0) ThrowLException(-1);
+  if (count < 0) ThrowLException(-1, "fill bytes: count {}, at least 0 needed", count);
   UInt8* p = static_cast<UInt8*>(dst);
   size_t left = size_t(count);
   if (left < 16) {

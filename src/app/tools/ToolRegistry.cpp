@@ -148,6 +148,8 @@ void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventR
   q.ready = IsPixelTool(q.tool) || q.tool == kToolAnchoredLine ? IsPaintTargetReady(canvas) : true;
   q.zoom = canvas.GetZoom();
   if (q.tool == kToolWireRemoval) q.wireSeamMode = GetWireRemovalOptions().seam;
+  q.outlineCursor = Ask(gServices.brushOutlineCursor);
+  q.hasBrushOutline = canvas.HasBrushOutlineRegion();
   if ((q.tool == kToolSelectionRect || q.tool == kToolLasso) && canvas.HasSelection()) {
     const Point pixel = canvas.PortToImageGrid(portPoint);
     q.overSelection = canvas.PointInSelection(pixel.h, pixel.v);

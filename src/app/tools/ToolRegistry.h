@@ -53,6 +53,8 @@ struct ToolRegistryServices {
   // The Pen's rotospline mode, what the canvas has of rotosplines and what of them lies under
   // the point (the canvas's local coordinates); unset: Move Point, none.
   void (*penState)(const FilmClass& canvas, Point local, CanvasCursorQuery* query) = nullptr;
+  // The "Cursor matches brush" preference: the brush tools' outline stands for their cursor.
+  bool (*brushOutlineCursor)() = nullptr;
 };
 void SetToolRegistryServices(const ToolRegistryServices& services);
 // Alt as the services read it (false without them): the clone tool's source click.

@@ -54,7 +54,8 @@ std::string PathOf(const FSSpec& spec) { return PStrToStdString(spec.name); }
 
 // Loads a preset into the engine as the palette uses it: "edge" feathering when it has none.
 void LoadForPalette(const FSSpec& spec) {
-  if (FXEngineLoadPreset(PathOf(spec).c_str()) != 0) ThrowLException(-1);
+  if (FXEngineLoadPreset(PathOf(spec).c_str()) != 0)
+    ThrowLException(-1, "FX brush preset \"{}\": the brush engine cannot load it", PathOf(spec));
   if (FXEngineGetFeatherType() == 0) FXEngineSetFeatherType(kFeatherEdge);
 }
 
@@ -79,7 +80,9 @@ bool FXBrushFolderKeyLess::operator()(const FXBrushFolderKey& a, const FXBrushFo
 FXBrushRecord::FXBrushRecord(const FSSpec& preset) : spec(preset) {}
 
 FXBrushRecord::FXBrushRecord(const FXBrushRecord& other) : spec(other.spec) {
-  if (other.ownsThumbnail) ThrowLException(-1);
+  if (other.ownsThumbnail)
+    ThrowLException(-1, "FX brush preset \"{}\": a record with its own thumbnail is not copied",
+                    PathOf(other.spec));
   thumbnail = other.thumbnail;
   ownsThumbnail = true;
 }
@@ -112,15 +115,19 @@ void FXBrushDirDbase::AddBrushFile(const FSSpec* preset) {
     StdStringToPStr(mPlugInsFolder, root);
     if (!IsSafeStoredPath(reinterpret_cast<const char*>(preset->name + 1), preset->name[0]) ||
         !PathIsInsideFolder(preset->name, root))
-      ThrowLException(-1);
+      ThrowLException(-1, "FX brush preset \"{}\": outside the plug-ins folder \"{}\"",
+                      PathOf(*preset), mPlugInsFolder);
   }
   const FXBrushFolderKey key = KeyOf(*preset);
   if (mFolders.find(key) == mFolders.end()) {
-    if (int32_t(mFolders.size()) >= kMaxFolders) ThrowLException(-1);
+    if (int32_t(mFolders.size()) >= kMaxFolders)
+      ThrowLException(-1, "FX brush preset \"{}\": {} folders already, at most {}", PathOf(*preset),
+                      mFolders.size(), kMaxFolders);
     mFolders.emplace(key, FolderList());
   }
   const auto folder = mFolders.find(key);
-  if (folder == mFolders.end()) ThrowLException(-1);
+  if (folder == mFolders.end())
+    ThrowLException(-1, "FX brush preset \"{}\": its folder was not listed", PathOf(*preset));
   FXBrushRecord temporary(*preset);
   StartFXBrushEngine();
   temporary.LoadThumbnail();
@@ -130,14 +137,15 @@ void FXBrushDirDbase::AddBrushFile(const FSSpec* preset) {
 void FXBrushDirDbase::RemoveBrushFile(const FSSpec* preset) {
   if (!preset) ThrowLException('nilP');
   const auto folder = mFolders.find(KeyOf(*preset));
-  if (folder == mFolders.end()) ThrowLException(-1);
+  if (folder == mFolders.end())
+    ThrowLException(-1, "FX brush preset \"{}\": no listed folder holds it", PathOf(*preset));
   FolderList& list = folder->second;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (SameSpec(it->spec, *preset)) {
       list.erase(it);
       return;
     }
-  ThrowLException(-1);
+  ThrowLException(-1, "FX brush preset \"{}\": not listed in its folder", PathOf(*preset));
 }
 
 void FXBrushDirDbase::FillFolderMenu(LMenu* menu) const {
@@ -153,29 +161,36 @@ void FXBrushDirDbase::FillFolderMenu(LMenu* menu) const {
 }
 
 void FXBrushDirDbase::GetFolderName(int32_t index, Str255 out) const {
-  if (index < 0 || index >= int32_t(mFolders.size())) ThrowLException(-1);
+  if (index < 0 || index >= int32_t(mFolders.size()))
+    ThrowLException(-1, "FX brush folders: folder {} of {}", index, mFolders.size());
   PStrCopy(out, std::next(mFolders.begin(), index)->first.folderPath);
   PStrFolderName(out);
 }
 
 void FXBrushDirDbase::SetCurrentFolder(int32_t index) {
-  if (index < 0 || index >= int32_t(mFolders.size())) ThrowLException(-1);
+  if (index < 0 || index >= int32_t(mFolders.size()))
+    ThrowLException(-1, "FX brush folders: folder {} chosen, {} listed", index, mFolders.size());
   mCurrentFolder = index;
 }
 
 FXBrushDirDbase::Folders::const_iterator FXBrushDirDbase::CurrentFolder() const {
-  if (mCurrentFolder < 0 || mCurrentFolder >= int32_t(mFolders.size())) ThrowLException(-1);
+  if (mCurrentFolder < 0 || mCurrentFolder >= int32_t(mFolders.size()))
+    ThrowLException(-1, "FX brush folders: current folder {}, {} listed", mCurrentFolder,
+                    mFolders.size());
   return std::next(mFolders.begin(), mCurrentFolder);
 }
 
 FXBrushDirDbase::Folders::iterator FXBrushDirDbase::CurrentFolder() {
-  if (mCurrentFolder < 0 || mCurrentFolder >= int32_t(mFolders.size())) ThrowLException(-1);
+  if (mCurrentFolder < 0 || mCurrentFolder >= int32_t(mFolders.size()))
+    ThrowLException(-1, "FX brush folders: current folder {}, {} listed", mCurrentFolder,
+                    mFolders.size());
   return std::next(mFolders.begin(), mCurrentFolder);
 }
 
 FXBrushRecord& FXBrushDirDbase::Record(int32_t n) {
   FolderList& list = CurrentFolder()->second;
-  if (n < 0 || n >= int32_t(list.size())) ThrowLException(-1);
+  if (n < 0 || n >= int32_t(list.size()))
+    ThrowLException(-1, "FX brush folder: preset {} of {}", n, list.size());
   return *std::next(list.begin(), n);
 }
 
@@ -186,14 +201,17 @@ int32_t FXBrushDirDbase::GetCurrentFolderCount() const {
 
 void FXBrushDirDbase::GetBrushSpec(int32_t n, FSSpec* out) const {
   const FolderList& list = CurrentFolder()->second;
-  if (n < 0 || n >= int32_t(list.size())) ThrowLException(-1);
+  if (n < 0 || n >= int32_t(list.size()))
+    ThrowLException(-1, "FX brush folder: preset {} of {}", n, list.size());
   *out = std::next(list.begin(), n)->spec;
 }
 
 void FXBrushDirDbase::GetThumbnail(GrPortPtr* out, int32_t n) const {
-  if (mFolders.empty()) ThrowLException(-1);
+  if (mFolders.empty())
+    ThrowLException(-1, "FX brush folders: thumbnail {} asked for, no folder listed", n);
   const FolderList& list = CurrentFolder()->second;
-  if (n < 0 || n >= int32_t(list.size())) ThrowLException(-1);
+  if (n < 0 || n >= int32_t(list.size()))
+    ThrowLException(-1, "FX brush folder: preset {} of {}", n, list.size());
   const FXBrushRecord& record = *std::next(list.begin(), n);
   if (record.thumbnail.IsEmpty()) ThrowLException('nilP');
   *out = record.thumbnail;

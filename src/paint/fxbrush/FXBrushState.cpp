@@ -107,7 +107,8 @@ bool IsFXBrushEngineRunning() { return gStarted; }
 const GrPortPtr& GetFXWorkPort() { return gWorkPort; }
 
 void SaveFXPatternToPort(int32_t end, GrPortPtr* out) {
-  if (!out->IsEmpty()) ThrowLException(-1);
+  if (!out->IsEmpty())
+    ThrowLException(-1, "FX brush pattern: the port for end {} is already made", end);
   int32_t w = 0, h = 0;
   FXEngineGetPatternSize(&w, &h, end);
   if (w < 1 || h < 1 || w > 32767 || h > 32767) ThrowLException('nilP');

@@ -10,6 +10,14 @@ SInt16 BrushCursor(const CanvasCursorQuery& q, SInt16 own) {
   return q.ready ? own : SInt16(kCursorNoPainting);
 }
 
+// The brushes' rule: the canvas must take paint; with the brush outline for a cursor, the empty
+// cursor once the outline's region exists.
+SInt16 BrushRule(const CanvasCursorQuery& q, SInt16 own) {
+  if (!q.ready) return kCursorNoPainting;
+  if (q.outlineCursor) return q.hasBrushOutline ? SInt16(kCursorNone) : SInt16(kKeepCursor);
+  return own;
+}
+
 SInt16 PenCursor(const CanvasCursorQuery& q) { return ChoosePen(q).cursor; }
 
 SInt16 OwnCursor(const CanvasCursorQuery& q) {
@@ -17,9 +25,9 @@ SInt16 OwnCursor(const CanvasCursorQuery& q) {
     case kToolArrow:
       return q.composition ? kCursorMoveArrow : kCursorNotAllowed;
     case kToolPencil:
-      return BrushCursor(q, kCursorPencil);
+      return BrushRule(q, kCursorPencil);
     case kToolBrush:
-      return BrushCursor(q, kCursorBrush);
+      return BrushRule(q, kCursorBrush);
     case kToolAirbrush:
     case kToolSmudge:
     case kToolDodgeBurn:
@@ -27,7 +35,7 @@ SInt16 OwnCursor(const CanvasCursorQuery& q) {
     case kToolErase:
     case kToolSuperClone:
     case kToolClone:
-      return BrushCursor(q, kCursorCrosshair);
+      return BrushRule(q, kCursorCrosshair);
     case kToolBucket:
       return BrushCursor(q, kCursorBucket);
     case kToolGradient:
@@ -36,7 +44,7 @@ SInt16 OwnCursor(const CanvasCursorQuery& q) {
     case kToolAnchoredLine:
       return BrushCursor(q, kCursorLine);
     case kToolWireRemoval:
-      return q.wireSeamMode ? SInt16(kCursorWireSeam) : BrushCursor(q, kCursorWireSeam);
+      return q.wireSeamMode ? SInt16(kCursorWireSeam) : BrushRule(q, kCursorWireSeam);
     case kToolCurve:
       return PenCursor(q);
     case kToolSelectionRect:

@@ -31,6 +31,10 @@ struct CanvasCursorQuery {
   bool ready = true;         // the canvas's frame can be painted
   float zoom = 1.0f;
   bool wireSeamMode = false;  // the wire removal tool in its Seam mode
+  // "Cursor matches brush": the brush tools show their outline instead of a cursor, the empty
+  // cursor while the canvas has the outline's region and no change before it has one.
+  bool outlineCursor = false;
+  bool hasBrushOutline = false;
   // The Marquee and Lasso: the pointer is on the canvas's selection; the Viewer: on the viewer
   // region.
   bool overSelection = false;

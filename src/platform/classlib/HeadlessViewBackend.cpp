@@ -211,6 +211,13 @@ void HeadlessViewBackend::SetPopupItems(LPane& control,
   if (it == mControls.end()) return;
   it->second.items.clear();
   for (const auto& item : items) it->second.items.emplace_back(item.begin(), item.end());
+  it->second.greyed.assign(items.size(), false);
+}
+
+void HeadlessViewBackend::SetPopupItemEnabled(LPane& control, SInt32 index, bool enabled) {
+  auto it = mControls.find(&control);
+  if (it == mControls.end() || index < 0 || index >= SInt32(it->second.greyed.size())) return;
+  it->second.greyed[size_t(index)] = !enabled;
 }
 
 // ---- menus

@@ -32,6 +32,7 @@ class HeadlessViewBackend : public ViewBackend {
     Rect frame{};
     SInt16 maxChars = 0;
     std::vector<std::string> items;
+    std::vector<bool> greyed;  // one per item
   };
 
   HeadlessViewBackend();
@@ -83,6 +84,7 @@ class HeadlessViewBackend : public ViewBackend {
   void SetMaxChars(LPane& control, SInt16 maxChars) override;
   void SendCharToEdit(LPane& control, UInt8 character) override;
   void SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) override;
+  void SetPopupItemEnabled(LPane& control, SInt32 index, bool enabled) override;
   bool ProcessOneEvent() override { return false; }
 
  private:

@@ -510,14 +510,30 @@ LPopupButton::LPopupButton(const SPaneInfo& info, MessageT valueMessage, ConstSt
     }
   }
   if (length > 0) mItems.push_back(item);
+  mDisabled.assign(mItems.size(), false);
   mMinValue = mItems.empty() ? 0 : 1;
   mMaxValue = SInt32(mItems.size());
   mValue = std::clamp(initialItem, mMinValue, mMaxValue);
   CreateNative(NativeControlKind::PopupButton);
-  if (mNativeBackend != nullptr) {
-    mNativeBackend->SetPopupItems(*this, mItems);
-    mNativeBackend->SetControlValue(*this, mValue);
-  }
+  SendItems();
+}
+
+void LPopupButton::SendItems() {
+  if (mNativeBackend == nullptr) return;
+  mNativeBackend->SetPopupItems(*this, mItems);
+  for (size_t i = 0; i < mDisabled.size(); ++i)
+    if (mDisabled[i]) mNativeBackend->SetPopupItemEnabled(*this, SInt32(i), false);
+  mNativeBackend->SetControlValue(*this, mValue);
+}
+
+bool LPopupButton::IsItemEnabled(SInt32 item) const {
+  return item >= 1 && item <= SInt32(mItems.size()) && !mDisabled[size_t(item - 1)];
+}
+
+void LPopupButton::SetItemEnabled(SInt32 item, bool enabled) {
+  if (item < 1 || item > SInt32(mItems.size()) || mDisabled[size_t(item - 1)] == !enabled) return;
+  mDisabled[size_t(item - 1)] = !enabled;
+  if (mNativeBackend != nullptr) mNativeBackend->SetPopupItemEnabled(*this, item - 1, enabled);
 }
 
 void LPopupButton::SetValue(SInt32 value) {
@@ -527,23 +543,19 @@ void LPopupButton::SetValue(SInt32 value) {
 
 void LPopupButton::AppendItem(ConstStr255Param title) {
   mItems.emplace_back(title + 1, title + 1 + title[0]);
+  mDisabled.push_back(false);
   mMinValue = 1;
   mMaxValue = SInt32(mItems.size());
   if (mValue < 1) mValue = 1;
-  if (mNativeBackend != nullptr) {
-    mNativeBackend->SetPopupItems(*this, mItems);
-    mNativeBackend->SetControlValue(*this, mValue);
-  }
+  SendItems();
 }
 
 void LPopupButton::RemoveAllItems() {
   mItems.clear();
+  mDisabled.clear();
   mValue = 0;
   mMinValue = mMaxValue = 0;
-  if (mNativeBackend != nullptr) {
-    mNativeBackend->SetPopupItems(*this, mItems);
-    mNativeBackend->SetControlValue(*this, mValue);
-  }
+  SendItems();
 }
 
 void LPopupButton::GetItemText(SInt32 item, Str255 outText) const {
@@ -559,10 +571,7 @@ void LPopupButton::SetItemText(SInt32 item, ConstStr255Param text) {
   std::vector<UInt8> title(text + 1, text + 1 + text[0]);
   if (mItems[size_t(item - 1)] == title) return;
   mItems[size_t(item - 1)] = std::move(title);
-  if (mNativeBackend != nullptr) {
-    mNativeBackend->SetPopupItems(*this, mItems);
-    mNativeBackend->SetControlValue(*this, mValue);
-  }
+  SendItems();
 }
 
 void LPopupButton::SelectionChanged(SInt32 index) { SetValue(index + 1); }

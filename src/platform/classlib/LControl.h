@@ -295,9 +295,20 @@ class LPopupButton : public LWin32Control {
   void GetItemText(SInt32 item, Str255 outText) const;
   // An item outside 1 to CountItems() is left alone.
   void SetItemText(SInt32 item, ConstStr255Param text);
+  // A disabled item shows grey in the menu and cannot be chosen there; the value may still be
+  // set to it. Items start enabled; outside 1 to CountItems() nothing changes (and IsItemEnabled
+  // answers false).
+  void EnableItem(SInt32 item) { SetItemEnabled(item, true); }
+  void DisableItem(SInt32 item) { SetItemEnabled(item, false); }
+  bool IsItemEnabled(SInt32 item) const;
   // The native choice changed to item index (from 0).
   void SelectionChanged(SInt32 index);
 
  private:
+  void SetItemEnabled(SInt32 item, bool enabled);
+  // The items to the native popup, with their greying.
+  void SendItems();
+
   std::vector<std::vector<UInt8>> mItems;
+  std::vector<bool> mDisabled;  // one per item
 };

@@ -79,6 +79,8 @@ class ViewBackend {
   virtual void SetEditDrawColors(LPane& /*control*/, bool /*hasColors*/) {}
   // The items of a popup, one per entry; a title starting with '-' is a separator.
   virtual void SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) = 0;
+  // One item of a popup (from 0) greyed, so that it cannot be chosen, or made choosable again.
+  virtual void SetPopupItemEnabled(LPane& /*control*/, SInt32 /*index*/, bool /*enabled*/) {}
 
   // The system beep: a key an edit field's filter rejected.
   virtual void Beep() {}

@@ -27,6 +27,7 @@ struct State {
   SInt16 current = kArrowCursorID;
   bool fromResource = false;
   bool held = false;
+  SInt32 level = 0;  // 0 shown, below hidden
 };
 
 State& Cursors() {
@@ -101,6 +102,16 @@ void SetCursorID(SInt16 id) {
 
 SInt16 GetCursorID() { return Cursors().current; }
 bool IsCursorFromResource() { return Cursors().fromResource; }
+void HideCursor() {
+  State& s = Cursors();
+  if (s.level-- == 0) Backend().ShowVisible(false);
+}
+void ShowCursor() {
+  State& s = Cursors();
+  if (s.level == 0) return;
+  if (++s.level == 0) Backend().ShowVisible(true);
+}
+bool IsCursorVisible() { return Cursors().level == 0; }
 void SetCursorHeld(bool held) { Cursors().held = held; }
 bool IsCursorHeld() { return Cursors().held; }
 void FlushCursorCache() { Cursors().cache.clear(); }

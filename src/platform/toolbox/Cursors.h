@@ -44,6 +44,8 @@ struct CursorBackend {
   virtual void ShowImage(SInt16 id, const CursorImage& image) = 0;
   // 0 the arrow, 1 to 4 the system's cursors of those ids.
   virtual void ShowStandard(SInt16 id) = 0;
+  // The cursor taken off the screen or put back (once each way: the level is counted above).
+  virtual void ShowVisible(bool visible) { (void)visible; }
 };
 // nullptr puts the system's backend back (on Windows the real cursor; elsewhere one that only
 // remembers).
@@ -55,6 +57,11 @@ void SetCursorID(SInt16 id);
 // shown rather than a standard cursor.
 SInt16 GetCursorID();
 bool IsCursorFromResource();
+// The cursor level: HideCursor takes it down one, ShowCursor up one (never above 0); the cursor is
+// on the screen while the level is 0, so nested hiders keep it hidden until the last shows it.
+void HideCursor();
+void ShowCursor();
+bool IsCursorVisible();
 // While held, SetCursorID changes nothing: a long operation's watch stays on screen.
 void SetCursorHeld(bool held);
 bool IsCursorHeld();

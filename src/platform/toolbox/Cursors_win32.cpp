@@ -49,6 +49,9 @@ CursorBackend& SystemCursorBackend() {
       static const LPCSTR kShapes[] = {IDC_ARROW, IDC_IBEAM, IDC_CROSS, IDC_CROSS, IDC_WAIT};
       SetCursor(LoadCursorA(nullptr, kShapes[id >= 0 && id <= kWatchCursorID ? id : 0]));
     }
+
+    // Windows counts its own display level: one call each way keeps the two in step.
+    void ShowVisible(bool visible) override { ::ShowCursor(visible ? TRUE : FALSE); }
   };
   static Win32Cursors backend;
   return backend;

@@ -374,4 +374,9 @@ void Win32ViewBackend::SetPopupItems(LPane& control, const std::vector<std::vect
   }
 }
 
+void Win32ViewBackend::SetPopupItemEnabled(LPane& control, SInt32 index, bool enabled) {
+  if (HWND hwnd = NativeControlOf(control))
+    SendMessageA(hwnd, kPopMenuEnableItem, WPARAM(index), enabled ? 1 : 0);
+}
+
 void Win32ViewBackend::Beep() { MessageBeep(MB_OK); }

@@ -56,6 +56,7 @@ class Win32ViewBackend : public ViewBackend {
   void SendCharToEdit(LPane& control, UInt8 character) override;
   void SetEditDrawColors(LPane& control, bool hasColors) override;
   void SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) override;
+  void SetPopupItemEnabled(LPane& control, SInt32 index, bool enabled) override;
   void Beep() override;
   bool ProcessOneEvent() override;
   bool ProcessOneEventTakingCancelKeys() override;

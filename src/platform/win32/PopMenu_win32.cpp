@@ -238,6 +238,14 @@ LRESULT CALLBACK PopMenuWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM l
       }
       return LRESULT(text.size());
     }
+    case kPopMenuEnableItem: {
+      HMENU menu = MenuOf(w);
+      if (menu == nullptr || int(wParam) >= GetMenuItemCount(menu) ||
+          IsSeparator(menu, int(wParam)))
+        return CB_ERR;
+      EnableMenuItem(menu, UINT(wParam), MF_BYPOSITION | (lParam != 0 ? MF_ENABLED : MF_GRAYED));
+      return 0;
+    }
     case CB_SETCURSEL: {
       HMENU menu = MenuOf(w);
       const int selected = int(SInt16(wParam));

@@ -17,6 +17,9 @@ constexpr int kPopMenuSelectionOffset = 2 * int(sizeof(LONG_PTR));
 constexpr int kPopMenuCheckModeOffset = kPopMenuSelectionOffset + 4;
 constexpr int kPopMenuExtraBytes = kPopMenuCheckModeOffset + 4;
 
+// wParam an item's position, lParam 1 to enable it, 0 to grey it (it cannot be chosen then).
+constexpr UINT kPopMenuEnableItem = WM_APP + 0x2D1;
+
 // Registers the class (idempotent): redraw on size, arrow cursor, window-colour background.
 bool RegisterPopMenuClass(HINSTANCE instance);
 LRESULT CALLBACK PopMenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

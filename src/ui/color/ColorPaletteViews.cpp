@@ -35,7 +35,7 @@ constexpr SInt16 kUIButtonFace = 0;  // the system's button face, the palette's 
 constexpr SInt32 kTitleItem = 1;     // the swatch popup's resting item; commands follow it
 
 PaletteColors& Colors() {
-  if (gServices.colors == nullptr) ThrowLException(-1);
+  if (gServices.colors == nullptr) ThrowLException(-1, "colour palette: no colour service set");
   return *gServices.colors;
 }
 
@@ -53,7 +53,8 @@ void Alert(const std::string& message) {
 template <class Pane>
 Pane& FindIn(LView& view, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(view.FindPaneByID(id));
-  if (pane == nullptr) ThrowLException(-1);
+  if (pane == nullptr)
+    ThrowLException(-1, "colour palette: pane {} missing or of another class", id);
   return *pane;
 }
 
@@ -1174,7 +1175,8 @@ void ColorButton::DrawSelf() {
 RGBColor ColorButton::FromPopup(const SMouseDownEvent& event) {
   std::unique_ptr<LWindow> popup(UReanimator::ReadWindow(134, nullptr));
   auto* select = popup != nullptr ? dynamic_cast<ColorPalSelect*>(popup->FindPaneByID(2)) : nullptr;
-  if (select == nullptr) ThrowLException(-1);
+  if (select == nullptr)
+    ThrowLException(-1, "colour button: pop-up window 134 or its colour table pane 2 missing");
   select->LoadColorTable(mPaletteID);
   select->SetCellMetrics(18, 18);
   if (gPlacePopup != nullptr) gPlacePopup(*popup, *this);

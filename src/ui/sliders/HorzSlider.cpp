@@ -7,6 +7,7 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
@@ -226,8 +227,17 @@ bool HorzSlider::TakeValueFromThumb() {
 }
 
 void HorzSlider::TrackThumb(Point start) {
-  // The cursor stays visible whatever mShowCursor says: the platform layer has no way to hide
-  // it yet, and a drag the user can follow is the safer loss.
+  // The cursor is off the screen while the thumb follows the mouse, unless the slider keeps it;
+  // it comes back however the drag ends.
+  struct HiddenCursor {
+    explicit HiddenCursor(bool hide) : hidden(hide) {
+      if (hidden) HideCursor();
+    }
+    ~HiddenCursor() {
+      if (hidden) ShowCursor();
+    }
+    bool hidden;
+  } hiddenCursor(!mShowCursor);
   mPressed = true;
   SInt16 anchor = start.h;
   MouseSource& mouse = GetMouseSource();

@@ -515,6 +515,8 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   // lies over it there; drawn again at once with `force`.
   void TrackBrushOutline(Point portPoint, bool force);
   bool IsBrushOutlineShown() const { return mBrushOutlineShown; }
+  // The outline's region is made (it is kept while the outline is wanted at that size).
+  bool HasBrushOutlineRegion() const { return mBrushShape != nullptr; }
   void DrawSelf() override;
 
   // The idle task's turn: the outline's next step when it is due.

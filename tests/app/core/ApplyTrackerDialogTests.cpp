@@ -148,7 +148,7 @@ class ApplyTrackerDialogTest : public TrackClipTest {
 };
 
 // The pop-ups list clip A's trackers under its name, then clip B's; headers and a tracker never
-// tracked cannot be chosen and are never chosen by default.
+// tracked are greyed, so they cannot be chosen, and are never chosen by default.
 TEST_F(ApplyTrackerDialogTest, PopupsGroupTrackersByClipAndSkipThoseWithoutData) {
   AddClip("A", {false, true});
   AddClip("B", {true});
@@ -178,9 +178,13 @@ TEST_F(ApplyTrackerDialogTest, PopupsGroupTrackersByClipAndSkipThoseWithoutData)
         EXPECT_EQ(Text(In<LPane>(d, 'RSCp')), "Stabilize the pan or zoom motion using:");
         EXPECT_EQ(In<LPicture>(d, 'Orvn').GetPictureID(), 23204);
       }),
-      // A header and the tracker without data: back to the chosen one.
-      Choose('Trk1', 1), Choose('Trk1', 2),
-      Look([&](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'Trk1').GetValue(), 3); }),
+      // The headers and the tracker without data are greyed in both pop-ups.
+      Look([&](LDialogBox& d) {
+        for (const OSType popup : {OSType('Trk1'), OSType('Trk2')})
+          for (SInt32 item = 1; item <= 5; ++item)
+            EXPECT_EQ(In<LPopupButton>(d, popup).IsItemEnabled(item), item == 3 || item == 5)
+                << "pop-up " << popup << ", item " << item;
+      }),
       Choose('Trk1', 5),
       Look([&](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'TKnm')), Name(2)); }), Click('YChk'),
       Click(900)};

@@ -356,6 +356,7 @@ TEST(ToolboxHelpersTest, FillBytesRefusesANegativeCount) {
     FAIL() << "no exception";
   } catch (const LException& e) {
     EXPECT_EQ(e.GetErrorCode(), -1);
+    EXPECT_STREQ(e.what(), "fill bytes: count -1, at least 0 needed");
   }
   EXPECT_EQ(byte, 7);
 }

@@ -92,11 +92,20 @@ TEST_F(FXCatalogueTest, FilesPresetsByFolderInNameOrder) {
   db.SetCurrentFolder(0);
   EXPECT_EQ(db.GetCurrentFolderCount(), 1);
 
-  for (auto bad : std::vector<std::function<void()>>{
-           [&] { db.SetCurrentFolder(2); }, [&] { db.SetCurrentFolder(-1); },
-           [&] { db.GetBrushSpec(1, &spec); }, [&] { db.SelectBrush(-1); },
-           [&] { db.GetFolderName(2, text); }, [&] { db.GetFolderName(-1, text); }}) {
-    EXPECT_EQ(ThrownCode(bad), -1);
+  struct Bad {
+    std::function<void()> call;
+    const char* words;
+  };
+  for (const Bad& bad : std::vector<Bad>{
+           {[&] { db.SetCurrentFolder(2); }, "FX brush folders: folder 2 chosen, 2 listed"},
+           {[&] { db.SetCurrentFolder(-1); }, "FX brush folders: folder -1 chosen, 2 listed"},
+           {[&] { db.GetBrushSpec(1, &spec); }, "FX brush folder: preset 1 of 1"},
+           {[&] { db.SelectBrush(-1); }, "FX brush folder: preset -1 of 1"},
+           {[&] { db.GetFolderName(2, text); }, "FX brush folders: folder 2 of 2"},
+           {[&] { db.GetFolderName(-1, text); }, "FX brush folders: folder -1 of 2"}}) {
+    std::string words;
+    EXPECT_EQ(ThrownCode(bad.call, &words), -1);
+    EXPECT_EQ(words, bad.words);
   }
   EXPECT_EQ(db.GetCurrentFolder(), 0);
 }
@@ -104,9 +113,13 @@ TEST_F(FXCatalogueTest, FilesPresetsByFolderInNameOrder) {
 TEST_F(FXCatalogueTest, EmptyCatalogueAnswersCountsAndRefusesIndexes) {
   EXPECT_EQ(db.GetCurrentFolderCount(), 0);
   GrPortPtr port;
-  EXPECT_EQ(ThrownCode([&] { db.GetThumbnail(&port, 0); }), -1);
-  EXPECT_EQ(ThrownCode([&] { db.SelectBrush(0); }), -1);
-  EXPECT_EQ(ThrownCode([&] { db.SetCurrentFolder(0); }), -1);
+  std::string words;
+  EXPECT_EQ(ThrownCode([&] { db.GetThumbnail(&port, 0); }, &words), -1);
+  EXPECT_EQ(words, "FX brush folders: thumbnail 0 asked for, no folder listed");
+  EXPECT_EQ(ThrownCode([&] { db.SelectBrush(0); }, &words), -1);
+  EXPECT_EQ(words, "FX brush folders: current folder 0, 0 listed");
+  EXPECT_EQ(ThrownCode([&] { db.SetCurrentFolder(0); }, &words), -1);
+  EXPECT_EQ(words, "FX brush folders: folder 0 chosen, 0 listed");
   LMenu menu(406);
   db.FillFolderMenu(&menu);
   EXPECT_EQ(menu.CountItems(), 0);
@@ -143,7 +156,9 @@ TEST_F(FXCatalogueTest, RemovingTheOnlyPresetKeepsItsFolder) {
   db.RemoveBrushFile(&upper);
   EXPECT_EQ(db.GetFolderCount(), 1);
   EXPECT_EQ(db.GetCurrentFolderCount(), 0);
-  EXPECT_EQ(ThrownCode([&] { db.RemoveBrushFile(&a); }), -1);
+  std::string words;
+  EXPECT_EQ(ThrownCode([&] { db.RemoveBrushFile(&a); }, &words), -1);
+  EXPECT_EQ(words, "FX brush preset \"" + Name(a) + "\": not listed in its folder");
   LMenu menu(406);
   db.FillFolderMenu(&menu);
   EXPECT_EQ(menu.CountItems(), 1);
@@ -214,7 +229,9 @@ TEST_F(FXCatalogueTest, UnreadableOrOutsidePresetsAreRefused) {
   FSSpec spec;
   FSMakeFSSpecFromPath(junk.c_str(), &spec);
   EXPECT_FALSE(FXEngineIsPresetFile(junk.c_str()));
-  EXPECT_EQ(ThrownCode([&] { db.AddBrushFile(&spec); }), -1);
+  std::string words;
+  EXPECT_EQ(ThrownCode([&] { db.AddBrushFile(&spec); }, &words), -1);
+  EXPECT_EQ(words, "FX brush preset \"" + junk + "\": the brush engine cannot load it");
   EXPECT_EQ(db.GetFolderCount(), 1);  // the folder was made before the preset failed
   EXPECT_EQ(db.GetCurrentFolderCount(), 0);
 
@@ -223,7 +240,9 @@ TEST_F(FXCatalogueTest, UnreadableOrOutsidePresetsAreRefused) {
   const FSSpec inside = Preset("Plug-ins\\FX Brushes\\a.fxb");
   FSSpec climbing;
   FSMakeFSSpecFromPath((Root() + "Plug-ins\\..\\Elsewhere\\a.fxb").c_str(), &climbing);
-  EXPECT_EQ(ThrownCode([&] { db.AddBrushFile(&outside); }), -1);
+  EXPECT_EQ(ThrownCode([&] { db.AddBrushFile(&outside); }, &words), -1);
+  EXPECT_EQ(words, "FX brush preset \"" + Name(outside) + "\": outside the plug-ins folder \"" +
+                       Root() + "Plug-ins\\\"");
   EXPECT_EQ(ThrownCode([&] { db.AddBrushFile(&climbing); }), -1);
   EXPECT_EQ(db.GetFolderCount(), 1);
   db.AddBrushFile(&inside);
@@ -263,7 +282,10 @@ TEST_F(FXCatalogueTest, RecordsHaveOneOwner) {
   FXBrushRecord owner(temporary);
   EXPECT_TRUE(owner.ownsThumbnail);
   EXPECT_EQ(owner.thumbnail, temporary.thumbnail);
-  EXPECT_EQ(ThrownCode([&] { FXBrushRecord again(owner); }), -1);
+  std::string words;
+  EXPECT_EQ(ThrownCode([&] { FXBrushRecord again(owner); }, &words), -1);
+  EXPECT_EQ(words,
+            "FX brush preset \"" + Name(a) + "\": a record with its own thumbnail is not copied");
 }
 
 class FXBrushStateTest : public PortTest {
@@ -329,7 +351,9 @@ TEST_F(FXBrushStateTest, ScopesPutTheBrushBackInnermostFirst) {
   StLockPxls lock(copy, kLockRead, kLockWait);
   const UInt8* p = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
   EXPECT_EQ(std::vector<UInt8>(p, p + 8), (std::vector<UInt8>{1, 2, 3, 40, 5, 6, 7, 80}));
-  EXPECT_EQ(ThrownCode([&] { SaveFXPatternToPort(0, &copy); }), -1);  // the handle is taken
+  std::string words;
+  EXPECT_EQ(ThrownCode([&] { SaveFXPatternToPort(0, &copy); }, &words), -1);  // the handle is taken
+  EXPECT_EQ(words, "FX brush pattern: the port for end 0 is already made");
 }
 
 }  // namespace

@@ -127,6 +127,36 @@ TEST(CanvasCursor, WireRemovalShowsItsSeamCursorEvenWhereItCannotPaint) {
   EXPECT_EQ(CanvasCursorFor(q), kCursorWireSeam);
 }
 
+// With the brush outline for a cursor, the brush tools show the empty cursor once the canvas has
+// the outline's region and change nothing before; a canvas that cannot be painted still says so,
+// and the other painting tools (bucket, line, FX brush) keep their own cursors.
+TEST(CanvasCursor, TheBrushOutlineStandsForTheBrushToolsCursor) {
+  struct OutlineRow {
+    ToolId tool;
+    bool hasOutline, ready, seam;
+    SInt16 cursor;
+  } rows[] = {
+      {kToolBrush, true, true, false, kCursorNone},
+      {kToolBrush, false, true, false, kKeepCursor},
+      {kToolBrush, true, false, false, kCursorNoPainting},
+      {kToolClone, true, true, false, kCursorNone},
+      {kToolWireRemoval, true, true, false, kCursorNone},
+      {kToolWireRemoval, true, true, true, kCursorWireSeam},
+      {kToolBucket, true, true, false, kCursorBucket},
+      {kToolAnchoredLine, true, true, false, kCursorLine},
+      {kToolFXBrush, true, true, false, kCursorCrosshair},
+  };
+  for (const OutlineRow& r : rows) {
+    CanvasCursorQuery q;
+    q.tool = r.tool;
+    q.outlineCursor = true;
+    q.hasBrushOutline = r.hasOutline;
+    q.ready = r.ready;
+    q.wireSeamMode = r.seam;
+    EXPECT_EQ(CanvasCursorFor(q), r.cursor) << "tool " << r.tool << " outline " << r.hasOutline;
+  }
+}
+
 TEST(CanvasCursor, ThePenFollowsItsMode) {
   struct PenRow {
     SInt32 mode;

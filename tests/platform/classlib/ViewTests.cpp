@@ -665,6 +665,27 @@ TEST_F(Views, CheckBoxesRadioGroupsAndPopups) {
   popup->GetItemText(2, item);
   EXPECT_EQ(Text(item), "Darken");
   EXPECT_EQ(popup->GetValue(), 4);
+
+  // Single items greyed: the native menu greys them and keeps them greyed when the items are sent
+  // again; the value may still be set to one; emptied, the pop-up starts over with enabled items.
+  const auto greyed = [&] { return backend.StateOf(*popup)->greyed; };
+  popup->DisableItem(2);
+  popup->DisableItem(9);  // no such item
+  EXPECT_FALSE(popup->IsItemEnabled(2));
+  EXPECT_TRUE(popup->IsItemEnabled(4));
+  EXPECT_FALSE(popup->IsItemEnabled(0));
+  EXPECT_EQ(greyed(), (std::vector<bool>{false, true, false, false}));
+  popup->SetItemText(1, kDarken);
+  EXPECT_EQ(greyed(), (std::vector<bool>{false, true, false, false}));
+  popup->SetValue(2);
+  EXPECT_EQ(popup->GetValue(), 2);
+  popup->EnableItem(2);
+  EXPECT_EQ(greyed(), (std::vector<bool>(4, false)));
+  popup->DisableItem(1);
+  popup->RemoveAllItems();
+  popup->AppendItem(kDarken);
+  EXPECT_TRUE(popup->IsItemEnabled(1));
+  EXPECT_EQ(greyed(), (std::vector<bool>{false}));
 }
 
 TEST_F(Views, EditFieldKeysFiltersAndCommands) {

@@ -34,6 +34,8 @@ struct Recorder : CursorBackend {
     last = image;
   }
   void ShowStandard(SInt16 id) override { standards.push_back(id); }
+  void ShowVisible(bool visible) override { visibility.push_back(visible); }
+  std::vector<bool> visibility;
 };
 
 class CursorsTest : public ::testing::Test {
@@ -128,6 +130,25 @@ TEST_F(CursorsTest, WhileHeldNothingChanges) {
   SetCursorHeld(false);
   SetCursorID(0);
   EXPECT_EQ(mShown.standards, std::vector<SInt16>{kArrowCursorID});
+}
+
+// Hiding nests: the cursor comes back with the last ShowCursor, and a ShowCursor too many does
+// nothing. The screen hears of each change once.
+TEST_F(CursorsTest, HideAndShowNestAndReachTheScreenOnceEachWay) {
+  EXPECT_TRUE(IsCursorVisible());
+  HideCursor();
+  HideCursor();
+  EXPECT_FALSE(IsCursorVisible());
+  ShowCursor();
+  EXPECT_FALSE(IsCursorVisible());
+  ShowCursor();
+  EXPECT_TRUE(IsCursorVisible());
+  ShowCursor();
+  EXPECT_TRUE(IsCursorVisible());
+  HideCursor();
+  EXPECT_FALSE(IsCursorVisible());
+  ShowCursor();
+  EXPECT_EQ(mShown.visibility, (std::vector<bool>{false, true, false, true}));
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ class TempDir {
   TempDir() {
     std::random_device seed;
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    // Letters only: a digit in the folder's name would number the files of a sequence in it.
     path_ = std::filesystem::temp_directory_path() /
-            ("vistrel-tb-" + std::to_string(seed()) + "-" + std::to_string(stamp % 1000000));
+            ("vistrel-tb-" + Letters(seed()) + "-" + Letters(uint64_t(stamp) % 1000000007u));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
@@ -45,5 +46,14 @@ class TempDir {
   }
 
  private:
+  static std::string Letters(uint64_t n) {
+    std::string text;
+    do {
+      text += char('a' + n % 26);
+      n /= 26;
+    } while (n != 0);
+    return text;
+  }
+
   std::filesystem::path path_;
 };
