@@ -1236,7 +1236,9 @@ void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, b
   FInfo info;
   const OSErr err = FSpGetFInfo(fileSpec, &info);
   if (err != noErr) ThrowLException(err);
-  if (asRow == nullptr && IsProjectFile(*fileSpec, info.fdType)) {
+  // A project opens as the project whatever format the dialog's "Open File As :" still holds from
+  // the last import: read as footage it would only fail.
+  if (IsProjectFile(*fileSpec, info.fdType)) {
     OpenProject(*fileSpec);
     return;
   }
@@ -1272,7 +1274,15 @@ void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, b
 }
 
 void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
+  // What was open, to put back when the new file does not open: the saved file, or an untitled
+  // project's name.
+  bool hadFile = false;
+  FSSpec hadSpec{};
+  std::string hadName;
   if (ProjectDoc* doc = ProjectDocument()) {
+    hadFile = doc->IsSpecified();
+    doc->GetFileSpec(hadSpec);
+    hadName = doc->GetBinWindowTitle();
     doc->AttemptClose(false);
     if (ProjectDocument() != nullptr) {
       SyncProjectWindows();
@@ -1280,10 +1290,12 @@ void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
     }
   }
   ForgetShownDocument();
+  bool opened = false;
   {
     StSetCursor watch(kCursorWatch);
     try {
       ProjectDoc::OpenFile(fileSpec, this);
+      opened = true;
     } catch (const UserCancelled&) {
     } catch (const ProjectFileTooNew&) {
       ShowMessageOnce(kMsgProjectTooNew);
@@ -1303,8 +1315,26 @@ void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
       }
     }
   }
+  if (!opened) RestoreProjectAfterFailedOpen(hadFile, hadSpec, hadName);
   if (ProjectDocument() == nullptr) new ProjectDoc(this);
   SyncProjectWindows();
+}
+
+void CZoetropeApp::RestoreProjectAfterFailedOpen(bool hadFile, const FSSpec& hadSpec,
+                                                 const std::string& hadName) {
+  // The failed reading left an empty untitled project in the old one's place.
+  if (hadFile) {
+    delete ProjectDocument();
+    try {
+      ProjectDoc::OpenFile(hadSpec, this);
+      return;
+    } catch (...) {
+      // The old file is gone or changed meanwhile: an empty project it is, under its name.
+    }
+  }
+  ProjectDoc* doc = ProjectDocument();
+  if (doc == nullptr) doc = new ProjectDoc(this);
+  if (!hadName.empty()) doc->SetProjectName(hadName);
 }
 
 void CZoetropeApp::OpenCommandLineFiles(const char* commandLine) {
