@@ -705,6 +705,7 @@ TEST_F(MainRoad, Step01StartsAndImportsAMovieAndAPngSequence) {
                                                   << MenuTexts(ProgramMenus());
     HWND open = WaitForBox();
     ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+    EXPECT_EQ(WindowText(open), "Import Footage") << "the dialog is titled after its command";
     ASSERT_TRUE(AnswerFileDialog(open, Footage(name))) << ChildTexts(NoBox());
     Sleep(1500);
     ASSERT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());

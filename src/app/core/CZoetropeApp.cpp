@@ -858,7 +858,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       // as any document is, so footage becomes a clip and a project file opens.
       SInt16 count = 0;
       const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
-      OpenChosenDocument(types, count, false);
+      OpenChosenDocument(types, count, false, "Import Footage");
       return true;
     }
     case cmd_PurgeAllCaches: {
@@ -1217,9 +1217,10 @@ void CZoetropeApp::ChooseDocument() {
   OpenChosenDocument(types.data(), SInt16(types.size()), true);
 }
 
-void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow) {
+void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow,
+                                      const std::string& title) {
   std::vector<ImportChoice> chosen;
-  if (RunImportDialog(types, count, false, 0, chosen)) {
+  if (RunImportDialog(types, count, false, 0, chosen, title)) {
     try {
       OpenDocumentAs(&chosen[0].file, chosen[0].row, openWindow);
     } catch (...) {

@@ -187,7 +187,8 @@ class CZoetropeApp : public LDocApplication,
   bool StrokeToggleOn(StrokeToggle toggle) const;
   // The open dialog over `types`; the file chosen is opened as any document is (footage in its
   // window with openWindow, else only added to the project).
-  void OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow);
+  void OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow,
+                          const std::string& title = std::string());
   void BuildPalette(Palette palette);
   // The palettes' and the frame's places as they are now, for the preferences file.
   void CaptureWindowStates(WindowStateTable& table) const;
