@@ -705,6 +705,7 @@ TEST_F(MainRoad, Step01StartsAndImportsAMovieAndAPngSequence) {
                                                   << MenuTexts(ProgramMenus());
     HWND open = WaitForBox();
     ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+    EXPECT_EQ(WindowText(open), "Import Footage") << "the dialog is titled after its command";
     ASSERT_TRUE(AnswerFileDialog(open, Footage(name))) << ChildTexts(NoBox());
     Sleep(1500);
     ASSERT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
@@ -954,6 +955,83 @@ TEST_F(MainRoad, Step04bAppliesLevels) {
   // What the reopened clip must show: a part of the edited frame clear of the palettes and of the
   // selection's outline.
   R().editedFrame = ClientPixels(window, kKeptWidth, kKeptHeight, kKeptLeft, kKeptTop);
+}
+
+// 4c. A rectangle floated, moved and let go with Select None (Ctrl+D): Gaussian... then blurs the
+// whole frame. The project window brought forward, the clip window back by a click on its title
+// bar: the Calculate menu's commands are the clip's again (Gaussian... opens its dialog).
+TEST_F(MainRoad, Step04cSelectNoneThenGaussianAndTheTitleBarBringsTheClipBack) {
+  HWND window = R().movieWindow;
+  ASSERT_NE(window, nullptr);
+  Focus(window);
+  const auto surround = [&] { return ClientPixels(window, 111, 91, 195, 145, 1); };
+  const std::vector<COLORREF> unselected = surround();
+  bool selected = false;
+  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+    ChooseTool(kMarquee);
+    Drag(OnScreen(window, 200, 150), OnScreen(window, 300, 230));
+    selected =
+        WaitFor([&] { return CountDifferent(unselected, surround()) > 0 ? window : nullptr; },
+                2000) != nullptr;
+  }
+  ASSERT_TRUE(selected) << "the marquee's drag made no selection";
+  Focus(window);
+  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
+  Chord({VK_CONTROL, 'D'});
+  Sleep(500);
+  Shot("04c-select-none");
+  // Outside the rectangle, far from it: a blur limited to a selection would leave it.
+  const auto away = [&] { return ClientPixels(window, 200, 120, 420, 300, 1); };
+  const std::vector<COLORREF> before = away();
+  auto gaussian = [&] {
+    if (!Menu({"Calculate", "Blur Filters", "Gaussian"})) return HWND(nullptr);
+    return WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 5000);
+  };
+  HWND dialog = gaussian();
+  ASSERT_NE(dialog, nullptr) << "after Select None, Gaussian... brought no dialog; box: "
+                             << ChildTexts(NoBox());
+  Sleep(500);
+  Chord({'4'});
+  Chord({VK_RETURN});
+  // The dialog goes, then the frames are done under a progress window of the same title, and
+  // the frame shown is drawn again.
+  auto progress = [] {
+    HWND w = FindWindowA(nullptr, "Gaussian Filter");
+    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+  };
+  ASSERT_NE(WaitFor([&] { return progress() ? nullptr : HWND(1); }, 30000), nullptr);
+  WaitFor(progress, 3000);
+  ASSERT_NE(WaitFor([&] { return progress() ? nullptr : HWND(1); }, 60000), nullptr)
+      << "the Gaussian progress stayed";
+  Sleep(1000);
+  Shot("04c-blurred-whole");
+  EXPECT_GT(CountDifferent(before, away()), 0)
+      << "after Select None the blur changed nothing outside the old rectangle";
+
+  // The project window in front (a click on its part below the clip window), then the clip
+  // window's title bar clicked left of the palettes.
+  HWND bin = FindChildTitled(R().client, R().projectTitle);
+  ASSERT_NE(bin, nullptr);
+  RECT b, r;
+  GetWindowRect(bin, &b);
+  GetWindowRect(window, &r);
+  SteadyClick((b.left + b.right) / 2, (std::max(r.bottom, b.top) + b.bottom) / 2);
+  Sleep(800);
+  Shot("04c-project-in-front");
+  SteadyClick(r.left + 150, r.top + 10);
+  Sleep(500);
+  Shot("04c-title-bar");
+  dialog = gaussian();
+  EXPECT_NE(dialog, nullptr) << "the clip window brought forward by its title bar: Gaussian... "
+                                "brought no dialog";
+  if (dialog != nullptr) {
+    Chord({VK_ESCAPE});
+    WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter") ? nullptr : HWND(1); }, 10000);
+  }
+  // Undone, so that the saved clip is the one the later steps expect.
+  Focus(window);
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
 }
 
 // 5. The project saved through Save As; the quit's questions answered; the project on the command

@@ -859,7 +859,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       // as any document is, so footage becomes a clip and a project file opens.
       SInt16 count = 0;
       const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
-      OpenChosenDocument(types, count, false);
+      OpenChosenDocument(types, count, false, "Import Footage");
       return true;
     }
     case cmd_PurgeAllCaches: {
@@ -1218,9 +1218,10 @@ void CZoetropeApp::ChooseDocument() {
   OpenChosenDocument(types.data(), SInt16(types.size()), true);
 }
 
-void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow) {
+void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow,
+                                      const std::string& title) {
   std::vector<ImportChoice> chosen;
-  if (RunImportDialog(types, count, false, 0, chosen)) {
+  if (RunImportDialog(types, count, false, 0, chosen, title)) {
     try {
       OpenDocumentAs(&chosen[0].file, chosen[0].row, openWindow);
     } catch (...) {
@@ -1237,7 +1238,9 @@ void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, b
   FInfo info;
   const OSErr err = FSpGetFInfo(fileSpec, &info);
   if (err != noErr) ThrowLException(err);
-  if (asRow == nullptr && IsProjectFile(*fileSpec, info.fdType)) {
+  // A project opens as the project whatever format the dialog's "Open File As :" still holds from
+  // the last import: read as footage it would only fail.
+  if (IsProjectFile(*fileSpec, info.fdType)) {
     OpenProject(*fileSpec);
     return;
   }
@@ -1273,7 +1276,15 @@ void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, b
 }
 
 void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
+  // What was open, to put back when the new file does not open: the saved file, or an untitled
+  // project's name.
+  bool hadFile = false;
+  FSSpec hadSpec{};
+  std::string hadName;
   if (ProjectDoc* doc = ProjectDocument()) {
+    hadFile = doc->IsSpecified();
+    doc->GetFileSpec(hadSpec);
+    hadName = doc->GetBinWindowTitle();
     doc->AttemptClose(false);
     if (ProjectDocument() != nullptr) {
       SyncProjectWindows();
@@ -1281,10 +1292,12 @@ void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
     }
   }
   ForgetShownDocument();
+  bool opened = false;
   {
     StSetCursor watch(kCursorWatch);
     try {
       ProjectDoc::OpenFile(fileSpec, this);
+      opened = true;
     } catch (const UserCancelled&) {
     } catch (const ProjectFileTooNew&) {
       ShowMessageOnce(kMsgProjectTooNew);
@@ -1304,8 +1317,26 @@ void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
       }
     }
   }
+  if (!opened) RestoreProjectAfterFailedOpen(hadFile, hadSpec, hadName);
   if (ProjectDocument() == nullptr) new ProjectDoc(this);
   SyncProjectWindows();
+}
+
+void CZoetropeApp::RestoreProjectAfterFailedOpen(bool hadFile, const FSSpec& hadSpec,
+                                                 const std::string& hadName) {
+  // The failed reading left an empty untitled project in the old one's place.
+  if (hadFile) {
+    delete ProjectDocument();
+    try {
+      ProjectDoc::OpenFile(hadSpec, this);
+      return;
+    } catch (...) {
+      // The old file is gone or changed meanwhile: an empty project it is, under its name.
+    }
+  }
+  ProjectDoc* doc = ProjectDocument();
+  if (doc == nullptr) doc = new ProjectDoc(this);
+  if (!hadName.empty()) doc->SetProjectName(hadName);
 }
 
 void CZoetropeApp::OpenCommandLineFiles(const char* commandLine) {

@@ -130,11 +130,13 @@ class CZoetropeApp : public LDocApplication,
   void* MakeNewDocument() override;
   void ChooseDocument() override;
   void OpenDocument(const FSSpec* fileSpec) override;
-  // With a row, the file is footage of that row's format whatever its name and type say. With
+  // With a row, footage is read as that row's format whatever its name and type say; a project
+  // file opens as the project whatever the row. With
   // openWindow, footage added to the project opens in its window after the load dialog; a
   // cancelled dialog takes the clip out again, leaving no undo step.
   void OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow, bool openWindow = true);
-  // Replaces the open project by the one in the file; see the failure rules in the source.
+  // Replaces the open project by the one in the file; see the failure rules in the source. A file
+  // that does not open puts back what was open: its saved file, or an untitled project's name.
   void OpenProject(const FSSpec& fileSpec);
   // Opens each path of a command line, in order, up to the first empty one. A path that fails is
   // reported and the rest are still tried.
@@ -177,13 +179,16 @@ class CZoetropeApp : public LDocApplication,
   void SyncProjectWindows();
 
  private:
+  void RestoreProjectAfterFailedOpen(bool hadFile, const FSSpec& hadSpec,
+                                     const std::string& hadName);
   FilmClass* StrokeTarget() const;
   // An item of the strip's menu 'BsPu': Save..., Load..., Append..., Wiggle Settings...
   void ObeyStrokeMenu(SInt32 item);
   bool StrokeToggleOn(StrokeToggle toggle) const;
   // The open dialog over `types`; the file chosen is opened as any document is (footage in its
   // window with openWindow, else only added to the project).
-  void OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow);
+  void OpenChosenDocument(const OSType* types, SInt16 count, bool openWindow,
+                          const std::string& title = std::string());
   void BuildPalette(Palette palette);
   // The palettes' and the frame's places as they are now, for the preferences file.
   void CaptureWindowStates(WindowStateTable& table) const;

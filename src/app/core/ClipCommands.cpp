@@ -131,7 +131,8 @@ bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam) {
     StKeepTarget keep;
     SInt16 count = 0;
     const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
-    if (!RunImportDialog(types, count, false, 0, chosen) || chosen.empty()) return false;
+    if (!RunImportDialog(types, count, false, 0, chosen, "Replace Footage") || chosen.empty())
+      return false;
   }
   const FSSpec& file = chosen[0].file;
   // As Import Footage reads it: the format chosen in the dialog, else the one the file's name

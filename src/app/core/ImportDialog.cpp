@@ -62,16 +62,19 @@ SInt16 ImportDialogHook(SInt16 item, SFDialogModel& dialog, ImportDialogState& s
   }
 }
 
-bool RunImportDialog(const OSType*, SInt16, bool, SInt32, std::vector<ImportChoice>& choices) {
+bool RunImportDialog(const OSType*, SInt16, bool, SInt32, std::vector<ImportChoice>& choices,
+                     const std::string& title) {
   ImportDialogState state;
   state.openAs = LiveGeneralSettings().openAs;
   state.row = RememberedImportRow();
   if (state.row == nullptr) state.row = GetIOTypeList().GetDefault();
   StandardFileReply reply;
-  CustomGetFile(ImportFileFilter, -1, nullptr, &reply, kImportDialogID,
-                [&state](SInt16 item, SFDialogModel& dialog) {
-                  return ImportDialogHook(item, dialog, state);
-                });
+  CustomGetFile(
+      ImportFileFilter, -1, nullptr, &reply, kImportDialogID,
+      [&state](SInt16 item, SFDialogModel& dialog) {
+        return ImportDialogHook(item, dialog, state);
+      },
+      title);
   if (!reply.sfGood) return false;
   choices.push_back({reply.sfFile, state.openAs ? state.row : nullptr});
   return true;

@@ -4,6 +4,7 @@
 // preferences when the user presses Open, so a cancelled dialog changes nothing.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "media/FileTypes.h"
@@ -26,8 +27,9 @@ struct ImportDialogState {
 // Appends the chosen file and returns true when the user pressed Open. The type filter, the
 // multiple-selection flag and the value are the callers' and change nothing: every file is
 // offered, so that any file can be opened as a chosen format.
+// title: the dialog's, after the command that opens it; empty: the system's "Open".
 bool RunImportDialog(const OSType* types, SInt16 count, bool multiple, SInt32 value,
-                     std::vector<ImportChoice>& choices);
+                     std::vector<ImportChoice>& choices, const std::string& title = std::string());
 
 // true hides the file: only files marked invisible; folders and every other file are listed.
 bool ImportFileFilter(const FSSpec& file, const FInfo& info);

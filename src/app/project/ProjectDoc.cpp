@@ -9,6 +9,7 @@
 #include "app/base/Exceptions.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/base/ToolboxErrors.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/streams/StreamReader.h"
@@ -250,9 +251,40 @@ void ProjectDoc::ForgetWindowsOpenAtClose() {
   for (ClipBinItem* item : clips) item->SetWindowOpenAtClose(false);
 }
 
+namespace {
+
+// A failed save says so in a plain sentence with the file's path first, then what stood in the
+// way (the failure's own words, else its error code's text), and goes on as a failure already
+// reported.
+[[noreturn]] void SayProjectNotSavedAndThrow(const FSSpec& spec, const LException& e) {
+  if (e.GetErrorCode() == kVistrelAlreadyReported) throw e;
+  std::string text = "The project could not be saved as \"" + PStrToStdString(spec.name) + "\".";
+  std::string why = PStrToStdString(e.GetErrorString());
+  if (why.empty()) {
+    Str255 code;
+    GetToolboxErrorText(SInt16(e.GetErrorCode()), code);
+    why = PStrToStdString(code);
+  }
+  if (!why.empty()) text += "\r\r" + why;
+  Str255 message;
+  StdStringToPStr(text, message);
+  ShowAlertOnce(message);
+  ThrowLException(kVistrelAlreadyReported);
+}
+
+}  // namespace
+
 void ProjectDoc::DoSave() {
   ThrowIfNil(mProject);
-  const std::string keptName = mProject->GetName();
+  const std::string keptName = mProject->GetName(), keptTitle = mBinWindowTitle;
+  const SInt32 keptCount = mProject->GetSaveCount();
+  // The project's stored name, its window's title and its save count as they were before a save
+  // that did not land.
+  auto putBack = [&] {
+    SetProjectName(keptName);
+    mBinWindowTitle = keptTitle;
+    mProject->SetSaveCount(keptCount);
+  };
   // The open windows' states go into the document as well as the file: a window closed after
   // the save, unchanged since, changes nothing. A copy stores them too, and a changed state
   // leaves the document modified.
@@ -268,11 +300,10 @@ void ProjectDoc::DoSave() {
     // throws and leaves it.
     writer.Close();
   } catch (const UserCancelled&) {
-    if (mSavingACopy) SetProjectName(keptName);
+    putBack();
     return;
   } catch (...) {
-    // Nothing landed: the project keeps the name of the file it is still on.
-    SetProjectName(keptName);
+    putBack();
     throw;
   }
   if (mSavingACopy) {
@@ -288,8 +319,11 @@ void ProjectDoc::DoAESave(FSSpec& spec, OSType) {
   mFileSpec = spec;
   try {
     DoSave();
+  } catch (const LException& e) {
+    // A failed Save As leaves the project on the file it had, and says where and why.
+    mFileSpec = kept;
+    SayProjectNotSavedAndThrow(spec, e);
   } catch (...) {
-    // A failed Save As leaves the document on its old file, so the next Save goes there.
     mFileSpec = kept;
     throw;
   }
@@ -302,7 +336,13 @@ void ProjectDoc::DoAESave(FSSpec& spec, OSType) {
 
 bool ProjectDoc::SaveProject() {
   if (!SaveModifiedClips(false)) return false;
-  return Save();
+  if (!IsSpecified()) return Save();
+  try {
+    DoSave();
+  } catch (const LException& e) {
+    SayProjectNotSavedAndThrow(mFileSpec, e);
+  }
+  return true;
 }
 
 bool ProjectDoc::SaveProjectAs() {

@@ -65,7 +65,8 @@ void CNewCompSettingsView::ListenToMessage(MessageT message, void*) {
     SInt64 frameDuration = 1000, timeScale = 30000;
     GuessPixelAspectAndRate(size.width, size.height, &aspect, &frameDuration, &timeScale);
     mAspect->SetAspect(aspect);
-    mRate->SetRateFromScale(SInt32(frameDuration), SInt32(timeScale));
+    // The size's usual rate is a suggestion: a rate the user set in the dialog is the rate kept.
+    if (!mRate->IsRateChosen()) mRate->SetRateFromScale(SInt32(frameDuration), SInt32(timeScale));
   }
 }
 

@@ -5,6 +5,7 @@
 // plain one.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "pixel/common/Lanes.h"

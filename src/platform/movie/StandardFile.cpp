@@ -171,10 +171,12 @@ void StandardPutFile(ConstStr255Param prompt, ConstStr255Param defaultName,
 }
 
 void CustomGetFile(const SFFileFilter& filter, SInt16 numTypes, const OSType* typeList,
-                   StandardFileReply* reply, SInt16 dlgID, const SFDialogHook& hook) {
+                   StandardFileReply* reply, SInt16 dlgID, const SFDialogHook& hook,
+                   const std::string& prompt) {
   if (reply == nullptr) return;
   *reply = StandardFileReply();
   SFGetRequest request;
+  request.prompt = prompt;
   if (numTypes > 0 && typeList) request.types.assign(typeList, typeList + numTypes);
   request.filter = filter;
   request.dialogID = dlgID;

@@ -70,6 +70,7 @@ struct SFGetRequest {
   SFFileFilter filter;        // may be empty
   SInt16 dialogID = 0;        // 0: the plain dialog
   SFDialogHook hook;          // may be empty
+  std::string prompt;         // the dialog's title; empty: the system's ("Open")
 };
 struct SFPutRequest {
   std::string prompt;
@@ -93,7 +94,8 @@ void StandardGetFile(const SFFileFilter& filter, SInt16 numTypes, const OSType* 
 void StandardPutFile(ConstStr255Param prompt, ConstStr255Param defaultName,
                      StandardFileReply* reply);
 void CustomGetFile(const SFFileFilter& filter, SInt16 numTypes, const OSType* typeList,
-                   StandardFileReply* reply, SInt16 dlgID, const SFDialogHook& hook);
+                   StandardFileReply* reply, SInt16 dlgID, const SFDialogHook& hook,
+                   const std::string& prompt = std::string());
 void CustomPutFile(ConstStr255Param prompt, ConstStr255Param defaultName, StandardFileReply* reply,
                    SInt16 dlgID, const SFDialogHook& hook);
 

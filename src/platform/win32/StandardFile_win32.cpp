@@ -237,6 +237,7 @@ class CommonDialogs : public StandardFileBackend {
     char file[MAX_PATH] = {0};
     OPENFILENAMEA ofn;
     Prepare(ofn, file, state);
+    ofn.lpstrTitle = request.prompt.empty() ? nullptr : request.prompt.c_str();
     ofn.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     // A dialog with a format pop-up: the hook fills it before the dialog opens, since the type
     // list cannot change once it is up.

@@ -74,16 +74,24 @@ void CFrameRateView::FinishCreateSelf() {
 void CFrameRateView::ListenToMessage(MessageT message, void* ioParam) {
   switch (message) {
     case kFrameRateFieldID:
-      if (mField != nullptr) SetRate(TextAsDouble(*mField), mField);
+      if (mField != nullptr) {
+        mRateChosen = true;
+        SetRate(TextAsDouble(*mField), mField);
+      }
       break;
     case kFrameRatePopupID: {
       const SInt32 item = ioParam != nullptr ? *static_cast<SInt32*>(ioParam) : 0;
-      if (item >= 1 && item <= 4) SetRate(PresetRate(item), mPopup);
+      if (item >= 1 && item <= 4) {
+        mRateChosen = true;
+        SetRate(PresetRate(item), mPopup);
+      }
       break;
     }
     case kFrameRateCaptionID:
-      if (ioParam != nullptr)
+      if (ioParam != nullptr) {
+        mRateChosen = true;
         SetRate(double(static_cast<SFixedPoint*>(ioParam)->x) / kFixedOne, mCaption);
+      }
       break;
     default:
       break;

@@ -33,6 +33,9 @@ class CFrameRateView : public LView, public LListener {
   // Rounds to thousandths and shows it in the controls other than `source`, none of which
   // broadcasts meanwhile.
   virtual void SetRate(double rate, LPane* source = nullptr);
+  // The user has set the rate (typed, chosen or dragged) since the view was made: a rate the
+  // owner would only suggest (from a frame size) leaves it alone.
+  bool IsRateChosen() const { return mRateChosen; }
 
   LPopupButton* GetPopup() const { return mPopup; }
   BroadcastEditField* GetField() const { return mField; }
@@ -47,4 +50,5 @@ class CFrameRateView : public LView, public LListener {
   LPopupButton* mPopup = nullptr;
   BroadcastEditField* mField = nullptr;
   PointRubText* mCaption = nullptr;
+  bool mRateChosen = false;
 };

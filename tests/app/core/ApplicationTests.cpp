@@ -383,10 +383,16 @@ class ScriptedDocQuestions : public LDocumentQuestions {
     ++asked;
     return answer;
   }
-  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec&) override { return false; }
+  // The path given, else Cancel.
+  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec& spec) override {
+    if (saveAs.empty()) return false;
+    FSMakeFSSpecFromPath(saveAs.c_str(), &spec);
+    return true;
+  }
   bool AskRevert(ConstStr255Param) override { return false; }
   SInt16 answer = kSaveChangesCancel;
   int asked = 0;
+  std::string saveAs;
 };
 
 class AppTest : public AppResourceTest {
@@ -1478,6 +1484,70 @@ TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
       << boxes.boxes[1].text;
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
+}
+
+// Open after an import of another format, a damaged project, a Save As that cannot write: the
+// project opens as a project, what was open stays open, and the failed save says where and why.
+TEST_F(AppTest, OpensAProjectWhateverTheImportRowAndFailuresLeaveTheOpenProject) {
+  const std::string good = dir.Path("good.cpj"), damaged = dir.Path("damaged.cpj");
+  std::filesystem::copy_file(std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj", good);
+  std::filesystem::copy_file(good, damaged);
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(12);
+    file.write("XXXX", 4);
+  }
+  auto spec = [](const std::string& path) {
+    FSSpec s{};
+    FSMakeFSSpecFromPath(path.c_str(), &s);
+    return s;
+  };
+  Start();
+  const std::string untitled = BinTitle();
+  FSSpec file = spec(damaged);
+  app->OpenDocument(&file);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(BinTitle(), untitled) << "the untitled project stays under its name";
+
+  const IOType* png = nullptr;
+  for (const IOType& row : GetIOTypeList().Rows())
+    if (row.extension == ".png") png = &row;
+  ASSERT_NE(png, nullptr);
+  file = spec(good);
+  app->OpenDocumentAs(&file, png);
+  EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+  EXPECT_EQ(BinTitle(), "good.cpj");
+  ASSERT_NE(ProjectDocument(), nullptr);
+  const SInt32 items = ProjectDocument()->GetProject()->GetRootBin().CountItems();
+
+  file = spec(damaged);
+  app->OpenDocument(&file);
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(BinTitle(), "good.cpj") << "the saved project comes back";
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(ProjectDocument()->GetProject()->GetRootBin().CountItems(), items);
+
+  const std::string nowhere = dir.Path("no such folder/elsewhere.cpj");
+  questions.saveAs = nowhere;
+  ProjectDoc* doc = ProjectDocument();
+  try {
+    doc->SaveProjectAs();
+    ADD_FAILURE() << "a Save As that wrote nothing went through";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kVistrelAlreadyReported);
+  }
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(
+      boxes.boxes[2].text.rfind("The project could not be saved as \"" + nowhere + "\".\r\r", 0),
+      0u)
+      << boxes.boxes[2].text;
+  EXPECT_GT(boxes.boxes[2].text.size(), nowhere.size() + 40) << "and why";
+  EXPECT_EQ(doc->GetBinWindowTitle(), "good.cpj");
+  EXPECT_EQ(doc->GetProject()->GetName(), "known.cpj");
+  FSSpec kept{};
+  doc->GetFileSpec(kept);
+  EXPECT_EQ(PStrToStdString(kept.name), PStrToStdString(spec(good).name));
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {

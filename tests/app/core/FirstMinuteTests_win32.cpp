@@ -505,9 +505,11 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
     EXPECT_EQ(text.find("Warning: error detected"), std::string::npos) << text;
   Sleep(500);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  // What is left is a new empty project.
+  // What is left is the project that was open, the first untitled one, not a new one.
   EXPECT_NE(WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 5000),
             nullptr);
+  EXPECT_NE(FindChildTitled(mClient, "Untitled Project-1"), nullptr);
+  EXPECT_EQ(FindChildTitled(mClient, "Untitled Project-2"), nullptr);
 }
 
 // Footage made by ffmpeg and ImageMagick, named on the command line or chosen through File > Import

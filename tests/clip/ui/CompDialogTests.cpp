@@ -124,6 +124,21 @@ TEST_F(CompDialogTest, TheFirstOpeningIsFoldedAndEachSectionStaysAsItWasLeftAlso
 
 // ---- the settings panel
 
+// A rate the user typed stays when a size with another usual rate is typed after it.
+TEST_F(CompDialogTest, ATypedRateIsKeptWhenTheSizeChanges) {
+  composition->SetBounds(Rect{0, 0, 240, 320});
+  backend.steps = {Type('FpsE', "30.00"), Type('Wdth', "720"), Type('Hght', "486"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "0.900000");
+                     EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "30.00");
+                   }),
+                   Click(128)};
+  ASSERT_TRUE(RunCompSettingsDialog(*composition, &app));
+  SInt64 frameDuration = 0, timeScale = 0;
+  composition->GetTimeBase(&frameDuration, &timeScale);
+  EXPECT_EQ(double(timeScale) / double(frameDuration), 30.0);
+}
+
 TEST_F(CompDialogTest, ThePanelsShowTheCompositionAndOkWritesWhatWasTyped) {
   composition->SetBounds(Rect{0, 0, 240, 320});
   composition->SetDuration(45);

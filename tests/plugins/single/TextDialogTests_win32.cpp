@@ -164,6 +164,8 @@ TEST(TextDialogWin32, MotionTextStoresTheTypedTextAndTheChosenFile) {
   ASSERT_EQ(d.Run(user), PF_Err_NONE);
   ASSERT_TRUE(user.found) << "dialog 1000 of the DLL opened";
   EXPECT_NE(std::find(user.menu.begin(), user.menu.end(), "Vistrel Dialog Test"), user.menu.end());
+  // The prefix scripts/wine-run makes holds text faces (not only Marlett) for a user to pick.
+  EXPECT_NE(std::find(user.menu.begin(), user.menu.end(), "DejaVu Sans"), user.menu.end());
   EXPECT_TRUE(d.host.OutData().out_flags & PF_OutFlag_REFRESH_UI);
   const text::TextState s = d.Stored();
   EXPECT_STREQ(s.text, "Hello\r\nWine");
