@@ -1,0 +1,82 @@
+// A single-channel 8-bit image in a locked host handle: mattes, masks, depth and distance maps.
+// Filled from a world, filtered, written back or used as coverage.
+#pragma once
+
+#include "platform/pfsdk/PFInterface.h"
+
+#include <cstdint>
+
+namespace aelib {
+
+class FrameBuffer;
+
+enum ChannelMode : int32_t {
+  kChannelRed = 1,
+  kChannelGreen,
+  kChannelBlue,
+  kChannelAlpha,
+  kChannelLuminance,
+  kChannelHue,
+  kChannelSaturation,
+  kChannelBrightness,
+};
+
+// The constants of the tent blur of a 16.16 radius: a triangle of half-width rho + 1 applied with
+// running sums in fixed point, the same for channels and worlds.
+struct TentKernel {
+  int32_t n = 0;      // ceil(rho): taps each side
+  int32_t A = 0;      // the fractional weight of the outermost taps, << S
+  int32_t S = 14;
+  int32_t i = 0;      // floor(log2 n): the sums' pre-shift
+  int32_t T = 10;     // the result's scale
+  int32_t N = 1024;   // the weights' sum >> i << T
+  // rho's ceiling is given (the world blur takes it from the host's ceil).
+  static TentKernel For(PF_Fixed radius, double ceilRho);
+  // One line of L samples, edge-clamped: t at each sample (the weighted sum >> i).
+  void Line(const int32_t* p, int32_t L, int32_t* t) const;
+};
+
+class ChannelBuffer {
+ public:
+  ChannelBuffer() = default;
+  ChannelBuffer(int32_t width, int32_t height) { Allocate(width, height); }
+  ChannelBuffer(const PF_EffectWorld* world, int32_t mode, bool premultiply);
+  // The world's alpha.
+  explicit ChannelBuffer(const PF_EffectWorld* world);
+  // 255 where the world's alpha exceeds level, else 0.
+  ChannelBuffer(const PF_EffectWorld* world, int32_t level);
+  ChannelBuffer(const ChannelBuffer& other);
+  ChannelBuffer& operator=(const ChannelBuffer& other);
+  ~ChannelBuffer() { Dispose(); }
+
+  void Allocate(int32_t width, int32_t height);
+  void Dispose();
+
+  int32_t Width() const { return mWidth; }
+  int32_t Height() const { return mHeight; }
+  uint8_t* Data() const { return mData; }
+  uint8_t& At(int32_t x, int32_t y) const { return mData[intptr_t(y) * mWidth + x]; }
+
+  void ExtractChannel(const PF_EffectWorld* world, int32_t mode, bool premultiply);
+  void CopyFromAlpha(const PF_EffectWorld* world);
+  void ThresholdFromAlpha(const PF_EffectWorld* world, int32_t level);
+  void CopyToAlpha(PF_EffectWorld* world) const;
+
+  void Clear();
+  void Fill(int32_t value);
+  void Invert();
+  void Threshold(int32_t level);
+  void DistanceFromLevel(int32_t level, PF_Fixed scale);
+
+  // In place, by a 16.16 radius; progress advances per row and per column.
+  void Blur(PF_Fixed radius);
+  // Values rise from zero pixels by at most 255 / (r + 1) per pixel.
+  void EdgeRamp(PF_Fixed radius);
+
+ private:
+  int32_t mWidth = 0, mHeight = 0;
+  uint8_t* mData = nullptr;
+  PF_Handle mHandle = nullptr;
+};
+
+}  // namespace aelib
