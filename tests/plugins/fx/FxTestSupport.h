@@ -3,6 +3,7 @@
 // node sets it up (global data kept), its parameters built over an input, a render into an output.
 #pragma once
 
+#include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/GlobalMgr.h"
 #include "tests/plugins/host/PiplBytes.h"
 #include "tests/plugins/single/SingleTestSupport.h"
@@ -50,6 +51,17 @@ class FxHarness {
   std::vector<std::function<void(TestHost&)>> settings;
   TestHost host;
   TestWorld input, output;
+};
+
+// The framework's module state pointed at a test's host while it lives, so a test can call the
+// framework's routines (a blur, a channel buffer) for the values an effect should reach.
+class FrameworkScope {
+ public:
+  explicit FrameworkScope(TestHost& host, PF_EffectWorld* output)
+      : mObject(&host.InData(), &host.OutData(), host.Params(), output, nullptr) {}
+
+ private:
+  aelib::AEPlugin mObject;
 };
 
 }  // namespace pftest

@@ -55,11 +55,15 @@ PF_Err PF_CALL EvenPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixel*
     if (lighter <= 2 * T) a = Attenuate(a, lighter, 3 * T);
   }
   if (h > 0) a = Attenuate(a, std::abs(dh), h);
-  hp[0] += MulDiv(dh, a, kOne);
+  const PF_Fixed moveH = MulDiv(dh, a, kOne), moveL = MulDiv(hs[1] - hp[1], a, kOne),
+                 moveS = MulDiv(hs[2] - hp[2], a, kOne);
+  // No move keeps the pixel's own bytes: the way back through HLS truncates.
+  if (moveH == 0 && moveL == 0 && moveS == 0) return PF_Err_NONE;
+  hp[0] += moveH;
   if (hp[0] < 0) hp[0] += kTurn;
   if (hp[0] >= kTurn) hp[0] -= kTurn;
-  hp[1] += MulDiv(hs[1] - hp[1], a, kOne);
-  hp[2] += MulDiv(hs[2] - hp[2], a, kOne);
+  hp[1] += moveL;
+  hp[2] += moveS;
   return s.hls_to_rgb(ref, hp, out);
 }
 
