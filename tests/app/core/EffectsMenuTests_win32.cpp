@@ -176,7 +176,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 30);
+  ASSERT_EQ(CountEffectPlugins(), 36);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -195,12 +195,18 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                                   "Image Control", "Keying", "Noise", "Stylize",
                                                   "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 30u);
+  ASSERT_EQ(commands.size(), 36u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
                                        {"Text", "Numbers"},
-                                       {"Stylize", "Emboss"}}) {
+                                       {"Stylize", "Emboss"},
+                                       {"Blur && Sharpen", "Wide Soften"},
+                                       {"Blur && Sharpen", "Rim Soften"},
+                                       {"Blur && Sharpen", "Rim Soften Quick"},
+                                       {"Keying", "Fringe Fix"},
+                                       {"Keying", "Fringe Fix Quick"},
+                                       {"Keying", "Backdrop Even"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }

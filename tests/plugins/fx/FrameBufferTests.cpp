@@ -144,7 +144,7 @@ TEST_F(ProbeTest, AFailedScratchWorldEndsTheBlur) {
 }
 
 TEST(Matrix3x3, RotateTranslateAndInverse) {
-  const aelib::Matrix3x3 r = aelib::Matrix3x3::Identity().Rotate(M_PI / 2);
+  const aelib::Matrix3x3 r = aelib::Matrix3x3::Identity().Rotate(std::acos(-1.0) / 2);
   EXPECT_NEAR(r.m[0][0], 0, 1e-12);
   EXPECT_NEAR(r.m[0][1], -1, 1e-12);
   EXPECT_NEAR(r.m[1][0], 1, 1e-12);

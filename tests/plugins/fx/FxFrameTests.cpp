@@ -1,10 +1,13 @@
 // What every framework deliverable answers, compiled once and linked into each effect's program:
 // ABOUT, GLOBAL_SETUP and PARAMS_SETUP as its row of the deliverable table says, a render that
 // gives back everything it took, and a cancel during the render.
+#include "tests/plugins/fx/FxCases.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 #include "tests/plugins/host/PluginUnderTest.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 using namespace pftest;
@@ -48,6 +51,22 @@ TEST(FxFrame, RendersGiveBackWhatTheyTakeAndStopOnCancel) {
   h.host.CancelAtProgressCall(h.host.ProgressCalls() + 1);
   EXPECT_EQ(h.Render(), PF_Interrupt_CANCEL);
   EXPECT_EQ(h.host.OutData().return_msg[0], 0);
+}
+
+// The case every build must render to the same bytes (the DLLs under Wine are held to the file).
+// VISTREL_WRITE_FX_FIXTURES=1 writes the file instead.
+TEST(FxFrame, TheRenderCaseGivesTheKeptBytes) {
+  const FxCase* c = FindFxCase(kPluginUnderTest);
+  ASSERT_NE(c, nullptr);
+  UseDeliverablePiPL(kPluginUnderTest);
+  const std::vector<uint8_t> rendered = RenderFxCase(*c, EffectMain);
+  ASSERT_EQ(rendered.size(), 40u * 30u * 4u);
+  const std::string path = std::string(VISTREL_FX_DATA) + "/" + kPluginUnderTest + ".argb";
+  if (std::getenv("VISTREL_WRITE_FX_FIXTURES")) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rendered.data()), std::streamsize(rendered.size()));
+  }
+  EXPECT_EQ(rendered, ReadFxFixture(path));
 }
 
 }  // namespace
