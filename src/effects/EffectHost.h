@@ -8,8 +8,8 @@
 // for this program decide:
 // - iterate hands the pixel function x counted from the area's left edge (y as is); a pixel
 //   function's error ends that row only, and the area is clipped to both worlds;
-// - transfer_rect composites the whole source onto the whole destination; its rectangle, point
-//   and mask are not read;
+// - transfer_rect composites its rectangle of the source (null: all of it) with its top-left at
+//   the destination point, limited by the mask's alpha when a mask is given;
 // - new_world answers PF_Err_OUT_OF_MEMORY when it cannot allocate, 515 for a bad size;
 // - checkin_param always answers PF_Err_NONE;
 // - an event the plug-in handled is flagged with the value 1.

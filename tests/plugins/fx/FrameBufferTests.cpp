@@ -143,6 +143,24 @@ TEST_F(ProbeTest, AFailedScratchWorldEndsTheBlur) {
   EXPECT_EQ(host.LiveWorlds(), 0);
 }
 
+TEST_F(ProbeTest, CompositeInsideIsLimitedByTheBuffersOwnAlpha) {
+  TestWorld source(6, 2), inside(6, 2), plain(6, 2);
+  source.Fill(Px(255, 200, 0, 0));
+  const PF_Pixel held = Px(255, 0, 0, 90), empty = Px(0, 0, 0, 0);
+  for (TestWorld* w : {&inside, &plain})
+    w->Generate([&](int x, int) { return x < 3 ? held : empty; });
+  ASSERT_EQ(RenderWith([&](Probe&) {
+              FrameBuffer a(*inside.World()), b(*plain.World());
+              a.CompositeInside(source.World(), PF_Xfer_IN_FRONT, true, 255);
+              b.CompositeInside(source.World(), PF_Xfer_IN_FRONT, false, 255);
+            }),
+            PF_Err_NONE);
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(inside.At(x, 1), x < 3 ? Px(255, 200, 0, 0) : empty) << x;
+    EXPECT_EQ(plain.At(x, 1), Px(255, 200, 0, 0)) << x;
+  }
+}
+
 TEST(Matrix3x3, RotateTranslateAndInverse) {
   const aelib::Matrix3x3 r = aelib::Matrix3x3::Identity().Rotate(std::acos(-1.0) / 2);
   EXPECT_NEAR(r.m[0][0], 0, 1e-12);
