@@ -174,10 +174,10 @@ PF_Err PF_CALL EffectHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, 
   if (mask) {
     copy.resize(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
-      std::memcpy(copy.data() + size_t(y) * size_t(w) * 4,
-                  reinterpret_cast<uint8_t*>(dst->data) + intptr_t(aTop + y) * dst->rowbytes +
-                      aLeft * 4,
-                  size_t(w) * 4);
+      std::memcpy(
+          copy.data() + size_t(y) * size_t(w) * 4,
+          reinterpret_cast<uint8_t*>(dst->data) + intptr_t(aTop + y) * dst->rowbytes + aLeft * 4,
+          size_t(w) * 4);
     d.mBaseAddr = copy.data();
     d.mRowBytes = w * 4;
     d.mBounds = area;
@@ -191,15 +191,15 @@ PF_Err PF_CALL EffectHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, 
   if (mask) {
     const PF_EffectWorld& m = mask->mask;
     for (int y = 0; y < h; ++y) {
-      uint8_t* out = reinterpret_cast<uint8_t*>(dst->data) + intptr_t(aTop + y) * dst->rowbytes +
-                     aLeft * 4;
+      uint8_t* out =
+          reinterpret_cast<uint8_t*>(dst->data) + intptr_t(aTop + y) * dst->rowbytes + aLeft * 4;
       const uint8_t* done = copy.data() + size_t(y) * size_t(w) * 4;
       const int64_t my = aTop + y - mask->offset.v;
       for (int x = 0; x < w; ++x) {
         const int64_t mx = aLeft + x - mask->offset.h;
         const uint32_t a = my >= 0 && my < m.height && mx >= 0 && mx < m.width
-                               ? reinterpret_cast<const uint8_t*>(m.data)[intptr_t(my) * m.rowbytes +
-                                                                          intptr_t(mx) * 4]
+                               ? reinterpret_cast<const uint8_t*>(
+                                     m.data)[intptr_t(my) * m.rowbytes + intptr_t(mx) * 4]
                                : 0;
         for (int c = 0; c < 4; ++c)
           out[x * 4 + c] = uint8_t(pixel::Mix(done[x * 4 + c], out[x * 4 + c], a));

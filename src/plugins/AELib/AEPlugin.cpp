@@ -42,30 +42,69 @@ PF_Err AEPlugin::DispatchCommand(PF_Cmd cmd) {
   PF_Err code = 0;
   try {
     switch (cmd) {
-      case 0: About(); break;
-      case 1: GlobalSetup(); break;
-      case 3: GlobalSetdown(); break;
-      case 4: ParamsSetup(); break;
-      case 5: SequenceSetup(); break;
-      case 6: SequenceResetup(); break;
-      case 7: SequenceFlatten(); break;
-      case 8: SequenceSetdown(); break;
-      case 9: DoDialog(); break;
-      case 10: FrameSetup(); break;
+      case 0:
+        About();
+        break;
+      case 1:
+        GlobalSetup();
+        break;
+      case 3:
+        GlobalSetdown();
+        break;
+      case 4:
+        ParamsSetup();
+        break;
+      case 5:
+        SequenceSetup();
+        break;
+      case 6:
+        SequenceResetup();
+        break;
+      case 7:
+        SequenceFlatten();
+        break;
+      case 8:
+        SequenceSetdown();
+        break;
+      case 9:
+        DoDialog();
+        break;
+      case 10:
+        FrameSetup();
+        break;
       case 11:
         PrepareRender();
         Render();
         break;
-      case 12: FrameSetdown(); break;
-      case 13: UserChangedParam(); break;
-      case 14: UpdateParamsUI(); break;
-      case 15: HandleEvent(); break;
-      case 16: ExternalDependencies(); break;
-      case 19: AudioRender(); break;
-      case 20: AudioSetup(); break;
-      case 21: AudioSetdown(); break;
-      case 22: ArbitraryCallback(); break;
-      default: break;
+      case 12:
+        FrameSetdown();
+        break;
+      case 13:
+        UserChangedParam();
+        break;
+      case 14:
+        UpdateParamsUI();
+        break;
+      case 15:
+        HandleEvent();
+        break;
+      case 16:
+        ExternalDependencies();
+        break;
+      case 19:
+        AudioRender();
+        break;
+      case 20:
+        AudioSetup();
+        break;
+      case 21:
+        AudioSetdown();
+        break;
+      case 22:
+        ArbitraryCallback();
+        break;
+      default:
+        break;
     }
   } catch (int32_t thrown) {
     code = thrown;
@@ -87,14 +126,19 @@ void AEPlugin::ReportError(PF_Err* code) {
   auto sprintf = in->utils->ansi.sprintf;
   const char* name = reinterpret_cast<const char*>(Globals().name);
   switch (*code) {
-    case kErrFatal: sprintf(out->return_msg, "Fatal Internal Error in %#s", name); break;
+    case kErrFatal:
+      sprintf(out->return_msg, "Fatal Internal Error in %#s", name);
+      break;
     case kErrAssert:
       sprintf(out->return_msg, "Assert Failed in %#s\rFile: %s, Line %d", name,
               Module().assert_unit, int(Module().assert_line));
       *code = kErrFatal;
       break;
-    case kErrOutOfMemory: sprintf(out->return_msg, "Out of memory", name); break;
-    default: break;
+    case kErrOutOfMemory:
+      sprintf(out->return_msg, "Out of memory", name);
+      break;
+    default:
+      break;
   }
 }
 
@@ -167,17 +211,38 @@ void AEPlugin::HandleEvent() {
   if (extra->e_type == PF_Event_DO_CLICK && extra->u.do_click.send_drag)
     extra->e_type = PF_Event_DRAG;
   switch (extra->e_type) {
-    case 0: OnNewContext(); break;
-    case 1: OnActivate(); break;
-    case 2: AcquireEventDC(), OnClick(); break;
-    case 3: AcquireEventDC(), OnDrag(); break;
-    case 4: AcquireEventDC(), OnDraw(); break;
-    case 5: OnDeactivate(); break;
-    case 6: OnCloseContext(); break;
-    case 7: OnIdle(); break;
-    case 8: OnAdjustCursor(); break;
-    case 9: OnKeyDown(); break;
-    default: break;
+    case 0:
+      OnNewContext();
+      break;
+    case 1:
+      OnActivate();
+      break;
+    case 2:
+      AcquireEventDC(), OnClick();
+      break;
+    case 3:
+      AcquireEventDC(), OnDrag();
+      break;
+    case 4:
+      AcquireEventDC(), OnDraw();
+      break;
+    case 5:
+      OnDeactivate();
+      break;
+    case 6:
+      OnCloseContext();
+      break;
+    case 7:
+      OnIdle();
+      break;
+    case 8:
+      OnAdjustCursor();
+      break;
+    case 9:
+      OnKeyDown();
+      break;
+    default:
+      break;
   }
 }
 

@@ -6,7 +6,8 @@
 // binds its entry:
 //
 //   extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in, PF_OutData* out,
-//                                        PF_ParamList params, PF_EffectWorld* output, void* extra) {
+//                                        PF_ParamList params, PF_EffectWorld* output, void* extra)
+//                                        {
 //     return aelib::Main(aelib::RunEffectCommand<MyEffect>, cmd, in, out, params, output, extra);
 //   }
 #pragma once
@@ -22,7 +23,7 @@ namespace aelib {
 // The codes a command is abandoned with; host results are thrown unchanged beside them.
 enum : PF_Err {
   kErrOutOfMemory = 4,
-  kErrAssert = 100,     // reported as kErrFatal with the assertion's unit and line
+  kErrAssert = 100,  // reported as kErrFatal with the assertion's unit and line
   kErrFatal = 512,
   kErrSingular = 1000,  // a matrix without an inverse; returned as it is
 };
@@ -41,10 +42,10 @@ struct ModuleState {
   PF_OutData* out_data = nullptr;
   void* extra = nullptr;
   AEPlugin* current = nullptr;
-  void* event_dc = nullptr;         // the device context of the event being handled
-  const char* assert_unit = "";     // of the last failed assertion
+  void* event_dc = nullptr;      // the device context of the event being handled
+  const char* assert_unit = "";  // of the last failed assertion
   int32_t assert_line = 0;
-  int32_t depth = 0;                // nesting of Main
+  int32_t depth = 0;  // nesting of Main
 };
 ModuleState& Module();
 inline PF_InData* InData() { return Module().in_data; }
@@ -123,8 +124,8 @@ PF_Err Main(RunFn run, PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_
 
 // One command: the effect's object lives for it alone.
 template <class Effect>
-PF_Err RunEffectCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
-                        PF_ParamList params, PF_EffectWorld* output, void* extra) {
+PF_Err RunEffectCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                        PF_EffectWorld* output, void* extra) {
   Effect effect(in_data, out_data, params, output, extra);
   return effect.DispatchCommand(cmd);
 }

@@ -16,9 +16,7 @@ namespace aelib {
 namespace {
 constexpr const char* kUnit = "AELib/ChannelBuffer";
 
-inline const PF_Pixel* WorldRow(const PF_EffectWorld* w, int32_t y) {
-  return PixelIn(w, 0, y);
-}
+inline const PF_Pixel* WorldRow(const PF_EffectWorld* w, int32_t y) { return PixelIn(w, 0, y); }
 inline uint32_t Mul(uint32_t x, uint32_t a) { return pixel::Mul255(x, a); }
 
 uint8_t HueByte(int32_t r, int32_t g, int32_t b) {
@@ -135,10 +133,18 @@ void ChannelBuffer::ExtractChannel(const PF_EffectWorld* world, int32_t mode, bo
       const uint32_t a = p.alpha;
       const int32_t r = p.red, g = p.green, b = p.blue;
       switch (mode) {
-        case kChannelRed: out[x] = uint8_t(pm ? Mul(r, a) : r); break;
-        case kChannelGreen: out[x] = uint8_t(pm ? Mul(g, a) : g); break;
-        case kChannelBlue: out[x] = uint8_t(pm ? Mul(b, a) : b); break;
-        case kChannelAlpha: out[x] = uint8_t(a); break;
+        case kChannelRed:
+          out[x] = uint8_t(pm ? Mul(r, a) : r);
+          break;
+        case kChannelGreen:
+          out[x] = uint8_t(pm ? Mul(g, a) : g);
+          break;
+        case kChannelBlue:
+          out[x] = uint8_t(pm ? Mul(b, a) : b);
+          break;
+        case kChannelAlpha:
+          out[x] = uint8_t(a);
+          break;
         case kChannelLuminance:
           out[x] = uint8_t(pm ? int32_t(a) * (r + g + b) / 765 : (r + g + b) / 3);
           break;
@@ -156,7 +162,8 @@ void ChannelBuffer::ExtractChannel(const PF_EffectWorld* world, int32_t mode, bo
           out[x] = uint8_t(pm ? Mul(mx, a) : mx);
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -265,7 +272,8 @@ void ChannelBuffer::EdgeRamp(PF_Fixed radius) {
         const int32_t v = row[x];
         int32_t cur = v << 8;
         if (v > 0) {
-          const int32_t beside = xi == 0 ? 65280 : current[size_t(rightwards[pass] ? x - 1 : x + 1)];
+          const int32_t beside =
+              xi == 0 ? 65280 : current[size_t(rightwards[pass] ? x - 1 : x + 1)];
           const int32_t before = yi == 0 ? 65280 : previous[size_t(x)];
           const int32_t candidate = step + (beside + before) / 2;
           if (candidate < cur) {

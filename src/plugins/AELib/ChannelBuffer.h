@@ -24,12 +24,12 @@ enum ChannelMode : int32_t {
 // The constants of the tent blur of a 16.16 radius: a triangle of half-width rho + 1 applied with
 // running sums in fixed point, the same for channels and worlds.
 struct TentKernel {
-  int32_t n = 0;      // ceil(rho): taps each side
-  int32_t A = 0;      // the fractional weight of the outermost taps, << S
+  int32_t n = 0;  // ceil(rho): taps each side
+  int32_t A = 0;  // the fractional weight of the outermost taps, << S
   int32_t S = 14;
-  int32_t i = 0;      // floor(log2 n): the sums' pre-shift
-  int32_t T = 10;     // the result's scale
-  int32_t N = 1024;   // the weights' sum >> i << T
+  int32_t i = 0;     // floor(log2 n): the sums' pre-shift
+  int32_t T = 10;    // the result's scale
+  int32_t N = 1024;  // the weights' sum >> i << T
   // rho's ceiling is given (the world blur takes it from the host's ceil).
   static TentKernel For(PF_Fixed radius, double ceilRho);
   // One line of L samples, edge-clamped: t at each sample (the weighted sum >> i).

@@ -139,7 +139,9 @@ void FrameBuffer::PlotPixel(int32_t x, int32_t y, PF_Pixel c, int32_t mode) {
     d.alpha = uint8_t((r * 255) >> 16);
   };
   switch (mode) {
-    case kPlotReplace: d = c; break;
+    case kPlotReplace:
+      d = c;
+      break;
     case kPlotOver:
       if (ca == 0) break;
       if (ca == 255 || da == 0) {
@@ -165,9 +167,14 @@ void FrameBuffer::PlotPixel(int32_t x, int32_t y, PF_Pixel c, int32_t mode) {
       d = c;
       d.alpha = uint8_t(M(da, ca));
       break;
-    case kPlotMultiplyAlpha: d.alpha = uint8_t(M(da, ca)); break;
-    case kPlotErase: d.alpha = uint8_t(M(da, 255 - ca)); break;
-    default: break;
+    case kPlotMultiplyAlpha:
+      d.alpha = uint8_t(M(da, ca));
+      break;
+    case kPlotErase:
+      d.alpha = uint8_t(M(da, 255 - ca));
+      break;
+    default:
+      break;
   }
 }
 
@@ -178,11 +185,17 @@ namespace {
 // Four accumulators per pixel: colours times alpha and alpha, gathered along a line.
 struct Lines {
   explicit Lines(int32_t length)
-      : r(size_t(length)), g(size_t(length)), b(size_t(length)), a(size_t(length)),
-        tr(size_t(length)), tg(size_t(length)), tb(size_t(length)), ta(size_t(length)) {}
+      : r(size_t(length)),
+        g(size_t(length)),
+        b(size_t(length)),
+        a(size_t(length)),
+        tr(size_t(length)),
+        tg(size_t(length)),
+        tb(size_t(length)),
+        ta(size_t(length)) {}
   void Load(const PF_Pixel* p, intptr_t stride, int32_t length) {
-    for (int32_t k = 0; k < length; ++k, p = reinterpret_cast<const PF_Pixel*>(
-                                             reinterpret_cast<const uint8_t*>(p) + stride)) {
+    for (int32_t k = 0; k < length;
+         ++k, p = reinterpret_cast<const PF_Pixel*>(reinterpret_cast<const uint8_t*>(p) + stride)) {
       const int32_t alpha = p->alpha;
       r[size_t(k)] = p->red * alpha;
       g[size_t(k)] = p->green * alpha;

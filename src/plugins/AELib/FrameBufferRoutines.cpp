@@ -15,8 +15,8 @@ void FrameBuffer::Fill(PF_Pixel colour, const PF_Rect* rect) {
 void FrameBuffer::FillRGB(PF_Pixel c) {
   for (int32_t y = 0; y < mWorld.height; ++y) {
     PF_Pixel* row = Row(y);
-    for (int32_t x = 0; x < mWorld.width; ++x) row[x].red = c.red, row[x].green = c.green,
-                                                row[x].blue = c.blue;
+    for (int32_t x = 0; x < mWorld.width; ++x)
+      row[x].red = c.red, row[x].green = c.green, row[x].blue = c.blue;
   }
 }
 
@@ -41,8 +41,7 @@ void FrameBuffer::MultiplyAlpha(const ChannelBuffer& c) {
   const int32_t h = std::min(mWorld.height, c.Height()), w = std::min(mWorld.width, c.Width());
   for (int32_t y = 0; y < h; ++y) {
     PF_Pixel* row = Row(y);
-    for (int32_t x = 0; x < w; ++x)
-      row[x].alpha = uint8_t(pixel::Mul255(c.At(x, y), row[x].alpha));
+    for (int32_t x = 0; x < w; ++x) row[x].alpha = uint8_t(pixel::Mul255(c.At(x, y), row[x].alpha));
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamList,
-                                     PF_EffectWorld*, void*);
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamList, PF_EffectWorld*,
+                                     void*);
 
 namespace aelib::platform {
 

@@ -65,7 +65,8 @@ void HandleReadStream::ReadRect(PF_Rect& r) {
 
 void HandleReadStream::ReadBytes(void* destination, int32_t count) {
   Need(count, __LINE__);
-  if (count) std::memcpy(destination, static_cast<const uint8_t*>(*mHandle) + mPosition, size_t(count));
+  if (count)
+    std::memcpy(destination, static_cast<const uint8_t*>(*mHandle) + mPosition, size_t(count));
   mPosition += count;
 }
 

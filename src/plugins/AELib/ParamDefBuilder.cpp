@@ -17,9 +17,8 @@ PF_ParamDef& ParamDefBuilder::Start(int32_t id, PF_ParamType type, const char* n
   return d;
 }
 
-void ParamDefBuilder::AddSlider(int32_t id, const char* name, int32_t slider_min,
-                                int32_t valid_min, int32_t slider_max, int32_t valid_max,
-                                int32_t dephault) {
+void ParamDefBuilder::AddSlider(int32_t id, const char* name, int32_t slider_min, int32_t valid_min,
+                                int32_t slider_max, int32_t valid_max, int32_t dephault) {
   PF_SliderDef& s = Start(id, PF_Param_SLIDER, name).u.sd;
   s.slider_min = slider_min, s.valid_min = valid_min;
   s.slider_max = slider_max, s.valid_max = valid_max;
@@ -47,8 +46,7 @@ void ParamDefBuilder::AddAngle(int32_t id, const char* name, double degrees) {
   a.value = a.dephault = ToFixed(degrees);
 }
 
-void ParamDefBuilder::AddCheckbox(int32_t id, const char* name, const char* label,
-                                  bool dephault) {
+void ParamDefBuilder::AddCheckbox(int32_t id, const char* name, const char* label, bool dephault) {
   PF_CheckBoxDef& c = Start(id, PF_Param_CHECKBOX, name).u.bd;
   c.dephault = dephault ? 1 : 0;
   c.nameptr = label;

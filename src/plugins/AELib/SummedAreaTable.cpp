@@ -12,7 +12,8 @@ namespace aelib {
 namespace {
 // Both passes of the double integration over a table of four sums per cell.
 template <class T, class Value>
-void Integrate(T* cells, int32_t w, int32_t h, int32_t pad, const PF_EffectWorld* src, Value value) {
+void Integrate(T* cells, int32_t w, int32_t h, int32_t pad, const PF_EffectWorld* src,
+               Value value) {
   auto at = [&](int32_t x, int32_t y) { return cells + (intptr_t(y) * w + x) * 4; };
   for (int pass = 0; pass < 2; ++pass)
     for (int32_t y = 0; y < h; ++y)
@@ -39,8 +40,8 @@ inline uint8_t Lerp8(uint8_t a, uint8_t b, int32_t fr) {
 }
 
 PF_Pixel Between(PF_Pixel a, PF_Pixel b, int32_t fr) {
-  return PF_Pixel{Lerp8(a.alpha, b.alpha, fr), Lerp8(a.red, b.red, fr),
-                  Lerp8(a.green, b.green, fr), Lerp8(a.blue, b.blue, fr)};
+  return PF_Pixel{Lerp8(a.alpha, b.alpha, fr), Lerp8(a.red, b.red, fr), Lerp8(a.green, b.green, fr),
+                  Lerp8(a.blue, b.blue, fr)};
 }
 }  // namespace
 
@@ -83,7 +84,9 @@ PF_Pixel SummedAreaTable::TentAtFraction(int32_t x, int32_t y, PF_Fixed radius) 
 }
 
 FloatSummedAreaTable::FloatSummedAreaTable(const PF_EffectWorld* source, int32_t pad)
-    : mPad(pad), mWidth(source->width + 2 * pad), mHeight(source->height + 2 * pad),
+    : mPad(pad),
+      mWidth(source->width + 2 * pad),
+      mHeight(source->height + 2 * pad),
       mCells(size_t(mWidth) * size_t(mHeight) * 4) {
   Integrate(mCells.data(), mWidth, mHeight, pad, source, [](const PF_Pixel& p, double* v) {
     v[0] = p.red * double(p.alpha) / 65025.0;

@@ -51,8 +51,7 @@ TEST_F(ProbeTest, PlotPixelModes) {
       {aelib::kPlotOver, Px(10, 1, 2, 3), Px(0, 200, 100, 50), Px(10, 1, 2, 3)},
       {aelib::kPlotOver, Px(0, 1, 2, 3), Px(7, 200, 100, 50), Px(7, 200, 100, 50)},
       // wd = 129 * 127, wc = 129 * 256, r = 49407: colours weighted, alpha (r * 255) >> 16.
-      {aelib::kPlotOver, Px(128, 0, 0, 0), Px(128, 255, 255, 255),
-       Px(192, 170, 170, 170)},
+      {aelib::kPlotOver, Px(128, 0, 0, 0), Px(128, 255, 255, 255), Px(192, 170, 170, 170)},
       {aelib::kPlotUnder, Px(255, 1, 2, 3), Px(200, 200, 100, 50), Px(255, 1, 2, 3)},
       {aelib::kPlotUnder, Px(0, 1, 2, 3), Px(200, 200, 100, 50), Px(200, 200, 100, 50)},
       {aelib::kPlotUnder, Px(128, 255, 255, 255), Px(128, 0, 0, 0), Px(192, 170, 170, 170)},
@@ -83,7 +82,8 @@ TEST_F(ProbeTest, PlotPixelModes) {
 
 TEST_F(ProbeTest, WorldBlursOfRadiusZeroAndBelowATenth) {
   TestWorld source(5, 3), dest(5, 3);
-  source.Generate([](int x, int y) { return Px(x == 2 ? 0 : 200, uint8_t(x * 40), uint8_t(y), 7); });
+  source.Generate(
+      [](int x, int y) { return Px(x == 2 ? 0 : 200, uint8_t(x * 40), uint8_t(y), 7); });
   for (PF_Fixed radius : {0, 1, 6552}) {
     dest.Fill(Px(1, 1, 1, 1));
     ASSERT_EQ(RenderWith([&](Probe&) {

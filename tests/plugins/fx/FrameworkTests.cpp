@@ -13,7 +13,8 @@ using namespace pftest;
 
 namespace {
 
-// ---- Dispatch ------------------------------------------------------------------------------------
+// ---- Dispatch
+// ------------------------------------------------------------------------------------
 
 TEST_F(ProbeTest, EverySelectorUpToTwentyThreeAnswersZero) {
   PF_ContextRecord context{};
@@ -28,9 +29,9 @@ TEST_F(ProbeTest, EverySelectorUpToTwentyThreeAnswersZero) {
         << "selector " << cmd;
     EXPECT_EQ(Message(), cmd == PF_Cmd_ABOUT ? Message() : "") << "selector " << cmd;
   }
-  EXPECT_EQ(Script().calls, (std::vector<std::string>{"ParamsSetup", "SequenceSetup",
-                                                      "SequenceSetup", "SequenceFlatten",
-                                                      "Render"}));
+  EXPECT_EQ(Script().calls,
+            (std::vector<std::string>{"ParamsSetup", "SequenceSetup", "SequenceSetup",
+                                      "SequenceFlatten", "Render"}));
   EXPECT_TRUE(Script().buffersBoundAtRender);
   // The set-downs dispose of what the host handed in and clear the out-data's handle.
   PF_Handle global = host.InData().global_data;
@@ -174,14 +175,16 @@ TEST(GlobalMgr, PropertiesAreReadWhereTheirLengthsSay) {
   b.U32(0);
   b.U32(6);
   // Another vendor's name is skipped.
-  b.mBytes.insert(b.mBytes.end(), {'E', 'N', 'O', 'N', 'e', 'm', 'a', 'n', 0, 0, 0, 0, 4, 0, 0, 0,
-                                   3, 'B', 'a', 'd'});
+  b.mBytes.insert(b.mBytes.end(), {'E', 'N', 'O', 'N', 'e', 'm', 'a', 'n', 0,   0,
+                                   0,   0,   4,   0,   0,   0,   3,   'B', 'a', 'd'});
   b.Header("name", 20);
   b.mBytes.push_back(17);
   for (char ch : std::string("Seventeen letters")) b.mBytes.push_back(uint8_t(ch));
   b.mBytes.insert(b.mBytes.end(), {0xEE, 0xEE});  // padding, kept as stored
   b.Header("catg", 12);
-  for (char ch : std::string("\x0B" "Categories")) b.mBytes.push_back(uint8_t(ch));
+  for (char ch : std::string("\x0B"
+                             "Categories"))
+    b.mBytes.push_back(uint8_t(ch));
   b.mBytes.push_back(0x77);
   b.Header("eVER", 4);
   b.U32(0x00082600);

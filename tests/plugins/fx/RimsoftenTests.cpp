@@ -89,7 +89,8 @@ TEST(Rimsoften, EdgeWidthZeroTakesTheInputsOwnAlpha) {
   // The tent of radius 1 over the checker gives 127 (a 0 pixel) and 127 (a 255 pixel) blurred.
   const uint8_t blurredOdd = 127;
   EXPECT_EQ(h.output.At(4, 5).red, uint8_t((129 * 255 + 126 * blurredOdd + 128 +
-                                            ((129 * 255 + 126 * blurredOdd + 128) >> 8)) >> 8));
+                                            ((129 * 255 + 126 * blurredOdd + 128) >> 8)) >>
+                                           8));
 }
 
 TEST(Rimsoften, AlphaOnlyShowsTheMatteInWhiteEvenUnblurred) {

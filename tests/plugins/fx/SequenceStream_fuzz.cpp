@@ -27,11 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t bytes[64];
     for (size_t k = 0; k < steps; ++k) {
       switch (script[k] % 8) {
-        case 0: w.WriteDouble(r.ReadDouble()); break;
-        case 1: w.WriteLong(r.ReadLong()); break;
-        case 2: w.WriteShort(r.ReadShort()); break;
-        case 3: w.WriteByte(r.ReadByte()); break;
-        case 4: w.WritePixel(r.ReadPixel()); break;
+        case 0:
+          w.WriteDouble(r.ReadDouble());
+          break;
+        case 1:
+          w.WriteLong(r.ReadLong());
+          break;
+        case 2:
+          w.WriteShort(r.ReadShort());
+          break;
+        case 3:
+          w.WriteByte(r.ReadByte());
+          break;
+        case 4:
+          w.WritePixel(r.ReadPixel());
+          break;
         case 5: {
           PF_Rect rect;
           r.ReadRect(rect);
@@ -44,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           w.WriteBytes(bytes, n);
           break;
         }
-        default: w.WriteBool(r.ReadBool()); break;
+        default:
+          w.WriteBool(r.ReadBool());
+          break;
       }
       // The writer follows the reader's alignment, so it stands where the reader does.
       if (w.Length() != r.Position()) std::abort();

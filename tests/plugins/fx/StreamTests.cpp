@@ -15,14 +15,14 @@ TEST_F(ProbeTest, StreamBytesAndAlignment) {
   PF_HandleSize capacity = 0;
   ASSERT_EQ(RenderWith([&](Probe&) {
               HandleWriteStream w(host.Utils().host_new_handle(4));
-              w.WriteByte(0xAB);         // 0
-              w.WriteLong(1);            // 4..7
-              w.WriteShort(-2);          // 8..9
-              w.WriteDouble(1.0);        // 12..19
-              w.WriteByte(7);            // 20
-              w.WritePixel(Px(255, 1, 2, 3));  // 21..24, unaligned
+              w.WriteByte(0xAB);                    // 0
+              w.WriteLong(1);                       // 4..7
+              w.WriteShort(-2);                     // 8..9
+              w.WriteDouble(1.0);                   // 12..19
+              w.WriteByte(7);                       // 20
+              w.WritePixel(Px(255, 1, 2, 3));       // 21..24, unaligned
               w.WriteRect(PF_Rect{1, -1, 300, 4});  // 26..33
-              w.WriteBool(true);         // 34
+              w.WriteBool(true);                    // 34
               length = w.Length();
               PF_Handle h = w.Detach();
               capacity = host.Utils().host_get_handle_size(h);
@@ -33,10 +33,10 @@ TEST_F(ProbeTest, StreamBytesAndAlignment) {
   EXPECT_EQ(length, 35);
   EXPECT_EQ(capacity, 64u);  // 4 doubled until it held what came
   bytes.resize(size_t(length));
-  const std::vector<uint8_t> want = {
-      0xAB, 0,    0,    0,    0x00, 0x00, 0x00, 0x01, 0xFF, 0xFE, 0,    0,
-      0x3F, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0xFF, 0x01, 0x02,
-      0x03, 0,    0x00, 0x01, 0xFF, 0xFF, 0x01, 0x2C, 0x00, 0x04, 0x01};
+  const std::vector<uint8_t> want = {0xAB, 0,    0,    0,    0x00, 0x00, 0x00, 0x01, 0xFF,
+                                     0xFE, 0,    0,    0x3F, 0xF0, 0x00, 0x00, 0x00, 0x00,
+                                     0x00, 0x00, 0x07, 0xFF, 0x01, 0x02, 0x03, 0,    0x00,
+                                     0x01, 0xFF, 0xFF, 0x01, 0x2C, 0x00, 0x04, 0x01};
   for (size_t k : {1u, 2u, 3u, 10u, 11u, 25u}) bytes[k] = 0;  // padding is not defined
   EXPECT_EQ(bytes, want);
 }

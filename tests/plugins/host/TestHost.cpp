@@ -65,10 +65,17 @@ void TestHost::BuildParams(TestWorld& input) {
   for (int i = 1; i <= int(Definitions().size()); ++i) {
     PF_ParamDef& def = Param(i);
     switch (def.param_type) {
-      case PF_Param_POPUP: def.u.pd.value = def.u.pd.dephault; break;
-      case PF_Param_CHECKBOX: def.u.bd.value = def.u.bd.dephault; break;
-      case PF_Param_COLOR: def.u.cd.value = def.u.cd.dephault; break;
-      default: break;
+      case PF_Param_POPUP:
+        def.u.pd.value = def.u.pd.dephault;
+        break;
+      case PF_Param_CHECKBOX:
+        def.u.bd.value = def.u.bd.dephault;
+        break;
+      case PF_Param_COLOR:
+        def.u.cd.value = def.u.cd.dephault;
+        break;
+      default:
+        break;
     }
   }
 }

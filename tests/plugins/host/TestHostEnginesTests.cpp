@@ -199,7 +199,9 @@ TEST(TestHostEngines, TransferRectClipsAtTheEdgesAndHonoursTheMask) {
   const PF_Pixel grey{255, 90, 90, 90};
   dst.Fill(grey);
   // The mask lets the left column through fully and the next one at 51 of 255.
-  mask.Generate([](int x, int) { return PF_Pixel{uint8_t(x == 0 ? 255 : x == 1 ? 51 : 0), 0, 0, 0}; });
+  mask.Generate([](int x, int) {
+    return PF_Pixel{uint8_t(x == 0 ? 255 : x == 1 ? 51 : 0), 0, 0, 0};
+  });
   const PF_CompositeMode mode{PF_Xfer_COPY, 0, 255, 0, 0};
   ASSERT_EQ(RenderWith(host, dst,
                        [&](PF_InData* in, PF_EffectWorld* out) {

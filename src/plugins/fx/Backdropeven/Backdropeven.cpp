@@ -14,7 +14,7 @@ enum { kScreen = 1, kHueTolerance, kLightnessTolerance, kFlattening, kBlend, kPa
 
 constexpr PF_Fixed kOne = 65536;
 constexpr PF_Fixed kHalfTurn = 180 * kOne, kTurn = 360 * kOne;
-constexpr PF_Fixed kFar = 1000 * kOne;     // a side that is not there: never within tolerance
+constexpr PF_Fixed kFar = 1000 * kOne;       // a side that is not there: never within tolerance
 constexpr PF_Fixed kSaturationBand = 21626;  // 0.33
 
 struct Settings {
@@ -108,6 +108,5 @@ class Backdropeven : public AEPlugin {
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                      PF_ParamList params, PF_EffectWorld* output, void* extra) {
-  return Main(RunEffectCommandNoExtra<Backdropeven>, cmd, in_data, out_data, params, output,
-              extra);
+  return Main(RunEffectCommandNoExtra<Backdropeven>, cmd, in_data, out_data, params, output, extra);
 }

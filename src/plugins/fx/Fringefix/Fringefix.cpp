@@ -1,10 +1,10 @@
 // "Fringe Fix": spill from a red, green or blue screen pulled down. Where the screen's channel
 // rises above "Lower Limit" of the larger other channel (and within "Upper Limit" of white), it
 // drops four times the excess by "Color Supression", but not below "Target" of that level.
+#include "plugins/fx/Fringefix/FringeFix.h"
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/ParamDefBuilder.h"
-#include "plugins/fx/Fringefix/FringeFix.h"
 
 #include <algorithm>
 
@@ -61,8 +61,11 @@ class Fringefix : public AEPlugin {
     mOutputBuffer.CopyFrom(input);
     const PF_Fixed blend = mParams[kBlend]->u.fd.value;
     if (blend == 0x10000) return;
-    Settings s{InData(), mParams[kScreen]->u.pd.value, mParams[kLower]->u.fd.value,
-               mParams[kUpper]->u.fd.value, mParams[kTarget]->u.fd.value,
+    Settings s{InData(),
+               mParams[kScreen]->u.pd.value,
+               mParams[kLower]->u.fd.value,
+               mParams[kUpper]->u.fd.value,
+               mParams[kTarget]->u.fd.value,
                mParams[kSuppression]->u.fd.value};
     IterateExtent(input, mOutputBuffer.World(), &s, FixPixel);
     mOutputBuffer.BlendWith(input, blend);

@@ -1,9 +1,9 @@
 // "Rim Soften": the layer blurred, then mixed back towards the sharp input wherever a blur of the
 // matte by twice "Edge Width" says the pixel lies well inside it, so only the rim goes soft.
+#include "plugins/fx/Rimsoften/RimSoften.h"
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/ParamDefBuilder.h"
-#include "plugins/fx/Rimsoften/RimSoften.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ class Rimsoften : public AEPlugin {
     }
     const PF_RationalScale k = InData()->downsample_x;
     const PF_Fixed b = PF_Fixed(int64_t(amount) * uint32_t(k.num) / k.den);
-    const PF_Fixed e =
-        PF_Fixed(int64_t(mParams[kEdgeWidth]->u.fd.value) * uint32_t(k.num) / k.den);
+    const PF_Fixed e = PF_Fixed(int64_t(mParams[kEdgeWidth]->u.fd.value) * uint32_t(k.num) / k.den);
     mProgress.Init(3 * mHeight + 2 * mWidth);
     ChannelBuffer rim(input);
     rim.Blur(PF_Fixed(2 * int64_t(e)));
