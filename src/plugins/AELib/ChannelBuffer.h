@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/pfsdk/PFInterface.h"
+#include "plugins/AELib/Matrix3x3.h"
 
 #include <cstdint>
 
@@ -73,10 +74,40 @@ class ChannelBuffer {
   // Values rise from zero pixels by at most 255 / (r + 1) per pixel.
   void EdgeRamp(PF_Fixed radius);
 
+  // This from a source of the same size through the binomial 3 x 3 kernel, edges clamped.
+  void Smooth3x3(const ChannelBuffer& source);
+  // The byte at a 16.16 position, bilinear when interpolate is set.
+  uint8_t SampleBilinear(PF_Fixed x, PF_Fixed y, bool interpolate) const;
+  // This sampled from source through a matrix from destination to source positions (inverted
+  // first when invert is set; a singular matrix throws 1000), with n x n samples per pixel.
+  void TransformFrom(const ChannelBuffer& source, const Matrix3x3& matrix, bool interpolate,
+                     int32_t samples, bool invert);
+
  private:
   int32_t mWidth = 0, mHeight = 0;
   uint8_t* mData = nullptr;
   PF_Handle mHandle = nullptr;
+};
+
+// Levels of a channel, each half the one before (rounded up), level 1 a smoothed full-size copy;
+// sampled at a 16.16 scale between neighbouring levels.
+class ChannelPyramid {
+ public:
+  explicit ChannelPyramid(const ChannelBuffer& source);
+  ~ChannelPyramid();
+  ChannelPyramid(const ChannelPyramid&) = delete;
+  ChannelPyramid& operator=(const ChannelPyramid&) = delete;
+
+  uint8_t Sample(int32_t x, int32_t y, PF_Fixed scale) const;
+  int32_t Count() const { return mCount; }
+
+ private:
+  uint8_t Level(int32_t level, int32_t x, int32_t y) const;
+  void Release();
+
+  const ChannelBuffer* mLevels[10] = {};
+  int32_t mShift[10] = {};
+  int32_t mCount = 1;
 };
 
 }  // namespace aelib

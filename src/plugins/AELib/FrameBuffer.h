@@ -66,6 +66,16 @@ class FrameBuffer {
   void MultiplyAlpha(const ChannelBuffer& channel);
   void CopyAlphaFromChannel(const ChannelBuffer& channel);
   void AddToRGB(int32_t amount);
+  // Rows a to b fade from their alpha to transparent.
+  void FadeRows(int32_t a, int32_t b);
+  // The whole source with its top-left at (dx, dy) of this, cleared first (host copy).
+  void CopyFromOffset(PF_EffectWorld* source, int32_t dx, int32_t dy);
+  // This mixed with the source shifted by (dx, dy), by a 16.16 opacity.
+  void BlendFromOffset(const PF_EffectWorld* source, PF_Fixed opacity, int32_t dx, int32_t dy);
+  // A matte placed at (dx, dy) as coverage of a colour, by mode 1-6 ("Replace|Over|Under|On|Mask|
+  // Stencil").
+  void CompositeChannel(const ChannelBuffer& channel, PF_Pixel colour, int32_t dx, int32_t dy,
+                        int32_t mode);
 
   // The source tent-blurred (BoxBlur: box-blurred) into this, by a 16.16 radius; both worlds of
   // this size. Progress advances per row and per column.
@@ -75,6 +85,18 @@ class FrameBuffer {
  private:
   PF_EffectWorld mWorld{};
   bool mOwned = false;
+};
+
+// Keeps a host handle locked while it lives.
+class HandleLock {
+ public:
+  explicit HandleLock(PF_Handle handle);
+  ~HandleLock();
+  HandleLock(const HandleLock&) = delete;
+  HandleLock& operator=(const HandleLock&) = delete;
+
+ private:
+  PF_Handle mHandle;
 };
 
 inline const PF_Pixel* PixelIn(const PF_EffectWorld* w, int32_t x, int32_t y) {

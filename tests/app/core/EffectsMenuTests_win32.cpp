@@ -968,6 +968,61 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
 }
 
+// "Wide Soften" and then "Fringe Fix" from the Effects menu on a red layer with a blue square in
+// its middle, Wide Soften's Blur Amount typed as 6 into its timeline row: the composition window
+// shows every opaque pixel of the saved project's composition as the two plug-ins render it in
+// this process (effects-widesoften.png).
+TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("widesoften.cpj", true));
+  RedSession session;
+  session.Start("widesoften.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  Click(session.red.left + 10, session.red.top + 30);
+  Sleep(500);
+  // Blur & Sharpen is the first category, Keying the fifth.
+  ASSERT_TRUE(
+      ApplyEffect(session.vistrel.info.dwThreadId, 1, "Blur & Sharpen", "GMBX Quick Soften"))
+      << "no Wide Soften in Effects > Blur & Sharpen, or its menus did not open";
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 5, "Keying", "GMBX Fringe Fix Pro"))
+      << "no Fringe Fix in Effects > Keying, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  // Wide Soften's parameters from row 5 on: Blur Type, Blur Amount.
+  constexpr int kAmountRow = 6;
+  const bool opened = OpenEffectRows(session, kAmountRow);
+  session.Shot("effects-widesoften-rows.png");
+  if (!opened) return;
+  const RedSession::Shown sharp = session.Capture();
+  TypeIntoRow(session, kAmountRow, "6", [&] {
+    return WaitFor([&] { return session.Capture().pixels != sharp.pixels ? HWND(1) : nullptr; },
+                   10000) != nullptr;
+  });
+  SelectNothing(session);
+  Sleep(1000);
+  const RedSession::Shown soft = session.Capture();
+  EXPECT_NE(soft.pixels, sharp.pixels) << "Blur Amount 6 changed nothing";
+  session.Shot("effects-widesoften.png");
+  SaveAndQuit(session, "widesoften.cpj");
+  if (HasFatalFailure()) return;
+
+  SInt32 amount = 0;
+  const CompFramePtr rendered = RenderSavedComposition("widesoften.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    amount = LongValue(*e, 2);
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  EXPECT_EQ(amount, 6 << 16) << "the saved Blur Amount";
+  const Compared c = CompareShown(*rendered, soft, origin);
+  EXPECT_GT(c.opaque, 0u);
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+  EXPECT_EQ(std::count(soft.pixels.begin(), soft.pixels.end(), 0x0000FFu), 0)
+      << "pure blue still shows";
+}
+
 // Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal
 // amount typed as 10 into its timeline row (Vertical linked to it): the composition window shows
 // every opaque pixel of the saved project's composition as the plug-in renders it in this
