@@ -35,6 +35,33 @@ struct TentKernel {
   static TentKernel For(PF_Fixed radius, double ceilRho);
   // One line of L samples, edge-clamped: t at each sample (the weighted sum >> i).
   void Line(const int32_t* p, int32_t L, int32_t* t) const;
+  // K lines side by side (a row of columns, or the channels of a pixel): sample j of every line
+  // from fetch(j) (K values, j already clamped to 0 .. L - 1), t of each line at j >= 0 to
+  // emit(j, t). Each line's arithmetic is the one of Line.
+  template <class Fetch, class Emit>
+  void Lines(int32_t L, int32_t K, int32_t* U, int32_t* D, int32_t* t, Fetch fetch,
+             Emit emit) const {
+    auto clamp = [L](int32_t j) { return j < 0 ? 0 : j > L - 1 ? L - 1 : j; };
+    const int32_t* f = fetch(0);
+    for (int32_t l = 0; l < K; ++l) {
+      U[l] = f[l] * (n + 1);
+      D[l] = f[l] * n;
+      t[l] = int32_t((int64_t(f[l]) * N) >> T);
+    }
+    for (int32_t j = -n; j < L; ++j) {
+      const int32_t* a = fetch(clamp(j - 1));
+      const int32_t* b = fetch(clamp(j + n));
+      const int32_t* c = fetch(clamp(j - n - 1));
+      for (int32_t l = 0; l < K; ++l) {
+        const int32_t u = U[l] - a[l] + b[l], d = D[l] + a[l];
+        int32_t v = t[l] + (u >> i) - ((b[l] * A) >> (i + S)) - (d >> i) + ((c[l] * A) >> (i + S));
+        U[l] = u;
+        D[l] = d - c[l];
+        t[l] = v < 0 ? 0 : v;
+      }
+      if (j >= 0) emit(j, t);
+    }
+  }
 };
 
 class ChannelBuffer {

@@ -182,97 +182,89 @@ void FrameBuffer::PlotPixel(int32_t x, int32_t y, PF_Pixel c, int32_t mode) {
 
 namespace {
 
-// Four accumulators per pixel: colours times alpha and alpha, gathered along a line.
-struct Lines {
-  explicit Lines(int32_t length)
-      : r(size_t(length)),
-        g(size_t(length)),
-        b(size_t(length)),
-        a(size_t(length)),
-        tr(size_t(length)),
-        tg(size_t(length)),
-        tb(size_t(length)),
-        ta(size_t(length)) {}
-  void Load(const PF_Pixel* p, intptr_t stride, int32_t length) {
-    for (int32_t k = 0; k < length;
-         ++k, p = reinterpret_cast<const PF_Pixel*>(reinterpret_cast<const uint8_t*>(p) + stride)) {
-      const int32_t alpha = p->alpha;
-      r[size_t(k)] = p->red * alpha;
-      g[size_t(k)] = p->green * alpha;
-      b[size_t(k)] = p->blue * alpha;
-      a[size_t(k)] = alpha;
-    }
-  }
-  std::vector<int32_t> r, g, b, a, tr, tg, tb, ta;
-};
-
-inline PF_Pixel* Step(PF_Pixel* p, intptr_t stride) {
-  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(p) + stride);
-}
-
-void TentLine(const TentKernel& k, Lines& l, PF_Pixel* out, intptr_t stride, int32_t length) {
-  k.Line(l.r.data(), length, l.tr.data());
-  k.Line(l.g.data(), length, l.tg.data());
-  k.Line(l.b.data(), length, l.tb.data());
-  k.Line(l.a.data(), length, l.ta.data());
-  for (int32_t j = 0; j < length; ++j, out = Step(out, stride)) {
-    const int32_t alpha = std::min<int32_t>(255, int32_t((int64_t(l.ta[size_t(j)]) << k.T) / k.N));
-    if (alpha == 0) {
-      *out = PF_Pixel{0, 0, 0, 0};
-      continue;
-    }
-    const int32_t y = int32_t((int64_t(k.N) * alpha) >> k.T);
-    out->alpha = uint8_t(alpha);
-    out->red = uint8_t(std::min<int32_t>(255, l.tr[size_t(j)] / y));
-    out->green = uint8_t(std::min<int32_t>(255, l.tg[size_t(j)] / y));
-    out->blue = uint8_t(std::min<int32_t>(255, l.tb[size_t(j)] / y));
+// Colours times alpha and alpha, four values a pixel.
+void Premultiplied(const PF_Pixel* p, int32_t count, int32_t* out) {
+  for (int32_t k = 0; k < count; ++k, out += 4) {
+    const int32_t alpha = p[k].alpha;
+    out[0] = p[k].red * alpha;
+    out[1] = p[k].green * alpha;
+    out[2] = p[k].blue * alpha;
+    out[3] = alpha;
   }
 }
 
-void BoxLine(int32_t r, Lines& l, PF_Pixel* out, intptr_t stride, int32_t length) {
+// floor(x / y) for 0 <= x, y < 2^31 through one double division: the quotient is at least 1 / y
+// below the next integer, far more than a double's rounding, so truncation gives it exactly.
+inline int32_t Quotient(int32_t x, int32_t y) { return int32_t(double(x) / double(y)); }
+
+// A pixel from a tent's four sums: alpha the plain mean, colours the alpha-weighted mean.
+inline PF_Pixel TentPixel(const TentKernel& k, const int32_t* t) {
+  const int64_t scaled = int64_t(t[3]) << k.T;
+  const int32_t alpha = scaled >= int64_t(255) * k.N ? 255 : Quotient(int32_t(scaled), k.N);
+  if (alpha == 0) return PF_Pixel{0, 0, 0, 0};
+  const int32_t y = int32_t((int64_t(k.N) * alpha) >> k.T);
+  return PF_Pixel{uint8_t(alpha), uint8_t(std::min<int32_t>(255, Quotient(t[0], y))),
+                  uint8_t(std::min<int32_t>(255, Quotient(t[1], y))),
+                  uint8_t(std::min<int32_t>(255, Quotient(t[2], y)))};
+}
+
+inline PF_Pixel BoxPixel(int32_t e, const int32_t* s) {
+  if (s[3] == 0) return PF_Pixel{0, 0, 0, 0};
+  return PF_Pixel{uint8_t(Quotient(s[3], e)), uint8_t(Quotient(s[0], s[3])),
+                  uint8_t(Quotient(s[1], s[3])), uint8_t(Quotient(s[2], s[3]))};
+}
+
+// A running box of e = 2r + 1 samples over K lines side by side, edges clamped: the sums start at
+// e times the first sample; sample j - r - 1 leaves as j + r enters.
+template <class Fetch, class Emit>
+void BoxLines(int32_t r, int32_t L, int32_t K, int32_t* sum, Fetch fetch, Emit emit) {
+  auto clamp = [L](int32_t j) { return j < 0 ? 0 : j > L - 1 ? L - 1 : j; };
   const int32_t e = 2 * r + 1;
-  auto at = [&](const std::vector<int32_t>& v, int32_t j) {
-    return v[size_t(j < 0 ? 0 : j > length - 1 ? length - 1 : j)];
-  };
-  int32_t sr = e * l.r[0], sg = e * l.g[0], sb = e * l.b[0], sa = e * l.a[0];
-  for (int32_t j = -r; j < length; ++j) {
-    sr += at(l.r, j + r) - at(l.r, j - r - 1);
-    sg += at(l.g, j + r) - at(l.g, j - r - 1);
-    sb += at(l.b, j + r) - at(l.b, j - r - 1);
-    sa += at(l.a, j + r) - at(l.a, j - r - 1);
-    if (j < 0) continue;
-    if (sa == 0) {
-      *out = PF_Pixel{0, 0, 0, 0};
-    } else {
-      out->red = uint8_t(sr / sa);
-      out->green = uint8_t(sg / sa);
-      out->blue = uint8_t(sb / sa);
-      out->alpha = uint8_t(sa / e);
-    }
-    out = Step(out, stride);
+  const int32_t* f = fetch(0);
+  for (int32_t l = 0; l < K; ++l) sum[l] = e * f[l];
+  for (int32_t j = -r; j < L; ++j) {
+    const int32_t* in = fetch(clamp(j + r));
+    const int32_t* out = fetch(clamp(j - r - 1));
+    for (int32_t l = 0; l < K; ++l) sum[l] += in[l] - out[l];
+    if (j >= 0) emit(j, sum);
   }
 }
 
-// The horizontal pass from source into a scratch world, the vertical one from it into dst.
-template <class LineFn>
-void TwoPasses(FrameBuffer& dst, const PF_EffectWorld* source, LineFn line) {
+// Both passes: along each row of the source into a scratch world (ordinary pixels), then down the
+// scratch world's columns into dst, every column at once so that rows are read in order.
+// pass(L, K, state, fetch, emit) runs K lanes of length L with 3K ints of state; emit(j, x, p)
+// writes pixel x of the lines' sample j.
+template <class Pass>
+void BlurBothWays(FrameBuffer& dst, const PF_EffectWorld* source, Pass pass) {
   const int32_t w = dst.Width(), h = dst.Height();
   if (w <= 0 || h <= 0) return;
   FrameBuffer across;
   across.Allocate(w, h);
   ProportionalValue& progress = CurrentProgress();
-  Lines lines(std::max(w, h));
+  std::vector<int32_t> row(size_t(w) * 4), state(size_t(w) * 12);
   for (int32_t y = 0; y < h; ++y) {
-    lines.Load(PixelIn(source, 0, y), 4, w);
-    line(lines, across.Row(y), 4, w);
+    Premultiplied(PixelIn(source, 0, y), w, row.data());
+    PF_Pixel* out = across.Row(y);
+    pass(
+        w, 4, state.data(),
+        [&](int32_t j) { return static_cast<const int32_t*>(row.data() + 4 * j); },
+        [&](int32_t j, int32_t, const PF_Pixel& p) { out[j] = p; });
     progress.Advance(1);
   }
-  const intptr_t acrossStride = across.World()->rowbytes, dstStride = dst.World()->rowbytes;
-  for (int32_t x = 0; x < w; ++x) {
-    lines.Load(across.Row(0) + x, acrossStride, h);
-    line(lines, dst.Row(0) + x, dstStride, h);
-    progress.Advance(1);
-  }
+  // Three rows are fetched a step (leaving, entering, the tent's last), each converted anew.
+  std::vector<int32_t> slots(size_t(w) * 12);
+  int32_t next = 0;
+  pass(
+      h, 4 * w, state.data(),
+      [&](int32_t j) {
+        int32_t* slot = slots.data() + size_t(next) * size_t(w) * 4;
+        next = (next + 1) % 3;
+        Premultiplied(across.Row(j), w, slot);
+        return static_cast<const int32_t*>(slot);
+      },
+      [&](int32_t j, int32_t x, const PF_Pixel& p) { dst.Row(j)[x] = p; });
+  // The columns were run together; each still counts.
+  for (int32_t x = 0; x < w; ++x) progress.Advance(1);
   across.Release();
 }
 
@@ -282,16 +274,20 @@ void FrameBuffer::TentBlur(PF_Fixed radius, const PF_EffectWorld* source) {
   if (radius == 0) return CopyFrom(const_cast<PF_EffectWorld*>(source), true);
   TentKernel k;
   if (radius >= 6553) k = TentKernel::For(radius, Utils()->ansi.ceil(radius / 65536.0));
-  TwoPasses(*this, source, [&](Lines& l, PF_Pixel* out, intptr_t stride, int32_t length) {
-    TentLine(k, l, out, stride, length);
+  BlurBothWays(*this, source, [&](int32_t L, int32_t K, int32_t* state, auto fetch, auto emit) {
+    k.Lines(L, K, state, state + K, state + 2 * K, fetch, [&](int32_t j, const int32_t* t) {
+      for (int32_t l = 0; l < K; l += 4) emit(j, l / 4, TentPixel(k, t + l));
+    });
   });
 }
 
 void FrameBuffer::BoxBlur(PF_Fixed radius, const PF_EffectWorld* source) {
   if (radius == 0) return;
-  const int32_t r = int32_t((int64_t(radius) + 65535) >> 16);
-  TwoPasses(*this, source, [&](Lines& l, PF_Pixel* out, intptr_t stride, int32_t length) {
-    BoxLine(r, l, out, stride, length);
+  const int32_t r = int32_t((int64_t(radius) + 65535) >> 16), e = 2 * r + 1;
+  BlurBothWays(*this, source, [&](int32_t L, int32_t K, int32_t* state, auto fetch, auto emit) {
+    BoxLines(r, L, K, state, fetch, [&](int32_t j, const int32_t* s) {
+      for (int32_t l = 0; l < K; l += 4) emit(j, l / 4, BoxPixel(e, s + l));
+    });
   });
 }
 
