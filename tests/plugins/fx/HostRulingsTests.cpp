@@ -1,6 +1,8 @@
 // The host callbacks as the framework's plug-ins read them, each held through the probe: iterate's
 // x from the area's left, an error ending one row, the area clipped to both worlds; extent hints
 // 0-based; "%#s"; handles locked by count, zero-filled, disposable while locked.
+#include "effects/EffectInstance.h"
+#include "plugins/AELib/HandleWriteStream.h"
 #include "tests/plugins/fx/ProbeEffect.h"
 
 using namespace pftest;
@@ -96,6 +98,49 @@ TEST_F(ProbeTest, HandlesAreZeroFilledLockedByCountAndDisposableWhileLocked) {
   EXPECT_EQ(fresh, std::vector<uint8_t>(24, 0));
   EXPECT_EQ(lockedAfterOne - lockedAfterUnlock, 1);
   EXPECT_EQ(live, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class QuietReports : public EffectReporter {
+ public:
+  void ReportEffectError(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+// A plug-in that asks for flattening and leaves no data at FLATTEN: a save writes size 0.
+TEST(HostRulings, NoSequenceDataAfterFlattenIsWrittenAsSizeZero) {
+  Script() = ProbeScript{};
+  frame::DeliverableInfo row = frame::Deliverable("Widesoften");
+  row.piplFlags = PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING;
+  static std::vector<uint8_t> pipl;
+  pipl = ExpectedPipl(row);
+  aelib::UsePiPLBytes(pipl.data(), pipl.size());
+  Script().sequenceSetup = [](Probe&) {
+    aelib::HandleWriteStream w(aelib::Utils()->host_new_handle(8));
+    w.WriteLong(0x01020304);
+    aelib::OutData()->flat_sdata_size = w.Length();
+    aelib::OutData()->sequence_data = w.Detach();
+  };
+  Script().flatten = [](Probe&) {
+    aelib::Utils()->host_dispose_handle(aelib::InData()->sequence_data);
+    aelib::OutData()->sequence_data = nullptr;
+  };
+  EffectHost host;
+  QuietReports reports;
+  {
+    EffectInstance effect(host, reports);
+    effect.Bind("Probe", EffectMain);
+    ASSERT_TRUE(effect.IsCallable());
+    ASSERT_TRUE(effect.SetupSequence());
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(effect.CopySequenceData(before));
+    EXPECT_EQ(before, std::vector<uint8_t>{}) << "written as size 0";
+  }
+  EXPECT_TRUE(reports.texts.empty());
+  UseDeliverablePiPL("Widesoften");
 }
 
 }  // namespace
