@@ -1,9 +1,14 @@
 // The routines only some effects use: resampling and pyramids of channels, matte compositing,
 // shifted mixes, row fades, the fixed-point HSV and the geometry.
+#include "plugins/AELib/AEPopupMenu.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/ColorHSV.h"
 #include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/HandleReadStream.h"
+#include "plugins/AELib/HandleWriteStream.h"
 #include "plugins/AELib/Point2D.h"
+#include "plugins/AELib/UIDraw.h"
+#include "plugins/AELib/WireStrip.h"
 #include "tests/plugins/fx/ProbeEffect.h"
 
 #include <cmath>
@@ -148,6 +153,99 @@ TEST(Geometry, PointsAndSegments) {
   EXPECT_DOUBLE_EQ(p.DistanceTo(aelib::Point2D{4, 4}), 5);
   const aelib::Point2D up{0, 1}, origin{0, 0};
   EXPECT_DOUBLE_EQ(up.AngleFrom(origin), std::acos(-1.0) / 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WireStrip, FrameMembershipWeightsAndProjection) {
+  aelib::WireStrip w;
+  w.Build(0, 0, 10, 0, 2);
+  EXPECT_DOUBLE_EQ(w.Axis().ox, 0);
+  EXPECT_DOUBLE_EQ(w.Axis().oy, 2);
+  EXPECT_DOUBLE_EQ(w.Length(), 10);
+  EXPECT_DOUBLE_EQ(w.Width(), 5);
+  EXPECT_TRUE(w.Inside(5, 0));
+  EXPECT_FALSE(w.Inside(5, 3));
+  EXPECT_DOUBLE_EQ(w.Weight(5, 0, 2), 1);
+  EXPECT_DOUBLE_EQ(w.Weight(1, 0, 2), 0.5);  // one pixel inside the start edge
+  EXPECT_DOUBLE_EQ(w.Weight(11, 0, 2), 0);
+  int32_t a = 0, b = 0;
+  EXPECT_DOUBLE_EQ(w.Project(5, 2, a, b), 1);  // on side A
+  EXPECT_EQ(a, aelib::PackPoint(5, 2));
+  EXPECT_EQ(b, aelib::PackPoint(5, -3));
+  const PF_Rect r = w.Bounds();
+  EXPECT_EQ(r.top, -3);
+  EXPECT_EQ(r.bottom, 2);
+  EXPECT_EQ(r.right, 10);
+  EXPECT_TRUE(w.NearEdge(5, 2, 0.5));
+  EXPECT_FALSE(w.NearEdge(5, 0, 0.5));
+  w.SetLength(-4);
+  EXPECT_DOUBLE_EQ(w.Length(), 0);
+  EXPECT_DOUBLE_EQ(w.Axis().ox, 5);
+
+  aelib::WireStrip point;
+  point.Build(3, 3, 3, 3, 0);
+  EXPECT_DOUBLE_EQ(point.Axis().dx, 1);
+  EXPECT_DOUBLE_EQ(point.Length(), 0);
+  EXPECT_TRUE(point.Inside(3, 3));
+  EXPECT_FALSE(point.Inside(4, 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProbeTest, PopupMenuRecordThroughTheStreamsAndItsButton) {
+  aelib::AEPopupMenu menu, back;
+  aelib::SetPString(menu.label, "Presets");
+  aelib::SetPString(menu.current, "An item whose name runs past thirty-two characters");
+  menu.area = PF_Rect{10, 20, 30, 300};
+  menu.button_width = 50;
+  int32_t length = 0;
+  PF_Rect wide{}, narrow{}, rest{};
+  ASSERT_EQ(RenderWith([&](Probe&) {
+              aelib::HandleWriteStream w(aelib::Utils()->host_new_handle(64));
+              menu.Write(w);
+              length = w.Length();
+              PF_Handle h = w.Detach();
+              aelib::HandleReadStream r(h);
+              back.Read(r);
+              aelib::Utils()->host_dispose_handle(h);
+              menu.Draw();
+              wide = menu.button;
+              menu.area.right = 100;
+              menu.Draw();
+              narrow = menu.button;
+              menu.button_width = 0;
+              menu.area.right = 300;
+              menu.Draw();
+              rest = menu.button;
+            }),
+            PF_Err_NONE);
+  // Padding: one byte before the rectangles, two before the longs.
+  EXPECT_EQ(length, 256 + 33 + 1 + 24 + 2 + 8);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back.label + 1)), "Presets");
+  EXPECT_EQ(back.current[0], 32);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back.current + 1)),
+            "An item whose name runs past thi");
+  EXPECT_EQ(back.area.right, 300);
+  EXPECT_EQ(back.button_width, 50);
+  EXPECT_EQ(wide.right - wide.left, 60);
+  EXPECT_EQ(narrow.right, 100);
+  EXPECT_EQ(rest.right, 300);
+  EXPECT_EQ(menu.label_width, 6 * 7 + 3);
+}
+
+TEST(CustomColors, SlotsFillInOrderAndRunOut) {
+  aelib::CustomColors c;
+  EXPECT_EQ(c.SetColor(0x123456), 0);
+  EXPECT_EQ(c.SetColor(0x654321), 1);
+  EXPECT_EQ(c.SetColor(0x123456), 0);
+  for (uint32_t k = 2; k < 16; ++k) EXPECT_EQ(c.SetColor(0x1000 + k), int32_t(k));
+  EXPECT_EQ(c.SetColor(0xABCDEF), 16);
+  EXPECT_EQ(c.result, 0xABCDEFu);
 }
 
 }  // namespace
