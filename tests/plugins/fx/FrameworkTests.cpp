@@ -338,3 +338,30 @@ TEST(FixedMath, MulDivRoundsHalvesAwayFromZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProbeTest, CheckedOutLayersGoBackOnlyWhenTheyHoldPixels) {
+  int afterCheckout = -1, afterRelease = -1, afterEmpty = -1;
+  ASSERT_EQ(RenderWith([&](Probe&) {
+              PF_InData* in = aelib::InData();
+              PF_ParamDef def{};
+              aelib::ThrowIf(in->inter.checkout_param(in->effect_ref, 0, in->current_time,
+                                                      in->time_step, in->time_scale, &def));
+              afterCheckout = host.OutstandingCheckouts();
+              PF_ParamDef copy;
+              aelib::CopyParamDef(&copy, &def);
+              aelib::CheckedOutParam::Release(&copy);
+              afterRelease = host.OutstandingCheckouts();
+              PF_ParamDef empty{};
+              empty.param_type = PF_Param_LAYER;
+              aelib::CheckedOutParam::Release(&empty);
+              afterEmpty = host.OutstandingCheckouts();
+            }),
+            PF_Err_NONE);
+  EXPECT_EQ(afterCheckout, 1);
+  EXPECT_EQ(afterRelease, 0);
+  EXPECT_EQ(afterEmpty, 0);
+}
+
+}  // namespace
