@@ -1001,9 +1001,20 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
     return WaitFor([&] { return session.Capture().pixels != sharp.pixels ? HWND(1) : nullptr; },
                    10000) != nullptr;
   });
-  SelectNothing(session);
-  Sleep(1000);
-  const RedSession::Shown soft = session.Capture();
+  // The layer's handles are the only white the window shows; a click a loaded program lost
+  // leaves them, and is made again.
+  RedSession::Shown soft;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SelectNothing(session);
+    Sleep(1000);
+    soft = session.Capture();
+    const LONG width = soft.area.right - soft.area.left, height = soft.area.bottom - soft.area.top;
+    int white = 0;
+    for (LONG y = std::max(origin.y, 0L); y < std::min(origin.y + 150, height); ++y)
+      for (LONG x = std::max(origin.x, 0L); x < std::min(origin.x + 200, width); ++x)
+        white += soft.pixels[size_t(y) * size_t(width) + size_t(x)] == 0xFFFFFFu;
+    if (white == 0) break;
+  }
   EXPECT_NE(soft.pixels, sharp.pixels) << "Blur Amount 6 changed nothing";
   session.Shot("effects-widesoften.png");
   SaveAndQuit(session, "widesoften.cpj");

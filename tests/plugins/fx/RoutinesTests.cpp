@@ -215,7 +215,7 @@ TEST_F(ProbeTest, PopupMenuRecordThroughTheStreamsAndItsButton) {
               aelib::Utils()->host_dispose_handle(h);
               menu.Draw();
               wide = menu.button;
-              menu.area.right = 100;
+              menu.area.right = int16_t(wide.left + 40);  // narrower than the button
               menu.Draw();
               narrow = menu.button;
               menu.button_width = 0;
@@ -233,9 +233,10 @@ TEST_F(ProbeTest, PopupMenuRecordThroughTheStreamsAndItsButton) {
   EXPECT_EQ(back.area.right, 300);
   EXPECT_EQ(back.button_width, 50);
   EXPECT_EQ(wide.right - wide.left, 60);
-  EXPECT_EQ(narrow.right, 100);
+  EXPECT_EQ(narrow.right, wide.left + 40);
   EXPECT_EQ(rest.right, 300);
-  EXPECT_EQ(menu.label_width, 6 * 7 + 3);
+  // The label's measured width and 3 (the font decides the width; the button starts 2 past it).
+  EXPECT_EQ(menu.label_width, wide.left - menu.area.left + 1);
 }
 
 TEST(CustomColors, SlotsFillInOrderAndRunOut) {
