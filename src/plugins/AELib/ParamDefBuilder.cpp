@@ -10,6 +10,10 @@ using frame::ToFixed;
 
 ParamDefBuilder::ParamDefBuilder(int32_t count) : mAdder(InData()), mCount(count) {}
 
+ParamDefBuilder::~ParamDefBuilder() {
+  if (!mFinished && OutData()) OutData()->num_params = mCount;
+}
+
 PF_ParamDef& ParamDefBuilder::Start(int32_t id, PF_ParamType type, const char* name) {
   mAdder.SetClearing(true);
   PF_ParamDef& d = mAdder.Begin(type, name, 0);
@@ -101,6 +105,7 @@ void ParamDefBuilder::Commit(PF_ParamFlags flags) {
 }
 
 void ParamDefBuilder::Finish() {
+  mFinished = true;
   if (mEventFlags) {
     PF_CustomUIInfo info{};
     info.events = mEventFlags;

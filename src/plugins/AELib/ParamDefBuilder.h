@@ -15,6 +15,10 @@ class ParamDefBuilder {
  public:
   // count: every parameter, the input layer included.
   explicit ParamDefBuilder(int32_t count);
+  // A set-up a throw unwinds still gives the host its count (the events are not registered).
+  ~ParamDefBuilder();
+  ParamDefBuilder(const ParamDefBuilder&) = delete;
+  ParamDefBuilder& operator=(const ParamDefBuilder&) = delete;
 
   void AddSlider(int32_t id, const char* name, int32_t slider_min, int32_t valid_min,
                  int32_t slider_max, int32_t valid_max, int32_t dephault);
@@ -45,6 +49,7 @@ class ParamDefBuilder {
   frame::ParamAdder mAdder;
   int32_t mEventFlags = 0;
   int32_t mCount;
+  bool mFinished = false;
 };
 
 // The 148 bytes of a definition.

@@ -272,6 +272,19 @@ TEST_F(ProbeTest, DefinitionsStoreTheirFieldsAsTheBuilderSays) {
   EXPECT_EQ(fresh.RegisteredEvents(), PF_CustomEFlag_EFFECT);
 }
 
+TEST_F(ProbeTest, ASetUpAbandonedByAHostErrorStillGivesItsCount) {
+  TestHost fresh;
+  Script().params = [](Probe&) {
+    aelib::ParamDefBuilder b(3);
+    b.AddSlider(1, "One", 0, 0, 10, 10, 1);
+    b.Commit();
+    throw PF_Err(4);
+  };
+  EXPECT_EQ(fresh.Call(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(fresh.OutData().num_params, 3);
+  EXPECT_EQ(fresh.Definitions().size(), 1u);
+}
+
 // ---- Progress -----------------------------------------------------------------------------------
 
 TEST_F(ProbeTest, ProgressReportsLongJobsEveryThirtyTwoSteps) {
