@@ -232,10 +232,10 @@ void BoxLines(int32_t r, int32_t L, int32_t K, int32_t* sum, Fetch fetch, Emit e
 
 // Both passes: along each row of the source into a scratch world (ordinary pixels), then down the
 // scratch world's columns into dst, every column at once so that rows are read in order.
-// pass(L, K, state, fetch, emit) runs K lanes of length L with 3K ints of state; emit(j, x, p)
-// writes pixel x of the lines' sample j.
+// pass(L, K, state, fetch, emit) runs K lanes whose steps read rows at most `window` apart of
+// length L with 3K ints of state; emit(j, x, p) writes pixel x of the lines' sample j.
 template <class Pass>
-void BlurBothWays(FrameBuffer& dst, const PF_EffectWorld* source, Pass pass) {
+void BlurBothWays(FrameBuffer& dst, const PF_EffectWorld* source, int32_t window, Pass pass) {
   const int32_t w = dst.Width(), h = dst.Height();
   if (w <= 0 || h <= 0) return;
   FrameBuffer across;
@@ -251,15 +251,23 @@ void BlurBothWays(FrameBuffer& dst, const PF_EffectWorld* source, Pass pass) {
         [&](int32_t j, int32_t, const PF_Pixel& p) { out[j] = p; });
     progress.Advance(1);
   }
-  // Three rows are fetched a step (leaving, entering, the tent's last), each converted anew.
-  std::vector<int32_t> slots(size_t(w) * 12);
+  // The rows a step reads (leaving, entering, the tent's last) lie within `window` rows. Up to 64
+  // of them are kept converted in a ring keyed by row, so each row is converted once; a wider
+  // window takes three slots in turn and converts each row it reads.
+  const bool ringed = window <= 64;
+  const int32_t slotsKept = ringed ? std::min(h, window) : 3;
+  std::vector<int32_t> slots(size_t(slotsKept) * size_t(w) * 4), tags(size_t(slotsKept), -1);
   int32_t next = 0;
   pass(
       h, 4 * w, state.data(),
       [&](int32_t j) {
-        int32_t* slot = slots.data() + size_t(next) * size_t(w) * 4;
+        const size_t k = size_t(ringed ? j % slotsKept : next);
         next = (next + 1) % 3;
-        Premultiplied(across.Row(j), w, slot);
+        int32_t* slot = slots.data() + k * size_t(w) * 4;
+        if (!ringed || tags[k] != j) {
+          Premultiplied(across.Row(j), w, slot);
+          tags[k] = j;
+        }
         return static_cast<const int32_t*>(slot);
       },
       [&](int32_t j, int32_t x, const PF_Pixel& p) { dst.Row(j)[x] = p; });
@@ -274,21 +282,23 @@ void FrameBuffer::TentBlur(PF_Fixed radius, const PF_EffectWorld* source) {
   if (radius == 0) return CopyFrom(const_cast<PF_EffectWorld*>(source), true);
   TentKernel k;
   if (radius >= 6553) k = TentKernel::For(radius, Utils()->ansi.ceil(radius / 65536.0));
-  BlurBothWays(*this, source, [&](int32_t L, int32_t K, int32_t* state, auto fetch, auto emit) {
-    k.Lines(L, K, state, state + K, state + 2 * K, fetch, [&](int32_t j, const int32_t* t) {
-      for (int32_t l = 0; l < K; l += 4) emit(j, l / 4, TentPixel(k, t + l));
-    });
-  });
+  BlurBothWays(
+      *this, source, 2 * k.n + 2, [&](int32_t L, int32_t K, int32_t* state, auto fetch, auto emit) {
+        k.Lines(L, K, state, state + K, state + 2 * K, fetch, [&](int32_t j, const int32_t* t) {
+          for (int32_t l = 0; l < K; l += 4) emit(j, l / 4, TentPixel(k, t + l));
+        });
+      });
 }
 
 void FrameBuffer::BoxBlur(PF_Fixed radius, const PF_EffectWorld* source) {
   if (radius == 0) return;
   const int32_t r = int32_t((int64_t(radius) + 65535) >> 16), e = 2 * r + 1;
-  BlurBothWays(*this, source, [&](int32_t L, int32_t K, int32_t* state, auto fetch, auto emit) {
-    BoxLines(r, L, K, state, fetch, [&](int32_t j, const int32_t* s) {
-      for (int32_t l = 0; l < K; l += 4) emit(j, l / 4, BoxPixel(e, s + l));
-    });
-  });
+  BlurBothWays(*this, source, 2 * r + 2,
+               [&](int32_t L, int32_t K, int32_t* state, auto fetch, auto emit) {
+                 BoxLines(r, L, K, state, fetch, [&](int32_t j, const int32_t* s) {
+                   for (int32_t l = 0; l < K; l += 4) emit(j, l / 4, BoxPixel(e, s + l));
+                 });
+               });
 }
 
 }  // namespace aelib
