@@ -156,7 +156,8 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
       u.ad.value = LongOf(v);
       break;
     case PF_Param_POPUP:
-      u.pd.value = LongOf(v);
+      // Held to the items, so a plug-in indexing a table by it never reads past the table.
+      u.pd.value = std::clamp<SInt32>(LongOf(v), 1, std::max<SInt32>(u.pd.num_choices, 1));
       break;
     case PF_Param_CHECKBOX:
       u.bd.value = static_cast<const BoolParameterValue&>(v).GetValue() ? 1 : 0;

@@ -8,11 +8,12 @@
 // for this program decide:
 // - iterate hands the pixel function x counted from the area's left edge (y as is); a pixel
 //   function's error ends that row only, and the area is clipped to both worlds;
-// - transfer_rect composites the whole source onto the whole destination; its rectangle, point
-//   and mask are not read;
+// - transfer_rect composites its rectangle of the source (null: all of it) with its top-left at
+//   the destination point, limited by the mask's alpha when a mask is given;
 // - new_world answers PF_Err_OUT_OF_MEMORY when it cannot allocate, 515 for a bad size;
 // - checkin_param always answers PF_Err_NONE;
-// - an event the plug-in handled is flagged with the value 1.
+// - an event the plug-in handled is flagged with the value 1;
+// - a popup's value reaches the plug-in held to 1 .. its item count (CompEffectNode).
 // Worlds reach the plug-in with extent_hint at (0, 0); handles have counted locks, never move,
 // are zero-filled when new and may be disposed while locked. gaussian_kernel builds the host's one
 // kernel and convolve blurs with it through the image operations' Gaussian. The worlds new_world

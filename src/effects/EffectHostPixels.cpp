@@ -5,6 +5,7 @@
 // worlds' pixels with their bounds at (0, 0), as the host's ports of those worlds would be.
 #include "effects/EffectHost.h"
 
+#include "pixel/common/PixelMath.h"
 #include "pixel/convolve/Convolve.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "pixel/resample/ResampleSamplers.h"
@@ -136,22 +137,74 @@ PF_Err PF_CALL EffectHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorl
 }
 
 PF_Err PF_CALL EffectHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field,
-                                        const PF_Rect*, const PF_EffectWorld* src,
-                                        const PF_CompositeMode* mode, const PF_MaskWorld*, int32_t,
-                                        int32_t, PF_EffectWorld* dst) {
+                                        const PF_Rect* srcRect, const PF_EffectWorld* src,
+                                        const PF_CompositeMode* mode, const PF_MaskWorld* mask,
+                                        int32_t destX, int32_t destY, PF_EffectWorld* dst) {
   if (!HasPixels(src) || !HasPixels(dst) || !mode) return PF_Err_INVALID_CALLBACK;
+  if (mask && !HasPixels(&mask->mask)) return PF_Err_INVALID_CALLBACK;
   if (mode->xfer < 0 || mode->xfer >= kModeCount || IsEmpty(src) || IsEmpty(dst))
     return PF_Err_NONE;
   const CompositeOp op = kModeOps[mode->xfer];
   const float opacity = float(mode->opacity) * (1.0f / 255.0f);
-  // The whole source lands on the whole destination; rectangle, point and mask are not read.
-  const XferSurface s = XferOf(src);
+  // The source rectangle (clipped to the source; null for all of it) lands with its top-left at
+  // (destX, destY) of the destination.
+  const Rect whole = BoundsOf(src);
+  const Rect from = srcRect ? RectOf(*srcRect) : whole;
+  const int top = std::max<int>(from.top, 0), left = std::max<int>(from.left, 0);
+  const int bottom = std::min<int>(from.bottom, whole.bottom);
+  const int right = std::min<int>(from.right, whole.right);
+  if (bottom <= top || right <= left) return PF_Err_NONE;
+  const int64_t placedTop = int64_t(destY) + (top - from.top);
+  const int64_t placedLeft = int64_t(destX) + (left - from.left);
+  // The part of the destination the placed rectangle covers.
+  const int64_t aTop = std::max<int64_t>(placedTop, 0), aLeft = std::max<int64_t>(placedLeft, 0);
+  const int64_t aBottom = std::min<int64_t>(placedTop + (bottom - top), dst->height);
+  const int64_t aRight = std::min<int64_t>(placedLeft + (right - left), dst->width);
+  if (aBottom <= aTop || aRight <= aLeft) return PF_Err_NONE;
+  XferSurface s = XferOf(src);
+  s.mBaseAddr = reinterpret_cast<uint8_t*>(src->data) + intptr_t(top) * src->rowbytes + left * 4;
+  s.mBounds = Rect{int16_t(placedTop), int16_t(placedLeft), int16_t(placedTop + (bottom - top)),
+                   int16_t(placedLeft + (right - left))};
+  const Rect area{int16_t(aTop), int16_t(aLeft), int16_t(aBottom), int16_t(aRight)};
   XferSurface d = XferOf(dst);
+  // With a mask, the composite goes into a copy of the covered part, which then replaces the
+  // destination by the mask's alpha (0 outside the mask).
+  const int w = int(aRight - aLeft), h = int(aBottom - aTop);
+  std::vector<uint8_t> copy;
+  if (mask) {
+    copy.resize(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(
+          copy.data() + size_t(y) * size_t(w) * 4,
+          reinterpret_cast<uint8_t*>(dst->data) + intptr_t(aTop + y) * dst->rowbytes + aLeft * 4,
+          size_t(w) * 4);
+    d.mBaseAddr = copy.data();
+    d.mRowBytes = w * 4;
+    d.mBounds = area;
+  }
   try {
     if (op == kCompositeOpDissolve) SeedProgramRandom(uint32_t(mode->rand_seed));
-    TransferModeCompositeSurfaces(&s, &d, opacity, d.mBounds, nullptr, 0, false, nullptr, op);
+    TransferModeCompositeSurfaces(&s, &d, opacity, area, nullptr, 0, false, nullptr, op);
   } catch (...) {
     return PF_Err_INVALID_CALLBACK;
+  }
+  if (mask) {
+    const PF_EffectWorld& m = mask->mask;
+    for (int y = 0; y < h; ++y) {
+      uint8_t* out =
+          reinterpret_cast<uint8_t*>(dst->data) + intptr_t(aTop + y) * dst->rowbytes + aLeft * 4;
+      const uint8_t* done = copy.data() + size_t(y) * size_t(w) * 4;
+      const int64_t my = aTop + y - mask->offset.v;
+      for (int x = 0; x < w; ++x) {
+        const int64_t mx = aLeft + x - mask->offset.h;
+        const uint32_t a = my >= 0 && my < m.height && mx >= 0 && mx < m.width
+                               ? reinterpret_cast<const uint8_t*>(
+                                     m.data)[intptr_t(my) * m.rowbytes + intptr_t(mx) * 4]
+                               : 0;
+        for (int c = 0; c < 4; ++c)
+          out[x * 4 + c] = uint8_t(pixel::Mix(done[x * 4 + c], out[x * 4 + c], a));
+      }
+    }
   }
   return PF_Err_NONE;
 }

@@ -241,8 +241,12 @@ struct PF_EffectWorld {
   int32_t dephault;
 };
 
-// A mask world for transfer_rect; plug-ins of this system pass none.
-struct PF_MaskWorld;
+// A mask world for transfer_rect and transform_world: the mask's alpha limits the composite.
+struct PF_MaskWorld {
+  PF_EffectWorld mask;
+  PF_Point offset;
+  int32_t what_is_mask;
+};
 
 // The sampling block of subpixel_sample and area_sample.
 struct PF_SampPB {

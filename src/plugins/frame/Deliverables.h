@@ -59,6 +59,13 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"mosaic", "Mosaic", "Stylize", "Mosaic", "Mosaic", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
     {"DUZORIRA", "Motion Text", "Text", "ORVN Path Text", "Motion text plug-in", 1, 5, 0x88600, 0xa8600, 0x8461, 0x8461, FlagsMode::kOr},
     {"numbers", "Numbers", "Text", "Numbers", "Numbers - renders frame numbers in a specified format", 1, 0, 0x80600, 0x80600, 0x461, 0x461, FlagsMode::kOr},
+    // The framework's effects (src/plugins/fx/): GLOBAL_SETUP answers the PiPL's own words.
+    {"Widesoften", "Wide Soften", "Blur & Sharpen", "GMBX Quick Soften", "Wide Soften", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Rimsoften", "Rim Soften", "Blur & Sharpen", "GMBX Rim Soften Pro", "Rim Soften", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"RimsoftenQuick", "Rim Soften Quick", "Blur & Sharpen", "GMBX Rim Soften", "Rim Soften Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Fringefix", "Fringe Fix", "Keying", "GMBX Fringe Fix Pro", "Fringe Fix", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
+    {"FringefixQuick", "Fringe Fix Quick", "Keying", "GMBX Fringe Fix", "Fringe Fix Quick", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
+    {"Backdropeven", "Backdrop Even", "Keying", "GMBX Backdrop Even", "Backdrop Even", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     // clang-format on
 };
 

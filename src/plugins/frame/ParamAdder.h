@@ -52,6 +52,7 @@ class ParamAdder {
   PF_ParamDef& Begin(PF_ParamType type, const char* name, PF_ParamFlags flags = 0);
   PF_Err Add();
   PF_ParamDef& Def() { return mDef; }
+  const PF_ParamDef& Def() const { return mDef; }
 
   // The identifier the next record carries (0 unless set; Motion Text numbers its parameters).
   void SetNextId(int32_t id) { mNextId = id; }

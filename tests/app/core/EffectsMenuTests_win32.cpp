@@ -157,7 +157,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 28);
+  EXPECT_EQ(copied, 34);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -176,7 +176,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 30);
+  ASSERT_EQ(CountEffectPlugins(), 36);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -195,12 +195,18 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                                   "Image Control", "Keying", "Noise", "Stylize",
                                                   "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 30u);
+  ASSERT_EQ(commands.size(), 36u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
                                        {"Text", "Numbers"},
-                                       {"Stylize", "Emboss"}}) {
+                                       {"Stylize", "Emboss"},
+                                       {"Blur && Sharpen", "Wide Soften"},
+                                       {"Blur && Sharpen", "Rim Soften"},
+                                       {"Blur && Sharpen", "Rim Soften Quick"},
+                                       {"Keying", "Fringe Fix"},
+                                       {"Keying", "Fringe Fix Quick"},
+                                       {"Keying", "Backdrop Even"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }
@@ -960,6 +966,72 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
+}
+
+// "Wide Soften" and then "Fringe Fix" from the Effects menu on a red layer with a blue square in
+// its middle, Wide Soften's Blur Amount typed as 6 into its timeline row: the composition window
+// shows every opaque pixel of the saved project's composition as the two plug-ins render it in
+// this process (effects-widesoften.png).
+TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("widesoften.cpj", true));
+  RedSession session;
+  session.Start("widesoften.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  Click(session.red.left + 10, session.red.top + 30);
+  Sleep(500);
+  // Blur & Sharpen is the first category, Keying the fifth.
+  ASSERT_TRUE(
+      ApplyEffect(session.vistrel.info.dwThreadId, 1, "Blur & Sharpen", "GMBX Quick Soften"))
+      << "no Wide Soften in Effects > Blur & Sharpen, or its menus did not open";
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 5, "Keying", "GMBX Fringe Fix Pro"))
+      << "no Fringe Fix in Effects > Keying, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  // Wide Soften's parameters from row 5 on: Blur Type, Blur Amount.
+  constexpr int kAmountRow = 6;
+  const bool opened = OpenEffectRows(session, kAmountRow);
+  session.Shot("effects-widesoften-rows.png");
+  if (!opened) return;
+  const RedSession::Shown sharp = session.Capture();
+  TypeIntoRow(session, kAmountRow, "6", [&] {
+    return WaitFor([&] { return session.Capture().pixels != sharp.pixels ? HWND(1) : nullptr; },
+                   10000) != nullptr;
+  });
+  // The layer's handles are the only white the window shows; a click a loaded program lost
+  // leaves them, and is made again.
+  RedSession::Shown soft;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SelectNothing(session);
+    Sleep(1000);
+    soft = session.Capture();
+    const LONG width = soft.area.right - soft.area.left, height = soft.area.bottom - soft.area.top;
+    int white = 0;
+    for (LONG y = std::max(origin.y, 0L); y < std::min(origin.y + 150, height); ++y)
+      for (LONG x = std::max(origin.x, 0L); x < std::min(origin.x + 200, width); ++x)
+        white += soft.pixels[size_t(y) * size_t(width) + size_t(x)] == 0xFFFFFFu;
+    if (white == 0) break;
+  }
+  EXPECT_NE(soft.pixels, sharp.pixels) << "Blur Amount 6 changed nothing";
+  session.Shot("effects-widesoften.png");
+  SaveAndQuit(session, "widesoften.cpj");
+  if (HasFatalFailure()) return;
+
+  SInt32 amount = 0;
+  const CompFramePtr rendered = RenderSavedComposition("widesoften.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    amount = LongValue(*e, 2);
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  EXPECT_EQ(amount, 6 << 16) << "the saved Blur Amount";
+  const Compared c = CompareShown(*rendered, soft, origin);
+  EXPECT_GT(c.opaque, 0u);
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+  EXPECT_EQ(std::count(soft.pixels.begin(), soft.pixels.end(), 0x0000FFu), 0)
+      << "pure blue still shows";
 }
 
 // Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal

@@ -60,6 +60,26 @@ void TestWorld::SetBytes(const std::vector<uint8_t>& bytes) {
 
 // ---- TestHost ------------------------------------------------------------------------------
 
+void TestHost::BuildParams(TestWorld& input) {
+  EffectHost::BuildParams(input.World());
+  for (int i = 1; i <= int(Definitions().size()); ++i) {
+    PF_ParamDef& def = Param(i);
+    switch (def.param_type) {
+      case PF_Param_POPUP:
+        def.u.pd.value = def.u.pd.dephault;
+        break;
+      case PF_Param_CHECKBOX:
+        def.u.bd.value = def.u.bd.dephault;
+        break;
+      case PF_Param_COLOR:
+        def.u.cd.value = def.u.cd.dephault;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 TestHost::TestHost(int width, int height) : EffectHost(width, height) {
   SetNode(this);
   // The worlds of new_world are ports: a test that set no image memory budget gets room for them.

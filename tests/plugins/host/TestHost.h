@@ -46,8 +46,9 @@ class TestHost : public EffectHost, private EffectNode {
   TestHost(int width = 16, int height = 12);
 
   // The parameter array: element 0 the input layer's world, then each recorded definition with its
-  // default value. Values are then set through Param(i).
-  void BuildParams(TestWorld& input) { EffectHost::BuildParams(input.World()); }
+  // default value, as a composition starts it: popups, checkboxes and colours from their default
+  // fields, whatever the value fields held. Values are then set through Param(i).
+  void BuildParams(TestWorld& input);
   void SetPopup(int index, int32_t value) { Param(index).u.pd.value = value; }
   void SetFixed(int index, double value) { Param(index).u.fd.value = PF_Fixed(value * 65536.0); }
   void SetAngle(int index, double degrees) {

@@ -2,6 +2,7 @@
 // through the utility table of the in-data block it was handed. Where an expected value is not a
 // worked number it is the engine's own result for the operation code and matrices the callback
 // must pass on, so a wrong mode map, transposition or inversion shows as a different picture.
+#include "pixel/common/PixelMath.h"
 #include "tests/plugins/host/TestHost.h"
 
 #include "pixel/resample/ResampleBlit.h"
@@ -161,7 +162,7 @@ TEST(TestHostEngines, TransferRectWorkedCases) {
   }
 }
 
-TEST(TestHostEngines, TransferRectTakesTheWholeSourceAtTheOriginAndRefusesMissingWorlds) {
+TEST(TestHostEngines, TransferRectPlacesItsRectangleAtThePointAndRefusesMissingWorlds) {
   TestHost host(4, 3);
   TestWorld src(2, 2), dst(4, 3);
   const PF_Pixel green{255, 0, 180, 0}, grey{255, 90, 90, 90};
@@ -173,7 +174,7 @@ TEST(TestHostEngines, TransferRectTakesTheWholeSourceAtTheOriginAndRefusesMissin
   ASSERT_EQ(
       RenderWith(host, dst,
                  [&](PF_InData* in, PF_EffectWorld* out) {
-                   // Rectangle and point are not read: the whole 2 x 2 source lands at (0, 0).
+                   // The source's top-left pixel alone lands at (2, 1).
                    const PF_Err err =
                        in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, &oneByOne,
                                                 src.World(), &mode, nullptr, 2, 1, out);
@@ -188,7 +189,43 @@ TEST(TestHostEngines, TransferRectTakesTheWholeSourceAtTheOriginAndRefusesMissin
       PF_Err_NONE);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x)
-      EXPECT_TRUE(dst.At(x, y) == (x < 2 && y < 2 ? green : grey)) << x << "," << y;
+      EXPECT_TRUE(dst.At(x, y) == (x == 2 && y == 1 ? green : grey)) << x << "," << y;
+}
+
+TEST(TestHostEngines, TransferRectClipsAtTheEdgesAndHonoursTheMask) {
+  TestHost host(4, 3);
+  TestWorld src(3, 3), dst(4, 3), mask(4, 3);
+  src.Generate([](int x, int y) { return PF_Pixel{255, uint8_t(10 * (x + 1)), uint8_t(y), 0}; });
+  const PF_Pixel grey{255, 90, 90, 90};
+  dst.Fill(grey);
+  // The mask lets the left column through fully and the next one at 51 of 255.
+  mask.Generate([](int x, int) {
+    return PF_Pixel{uint8_t(x == 0 ? 255 : x == 1 ? 51 : 0), 0, 0, 0};
+  });
+  const PF_CompositeMode mode{PF_Xfer_COPY, 0, 255, 0, 0};
+  ASSERT_EQ(RenderWith(host, dst,
+                       [&](PF_InData* in, PF_EffectWorld* out) {
+                         // Source columns 1 and 2 placed at x -1: only column 2 lands, at x 0.
+                         const PF_Rect right{0, 1, 3, 3};
+                         return in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, &right,
+                                                         src.World(), &mode, nullptr, -1, 0, out);
+                       }),
+            PF_Err_NONE);
+  EXPECT_EQ(dst.At(0, 1).red, 30);
+  EXPECT_TRUE(dst.At(1, 1) == grey);
+  dst.Fill(grey);
+  PF_MaskWorld m{};
+  m.mask = *mask.World();
+  ASSERT_EQ(RenderWith(host, dst,
+                       [&](PF_InData* in, PF_EffectWorld* out) {
+                         return in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, nullptr,
+                                                         src.World(), &mode, &m, 0, 0, out);
+                       }),
+            PF_Err_NONE);
+  EXPECT_EQ(dst.At(0, 2).red, 10);
+  EXPECT_EQ(dst.At(1, 2).red, pixel::Mix(20, 90, 51));
+  EXPECT_TRUE(dst.At(2, 2) == grey);
+  EXPECT_TRUE(dst.At(3, 2) == grey);
 }
 
 // ---- transform_world -------------------------------------------------------------------------

@@ -1,0 +1,141 @@
+// The spine of every framework plug-in: the entry with its re-entrancy guard, the module state the
+// framework reaches the host through, the effect base class with one virtual operation per command,
+// the error codes any framework or effect code throws to abandon a command, and their messages.
+//
+// An effect derives from AEPlugin, overrides ParamsSetup and Render (and what else it needs), and
+// binds its entry:
+//
+//   extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in, PF_OutData* out,
+//                                        PF_ParamList params, PF_EffectWorld* output, void* extra)
+//                                        {
+//     return aelib::Main(aelib::RunEffectCommand<MyEffect>, cmd, in, out, params, output, extra);
+//   }
+#pragma once
+
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/ProportionalValue.h"
+
+#include <cstdint>
+
+namespace aelib {
+
+// The codes a command is abandoned with; host results are thrown unchanged beside them.
+enum : PF_Err {
+  kErrOutOfMemory = 4,
+  kErrAssert = 100,  // reported as kErrFatal with the assertion's unit and line
+  kErrFatal = 512,
+  kErrSingular = 1000,  // a matrix without an inverse; returned as it is
+};
+
+// Throws code when it is not 0.
+inline void ThrowIf(PF_Err code) {
+  if (code != 0) throw code;
+}
+[[noreturn]] inline void Throw(PF_Err code) { throw code; }
+
+class AEPlugin;
+
+// What the framework keeps per loaded library: the blocks of the command in progress.
+struct ModuleState {
+  PF_InData* in_data = nullptr;
+  PF_OutData* out_data = nullptr;
+  void* extra = nullptr;
+  AEPlugin* current = nullptr;
+  void* event_dc = nullptr;      // the device context of the event being handled
+  const char* assert_unit = "";  // of the last failed assertion
+  int32_t assert_line = 0;
+  int32_t depth = 0;  // nesting of Main
+};
+ModuleState& Module();
+inline PF_InData* InData() { return Module().in_data; }
+inline PF_OutData* OutData() { return Module().out_data; }
+inline PF_UtilCallbacks* Utils() { return Module().in_data->utils; }
+
+class AEPlugin {
+ public:
+  AEPlugin(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_EffectWorld* output,
+           void* extra);
+  virtual ~AEPlugin();
+  AEPlugin(const AEPlugin&) = delete;
+  AEPlugin& operator=(const AEPlugin&) = delete;
+
+  // Runs the command's operation, catches a thrown code, reports it; returns the final code.
+  virtual PF_Err DispatchCommand(PF_Cmd cmd);
+
+  virtual void About();
+  virtual void GlobalSetup();
+  virtual void GlobalSetdown();
+  virtual void ParamsSetup() {}
+  virtual void SequenceSetup();
+  virtual void SequenceResetup() { SequenceSetup(); }
+  virtual void SequenceFlatten() {}
+  virtual void SequenceSetdown();
+  virtual void DoDialog() {}
+  virtual void FrameSetup() {}
+  virtual void PrepareRender();
+  virtual void Render() {}
+  virtual void FrameSetdown() {}
+  virtual void UserChangedParam() {}
+  virtual void UpdateParamsUI() {}
+  virtual void HandleEvent();
+  virtual void ExternalDependencies() {}
+  virtual void AudioRender() {}
+  virtual void AudioSetup() {}
+  virtual void AudioSetdown() {}
+  virtual void ArbitraryCallback() {}
+  virtual void OnDraw() {}
+  virtual void OnClick() {}
+  virtual void OnDrag() {}
+  virtual void OnNewContext() {}
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual void OnCloseContext() {}
+  virtual void OnIdle() {}
+  virtual void OnAdjustCursor() {}
+  virtual void OnKeyDown() {}
+  // Writes the code's message into return_msg and maps 100 to 512.
+  virtual void ReportError(PF_Err* code);
+
+  ProportionalValue& Progress() { return mProgress; }
+
+ protected:
+  // The event's device context, through the host's get_event_platform_data.
+  void AcquireEventDC();
+
+  PF_ParamList mParams;
+  PF_EffectWorld* mOutput;
+  FrameBuffer mOutputBuffer, mInputBuffer;
+  ProportionalValue mProgress;
+  int32_t mWidth = 0, mHeight = 0;
+};
+
+// The progress counter of the command's effect object (a silent one outside a command).
+ProportionalValue& CurrentProgress();
+
+// "v1.0.3b7" from a PiPL version word, into a buffer of 32 bytes.
+void FormatVersion(int32_t word, char* buffer);
+
+using RunFn = PF_Err (*)(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamList, PF_EffectWorld*, void*);
+
+// The entry: a call made from inside a host callback during a command returns 0 at once.
+PF_Err Main(RunFn run, PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+            PF_EffectWorld* output, void* extra);
+
+// One command: the effect's object lives for it alone.
+template <class Effect>
+PF_Err RunEffectCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                        PF_EffectWorld* output, void* extra) {
+  Effect effect(in_data, out_data, params, output, extra);
+  return effect.DispatchCommand(cmd);
+}
+
+// The later entry form: the effect's object gets no extra pointer.
+template <class Effect>
+PF_Err RunEffectCommandNoExtra(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                               PF_ParamList params, PF_EffectWorld* output, void*) {
+  Effect effect(in_data, out_data, params, output, nullptr);
+  return effect.DispatchCommand(cmd);
+}
+
+}  // namespace aelib

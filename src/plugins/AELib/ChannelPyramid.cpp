@@ -1,0 +1,88 @@
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/ChannelBuffer.h"
+
+#include <algorithm>
+#include <new>
+
+namespace aelib {
+
+ChannelPyramid::ChannelPyramid(const ChannelBuffer& source) {
+  mLevels[0] = &source;
+  const int32_t longest = std::max(source.Width(), source.Height()) - 1;
+  int32_t doublings = 0;
+  while (doublings < 9 && (int64_t(1) << doublings) < longest) ++doublings;
+  mCount = longest <= 1 ? 1 : std::min(1 + doublings, 10);
+  try {
+    for (int32_t k = 1; k < mCount; ++k) {
+      const ChannelBuffer& below = *mLevels[k - 1];
+      ChannelBuffer* level;
+      if (k == 1) {
+        level = new ChannelBuffer(below);
+      } else {
+        const int32_t w = (below.Width() + 1) >> 1, h = (below.Height() + 1) >> 1;
+        level = new ChannelBuffer(w, h);
+        for (int32_t j = 0; j < h; ++j)
+          for (int32_t i = 0; i < w; ++i) {
+            const int32_t x0 = 2 * i, y0 = 2 * j;
+            const int32_t x1 = std::min(x0 + 1, below.Width() - 1);
+            const int32_t y1 = std::min(y0 + 1, below.Height() - 1);
+            level->At(i, j) = uint8_t(
+                (below.At(x0, y0) + below.At(x1, y0) + below.At(x0, y1) + below.At(x1, y1)) >> 2);
+          }
+      }
+      mLevels[k] = level;
+      mShift[k] = k >= 2 ? k - 1 : 0;
+      if (level->Width() >= 3 && level->Height() >= 3) {
+        ChannelBuffer* smooth = new ChannelBuffer(level->Width(), level->Height());
+        smooth->Smooth3x3(*level);
+        delete level;
+        mLevels[k] = smooth;
+      }
+    }
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+ChannelPyramid::~ChannelPyramid() { Release(); }
+
+void ChannelPyramid::Release() {
+  for (int32_t k = 1; k < 10; ++k) {
+    delete mLevels[k];
+    mLevels[k] = nullptr;
+  }
+}
+
+uint8_t ChannelPyramid::Level(int32_t k, int32_t x, int32_t y) const {
+  const ChannelBuffer& l = *mLevels[k];
+  const int32_t e = mShift[k];
+  if (e == 0) return l.At(std::min(x, l.Width() - 1), std::min(y, l.Height() - 1));
+  const int32_t h = 1 << (e - 1);
+  const int32_t lx = std::max(0, x - h), ly = std::max(0, y - h);
+  const int32_t cx = std::min(lx >> e, l.Width() - 1), cy = std::min(ly >> e, l.Height() - 1);
+  const int32_t wx = ((lx - (cx << e)) << 16) >> e, wy = ((ly - (cy << e)) << 16) >> e;
+  const int32_t nx = std::min(cx + 1, l.Width() - 1), ny = std::min(cy + 1, l.Height() - 1);
+  auto lerp = [](int32_t a, int32_t b, int32_t w) { return (a + (((b - a) * w) >> 16)) & 255; };
+  const int32_t top = lerp(l.At(cx, cy), l.At(nx, cy), wx);
+  const int32_t bottom = lerp(l.At(cx, ny), l.At(nx, ny), wx);
+  return uint8_t(lerp(top, bottom, wy));
+}
+
+uint8_t ChannelPyramid::Sample(int32_t x, int32_t y, PF_Fixed s) const {
+  if (mCount == 1) return mLevels[0]->At(x, y);
+  int32_t i = 0;
+  while (s > 65536) s >>= 1, ++i;
+  if (i >= mCount - 1) {
+    s = 65536;
+    i = mCount - 2;
+  } else if (i > 0) {
+    s = 2 * s - 65536;
+  }
+  const int32_t f = Level(i, x, y);
+  if (s <= 0 || i >= mCount - 1) return uint8_t(f);
+  const int32_t g = Level(i + 1, x, y);
+  return uint8_t((f + (((g - f) * s) >> 16)) & 255);
+}
+
+}  // namespace aelib

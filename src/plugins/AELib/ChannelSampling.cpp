@@ -1,0 +1,72 @@
+// Resampling of channel buffers: the 3 x 3 smoothing, the bilinear sample, the matrix transform.
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/FixedMath.h"
+
+#include <algorithm>
+
+namespace aelib {
+
+namespace {
+inline int32_t MD(int32_t a, int32_t f) { return MulDiv(a, f, 65536); }
+inline int32_t Q(double v) { return int32_t(v * 65536.0); }
+}  // namespace
+
+void ChannelBuffer::Smooth3x3(const ChannelBuffer& s) {
+  const int32_t w = mWidth, h = mHeight;
+  auto at = [&](int32_t x, int32_t y) {
+    return int32_t(s.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)));
+  };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t sum = at(x - 1, y - 1) + 2 * at(x, y - 1) + at(x + 1, y - 1) +
+                          2 * at(x - 1, y) + 4 * at(x, y) + 2 * at(x + 1, y) + at(x - 1, y + 1) +
+                          2 * at(x, y + 1) + at(x + 1, y + 1);
+      At(x, y) = uint8_t(sum >> 4);
+    }
+}
+
+uint8_t ChannelBuffer::SampleBilinear(PF_Fixed x, PF_Fixed y, bool interpolate) const {
+  const int32_t c = x >> 16, r = y >> 16;
+  if (!interpolate) return At(c, r);
+  const int32_t c1 = std::min(c + 1, mWidth - 1), r1 = std::min(r + 1, mHeight - 1);
+  const int32_t fx = x & 65535, fy = y & 65535;
+  const int32_t top = int32_t(At(c, r)) << 16;
+  const int32_t g = MD((int32_t(At(c1, r)) << 16) - top, fx);
+  const int32_t bottom =
+      (int32_t(At(c, r1)) << 16) + MD((int32_t(At(c1, r1)) - int32_t(At(c, r1))) << 16, fx);
+  const int32_t v = (top + g + MD(bottom - top - g, fy)) >> 16;
+  return uint8_t(std::clamp(v, 0, 255));
+}
+
+void ChannelBuffer::TransformFrom(const ChannelBuffer& source, const Matrix3x3& matrix,
+                                  bool interpolate, int32_t samples, bool invert) {
+  const Matrix3x3 m = invert ? matrix.Inverse() : matrix;
+  const int32_t m00 = Q(m.m[0][0]), m01 = Q(m.m[0][1]), m10 = Q(m.m[1][0]), m11 = Q(m.m[1][1]);
+  const int32_t m20 = Q(m.m[2][0]), m21 = Q(m.m[2][1]);
+  const int32_t maxX = (source.Width() - 1) << 16, maxY = (source.Height() - 1) << 16;
+  auto sample = [&](int32_t x, int32_t y, bool lerp) {
+    const int32_t sx = std::clamp(MD(y, m10) + MD(x, m00) + m20, 0, maxX);
+    const int32_t sy = std::clamp(MD(y, m11) + MD(x, m01) + m21, 0, maxY);
+    return int32_t(source.SampleBilinear(sx, sy, lerp));
+  };
+  ProportionalValue& progress = CurrentProgress();
+  const bool many = interpolate && samples > 1;
+  const int32_t step = many ? 65536 / samples : 0;
+  for (int32_t row = 0; row < mHeight; ++row) {
+    for (int32_t col = 0; col < mWidth; ++col) {
+      const int32_t x = col << 16, y = row << 16;
+      if (!many) {
+        At(col, row) = uint8_t(sample(x, y, interpolate));
+        continue;
+      }
+      int32_t sum = 0;
+      for (int32_t j = 0; j < samples; ++j)
+        for (int32_t i = 0; i < samples; ++i) sum += sample(x + i * step, y + j * step, true);
+      At(col, row) = uint8_t(std::clamp(sum / (samples * samples), 0, 255));
+    }
+    progress.Advance(1);
+  }
+}
+
+}  // namespace aelib

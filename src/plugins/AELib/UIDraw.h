@@ -1,0 +1,56 @@
+// What the effects' custom parameter UI draws with: routines over the device context of the event
+// being handled (AcquireEventDC), rectangles and points in the interface's 16-bit layout; the
+// routines that draw in layer coordinates through the event's callbacks; the colour dialog's
+// custom colours. Drawing reports nothing: a failing platform call leaves the drawing incomplete.
+#pragma once
+
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/AELib/Point2D.h"
+
+#include <cstdint>
+
+namespace aelib {
+
+void InvertMacRect(const PF_Rect& r);
+void EraseMacRect(const PF_Rect& r);
+void FrameMacRect(const PF_Rect& r);
+// The platform's rule: right and bottom edges outside.
+int32_t PointInMacRect(PF_Point p, const PF_Rect& r);
+PF_Rect OffsetMacRect(PF_Rect r, int16_t dh, int16_t dv);
+void InsetMacRect(PF_Rect& r, int16_t dh, int16_t dv);
+void MoveToPoint(int16_t x, int16_t y);
+void LineToPoint(int16_t x, int16_t y);
+void SetDrawMode(int32_t mode);
+void DrawFilledCircle(const PF_Rect& r);
+void DrawHollowCircle(const PF_Rect& r);
+// The header row of a topic parameter: a line with its name in the middle.
+void DrawTopicHeader(const PF_ParamDef& def);
+
+// Layer coordinates to the window's, through the event's callbacks (16.16 on the way, shifted
+// back with the shift rounding toward minus infinity).
+void LayerToScreen(PF_Point& p);
+void ScreenToSource(PF_Point& p, PF_FixedPoint& fixed);
+void ScreenToLayer(PF_Point& p, PF_FixedPoint& fixed);
+void DrawLayerLine(const Point2D& a, const Point2D& b);
+void DrawLayerLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void DrawLayerCircle(const Point2D& centre, double r);
+void ShowInfoText(const char* text);
+
+// The colour dialog's custom colours: 16 slots, 0 when free.
+struct CustomColors {
+  uint32_t result = 0;
+  uint32_t colours[16] = {};
+  // The colour's slot, storing it in the first free one when it is new; 16 when none is free.
+  int32_t SetColor(uint32_t c);
+};
+
+// The platform's side (UIDraw_win32.cpp; UIDraw_host.cpp draws nothing).
+namespace platform {
+void Rect(void* dc, int32_t what, const PF_Rect& r);  // 0 invert, 1 erase, 2 frame
+void Line(void* dc, bool draw, int16_t x, int16_t y);
+void DrawMode(void* dc, int32_t mode);
+void Ellipse(void* dc, const PF_Rect& r, bool filled);
+void TopicHeader(void* dc, const PF_Rect& row, const char* text);
+}  // namespace platform
+
+}  // namespace aelib

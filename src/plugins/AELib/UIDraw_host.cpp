@@ -1,0 +1,22 @@
+// Builds without a window system (Linux): the drawing routines draw nothing; a label measures six
+// pixels a character, and no menu is chosen from.
+#include "plugins/AELib/AEPopupMenu.h"
+#include "plugins/AELib/UIDraw.h"
+
+namespace aelib::platform {
+
+void Rect(void*, int32_t, const PF_Rect&) {}
+void Line(void*, bool, int16_t, int16_t) {}
+void DrawMode(void*, int32_t) {}
+void Ellipse(void*, const PF_Rect&, bool) {}
+void TopicHeader(void*, const PF_Rect&, const char*) {}
+
+}  // namespace aelib::platform
+
+namespace aelib::platform {
+
+int32_t TrackMenu(void*, void*, const PString*, int32_t, int32_t) { return 0; }
+int32_t DrawLabel(void*, const PString label, int32_t, int32_t) { return 6 * label[0]; }
+void DrawButton(void*, const PF_Rect&, const PString) {}
+
+}  // namespace aelib::platform

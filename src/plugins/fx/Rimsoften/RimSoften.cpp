@@ -1,0 +1,25 @@
+#include "plugins/fx/Rimsoften/RimSoften.h"
+
+#include "pixel/common/PixelMath.h"
+
+namespace rimsoften {
+
+void MixRim(aelib::FrameBuffer& blurred, const PF_EffectWorld* sharp,
+            const aelib::ChannelBuffer* rim, aelib::ProportionalValue& progress) {
+  for (int32_t y = 0; y < blurred.Height(); ++y) {
+    PF_Pixel* out = blurred.Row(y);
+    const PF_Pixel* in = aelib::PixelIn(sharp, 0, y);
+    for (int32_t x = 0; x < blurred.Width(); ++x) {
+      const uint32_t c = rim ? rim->At(x, y) : out[x].alpha;
+      if (c <= 128) continue;
+      const uint32_t ws = 2 * c - 255, wb = 510 - 2 * c;
+      auto mix = [&](uint8_t s, uint8_t b) { return uint8_t(pixel::Div255(ws * s + wb * b)); };
+      out[x].red = mix(in[x].red, out[x].red);
+      out[x].green = mix(in[x].green, out[x].green);
+      out[x].blue = mix(in[x].blue, out[x].blue);
+    }
+    progress.Advance(1);
+  }
+}
+
+}  // namespace rimsoften

@@ -1,0 +1,64 @@
+// One render per framework deliverable, the same on every build: a fixed input, the effect's
+// defaults with a few settings, rendered through a given entry (the linked EffectMain on host, the
+// DLL's main under Wine) and compared with the bytes kept in tests/data/plugins/fx/.
+#pragma once
+
+#include "tests/plugins/host/TestHost.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace pftest {
+
+struct FxCase {
+  const char* deliverable;
+  struct Setting {
+    int index;
+    double fixed;  // a fixed slider's value
+  } settings[2];
+};
+
+inline const FxCase kFxCases[] = {
+    {"Widesoften", {{2, 3.5}, {0, 0}}},     {"Rimsoften", {{1, 2.5}, {2, 1.5}}},
+    {"RimsoftenQuick", {{1, 3}, {0, 0}}},   {"Fringefix", {{4, 0.25}, {0, 0}}},
+    {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
+};
+
+inline const FxCase* FindFxCase(const std::string& deliverable) {
+  for (const FxCase& c : kFxCases)
+    if (deliverable == c.deliverable) return &c;
+  return nullptr;
+}
+
+// A matte with a soft edge over greens and greys near the backdrop colour.
+inline void FxCaseInput(TestWorld& w) {
+  w.Generate([](int x, int y) {
+    const int dx = x - 20, dy = y - 15;
+    const int d2 = dx * dx + dy * dy;
+    const uint8_t alpha = d2 < 100 ? 255 : d2 < 196 ? uint8_t(255 - (d2 - 100) * 2) : 0;
+    return PF_Pixel{alpha, uint8_t(90 + x * 3), uint8_t(120 + (x * y) % 60), uint8_t(40 + y * 4)};
+  });
+}
+
+// GLOBAL_SETUP and PARAMS_SETUP as a node sends them, the case's settings, one RENDER.
+inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) {
+  TestHost host(40, 30);
+  TestWorld input(40, 30), output(40, 30);
+  FxCaseInput(input);
+  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP)) return {};
+  host.BuildParams(input);
+  for (const FxCase::Setting& s : c.settings)
+    if (s.index) host.SetFixed(s.index, s.fixed);
+  if (host.Call(entry, PF_Cmd_RENDER, output.World())) return {};
+  return output.Bytes();
+}
+
+inline std::vector<uint8_t> ReadFxFixture(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace pftest
