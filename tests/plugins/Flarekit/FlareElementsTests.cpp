@@ -165,8 +165,9 @@ TEST(FlareRenderers, EveryKindDrawsDeterministicallyInsideTheClip) {
     DrawFlareElement(&e, &d.ctx);
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 160; ++x)
-        if (x >= 80 || y >= 60)
+        if (x >= 80 || y >= 60) {
           for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(d.At(x, y, ch), 0) << kind;
+        }
   }
 }
 

@@ -325,8 +325,12 @@ TEST(FlareSoftPolygon, StaysWithinSeventyTwoVerticesAndTheFrame) {
         DrawSoftPolygon(soft, int16_t(sides), radius, 17.0f, 40.0f, 30.0f, colour, t.ctx,
                         uint8_t(sides & 1));
         ASSERT_TRUE(t.GuardUntouched(0)) << sides;
-        if (sides >= 3 && sides <= 35) ASSERT_GT(t.Lit(0), 0) << sides << " " << radius;
-        if (sides < 1 || sides > 35) ASSERT_EQ(t.Lit(0), 0) << sides;
+        if (sides >= 3 && sides <= 35) {
+          ASSERT_GT(t.Lit(0), 0) << sides << " " << radius;
+        }
+        if (sides < 1 || sides > 35) {
+          ASSERT_EQ(t.Lit(0), 0) << sides;
+        }
       }
   // Entirely right of the frame: nothing.
   t.Clear(0);
