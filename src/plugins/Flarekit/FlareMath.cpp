@@ -240,6 +240,11 @@ void DrawSoftLine(const SoftLine& L, const FlareDrawContext& c) {
     const int32_t last = LoopEnd(ex);
     for (int32_t col = LoopStart(sx + 1.0f); col <= last; ++col) {
       cc = cc + slopeY;
+      // A column outside the clip writes nothing; the centre still advances.
+      if (col >= c.clipRight) break;
+      if (col < c.clipLeft) continue;
+      const int32_t near = T(cc);  // the rows written lie within near - 1 .. near + 2
+      if (near + 3 < c.clipTop || near - 3 >= c.clipBottom) continue;
       const float d = float(ApproxDistance(cy - T(cc), cx - col));
       const float f = (A - d) / A;
       float R = f * L.red, G = f * L.green, B = f * L.blue;
@@ -268,6 +273,10 @@ void DrawSoftLine(const SoftLine& L, const FlareDrawContext& c) {
     const int32_t last = LoopEnd(ey);
     for (int32_t row = LoopStart(sy + 1.0f); row <= last; ++row) {
       cc = cc + slopeX;
+      if (row >= c.clipBottom) break;
+      if (row < c.clipTop) continue;
+      const int32_t near = T(cc);
+      if (near + 3 < c.clipLeft || near - 3 >= c.clipRight) continue;
       const float d = float(ApproxDistance(cy - row, cx - T(cc)));
       const float f = (A - d) / A;
       float R = f * L.red, G = f * L.green, B = f * L.blue;
