@@ -192,8 +192,8 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
     }
   }
   EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                  "Glintworks", "Image Control", "Keying", "Noise", "Stylize",
-                                                  "Test", "Text", "Video"}));
+                                                  "Glintworks", "Image Control", "Keying", "Noise",
+                                                  "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
   ASSERT_EQ(commands.size(), 31u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
@@ -1110,6 +1110,66 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   expectShown(reopened.Capture(), origin, "after the reopen");
   EXPECT_EQ(reopened.BoxOf(0xFF0000u).right, 0) << "the reopened project shows red";
   reopened.Shot("effects-text-reopened.png");
+  EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(reopened.vistrel));
+  EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
+}
+
+// The lens flare from the Effects menu's Glintworks category on the red layer: the composition
+// window shows a flare over the red, every opaque pixel as the plug-in renders the saved project's
+// composition in this process (effects-flare.png), and again after the reopen.
+TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("flare.cpj"));
+  RedSession session;
+  session.Start("flare.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  const RedSession::Shown plain = session.Capture();
+  Click(session.red.left + 10, session.red.top + 30);
+  Sleep(500);
+  // Glintworks, the fourth category.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 4, "Glintworks", "GLWK Custom Flare LE"))
+      << "no lens flare in Effects > Glintworks, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  SelectNothing(session);
+  WaitFor([&] { return session.Capture().pixels != plain.pixels ? HWND(1) : nullptr; }, 10000);
+  Sleep(1000);
+  const RedSession::Shown flared = session.Capture();
+  const RECT redLeft = session.BoxOf(0xFF0000u);  // what pure red the flare leaves
+  session.Shot("effects-flare.png");
+  SaveAndQuit(session, "flare.cpj");
+  if (HasFatalFailure()) return;
+
+  const CompFramePtr rendered = RenderSavedComposition("flare.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GLWK Custom Flare LE");
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  // The flare lit the layer: pixels neither the red nor the black backdrop.
+  size_t lit = 0;
+  for (SInt32 y = 0; y < rendered->Height(); ++y)
+    for (SInt32 x = 0; x < rendered->Width(); ++x) {
+      const UInt8* p = rendered->Pixel(x, y);
+      const uint32_t c = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      lit += c != 0xFF0000u && c != 0u;
+    }
+  EXPECT_GT(lit, 200u) << "the flare lit almost nothing";
+  const Compared before = CompareShown(*rendered, flared, origin);
+  EXPECT_EQ(before.opaque, 200u * 150u);
+  EXPECT_EQ(before.differing, 0u) << "before the quit, first at " << before.first;
+
+  RedSession reopened;
+  reopened.Start("flare.cpj", 0xFF0000u, redLeft.right - redLeft.left);
+  if (HasFatalFailure()) return;
+  SelectNothing(reopened);
+  Sleep(1000);
+  const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
+  EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
+  reopened.Shot("effects-flare-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
