@@ -42,6 +42,7 @@
 #include "plugins/frame/Deliverables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
@@ -1115,9 +1116,10 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
 }
 
-// The lens flare from the Effects menu's Glintworks category on the red layer: the composition
-// window shows a flare over the red, every opaque pixel as the plug-in renders the saved project's
-// composition in this process (effects-flare.png), and again after the reopen.
+// The lens flare from the Effects menu's Glintworks category on the red layer, its light dragged
+// by its cross-hair with the mouse: the composition window shows the flare over the red, every
+// opaque pixel as the plug-in renders the saved project's composition in this process
+// (effects-flare.png), and again after the reopen.
 TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
   MakeWorkFolder();
@@ -1135,8 +1137,17 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
       << "no lens flare in Effects > Glintworks, or its menus did not open";
   ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(session.vistrel));
-  SelectNothing(session);
   WaitFor([&] { return session.Capture().pixels != plain.pixels ? HWND(1) : nullptr; }, 10000);
+  WaitForProgramIdle(session.vistrel, 5000);
+  session.Shot("effects-flare-applied.png");
+  // The light's cross-hair sits at its default, 30 % of the selected layer's width and height;
+  // dragged with the mouse to 75 % and 50 %, the flare follows.
+  const RedSession::Shown atDefault = session.Capture();
+  ::DragAt(POINT{session.red.left + 24, session.red.top + 18},
+           POINT{session.red.left + 60, session.red.top + 30});
+  WaitFor([&] { return session.Capture().pixels != atDefault.pixels ? HWND(1) : nullptr; }, 10000);
+  SelectNothing(session);
+  WaitForProgramIdle(session.vistrel, 5000);
   Sleep(1000);
   const RedSession::Shown flared = session.Capture();
   const RECT redLeft = session.BoxOf(0xFF0000u);  // what pure red the flare leaves
@@ -1147,6 +1158,11 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   const CompFramePtr rendered = RenderSavedComposition("flare.cpj", [&](CompEffectNode* e) {
     ASSERT_NE(e, nullptr) << "the saved layer has no effect";
     EXPECT_EQ(e->GetKindName(), "GLWK Custom Flare LE");
+    KeyframedParameter* light = e->GetEffectParameter(3);
+    ASSERT_NE(light, nullptr) << "no Light Source Location";
+    const ParameterValue& v = light->GetValueAt(Time());
+    EXPECT_NEAR(v.GetDimension(0), 75.0, 2.5) << "the dragged light's x (per cent)";
+    EXPECT_NEAR(v.GetDimension(1), 50.0, 3.5) << "the dragged light's y (per cent)";
   });
   ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
   // The flare lit the layer: pixels neither the red nor the black backdrop.
