@@ -42,6 +42,7 @@
 #include "plugins/frame/Deliverables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
@@ -157,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 34);
+  EXPECT_EQ(copied, 35);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -176,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 36);
+  ASSERT_EQ(CountEffectPlugins(), 37);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -192,10 +193,10 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
     }
   }
   EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                  "Image Control", "Keying", "Noise", "Stylize",
-                                                  "Test", "Text", "Video"}));
+                                                  "Glintworks", "Image Control", "Keying", "Noise",
+                                                  "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 36u);
+  ASSERT_EQ(commands.size(), 37u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -206,7 +207,8 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Blur && Sharpen", "Rim Soften Quick"},
                                        {"Keying", "Fringe Fix"},
                                        {"Keying", "Fringe Fix Quick"},
-                                       {"Keying", "Backdrop Even"}}) {
+                                       {"Keying", "Backdrop Even"},
+                                       {"Glintworks", " Glintworks Mini"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }
@@ -442,7 +444,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   Click(cx, cy);
   Sleep(500);
 
-  // "Test" is the eighth category below Repeat Effect.
+  // "Test" is the ninth category below Repeat Effect.
   struct Broken {
     int item;
     const char* name;
@@ -453,7 +455,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     SCOPED_TRACE(b.name);
     Chord({VK_MENU, 'T'});
     Sleep(400);
-    for (int i = 0; i < 8; ++i) Chord({VK_DOWN});
+    for (int i = 0; i < 9; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
     Sleep(300);
     for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
@@ -490,20 +492,20 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     Chord({VK_RETURN});
   };
   const RECT centre{cx, cy + 10, cx + 1, cy + 11};
-  apply(4, 2);
+  apply(5, 2);
   Sleep(1500);
   EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
 
-  // Motion Text (Text's first, the ninth category) asks for its text; typed and confirmed, the
+  // Motion Text (Text's first, the tenth category) asks for its text; typed and confirmed, the
   // text is drawn in the layer (effects-text.bmp).
   GetClientRect(comp, &r);
   POINT origin{0, 0};
   ClientToScreen(comp, &origin);
   const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
   const std::vector<uint32_t> before = ReadScreenPixels(view);
-  apply(9, 0);
+  apply(10, 0);
   EXPECT_TRUE(TypeMotionText("WWW"));
   // The text pass draws white letters on transparent black in place of the layer's red.
   const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
@@ -936,8 +938,8 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   const int cy = (session.red.top + session.red.bottom) / 2;
   Click(cx, cy);
   Sleep(500);
-  // Levels: Image Control, the fourth category.
-  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 4, "Image Control", "Levels"))
+  // Levels: Image Control, the fifth category.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 5, "Image Control", "Levels"))
       << "no Levels in Effects > Image Control, or its menus did not open";
   ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(session.vistrel));
@@ -983,11 +985,11 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
   Sleep(500);
-  // Blur & Sharpen is the first category, Keying the fifth.
+  // Blur & Sharpen is the first category, Keying the sixth.
   ASSERT_TRUE(
       ApplyEffect(session.vistrel.info.dwThreadId, 1, "Blur & Sharpen", "GMBX Quick Soften"))
       << "no Wide Soften in Effects > Blur & Sharpen, or its menus did not open";
-  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 5, "Keying", "GMBX Fringe Fix Pro"))
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 6, "Keying", "GMBX Fringe Fix Pro"))
       << "no Fringe Fix in Effects > Keying, or its menus did not open";
   ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(session.vistrel));
@@ -1120,12 +1122,12 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
   Sleep(500);
-  // Motion Text: Text, the ninth category.
+  // Motion Text: Text, the tenth category.
   const auto whites = [](const RedSession::Shown& shown) {
     return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
   };
   const RedSession::Shown before = session.Capture();
-  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 9, "Text", "ORVN Path Text"))
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 10, "Text", "ORVN Path Text"))
       << "no Motion Text in Effects > Text, or its menus did not open";
   ASSERT_TRUE(TypeMotionText("HIT"));
   ASSERT_NE(WaitFor([&] { return whites(session.Capture()) > whites(before) ? HWND(1) : nullptr; },
@@ -1181,6 +1183,81 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   expectShown(reopened.Capture(), origin, "after the reopen");
   EXPECT_EQ(reopened.BoxOf(0xFF0000u).right, 0) << "the reopened project shows red";
   reopened.Shot("effects-text-reopened.png");
+  EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(reopened.vistrel));
+  EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
+}
+
+// The lens flare from the Effects menu's Glintworks category on the red layer, its light dragged
+// by its cross-hair with the mouse: the composition window shows the flare over the red, every
+// opaque pixel as the plug-in renders the saved project's composition in this process
+// (effects-flare.png), and again after the reopen.
+TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("flare.cpj"));
+  RedSession session;
+  session.Start("flare.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  const RedSession::Shown plain = session.Capture();
+  Click(session.red.left + 10, session.red.top + 30);
+  Sleep(500);
+  // Glintworks, the fourth category.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 4, "Glintworks", "GLWK Custom Flare LE"))
+      << "no lens flare in Effects > Glintworks, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  WaitFor([&] { return session.Capture().pixels != plain.pixels ? HWND(1) : nullptr; }, 10000);
+  WaitForProgramIdle(session.vistrel, 5000);
+  session.Shot("effects-flare-applied.png");
+  // The light's cross-hair sits at its default, 30 % of the selected layer's width and height;
+  // dragged with the mouse to 75 % and 50 %, the flare follows.
+  const RedSession::Shown atDefault = session.Capture();
+  ::DragAt(POINT{session.red.left + 24, session.red.top + 18},
+           POINT{session.red.left + 60, session.red.top + 30});
+  WaitFor([&] { return session.Capture().pixels != atDefault.pixels ? HWND(1) : nullptr; }, 10000);
+  SelectNothing(session);
+  WaitForProgramIdle(session.vistrel, 5000);
+  Sleep(1000);
+  const RedSession::Shown flared = session.Capture();
+  const RECT redLeft = session.BoxOf(0xFF0000u);  // what pure red the flare leaves
+  session.Shot("effects-flare.png");
+  SaveAndQuit(session, "flare.cpj");
+  if (HasFatalFailure()) return;
+
+  const CompFramePtr rendered = RenderSavedComposition("flare.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GLWK Custom Flare LE");
+    KeyframedParameter* light = e->GetEffectParameter(3);
+    ASSERT_NE(light, nullptr) << "no Light Source Location";
+    const ParameterValue& v = light->GetValueAt(Time());
+    EXPECT_NEAR(v.GetDimension(0), 75.0, 2.5) << "the dragged light's x (per cent)";
+    EXPECT_NEAR(v.GetDimension(1), 50.0, 3.5) << "the dragged light's y (per cent)";
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  // The flare lit the layer: pixels neither the red nor the black backdrop.
+  size_t lit = 0;
+  for (SInt32 y = 0; y < rendered->Height(); ++y)
+    for (SInt32 x = 0; x < rendered->Width(); ++x) {
+      const UInt8* p = rendered->Pixel(x, y);
+      const uint32_t c = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      lit += c != 0xFF0000u && c != 0u;
+    }
+  EXPECT_GT(lit, 200u) << "the flare lit almost nothing";
+  const Compared before = CompareShown(*rendered, flared, origin);
+  EXPECT_EQ(before.opaque, 200u * 150u);
+  EXPECT_EQ(before.differing, 0u) << "before the quit, first at " << before.first;
+
+  RedSession reopened;
+  reopened.Start("flare.cpj", 0xFF0000u, redLeft.right - redLeft.left);
+  if (HasFatalFailure()) return;
+  SelectNothing(reopened);
+  Sleep(1000);
+  const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
+  EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
+  reopened.Shot("effects-flare-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
