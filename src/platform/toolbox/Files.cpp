@@ -215,8 +215,6 @@ bool InBlock(const OpenFile* entry, SInt32 offset) {
          offset < entry->blockStart + entry->blockLength;
 }
 
-}
-
 }  // namespace
 
 bool FindFolderEntry(const char* folder, const char* name, char* longName, size_t capacity,
