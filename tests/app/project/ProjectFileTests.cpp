@@ -21,6 +21,7 @@
 #include "platform/classlib/LFileStream.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 
@@ -842,12 +843,21 @@ TEST_F(ProjectFile, AFailedSaveAsLeavesTheDocumentOnItsOldFile) {
        {Case{"missing folder/other.cpj", fnfErr}, Case{"folder.cpj", folderInTheWay}}) {
     doc->SetModified(true);
     questions.saveFiles.push_back(dir.Spec(c.target));
+    // The failure is shown once, naming the target and its cause, then passed on as reported.
+    RecordingMessageBoxService boxes;
+    SetMessageBoxService(&boxes);
     try {
       doc->SaveProjectAs();
       ADD_FAILURE() << c.target << ": the save reported nothing";
     } catch (const LException& e) {
-      EXPECT_EQ(e.GetErrorCode(), c.expected) << c.target;
+      EXPECT_EQ(e.GetErrorCode(), kVistrelAlreadyReported) << c.target;
     }
+    SetMessageBoxService(nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.target;
+    const std::string leaf = std::filesystem::path(c.target).filename().string();
+    EXPECT_NE(boxes.boxes[0].text.find(leaf), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find(WordsFor(c.expected)), std::string::npos)
+        << boxes.boxes[0].text;
     FSSpec spec;
     doc->GetFileSpec(spec);
     EXPECT_EQ(PStrToStdString(spec.name), dir.Path("known.cpj")) << c.target;
