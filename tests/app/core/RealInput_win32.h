@@ -10,28 +10,6 @@
 #include <string>
 #include <vector>
 
-// Until the program has taken the input sent so far: the thread of the window at the front (it
-// takes the keys) and of the window under the pointer (the mouse) each answer a message `trips`
-// times, every answer given when it went back to its queue for more, so that what was queued
-// before the first (the input, then what it posted and the paint it caused) is handled by the
-// last. Our own windows are not asked. `limitMs` per answer only bounds a program that stopped
-// answering (a loop of its own that polls the button until it is let go).
-inline void WaitForInputTaken(int trips = 3, DWORD limitMs = 5000) {
-  POINT at{};
-  HWND windows[2] = {GetForegroundWindow(), GetCursorPos(&at) ? WindowFromPoint(at) : nullptr};
-  DWORD asked = 0;
-  for (HWND window : windows) {
-    DWORD pid = 0;
-    const DWORD thread = window != nullptr ? GetWindowThreadProcessId(window, &pid) : 0;
-    if (thread == 0 || thread == asked || pid == GetCurrentProcessId()) continue;
-    asked = thread;
-    for (int trip = 0; trip < trips; ++trip) {
-      DWORD_PTR answer = 0;
-      if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &answer)) break;
-    }
-  }
-}
-
 inline void SendKey(WORD key, bool down) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
