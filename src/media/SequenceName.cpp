@@ -42,12 +42,20 @@ void ReadBoundedString(LStream& stream, std::string& text, const char* field) {
 
 bool NameBreakdownRecord::Parse(ConstStr255Param name, NameBreakdownRecord& record, UInt8 flags) {
   const std::string path(reinterpret_cast<const char*>(name + 1), name[0]);
-  // end: one past the last digit anywhere in the path; begin: the first digit of its run.
+  // Reading (no flags), the whole path is searched, so a numbered folder is the sequence. Naming
+  // files to write, only the file's own name is: a folder's digits would send the frames to other
+  // folders than the one chosen.
+  size_t leaf = 0;
+  if ((flags & (kDefaultWidth | kAppendNumber)) != 0) {
+    leaf = path.size();
+    while (leaf > 0 && !IsSeparator(path[leaf - 1])) --leaf;
+  }
+  // end: one past the last digit searched; begin: the first digit of its run.
   size_t end = path.size();
-  while (end > 0 && !IsDigit(path[end - 1])) --end;
-  const bool found = end > 0;
+  while (end > leaf && !IsDigit(path[end - 1])) --end;
+  const bool found = end > leaf;
   size_t begin = end;
-  while (begin > 0 && IsDigit(path[begin - 1]) && end - begin < kMaxNumberDigits) --begin;
+  while (begin > leaf && IsDigit(path[begin - 1]) && end - begin < kMaxNumberDigits) --begin;
 
   const SInt32 defaultWidth = (flags & kDefaultWidth) ? 4 : 0;
   record.middle.clear();

@@ -2,8 +2,9 @@
 // the text before the frame number, the number and its digit count, the text after it and the
 // extension, and the name of any other frame built from those parts. Names are full paths.
 //
-// The whole path is searched for the number, so when the file's own name has no digit a numbered
-// folder is the sequence: C:\take2\shot.pic is frame 2, and frame 3 is C:\take3\shot.pic.
+// Read with no flags, the whole path is searched for the number, so when the file's own name has
+// no digit a numbered folder is the sequence: C:\take2\shot.pic is frame 2, and frame 3 is
+// C:\take3\shot.pic. With flags (naming files to write) only the file's own name is searched.
 #pragma once
 
 #include <string>

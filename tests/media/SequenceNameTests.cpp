@@ -61,8 +61,13 @@ const ParseCase kParseCases[] = {
     {"shot0017.pic", 1, true, "shot", 17, 4, "", ".pic", 2, "shot0002.pic"},
     {"shot01.pic", 3, false, "shot01", 0, 4, "", ".pic", 7, "shot010007.pic"},
     {"shot01_a.pic", 2, false, "shot01", 0, 0, "_a", ".pic", 7, "shot01_a.pic"},
-    {"C:\\take2\\shot.pic", 3, false, "C:\\take2", 0, 4, "\\shot", ".pic", 7,
-     "C:\\take20007\\shot.pic"},
+    // Naming files to write, a folder's digits are left alone: the frames stay in the folder.
+    {"C:\\take2\\shot.pic", 3, false, "C:\\take2\\shot", 0, 4, "", ".pic", 7,
+     "C:\\take2\\shot0007.pic"},
+    {"C:\\take2\\shot.pic", 1, false, "C:\\take2\\shot", 1, 4, "", ".pic", 7,
+     "C:\\take2\\shot0007.pic"},
+    {"C:\\take2\\shot05.pic", 1, true, "C:\\take2\\shot", 5, 2, "", ".pic", 7,
+     "C:\\take2\\shot07.pic"},
 };
 
 TEST(SequenceName, ParsesAndBuildsFrameNames) {

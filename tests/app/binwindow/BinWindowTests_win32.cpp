@@ -747,8 +747,10 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
 
 TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughItsFrames) {
   ASSERT_TRUE(CopyFootage("anim.mov", "bird.mov"));
-  ASSERT_TRUE(CopyFootage("still.pict", "apple.pict"));
-  ASSERT_TRUE(WriteProject("info.cpj", {"bird.mov", "apple.pict"}));
+  // The still's own digit numbers its one frame 1: without one the work folder's digits would,
+  // and the pane, kept on that frame, would show the movie at its last.
+  ASSERT_TRUE(CopyFootage("still.pict", "apple1.pict"));
+  ASSERT_TRUE(WriteProject("info.cpj", {"bird.mov", "apple1.pict"}));
   Start("info.cpj");
   HWND bin = WaitFor([this] { return FindChildTitled(mClient, "info.cpj"); }, 20000);
   ASSERT_NE(bin, nullptr) << "no bin window titled with the project";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "media/SequenceName.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -577,16 +578,17 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
 
   // File > Open of a picture with alpha: its load dialog's Invert Alpha, and the alpha channel
   // (Ctrl+4) shows the file's alpha inverted: the solid left half clear, the right half's 64
-  // as 191.
+  // as 191. The copy's own digit numbers its one frame 1 (the work folder's digits would
+  // otherwise), so the window's frame caption reads as before.
   ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/matte.png").c_str(),
-                        (folder + "\\matte.png").c_str(), FALSE));
+                        (folder + "\\matte1.png").c_str(), FALSE));
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Chord({VK_CONTROL, 'O'});
   HWND opened = WaitForBox();
   ASSERT_NE(opened, nullptr) << "Open brought no dialog";
   Sleep(500);
-  const std::string matte = folder + "\\matte.png";
+  const std::string matte = folder + "\\matte1.png";
   if (!SetDlgItemTextA(opened, 0x47C, matte.c_str())) SetDlgItemTextA(opened, 0x480, matte.c_str());
   Chord({VK_RETURN});
   HWND load = WaitForLoadClip();
@@ -619,7 +621,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   EXPECT_EQ(SendMessageA(invert, BM_GETCHECK, 0, 0), BST_CHECKED);
   Shot("load-clip-invert-alpha");
   ASSERT_TRUE(PressButton(load, "OK"));
-  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "matte.png"); }, 10000);
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "matte1.png"); }, 10000);
   ASSERT_NE(matteWindow, nullptr) << "OK opened no window; box "
                                   << ChildTexts(FindDialogOf(mVistrel));
   Sleep(1000);
@@ -769,9 +771,20 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
     UInt32 fps;
   } clips[] = {{"anim.mov", 'MooV', 10, 16, 8, 10},    {"anim.avi", 'VfW ', 10, 16, 8, 10},
                {"seq0004.png", 'PNGf', 10, 16, 8, 30}, {"still.pict", 'PICT', 1, 12, 6, 30},
-               {"picked.png", 'PICT', 1, 12, 6, 30},   {"matte.png", 'PNGf', 1, 64, 32, 30}};
+               {"picked.png", 'PICT', 1, 12, 6, 30},   {"matte1.png", 'PNGf', 1, 64, 32, 30}};
+  // A still's one frame is numbered by the last digits of its path, here a folder's (the build's
+  // "win64"); the other clips' first frame is 1.
+  const auto stillNumber = [&](const std::string& name) {
+    const std::string path = folder + "\\" + name;
+    Str255 spelled;
+    spelled[0] = UInt8(std::min<size_t>(path.size(), 255));
+    std::memcpy(spelled + 1, path.data(), spelled[0]);
+    NameBreakdownRecord parts;
+    return NameBreakdownRecord::Parse(spelled, parts, 0) ? UInt32(parts.number) : 1u;
+  };
   for (const auto& c : clips) {
     const std::string name(c.name);
+    const UInt32 first = c.frames == 1 ? stillNumber(name) : 1u;
     std::string key(4, '\0');
     key[3] = char(name.size());
     key += name;
@@ -780,8 +793,8 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
     const size_t p = at + key.size();
     ASSERT_LT(p + 140, bytes.size());
     ASSERT_EQ(bytes.substr(p + 8, 4), "TimR") << name;
-    EXPECT_EQ(u32(p + 82 + 29), 1u) << name;
-    EXPECT_EQ(u32(p + 82 + 33), c.frames) << name;
+    EXPECT_EQ(u32(p + 82 + 29), first) << name;
+    EXPECT_EQ(u32(p + 82 + 33), first + c.frames - 1) << name;
     const size_t rect = p + 135;
     EXPECT_EQ(u16(rect + 6), c.width) << name;
     EXPECT_EQ(u16(rect + 4), c.height) << name;
