@@ -314,7 +314,9 @@ TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
     delete doc;
     SetPaletteStateSource(nullptr);
     // Also a seed of the project file's fuzz target, its only one with the palette's ids.
-    if (withEffect) EXPECT_EQ(dir.Read(c.name), Golden("known-v4-palette.cpj"));
+    if (withEffect) {
+      EXPECT_EQ(dir.Read(c.name), Golden("known-v4-palette.cpj"));
+    }
     doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
     ASSERT_NE(doc->GetPaletteState(), nullptr);
     const PluginPaletteState& read = *doc->GetPaletteState();

@@ -56,16 +56,30 @@ TEST(FlarekitPipl, PropertiesInOrder) {
     const uint32_t length = r.U32();
     const size_t data = r.at;
     const std::string k = key;
-    if (k == "name")
+    if (k == "name") {
       EXPECT_EQ(std::string(&pipl.bytes[data + 1], &pipl.bytes[data + 17]), " Glintworks Mini");
-    if (k == "catg") EXPECT_EQ(pipl.bytes[data], 10);
-    if (k == "eMNA")
+    }
+    if (k == "catg") {
+      EXPECT_EQ(pipl.bytes[data], 10);
+    }
+    if (k == "eMNA") {
       EXPECT_EQ(std::string(&pipl.bytes[data + 1], &pipl.bytes[data + 21]), "GLWK Custom Flare LE");
-    if (k == "wx86") EXPECT_EQ(length, 8u);
-    if (k == "ePVR") EXPECT_EQ(r.U32(), 2u);
-    if (k == "eSVR") EXPECT_EQ(r.U32(), 11u);
-    if (k == "eVER") EXPECT_EQ(r.U32(), 0x100600u);
-    if (k == "eGLO") EXPECT_EQ(r.U32(), 0x80403u);
+    }
+    if (k == "wx86") {
+      EXPECT_EQ(length, 8u);
+    }
+    if (k == "ePVR") {
+      EXPECT_EQ(r.U32(), 2u);
+    }
+    if (k == "eSVR") {
+      EXPECT_EQ(r.U32(), 11u);
+    }
+    if (k == "eVER") {
+      EXPECT_EQ(r.U32(), 0x100600u);
+    }
+    if (k == "eGLO") {
+      EXPECT_EQ(r.U32(), 0x80403u);
+    }
     r.at = data + ((length + 3) & ~3u);
   }
   EXPECT_EQ(r.at, pipl.bytes.size());
