@@ -1,6 +1,7 @@
 #include "anim/KeyframedParameter.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/FrameTime.h"
@@ -106,18 +107,32 @@ void KeyframedParameter::MapTime(const Time& in, Time& out, bool reverse) const 
   Time last = mKeys.back()->GetTime();
   first.ConvertTo(in);
   last.ConvertTo(in);
-  SInt64 length = last.GetValue() - first.GetValue();
-  if (length <= 0) return;
-  SInt64 offset = in.GetValue() - first.GetValue();
-  SInt64 turns = offset / length;
-  SInt64 within = offset % length;
+  const SInt64 f = first.GetValue();
+  const SInt64 l = last.GetValue();
+  // Folded piecewise, so that times near the open ends of time do not overflow.
+  const UInt64 span = UInt64(l) - UInt64(f);
+  if (l <= f || span > UInt64(std::numeric_limits<SInt64>::max())) return;
+  const SInt64 length = SInt64(span);
+  auto floorDivide = [length](SInt64 v, SInt64& remainder) {
+    SInt64 q = v / length;
+    remainder = v % length;
+    if (remainder < 0) {
+      remainder += length;
+      --q;
+    }
+    return q;
+  };
+  SInt64 ra = 0;
+  SInt64 rf = 0;
+  UInt64 turns = UInt64(floorDivide(in.GetValue(), ra)) - UInt64(floorDivide(f, rf));
+  SInt64 within = ra - rf;
   if (within < 0) {
     within += length;
     --turns;
   }
   // Odd turns run backwards: the span's end meets the end, so the values do not jump.
   if (reverse && (turns & 1) != 0) within = length - within;
-  out.SetValue(first.GetValue() + within);
+  out.SetValue(f + within);
 }
 
 const ParameterValue& KeyframedParameter::GetKeyframedValue(const Time& t) {

@@ -122,6 +122,13 @@ TEST_F(KeyedTest, ExtrapolationOutsideTheKeys) {
   // A time in another base folds in that base: frame 23 at 30 units a second.
   p->SetExtrapolation(KeyframedParameter::kExtrapolateCycle);
   EXPECT_EQ(LongAt(*p, Time(23, 1, 30)), 13);
+  // The open ends of time fold like any other time.
+  const Time base = Frames(0);
+  EXPECT_EQ(LongAt(*p, Time(kMaxTime, base)), LongAt(*p, Time(15807, base)));
+  EXPECT_EQ(LongAt(*p, Time(kMinTime, base)), LongAt(*p, Time(14192, base)));
+  p->SetExtrapolation(KeyframedParameter::kExtrapolateReverseCycle);
+  EXPECT_EQ(LongAt(*p, Time(kMaxTime, base)), LongAt(*p, Time(15807, base)));
+  EXPECT_EQ(LongAt(*p, Time(kMinTime, base)), LongAt(*p, Time(15808, base)));
   // One key, or keys at one time: nothing to repeat.
   auto one = WithKeys({10});
   one->SetExtrapolation(KeyframedParameter::kExtrapolateReverseCycle);
