@@ -100,7 +100,7 @@ class KeyframedParameter : public Parameter {
     kExtrapolateReverseCycle = 4,
   };
   SInt32 GetExtrapolation() const { return mTimeMode; }
-  // -1 outside 1 to 4, before anything changes.
+  // SetTimeMode that records the old mode for undo; -1 outside 1 to 4, before anything changes.
   void SetExtrapolation(SInt32 mode);
   bool RepeatsKeys() const {
     return mTimeMode == kExtrapolateCycle || mTimeMode == kExtrapolateReverseCycle;
