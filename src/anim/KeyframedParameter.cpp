@@ -1,6 +1,7 @@
 #include "anim/KeyframedParameter.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/FrameTime.h"
@@ -98,7 +99,41 @@ const ParameterValue& KeyframedParameter::GetValueAt(const Time& t) {
   return GetStaticValue(t);
 }
 
-void KeyframedParameter::MapTime(const Time& in, Time& out, bool) const { out = in; }
+void KeyframedParameter::MapTime(const Time& in, Time& out, bool reverse) const {
+  out = in;
+  if (mKeys.size() < 2 || in.IsUnset()) return;
+  if (in >= mKeys.front()->GetTime() && in <= mKeys.back()->GetTime()) return;
+  Time first = mKeys.front()->GetTime();
+  Time last = mKeys.back()->GetTime();
+  first.ConvertTo(in);
+  last.ConvertTo(in);
+  const SInt64 f = first.GetValue();
+  const SInt64 l = last.GetValue();
+  // Folded piecewise, so that times near the open ends of time do not overflow.
+  const UInt64 span = UInt64(l) - UInt64(f);
+  if (l <= f || span > UInt64(std::numeric_limits<SInt64>::max())) return;
+  const SInt64 length = SInt64(span);
+  auto floorDivide = [length](SInt64 v, SInt64& remainder) {
+    SInt64 q = v / length;
+    remainder = v % length;
+    if (remainder < 0) {
+      remainder += length;
+      --q;
+    }
+    return q;
+  };
+  SInt64 ra = 0;
+  SInt64 rf = 0;
+  UInt64 turns = UInt64(floorDivide(in.GetValue(), ra)) - UInt64(floorDivide(f, rf));
+  SInt64 within = ra - rf;
+  if (within < 0) {
+    within += length;
+    --turns;
+  }
+  // Odd turns run backwards: the span's end meets the end, so the values do not jump.
+  if (reverse && (turns & 1) != 0) within = length - within;
+  out.SetValue(f + within);
+}
 
 const ParameterValue& KeyframedParameter::GetKeyframedValue(const Time& t) {
   if (mKeys.empty()) ThrowLException(kGenericError, "parameter: evaluating without keys");
@@ -168,6 +203,17 @@ void KeyframedParameter::SetKeyframingEnabled(bool enabled) {
   Range<Time> span;
   if (mKeys.size() >= 2) span = GetKeyframeSpan();
   Broadcast(msg_KeyframingEnabledChanged, span);
+}
+
+void KeyframedParameter::SetExtrapolation(SInt32 mode) {
+  if (mode < kExtrapolateHold || mode > kExtrapolateReverseCycle)
+    ThrowLException(kGenericError, "parameter: extrapolation {}, 1 to 4 allowed", mode);
+  if (mode == mTimeMode) return;
+  // The span first: without a composition it fails before anything is recorded.
+  Range<Time> span = GetWholeSpan();
+  Record(std::make_unique<KeyframedParameterStateChangeExtrapolation>(mTimeMode));
+  mTimeMode = mode;
+  Broadcast(msg_TimeModeChanged, span);
 }
 
 void KeyframedParameter::SetTimeMode(SInt32 mode) {
@@ -254,6 +300,14 @@ void KeyframedParameter::Record(std::unique_ptr<ParameterSubState> subState) {
 
 void KeyframedParameter::Broadcast(MessageT message, const Range<Time>& span) {
   if (!IsBroadcastOpen()) return;
+  // Repeated keys carry a change of one key to every time outside the keyed span.
+  if (RepeatsKeys() && message != msg_KeyframeSelectionChanged && message != msg_TimeModeChanged &&
+      !span.IsEmpty()) {
+    const Time& base = span.GetStart();
+    ParameterChangeMessage change(this, Range<Time>(MinusInfinity(base), PlusInfinity(base)));
+    BroadcastMessage(message, &change);
+    return;
+  }
   ParameterChangeMessage change(this, span);
   BroadcastMessage(message, &change);
 }

@@ -12,6 +12,10 @@
 // refuses), and MoveSelectedKeyframes hides keys that a moved key lands on; when two moved keys
 // land on one time the later one in list order wins and the other is hidden the same way.
 //
+// The time mode is the extrapolation past the keys: 1 and 2 hold the end keys' values, 3
+// cycles the span from the first to the last key, 4 cycles it forth and back. While it
+// repeats, every change of the keys changes values at all times, and is announced so.
+//
 // Stream form ('kyPR', version 1): the parameter data, keyframing flag (byte), time mode
 // (32-bit), static value (nested object), key count (32-bit), the keys (nested objects).
 #pragma once
@@ -89,7 +93,22 @@ class KeyframedParameter : public Parameter {
   void SetKeyframingEnabled(bool enabled);
   SInt32 GetTimeMode() const { return mTimeMode; }
   void SetTimeMode(SInt32 mode);
-  void MapTime(const Time& in, Time& out, bool mode4) const;
+  enum : SInt32 {
+    kExtrapolateHold = 1,
+    kExtrapolateHoldToo = 2,
+    kExtrapolateCycle = 3,
+    kExtrapolateReverseCycle = 4,
+  };
+  SInt32 GetExtrapolation() const { return mTimeMode; }
+  // SetTimeMode that records the old mode for undo; -1 outside 1 to 4, before anything changes.
+  void SetExtrapolation(SInt32 mode);
+  bool RepeatsKeys() const {
+    return mTimeMode == kExtrapolateCycle || mTimeMode == kExtrapolateReverseCycle;
+  }
+  // Folds a time outside the first to last key into that span (forth and back with `reverse`);
+  // times inside it, and every time with fewer than two keys or keys at one time, map to
+  // themselves. Whole units of `in`'s base, so every build folds alike.
+  void MapTime(const Time& in, Time& out, bool reverse) const;
   // The start of the composition frame holding t.
   void SnapToFrame(Time& t) const;
 

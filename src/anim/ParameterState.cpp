@@ -206,3 +206,12 @@ void KeyframedParameterStateChangeKeyframingEnabled::Exchange(Parameter& paramet
   keyed.SetKeyframingEnabled(mEnabled);
   mEnabled = was;
 }
+
+// Type 9
+
+void KeyframedParameterStateChangeExtrapolation::Exchange(Parameter& parameter) {
+  KeyframedParameter& keyed = Keyed(parameter);
+  SInt32 was = keyed.GetExtrapolation();
+  keyed.SetTimeMode(mMode);
+  mMode = was;
+}

@@ -23,6 +23,7 @@ enum ParameterSubStateType : SInt32 {
   kDeleteKeyframesState = 3,
   kChangeKeyframeState = 6,
   kChangeKeyframingEnabledState = 8,
+  kChangeExtrapolationState = 9,
 };
 
 class ParameterSubState {
@@ -132,6 +133,19 @@ class KeyframedParameterStateChangeKeyframe : public ParameterSubState {
  private:
   void Exchange(Parameter& parameter);
   SnapshotBlock mSnapshot;
+};
+
+// The extrapolation mode before a change; undo and redo swap it.
+class KeyframedParameterStateChangeExtrapolation : public ParameterSubState {
+ public:
+  explicit KeyframedParameterStateChangeExtrapolation(SInt32 mode) : mMode(mode) {}
+  SInt32 GetType() const override { return kChangeExtrapolationState; }
+  void Undo(Parameter& parameter) override { Exchange(parameter); }
+  void Redo(Parameter& parameter) override { Exchange(parameter); }
+
+ private:
+  void Exchange(Parameter& parameter);
+  SInt32 mMode;
 };
 
 // The keyframing switch before a change; undo and redo swap it.

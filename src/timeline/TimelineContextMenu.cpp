@@ -32,6 +32,14 @@ std::unique_ptr<UndoAction> SetKeyframeInterpolation(const SKeyframeOfParameter&
   return action;
 }
 
+// The parameter's extrapolation set, as one step; null when it has that mode already.
+std::unique_ptr<UndoAction> SetParameterExtrapolation(KeyframedParameter& parameter, SInt32 mode) {
+  if (parameter.GetExtrapolation() == mode) return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(parameter);
+  parameter.SetExtrapolation(mode);
+  return action;
+}
+
 }  // namespace
 
 // ---- KeyframeContext
@@ -70,7 +78,7 @@ void KeyframedParameterContext::AddItems(SContextMenu& menu) {
 }
 
 bool KeyframedParameterContext::HandleCommand(LCommander& commander, CommandT command) {
-  const bool extrapolation = command >= 27305 && command <= 27308;
+  const bool extrapolation = command >= msg_FirstExtrapolation && command <= msg_LastExtrapolation;
   if (!extrapolation && (command < msg_SelectAllKeyframes || command > msg_ViewInCurveEditor))
     return false;
   commander.ObeyCommand(command, &mParameter);
@@ -98,6 +106,7 @@ void SetParameterCurveViewer(ParameterCurveViewer viewer) { gCurveViewer = std::
 
 bool IsKeyframeMessageCarriedOut(CommandT message) {
   return (message >= msg_HoldKeyframe && message <= msg_SplineKeyframe) ||
+         (message >= msg_FirstExtrapolation && message <= msg_LastExtrapolation) ||
          message == msg_SelectAllKeyframes || message == msg_DeleteAllKeyframes ||
          (message == msg_ApplyTrackerData && HasTrackerIntegratorDialogs()) ||
          (message == msg_ViewInCurveEditor && gCurveViewer);
@@ -127,7 +136,11 @@ bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
     return true;
   }
   KeyframedParameter& parameter = *static_cast<KeyframedParameter*>(ioParam);
-  if (command == msg_SelectAllKeyframes) {
+  if (command >= msg_FirstExtrapolation && command <= msg_LastExtrapolation) {
+    if (std::unique_ptr<UndoAction> action =
+            SetParameterExtrapolation(parameter, SInt32(command - msg_FirstExtrapolation) + 1))
+      mPost(std::move(action));
+  } else if (command == msg_SelectAllKeyframes) {
     parameter.SelectAllKeyframes();
   } else if (command == msg_DeleteAllKeyframes) {
     if (parameter.GetKeyframeCount() == 0) return true;

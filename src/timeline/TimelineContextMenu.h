@@ -22,6 +22,9 @@ enum : CommandT {
   msg_HoldKeyframe = 27301,
   msg_LinearKeyframe = 27302,
   msg_SplineKeyframe = 27303,
+  // 27305 to 27308: extrapolation modes 1 to 4.
+  msg_FirstExtrapolation = 27305,
+  msg_LastExtrapolation = 27308,
   msg_SelectAllKeyframes = 27310,
   msg_DeleteAllKeyframes = 27311,
   msg_ApplyTrackerData = 27312,
@@ -90,7 +93,8 @@ void SetParameterCurveViewer(ParameterCurveViewer viewer);
 bool IsKeyframeMessageCarriedOut(CommandT message);
 
 // Carries out the key and parameter messages: an interpolation kind on the key (nothing when it
-// has that kind already or no key is at its time any more), every key of the parameter selected
+// has that kind already or no key is at its time any more), the parameter's extrapolation
+// (nothing when unchanged), every key of the parameter selected
 // (no undo step) or deleted (nothing without keys), tracker data applied (while the program has
 // installed the integrators' dialogs; a step even when cancelled), the curve editor shown with the
 // parameter.

@@ -87,7 +87,7 @@ TEST_F(KeyedTest, LinearLongKeys) {
   // On a key, the key's own value object.
   EXPECT_EQ(&p->GetValueAt(Seconds(3)), &p->GetKeyframes()[1]->GetValue());
   EXPECT_EQ(p->GetKeyframes()[0]->GetKind(), kLinearKeyframe);
-  // Time modes 3 and 4 map times to themselves.
+  // Time modes 3 and 4 map times within the keys to themselves.
   p->SetTimeMode(4);
   EXPECT_EQ(LongAt(*p, Seconds(2)), 20);
   // Keys off: the static value, keys kept.
@@ -97,6 +97,81 @@ TEST_F(KeyedTest, LinearLongKeys) {
   EXPECT_EQ(p->GetKeyframeCount(), 2);
   p->SetKeyframingEnabled(true);
   EXPECT_EQ(LongAt(*p, Seconds(2)), 20);
+}
+
+// Two linear keys, value = frame at frames 10 and 20: 1 and 2 hold the end keys, 3 repeats the
+// span, 4 repeats it forth and back, on both sides of the keys.
+TEST_F(KeyedTest, ExtrapolationOutsideTheKeys) {
+  auto p = WithKeys({10, 20});
+  struct {
+    SInt64 frame;
+    SInt32 hold, cycle, reverse;
+  } cases[] = {
+      {15, 15, 15, 15},  // inside: every mode the same
+      {20, 20, 20, 20}, {23, 20, 13, 17}, {29, 20, 19, 11}, {30, 20, 10, 10}, {33, 20, 13, 13},
+      {47, 20, 17, 13}, {7, 10, 17, 13},  {0, 10, 10, 20},  {-3, 10, 17, 17}, {-16, 10, 14, 16},
+  };
+  for (SInt32 mode = 1; mode <= 4; ++mode) {
+    p->SetExtrapolation(mode);
+    EXPECT_EQ(p->GetExtrapolation(), mode);
+    for (const auto& c : cases) {
+      SInt32 want = mode <= 2 ? c.hold : mode == 3 ? c.cycle : c.reverse;
+      EXPECT_EQ(LongAt(*p, Frames(c.frame)), want) << "mode " << mode << " frame " << c.frame;
+    }
+  }
+  // A time in another base folds in that base: frame 23 at 30 units a second.
+  p->SetExtrapolation(KeyframedParameter::kExtrapolateCycle);
+  EXPECT_EQ(LongAt(*p, Time(23, 1, 30)), 13);
+  // The open ends of time fold like any other time.
+  const Time base = Frames(0);
+  EXPECT_EQ(LongAt(*p, Time(kMaxTime, base)), LongAt(*p, Time(15807, base)));
+  EXPECT_EQ(LongAt(*p, Time(kMinTime, base)), LongAt(*p, Time(14192, base)));
+  p->SetExtrapolation(KeyframedParameter::kExtrapolateReverseCycle);
+  EXPECT_EQ(LongAt(*p, Time(kMaxTime, base)), LongAt(*p, Time(15807, base)));
+  EXPECT_EQ(LongAt(*p, Time(kMinTime, base)), LongAt(*p, Time(15808, base)));
+  // One key, or keys at one time: nothing to repeat.
+  auto one = WithKeys({10});
+  one->SetExtrapolation(KeyframedParameter::kExtrapolateReverseCycle);
+  EXPECT_EQ(LongAt(*one, Frames(25)), 10);
+  EXPECT_EQ(LongAt(*one, Frames(-5)), 10);
+}
+
+// Setting a mode announces all times and records one undo step; a repeated span carries a
+// key's change to all times too.
+TEST_F(KeyedTest, ExtrapolationMessagesAndUndo) {
+  auto p = WithKeys({10, 20});
+  MessageLog log;
+  p->AddListener(&log);
+  EXPECT_NE(What([&] { p->SetExtrapolation(5); }).find("-1 parameter: extrapolation 5, 1 to 4"),
+            std::string::npos);
+  EXPECT_EQ(What([&] { p->SetExtrapolation(0); }).substr(0, 2), "-1");
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(p->GetExtrapolation(), 1);
+
+  p->BeginStateChange();
+  p->SetExtrapolation(KeyframedParameter::kExtrapolateCycle);
+  p->SetExtrapolation(KeyframedParameter::kExtrapolateCycle);  // unchanged: nothing
+  std::unique_ptr<ParameterState> record = p->EndStateChange();
+  EXPECT_EQ(record->GetSubStateCount(), 1);
+  ASSERT_EQ(log.Messages(), (std::vector<MessageT>{msg_TimeModeChanged}));
+  EXPECT_EQ(log.entries[0].start, kMinTime);
+  EXPECT_EQ(log.entries[0].end, kMaxTime);
+
+  log.entries.clear();
+  p->SetValue(LongParameterValue(12), Frames(20));
+  p->SelectKeyframe(p->GetKeyframes()[0]);
+  ASSERT_EQ(log.Messages(),
+            (std::vector<MessageT>{msg_KeyframeChanged, msg_KeyframeSelectionChanged}));
+  EXPECT_EQ(log.entries[0].start, kMinTime);
+  EXPECT_EQ(log.entries[0].end, kMaxTime);
+  EXPECT_EQ(log.entries[1].start, 10000);  // selection changes no value
+
+  record->Undo();
+  EXPECT_EQ(p->GetExtrapolation(), 1);
+  EXPECT_EQ(LongAt(*p, Frames(23)), 12);
+  record->Redo();
+  EXPECT_EQ(p->GetExtrapolation(), 3);
+  EXPECT_EQ(LongAt(*p, Frames(25)), 11);
 }
 
 TEST_F(KeyedTest, InterpolatedValuesAreClampedKeysAreNot) {
@@ -356,6 +431,7 @@ TEST_F(KeyedTest, StreamRoundTrip) {
     EXPECT_EQ(back->GetObjectID(), p->GetObjectID());
     EXPECT_TRUE(back->IsKeyframingEnabled());
     EXPECT_EQ(back->GetTimeMode(), 3);
+    EXPECT_EQ(back->GetExtrapolation(), KeyframedParameter::kExtrapolateCycle);
     EXPECT_EQ(KeyFrames(*back), KeyFrames(*p));
     EXPECT_EQ(back->GetKeyframes()[1]->GetKind(), kSCurveKeyframe);
     EXPECT_EQ(back->GetUIAttributes()->GetControlKind(), kIntegerSliderControl);
@@ -428,6 +504,8 @@ TEST_F(KeyedTest, GoldenStreamForm) {
   ASSERT_EQ(back->GetKeyframeCount(), 2);
   EXPECT_EQ(back->GetKeyframes()[1]->GetOutTangent(0), 0.5);
   EXPECT_TRUE(back->GetKeyframes()[1]->IsSelected());
+  // Written without extrapolation, read without it: past the last key its value holds.
+  EXPECT_EQ(back->GetExtrapolation(), KeyframedParameter::kExtrapolateHold);
 }
 
 // Every cut of the golden block fails as damage, never as a crash or a half-read success.

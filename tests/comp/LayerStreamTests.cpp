@@ -126,6 +126,35 @@ TEST_F(LayerStreamTest, LayersRoundTripByteForByteAndRenderTheSame) {
   }
 }
 
+// A parameter's extrapolation is kept with its layer: the reread layer moves on past its last key
+// by repeating its keys, as the original does.
+TEST_F(LayerStreamTest, ExtrapolationComesBackAndRendersTheRepeatedKeys) {
+  LayeredComp original;
+  KeyframedParameter& position =
+      original.graph.GetLayer(0).GetGeometryNode().GetPositionParameter();
+  position.SetExtrapolation(KeyframedParameter::kExtrapolateCycle);
+  const std::vector<UInt8> bytes = Written(original.graph);
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  ASSERT_EQ(copy.GetLayerCount(), 3);
+  EXPECT_EQ(copy.GetLayer(0).GetGeometryNode().GetPositionParameter().GetExtrapolation(),
+            KeyframedParameter::kExtrapolateCycle);
+  EXPECT_EQ(Written(copy), bytes);
+  KeyframedParameter& read = copy.GetLayer(0).GetGeometryNode().GetPositionParameter();
+  // Values copied out: both lookups answer with the parameter's one scratch value.
+  auto at = [&](SInt64 frame) {
+    const ParameterValue& v = read.GetValueAt(Frames(frame));
+    return std::make_pair(v.GetDimension(0), v.GetDimension(1));
+  };
+  EXPECT_EQ(at(13), at(4));
+  EXPECT_NE(at(13), at(9));  // not held at the last key
+  CompFramePtr want = original.graph.GetFrame(Frames(13));
+  CompFramePtr got = copy.GetFrame(Frames(13));
+  ASSERT_TRUE(want && got);
+  EXPECT_EQ(got->mPixels, want->mPixels);
+}
+
 // Lock, frame blend, draft quality and the paint layer come back from the tenth version, which
 // only a layer with one of them set needs; two paint layers are damage.
 TEST_F(LayerStreamTest, TheLayerSwitchesComeBackInTheTenthVersion) {

@@ -3153,6 +3153,29 @@ TEST_F(TimelineMenu, EachPlaceGivesItsMenu) {
   EXPECT_EQ(viewed, &opacity.GetParameter());
 }
 
+// The extrapolation messages set the parameter's mode as one undo step each; its own mode again
+// posts nothing.
+TEST_F(TimelineMenu, ExtrapolationMessagesAreOneUndoStepEach) {
+  CParameterItem& opacity = ParameterRow("C", "Opacity");
+  KeyOn(opacity);
+  KeyframedParameter& keys = opacity.GetParameter();
+  const SInt32 before = undo.CountActions();
+  ClickAt(opacity.GetRow(), 100, 27307);
+  EXPECT_EQ(keys.GetExtrapolation(), KeyframedParameter::kExtrapolateCycle);
+  ClickAt(opacity.GetRow(), 100, 27307);
+  EXPECT_EQ(undo.CountActions(), before + 1);
+  ClickAt(opacity.GetRow(), 100, 27308);
+  EXPECT_EQ(keys.GetExtrapolation(), KeyframedParameter::kExtrapolateReverseCycle);
+  EXPECT_EQ(undo.CountActions(), before + 2);
+  Undo();
+  EXPECT_EQ(keys.GetExtrapolation(), KeyframedParameter::kExtrapolateCycle);
+  Undo();
+  EXPECT_EQ(keys.GetExtrapolation(), KeyframedParameter::kExtrapolateHold);
+  ClickAt(opacity.GetRow(), 100, 27306);
+  EXPECT_EQ(keys.GetExtrapolation(), KeyframedParameter::kExtrapolateHoldToo);
+  EXPECT_TRUE(upstairs.got.empty());
+}
+
 // Each key and parameter command changes that parameter alone as one undo step (selection none),
 // and a choice that changes nothing posts nothing; the composition's go up the chain.
 TEST_F(TimelineMenu, CommandsChangeTheirParameterOneUndoStepEach) {

@@ -10,6 +10,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
+#include "ui/curves/TimeCurves.h"
 
 namespace {
 
@@ -353,5 +354,9 @@ void RegisterCurveViewClasses() {
   URegistrar::RegisterPaneClass(FrameTimeView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
                                   return new FrameTimeView(r.PaneInfo(c.superView));
+                                });
+  URegistrar::RegisterPaneClass(TimeCurves::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new TimeCurves(r.PaneInfo(c.superView));
                                 });
 }

@@ -62,6 +62,9 @@ class CurveView3 : public LView, public LBroadcaster {
   void SetEditMode(SInt32 mode) { mEditMode = mode; }
   SInt32 GetEditMode() const { return mEditMode; }
   SInt32 GetCurrentFrame() const { return mCurrentFrame; }
+  // Of the views of several curves: the 1-based position of the one edited, 0 for none.
+  SInt32 GetActiveCurve() const { return mActiveCurve; }
+  void SetActiveCurve(SInt32 curve) { mActiveCurve = curve; }
   HermiteKeyList* GetKeys() const { return mKeys; }
   const TArray<float>& GetSamples() const { return mSamples; }
   float GetHorizontalScale() const { return mHorizontalScale; }
@@ -102,6 +105,7 @@ class CurveView3 : public LView, public LBroadcaster {
   bool mWholeFrames = false;
   bool mWholeValues = false;
   SInt32 mEditMode = kCurveEditMove;
+  SInt32 mActiveCurve = 0;
 
  private:
   // Follows the mouse while the button is down, calling step(local point) on each move.
@@ -132,5 +136,5 @@ class FrameTimeView : public CurveView3 {
   bool mSmooth = true;
 };
 
-// Registers 'FTvw' with the view reader.
+// Registers 'FTvw' and 'TieC' with the view reader.
 void RegisterCurveViewClasses();
