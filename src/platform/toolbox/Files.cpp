@@ -94,8 +94,8 @@ const ExtensionType kExtensionTypes[] = {
 };
 
 // The block holds the file's bytes [blockStart, blockStart + blockLength), newer than the file's
-// own where dirty. The end is the one this refnum knows: the file's at opening, moved by its own
-// writes and SetEOF.
+// own where dirty. The end is asked of the file again where it counts (GetEOF, SetFPos, a read
+// past the end known), so that another refnum's or program's writes show.
 struct OpenFile {
   std::FILE* file = nullptr;
   bool writable = false;
@@ -105,6 +105,10 @@ struct OpenFile {
   SInt32 blockStart = 0;
   SInt32 blockLength = 0;
   SInt32 dirtyFrom = 0, dirtyTo = 0;  // within the block; equal when clean
+  std::string path;
+  // Open under another refnum too: then every call goes to the file as it is (no block kept
+  // between calls, the end asked again), so that each refnum sees the other's bytes.
+  bool shared = false;
 };
 
 std::mutex gFilesMutex;
@@ -208,6 +212,21 @@ OSErr DropBlock(OpenFile* entry) {
   OSErr err = FlushBlock(entry);
   entry->blockStart = entry->blockLength = 0;
   return err;
+}
+
+// The end as the file has it now (another refnum or program may have moved it), or further where
+// this refnum's block holds bytes not written yet.
+void RefreshEOFNow(OpenFile* entry) {
+  if (std::fseek(entry->file, 0, SEEK_END) != 0) return;
+  const long end = std::ftell(entry->file);
+  if (end < 0 || end > 0x7FFFFFFFL) return;
+  SInt32 eof = SInt32(end);
+  if (entry->dirtyFrom != entry->dirtyTo) eof = std::max(eof, entry->blockStart + entry->dirtyTo);
+  entry->eof = eof;
+}
+
+void RefreshEOF(OpenFile* entry) {
+  if (entry->shared) RefreshEOFNow(entry);
 }
 
 bool InBlock(const OpenFile* entry, SInt32 offset) {
@@ -421,6 +440,12 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
   gOpenFiles[slot].file = file;
   gOpenFiles[slot].writable = writable;
   gOpenFiles[slot].eof = SInt32(end);
+  gOpenFiles[slot].path = path;
+  for (size_t i = 0; i < gOpenFiles.size(); ++i) {
+    if (i == slot || !gOpenFiles[i].file || gOpenFiles[i].path != path) continue;
+    if (DropBlock(&gOpenFiles[i]) != noErr) continue;  // reported by that refnum's close
+    gOpenFiles[i].shared = gOpenFiles[slot].shared = true;
+  }
   *refNum = SInt16(slot + 1);
   return noErr;
 }
@@ -437,6 +462,10 @@ OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer) {
   *count = 0;
   if (wanted < 0 || (wanted > 0 && !buffer)) return paramErr;
   if (wanted == 0) return noErr;
+  if (entry->shared) {  // the other refnum may have written since
+    if (OSErr err = DropBlock(entry)) return err;
+    RefreshEOF(entry);
+  }
   SInt32 left = entry->mark < entry->eof ? std::min(wanted, entry->eof - entry->mark) : 0;
   auto* out = static_cast<UInt8*>(buffer);
   OSErr err = noErr;
@@ -541,13 +570,14 @@ OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
   entry->mark = end;
   if (end > entry->eof) entry->eof = end;
   *count = wanted;
-  return noErr;
+  return entry->shared ? DropBlock(entry) : OSErr(noErr);  // the other refnum reads the file
 }
 
 OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset) {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
+  RefreshEOF(entry);
   const SInt32 eof = entry->eof;
   SInt64 base;
   switch (posMode) {
@@ -589,6 +619,7 @@ OSErr GetEOF(SInt16 refNum, SInt32* logEOF) {
   std::lock_guard<std::mutex> lock(gFilesMutex);
   OpenFile* entry = FileFor(refNum);
   if (!entry) return rfNumErr;
+  RefreshEOF(entry);
   *logEOF = entry->eof;
   return noErr;
 }
@@ -615,7 +646,19 @@ OSErr FSClose(SInt16 refNum) {
   OSErr err = FlushBlock(entry);
   errno = 0;
   int result = std::fclose(entry->file);
+  const std::string path = entry->path;
   *entry = OpenFile{};
+  OpenFile* last = nullptr;
+  int others = 0;
+  for (OpenFile& other : gOpenFiles)
+    if (other.file && other.path == path) {
+      last = &other;
+      ++others;
+    }
+  if (others == 1) {
+    last->shared = false;
+    RefreshEOFNow(last);
+  }
   if (err != noErr) return err;
   // The close writes out stdio's buffer: a full disk shows here with its own cause.
   return result == 0 ? OSErr(noErr) : LastCause();

@@ -276,6 +276,44 @@ TEST_F(FilesTest, SmallWritesReachTheSystemInBlocks) {
   EXPECT_LE(CountHostFileWritesForTesting() - before, SInt32(expected.size() / 65536 * 2 + 2));
 }
 
+// A file open under two refnums: each sees the other's writes at once (its end and its bytes),
+// as without the blocks; once one closes, the other buffers again and still sees its own bytes.
+TEST_F(FilesTest, TwoRefNumsOnOneFileSeeEachOthersBytes) {
+  SInt16 writer = OpenWith("both.bin", "abc", fsRdWrPerm);
+  FSSpec spec = dir_.Spec("both.bin");
+  SInt16 reader = 0;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &reader), noErr);
+  char bytes[8] = {};
+  SInt32 count = 2;
+  ASSERT_EQ(FSRead(reader, &count, bytes), noErr);
+  ASSERT_EQ(SetFPos(writer, fsFromLEOF, 0), noErr);
+  count = 4;
+  ASSERT_EQ(FSWrite(writer, &count, "defg"), noErr);
+  SInt32 eof = 0;
+  EXPECT_EQ(GetEOF(reader, &eof), noErr);
+  EXPECT_EQ(eof, 7);
+  count = 5;
+  EXPECT_EQ(FSRead(reader, &count, bytes), noErr);
+  EXPECT_EQ(std::string(bytes, 5), "cdefg");
+  ASSERT_EQ(SetFPos(writer, fsFromStart, 0), noErr);
+  count = 1;
+  ASSERT_EQ(FSWrite(writer, &count, "A"), noErr);
+  ASSERT_EQ(SetFPos(reader, fsFromStart, 0), noErr);
+  count = 7;
+  EXPECT_EQ(FSRead(reader, &count, bytes), noErr);
+  EXPECT_EQ(std::string(bytes, 7), "Abcdefg");
+  EXPECT_EQ(FSClose(reader), noErr);
+  count = 2;
+  ASSERT_EQ(FSWrite(writer, &count, "BC"), noErr);
+  ASSERT_EQ(SetFPos(writer, fsFromStart, 0), noErr);
+  count = 7;
+  EXPECT_EQ(FSRead(writer, &count, bytes), noErr);
+  EXPECT_EQ(std::string(bytes, 7), "ABCdefg");
+  EXPECT_EQ(FSClose(writer), noErr);
+  const std::vector<uint8_t> file = dir_.Read("both.bin");
+  EXPECT_EQ(std::string(file.begin(), file.end()), "ABCdefg");
+}
+
 TEST_F(FilesTest, ReadOnlyFilesRefuseWrites) {
   SInt16 refNum = OpenWith("ro.bin", "abc", fsRdPerm);
   SInt32 count = 1;
