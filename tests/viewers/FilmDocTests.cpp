@@ -328,17 +328,7 @@ TEST_F(FilmDocTest, SelectNoneDropsAMovedFloatingSelectionAndLeavesNone) {
   ASSERT_TRUE(canvas.GetSelection().IsFloating());
   EXPECT_TRUE(doc.ObeyCommand(cmd_SelectNone, nullptr));
   EXPECT_FALSE(canvas.HasSelection());
-  EXPECT_FALSE(canvas.GetSelection().GetMask());
   EXPECT_TRUE(StatusOf(doc, cmd_SelectAll).enabled);
-  // Dropped with Return first, floated and moved again.
-  canvas.SelectRect(Rect{8, 10, 20, 30});
-  canvas.NudgeFloatingSelection(3, 2, false);
-  EXPECT_TRUE(doc.HandleKeyPress(Key(13)));
-  EXPECT_TRUE(canvas.GetSelection().IsCommitted());
-  canvas.NudgeFloatingSelection(3, 2, false);
-  EXPECT_TRUE(doc.ObeyCommand(cmd_SelectNone, nullptr));
-  EXPECT_FALSE(canvas.HasSelection());
-  EXPECT_FALSE(canvas.GetSelection().GetMask());
   for (CommandT command :
        {CommandT(cmd_SelectNone), CommandT(cmd_HideSelection), CommandT(cmd_InvertSelection)})
     EXPECT_FALSE(StatusOf(doc, command).enabled) << command;

@@ -154,12 +154,6 @@ SInt16 ConvolveFilmIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPo
   if (!mWork) ThrowLException(kNilPointerError, "convolve: no work port");
   CopyGrPort(frame, mWork);
   if (ConvolveGWorld(mWork, mKernel, mChannel, &r, mScratch)) return 1;
-  // Without a selection the whole frame takes the result: the write-back without a matte weighs
-  // by the source's alpha, which would leave an opaque frame as it was.
-  if (!mask) {
-    CopyGrPort(mWork, frame);
-    return 0;
-  }
   ApplyFilterThroughMask(mWork, mask, frame, &r, &r, &r);
   return 0;
 }
