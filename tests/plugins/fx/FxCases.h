@@ -50,6 +50,7 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
   FxCaseInput(input);
   if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP)) return {};
   host.BuildParams(input);
+  host.SetLayerFrame(0, 0, &input);  // the layer an effect checks out is its input
   for (const FxCase::Setting& s : c.settings)
     if (s.index) host.SetFixed(s.index, s.fixed);
   if (host.Call(entry, PF_Cmd_RENDER, output.World())) return {};
