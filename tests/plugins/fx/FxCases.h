@@ -26,6 +26,7 @@ inline const FxCase kFxCases[] = {
     {"RimsoftenQuick", {{1, 3}, {0, 0}}},   {"Fringefix", {{4, 0.25}, {0, 0}}},
     {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
     {"Opacityslope", {{3, 8}, {6, 0.25}}},
+    {"Bordercraft", {{3, 2.5}, {0, 0}}},
 };
 
 inline const FxCase* FindFxCase(const std::string& deliverable) {
