@@ -176,7 +176,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 38);
+  ASSERT_EQ(CountEffectPlugins(), 39);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -192,10 +192,10 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
     }
   }
   EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                  "Image Control", "Keying", "Noise", "Stylize",
-                                                  "Test", "Text", "Video"}));
+                                                  "Image Control", "Keying", "Matte", "Noise",
+                                                  "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 38u);
+  ASSERT_EQ(commands.size(), 39u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -208,7 +208,8 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Keying", "Fringe Fix Quick"},
                                        {"Keying", "Backdrop Even"},
                                        {"Stylize", "Opacity Slope"},
-                                       {"Stylize", "Bordercraft"}}) {
+                                       {"Stylize", "Bordercraft"},
+                                       {"Matte", "Key Rebuild"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }

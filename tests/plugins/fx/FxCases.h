@@ -27,6 +27,7 @@ inline const FxCase kFxCases[] = {
     {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
     {"Opacityslope", {{3, 8}, {6, 0.25}}},
     {"Bordercraft", {{3, 2.5}, {0, 0}}},
+    {"Keyrebuild", {{0, 0}, {0, 0}}},
 };
 
 inline const FxCase* FindFxCase(const std::string& deliverable) {
