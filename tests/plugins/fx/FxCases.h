@@ -25,8 +25,7 @@ inline const FxCase kFxCases[] = {
     {"Widesoften", {{2, 3.5}, {0, 0}}},     {"Rimsoften", {{1, 2.5}, {2, 1.5}}},
     {"RimsoftenQuick", {{1, 3}, {0, 0}}},   {"Fringefix", {{4, 0.25}, {0, 0}}},
     {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
-    {"Opacityslope", {{3, 8}, {6, 0.25}}},
-    {"Bordercraft", {{3, 2.5}, {0, 0}}},
+    {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
     {"Keyrebuild", {{0, 0}, {0, 0}}},
 };
 
