@@ -29,6 +29,13 @@ inline const FxCase kFxCases[] = {
     {"Keyrebuild", {{0, 0}, {0, 0}}},
 };
 
+// The version the About text starts with, where a deliverable's is not the first six's.
+inline std::string AboutVersion(const std::string& deliverable) {
+  if (deliverable == "Opacityslope") return "v1.1.2\r";
+  if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
+  return "v1.0.2\r";
+}
+
 inline const FxCase* FindFxCase(const std::string& deliverable) {
   for (const FxCase& c : kFxCases)
     if (deliverable == c.deliverable) return &c;

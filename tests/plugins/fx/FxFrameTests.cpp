@@ -16,29 +16,11 @@ namespace {
 
 const frame::DeliverableInfo& Row() { return frame::Deliverable(kPluginUnderTest); }
 
-// The About text's version and the blend control's name, where a deliverable's differ from the
-// first six's.
-struct Words {
-  const char* deliverable;
-  const char* version;
-  const char* blendName;
-};
-constexpr Words kWords[] = {
-    {"Opacityslope", "v1.1.2\r", "Blend With Original"},
-    {"Bordercraft", "v1.0.1\r", "Blend with Original"},
-    {"Keyrebuild", "v1.0.1\r", "Blend With Original"},
-};
-Words WordsOf(const char* deliverable) {
-  for (const Words& w : kWords)
-    if (std::strcmp(w.deliverable, deliverable) == 0) return w;
-  return {deliverable, "v1.0.2\r", "Blend With Original"};
-}
-
 TEST(FxFrame, AboutGlobalSetupAndParamsAnswerTheRow) {
   UseDeliverablePiPL(kPluginUnderTest);
   TestHost host(6, 4);
   ASSERT_EQ(host.Call(EffectMain, PF_Cmd_ABOUT), PF_Err_NONE);
-  const std::string version = WordsOf(kPluginUnderTest).version;
+  const std::string version = AboutVersion(kPluginUnderTest);
   EXPECT_EQ(std::string(host.OutData().return_msg).substr(0, version.size()), version);
   ASSERT_EQ(host.Send(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().my_version, Row().myVersion);
@@ -46,7 +28,9 @@ TEST(FxFrame, AboutGlobalSetupAndParamsAnswerTheRow) {
   ASSERT_EQ(host.Send(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().num_params, int32_t(host.Definitions().size()) + 1);
   const PF_ParamDef& last = host.Definitions().back();
-  EXPECT_STREQ(last.name, WordsOf(kPluginUnderTest).blendName);
+  EXPECT_STREQ(last.name, std::strcmp(kPluginUnderTest, "Bordercraft") == 0
+                              ? "Blend with Original"
+                              : "Blend With Original");
   EXPECT_EQ(last.flags, PF_ParamFlag_COLLAPSE_TWIRLY);
   EXPECT_EQ(last.u.fd.dephault, 0);
   EXPECT_EQ(last.u.fd.display_flags, PF_ValueDisplayFlag_PERCENT);
