@@ -157,7 +157,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 34);
+  EXPECT_EQ(copied, 37);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -456,7 +456,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     SCOPED_TRACE(b.name);
     Chord({VK_MENU, 'T'});
     Sleep(400);
-    for (int i = 0; i < 8; ++i) Chord({VK_DOWN});
+    for (int i = 0; i < 9; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
     Sleep(300);
     for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
@@ -499,14 +499,14 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
 
-  // Motion Text (Text's first, the ninth category) asks for its text; typed and confirmed, the
+  // Motion Text (Text's first, the tenth category) asks for its text; typed and confirmed, the
   // text is drawn in the layer (effects-text.bmp).
   GetClientRect(comp, &r);
   POINT origin{0, 0};
   ClientToScreen(comp, &origin);
   const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
   const std::vector<uint32_t> before = ReadScreenPixels(view);
-  apply(9, 0);
+  apply(10, 0);
   EXPECT_TRUE(TypeMotionText("WWW"));
   // The text pass draws white letters on transparent black in place of the layer's red.
   const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
@@ -1112,12 +1112,12 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
   Sleep(500);
-  // Motion Text: Text, the ninth category.
+  // Motion Text: Text, the tenth category.
   const auto whites = [](const RedSession::Shown& shown) {
     return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
   };
   const RedSession::Shown before = session.Capture();
-  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 9, "Text", "ORVN Path Text"))
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 10, "Text", "ORVN Path Text"))
       << "no Motion Text in Effects > Text, or its menus did not open";
   ASSERT_TRUE(TypeMotionText("HIT"));
   ASSERT_NE(WaitFor([&] { return whites(session.Capture()) > whites(before) ? HWND(1) : nullptr; },
