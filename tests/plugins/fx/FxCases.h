@@ -26,13 +26,14 @@ inline const FxCase kFxCases[] = {
     {"RimsoftenQuick", {{1, 3}, {0, 0}}},   {"Fringefix", {{4, 0.25}, {0, 0}}},
     {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
     {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
-    {"Keyrebuild", {{0, 0}, {0, 0}}},
+    {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
+  if (deliverable == "Mattescrub") return "v1.0.4\r";
   return "v1.0.2\r";
 }
 
