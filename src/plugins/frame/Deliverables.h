@@ -71,6 +71,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Keyrebuild", "Key Rebuild", "Matte", "GMBX Matte Carver", "Key Rebuild", 1, 0, 0x80E00, 0x80E00, 0x441, 0x441, FlagsMode::kSet},
     {"Mattescrub", "Matte Scrub", "Matte", "GMBX Opacity Clean", "Matte Scrub", 1, 0, 0x82600, 0x82600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeQuick", "Hem Fade Quick", "Matte", "Rim Feather", "Hem Fade Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     // clang-format on
 };
 
