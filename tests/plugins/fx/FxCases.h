@@ -27,7 +27,7 @@ inline const FxCase kFxCases[] = {
     {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
     {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
     {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
-    {"HemfadeQuick", {{1, 2.5}, {0, 0}}},
+    {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
