@@ -66,6 +66,12 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Fringefix", "Fringe Fix", "Keying", "GMBX Fringe Fix Pro", "Fringe Fix", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     {"FringefixQuick", "Fringe Fix Quick", "Keying", "GMBX Fringe Fix", "Fringe Fix Quick", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     {"Backdropeven", "Backdrop Even", "Keying", "GMBX Backdrop Even", "Backdrop Even", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
+    {"Opacityslope", "Opacity Slope", "Stylize", "GMBX Opacity Slope", "Opacity Slope", 1, 1, 0x89600, 0x89600, 0x441, 0x441, FlagsMode::kSet},
+    {"Bordercraft", "Bordercraft", "Stylize", "GMBX Bordercraft", "Bordercraft", 1, 0, 0x80E00, 0x80E00, 0x401, 0x401, FlagsMode::kSet},
+    {"Keyrebuild", "Key Rebuild", "Matte", "GMBX Matte Carver", "Key Rebuild", 1, 0, 0x80E00, 0x80E00, 0x441, 0x441, FlagsMode::kSet},
+    {"Mattescrub", "Matte Scrub", "Matte", "GMBX Opacity Clean", "Matte Scrub", 1, 0, 0x82600, 0x82600, 0x1, 0x1, FlagsMode::kSet},
+    {"HemfadeQuick", "Hem Fade Quick", "Matte", "Rim Feather", "Hem Fade Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     // clang-format on
 };
 

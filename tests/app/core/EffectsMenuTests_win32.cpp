@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 35);
+  EXPECT_EQ(copied, 41);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 37);
+  ASSERT_EQ(CountEffectPlugins(), 43);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -193,10 +193,10 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
     }
   }
   EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                  "Glintworks", "Image Control", "Keying", "Noise",
-                                                  "Stylize", "Test", "Text", "Video"}));
+                                                  "Glintworks", "Image Control", "Keying", "Matte",
+                                                  "Noise", "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 37u);
+  ASSERT_EQ(commands.size(), 43u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -208,6 +208,12 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Keying", "Fringe Fix"},
                                        {"Keying", "Fringe Fix Quick"},
                                        {"Keying", "Backdrop Even"},
+                                       {"Stylize", "Opacity Slope"},
+                                       {"Stylize", "Bordercraft"},
+                                       {"Matte", "Key Rebuild"},
+                                       {"Matte", "Matte Scrub"},
+                                       {"Matte", "Hem Fade Quick"},
+                                       {"Matte", "Hem Fade Crisp"},
                                        {"Glintworks", " Glintworks Mini"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
@@ -444,7 +450,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   Click(cx, cy);
   Sleep(500);
 
-  // "Test" is the ninth category below Repeat Effect.
+  // "Test" is the tenth category below Repeat Effect.
   struct Broken {
     int item;
     const char* name;
@@ -455,7 +461,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     SCOPED_TRACE(b.name);
     Chord({VK_MENU, 'T'});
     Sleep(400);
-    for (int i = 0; i < 9; ++i) Chord({VK_DOWN});
+    for (int i = 0; i < 10; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
     Sleep(300);
     for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
@@ -498,14 +504,14 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
 
-  // Motion Text (Text's first, the tenth category) asks for its text; typed and confirmed, the
+  // Motion Text (Text's first, the eleventh category) asks for its text; typed and confirmed, the
   // text is drawn in the layer (effects-text.bmp).
   GetClientRect(comp, &r);
   POINT origin{0, 0};
   ClientToScreen(comp, &origin);
   const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
   const std::vector<uint32_t> before = ReadScreenPixels(view);
-  apply(10, 0);
+  apply(11, 0);
   EXPECT_TRUE(TypeMotionText("WWW"));
   // The text pass draws white letters on transparent black in place of the layer's red.
   const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
@@ -1122,12 +1128,12 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
   Sleep(500);
-  // Motion Text: Text, the tenth category.
+  // Motion Text: Text, the eleventh category.
   const auto whites = [](const RedSession::Shown& shown) {
     return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
   };
   const RedSession::Shown before = session.Capture();
-  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 10, "Text", "ORVN Path Text"))
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 11, "Text", "ORVN Path Text"))
       << "no Motion Text in Effects > Text, or its menus did not open";
   ASSERT_TRUE(TypeMotionText("HIT"));
   ASSERT_NE(WaitFor([&] { return whites(session.Capture()) > whites(before) ? HWND(1) : nullptr; },

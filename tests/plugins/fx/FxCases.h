@@ -25,7 +25,18 @@ inline const FxCase kFxCases[] = {
     {"Widesoften", {{2, 3.5}, {0, 0}}},     {"Rimsoften", {{1, 2.5}, {2, 1.5}}},
     {"RimsoftenQuick", {{1, 3}, {0, 0}}},   {"Fringefix", {{4, 0.25}, {0, 0}}},
     {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
+    {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
+    {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
+    {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
 };
+
+// The version the About text starts with, where a deliverable's is not the first six's.
+inline std::string AboutVersion(const std::string& deliverable) {
+  if (deliverable == "Opacityslope") return "v1.1.2\r";
+  if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
+  if (deliverable == "Mattescrub") return "v1.0.4\r";
+  return "v1.0.2\r";
+}
 
 inline const FxCase* FindFxCase(const std::string& deliverable) {
   for (const FxCase& c : kFxCases)
@@ -50,6 +61,7 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
   FxCaseInput(input);
   if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP)) return {};
   host.BuildParams(input);
+  host.SetLayerFrame(0, 0, &input);  // the layer an effect checks out is its input
   for (const FxCase::Setting& s : c.settings)
     if (s.index) host.SetFixed(s.index, s.fixed);
   if (host.Call(entry, PF_Cmd_RENDER, output.World())) return {};

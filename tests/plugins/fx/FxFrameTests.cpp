@@ -20,14 +20,17 @@ TEST(FxFrame, AboutGlobalSetupAndParamsAnswerTheRow) {
   UseDeliverablePiPL(kPluginUnderTest);
   TestHost host(6, 4);
   ASSERT_EQ(host.Call(EffectMain, PF_Cmd_ABOUT), PF_Err_NONE);
-  EXPECT_EQ(std::string(host.OutData().return_msg).substr(0, 7), "v1.0.2\r");
+  const std::string version = AboutVersion(kPluginUnderTest);
+  EXPECT_EQ(std::string(host.OutData().return_msg).substr(0, version.size()), version);
   ASSERT_EQ(host.Send(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().my_version, Row().myVersion);
   EXPECT_EQ(host.OutData().out_flags, Row().outFlags);
   ASSERT_EQ(host.Send(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().num_params, int32_t(host.Definitions().size()) + 1);
   const PF_ParamDef& last = host.Definitions().back();
-  EXPECT_STREQ(last.name, "Blend With Original");
+  EXPECT_STREQ(last.name, std::strcmp(kPluginUnderTest, "Bordercraft") == 0
+                              ? "Blend with Original"
+                              : "Blend With Original");
   EXPECT_EQ(last.flags, PF_ParamFlag_COLLAPSE_TWIRLY);
   EXPECT_EQ(last.u.fd.dephault, 0);
   EXPECT_EQ(last.u.fd.display_flags, PF_ValueDisplayFlag_PERCENT);

@@ -30,7 +30,8 @@ TEST_P(FxPluginLoad, SetsUpFromItsOwnPiPLAndRendersTheHostBytes) {
   {
     TestHost host;
     ASSERT_EQ(host.Call(entry, PF_Cmd_ABOUT), PF_Err_NONE);
-    EXPECT_EQ(std::string(host.OutData().return_msg).substr(0, 7), "v1.0.2\r");
+    const std::string version = AboutVersion(d.deliverable);
+    EXPECT_EQ(std::string(host.OutData().return_msg).substr(0, version.size()), version);
     ASSERT_EQ(host.Send(entry, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
     EXPECT_EQ(host.OutData().my_version, d.myVersion);
     EXPECT_EQ(host.OutData().out_flags, d.outFlags);

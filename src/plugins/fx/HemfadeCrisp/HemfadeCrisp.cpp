@@ -1,0 +1,89 @@
+// "Hem Fade Crisp": the matte's edge faded inward along a ramp that rises from its transparent
+// pixels, shaped by an S-curve of the feather's slope.
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/ParamDefBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace aelib;
+
+enum { kWidth = 1, kSlope, kBlur, kPreview, kBlend, kParamCount };
+
+PF_Fixed Scaled(PF_Fixed v, const PF_RationalScale& ds) {
+  const uint32_t den = ds.den ? ds.den : 1;
+  return PF_Fixed(uint64_t(uint32_t(v)) * uint32_t(ds.num) / den);
+}
+
+class HemfadeCrisp : public AEPlugin {
+ public:
+  using AEPlugin::AEPlugin;
+
+  void ParamsSetup() override {
+    ParamDefBuilder b(kParamCount);
+    b.AddFixedSlider(kWidth, "Feather Width", 0, 0, 100, 1000, 8, 1, 0);
+    b.Commit();
+    b.AddFixedSlider(kSlope, "Feather Slope", 1, 1, 10, 10, 2, 1, 0);
+    b.Commit();
+    b.AddFixedSlider(kBlur, "Alpha Blur", 0, 0, 10, 100, 0, 1, 0);
+    b.Commit();
+    b.AddCheckbox(kPreview, "Preview", "Alpha Only", false);
+    b.Commit();
+    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Finish();
+  }
+
+  void Render() override {
+    PF_EffectWorld* input = mInputBuffer.World();
+    mOutputBuffer.CopyFrom(input);
+    if (mParams[kWidth]->u.fd.value == 0) return;  // unchanged, the blend ignored
+    const PF_RationalScale ds = InData()->downsample_x;
+    const PF_Fixed width = Scaled(mParams[kWidth]->u.fd.value, ds);
+    const PF_Fixed blur = Scaled(mParams[kBlur]->u.fd.value, ds);
+    const double slope = mParams[kSlope]->u.fd.value / 65536.0;
+    uint8_t T[256];
+    for (int i = 0; i < 128; ++i) {
+      const double h = std::trunc(128 * std::pow(i * 2 / 255.0, slope));
+      const int32_t v = int32_t(std::clamp(h, 0.0, 255.0));
+      T[i] = uint8_t(v);
+      T[255 - i] = uint8_t(255 - v);
+    }
+    mProgress.Init(mWidth + 6 * mHeight);
+    const bool white = mParams[kPreview]->u.bd.value != 0;
+    {
+      ChannelBuffer A(mWidth, mHeight);
+      A.CopyFromAlpha(input);
+      A.EdgeRamp(width);
+      for (int32_t y = 0; y < mHeight; ++y) {
+        const PF_Pixel* in = PixelIn(input, 0, y);
+        for (int32_t x = 0; x < mWidth; ++x) {
+          uint8_t& c = A.At(x, y);
+          if (c != 0) c = uint8_t((in[x].alpha * (T[c] + 1)) >> 8);
+        }
+      }
+      if (blur > 0) A.Blur(blur);
+      for (int32_t y = 0; y < mHeight; ++y) {
+        const PF_Pixel* in = PixelIn(input, 0, y);
+        PF_Pixel* out = mOutputBuffer.Row(y);
+        for (int32_t x = 0; x < mWidth; ++x) {
+          if (in[x].alpha == 0) continue;
+          out[x] = white ? PF_Pixel{A.At(x, y), 255, 255, 255} : in[x];
+          out[x].alpha = A.At(x, y);
+        }
+        mProgress.Advance(1);
+      }
+    }
+    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
+  }
+};
+
+}  // namespace
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return Main(RunEffectCommandNoExtra<HemfadeCrisp>, cmd, in_data, out_data, params, output, extra);
+}

@@ -1,0 +1,60 @@
+// "Hem Fade Quick": the matte's edge faded inward by blurring a hard mask of it and keeping only
+// its inner half, so alpha only ever falls.
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/ParamDefBuilder.h"
+
+namespace {
+
+using namespace aelib;
+
+enum { kSize = 1, kPreview, kBlend, kParamCount };
+
+class HemfadeQuick : public AEPlugin {
+ public:
+  using AEPlugin::AEPlugin;
+
+  void ParamsSetup() override {
+    ParamDefBuilder b(kParamCount);
+    b.AddFixedSlider(kSize, "Feather Size", 0, 0, 20, 1000, 0, 1, 0);
+    b.Commit();
+    b.AddCheckbox(kPreview, "Preview", "Alpha Only", false);
+    b.Commit();
+    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Finish();
+  }
+
+  void Render() override {
+    PF_EffectWorld* input = mInputBuffer.World();
+    const PF_Fixed blend = mParams[kBlend]->u.fd.value, size = mParams[kSize]->u.fd.value;
+    mOutputBuffer.CopyFrom(input);
+    if (blend == 0x10000 || size == 0) return;
+    const PF_InData* in = InData();
+    const uint32_t den = in->downsample_x.den ? in->downsample_x.den : 1;
+    const PF_Fixed radius =
+        PF_Fixed(uint64_t(uint32_t(size)) * uint32_t(in->downsample_x.num) / den);
+    mProgress.Init(mHeight + mWidth);
+    {
+      ChannelBuffer A(mWidth, mHeight);
+      A.ThresholdFromAlpha(mOutputBuffer.World(), 5);
+      A.Blur(radius);
+      for (int32_t y = 0; y < mHeight; ++y) {
+        PF_Pixel* row = mOutputBuffer.Row(y);
+        for (int32_t x = 0; x < mWidth; ++x) {
+          const int32_t a = A.At(x, y), f = a >= 128 ? 2 * a - 254 : 0;
+          row[x].alpha = uint8_t(row[x].alpha * f / 256);
+        }
+      }
+    }
+    if (mParams[kPreview]->u.bd.value) mOutputBuffer.FillRGB(PF_Pixel{255, 255, 255, 255});
+    mOutputBuffer.BlendWith(input, blend);
+  }
+};
+
+}  // namespace
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return Main(RunEffectCommandNoExtra<HemfadeQuick>, cmd, in_data, out_data, params, output, extra);
+}
