@@ -813,9 +813,6 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   EXPECT_GT(thick.Darkest(180, 150), 195u) << "the swapped colour is not white";
   EXPECT_EQ(thick.ChangedRows(thin, 180, 50, 90), 0) << "the second stroke changed the first";
 
-  // Shown the first time, the eraser's pane would take the preset its preferences name: the size
-  // typed before it is the eraser's.
-  ASSERT_TRUE(SetBrushSize(30));
   ChooseTool(kEraser);  // the eraser paints the second colour
   PaintRow(140, 220, 150);
   const Area erased = Canvas();

@@ -349,19 +349,9 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
   if (kept != nullptr && dab::IsBrushBlendMode(*kept)) mode.SetValue(*kept);
   PaneBrush* brush = PaneBrushOf(paneId);
   if (brush == nullptr) return;
-  if (mBrushChosenOutsidePanes) {
+  if (!brush->kept || mBrushChosenOutsidePanes) {
     mBrushChosenOutsidePanes = false;
     KeepPaneBrush(paneId);
-  } else if (!brush->kept) {
-    // Shown the first time: the size, feather and spacing as the brush control has them, and the
-    // brush the preferences hold for the pane (a preset's number, -1 the control's own).
-    SInt32* entry = PaneEntry(fields.brushNumber, paneId);
-    const SInt32 stored = entry != nullptr ? *entry : -1;
-    KeepPaneBrush(paneId);
-    brush->palette = stored >= 0;
-    if (stored >= 0) brush->index = stored;
-    if (entry != nullptr) *entry = stored >= 0 ? stored : -1;
-    RestorePaneBrush(*brush);
   } else {
     RestorePaneBrush(*brush);
   }

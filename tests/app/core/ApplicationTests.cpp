@@ -1113,8 +1113,6 @@ TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes)
   const SInt32 count = brushes->Palette().GetBrushCount();
   ASSERT_GT(count, 1);
   brushes->Palette().SelectBrush(count - 1);
-  // The brush pane, shown first below, takes the brush its preferences entry names.
-  LiveToolOptionBlock().fields.brushNumber[317 - 301] = count - 1;
   EventRecord next{};
   next.what = 3;
   next.message = ']';

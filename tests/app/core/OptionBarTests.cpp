@@ -871,8 +871,7 @@ TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
 }
 
 // Each brush pane keeps the brush it was left with: the control's numbers or the palette's brush.
-// A pane not shown yet takes the brush its preferences entry names (the pencil's preset 1) with
-// the brush control's numbers; a pane without a brush (the wand)
+// A pane not shown yet takes the brush current when it is shown; a pane without a brush (the wand)
 // changes none; the FX brush's pane leaves the presets' selection to come back with the next
 // pane. A brush chosen while the arrow (no pane) shows is the next brush pane's, and a tool chosen
 // twice in a row (its key, then its button) keeps what was typed since it was first shown. The
@@ -899,7 +898,7 @@ TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
   };
   const Step steps[] = {
       {kToolBrush, 7, -2, kControl, 7},
-      {kToolPencil, 0, -2, 1, 3},  // not shown yet: its preferences' preset 1
+      {kToolPencil, 0, -2, kControl, 7},  // not shown yet: the current brush
       {kToolPencil, 0, 15, 15, 15},
       {kToolBrush, 0, -2, kControl, 7},
       {kToolMagicWand, 0, -2, kControl, 7},
