@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "anim/RawLittle.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "platform/classlib/LStream.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "anim/ParameterValue.h"
 #include "anim/Time.h"
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 
 enum KeyframeKind : SInt32 { kHoldKeyframe = 0, kLinearKeyframe = 1, kSCurveKeyframe = 2 };
 

@@ -2,7 +2,7 @@
 // of its 4.0 layout. The motion tracker's exports and the timeline's copies write it.
 #pragma once
 
-#include "app/base/PtrString.h"
+#include "base/PtrString.h"
 
 // A number in the texts' fixed notation: the Toolbox decimal conversion, whose rounding is half
 // away from zero (value x 10^decimals + 1/2, rounded down); "?" past 80 characters.

@@ -2,8 +2,8 @@
 
 #include "anim/KeyframedParameter.h"
 #include "anim/ParameterState.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 

@@ -17,8 +17,8 @@
 #include "anim/ParameterValue.h"
 #include "anim/Range.h"
 #include "anim/Time.h"
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/classlib/LBroadcaster.h"
 
 class KeyframedParameter;

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "platform/toolbox/MacTypes.h"
 
 constexpr OSType kParameterDragFlavor = 'parM';

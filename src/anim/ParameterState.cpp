@@ -1,8 +1,8 @@
 #include "anim/ParameterState.h"
 
 #include "anim/KeyframedParameter.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"

@@ -6,9 +6,9 @@
 #include "anim/Keyframe.h"
 #include "anim/Parameter.h"
 #include "anim/PointConversions.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "anim/ParameterValue.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 class Keyframe;

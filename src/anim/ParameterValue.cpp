@@ -8,9 +8,9 @@
 #include <ostream>
 
 #include "anim/RawLittle.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 enum ParameterValueKind : SInt32 {

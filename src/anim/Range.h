@@ -7,9 +7,9 @@
 #pragma once
 
 #include "anim/Time.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 

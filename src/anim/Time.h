@@ -9,7 +9,7 @@
 // division, so every build gets the same answers.
 #pragma once
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 
 class Time : public StreamableObject {
  public:

@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
 #include "app/core/AppWin32.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/FloatingWindowCommander.h"
@@ -26,6 +24,8 @@
 #include "app/core/StartupGeometry.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ResourceSwappers.h"
 #include "paint/tools/Tablet.h"
@@ -37,20 +37,20 @@
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
-#include "platform/win32/Menus_win32.h"
-#include "platform/win32/MouseSource_win32.h"
-#include "platform/win32/NativeWindows_win32.h"
-#include "platform/win32/ParameterDialog_win32.h"
-#include "platform/win32/PopMenu_win32.h"
-#include "platform/win32/PortBridge_win32.h"
-#include "platform/win32/StandardFile_win32.h"
-#include "platform/win32/VideoOutputWindow_win32.h"
-#include "platform/win32/WinTabTablet_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/rows/ContextMenus.h"
 #include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/ClipWindow.h"
+#include "win32/Menus_win32.h"
+#include "win32/MouseSource_win32.h"
+#include "win32/NativeWindows_win32.h"
+#include "win32/ParameterDialog_win32.h"
+#include "win32/PopMenu_win32.h"
+#include "win32/PortBridge_win32.h"
+#include "win32/StandardFile_win32.h"
+#include "win32/VideoOutputWindow_win32.h"
+#include "win32/WinTabTablet_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

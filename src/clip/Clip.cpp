@@ -4,9 +4,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/base/Alerts.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
 #include "clip/SuperCloneSettings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"

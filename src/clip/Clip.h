@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 #include "clip/CineonSettings.h"
 #include "clip/QTSettings.h"
 #include "clip/cache/CacheFile.h"

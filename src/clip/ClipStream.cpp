@@ -23,11 +23,11 @@
 #include <cstring>
 #include <memory>
 
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "clip/CineonSettings.h"
 #include "clip/Clip.h"
 #include "platform/classlib/LException.h"

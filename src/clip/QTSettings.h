@@ -3,7 +3,7 @@
 // program-wide default for new clips. The compressor component is run-time state and is not stored.
 #pragma once
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 class QTSettings : public StreamableObject {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/undo/UndoCommander.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/undo/UndoCommander.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"

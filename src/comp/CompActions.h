@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "comp/CompSettings.h"
 #include "comp/NodeGraph.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "clip/cache/CacheID.h"
 #include "comp/EvalPlayerStop.h"
 #include "pixel/xfer/TransferModeComposite.h"

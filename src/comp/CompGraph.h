@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacTypes.h"
 

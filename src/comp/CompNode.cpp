@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/base/PStrings.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"

@@ -14,7 +14,7 @@
 
 #include "anim/Parameter.h"
 #include "anim/Range.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "comp/CompEval.h"
 #include "ui/rows/UITags.h"
 

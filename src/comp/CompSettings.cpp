@@ -1,8 +1,8 @@
 #include "comp/CompSettings.h"
 
-#include "app/base/PStrings.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"

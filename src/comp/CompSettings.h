@@ -7,7 +7,7 @@
 
 #include "anim/Range.h"
 #include "anim/Time.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 class CompGraph;

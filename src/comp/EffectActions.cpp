@@ -1,7 +1,7 @@
 #include "comp/EffectActions.h"
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/base/PStrings.h"
-#include "app/streams/StreamFormat.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamFormat.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 

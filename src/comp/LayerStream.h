@@ -44,7 +44,7 @@
 // their defaults. A read parameter must keep its control kind.
 #pragma once
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 

@@ -2,12 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamFormat.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamFormat.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "comp/CompNodes.h"
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "anim/actions/ParameterActions.h"
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/PluginCustomUI.h"

@@ -5,9 +5,9 @@
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/actions/ParameterActions.h"
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
-#include "app/undo/UndoCommander.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "graphics/GraphicPort.h"

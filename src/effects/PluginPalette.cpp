@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "platform/classlib/LWindow.h"
 
 class AEPluginCustomUIView;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LException.h"
 
 WorkingSetService& PlatformWorkingSetService();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "graphics/StPortChange.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Div255.h"

@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "media/AviCompressor.h"
 #include "media/AviFile.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
-#include "app/base/TextFileStream.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "base/TextFileStream.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFile.h"

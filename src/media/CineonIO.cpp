@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "media/SequenceName.h"
 #include "platform/classlib/LException.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Endian.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "app/base/Alerts.h"
-#include "app/base/Exceptions.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/Exceptions.h"
+#include "base/PStrings.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/StLockPxls.h"
 #include "media/AviFile.h"

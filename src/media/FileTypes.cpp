@@ -4,8 +4,8 @@
 #include <cctype>
 #include <memory>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LStream.h"
 #include "platform/movie/Components.h"
 #include "platform/movie/GraphicsImport.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
 

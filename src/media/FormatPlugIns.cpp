@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "media/SequenceName.h"

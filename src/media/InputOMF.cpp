@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "platform/omf/OmfToolkit.h"

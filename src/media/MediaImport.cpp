@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "media/AviFile.h"
 #include "media/ElectricImage.h"
 #include "media/FileTypes.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/ImageCompression.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "comp/NodeGraph.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"

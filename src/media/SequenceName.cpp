@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/ErrorText.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 class NameBreakdownRecord : public StreamableObject {

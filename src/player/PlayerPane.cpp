@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/base/ErrorPolicy.h"
+#include "base/ErrorPolicy.h"
 #include "clip/Clip.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"

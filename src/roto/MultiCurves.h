@@ -8,7 +8,7 @@
 #include <list>
 #include <string>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "roto/CurveClass.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/QuickDraw.h"
 
 class XRegion : public StreamableObject {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "anim/ValueDialogRules.h"
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LCommander.h"
 #include "ui/rows/ContextMenus.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "anim/KeyframedParameter.h"
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "comp/CompLayer.h"
 #include "track/AppliedTracker.h"
 

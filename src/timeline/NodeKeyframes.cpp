@@ -1,7 +1,7 @@
 #include "timeline/NodeKeyframes.h"
 
 #include "anim/FrameTime.h"
-#include "app/streams/StreamReader.h"
+#include "base/streams/StreamReader.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"

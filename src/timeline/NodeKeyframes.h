@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "anim/actions/ParameterActions.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "comp/NodeGraph.h"
 
 // Every layer's geometry node, its combine node, then its effects in their order, in layer

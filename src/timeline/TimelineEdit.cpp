@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerStream.h"

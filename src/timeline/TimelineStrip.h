@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "comp/NodeGraph.h"
 #include "platform/toolbox/MacTypes.h"
 

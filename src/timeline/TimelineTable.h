@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "ui/rows/RowTable.h"

@@ -9,12 +9,10 @@
 
 #include "anim/ParameterDragFlavor.h"
 #include "anim/ParameterUIAttributes.h"
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
-#include "platform/win32/OleDragDrop_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/LayerTracking.h"
 #include "timeline/TimeRuler.h"
@@ -25,6 +23,8 @@
 #include "track/ClipTrackers.h"
 #include "track/TrackerDragFlavor.h"
 #include "ui/bin/BinDragFlavor.h"
+#include "win32/OleDragDrop_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

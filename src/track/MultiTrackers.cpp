@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "platform/classlib/LException.h"
 #include "track/TrackPath.h"
 #include "track/TrackerOptions.h"

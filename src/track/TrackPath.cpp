@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "platform/classlib/LException.h"
 #include "track/MultiTrackers.h"
 #include "track/Tracker.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "platform/classlib/LException.h"
 #include "track/TrackPath.h"
 #include "track/TrackerEditing.h"

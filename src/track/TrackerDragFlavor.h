@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "platform/toolbox/MacTypes.h"
 
 constexpr OSType kTrackerDragFlavor = 'trkR';

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/base/PtrString.h"
+#include "base/PtrString.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
 #include "track/AppliedTracker.h"

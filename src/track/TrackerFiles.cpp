@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 

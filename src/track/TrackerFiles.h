@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "anim/KeyframeText.h"
-#include "app/base/PtrString.h"
+#include "base/PtrString.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacTypes.h"
 #include "track/MultiTrackers.h"

@@ -2,7 +2,7 @@
 // pattern) with their saved record.
 #pragma once
 
-#include "app/base/Geometry.h"
+#include "base/Geometry.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacTypes.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "anim/PointConversions.h"
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"

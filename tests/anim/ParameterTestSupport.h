@@ -10,10 +10,10 @@
 
 #include "anim/FrameTime.h"
 #include "anim/KeyframedParameter.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacMemory.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "anim/Range.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "platform/toolbox/MacMemory.h"
 
 namespace {

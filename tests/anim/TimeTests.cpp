@@ -4,8 +4,8 @@
 
 #include "anim/Range.h"
 #include "anim/Time.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"
 

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "tests/clip/ClipTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "clip/Clip.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"

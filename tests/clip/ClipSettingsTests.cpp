@@ -4,10 +4,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
 #include "app/project/BinItems.h"
 #include "app/project/ProjectBin.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "clip/RawFrameImporter.h"
 #include "tests/clip/ClipTestSupport.h"
 

@@ -6,13 +6,13 @@
 #include <iterator>
 #include <set>
 
-#include "app/base/PStrings.h"
 #include "app/core/AppClasses.h"
 #include "app/project/BinItems.h"
 #include "app/project/ProjectDoc.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamableFileReader.h"
-#include "app/streams/StreamableFileWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamableFileReader.h"
+#include "base/streams/StreamableFileWriter.h"
 #include "clip/RawFrameImporter.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Clock.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
 #include "app/project/Project.h"
+#include "base/Alerts.h"
 #include "clip/Clip.h"
 #include "clip/cache/AsyncFile.h"
 #include "clip/cache/CacheFile.h"

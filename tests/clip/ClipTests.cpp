@@ -3,7 +3,7 @@
 // clip longer than the pixel budget holds.
 #include <cmath>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "clip/RawFrameImporter.h"
 #include "tests/clip/ClipTestSupport.h"
 

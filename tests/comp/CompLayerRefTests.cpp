@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "comp/CompActions.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacMemory.h"

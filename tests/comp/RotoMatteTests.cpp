@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "comp/LayerStream.h"
 #include "comp/RotoActions.h"
 #include "platform/toolbox/MacMemory.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "anim/EffectParameterFactory.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
 #include "effects/PluginCustomUI.h"

@@ -10,8 +10,8 @@
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/KeyframedParameter.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/undo/UndoCommander.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/undo/UndoCommander.h"
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompCustomUI.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/EffectParameterFactory.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "comp/CompGraph.h"
 #include "effects/CompEffectNode.h"
 #include "tests/comp/CompTestSupport.h"

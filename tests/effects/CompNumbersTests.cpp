@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "anim/EffectParameterFactory.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "comp/CompGraph.h"
 #include "effects/CompEffectNode.h"
 #include "graphics/ImageMemoryBudget.h"

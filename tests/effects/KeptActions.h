@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "platform/classlib/LCommander.h"
 
 namespace effectstest {

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "clip/Clip.h"
 #include "clip/cache/AsyncFile.h"
 #include "clip/cache/CacheFile.h"

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "media/Cineon.h"
 #include "media/InputCineon.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "imageops/composite/CompositeRecordStream.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"

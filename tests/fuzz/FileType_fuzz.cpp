@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/streams/StreamReader.h"
+#include "base/streams/StreamReader.h"
 #include "media/FileTypes.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"

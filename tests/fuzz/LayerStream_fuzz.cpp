@@ -10,8 +10,8 @@
 
 #include "anim/KeyframedParameter.h"
 #include "anim/ParameterUIAttributes.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "anim/KeyframedParameter.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamFormat.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamFormat.h"
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/base/Exceptions.h"
 #include "app/core/VistrelPrefs.h"
-#include "app/streams/StreamReader.h"
+#include "base/Exceptions.h"
+#include "base/streams/StreamReader.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"

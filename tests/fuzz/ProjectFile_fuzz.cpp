@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
-#include "app/base/Exceptions.h"
 #include "app/core/AppClasses.h"
 #include "app/project/ProjectDoc.h"
+#include "base/Exceptions.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/streams/StreamReader.h"
+#include "base/streams/StreamReader.h"
 #include "media/SequenceName.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "clip/Clip.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LException.h"

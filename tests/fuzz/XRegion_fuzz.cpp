@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/streams/StreamReader.h"
+#include "base/streams/StreamReader.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {

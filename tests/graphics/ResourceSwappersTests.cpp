@@ -9,7 +9,7 @@
 #include "platform/toolbox/Endian.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/app/base/ResourceForkBuilder.h"
+#include "tests/base/ResourceForkBuilder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the progress, the alert of a range that does not fit, and the undo step of the destination.
 #include <gtest/gtest.h>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "imageops/frameops/ChannelCopies.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Channel noise, Average Frames, Build Min and the weighted mix of two ports under them.
 #include <gtest/gtest.h>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/masks/MaskOps.h"
 #include "platform/toolbox/QuickDraw.h"

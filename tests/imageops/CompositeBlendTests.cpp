@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "imageops/composite/CompositeBlend.h"
 #include "imageops/composite/MathIter.h"
 #include "imageops/driver/UndoFilmAction.h"

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/masks/MaskOps.h"

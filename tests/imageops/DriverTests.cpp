@@ -2,7 +2,7 @@
 // codes and the selection masks; the film undo step and its texts.
 #include <gtest/gtest.h>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "tests/imageops/ImageOpsTestSupport.h"

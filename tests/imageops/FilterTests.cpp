@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "imageops/adjust/Adjust.h"
 #include "imageops/adjust/Preview.h"
 #include "imageops/driver/UndoFilmAction.h"

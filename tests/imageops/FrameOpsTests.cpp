@@ -3,7 +3,7 @@
 
 #include <numeric>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "graphics/StPortChange.h"
 #include "imageops/adjust/LookupTables.h"
 #include "imageops/driver/UndoFilmAction.h"

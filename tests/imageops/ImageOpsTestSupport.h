@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/streams/ObjectID.h"
-#include "app/undo/UndoCommander.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/streams/ObjectID.h"
+#include "base/undo/UndoCommander.h"
 #include "clip/Clip.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
@@ -25,7 +25,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/app/base/ExecutablePath.h"
+#include "tests/base/ExecutablePath.h"
 #include "tests/platform/toolbox/TempDir.h"
 
 template <typename F>

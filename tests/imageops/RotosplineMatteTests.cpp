@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/PStrings.h"
 #include "app/core/SaveMattes.h"
+#include "base/PStrings.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/mattes/RotosplineMattes.h"
 #include "platform/movie/StandardFile.h"

@@ -7,7 +7,7 @@ The order is the `layers` block of SRC/README.md: one layer per line, bottom fir
 line being siblings. Each quoted include of a source file under SRC must name a file by its path
 from SRC (a bare name of the file's own folder is reported too: it hides the folder it reaches)
 and must land in the file's own folder entry or a lower layer. A *_win32.cpp file may also
-include platform/win32. Includes that name no file of SRC (system headers) are not checked.
+include win32. Includes that name no file of SRC (system headers) are not checked.
 """
 import os
 import re
@@ -15,7 +15,7 @@ import sys
 
 SOURCE_EXTS = (".h", ".hpp", ".inc", ".c", ".cc", ".cpp")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-WINDOWS_LAYER = "platform/win32"
+WINDOWS_LAYER = "win32"
 
 
 def read_layers(readme):

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/base/AppStrings.h"
+#include "base/AppStrings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/app/base/ExecutablePath.h"
-#include "tests/app/base/RecordingMessageBoxService.h"
+#include "tests/base/ExecutablePath.h"
+#include "tests/base/RecordingMessageBoxService.h"
 #include "tests/platform/toolbox/TempDir.h"
 
 namespace {

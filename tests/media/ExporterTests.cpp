@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "media/AviCompressor.h"
 #include "media/AviFile.h"
 #include "media/MovieImporter.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
 #include "app/project/Project.h"
+#include "base/Alerts.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "media/FormatPlugIns.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
-#include "tests/app/base/RecordingMessageBoxService.h"
+#include "tests/base/RecordingMessageBoxService.h"
 #include "tests/graphics/PortPixelsTestSupport.h"
 
 namespace {

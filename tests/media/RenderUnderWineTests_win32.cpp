@@ -21,7 +21,7 @@
 #include "app/core/SingleInstance.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "clip/RawFrameImporter.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
@@ -32,8 +32,8 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/platform/movie/MovieTestSupport.h"
-#include "tests/platform/win32/ScreenBmp_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
 #include "viewers/comp/LayerDrag.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <set>
 
-#include "app/base/Exceptions.h"
-#include "app/base/PStrings.h"
+#include "base/Exceptions.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LFile.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/media/SaveTestSupport.h"

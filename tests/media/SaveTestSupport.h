@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/base/AppStrings.h"
+#include "base/AppStrings.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/app/base/ExecutablePath.h"
+#include "tests/base/ExecutablePath.h"
 
 class ProgramStrings {
  public:

@@ -20,7 +20,7 @@
 #include "tests/media/AviCompressorDialog_win32.h"
 #include "tests/media/ClipProjectFile_win32.h"
 #include "tests/platform/movie/MovieTestSupport.h"
-#include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInFiles_win32.h"
 #include "platform/classlib/LMenuBar.h"
-#include "platform/win32/Menus_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/media/AviCompressorDialog_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 #include "timeline/TimelineWindow_win32.h"
+#include "win32/Menus_win32.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "anim/ParameterValue.h"
-#include "app/undo/UndoStack.h"
+#include "base/undo/UndoStack.h"
 #include "comp/CompActions.h"
 #include "comp/NodeGraph.h"
 #include "tests/comp/CompTestSupport.h"

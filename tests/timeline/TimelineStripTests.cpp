@@ -2,7 +2,7 @@
 // switches' buttons with their enable rules and undo, Delete Layer, and the table's shown span.
 #include <gtest/gtest.h>
 
-#include "app/undo/UndoStack.h"
+#include "base/undo/UndoStack.h"
 #include "comp/CompActions.h"
 #include "comp/CompLayer.h"
 #include "tests/comp/CompTestSupport.h"

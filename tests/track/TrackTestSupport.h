@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/streams/ObjectID.h"
+#include "base/Alerts.h"
+#include "base/streams/ObjectID.h"
 #include "clip/Clip.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"

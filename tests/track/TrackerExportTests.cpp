@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/PtrString.h"
+#include "base/PtrString.h"
 #include "platform/toolbox/Files.h"
 #include "tests/track/TrackTestSupport.h"
 #include "track/MultiTrackers.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/PtrString.h"
+#include "base/PtrString.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "tests/app/core/AppResourceTest.h"

@@ -21,10 +21,6 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
-#include "platform/win32/MouseSource_win32.h"
-#include "platform/win32/NativeWindows_win32.h"
-#include "platform/win32/PortBridge_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/BevelButton.h"
@@ -36,6 +32,10 @@
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
 #include "ui/text/RubText.h"
+#include "win32/MouseSource_win32.h"
+#include "win32/NativeWindows_win32.h"
+#include "win32/PortBridge_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The UI tags: set and get, their stream form, and counts a damaged stream gives.
 #include <gtest/gtest.h>
 
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "ui/rows/UITags.h"

@@ -11,7 +11,7 @@
 #include "app/project/ProjectDoc.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "graphics/StLockPxls.h"
 #include "graphics/StPortChange.h"
 #include "paint/select/CanvasSelection.h"

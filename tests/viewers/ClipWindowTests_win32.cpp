@@ -30,7 +30,7 @@
 #include "imageops/mattes/MatteBlur.h"
 #include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
-#include "pixel/colour/DifferenceMatte.h"
+#include "pixel/colour/DifferenceMatteRows.h"
 #include "platform/toolbox/QDInternal.h"
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"

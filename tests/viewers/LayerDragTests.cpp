@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/Keyframe.h"
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "comp/CompActions.h"
 #include "tests/comp/CompTestSupport.h"
 

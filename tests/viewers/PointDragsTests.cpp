@@ -4,7 +4,7 @@
 
 #include "anim/Keyframe.h"
 #include "anim/ParameterUIAttributes.h"
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "comp/CompActions.h"
 #include "comp/LayerEffect.h"
 #include "tests/comp/CompTestSupport.h"

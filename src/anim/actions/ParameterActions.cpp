@@ -1,7 +1,7 @@
 #include "anim/actions/ParameterActions.h"
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 

@@ -13,7 +13,7 @@
 
 #include "anim/KeyframedParameter.h"
 #include "anim/ParameterState.h"
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 
 class KeyframedParameterAction : public UndoAction {
  public:

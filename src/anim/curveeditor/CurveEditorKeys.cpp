@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "anim/curveeditor/CurveView.h"
-#include "app/base/CursorIDs.h"
+#include "base/CursorIDs.h"
 
 CurveToolId CurveToolForModifiers(CurveToolId on, const CurveModifiers& held) {
   switch (on) {

@@ -10,16 +10,16 @@
 #include "anim/ParameterDragFlavor.h"
 #include "anim/ParameterUIAttributes.h"
 #include "anim/curveeditor/CurveEditorColorMgr.h"
-#include "app/base/AppStrings.h"
-#include "app/undo/UndoCommander.h"
+#include "base/AppStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "graphics/StLockPxls.h"
 #include "graphics/draw/QDDrawContext.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/QuickDraw.h"
-#include "platform/win32/GLDrawContext_win32.h"
-#include "platform/win32/OleDragDrop_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
+#include "win32/GLDrawContext_win32.h"
+#include "win32/OleDragDrop_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

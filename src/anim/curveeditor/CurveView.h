@@ -16,7 +16,7 @@
 #include "anim/KeyframedParameter.h"
 #include "anim/curveeditor/AxisDrawObject.h"
 #include "anim/curveeditor/CurveEditorKeys.h"
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "graphics/draw/DrawContext.h"
 #include "platform/classlib/LBroadcaster.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/base/AppStrings.h"
-#include "app/base/Geometry.h"
 #include "app/binwindow/BinTable.h"
+#include "base/AppStrings.h"
+#include "base/Geometry.h"
 #include "graphics/PixelFormat.h"
 #include "media/FileTypes.h"
 #include "platform/classlib/LDragAndDrop.h"

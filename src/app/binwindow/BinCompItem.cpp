@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/AppStrings.h"
-#include "app/base/Geometry.h"
 #include "app/binwindow/BinTable.h"
 #include "app/project/Project.h"
+#include "base/AppStrings.h"
+#include "base/Geometry.h"
 #include "comp/CompEval.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/SmallDialogs.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"

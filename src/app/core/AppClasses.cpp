@@ -2,8 +2,8 @@
 
 #include "anim/KeyframedParameter.h"
 #include "app/project/BinItems.h"
-#include "app/streams/FilmRefStreamingTable.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/FilmRefStreamingTable.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "clip/Clip.h"
 #include "comp/CompNodes.h"
 #include "track/ClipTrackers.h"

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "app/core/AppWin32.h"
-#include "platform/win32/WindowProcs_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UWindowLayers.h"
-#include "platform/win32/DropAreaBridge_win32.h"
-#include "platform/win32/NativeWindows_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "win32/DropAreaBridge_win32.h"
+#include "win32/NativeWindows_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/Resources.h"
 

@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppKeys.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
@@ -18,6 +14,10 @@
 #include "app/core/WindowServices.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "app/tools/ToolOptions.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
 #include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"

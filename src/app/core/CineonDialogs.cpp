@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/ErrorPolicy.h"
-#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/SmallDialogs.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/ErrorPolicy.h"
+#include "base/PStrings.h"
 #include "media/Cineon.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"

@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/MasterOptionHView.h"
 #include "app/core/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
+#include "base/Alerts.h"
+#include "base/FilePaths.h"
 #include "effects/PluginCustomUI.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
+#include "app/clipui/ClipDialogs.h"
+#include "app/clipui/ClipPanels.h"
+#include "app/clipui/PanelSupport.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ImportDialog.h"
@@ -17,10 +17,10 @@
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
-#include "app/undo/UndoCommander.h"
-#include "clip/ui/ClipDialogs.h"
-#include "clip/ui/ClipPanels.h"
-#include "clip/ui/PanelSupport.h"
+#include "base/Alerts.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "media/FileTypes.h"
 #include "platform/classlib/LException.h"
 #include "viewers/clip/ClipWindow.h"

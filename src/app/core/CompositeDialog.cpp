@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/SmallDialogs.h"
+#include "base/PStrings.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
+#include "app/clipui/CompDialogs.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
@@ -17,9 +16,10 @@
 #include "app/project/ProjectDoc.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
-#include "app/undo/UndoCommander.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "clip/Clip.h"
-#include "clip/ui/CompDialogs.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompSettings.h"

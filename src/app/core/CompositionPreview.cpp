@@ -4,13 +4,13 @@
 #include <string>
 #include <system_error>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
-#include "app/base/ToolboxErrors.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderComposite.h"
 #include "app/core/SmallDialogs.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
+#include "base/ToolboxErrors.h"
 #include "clip/cache/CacheFile.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"

@@ -3,8 +3,6 @@
 #include <map>
 #include <memory>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/ApplyTrackerDataDialogs.h"
 #include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CompositionCommands.h"
@@ -16,9 +14,11 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "comp/CompGraph.h"
-#include "platform/win32/NativeWindows_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
+#include "win32/NativeWindows_win32.h"
+
 #include "timeline/CurveCaption.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineContextMenu.h"
@@ -26,6 +26,7 @@
 #include "track/ClipTrackers.h"
 #include "track/MultiTrackers.h"
 #include "viewers/comp/CompView.h"
+#include "win32/WindowProcs_win32.h"
 
 // After the Windows headers, as the composition's own: the parameters' GetCurrentTime, which
 // <windows.h> renames, must be renamed alike in the effect node's bases.

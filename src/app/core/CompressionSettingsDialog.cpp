@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/base/Alerts.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "base/Alerts.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"

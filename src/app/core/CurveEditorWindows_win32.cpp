@@ -8,9 +8,9 @@
 #include "app/core/PrefsSettings.h"
 #include "app/project/ProjectDoc.h"
 #include "app/project/ProjectWindowState.h"
-#include "platform/win32/WindowProcs_win32.h"
 #include "timeline/CurveViewContextMenu.h"
 #include "timeline/TimelineContextMenu.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

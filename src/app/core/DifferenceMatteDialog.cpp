@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
-#include "app/base/SettingsFiles.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "base/SettingsFiles.h"
 #include "comp/NodeGraph.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/mattes/DifferenceMatte.h"
 #include "imageops/mattes/DifferenceSettings.h"
-#include "pixel/colour/DifferenceMatte.h"
+#include "pixel/colour/DifferenceMatteRows.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"

@@ -10,7 +10,7 @@
 #include "app/core/AppWin32.h"
 #include "platform/classlib/LDocument.h"
 #include "platform/toolbox/Files.h"
-#include "platform/win32/WindowProcs_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/DuplicateRanges.h"
 #include "app/core/SmallDialogs.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LControl.h"

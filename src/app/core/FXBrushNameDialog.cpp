@@ -1,8 +1,8 @@
 #include "app/core/FXBrushNameDialog.h"
 
-#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
 #include "app/core/BrushViews.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/FXBrushPatternFiles.h"
 #include "app/core/FXBrushScratchPad.h"
 #include "app/core/SmallDialogs.h"
 #include "app/tools/FXBrushStrokes.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "paint/fxbrush/FXBrushDirDbase.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
 #include "app/core/KeyState.h"
+#include "base/Alerts.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"

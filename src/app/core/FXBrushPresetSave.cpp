@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/BrushViews.h"
 #include "app/core/FXBrushNameDialog.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "paint/fxbrush/FXBrushDirDbase.h"
 #include "paint/fxbrush/FXPreset.h"
 #include "platform/classlib/LException.h"

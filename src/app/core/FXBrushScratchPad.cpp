@@ -1,10 +1,10 @@
 #include "app/core/FXBrushScratchPad.h"
 
-#include "app/base/CursorIDs.h"
-#include "app/base/Geometry.h"
 #include "app/core/FXBrushOptionsDialog.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "app/tools/StrokePointer.h"
+#include "base/CursorIDs.h"
+#include "base/Geometry.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StPortChange.h"
 #include "paint/fxbrush/FXBrushEngine.h"

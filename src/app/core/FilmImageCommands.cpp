@@ -8,12 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/CursorIDs.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
-#include "app/base/SettingsFiles.h"
 #include "app/core/AdjustmentSliders.h"
 #include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CZoetropeApp.h"
@@ -34,7 +28,13 @@
 #include "app/project/PaintUndo.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/RotosplineStrokes.h"
-#include "app/undo/UndoCommander.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/CursorIDs.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
+#include "base/SettingsFiles.h"
+#include "base/undo/UndoCommander.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"

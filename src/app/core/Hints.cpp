@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/AppStrings.h"
+#include "base/AppStrings.h"
 #include "platform/classlib/LPane.h"
 #include "platform/classlib/LView.h"
 #include "platform/classlib/LWindow.h"

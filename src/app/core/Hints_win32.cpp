@@ -8,8 +8,8 @@
 #include "app/core/Hints.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/SystemColors.h"
-#include "platform/win32/NativeWindows_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
+#include "win32/NativeWindows_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/AppStrings.h"
-#include "app/base/SettingsFiles.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "base/AppStrings.h"
+#include "base/SettingsFiles.h"
 #include "imageops/adjust/LookupFiles.h"
 #include "imageops/adjust/Preview.h"
 #include "platform/classlib/LControl.h"

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
 #include "app/core/BrushViews.h"
 #include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/FXOptionView.h"
 #include "app/core/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
 #include "paint/fxbrush/FXBrushDirDbase.h"
 #include "paint/fxbrush/FXBrushSettings.h"
 #include "paint/fxbrush/FXBrushState.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"

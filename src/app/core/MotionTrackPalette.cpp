@@ -6,9 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
 #include "app/binwindow/BinClipItem.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
@@ -18,6 +15,9 @@
 #include "app/core/TrackerExportDialog.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
+#include "base/Alerts.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
 #include "clip/Clip.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"

@@ -1,6 +1,6 @@
 #include "app/core/MovieFromSpec.h"
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "platform/toolbox/Resources.h"
 
 namespace {

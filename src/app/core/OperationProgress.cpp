@@ -1,8 +1,8 @@
 #include "app/core/OperationProgress.h"
 
-#include "app/base/PStrings.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/ProgressDialogs.h"
+#include "base/PStrings.h"
 
 namespace {
 OperationProgress* gProgress = nullptr;

@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
-#include "app/base/PStrings.h"
 #include "app/core/KeyState.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
+#include "base/PStrings.h"
 #include "comp/CompLayer.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"

@@ -11,8 +11,8 @@
 #include "app/core/AppWin32.h"
 #include "app/core/Hints.h"
 #include "platform/classlib/LWindow.h"
-#include "platform/win32/NativeWindows_win32.h"
 #include "player/PlayerPane.h"
+#include "win32/NativeWindows_win32.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompressionSettingsDialog.h"
@@ -15,6 +14,7 @@
 #include "app/core/RenderSettingsPrefs.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/ProjectDoc.h"
+#include "base/PStrings.h"
 #include "graphics/draw/ChexPatMgr.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LControl.h"

@@ -2,9 +2,9 @@
 
 #include <deque>
 
-#include "app/base/PStrings.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "media/FileTypes.h"
 #include "platform/classlib/LStream.h"
 

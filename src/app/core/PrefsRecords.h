@@ -8,7 +8,7 @@
 
 #include "anim/Range.h"
 #include "anim/Time.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "clip/QTSettings.h"
 #include "comp/CompSettings.h"
 #include "platform/toolbox/MacTypes.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "clip/cache/CacheFile.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"

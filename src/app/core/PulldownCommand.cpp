@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ProgressDialogs.h"
 #include "app/core/SmallDialogs.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"

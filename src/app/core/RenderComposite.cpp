@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "app/clipui/CompPanels.h"
+#include "app/clipui/PanelSupport.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
-#include "clip/ui/CompPanels.h"
-#include "clip/ui/PanelSupport.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "comp/CompGraph.h"
 #include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/PStrings.h"
 #include "app/core/PrefsSettings.h"
+#include "base/PStrings.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LControl.h"

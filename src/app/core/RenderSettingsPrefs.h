@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "app/clipui/ClipPanels.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsRecords.h"
-#include "clip/ui/ClipPanels.h"
 #include "ui/text/FrameRateView.h"
 #include "viewers/clip/VideoMirror.h"
 

@@ -5,10 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/FilmImageCommands.h"
@@ -22,6 +18,10 @@
 #include "app/project/ProjectDoc.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"

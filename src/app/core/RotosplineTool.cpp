@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/KeyState.h"
 #include "app/core/RotosplinePalette.h"
@@ -16,7 +14,9 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/tools/ToolRegistry.h"
-#include "app/undo/UndoCommander.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "comp/CompGraph.h"
 #include "comp/RotoActions.h"
 #include "graphics/StLockPxls.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "roto/MultiCurves.h"

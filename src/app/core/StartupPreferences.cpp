@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
 #include "app/core/VistrelPrefs.h"
-#include "app/streams/StreamableFileReader.h"
-#include "app/streams/StreamableFileWriter.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamableFileReader.h"
+#include "base/streams/StreamableFileWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
-#include "app/base/SettingsFiles.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ToolboxHelpers.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
+#include "base/SettingsFiles.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "viewers/clip/ClipView.h"

@@ -5,8 +5,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppKeys.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/Hints.h"
@@ -18,6 +16,8 @@
 #include "app/tools/StrokePointer.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolRegistry.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "clip/Clip.h"
 #include "comp/CompLayer.h"
 #include "graphics/StLockPxls.h"

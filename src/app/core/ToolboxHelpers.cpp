@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/toolbox/Files.h"

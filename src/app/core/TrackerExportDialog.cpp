@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/Hints.h"
 #include "app/project/ProjectDoc.h"
-#include "app/streams/StreamFormat.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamFormat.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "graphics/draw/ChexPatMgr.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"

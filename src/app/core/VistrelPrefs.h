@@ -16,7 +16,7 @@
 
 #include "app/core/PrefsSettings.h"
 #include "app/core/StartupGeometry.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 
 class VistrelGeneralPrefs : public StreamableObject {
  public:

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/base/PStrings.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "comp/CompGraph.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "platform/classlib/LDocument.h"

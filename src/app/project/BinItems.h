@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamFormat.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamFormat.h"
+#include "base/streams/StreamableObject.h"
 #include "clip/Clip.h"
 #include "platform/toolbox/MacTypes.h"
 

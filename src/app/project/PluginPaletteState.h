@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/project/ProjectWindowState.h"
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 
 class LWindow;
 class PluginPaletteManager;

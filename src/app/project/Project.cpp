@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/base/PStrings.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/project/ProjectBin.h"
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 #include "clip/Clip.h"
 #include "platform/classlib/LBroadcaster.h"
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LException.h"

@@ -23,9 +23,9 @@
 
 #include <vector>
 
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamFormat.h"
-#include "app/undo/UndoAction.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamFormat.h"
+#include "base/undo/UndoAction.h"
 #include "clip/Clip.h"
 
 class CompLayer;

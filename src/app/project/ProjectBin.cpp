@@ -7,9 +7,9 @@
 
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
-#include "app/streams/StreamFormat.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/StreamFormat.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/project/BinItems.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 
 class CorvaxCompGraph;
 

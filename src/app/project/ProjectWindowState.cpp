@@ -1,6 +1,6 @@
 #include "app/project/ProjectWindowState.h"
 
-#include "app/streams/StreamFormat.h"
+#include "base/streams/StreamFormat.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 

@@ -5,7 +5,7 @@
 // document keeps and writes back.
 #pragma once
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
 class ProjectWindowState : public StreamableObject {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
 #include "app/project/PaintUndo.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/ToolOptions.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
 #include "clip/Clip.h"
 #include "graphics/StLockPxls.h"
 #include "paint/brush/StrokeFile.h"

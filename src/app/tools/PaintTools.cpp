@@ -9,9 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/project/PaintUndo.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "app/tools/RecordedStrokes.h"
@@ -20,7 +17,10 @@
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
 #include "app/tools/ViewerTool.h"
-#include "app/undo/UndoCommander.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/ToolOptions.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
 #include "paint/tools/CanvasCursor.h"
 #include "paint/tools/Tablet.h"
 #include "platform/classlib/LException.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/base/Alerts.h"
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
-#include "app/streams/StreamClassRegistry.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/Alerts.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"

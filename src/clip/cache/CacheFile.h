@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "clip/cache/AsyncFile.h"
 #include "graphics/PageFile.h"
 #include "graphics/PortTags.h"

@@ -13,7 +13,7 @@
 
 #include "graphics/GraphicPort.h"
 #include "imageops/driver/ApplyChangeIter.h"
-#include "pixel/imageops/CompositeBlend.h"
+#include "pixel/imageops/CompositeBlendRules.h"
 
 namespace imageops {
 

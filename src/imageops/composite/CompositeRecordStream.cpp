@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "anim/RawLittle.h"
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"

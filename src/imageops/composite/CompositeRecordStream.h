@@ -10,7 +10,7 @@
 //   Version 1 holds three 32-bit words in place of the films and no matte source.
 #pragma once
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "imageops/composite/CompositeBlend.h"
 #include "viewers/clip/FilmRef.h"
 

@@ -1,8 +1,8 @@
 #include "imageops/driver/ApplyChangeIter.h"
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LException.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/base/PStrings.h"
-#include "app/undo/UndoCommander.h"
+#include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"

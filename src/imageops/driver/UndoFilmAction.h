@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "clip/Clip.h"
 #include "graphics/GraphicPort.h"
 #include "imageops/driver/ApplyChangeIter.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "clip/Clip.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/PixelFormat.h"

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/fields/FieldRows.h"
 #include "platform/classlib/LException.h"

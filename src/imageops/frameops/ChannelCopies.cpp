@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
-#include "app/undo/UndoCommander.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "pixel/warp/TransformBlitPort.h"

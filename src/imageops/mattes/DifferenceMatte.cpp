@@ -6,7 +6,7 @@
 #include "clip/Clip.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/UndoFilmAction.h"
-#include "pixel/colour/DifferenceMatte.h"
+#include "pixel/colour/DifferenceMatteRows.h"
 #include "platform/classlib/LException.h"
 
 namespace imageops {

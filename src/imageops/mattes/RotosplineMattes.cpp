@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/base/Alerts.h"
+#include "base/Alerts.h"
 #include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/base/FilePaths.h"
+#include "base/FilePaths.h"
 #include "paint/brush/BrushSettings.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"

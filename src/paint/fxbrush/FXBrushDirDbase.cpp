@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/base/FilePaths.h"
-#include "app/base/PStrings.h"
+#include "base/FilePaths.h"
+#include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "paint/fxbrush/FXBrushEngine.h"
 #include "paint/fxbrush/FXBrushState.h"

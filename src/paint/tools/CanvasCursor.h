@@ -9,7 +9,7 @@
 //   otherwise                the tool's own cursor (the tool table's last column)
 #pragma once
 
-#include "app/base/CursorIDs.h"
+#include "base/CursorIDs.h"
 #include "paint/tools/ToolTable.h"
 
 // The Pen: what lies under the pointer on the canvas's rotosplines at the current frame.

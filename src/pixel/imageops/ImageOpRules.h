@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "pixel/common/PixelMath.h"
-#include "pixel/imageops/CompositeBlend.h"
+#include "pixel/imageops/CompositeBlendRules.h"
 #include "pixel/imageops/MultiplyTable.h"
 
 namespace imageops {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/base/Geometry.h"
+#include "base/Geometry.h"
 #include "pixel/common/PixelMatrix.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "pixel/resample/ResampleTable.h"

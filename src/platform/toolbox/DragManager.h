@@ -1,7 +1,7 @@
 // The Drag-Manager-style model that the class library's drop areas and drag task speak, apart from
 // OLE: the drag reference, the 'hfs ' file flavour record, the hooks through which the Windows
 // drop target drives the drop areas, and the sender port. The OLE side is
-// platform/win32/OleDragDrop_win32.h.
+// win32/OleDragDrop_win32.h.
 #pragma once
 
 #include <cstddef>

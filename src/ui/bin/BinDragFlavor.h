@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "platform/classlib/LDragAndDrop.h"
 
 constexpr FlavorType kClipRowDragFlavor = 'cliP';

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/base/CursorIDs.h"
+#include "base/CursorIDs.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"

@@ -1,6 +1,6 @@
 #include "ui/color/EyedropperGetColor.h"
 
-#include "app/base/CursorIDs.h"
+#include "base/CursorIDs.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LPane.h"
 #include "platform/classlib/UMouseTracking.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/base/CursorIDs.h"
+#include "base/CursorIDs.h"
 #include "ui/color/SwatchData.h"
 
 SInt16 SwatchGridCursor(bool shift, bool ctrl) {

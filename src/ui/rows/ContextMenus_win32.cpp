@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/win32/WindowProcs_win32.h"
 #include "ui/rows/ContextMenus.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

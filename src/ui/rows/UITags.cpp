@@ -1,6 +1,6 @@
 #include "ui/rows/UITags.h"
 
-#include "app/streams/StreamClassRegistry.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 
 class UITags : public StreamableObject {
  public:

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"

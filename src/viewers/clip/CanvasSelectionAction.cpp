@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "viewers/clip/ClipView.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/undo/UndoAction.h"
+#include "base/undo/UndoAction.h"
 #include "clip/Clip.h"
 #include "paint/select/CanvasSelection.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/streams/FilmRefStreamingTable.h"
+#include "base/streams/FilmRefStreamingTable.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LCommander.h"

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "clip/Clip.h"
 #include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LBroadcaster.h"

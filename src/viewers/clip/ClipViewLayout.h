@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 #include "roto/XRegion.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/AppStrings.h"
-#include "app/base/ErrorPolicy.h"
+#include "base/Alerts.h"
+#include "base/AppStrings.h"
+#include "base/ErrorPolicy.h"
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LControl.h"

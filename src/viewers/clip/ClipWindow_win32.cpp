@@ -8,12 +8,12 @@
 
 #include <algorithm>
 
-#include "platform/win32/DropAreaBridge_win32.h"
-#include "platform/win32/NativeWindows_win32.h"
-#include "platform/win32/WindowProcs_win32.h"
 #include "viewers/clip/ClipViewGeometry.h"
 #include "viewers/clip/ClipViewLayout.h"
 #include "viewers/clip/ClipWindow.h"
+#include "win32/DropAreaBridge_win32.h"
+#include "win32/NativeWindows_win32.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 

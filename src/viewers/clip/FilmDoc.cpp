@@ -1,7 +1,7 @@
 #include "viewers/clip/FilmDoc.h"
 
-#include "app/base/AppStrings.h"
-#include "app/base/ErrorPolicy.h"
+#include "base/AppStrings.h"
+#include "base/ErrorPolicy.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LException.h"
 #include "viewers/clip/CanvasClipboard.h"

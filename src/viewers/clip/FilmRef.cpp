@@ -1,6 +1,6 @@
 #include "viewers/clip/FilmRef.h"
 
-#include "app/streams/FilmRefStreamingTable.h"
+#include "base/streams/FilmRefStreamingTable.h"
 #include "platform/classlib/LStream.h"
 #include "viewers/clip/ClipView.h"
 

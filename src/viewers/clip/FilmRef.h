@@ -7,7 +7,7 @@
 //   version 3 the clip's frame bounds (four SInt16: top, left, bottom, right)
 #pragma once
 
-#include "app/streams/StreamableObject.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacTypes.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/base/AppStrings.h"
+#include "base/AppStrings.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"

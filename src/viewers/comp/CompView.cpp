@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "anim/Keyframe.h"
-#include "app/base/AppStrings.h"
-#include "app/base/ErrorPolicy.h"
-#include "app/undo/UndoCommander.h"
+#include "base/AppStrings.h"
+#include "base/ErrorPolicy.h"
+#include "base/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/streams/MemoryReader.h"
-#include "app/streams/MemoryWriter.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/MemoryReader.h"
+#include "base/streams/MemoryWriter.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LException.h"

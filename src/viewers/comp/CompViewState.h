@@ -16,8 +16,8 @@
 
 #include <vector>
 
-#include "app/streams/ObjectID.h"
-#include "app/streams/StreamableObject.h"
+#include "base/streams/ObjectID.h"
+#include "base/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 #include "viewers/clip/ClipViewLayout.h"
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "anim/actions/ParameterActions.h"
-#include "app/base/AppStrings.h"
+#include "base/AppStrings.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/anim/ParameterTestSupport.h"
-#include "tests/app/base/ExecutablePath.h"
+#include "tests/base/ExecutablePath.h"
 
 namespace {
 

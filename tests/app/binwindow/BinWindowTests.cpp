@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/AppStrings.h"
 #include "app/binwindow/BinClipItem.h"
 #include "app/binwindow/BinCompItem.h"
 #include "app/binwindow/BinHeader.h"
@@ -21,6 +20,7 @@
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/project/ProjectWindowState.h"
+#include "base/AppStrings.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "media/MediaImport.h"

@@ -23,8 +23,8 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
-#include "tests/platform/win32/ScreenBmp_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
 
 namespace {
 

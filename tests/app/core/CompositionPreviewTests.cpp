@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Alerts.h"
-#include "app/base/PStrings.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
-#include "app/streams/ObjectID.h"
+#include "base/Alerts.h"
+#include "base/PStrings.h"
+#include "base/streams/ObjectID.h"
 #include "clip/cache/CacheFile.h"
 #include "comp/CompGraph.h"
 #include "comp/CompNodes.h"
@@ -27,8 +27,8 @@
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/movie/ImageCompression.h"
 #include "platform/toolbox/QuickDraw.h"
-#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/base/RecordingMessageBoxService.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/comp/ThreeLayerRecipe.h"
 #include "tests/platform/movie/MovieTestSupport.h"

@@ -38,17 +38,17 @@
 #include "effects/PlugInFiles_win32.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/toolbox/Files.h"
-#include "platform/win32/Menus_win32.h"
 #include "plugins/frame/Deliverables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
-#include "tests/platform/win32/ScreenBmp_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
 #include "timeline/TimelineTable.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "viewers/comp/LayerDrag.h"
+#include "win32/Menus_win32.h"
 
 namespace {
 

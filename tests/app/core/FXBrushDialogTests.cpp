@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/PStrings.h"
 #include "app/core/BrushViews.h"
 #include "app/core/FXBrushNameDialog.h"
 #include "app/core/FXBrushOptionsDialog.h"
@@ -23,6 +22,7 @@
 #include "app/core/SmallDialogs.h"
 #include "app/tools/StrokeInputs.h"
 #include "app/tools/ToolOptions.h"
+#include "base/PStrings.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PixelFormat.h"
@@ -45,9 +45,9 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Pictures.h"
-#include "tests/app/base/RecordingMessageBoxService.h"
+#include "tests/app/clipui/DialogScript.h"
 #include "tests/app/core/AppResourceTest.h"
-#include "tests/clip/ui/DialogScript.h"
+#include "tests/base/RecordingMessageBoxService.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "ui/buttons/PatternButton.h"
 

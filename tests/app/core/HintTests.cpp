@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppClasses.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
@@ -14,15 +12,17 @@
 #include "app/core/Hints.h"
 #include "app/core/WindowServices.h"
 #include "app/project/ProjectDoc.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/app/base/ExecutablePath.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/base/ExecutablePath.h"
 #include "ui/buttons/SimpleControls.h"
 
 namespace {

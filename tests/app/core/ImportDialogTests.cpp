@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/PStrings.h"
 #include "app/core/ImportDialog.h"
 #include "app/core/PrefsSettings.h"
+#include "base/PStrings.h"
 #include "tests/platform/toolbox/TempDir.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/Hints.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderSettingsPrefs.h"
 #include "app/core/SmallDialogs.h"
+#include "base/PStrings.h"
 #include "graphics/draw/ChexPatMgr.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/HeadlessViewBackend.h"

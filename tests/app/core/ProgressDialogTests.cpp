@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/CursorIDs.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/OperationProgress.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/ProgressDialogs.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/WindowServices.h"
+#include "base/Alerts.h"
+#include "base/CursorIDs.h"
+#include "base/PStrings.h"
 #include "clip/Clip.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
@@ -24,8 +24,8 @@
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/base/RecordingMessageBoxService.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/streams/ObjectID.h"
+#include "base/streams/ObjectID.h"
 #include "comp/CompGraph.h"
 #include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/core/RotosplineTool.h"
-#include "app/undo/UndoCommander.h"
+#include "base/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"

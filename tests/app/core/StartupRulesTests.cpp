@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/base/PStrings.h"
 #include "app/core/AppState.h"
 #include "app/core/CommandLine.h"
 #include "app/core/KeyState.h"
 #include "app/core/SingleInstance.h"
 #include "app/core/StartupGeometry.h"
 #include "app/core/ToolboxHelpers.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/MacMemory.h"

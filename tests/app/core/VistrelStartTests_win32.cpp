@@ -15,7 +15,7 @@
 #include "app/core/SingleInstance.h"
 #include "app/core/StartupGeometry.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
-#include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <functional>
 #include <iterator>
 
-#include "app/base/Exceptions.h"
-#include "app/base/PStrings.h"
-#include "app/base/ToolboxErrors.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "base/Exceptions.h"
+#include "base/PStrings.h"
+#include "base/ToolboxErrors.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
-#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/project/ProjectTestSupport.h"
+#include "tests/base/RecordingMessageBoxService.h"
 #include "tests/platform/toolbox/TempDir.h"
 
 #ifndef _WIN32

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "anim/actions/ParameterActions.h"
-#include "app/base/Alerts.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "base/Alerts.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/base/AppStrings.h"
-#include "app/base/PStrings.h"
 #include "app/core/AppClasses.h"
 #include "app/project/BinItems.h"
-#include "app/streams/StreamClassRegistry.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "base/streams/StreamClassRegistry.h"
 #include "platform/classlib/LDocument.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/app/base/ExecutablePath.h"
+#include "tests/base/ExecutablePath.h"
 
 class FixedClock : public ToolboxClockSource {
  public:

@@ -5,8 +5,8 @@
 
 #include "app/project/PluginPaletteState.h"
 #include "app/project/ProjectWindowState.h"
-#include "app/streams/StreamReader.h"
-#include "app/streams/StreamWriter.h"
+#include "base/streams/StreamReader.h"
+#include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/win32/WinTab_win32.h"
+#include "win32/WinTab_win32.h"
 
 namespace {
 

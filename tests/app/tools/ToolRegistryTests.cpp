@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Alerts.h"
-#include "app/base/CursorIDs.h"
 #include "app/project/PaintUndo.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/FXBrushStrokes.h"
@@ -27,7 +25,9 @@
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ViewTools.h"
 #include "app/tools/ViewerTool.h"
-#include "app/undo/UndoCommander.h"
+#include "base/Alerts.h"
+#include "base/CursorIDs.h"
+#include "base/undo/UndoCommander.h"
 #include "clip/SuperCloneSettings.h"
 #include "graphics/PortUtilities.h"
 #include "paint/brush/BrushRecord.h"

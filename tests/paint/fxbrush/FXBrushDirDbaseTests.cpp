@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/PStrings.h"
+#include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "paint/fxbrush/FXBrushEngine.h"
 #include "paint/fxbrush/FXBrushState.h"

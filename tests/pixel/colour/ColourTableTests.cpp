@@ -103,7 +103,7 @@ TEST(ColorMatrix, SaturationAndHueAboutTheGreyAxis) {
 
 }  // namespace
 
-#include "pixel/colour/DifferenceMatte.h"
+#include "pixel/colour/DifferenceMatteRows.h"
 
 namespace {
 

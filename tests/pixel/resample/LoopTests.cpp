@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/Exceptions.h"
+#include "base/Exceptions.h"
 #include "pixel/common/RowBands.h"
 #include "pixel/xfer/ProgramRandom.h"
 #include "tests/pixel/resample/ResampleTestSupport.h"

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "tests/platform/win32/ScreenBmp_win32.h"
 #include "tests/plugins/host/PluginDll_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
 
 #include <algorithm>
 #include <atomic>
