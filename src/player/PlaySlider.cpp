@@ -52,7 +52,7 @@ OSErr CPlaySlider::LoadLabelPicture(SInt16 pictID) {
   PicHandle picture = GetPicture(pictID);
   if (picture == nullptr) {
     const OSErr err = ResError();
-    return err != noErr ? err : resNotFound;
+    return err != noErr ? err : OSErr(resNotFound);
   }
   SetLabelPicture(picture);
   ReleaseResource(reinterpret_cast<Handle>(picture));

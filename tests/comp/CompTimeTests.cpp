@@ -379,7 +379,9 @@ TEST_F(FieldTest, InterlacedFootageShowsOneFieldAtATimeUnderFieldRendering) {
     graph.SetFieldMode(c.fieldMode);
     graph.MarkDirty();
     EXPECT_EQ(Column(InputFrame(At(c.t))), c.input);
-    if (!c.composite.empty()) EXPECT_EQ(Column(graph.GetFrame(At(c.t))), c.composite);
+    if (!c.composite.empty()) {
+      EXPECT_EQ(Column(graph.GetFrame(At(c.t))), c.composite);
+    }
   }
 }
 

@@ -243,7 +243,7 @@ struct Expected {
   bool inverted = false;  // the colour bytes complemented
   int flipWidth = 0;      // mirrored left to right in a frame this wide
   int flipHeight = 0;     // mirrored top to bottom in a frame this high
-  std::function<COLORREF(int x, int y, int frame)> colour;  // in place of the footage's
+  std::function<COLORREF(int x, int y, int frame)> colour = nullptr;  // in place of the footage's
   COLORREF At(int x, int y) const {
     if (colour) return colour(x, y, frame);
     if (flipWidth > 0) x = flipWidth - 1 - x;

@@ -208,10 +208,12 @@ TEST_F(PulldownTest, EveryPhaseMixesTheRightNeighboursAndComesBack) {
       for (SInt32 f = 1; f <= c.backCount; ++f) back.frames[f] = Frame(0);
       RemovePulldownFrames(video.Access(), {1, videoCount}, back.Access(), {1, c.backCount},
                            c.phase, field);
-      for (SInt32 f = 1; f <= c.backCount; ++f)
-        if (c.back[f - 1] != 0)
+      for (SInt32 f = 1; f <= c.backCount; ++f) {
+        if (c.back[f - 1] != 0) {
           EXPECT_EQ(Rows(back.frames[f]), Rows(film.frames[c.back[f - 1]]))
               << "phase " << c.phase << " field " << field << " frame " << f;
+        }
+      }
     }
 }
 

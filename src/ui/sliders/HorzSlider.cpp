@@ -331,7 +331,7 @@ OSErr CXHorzSlider::SetTrackPicture(SInt16 pictID) {
   PicHandle picture = GetPicture(pictID);
   if (picture == nullptr) {
     const OSErr err = ResError();
-    return err != noErr ? err : resNotFound;
+    return err != noErr ? err : OSErr(resNotFound);
   }
   DrawTrackPicture(picture);
   ReleaseResource(reinterpret_cast<Handle>(picture));

@@ -114,8 +114,9 @@ TEST_F(CanvasSelectionTest, ShiftingAMaskFillsWhatItUncoversWithOutside) {
     FillMaskRect(mask, Rect{10, 10, 20, 20}, 0);
     ShiftMask(mask, c.dh, c.dv);
     EXPECT_EQ(Describe(SelectedBounds(mask)), Describe(c.expected)) << c.dh << ", " << c.dv;
-    if (c.expected.right > c.expected.left)
+    if (c.expected.right > c.expected.left) {
       EXPECT_EQ(MaskValueAt(mask, c.expected.left, c.expected.top), 0);
+    }
   }
 }
 
