@@ -13,6 +13,13 @@ target_compile_options(vistrel_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-multichar
   # One rounding for every build: no fused multiply-add behind our backs.
   -ffp-contract=off)
+# Our own sources build without a warning on all three builds; the libraries we call are imported,
+# so their headers are system headers and theirs do not count. Off for a compiler newer than the
+# builds' own, whose new warnings should not stop a build before they are looked at.
+option(VISTREL_WERROR "Make warnings errors in the tree's own sources" ON)
+if(VISTREL_WERROR)
+  target_compile_options(vistrel_options INTERFACE -Werror)
+endif()
 if(WIN32)
   target_compile_definitions(vistrel_options INTERFACE
     WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 STRICT)
