@@ -38,10 +38,10 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
   ScanPlugInFolder(VISTREL_PLUGIN_DIR, adder, system, formats);
   EXPECT_EQ(kinds.list.size(), 41u);
   EXPECT_EQ(menu.items.size(), 41u);
-  EXPECT_EQ(menu.submenus, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                     "Glintworks", "Image Control", "Keying",
-                                                     "Matte", "Noise", "Stylize", "Text",
-                                                     "Video"}));
+  EXPECT_EQ(menu.submenus,
+            (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
+                                      "Image Control", "Keying", "Matte", "Noise", "Stylize",
+                                      "Text", "Video"}));
   for (const auto& [match, name] :
        {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"}}) {
     const AEEffectKind* kind = kinds.FindEffectKind(match);
