@@ -23,9 +23,6 @@ class ClipLayerSource : public ClipFrameSource {
   LBroadcaster* GetFrameBroadcaster() override { return &mClip; }
   SInt32 GetFieldDominance() const override { return mClip.GetFieldDominance(); }
   double GetPixelAspect() const override { return mClip.GetPixelAspect(); }
-  Time GetClipTimeBase() const override {
-    return Time(0, mClip.GetFrameDuration(), mClip.GetTimeScale());
-  }
   Clip* GetSourceClip() const override { return &mClip; }
 
  private:

@@ -102,18 +102,9 @@ Time FilmInputNode::BaseTime() const {
   return graph ? graph->GetCurrentTime() : mOffset;
 }
 
-Time FilmInputNode::ClipBase(const Time& base) const {
-  const Time own = mSource ? mSource->GetClipTimeBase() : Time();
-  if (own.IsUnset() || own.GetFrameDuration() < 0 || own.GetTimeScale() < 0) return Time(0, base);
-  return Time(0, own);
-}
-
 Time FilmInputNode::GetSourceLength(const Time& base) const {
   const SInt32 count = mSource ? mSource->GetFrameCount() : 0;
-  const Time clip = ClipBase(base);
-  Time length(SInt64(count) * clip.GetFrameDuration() - 1, clip);
-  length.ConvertTo(base);
-  return length;
+  return Time(SInt64(count) * base.GetFrameDuration() - 1, base);
 }
 
 Range<Time> FilmInputNode::GetSpan() const {
@@ -122,11 +113,9 @@ Range<Time> FilmInputNode::GetSpan() const {
   Time start = mOffset;
   start.ConvertTo(base);
   Time length = mSpanLength;
-  if (length.IsUnset() && mSource->GetFrameCount() == 1) {
+  if (length.IsUnset()) {
     // A still lasts as long as the composition.
     length = Time(SInt64(GetSpanFrameCount()) * base.GetFrameDuration() - 1, base);
-  } else if (length.IsUnset()) {
-    length = GetSourceLength(base);
   } else {
     length.ConvertTo(base);
   }
@@ -164,7 +153,7 @@ Time FilmInputNode::LayerFrameToTime(SInt32 frame) const {
 
 double FilmInputNode::TimeToSourcePosition(const Time& t) const {
   if (!mSource || mSource->GetFrameCount() == 1) return 0.0;
-  if (!IsStretched() && !HasOwnRate(t)) {
+  if (!IsStretched()) {
     // The layer's frame as the composition counts frames, and how far into it t lies.
     NodeGraph* graph = GetNodeGraph();
     const Time frameStart =
@@ -175,56 +164,43 @@ double FilmInputNode::TimeToSourcePosition(const Time& t) const {
     if (layerFrame < 0) return -1.0;
     return double(layerFrame) + double(into.GetValue()) / double(t.GetFrameDuration());
   }
-  if (!IsStretched() && TimeToLayerFrame(t) < 0) return -1.0;
   Time r = t;
   Time offset = mOffset;
   offset.ConvertTo(t);
   r = r - offset;
-  Time q = r;
-  if (IsStretched()) {
-    // The stretch as the ratio of the clip's length to the span's, rounded half up on the way.
-    Time span = mSpanLength;
-    span.ConvertTo(t);
-    if (span.GetValue() <= 0) return 0.0;
-    q = (r * GetSourceLength(t)).DivideRounded(span);
-  }
-  // Into the clip's own frames, truncating; an unstretched layer starts at its first frame.
-  const Time clip = ClipBase(t);
-  q.ConvertTo(clip);
-  const double position = double(q.GetValue()) / double(clip.GetFrameDuration());
-  return IsStretched() ? position : std::max(0.0, position);
+  // The stretch as the ratio of the clip's length to the span's, rounded half up on the way.
+  Time span = mSpanLength;
+  span.ConvertTo(t);
+  if (span.GetValue() <= 0) return 0.0;
+  const Time q = (r * GetSourceLength(t)).DivideRounded(span);
+  return double(q.GetValue()) / double(t.GetFrameDuration());
 }
 
 SInt32 FilmInputNode::TimeToSourceFrame(const Time& t) const {
   const SInt32 layerFrame = TimeToLayerFrame(t);
-  if (layerFrame < 0 || (!IsStretched() && !HasOwnRate(t)) ||
-      (mSource && mSource->GetFrameCount() == 1))
+  if (layerFrame < 0 || !IsStretched() || (mSource && mSource->GetFrameCount() == 1))
     return layerFrame;
   const double position = std::floor(TimeToSourcePosition(t));
   return SInt32(std::clamp(position, 0.0, double(INT32_MAX)));
 }
 
 Time FilmInputNode::SourceFrameToTime(SInt32 frame) const {
+  if (!IsStretched()) return LayerFrameToTime(frame);
   const Time base = BaseTime();
-  if (!IsStretched() && !HasOwnRate(base)) return LayerFrameToTime(frame);
-  // In the clip's base, where its frames start exactly.
-  const Time clip = ClipBase(base);
-  Time start(SInt64(frame) * clip.GetFrameDuration(), clip);
-  if (IsStretched()) {
-    Time span = mSpanLength;
-    span.ConvertTo(clip);
-    const Time length = GetSourceLength(clip);
-    if (length.GetValue() > 0) start = (start * span).DivideRounded(length);
-  }
+  Time span = mSpanLength;
+  span.ConvertTo(base);
+  const Time length = GetSourceLength(base);
+  Time start(SInt64(frame) * base.GetFrameDuration(), base);
+  if (length.GetValue() > 0) start = (start * span).DivideRounded(length);
   Time offset = mOffset;
-  offset.ConvertTo(clip);
+  offset.ConvertTo(base);
   return start + offset;
 }
 
 SInt32 FilmInputNode::SourceFrameToCompFrame(SInt32 frame) const {
   NodeGraph* graph = GetNodeGraph();
   const SInt64 index = SInt64(frame) - (mSource ? mSource->GetFirstFrameNumber() : 0);
-  if (!IsStretched() && !HasOwnRate(BaseTime())) {
+  if (!IsStretched()) {
     const SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
     return SInt32(std::clamp<SInt64>(first + index, INT32_MIN, INT32_MAX));
   }
@@ -301,12 +277,10 @@ SInt32 FilmInputNode::GetSpanFrameCount() const {
   NodeGraph* graph = GetNodeGraph();
   const CompGraph* composition = graph ? graph->GetComposition() : nullptr;
   if (count == 1 && composition != nullptr) return std::max<SInt32>(1, composition->GetDuration());
-  const Time base = BaseTime();
-  if (count < 1 || (!IsStretched() && !HasOwnRate(base))) return count;
-  // The composition frames that start within the stretched length, or the clip's at its own
-  // rate; at least one.
-  Time length = IsStretched() ? mSpanLength : GetSourceLength(base);
-  length.ConvertTo(base);
+  if (count < 1 || !IsStretched()) return count;
+  // The frames that start within the stretched length; at least one.
+  Time length = mSpanLength;
+  length.ConvertTo(BaseTime());
   const SInt64 frames = length.GetValue() / length.GetFrameDuration() + 1;
   return SInt32(std::clamp<SInt64>(frames, 1, INT32_MAX));
 }

@@ -40,10 +40,6 @@ class ClipFrameSource {
   virtual SInt32 GetFieldDominance() const { return 1; }
   // The width of the clip's pixels relative to their height.
   virtual double GetPixelAspect() const { return 1.0; }
-  // The clip's own rate as a time base (value 0, its frame duration and time scale): its frames
-  // are that far apart in any composition. Unset for a source without a rate, whose frames follow
-  // one another one composition frame apart.
-  virtual Time GetClipTimeBase() const { return Time(); }
   // True when GetClipFrame makes a new frame on every call that the caller may keep and change.
   virtual bool GivesOwnFrames() const { return false; }
   // `area` of `into` (a frame of the clip's frame size) drawn again from the clip's frame as it
@@ -72,14 +68,13 @@ enum : MessageT { msg_SourceFrameShown = 9905 };
 // (msg_SourceFramesChanged) mark that area changed at every time showing those frames (the whole
 // frames while the layer blurs), so only the area is drawn again down the graph.
 //
-// Time: the clip's frames follow one another at the clip's own rate from the source offset (a
-// 24 fps clip in a 30 fps composition shows its 24th frame at the composition's 30th), one
-// composition frame apart for a source without a rate. Stretched (SetSpan with another length),
-// the clip's length, as the time from its first frame's start to its last frame's end less one
-// unit, is mapped onto the span's length. A composition time shows a fractional source position.
-// Frame blending mixes the two frames either side of that position; without it the earlier one
-// shows. An interlaced clip in a composition that renders fields shows one field at a time,
-// line-doubled: the first half of each frame's time its dominant field, the second half the other.
+// Time: the clip's frames follow one another one composition frame apart from the source offset,
+// unless the layer is stretched (SetSpan with another length): then the clip's length, as the
+// time from its first frame's start to its last frame's end less one unit, is mapped onto the
+// span's length, and a composition time shows a fractional source position. Frame blending mixes
+// the two frames either side of that position; without it the earlier one shows. An interlaced
+// clip in a composition that renders fields shows one field at a time, line-doubled: the first
+// half of each frame's time its dominant field, the second half the other.
 class FilmInputNode : public CompNode, public LListener {
  public:
   enum : OSType { kStreamTag = 'fmND' };
@@ -166,11 +161,6 @@ class FilmInputNode : public CompNode, public LListener {
   };
   Shown ShownAt(const Time& t) const;
   Time BaseTime() const;
-  // The clip's time base (value 0), or base's for a source without a rate of its own.
-  Time ClipBase(const Time& base) const;
-  // Whether the clip's frames are timed apart from base's: its own rate in another base. With the
-  // same base a clip frame is a composition frame, and the frame counts are used as they are.
-  bool HasOwnRate(const Time& base) const { return !ClipBase(base).HasSameBase(base); }
   // 'asrt' without a record.
   void NoteFramesChanged(const SourceFramesChanged* change);
   // Whether the frames shown are line-doubled fields.

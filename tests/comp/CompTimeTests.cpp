@@ -34,18 +34,9 @@ struct FootageClip : PatternClip {
   using PatternClip::PatternClip;
   SInt32 GetFieldDominance() const override { return dominance; }
   double GetPixelAspect() const override { return aspect; }
-  Time GetClipTimeBase() const override { return base; }
   SInt32 dominance = 1;
   double aspect = 1.0;
-  Time base;  // unset: one composition frame a clip frame
 };
-
-// Frame f is blue 8 (f + 1): eight times its number from 1.
-void Counted(SInt32 frame, SInt32, SInt32, UInt8* p) {
-  p[0] = UInt8(8 * (frame + 1));
-  p[1] = p[2] = 0;
-  p[3] = 255;
-}
 
 struct TimeTest : ::testing::Test {
   CountingIDs ids;
@@ -121,56 +112,6 @@ TEST_F(TimeTest, StretchedLayersShowTheirSourceAtTheStretchedRate) {
     graph.MarkDirty();
     EXPECT_EQ(BlueAt(At(c.t)), c.blended);
   }
-}
-
-// A 24 fps clip of 30 frames in the 30 fps composition plays at its own speed: composition frame
-// n (1 at time 0) shows the clip frame that has started (n - 1) / 30 seconds in, so frame 30 shows
-// clip frame 24, and the layer lasts the clip's 1.25 seconds (38 composition frames).
-TEST_F(TimeTest, AClipPlaysAtItsOwnRate) {
-  FootageClip own({2, 2}, 4, 4, Counted, 30);
-  own.base = Time(0, 1000, 24000);
-  graph.RemoveLayer(layer->GetObjectID());
-  layer = &graph.AddLayer(std::make_unique<CompLayer>(&own));
-  const int kNothing = 0x11;
-  struct Case {
-    SInt64 offsetFrames;  // composition frames before the layer starts
-    SInt32 compFrame;     // 1 at time 0
-    double position;
-    int blue, blended;
-  };
-  const Case cases[] = {
-      {0, 1, 0.0, 8, 8},        {0, 2, 0.8, 8, 15},
-      {0, 6, 4.0, 40, 40},      {0, 30, 23.2, 192, 194},
-      {0, 38, 29.6, 240, 240},  {0, 39, 30.4, kNothing, kNothing},
-      {10, 40, 23.2, 192, 194}, {10, 10, -1.0, kNothing, kNothing},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "offset " << c.offsetFrames << ", frame " << c.compFrame);
-    Input().SetSourceOffset(At(c.offsetFrames * 1000));
-    const Time t = At((c.compFrame - 1) * 1000);
-    EXPECT_NEAR(Input().TimeToSourcePosition(t), c.position, 1e-9);
-    EXPECT_EQ(Input().TimeToSourceFrame(t), c.position < 0 ? -1 : SInt32(c.position));
-    layer->SetFrameBlend(false);
-    graph.MarkDirty();
-    EXPECT_EQ(BlueAt(t), c.blue);
-    layer->SetFrameBlend(true);
-    graph.MarkDirty();
-    EXPECT_EQ(BlueAt(t), c.blended);
-  }
-  Input().SetSourceOffset(At(0));
-  EXPECT_FALSE(Input().IsStretched());
-  EXPECT_EQ(Input().GetSpanFrameCount(), 38);
-  EXPECT_EQ(Input().GetSpan().GetEnd(), At(37498));  // 29999 of 24000 units a second
-  // Where each clip frame first shows: frame 23 (from 0) from 0.958 s, in composition frame 30.
-  EXPECT_EQ(Input().SourceFrameToTime(24), Time(24000, 1000, 24000));
-  EXPECT_EQ(Input().SourceFrameToCompFrame(23), 30);
-  EXPECT_EQ(Input().SourceFrameToCompFrame(24), 31);
-  // Stretched to twice the clip's length: 12 clip frames a second.
-  Input().SetSpan(Span(0, 2 * 37498 + 1));
-  EXPECT_TRUE(Input().IsStretched());
-  EXPECT_NEAR(Input().TimeToSourcePosition(At(29000)), 11.6, 1e-3);
-  graph.RemoveLayer(layer->GetObjectID());
-  layer = nullptr;
 }
 
 TEST_F(TimeTest, SpanOffsetAndFramesOfAStretchedLayer) {

@@ -1026,7 +1026,6 @@ TEST_F(PlayerCompositionTest, AFrameThatCannotRenderStopsThePlayAndClearsPlaying
 // With Match Comp To Clip on, the clip's frame moves the compositions made of it; the composition
 // window's caption follows.
 TEST_F(PlayerCompositionTest, AFollowedClipsStepMovesItsCompositionsTime) {
-  mClip->SetFrameRate(30.0);  // the composition's: one clip frame a composition frame
   ClipLayerSource shot(*mClip);
   CompLayer& layer = mComposition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&shot));
   Follow(&View());

@@ -389,61 +389,6 @@ TEST_F(CompWindowUnderWine, NewCompositeOpensAnEmptyComposition) {
   EXPECT_GE(client.right, 320);
 }
 
-// A 24 fps clip of 30 frames in a 30 fps composition of 30 frames plays at its own speed: End
-// shows the composition's frame 30, and there the clip's frame 24. Frame f is red 8 f over blue.
-TEST_F(CompWindowUnderWine, AClipOfAnotherRateShowsTheFrameOfItsOwnTime) {
-  const std::string folder = WorkFolder();
-  RawFootageHeader header;
-  header.width = 40;
-  header.height = 30;
-  header.frameCount = 30;
-  header.timeScale = 24000;
-  std::vector<std::vector<UInt8>> frames;
-  for (int f = 1; f <= 30; ++f) {
-    std::vector<UInt8> frame(size_t(40) * 30 * 4);
-    for (size_t i = 0; i < frame.size(); i += 4) {
-      frame[i] = 255;
-      frame[i + 1] = 0;
-      frame[i + 2] = UInt8(8 * f);
-      frame[i + 3] = 255;
-    }
-    frames.push_back(frame);
-  }
-  ASSERT_TRUE(WriteRawFootage(folder + "\\count.vraw", header, frames));
-  RegisterAppClasses();
-  auto* doc = new ProjectDoc(nullptr, "rates.cpj");
-  Clip* count = FootageClip(folder + "\\count.vraw", "count", 40, 30);
-  count->SetFrameRange(ClipFrameRange{false, 1, 30});
-  count->GetInOutRange() = ClipFrameRange{false, 1, 30};
-  count->GetLoadRange() = ClipFrameRange{false, 1, 30};
-  count->SetFrameRate(24.0);
-  doc->GetProject()->AddClip(ClipRef(count));
-  auto* composition = new CorvaxCompGraph();
-  composition->SetName("Composite 1");
-  composition->SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
-  composition->SetDuration(30);
-  ClipLayerSource source(*count);
-  composition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&source));
-  doc->GetProject()->AddComposition(composition);
-  ASSERT_TRUE(SaveAndClose(doc, folder + "\\rates.cpj"));
-
-  Start("\"rates.cpj\"");
-  ASSERT_NE(WaitFor([this] { return FindChildTitled(mClient, "rates.cpj"); }, 20000), nullptr);
-  Focus();
-  Chord({VK_MENU, 'W'});
-  Sleep(300);
-  Chord({'C'});
-  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
-  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
-  EXPECT_NEAR(Width(WaitForColour(window, RGB(8, 0, 255), true)), 40, 1) << "frame 1: clip's 1";
-  SetForegroundWindow(window);
-  Chord({VK_END});
-  const RECT last = WaitForColour(window, RGB(8 * 24, 0, 255), true);
-  Shot("clip-rate-frame-30");
-  EXPECT_NEAR(Width(last), 40, 1) << "composition frame 30 does not show the clip's frame 24";
-  EXPECT_EQ(Width(FindColour(window, RGB(8 * 30, 0, 255))), 0) << "one clip frame a frame";
-}
-
 TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRestores) {
   ForgetPreferences();  // the overlay colours of the last run are kept there
   ASSERT_TRUE(WriteProject("two layers.cpj"));

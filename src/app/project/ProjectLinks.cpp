@@ -91,10 +91,6 @@ class ClipSource : public ClipFrameSource {
     return clip ? clip->GetCurrentFrame() : -1;
   }
   LBroadcaster* GetFrameBroadcaster() override { return mProject.FindClip(mID); }
-  Time GetClipTimeBase() const override {
-    const Clip* clip = mProject.FindClip(mID);
-    return clip ? Time(0, clip->GetFrameDuration(), clip->GetTimeScale()) : Time();
-  }
   UInt32 GetChangeCount(SInt32 frame) const override {
     Clip* clip = mProject.FindClip(mID);
     if (!clip || frame < 0 || frame >= GetFrameCount()) return 0;
