@@ -1466,7 +1466,9 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
       10000);
   png("5-effect-point-moved");
   EXPECT_EQ(moved.left, number.left + 30) << "the number did not follow the cross-hair";
-  EXPECT_EQ(moved.top, number.top - 20);
+  // Its bottom, not its top: moved up, a text face's digits reach the layer's selection frame,
+  // which draws over their top row.
+  EXPECT_EQ(moved.bottom, number.bottom - 20);
   EXPECT_TRUE(showsAt(127, 127, green, 1)) << "the cross-hair did not follow the drag";
   EXPECT_FALSE(showsAt(97, 147, green, 1)) << "the cross-hair stayed";
 
