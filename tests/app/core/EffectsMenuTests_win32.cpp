@@ -918,6 +918,22 @@ void SelectNothing(const RedSession& session) {
   Sleep(500);
 }
 
+// Until the program has taken what it was sent and its window shows the same picture twice in a
+// row: Wine copies a window to the screen after the program drew it, so an idle program can still
+// show the picture before.
+void WaitForSettledPicture(const RedSession& session) {
+  WaitForProgramIdle(session.vistrel, 5000);
+  std::vector<uint32_t> last = session.Capture().pixels;
+  WaitFor(
+      [&] {
+        std::vector<uint32_t> now = session.Capture().pixels;
+        const bool same = now == last;
+        last = std::move(now);
+        return same ? HWND(1) : nullptr;
+      },
+      5000);
+}
+
 SInt32 LongValue(const CompEffectNode& effect, PF_ParamIndex index) {
   KeyframedParameter* parameter = effect.GetEffectParameter(index);
   if (parameter == nullptr) return INT32_MIN;
@@ -990,7 +1006,7 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
   ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
-  Sleep(500);
+  WaitForProgramIdle(session.vistrel, 5000);
   // Blur & Sharpen is the first category, Keying the sixth.
   ASSERT_TRUE(
       ApplyEffect(session.vistrel.info.dwThreadId, 1, "Blur & Sharpen", "GMBX Quick Soften"))
@@ -1014,7 +1030,7 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
   RedSession::Shown soft;
   for (int attempt = 0; attempt < 3; ++attempt) {
     SelectNothing(session);
-    Sleep(1000);
+    WaitForSettledPicture(session);
     soft = session.Capture();
     const LONG width = soft.area.right - soft.area.left, height = soft.area.bottom - soft.area.top;
     int white = 0;
@@ -1209,7 +1225,7 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   const POINT origin = CompositionOrigin(session);
   const RedSession::Shown plain = session.Capture();
   Click(session.red.left + 10, session.red.top + 30);
-  Sleep(500);
+  WaitForProgramIdle(session.vistrel, 5000);
   // Glintworks, the fourth category.
   ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 4, "Glintworks", "GLWK Custom Flare LE"))
       << "no lens flare in Effects > Glintworks, or its menus did not open";
@@ -1225,8 +1241,7 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
            POINT{session.red.left + 60, session.red.top + 30});
   WaitFor([&] { return session.Capture().pixels != atDefault.pixels ? HWND(1) : nullptr; }, 10000);
   SelectNothing(session);
-  WaitForProgramIdle(session.vistrel, 5000);
-  Sleep(1000);
+  WaitForSettledPicture(session);
   const RedSession::Shown flared = session.Capture();
   const RECT redLeft = session.BoxOf(0xFF0000u);  // what pure red the flare leaves
   session.Shot("effects-flare.png");
@@ -1260,7 +1275,7 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   reopened.Start("flare.cpj", 0xFF0000u, redLeft.right - redLeft.left);
   if (HasFatalFailure()) return;
   SelectNothing(reopened);
-  Sleep(1000);
+  WaitForSettledPicture(reopened);
   const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
   EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
   reopened.Shot("effects-flare-reopened.png");
