@@ -1275,7 +1275,14 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   reopened.Start("flare.cpj", 0xFF0000u, redLeft.right - redLeft.left);
   if (HasFatalFailure()) return;
   SelectNothing(reopened);
-  WaitForSettledPicture(reopened);
+  // The reopened program draws the layer before its effect's render lands: until the window
+  // shows the plug-in's frame, at most 10 s.
+  WaitFor(
+      [&] {
+        return CompareShown(*rendered, reopened.Capture(), origin).differing == 0 ? HWND(1)
+                                                                                  : nullptr;
+      },
+      10000);
   const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
   EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
   reopened.Shot("effects-flare-reopened.png");
