@@ -609,6 +609,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   times.step = int32_t(t.GetFrameDuration());
   times.scale = int32_t(t.GetTimeScale());
   times.total = 0;
+  times.shutterAngle = ShutterAngleNow();
   PF_Rect outRect{};
   // Layer frames stay at full size whatever the composition's resolution (the geometry node
   // scales them), so the plug-in sees full resolution.
@@ -658,11 +659,37 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   return output ? output : input;
 }
 
+int32_t CompEffectNode::ShutterAngleNow() const {
+  const CompLayer* layer = GetLayer();
+  const NodeGraph* graph = GetNodeGraph();
+  if (!mInstance->UsesShutterAngle() || !layer || !graph || !layer->GetGeometryNode().BlursNow())
+    return 0;
+  const NodeGraph::MotionBlur& blur = graph->GetMotionBlur();
+  if (blur.frameDuration <= 0 || blur.duration <= 0) return 0;
+  // Whole integers: the same share on every build; a shutter past a frame is a whole frame.
+  return int32_t(std::min<SInt64>(65536, blur.duration * 65536 / blur.frameDuration));
+}
+
 void CompEffectNode::AppendOwnKey(CacheID& id, const Time& t) {
   CompNode::AppendOwnKey(id, t);
   id.AppendByte(',');
   id.AppendString(mKindName);
   id.AppendLong(UInt32(mInstance->GetChangeCount()));
+  if (mInstance->UsesShutterAngle()) {
+    // The shutter changes such a plug-in's frame; it keys the frame only while the layer blurs.
+    const CompLayer* layer = GetLayer();
+    const NodeGraph* graph = GetNodeGraph();
+    const bool blurs = layer && graph && layer->GetGeometryNode().BlursNow();
+    const NodeGraph::MotionBlur blur = blurs ? graph->GetMotionBlur() : NodeGraph::MotionBlur();
+    for (SInt64 v : {blurs ? blur.offset : 0, blurs ? blur.duration : 0,
+                     blurs ? blur.frameDuration : 0, SInt64(blurs ? blur.mode : -1)}) {
+      id.AppendByte(',');
+      id.AppendInt64(v);
+    }
+    id.AppendByte(',');
+    id.AppendDouble(blurs ? blur.quality : 0.0);
+    id.AppendBool(layer && layer->GetGeometryNode().HighQualityNow());
+  }
   // Neither an arbitrary value's text nor a layer value's says what it holds: the data, and the
   // layer chosen with its frame's key, do.
   NodeGraph* graph = GetNodeGraph();

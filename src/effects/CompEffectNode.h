@@ -81,6 +81,10 @@ class CompEffectNode : public LayerEffectNode,
   // The last error a command reported; empty when none.
   const std::string& GetLastReport() const { return mLastReport; }
 
+  // The composition's shutter as the plug-in's 16.16 share of a frame while its layer blurs; 0
+  // when it does not, or when the plug-in does not use the shutter.
+  int32_t ShutterAngleNow() const;
+
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;

@@ -1,5 +1,7 @@
 #include "effects/EffectInstance.h"
 
+#include <algorithm>
+
 #include "platform/classlib/LException.h"
 
 namespace {
@@ -142,6 +144,7 @@ PF_Err EffectInstance::FrameSetup(const PF_Rect& input, const FrameTimes& times,
   in.time_step = in.local_time_step = times.step;
   in.time_scale = uint32_t(times.scale);
   in.total_time = times.total;
+  in.shutter_angle = UsesShutterAngle() ? std::clamp<int32_t>(times.shutterAngle, 0, 65536) : 0;
   mLastInput = input;
   mHost.SetQuality(highQuality ? PF_Quality_HI : PF_Quality_LO);
   mExponent = resolutionExponent < 0 ? 0 : resolutionExponent > 3 ? 3 : resolutionExponent;

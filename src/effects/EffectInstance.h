@@ -45,6 +45,7 @@ class EffectInstance {
   const std::string& GetErrorText() const { return mErrorText; }
   // The out-flags global set-up left that the host keeps.
   int32_t GetKeptFlags() const { return mKeptFlags; }
+  bool UsesShutterAngle() const { return (mKeptFlags & PF_OutFlag_I_USE_SHUTTER_ANGLE) != 0; }
   bool HasSequenceData() const { return mHasSequenceData; }
   int GetChangeCount() const { return mChangeCount; }
 
@@ -68,8 +69,11 @@ class EffectInstance {
   // and the quality; it fills the in-data and out-data sizes, sends PF_Cmd_FRAME_SETUP and gives
   // the output rectangle the plug-in asked for. Render sends PF_Cmd_RENDER with the input as
   // definition 0's world and the output world; frame set-down ends the frame's data.
+  // `shutterAngle` is the open shutter's share of a frame (16.16, 0 to 65536), reaching only a
+  // plug-in that said it uses it.
   struct FrameTimes {
     int32_t current = 0, step = 1, scale = 1, total = 0;
+    int32_t shutterAngle = 0;
   };
   PF_Err FrameSetup(const PF_Rect& input, const FrameTimes& times, int resolutionExponent,
                     bool highQuality, PF_Rect& output);

@@ -539,6 +539,60 @@ TEST_F(BlurComp, FailingCommandsShowTheFrameBelowAndAreReported) {
   gFailingCommand = PF_Cmd_ABOUT;
 }
 
+// A plug-in that keeps the shutter angle each render is given; it says it uses the shutter
+// only while gUsesShutter is set at its global set-up.
+bool gUsesShutter = true;
+int32_t gShutterSeen = -1;
+PF_Err PF_CALL ShutterEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                             PF_EffectWorld* output, void* extra) {
+  if (cmd == PF_Cmd_GLOBAL_SETUP && gUsesShutter) out->out_flags |= PF_OutFlag_I_USE_SHUTTER_ANGLE;
+  if (cmd == PF_Cmd_RENDER) gShutterSeen = in->shutter_angle;
+  return FailingEffect(cmd, in, out, params, output, extra);
+}
+
+// The composition's shutter reaches a plug-in that uses it as its 16.16 share of a frame, only
+// while the layer blurs, and keys its frames; a plug-in that does not use it sees 0 always.
+TEST_F(BlurComp, ShutterAngleReachesThePlugInWhileItsLayerBlurs) {
+  gFailingCommand = PF_Cmd_ABOUT;
+  const struct {
+    bool uses, layerBlurs, compBlurs;
+    SInt64 duration;  // of a 1000-unit frame
+    int32_t seen;
+  } cases[] = {
+      {true, true, true, 500, 32768},  {true, true, true, 250, 16384},
+      {true, true, true, 1500, 65536}, {true, true, true, 1, 65},
+      {true, false, true, 500, 0},     {true, true, false, 500, 0},
+      {false, true, true, 500, 0},
+  };
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(serial);
+    gUsesShutter = c.uses;
+    auto made = std::make_unique<CompEffectNode>("Shutter " + std::to_string(serial++));
+    made->Bind(ShutterEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    layer->GetGeometryNode().SetMotionBlur(c.layerBlurs);
+    graph.SetMotionBlurSwitch(c.compBlurs);
+    NodeGraph::MotionBlur blur;
+    blur.duration = c.duration;
+    graph.SetMotionBlur(blur);
+    gShutterSeen = -1;
+    EffectFrame(node, 0);
+    EXPECT_EQ(gShutterSeen, c.seen);
+    EXPECT_EQ(node.ShutterAngleNow(), c.seen);
+    // Another shutter is another frame for a plug-in that blurs with it, the same one otherwise.
+    auto key = [&] { return node.GetCacheID(node.GetOutput(0), Frames(0))->GetBytes(); };
+    const std::string before = key();
+    blur.duration = c.duration + 100;
+    graph.SetMotionBlur(blur);
+    EXPECT_EQ(key() != before, c.seen != 0);
+    layer->RemoveEffect(0);
+  }
+  gUsesShutter = true;
+  graph.SetMotionBlurSwitch(true);
+}
+
 // A plug-in that crashes at one command, in the way the case asks, and inverts otherwise.
 enum class Crash { kNullWrite, kStackOverflow, kAbort };
 PF_Cmd gCrashingCommand = PF_Cmd_ABOUT;
