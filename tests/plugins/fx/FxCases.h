@@ -28,12 +28,16 @@ inline const FxCase kFxCases[] = {
     {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
     {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
     {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
+    {"Swirlwarp", {{5, 0.3}, {14, 0.2}}},   {"Echocorridor", {{2, -0.125}, {3, 0.6}}},
+    {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
+  for (const char* d : {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor"})
+    if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
   return "v1.0.2\r";
 }
