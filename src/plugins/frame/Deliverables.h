@@ -77,6 +77,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"SwirlwarpQuick", "Swirl Warp Quick", "Distort", "GMBX Swirl Warp", "Swirl Warp Quick", 1, 0, 0x80E00, 0x80E00, 0x5, 0x5, FlagsMode::kSet},
     {"Echocorridor", "Echo Corridor", "Distort", "GMBX Echo Corridor", "Echo Corridor", 1, 0, 0x80E00, 0x80E00, 0x7, 0x7, FlagsMode::kSet},
     {"Reflectcorridor", "Reflect Corridor", "Distort", "GMBX Reflect Corridor", "Reflect Corridor", 1, 0, 0x80E00, 0x80E00, 0x5, 0x5, FlagsMode::kSet},
+    {"Pixelshove", "Pixel Shove", "Distort", "GMBX Pixel Push", "Pixel Shove", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
     // clang-format on
 };
 

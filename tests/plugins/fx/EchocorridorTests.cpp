@@ -56,12 +56,12 @@ TEST(Echocorridor, EchoesComeFromFramesOneEchoTimeApart) {
     double echoSeconds;
     int shown;
   } cases[] = {
-      {10, 1, 3.0 / 24, 7},   // 0.125 s: three frames back
-      {10, 3, 3.0 / 24, 1},   // 7, 4, 1
-      {10, 5, 3.0 / 24, 1},   // the fourth would be before 0
-      {2, 1, 3.0 / 24, -1},   // before the start: no echo at all
-      {10, 2, -3.0 / 24, 16},  // later frames: 13, 16
-      {25, 3, -3.0 / 24, 28},  // 28, then 31 is past the layer's 30 frames
+      {10, 1, 3.0 / 24, 7},      // 0.125 s: three frames back
+      {10, 3, 3.0 / 24, 1},      // 7, 4, 1
+      {10, 5, 3.0 / 24, 1},      // the fourth would be before 0
+      {2, 1, 3.0 / 24, -1},      // before the start: no echo at all
+      {10, 2, -3.0 / 24, 16},    // later frames: 13, 16
+      {25, 3, -3.0 / 24, 28},    // 28, then 31 is past the layer's 30 frames
       {12, 2, 2.0 / 24 * 3, 0},  // 0.25 s: six frames back, twice
   };
   for (const Case& c : cases) {

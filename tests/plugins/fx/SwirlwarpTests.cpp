@@ -226,7 +226,7 @@ TEST(Swirlwarp, TurbulentPushesDownwardWhereUniformPushesBothWays) {
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 24; ++x) {
         const int g = f.h.output.At(x, y).green;
-        up += g < 128, down += g > 128;
+        up += g<128, down += g> 128;
       }
     return std::pair{up, down};
   };

@@ -11,17 +11,7 @@ namespace {
 
 using namespace aelib;
 
-enum {
-  kRepetitions = 1,
-  kEchoTime,
-  kScale,
-  kRotation,
-  kOffset,
-  kMode,
-  kFade,
-  kBlend,
-  kParamCount
-};
+enum { kRepetitions = 1, kEchoTime, kScale, kRotation, kOffset, kMode, kFade, kBlend, kParamCount };
 
 // A checked-out layer, given back on every way out.
 struct Checkout {
@@ -77,8 +67,8 @@ class Echocorridor : public AEPlugin {
       {
         PF_ParamDef fetched;
         std::memset(&fetched, 0, sizeof fetched);
-        ThrowIf(in->inter.checkout_param(in->effect_ref, 0, N, in->local_time_step,
-                                         in->time_scale, &fetched));
+        ThrowIf(in->inter.checkout_param(in->effect_ref, 0, N, in->local_time_step, in->time_scale,
+                                         &fetched));
         CopyParamDef(&layer.def, &fetched);
       }
       if (!layer.def.u.ld.data) break;
@@ -98,6 +88,5 @@ class Echocorridor : public AEPlugin {
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                      PF_ParamList params, PF_EffectWorld* output, void* extra) {
-  return Main(RunEffectCommandNoExtra<Echocorridor>, cmd, in_data, out_data, params, output,
-              extra);
+  return Main(RunEffectCommandNoExtra<Echocorridor>, cmd, in_data, out_data, params, output, extra);
 }
