@@ -78,6 +78,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Echocorridor", "Echo Corridor", "Distort", "GMBX Echo Corridor", "Echo Corridor", 1, 0, 0x80E00, 0x80E00, 0x7, 0x7, FlagsMode::kSet},
     {"Reflectcorridor", "Reflect Corridor", "Distort", "GMBX Reflect Corridor", "Reflect Corridor", 1, 0, 0x80E00, 0x80E00, 0x5, 0x5, FlagsMode::kSet},
     {"Pixelshove", "Pixel Shove", "Distort", "GMBX Pixel Push", "Pixel Shove", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
+    {"Raggedrim", "Ragged Rim", "Distort", "GMBX Ragged Rim", "Ragged Rim", 1, 0, 0x81E00, 0x81E00, 0x47, 0x47, FlagsMode::kSet},
     // clang-format on
 };
 

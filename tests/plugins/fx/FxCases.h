@@ -30,7 +30,7 @@ inline const FxCase kFxCases[] = {
     {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
     {"Swirlwarp", {{5, 0.3}, {14, 0.2}}},   {"Echocorridor", {{2, -0.125}, {3, 0.6}}},
     {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
-    {"Pixelshove", {{4, 0.5}, {0, 0}}},
+    {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -41,6 +41,7 @@ inline std::string AboutVersion(const std::string& deliverable) {
        {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor", "Pixelshove"})
     if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
+  if (deliverable == "Raggedrim") return "v1.0.3\r";
   return "v1.0.2\r";
 }
 
