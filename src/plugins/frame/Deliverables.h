@@ -79,6 +79,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Reflectcorridor", "Reflect Corridor", "Distort", "GMBX Reflect Corridor", "Reflect Corridor", 1, 0, 0x80E00, 0x80E00, 0x5, 0x5, FlagsMode::kSet},
     {"Pixelshove", "Pixel Shove", "Distort", "GMBX Pixel Push", "Pixel Shove", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
     {"Raggedrim", "Ragged Rim", "Distort", "GMBX Ragged Rim", "Ragged Rim", 1, 0, 0x81E00, 0x81E00, 0x47, 0x47, FlagsMode::kSet},
+    {"Looptrail", "Loop Trail", "Stylize", "GMBX Loop Trail", "Loop Trail", 1, 0, 0x80E00, 0x80E00, 0x15, 0x15, FlagsMode::kSet},
     // clang-format on
 };
 

@@ -31,14 +31,15 @@ inline const FxCase kFxCases[] = {
     {"Swirlwarp", {{5, 0.3}, {14, 0.2}}},   {"Echocorridor", {{2, -0.125}, {3, 0.6}}},
     {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
     {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
+    {"Looptrail", {{1, 0.5}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
-  for (const char* d :
-       {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor", "Pixelshove"})
+  for (const char* d : {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor",
+                        "Pixelshove", "Looptrail"})
     if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
   if (deliverable == "Raggedrim") return "v1.0.3\r";
@@ -66,7 +67,9 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
   TestHost host(40, 30);
   TestWorld input(40, 30), output(40, 30);
   FxCaseInput(input);
-  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP)) return {};
+  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP) ||
+      host.Send(entry, PF_Cmd_SEQUENCE_SETUP))
+    return {};
   host.BuildParams(input);
   host.SetLayerFrame(0, 0, &input);  // the layer an effect checks out is its input
   for (size_t i = 0; i < host.Definitions().size(); ++i)  // and so is every layer parameter's
