@@ -80,6 +80,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Pixelshove", "Pixel Shove", "Distort", "GMBX Pixel Push", "Pixel Shove", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
     {"Raggedrim", "Ragged Rim", "Distort", "GMBX Ragged Rim", "Ragged Rim", 1, 0, 0x81E00, 0x81E00, 0x47, 0x47, FlagsMode::kSet},
     {"Looptrail", "Loop Trail", "Stylize", "GMBX Loop Trail", "Loop Trail", 1, 0, 0x80E00, 0x80E00, 0x15, 0x15, FlagsMode::kSet},
+    {"Shimmerglass", "Shimmerglass", "Distort", "GMBX Shimmerglass", "Shimmerglass", 1, 0, 0x80E00, 0x80E00, 0x8044, 0x8044, FlagsMode::kSet},
     // clang-format on
 };
 

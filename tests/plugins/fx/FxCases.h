@@ -31,7 +31,7 @@ inline const FxCase kFxCases[] = {
     {"Swirlwarp", {{5, 0.3}, {14, 0.2}}},   {"Echocorridor", {{2, -0.125}, {3, 0.6}}},
     {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
     {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
-    {"Looptrail", {{1, 0.5}, {0, 0}}},
+    {"Looptrail", {{1, 0.5}, {0, 0}}},      {"Shimmerglass", {{11, 150}, {2, 1.0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -39,7 +39,7 @@ inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
   for (const char* d : {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor",
-                        "Pixelshove", "Looptrail"})
+                        "Pixelshove", "Looptrail", "Shimmerglass"})
     if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
   if (deliverable == "Raggedrim") return "v1.0.3\r";
