@@ -195,7 +195,8 @@ TEST(Shimmerglass, DraggingTheEndSetsLengthAndDirection) {
     double length, direction;
   } cases[] = {
       {20, 9, 0.4, 0},  // straight down by 4
-      {24, 5, std::hypot(4.0, 20.0) / 40, std::atan2(4.0, 20.0) * 180 / M_PI},  // clockwise
+      {24, 5, std::hypot(4.0, 20.0) / 40,
+       std::atan2(4.0, 20.0) * 45 / std::atan(1.0)},  // clockwise
   };
   for (int32_t window : {PF_Window_COMP, PF_Window_LAYER}) {
     for (const Case& c : cases) {
