@@ -1066,6 +1066,53 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
       << "pure blue still shows";
 }
 
+// Swirl Warp and then Reflect Corridor from Effects > Distort on the red layer with its blue
+// square, by keys, at their defaults: the square's edges stirred and smaller copies of the layer
+// stacked over it; the composition window shows every opaque pixel of the saved project's
+// composition as the plug-ins render it in this process (effects-swirlwarp.png).
+TEST(EffectsMenu, SwirlWarpAndReflectCorridorAppliedByKeysRenderAsThePlugIns) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("swirlwarp.cpj", true));
+  RedSession session;
+  session.Start("swirlwarp.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  SelectNothing(session);
+  WaitForSettledPicture(session);
+  const RedSession::Shown plain = session.Capture();
+  Click(session.red.left + 10, session.red.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  // Distort is the third category.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 3, "Distort", "GMBX Swirl Warp Pro"))
+      << "no Swirl Warp in Effects > Distort, or its menus did not open";
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 3, "Distort", "GMBX Reflect Corridor"))
+      << "no Reflect Corridor in Effects > Distort, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  RedSession::Shown shown;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SelectNothing(session);
+    WaitForSettledPicture(session);
+    shown = session.Capture();
+    if (shown.pixels != plain.pixels) break;
+  }
+  EXPECT_NE(shown.pixels, plain.pixels) << "the two effects changed nothing";
+  session.Shot("effects-swirlwarp.png");
+  SaveAndQuit(session, "swirlwarp.cpj");
+  if (HasFatalFailure()) return;
+
+  const CompFramePtr rendered = RenderSavedComposition("swirlwarp.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GMBX Swirl Warp Pro");
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  const Compared c = CompareShown(*rendered, shown, origin);
+  EXPECT_GT(c.opaque, 0u);
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+}
+
 // Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal
 // amount typed as 10 into its timeline row (Vertical linked to it): the composition window shows
 // every opaque pixel of the saved project's composition as the plug-in renders it in this
