@@ -1113,6 +1113,47 @@ TEST(EffectsMenu, SwirlWarpAndReflectCorridorAppliedByKeysRenderAsThePlugIns) {
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
 }
 
+// Shimmerglass from Effects > Distort on the red layer (80 x 60): its band runs up from the
+// producer point at 50 % and 80 % of the layer, (40, 48), half the layer's width wide, so its
+// right side handle sits at (60, 48), away from the layer's own handles. Dragged by the mouse to
+// (66, 48), the band's width becomes 2 x 26 / 80 of the layer's width; the composition window
+// shows the band's handles before and after (effects-shimmerglass.png).
+TEST(EffectsMenu, ShimmerglassSideHandleDraggedByTheMouseSetsItsWidth) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("shimmer.cpj", true));
+  RedSession session;
+  session.Start("shimmer.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const RECT layer = session.red;
+  Click(layer.left + 10, layer.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 3, "Distort", "GMBX Shimmerglass"))
+      << "no Shimmerglass in Effects > Distort, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  WaitForProgramIdle(session.vistrel, 5000);
+  WaitForSettledPicture(session);
+  const RedSession::Shown before = session.Capture();
+  session.Shot("effects-shimmerglass-applied.png");
+  ::DragAt(POINT{layer.left + 60, layer.top + 48}, POINT{layer.left + 66, layer.top + 48});
+  WaitFor([&] { return session.Capture().pixels != before.pixels ? HWND(1) : nullptr; }, 10000);
+  WaitForProgramIdle(session.vistrel, 5000);
+  session.Shot("effects-shimmerglass.png");
+  SaveAndQuit(session, "shimmer.cpj");
+  if (HasFatalFailure()) return;
+
+  SInt32 width = 0;
+  const CompFramePtr rendered = RenderSavedComposition("shimmer.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GMBX Shimmerglass");
+    width = LongValue(*e, 13);
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  EXPECT_NEAR(width / 65536.0, 52.0 / 80.0, 2.0 / 80.0) << "the dragged Field Width";
+}
+
 // Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal
 // amount typed as 10 into its timeline row (Vertical linked to it): the composition window shows
 // every opaque pixel of the saved project's composition as the plug-in renders it in this

@@ -46,6 +46,7 @@ TEST(Echocorridor, Parameters) {
             "Hard Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity");
   EXPECT_EQ(d[5].u.pd.dephault, kInFront);
   EXPECT_EQ(d[7].u.fd.precision, 1);
+  EXPECT_EQ(d[kOffset - 1].u.td.x_dephault, 50 << 16);
 }
 
 // At scale 1 each echo covers the layer, so the last one drawn shows: echo i of frame n is frame

@@ -42,12 +42,12 @@ void Render(benchmark::State& state, PF_Quality quality) {
         host.SetLayerFrame(int(i + 1), t, &input);
   for (auto _ : state) {
     host.BuildParams(input);
-    // Points at the middle of the layer, as a composition gives them at their defaults.
+    // Points at their defaults (per cent of the layer) in pixels, as a composition gives them.
     for (size_t i = 0; i < host.Definitions().size(); ++i)
       if (host.Definitions()[i].param_type == PF_Param_POINT) {
         PF_PointDef& p = host.Param(int(i + 1)).u.td;
-        p.x_value = PF_Fixed(int64_t(p.x_dephault) * kWidth);
-        p.y_value = PF_Fixed(int64_t(p.y_dephault) * kHeight);
+        p.x_value = PF_Fixed(int64_t(p.x_dephault) * kWidth / 100);
+        p.y_value = PF_Fixed(int64_t(p.y_dephault) * kHeight / 100);
       }
     if (host.Call(EffectMain, PF_Cmd_RENDER, output.World()) != PF_Err_NONE) {
       state.SkipWithError("the render failed");

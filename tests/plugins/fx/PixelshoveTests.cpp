@@ -40,6 +40,7 @@ TEST(Pixelshove, Parameters) {
   EXPECT_EQ(h.host.NamesText(2), "Stretch|Tile|Center");
   EXPECT_EQ(h.host.NamesText(6), "Use Alpha|Use Blue Channel|Ignore Alpha");
   EXPECT_EQ(d[3].u.fd.valid_min, -100 * 65536);
+  EXPECT_EQ(d[kOffset - 1].u.td.y_dephault, 50 << 16);
 }
 
 TEST(Pixelshove, NoMapCopiesTheInputWithoutTheBlend) {

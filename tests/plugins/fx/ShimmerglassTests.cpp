@@ -54,7 +54,7 @@ TEST(Shimmerglass, ParametersAndTheWindowsItsHandlesLiveIn) {
   ASSERT_EQ(d.size(), 19u);
   EXPECT_EQ(h.host.NamesText(0), "Normal|Distortion Field");
   EXPECT_STREQ(d[kProducer - 1].name, "Producer Point");
-  EXPECT_EQ(d[kProducer - 1].u.td.y_dephault, PF_Fixed(0.8 * 65536));
+  EXPECT_EQ(d[kProducer - 1].u.td.y_dephault, 80 << 16) << "in per cent of the layer";
   EXPECT_EQ(d[kBend - 1].u.fd.valid_min, -10 * 65536);
   EXPECT_EQ(d[kRate - 1].flags, 0);
   EXPECT_EQ(d[kRateOffset - 1].flags, PF_ParamFlag_COLLAPSE_TWIRLY);

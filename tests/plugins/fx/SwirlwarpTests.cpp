@@ -28,7 +28,7 @@ TEST(Swirlwarp, ParametersAndTheirEvents) {
   EXPECT_EQ(h.host.NamesText(19), "Distorted Layer|Distortion Field");
   EXPECT_STREQ(d[10].name, "Appearance");
   EXPECT_STREQ(d[16].name, "Mutation Rate");
-  EXPECT_EQ(d[15].u.td.x_dephault, 0x8000);
+  EXPECT_EQ(d[15].u.td.x_dephault, 50 << 16) << "points default in per cent of the layer";
   EXPECT_EQ(d[8].u.fd.valid_max, 10000 << 16);
   EXPECT_EQ(h.host.RegisteredEvents(), PF_CustomEFlag_EFFECT);
 }

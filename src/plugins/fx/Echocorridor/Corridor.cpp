@@ -19,7 +19,7 @@ void AddCorridorParams(aelib::ParamDefBuilder& b, int32_t first, int16_t blendPr
   b.Commit();
   b.AddAngle(first + 1, "Rotation", 0);
   b.Commit();
-  b.AddPoint(first + 2, "Offset", 0.5, 0.5, false);
+  b.AddPoint(first + 2, "Offset", 50, 50, false);
   b.Commit();
   b.AddPopup(first + 3, "Transfer Mode", 17, 2, kModes);
   b.Commit();

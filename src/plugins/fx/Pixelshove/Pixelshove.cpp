@@ -178,7 +178,7 @@ class Pixelshove : public AEPlugin {
     b.Commit();
     b.AddAngle(kRotation, "Rotation", 0);
     b.Commit();
-    b.AddPoint(kOffset, "Offset", 0.5, 0.5, false);
+    b.AddPoint(kOffset, "Offset", 50, 50, false);
     b.Commit();
     b.AddPopup(kAlphaMode, "Map Alpha Mode", 3, kUseAlpha,
                "Use Alpha|Use Blue Channel|Ignore Alpha");

@@ -102,7 +102,7 @@ class Shimmerglass : public AEPlugin {
     b.Commit();
     b.AddFixedSlider(9, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
     b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPoint(10, "Producer Point", 0.5, 0.8, false);
+    b.AddPoint(10, "Producer Point", 50, 80, false);
     b.Commit();
     b.AddAngle(11, "Direction", 0);
     b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);

@@ -60,7 +60,7 @@ class Swirlwarp : public AEPlugin {
       b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
       b.AddPercentSlider(first + kAspect, "Aspect Ratio", 0.5, 1);
       b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddPoint(first + kPosition, "Position", 0.5, 0.5, false);
+      b.AddPoint(first + kPosition, "Position", 50, 50, false);
       b.Commit();
       b.AddPercentSlider(first + kRate, "Mutation Rate", 0.1, 1);
       b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);

@@ -27,7 +27,7 @@ class SwirlwarpQuick : public AEPlugin {
     b.Commit();
     b.AddPercentSlider(kAspect, "Aspect Ratio", 0.5, 1);
     b.Commit();
-    b.AddPoint(kPosition, "Position", 0.5, 0.5, false);
+    b.AddPoint(kPosition, "Position", 50, 50, false);
     b.Commit();
     b.AddPercentSlider(kRate, "Mutation Rate", 0.1, 1);
     b.Commit();
