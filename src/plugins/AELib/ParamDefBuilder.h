@@ -38,6 +38,9 @@ class ParamDefBuilder {
   void AddColor(int32_t id, const char* name, PF_Pixel dephault);
   void AddLayer(int32_t id, const char* name, int32_t dephault);
 
+  // Custom-UI events beside those the rows ask for (PF_CustomEFlag_...), registered by Finish.
+  void AddEventFlags(int32_t flags) { mEventFlags |= flags; }
+
   void Commit(PF_ParamFlags flags = 0);
   void Finish();
 

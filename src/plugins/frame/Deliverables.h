@@ -72,6 +72,15 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Mattescrub", "Matte Scrub", "Matte", "GMBX Opacity Clean", "Matte Scrub", 1, 0, 0x82600, 0x82600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeQuick", "Hem Fade Quick", "Matte", "Rim Feather", "Hem Fade Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    // Distortions and time effects.
+    {"Swirlwarp", "Swirl Warp", "Distort", "GMBX Swirl Warp Pro", "Swirl Warp", 1, 0, 0x80E00, 0x80E00, 0x8005, 0x8005, FlagsMode::kSet},
+    {"SwirlwarpQuick", "Swirl Warp Quick", "Distort", "GMBX Swirl Warp", "Swirl Warp Quick", 1, 0, 0x80E00, 0x80E00, 0x5, 0x5, FlagsMode::kSet},
+    {"Echocorridor", "Echo Corridor", "Distort", "GMBX Echo Corridor", "Echo Corridor", 1, 0, 0x80E00, 0x80E00, 0x7, 0x7, FlagsMode::kSet},
+    {"Reflectcorridor", "Reflect Corridor", "Distort", "GMBX Reflect Corridor", "Reflect Corridor", 1, 0, 0x80E00, 0x80E00, 0x5, 0x5, FlagsMode::kSet},
+    {"Pixelshove", "Pixel Shove", "Distort", "GMBX Pixel Push", "Pixel Shove", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
+    {"Raggedrim", "Ragged Rim", "Distort", "GMBX Ragged Rim", "Ragged Rim", 1, 0, 0x81E00, 0x81E00, 0x47, 0x47, FlagsMode::kSet},
+    {"Looptrail", "Loop Trail", "Stylize", "GMBX Loop Trail", "Loop Trail", 1, 0, 0x80E00, 0x80E00, 0x15, 0x15, FlagsMode::kSet},
+    {"Shimmerglass", "Shimmerglass", "Distort", "GMBX Shimmerglass", "Shimmerglass", 1, 0, 0x80E00, 0x80E00, 0x8044, 0x8044, FlagsMode::kSet},
     // clang-format on
 };
 

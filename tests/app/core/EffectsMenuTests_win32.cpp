@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 41);
+  EXPECT_EQ(copied, 49);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 43);
+  ASSERT_EQ(CountEffectPlugins(), 51);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -196,7 +196,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                                   "Glintworks", "Image Control", "Keying", "Matte",
                                                   "Noise", "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 43u);
+  ASSERT_EQ(commands.size(), 51u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -214,6 +214,14 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Matte", "Matte Scrub"},
                                        {"Matte", "Hem Fade Quick"},
                                        {"Matte", "Hem Fade Crisp"},
+                                       {"Distort", "Shimmerglass"},
+                                       {"Distort", "Swirl Warp"},
+                                       {"Distort", "Swirl Warp Quick"},
+                                       {"Distort", "Ragged Rim"},
+                                       {"Distort", "Echo Corridor"},
+                                       {"Distort", "Reflect Corridor"},
+                                       {"Distort", "Pixel Shove"},
+                                       {"Stylize", "Loop Trail"},
                                        {"Glintworks", " Glintworks Mini"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
@@ -1056,6 +1064,94 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
   EXPECT_EQ(std::count(soft.pixels.begin(), soft.pixels.end(), 0x0000FFu), 0)
       << "pure blue still shows";
+}
+
+// Swirl Warp and then Reflect Corridor from Effects > Distort on the red layer with its blue
+// square, by keys, at their defaults: the square's edges stirred and smaller copies of the layer
+// stacked over it; the composition window shows every opaque pixel of the saved project's
+// composition as the plug-ins render it in this process (effects-swirlwarp.png).
+TEST(EffectsMenu, SwirlWarpAndReflectCorridorAppliedByKeysRenderAsThePlugIns) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("swirlwarp.cpj", true));
+  RedSession session;
+  session.Start("swirlwarp.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const POINT origin = CompositionOrigin(session);
+  SelectNothing(session);
+  WaitForSettledPicture(session);
+  const RedSession::Shown plain = session.Capture();
+  Click(session.red.left + 10, session.red.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  // Distort is the third category.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 3, "Distort", "GMBX Swirl Warp Pro"))
+      << "no Swirl Warp in Effects > Distort, or its menus did not open";
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 3, "Distort", "GMBX Reflect Corridor"))
+      << "no Reflect Corridor in Effects > Distort, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  RedSession::Shown shown;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SelectNothing(session);
+    WaitForSettledPicture(session);
+    shown = session.Capture();
+    if (shown.pixels != plain.pixels) break;
+  }
+  EXPECT_NE(shown.pixels, plain.pixels) << "the two effects changed nothing";
+  session.Shot("effects-swirlwarp.png");
+  SaveAndQuit(session, "swirlwarp.cpj");
+  if (HasFatalFailure()) return;
+
+  const CompFramePtr rendered = RenderSavedComposition("swirlwarp.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GMBX Swirl Warp Pro");
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  const Compared c = CompareShown(*rendered, shown, origin);
+  EXPECT_GT(c.opaque, 0u);
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+}
+
+// Shimmerglass from Effects > Distort on the red layer (80 x 60): its band runs up from the
+// producer point at 50 % and 80 % of the layer, (40, 48), half the layer's width wide, so its
+// right side handle sits at (60, 48), away from the layer's own handles. Dragged by the mouse to
+// (66, 48), the band's width becomes 2 x 26 / 80 of the layer's width; the composition window
+// shows the band's handles before and after (effects-shimmerglass.png).
+TEST(EffectsMenu, ShimmerglassSideHandleDraggedByTheMouseSetsItsWidth) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("shimmer.cpj", true));
+  RedSession session;
+  session.Start("shimmer.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const RECT layer = session.red;
+  Click(layer.left + 10, layer.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 3, "Distort", "GMBX Shimmerglass"))
+      << "no Shimmerglass in Effects > Distort, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  WaitForProgramIdle(session.vistrel, 5000);
+  WaitForSettledPicture(session);
+  const RedSession::Shown before = session.Capture();
+  session.Shot("effects-shimmerglass-applied.png");
+  ::DragAt(POINT{layer.left + 60, layer.top + 48}, POINT{layer.left + 66, layer.top + 48});
+  WaitFor([&] { return session.Capture().pixels != before.pixels ? HWND(1) : nullptr; }, 10000);
+  WaitForProgramIdle(session.vistrel, 5000);
+  session.Shot("effects-shimmerglass.png");
+  SaveAndQuit(session, "shimmer.cpj");
+  if (HasFatalFailure()) return;
+
+  SInt32 width = 0;
+  const CompFramePtr rendered = RenderSavedComposition("shimmer.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GMBX Shimmerglass");
+    width = LongValue(*e, 13);
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  EXPECT_NEAR(width / 65536.0, 52.0 / 80.0, 2.0 / 80.0) << "the dragged Field Width";
 }
 
 // Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal

@@ -28,13 +28,21 @@ inline const FxCase kFxCases[] = {
     {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
     {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
     {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
+    {"Swirlwarp", {{5, 0.3}, {14, 0.2}}},   {"Echocorridor", {{2, -0.125}, {3, 0.6}}},
+    {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
+    {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
+    {"Looptrail", {{1, 0.5}, {0, 0}}},      {"Shimmerglass", {{11, 150}, {2, 1.0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
+  for (const char* d : {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor",
+                        "Pixelshove", "Looptrail", "Shimmerglass"})
+    if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
+  if (deliverable == "Raggedrim") return "v1.0.3\r";
   return "v1.0.2\r";
 }
 
@@ -59,9 +67,14 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
   TestHost host(40, 30);
   TestWorld input(40, 30), output(40, 30);
   FxCaseInput(input);
-  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP)) return {};
+  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP) ||
+      host.Send(entry, PF_Cmd_SEQUENCE_SETUP))
+    return {};
   host.BuildParams(input);
   host.SetLayerFrame(0, 0, &input);  // the layer an effect checks out is its input
+  for (size_t i = 0; i < host.Definitions().size(); ++i)  // and so is every layer parameter's
+    if (host.Definitions()[i].param_type == PF_Param_LAYER)
+      host.SetLayerFrame(int(i + 1), 0, &input);
   for (const FxCase::Setting& s : c.settings)
     if (s.index) host.SetFixed(s.index, s.fixed);
   if (host.Call(entry, PF_Cmd_RENDER, output.World())) return {};
