@@ -25,6 +25,7 @@ struct DeliverableInfo {
   int32_t piplFlags;     // PiPL 'eGLO'
   PF_OutFlags outFlags;  // what GLOBAL_SETUP ORs in or sets
   FlagsMode flagsMode;
+  int16_t supportMajor = 11, supportMinor = 0;  // PiPL 'eSVR'
 };
 
 inline constexpr DeliverableInfo kDeliverables[] = {
@@ -72,6 +73,8 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Mattescrub", "Matte Scrub", "Matte", "GMBX Opacity Clean", "Matte Scrub", 1, 0, 0x82600, 0x82600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeQuick", "Hem Fade Quick", "Matte", "Rim Feather", "Hem Fade Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    // The colour-space keyer (src/plugins/Chromavel/), a folder of its own.
+    {"Chromavel", "Chromavel Keyer", "Keying", "Chromavel Keyer", "Chromavel Keyer", 1, 3, 0x88600, 0x98600, 0x8450, 0x8450, FlagsMode::kOr, 12, 1},
     // clang-format on
 };
 

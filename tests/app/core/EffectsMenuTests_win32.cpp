@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 43);
+  ASSERT_EQ(CountEffectPlugins(), 44);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -196,7 +196,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                                   "Glintworks", "Image Control", "Keying", "Matte",
                                                   "Noise", "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 43u);
+  ASSERT_EQ(commands.size(), 44u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -214,7 +214,8 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Matte", "Matte Scrub"},
                                        {"Matte", "Hem Fade Quick"},
                                        {"Matte", "Hem Fade Crisp"},
-                                       {"Glintworks", " Glintworks Mini"}}) {
+                                       {"Glintworks", " Glintworks Mini"},
+                                       {"Keying", "Chromavel Keyer"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }
