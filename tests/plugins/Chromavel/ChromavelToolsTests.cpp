@@ -99,9 +99,17 @@ struct Tools {
 
 constexpr uint32_t kRed = 0x0000FF, kBlack = 0;
 
+// The host build draws onto the test canvas; the Windows builds draw through GDI.
+#if defined(_WIN32)
+constexpr bool kCanvas = false;
+#else
+constexpr bool kCanvas = true;
+#endif
+
 }  // namespace
 
 TEST(ChromavelTools, PanelShowsTheSelectedOperationAndView) {
+  if (!kCanvas) GTEST_SKIP() << "drawn through GDI in this build";
   Tools t;
   t.Settings().currentOperation = 3;
   t.Settings().viewMode = 2;
@@ -135,6 +143,7 @@ TEST(ChromavelTools, PanelShowsTheSelectedOperationAndView) {
 }
 
 TEST(ChromavelTools, SliderRowsShowTheirValues) {
+  if (!kCanvas) GTEST_SKIP() << "drawn through GDI in this build";
   Tools t;
   t.Settings().transparencySlider = 0.5f;
   PF_EventExtra e = t.Event(PF_Window_EFFECT, PF_Event_DRAW, 2, PF_EA_PARAM_TITLE);
@@ -175,7 +184,9 @@ TEST(ChromavelTools, PanelClicks) {
   t.ClickPanel(210, 5);
   const auto* globals = static_cast<const KeyerGlobals*>(*t.host.InData().global_data);
   EXPECT_EQ(globals->helpFilePath[0], 0);
-  EXPECT_EQ(t.Pixel(202, 5), 0x4D4D4Du);  // the pressed image drawn
+  if (kCanvas) {
+    EXPECT_EQ(t.Pixel(202, 5), 0x4D4D4Du);  // the pressed image drawn
+  }
   // A title-row click is not taken.
   PF_EventExtra e = t.Event(PF_Window_EFFECT, PF_Event_DO_CLICK, 1, PF_EA_PARAM_TITLE);
   t.Send(e);

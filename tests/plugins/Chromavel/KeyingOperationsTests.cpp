@@ -369,3 +369,24 @@ TEST(KeyingPipeline, GreenScreenKeyedFromScriptedPicks) {
   EXPECT_EQ(wrong, 0);
   EXPECT_LT(total / double(truth.size()), 1.0);
 }
+
+// The searches and the probes are plain IEEE arithmetic: the shells they build are the same bits
+// on every build, so a project keyed on one renders the same on the others.
+TEST(KeyingOperations, ShellsAreTheSameBitsOnEveryBuild) {
+  auto e = std::make_unique<MemoryEngine>(1, 1);
+  Pick(*e, kSelectBackground, {Px(9000, 46000, 11000)});
+  Pick(*e, kCleanBackgroundNoise, {Px(11000, 43000, 12000), Px(8000, 49000, 10000)});
+  Pick(*e, kSpillSponge, {Px(30000, 38000, 30000)});
+  Pick(*e, kFineTuning, {Px(30000, 50000, 12000)});
+  e->SetMiddleRadiusAtSelection(20000.0f, e->mainModel);
+  auto grey = std::make_unique<MemoryEngine>(1, 1);
+  Pick(*grey, kSelectBackground, {Px(32768, 32768, 30000)});
+  uint64_t hash = 1469598103934665603u;
+  auto mix = [&hash](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      hash = (hash ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211u;
+  };
+  mix(e->mainModel.radii, sizeof e->mainModel.radii);
+  mix(grey->mainModel.radii, sizeof grey->mainModel.radii);
+  EXPECT_EQ(hash, 12575423778496635732u);
+}
