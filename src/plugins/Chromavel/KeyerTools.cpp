@@ -320,41 +320,27 @@ void ClickSliderRow(Event& e) {
   e.extra->u.do_click.continue_refcon[0] = 1;
 }
 
-using LayerConversion = PF_Err(PF_CALL*)(void*, PF_ContextH, int32_t, int32_t, PF_FixedPoint*);
-using FrameConversion = PF_Err(PF_CALL*)(void*, PF_ContextH, PF_FixedPoint*);
-
-// The click point through the window's second chain (frame to source, then to the layer in the
+// The click point from the window to the layer (frame to source, then to the layer in the
 // composition window), in whole pixels.
-PF_FixedPoint ToLayer(Event& e, bool firstChain) {
+PF_FixedPoint ToLayer(Event& e) {
   const PF_EventCallbacks& cbs = e.extra->cbs;
   PF_FixedPoint p{PF_Fixed(e.extra->u.do_click.screen_point.h) * 65536,
                   PF_Fixed(e.extra->u.do_click.screen_point.v) * 65536};
-  const bool comp = e.Window() == PF_Window_COMP;
-  auto layer = [&](LayerConversion f) {
-    if (f) f(cbs.refcon, e.extra->contextH, e.in->current_time, int32_t(e.in->time_scale), &p);
-  };
-  auto frame = [&](FrameConversion f) {
-    if (f) f(cbs.refcon, e.extra->contextH, &p);
-  };
-  if (firstChain) {
-    if (comp) layer(cbs.layer_to_comp);
-    frame(cbs.source_to_frame);
-  } else {
-    frame(cbs.frame_to_source);
-    if (comp) layer(cbs.comp_to_layer);
-  }
+  if (cbs.frame_to_source) cbs.frame_to_source(cbs.refcon, e.extra->contextH, &p);
+  if (e.Window() == PF_Window_COMP && cbs.comp_to_layer)
+    cbs.comp_to_layer(cbs.refcon, e.extra->contextH, e.in->current_time, int32_t(e.in->time_scale),
+                      &p);
   return PF_FixedPoint{p.x >> 16, p.y >> 16};
 }
 
+// A click takes the drag when it lands on the layer. Only the window-to-layer chain is tried:
+// this host's layer-to-window chain, tried first on hosts where it maps the click point the same
+// way, would take clicks anywhere over the window's first layer-sized corner and keep the
+// composition's own tools from them.
 void ClickInLayer(Event& e) {
   const int32_t w = e.in->width, h = e.in->height;
-  const PF_FixedPoint a = ToLayer(e, true);
-  bool hit = a.x > 0 && a.x < w && a.y > 0 && a.y < h;
-  if (!hit) {
-    const PF_FixedPoint b = ToLayer(e, false);
-    hit = b.x >= 0 && b.x < w && b.y >= 0 && b.y < h;
-  }
-  if (!hit) return;
+  const PF_FixedPoint b = ToLayer(e);
+  if (!(b.x >= 0 && b.x < w && b.y >= 0 && b.y < h)) return;
   e.extra->u.do_click.continue_refcon[0] = 0;
   e.extra->u.do_click.continue_refcon[3] = 0;
   e.extra->u.do_click.send_drag = 1;
@@ -363,7 +349,7 @@ void ClickInLayer(Event& e) {
 
 void SampleColourAtPoint(Event& e) {
   PF_DoClickEventInfo& click = e.extra->u.do_click;
-  const PF_FixedPoint p = ToLayer(e, false);
+  const PF_FixedPoint p = ToLayer(e);
   click.continue_refcon[0] = 0;
   click.send_drag = 1;
   HostKeyingEngine* engine = e.engine;

@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 41);
+  EXPECT_EQ(copied, 42);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -1287,6 +1287,76 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
   EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
   reopened.Shot("effects-flare-reopened.png");
+  EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(reopened.vistrel));
+  EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
+}
+
+// The keyer from the Effects menu's Keying category on the red layer with its blue square: a drag
+// over the red with the default operation, Select BG Color, makes the red its backing colour, so
+// the red keys out to the composition's black; the window shows the plug-in's render of the
+// saved project, and the same once it is opened again.
+TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("keyer.cpj", true));
+  RedSession session;
+  session.Start("keyer.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  const POINT origin = CompositionOrigin(session);
+  Click(session.red.left + 10, session.red.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 6, "Keying", "Chromavel Keyer"))
+      << "no keyer in Effects > Keying, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  WaitForSettledPicture(session);
+  session.Shot("effects-keyer-applied.png");
+  const RedSession::Shown before = session.Capture();
+  ::DragAt(POINT{session.red.left + 8, session.red.top + 8},
+           POINT{session.red.left + 20, session.red.top + 14});
+  WaitFor([&] { return session.Capture().pixels != before.pixels ? HWND(1) : nullptr; }, 10000);
+  SelectNothing(session);
+  WaitForSettledPicture(session);
+  const RedSession::Shown keyed = session.Capture();
+  session.Shot("effects-keyer.png");
+  EXPECT_EQ(session.BoxOf(0xFF0000u).right, 0) << "red left on the keyed layer";
+  SaveAndQuit(session, "keyer.cpj");
+  if (HasFatalFailure()) return;
+
+  const CompFramePtr rendered = RenderSavedComposition("keyer.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "Chromavel Keyer");
+    const auto* data = dynamic_cast<const AEArbitraryParameterValue*>(
+        &e->GetEffectParameter(1)->GetValueAt(Time()));
+    ASSERT_NE(data, nullptr);
+    const std::vector<UInt8>& flat = data->GetFlatData();
+    ASSERT_EQ(flat.size(), 986u) << "the key's record";
+    // The backing colour is the red picked: 255 x 256 in red, nothing in green and blue.
+    EXPECT_EQ((std::vector<UInt8>(flat.begin(), flat.begin() + 12)),
+              (std::vector<UInt8>{0x47, 0x7F, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  const Compared shownBefore = CompareShown(*rendered, keyed, origin);
+  EXPECT_EQ(shownBefore.opaque, 200u * 150u);
+  EXPECT_EQ(shownBefore.differing, 0u) << "before the quit, first at " << shownBefore.first;
+  // Where the red was, the composition's black.
+  const UInt8* corner = rendered->Pixel(62, 47);
+  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+
+  RedSession reopened;
+  reopened.Start("keyer.cpj", 0x0000FEu, 20);
+  if (HasFatalFailure()) return;
+  SelectNothing(reopened);
+  WaitFor(
+      [&] {
+        return CompareShown(*rendered, reopened.Capture(), origin).differing == 0 ? HWND(1)
+                                                                                  : nullptr;
+      },
+      10000);
+  const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
+  EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
+  reopened.Shot("effects-keyer-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
