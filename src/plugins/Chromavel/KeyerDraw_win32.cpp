@@ -46,12 +46,19 @@ void Fill(void* dc, const PF_Rect& r, uint32_t colour) {
   DeleteObject(brush);
 }
 
+// The point is the start of the baseline, on the panel's colour. This host hands its device
+// contexts over with top alignment and a white text background: both are set here around the
+// text and put back, so the program's own drawing into the same context is left as it was.
 void Text(void* dc, int32_t x, int32_t y, const char* text) {
   if (!dc) return;
   MoveToEx(Dc(dc), x, y, nullptr);
   HGDIOBJ old = SelectObject(Dc(dc), GetStockObject(ANSI_VAR_FONT));
   if (!old) return;
+  const UINT align = SetTextAlign(Dc(dc), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+  const COLORREF back = SetBkColor(Dc(dc), GetSysColor(COLOR_BTNFACE));
   TextOutA(Dc(dc), x, y, text, int(lstrlenA(text)));
+  SetBkColor(Dc(dc), back);
+  if (align != GDI_ERROR) SetTextAlign(Dc(dc), align);
   SelectObject(Dc(dc), old);
 }
 

@@ -129,6 +129,8 @@ void DrawSliderRow(Event& e, float value, const char* name) {
     case PF_EA_CONTROL:
       draw::Fill(dc, R(t.top, t.left + 80, t.bottom, t.right), PanelColour());
       draw::Fill(dc, c, PanelColour());
+      // The track and marker in the black pen, which not every host has selected.
+      draw::MarkerPen(dc, false);
       draw::MoveTo(dc, c.left + 20, c.top + 12);
       draw::LineTo(dc, c.left + 20, c.top + 15);
       draw::LineTo(dc, c.right - 13, c.top + 15);
