@@ -1294,8 +1294,9 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
 
 // The keyer from the Effects menu's Keying category on the red layer with its blue square: a drag
 // over the red with the default operation, Select BG Color, makes the red its backing colour, so
-// the red keys out to the composition's black; the window shows the plug-in's render of the
-// saved project, and the same once it is opened again.
+// the red keys out to the composition's black; the Matte button of its tools window shows the
+// square white, the Composite button as it was; the window shows the plug-in's render of the saved
+// project, and the same once it is opened again.
 TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
   ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
   MakeWorkFolder();
@@ -1318,9 +1319,32 @@ TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
   WaitFor([&] { return session.Capture().pixels != before.pixels ? HWND(1) : nullptr; }, 10000);
   SelectNothing(session);
   WaitForSettledPicture(session);
-  const RedSession::Shown keyed = session.Capture();
   session.Shot("effects-keyer.png");
   EXPECT_EQ(session.BoxOf(0xFF0000u).right, 0) << "red left on the keyed layer";
+  // The tools panel's second view button, Matte, clicked: the square white on black; the first,
+  // Composite, back.
+  HWND tools = FindWindowA(nullptr, "Chromavel Keyer");
+  ASSERT_NE(tools, nullptr) << "no tools window";
+  RECT panel{};
+  GetWindowRect(tools, &panel);
+  const auto clickView = [&](int view) {
+    const RedSession::Shown was = session.Capture();
+    Click(panel.left + 25 + 20 * view, panel.top + 100);
+    WaitFor([&] { return session.Capture().pixels != was.pixels ? HWND(1) : nullptr; }, 10000);
+    WaitForSettledPicture(session);
+  };
+  clickView(2);
+  session.Shot("effects-keyer-matte.png");
+  const RedSession::Shown matte = session.Capture();
+  const LONG shownWidth = matte.area.right - matte.area.left;
+  const auto shownAt = [&](const RedSession::Shown& shown, LONG x, LONG y) {
+    return shown.pixels[size_t(origin.y + y) * size_t(shownWidth) + size_t(origin.x + x)];
+  };
+  EXPECT_EQ(shownAt(matte, 100, 75) & 0xFFFFFFu, 0xFFFFFFu) << "the square in the matte";
+  EXPECT_EQ(shownAt(matte, 62, 47) & 0xFFFFFFu, 0u) << "the keyed red in the matte";
+  clickView(1);
+  const RedSession::Shown keyed = session.Capture();
+  EXPECT_EQ(shownAt(keyed, 100, 75) & 0xFFFFFFu, 0x0000FEu) << "the square in the composite";
   SaveAndQuit(session, "keyer.cpj");
   if (HasFatalFailure()) return;
 
