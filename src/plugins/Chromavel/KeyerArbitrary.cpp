@@ -127,6 +127,17 @@ PF_Err KeyerArbitraryCallback(PF_InData* in, PF_OutData* out, PF_ArbParamsExtra*
   if (which >= 0 && which <= 7 && extra->refconPV != KeyerReference())
     return PF_Err_INTERNAL_STRUCT_DAMAGED;
   void** args = extra->args;
+  // Where a function writes its answer, or reads a buffer, the host must have given a place.
+  const auto given = [&](int slot) { return args[slot] != nullptr; };
+  const bool placed = which == PF_Arbitrary_NEW_FUNC         ? given(0)
+                      : which == PF_Arbitrary_COPY_FUNC      ? given(1)
+                      : which == PF_Arbitrary_FLAT_SIZE_FUNC ? given(1)
+                      : which == PF_Arbitrary_FLATTEN_FUNC   ? given(2)
+                      : which == PF_Arbitrary_UNFLATTEN_FUNC ? given(1) && given(2)
+                      : which == PF_Arbitrary_INTERP_FUNC    ? given(PF_ArbInterpResultSlot)
+                      : which == PF_Arbitrary_COMPARE_FUNC   ? given(2)
+                                                             : true;
+  if (!placed) return PF_Err_BAD_CALLBACK_PARAM;
   switch (which) {
     case PF_Arbitrary_NEW_FUNC:
       return NewKeyerSettings(in, out, static_cast<PF_Handle*>(args[0]));

@@ -286,6 +286,10 @@ TEST(ChromavelSettings, CompareCopyInterpolateAndRefusals) {
   EXPECT_EQ(Arbitrary(host, 9, {}), 515);
   EXPECT_EQ(Arbitrary(host, 10, {}), 518);
   EXPECT_EQ(Arbitrary(host, 11, {}), 0);
+  // No place for the answer: refused, nothing made.
+  EXPECT_EQ(Arbitrary(host, PF_Arbitrary_NEW_FUNC, {nullptr}), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(Arbitrary(host, PF_Arbitrary_FLAT_SIZE_FUNC, {a, nullptr}), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(Arbitrary(host, PF_Arbitrary_COMPARE_FUNC, {a, b, nullptr}), PF_Err_BAD_CALLBACK_PARAM);
   // Out of memory while making a record.
   host.FailAllocation(1);
   EXPECT_EQ(Arbitrary(host, PF_Arbitrary_NEW_FUNC, {&none}), PF_Err_OUT_OF_MEMORY);
