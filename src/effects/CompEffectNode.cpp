@@ -444,6 +444,8 @@ PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
     FillValue(i, t, def, &origin);
     def.uu.change_flags = 0;
   }
+  if (event.e_type == PF_Event_DO_CLICK || event.e_type == PF_Event_DRAG)
+    mHost->SetEventMouse(event.u.do_click.screen_point);
   const PF_Err err = mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
   mCheckedOut.clear();
   return err;

@@ -730,14 +730,16 @@ PF_Err PF_CALL EffectHost::GetPlatformData(PF_EffectRef, int32_t which, void* da
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL EffectHost::GetEventPlatformData(PF_EffectRef, void* value, int32_t which,
+PF_Err PF_CALL EffectHost::GetEventPlatformData(PF_EffectRef ref, void* value, int32_t which,
                                                 void* data) {
   if (which == PF_EventPlatData_CONTEXT) {
     *static_cast<void**>(data) = value;
     return PF_Err_NONE;
   }
   if (which == PF_EventPlatData_MOUSE) {
-    *static_cast<int32_t*>(data) = 0;
+    // Packed as the platform's points are: vertical in the low half, horizontal in the high.
+    const PF_Point p = ref ? From(ref)->mEventMouse : PF_Point{};
+    *static_cast<uint32_t*>(data) = uint32_t(uint16_t(p.v)) | uint32_t(uint16_t(p.h)) << 16;
     return PF_Err_NONE;
   }
   return PF_Err_INVALID_CALLBACK;

@@ -92,6 +92,9 @@ class EffectHost {
   // The popup and checkbox texts the definitions pointed to, kept by the recorder.
   const std::string& NamesText(size_t definition) const { return mNamesTexts.at(definition); }
   int32_t RegisteredEvents() const { return mRegisteredEvents; }
+  // Where the mouse is for get_event_platform_data's mouse selector: the point of the event being
+  // sent, in the coordinates of its frames.
+  void SetEventMouse(PF_Point where) { mEventMouse = where; }
 
   // The parameter array: element 0 the input layer's world, then each recorded definition with its
   // default value. The input world must outlive the array.
@@ -207,6 +210,7 @@ class EffectHost {
   std::vector<std::unique_ptr<PF_ParamDef>> mParamDefs;
   std::vector<PF_ParamDef*> mParamPointers;
   int32_t mRegisteredEvents = 0;
+  PF_Point mEventMouse{};
 
   const PF_EffectWorld* mInput = nullptr;
   int mOutstandingCheckouts = 0;

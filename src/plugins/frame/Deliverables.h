@@ -25,6 +25,7 @@ struct DeliverableInfo {
   int32_t piplFlags;     // PiPL 'eGLO'
   PF_OutFlags outFlags;  // what GLOBAL_SETUP ORs in or sets
   FlagsMode flagsMode;
+  int16_t supportMajor = 11, supportMinor = 0;  // PiPL 'eSVR'
 };
 
 inline constexpr DeliverableInfo kDeliverables[] = {
@@ -81,6 +82,8 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Raggedrim", "Ragged Rim", "Distort", "GMBX Ragged Rim", "Ragged Rim", 1, 0, 0x81E00, 0x81E00, 0x47, 0x47, FlagsMode::kSet},
     {"Looptrail", "Loop Trail", "Stylize", "GMBX Loop Trail", "Loop Trail", 1, 0, 0x80E00, 0x80E00, 0x15, 0x15, FlagsMode::kSet},
     {"Shimmerglass", "Shimmerglass", "Distort", "GMBX Shimmerglass", "Shimmerglass", 1, 0, 0x80E00, 0x80E00, 0x8044, 0x8044, FlagsMode::kSet},
+    // The colour-space keyer (src/plugins/Chromavel/), a folder of its own.
+    {"Chromavel", "Chromavel Keyer", "Keying", "Chromavel Keyer", "Chromavel Keyer", 1, 3, 0x88600, 0x98600, 0x8450, 0x8450, FlagsMode::kOr, 12, 1},
     // clang-format on
 };
 

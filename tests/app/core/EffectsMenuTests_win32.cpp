@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 49);
+  EXPECT_EQ(copied, 50);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 51);
+  ASSERT_EQ(CountEffectPlugins(), 52);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -196,7 +196,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                                   "Glintworks", "Image Control", "Keying", "Matte",
                                                   "Noise", "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 51u);
+  ASSERT_EQ(commands.size(), 52u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -222,7 +222,8 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Distort", "Reflect Corridor"},
                                        {"Distort", "Pixel Shove"},
                                        {"Stylize", "Loop Trail"},
-                                       {"Glintworks", " Glintworks Mini"}}) {
+                                       {"Glintworks", " Glintworks Mini"},
+                                       {"Keying", "Chromavel Keyer"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }
@@ -1382,6 +1383,100 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
   EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
   reopened.Shot("effects-flare-reopened.png");
+  EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(reopened.vistrel));
+  EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
+}
+
+// The keyer from the Effects menu's Keying category on the red layer with its blue square: a drag
+// over the red with the default operation, Select BG Color, makes the red its backing colour, so
+// the red keys out to the composition's black; the Matte button of its tools window shows the
+// square white, the Composite button as it was; the window shows the plug-in's render of the saved
+// project, and the same once it is opened again.
+TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("keyer.cpj", true));
+  RedSession session;
+  session.Start("keyer.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  const POINT origin = CompositionOrigin(session);
+  Click(session.red.left + 10, session.red.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 6, "Keying", "Chromavel Keyer"))
+      << "no keyer in Effects > Keying, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  WaitForSettledPicture(session);
+  session.Shot("effects-keyer-applied.png");
+  const RedSession::Shown before = session.Capture();
+  ::DragAt(POINT{session.red.left + 8, session.red.top + 8},
+           POINT{session.red.left + 20, session.red.top + 14});
+  WaitFor([&] { return session.Capture().pixels != before.pixels ? HWND(1) : nullptr; }, 10000);
+  SelectNothing(session);
+  WaitForSettledPicture(session);
+  session.Shot("effects-keyer.png");
+  EXPECT_EQ(session.BoxOf(0xFF0000u).right, 0) << "red left on the keyed layer";
+  // The tools panel's second view button, Matte, clicked: the square white on black; the first,
+  // Composite, back.
+  HWND tools = FindWindowA(nullptr, "Chromavel Keyer");
+  ASSERT_NE(tools, nullptr) << "no tools window";
+  RECT panel{};
+  GetWindowRect(tools, &panel);
+  const auto clickView = [&](int view) {
+    const RedSession::Shown was = session.Capture();
+    Click(panel.left + 25 + 20 * view, panel.top + 100);
+    WaitFor([&] { return session.Capture().pixels != was.pixels ? HWND(1) : nullptr; }, 10000);
+    WaitForSettledPicture(session);
+  };
+  clickView(2);
+  session.Shot("effects-keyer-matte.png");
+  const RedSession::Shown matte = session.Capture();
+  const LONG shownWidth = matte.area.right - matte.area.left;
+  const auto shownAt = [&](const RedSession::Shown& shown, LONG x, LONG y) {
+    return shown.pixels[size_t(origin.y + y) * size_t(shownWidth) + size_t(origin.x + x)];
+  };
+  EXPECT_EQ(shownAt(matte, 100, 75) & 0xFFFFFFu, 0xFFFFFFu) << "the square in the matte";
+  EXPECT_EQ(shownAt(matte, 62, 47) & 0xFFFFFFu, 0u) << "the keyed red in the matte";
+  clickView(1);
+  const RedSession::Shown keyed = session.Capture();
+  EXPECT_EQ(shownAt(keyed, 100, 75) & 0xFFFFFFu, 0x0000FEu) << "the square in the composite";
+  SaveAndQuit(session, "keyer.cpj");
+  if (HasFatalFailure()) return;
+
+  const CompFramePtr rendered = RenderSavedComposition("keyer.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "Chromavel Keyer");
+    const auto* data = dynamic_cast<const AEArbitraryParameterValue*>(
+        &e->GetEffectParameter(1)->GetValueAt(Time()));
+    ASSERT_NE(data, nullptr);
+    const std::vector<UInt8>& flat = data->GetFlatData();
+    ASSERT_EQ(flat.size(), 986u) << "the key's record";
+    // The backing colour is the red picked: 255 x 256 in red, nothing in green and blue.
+    EXPECT_EQ((std::vector<UInt8>(flat.begin(), flat.begin() + 12)),
+              (std::vector<UInt8>{0x47, 0x7F, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  const Compared shownBefore = CompareShown(*rendered, keyed, origin);
+  EXPECT_EQ(shownBefore.opaque, 200u * 150u);
+  EXPECT_EQ(shownBefore.differing, 0u) << "before the quit, first at " << shownBefore.first;
+  // Where the red was, the composition's black.
+  const UInt8* corner = rendered->Pixel(62, 47);
+  EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+
+  RedSession reopened;
+  reopened.Start("keyer.cpj", 0x0000FEu, 20);
+  if (HasFatalFailure()) return;
+  SelectNothing(reopened);
+  WaitFor(
+      [&] {
+        return CompareShown(*rendered, reopened.Capture(), origin).differing == 0 ? HWND(1)
+                                                                                  : nullptr;
+      },
+      10000);
+  const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
+  EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
+  reopened.Shot("effects-keyer-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);

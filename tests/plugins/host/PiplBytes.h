@@ -55,8 +55,8 @@ inline std::vector<uint8_t> ExpectedPipl(const frame::DeliverableInfo& d) {
   b.U16(2);
   b.U16(0);
   b.Header("eSVR", 4);
-  b.U16(11);
-  b.U16(0);
+  b.U16(uint16_t(d.supportMajor));
+  b.U16(uint16_t(d.supportMinor));
   b.Header("eVER", 4);
   b.U32(uint32_t(d.piplVersion));
   b.Header("eINF", 2);

@@ -191,3 +191,22 @@ TEST(TestHost, CallsWithoutWorldsAndUnknownPlatformDataAnswerInvalidCallback) {
 }
 
 }  // namespace
+
+TEST(TestHost, EventPlatformDataGivesTheDrawingReferenceAndTheEventsMouse) {
+  TestHost host;
+  PF_UtilCallbacks& u = host.Utils();
+  int marker = 0;
+  void* dc = nullptr;
+  EXPECT_EQ(
+      u.get_event_platform_data(host.InData().effect_ref, &marker, PF_EventPlatData_CONTEXT, &dc),
+      PF_Err_NONE);
+  EXPECT_EQ(dc, &marker);
+  host.SetEventMouse(PF_Point{-3, 260});
+  uint32_t packed = 0;
+  EXPECT_EQ(
+      u.get_event_platform_data(host.InData().effect_ref, nullptr, PF_EventPlatData_MOUSE, &packed),
+      PF_Err_NONE);
+  EXPECT_EQ(packed, 0x0104FFFDu);  // vertical low, horizontal high
+  EXPECT_EQ(u.get_event_platform_data(host.InData().effect_ref, nullptr, 2, &packed),
+            PF_Err_INVALID_CALLBACK);
+}

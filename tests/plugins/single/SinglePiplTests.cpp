@@ -22,7 +22,7 @@ TEST(SinglePipl, EachTableGivesItsRowsBytes) {
   for (const frame::DeliverableInfo& d : frame::kDeliverables) {
     std::string path;
     std::ifstream file;
-    for (const char* family : {"/classic/", "/single/", "/fx/"}) {
+    for (const char* family : {"/classic/", "/single/", "/fx/", "/"}) {
       path = std::string(VISTREL_PLUGIN_SOURCES) + family + d.deliverable + "/" + d.deliverable +
              ".pipl";
       file.open(path);
