@@ -72,6 +72,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Mattescrub", "Matte Scrub", "Matte", "GMBX Opacity Clean", "Matte Scrub", 1, 0, 0x82600, 0x82600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeQuick", "Hem Fade Quick", "Matte", "Rim Feather", "Hem Fade Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Huegrade", "Hue Grade", "Color Correct", "GMBX Hue Grade", "Hue Grade", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     // clang-format on
 };
 

@@ -28,6 +28,7 @@ inline const FxCase kFxCases[] = {
     {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
     {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
     {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
+    {"Huegrade", {{5, 0.25}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -54,12 +55,15 @@ inline void FxCaseInput(TestWorld& w) {
   });
 }
 
-// GLOBAL_SETUP and PARAMS_SETUP as a node sends them, the case's settings, one RENDER.
+// GLOBAL_SETUP, PARAMS_SETUP and SEQUENCE_SETUP as a node sends them, the case's settings, one
+// RENDER.
 inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) {
   TestHost host(40, 30);
   TestWorld input(40, 30), output(40, 30);
   FxCaseInput(input);
-  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP)) return {};
+  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP) ||
+      host.Send(entry, PF_Cmd_SEQUENCE_SETUP))
+    return {};
   host.BuildParams(input);
   host.SetLayerFrame(0, 0, &input);  // the layer an effect checks out is its input
   for (const FxCase::Setting& s : c.settings)

@@ -26,17 +26,18 @@ class FxHarness {
     UseDeliverablePiPL(deliverable);
     EXPECT_EQ(host.Send(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
     EXPECT_EQ(host.Send(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    EXPECT_EQ(host.Send(EffectMain, PF_Cmd_SEQUENCE_SETUP), PF_Err_NONE);
     host.BuildParams(input);
   }
 
-  // Rebuilds the parameters, applies the settings, renders; nothing but the global data may be
-  // left behind.
+  // Rebuilds the parameters, applies the settings, renders; nothing but the global and sequence
+  // data may be left behind.
   PF_Err Render() {
     host.BuildParams(input);
     for (auto& fn : settings) fn(host);
     const PF_Err err = host.Call(EffectMain, PF_Cmd_RENDER, output.World());
     EXPECT_EQ(host.LiveWorlds(), 0);
-    EXPECT_EQ(host.LiveHandles(), 1);
+    EXPECT_EQ(host.LiveHandles(), host.InData().sequence_data ? 2 : 1);
     return err;
   }
 
