@@ -19,7 +19,7 @@ bool ModuleFolder(char* path, size_t capacity);
 // Calls fn with each entry of the folder that is not a directory; false when it cannot be listed.
 bool ListFolder(const char* folder, void (*fn)(void* context, const char* name), void* context);
 // Moves `from` over `to`, replacing it.
-bool ReplaceFile(const char* from, const char* to);
+bool MoveOver(const char* from, const char* to);
 void WarningBox(const char* text, const char* title);
 // The colour dialog (opened full) from the colour's red, green and blue; false on cancel.
 bool ChooseColour(void* owner, PF_Pixel& colour, CustomColors& custom);

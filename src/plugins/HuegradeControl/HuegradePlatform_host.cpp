@@ -27,7 +27,7 @@ bool ListFolder(const char* folder, void (*fn)(void*, const char*), void* contex
   return true;
 }
 
-bool ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool MoveOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
 void WarningBox(const char*, const char*) {}
 bool ChooseColour(void*, PF_Pixel&, CustomColors&) { return false; }
 bool AskSavePath(void*, const char*, const char*, char*, size_t, char*, size_t) { return false; }

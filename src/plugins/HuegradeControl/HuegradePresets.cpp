@@ -141,7 +141,7 @@ bool WritePresetFile(const char* path, const GradientKey keys[kKeys]) {
   if (!f) return false;
   const bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
   const bool closed = std::fclose(f) == 0;
-  const bool placed = written && closed && huegrade_platform::ReplaceFile(temporary.c_str(), path);
+  const bool placed = written && closed && huegrade_platform::MoveOver(temporary.c_str(), path);
   if (!placed) std::remove(temporary.c_str());
   FrameworkAssert(placed, __LINE__, kUnit);
   return true;
