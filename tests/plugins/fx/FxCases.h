@@ -28,14 +28,15 @@ inline const FxCase kFxCases[] = {
     {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
     {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
     {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
-    {"Huegrade", {{5, 0.25}, {0, 0}}},
+    {"Huegrade", {{5, 0.25}, {0, 0}}},      {"Nimbusweave", {{5, 0.3}, {13, 0.5}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
-  if (deliverable == "Mattescrub") return "v1.0.4\r";
+  if (deliverable == "Mattescrub" || deliverable == "Cinderveil") return "v1.0.4\r";
+  if (deliverable == "Nimbusweave") return "v1.0.3\r";
   return "v1.0.2\r";
 }
 
