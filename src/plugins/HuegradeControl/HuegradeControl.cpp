@@ -57,7 +57,7 @@ void HuegradeControl::Reset() {
   mSorted = 1;
   mTableValid = 0;
   mSelected = -1;
-  EnsurePresetsScanned();
+  EnsurePresetsScanned(false);
 }
 
 void HuegradeControl::SetFireGradient() {
@@ -370,7 +370,7 @@ bool HuegradeControl::OnClick(PF_EventExtra* event) {
     Draw(frame);
   } else if (Inside(x, y, popupArea)) {
     mPresets.owner = DialogParentWindow();
-    ScanHuegradePresets();
+    ScanHuegradePresets(true);
     const int32_t k = mPresets.Track(Presets().names);
     if (k > 0) {
       std::memcpy(mName, mPresets.current, sizeof(PString));
@@ -484,7 +484,7 @@ void HuegradeControl::SavePreset() {
 }
 
 void HuegradeControl::Draw(const PF_Rect& frame) {
-  EnsurePresetsScanned();
+  EnsurePresetsScanned(true);
   void* dc = Module().event_dc;
   const int32_t textWidth = huegrade_platform::TextWidth(dc, "Save");
   mSaveRect = PF_Rect{int16_t(frame.top + 50), int16_t(frame.left + 23), int16_t(frame.top + 63),

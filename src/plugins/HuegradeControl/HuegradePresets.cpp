@@ -116,7 +116,7 @@ bool LoadPresetFile(const char* path, const char* name) {
   return true;
 }
 
-void ScanHuegradePresets() {
+void ScanHuegradePresets(bool warn) {
   PresetTable& t = Presets();
   t.count = 0;
   t.names[0][0] = 0;
@@ -124,13 +124,13 @@ void ScanHuegradePresets() {
   PresetsFolderPath(folder);
   if (!huegrade_platform::ListFolder(folder, AddListed, folder)) {
     WarningBeep();
-    huegrade_platform::WarningBox("Orvane Hue Grade Presets not found", "Oh No!");
+    if (warn) huegrade_platform::WarningBox("Orvane Hue Grade Presets not found", "Oh No!");
   }
   t.scanned = true;
 }
 
-void EnsurePresetsScanned() {
-  if (!Presets().scanned) ScanHuegradePresets();
+void EnsurePresetsScanned(bool warn) {
+  if (!Presets().scanned) ScanHuegradePresets(warn);
 }
 
 bool WritePresetFile(const char* path, const GradientKey keys[kKeys]) {

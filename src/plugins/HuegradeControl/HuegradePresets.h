@@ -40,9 +40,11 @@ void PresetsFolderPath(char path[260]);
 // a module: the host's test programs). Null goes back to the module's folder.
 void UsePresetsFolder(const char* folder);
 
-// Lists the folder and loads every file of it; a folder that cannot be listed beeps and warns.
-void ScanHuegradePresets();
-void EnsurePresetsScanned();
+// Lists the folder and loads every file of it; a folder that cannot be listed beeps and, with
+// warn, shows a warning. Only scans the user asked for by an event warn: a modal box during a
+// set-up or a render would hold the host up in the middle of a command nobody is watching.
+void ScanHuegradePresets(bool warn);
+void EnsurePresetsScanned(bool warn);
 // Appends the file as the next preset; a file that cannot be opened is skipped silently, one
 // that does not decode beeps. False when nothing was added.
 bool LoadPresetFile(const char* path, const char* name);

@@ -74,6 +74,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     {"Huegrade", "Hue Grade", "Color Correct", "GMBX Hue Grade", "Hue Grade", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     {"Nimbusweave", "Nimbus Weave", "Particles", "GMBX Nimbus", "Nimbus Weave", 1, 0, 0x81E00, 0x81E00, 0x8445, 0x8445, FlagsMode::kSet},
+    {"Cinderveil", "Cinder Veil", "Particles", "GMBX Cinder", "Cinder Veil", 1, 0, 0x82600, 0x82600, 0x8007, 0x8007, FlagsMode::kSet},
     {"Vortexway", "Vortex Way", "Particles", "GMBX Vortex", "Vortex Way", 1, 0, 0x81600, 0x81600, 0x8445, 0x8445, FlagsMode::kSet},
     // clang-format on
 };

@@ -235,7 +235,7 @@ TEST(HuegradePresets, AFolderScanSaveAndApply) {
     std::ofstream(folder + "Short", std::ios::binary) << b.substr(0, 700);
   }
   std::filesystem::create_directories(folder + "a folder");
-  aelib::ScanHuegradePresets();
+  aelib::ScanHuegradePresets(false);
   aelib::PresetTable& t = aelib::Presets();
   ASSERT_EQ(t.count, 2);
   EXPECT_EQ(t.names[2][0], 0);
@@ -248,7 +248,7 @@ TEST(HuegradePresets, AFolderScanSaveAndApply) {
   EXPECT_FALSE(aelib::WritePresetFile((folder + "missing/x").c_str(), c.Keys()));
   // A missing folder lists no presets.
   aelib::UsePresetsFolder((base + "nowhere/").c_str());
-  aelib::ScanHuegradePresets();
+  aelib::ScanHuegradePresets(false);
   EXPECT_EQ(t.count, 0);
   aelib::UsePresetsFolder(nullptr);
   std::filesystem::remove_all(base);
