@@ -76,6 +76,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Nimbusweave", "Nimbus Weave", "Particles", "GMBX Nimbus", "Nimbus Weave", 1, 0, 0x81E00, 0x81E00, 0x8445, 0x8445, FlagsMode::kSet},
     {"Cinderveil", "Cinder Veil", "Particles", "GMBX Cinder", "Cinder Veil", 1, 0, 0x82600, 0x82600, 0x8007, 0x8007, FlagsMode::kSet},
     {"Vortexway", "Vortex Way", "Particles", "GMBX Vortex", "Vortex Way", 1, 0, 0x81600, 0x81600, 0x8445, 0x8445, FlagsMode::kSet},
+    {"Emberstorm", "Ember Storm", "Particles", "GMBX Ember", "Ember Storm", 1, 0, 0x81600, 0x81600, 0x8445, 0x8445, FlagsMode::kSet},
     // clang-format on
 };
 

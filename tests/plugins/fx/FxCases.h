@@ -29,7 +29,8 @@ inline const FxCase kFxCases[] = {
     {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
     {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
     {"Huegrade", {{5, 0.25}, {0, 0}}},      {"Nimbusweave", {{5, 0.3}, {13, 0.5}}},
-    {"Vortexway", {{13, 0.4}, {4, 0.5}}},   {"Cinderveil", {{5, 1.5}, {16, 8}}},
+    {"Vortexway", {{13, 0.4}, {4, 0.5}}},   {"Cinderveil", {{5, 1.5}, {8, 2}}},
+    {"Emberstorm", {{13, 0.9}, {4, 0.3}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
