@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 41);
+  EXPECT_EQ(copied, 46);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 43);
+  ASSERT_EQ(CountEffectPlugins(), 48);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -192,11 +192,12 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
       commands.push_back(SInt32(GetMenuItemID(sub, item)));
     }
   }
-  EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                  "Glintworks", "Image Control", "Keying", "Matte",
-                                                  "Noise", "Stylize", "Test", "Text", "Video"}));
+  EXPECT_EQ(categories,
+            (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
+                                      "Image Control", "Keying", "Matte", "Noise", "Particles",
+                                      "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 43u);
+  ASSERT_EQ(commands.size(), 48u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -214,7 +215,12 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Matte", "Matte Scrub"},
                                        {"Matte", "Hem Fade Quick"},
                                        {"Matte", "Hem Fade Crisp"},
-                                       {"Glintworks", " Glintworks Mini"}}) {
+                                       {"Glintworks", " Glintworks Mini"},
+                                       {"Color Correct", "Hue Grade"},
+                                       {"Particles", "Cinder Veil"},
+                                       {"Particles", "Ember Storm"},
+                                       {"Particles", "Vortex Way"},
+                                       {"Particles", "Nimbus Weave"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }
@@ -1144,12 +1150,12 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
   Sleep(500);
-  // Motion Text: Text, the eleventh category.
+  // Motion Text: Text, the twelfth category.
   const auto whites = [](const RedSession::Shown& shown) {
     return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
   };
   const RedSession::Shown before = session.Capture();
-  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 11, "Text", "ORVN Path Text"))
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 12, "Text", "ORVN Path Text"))
       << "no Motion Text in Effects > Text, or its menus did not open";
   ASSERT_TRUE(TypeMotionText("HIT"));
   ASSERT_NE(WaitFor([&] { return whites(session.Capture()) > whites(before) ? HWND(1) : nullptr; },
