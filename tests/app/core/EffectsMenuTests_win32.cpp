@@ -998,6 +998,28 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
 }
 
+// "Hue Grade" from the Effects menu on the red layer: at its defaults both gradients are the
+// spectrum, whose last entry (brightness 255, the red's) is blue, so the composition window shows
+// the layer blue (effects-huegrade.png).
+TEST(EffectsMenu, HueGradeFromTheMenuMapsTheRedThroughItsSpectrum) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("huegrade.cpj"));
+  RedSession session;
+  session.Start("huegrade.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  Click((session.red.left + session.red.right) / 2, (session.red.top + session.red.bottom) / 2);
+  Sleep(500);
+  // Hue Grade: Color Correct, the second category.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 2, "Color Correct", "GMBX Hue Grade"))
+      << "no Hue Grade in Effects > Color Correct, or its menus did not open";
+  EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  EXPECT_EQ(session.MiddleSoon(0x0000FFu), 0x0000FFu) << "Hue Grade left the red";
+  session.Shot("effects-huegrade.png");
+  EXPECT_EQ(QuitAnsweringNo(session.vistrel, session.frame, 2), 0u);
+}
+
 // "Wide Soften" and then "Fringe Fix" from the Effects menu on a red layer with a blue square in
 // its middle, Wide Soften's Blur Amount typed as 6 into its timeline row: the composition window
 // shows every opaque pixel of the saved project's composition as the two plug-ins render it in

@@ -5,7 +5,9 @@
 #include "plugins/fx/Cinderveil/ParticleSimulation.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 using namespace pftest;
@@ -212,6 +214,24 @@ TEST(Cinderveil, PreserveTransparencyKeepsParticlesOnTheLayer) {
   v.At(20);
   for (int y = 0; y < 36; ++y)
     for (int x = 0; x < 24; ++x) ASSERT_EQ(v.h.output.At(x, y).alpha, 0) << x << "," << y;
+}
+
+// Run by hand: the defaults with the producer at its default place (50 %, 75 %) on a 1920 x 1080
+// layer, after 1.25 s and after a full lifetime of 10 s, in milliseconds.
+TEST(Cinderveil, DISABLED_FullHdRenderTimes) {
+  FxHarness h("Cinderveil", 1920, 1080);
+  h.input.Fill(Px(255, 30, 60, 90));
+  h.Set([](TestHost& host) {
+    SetPoint(host, cv::kProducer, 0.5, 0.75);
+    SetPoint(host, cv::kInfluencer, 0.5, 0.1);
+  });
+  for (int frame : {30, 240}) {
+    h.host.InData().current_time = 128 * frame;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(h.Render(), PF_Err_NONE);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::printf("Cinderveil 1920x1080 frame %d: %.1f ms\n", frame, took.count());
+  }
 }
 
 }  // namespace
