@@ -182,10 +182,10 @@ bool DrawControl(void* dcv, HuegradeControl& c, const PF_Rect& f, const PF_Rect&
   RECT clip;
   const int region = GetClipBox(dc, &clip);
   if (region == NULLREGION || region == ERROR) return false;
-  if ((clip.right - clip.left) - (f.right - f.left) > 100) {
-    WarningBeep();
+  // This host's palette clips to its whole window, far wider than a row's control: what matters
+  // is whether the clip reaches the frame at all.
+  if (clip.right <= f.left || clip.left >= f.right || clip.bottom <= f.top || clip.top >= f.bottom)
     return false;
-  }
   const int w = f.right - 2 - f.left, h = f.bottom - 4 - f.top;
   if (w <= 0 || h <= 0) return false;
   HDC off = CreateCompatibleDC(dc);

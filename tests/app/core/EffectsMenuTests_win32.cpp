@@ -456,7 +456,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   Click(cx, cy);
   Sleep(500);
 
-  // "Test" is the tenth category below Repeat Effect.
+  // "Test" is the eleventh category below Repeat Effect.
   struct Broken {
     int item;
     const char* name;
@@ -467,7 +467,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     SCOPED_TRACE(b.name);
     Chord({VK_MENU, 'T'});
     Sleep(400);
-    for (int i = 0; i < 10; ++i) Chord({VK_DOWN});
+    for (int i = 0; i < 11; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
     Sleep(300);
     for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
@@ -510,14 +510,14 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
 
-  // Motion Text (Text's first, the eleventh category) asks for its text; typed and confirmed, the
+  // Motion Text (Text's first, the twelfth category) asks for its text; typed and confirmed, the
   // text is drawn in the layer (effects-text.bmp).
   GetClientRect(comp, &r);
   POINT origin{0, 0};
   ClientToScreen(comp, &origin);
   const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
   const std::vector<uint32_t> before = ReadScreenPixels(view);
-  apply(11, 0);
+  apply(12, 0);
   EXPECT_TRUE(TypeMotionText("WWW"));
   // The text pass draws white letters on transparent black in place of the layer's red.
   const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
