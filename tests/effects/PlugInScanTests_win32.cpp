@@ -36,12 +36,12 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
   EffectsMenuAdder adder(menu, kinds, "Geometrics", "viGeoProperties");
   FormatPlugInTable formats;
   ScanPlugInFolder(VISTREL_PLUGIN_DIR, adder, system, formats);
-  EXPECT_EQ(kinds.list.size(), 50u);
-  EXPECT_EQ(menu.items.size(), 50u);
+  EXPECT_EQ(kinds.list.size(), 55u);
+  EXPECT_EQ(menu.items.size(), 55u);
   EXPECT_EQ(menu.submenus,
             (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
-                                      "Image Control", "Keying", "Matte", "Noise", "Stylize",
-                                      "Text", "Video"}));
+                                      "Image Control", "Keying", "Matte", "Noise", "Particles",
+                                      "Stylize", "Text", "Video"}));
   for (const auto& [match, name] :
        {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"}}) {
     const AEEffectKind* kind = kinds.FindEffectKind(match);

@@ -84,6 +84,11 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Shimmerglass", "Shimmerglass", "Distort", "GMBX Shimmerglass", "Shimmerglass", 1, 0, 0x80E00, 0x80E00, 0x8044, 0x8044, FlagsMode::kSet},
     // The colour-space keyer (src/plugins/Chromavel/), a folder of its own.
     {"Chromavel", "Chromavel Keyer", "Keying", "Chromavel Keyer", "Chromavel Keyer", 1, 3, 0x88600, 0x98600, 0x8450, 0x8450, FlagsMode::kOr, 12, 1},
+    {"Huegrade", "Hue Grade", "Color Correct", "GMBX Hue Grade", "Hue Grade", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
+    {"Nimbusweave", "Nimbus Weave", "Particles", "GMBX Nimbus", "Nimbus Weave", 1, 0, 0x81E00, 0x81E00, 0x8445, 0x8445, FlagsMode::kSet},
+    {"Cinderveil", "Cinder Veil", "Particles", "GMBX Cinder", "Cinder Veil", 1, 0, 0x82600, 0x82600, 0x8007, 0x8007, FlagsMode::kSet},
+    {"Vortexway", "Vortex Way", "Particles", "GMBX Vortex", "Vortex Way", 1, 0, 0x81600, 0x81600, 0x8445, 0x8445, FlagsMode::kSet},
+    {"Emberstorm", "Ember Storm", "Particles", "GMBX Ember", "Ember Storm", 1, 0, 0x81600, 0x81600, 0x8445, 0x8445, FlagsMode::kSet},
     // clang-format on
 };
 

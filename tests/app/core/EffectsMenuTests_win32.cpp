@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 50);
+  EXPECT_EQ(copied, 55);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 52);
+  ASSERT_EQ(CountEffectPlugins(), 57);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -192,11 +192,12 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
       commands.push_back(SInt32(GetMenuItemID(sub, item)));
     }
   }
-  EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                  "Glintworks", "Image Control", "Keying", "Matte",
-                                                  "Noise", "Stylize", "Test", "Text", "Video"}));
+  EXPECT_EQ(categories,
+            (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
+                                      "Image Control", "Keying", "Matte", "Noise", "Particles",
+                                      "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 52u);
+  ASSERT_EQ(commands.size(), 57u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -223,7 +224,13 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Distort", "Pixel Shove"},
                                        {"Stylize", "Loop Trail"},
                                        {"Glintworks", " Glintworks Mini"},
-                                       {"Keying", "Chromavel Keyer"}}) {
+                                       {"Keying", "Chromavel Keyer"},
+
+                                       {"Color Correct", "Hue Grade"},
+                                       {"Particles", "Cinder Veil"},
+                                       {"Particles", "Ember Storm"},
+                                       {"Particles", "Vortex Way"},
+                                       {"Particles", "Nimbus Weave"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }
@@ -459,7 +466,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   Click(cx, cy);
   Sleep(500);
 
-  // "Test" is the tenth category below Repeat Effect.
+  // "Test" is the eleventh category below Repeat Effect.
   struct Broken {
     int item;
     const char* name;
@@ -470,7 +477,7 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     SCOPED_TRACE(b.name);
     Chord({VK_MENU, 'T'});
     Sleep(400);
-    for (int i = 0; i < 10; ++i) Chord({VK_DOWN});
+    for (int i = 0; i < 11; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
     Sleep(300);
     for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
@@ -513,14 +520,14 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
 
-  // Motion Text (Text's first, the eleventh category) asks for its text; typed and confirmed, the
+  // Motion Text (Text's first, the twelfth category) asks for its text; typed and confirmed, the
   // text is drawn in the layer (effects-text.bmp).
   GetClientRect(comp, &r);
   POINT origin{0, 0};
   ClientToScreen(comp, &origin);
   const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
   const std::vector<uint32_t> before = ReadScreenPixels(view);
-  apply(11, 0);
+  apply(12, 0);
   EXPECT_TRUE(TypeMotionText("WWW"));
   // The text pass draws white letters on transparent black in place of the layer's red.
   const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
@@ -1001,6 +1008,28 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
 }
 
+// "Hue Grade" from the Effects menu on the red layer: at its defaults both gradients are the
+// spectrum, whose last entry (brightness 255, the red's) is blue, so the composition window shows
+// the layer blue (effects-huegrade.png).
+TEST(EffectsMenu, HueGradeFromTheMenuMapsTheRedThroughItsSpectrum) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("huegrade.cpj"));
+  RedSession session;
+  session.Start("huegrade.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  Click((session.red.left + session.red.right) / 2, (session.red.top + session.red.bottom) / 2);
+  Sleep(500);
+  // Hue Grade: Color Correct, the second category.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 2, "Color Correct", "GMBX Hue Grade"))
+      << "no Hue Grade in Effects > Color Correct, or its menus did not open";
+  EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  EXPECT_EQ(session.MiddleSoon(0x0000FFu), 0x0000FFu) << "Hue Grade left the red";
+  session.Shot("effects-huegrade.png");
+  EXPECT_EQ(QuitAnsweringNo(session.vistrel, session.frame, 2), 0u);
+}
+
 // "Wide Soften" and then "Fringe Fix" from the Effects menu on a red layer with a blue square in
 // its middle, Wide Soften's Blur Amount typed as 6 into its timeline row: the composition window
 // shows every opaque pixel of the saved project's composition as the two plug-ins render it in
@@ -1241,12 +1270,12 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
   Sleep(500);
-  // Motion Text: Text, the eleventh category.
+  // Motion Text: Text, the twelfth category.
   const auto whites = [](const RedSession::Shown& shown) {
     return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
   };
   const RedSession::Shown before = session.Capture();
-  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 11, "Text", "ORVN Path Text"))
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 12, "Text", "ORVN Path Text"))
       << "no Motion Text in Effects > Text, or its menus did not open";
   ASSERT_TRUE(TypeMotionText("HIT"));
   ASSERT_NE(WaitFor([&] { return whites(session.Capture()) > whites(before) ? HWND(1) : nullptr; },

@@ -32,6 +32,9 @@ inline const FxCase kFxCases[] = {
     {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
     {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
     {"Looptrail", {{1, 0.5}, {0, 0}}},      {"Shimmerglass", {{11, 150}, {2, 1.0}}},
+    {"Huegrade", {{5, 0.25}, {0, 0}}},      {"Nimbusweave", {{5, 0.3}, {13, 0.5}}},
+    {"Vortexway", {{13, 0.4}, {4, 0.5}}},   {"Cinderveil", {{5, 1.5}, {8, 2}}},
+    {"Emberstorm", {{13, 0.9}, {4, 0.3}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -41,8 +44,8 @@ inline std::string AboutVersion(const std::string& deliverable) {
   for (const char* d : {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor",
                         "Pixelshove", "Looptrail", "Shimmerglass"})
     if (deliverable == d) return "v1.0.1\r";
-  if (deliverable == "Mattescrub") return "v1.0.4\r";
-  if (deliverable == "Raggedrim") return "v1.0.3\r";
+  if (deliverable == "Mattescrub" || deliverable == "Cinderveil") return "v1.0.4\r";
+  if (deliverable == "Raggedrim" || deliverable == "Nimbusweave") return "v1.0.3\r";
   return "v1.0.2\r";
 }
 
@@ -62,7 +65,8 @@ inline void FxCaseInput(TestWorld& w) {
   });
 }
 
-// GLOBAL_SETUP and PARAMS_SETUP as a node sends them, the case's settings, one RENDER.
+// GLOBAL_SETUP, PARAMS_SETUP and SEQUENCE_SETUP as a node sends them, the case's settings, one
+// RENDER.
 inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) {
   TestHost host(40, 30);
   TestWorld input(40, 30), output(40, 30);

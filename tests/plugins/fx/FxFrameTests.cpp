@@ -5,6 +5,9 @@
 #include "tests/plugins/fx/FxTestSupport.h"
 #include "tests/plugins/host/PluginUnderTest.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,7 +34,10 @@ TEST(FxFrame, AboutGlobalSetupAndParamsAnswerTheRow) {
   bool lowerWith = false;
   for (const char* d : {"Bordercraft", "Echocorridor", "Reflectcorridor", "Looptrail"})
     lowerWith |= std::strcmp(kPluginUnderTest, d) == 0;
-  EXPECT_STREQ(last.name, lowerWith ? "Blend with Original" : "Blend With Original");
+  EXPECT_STREQ(last.name, lowerWith ? "Blend with Original"
+                          : std::strcmp(kPluginUnderTest, "Cinderveil") == 0
+                              ? "Blend With Original *"
+                              : "Blend With Original");
   EXPECT_EQ(last.flags, PF_ParamFlag_COLLAPSE_TWIRLY);
   EXPECT_EQ(last.u.fd.dephault, 0);
   EXPECT_EQ(last.u.fd.display_flags, PF_ValueDisplayFlag_PERCENT);
@@ -71,6 +77,22 @@ TEST(FxFrame, TheRenderCaseGivesTheKeptBytes) {
         .write(reinterpret_cast<const char*>(rendered.data()), std::streamsize(rendered.size()));
   }
   EXPECT_EQ(rendered, ReadFxFixture(path));
+}
+
+// Run by hand (--gtest_also_run_disabled_tests): the defaults at frame 30 of a 1920 x 1080 layer,
+// the best of three renders in milliseconds.
+TEST(FxFrame, DISABLED_FullHdRenderTime) {
+  FxHarness h(kPluginUnderTest, 1920, 1080);
+  h.input.Generate([](int x, int y) { return Px(255, uint8_t(x), uint8_t(y), uint8_t(x ^ y)); });
+  h.host.InData().current_time = 30 * 128;
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(h.Render(), PF_Err_NONE);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  std::printf("%s 1920x1080: %.1f ms\n", kPluginUnderTest, best);
 }
 
 }  // namespace

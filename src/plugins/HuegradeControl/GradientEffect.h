@@ -1,0 +1,27 @@
+// What the effects with gradient rows share: their sequence data (version 1, then each gradient's
+// stream record) and the effect window's events over a gradient row.
+#pragma once
+
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/HuegradeControl/HuegradeControl.h"
+
+#include <cstdint>
+
+namespace aelib {
+
+// Whether the handle's first 32-bit value reads 1.
+bool HoldsGradientVersion(PF_Handle h);
+// Loads the gradients from the handle; another version is an assertion naming unit.
+void ReadGradients(PF_Handle h, HuegradeControl* const* controls, int32_t count, const char* unit);
+// Writes them into the out-data's sequence handle (the in-data's when the out-data holds none),
+// which becomes the out-data's sequence data; answers the bytes written.
+int32_t WriteGradients(HuegradeControl* const* controls, int32_t count);
+// Disposes of sequence data of another version and makes a handle of `bytes` in its place;
+// false when the in-data's data is current and stays in use.
+bool ReplaceStaleSequenceData(PF_HandleSize bytes);
+
+// A draw, click or drag of the effect window's control area on parameter `row`, handled by the
+// control; false for another window, area or row. changed: whether a click or drag edited it.
+bool GradientRowEvent(PF_EventExtra* event, int32_t row, HuegradeControl& control, bool& changed);
+
+}  // namespace aelib

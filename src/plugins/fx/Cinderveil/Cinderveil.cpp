@@ -1,0 +1,420 @@
+// "Cinder Veil": a particle system over the layer. The simulation (ParticleSimulation) gives the
+// live particles; each is drawn back to front as a soft disc of fractal noise coloured from a
+// birth and a death gradient, into a scratch layer composited onto the layer with one of the 21
+// transfer modes. At "Better" quality a particle is drawn into a sprite first and placed through a
+// matrix (stretched along its motion, turned, motion-blurred by the host when the shutter is open).
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/GlobalMgr.h"
+#include "plugins/AELib/ParamDefBuilder.h"
+#include "plugins/AELib/PerlinNoise.h"
+#include "plugins/AELib/Point2D.h"
+#include "plugins/AELib/Shaping.h"
+#include "plugins/AELib/SmartPtr.h"
+#include "plugins/AELib/UIDraw.h"
+#include "plugins/HuegradeControl/GradientEffect.h"
+#include "plugins/fx/Cinderveil/ParticleSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace aelib;
+using namespace cinderveil;
+
+constexpr const char* kUnit = "Cinderveil";
+constexpr PF_HandleSize kSequenceBytes = 8304;
+
+enum {
+  kQuality = 1,
+  kCompositeMode,
+  kPreserve,
+  kSlowTime,
+  kTimeOffset,
+  kParticleTopic,
+  kColorTopic = 23,
+  kColorMode,
+  kBirthGrade,
+  kDeathGrade,
+  kCloudTopic = 32,
+  kAppearance,
+  kFlowTopic = 45,
+  kInfluenceType,
+  kBlendParam = 50,
+  kParamCount
+};
+enum { kDraft = 1, kFaster, kBetter };
+enum { kBirthToDeath = 1, kDeathToBirth, kAgeBlend, kImageBlend };
+
+HuegradeControl gBirth, gDeath;
+HuegradeControl* const gGrades[] = {&gBirth, &gDeath};
+bool gLoaded = false;
+
+double Fixed(PF_Fixed v) { return v / 65536.0; }
+
+// Disposes of the particles' handle on every way out of the render.
+struct HandleGuard {
+  PF_Handle h;
+  ~HandleGuard() {
+    if (h) Utils()->host_dispose_handle(h);
+  }
+};
+uint8_t Mix(uint8_t p, uint8_t q, int64_t w) { return uint8_t((p * (65536 - w) + q * w) / 65536); }
+PF_Pixel MixPixel(PF_Pixel p, PF_Pixel q, int64_t w) {
+  return PF_Pixel{Mix(p.alpha, q.alpha, w), Mix(p.red, q.red, w), Mix(p.green, q.green, w),
+                  Mix(p.blue, q.blue, w)};
+}
+int32_t Index(double x) { return std::clamp(int32_t(x * 255), 0, 255); }
+
+// The colour of one particle pixel of shaped noise value `value`.
+PF_Pixel ParticleColour(double value, const Particle& p, int32_t mode, const PF_Pixel* birth,
+                        const PF_Pixel* death) {
+  switch (mode) {
+    case kBirthToDeath:
+    case kDeathToBirth: {
+      const int32_t i = Index(value);
+      const int64_t w = int32_t(BiasSchlick(p.age, 1 - double(p.mapColourBlend)) * 65536);
+      return mode == kBirthToDeath ? MixPixel(birth[i], death[i], w)
+                                   : MixPixel(death[i], birth[i], w);
+    }
+    case kAgeBlend: {
+      const int32_t i = Index(1 - double(p.age));
+      const int64_t w = int32_t(double(p.mapColourBlend) * 65536);
+      PF_Pixel c = MixPixel(birth[i], death[i], w);
+      c.alpha = uint8_t(std::clamp(int32_t(c.alpha * value), 0, 255));
+      return c;
+    }
+    default: {
+      const uint8_t g = uint8_t(Index(value));
+      return PF_Pixel{g, g, g, g};
+    }
+  }
+}
+
+class Cinderveil : public AEPlugin {
+ public:
+  using AEPlugin::AEPlugin;
+
+  void ParamsSetup() override {
+    const PF_ParamFlags c = PF_ParamFlag_COLLAPSE_TWIRLY;
+    ParamDefBuilder b(kParamCount);
+    b.AddPopup(1, "Quality *", 3, 3, "Draft|Faster|Better");
+    b.Commit();
+    b.AddPopup(2, "Composite Mode *", 21, 1,
+               "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
+               "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
+               "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma");
+    b.Commit();
+    b.AddCheckbox(50, "Preserve Transparency *", "Transparency Preserved", false);
+    b.Commit();
+    b.AddCheckbox(3, "Slow Time 10x *", "Time Slowed", false);
+    b.Commit();
+    b.AddFixedSlider(4, "Time Offset *", -10, -10000, 10, 10000, 0, 1, 0);
+    b.Commit(c);
+    b.AddTopic(5, "Particle Controls");
+    b.Commit();
+    b.AddPoint(6, "Producer", 50, 75, false);
+    b.Commit();
+    b.AddFixedSlider(7, "Gravity *", -10, -10000, 10, 10000, 0, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(8, "Beam Spread Angle", 0, 0, 360, 360, 0, 2, 0);
+    b.Commit(c);
+    b.AddSlider(9, "Producer Width", 0, 0, 100, 10000, 0);
+    b.Commit(c);
+    b.AddAngle(10, "Beam Direction", 0);
+    b.Commit(c);
+    b.AddFixedSlider(11, "Velocity", 0, 0, 10, 10000, 1, 2, 0);
+    b.Commit(c);
+    b.AddPercentSlider(12, "Velocity Variation", 0, 2);
+    b.Commit(c);
+    b.AddFixedSlider(15, "Birth Rate", 0, 0, 100, 1000, 10, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(16, "Lifetime *", 0, 0, 100, 10000, 10, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(17, "Birth Radius", 0, 0, 100, 10000, 40, 2, 0);
+    b.Commit(c);
+    b.AddPercentSlider(18, "Birth Radius Variation", 0, 0);
+    b.Commit(c);
+    b.AddFixedSlider(19, "Death Radius", 0, 0, 100, 10000, 70, 2, 0);
+    b.Commit(c);
+    b.AddPercentSlider(20, "Death Radius Variation", 0, 0);
+    b.Commit(c);
+    b.AddPercentSlider(21, "Radius Age Bias", 0.5, 0);
+    b.Commit(c);
+    b.AddFixedSlider(22, "Air Resistance *", 0, 0, 1, 1000, 0, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(23, "Brownian Motion *", 0, 0, 1, 1000, 0, 2, 0);
+    b.Commit(c);
+    b.AddTopic(24, "Color Controls");
+    b.Commit();
+    b.AddPopup(25, "Color Mode *", 4, 1,
+               "Birth -> Death|Death -> Birth|Age Color Blend|Image Color Blend");
+    b.Commit();
+    b.AddGradientRow(26, "Birth Hue Grade");
+    b.Commit(c);
+    b.AddGradientRow(27, "Death Hue Grade");
+    b.Commit(c);
+    b.AddPercentSlider(28, "Map Color Blend", 0.5, 0);
+    b.Commit(c);
+    b.AddPercentSlider(29, "Rim Feather", 0.5, 0);
+    b.Commit(c);
+    b.AddPercentSlider(30, "Extra Transparency", 0.75, 0);
+    b.Commit(c);
+    b.AddFixedSlider(31, "Fade In Time", 0, 0, 10, 10000, 0, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(32, "Fade Out Time", 0, 0, 10, 10000, 0, 2, 0);
+    b.Commit(c);
+    b.AddTopic(33, "Cloud Controls");
+    b.Commit();
+    b.AddPopup(34, "Appearance *", 3, 1, "Clouds|Filaments|Billows");
+    b.Commit();
+    b.AddFixedSlider(35, "Birth Aspect", -5, -5, 5, 5, 0, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(36, "Death Aspect", -5, -5, 5, 5, 0, 2, 0);
+    b.Commit(c);
+    b.AddPercentSlider(37, "Detail", 0.25, 1);
+    b.Commit(c);
+    b.AddFixedSlider(38, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(39, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(40, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(41, "Black Clip", 0, 0, 1, 1, 0, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(42, "White Clip", 0, 0, 1, 1, 1, 2, 0);
+    b.Commit(c);
+    b.AddPercentSlider(43, "Mutation Rate", 0.1, 1);
+    b.Commit(c);
+    b.AddPercentSlider(13, "Velocity Stretching", 0, 1);
+    b.Commit(c);
+    b.AddCheckbox(14, "Particle Rotation", "Rotation Enabled", false);
+    b.Commit();
+    b.AddTopic(44, "Flow Controls");
+    b.Commit();
+    b.AddPopup(45, "Influence Type *", 5, 1, "Gravity|Helix|Whirlwind|Spiral|Slipstream");
+    b.Commit();
+    b.AddPoint(46, "Influencer *", 50, 10, false);
+    b.Commit();
+    b.AddFixedSlider(47, "Influence *", -1, -1000, 1, 1000, 0, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(48, "Spiral Decay *", -1, -10, 1, 10, 0, 2, 0);
+    b.Commit(c);
+    b.AddPercentSlider(49, "Blend With Original *", 0, 0);
+    b.Commit(c);
+    b.Finish();
+  }
+
+  void SequenceSetup() override {
+    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
+    gBirth.SetFireGradient();
+    gDeath.SetFireGradient();
+    WriteSequence();
+  }
+
+  void HandleEvent() override {
+    gLoaded = InData()->sequence_data != nullptr;
+    if (gLoaded) ReadGradients(InData()->sequence_data, gGrades, 2, kUnit);
+    AEPlugin::HandleEvent();
+  }
+  void OnDraw() override { Event(); }
+  void OnClick() override { Event(); }
+  void OnDrag() override { Event(); }
+
+  void Render() override {
+    ReadGradients(InData()->sequence_data, gGrades, 2, kUnit);
+    PF_InData* in = InData();
+    const int32_t composite = mParams[kCompositeMode]->u.pd.value;
+    const bool preserve = mParams[kPreserve]->u.bd.value != 0;
+    const int32_t quality = mParams[kQuality]->u.pd.value;
+    const int32_t colourMode = mParams[kColorMode]->u.pd.value;
+    mAppearance = mParams[kAppearance]->u.pd.value;
+    const PF_Fixed blend = mParams[kBlendParam]->u.fd.value;
+    mProgress.Init(8);
+    PF_EffectWorld* input = mInputBuffer.World();
+    mOutputBuffer.CopyFrom(input);
+    if (blend == 0x10000) return;
+
+    const double dx = double(in->downsample_x.num) / in->downsample_x.den;
+    const double dy = double(in->downsample_y.num) / in->downsample_y.den;
+    mV = std::min(dx, dy);
+    SimulationInput sim{mV,
+                        Fixed(mParams[kLifetime]->u.fd.value),
+                        mParams[kInfluenceType]->u.pd.value,
+                        mParams[kSlowTime]->u.bd.value != 0,
+                        Fixed(mParams[kTimeOffset]->u.fd.value),
+                        mWidth,
+                        mHeight};
+    const Particles particles = SimulateParticles(sim);
+    const HandleGuard held{particles.handle};
+
+    FrameBuffer scratch;
+    scratch.Allocate(mWidth, mHeight);
+    scratch.Clear();
+    mBirthLut = gBirth.GetLut();
+    mDeathLut = gDeath.GetLut();
+    if (particles.count > 0) {
+      const Particle* all = static_cast<const Particle*>(*particles.handle);
+      std::vector<const Particle*> order(size_t(particles.count));
+      for (int32_t k = 0; k < particles.count; ++k) order[size_t(k)] = all + k;
+      mProgress.Advance(1);
+      // Back to front; particles within 0.00001 of each other's depth keep their birth order.
+      std::stable_sort(order.begin(), order.end(), [](const Particle* p, const Particle* q) {
+        return double(p->z) - double(q->z) < -0.00001;
+      });
+      mProgress.Advance(1);
+      mProgress.Rebase(particles.count);
+      if (quality == kDraft)
+        PlotParticlePoints(scratch, order);
+      else
+        ShadeParticles(scratch, order, particles.sprite, quality == kBetter, colourMode);
+    }
+    if (colourMode == kImageBlend) {
+      const int64_t m = mParams[kMapColorBlend]->u.fd.value;
+      PF_Pixel table[256];
+      for (int32_t i = 0; i < 256; ++i) table[i] = MixPixel(mBirthLut[i], mDeathLut[i], m);
+      ChannelBuffer red(scratch.World(), kChannelRed, false);
+      scratch.MapChannel(red, table, true);
+    }
+    mOutputBuffer.CompositeInside(scratch.World(), PF_XferMode(composite - 1), preserve, 255);
+    mOutputBuffer.BlendWith(input, blend);
+    scratch.Release();
+  }
+
+ private:
+  void PlotParticlePoints(FrameBuffer& scratch, const std::vector<const Particle*>& order) {
+    for (const Particle* p : order) {
+      mProgress.Advance(1);
+      scratch.PlotPixel(int32_t(p->x), int32_t(p->y), PF_Pixel{255, 255, 255, 255}, kPlotReplace);
+    }
+  }
+
+  void ShadeParticles(FrameBuffer& scratch, const std::vector<const Particle*>& order, int32_t S,
+                      bool better, int32_t colourMode) {
+    FrameBuffer sprite;
+    sprite.Allocate(S, S);
+    const double ln2 = std::log(2.0);
+    const int32_t W = mWidth, H = mHeight;
+    Noise();
+    for (const Particle* pp : order) {
+      mProgress.Advance(1);
+      const Particle& p = *pp;
+      sprite.Clear();
+      const double r = p.radius;
+      // A particle without a radius has no disc (and its noise spacing 100 v / r has no value).
+      if (!(r > 0)) continue;
+      const int32_t l = int32_t(std::ceil(r) + 0.5);
+      const int32_t X = int32_t(p.x), Y = int32_t(p.y);
+      if (X - l > W || X + l < 0 || Y - l > H || Y + l < 0) continue;
+      const double d = 100 * mV / r;
+      const double sn = p.noiseScale;
+      const double inner = r * (1 - double(p.rimFeather));
+      const double black = p.blackClip, white = p.whiteClip;
+      const double kB = 1 / (1 - black), kW = 1 / white;
+      const double decay = 0.75 * double(p.detail);
+      const double o1 = std::fmod(double(p.identity) * 2346502, 1000);
+      const double o2 = std::fmod(o1 * 4562924.345, 1000);
+      const double c0 = (r - l) * d;
+      const double X0 = o1 + c0, Y0 = o2 + c0;
+      const double zN = double(p.mutation) * double(p.age) * 1000 + 131.2834;
+      const int32_t octaves = std::max(1, -int32_t(std::log(d * sn) / ln2));
+      const double contrast = std::pow(2.0, 4 * double(p.gain)) * 0.25;
+      const double et = p.extraTransparency, age = p.age;
+      for (int32_t i = 0; i <= 2 * l; ++i)
+        for (int32_t j = 0; j <= 2 * l; ++j) {
+          const double dist = std::hypot(double(j - l), double(i - l));
+          double e = 1;
+          if (dist > inner) {
+            if (r - inner < 0.01 || dist > r) continue;
+            e = 1 - (dist - inner) / (r - inner);
+            if (e <= 0.05) continue;
+          }
+          double nx = j * d + X0, ny = i * d + Y0, sum = 0, fr = sn, amp = 1;
+          for (int32_t o = 0; o < octaves; ++o) {
+            nx += 234.345;
+            ny += 36.56;
+            sum += PerlinNoise3(nx * fr, ny * fr, zN * fr) * amp;
+            fr *= 2;
+            amp *= decay;
+            if (amp < 0.05) break;
+          }
+          const double val = mAppearance == 1   ? sum + 0.5
+                             : mAppearance == 2 ? 1 - 2 * std::fabs(sum)
+                                                : 2 * std::fabs(sum);
+          const double F = (double(p.bias) - 0.5) * 1.2 + (val - 0.5) * contrast + 0.5;
+          const double G = F > black ? (F - black) * kB : 0;
+          const double Hh = G >= white ? 1 : G * kW;
+          const double value = std::clamp(Hh + e - 1, 0.0, 1.0);
+          PF_Pixel colour = ParticleColour(value, p, colourMode, mBirthLut, mDeathLut);
+          const double K = et <= 0.5 ? 1 - 2 * et * (1 - value) : 2 * (1 - et) * value;
+          const int32_t a1 = int32_t(std::clamp(K * colour.alpha, 0.0, 255.0));
+          double M = 1;
+          if (age < p.fadeIn) M = age / double(p.fadeIn);
+          if (1 - age < p.fadeOut) M *= (1 - age) / double(p.fadeOut);
+          colour.alpha = uint8_t(std::clamp(int32_t(a1 * M), 0, 255));
+          if (better)
+            sprite.PlotPixel(j, i, colour, kPlotReplace);
+          else
+            scratch.PlotPixel(int32_t(j + double(p.x) - l), int32_t(i + double(p.y) - l), colour,
+                              kPlotOver);
+        }
+      if (!better) continue;
+      const double aspect =
+          double(p.birthAspect) + (double(p.deathAspect) - double(p.birthAspect)) * age;
+      double sx = aspect > 0.01 ? 1 + aspect : 1;
+      const double sy = aspect < -0.01 ? 1 - aspect : 1;
+      const Segment2D motion(p.x, p.y, p.px, p.py);
+      const double len = motion.Length();
+      const double angle = std::atan2(double(p.py) - p.y, double(p.px) - p.x);
+      sx *= 1 + len * double(p.velocityStretching);
+      Matrix3x3 m = Matrix3x3::Identity().Translate(-l, -l).Scale(sx, sy);
+      if (p.rotation) m = m.Rotate(-angle);
+      m = m.Translate(p.x, p.y);
+      const double sa = InData()->shutter_angle / 65536.0;
+      const Matrix3x3 m2 = m.Translate((double(p.px) - p.x) * sa, (double(p.py) - p.y) * sa);
+      scratch.TransformFrom(sprite.World(), PF_Xfer_IN_FRONT, m, m2, 255);
+    }
+    sprite.Release();
+  }
+
+  void WriteSequence() { OutData()->flat_sdata_size = WriteGradients(gGrades, 2); }
+
+  void Event() {
+    auto* e = static_cast<PF_EventExtra*>(Module().extra);
+    FrameworkAssert(gLoaded, __LINE__, kUnit);
+    if ((*e->contextH)->w_type != PF_Window_EFFECT) return;
+    const int32_t row = e->effect_win.index;
+    if (e->e_type == PF_Event_DRAW && e->effect_win.area == PF_EA_PARAM_TITLE &&
+        (row == kParticleTopic || row == kColorTopic || row == kCloudTopic || row == kFlowTopic)) {
+      DrawTopicHeader(*mParams[row]);
+      return;
+    }
+    bool changed = false;
+    if (!GradientRowEvent(e, kBirthGrade, gBirth, changed) &&
+        !GradientRowEvent(e, kDeathGrade, gDeath, changed))
+      return;
+    if (e->e_type != PF_Event_DRAW) {
+      mParams[row]->uu.change_flags = changed ? PF_ChangeFlag_CHANGED_VALUE : 0;
+      if (mParams[row]->uu.change_flags) {
+        mParams[row]->uu.change_flags = 0;
+        mParams[kBlendParam]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+      }
+    }
+    WriteSequence();
+  }
+
+  double mV = 1;
+  int32_t mAppearance = 1;
+  const PF_Pixel* mBirthLut = nullptr;
+  const PF_Pixel* mDeathLut = nullptr;
+};
+
+}  // namespace
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return Main(RunEffectCommand<Cinderveil>, cmd, in_data, out_data, params, output, extra);
+}

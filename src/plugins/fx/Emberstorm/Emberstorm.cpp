@@ -1,0 +1,313 @@
+// "Ember Storm": an animated flame. A flame-shaped density (a soft column with noisy edges, bent
+// by wind, wiggling and accelerating upwards) meets a fractal noise texture that rises with the
+// integrated "Velocity" and changes shape with the integrated "Mutation Rate"; the result indexes
+// a gradient, may leave black smoke, and is painted onto the layer. With the fuel cut off the
+// flame detaches from its base and rises away.
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/Matrix3x3.h"
+#include "plugins/AELib/ParamDefBuilder.h"
+#include "plugins/AELib/PerlinNoise.h"
+#include "plugins/AELib/Point2D.h"
+#include "plugins/AELib/Shaping.h"
+#include "plugins/HuegradeControl/GradientEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using namespace aelib;
+
+constexpr const char* kUnit = "Emberstorm";
+constexpr PF_HandleSize kSequenceBytes = 4280;
+constexpr double kPi = 3.14159265358979323846;
+
+enum {
+  kGrade = 1,
+  kTexture,
+  kPaintMode,
+  kSmokiness,
+  kDetail,
+  kScale,
+  kVelocity,
+  kMutationRate,
+  kMutationOffset,
+  kDirection,
+  kBias,
+  kGain,
+  kFlameHeight,
+  kHeightCutoffSlope,
+  kFlameWidth,
+  kEdgeScale,
+  kEdgeAmplitude,
+  kEdgeSlope,
+  kFlameBase,
+  kAcceleration,
+  kWind,
+  kWiggle,
+  kFuel,
+  kBlend,
+  kParamCount
+};
+enum { kGasoline = 1, kPlasma, kKerosene };
+
+HuegradeControl gGrade;
+HuegradeControl* const gGrades[] = {&gGrade};
+
+double Fixed(PF_Fixed v) { return v / 65536.0; }
+
+class Emberstorm : public AEPlugin {
+ public:
+  using AEPlugin::AEPlugin;
+
+  void ParamsSetup() override {
+    const PF_ParamFlags c = PF_ParamFlag_COLLAPSE_TWIRLY;
+    ParamDefBuilder b(kParamCount);
+    b.AddGradientRow(1, "Hue Grade");
+    b.Commit();
+    b.AddPopup(2, "Texture", 3, 1, "Gasoline|Plasma|Kerosene");
+    b.Commit();
+    b.AddPopup(3, "Paint Mode", 6, 1, "Replace|Over|Under|On|Mask|Stencil");
+    b.Commit();
+    b.AddPercentSlider(4, "Smokiness", 0, 1);
+    b.Commit();
+    b.AddPercentSlider(5, "Detail", 0.5, 1);
+    b.Commit();
+    b.AddFixedSlider(6, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
+    b.Commit();
+    b.AddPercentSlider(7, "Velocity", 0.1, 1);
+    b.Commit();
+    b.AddPercentSlider(8, "Mutation Rate", 0.1, 1);
+    b.Commit();
+    b.AddFixedSlider(9, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
+    b.Commit(c);
+    b.AddAngle(10, "Direction", 0);
+    b.Commit(c);
+    b.AddFixedSlider(11, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
+    b.Commit(c);
+    b.AddFixedSlider(12, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
+    b.Commit(c);
+    b.AddPercentSlider(13, "Flame Height", 0.6, 1);
+    b.Commit(c);
+    b.AddPercentSlider(14, "Height Cutoff Slope", 0.3, 1);
+    b.Commit(c);
+    b.AddPercentSlider(15, "Flame Width", 0.5, 1);
+    b.Commit(c);
+    b.AddFixedSlider(16, "Flame Edge Scale", 1, 1, 50, 1000, 10, 1, 0);
+    b.Commit(c);
+    b.AddPercentSlider(17, "Flame Edge Amplitude", 0.25, 1);
+    b.Commit(c);
+    b.AddPercentSlider(18, "Flame Edge Slope", 0.5, 1);
+    b.Commit(c);
+    b.AddPercentSlider(19, "Flame Base", 0, 1);
+    b.Commit(c);
+    b.AddPercentSlider(20, "Acceleration", 0.5, 1);
+    b.Commit(c);
+    b.AddFixedSlider(21, "Wind", -1, -10, 1, 10, 0, 1, 0);
+    b.Commit(c);
+    b.AddPercentSlider(22, "Wiggle", 0, 1);
+    b.Commit(c);
+    b.AddCheckbox(23, "Fuel Supply", "Cut Off", false);
+    b.Commit();
+    b.AddPercentSlider(24, "Blend With Original", 0, 0);
+    b.Commit(c);
+    b.Finish();
+  }
+
+  void SequenceSetup() override {
+    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
+    gGrade.SetFireGradient();
+    WriteSequence();
+  }
+
+  void HandleEvent() override {
+    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    AEPlugin::HandleEvent();
+  }
+  void OnDraw() override { Event(); }
+  void OnClick() override { Event(); }
+  void OnDrag() override { Event(); }
+
+  void Render() override {
+    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    const PF_Pixel* lut = gGrade.GetLut();
+    PF_EffectWorld* input = mInputBuffer.World();
+    mOutputBuffer.CopyFrom(input, true);
+    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
+    if (blend == 0x10000) return;
+    PF_InData* in = InData();
+    const int32_t W = mWidth, H = mHeight;
+    const bool fuelCut = mParams[kFuel]->u.bd.value != 0;
+    double T = 0, M = 0, c = fuelCut ? 0 : -1;
+    IntegrateFlameRates(T, M, c);
+    M += Fixed(mParams[kMutationOffset]->u.fd.value);
+    mProgress.Init(H);
+
+    auto P = [this](int32_t index) { return Fixed(mParams[index]->u.fd.value); };
+    double s = (std::exp(6.93147181 * P(kScale)) - 1) * 0.0009765625;
+    const double dsy = double(in->downsample_y.num) / in->downsample_y.den;
+    const double par = double(in->pixel_aspect_ratio.num) / in->pixel_aspect_ratio.den;
+    const double zF = M * 250 * dsy / H;
+    const double fe = P(kEdgeScale) * 0.1 * dsy / H * 500;
+    const double zE = fe * zF;
+    const double travel = -5 * T, cut = -5 * c;
+    const double base = (1 - P(kFlameBase)) * 34;
+    const double slopeE = std::pow(2.0, 6 * P(kEdgeSlope)) * 0.015625;
+    const double hcs = std::pow(2.0, 4 * P(kHeightCutoffSlope)) - 1;
+    const double fh = P(kFlameHeight) * 1.2, fw = P(kFlameWidth) * 1.1;
+    const double theta = Fixed(mParams[kDirection]->u.ad.value) * kPi / 180;
+    const double edgeAmp = P(kEdgeAmplitude), accel = P(kAcceleration);
+    const double wind = P(kWind), wiggle = P(kWiggle), smoke = P(kSmokiness);
+
+    const double g = std::clamp(P(kGain), 0.005, 0.995), bias = std::clamp(P(kBias), 0.005, 0.995);
+    double S[512];
+    for (int32_t i = 0; i < 512; ++i) S[i] = Bias(Gain(i / 512.0, g), bias);
+
+    // Octaves until the amplitude is negligible or the frequency passes the layer's finest
+    // detail; the first is always used.
+    s = std::min(s, H / 128.0);
+    double A[64];
+    double amp = 1, sum2 = 0;
+    int32_t J = 0;
+    const double detail = P(kDetail);
+    while (amp > 0.001 && J <= 63) {
+      A[J] = amp;
+      sum2 += amp * amp;
+      amp *= detail;
+      ++J;
+      if (s * std::pow(2.0, J) > H / 128.0) break;
+    }
+    double norm = 1 / std::sqrt(sum2), offset = 0.6;
+    const int32_t texture = mParams[kTexture]->u.pd.value;
+    if (texture == kGasoline) {
+      norm *= 0.7;
+    } else if (texture == kPlasma) {
+      offset = 1.0, norm *= -1;
+    } else {
+      offset = 0.35, norm *= 0.8;
+    }
+    const Matrix3x3 rotation =
+        Matrix3x3::Identity().Translate(-(W / 2), -(H / 2)).Rotate(theta).Translate(W / 2, H / 2);
+    const bool rotate = theta > 0.01 || theta < -0.01;
+    const int32_t mode = mParams[kPaintMode]->u.pd.value;
+    Noise();
+
+    const PF_Rect e = mOutput->extent_hint;
+    for (int32_t y = std::max<int32_t>(e.top, 0); y < std::min<int32_t>(e.bottom, H); ++y) {
+      for (int32_t x = std::max<int32_t>(e.left, 0); x < std::min<int32_t>(e.right, W); ++x) {
+        Point2D p{double(x), double(y)};
+        if (rotate) p = p.Transformed(rotation);
+        double K = 1 - p.y / H;
+        double xw = p.x - W * K * K * wind;
+        if (accel > 0.01) K = accel * (1 - std::exp(-K)) + K * (1 - accel);
+        const double N = K + travel;
+        const double w = Noise1D(5 * N) + 0.5 * Noise1D(10 * N) + 0.25 * Noise1D(20 * N);
+        xw += W * w * K * K * wiggle;
+        const double u = xw * par / H;
+        const double en = PerlinNoise3(fe * u, fe * N, zE);
+        double side =
+            (std::fabs(std::floor(W / 2.0) - xw) * 2 / W - fw + en * edgeAmp) * slopeE * 32 + 1;
+        side = std::max(side, 0.0);
+        double Jh = 24 * p.y / H - base + 2;
+        if (fuelCut && N < cut) Jh = std::max(Jh, (cut - N) * 10);
+        const double Q = std::max(Jh + en, 0.0);
+        const double R = side + Q - std::min(1.0, side * Q * 0.5);
+        if (R > 3) {
+          mOutputBuffer.PlotPixel(x, y, PF_Pixel{0, 0, 0, 0}, mode);
+          continue;
+        }
+        const double D = R >= 2 ? R - 1 : R * R * 0.25;
+        double t = 0, f = s * 100;
+        for (int32_t j = 0; j < J && f <= 100; ++j) {
+          double n = PerlinNoise3(f * u, f * N, f * zF) * A[j];
+          if (texture != kGasoline) n = std::fabs(n);
+          t += n;
+          f *= 2;
+        }
+        const double v = S[std::clamp(int32_t((t * norm + offset - D) * 512), 0, 511)];
+        const double h = ((H - p.y) / H - fh) * hcs + 1;
+        const double k = h <= 0 ? 0 : h > 2 ? h - 1 : h * h * 0.25;
+        PF_Pixel colour = lut[std::clamp(int32_t((v - k) * 255), 0, 255)];
+        if (smoke > 0.01) {
+          // The flame over black smoke of alpha Y.
+          const int32_t Y = std::clamp(int32_t(v * smoke * 510), 0, 255);
+          const int32_t a = colour.alpha;
+          const int32_t Z = (255 - a) * Y + 255 * a;
+          if (Z < 1) {
+            colour = PF_Pixel{0, 0, 0, 0};
+          } else {
+            colour.red = uint8_t(colour.red * 255 * a / Z);
+            colour.green = uint8_t(colour.green * 255 * a / Z);
+            colour.blue = uint8_t(colour.blue * 255 * a / Z);
+            colour.alpha = uint8_t(Z * 255 / 65025);
+          }
+        }
+        mOutputBuffer.PlotPixel(x, y, colour, mode);
+      }
+      mProgress.Advance(1);
+    }
+    mOutputBuffer.BlendWith(input, blend);
+  }
+
+ private:
+  // Travel T and mutation M summed over every frame step from 0, and the travel c at which the
+  // fuel was last cut (-1 while it burns).
+  void IntegrateFlameRates(double& T, double& M, double& c) {
+    PF_InData* in = InData();
+    const int32_t step = std::abs(in->local_time_step);
+    const double dt = double(step) / in->time_scale;
+    const bool tracking = c >= -0.5;
+    auto sample = [&](int32_t index, int32_t t) {
+      PF_ParamDef def{};
+      ThrowIf(in->inter.checkout_param(in->effect_ref, index, t, step, in->time_scale, &def));
+      const PF_ParamDef got = def;
+      ThrowIf(in->inter.checkin_param(in->effect_ref, &def));
+      return got;
+    };
+    int32_t last = 0;
+    if (step > 0) {
+      for (int32_t t = 0; t < in->current_time; t += step) {
+        last = t;
+        M += Fixed(sample(kMutationRate, t).u.fd.value) * dt;
+        T += Fixed(sample(kVelocity, t).u.fd.value) * dt;
+        if (tracking) {
+          const bool cutThen = sample(kFuel, t).u.bd.value != 0;
+          if (!cutThen)
+            c = -1;
+          else if (c < -0.5)
+            c = T;
+        }
+      }
+    }
+    const double r = double(in->current_time - last) / in->time_scale;
+    M += r * Fixed(mParams[kMutationRate]->u.fd.value);
+    T += r * Fixed(mParams[kVelocity]->u.fd.value);
+    if (tracking && c < -0.5) c = T;
+  }
+
+  void WriteSequence() {
+    WriteGradients(gGrades, 1);
+    OutData()->flat_sdata_size = int32_t(Utils()->host_get_handle_size(OutData()->sequence_data));
+  }
+
+  void Event() {
+    auto* e = static_cast<PF_EventExtra*>(Module().extra);
+    bool changed = false;
+    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
+    if (e->e_type != PF_Event_DRAW) {
+      // The row of the blend is marked after every click and drag, edit or not.
+      mParams[kGrade]->uu.change_flags = 0;
+      mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+    }
+    WriteSequence();
+  }
+};
+
+}  // namespace
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return Main(RunEffectCommand<Emberstorm>, cmd, in_data, out_data, params, output, extra);
+}

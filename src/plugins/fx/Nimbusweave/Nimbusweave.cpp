@@ -1,0 +1,238 @@
+// "Nimbus Weave": a plane of fractal gradient noise (clouds, billows or filaments), stretched by an
+// aspect ratio and turned about a position, changing shape with the integrated "Mutation Rate",
+// shaped by bias and gain, looked up in a gradient and painted onto the layer.
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/ParamDefBuilder.h"
+#include "plugins/AELib/PerlinNoise.h"
+#include "plugins/AELib/Shaping.h"
+#include "plugins/HuegradeControl/GradientEffect.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace aelib;
+
+constexpr const char* kUnit = "Nimbusweave";
+constexpr PF_HandleSize kSequenceBytes = 4280;
+constexpr double kPi = 3.14159265358979323846;
+
+enum {
+  kGrade = 1,
+  kMode,
+  kAppearance,
+  kDetail,
+  kScale,
+  kBias,
+  kGain,
+  kBlackClip,
+  kWhiteClip,
+  kAspect,
+  kRotation,
+  kPosition,
+  kMutationRate,
+  kMutationOffset,
+  kBlend,
+  kParamCount
+};
+
+HuegradeControl gGrade;
+HuegradeControl* const gGrades[] = {&gGrade};
+
+double Fixed(PF_Fixed v) { return v / 65536.0; }
+
+class Nimbusweave : public AEPlugin {
+ public:
+  using AEPlugin::AEPlugin;
+
+  void ParamsSetup() override {
+    ParamDefBuilder b(kParamCount);
+    b.AddGradientRow(1, "Hue Grade");
+    b.Commit();
+    b.AddPopup(2, "Transfer Mode", 6, 1, "Replace|Over|Under|On|Mask|Stencil");
+    b.Commit();
+    b.AddPopup(3, "Appearance", 3, 1, "Clouds|Billows|Filaments");
+    b.Commit();
+    b.AddPercentSlider(4, "Detail", 0.5, 1);
+    b.Commit();
+    b.AddFixedSlider(5, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
+    b.Commit();
+    b.AddFixedSlider(6, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
+    b.Commit();
+    b.AddFixedSlider(7, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
+    b.Commit();
+    b.AddFixedSlider(8, "Black Clip", 0, 0, 1, 1, 0, 2, 0);
+    b.Commit();
+    b.AddFixedSlider(9, "White Clip", 0, 0, 1, 1, 1, 2, 0);
+    b.Commit();
+    b.AddPercentSlider(10, "Aspect Ratio", 0.5, 1);
+    b.Commit();
+    b.AddAngle(11, "Rotation", 0);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.AddPoint(12, "Position", 50, 50, false);
+    b.Commit();
+    b.AddPercentSlider(13, "Mutation Rate", 0.1, 1);
+    b.Commit();
+    b.AddFixedSlider(14, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
+    b.Commit();
+    b.AddPercentSlider(15, "Blend With Original", 0, 0);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Finish();
+  }
+
+  void SequenceSetup() override {
+    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
+    gGrade.Reset();
+    gGrade.AddKey(0, PF_Pixel{255, 0, 0, 0});
+    gGrade.AddKey(1, PF_Pixel{255, 255, 255, 255});
+    gGrade.SetPresetName("Black to White");
+    WriteGradients(gGrades, 1);
+  }
+
+  void HandleEvent() override {
+    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    AEPlugin::HandleEvent();
+  }
+  void OnDraw() override { Event(); }
+  void OnClick() override { Event(); }
+  void OnDrag() override { Event(); }
+
+  void Render() override {
+    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    PF_EffectWorld* input = mInputBuffer.World();
+    mOutputBuffer.CopyFrom(input, true);
+    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
+    if (blend == 0x10000) return;
+    const int32_t W = mWidth, H = mHeight;
+    mProgress.Init(H);
+    PF_InData* in = InData();
+
+    double black = Fixed(mParams[kBlackClip]->u.fd.value);
+    double white = Fixed(mParams[kWhiteClip]->u.fd.value);
+    const bool clip = black >= 0.001 || white <= 0.999;
+    if (white < black) {
+      white = black + 0.01;
+      if (white > 1) white = 1, black = 0.99;
+    }
+    const double kc = 1.0 / (white - black);
+    const double par = double(in->pixel_aspect_ratio.num) / double(in->pixel_aspect_ratio.den);
+    const double A =
+        std::pow(10.0, 2.0 * Fixed(mParams[kAspect]->u.fd.value) - 1.0) / std::sqrt(par);
+    const double s =
+        (std::exp(6.93147181 * Fixed(mParams[kScale]->u.fd.value)) - 1.0) * 0.0009765625;
+    const double Mt = IntegrateNimbusMutation() + Fixed(mParams[kMutationOffset]->u.fd.value);
+
+    double S[512];
+    const double g = Fixed(mParams[kGain]->u.fd.value) * 0.98;
+    const double bias = Fixed(mParams[kBias]->u.fd.value);
+    for (int32_t i = 0; i < 512; ++i) S[i] = Bias(Gain(i / 512.0, g), bias);
+
+    // The octaves up to the layer's finest useful frequency; none when the scale is already past
+    // it (the plane then shows the noise's zero, shaped).
+    double amps[63];
+    int32_t last = -1;
+    double norm = 1;
+    if (s <= H / 128.0) {
+      double amp = 1, sum2 = 0, f = s;
+      const double detail = Fixed(mParams[kDetail]->u.fd.value);
+      for (int32_t n = 0;;) {
+        last = n;
+        amps[n] = amp;
+        ++n;
+        sum2 += amp * amp;
+        amp *= detail;
+        if (amp < 0.01 || n == 63) break;
+        f *= 2;
+        if (!(f <= H / 128.0)) break;
+      }
+      norm = 1.0 / std::sqrt(sum2);
+    }
+    const int32_t appearance = mParams[kAppearance]->u.pd.value;
+    double offset = 0.6;
+    if (appearance == 1) {
+      norm *= 0.7;
+    } else if (appearance == 2) {
+      offset = 0.2;
+    } else {
+      offset = 0.9;
+      norm *= -1.2;
+    }
+    const double theta = Fixed(mParams[kRotation]->u.ad.value) * kPi / 180.0;
+    const double ct = std::cos(theta), st = std::sin(theta);
+    const double px = Fixed(mParams[kPosition]->u.td.x_value);
+    const double py = Fixed(mParams[kPosition]->u.td.y_value);
+    const int32_t mode = mParams[kMode]->u.pd.value;
+    const PF_Pixel* lut = gGrade.GetLut();
+    Noise();
+
+    const PF_Rect e = mOutput->extent_hint;
+    for (int32_t y = std::max<int32_t>(e.top, 0); y < std::min<int32_t>(e.bottom, H); ++y) {
+      const double yv = 1.0 - double(y) / H + (py - H) / H;
+      for (int32_t x = std::max<int32_t>(e.left, 0); x < std::min<int32_t>(e.right, W); ++x) {
+        const double xv = double(x) / H - px / H;
+        const double X = xv * ct - yv * st, Y = xv * st + yv * ct;
+        double t = 0, off = 1, k = 1;
+        for (int32_t j = 0; j <= last; ++j) {
+          const double fr = k * s * 100;
+          double nv =
+              PerlinNoise3(fr * X * A + 27.354 * off, fr * Y / A + 16.726 * off, k * Mt) * amps[j];
+          if (appearance != 1) nv = std::fabs(nv);
+          t += nv;
+          off += 1.8762;
+          k *= 2;
+        }
+        double v = S[std::clamp(int32_t((t * norm + offset) * 512), 0, 511)];
+        if (clip) v = (v - black) * kc;
+        mOutputBuffer.PlotPixel(x, y, lut[std::clamp(int32_t(v * 255), 0, 255)], mode);
+      }
+      mProgress.Advance(1);
+    }
+    mOutputBuffer.BlendWith(input, blend);
+  }
+
+ private:
+  double IntegrateNimbusMutation() {
+    PF_InData* in = InData();
+    const int32_t step = std::abs(in->local_time_step);
+    const double dt = double(step) / in->time_scale;
+    double acc = 0;
+    int32_t last = 0;
+    if (step > 0) {
+      for (int32_t t = 0; t < in->current_time; t += step) {
+        last = t;
+        PF_ParamDef def{};
+        ThrowIf(
+            in->inter.checkout_param(in->effect_ref, kMutationRate, t, step, in->time_scale, &def));
+        const double m = Fixed(def.u.fd.value);
+        ThrowIf(in->inter.checkin_param(in->effect_ref, &def));
+        acc += (std::exp(5 * m) - 1) * dt * 0.2;
+      }
+    }
+    const double now = Fixed(mParams[kMutationRate]->u.fd.value);
+    acc += (std::exp(5 * now) - 1) * double(in->current_time - last) / in->time_scale * 0.2;
+    return acc;
+  }
+
+  void Event() {
+    auto* e = static_cast<PF_EventExtra*>(Module().extra);
+    bool changed = false;
+    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
+    if (e->e_type != PF_Event_DRAW) {
+      mParams[kGrade]->uu.change_flags = changed ? PF_ChangeFlag_CHANGED_VALUE : 0;
+      if (mParams[kGrade]->uu.change_flags) {
+        mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+        mParams[kGrade]->uu.change_flags = 0;
+      }
+    }
+    WriteGradients(gGrades, 1);
+  }
+};
+
+}  // namespace
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return Main(RunEffectCommand<Nimbusweave>, cmd, in_data, out_data, params, output, extra);
+}
