@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
   footagefuzz::SetUp();
   static const bool registered = [] {
-    for (OSType t : {OSType('PNGf'), OSType('TIFF'), OSType('JPEG'), OSType('BMPf'), OSType('PICT')})
+    for (OSType t :
+         {OSType('PNGf'), OSType('TIFF'), OSType('JPEG'), OSType('BMPf'), OSType('PICT')})
       RegisterImporter(t, MakeStillSequenceImporter);
     return true;
   }();
