@@ -143,12 +143,15 @@ SInt32 FilmInputNode::TimeToLayerFrame(const Time& t) const {
   NodeGraph* graph = GetNodeGraph();
   SInt32 shown = graph ? graph->TimeToFrame(t) : ::TimeToFrame(t, mOffset);
   SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
-  return shown < first ? -1 : shown - first;
+  // In 64 bits: a start at an end of the frame range leaves no room for the difference.
+  const SInt64 frame = SInt64(shown) - first;
+  return frame < 0 ? -1 : frame > INT32_MAX ? INT32_MAX : SInt32(frame);
 }
 
 Time FilmInputNode::LayerFrameToTime(SInt32 frame) const {
   const Time base = BaseTime();
-  return ::FrameToTime(::TimeToFrame(mOffset, base) + frame, base);
+  const SInt64 shown = SInt64(::TimeToFrame(mOffset, base)) + frame;
+  return ::FrameToTime(SInt32(std::clamp<SInt64>(shown, INT32_MIN, INT32_MAX)), base);
 }
 
 double FilmInputNode::TimeToSourcePosition(const Time& t) const {

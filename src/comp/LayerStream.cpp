@@ -395,6 +395,14 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
       if (offset.IsUnset())
         ThrowLException(kGenericError, "layer stream: layer {} start time without a time base", i);
       CheckTimeBase(offset, i, "start time");
+      // The layer counts its frames from its start, in 32 bits; an open end of time is no start.
+      constexpr SInt64 kLastFrame = 0x7FFFFFFE;
+      const SInt64 startFrame = offset.GetValue() / offset.GetFrameDuration();
+      if (startFrame < -kLastFrame || startFrame > kLastFrame)
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} start time {} at {} a frame, frames {} to {} "
+                        "allowed",
+                        i, offset.GetValue(), offset.GetFrameDuration(), -kLastFrame, kLastFrame);
       layer->GetInputNode().SetSourceOffset(offset);
     }
     if (version >= kVersionWithEffects) ReadEffects(stream, reader, *layer, i);

@@ -278,6 +278,8 @@ class GraphicPort {
   friend WorldRecord* TakeWorldOfSize(PixelFormat format, const Rect& bounds);
   friend SInt32 PurgePorts(SInt32 bytesWanted);
   friend void ShutdownPortSystem();
+  // The error of a failed transfer; worded with the bytes moved when it ended early.
+  [[noreturn]] void ThrowTransferError(OSErr error, SInt32 shortBytes, const char* what) const;
   friend std::vector<GraphicPort*> GetOffscreenPortList();
   friend std::vector<GraphicPort*> GetWrappedPortList();
 
@@ -309,6 +311,9 @@ class GraphicPort {
   SInt32 mPenWidth = 1;
   OSErr mWriteError = noErr;
   OSErr mReadError = noErr;
+  // The bytes of the last transfer that ended early yet said it succeeded; -1 for none.
+  SInt32 mShortWriteBytes = -1;
+  SInt32 mShortReadBytes = -1;
   UInt8 mWritePending = 0;
   UInt8 mReadPending = 0;
   UInt8 mResident = 1;

@@ -287,6 +287,12 @@ void GraphicPort::FinishWrite(OSErr error) {
 }
 
 void GraphicPort::WriteCompleted(OSErr error, SInt32 byteCount) {
+  // A write cut short (a disk that filled up under it) leaves the frame unsaved.
+  mShortWriteBytes = -1;
+  if (error == noErr && SInt64(byteCount) < SInt64(mRowBytes) * GetHeight()) {
+    error = dskFulErr;
+    mShortWriteBytes = byteCount < 0 ? 0 : byteCount;
+  }
   if (error == noErr) mDiskMark = mChangeCount;
   if (mWorldRecord) mWorldRecord->Unlock();
   mWriteError = error;
@@ -296,7 +302,7 @@ void GraphicPort::WriteCompleted(OSErr error, SInt32 byteCount) {
 void GraphicPort::SaveToDiskAndWait() {
   StartWrite();
   WaitWhile(mWritePending);
-  if (mWriteError != noErr) ThrowLException(mWriteError);
+  if (mWriteError != noErr) ThrowTransferError(mWriteError, mShortWriteBytes, "page-out wrote");
 }
 
 // --- Paging in ---------------------------------------------------------------------------------
@@ -366,6 +372,12 @@ void GraphicPort::StartPageIn() {
 void GraphicPort::ReadCompleted(OSErr error, SInt32 byteCount) {
   WorldRecord* incoming = mIncomingWorld;
   mIncomingWorld = nullptr;
+  // A read that ends early (a page file cut short) must not pass for the frame.
+  mShortReadBytes = -1;
+  if (error == noErr && SInt64(byteCount) < SInt64(mRowBytes) * GetHeight()) {
+    error = eofErr;
+    mShortReadBytes = byteCount < 0 ? 0 : byteCount;
+  }
   mReadError = error;
   mReadPending = 0;
   if (error != noErr) {
@@ -387,6 +399,12 @@ void GraphicPort::ReadCompleted(OSErr error, SInt32 byteCount) {
 void GraphicPort::PageInAndWait() {
   StartPageIn();
   WaitWhile(mReadPending);
-  if (mReadError != noErr) ThrowLException(mReadError);
+  if (mReadError != noErr) ThrowTransferError(mReadError, mShortReadBytes, "page-in read");
   mResident = 1;
+}
+
+void GraphicPort::ThrowTransferError(OSErr error, SInt32 shortBytes, const char* what) const {
+  if (shortBytes < 0) ThrowLException(error);
+  ThrowLException(error, "graphic port: {} {} of the frame's {} bytes", what, shortBytes,
+                  SInt64(mRowBytes) * GetHeight());
 }

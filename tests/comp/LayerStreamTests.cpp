@@ -395,6 +395,36 @@ TEST_F(LayerStreamTest, StartTimesRoundTripAndOneWithoutABaseIsDamage) {
         << e.what();
   }
   EXPECT_EQ(copy.GetLayer(1).GetInputNode().GetSourceOffset(), Frames(12));  // kept
+
+  // The layer's frames count from its start in 32 bits: a start at an open end of time, or past
+  // the frames that leaves room for, is damage; the last one that does is read.
+  struct Far {
+    SInt64 value;
+    const char* words;
+  };
+  const Far cases[] = {
+      {INT64_MIN,
+       "layer 2 start time -9,223,372,036,854,775,808 at 1,000 a frame, frames -2,147,483,646 to "
+       "2,147,483,646 allowed"},
+      {2147483647000, "layer 2 start time 2,147,483,647,000 at 1,000 a frame"},
+      {-2147483647000, "layer 2 start time -2,147,483,647,000 at 1,000 a frame"},
+      {2147483646999, nullptr},
+  };
+  for (const Far& c : cases) {
+    original.graph.GetLayer(2).GetInputNode().SetSourceOffset(Time(c.value, 1000, 30000));
+    std::string why;
+    try {
+      NodeGraph far;
+      ReadInto(far, Written(original.graph), original.clips);
+    } catch (const LException& e) {
+      why = e.what();
+    }
+    if (c.words == nullptr) {
+      EXPECT_EQ(why, "") << c.value;
+    } else {
+      EXPECT_NE(why.find(c.words), std::string::npos) << c.value << ": " << why;
+    }
+  }
 }
 
 // A moved or keyed anchor point makes the list's fifth version, which keeps it and renders the

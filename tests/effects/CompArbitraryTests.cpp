@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "anim/EffectParameterFactory.h"
 #include "base/streams/MemoryReader.h"
@@ -296,6 +299,10 @@ TEST_F(SwatchComp, DataThePlugInSetsRoundTripsThroughTheLayerList) {
   SwatchMaker maker;
   SetEffectNodeMaker(&maker);
   const std::vector<UInt8> bytes = Written(graph);
+  // Also the seed of the arbitrary parameters' fuzz target.
+  const std::string seed = std::string(VISTREL_EFFECTS_DATA) + "/layers/swatch-arbitrary-data.lyrl";
+  std::ifstream in(seed, std::ios::binary);
+  EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << seed;
   NodeGraph reopened;
   reopened.SetObjectID({5, 5});
   reopened.SetCompRect({0, 0, kH, kW});

@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/Alerts.h"
+#include "graphics/PortTags.h"
+#include "graphics/StLockPxls.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
@@ -290,6 +294,82 @@ TEST_F(PagingTest, AFailedWriteKeepsThePixelsAndIsReportedByTheNextFailingAlloca
               GraphicPort::NewOffscreen(b, MakeRect(0, 0, 100, 100), kPixelFormatBGRA, 0, 1);
             }),
             'nilP');
+  SetPortPageStore(mStore.get());
+}
+
+// Keeps frames in memory and says a transfer succeeded after moving only part of it, as a disk
+// that fills up under a write, or a page file cut short, answers.
+class ShortStore : public PortPageStore {
+ public:
+  void AssignPageSlot(GraphicPort& port) override { port.SetTag(new PortFileTag(nullptr, 0)); }
+  void WriteFrame(GraphicPort& port, const void* pixels, const PortFileTag&) override {
+    const size_t moved = FrameBytes(port) - writeShort;
+    saved.assign(static_cast<const UInt8*>(pixels), static_cast<const UInt8*>(pixels) + moved);
+    port.WriteCompleted(noErr, SInt32(moved));
+  }
+  void ReadFrame(GraphicPort& port, void* pixels, const PortFileTag&) override {
+    const size_t moved = std::min(saved.size(), FrameBytes(port) - readShort);
+    std::memcpy(pixels, saved.data(), moved);
+    port.ReadCompleted(noErr, SInt32(moved));
+  }
+  static size_t FrameBytes(const GraphicPort& port) {
+    return size_t(port.GetRowBytes()) * size_t(port.GetHeight());
+  }
+  size_t writeShort = 0, readShort = 0;
+  std::vector<UInt8> saved;
+};
+
+// A transfer that ends early is no page-out or page-in: the port keeps its pixels (or stays out
+// of memory) and the error names the bytes moved; whole transfers then bring the pixels back.
+TEST_F(PagingTest, ATransferThatEndsEarlyFailsNamingItsBytes) {
+  ShortStore store;
+  SetPortPageStore(&store);
+  GrPortPtr p = NewPort(64, 48);
+  const size_t frameBytes = ShortStore::FrameBytes(*p);
+  ASSERT_EQ(frameBytes, 12288u);
+  std::vector<UInt8> painted;
+  {
+    StLockPxls lock(p, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (size_t i = 0; i < frameBytes; ++i) base[i] = UInt8(i * 7 + 3);
+    painted.assign(base, base + frameBytes);
+  }
+  auto words = [](auto f) {
+    try {
+      f();
+    } catch (const LException& e) {
+      return std::to_string(e.GetErrorCode()) + " " + e.what();
+    }
+    return std::string("no error");
+  };
+  store.writeShort = 100;
+  EXPECT_NE(words([&] { p->SaveToDiskAndWait(); })
+                .find(std::to_string(dskFulErr) +
+                      " graphic port: page-out wrote 12,188 of the frame's 12,288 bytes"),
+            std::string::npos)
+      << words([&] { p->SaveToDiskAndWait(); });
+  EXPECT_FALSE(p->IsSavedToDisk());
+  EXPECT_EQ(p->PageOut(), nullptr) << "an unsaved frame stays in memory";
+  store.writeShort = 0;
+  p->SaveToDiskAndWait();
+  WorldRecord* world = p->PageOut();
+  ASSERT_NE(world, nullptr);
+  world->Dispose();
+  delete world;
+  store.readShort = 1;
+  EXPECT_NE(words([&] { p->PageInAndWait(); })
+                .find(std::to_string(eofErr) +
+                      " graphic port: page-in read 12,287 of the frame's 12,288 bytes"),
+            std::string::npos)
+      << words([&] { p->PageInAndWait(); });
+  EXPECT_FALSE(p->IsResident());
+  store.readShort = 0;
+  p->PageInAndWait();
+  {
+    StLockPxls lock(p, kLockRead, kLockWait);
+    const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    EXPECT_EQ(std::vector<UInt8>(base, base + frameBytes), painted);
+  }
   SetPortPageStore(mStore.get());
 }
 

@@ -165,6 +165,9 @@ class AviFootageTest : public ClipTest {
 
 TEST_F(AviFootageTest, AnAviBecomesAClipOfItsSizeCountRateAndPixels) {
   WriteAvi(mDir.Path("clip.avi"), 9, 4, 32, 3, 25, 1);
+  // Also a seed of the AVI importer's fuzz target: the one seed this writer made.
+  EXPECT_EQ(FileBytes(mDir.Path("clip.avi")),
+            FileBytes(std::string(VISTREL_MEDIA_DATA) + "/avi/written-9x4.avi"));
   std::unique_ptr<Clip> clip(NewClipFromMediaFile(mDir.Spec("clip.avi")));
   EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
   EXPECT_EQ(clip->GetTimeScale(), 25);

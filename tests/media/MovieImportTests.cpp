@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/platform/movie/MovieTestSupport.h"
 
 namespace {
+
+std::vector<uint8_t> SeedBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(MovieTiming, TimeBaseAndRateFromTheVideoMedia) {
   struct Case {
@@ -85,6 +93,11 @@ TEST_F(MovieFootageTest, AMovieBecomesAClipWithEachFramesPixels) {
     settings.codec = codec;
     settings.framesPerSecond = 25;
     WriteTestMovie(mDir.Spec(name), frames, settings);
+    if (codec == kAnimationCodecType) {
+      // Also a seed of the movie importer's fuzz target: the one seed this writer made.
+      EXPECT_EQ(mDir.Read(name),
+                SeedBytes(std::string(VISTREL_MEDIA_DATA) + "/../movie/written-rle-8x6.mov"));
+    }
     std::unique_ptr<Clip> clip(new Clip(mDir.Spec(name), 'MooV'));
     EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 10}));
     EXPECT_EQ(clip->GetFrameBounds().right, 8);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "platform/movie/GraphicsImport.h"
@@ -88,6 +90,13 @@ TEST_F(StillFootageTest, ASequenceBecomesAClipWithEachFramesPixels) {
       char name[64];
       std::snprintf(name, sizeof name, "%s%04d%s", stem.c_str(), n, f.extension);
       WriteStill(f.type, name, Pattern(6, 4, n));
+    }
+    if (f.type == 'PNGf') {
+      // Also a seed of the still importer's fuzz target: the one seed this writer made.
+      std::ifstream seed(std::string(VISTREL_MEDIA_DATA) + "/../stills/written-6x4.png",
+                         std::ios::binary);
+      EXPECT_EQ(mDir.Read(stem + "0004" + f.extension),
+                std::vector<uint8_t>(std::istreambuf_iterator<char>(seed), {}));
     }
     std::unique_ptr<Clip> clip(new Clip(mDir.Spec(stem + "0004" + f.extension), f.type));
     EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 10}));
