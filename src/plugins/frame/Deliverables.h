@@ -72,6 +72,12 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Mattescrub", "Matte Scrub", "Matte", "GMBX Opacity Clean", "Matte Scrub", 1, 0, 0x82600, 0x82600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeQuick", "Hem Fade Quick", "Matte", "Rim Feather", "Hem Fade Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Multisoften", "Multi Soften", "Blur & Sharpen", "GMBX Compound Soften 2", "Multi Soften", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Depthpull", "Depth Pull", "Blur & Sharpen", "GMBX Depth Shift", "Depth Pull", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
+    {"Resultmix", "Result Mix", "Stylize", "GMBX Mixer", "Result Mix", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
+    {"Glowhem", "Glow Hem", "Color Correct", "GMBX Glow Hem", "Glow Hem", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Lenssoften", "Lens Soften", "Blur & Sharpen", "GMBX Optic Soften", "Lens Soften", 1, 0, 0x80E00, 0x80E00, 0x41, 0x41, FlagsMode::kSet},
+    {"Grainquiet", "Grainquiet", "Noise", "GMBX Grainquiet", "Grainquiet", 1, 0, 0x81600, 0x81600, 0x3, 0x3, FlagsMode::kSet},
     // clang-format on
 };
 

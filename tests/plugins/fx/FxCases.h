@@ -28,14 +28,26 @@ inline const FxCase kFxCases[] = {
     {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
     {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
     {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
+    {"Multisoften", {{2, 2.5}, {0, 0}}},    {"Depthpull", {{1, 3.5}, {0, 0}}},
+    {"Resultmix", {{0, 0}, {0, 0}}},        {"Glowhem", {{2, 1.5}, {4, 3}}},
+    {"Lenssoften", {{2, 2.5}, {8, 0.3}}},   {"Grainquiet", {{2, 0.3}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
-  if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
+  if (deliverable == "Bordercraft" || deliverable == "Keyrebuild" || deliverable == "Depthpull" ||
+      deliverable == "Lenssoften")
+    return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
   return "v1.0.2\r";
+}
+
+// The last parameter's name, where a deliverable does not write "Blend With Original".
+inline std::string BlendName(const std::string& deliverable) {
+  for (const char* d : {"Bordercraft", "Multisoften", "Depthpull"})
+    if (deliverable == d) return "Blend with Original";
+  return "Blend With Original";
 }
 
 inline const FxCase* FindFxCase(const std::string& deliverable) {
@@ -61,7 +73,11 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
   FxCaseInput(input);
   if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP)) return {};
   host.BuildParams(input);
-  host.SetLayerFrame(0, 0, &input);  // the layer an effect checks out is its input
+  // The input itself stands for every layer the effect checks out.
+  host.SetLayerFrame(0, 0, &input);
+  for (size_t k = 0; k < host.Definitions().size(); ++k)
+    if (host.Definitions()[k].param_type == PF_Param_LAYER)
+      host.SetLayerFrame(int(k + 1), 0, &input);
   for (const FxCase::Setting& s : c.settings)
     if (s.index) host.SetFixed(s.index, s.fixed);
   if (host.Call(entry, PF_Cmd_RENDER, output.World())) return {};

@@ -30,13 +30,14 @@ class FxHarness {
   }
 
   // Rebuilds the parameters, applies the settings, renders; nothing but the global data may be
-  // left behind.
+  // left behind, and every layer checked out is checked in again.
   PF_Err Render() {
     host.BuildParams(input);
     for (auto& fn : settings) fn(host);
     const PF_Err err = host.Call(EffectMain, PF_Cmd_RENDER, output.World());
     EXPECT_EQ(host.LiveWorlds(), 0);
     EXPECT_EQ(host.LiveHandles(), 1);
+    EXPECT_EQ(host.OutstandingCheckouts(), 0);
     return err;
   }
 
