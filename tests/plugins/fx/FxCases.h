@@ -31,6 +31,7 @@ inline const FxCase kFxCases[] = {
     {"Multisoften", {{2, 2.5}, {0, 0}}},    {"Depthpull", {{1, 3.5}, {0, 0}}},
     {"Resultmix", {{0, 0}, {0, 0}}},        {"Glowhem", {{2, 1.5}, {4, 3}}},
     {"Lenssoften", {{2, 2.5}, {8, 0.3}}},   {"Grainquiet", {{2, 0.3}, {0, 0}}},
+    {"Regiontone", {{2, 40}, {6, -30}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -47,6 +48,7 @@ inline std::string AboutVersion(const std::string& deliverable) {
 inline std::string BlendName(const std::string& deliverable) {
   for (const char* d : {"Bordercraft", "Multisoften", "Depthpull"})
     if (deliverable == d) return "Blend with Original";
+  if (deliverable == "Regiontone") return "Blend With Input";
   return "Blend With Original";
 }
 
