@@ -76,6 +76,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Depthpull", "Depth Pull", "Blur & Sharpen", "GMBX Depth Shift", "Depth Pull", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
     {"Resultmix", "Result Mix", "Stylize", "GMBX Mixer", "Result Mix", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     {"Glowhem", "Glow Hem", "Color Correct", "GMBX Glow Hem", "Glow Hem", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Lenspull", "Lens Pull", "Blur & Sharpen", "GMBX Optic Soften Pro", "Lens Pull", 1, 0, 0x81600, 0x81600, 0x41, 0x41, FlagsMode::kSet},
     {"Lenssoften", "Lens Soften", "Blur & Sharpen", "GMBX Optic Soften", "Lens Soften", 1, 0, 0x80E00, 0x80E00, 0x41, 0x41, FlagsMode::kSet},
     {"Grainquiet", "Grainquiet", "Noise", "GMBX Grainquiet", "Grainquiet", 1, 0, 0x81600, 0x81600, 0x3, 0x3, FlagsMode::kSet},
     {"Regiontone", "Region Tone", "Image Control", "GMBX Region Tone", "Region Tone", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},

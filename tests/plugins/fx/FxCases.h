@@ -31,7 +31,7 @@ inline const FxCase kFxCases[] = {
     {"Multisoften", {{2, 2.5}, {0, 0}}},    {"Depthpull", {{1, 3.5}, {0, 0}}},
     {"Resultmix", {{0, 0}, {0, 0}}},        {"Glowhem", {{2, 1.5}, {4, 3}}},
     {"Lenssoften", {{2, 2.5}, {8, 0.3}}},   {"Grainquiet", {{2, 0.3}, {0, 0}}},
-    {"Regiontone", {{2, 40}, {6, -30}}},
+    {"Regiontone", {{2, 40}, {6, -30}}},    {"Lenspull", {{2, 2.5}, {9, 100}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.

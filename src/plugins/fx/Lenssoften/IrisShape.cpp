@@ -24,7 +24,7 @@ LensGammaTables::LensGammaTables(double g) : display(65536) {
 }
 
 IrisShape::IrisShape(int32_t blades, double angleDegrees, double centreX, double centreY, double rx,
-                     double ry, bool withInner)
+                     double ry, bool withInner, double grow)
     : mRound(blades == 0), mCx(centreX), mCy(centreY), mRx(rx), mRy(ry) {
   const double larger = std::max(rx, ry);
   if (mRound) {
@@ -40,10 +40,10 @@ IrisShape::IrisShape(int32_t blades, double angleDegrees, double centreX, double
       py.push_back(centreY + ay * std::cos(phi));
     }
   };
-  polygon(rx, ry, mOuterX, mOuterY);
+  polygon(rx + grow, ry + grow, mOuterX, mOuterY);
   const double h = larger * 15 / 100;
   mHasInner = withInner && rx - h > 0 && ry - h > 0;
-  if (mHasInner) polygon(rx - h, ry - h, mInnerX, mInnerY);
+  if (mHasInner) polygon(rx - h + grow, ry - h + grow, mInnerX, mInnerY);
 }
 
 bool IrisShape::InsidePolygon(const std::vector<double>& px, const std::vector<double>& py,

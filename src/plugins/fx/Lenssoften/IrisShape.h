@@ -26,10 +26,11 @@ struct LensGammaTables {
 // An iris outline in kernel coordinates around (centreX, centreY), radii in pixels.
 class IrisShape {
  public:
-  // blades 0 is round. The inner outline is made when edgeEnhancement is above 0 and its radii
-  // are positive: polygon radii reduced by 15 % of the larger radius, an ellipse of 85 % of it.
+  // blades 0 is round. The inner outline is made when withInner is set and its radii are
+  // positive: polygon radii reduced by 15 % of the larger radius, an ellipse of 85 % of it. A
+  // polygon's vertices (outer and inner) lie `grow` pixels farther out than its radii.
   IrisShape(int32_t blades, double angleDegrees, double centreX, double centreY, double rx,
-            double ry, bool withInner);
+            double ry, bool withInner, double grow = 0);
 
   // Inside the outer outline (strictly, for the ellipse, when strict is set).
   bool Inside(double x, double y, bool strict) const;
