@@ -147,6 +147,49 @@ TEST(Lenspull, TheBlurLevelIsTheDistanceBeyondTheBandTimesTheGain) {
   EXPECT_EQ(p.h.output.At(200, 0).red, 255);
 }
 
+TEST(Lenspull, TheIrisViewShowsTheLevelsKernel) {
+  // A one-pixel radius opens to 1.5 pixels: whole pixels inside are 255, those beside an edge
+  // take 4 x 4 subsamples of 16; the polygon's corners lie a pixel farther out. Level 255's
+  // radius is 65535/65536 of a pixel, so its strength scales every value by as much and the
+  // peak of 254 is stretched back to 255. Shown as white over opaque black in the middle.
+  struct Case {
+    int blades;
+    int rows[5][5];
+  } cases[] = {
+      {kRound,
+       {{0, 0, 0, 0, 0},
+        {0, 95, 191, 143, 0},
+        {0, 191, 255, 255, 0},
+        {0, 143, 255, 207, 0},
+        {0, 0, 0, 0, 0}}},
+      {3 /* five */,
+       {{0, 111, 127, 127, 15},
+        {31, 255, 255, 255, 95},
+        {111, 255, 255, 255, 255},
+        {127, 255, 255, 255, 191},
+        {0, 79, 239, 127, 0}}},
+  };
+  for (const Case& c : cases) {
+    FxHarness h("Lenspull", 11, 9);
+    Pattern(h.input);
+    h.Set([&](TestHost& host) {
+      host.SetPopup(kShow, kShowIris1x);
+      host.SetFixed(kMaxBlur, 1);
+      host.SetPopup(kBlades, c.blades);
+    });
+    ASSERT_EQ(h.Render(), PF_Err_NONE);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 11; ++x) {
+        const bool in = x >= 3 && x < 8 && y >= 2 && y < 7;
+        const int v = in ? c.rows[y - 2][x - 3] : 0;
+        const int e = v ? ((v + 1) * 255) >> 8 : 0;
+        const uint8_t grey = uint8_t(e ? 255 * (e + 1) / 256 : 0);
+        ASSERT_EQ(h.output.At(x, y), Px(255, grey, grey, grey))
+            << "blades " << c.blades << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Lenspull, TheIrisViews) {
   // Round with aspect 1 is twice as wide as high; -1 twice as high as wide. The tenfold view is
   // the single view at ten times the blur and softness.
