@@ -16,14 +16,14 @@ namespace aelib {
 
 class LayerCheckout {
  public:
-  // The parameter at the in-data's current time plus `steps` local time steps; a refused checkout
-  // is thrown and leaves nothing to check in.
-  explicit LayerCheckout(PF_ParamIndex index, int32_t steps = 0) {
+  // The parameter at the in-data's current time plus `steps` local time steps, with the in-data's
+  // time step or none; a refused checkout is thrown and leaves nothing to check in.
+  explicit LayerCheckout(PF_ParamIndex index, int32_t steps = 0, bool withTimeStep = true) {
     std::memset(&mDef, 0, sizeof mDef);
     PF_InData* in = InData();
     ThrowIf(in->inter.checkout_param(in->effect_ref, index,
-                                     in->current_time + steps * in->local_time_step, in->time_step,
-                                     in->time_scale, &mDef));
+                                     in->current_time + steps * in->local_time_step,
+                                     withTimeStep ? in->time_step : 0, in->time_scale, &mDef));
     mHeld = true;
   }
   ~LayerCheckout() {

@@ -79,6 +79,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Lenspull", "Lens Pull", "Blur & Sharpen", "GMBX Optic Soften Pro", "Lens Pull", 1, 0, 0x81600, 0x81600, 0x41, 0x41, FlagsMode::kSet},
     {"Lenssoften", "Lens Soften", "Blur & Sharpen", "GMBX Optic Soften", "Lens Soften", 1, 0, 0x80E00, 0x80E00, 0x41, 0x41, FlagsMode::kSet},
     {"Grainquiet", "Grainquiet", "Noise", "GMBX Grainquiet", "Grainquiet", 1, 0, 0x81600, 0x81600, 0x3, 0x3, FlagsMode::kSet},
+    {"Tonealign", "Tone Align", "Color Correct", "GMBX Tone Matcher", "Tone Align", 1, 0, 0x8A600, 0x8A600, 0x8401, 0x8401, FlagsMode::kSet},
     {"Regiontone", "Region Tone", "Image Control", "GMBX Region Tone", "Region Tone", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     // clang-format on
 };

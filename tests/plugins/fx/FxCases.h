@@ -32,6 +32,7 @@ inline const FxCase kFxCases[] = {
     {"Resultmix", {{0, 0}, {0, 0}}},        {"Glowhem", {{2, 1.5}, {4, 3}}},
     {"Lenssoften", {{2, 2.5}, {8, 0.3}}},   {"Grainquiet", {{2, 0.3}, {0, 0}}},
     {"Regiontone", {{2, 40}, {6, -30}}},    {"Lenspull", {{2, 2.5}, {9, 100}}},
+    {"Tonealign", {{2, 0.8}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -41,6 +42,7 @@ inline std::string AboutVersion(const std::string& deliverable) {
       deliverable == "Lenssoften")
     return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
+  if (deliverable == "Tonealign") return "v1.1.4\r";
   return "v1.0.2\r";
 }
 
