@@ -217,6 +217,40 @@ TEST(Tonealign, ResetRestoresTheDefaultsEvenBeforeAnySample) {
   EXPECT_EQ(a.h.host.Param(kOriginalWhite).uu.change_flags, 0);
 }
 
+TEST(Tonealign, OnlyTheTitleRowsOfTheEffectWindowAreTheEffects) {
+  // Drawn: the three topic headers and the two link rows, in the effect window's title area.
+  struct Case {
+    int index, area, window;
+    PF_EventType type;
+    bool handled;
+  } cases[] = {
+      {kOriginalTopic, PF_EA_PARAM_TITLE, PF_Window_EFFECT, PF_Event_DRAW, true},
+      {kTargetTopic, PF_EA_PARAM_TITLE, PF_Window_EFFECT, PF_Event_DRAW, true},
+      {kEndTopic, PF_EA_PARAM_TITLE, PF_Window_EFFECT, PF_Event_DRAW, true},
+      {kSampleSource, PF_EA_PARAM_TITLE, PF_Window_EFFECT, PF_Event_DRAW, true},
+      {kSampleTarget, PF_EA_PARAM_TITLE, PF_Window_EFFECT, PF_Event_DRAG, true},
+      {kSampleSource, PF_EA_CONTROL, PF_Window_EFFECT, PF_Event_DRAW, false},
+      {kSampleSource, PF_EA_PARAM_TITLE, PF_Window_COMP, PF_Event_DRAW, false},
+      {kOriginalWhite, PF_EA_PARAM_TITLE, PF_Window_EFFECT, PF_Event_DRAW, false},
+  };
+  for (const Case& c : cases) {
+    Align a;
+    a.h.host.BuildParams(a.h.input);
+    PF_ContextRecord record{};
+    record.w_type = c.window;
+    PF_ContextRecord* pointer = &record;
+    PF_EventExtra e{};
+    e.contextH = &pointer;
+    e.e_type = c.type;
+    e.effect_win.index = c.index;
+    e.effect_win.area = c.area;
+    e.effect_win.param_title_frame = PF_Rect{100, 10, 112, 210};
+    ASSERT_EQ(a.h.host.Call(EffectMain, PF_Cmd_EVENT, nullptr, &e), PF_Err_NONE) << c.index;
+    EXPECT_EQ(e.evt_out_flags, c.handled ? PF_EO_HANDLED_EVENT : 0)
+        << c.index << " area " << c.area << " window " << c.window;
+  }
+}
+
 TEST(Tonealign, SequenceSetUpKeepsItsOwnHandleAndReplacesAnyOther) {
   Align a;
   const PF_Handle kept = a.h.host.InData().sequence_data;
