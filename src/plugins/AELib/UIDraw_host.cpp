@@ -3,6 +3,8 @@
 #include "plugins/AELib/AEPopupMenu.h"
 #include "plugins/AELib/UIDraw.h"
 
+#include <cstring>
+
 namespace aelib::platform {
 
 void Rect(void*, int32_t, const PF_Rect&) {}
@@ -10,6 +12,7 @@ void Line(void*, bool, int16_t, int16_t) {}
 void DrawMode(void*, int32_t) {}
 void Ellipse(void*, const PF_Rect&, bool) {}
 void TopicHeader(void*, const PF_Rect&, const char*) {}
+int32_t TextWidth(void*, const char* text) { return 6 * int32_t(std::strlen(text)); }
 
 }  // namespace aelib::platform
 

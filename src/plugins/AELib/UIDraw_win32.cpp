@@ -67,4 +67,12 @@ void TopicHeader(void* dc, const PF_Rect& row, const char* text) {
     TextOutA(hdc, (row.left + row.right) / 2 - 17, row.bottom - 4, text, int(std::strlen(text)));
 }
 
+int32_t TextWidth(void* dc, const char* text) {
+  HDC hdc = static_cast<HDC>(dc);
+  if (!hdc) return 0;
+  SIZE size{};
+  GetTextExtentPoint32A(hdc, text, int(std::strlen(text)), &size);
+  return size.cx;
+}
+
 }  // namespace aelib::platform

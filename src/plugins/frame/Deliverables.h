@@ -89,6 +89,15 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Cinderveil", "Cinder Veil", "Particles", "GMBX Cinder", "Cinder Veil", 1, 0, 0x82600, 0x82600, 0x8007, 0x8007, FlagsMode::kSet},
     {"Vortexway", "Vortex Way", "Particles", "GMBX Vortex", "Vortex Way", 1, 0, 0x81600, 0x81600, 0x8445, 0x8445, FlagsMode::kSet},
     {"Emberstorm", "Ember Storm", "Particles", "GMBX Ember", "Ember Storm", 1, 0, 0x81600, 0x81600, 0x8445, 0x8445, FlagsMode::kSet},
+    {"Multisoften", "Multi Soften", "Blur & Sharpen", "GMBX Compound Soften 2", "Multi Soften", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Depthpull", "Depth Pull", "Blur & Sharpen", "GMBX Depth Shift", "Depth Pull", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
+    {"Resultmix", "Result Mix", "Stylize", "GMBX Mixer", "Result Mix", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
+    {"Glowhem", "Glow Hem", "Color Correct", "GMBX Glow Hem", "Glow Hem", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Lenspull", "Lens Pull", "Blur & Sharpen", "GMBX Optic Soften Pro", "Lens Pull", 1, 0, 0x81600, 0x81600, 0x41, 0x41, FlagsMode::kSet},
+    {"Lenssoften", "Lens Soften", "Blur & Sharpen", "GMBX Optic Soften", "Lens Soften", 1, 0, 0x80E00, 0x80E00, 0x41, 0x41, FlagsMode::kSet},
+    {"Grainquiet", "Grainquiet", "Noise", "GMBX Grainquiet", "Grainquiet", 1, 0, 0x81600, 0x81600, 0x3, 0x3, FlagsMode::kSet},
+    {"Tonealign", "Tone Align", "Color Correct", "GMBX Tone Matcher", "Tone Align", 1, 0, 0x8A600, 0x8A600, 0x8401, 0x8401, FlagsMode::kSet},
+    {"Regiontone", "Region Tone", "Image Control", "GMBX Region Tone", "Region Tone", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
     // clang-format on
 };
 

@@ -34,19 +34,34 @@ inline const FxCase kFxCases[] = {
     {"Looptrail", {{1, 0.5}, {0, 0}}},      {"Shimmerglass", {{11, 150}, {2, 1.0}}},
     {"Huegrade", {{5, 0.25}, {0, 0}}},      {"Nimbusweave", {{5, 0.3}, {13, 0.5}}},
     {"Vortexway", {{13, 0.4}, {4, 0.5}}},   {"Cinderveil", {{5, 1.5}, {8, 2}}},
-    {"Emberstorm", {{13, 0.9}, {4, 0.3}}},
+    {"Emberstorm", {{13, 0.9}, {4, 0.3}}},  {"Multisoften", {{2, 2.5}, {0, 0}}},
+    {"Depthpull", {{1, 3.5}, {0, 0}}},      {"Resultmix", {{0, 0}, {0, 0}}},
+    {"Glowhem", {{2, 1.5}, {4, 3}}},        {"Lenssoften", {{2, 2.5}, {8, 0.3}}},
+    {"Grainquiet", {{2, 0.3}, {0, 0}}},     {"Regiontone", {{2, 40}, {6, -30}}},
+    {"Lenspull", {{2, 2.5}, {9, 100}}},     {"Tonealign", {{2, 0.8}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
-  if (deliverable == "Bordercraft" || deliverable == "Keyrebuild") return "v1.0.1\r";
-  for (const char* d : {"Swirlwarp", "SwirlwarpQuick", "Echocorridor", "Reflectcorridor",
-                        "Pixelshove", "Looptrail", "Shimmerglass"})
+  for (const char* d :
+       {"Bordercraft", "Keyrebuild", "Depthpull", "Lenssoften", "Swirlwarp", "SwirlwarpQuick",
+        "Echocorridor", "Reflectcorridor", "Pixelshove", "Looptrail", "Shimmerglass"})
     if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub" || deliverable == "Cinderveil") return "v1.0.4\r";
   if (deliverable == "Raggedrim" || deliverable == "Nimbusweave") return "v1.0.3\r";
+  if (deliverable == "Tonealign") return "v1.1.4\r";
   return "v1.0.2\r";
+}
+
+// The last parameter's name, where a deliverable does not write "Blend With Original".
+inline std::string BlendName(const std::string& deliverable) {
+  for (const char* d :
+       {"Bordercraft", "Multisoften", "Depthpull", "Echocorridor", "Reflectcorridor", "Looptrail"})
+    if (deliverable == d) return "Blend with Original";
+  if (deliverable == "Regiontone") return "Blend With Input";
+  if (deliverable == "Cinderveil") return "Blend With Original *";
+  return "Blend With Original";
 }
 
 inline const FxCase* FindFxCase(const std::string& deliverable) {
@@ -75,10 +90,11 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
       host.Send(entry, PF_Cmd_SEQUENCE_SETUP))
     return {};
   host.BuildParams(input);
-  host.SetLayerFrame(0, 0, &input);  // the layer an effect checks out is its input
-  for (size_t i = 0; i < host.Definitions().size(); ++i)  // and so is every layer parameter's
-    if (host.Definitions()[i].param_type == PF_Param_LAYER)
-      host.SetLayerFrame(int(i + 1), 0, &input);
+  // The input itself stands for every layer the effect checks out.
+  host.SetLayerFrame(0, 0, &input);
+  for (size_t k = 0; k < host.Definitions().size(); ++k)
+    if (host.Definitions()[k].param_type == PF_Param_LAYER)
+      host.SetLayerFrame(int(k + 1), 0, &input);
   for (const FxCase::Setting& s : c.settings)
     if (s.index) host.SetFixed(s.index, s.fixed);
   if (host.Call(entry, PF_Cmd_RENDER, output.World())) return {};

@@ -31,13 +31,7 @@ TEST(FxFrame, AboutGlobalSetupAndParamsAnswerTheRow) {
   ASSERT_EQ(host.Send(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().num_params, int32_t(host.Definitions().size()) + 1);
   const PF_ParamDef& last = host.Definitions().back();
-  bool lowerWith = false;
-  for (const char* d : {"Bordercraft", "Echocorridor", "Reflectcorridor", "Looptrail"})
-    lowerWith |= std::strcmp(kPluginUnderTest, d) == 0;
-  EXPECT_STREQ(last.name, lowerWith ? "Blend with Original"
-                          : std::strcmp(kPluginUnderTest, "Cinderveil") == 0
-                              ? "Blend With Original *"
-                              : "Blend With Original");
+  EXPECT_EQ(std::string(last.name), BlendName(kPluginUnderTest));
   EXPECT_EQ(last.flags, PF_ParamFlag_COLLAPSE_TWIRLY);
   EXPECT_EQ(last.u.fd.dephault, 0);
   EXPECT_EQ(last.u.fd.display_flags, PF_ValueDisplayFlag_PERCENT);

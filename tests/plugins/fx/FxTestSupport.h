@@ -33,13 +33,14 @@ class FxHarness {
   }
 
   // Rebuilds the parameters, applies the settings, renders; nothing but the global and sequence
-  // data may be left behind.
+  // data may be left behind, and every layer checked out is checked in again.
   PF_Err Render() {
     host.BuildParams(input);
     for (auto& fn : settings) fn(host);
     const PF_Err err = host.Call(EffectMain, PF_Cmd_RENDER, output.World());
     EXPECT_EQ(host.LiveWorlds(), keptWorlds);
     EXPECT_EQ(host.LiveHandles(), keptHandles);
+    EXPECT_EQ(host.OutstandingCheckouts(), 0);
     return err;
   }
 

@@ -2,6 +2,7 @@
 // one channel of the effect's input, so a matte pulled by earlier effects goes back onto them.
 #include "pixel/common/PixelMath.h"
 #include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/LayerCheckout.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 
 #include <algorithm>
@@ -12,25 +13,6 @@ namespace {
 using namespace aelib;
 
 enum { kChannel = 1, kInvert, kBlend, kParamCount };
-enum { kAlpha = 1, kLuminance, kBrightness, kRed, kGreen, kBlue };
-
-int32_t Control(const PF_Pixel& u, int32_t channel) {
-  switch (channel) {
-    case kAlpha:
-      return u.alpha;
-    case kLuminance:
-      return u.alpha * (u.red + u.green + u.blue) / 765;
-    case kBrightness:
-      return int32_t(pixel::Mul255(std::max({u.red, u.green, u.blue}), u.alpha));
-    case kRed:
-      return int32_t(pixel::Mul255(u.red, u.alpha));
-    case kGreen:
-      return int32_t(pixel::Mul255(u.green, u.alpha));
-    default:
-      return int32_t(pixel::Mul255(u.blue, u.alpha));
-  }
-}
-
 // The checked-out layer, given back on every way out.
 struct Checkout {
   PF_ParamDef def;
@@ -46,7 +28,8 @@ class Keyrebuild : public AEPlugin {
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddPopup(1, "Control Channel", 6, kLuminance, "Alpha|Luminance|Brightness|Red|Green|Blue");
+    b.AddPopup(1, "Control Channel", 6, kControlLuminance,
+               "Alpha|Luminance|Brightness|Red|Green|Blue");
     b.Commit();
     b.AddCheckbox(2, "Control", "Invert Control", false);
     b.Commit();
@@ -89,7 +72,7 @@ class Keyrebuild : public AEPlugin {
       const PF_Pixel* l = own.Row(y);
       PF_Pixel* out = mOutputBuffer.Row(y);
       for (int32_t x = left; x < right; ++x) {
-        int32_t v = Control(u[x], channel);
+        int32_t v = ControlValue(u[x], channel);
         if (invert) v = 255 - v;
         out[x] = l[x];
         out[x].alpha = uint8_t(pixel::Mul255(uint32_t(v), l[x].alpha));

@@ -1,0 +1,206 @@
+// "Lens Soften": the whole layer blurred by one lens-aperture kernel (an iris of blades or round,
+// with aspect, angle, softness and a brighter rim), colours averaged through the lens gamma so
+// bright spots bloom; the alpha blurred too or kept. Two views show the iris itself.
+#include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/FixedMath.h"
+#include "plugins/AELib/ParamDefBuilder.h"
+#include "plugins/fx/Lenssoften/IrisShape.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace aelib;
+
+enum {
+  kShow = 1,
+  kBlurAmount,
+  kBlurAlpha,
+  kAspect,
+  kBlades,
+  kAngle,
+  kSoftness,
+  kEdge,
+  kGamma,
+  kBlend,
+  kParamCount
+};
+enum { kShowBlur = 1, kShowIris1x, kShowIris10x };
+constexpr int32_t kRoundItem = 11;
+
+int32_t CeilPixels(PF_Fixed v) { return int32_t((int64_t(v) + 0xFFFF) >> 16); }
+
+struct IrisSettings {
+  PF_Fixed radius, aspect, angle, softness, edge;
+  int32_t blades;  // 0: round
+};
+
+// Every kernel pixel from 4 x 4 subsamples: 16 for each inside the outline, less the rim's share
+// for each also inside the inner outline; then softened and stretched to a peak of 255.
+void BuildKernel(ChannelBuffer& kernel, const IrisSettings& s) {
+  const PF_Fixed r = s.radius + 0x8000;
+  const PF_Fixed rx = s.aspect > 0 ? MulDiv(r, 0x10000 + s.aspect, 0x10000) : r;
+  const PF_Fixed ry = s.aspect < 0 ? MulDiv(r, 0x10000 - s.aspect, 0x10000) : r;
+  const int32_t soft = CeilPixels(s.softness);
+  const int32_t w = 2 * (soft + CeilPixels(rx)) + 1, h = 2 * (soft + CeilPixels(ry)) + 1;
+  kernel.Allocate(w, h);
+  const fx::IrisShape shape(s.blades, s.angle / 65536.0, w / 2.0, h / 2.0, rx / 65536.0,
+                            ry / 65536.0, s.edge > 0);
+  const int32_t rim = int32_t(int64_t(s.edge) * 16 / 65536);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t sum = 0;
+      for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < 4; ++i) {
+          const double px = x + i / 4.0, py = y + j / 4.0;
+          if (!shape.Inside(px, py, true)) continue;
+          sum += 16;
+          if (shape.InsideInner(px, py)) sum -= rim;
+        }
+      kernel.At(x, y) = uint8_t(std::clamp(sum, 0, 255));
+    }
+  if (s.softness > 0) kernel.Blur(s.softness);
+  const uint8_t* begin = kernel.Data();
+  const uint8_t peak = *std::max_element(begin, begin + size_t(w) * size_t(h));
+  if (peak > 0 && peak <= 254)
+    for (size_t k = 0, e = size_t(w) * size_t(h); k < e; ++k)
+      kernel.Data()[k] = uint8_t(kernel.Data()[k] * 255 / peak);
+}
+
+class Lenssoften : public AEPlugin {
+ public:
+  using AEPlugin::AEPlugin;
+
+  void ParamsSetup() override {
+    ParamDefBuilder b(kParamCount);
+    b.AddPopup(kShow, "Show", 3, kShowBlur, "Blur|Iris 1x|Iris 10x");
+    b.Commit();
+    b.AddFixedSlider(kBlurAmount, "Blur Amount", 0, 0, 100, 1000, 0, 2, 0);
+    b.Commit();
+    b.AddCheckbox(kBlurAlpha, "Alpha Channel", "Blur Alpha", true);
+    b.Commit();
+    b.AddFixedSlider(kAspect, "Blur Aspect", -4, -4, 4, 4, 0, 2, 0);
+    b.Commit();
+    b.AddPopup(kBlades, "Iris Blades", 11, 3, "3|4|5|6|7|8|9|10|11|12|Round");
+    b.Commit();
+    b.AddAngle(kAngle, "Iris Angle", 0);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.AddFixedSlider(kSoftness, "Iris Softness", 0, 0, 10, 100, 0, 2, 0);
+    b.Commit();
+    b.AddPercentSlider(kEdge, "Iris Edge Enhancement", 0, 1);
+    b.Commit();
+    b.AddFixedSlider(kGamma, "Gamma", 0, 0, 1, 2, 1, 2, 0);
+    b.Commit();
+    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Finish();
+  }
+
+  void Render() override {
+    const PF_InData* in = InData();
+    PF_EffectWorld* input = mInputBuffer.World();
+    const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
+    const fx::LensGammaTables tables(fx::LensGamma(amount, mParams[kGamma]->u.fd.value));
+    PF_Fixed a = PF_Fixed(int64_t(amount) * in->downsample_x.num / int64_t(in->downsample_x.den));
+    mProgress.Init(mWidth * mHeight);
+    mOutputBuffer.Clear();
+
+    const int32_t show = mParams[kShow]->u.pd.value;
+    PF_Fixed softness = mParams[kSoftness]->u.fd.value;
+    if (show == kShowIris10x) a *= 10, softness *= 10;
+    const int32_t item = mParams[kBlades]->u.pd.value;
+    const IrisSettings iris{std::max<PF_Fixed>(a, 0x10000), mParams[kAspect]->u.fd.value,
+                            mParams[kAngle]->u.ad.value,    softness,
+                            mParams[kEdge]->u.fd.value,     item == kRoundItem ? 0 : item + 2};
+    ChannelBuffer kernel;
+    BuildKernel(kernel, iris);
+
+    PF_Fixed blend = mParams[kBlend]->u.fd.value;
+    if (show == kShowBlur) {
+      Convolve(kernel, tables, input);
+      // Below a pixel the one-pixel blur fades into the original.
+      if (a < 0x10000) blend += MulDiv(0x10000 - blend, 0x10000 - a, 0x10000);
+    } else {
+      mOutputBuffer.CompositeChannel(kernel, PF_Pixel{255, 255, 255, 255},
+                                     (mWidth - kernel.Width()) / 2, (mHeight - kernel.Height()) / 2,
+                                     1);
+    }
+    mOutputBuffer.BlendWith(input, blend);
+  }
+
+ private:
+  void Convolve(const ChannelBuffer& kernel, const fx::LensGammaTables& t,
+                const PF_EffectWorld* input) {
+    const bool blurAlpha = mParams[kBlurAlpha]->u.bd.value != 0;
+    const int32_t kw = kernel.Width(), kh = kernel.Height(), cx = (kw - 1) / 2, cy = (kh - 1) / 2;
+    const PF_Rect& e = input->extent_hint;
+    const PF_Rect& hint = InData()->extent_hint;
+    int32_t left = std::max(e.left, hint.left), top = std::max(e.top, hint.top);
+    int32_t right = std::min(e.right, hint.right), bottom = std::min(e.bottom, hint.bottom);
+    if (blurAlpha) left -= cx, right += cx, top -= cy, bottom += cy;
+    left = std::max(left, 0), top = std::max(top, 0);
+    right = std::min(right, mWidth), bottom = std::min(bottom, mHeight);
+    if (!blurAlpha) right = std::min(right, input->width), bottom = std::min(bottom, input->height);
+
+    // Each row's first nonzero column and the end of its first run.
+    std::vector<int32_t> first(size_t(kh), kw), last(size_t(kh), kw - 1);
+    uint64_t sum = 0;
+    for (int32_t k = 0; k < kh; ++k) {
+      int32_t c = 0;
+      while (c < kw && kernel.At(c, k) == 0) ++c;
+      if (c < kw) {
+        first[size_t(k)] = c;
+        while (c + 1 < kw && kernel.At(c + 1, k) != 0) ++c;
+        last[size_t(k)] = c;
+      }
+      for (int32_t x = 0; x < kw; ++x) sum += kernel.At(x, k);
+    }
+    const uint32_t d = uint32_t(sum);
+    if (d == 0) return;
+    // Small kernels sum in 32 bits with each colour term shifted down; larger ones in doubles.
+    const bool integer = d <= 65280;
+    const double toLinear = integer ? 65535.0 / (255.0 * d) : 1.0 / (255.0 * d);
+    const int32_t iw = input->width, ih = input->height;
+    for (int32_t y = top; y < bottom; ++y) {
+      PF_Pixel* out = mOutputBuffer.Row(y);
+      for (int32_t x = left; x < right; ++x) {
+        mProgress.Advance(1);
+        if (!blurAlpha && PixelIn(input, x, y)->alpha == 0) continue;
+        uint32_t ir = 0, ig = 0, ib = 0;
+        double fr = 0, fg = 0, fb = 0;
+        uint64_t alpha = 0;
+        for (int32_t k = 0; k < kh; ++k) {
+          const int32_t sy = std::clamp(y - cy + k, 0, ih - 1);
+          const PF_Pixel* row = PixelIn(input, 0, sy);
+          for (int32_t c = first[size_t(k)]; c <= last[size_t(k)]; ++c) {
+            const PF_Pixel& p = row[std::clamp(x - cx + c, 0, iw - 1)];
+            const uint32_t v = uint32_t(p.alpha) * kernel.At(c, k);
+            alpha += v;
+            if (integer) {
+              ir += (v * t.linear[p.red]) >> 16;
+              ig += (v * t.linear[p.green]) >> 16;
+              ib += (v * t.linear[p.blue]) >> 16;
+            } else {
+              fr += double(v) * t.linear[p.red];
+              fg += double(v) * t.linear[p.green];
+              fb += double(v) * t.linear[p.blue];
+            }
+          }
+        }
+        if (integer) fr = ir, fg = ig, fb = ib;
+        auto colour = [&](double s) { return t.display[size_t(std::min(s * toLinear, 65535.0))]; };
+        out[x] = PF_Pixel{blurAlpha ? uint8_t(alpha / d) : PixelIn(input, x, y)->alpha, colour(fr),
+                          colour(fg), colour(fb)};
+      }
+    }
+  }
+};
+
+}  // namespace
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return Main(RunEffectCommandNoExtra<Lenssoften>, cmd, in_data, out_data, params, output, extra);
+}
