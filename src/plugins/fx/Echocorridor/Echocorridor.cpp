@@ -13,11 +13,15 @@ using namespace aelib;
 
 enum { kRepetitions = 1, kEchoTime, kScale, kRotation, kOffset, kMode, kFade, kBlend, kParamCount };
 
-// A checked-out layer, given back on every way out.
+// A checked-out layer, given back on every way out, one without pixels too: the host
+// counts every checkout it answered.
 struct Checkout {
   PF_ParamDef def;
+  bool held = false;
   Checkout() { std::memset(&def, 0, sizeof def); }
-  ~Checkout() { CheckedOutParam::Release(&def); }
+  ~Checkout() {
+    if (held) InData()->inter.checkin_param(InData()->effect_ref, &def);
+  }
   Checkout(const Checkout&) = delete;
   Checkout& operator=(const Checkout&) = delete;
 };
@@ -70,6 +74,7 @@ class Echocorridor : public AEPlugin {
         ThrowIf(in->inter.checkout_param(in->effect_ref, 0, N, in->local_time_step, in->time_scale,
                                          &fetched));
         CopyParamDef(&layer.def, &fetched);
+        layer.held = true;
       }
       if (!layer.def.u.ld.data) break;
       const PF_CompositeMode mode =

@@ -153,11 +153,15 @@ PF_Err PF_CALL Shove(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel*
   return PF_Err_NONE;
 }
 
-// The checked-out map, given back on every way out.
+// The checked-out map, given back on every way out, one without pixels too: the host
+// counts every checkout it answered.
 struct Checkout {
   PF_ParamDef def;
+  bool held = false;
   Checkout() { std::memset(&def, 0, sizeof def); }
-  ~Checkout() { CheckedOutParam::Release(&def); }
+  ~Checkout() {
+    if (held) InData()->inter.checkin_param(InData()->effect_ref, &def);
+  }
   Checkout(const Checkout&) = delete;
   Checkout& operator=(const Checkout&) = delete;
 };
@@ -198,6 +202,7 @@ class Pixelshove : public AEPlugin {
       ThrowIf(in->inter.checkout_param(in->effect_ref, kMap, in->current_time, in->time_step,
                                        in->time_scale, &fetched));
       CopyParamDef(&layer.def, &fetched);
+      layer.held = true;
     }
     const PF_EffectWorld& m = layer.def.u.ld;
     const PF_Fixed blend = mParams[kBlend]->u.fd.value;
