@@ -245,6 +245,9 @@ void Drag(const std::vector<POINT>& path) {
     MoveMouse(p.x, p.y);
     Sleep(80);
   }
+  // The last place held: the drag loop samples the pointer on its own clock, and the X server's
+  // late echo of an earlier move, which can put the pointer back there, lands meanwhile.
+  Sleep(300);
   // The drag loop answers messages between its polls: a loaded program has then taken the last
   // move before the release ends the loop.
   WaitForWindowAt(path.back(), false);
