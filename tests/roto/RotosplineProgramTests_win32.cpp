@@ -55,7 +55,7 @@ std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 void Png(const std::string& name) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  WaitForForegroundToShow();
   RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/rotospline-" + name + ".png", screen))
       << name;
@@ -200,13 +200,24 @@ RECT OutlineBox(HWND window) {
   return found;
 }
 
+// Until the program behind the window at a screen point has taken the input sent so far; with
+// `shown`, until the screen shows what it drew there too.
+void WaitForWindowAt(POINT p, bool shown) {
+  HWND under = WindowFromPoint(p);
+  if (under == nullptr) return;
+  if (shown)
+    WaitForWindowToShow(under);
+  else
+    WaitForWindowToTake(under);
+}
+
 // The pointer moved there and left still, then a press and a release.
 void SteadyClick(int x, int y) {
   MoveMouse(x + 1, y);
   MoveMouse(x, y);
-  Sleep(300);
+  WaitForWindowAt(POINT{x, y}, false);
   Click(x, y);
-  Sleep(400);
+  WaitForWindowAt(POINT{x, y}, true);
 }
 
 // The left button down or up at a point, the point in the event too.
@@ -234,17 +245,20 @@ void Drag(const std::vector<POINT>& path) {
     MoveMouse(p.x, p.y);
     Sleep(80);
   }
+  // The last place held: the drag loop samples the pointer on its own clock, and the X server's
+  // late echo of an earlier move, which can put the pointer back there, lands meanwhile.
   Sleep(300);
   // The drag loop answers messages between its polls: a loaded program has then taken the last
   // move before the release ends the loop.
+  WaitForWindowAt(path.back(), false);
   LetWineTakeTheMoves();
   Button(path.back(), false);
-  Sleep(400);
+  WaitForWindowAt(path.back(), true);
 }
 
 void DoubleClickAt(POINT p) {
   MoveMouse(p.x, p.y);
-  Sleep(300);
+  WaitForWindowAt(p, false);
   DoubleClick(p.x, p.y);
 }
 
@@ -274,7 +288,7 @@ class RotosplineUnderWine : public ::testing::Test {
         HWND asked = WaitForQuestion(mVistrel, 3000);
         if (asked == nullptr) break;
         PostMessageA(asked, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([asked] { return !IsWindowVisible(asked); }, 3000);
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -310,7 +324,7 @@ class RotosplineUnderWine : public ::testing::Test {
     // The composition window (Windows > Composite), the whole layer in it.
     Activate(clipWindow);
     Chord({VK_MENU, 'W'});
-    Sleep(300);
+    WaitFor(FrontPopup, 3000);
     Chord({'C'});
     compWindow = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
     ASSERT_NE(compWindow, nullptr) << "Windows > Composite opened no composition window";
@@ -318,7 +332,7 @@ class RotosplineUnderWine : public ::testing::Test {
     // program takes no input from.
     SetWindowPos(clipWindow, nullptr, 200, 10, 300, 240, SWP_NOZORDER);
     SetWindowPos(compWindow, nullptr, 200, 300, 420, 340, SWP_NOZORDER);
-    Sleep(800);
+    WaitForWindowToShow(mFrame);
     image = WaitForRed(clipWindow, kClipWidth, kClipHeight);
     ASSERT_EQ(Width(image), kClipWidth) << "the clip's window does not show the whole clip";
     whole = WaitForRed(compWindow, kClipWidth, kClipHeight);
@@ -388,11 +402,11 @@ TEST_F(RotosplineUnderWine, FourClickedPointsClosedCutTheLayerOutUndoTakesItBack
   // Undo Step for the closing and each of the four clicks: no curve is left on the canvas.
   for (int i = 0; i < 5; ++i) {
     Chord({VK_CONTROL, VK_MENU, 'Z'});
-    Sleep(500);
+    WaitForForegroundToShow();
   }
   EXPECT_EQ(Width(WaitForRed(compWindow, kClipWidth, kClipHeight)), kClipWidth);
   Activate(clipWindow);
-  Sleep(800);
+  WaitForWindowToShow(clipWindow);
   Png("4-all-undone");
   EXPECT_EQ(CountOutline(clipWindow), 0) << "a curve is still drawn after every click was undone";
 }
@@ -1015,7 +1029,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   SteadyClick(eye.x, eye.y);
   WaitFor([this] { return CountOutline(clipWindow) == 0 ? clipWindow : nullptr; }, 10000);
   EXPECT_EQ(CountOutline(clipWindow), 0) << "the eye did not hide the curve";
-  Sleep(1500);
+  WaitUntil([&] { return std::abs(Width(FindColour(compWindow, kRed)) - 40) <= 1; }, 5000);
   const RECT rendered = FindColour(compWindow, kRed);
   Png("palette-3-rendered-curve-hidden");
   EXPECT_NEAR(Width(rendered), 40, 1) << "the hidden curve's matte is not in the alpha";
@@ -1025,7 +1039,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   Activate(compWindow);
   for (int i = 0; i < 2; ++i) {
     Chord({VK_CONTROL, VK_MENU, 'Z'});
-    Sleep(500);
+    WaitForForegroundToShow();
   }
   WaitFor([this] { return CountOutline(clipWindow) > 60 ? clipWindow : nullptr; }, 10000);
   SteadyClick(eye.x, eye.y);
@@ -1176,7 +1190,7 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   EXPECT_EQ(press({VK_SHIFT, 'J'}, 5), 5) << "Shift+J did not go to the key on frame 5";
   EXPECT_NEAR(rightEdge(keyed.right + 10), keyed.right + 10, 1);
   Chord({VK_SHIFT, 'J'});
-  Sleep(1500);
+  WaitForForegroundToShow();  // a step it took would show by now
   EXPECT_EQ(frameShown(), 5) << "Shift+J past the last key moved";
   EXPECT_EQ(press({VK_SHIFT, 'K'}, 1), 1) << "Shift+K from frame 5";
 
@@ -1256,7 +1270,7 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   // With the arrow tool Shift+K is not a key step.
   Activate(clipWindow);
   Chord({VK_SHIFT, 'K'});
-  Sleep(1500);
+  WaitForForegroundToShow();  // a step it took would show by now
   EXPECT_EQ(frameShown(), 3) << "Shift+K stepped without the Curve tool";
 }
 

@@ -468,18 +468,30 @@ void DragTo(int x, int y) {
   Sleep(80);
 }
 
-void Release(int x, int y) {
-  ButtonAt(x, y, MOUSEEVENTF_LEFTUP);
-  Sleep(400);
+// Until the program behind the window at a screen point has taken the input sent so far and the
+// screen shows what it drew there.
+void WaitForWindowAt(int x, int y) {
+  if (HWND under = WindowFromPoint(POINT{x, y})) WaitForWindowToShow(under);
 }
 
+void Release(int x, int y) {
+  ButtonAt(x, y, MOUSEEVENTF_LEFTUP);
+  WaitForWindowAt(x, y);
+}
+
+// A right click; the menu it opens, if any, is up and shown whole on return.
 void RightClick(int x, int y) {
   MoveMouse(x, y);
   Sleep(100);
   ButtonAt(x, y, MOUSEEVENTF_RIGHTDOWN);
   Sleep(80);
   ButtonAt(x, y, MOUSEEVENTF_RIGHTUP);
-  Sleep(500);
+  WaitForWindowAt(x, y);
+  if (HWND menu = FrontPopup()) {
+    RECT r;
+    GetWindowRect(menu, &r);
+    WaitForSettledScreen(r);
+  }
 }
 
 std::string Hex(COLORREF c) {
@@ -581,21 +593,22 @@ class TimelineUnderWine : public ::testing::Test {
   void ClickWithKeyAt(WORD key, int x, int y) {
     ArriveAt(Screen(x, y));
     HeldKey held(key);
-    Sleep(200);
+    WaitForWindowToTake(mTimeline);
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
+    // A press held as a hand holds it: the window reads the button on its own clock.
     Sleep(150);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    WaitForWindowToTake(mTimeline);  // the click read with the key still down
     held.Release();
-    Sleep(300);
+    WaitForWindowToShow(mTimeline);
   }
   void Shot(const std::string& name) {
     RedrawWindow(mTimeline, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    Sleep(400);
+    WaitForWindowToShow(mTimeline);
     RECT r;
     GetWindowRect(mTimeline, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
@@ -625,7 +638,7 @@ class TimelineUnderWine : public ::testing::Test {
     const ULONGLONG unsaved = written();
     for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
       SetForegroundWindow(mTimeline);
-      Sleep(300);
+      WaitForWindowToTake(mTimeline);
       Chord({VK_CONTROL, 'S'});
       WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
     }
@@ -899,7 +912,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   }
   HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "a double click on a key brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   TypeDigits("50");
   Chord({VK_RETURN});
   EXPECT_NE(
@@ -1214,7 +1227,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
       [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Apply Tracker Data"); },
       10000);
   ASSERT_NE(dialog, nullptr) << "the drop opened no Apply Tracker Data dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   if (HWND absolute = VisibleChildTitled(dialog, "Absolute point data")) ClickWindow(absolute);
   Sleep(300);
   for (int tries = 0; tries < 3 && IsWindowVisible(dialog); ++tries) {
@@ -1227,7 +1240,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
       << "no keys on the Position row after the drop";
   Shot("timeline-tracker-drop.png");
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_NE(WaitFor([&] { return KeyColumn(kPositionRow) == -1 ? HWND(1) : nullptr; }, 5000),
             nullptr)
@@ -1238,11 +1251,11 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
 void ChooseItem(HWND menu, const MenuBand& item) {
   const POINT p{MenuLeft(menu) + 40, (item.top + item.bottom) / 2};
   MoveMouse(p.x, p.y);
-  Sleep(300);
+  WaitForWindowToShow(menu);
   ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
   Sleep(80);
   ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
-  Sleep(400);
+  WaitForForegroundToShow();
 }
 
 // The right button on each place of the timeline opens that place's menu: on a key its
@@ -1280,7 +1293,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
       const POINT p = Screen(x, y);
       RightClick(p.x, p.y);
       if (HWND menu = WaitFor([items] { return PopupWithItems(items); }, 5000)) {
-        Sleep(300);
+        WaitForWindowToShow(menu);
         return menu;
       }
     }
@@ -1344,7 +1357,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   HWND settings = openMotionBlur();
   if (settings == nullptr) closeMenus();
   ASSERT_NE(settings, nullptr) << "no Layer Settings submenu";
-  Sleep(300);
+  WaitForWindowToShow(settings);
   items = MenuBands(settings);
   EXPECT_FALSE(items[1].marked) << "Motion Blur checked before it was chosen";
   frameShot("tlcontext-layer.png");
@@ -1353,7 +1366,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   settings = openMotionBlur();
   if (settings == nullptr) closeMenus();
   ASSERT_NE(settings, nullptr) << "no Layer Settings submenu the second time";
-  Sleep(300);
+  WaitForWindowToShow(settings);
   EXPECT_TRUE(MenuBands(settings)[1].marked) << "Motion Blur carries no check mark";
   closeMenus();
   SetForegroundWindow(mTimeline);
@@ -1361,7 +1374,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   settings = openMotionBlur();
   if (settings == nullptr) closeMenus();
   ASSERT_NE(settings, nullptr) << "no Layer Settings submenu after the undo";
-  Sleep(300);
+  WaitForWindowToShow(settings);
   EXPECT_FALSE(MenuBands(settings)[1].marked) << "Motion Blur still checked after Undo Step";
   closeMenus();
 
@@ -1373,7 +1386,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   HWND dialog = WaitFor(
       [&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Composite Settings"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Composite Settings... brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   frameShot("tlcontext-settings.png");
   // Cancelled, clicked as a person does, again when a loaded machine lost the click.
   HWND cancel = VisibleChildTitled(dialog, "Cancel");
@@ -1489,7 +1502,7 @@ class LayerModeUnderWine : public TimelineUnderWine {
     RECT frame;
     GetWindowRect(mFrame, &frame);
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);
+    WaitForForegroundToShow();
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, frame)) << name;
   }
 
@@ -1609,7 +1622,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   HWND popup = WaitFor([] { return FrontPopup(); }, 5000);
   if (popup == nullptr) Release(at.x, at.y);
   ASSERT_NE(popup, nullptr) << "the popup opened no menu";
-  Sleep(300);
+  WaitForWindowToShow(popup);
   const std::vector<MenuBand> items = MenuBands(popup);
   if (items.size() != 25u) Release(at.x, at.y);
   ASSERT_EQ(items.size(), 25u) << "the menu's items";
@@ -1731,7 +1744,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
     RightClick(p.x, p.y);
     HWND menu = WaitFor([] { return FrontPopup(); }, 5000);
     if (menu == nullptr) return false;
-    Sleep(300);
+    WaitForWindowToShow(menu);
     const std::vector<MenuBand> items = MenuBands(menu);
     if (items.size() < 3) return false;
     ChooseItem(menu, items[item]);
@@ -1858,7 +1871,7 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
 
   // Ctrl+Z: the anchor back in the middle, the front picture over the whole image again.
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(shows(20, front)) << "after Ctrl+Z column 20 shows " << Hex(imageAt(20));
   EXPECT_NE(WaitFor([&] { return ValueSignature(kAnchorRow) == shown ? HWND(1) : nullptr; }, 5000),
@@ -1897,11 +1910,11 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   auto choose = [](HWND menu, const MenuBand& item) {
     const POINT p{MenuLeft(menu) + 40, (item.top + item.bottom) / 2};
     MoveMouse(p.x, p.y);
-    Sleep(300);
+    WaitForWindowToShow(menu);
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
     Sleep(80);
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
-    Sleep(400);
+    WaitForForegroundToShow();
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
@@ -1920,7 +1933,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
     closeMenus();
   }
   ASSERT_NE(modes, nullptr) << "Layer > Transfer Mode did not open";
-  Sleep(300);
+  WaitForWindowToShow(modes);
   std::vector<MenuBand> items = MenuBands(modes);
   EXPECT_TRUE(items[0].marked) << "Normal carries no check mark";
   EXPECT_FALSE(items[5].marked);
@@ -1932,7 +1945,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   modes = openModes();
   if (modes == nullptr) closeMenus();
   ASSERT_NE(modes, nullptr) << "Layer > Transfer Mode did not open again";
-  Sleep(300);
+  WaitForWindowToShow(modes);
   items = MenuBands(modes);
   EXPECT_TRUE(items[5].marked) << "Screen carries no check mark";
   EXPECT_FALSE(items[0].marked);
@@ -1947,13 +1960,13 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
   if (context == nullptr) closeMenus();
   ASSERT_NE(context, nullptr) << "no context menu of six items";
-  Sleep(300);
+  WaitForWindowToShow(context);
   const std::vector<MenuBand> entries = MenuBands(context);
   choose(context, entries[5]);  // "Transfer Mode": opens its submenu
   modes = WaitFor([] { return PopupWithItems(25); }, 5000);
   if (modes == nullptr) closeMenus();
   ASSERT_NE(modes, nullptr) << "the context menu's Transfer Mode did not open";
-  Sleep(300);
+  WaitForWindowToShow(modes);
   items = MenuBands(modes);
   EXPECT_TRUE(items[5].marked) << "Screen carries no check mark";
   FrameShot("layercontext.png");
@@ -1988,7 +2001,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   modes = openModes();
   if (modes == nullptr) closeMenus();
   ASSERT_NE(modes, nullptr) << "Layer > Transfer Mode did not open with two layers";
-  Sleep(300);
+  WaitForWindowToShow(modes);
   items = MenuBands(modes);
   EXPECT_TRUE(items[13].marked) << "the front layer's Difference carries no check mark";
   choose(modes, items[3]);  // Add
@@ -2014,16 +2027,16 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   context = WaitFor([] { return PopupWithItems(6); }, 5000);
   if (context == nullptr) closeMenus();
   ASSERT_NE(context, nullptr) << "no context menu the second time";
-  Sleep(300);
+  WaitForWindowToShow(context);
   choose(context, MenuBands(context)[4]);  // "Transform"
   HWND transform = WaitFor([] { return PopupWithItems(5); }, 5000);
   if (transform == nullptr) closeMenus();
   ASSERT_NE(transform, nullptr) << "the Transform submenu did not open";
-  Sleep(300);
+  WaitForWindowToShow(transform);
   choose(transform, MenuBands(transform)[4]);  // "Opacity..."
   HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Opacity... brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   TypeDigits("70");
   FrameShot("layeropacity.png");
   Chord({VK_RETURN});
@@ -2039,11 +2052,11 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   // The Layer menu's own Opacity... by its key, Ctrl+Alt+T: the same dialog for the current
   // layer.
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, VK_MENU, 'T'});
   dialog = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+T brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   TypeDigits("70");
   Chord({VK_RETURN});
   EXPECT_NE(
@@ -2054,12 +2067,12 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   // The keys go to the timeline once it is in front again after the dialog; pressed once more
   // only when the picture stayed at 70 % for the whole wait (a loaded machine lost them).
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   UndoStep();
   if (!ShowsSoon(front) && ShowsSoon(faded, 2)) {
     std::printf("Undo Step left the 70 %% opacity; pressing it again\n");
     SetForegroundWindow(mTimeline);
-    Sleep(300);
+    WaitForWindowToTake(mTimeline);
     UndoStep();
   }
   EXPECT_TRUE(ShowsSoon(front)) << "after that undo " << Hex(Shown());
@@ -2072,11 +2085,11 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
     return WaitFor([] { return PopupWithItems(4); }, 5000);
   };
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   HWND resolution = openResolution();
   if (resolution == nullptr) closeMenus();
   ASSERT_NE(resolution, nullptr) << "Layer > Resolution did not open";
-  Sleep(300);
+  WaitForWindowToShow(resolution);
   items = MenuBands(resolution);
   ASSERT_EQ(items.size(), 4u);
   EXPECT_TRUE(items[0].marked) << "Full carries no check mark";
@@ -2084,7 +2097,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   resolution = openResolution();
   if (resolution == nullptr) closeMenus();
   ASSERT_NE(resolution, nullptr) << "Layer > Resolution did not open again";
-  Sleep(300);
+  WaitForWindowToShow(resolution);
   items = MenuBands(resolution);
   EXPECT_TRUE(items[1].marked) << "Half carries no check mark";
   EXPECT_FALSE(items[0].marked);
@@ -2095,7 +2108,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   resolution = openResolution();
   if (resolution == nullptr) closeMenus();
   ASSERT_NE(resolution, nullptr) << "Layer > Resolution did not open after the undo";
-  Sleep(300);
+  WaitForWindowToShow(resolution);
   EXPECT_TRUE(MenuBands(resolution)[0].marked) << "Undo Step left Half";
   closeMenus();
 }
@@ -2167,11 +2180,11 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   // 80 of x it shows, Return.
   ClickAt(100, Middle(1));
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, VK_MENU, 'P'});
   HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Point"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+P brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   TypeDigits("120");
   dialogShot(dialog, "layerpoint.png");
   Chord({VK_RETURN});
@@ -2180,17 +2193,17 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
       << "the front layer is not 40 pixels to the right";
   FrameShot("layerposition.png");
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer moved";
 
   // Ctrl+Alt+L: the scale dialog in percent of the source, its aspect locked: 50 typed for x.
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, VK_MENU, 'L'});
   dialog = WaitFor([] { return FindWindowA(nullptr, "Scale"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+L brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   TypeDigits("50");
   Sleep(300);
   dialogShot(dialog, "layerscale.png");
@@ -2199,7 +2212,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   EXPECT_TRUE(showsSoon(RenderPlacedFront(80, 60, 0.5f))) << "the front layer is not at half size";
   FrameShot("layerscaled.png");
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer scaled";
 
@@ -2209,21 +2222,21 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   auto choose = [](HWND popup, const MenuBand& item) {
     const POINT p{MenuLeft(popup) + 40, (item.top + item.bottom) / 2};
     MoveMouse(p.x, p.y);
-    Sleep(300);
+    WaitForWindowToShow(popup);
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
     Sleep(80);
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
-    Sleep(400);
+    WaitForForegroundToShow();
   };
   const POINT row = Screen(100, Middle(1));
   RightClick(row.x, row.y);
   HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
   ASSERT_NE(context, nullptr) << "no context menu of six items";
-  Sleep(300);
+  WaitForWindowToShow(context);
   choose(context, MenuBands(context)[3]);  // "Layer Settings"
   HWND settings = WaitFor([] { return PopupWithItems(3); }, 5000);
   ASSERT_NE(settings, nullptr) << "the Layer Settings submenu did not open";
-  Sleep(300);
+  WaitForWindowToShow(settings);
   std::vector<MenuBand> switches = MenuBands(settings);
   EXPECT_FALSE(switches[0].marked) << "Frame Blend is checked";
   EXPECT_TRUE(switches[2].marked) << "High Quality carries no check mark";
@@ -2236,15 +2249,15 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   RightClick(row.x, row.y);
   context = WaitFor([] { return PopupWithItems(6); }, 5000);
   ASSERT_NE(context, nullptr) << "no context menu the second time";
-  Sleep(300);
+  WaitForWindowToShow(context);
   choose(context, MenuBands(context)[4]);  // "Transform"
   HWND transform = WaitFor([] { return PopupWithItems(5); }, 5000);
   ASSERT_NE(transform, nullptr) << "the Transform submenu did not open";
-  Sleep(300);
+  WaitForWindowToShow(transform);
   choose(transform, MenuBands(transform)[3]);  // "Rotation..."
   dialog = WaitFor([] { return FindWindowA(nullptr, "Angle Input"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Rotation... brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   // The degrees field: the dialog's edit control further right.
   HWND degrees = nullptr;
   RECT degreesRect{};
@@ -2275,7 +2288,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
       << "the front layer did not turn a quarter";
   FrameShot("layerrotated.png");
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(showsSoon(whole)) << "Ctrl+Z left the layer turned";
 
@@ -2294,11 +2307,11 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
     Sleep(200);
   };
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   HWND menu = openLayerMenu();
   if (menu == nullptr) closeMenus();
   ASSERT_NE(menu, nullptr) << "the Layer menu did not open with its 17 items";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   std::vector<MenuBand> items = MenuBands(menu);
   // Bands, separators left out: Lock is the seventh item, High Quality the tenth.
   EXPECT_FALSE(items[6].marked) << "Lock is checked before it was chosen";
@@ -2309,19 +2322,19 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   menu = openLayerMenu();
   if (menu == nullptr) closeMenus();
   ASSERT_NE(menu, nullptr) << "the Layer menu did not open again";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   items = MenuBands(menu);
   EXPECT_TRUE(items[6].marked) << "Lock carries no check mark once chosen";
   FrameShot("layerlock.png");
   closeMenus();
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   Sleep(500);
   menu = openLayerMenu();
   if (menu == nullptr) closeMenus();
   ASSERT_NE(menu, nullptr) << "the Layer menu did not open after the undo";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   EXPECT_FALSE(MenuBands(menu)[4].marked) << "Ctrl+Z left the layer locked";
   closeMenus();
 
@@ -2337,7 +2350,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   ASSERT_FALSE(named(3)) << "a third row before Duplicate";
   const COLORREF selectedBack = RGB(200, 215, 240);
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   menu = openLayerMenu();
   if (menu == nullptr) closeMenus();
   ASSERT_NE(menu, nullptr) << "the Layer menu did not open for Duplicate";
@@ -2349,7 +2362,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   EXPECT_TRUE(showsSoon(whole)) << "the copy changed the picture";
   FrameShot("layerduplicate.png");
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_NE(WaitFor([&] { return named(3) ? nullptr : HWND(1); }, 5000), nullptr)
       << "Ctrl+Z left the copy";
@@ -2402,7 +2415,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   Release(popup.x, popup.y);
   HWND menu = WaitFor([] { return PopupWithItems(2); }, 5000);
   ASSERT_NE(menu, nullptr) << "the Type of Blur popup opened no menu of its two items";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   const std::vector<MenuBand> items = MenuBands(menu);
   EXPECT_TRUE(items[1].marked) << "Gaussian carries no check mark";
   const POINT boxItem{MenuLeft(menu) + 40, (items[0].top + items[0].bottom) / 2};
@@ -2485,7 +2498,7 @@ TEST_F(LayerModeUnderWine, ALayerParameterRowChoosesTheLayerTheEffectChecksOut) 
     Release(popup.x, popup.y);
     HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
     if (menu == nullptr) return false;
-    Sleep(300);
+    WaitForWindowToShow(menu);
     const std::vector<MenuBand> items = MenuBands(menu);
     if (items.size() != count) return false;
     const POINT at{MenuLeft(menu) + 40, (items[item].top + items[item].bottom) / 2};
@@ -2526,7 +2539,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   auto paletteShot = [&](const std::string& name) {
     HWND w = palette();
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);
+    WaitForForegroundToShow();
     RECT r{};
     if (w != nullptr) GetWindowRect(w, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/effectcontrols-" + name + ".png", r))
@@ -2641,7 +2654,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
       << "the drag from the Move button did not move Top Left";
   paletteShot("2b-moved");
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_NE(
       WaitFor([&] { return ValueSignature(kTopLeftRow) == topLeftBefore ? HWND(1) : nullptr; },
@@ -2653,7 +2666,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   for (bool visible : {false, true}) {
     for (int attempt = 0; attempt < 3 && (palette() != nullptr) != visible; ++attempt) {
       SetForegroundWindow(mTimeline);
-      Sleep(300);
+      WaitForWindowToTake(mTimeline);
       Chord({VK_MENU, 'W'});
       Sleep(400);
       Chord({'E'});
@@ -2691,7 +2704,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   // Ctrl+F8 is the same command.
   for (int attempt = 0; attempt < 3 && palette() != nullptr; ++attempt) {
     SetForegroundWindow(mTimeline);
-    Sleep(300);
+    WaitForWindowToTake(mTimeline);
     Chord({VK_CONTROL, VK_F8});
     WaitFor([&] { return palette() == nullptr ? HWND(1) : nullptr; }, 3000);
   }
@@ -2742,7 +2755,7 @@ TEST_F(LayerModeUnderWine, AnEffectsOwnControlInTheCompositionDragsItsPointCtrlZ
     RECT window;
     GetWindowRect(mComp, &window);
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);
+    WaitForForegroundToShow();
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/compcustomui-" + name + ".png", window))
         << name;
   };
@@ -2821,7 +2834,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   Release(popup.x, popup.y);
   HWND menu = WaitFor([] { return PopupWithItems(3); }, 5000);
   ASSERT_NE(menu, nullptr) << "the View popup opened no menu of its three items";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   const std::vector<MenuBand> items = MenuBands(menu);
   EXPECT_TRUE(items[0].marked) << "Comp carries no check mark";
   const POINT matteItem{MenuLeft(menu) + 40, (items[1].top + items[1].bottom) / 2};
@@ -2864,7 +2877,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   ClickAt(swatchX, Middle(kColorRow));
   HWND dialog = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(dialog, nullptr) << "the swatch opened no colour dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   for (int id : {706, 707, 708}) {  // the dialog's Red, Green and Blue fields
     HWND field = GetDlgItem(dialog, id);
     ASSERT_NE(field, nullptr) << "no field " << id << " in the colour dialog";
@@ -2912,7 +2925,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
     slider = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 5000);
   }
   ASSERT_NE(slider, nullptr) << "a double click on Max's key opened no Slider Control";
-  Sleep(500);
+  WaitForWindowToShow(slider);
   TypeDigits("999");
   Chord({VK_RETURN});
   Sleep(1000);
@@ -3013,7 +3026,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   // The about button of the first Numbers row (the options button is the last): the plug-in's
   // text in the plug-in message dialog under the effect's name (build/effectabout.png), until OK.
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   ClickAt(6, Middle(1));  // the layer's row opened: its effects at rows 4 and 5
   Sleep(800);
   const int about = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
@@ -3087,7 +3100,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
             nullptr)
       << "the layer does not show through its missing effects";
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   ClickAt(6, Middle(1));
   Sleep(800);
   FrameShot("effectmissing.png");
@@ -3213,7 +3226,7 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
   if (context == nullptr) closeMenus();
   ASSERT_NE(context, nullptr) << "no context menu of six items";
-  Sleep(300);
+  WaitForWindowToShow(context);
   ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
   EXPECT_EQ(FrontPopup(), nullptr) << "the context menu stays open";
   ASSERT_NE(WaitFor(matteRowShown, 5000), nullptr) << "no matte row under the front layer";
@@ -3227,7 +3240,7 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
     HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
     if (menu == nullptr) closeMenus();
     if (menu == nullptr) return false;
-    Sleep(300);
+    WaitForWindowToShow(menu);
     ChooseItem(menu, MenuBands(menu)[item]);
     return FrontPopup() == nullptr;
   };
@@ -3273,7 +3286,7 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
 
   // Ctrl+Z takes the move back; Undo Step then the channel, the layer and the matte itself.
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_TRUE(ShowsSoon(luminance, 2)) << "after the move's undo " << Hex(Shown());
   EXPECT_NE(WaitFor(matteRowShown, 5000), nullptr) << "the front layer's rows are not back on top";
@@ -3339,7 +3352,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
       if (context == nullptr) closeMenus();
     }
     ASSERT_NE(context, nullptr) << "no context menu of six items";
-    Sleep(300);
+    WaitForWindowToShow(context);
     ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
     EXPECT_EQ(FrontPopup(), nullptr) << "the context menu stays open";
     ASSERT_NE(WaitFor([&] { return matteAt(matte) ? HWND(1) : nullptr; }, 5000), nullptr)
@@ -3360,7 +3373,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
     HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
     if (menu == nullptr) closeMenus();
     if (menu == nullptr) return false;
-    Sleep(300);
+    WaitForWindowToShow(menu);
     ChooseItem(menu, MenuBands(menu)[item]);
     return FrontPopup() == nullptr;
   };
@@ -3583,7 +3596,7 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   auto showsSoon = [&](const std::vector<UInt8>& expected) { return StripesShowSoon(expected); };
   auto ctrlZ = [&] {
     SetForegroundWindow(mTimeline);
-    Sleep(300);
+    WaitForWindowToTake(mTimeline);
     Chord({VK_CONTROL, 'Z'});
   };
   ApplyFirstEffect();
@@ -3676,7 +3689,7 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   RightClick(layerRow.x, layerRow.y);
   HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
   ASSERT_NE(context, nullptr) << "no layer context menu of six items";
-  Sleep(300);
+  WaitForWindowToShow(context);
   ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
   ASSERT_NE(WaitFor(matteRowAt(4), 5000), nullptr) << "no matte row under the lower layer";
   EXPECT_TRUE(dragOntoTopRow(Screen(TimelineWindow::RowIndent(3) + 30, Middle(4)),
@@ -3745,7 +3758,7 @@ TEST_F(LayerModeUnderWine, TheRotosplineMatteRowsSwitchesAreOneStepEachCtrlZRest
   FrameShot("timeline-roto.png");
 
   SetForegroundWindow(mTimeline);
-  Sleep(300);
+  WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_NE(WaitFor([&] { return checked(blurBox) ? nullptr : HWND(1); }, 5000), nullptr)
       << "Ctrl+Z left motion blur on";

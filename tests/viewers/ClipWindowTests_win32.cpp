@@ -62,10 +62,19 @@ void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/clipview-" + 
 
 // ---- real input
 
-// A key chord, then time for the program to draw what it did.
+// A key chord, then until the program has taken it and the screen shows what it drew.
 void KeyChord(std::initializer_list<WORD> keys) {
   Chord(keys);
-  Sleep(300);
+  WaitForForegroundToShow();
+}
+
+// Until a popup menu is open and the screen shows it whole.
+void WaitForMenu() {
+  if (HWND menu = WaitFor(FrontPopup, 5000)) {
+    RECT r;
+    GetWindowRect(menu, &r);
+    WaitForSettledScreen(r);
+  }
 }
 
 // ---- the program
@@ -181,7 +190,7 @@ class ClipWindowUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
+        WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -201,22 +210,29 @@ class ClipWindowUnderWine : public ::testing::Test {
     if (dialog == nullptr) Shot(std::string(name) + "-no-dialog");
     ASSERT_NE(dialog, nullptr) << name
                                << " brought no dialog; box: " << ChildTexts(FindDialogOf(mVistrel));
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     drive(dialog);
-    Sleep(1000);
+    WaitForWindowToShow(dialog);
     Shot(std::string(name) + "-dialog");
     KeyChord({VK_RETURN});
     ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
               nullptr)
         << name << ": the dialog stayed";
-    Sleep(1500);
+    WaitForCommandToEnd();
+  }
+  // Until a command the program runs through (a calculation over the frames, with its progress
+  // dialog taking messages meanwhile) has ended: the program has no more work and its frame shows
+  // what it drew.
+  void WaitForCommandToEnd() {
+    WaitForProgramIdle(mVistrel, 20000);
+    WaitForWindowToShow(mFrame);
   }
   void Focus() {
     RECT r;
     GetWindowRect(mFrame, &r);
     Click((r.left + r.right) / 2, r.top + 12);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(300);
+    WaitForWindowToShow(mFrame);
   }
   static HWND ScrollBar(HWND window, bool horizontal) {
     ChildSearch s{"ScrollBar", {}};
@@ -265,8 +281,9 @@ struct Expected {
 };
 
 // Compares a grid of the view's pixels with the clip's; the count of those that differ.
-int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scrollH, int scrollV,
-                     int clipWidth, int clipHeight, const Expected& expected, std::string* first) {
+int CountWrongPixelsNow(HWND window, double zoom, int originH, int originV, int scrollH,
+                        int scrollV, int clipWidth, int clipHeight, const Expected& expected,
+                        std::string* first) {
   const SIZE view = ViewSize(window);
   HDC screen = GetDC(nullptr);
   int wrong = 0;
@@ -290,6 +307,21 @@ int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scr
       }
     }
   ReleaseDC(nullptr, screen);
+  return wrong;
+}
+
+// The same, once the view shows the clip's pixels or 3 s have passed: a loaded Wine copies what
+// the program drew to the screen late.
+int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scrollH, int scrollV,
+                     int clipWidth, int clipHeight, const Expected& expected, std::string* first) {
+  int wrong = 0;
+  WaitUntil(
+      [&] {
+        wrong = CountWrongPixelsNow(window, zoom, originH, originV, scrollH, scrollV, clipWidth,
+                                    clipHeight, expected, first);
+        return wrong == 0;
+      },
+      3000);
   return wrong;
 }
 
@@ -328,7 +360,7 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
                              << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
 
   // At 100 %: the window fits the clip, the image fills the view from its corner.
   SIZE view = ViewSize(window);
@@ -445,7 +477,7 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
     ArriveAt(at);
     MouseAt(at, MOUSEEVENTF_LEFTDOWN);
     MouseAt(at, MOUSEEVENTF_LEFTUP);
-    Sleep(500);
+    WaitForWindowToShow(window);
   };
   constexpr int kViewModeX = 86 + 16, kFieldX = 154 + 12;
   Shot("strip");
@@ -495,7 +527,7 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   // marked while it is on; O again turns it off and takes the mark away.
   auto onionRow = [&](const char* shot) {
     KeyChord({VK_MENU, 'E'});
-    Sleep(300);
+    WaitForMenu();
     if (shot != nullptr) Shot(shot);
     const std::vector<MenuRow> rows = MenuRows(FrontPopup());
     for (int i = 0; i < 3; ++i) KeyChord({VK_ESCAPE});
@@ -517,14 +549,14 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "no Variable Zoom dialog";
   EXPECT_EQ(WindowText(dialog), "Variable Zoom");
-  Sleep(300);
+  WaitForWindowToShow(dialog);
   KeyChord({'1'});
   KeyChord({'5'});
   KeyChord({'0'});
   Shot("variable-zoom");
   KeyChord({VK_RETURN});
   WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000);
-  Sleep(300);
+  WaitForWindowToShow(window);
   view = ViewSize(window);
   EXPECT_EQ(view.cx, kW * 3 / 2);
   EXPECT_EQ(view.cy, kH * 3 / 2);
@@ -539,9 +571,9 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
     return r;
   }();
   for (WORD key : {WORD(VK_CONTROL), WORD(VK_MENU), WORD(VK_OEM_PLUS)}) SendKey(key, true);
-  Sleep(600);
+  WaitForWindowToShow(window);
   for (WORD key : {WORD(VK_OEM_PLUS), WORD(VK_MENU), WORD(VK_CONTROL)}) SendKey(key, false);
-  Sleep(400);
+  WaitForWindowToShow(window);
   RECT after;
   GetWindowRect(window, &after);
   EXPECT_EQ(after.right - after.left, before.right - before.left);
@@ -665,7 +697,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
                              << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
 
   struct Step {
     std::vector<WORD> keys;
@@ -686,7 +718,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   std::string why;
   for (const Step& step : steps) {
     Chord(step.keys);
-    Sleep(300);
+    WaitForWindowToShow(window);
     EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, step.frame}, &why), 0)
         << step.what << ": " << why;
   }
@@ -697,7 +729,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   // not, with the check mark in the left margin.
   auto openMenu = [](WORD letter) {
     KeyChord({VK_MENU, letter});
-    Sleep(300);
+    WaitForMenu();
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3; ++i) KeyChord({VK_ESCAPE});
@@ -737,7 +769,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
     openMenu('W');
     KeyChord({VK_UP});
     KeyChord({VK_RIGHT});
-    Sleep(300);
+    WaitForMenu();
     Shot(shot);
     std::vector<MenuRow> paint = MenuRows(FrontPopup());
     std::string marks;
@@ -798,7 +830,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   ASSERT_NE(WaitFor([&] { return madeChild(prefs, "Video mirror live paint updating"); }, 15000),
             nullptr)
       << "the render panel was not made";
-  Sleep(1000);  // the panels come up one after another
+  WaitForWindowToShow(prefs);  // the panels come up one after another
   ASSERT_TRUE(ChoosePopupItem(prefs, 5, 5))
       << "the Preferences: pop-up did not take Render Settings";
   ASSERT_NE(
@@ -810,7 +842,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   ASSERT_NE(live, nullptr);
   for (int i = 0; i < 3 && SendMessageA(live, BM_GETCHECK, 0, 0) != BST_CHECKED; ++i) {
     ClickWindow(live);
-    Sleep(500);
+    WaitForWindowToTake(live);
   }
   EXPECT_EQ(SendMessageA(live, BM_GETCHECK, 0, 0), BST_CHECKED);
   Shot("mirror-render-settings");
@@ -823,7 +855,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   ASSERT_FALSE(IsWindowVisible(prefs)) << "OK did not close the Preferences";
 
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   KeyChord({VK_F10});
   HWND mirror = WaitFor(
       [] {
@@ -892,18 +924,19 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
     ArriveAt(from);
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
     MouseAt(from, MOUSEEVENTF_LEFTUP);
-    Sleep(500);
+    WaitForWindowToShow(window);
     KeyChord({'B'});
-    Sleep(300);
     ArriveAt(from);
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    // The brush samples the held button and the pointer on its own clock: the press and the
+    // last place are held long enough for it to see them.
     Sleep(200);
     for (int i = 1; i <= 10; ++i) MouseAt(POINT{from.x + (to.x - from.x) * i / 10, to.y});
     Sleep(400);
     MouseAt(to, MOUSEEVENTF_LEFTUP);
-    Sleep(500);
+    WaitForWindowToShow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
+    WaitForWindowToShow(window);
   };
   auto filmPixel = [&](int x, int y) {
     HDC screen = GetDC(nullptr);
@@ -927,10 +960,17 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
 
   // F10 again: no longer mirrored; a second stroke stays in the film window.
   KeyChord({VK_F10});
-  Sleep(700);
+  WaitUntil(
+      [] {
+        HWND w = FindWindowA("VistrelVideoOutput", nullptr);
+        return w == nullptr || !IsWindowVisible(w);
+      },
+      5000);
   const COLORREF still = mirrorPixel(320, 120);
   stroke(60);
   EXPECT_NE(filmPixel(160, 60), frame1.At(160, 60)) << "the second stroke did not paint the film";
+  // Nothing to wait for: the mirror is to stay as it was, given the time it took to follow the
+  // first stroke.
   Sleep(1000);
   EXPECT_EQ(mirrorPixel(320, 120), still) << "the mirror followed a film no longer mirrored";
   // The menus last: an Alt chord's menu mode could take the strokes' presses.
@@ -960,17 +1000,17 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
                              << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
 
   auto press = [](std::initializer_list<WORD> keys) {
     Chord(keys);
-    Sleep(300);
+    WaitForForegroundToShow();
   };
   // Alt+A opens Calculate; then the items' letters.
   auto calculate = [&](std::initializer_list<WORD> letters) {
     press({VK_MENU, 'A'});
     for (WORD letter : letters) press({letter});
-    Sleep(1500);
+    WaitForCommandToEnd();
   };
   std::string why;
   // The wrong pixels of the view after `keys`, waited for: a loaded Wine shows the frame late and
@@ -1011,7 +1051,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_SHIFT, VK_HOME});
   Shot("calc-inverted");
   press({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForCommandToEnd();
   checkFrames(Expected{}, "after undo");
 
   calculate({'F', 'H'});  // Flip > Horizontal
@@ -1019,7 +1059,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   flipped.flipWidth = kW;
   checkFrames(flipped, "Flip Horizontal");
   press({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForCommandToEnd();
   checkFrames(Expected{}, "after the flip's undo");
 
   // The other geometric commands and Number Frames (each waited for: keys sent while it runs go
@@ -1098,7 +1138,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   if (dialog == nullptr) Shot("calc-no-dialog");
   ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: "
                              << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   press({'4'});
   Shot("calc-gaussian-dialog");
   press({VK_RETURN});
@@ -1106,7 +1146,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
       WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter") ? nullptr : HWND(1); }, 10000),
       nullptr)
       << "the dialog stayed";
-  Sleep(2000);
+  WaitForCommandToEnd();
   POINT wrap{86, 40};
   ClientToScreen(window, &wrap);
   HDC screen = GetDC(nullptr);
@@ -1116,7 +1156,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   EXPECT_LT(GetBValue(blurred), 220);
   Shot("calc-gaussian");
   press({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForCommandToEnd();
   checkFrames(Expected{}, "after the blur's undo");
 
   // Noise Filters > BuildMin: each frame after the in point the darkest of the range so far (only
@@ -1132,7 +1172,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_SHIFT, VK_HOME});
   Shot("calc-buildmin");
   press({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForCommandToEnd();
   checkFrames(Expected{}, "after BuildMin's undo");
 
   // Noise Filters > Average Frames: the mean of the six frames in a new clip's window, each sum
@@ -1147,7 +1187,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
       20000);
   ASSERT_NE(mean, nullptr) << "Average Frames opened no window; box: "
                            << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(1000);
+  WaitForCommandToEnd();
   Expected average;
   average.colour = [](int x, int y, int) {
     const float scale = float(1.0 / (kOut - kIn + 1));
@@ -1160,7 +1200,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
       << "Average Frames: " << why;
   Shot("calc-average");
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
 
   // Math > Difference: each frame of in/out against the film window behind, the mean's one
   // frame, byte by byte; one undo takes the range back.
@@ -1176,7 +1216,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_SHIFT, VK_HOME});
   Shot("calc-math-difference");
   press({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForCommandToEnd();
   checkFrames(Expected{}, "after the difference's undo");
 
   // Duplicate Channel(s)...: the film's frames (its loaded range, all ten) as the mean of their
@@ -1188,10 +1228,10 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   if (duplicate == nullptr) Shot("calc-no-duplicate");
   ASSERT_NE(duplicate, nullptr) << "Duplicate Channel(s)... brought no dialog; box: "
                                 << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
+  WaitForWindowToShow(duplicate);
   EXPECT_EQ(PopupItem(duplicate, 3), 3) << "the destination film: \"New\" after the two films";
   EXPECT_TRUE(ChoosePopupItem(duplicate, 5, 2)) << "the destination channel: Red";
-  Sleep(500);
+  WaitForWindowToShow(duplicate);
   Shot("calc-duplicate-dialog");
   press({VK_RETURN});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Duplicate") ? nullptr : HWND(1); }, 10000),
@@ -1207,7 +1247,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
       },
       20000);
   ASSERT_NE(copied, nullptr) << "Duplicate Channel(s)... made no film";
-  Sleep(1000);
+  WaitForCommandToEnd();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(copied), 0);
   press({VK_HOME});
   Shot("calc-duplicated");
@@ -1226,11 +1266,11 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   // frame of the range, each frame its own paint step: Ctrl+Z gives the out point back, Undo Step
   // the frames before it.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   press({VK_SHIFT, VK_HOME});
   press({VK_CONTROL, 'A'});
   SendKey(VK_MENU, true);
-  Sleep(250);
+  WaitForWindowToTake(mFrame);
   SendKey('E', true);
   SendKey('E', false);
   WaitFor(
@@ -1239,13 +1279,13 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
         return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
       },
       3000);
-  Sleep(400);
+  WaitForMenu();
   Shot("calc-fill-range-menu");
   SendKey('F', true);
   SendKey('F', false);
   WaitForProgramIdle(mVistrel);
   SendKey(VK_MENU, false);
-  Sleep(500);
+  WaitForWindowToShow(window);
   // A late menu mode from the Alt's release is left before the next keys.
   if (HWND menu = FindWindowA("#32768", nullptr); menu != nullptr && IsWindowVisible(menu))
     press({VK_ESCAPE});
@@ -1291,9 +1331,11 @@ void Drag(POINT from, POINT to) {
   button(MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 8; ++i)
     move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+  // The last place held until the program, which samples the pointer while the button is down,
+  // has taken it.
   Sleep(150);
   button(MOUSEEVENTF_LEFTUP);
-  Sleep(300);
+  if (HWND front = GetForegroundWindow()) WaitForWindowToShow(front);
 }
 
 POINT OnScreen(HWND window, int x, int y) {
@@ -1338,21 +1380,21 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   MoveWindow(left, 140, 10, width, height, TRUE);
   MoveWindow(right, 160 + width, 10, width, height, TRUE);
-  Sleep(300);
+  WaitForWindowToShow(mFrame);
 
   // The marquee: button 6 of the Tools palette, the second of its first row.
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
   HWND tools =
       WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
   ASSERT_NE(tools, nullptr) << "no Tools palette";
-  Sleep(400);
+  WaitForWindowToShow(tools);
   // The first click may only bring the palette forward; a second on the chosen tool keeps it.
   const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
   Click(marquee.x, marquee.y);
   Click(marquee.x, marquee.y);
 
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
-  Sleep(400);
+  WaitForWindowToShow(left);
   const Expected leftFrame{0, 1}, rightFrame{0, 4};
   // Image (40, 30) to (100, 70) at 100 %: the view's pixels are the image's.
   Drag(OnScreen(left, 40, 30), OnScreen(left, 100, 70));
@@ -1411,7 +1453,16 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
       {60, 31, white, "the source strip above"},
       {120, 90, leftFrame.At(120, 90), "outside: the frame"},
   };
+  // The probes waited for first: the program takes keys sent together one after another, and a
+  // loaded Wine copies what it drew to the screen late.
   auto check = [&](HWND window, const Probe* probes, size_t n, const char* when) {
+    WaitUntil(
+        [&] {
+          for (size_t i = 0; i < n; ++i)
+            if (ScreenAt(window, probes[i].x, probes[i].y) != probes[i].expected) return false;
+          return true;
+        },
+        3000);
     for (size_t i = 0; i < n; ++i)
       EXPECT_EQ(Hex(ScreenAt(window, probes[i].x, probes[i].y)), Hex(probes[i].expected))
           << when << ": " << probes[i].what << " at " << probes[i].x << ", " << probes[i].y;
@@ -1437,7 +1488,6 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
 
   // Copy: the Windows clipboard holds the selected pixels as a bitmap.
   KeyChord({VK_CONTROL, 'C'});
-  Sleep(300);
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
   HANDLE dib = GetClipboardData(CF_DIB);
@@ -1461,7 +1511,7 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
 
   // Paste in the other window: a floating selection where it was copied from; Return drops it.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(right), 0);
-  Sleep(400);
+  WaitForWindowToShow(right);
   KeyChord({VK_CONTROL, 'V'});
   Shot("select-pasted");
   // Dragged with the mouse from inside it, 10 right and 5 down, then dropped. Once more when the
@@ -1528,7 +1578,7 @@ void RetypeField(HWND dialog, int x, int y, const char* text) {
   // The cursor is brought there first: a press right after the move can reach the dialog at the
   // cursor's former place.
   SetCursorPos(p.x, p.y);
-  Sleep(400);
+  WaitForWindowToTake(dialog);
   Click(p.x, p.y);
   for (int i = 0; i < 5; ++i) KeyChord({VK_RIGHT});
   for (int i = 0; i < 5; ++i) KeyChord({VK_BACK});
@@ -1552,7 +1602,7 @@ void DragSlider(HWND dialog, POINT tip, int dh, POINT field, int width, int mini
   ArriveAt(press);
   MouseAt(press, MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 8; ++i) MouseAt(POINT{press.x + dh * i / 8, press.y});
-  Sleep(400);
+  WaitForWindowToShow(dialog);
   MouseAt(POINT{press.x + dh, press.y}, MOUSEEVENTF_LEFTUP);
   WaitFor([&] { return FieldTextAt(dialog, field) == want ? dialog : nullptr; }, 5000);
   EXPECT_EQ(FieldTextAt(dialog, field), want) << "the field did not follow the thumb by " << dh;
@@ -1564,7 +1614,7 @@ void ClickDialogAt(HWND dialog, POINT at) {
   ArriveAt(p);
   MouseAt(p, MOUSEEVENTF_LEFTDOWN);
   MouseAt(p, MOUSEEVENTF_LEFTUP);
-  Sleep(500);
+  WaitForWindowToShow(dialog);
 }
 
 // The footage's frame with its red, green and blue bytes each through the table.
@@ -1586,7 +1636,7 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
   ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
 
   using Want = std::function<COLORREF(int x, int y, int frame)>;
   const Want footage = [](int x, int y, int frame) {
@@ -1616,8 +1666,9 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
   auto checkFrames = [&](const Want& inside, const std::string& what) {
     auto check = [&](int frame, const Want& want) {
       std::string first;
-      EXPECT_EQ(wrongPixels(frame, want, &first), 0)
-          << what << ", frame " << frame << ": " << first;
+      int wrong = 0;
+      WaitUntil([&] { return (wrong = wrongPixels(frame, want, &first)) == 0; }, 3000);
+      EXPECT_EQ(wrong, 0) << what << ", frame " << frame << ": " << first;
     };
     KeyChord({VK_HOME});
     check(1, footage);
@@ -1654,7 +1705,9 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
   // The canvas while a dialog is open: the in point's frame as `want` gives it.
   auto canvasShows = [&](const Want& want, const std::string& what) {
     std::string first;
-    EXPECT_EQ(wrongPixels(kIn, want, &first), 0) << what << ": " << first;
+    int wrong = 0;
+    WaitUntil([&] { return (wrong = wrongPixels(kIn, want, &first)) == 0; }, 3000);
+    EXPECT_EQ(wrong, 0) << what << ": " << first;
   };
   // The sliders: Brightness/Contrast and Hue/Saturation's 241 wide at (11, 24) and (11, 66), the
   // fields' top left at (215, 6) and (215, 48); Color Balance's 200 wide at (11, 24), (11, 62)
@@ -1711,7 +1764,6 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
          DragSlider(dialog, POINT{131, 38}, 20, POINT{215, 6}, 241, -255, 255, 0);
          ClickDialogAt(dialog, POINT{275, 75});  // Preview
          RetypeField(dialog, 234, 57, "-40");
-         Sleep(500);
          canvasShows([&](int x, int y, int frame) { return TableAt(x, y, frame, brightConShown); },
                      "Brightness/Contrast with Preview on");
        },
@@ -1737,12 +1789,12 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
     // dialog left the activation.
     Focus();
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
     KeyChord({VK_SHIFT, VK_HOME});
     Shot(std::string(op.name) + "-done");
     checkFrames(op.want, op.name);
     KeyChord({VK_CONTROL, 'Z'});
-    Sleep(1000);
+    WaitForCommandToEnd();
     checkFrames(footage, std::string("after the undo of ") + op.name);
   }
 }
@@ -1816,7 +1868,7 @@ bool ChoosePopupItem(HWND dialog, int count, int item) {
     RECT r{};
     GetWindowRect(popup, &r);
     MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
+    WaitForWindowToTake(dialog);
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     HWND menu = WaitFor(FrontPopup, 3000);
     if (menu == nullptr) continue;
@@ -1825,7 +1877,7 @@ bool ChoosePopupItem(HWND dialog, int count, int item) {
     const int itemHeight = (m.bottom - m.top) / count;
     const int x = (m.left + m.right) / 2, y = m.top + itemHeight * (item - 1) + itemHeight / 2;
     MovePointer(x, y);
-    Sleep(300);
+    WaitForWindowToTake(menu);
     Click(x, y);
     WaitFor([&] { return FrontPopup() ? nullptr : popup; }, 3000);
   }
@@ -1845,7 +1897,7 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   KeyChord({VK_HOME});
 
   // The green channel of frame 1 as the footage has it.
@@ -1873,7 +1925,7 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   if (dialog == nullptr) Shot("histogram-no-dialog");
   ASSERT_NE(dialog, nullptr) << "Histogram... brought no dialog; box: "
                              << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(800);
+  WaitForWindowToShow(dialog);
   // The statistics and readouts at their panes' places.
   HWND meanText = ChildAt(dialog, 87, 198), medianText = ChildAt(dialog, 88, 235),
        pixelsText = ChildAt(dialog, 87, 254), levelText = ChildAt(dialog, 235, 198),
@@ -1895,7 +1947,7 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
             nullptr)
       << "mean " << WindowText(meanText) << ", expected " << meanWanted;
   EXPECT_EQ(WindowText(medianText), std::to_string(median));
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shot("histogram-green");
   // The bars stand on the pane's bottom: the frame's two lines and the bars are dark.
   EXPECT_GT(DarkPixels(dialog, 23, 44, 256, 128), 256 * 2 + 128 * 2) << "no bars in the histogram";
@@ -1908,9 +1960,9 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   };
   const POINT press = screenOf(23 + 10, 44 + 64);
   MovePointer(press.x, press.y);
-  Sleep(400);
+  WaitForWindowToTake(dialog);
   SendButton(press, true);
-  Sleep(400);
+  WaitForWindowToShow(dialog);
   // The press reaches the pane: no menu of the popup's opens.
   if (FrontPopup() != nullptr) Shot("histogram-press-opened-the-popup");
   ASSERT_EQ(FrontPopup(), nullptr) << "the press on the bars opened the popup's menu";
@@ -1943,7 +1995,7 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
       5000);
   EXPECT_EQ(shown, "255/" + std::to_string(green[255])) << "leaving the pane past its right edge";
   SendButton(out, false);
-  Sleep(300);
+  WaitForWindowToShow(dialog);
   KeyChord({VK_RETURN});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Histogram") ? nullptr : HWND(1); }, 10000),
             nullptr)
@@ -1952,13 +2004,13 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   // Levels shows the luminance bars of the frame.
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(300);
+  WaitForWindowToShow(window);
   KeyChord({VK_MENU, 'A'});
   KeyChord({'A'});
   KeyChord({'L'});
   HWND levels = WaitFor([] { return FindWindowA(nullptr, "Levels"); }, 10000);
   ASSERT_NE(levels, nullptr) << "Levels... brought no dialog";
-  Sleep(1000);
+  WaitForWindowToShow(levels);
   Shot("histogram-levels");
   EXPECT_GT(DarkPixels(levels, 28, 57, 258, 128), 258 * 2 + 128 * 2)
       << "no bars in the Levels dialog's histogram";
@@ -2060,10 +2112,17 @@ void CheckInOutFrames(HWND window, int width, int height, int frames, int in, in
                       const std::function<Frame(int frame)>& inside, const std::string& what) {
   const SIZE view = ViewSize(window);
   const int w = std::min<int>(width, view.cx), h = std::min<int>(height, view.cy);
+  // Each frame waited for: a loaded Wine copies what the program drew to the screen late.
   auto check = [&](int frame, const std::function<Frame(int frame)>& want) {
     std::string first;
-    EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), width, &first), 0)
-        << what << ", frame " << frame << ": " << first;
+    const Frame wanted = want(frame);
+    int wrong = 0;
+    WaitUntil(
+        [&] {
+          return (wrong = WrongColours(ViewPixels(window, w, h), w, wanted, width, &first)) == 0;
+        },
+        3000);
+    EXPECT_EQ(wrong, 0) << what << ", frame " << frame << ": " << first;
   };
   KeyChord({VK_HOME});
   check(1, outside);
@@ -2096,7 +2155,7 @@ void TypeCharacters(const std::string& text) {
 void ClickIn(HWND dialog, int x, int y) {
   const POINT p = OnScreen(dialog, x, y);
   SetCursorPos(p.x, p.y);
-  Sleep(400);
+  WaitForWindowToTake(dialog);
   Click(p.x, p.y);
 }
 
@@ -2130,7 +2189,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   auto focusFilm = [&] {
     Focus();
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
   };
   focusFilm();
 
@@ -2185,7 +2244,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          MouseAt(from, MOUSEEVENTF_LEFTDOWN);
          for (int i = 1; i <= 8; ++i)
            MouseAt(POINT{from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
-         Sleep(400);
+         WaitForWindowToShow(dialog);
          MouseAt(to, MOUSEEVENTF_LEFTUP);
          WaitFor([&] { return fieldText() == "1" ? dialog : nullptr; }, 5000);
          EXPECT_EQ(fieldText(), "1") << "the field did not follow the thumb from " << strength;
@@ -2193,7 +2252,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          EXPECT_NE(preview(), before) << "the preview did not follow the strength";
          Shot("sharpen-strength-dragged");
          RetypeField(dialog, 399, 143, "8");  // the strength field; the slider follows
-         Sleep(300);
+         WaitForWindowToShow(dialog);
          Shot("sharpen-strength-typed");
        },
        convolved(sharpen)},
@@ -2209,7 +2268,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
              },
              10000);
          ASSERT_NE(open, nullptr) << "Load... brought no file dialog";
-         Sleep(500);
+         WaitForWindowToShow(open);
          KeyChord({VK_MENU, 'N'});
          KeyChord({VK_HOME});
          KeyChord({VK_SHIFT, VK_END});
@@ -2218,7 +2277,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          ASSERT_NE(WaitFor([open] { return IsWindowVisible(open) ? nullptr : HWND(1); }, 15000),
                    nullptr)
              << "the file dialog stayed";
-         Sleep(800);
+         WaitForWindowToShow(dialog);
          ClickIn(dialog, 36, 21);  // the first cell takes the keys again
        },
        convolved(custom)},
@@ -2278,7 +2337,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          for (int i = 0; i < 5; ++i) KeyChord({VK_UP});
          KeyChord({VK_RETURN});
          WaitFor([&] { return menuOpen() ? nullptr : dialog; }, 5000);
-         Sleep(800);
+         WaitForWindowToShow(dialog);
        },
        [](int frame) {
          // Comp Against "Clip" on the clip itself: each frame of the range laid by Add at 50 %
@@ -2305,7 +2364,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
              RGB(255 - GetRValue(before), 255 - GetGValue(before), 255 - GetBValue(before));
          for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) != inverted; ++attempt) {
            SetCursorPos(from.x, from.y);
-           Sleep(400);
+           WaitForWindowToTake(dialog);
            Drag(from, to);
            WaitFor([&] { return ScreenAt(window, 5, 5) == inverted ? window : nullptr; }, 3000);
          }
@@ -2329,7 +2388,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          const COLORREF before = ScreenAt(window, 5, 5);
          for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) == before; ++attempt) {
            SetCursorPos(from.x, from.y);
-           Sleep(400);
+           WaitForWindowToTake(dialog);
            Drag(from, to);
            WaitFor([&] { return ScreenAt(window, 5, 5) != before ? window : nullptr; }, 3000);
          }
@@ -2355,7 +2414,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
     ASSERT_NE(op.want(kIn), footage(kIn)) << op.name << " would leave the footage as it is";
     checkFrames(op.want, op.name);
     KeyChord({VK_CONTROL, 'Z'});
-    Sleep(1000);
+    WaitForCommandToEnd();
     checkFrames(footage, std::string("after the undo of ") + op.name);
   }
 
@@ -2367,14 +2426,14 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   KeyChord({'N'});
   HWND noise = WaitFor([] { return FindWindowA(nullptr, "Add Noise"); }, 10000);
   ASSERT_NE(noise, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
+  WaitForWindowToShow(noise);
   KeyChord({'5'});
   KeyChord({'0'});
   Shot("noise-dialog");
   KeyChord({VK_RETURN});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Add Noise") ? nullptr : HWND(1); }, 10000),
             nullptr);
-  Sleep(1500);
+  WaitForCommandToEnd();
   focusFilm();
   {
     const SIZE view = ViewSize(window);
@@ -2392,7 +2451,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
     EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, footage(1), kW, &first), 0) << first;
   }
   KeyChord({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForCommandToEnd();
   checkFrames(footage, "after the undo of the noise");
 
   // Fields > Reverse Field Order: each frame one row down, the top row zero bytes.
@@ -2400,7 +2459,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   KeyChord({VK_MENU, 'A'});
   KeyChord({'D'});
   KeyChord({'R'});
-  Sleep(1500);
+  WaitForCommandToEnd();
   const Want reversed = [](int frame) {
     Frame f = FramePixels(kW, kH, frame), out(f.size(), 0);
     std::memcpy(&out[size_t(kW) * 4], f.data(), size_t(kW) * 4 * (kH - 1));
@@ -2416,15 +2475,15 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   KeyChord({'B'});
   HWND blending = WaitFor([] { return FindWindowA(nullptr, "Field Blending"); }, 10000);
   ASSERT_NE(blending, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
+  WaitForWindowToShow(blending);
   ClickIn(blending, 40, 61);  // "Lower"
-  Sleep(500);
+  WaitForWindowToShow(blending);
   Shot("field-blending-dialog");
   KeyChord({VK_RETURN});  // at the radio button just clicked: OK
   ASSERT_NE(
       WaitFor([] { return FindWindowA(nullptr, "Field Blending") ? nullptr : HWND(1); }, 10000),
       nullptr);
-  Sleep(1500);
+  WaitForCommandToEnd();
   focusFilm();
   KeyChord({VK_SHIFT, VK_HOME});
   Shot("field-blending-done");
@@ -2447,16 +2506,15 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   HWND effect = WaitFor([] { return FindWindowA(nullptr, "Video Effect"); }, 10000);
   if (effect == nullptr) Shot("video-effect-no-dialog");
   ASSERT_NE(effect, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
+  WaitForWindowToShow(effect);
   ClickIn(effect, 242, 44);  // the Brightness slider's track
   KeyChord({VK_END});
-  Sleep(500);
   SaveScreenShot(kPngFolder + "/video-effects.png");
   ClickIn(effect, 310, 206);  // OK
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Video Effect") ? nullptr : HWND(1); }, 10000),
             nullptr)
       << "the effect dialog stayed";
-  Sleep(1500);
+  WaitForCommandToEnd();
   focusFilm();
   KeyChord({VK_SHIFT, VK_HOME});
   Shot("video-effect-done");
@@ -2481,7 +2539,7 @@ void ChooseInFileDialog(const Process& program, HWND dialog, int x, int y,
       },
       10000);
   ASSERT_NE(box, nullptr) << "the button at " << x << ", " << y << " brought no file dialog";
-  Sleep(500);
+  WaitForWindowToShow(box);
   KeyChord({VK_MENU, 'N'});
   KeyChord({VK_HOME});
   KeyChord({VK_SHIFT, VK_END});
@@ -2489,7 +2547,7 @@ void ChooseInFileDialog(const Process& program, HWND dialog, int x, int y,
   KeyChord({VK_RETURN});
   ASSERT_NE(WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 15000), nullptr)
       << "the file dialog stayed";
-  Sleep(800);
+  WaitForWindowToShow(dialog);
 }
 
 // A number typed over a field's text: a click in the field, End, the old digits away. (Right
@@ -2536,7 +2594,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   auto focusFilm = [&] {
     Focus();
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
   };
   focusFilm();
   KeyChord({VK_CONTROL, '4'});  // the matte channel: alpha as grey
@@ -2591,7 +2649,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
     Shot(what + "-done");
     checkFrames(matted, what);
     KeyChord({VK_CONTROL, 'Z'});
-    Sleep(1000);
+    WaitForCommandToEnd();
     checkFrames(footage, "after the undo of " + what);
   };
   const UInt16 loadedThresholds[3] = {loaded.thresholds[0], loaded.thresholds[1],
@@ -2629,7 +2687,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
       nullptr)
       << "Composite Settings stayed";
   ASSERT_NE(WaitForClipWindow("Composite 1"), nullptr) << "New Composite opened no window";
-  Sleep(800);
+  WaitForWindowToShow(mFrame);
   focusFilm();
   const UInt16 compThresholds[3] = {255, 100, 100};
   ASSERT_NO_FATAL_FAILURE(
@@ -2660,7 +2718,7 @@ TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
   auto focusFilm = [&] {
     Focus();
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
   };
   focusFilm();
   using Want = std::function<Frame(int frame)>;
@@ -2693,7 +2751,7 @@ TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
   Shot("remove-dirt-done");
   checkFrames(repaired, "Remove Dirt");
   KeyChord({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForCommandToEnd();
   checkFrames(footage, "after the undo of Remove Dirt");
 }
 
@@ -2713,7 +2771,7 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
   auto focusOn = [&](HWND window) {
     Focus();
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
   };
   // A clip window the test did not know of yet.
   auto newWindow = [&](const std::vector<HWND>& known) {
@@ -2829,7 +2887,7 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
   KeyChord({'H'});
   ASSERT_NE(WaitFor([&] { return captioned(pulled) ? nullptr : HWND(1); }, 10000), nullptr)
       << "Hide Screen left the caption";
-  Sleep(1000);
+  WaitForWindowToShow(mFrame);
   Shot("hide-screen");
   RECT area, hidden = placeOf(pulled);
   GetClientRect(mClient, &area);
@@ -2847,7 +2905,7 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
   KeyChord({'H'});
   ASSERT_NE(WaitFor([&] { return captioned(pulled) ? HWND(1) : nullptr; }, 10000), nullptr)
       << "leaving Hide Screen brought no caption back";
-  Sleep(1000);
+  WaitForWindowToShow(mFrame);
   Shot("hide-screen-off");
   const RECT after = placeOf(pulled);
   EXPECT_EQ(after.left, before.left);
@@ -2875,7 +2933,7 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
       {{VK_HOME}, 1}, {{VK_SHIFT, VK_HOME}, kIn}, {{'X'}, kOut}, {{VK_END}, kFrames}};
   for (const auto& [keys, frame] : steps) {
     Chord(keys);
-    Sleep(300);
+    WaitForWindowToShow(source);
     std::string first;
     EXPECT_EQ(WrongColours(ViewPixels(source, w, h), w, FramePixels(kW, kH, frame), kW, &first), 0)
         << "the source, frame " << frame << ": " << first;
@@ -3020,7 +3078,7 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
                              << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   ASSERT_EQ(ViewSize(window).cx, kW);
 
   // Windows > Info: the ninth item.
@@ -3098,13 +3156,13 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
   ASSERT_EQ(wrong, 0) << "before the press: " << why;
   const POINT pane = OnScreen(window, 17, c.bottom - 8);
   MoveMouseTo(pane);
-  Sleep(300);
+  WaitForWindowToTake(window);
   std::vector<std::string> shown;
   // A loaded machine can lose a press: up to three, each held until the box shows or 4 s pass.
   for (int press = 0; press < 3 && shown != lines; ++press) {
     if (press > 0) {
       MouseButton(pane, false);
-      Sleep(500);
+      WaitForWindowToShow(window);
     }
     MouseButton(pane, true);
     for (int i = 0; i < 40 && shown != lines; ++i) {
@@ -3133,7 +3191,7 @@ TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
   ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   constexpr int kDraws = 10;
   struct Step {
     const char* name;
@@ -3142,7 +3200,6 @@ TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
   } steps[] = {{"100", 0, 1.0}, {"50", VK_OEM_MINUS, 0.5}};
   for (const Step& s : steps) {
     if (s.key) KeyChord({VK_CONTROL, s.key});
-    Sleep(300);
     const SIZE view = ViewSize(window);
     // The plain copy of the same pixels: what the view shows of the frame, at the view's size.
     const int shownW = std::min<int>(view.cx, int(1920 * s.zoom)),
@@ -3184,7 +3241,7 @@ TEST_F(ClipWindowUnderWine, AClosedClipWindowReopensFromTheBinAsItWasLeft) {
   ASSERT_NE(bin, nullptr) << "no bin window";
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   KeyChord({VK_CONTROL, VK_OEM_PLUS});
   ASSERT_NE(WaitFor([&] { return ViewSize(window).cx == 2 * kW ? window : nullptr; }, 5000),
             nullptr)
@@ -3194,7 +3251,7 @@ TEST_F(ClipWindowUnderWine, AClosedClipWindowReopensFromTheBinAsItWasLeft) {
   EXPECT_EQ(CountWrongPixels(window, 2.0, 0, 0, 0, 0, kW, kH, Expected{2, 1}, &why), 0) << why;
   // Beside the bin, whose first row is double-clicked below.
   SetWindowPos(window, nullptr, 330, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  Sleep(500);
+  WaitForWindowToShow(mFrame);
   const auto placeOf = [this](HWND w) {
     RECT r{};
     GetWindowRect(w, &r);
@@ -3205,7 +3262,7 @@ TEST_F(ClipWindowUnderWine, AClosedClipWindowReopensFromTheBinAsItWasLeft) {
   PostMessageA(window, WM_CLOSE, 0, 0);
   ASSERT_NE(WaitFor([&] { return IsWindow(window) ? nullptr : bin; }, 5000), nullptr)
       << "the clip window stayed";
-  Sleep(500);
+  WaitForWindowToShow(mFrame);
 
   // The clip's row: the name cell of the bin's first row.
   POINT row{20 + 60, 101 + 10};
@@ -3224,7 +3281,7 @@ TEST_F(ClipWindowUnderWine, AClosedClipWindowReopensFromTheBinAsItWasLeft) {
     if (window == nullptr) Sleep(700);  // the next presses start a new click count
   }
   ASSERT_NE(window, nullptr) << "a double click on the clip's row opened no window";
-  Sleep(800);
+  WaitForWindowToShow(window);
   SaveScreenShot(kPngFolder + "/clip-layout.png");
   const RECT back = placeOf(window);
   EXPECT_EQ(back.left, placed.left);

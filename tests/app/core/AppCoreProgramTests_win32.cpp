@@ -50,7 +50,7 @@ bool CopyProgram() {
 
 void Shot(const std::string& name) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  WaitForForegroundToShow();
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/appcore-" + name + ".bmp")) << name;
 }
 
@@ -76,6 +76,16 @@ bool TakesClickAt(HWND control, POINT at) {
   return PtInRect(&r, at) != FALSE;
 }
 
+// When ClickControl last clicked.
+DWORD gLastClick = 0;
+
+// Until the double-click time has passed since ClickControl's last click: a click nearer to it
+// would make a double click of the two.
+void AwayFromLastClick() {
+  const DWORD gap = GetDoubleClickTime() + 100, since = GetTickCount() - gLastClick;
+  if (since < gap) Sleep(gap - since);
+}
+
 // Clicks a control at the first point, row by row from its middle, where the system would hand
 // the click to it.
 void ClickControl(HWND control) {
@@ -87,6 +97,7 @@ void ClickControl(HWND control) {
       for (int x = r.left + 6; x < r.right - 2; x += 8)
         if (TakesClickAt(control, POINT{x, y})) {
           Click(x, y);
+          gLastClick = GetTickCount();
           return;
         }
   HWND hit = WindowFromPoint(POINT{(r.left + r.right) / 2, midY});
@@ -192,7 +203,7 @@ class AppCoreProgram : public ::testing::Test {
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
-    Sleep(500);
+    WaitForProgramIdle(mVistrel, 5000);  // done starting: its palettes up
   }
   // The Tool Options palette, shown by F5 (Tab shows the palettes when F5 hid them); null when
   // it does not show.
@@ -282,20 +293,26 @@ auto Settled(F state, DWORD quietMs, DWORD timeoutMs) {
 }
 
 // Under Wine the dialog now and then takes a click seconds after it was sent, or not at all. So
-// each click waits for what it should bring, then for the dialog to stay as it is, and the next
-// is chosen from what is then shown.
-constexpr DWORD kQuietMs = 2500;
+// each click waits for what it should bring, then for the program to have taken its input and
+// the dialog to stay as it is a while after, and the next is chosen from what is then shown.
+constexpr DWORD kQuietMs = 400;
+
+template <typename F>
+auto SettledDialog(HWND dialog, F state) {
+  WaitForWindowToTake(dialog);
+  return Settled(state, kQuietMs, 10000);
+}
 
 // Clicks Next > (or < Prev when past it) until panel `target` shows.
 void ShowPanel(HWND dialog, int target) {
   for (int tries = 0; tries < 8; ++tries) {
-    const int now = Settled([&] { return ShownPanel(dialog); }, kQuietMs, 10000);
+    const int now = SettledDialog(dialog, [&] { return ShownPanel(dialog); });
     if (now == target) return;
     const bool forward = now < 0 || (target - now + 5) % 5 <= 3;
     const int next = now < 0 ? -1 : (now + (forward ? 1 : 4)) % 5;
     HWND button = VisibleChildTitled(dialog, forward ? "Next >" : "< Prev");
     ASSERT_NE(button, nullptr);
-    Sleep(700);  // two clicks closer than the double-click time would make a double click
+    AwayFromLastClick();
     ClickControl(button);
     WaitFor([&] { return PanelsReady(dialog) && ShownPanel(dialog) == next ? dialog : nullptr; },
             6000);
@@ -310,8 +327,8 @@ void ToggleBox(HWND box) {
       << "\"" << WindowText(box) << "\" is not in the dialog: " << ShownTexts(dialog);
   const bool before = Checked(box);
   for (int tries = 0; tries < 4; ++tries) {
-    if (Settled([&] { return Checked(box); }, kQuietMs, 10000) != before) return;
-    Sleep(700);
+    if (SettledDialog(dialog, [&] { return Checked(box); }) != before) return;
+    AwayFromLastClick();
     ClickControl(box);
     WaitFor([&] { return Checked(box) != before ? box : nullptr; }, 4000);
   }
@@ -335,7 +352,7 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
     WaitFor(tools, 4000);
   }
   ASSERT_NE(tools(), nullptr) << "F5 showed no Tools palette";
-  Sleep(500);
+  WaitForWindowToShow(tools());
   const ToolFaces arrowStart = Faces(tools());
   for (int i = 0; i < 3 && Faces(tools()).brush == arrowStart.brush; ++i) {
     Chord({'B'});
@@ -387,7 +404,7 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   for (int i = 0; i < 3 && WaitFor(tools, 3000) == nullptr; ++i) Chord({VK_F5});
   ASSERT_NE(tools(), nullptr) << "F5 showed no Tools palette after the new start";
-  Sleep(1000);
+  WaitForWindowToShow(tools());
   const ToolFaces restarted = Faces(tools());
   Shot("tools-after-restart");
   EXPECT_EQ(restarted.brush, brushChosen.brush) << "the brush's button is not down at start";
@@ -399,7 +416,7 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
   HWND newClip =
       WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "New Clip"); }, 8000);
   ASSERT_NE(newClip, nullptr) << "Ctrl+N opened no New Clip dialog";
-  Sleep(500);
+  WaitForWindowToShow(newClip);
   for (int tries = 0; tries < 3 && IsWindowVisible(newClip); ++tries) {
     ClickWindow(VisibleChildTitled(newClip, "OK"));
     WaitFor([&] { return IsWindowVisible(newClip) ? nullptr : mFrame; }, 4000);
@@ -419,7 +436,7 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
     if (clip == nullptr) Sleep(700);  // the next presses start a new click count
   }
   ASSERT_NE(clip, nullptr) << "a double click on the new clip's row opened no clip window";
-  Sleep(800);
+  WaitForWindowToShow(clip);
   RECT inside{};
   GetClientRect(clip, &inside);
   POINT middle{(inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2};
@@ -435,7 +452,7 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
     return n;
   };
   ArriveAt(away);
-  Sleep(500);
+  WaitForWindowToShow(clip);
   const std::vector<uint32_t> plain = ScreenPixels(around);
   // The canvas's idle task draws it: waited for, then gone once the pointer has left.
   auto waitFor = [&](auto done) {
@@ -992,7 +1009,8 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
         close();
       }
       Chord({VK_MENU, key});
-      Sleep(500);
+      WaitUntil([] { return !OpenMenus().empty(); }, 3000);
+      WaitForForegroundToShow();
       const std::vector<HWND> menus = OpenMenus();
       menu = menus.empty() ? nullptr : menus.back();
       if (menu != nullptr && !ShownMenuItems(menu).empty()) break;
@@ -1020,12 +1038,13 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   Shot("menu-file");
   ExpectMenu(file, "File", kFileRows);
   Chord({VK_RIGHT});
-  Sleep(400);
+  WaitUntil([] { return OpenMenus().size() == 2; }, 3000);
+  WaitForForegroundToShow();
   const std::vector<HWND> withNew = OpenMenus();
   ExpectMenu(withNew.size() == 2 ? withNew[1] : nullptr, "File > New",
              {{"New Clip...", true}, {"New Project", true}});
   Chord({VK_LEFT});
-  Sleep(300);
+  WaitForForegroundToShow();
   ExpectItemText(file, "File", 3, "&Save Project", {"&Save", "&Save Clip"});
   close();
   expectEdit(fresh, kEditRows, "Can't Undo");
@@ -1054,12 +1073,13 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   // File > Import Footage... by its keys: the movie becomes the bin's first row, an undoable
   // change that leaves the project unsaved.
   Chord({VK_MENU, 'F'});
-  Sleep(300);
+  WaitUntil([] { return !OpenMenus().empty(); }, 3000);
   Chord({'I'});
   HWND box = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(box, nullptr) << "Import Footage brought no dialog";
   ASSERT_TRUE(AnswerFileDialog(box, FullPath(kMediaData + "/footage/anim.mov")));
-  Sleep(1500);
+  WaitUntil([&] { return FindVisibleWindowOf(mVistrel, "#32770") == nullptr; }, 5000);
+  WaitForProgramIdle(mVistrel, 10000);  // the footage read
   ASSERT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
       << "after the import: " << ChildTexts(FindDialogOf(mVistrel));
   HWND bin = FindChildTitled(client, "Untitled Project-");
@@ -1072,7 +1092,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
     ArriveAt(p);
     MouseAt(p, MOUSEEVENTF_LEFTDOWN);
     MouseAt(p, MOUSEEVENTF_LEFTUP);
-    Sleep(500);
+    WaitForWindowToShow(bin);
   };
   clickBin(binPoint(4));  // below the rows: nothing selected
   const std::string imported = "imported, nothing selected";
@@ -1096,11 +1116,11 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
 
   // Undone, the clip is gone and the import can be redone; redone, it is back.
   Chord({VK_CONTROL, 'Z'});
-  Sleep(800);
+  WaitForWindowToShow(mFrame);
   expectEdit("import undone", With(kEditRows, {{"Undo", true}, {"Redo Step", true}}),
              "Redo Add Footage");
   Chord({VK_CONTROL, VK_SHIFT, 'Z'});
-  Sleep(800);
+  WaitForWindowToShow(mFrame);
   // The row comes back selected, as it was.
   expectEdit("import redone", With(undoable, {{"Clear", true}, {"Select None", true}}),
              "Undo Add Footage");
@@ -1115,7 +1135,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
     if (clipWindow == nullptr) Sleep(700);  // the next presses start a new click count
   }
   ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no clip window";
-  Sleep(800);
+  WaitForWindowToShow(clipWindow);
   const std::string inClip = "clip window in front";
   HWND clipFile = open('F');
   ExpectMenu(clipFile, (inClip + ": File").c_str(),
@@ -1172,7 +1192,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   HWND composition = WaitFor([&] { return FindChildTitled(client, "Composite"); }, 10000);
   ASSERT_NE(composition, nullptr) << "Make Composite opened no composition window";
   WaitFor([&] { return ActiveDocument(client) == composition ? composition : nullptr; }, 5000);
-  Sleep(1000);
+  WaitForWindowToShow(composition);
   const std::string inComposition = "composition window in front";
   expect('F', inComposition, "File", modifiedFile);
   expect('C', inComposition, "Composite",
@@ -1202,7 +1222,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   }
   ASSERT_NE(timelineInFront(), nullptr) << "Ctrl+Return brought no timeline forward; in front: \""
                                         << WindowText(ActiveDocument(client)) << "\"";
-  Sleep(500);
+  WaitForWindowToShow(mFrame);
   HWND timelineWindows = open('W');
   if (timelineWindows != nullptr) {
     const std::vector<bool> marks = CheckedMenuItems(timelineWindows);

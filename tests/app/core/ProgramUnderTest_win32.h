@@ -59,6 +59,91 @@ HWND WaitFor(F found, DWORD timeoutMs = kStartTimeoutMs) {
   }
 }
 
+// True once `done` answers true, false when the time is up first.
+template <typename F>
+bool WaitUntil(F done, DWORD timeoutMs = 10000) {
+  return WaitFor([&] { return done() ? HWND(1) : nullptr; }, timeoutMs) != nullptr;
+}
+
+// Until the thread of `window` has answered three messages sent one after another, at most
+// `timeoutMs`: an answer comes once the thread is back at its messages, done with what it was
+// handling. A thread takes sent messages before its input, so the first answer can come before it
+// looked at the input sent just now; by the later ones it has taken that input too. False when the
+// thread did not answer in time (held in a loop of its own that takes no messages, or hung).
+inline bool WaitForWindowToTake(HWND window, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  for (int trip = 0; trip < 3; ++trip) {
+    const DWORD spent = GetTickCount() - start;
+    DWORD_PTR answer = 0;
+    if (spent >= timeoutMs ||
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs - spent, &answer) == 0)
+      return false;
+  }
+  return true;
+}
+
+// The pixels of a screen rectangle, one 32-bit B, G, R, x value each, row by row.
+inline std::vector<unsigned> ScreenAreaPixels(const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return {};
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  std::vector<unsigned> pixels(static_cast<const unsigned*>(bits),
+                               static_cast<const unsigned*>(bits) + size_t(width) * height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Until two captures of `area` 40 ms apart agree, at most `timeoutMs`: Wine copies what a program
+// drew to the screen after it drew it. A picture that keeps moving (a marching outline, a caret)
+// still agrees between two of its steps. False when it did not settle in time.
+inline bool WaitForSettledScreen(const RECT& area, DWORD timeoutMs = 3000) {
+  std::vector<unsigned> last = ScreenAreaPixels(area);
+  return WaitUntil(
+      [&] {
+        Sleep(40);
+        std::vector<unsigned> now = ScreenAreaPixels(area);
+        const bool same = now == last;
+        last = std::move(now);
+        return same;
+      },
+      timeoutMs);
+}
+
+// Until the picture in `area` differs from `before` (a capture of the same area), at most
+// `timeoutMs`; false when it did not change in time.
+inline bool WaitForScreenChange(const RECT& area, const std::vector<unsigned>& before,
+                                DWORD timeoutMs = 5000) {
+  return WaitUntil([&] { return ScreenAreaPixels(area) != before; }, timeoutMs);
+}
+
+// The program behind `window` has taken the input sent so far and the screen shows what it drew
+// in the window: what a test waits for before it reads the window's picture or sends more.
+inline void WaitForWindowToShow(HWND window, DWORD timeoutMs = 10000) {
+  WaitForWindowToTake(window, timeoutMs);
+  RECT area;
+  if (GetWindowRect(window, &area)) WaitForSettledScreen(area, 3000);
+}
+
+// The same for the window that takes the keys now (the program's frame, a dialog): after keys.
+inline void WaitForForegroundToShow(DWORD timeoutMs = 10000) {
+  if (HWND front = GetForegroundWindow()) WaitForWindowToShow(front, timeoutMs);
+}
+
 // Ends every process running the program file at `path`: a run that timed out leaves its copy
 // running, and its file cannot be copied over for the retry.
 inline void EndProgramsAt(const std::string& path) {

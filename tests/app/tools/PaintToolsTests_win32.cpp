@@ -299,7 +299,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     const POINT corner = OnCanvas(kW - 10, kH - 10);
     Click(corner.x, corner.y);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(800);
+    WaitForWindowToShow(mWindow);
     mOriginal = Picture()(kW, kH, 1);
   }
   void TearDown() override {
@@ -311,7 +311,7 @@ class PaintToolsUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       if (code == STILL_ACTIVE) Shot("left-running");
@@ -357,9 +357,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     if (heldKey != 0) {
       // The program must have taken the key before the press, or the press comes without it.
       held = std::make_unique<HeldKey>(heldKey);
-      Sleep(300);
-      WaitForProgramIdle(mVistrel, 2000);
-      Sleep(200);
+      WaitForWindowToTake(mWindow);
     }
     // With a key held the press carries no move: a move makes Wine grab the pointer, and the
     // crossing that follows puts the held key up in the program.
@@ -367,7 +365,9 @@ class PaintToolsUnderWine : public ::testing::Test {
       ButtonHere(MOUSEEVENTF_LEFTDOWN);
     else
       MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-    Sleep(heldKey != 0 ? 800 : 300);
+    // The stroke loop answers messages between its polls: answered, it has taken the press (and
+    // read the held key with it) before the first move.
+    WaitForWindowToTake(mWindow, 3000);
     for (int x = x0 + 6; x < x1; x += 6) {
       const POINT p = OnCanvas(x, y);
       MoveMouse(p.x, p.y);
@@ -380,25 +380,23 @@ class PaintToolsUnderWine : public ::testing::Test {
       EXPECT_EQ(taken[i].y, first.y) << "the drag left its row at step " << i;
       EXPECT_GE(taken[i].x, taken[i - 1].x) << "the drag turned back at step " << i;
     }
-    // Time for the program to take the last moves: the stroke stops following the pointer once
-    // the release is waiting. A loaded machine may take longer than the pause.
-    Sleep(600);
-    WaitForProgramIdle(mVistrel, 2000);
-    // The stroke loop answers messages between its polls: two answered, it has painted where the
-    // pointer rests at least once since.
+    // The program takes the last moves before the release comes: the stroke stops following the
+    // pointer once the release is waiting. The stroke loop answers messages between its polls:
+    // answered, it has painted where the pointer rests at least once since.
+    WaitForWindowToTake(mWindow, 3000);
     LetWineTakeTheMoves();
     // The canvas as it shows while the button is still down, once it has stopped changing (the
     // program is in its stroke loop, which the idle wait above does not see).
     mHeld = ScreenPixels(mWindow);
     for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
-      Sleep(300);
+      Sleep(100);
       Pixels now = ScreenPixels(mWindow);
       if (CountDifferences(now, mHeld, nullptr) == 0) break;
       mHeld = std::move(now);
     }
     if (heldShot != nullptr) Shot(heldShot);
     MouseAt(to, MOUSEEVENTF_LEFTUP);
-    Sleep(800);
+    WaitForWindowToShow(mWindow);
     if (held) {
       held->Release();
       if (held->Resent() != 0)
@@ -408,7 +406,7 @@ class PaintToolsUnderWine : public ::testing::Test {
   }
   Pixels Canvas() {
     RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
+    WaitForWindowToShow(mWindow);
     return ScreenPixels(mWindow);
   }
   void Shot(const std::string& name, HCURSOR cursor = nullptr) {
@@ -478,7 +476,7 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   POINT bare{client.right - 5, client.bottom - 5};  // the frame's empty backdrop
   ClientToScreen(mClient, &bare);
   ArriveAt(bare);
-  Sleep(300);
+  WaitForWindowToTake(mFrame);
   const HCURSOR outside = ShownCursor();
   ArriveAt(OnCanvas(150, 150));
   const HCURSOR brush = CursorAfter(outside);
@@ -531,7 +529,6 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
     // brush went over its own stroke in its own colour. That stroke is taken back, then again.
     std::printf("the Ctrl drag reached the program without Ctrl (attempt %d)\n", attempt + 1);
     Chord({VK_CONTROL, 'Z'});
-    Sleep(500);
     ASSERT_EQ(CountDifferences(Canvas(), painted, &why), 0)
         << "undoing the lost Ctrl drag: " << why;
   }
@@ -553,7 +550,6 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   EXPECT_EQ(changedAway, 0) << "pixels away from the undo brush's path changed";
   EXPECT_GT(CountDifferences(touched, painted, nullptr), 100) << "the undo brush painted little";
   Chord({VK_CONTROL, 'Z'});
-  Sleep(500);
   EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
   Shot("brush-undone");
 }
@@ -592,7 +588,6 @@ TEST_F(PaintToolsUnderWine, AnFXBrushDragPaintsAlongItsRowOnlyAndCtrlZUndoesIt) 
   EXPECT_GT(along, span * 9 / 10) << "the row under the drag is not painted";
   EXPECT_EQ(away, 0) << "pixels far from the drag changed";
   Chord({VK_CONTROL, 'Z'});
-  Sleep(500);
   EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
   Shot("fxbrush-undone");
 }
@@ -614,7 +609,6 @@ TEST_F(PaintToolsUnderWine, AnFXBrushDragLetGoDuringAFastMoveEndsWhereTheButtonW
   Sleep(400);
   LetWineTakeTheMoves();
   MouseAt(OnCanvas(kRelease, kRow), MOUSEEVENTF_LEFTUP);
-  Sleep(800);
   WaitForProgramIdle(mVistrel, 3000);
   ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
   const Pixels painted = Canvas();
@@ -638,7 +632,6 @@ TEST_F(PaintToolsUnderWine, AnFXBrushDragLetGoDuringAFastMoveEndsWhereTheButtonW
   EXPECT_GT(beyond, span * 9 / 10) << "the stroke stopped short of the release point";
   EXPECT_EQ(end, 5) << "the stroke does not reach the release point at " << kRelease;
   Chord({VK_CONTROL, 'Z'});
-  Sleep(500);
   EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
 }
 
@@ -677,13 +670,13 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     ASSERT_NE(mTools, nullptr) << "no Tools palette";
     // Clear of the canvas, at the desktop's right.
     SetWindowPos(mTools, nullptr, 1100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    WaitForWindowToShow(mTools);
   }
   static void ClickWhenThere(POINT aim) {
     ArriveAt(aim);
     MouseAt(aim, MOUSEEVENTF_LEFTDOWN);
     MouseAt(aim, MOUSEEVENTF_LEFTUP);
-    Sleep(400);
+    if (HWND under = WindowFromPoint(aim)) WaitForWindowToShow(under);
   }
   // The tool's button: the buttons sit 28 pixels apart in three columns from (4, 4).
   void PickTool(int column, int row) {
@@ -693,10 +686,7 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     ClickWhenThere(p);
     ClickWhenThere(p);
   }
-  void ClickCanvas(int x, int y) {
-    ClickWhenThere(OnCanvas(x, y));
-    Sleep(300);
-  }
+  void ClickCanvas(int x, int y) { ClickWhenThere(OnCanvas(x, y)); }
   // Waits until the canvas shows the change the check looks for (the canvas redraws after the
   // click returns).
   Pixels WaitForCanvas(bool (*done)(const Pixels&)) {
@@ -716,7 +706,7 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     ArriveAt(at);
     MouseAt(at, MOUSEEVENTF_LEFTDOWN);
     MouseAt(at, MOUSEEVENTF_LEFTUP);
-    Sleep(500);
+    WaitForWindowToShow(mWindow);
   }
   // With the smudge chosen: in the first field's view (the even rows) a stroke along row 120
   // drags the field's colours, and the frame changes on the even rows alone.
@@ -1058,10 +1048,12 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
   void LeaveMenuMode() {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
+    // The program has taken the keys once it answers; a menu mode it went into shows then.
     for (int i = 0; i < 5; ++i) {
-      Sleep(200);
-      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
-        Chord({VK_ESCAPE});
+      WaitForWindowToTake(mFrame);
+      if (!GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) || !(info.flags & GUI_INMENUMODE))
+        break;
+      Chord({VK_ESCAPE});
     }
   }
   // Shift held too: the super clone's source pick.
@@ -1070,10 +1062,9 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
   // took such a press where it last saw the pointer, a pixel aside.
   void ArriveForPressWithoutPoint(POINT aim) {
     MoveMouse(aim.x, aim.y);
-    Sleep(300);
-    WaitForProgramIdle(mVistrel, 2000);
+    WaitForWindowToTake(mWindow);
     MoveMouse(aim.x, aim.y);
-    Sleep(300);
+    WaitForWindowToTake(mWindow);
   }
   void AltClickCanvas(int x, int y, bool shift = false) {
     const POINT aim = OnCanvas(x, y);
@@ -1081,15 +1072,16 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     std::unique_ptr<HeldKey> shiftHeld;
     if (shift) shiftHeld = std::make_unique<HeldKey>(VK_SHIFT);
     HeldKey alt(VK_MENU);
-    Sleep(200);
+    WaitForWindowToTake(mWindow);
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
+    // A press held as a hand holds it: the tool reads the button on its own clock.
     Sleep(150);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    WaitForWindowToTake(mWindow);  // the click read with the keys still down
     alt.Release();
     shiftHeld.reset();
     LeaveMenuMode();
@@ -1261,19 +1253,17 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   ArriveForPressWithoutPoint(press);
   {
     HeldKey control(VK_CONTROL), alt(VK_MENU);
-    Sleep(200);
-    WaitForProgramIdle(mVistrel, 2000);
+    WaitForWindowToTake(mWindow);
     INPUT button{};
     button.type = INPUT_MOUSE;
     button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &button, sizeof button);
-    Sleep(600);
+    WaitForWindowToTake(mWindow, 3000);  // the sizing loop answers between its polls
     for (int i = 1; i <= 5; ++i) MoveMouse(press.x + 5 * i, press.y);
-    Sleep(600);
-    WaitForProgramIdle(mVistrel, 2000);
+    WaitForWindowToTake(mWindow, 3000);
     button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &button, sizeof button);
-    Sleep(500);
+    WaitForWindowToTake(mWindow);
     alt.Release();  // before Ctrl, so that the Alt's release opens no menu
   }
   LeaveMenuMode();
@@ -1478,7 +1468,7 @@ class SelectionToolsUnderWine : public ToolOptionsUnderWine {
     Chord({VK_SHIFT, VK_END});
     TypeDigits(digits);
     Chord({VK_TAB});
-    Sleep(300);
+    WaitForWindowToTake(mOptions);
     return EditTextAt(x, y);
   }
   // A real drag through the corners (canvas coordinates) in steps of 4 pixels along each side,
@@ -1501,14 +1491,15 @@ class SelectionToolsUnderWine : public ToolOptionsUnderWine {
     std::unique_ptr<HeldKey> held;
     if (heldKey != 0) {
       held = std::make_unique<HeldKey>(heldKey);
-      Sleep(200);
+      WaitForWindowToTake(mWindow);
     }
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
-    // The click reads the held key when it starts: the first move waits for it.
-    Sleep(heldKey != 0 ? 800 : 300);
+    // The click reads the held key when it starts: the first move waits for it (the drag's loop
+    // answers messages between its polls).
+    WaitForWindowToTake(mWindow, 3000);
     for (size_t i = 1; i < corners.size(); ++i) {
       const POINT a = corners[i - 1], b = corners[i];
       const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 4;
@@ -1516,23 +1507,23 @@ class SelectionToolsUnderWine : public ToolOptionsUnderWine {
         const POINT p = OnCanvas(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
         MoveMouse(p.x, p.y);
       }
-      Sleep(200);
+      WaitForWindowToTake(mWindow, 3000);
       const POINT at = Pointer(OnCanvas(b.x, b.y));
       EXPECT_TRUE(at.x == b.x && at.y == b.y)
           << "corner " << i << " at " << at.x << ", " << at.y << " not " << b.x << ", " << b.y;
     }
-    Sleep(600);
+    WaitForWindowToShow(mWindow, 3000);
     if (heldShot != nullptr) Shot(heldShot);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(800);
+    WaitForWindowToShow(mWindow);
   }
   // The keys go to the program's frame: a click in the Tools palette can leave no window of the
   // program in front, and then a key held for the next click reaches none.
   void KeysToTheFrame() {
     SetForegroundWindow(mFrame);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(300);
+    WaitForWindowToTake(mFrame);
   }
   // Waits until the canvas shows the selection of the mask over the frame.
   Pixels WaitForSelection(const Pixels& frame, const GrPortPtr& mask) {
@@ -2058,7 +2049,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   ClickWhenThere(InOptions(4 + 11, 4 + 10));
   ClickWhenThere(InOptions(4 + 11, 4 + 10));
   Chord({VK_SHIFT, 'P'});
-  Sleep(1500);
+  WaitForProgramIdle(mVistrel, 5000);  // a playback would paint until it ends
   EXPECT_EQ(CountDifferences(Unnumbered(Canvas()), Unnumbered(original), &why), 0)
       << "Shift+P after the trash: " << why;
 
@@ -2129,7 +2120,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   HWND wiggle = WaitFor(
       [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Wiggle Settings"); }, 10000);
   ASSERT_NE(wiggle, nullptr) << "no Wiggle Settings dialog";
-  Sleep(300);
+  WaitForWindowToShow(wiggle);
   RECT r;
   GetWindowRect(wiggle, &r);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/painttools-strokes-wiggle.png", r));
