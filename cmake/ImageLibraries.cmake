@@ -49,8 +49,15 @@ vistrel_cross_library(vistrel_cross_avformat ffmpeg libavformat.a)
 vistrel_cross_library(vistrel_cross_avcodec ffmpeg libavcodec.a)
 vistrel_cross_library(vistrel_cross_swscale ffmpeg libswscale.a)
 vistrel_cross_library(vistrel_cross_avutil ffmpeg libavutil.a)
+# Each names what it needs, so the linker meets them after it.
+set(vistrel_cross_zlib "/usr/${VISTREL_MINGW_TRIPLE}/lib/libz.a")
+set_property(TARGET vistrel_cross_avformat APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             vistrel_cross_avcodec vistrel_cross_avutil "${vistrel_cross_zlib}")
+set_property(TARGET vistrel_cross_avcodec APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             vistrel_cross_avutil "${vistrel_cross_zlib}")
+set_property(TARGET vistrel_cross_swscale APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             vistrel_cross_avutil)
+set_property(TARGET vistrel_cross_avutil APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
 add_library(vistrel_cross_ffmpeg INTERFACE)
-target_link_libraries(vistrel_cross_ffmpeg INTERFACE vistrel_cross_avformat vistrel_cross_avcodec
-                      vistrel_cross_swscale vistrel_cross_avutil
-                      "/usr/${VISTREL_MINGW_TRIPLE}/lib/libz.a" bcrypt)
+target_link_libraries(vistrel_cross_ffmpeg INTERFACE vistrel_cross_avformat vistrel_cross_swscale)
 add_library(vistrel::ffmpeg ALIAS vistrel_cross_ffmpeg)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -209,15 +210,17 @@ bool CheckCodecs(const MovieData& data) {
   return true;
 }
 
-bool UsesCodec(const MovieData& data, CodecType type) {
+bool OnlyCodecs(const MovieData& data, std::initializer_list<CodecType> types) {
   for (const MovieTrackData& t : data.tracks) {
     if (t.mediaType != VideoMediaType) continue;
     for (const std::vector<UInt8>& bytes : t.descriptions) {
       ImageDescription d;
-      if (ReadImageDescription(bytes.data(), bytes.size(), d) && d.cType == type) return true;
+      if (!ReadImageDescription(bytes.data(), bytes.size(), d) ||
+          std::find(types.begin(), types.end(), d.cType) == types.end())
+        return false;
     }
   }
-  return false;
+  return true;
 }
 
 TrackRecord* AddTrack(MovieRecord* m, MovieTrackData data) {
@@ -469,12 +472,13 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* resId, StringP
   auto read = [resRefNum](SInt64 offset, void* buffer, size_t count) {
     return ReadAt(resRefNum, offset, buffer, count);
   };
-  // A movie in our own lossless codecs is read here; any other file, and a movie in other codecs,
-  // through FFmpeg. Photo JPEG goes to FFmpeg too: its decoder is the one other programs show the
-  // movie with, where ours differs at sharp colour edges.
+  // A movie in our own lossless codecs (None, Animation) is read here; any other file, and a
+  // movie in other codecs, through FFmpeg, whose demuxer and decoders are the ones other programs
+  // show it with (Photo JPEG by ours differs from them at sharp colour edges). Should FFmpeg fail
+  // on a movie our reader and codecs take, ours read it.
   const bool parsed = ReadMovieFile(size, read, data, why);
   const bool ours = parsed && CheckCodecs(data);
-  if (!ours || UsesCodec(data, kPhotoJpegCodecType)) {
+  if (!ours || !OnlyCodecs(data, {kRawCodecType, kAnimationCodecType})) {
     const OSErr ownError = parsed ? gError : OSErr(badPublicMovieAtom);
     const ErrorText ownWhy = parsed ? gErrorText : why;
     ErrorText libavWhy;

@@ -232,4 +232,112 @@ TEST(LibavMovieDamageTest, ReadsStayInsideTheFile) {
   }
 }
 
+// --- Compressors -----------------------------------------------------------------------------
+
+std::string Output(const std::string& command) {
+  std::string out;
+#ifndef _WIN32
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+#else
+  (void)command;
+#endif
+  return out;
+}
+
+// Smooth colours with a box that moves and alpha that ramps, 256 x 144 (DNxHR's least is 120
+// lines).
+std::vector<TestFrame> Clip(int count) {
+  std::vector<TestFrame> frames;
+  for (int n = 0; n < count; ++n) {
+    TestFrame f;
+    f.width = 256;
+    f.height = 144;
+    f.bgra.resize(size_t(256) * 144 * 4);
+    for (int y = 0; y < 144; ++y)
+      for (int x = 0; x < 256; ++x) {
+        UInt8* p = f.At(x, y);
+        const bool box = x >= 20 + 16 * n && x < 80 + 16 * n && y >= 40 && y < 100;
+        p[0] = box ? 0x30 : UInt8(x);
+        p[1] = box ? 0xC0 : UInt8(y + 40);
+        p[2] = box ? 0xE0 : UInt8((x + y) / 2);
+        p[3] = UInt8(x);
+      }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+struct CompressorCase {
+  const char* name;
+  CodecType codec;
+  SInt16 depth;
+  CodecQ quality;
+  const char* tag;     // ffprobe's codec tag
+  const char* pixFmt;  // what ffprobe names its pixels
+  double psnr;         // least PSNR of our own reading back against the source; 0: lossless
+};
+
+const CompressorCase kCompressors[] = {
+    {"ProRes422", kProRes422CodecType, 24, codecHighQuality, "apcn", "yuv422p10le", 40},
+    {"ProRes422_low", kProRes422CodecType, 24, codecLowQuality, "apcn", "yuv422p10le", 30},
+    {"ProRes4444_alpha", kProRes4444CodecType, 32, codecHighQuality, "ap4h", "yuva444p", 40},
+    {"DNxHR_HQ", kDnxhrCodecType, 24, codecHighQuality, "AVdh", "yuv422p", 40},
+    {"DNxHR_HQX", kDnxhrCodecType, 24, codecMaxQuality, "AVdh", "yuv422p10le", 40},
+    {"PNG_alpha", kPngCodecType, 32, codecLosslessQuality, "png ", "rgba", 0},
+    {"PNG", kPngCodecType, 24, codecLosslessQuality, "png ", "rgb24", 0},
+};
+
+class LibavCompressorTest : public ::testing::TestWithParam<CompressorCase> {};
+
+TEST_P(LibavCompressorTest, FfprobeReadsTagSizeRateFramesAndOursReadBack) {
+  const CompressorCase& c = GetParam();
+  TempDir dir;
+  const std::vector<TestFrame> clip = Clip(6);
+  MovieSettings s;
+  s.codec = c.codec;
+  s.depth = c.depth;
+  s.quality = c.quality;
+  s.framesPerSecond = 25;
+  EXPECT_EQ(WriteTestMovie(dir.Spec("m.mov"), clip, s), 0);
+  if (HaveFfmpeg()) {
+    const std::string probe = Output(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_tag_string,width,height,nb_read_frames,r_frame_rate,pix_fmt -of "
+        "default=nw=1 '" +
+        dir.Path("m.mov") + "' 2>&1");
+    for (const std::string& want :
+         {std::string("codec_tag_string=") + c.tag, std::string("width=256"),
+          std::string("height=144"), std::string("r_frame_rate=25/1"),
+          std::string("nb_read_frames=6"), std::string("pix_fmt=") + c.pixFmt})
+      EXPECT_NE(probe.find(want), std::string::npos) << want << " in\n" << probe;
+  }
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  ASSERT_EQ(r.CountFrames(), 6);
+  for (SInt32 n : {1, 4, 6}) {
+    const TestFrame got = r.ReadFrame(n);
+    std::vector<UInt8> argb(got.bgra.size());
+    const TestFrame& want = clip[size_t(n - 1)];
+    for (size_t i = 0; i < argb.size(); i += 4) {
+      argb[i] = c.depth == 32 ? want.bgra[i + 3] : 255;
+      argb[i + 1] = want.bgra[i + 2];
+      argb[i + 2] = want.bgra[i + 1];
+      argb[i + 3] = want.bgra[i];
+    }
+    const double psnr = Psnr(got, argb, 0, true);
+    if (c.psnr == 0)
+      EXPECT_EQ(psnr, INFINITY) << "frame " << n;
+    else
+      EXPECT_GT(psnr, c.psnr) << "frame " << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, LibavCompressorTest, ::testing::ValuesIn(kCompressors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

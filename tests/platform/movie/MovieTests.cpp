@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -688,13 +689,20 @@ TEST(MovieControllerTest, NoVideoOutputAndTheCodecList) {
   EXPECT_EQ(gw, nullptr);
   CodecNameSpecList* list = nullptr;
   ASSERT_EQ(GetCodecNameList(&list, 1), noErr);
-  ASSERT_EQ(list->count, 3);
-  EXPECT_EQ(list->list[0].cType, kRawCodecType);
-  EXPECT_EQ(list->list[1].cType, kAnimationCodecType);
-  EXPECT_EQ(list->list[2].cType, kPhotoJpegCodecType);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->list[2].typeName + 1),
-                        list->list[2].typeName[0]),
-            "Photo - JPEG");
+  const std::pair<CodecType, const char*> codecs[] = {{kRawCodecType, "None"},
+                                                      {kAnimationCodecType, "Animation"},
+                                                      {kPhotoJpegCodecType, "Photo - JPEG"},
+                                                      {kProRes422CodecType, "Apple ProRes 422"},
+                                                      {kProRes4444CodecType, "Apple ProRes 4444"},
+                                                      {kDnxhrCodecType, "Avid DNxHR"},
+                                                      {kPngCodecType, "PNG"}};
+  ASSERT_EQ(list->count, SInt16(std::size(codecs)));
+  for (size_t i = 0; i < std::size(codecs); ++i) {
+    EXPECT_EQ(list->list[i].cType, codecs[i].first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->list[i].typeName + 1),
+                          list->list[i].typeName[0]),
+              codecs[i].second);
+  }
   EXPECT_EQ(DisposeCodecNameList(list), noErr);
 }
 
