@@ -25,3 +25,7 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=32x24:rate=5,format=rgba" -frames:
 ffmpeg -v error -y $lav -frames:v 3 -c:v mjpeg libav/mjpeg.avi
 ffmpeg -v error -y -f lavfi -i testsrc2=size=256x120:rate=25 -frames:v 1 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p libav/dnxhr.mxf
 ffmpeg -v error -y $lav -frames:v 2 -c:v v210 libav/v210.mov
+# ffmpeg's own decode of each, as ARGB, for the builds that have no ffmpeg to ask (Windows).
+for f in h264.mp4 hevc.mp4 prores4444.mov mjpeg.avi dnxhr.mxf v210.mov; do
+  ffmpeg -v error -y -i libav/$f -fps_mode passthrough -f rawvideo -pix_fmt argb libav-frames/$f.argb
+done

@@ -151,6 +151,41 @@ TEST_P(LibavMovieTest, FramesCountAndRateMatchFfmpegsOwnDecode) {
 INSTANTIATE_TEST_SUITE_P(Codecs, LibavMovieTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Small movies ffmpeg made (tests/data/movie/make-fixtures.sh) against its own decode of them,
+// kept beside them: on every build, Windows too, where there is no ffmpeg to ask.
+TEST(LibavMovieFixtureTest, FramesAsFfmpegDecodesThem) {
+  const std::string data = std::string(MOVIE_TEST_DATA);
+  struct Fixture {
+    const char* file;
+    SInt16 width, height;
+    SInt32 frames;
+    double rate;
+  };
+  const Fixture fixtures[] = {{"h264.mp4", 32, 24, 4, 5},       {"hevc.mp4", 32, 24, 3, 5},
+                              {"prores4444.mov", 32, 24, 2, 5}, {"mjpeg.avi", 32, 24, 3, 5},
+                              {"dnxhr.mxf", 256, 120, 1, 25},   {"v210.mov", 32, 24, 2, 5}};
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.file);
+    FSSpec spec;
+    FSMakeFSSpecFromPath((data + "/libav/" + f.file).c_str(), &spec);
+    TestMovieReader r(spec);
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    ASSERT_EQ(r.CountFrames(), f.frames);
+    Media media = GetTrackMedia(GetMovieIndTrack(r.movie(), 1));
+    EXPECT_NEAR(double(GetMediaTimeScale(media)) * GetMediaSampleCount(media) /
+                    double(GetMediaDuration(media)),
+                f.rate, 1e-6);
+    const std::vector<UInt8> argb = ReadBytes(data + "/libav-frames/" + f.file + ".argb");
+    const size_t frameBytes = size_t(f.width) * f.height * 4;
+    ASSERT_EQ(argb.size(), frameBytes * size_t(f.frames));
+    for (SInt32 n = f.frames; n >= 1; --n) {
+      const TestFrame got = r.ReadFrame(n);
+      ASSERT_EQ(got.width, f.width);
+      EXPECT_GT(Psnr(got, argb, size_t(n - 1) * frameBytes, true), 40) << "frame " << n;
+    }
+  }
+}
+
 // A movie cut short or damaged fails with words saying what failed, and never crashes; a file
 // that is no movie at all says so.
 TEST(LibavMovieDamageTest, DamageIsNamed) {
