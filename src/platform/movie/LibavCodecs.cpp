@@ -7,6 +7,7 @@
 // Quality: ProRes keeps its own rate control at high quality and up, below it a fixed quantiser
 // from 8 (normal) to 32 (least); DNxHR's profiles go LB, SQ, HQ, then HQX (10 bits) at the most;
 // PNG is lossless at every setting.
+#include <cstddef>
 #include <cstring>
 
 #include "platform/movie/Codecs.h"
@@ -14,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -97,9 +99,23 @@ SInt64 Encode(const EncoderSetup& setup, const ConstCodecFrame& f, UInt8* out, b
   if (av_frame_get_buffer(c.frame, 0) < 0) return -1;
   const uint8_t* src[4] = {f.pixels, nullptr, nullptr, nullptr};
   const int srcStride[4] = {int(f.rowBytes), 0, 0, 0};
-  if (!Scale(c.scaler, f.width, f.height, AV_PIX_FMT_ARGB, src, srcStride, setup.format,
-             c.frame->data, c.frame->linesize, c.context->colorspace))
+  if (setup.format == AV_PIX_FMT_RGBA || setup.format == AV_PIX_FMT_RGB24) {
+    // PNG takes the pixels as they are: a reordering of bytes, done here.
+    const bool alpha = setup.format == AV_PIX_FMT_RGBA;
+    for (SInt32 y = 0; y < f.height; ++y) {
+      const UInt8* in = f.pixels + size_t(y) * f.rowBytes;
+      UInt8* to = c.frame->data[0] + ptrdiff_t(y) * c.frame->linesize[0];
+      for (SInt32 x = 0; x < f.width; ++x, in += 4) {
+        *to++ = in[1];
+        *to++ = in[2];
+        *to++ = in[3];
+        if (alpha) *to++ = in[0];
+      }
+    }
+  } else if (!Scale(c.scaler, f.width, f.height, AV_PIX_FMT_ARGB, src, srcStride, setup.format,
+                    c.frame->data, c.frame->linesize, c.context->colorspace)) {
     return -1;
+  }
   if (avcodec_send_frame(c.context, c.frame) < 0 || avcodec_send_frame(c.context, nullptr) < 0 ||
       avcodec_receive_packet(c.context, c.packet) < 0)
     return -1;
@@ -143,13 +159,24 @@ bool Decode(AVCodecID id, const char* name, const UInt8* data, size_t size, cons
                     c.frame->height, f.width, f.height);
     return false;
   }
-  uint8_t* dst[4] = {f.pixels, nullptr, nullptr, nullptr};
-  const int dstStride[4] = {int(f.rowBytes), 0, 0, 0};
-  if (!Scale(c.scaler, f.width, f.height, AVPixelFormat(c.frame->format), c.frame->data,
+  // swscale's packed converters write whole blocks of pixels, past a row's end: into rows of its
+  // own alignment with one to spare, then copied.
+  const int stride = (f.width * 4 + 63) & ~63;
+  struct Scratch {
+    uint8_t* p;
+    ~Scratch() { av_free(p); }
+  } scratch{static_cast<uint8_t*>(av_malloc(size_t(stride) * size_t(f.height + 1)))};
+  uint8_t* dst[4] = {scratch.p, nullptr, nullptr, nullptr};
+  const int dstStride[4] = {stride, 0, 0, 0};
+  if (scratch.p == nullptr ||
+      !Scale(c.scaler, f.width, f.height, AVPixelFormat(c.frame->format), c.frame->data,
              c.frame->linesize, AV_PIX_FMT_ARGB, dst, dstStride, c.frame->colorspace)) {
     why = ErrorText("{}: no conversion of its pixels to ARGB", name);
     return false;
   }
+  for (SInt32 y = 0; y < f.height; ++y)
+    std::memcpy(f.pixels + size_t(y) * f.rowBytes, scratch.p + size_t(y) * size_t(stride),
+                size_t(f.width) * 4);
   return true;
 }
 

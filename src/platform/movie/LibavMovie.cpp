@@ -97,6 +97,7 @@ struct LibavMovie::State {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;  // the last frame decoded
   SwsContext* scaler = nullptr;
+  uint8_t* scratch = nullptr;  // converted rows, before they are copied out
   int stream = -1;
   AVRational timeBase{1, 1};
   SInt64 frameIndex = -1;  // of `frame` among the frames; -1: none held
@@ -106,6 +107,7 @@ struct LibavMovie::State {
   SInt64 decodeErrorAt = -1;
 
   ~State() {
+    av_free(scratch);
     sws_freeContext(scaler);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -465,12 +467,24 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
                              f.color_range == AVCOL_RANGE_JPEG ? 1 : inFull, outTable, outFull,
                              brightness, contrast, saturation);
   }
-  uint8_t* dst[4] = {frame.pixels, nullptr, nullptr, nullptr};
-  const int dstStride[4] = {int(frame.rowBytes), 0, 0, 0};
+  // swscale's packed converters write whole blocks of pixels, past a row's end: into rows of its
+  // own alignment with one to spare, then copied.
+  const int stride = (mWidth * 4 + 63) & ~63;
+  if (s.scratch == nullptr)
+    s.scratch = static_cast<uint8_t*>(av_malloc(size_t(stride) * (mHeight + 1)));
+  if (s.scratch == nullptr) {
+    why = ErrorText("FFmpeg: out of memory converting a frame of {} x {}", mWidth, mHeight);
+    return false;
+  }
+  uint8_t* dst[4] = {s.scratch, nullptr, nullptr, nullptr};
+  const int dstStride[4] = {stride, 0, 0, 0};
   const int rows = sws_scale(s.scaler, f.data, f.linesize, 0, f.height, dst, dstStride);
   if (rows != mHeight) {
     why = ErrorText("FFmpeg: {} of {} rows converted", rows, mHeight);
     return false;
   }
+  for (SInt32 y = 0; y < mHeight; ++y)
+    std::memcpy(frame.pixels + size_t(y) * frame.rowBytes, s.scratch + size_t(y) * size_t(stride),
+                size_t(mWidth) * 4);
   return true;
 }
