@@ -1,11 +1,16 @@
-# libjpeg-turbo and libpng as the targets vistrel::jpeg and vistrel::png: Debian's own packages on
-# host, and on the Windows builds the static libraries that scripts/build-win-deps cross-builds
-# into its cache folder (zlib from Debian's MinGW package).
+# libjpeg-turbo, libpng and FFmpeg (libavformat, libavcodec, libswscale, libavutil) as the targets
+# vistrel::jpeg, vistrel::png and vistrel::ffmpeg: Debian's own packages on host, and on the Windows
+# builds the static libraries that scripts/build-win-deps cross-builds into its cache folder (zlib
+# from Debian's MinGW package).
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(JPEG REQUIRED)
   find_package(PNG REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(VISTREL_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale
+                    libavutil)
   add_library(vistrel::jpeg ALIAS JPEG::JPEG)
   add_library(vistrel::png ALIAS PNG::PNG)
+  add_library(vistrel::ffmpeg ALIAS PkgConfig::VISTREL_FFMPEG)
   return()
 endif()
 
@@ -37,3 +42,22 @@ set_property(TARGET vistrel_cross_png APPEND PROPERTY INTERFACE_LINK_LIBRARIES
              "/usr/${VISTREL_MINGW_TRIPLE}/lib/libz.a")
 add_library(vistrel::jpeg ALIAS vistrel_cross_jpeg)
 add_library(vistrel::png ALIAS vistrel_cross_png)
+
+# FFmpeg's four static libraries, in link order, with what they need of Windows: bcrypt for
+# libavutil's random seed, zlib for PNG.
+vistrel_cross_library(vistrel_cross_avformat ffmpeg libavformat.a)
+vistrel_cross_library(vistrel_cross_avcodec ffmpeg libavcodec.a)
+vistrel_cross_library(vistrel_cross_swscale ffmpeg libswscale.a)
+vistrel_cross_library(vistrel_cross_avutil ffmpeg libavutil.a)
+# Each names what it needs, so the linker meets them after it.
+set(vistrel_cross_zlib "/usr/${VISTREL_MINGW_TRIPLE}/lib/libz.a")
+set_property(TARGET vistrel_cross_avformat APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             vistrel_cross_avcodec vistrel_cross_avutil "${vistrel_cross_zlib}")
+set_property(TARGET vistrel_cross_avcodec APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             vistrel_cross_avutil "${vistrel_cross_zlib}")
+set_property(TARGET vistrel_cross_swscale APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             vistrel_cross_avutil)
+set_property(TARGET vistrel_cross_avutil APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
+add_library(vistrel_cross_ffmpeg INTERFACE)
+target_link_libraries(vistrel_cross_ffmpeg INTERFACE vistrel_cross_avformat vistrel_cross_swscale)
+add_library(vistrel::ffmpeg ALIAS vistrel_cross_ffmpeg)

@@ -60,7 +60,8 @@ struct AviStreamSummary {
 };
 
 // What the importer reads an AVI through: on Windows Video for Windows (every installed codec),
-// elsewhere the reader below.
+// elsewhere the reader below; compressed video that neither decodes goes through the movie layer
+// (FFmpeg).
 class AviFrameSource {
  public:
   virtual ~AviFrameSource() = default;
@@ -71,6 +72,9 @@ class AviFrameSource {
 // Throws naming the file and what failed.
 std::unique_ptr<AviFrameSource> OpenAviFrameSource(const std::string& path,
                                                    const std::string& name);
+// Through the movie layer only. Throws naming the file and what failed.
+std::unique_ptr<AviFrameSource> OpenAviThroughMovies(const std::string& path,
+                                                     const std::string& name);
 
 // Reads the headers and the frame index (idx1, or a walk of 'movi' when it has none), every size
 // and offset checked against the file; throws naming the file, the field and its value. With

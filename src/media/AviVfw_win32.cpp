@@ -1,5 +1,6 @@
 // AVI files read through Video for Windows: the AVIFile library for the first video stream and
-// whichever installed codec ICLocate finds for it, so every format the system plays imports.
+// whichever installed codec ICLocate finds for it, so every format the system plays imports; a
+// stream no installed codec decodes goes to the movie layer (FFmpeg) instead.
 // Each source opens the file, the stream and the codec, and releases them all when it goes.
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -24,6 +25,9 @@ FourCharCode CodecTag(DWORD compression) {
   return TagText(OSType(compression >> 24 | (compression >> 8 & 0xFF00) |
                         (compression << 8 & 0xFF0000) | compression << 24));
 }
+
+// Thrown when no installed codec takes the stream.
+struct NoInstalledDecompressor {};
 
 class VfwAviSource : public AviFrameSource {
  public:
@@ -178,9 +182,7 @@ class VfwAviSource : public AviFrameSource {
     }
     // Codecs decode into bottom-up rows of positive height.
     mCodec = ICLocate(ICTYPE_VIDEO, 0, SourceHeader(), nullptr, ICMODE_DECOMPRESS);
-    if (mCodec == nullptr)
-      ThrowLException(paramErr, "AVI \"{}\": no decompressor for {}", mName,
-                      CodecTag(source.biCompression));
+    if (mCodec == nullptr) throw NoInstalledDecompressor{};
     std::vector<UInt8> sourcePalette;
     if (source.biBitCount == 8) ReadPalette(source, sourcePalette);
     mOut.assign(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
@@ -270,5 +272,9 @@ class VfwAviSource : public AviFrameSource {
 
 std::unique_ptr<AviFrameSource> OpenAviFrameSource(const std::string& path,
                                                    const std::string& name) {
-  return std::make_unique<VfwAviSource>(path, name);
+  try {
+    return std::make_unique<VfwAviSource>(path, name);
+  } catch (const NoInstalledDecompressor&) {
+    return OpenAviThroughMovies(path, name);
+  }
 }

@@ -269,3 +269,47 @@ TEST_F(AviFootageTest, AFileWithoutIndexIsReadByItsFrameChunks) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// Compressed AVI that our reader does not decode imports through the movie layer (FFmpeg): frames
+// as ffmpeg decodes them, with the count and rate; a codec FFmpeg lacks is named with the file.
+TEST_F(AviFootageTest, CompressedAviImportsThroughFfmpeg) {
+  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg here";
+  const std::string avi = mDir.Path("mjpeg.avi"), raw = mDir.Path("mjpeg.bgra");
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=s=64x48:r=15:d=0.4 -c:v mjpeg "
+                         "-q:v 2 '" +
+                         avi + "' && ffmpeg -v error -y -i '" + avi +
+                         "' -f rawvideo -pix_fmt bgra '" + raw + "'")
+                            .c_str()),
+            0);
+  std::unique_ptr<Clip> clip(NewClipFromMediaFile(mDir.Spec("mjpeg.avi")));
+  EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 6}));
+  EXPECT_EQ(clip->GetFrameRate(), 15.0);
+  const std::vector<UInt8> all = FileBytes(raw);
+  const size_t frameBytes = size_t(64) * 48 * 4;
+  ASSERT_EQ(all.size(), frameBytes * 6);
+  // ffmpeg's conversion to BGRA rounds a little otherwise than the movie layer's to ARGB.
+  for (SInt32 n : {1, 4, 6, 2}) {
+    const std::vector<UInt8> got = PortBytes(clip->GetFrame(n));
+    ASSERT_EQ(got.size(), frameBytes);
+    int worst = 0;
+    for (size_t i = 0; i < frameBytes; ++i)
+      worst = std::max(worst, std::abs(int(got[i]) - int(all[size_t(n - 1) * frameBytes + i])));
+    EXPECT_LE(worst, 3) << "frame " << n;
+  }
+
+  ASSERT_EQ(
+      std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=s=64x48:r=15:d=0.2 -c:v cinepak '" +
+                   mDir.Path("cinepak.avi") + "'")
+                      .c_str()),
+      0);
+  const Thrown t = ThrownError([&] {
+    std::unique_ptr<Clip> cinepak(NewClipFromMediaFile(mDir.Spec("cinepak.avi")));
+    cinepak->GetFrame(1);
+  });
+  EXPECT_NE(t.why.find("cinepak.avi\": movie: FFmpeg: video codec cinepak ('cvid') not "
+                       "available"),
+            std::string::npos)
+      << t.why;
+}
+#endif

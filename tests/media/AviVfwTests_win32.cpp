@@ -121,7 +121,8 @@ TEST_F(AviVfwTest, DamagedFilesSayWhatIsWrong) {
     const char* words;
   };
   const Damage cases[] = {
-      {"codec", with({{strh + 4, noCodec}, {strf + 16, noCodec}}), "no decompressor for 'ZZZZ'"},
+      {"codec", with({{strh + 4, noCodec}, {strf + 16, noCodec}}),
+       "movie: FFmpeg: video codec none ('ZZZZ') not available"},
       {"scale", with({{strh + 20, {0, 0, 0, 0}}}), "rate 12 / scale 0, both above 0 allowed"},
       {"length", with({{strh + 32, {0xFF, 0xFF, 0xFF, 0x7F}}}), "frames, at most 16,777,216"},
       {"width", with({{strf + 4, {0, 0, 0, 0}}}), "picture of 0 x 24 pixels"},

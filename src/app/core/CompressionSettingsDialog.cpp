@@ -1,6 +1,8 @@
 #include "app/core/CompressionSettingsDialog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
@@ -14,7 +16,9 @@
 namespace {
 
 // The pop-ups' items in order (the dialog resource lists the same names).
-constexpr CodecType kCompressors[] = {kRawCodecType, kAnimationCodecType, kPhotoJpegCodecType};
+constexpr CodecType kCompressors[] = {
+    kRawCodecType,   kAnimationCodecType, kProRes422CodecType, kProRes4444CodecType,
+    kDnxhrCodecType, kPngCodecType,       kPhotoJpegCodecType};
 constexpr CodecQ kQualities[] = {codecMinQuality,  codecLowQuality, codecNormalQuality,
                                  codecHighQuality, codecMaxQuality, codecLosslessQuality};
 // Temporal quality 0 (the least) writes every frame whole: "None".
@@ -91,8 +95,11 @@ bool RunStandardCompressionDialog(SCSpatialSettings& spatial, SCTemporalSettings
   // 1964113/65536 in three decimals).
   if (std::fabs(chosenRate - shownRate) >= 0.0005f)
     temporal.frameRate = Fixed(std::lround(double(chosenRate) * 65536));
-  // Photo - JPEG holds no alpha and the raw codec's best form is 32 bits: the depths they write.
-  spatial.depth = spatial.codecType == kPhotoJpegCodecType ? 24 : 32;
+  // Photo - JPEG, ProRes 422 and DNxHR hold no alpha; the others' best form is 32 bits: the
+  // depths they write.
+  const CodecType c24[] = {kPhotoJpegCodecType, kProRes422CodecType, kDnxhrCodecType};
+  spatial.depth =
+      std::find(std::begin(c24), std::end(c24), spatial.codecType) != std::end(c24) ? 24 : 32;
   return true;
 }
 

@@ -4,7 +4,9 @@ namespace {
 
 // The one list of codecs: GetMaxCompressionSize, the compressors, the decompressors and the codec
 // name list all look here.
-const CodecInfo* const kCodecTable[] = {&kRawCodec, &kAnimationCodec, &kJpegCodec};
+const CodecInfo* const kCodecTable[] = {&kRawCodec,       &kAnimationCodec,  &kJpegCodec,
+                                        &kProRes422Codec, &kProRes4444Codec, &kDnxhrCodec,
+                                        &kPngCodec};
 
 }  // namespace
 

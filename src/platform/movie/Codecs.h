@@ -5,6 +5,9 @@
 //   'rle '  Animation  depths 24 and 32; key frames and difference frames (changed lines only, with
 //                      skips over unchanged pixels); lossless
 //   'jpeg'  Photo JPEG depths 24 and 32 (alpha dropped) and 40; baseline JFIF through libjpeg-turbo
+//   'apcn'  Apple ProRes 422, depth 24; 'ap4h' Apple ProRes 4444, depths 24 and 32 (alpha);
+//   'AVdh'  Avid DNxHR, depth 24; 'png ' PNG, depths 24 and 32: through libavcodec
+//           (LibavCodecs.cpp), every frame a key frame
 //
 // and, found by type but in no list of codecs (it compresses nothing), the pixel format 'BGRA':
 // a 'BGRA' pixel map's memory as it is, which is what MakeImageDescriptionForPixMap describes such
@@ -57,6 +60,10 @@ inline SInt32 WorkingBytesPerPixel(SInt16 depth) { return depth == 40 ? 1 : 4; }
 extern const CodecInfo kRawCodec;
 extern const CodecInfo kAnimationCodec;
 extern const CodecInfo kJpegCodec;
+extern const CodecInfo kProRes422Codec;
+extern const CodecInfo kProRes4444Codec;
+extern const CodecInfo kDnxhrCodec;
+extern const CodecInfo kPngCodec;
 extern const CodecInfo kBgraPixelCodec;
 // The table in order, for lists of codecs.
 size_t CodecCount();

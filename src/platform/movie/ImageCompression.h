@@ -3,9 +3,10 @@
 // result, and decompression of such data into a pixel map.
 //
 // Codecs (Codecs.h): 'raw ' (uncompressed, depth 24, 32 or 40 grey), 'rle ' (Animation, 24 or 32,
-// lossless) and 'jpeg' (Photo JPEG, 24, 32 or 40). Any source pixel format is read through a
-// CopyBits into a 32-bit ARGB world (an 8-bit grey one for depth 40), so the bytes written do not
-// depend on the source's layout. Depth 0 means 32.
+// lossless), 'jpeg' (Photo JPEG, 24, 32 or 40), and through libavcodec 'apcn' (ProRes 422, 24),
+// 'ap4h' (ProRes 4444, 24 or 32), 'AVdh' (DNxHR, 24) and 'png ' (PNG, 24 or 32). Any source pixel
+// format is read through a CopyBits into a 32-bit ARGB world (an 8-bit grey one for depth 40), so
+// the bytes written do not depend on the source's layout. Depth 0 means 32.
 //
 // The image description is an in-memory record (native field order); a movie writer serialises it
 // field by field.
@@ -20,9 +21,13 @@ using CodecType = OSType;
 using CodecQ = UInt32;
 using CompressorComponent = void*;  // a codec instance; null (anyCodec) lets the manager choose
 
-constexpr CodecType kRawCodecType = 0x72617720;        // 'raw '
-constexpr CodecType kAnimationCodecType = 0x726C6520;  // 'rle '
-constexpr CodecType kPhotoJpegCodecType = 0x6A706567;  // 'jpeg'
+constexpr CodecType kRawCodecType = 0x72617720;         // 'raw '
+constexpr CodecType kAnimationCodecType = 0x726C6520;   // 'rle '
+constexpr CodecType kPhotoJpegCodecType = 0x6A706567;   // 'jpeg'
+constexpr CodecType kProRes422CodecType = 0x6170636E;   // 'apcn'
+constexpr CodecType kProRes4444CodecType = 0x61703468;  // 'ap4h'
+constexpr CodecType kDnxhrCodecType = 0x41566468;       // 'AVdh'
+constexpr CodecType kPngCodecType = 0x706E6720;         // 'png '
 constexpr CompressorComponent anyCodec = nullptr;
 using DecompressorComponent = void*;
 

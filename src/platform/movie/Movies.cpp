@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "platform/movie/Codecs.h"
+#include "platform/movie/LibavMovie.h"
 #include "platform/movie/MovieFile.h"
 #include "platform/movie/MovieFormat.h"
 #include "platform/toolbox/Endian.h"
@@ -25,6 +27,9 @@ struct TrackRecord {
   GWorldPtr frameWorld = nullptr;
   SInt64 decoded = -1;
   UInt32 decodedDescription = 0;
+  // A track read through FFmpeg: its samples are the frames in presentation order, each decoded
+  // by it.
+  std::unique_ptr<LibavMovie> libav;
 
   ~TrackRecord() {
     if (frameWorld) DisposeGWorld(frameWorld);
@@ -205,6 +210,19 @@ bool CheckCodecs(const MovieData& data) {
   return true;
 }
 
+bool OnlyCodecs(const MovieData& data, std::initializer_list<CodecType> types) {
+  for (const MovieTrackData& t : data.tracks) {
+    if (t.mediaType != VideoMediaType) continue;
+    for (const std::vector<UInt8>& bytes : t.descriptions) {
+      ImageDescription d;
+      if (!ReadImageDescription(bytes.data(), bytes.size(), d) ||
+          std::find(types.begin(), types.end(), d.cType) == types.end())
+        return false;
+    }
+  }
+  return true;
+}
+
 TrackRecord* AddTrack(MovieRecord* m, MovieTrackData data) {
   auto t = std::make_unique<TrackRecord>();
   t->movie = m;
@@ -214,6 +232,12 @@ TrackRecord* AddTrack(MovieRecord* m, MovieTrackData data) {
   IndexStarts(*t);
   m->tracks.push_back(std::move(t));
   return m->tracks.back().get();
+}
+
+bool ReadThroughLibav(const MovieRecord* m) {
+  for (const auto& t : m->tracks)
+    if (t->libav) return true;
+  return false;
 }
 
 MovieData Snapshot(const MovieRecord* m) {
@@ -239,6 +263,8 @@ OSErr CloseMovieData(MovieRecord* m) {
 // Appends the movie atom; then marks the one it replaces as free space.
 OSErr WriteMovieAtom(MovieRecord* m, SInt16 ref) {
   if (ref == 0 || ref != m->fileRef) return Fail(paramErr);
+  if (ReadThroughLibav(m))
+    return Fail(paramErr, ErrorText("movie: read through FFmpeg, it cannot be written back"));
   OSErr err = CloseMovieData(m);
   if (err != noErr) return Fail(err);
   std::vector<UInt8> atom = BuildMovieAtom(Snapshot(m));
@@ -312,6 +338,21 @@ bool EnsureFrameWorld(TrackRecord& t, const ImageDescription& d) {
 // Decodes sample `index` into the track's frame world, from the key frame before it when needed.
 OSErr DecodeTo(TrackRecord& t, SInt64 index) {
   if (t.decoded == index && t.frameWorld) return noErr;
+  if (t.libav) {
+    ImageDescription d;
+    const std::vector<UInt8>& bytes = t.data.descriptions[0];
+    if (!ReadImageDescription(bytes.data(), bytes.size(), d)) return Fail(badImageDescription);
+    if (!EnsureFrameWorld(t, d)) return Fail(memFullErr);
+    PixMapHandle pm = GetGWorldPixMap(t.frameWorld);
+    CodecFrame frame{reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), QTGetPixMapHandleRowBytes(pm),
+                     d.width, d.height, 32};
+    ErrorText why;
+    t.decoded = -1;
+    if (!t.libav->Decode(size_t(index), frame, why))
+      return Fail(codecBadDataErr, ErrorText("movie: {}", why.c_str()));
+    t.decoded = index;
+    return noErr;
+  }
   const std::vector<MovieSample>& samples = t.data.samples;
   SInt64 key = index;
   while (key > 0 && !samples[size_t(key)].sync) --key;
@@ -357,6 +398,41 @@ Rect NaturalBox(const MovieRecord* m) {
   return r;
 }
 
+// A movie of one video track whose frames FFmpeg reads and decodes.
+std::unique_ptr<MovieRecord> LibavMovieRecord(std::unique_ptr<LibavMovie> libav, SInt16 fileRef) {
+  ImageDescription d{};
+  d.idSize = 86;
+  d.cType = libav->CodecType();
+  d.dataRefIndex = 1;
+  d.spatialQuality = codecNormalQuality;
+  d.width = SInt16(libav->Width());
+  d.height = SInt16(libav->Height());
+  d.hRes = d.vRes = 72 << 16;
+  d.frameCount = 1;
+  const size_t n = std::strlen(libav->CodecName());
+  d.name[0] = UInt8(n);
+  std::memcpy(d.name + 1, libav->CodecName(), n);
+  d.depth = libav->HasAlpha() ? 32 : 24;
+  d.clutID = -1;
+  MovieTrackData data;
+  data.width = Fixed(libav->Width()) << 16;
+  data.height = Fixed(libav->Height()) << 16;
+  data.mediaType = VideoMediaType;
+  data.mediaScale = libav->TimeScale();
+  data.descriptions.emplace_back(86);
+  WriteImageDescription(d, data.descriptions.back().data());
+  for (UInt32 duration : libav->Durations()) {
+    MovieSample s;
+    s.duration = duration;
+    data.samples.push_back(s);
+  }
+  auto m = std::make_unique<MovieRecord>();
+  m->timeScale = libav->TimeScale();
+  m->fileRef = fileRef;
+  AddTrack(m.get(), std::move(data))->libav = std::move(libav);
+  return m;
+}
+
 }  // namespace
 
 OSErr EnterMovies() {
@@ -396,8 +472,30 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* resId, StringP
   auto read = [resRefNum](SInt64 offset, void* buffer, size_t count) {
     return ReadAt(resRefNum, offset, buffer, count);
   };
-  if (!ReadMovieFile(size, read, data, why)) return Fail(badPublicMovieAtom, why);
-  if (!CheckCodecs(data)) return gError;
+  // A movie in our own lossless codecs (None, Animation) is read here; any other file, and a
+  // movie in other codecs, through FFmpeg, whose demuxer and decoders are the ones other programs
+  // show it with (Photo JPEG by ours differs from them at sharp colour edges). Should FFmpeg fail
+  // on a movie our reader and codecs take, ours read it.
+  const bool parsed = ReadMovieFile(size, read, data, why);
+  const bool ours = parsed && CheckCodecs(data);
+  if (!ours || !OnlyCodecs(data, {kRawCodecType, kAnimationCodecType})) {
+    const OSErr ownError = parsed ? gError : OSErr(badPublicMovieAtom);
+    const ErrorText ownWhy = parsed ? gErrorText : why;
+    ErrorText libavWhy;
+    bool container = false;
+    std::unique_ptr<LibavMovie> libav = LibavMovie::Open(size, read, libavWhy, &container);
+    if (libav != nullptr) {
+      Clear();
+      if (resId) *resId = movieInDataForkResID;
+      *theMovie = LibavMovieRecord(std::move(libav), resRefNum).release();
+      return noErr;
+    }
+    // Our reader's words, unless the file is another container (AVI, MXF).
+    if (!ours && !parsed && container)
+      return Fail(ownError, ErrorText("movie: {}", libavWhy.c_str()));
+    if (!ours) return Fail(ownError, ErrorText("{}; {}", ownWhy.c_str(), libavWhy.c_str()));
+    Clear();
+  }
   auto m = std::make_unique<MovieRecord>();
   m->timeScale = data.timeScale;
   m->fileRef = resRefNum;
@@ -765,6 +863,7 @@ OSErr AddMediaSample(Media theMedia, Handle dataIn, SInt32 inOffset, UInt32 size
     return Fail(paramErr);
   if (m->fileRef == 0) return Fail(couldNotResolveDataRef);
   if (t.data.mediaType != VideoMediaType) return Fail(mediaTypesDontMatch);
+  if (t.libav) return Fail(paramErr, ErrorText("movie: read through FFmpeg, no samples are added"));
 
   // The description as stored: data size left out, so that frames of one sequence share it.
   ImageDescription d;

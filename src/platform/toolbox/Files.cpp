@@ -9,7 +9,7 @@
 //   name                         type        creator
 //   ends with " Prefs"           0x00707266  'ZTRP'
 //   .cpj                         'cpr '      'ZTRP'
-//   .mov                         'MooV'      '????'
+//   .mov .mp4 .m4v .mxf          'MooV'      '????'   (the last three read through FFmpeg)
 //   .avi                         'VfW '      '????'
 //   .cin .dpx                    'SDPX'      '????'
 //   .omf                         'OMFI'      '????'
@@ -90,7 +90,8 @@ const ExtensionType kExtensionTypes[] = {
     {".8bck", kKernelType},   {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
     {".8bsc", kCurveType},    {".mtd", kTrackerType},       {".spl", kSplineType},
     {".bsh", kBrushSetType},  {".levl", kLevelsType},       {".brs", kBrushStrokesType},
-    {".sbw", kSubWindowType}, {".mbs", kMotionBlurType},
+    {".sbw", kSubWindowType}, {".mbs", kMotionBlurType},    {".mp4", 0x4D6F6F56},
+    {".m4v", 0x4D6F6F56},     {".mxf", 0x4D6F6F56},
 };
 
 // The block holds the file's bytes [blockStart, blockStart + blockLength), newer than the file's

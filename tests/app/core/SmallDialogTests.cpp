@@ -3,6 +3,8 @@
 // dialog's loop.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -455,7 +457,7 @@ TEST_F(DialogTest, CompressionSettingsGoThroughTheStandardCompressionComponent) 
   EXPECT_EQ(settings.mCodec, before.mCodec);
 
   backend.steps = {Look([](LDialogBox& dialog) {
-                     dynamic_cast<LControl*>(dialog.FindPaneByID('CmpP'))->SetValue(3);
+                     dynamic_cast<LControl*>(dialog.FindPaneByID('CmpP'))->SetValue(7);
                      dynamic_cast<LControl*>(dialog.FindPaneByID('QalP'))->SetValue(3);
                    }),
                    Into('FPS ', "25"), Click(kOK)};
@@ -463,6 +465,17 @@ TEST_F(DialogTest, CompressionSettingsGoThroughTheStandardCompressionComponent) 
   EXPECT_TRUE(RunCompressionSettingsDialog(settings, 1));
   EXPECT_EQ(settings, QTSettings('jpeg', 0, 24, 512, 0, 25 << 16, 7));
   EXPECT_EQ(settings.mCodec, 0u);
+
+  // The libavcodec compressors, each at the depth it writes.
+  for (const auto& [item, codec, depth] : {std::tuple{3, 'apcn', 24}, std::tuple{4, 'ap4h', 32},
+                                           std::tuple{5, 'AVdh', 24}, std::tuple{6, 'png ', 32}}) {
+    backend.steps = {Look([item = item](LDialogBox& dialog) {
+                       dynamic_cast<LControl*>(dialog.FindPaneByID('CmpP'))->SetValue(item);
+                     }),
+                     Click(kOK)};
+    EXPECT_TRUE(RunCompressionSettingsDialog(settings, 1));
+    EXPECT_EQ(settings, QTSettings(codec, 0, SInt16(depth), 512, 0, 25 << 16, 7)) << item;
+  }
   SetStdCompressionDialog(nullptr);
 }
 

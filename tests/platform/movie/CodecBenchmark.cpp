@@ -1,15 +1,22 @@
 // Our 'rle ' and 'jpeg' codecs against ffmpeg's own (libavcodec's qtrle and mjpeg) on the same
-// 1920 x 1080 frame at 24 bits. Built on host, run by hand:
+// 1920 x 1080 frame at 24 bits; and a 300-frame 1920 x 1080 H.264 and ProRes movie read whole
+// through the movie layer's FFmpeg reader (to ARGB), to set beside
+// `ffmpeg -threads 1 -i <movie> -f null -` on the same file (the movies are made by ffmpeg in
+// /tmp on the first run). Built on host, run by hand:
 //   build/host/tests/platform/movie/codec_benchmark
 // Decoders of both sides decode the same bytes (ours); encoders start from the frame in their own
 // input form (ARGB rows for ours; RGB24 for qtrle, YUV 4:2:0 for mjpeg, so ffmpeg's JPEG encoder
 // is spared the colour conversion ours does).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/movie/Codecs.h"
+#include "platform/movie/LibavMovie.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -198,6 +205,45 @@ void BM_Decode_PhotoJpeg_FFmpeg(benchmark::State& s) {
   TheirDecode(s, AV_CODEC_ID_MJPEG, kJpegCodec);
 }
 
+// All frames of a movie ffmpeg makes from its test source, read through the movie layer's reader.
+void ReadMovie(benchmark::State& s, const char* name, const char* encode) {
+  const std::string path = std::string("/tmp/vistrel-bench-") + name + ".mov";
+  if (!std::ifstream(path).good() &&
+      std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=25:d=12 " +
+                   std::string(encode) + " " + path)
+                      .c_str()) != 0) {
+    s.SkipWithError("ffmpeg could not make the movie");
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<UInt8> pixels(size_t(kWidth) * kHeight * 4);
+  for (auto _ : s) {
+    ErrorText why;
+    auto movie = LibavMovie::Open(
+        SInt64(bytes.size()),
+        [&](SInt64 offset, void* to, size_t count) {
+          std::memcpy(to, bytes.data() + offset, count);
+          return true;
+        },
+        why);
+    if (movie == nullptr) {
+      s.SkipWithError(why.c_str());
+      return;
+    }
+    CodecFrame frame{pixels.data(), size_t(kWidth) * 4, kWidth, kHeight, 32};
+    for (size_t i = 0; i < movie->Durations().size(); ++i)
+      if (!movie->Decode(i, frame, why)) s.SkipWithError(why.c_str());
+    s.counters["frames"] = double(movie->Durations().size());
+  }
+}
+void BM_ReadMovie_H264(benchmark::State& s) {
+  ReadMovie(s, "h264", "-c:v libx264 -pix_fmt yuv420p -x264-params log-level=error");
+}
+void BM_ReadMovie_ProRes(benchmark::State& s) { ReadMovie(s, "prores", "-c:v prores_ks"); }
+
+BENCHMARK(BM_ReadMovie_H264)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadMovie_ProRes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Encode_Animation_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Animation_FFmpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Animation_Ours)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -503,9 +504,9 @@ TEST(MovieTest, DamageIsNamed) {
        "past the end of the file"},
       {"time scale zero", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kMovieHeader) + 12], 0); },
        "'mvhd' time scale 0"},
-      {"codec we do not have",
-       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kSampleDescriptions) + 12], 0x61766331); },
-       "codec 'avc1', which is not available"},
+      {"codec nobody has",
+       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kSampleDescriptions) + 12], 0x7A7A7A7A); },
+       "codec 'zzzz', which is not available"},
       {"no movie atom", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kMovie) - 4], moov::kFree); },
        "no movie atom 'moov'"},
       {"truncated", [](auto& f) { f.resize(f.size() - 40); }, "left"},
@@ -519,15 +520,41 @@ TEST(MovieTest, DamageIsNamed) {
     c.damage(bytes);
     dir.Write("bad.mov", bytes);
     TestMovieReader r(dir.Spec("bad.mov"));
-    EXPECT_NE(r.Error(), noErr);
-    EXPECT_NE(r.ErrorText().find(c.words), std::string::npos) << r.ErrorText();
-    EXPECT_EQ(r.movie(), nullptr);
+    if (r.Error() != noErr) {
+      EXPECT_NE(r.ErrorText().find(c.words), std::string::npos) << r.ErrorText();
+      EXPECT_EQ(r.movie(), nullptr);
+      continue;
+    }
+    // FFmpeg reads what our reader refuses; ours still names the damage.
+    MovieData data;
+    ErrorText why;
+    auto read = [&](SInt64 offset, void* buffer, size_t count) {
+      if (offset < 0 || size_t(offset) + count > bytes.size()) return false;
+      std::memcpy(buffer, bytes.data() + offset, count);
+      return true;
+    };
+    EXPECT_FALSE(ReadMovieFile(SInt64(bytes.size()), read, data, why));
+    EXPECT_NE(std::string(why.c_str()).find(c.words), std::string::npos) << why.c_str();
   }
+}
+
+// A codec of other programs (PNG) opens through FFmpeg, with its frames.
+TEST(MovieTest, OtherCodecsOpenThroughFfmpeg) {
   FSSpec spec;
   FSMakeFSSpecFromPath((kData + "/ffmpeg-png.mov").c_str(), &spec);
   TestMovieReader png(spec);
-  EXPECT_EQ(png.Error(), noCodecErr);
-  EXPECT_NE(png.ErrorText().find("codec 'png '"), std::string::npos) << png.ErrorText();
+  ASSERT_EQ(png.Error(), noErr) << png.ErrorText();
+  ASSERT_EQ(png.CountFrames(), 2);
+  std::vector<UInt8> source = ReadAll(kData + "/frames-32x24.rgb");
+  for (SInt32 n = 1; n <= 2; ++n) {
+    TestFrame got = png.ReadFrame(n);
+    ASSERT_EQ(got.width, 32);
+    for (size_t i = 0; i < size_t(32 * 24); ++i)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(got.bgra[i * 4 + size_t(2 - k)],
+                  source[(size_t(n - 1) * 32 * 24 + i) * 3 + size_t(k)])
+            << "frame " << n << " pixel " << i;
+  }
 }
 
 // Every prefix of a movie opens or fails with words; none crashes (sanitizers watch).
@@ -662,13 +689,20 @@ TEST(MovieControllerTest, NoVideoOutputAndTheCodecList) {
   EXPECT_EQ(gw, nullptr);
   CodecNameSpecList* list = nullptr;
   ASSERT_EQ(GetCodecNameList(&list, 1), noErr);
-  ASSERT_EQ(list->count, 3);
-  EXPECT_EQ(list->list[0].cType, kRawCodecType);
-  EXPECT_EQ(list->list[1].cType, kAnimationCodecType);
-  EXPECT_EQ(list->list[2].cType, kPhotoJpegCodecType);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->list[2].typeName + 1),
-                        list->list[2].typeName[0]),
-            "Photo - JPEG");
+  const std::pair<CodecType, const char*> codecs[] = {{kRawCodecType, "None"},
+                                                      {kAnimationCodecType, "Animation"},
+                                                      {kPhotoJpegCodecType, "Photo - JPEG"},
+                                                      {kProRes422CodecType, "Apple ProRes 422"},
+                                                      {kProRes4444CodecType, "Apple ProRes 4444"},
+                                                      {kDnxhrCodecType, "Avid DNxHR"},
+                                                      {kPngCodecType, "PNG"}};
+  ASSERT_EQ(list->count, SInt16(std::size(codecs)));
+  for (size_t i = 0; i < std::size(codecs); ++i) {
+    EXPECT_EQ(list->list[i].cType, codecs[i].first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->list[i].typeName + 1),
+                          list->list[i].typeName[0]),
+              codecs[i].second);
+  }
   EXPECT_EQ(DisposeCodecNameList(list), noErr);
 }
 
