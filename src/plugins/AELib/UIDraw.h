@@ -51,7 +51,7 @@ void Line(void* dc, bool draw, int16_t x, int16_t y);
 void DrawMode(void* dc, int32_t mode);
 void Ellipse(void* dc, const PF_Rect& r, bool filled);
 void TopicHeader(void* dc, const PF_Rect& row, const char* text);
-// The text's width in the context's font (0 without a context on Windows).
+// The text's width in the context's font; 6 pixels a character without a context.
 int32_t TextWidth(void* dc, const char* text);
 }  // namespace platform
 

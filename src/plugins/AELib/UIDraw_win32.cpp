@@ -69,7 +69,9 @@ void TopicHeader(void* dc, const PF_Rect& row, const char* text) {
 
 int32_t TextWidth(void* dc, const char* text) {
   HDC hdc = static_cast<HDC>(dc);
-  if (!hdc) return 0;
+  // Without a window to measure in (a click before any drawing), the host build's measure, so a
+  // layout made then still places every word apart.
+  if (!hdc) return 6 * int32_t(std::strlen(text));
   SIZE size{};
   GetTextExtentPoint32A(hdc, text, int(std::strlen(text)), &size);
   return size.cx;
