@@ -45,10 +45,20 @@ class OMFReader {
     if (err == kOmfNoErr) err = omfsOpenFile(path, mSession, &mFile);
     if (err == kOmfNoErr) err = omfiIteratorAlloc(mFile, &mMobIterator);
     if (err != kOmfNoErr) return Failed(err, "");
+    // A file with an edit plays its composition; otherwise its first master mob.
     mMobCriterion.searchTag = kOmfSearchByMobKind;
-    mMobCriterion.mobKind = kOmfMasterMob;
-    if (omfiGetNextMob(mMobIterator, &mMobCriterion, &mMob) != kOmfNoErr || mMob == nullptr)
-      return Failed(kNoPictureError, "no master mob");
+    mMobCriterion.mobKind = kOmfCompositionMob;
+    if (omfiGetNextMob(mMobIterator, &mMobCriterion, &mMob) != kOmfNoErr || mMob == nullptr) {
+      mMob = nullptr;
+      omfiIteratorDispose(mFile, mMobIterator);
+      mMobIterator = nullptr;
+      err = omfiIteratorAlloc(mFile, &mMobIterator);
+      if (err != kOmfNoErr) return Failed(err, "");
+      mMobCriterion.mobKind = kOmfMasterMob;
+      if (omfiGetNextMob(mMobIterator, &mMobCriterion, &mMob) != kOmfNoErr || mMob == nullptr)
+        return Failed(kNoPictureError, "no master mob");
+    }
+    mMissing = OmfMissingMedia(mFile);
     err = omfiDatakindLookup(mFile, kOmfPictureDatakind, &mPictureKind);
     if (err == kOmfNoErr) err = omfiMobGetNumTracks(mFile, mMob, &mTrackCount);
     if (err == kOmfNoErr) err = omfiIteratorAlloc(mFile, &mTrackIterator);
@@ -139,6 +149,7 @@ class OMFReader {
     info.fieldHeight = mFieldHeight;
     info.displayHeight = mDisplayHeight;
     info.sampleCount = mSampleCount;
+    info.missing = mMissing;
     std::memcpy(info.mobName, mMobName, sizeof mMobName);
     return info;
   }
@@ -189,6 +200,7 @@ class OMFReader {
   FSSpec mSpec{};
   std::vector<UInt8> mSamples;
   std::string mWhy;
+  std::vector<std::string> mMissing;
 };
 
 class InputOMF : public InputClass {
