@@ -191,6 +191,9 @@ struct OmfFixture {
   // class and path names.
   std::string locator;
   std::string locatorClass = "UNXL";
+  // Clips of the sequence whose start is -1 play a second source mob ("lost media", of the same
+  // size) whose media data is kept in a file this locator path names and nobody writes.
+  std::string lostLocator = "lost.omf";
 };
 
 // What of the fixture a file holds: everything, or (media kept elsewhere) all but the media data,
@@ -334,16 +337,18 @@ inline std::vector<UInt8> WriteOmfPart(const OmfFixture& fx, OmfPart part) {
     }
     w.Add(descriptor, "OMFI:JPEG:FrameIndex", "omfi:Position32Array", index);
   }
-  if (!dataHere) {
-    // A locator (OMFI:MDES:Locator) naming the media file by its path.
+  // A locator (OMFI:MDES:Locator) naming a media file by its path.
+  auto locate = [&](UInt32 desc, const std::string& locatorClass, const std::string& path) {
     const UInt32 locator = w.NewObject();
-    w.AddRefs(descriptor, "OMFI:MDES:Locator", "omfi:ObjRefArray", {locator});
-    cls(locator, fx.locatorClass.c_str());
-    const std::string property = fx.locatorClass == "MACL" ? "OMFI:MACL:FileName"
-                                 : fx.locatorClass == "TXTL"
-                                     ? "OMFI:TXTL:Name"
-                                     : "OMFI:" + fx.locatorClass + ":PathName";
-    w.AddString(locator, property, fx.locator);
+    w.AddRefs(desc, "OMFI:MDES:Locator", "omfi:ObjRefArray", {locator});
+    cls(locator, locatorClass.c_str());
+    const std::string property = locatorClass == "MACL"   ? "OMFI:MACL:FileName"
+                                 : locatorClass == "TXTL" ? "OMFI:TXTL:Name"
+                                                          : "OMFI:" + locatorClass + ":PathName";
+    w.AddString(locator, property, path);
+  };
+  if (!dataHere) {
+    locate(descriptor, fx.locatorClass, fx.locator);
   } else {
     // The media data: the mob ID of its source mob and the samples one after another.
     cls(data, fx.codec == "JPEG" ? "JPED" : "IDAT");
@@ -356,10 +361,16 @@ inline std::vector<UInt8> WriteOmfPart(const OmfFixture& fx, OmfPart part) {
     // 1 OMFI:SEQU:Sequence) plays clips of the master mob's picture track, or fillers.
     SInt64 total = 0;
     std::vector<UInt32> parts;
+    bool lost = false;
     for (const auto& [start, length] : fx.sequence) {
       const UInt32 part = w.NewObject();
       component(part, length < 0 ? "FILL" : "SCLP", picture, length < 0 ? -length : length);
-      if (length >= 0) sourceClip(part, 1, 2, start);
+      if (length >= 0 && start == -1) {
+        sourceClip(part, 4, 1, 0);
+        lost = true;
+      } else if (length >= 0) {
+        sourceClip(part, 1, 2, start);
+      }
       total += length < 0 ? -length : length;
       parts.push_back(part);
     }
@@ -370,6 +381,22 @@ inline std::vector<UInt8> WriteOmfPart(const OmfFixture& fx, OmfPart part) {
     w.AddRefs(editSlot.second, v1 ? "OMFI:SEQU:Sequence" : "OMFI:SEQU:Components",
               "omfi:ObjRefArray", parts);
     w.AddRefs(composition, slots, "omfi:ObjRefArray", {editSlot.first});
+    if (lost) {
+      // The second source mob: RGBA media of the first one's size, its data elsewhere.
+      const UInt32 other = w.NewObject(), otherDesc = w.NewObject();
+      cls(other, v1 ? "MOBJ" : "SMOB");
+      w.Add(other, "OMFI:MOBJ:MobID", "omfi:UID", uid(4));
+      w.AddString(other, "OMFI:MOBJ:Name", "lost media");
+      const auto otherSlot = slot(1, picture, "SCLP", count);
+      sourceClip(otherSlot.second, 0, 0, 0);
+      w.AddRefs(other, slots, "omfi:ObjRefArray", {otherSlot.first});
+      w.AddRefs(other, v1 ? "OMFI:MOBJ:PhysicalMedia" : "OMFI:SMOB:MediaDescription", "omfi:ObjRef",
+                {otherDesc});
+      cls(otherDesc, "RGBA");
+      w.AddInt(otherDesc, "OMFI:DIDD:StoredWidth", "omfi:UInt32", fx.width, 4);
+      w.AddInt(otherDesc, "OMFI:DIDD:StoredHeight", "omfi:UInt32", fx.height, 4);
+      locate(otherDesc, "DOSL", fx.lostLocator);
+    }
   }
   for (size_t k = 0; k < fx.fillerObjects; ++k) cls(w.NewObject(), "FILL");
   return w.Finish(fx.bufferKilobytes);

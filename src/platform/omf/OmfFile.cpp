@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -876,6 +877,9 @@ bool OmfReader::External(UInt32 mob, UInt32 descriptor, const UID& id,
     }
     if (!name.empty()) candidates.push_back(dir + "/" + name);
     for (const std::string& candidate : candidates) {
+      // Only a plain file: a device or folder named by a damaged locator is not read.
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(candidate, ec)) continue;
       std::ifstream f(candidate, std::ios::binary);
       if (!f) continue;
       BentoToc toc;
