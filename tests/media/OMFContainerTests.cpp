@@ -529,15 +529,26 @@ TEST_F(OMFContainerTest, MediaElsewhereThatCannotBeReadSaysWhich) {
 TEST_F(OMFContainerTest, FuzzSeedsAreTheWritersFiles) {
   OmfFixture loop = RGBAFile(true, 0, 0);
   loop.loop = true;
-  const std::vector<std::pair<const char*, OmfFixture>> seeds = {
-      {"rgba-big-endian.omf", RGBAFile(true, 0, 0)},
-      {"rgba-little-endian-buffers.omf", RGBAFile(false, 1, 60)},
-      {"jpeg.omf", JpegFile()},
-      {"source-clip-loop.omf", loop},
+  OmfFixture edit1 = FourFrames(1, "JPEG"), edit2 = FourFrames(2, "CDCI");
+  edit1.sequence = edit2.sequence = {{2, 1}, {0, 2}, {3, 1}};
+  OmfFixture lost = FourFrames(2, "RGBA");
+  lost.sequence = {{0, 2}, {-1, 1}, {2, 2}};
+  OmfFixture elsewhere = FourFrames(1, "RGBA");
+  elsewhere.locator = "m.omf";
+  const std::vector<std::pair<const char*, std::vector<UInt8>>> seeds = {
+      {"rgba-big-endian.omf", WriteOmfFile(RGBAFile(true, 0, 0))},
+      {"rgba-little-endian-buffers.omf", WriteOmfFile(RGBAFile(false, 1, 60))},
+      {"jpeg.omf", WriteOmfFile(JpegFile())},
+      {"source-clip-loop.omf", WriteOmfFile(loop)},
+      {"version-1-rgba.omf", WriteOmfFile(FourFrames(1, "RGBA"))},
+      {"version-1-jpeg-sequence.omf", WriteOmfFile(edit1)},
+      {"cdci-sequence.omf", WriteOmfFile(edit2)},
+      {"sequence-with-lost-media.omf", WriteOmfFile(lost)},
+      {"version-1-media-elsewhere.omf", WriteOmfFile(elsewhere)},
+      {"version-1-media-file.omf", WriteOmfMediaFile(elsewhere)},
   };
   const std::string dir = std::string(VISTREL_MEDIA_DATA) + "/../omf/";
-  for (const auto& [name, fx] : seeds) {
-    const std::vector<UInt8> bytes = WriteOmfFile(fx);
+  for (const auto& [name, bytes] : seeds) {
     if (std::getenv("VISTREL_WRITE_OMF_SEEDS") != nullptr) {
       std::ofstream(dir + name, std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
