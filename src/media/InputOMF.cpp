@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
@@ -256,6 +257,15 @@ std::unique_ptr<InputClass> MakeOMFImporter(Clip& clip, const FSSpec& fileSpec) 
   const OMFFootageInfo probe = ProbeOMFFile(fileSpec);
   if (probe.error != kOmfNoErr)
     ThrowLException(paramErr, "OMF file \"{}\": {}", FileName(fileSpec), probe.why);
+  // Media kept in files that are not to be had leaves its clips' frames empty; the rest imports.
+  if (!probe.missing.empty()) {
+    std::string words = "OMF file \"" + FileName(fileSpec) + "\": " + probe.missing.front();
+    if (probe.missing.size() > 1)
+      words += ErrorText(", and {} more media files", UInt64(probe.missing.size() - 1)).c_str();
+    Str255 text;
+    StdStringToPStr(words, text);
+    ShowWarningBox(text);
+  }
   ClipImportInfo info;
   clip.FillImportInfo(info);
   GetOMFInfo(fileSpec, info);

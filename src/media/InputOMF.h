@@ -36,5 +36,6 @@ SInt16 ReadOMFFrame(const FSSpec& spec, SInt32 frame, const GrPortPtr& destinati
                     const ClipImportInfo& record);
 
 // The importer of a clip's OMF footage; a file the layer does not open throws with its name and
-// why (no clip is made of it).
+// why (no clip is made of it). Media kept in other files that are not to be had is named in a
+// warning box, and the clip is made of the rest.
 std::unique_ptr<InputClass> MakeOMFImporter(Clip& clip, const FSSpec& fileSpec);

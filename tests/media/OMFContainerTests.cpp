@@ -481,7 +481,14 @@ TEST_F(OMFContainerTest, FilesOfEachVersionKindAndEditImportTheirFrames) {
     const OMFFootageInfo info = ProbeOMFFile(mDir.Spec("take.omf"));
     ASSERT_EQ(info.error, 0) << info.why;
     EXPECT_EQ(info.missing, c.missing);
+    // Missing media is named in a box when the file is imported.
+    RecordingBoxes boxes;
+    SetMessageBoxService(&boxes);
     std::unique_ptr<Clip> clip(NewClipFromMediaFile(mDir.Spec("take.omf")));
+    SetMessageBoxService(nullptr);
+    std::vector<std::string> named;
+    for (const std::string& m : c.missing) named.push_back("OMF file \"take.omf\": " + m);
+    EXPECT_EQ(boxes.shown, named);
     ASSERT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, SInt32(c.frames.size())}));
     // Each frame read onto a painted port: the stored frame it shows, 0 for a port left as it was.
     ClipImportInfo record;

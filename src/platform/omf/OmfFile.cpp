@@ -869,7 +869,9 @@ bool OmfReader::External(UInt32 mob, UInt32 descriptor, const UID& id,
     const size_t cut = path.find_last_of("/\\:");
     const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     std::vector<std::string> candidates;
-    if (path[0] == '/') candidates.push_back(path);
+    // A full path (Unix, or a drive's) is tried as it stands; a relative one from our folder.
+    const bool drive = path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    if (path[0] == '/' || drive) candidates.push_back(path);
     if (path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\') {
       std::string relative = path;
       std::replace(relative.begin(), relative.end(), '\\', '/');
