@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
@@ -45,10 +46,20 @@ class OMFReader {
     if (err == kOmfNoErr) err = omfsOpenFile(path, mSession, &mFile);
     if (err == kOmfNoErr) err = omfiIteratorAlloc(mFile, &mMobIterator);
     if (err != kOmfNoErr) return Failed(err, "");
+    // A file with an edit plays its composition; otherwise its first master mob.
     mMobCriterion.searchTag = kOmfSearchByMobKind;
-    mMobCriterion.mobKind = kOmfMasterMob;
-    if (omfiGetNextMob(mMobIterator, &mMobCriterion, &mMob) != kOmfNoErr || mMob == nullptr)
-      return Failed(kNoPictureError, "no master mob");
+    mMobCriterion.mobKind = kOmfCompositionMob;
+    if (omfiGetNextMob(mMobIterator, &mMobCriterion, &mMob) != kOmfNoErr || mMob == nullptr) {
+      mMob = nullptr;
+      omfiIteratorDispose(mFile, mMobIterator);
+      mMobIterator = nullptr;
+      err = omfiIteratorAlloc(mFile, &mMobIterator);
+      if (err != kOmfNoErr) return Failed(err, "");
+      mMobCriterion.mobKind = kOmfMasterMob;
+      if (omfiGetNextMob(mMobIterator, &mMobCriterion, &mMob) != kOmfNoErr || mMob == nullptr)
+        return Failed(kNoPictureError, "no master mob");
+    }
+    mMissing = OmfMissingMedia(mFile);
     err = omfiDatakindLookup(mFile, kOmfPictureDatakind, &mPictureKind);
     if (err == kOmfNoErr) err = omfiMobGetNumTracks(mFile, mMob, &mTrackCount);
     if (err == kOmfNoErr) err = omfiIteratorAlloc(mFile, &mTrackIterator);
@@ -139,6 +150,7 @@ class OMFReader {
     info.fieldHeight = mFieldHeight;
     info.displayHeight = mDisplayHeight;
     info.sampleCount = mSampleCount;
+    info.missing = mMissing;
     std::memcpy(info.mobName, mMobName, sizeof mMobName);
     return info;
   }
@@ -189,6 +201,7 @@ class OMFReader {
   FSSpec mSpec{};
   std::vector<UInt8> mSamples;
   std::string mWhy;
+  std::vector<std::string> mMissing;
 };
 
 class InputOMF : public InputClass {
@@ -244,6 +257,15 @@ std::unique_ptr<InputClass> MakeOMFImporter(Clip& clip, const FSSpec& fileSpec) 
   const OMFFootageInfo probe = ProbeOMFFile(fileSpec);
   if (probe.error != kOmfNoErr)
     ThrowLException(paramErr, "OMF file \"{}\": {}", FileName(fileSpec), probe.why);
+  // Media kept in files that are not to be had leaves its clips' frames empty; the rest imports.
+  if (!probe.missing.empty()) {
+    std::string words = "OMF file \"" + FileName(fileSpec) + "\": " + probe.missing.front();
+    if (probe.missing.size() > 1)
+      words += ErrorText(", and {} more media files", UInt64(probe.missing.size() - 1)).c_str();
+    Str255 text;
+    StdStringToPStr(words, text);
+    ShowWarningBox(text);
+  }
   ClipImportInfo info;
   clip.FillImportInfo(info);
   GetOMFInfo(fileSpec, info);

@@ -1,5 +1,6 @@
-// OMF Interchange footage ('OMFI'): the picture track of the file's first master mob, through our
-// OMF layer (platform/omf). Every call opens the file anew and closes it before it returns.
+// OMF Interchange footage ('OMFI'): the picture track of the file's first composition mob (its
+// clips in turn), or of its first master mob when it has none, through our OMF layer
+// (platform/omf). Every call opens the file anew and closes it before it returns.
 //
 // The clip is 32-bit with alpha whatever the stored format, of the field width and the display
 // height (two-field media give frames of both fields; rows above the display rectangle's offset
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "clip/Clip.h"
 
@@ -17,6 +19,9 @@ struct OMFFootageInfo {
   SInt32 fieldWidth = 0, fieldHeight = 0, displayHeight = 0;
   SInt32 sampleCount = 0;
   char mobName[64] = {};
+  // Media kept in other files that could not be read, in words naming each file; the frames of
+  // the clips playing it are left as they were.
+  std::vector<std::string> missing;
 };
 
 // Opens, describes and closes the file.
@@ -31,5 +36,6 @@ SInt16 ReadOMFFrame(const FSSpec& spec, SInt32 frame, const GrPortPtr& destinati
                     const ClipImportInfo& record);
 
 // The importer of a clip's OMF footage; a file the layer does not open throws with its name and
-// why (no clip is made of it).
+// why (no clip is made of it). Media kept in other files that are not to be had is named in a
+// warning box, and the clip is made of the rest.
 std::unique_ptr<InputClass> MakeOMFImporter(Clip& clip, const FSSpec& fileSpec);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "media/InputOMF.h"
@@ -370,19 +371,191 @@ TEST_F(OMFContainerTest, DamagedObjectsSaySo) {
             "read");
 }
 
+// Four frames of each media kind, each frame told apart by the pixel at (1, 1): RGBA 5 x 3 of
+// Colour(), CDCI 2 x 2 4:2:2 of luma 16 + 40 (f - 1), JPEG 16 x 8 grey ramps offset 40 (f - 1).
+OmfFixture FourFrames(int version, const std::string& codec) {
+  OmfFixture fx;
+  fx.version = version;
+  fx.big = version == 1;
+  fx.codec = codec;
+  if (codec == "RGBA") {
+    fx.width = 5;
+    fx.height = 3;
+    fx.frames = RGBAFrames(5, 3, 4, "RGBA");
+  } else if (codec == "CDCI") {
+    fx.width = fx.height = 2;
+    for (UInt8 f = 1; f <= 4; ++f) {
+      const UInt8 y = UInt8(16 + 40 * (f - 1));
+      fx.frames.push_back({128, y, 128, y, 128, y, 128, y});
+    }
+  } else {
+    fx.width = 16;
+    fx.height = 8;
+    for (SInt32 f = 1; f <= 4; ++f) fx.frames.push_back(JpegRamp(16, 8, 40 * (f - 1)));
+  }
+  return fx;
+}
+
+// The stored frame (1 to 4) a clip's frame shows; 0 for none of them.
+SInt32 StoredFrame(const std::string& codec, const GrPortPtr& port) {
+  StLockPxls lock(port, kLockRead, kLockWait);
+  const ChannelOffsets* o = port->GetChannelOffsets();
+  const UInt8* p =
+      reinterpret_cast<const UInt8*>(lock.GetBaseAddr()) + ptrdiff_t(port->GetRowBytes()) + 4;
+  for (SInt32 f = 1; f <= 4; ++f) {
+    if (codec == "RGBA") {
+      UInt8 px[4];
+      Colour(f, 1, 1, px);
+      if (p[o->red] == px[0] && p[o->green] == px[1] && p[o->blue] == px[2] && p[o->alpha] == px[3])
+        return f;
+    } else if (codec == "CDCI") {
+      const SInt32 grey = std::min(255, (298 * 40 * (f - 1) + 128) >> 8);
+      if (p[o->alpha] == 255 && std::abs(p[o->green] - grey) <= 1) return f;
+    } else if (p[o->alpha] == 255 && std::abs(p[o->green] - (12 + 40 * (f - 1))) <= 4) {
+      return f;
+    }
+  }
+  return 0;
+}
+
+TEST_F(OMFContainerTest, FilesOfEachVersionKindAndEditImportTheirFrames) {
+  auto sequence = [](int version, const std::string& codec) {
+    OmfFixture fx = FourFrames(version, codec);
+    fx.sequence = {{2, 1}, {0, 2}, {3, 1}};  // stored frames 3, then 1 and 2, then 4
+    return fx;
+  };
+  auto elsewhere = [](int version, const std::string& codec, const std::string& locatorClass,
+                      const std::string& path) {
+    OmfFixture fx = FourFrames(version, codec);
+    fx.locatorClass = locatorClass;
+    fx.locator = path;
+    return fx;
+  };
+  struct Case {
+    const char* what;
+    OmfFixture fx;
+    std::string mediaAt;         // where the media file is written, "" for nowhere
+    std::vector<SInt32> frames;  // the stored frame each clip frame shows, 0 for none
+    std::vector<std::string> missing;
+  };
+  OmfFixture lost = sequence(2, "RGBA");
+  lost.sequence = {{0, 2}, {-1, 1}, {2, 2}};
+  OmfFixture lostV1 = lost;
+  lostV1.version = 1;
+  const std::string lostWords = "OMF media: \"lost.omf\" of mob \"lost media\" is not found";
+  std::filesystem::create_directories(mDir.Path("media"));
+  const std::vector<Case> cases = {
+      {"version 2 RGBA", FourFrames(2, "RGBA"), "", {1, 2, 3, 4}, {}},
+      {"version 1 RGBA", FourFrames(1, "RGBA"), "", {1, 2, 3, 4}, {}},
+      {"version 2 CDCI", FourFrames(2, "CDCI"), "", {1, 2, 3, 4}, {}},
+      {"version 1 CDCI", FourFrames(1, "CDCI"), "", {1, 2, 3, 4}, {}},
+      {"version 2 JPEG", FourFrames(2, "JPEG"), "", {1, 2, 3, 4}, {}},
+      {"version 1 JPEG", FourFrames(1, "JPEG"), "", {1, 2, 3, 4}, {}},
+      {"version 2 three-clip sequence", sequence(2, "RGBA"), "", {3, 1, 2, 4}, {}},
+      {"version 1 three-clip sequence of JPEG", sequence(1, "JPEG"), "", {3, 1, 2, 4}, {}},
+      {"version 2 CDCI sequence", sequence(2, "CDCI"), "", {3, 1, 2, 4}, {}},
+      {"media at the locator's relative path",
+       elsewhere(2, "RGBA", "UNXL", "media/m.omf"),
+       "media/m.omf",
+       {1, 2, 3, 4},
+       {}},
+      {"media by name beside the file",
+       elsewhere(1, "JPEG", "DOSL", "C:\\Avid\\m.omf"),
+       "m.omf",
+       {1, 2, 3, 4},
+       {}},
+      {"media of a Macintosh path by name",
+       elsewhere(2, "CDCI", "MACL", "Disk:Media:m.omf"),
+       "m.omf",
+       {1, 2, 3, 4},
+       {}},
+      {"a sequence with a clip of missing media", lost, "", {1, 2, 0, 3, 4}, {lostWords}},
+      {"the same of version 1", lostV1, "", {1, 2, 0, 3, 4}, {lostWords}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(mDir.Path("m.omf"));
+    std::filesystem::remove(mDir.Path("media/m.omf"));
+    if (!c.mediaAt.empty()) Put(c.mediaAt, WriteOmfMediaFile(c.fx));
+    Put("take.omf", WriteOmfFile(c.fx));
+    const OMFFootageInfo info = ProbeOMFFile(mDir.Spec("take.omf"));
+    ASSERT_EQ(info.error, 0) << info.why;
+    EXPECT_EQ(info.missing, c.missing);
+    // Missing media is named in a box when the file is imported.
+    RecordingBoxes boxes;
+    SetMessageBoxService(&boxes);
+    std::unique_ptr<Clip> clip(NewClipFromMediaFile(mDir.Spec("take.omf")));
+    SetMessageBoxService(nullptr);
+    std::vector<std::string> named;
+    for (const std::string& m : c.missing) named.push_back("OMF file \"take.omf\": " + m);
+    EXPECT_EQ(boxes.shown, named);
+    ASSERT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, SInt32(c.frames.size())}));
+    // Each frame read onto a painted port: the stored frame it shows, 0 for a port left as it was.
+    ClipImportInfo record;
+    clip->FillImportInfo(record);
+    std::vector<SInt32> shown;
+    for (SInt32 f = 1; f <= SInt32(c.frames.size()); ++f) {
+      const GrPortPtr port = NewPort(c.fx.width, c.fx.height);
+      PaintPattern(port, 5);
+      const std::vector<UInt8> before = PortBytes(port);
+      ReadOMFFrame(mDir.Spec("take.omf"), f, port, record);
+      shown.push_back(PortBytes(port) == before ? 0 : StoredFrame(c.fx.codec, port));
+    }
+    EXPECT_EQ(shown, c.frames);
+  }
+}
+
+TEST_F(OMFContainerTest, MediaElsewhereThatCannotBeReadSaysWhich) {
+  // A file whose only media is missing is not imported, with words naming the media file.
+  OmfFixture gone = FourFrames(2, "RGBA");
+  gone.locator = "D:\\Takes\\gone.omf";
+  gone.locatorClass = "DOSL";
+  Put("edit.omf", WriteOmfFile(gone));
+  EXPECT_EQ(ThrownError([&] { delete NewClipFromMediaFile(mDir.Spec("edit.omf")); }).why,
+            "OMF file \"edit.omf\": OMF media: \"D:\\Takes\\gone.omf\" of mob \"media\" is not "
+            "found");
+  // A media file that is no OMF file, or holds no media of the mob, says so and where it lies.
+  OmfFixture bad = FourFrames(2, "RGBA");
+  bad.locator = "bad.omf";
+  Put("take.omf", WriteOmfFile(bad));
+  Put("bad.omf", {1, 2, 3});
+  EXPECT_EQ(ProbeOMFFile(mDir.Spec("take.omf")).why,
+            "OMF media: \"" + mDir.Path("bad.omf") +
+                "\": Bento container: 3 bytes, a label of 24 needed");
+  Put("bad.omf", WriteOmfFile(bad));  // an OMF file whose media is elsewhere too
+  EXPECT_EQ(ProbeOMFFile(mDir.Spec("take.omf")).why,
+            "OMF media: \"" + mDir.Path("bad.omf") + "\" holds no media of mob \"media\"");
+  // Counts and positions of clips and sequences are checked.
+  OmfFixture late = FourFrames(2, "RGBA");
+  late.sequence = {{-5, 1}};
+  EXPECT_EQ(Why(WriteOmfFile(late)),
+            "OMF objects: source clip 65,608 starts at -5, 0 to 2,147,483,647 read");
+}
+
 // The fuzz target's seeds are the writer's files: set VISTREL_WRITE_OMF_SEEDS to write them anew.
 TEST_F(OMFContainerTest, FuzzSeedsAreTheWritersFiles) {
   OmfFixture loop = RGBAFile(true, 0, 0);
   loop.loop = true;
-  const std::vector<std::pair<const char*, OmfFixture>> seeds = {
-      {"rgba-big-endian.omf", RGBAFile(true, 0, 0)},
-      {"rgba-little-endian-buffers.omf", RGBAFile(false, 1, 60)},
-      {"jpeg.omf", JpegFile()},
-      {"source-clip-loop.omf", loop},
+  OmfFixture edit1 = FourFrames(1, "JPEG"), edit2 = FourFrames(2, "CDCI");
+  edit1.sequence = edit2.sequence = {{2, 1}, {0, 2}, {3, 1}};
+  OmfFixture lost = FourFrames(2, "RGBA");
+  lost.sequence = {{0, 2}, {-1, 1}, {2, 2}};
+  OmfFixture elsewhere = FourFrames(1, "RGBA");
+  elsewhere.locator = "m.omf";
+  const std::vector<std::pair<const char*, std::vector<UInt8>>> seeds = {
+      {"rgba-big-endian.omf", WriteOmfFile(RGBAFile(true, 0, 0))},
+      {"rgba-little-endian-buffers.omf", WriteOmfFile(RGBAFile(false, 1, 60))},
+      {"jpeg.omf", WriteOmfFile(JpegFile())},
+      {"source-clip-loop.omf", WriteOmfFile(loop)},
+      {"version-1-rgba.omf", WriteOmfFile(FourFrames(1, "RGBA"))},
+      {"version-1-jpeg-sequence.omf", WriteOmfFile(edit1)},
+      {"cdci-sequence.omf", WriteOmfFile(edit2)},
+      {"sequence-with-lost-media.omf", WriteOmfFile(lost)},
+      {"version-1-media-elsewhere.omf", WriteOmfFile(elsewhere)},
+      {"version-1-media-file.omf", WriteOmfMediaFile(elsewhere)},
   };
   const std::string dir = std::string(VISTREL_MEDIA_DATA) + "/../omf/";
-  for (const auto& [name, fx] : seeds) {
-    const std::vector<UInt8> bytes = WriteOmfFile(fx);
+  for (const auto& [name, bytes] : seeds) {
     if (std::getenv("VISTREL_WRITE_OMF_SEEDS") != nullptr) {
       std::ofstream(dir + name, std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

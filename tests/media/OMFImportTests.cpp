@@ -69,11 +69,11 @@ OmfContent OneClip(const OmfPictureMedia& media, SInt32 segmentLength = -1) {
   c.media.push_back(media);
   OmfMob file;
   file.kind = kOmfFileMob;
-  file.tracks.push_back({1, kOmfPictureDatakind, -1, 0});
+  file.tracks.push_back({1, kOmfPictureDatakind, -1, 0, {}});
   OmfMob master;
   master.name = "take one";
-  master.tracks.push_back({1, kOmfSoundDatakind, -1, -1});
-  master.tracks.push_back({2, kOmfPictureDatakind, segmentLength, 0});
+  master.tracks.push_back({1, kOmfSoundDatakind, -1, -1, {}});
+  master.tracks.push_back({2, kOmfPictureDatakind, segmentLength, 0, {}});
   c.mobs = {file, master};
   return c;
 }

@@ -167,8 +167,10 @@ class BentoWriter {
 };
 
 // An OMF file of one master mob whose picture track (track 2, after a sound track) plays the
-// media of a source mob, stored as the descriptor says.
+// media of a source mob, stored as the descriptor says; optionally a composition mob whose
+// picture track is a sequence of clips of the master mob, and media data kept in another file.
 struct OmfFixture {
+  int version = 2;  // 1 or 2: the object and property names of that version's files
   bool big = true;
   UInt16 bufferKilobytes = 0;
   std::string mobName = "take one";
@@ -182,13 +184,31 @@ struct OmfFixture {
   size_t split = 0;                        // segment size of the media data, 0 for one
   size_t fillerObjects = 0;                // more objects, to make the table span buffers
   bool loop = false;                       // the master mob's clip plays the master mob itself
+  // The composition's clips of the master mob's picture track, each (start, length) in frames
+  // counted from 0; a length of -length is a filler of that length. Empty: no composition.
+  std::vector<std::pair<SInt32, SInt32>> sequence;
+  // Not empty: the media data is kept in another file (WriteOmfMediaFile) that a locator of this
+  // class and path names.
+  std::string locator;
+  std::string locatorClass = "UNXL";
+  // Clips of the sequence whose start is -1 play a second source mob ("lost media", of the same
+  // size) whose media data is kept in a file this locator path names and nobody writes.
+  std::string lostLocator = "lost.omf";
 };
 
-inline std::vector<UInt8> WriteOmfFile(const OmfFixture& fx) {
+// What of the fixture a file holds: everything, or (media kept elsewhere) all but the media data,
+// or the media file alone (its source mob and media data).
+enum class OmfPart { kWhole, kMedia };
+
+inline std::vector<UInt8> WriteOmfPart(const OmfFixture& fx, OmfPart part) {
+  const bool v1 = fx.version == 1;
   BentoWriter w(fx.big);
+  // Version 1 names an object's class OMFI:ObjID, version 2 OMFI:OOBJ:ObjClass.
   auto cls = [&](UInt32 object, const char* id) {
-    w.Add(object, "OMFI:OOBJ:ObjClass", "omfi:ClassID", std::vector<UInt8>(id, id + 4));
+    w.Add(object, v1 ? "OMFI:ObjID" : "OMFI:OOBJ:ObjClass", "omfi:ClassID",
+          std::vector<UInt8>(id, id + 4));
   };
+  // A mob ID: prefix, major and minor numbers.
   auto uid = [&](UInt32 minor) {
     std::vector<UInt8> b;
     w.Put(b, 42, 4);
@@ -196,56 +216,98 @@ inline std::vector<UInt8> WriteOmfFile(const OmfFixture& fx) {
     w.Put(b, minor, 4);
     return b;
   };
+  const bool media = part == OmfPart::kMedia;
+  const bool dataHere = fx.locator.empty() || media;
   const UInt32 head = w.NewObject(), picture = w.NewObject(), sound = w.NewObject();
   const UInt32 master = w.NewObject(), source = w.NewObject(), data = w.NewObject();
+  const UInt32 composition = fx.sequence.empty() || media ? 0 : w.NewObject();
+  // The header: byte order 'MM' or 'II', the file's version (major, minor), its mobs and data.
   cls(head, "HEAD");
   w.AddInt(head, "OMFI:HEAD:ByteOrder", "omfi:Int16", fx.big ? 0x4D4D : 0x4949, 2);
-  w.AddRefs(head, "OMFI:HEAD:Mobs", "omfi:ObjRefArray", {master, source});
-  w.AddRefs(head, "OMFI:HEAD:MediaData", "omfi:ObjRefArray", {data});
-  for (const auto& [def, name] :
-       {std::make_pair(picture, kOmfPictureDatakind), std::make_pair(sound, kOmfSoundDatakind)}) {
-    cls(def, "DDEF");
-    w.AddString(def, "OMFI:DDEF:DataKindID", name);
-  }
+  if (v1) w.Add(head, "OMFI:HEAD:Version", "omfi:VersionType", {1, 0});
+  std::vector<UInt32> mobs = {master, source};
+  if (media) mobs = {source};
+  if (composition != 0) mobs.push_back(composition);
+  w.AddRefs(head, "OMFI:HEAD:Mobs", "omfi:ObjRefArray", mobs);
+  if (dataHere) w.AddRefs(head, "OMFI:HEAD:MediaData", "omfi:ObjRefArray", {data});
+  // Data kinds: version 2 names them by DDEF objects, version 1 by a code in each component.
+  if (!v1)
+    for (const auto& [def, name] :
+         {std::make_pair(picture, kOmfPictureDatakind), std::make_pair(sound, kOmfSoundDatakind)}) {
+      cls(def, "DDEF");
+      w.AddString(def, "OMFI:DDEF:DataKindID", name);
+    }
   const SInt64 count = SInt64(fx.frames.size());
-  // A slot of a track, its segment a component of that kind and length; returns the segment.
-  auto slot = [&](SInt32 trackID, UInt32 kind, const char* segmentClass) {
-    const UInt32 s = w.NewObject(), desc = w.NewObject(), seg = w.NewObject();
-    cls(s, "MSLT");
-    w.AddRefs(s, "OMFI:MSLT:Segment", "omfi:ObjRef", {seg});
-    w.AddRefs(s, "OMFI:MSLT:TrackDesc", "omfi:ObjRef", {desc});
-    cls(desc, "TRKD");
-    w.AddInt(desc, "OMFI:TRKD:TrackID", "omfi:UInt32", trackID, 4);
+  // A component's kind and length: version 2 OMFI:CPNT:DataKind (a DDEF) and OMFI:CPNT:Length;
+  // version 1 OMFI:CPNT:TrackKind (1 picture, 2 sound) and OMFI:CLIP:Length.
+  auto component = [&](UInt32 seg, const char* segmentClass, UInt32 kind, SInt64 length) {
     cls(seg, segmentClass);
-    w.AddRefs(seg, "OMFI:CPNT:DataKind", "omfi:ObjRef", {kind});
-    w.AddInt(seg, "OMFI:CPNT:Length", "omfi:Length32", count, 4);
+    if (v1)
+      w.AddInt(seg, "OMFI:CPNT:TrackKind", "omfi:TrackType", kind == picture ? 1 : 2, 2);
+    else
+      w.AddRefs(seg, "OMFI:CPNT:DataKind", "omfi:ObjRef", {kind});
+    w.AddInt(seg, v1 ? "OMFI:CLIP:Length" : "OMFI:CPNT:Length", "omfi:Length32", length, 4);
+  };
+  // A source clip: the mob ID and track it plays, and (when not 0) its start in that track.
+  auto sourceClip = [&](UInt32 seg, UInt32 mob, SInt32 track, SInt32 start) {
+    w.Add(seg, "OMFI:SCLP:SourceID", "omfi:UID", mob != 0 ? uid(mob) : std::vector<UInt8>(12, 0));
+    w.AddInt(seg, "OMFI:SCLP:SourceTrackID", "omfi:UInt32", track, 4);
+    if (start != 0)
+      w.AddInt(seg, v1 ? "OMFI:SCLP:SourcePosition" : "OMFI:SCLP:StartTime", "omfi:Position32",
+               start, 4);
+  };
+  // A track of a mob, its segment a component of that kind and length; returns (slot, segment).
+  // Version 2: a mob slot (MSLT: OMFI:MSLT:Segment, :TrackDesc -> TRKD with OMFI:TRKD:TrackID);
+  // version 1: a track (TRAK: OMFI:TRAK:LabelNumber, :TrackComponent).
+  auto slot = [&](SInt32 trackID, UInt32 kind, const char* segmentClass, SInt64 length) {
+    const UInt32 s = w.NewObject(), desc = w.NewObject(), seg = w.NewObject();
+    if (v1) {
+      cls(s, "TRAK");
+      w.AddInt(s, "OMFI:TRAK:LabelNumber", "omfi:UInt16", trackID, 2);
+      w.AddRefs(s, "OMFI:TRAK:TrackComponent", "omfi:ObjRef", {seg});
+    } else {
+      cls(s, "MSLT");
+      w.AddRefs(s, "OMFI:MSLT:Segment", "omfi:ObjRef", {seg});
+      w.AddRefs(s, "OMFI:MSLT:TrackDesc", "omfi:ObjRef", {desc});
+      cls(desc, "TRKD");
+      w.AddInt(desc, "OMFI:TRKD:TrackID", "omfi:UInt32", trackID, 4);
+    }
+    component(seg, segmentClass, kind, length);
     return std::make_pair(s, seg);
   };
-  // The master mob: a sound track, then the picture track's clip of the source mob's track 1.
-  cls(master, "MMOB");
-  w.Add(master, "OMFI:MOBJ:MobID", "omfi:UID", uid(1));
-  w.AddString(master, "OMFI:MOBJ:Name", fx.mobName);
-  const auto soundSlot = slot(1, sound, "FILL");
-  const auto pictureSlot = slot(2, picture, "SCLP");
-  w.Add(pictureSlot.second, "OMFI:SCLP:SourceID", "omfi:UID", uid(fx.loop ? 1 : 2));
-  w.AddInt(pictureSlot.second, "OMFI:SCLP:SourceTrackID", "omfi:UInt32", fx.loop ? 2 : 1, 4);
-  w.AddRefs(master, "OMFI:MOBJ:Slots", "omfi:ObjRefArray", {soundSlot.first, pictureSlot.first});
+  // A mob's slots: version 2 OMFI:MOBJ:Slots, version 1 OMFI:MOBJ:Tracks.
+  const char* slots = v1 ? "OMFI:MOBJ:Tracks" : "OMFI:MOBJ:Slots";
+  // Mob classes: version 2 MMOB, SMOB and CMOB; version 1 MOBJ (a source mob has a descriptor)
+  // and CMOB.
+  if (!media) {
+    // The master mob: a sound track, then the picture track's clip of the source mob's track 1.
+    cls(master, v1 ? "MOBJ" : "MMOB");
+    w.Add(master, "OMFI:MOBJ:MobID", "omfi:UID", uid(1));
+    w.AddString(master, "OMFI:MOBJ:Name", fx.mobName);
+    const auto soundSlot = slot(1, sound, "FILL", count);
+    const auto pictureSlot = slot(2, picture, "SCLP", count);
+    sourceClip(pictureSlot.second, fx.loop ? 1 : 2, fx.loop ? 2 : 1, 0);
+    w.AddRefs(master, slots, "omfi:ObjRefArray", {soundSlot.first, pictureSlot.first});
+  }
   // The source mob and its descriptor.
-  cls(source, "SMOB");
+  cls(source, v1 ? "MOBJ" : "SMOB");
   w.Add(source, "OMFI:MOBJ:MobID", "omfi:UID", uid(2));
   w.AddString(source, "OMFI:MOBJ:Name", "media");
-  const auto mediaSlot = slot(1, picture, "SCLP");
-  w.Add(mediaSlot.second, "OMFI:SCLP:SourceID", "omfi:UID", std::vector<UInt8>(12, 0));
-  w.AddInt(mediaSlot.second, "OMFI:SCLP:SourceTrackID", "omfi:UInt32", 0, 4);
-  w.AddRefs(source, "OMFI:MOBJ:Slots", "omfi:ObjRefArray", {mediaSlot.first});
+  const auto mediaSlot = slot(1, picture, "SCLP", count);
+  sourceClip(mediaSlot.second, 0, 0, 0);
+  w.AddRefs(source, slots, "omfi:ObjRefArray", {mediaSlot.first});
   const UInt32 descriptor = w.NewObject();
-  w.AddRefs(source, "OMFI:SMOB:MediaDescription", "omfi:ObjRef", {descriptor});
+  // The descriptor: version 2 OMFI:SMOB:MediaDescription, version 1 OMFI:MOBJ:PhysicalMedia.
+  w.AddRefs(source, v1 ? "OMFI:MOBJ:PhysicalMedia" : "OMFI:SMOB:MediaDescription", "omfi:ObjRef",
+            {descriptor});
   cls(descriptor, fx.codec.c_str());
+  // Media file descriptor: length and sample rate (numerator, denominator).
   w.AddInt(descriptor, "OMFI:MDFL:Length", "omfi:Length32", count, 4);
   std::vector<UInt8> rate;
   w.Put(rate, 25, 4);
   w.Put(rate, 1, 4);
   w.Add(descriptor, "OMFI:MDFL:SampleRate", "omfi:Rational", rate);
+  // Digital image descriptor: stored size, frame layout, display offset and height.
   w.AddInt(descriptor, "OMFI:DIDD:StoredWidth", "omfi:UInt32", fx.width, 4);
   w.AddInt(descriptor, "OMFI:DIDD:StoredHeight", "omfi:UInt32", fx.height, 4);
   w.AddInt(descriptor, "OMFI:DIDD:FrameLayout", "omfi:LayoutType", fx.layout, 1);
@@ -254,16 +316,19 @@ inline std::vector<UInt8> WriteOmfFile(const OmfFixture& fx) {
   std::vector<UInt8> image;
   for (const auto& f : fx.frames) image.insert(image.end(), f.begin(), f.end());
   if (fx.codec == "RGBA") {
+    // Component codes ('R', 'G', 'B', 'A') and their sizes in bits, eight of each, 0 ending.
     std::vector<UInt8> codes(fx.order.begin(), fx.order.end()), sizes(fx.order.size(), 8);
     codes.resize(8, 0);
     sizes.resize(8, 0);
     w.Add(descriptor, "OMFI:RGBA:PixelLayout", "omfi:CompCodeArray", codes);
     w.Add(descriptor, "OMFI:RGBA:PixelStructure", "omfi:CompSizeArray", sizes);
   } else {
+    // Colour difference: bits a component and pixels a chroma sample.
     w.AddInt(descriptor, "OMFI:CDCI:ComponentWidth", "omfi:Int32", 8, 4);
     w.AddInt(descriptor, "OMFI:CDCI:HorizontalSubsampling", "omfi:UInt32", fx.subsampling, 4);
   }
   if (fx.codec == "JPEG") {
+    // Where each frame starts in the media data.
     std::vector<UInt8> index;
     UInt64 at = 0;
     for (const auto& f : fx.frames) {
@@ -272,11 +337,75 @@ inline std::vector<UInt8> WriteOmfFile(const OmfFixture& fx) {
     }
     w.Add(descriptor, "OMFI:JPEG:FrameIndex", "omfi:Position32Array", index);
   }
-  // The media data.
-  cls(data, fx.codec == "JPEG" ? "JPED" : "IDAT");
-  w.Add(data, "OMFI:MDAT:MobID", "omfi:UID", uid(2));
-  w.Add(data, fx.codec == "JPEG" ? "OMFI:JPED:ImageData" : "OMFI:IDAT:ImageData", "omfi:DataValue",
-        image, fx.split);
+  // A locator (OMFI:MDES:Locator) naming a media file by its path.
+  auto locate = [&](UInt32 desc, const std::string& locatorClass, const std::string& path) {
+    const UInt32 locator = w.NewObject();
+    w.AddRefs(desc, "OMFI:MDES:Locator", "omfi:ObjRefArray", {locator});
+    cls(locator, locatorClass.c_str());
+    const std::string property = locatorClass == "MACL"   ? "OMFI:MACL:FileName"
+                                 : locatorClass == "TXTL" ? "OMFI:TXTL:Name"
+                                                          : "OMFI:" + locatorClass + ":PathName";
+    w.AddString(locator, property, path);
+  };
+  if (!dataHere) {
+    locate(descriptor, fx.locatorClass, fx.locator);
+  } else {
+    // The media data: the mob ID of its source mob and the samples one after another.
+    cls(data, fx.codec == "JPEG" ? "JPED" : "IDAT");
+    w.Add(data, "OMFI:MDAT:MobID", "omfi:UID", uid(2));
+    w.Add(data, fx.codec == "JPEG" ? "OMFI:JPED:ImageData" : "OMFI:IDAT:ImageData",
+          "omfi:DataValue", image, fx.split);
+  }
+  if (composition != 0) {
+    // The composition: a picture track whose sequence (version 2 OMFI:SEQU:Components, version
+    // 1 OMFI:SEQU:Sequence) plays clips of the master mob's picture track, or fillers.
+    SInt64 total = 0;
+    std::vector<UInt32> parts;
+    bool lost = false;
+    for (const auto& [start, length] : fx.sequence) {
+      const UInt32 part = w.NewObject();
+      component(part, length < 0 ? "FILL" : "SCLP", picture, length < 0 ? -length : length);
+      if (length >= 0 && start == -1) {
+        sourceClip(part, 4, 1, 0);
+        lost = true;
+      } else if (length >= 0) {
+        sourceClip(part, 1, 2, start);
+      }
+      total += length < 0 ? -length : length;
+      parts.push_back(part);
+    }
+    cls(composition, "CMOB");
+    w.Add(composition, "OMFI:MOBJ:MobID", "omfi:UID", uid(3));
+    w.AddString(composition, "OMFI:MOBJ:Name", "the edit");
+    const auto editSlot = slot(1, picture, "SEQU", total);
+    w.AddRefs(editSlot.second, v1 ? "OMFI:SEQU:Sequence" : "OMFI:SEQU:Components",
+              "omfi:ObjRefArray", parts);
+    w.AddRefs(composition, slots, "omfi:ObjRefArray", {editSlot.first});
+    if (lost) {
+      // The second source mob: RGBA media of the first one's size, its data elsewhere.
+      const UInt32 other = w.NewObject(), otherDesc = w.NewObject();
+      cls(other, v1 ? "MOBJ" : "SMOB");
+      w.Add(other, "OMFI:MOBJ:MobID", "omfi:UID", uid(4));
+      w.AddString(other, "OMFI:MOBJ:Name", "lost media");
+      const auto otherSlot = slot(1, picture, "SCLP", count);
+      sourceClip(otherSlot.second, 0, 0, 0);
+      w.AddRefs(other, slots, "omfi:ObjRefArray", {otherSlot.first});
+      w.AddRefs(other, v1 ? "OMFI:MOBJ:PhysicalMedia" : "OMFI:SMOB:MediaDescription", "omfi:ObjRef",
+                {otherDesc});
+      cls(otherDesc, "RGBA");
+      w.AddInt(otherDesc, "OMFI:DIDD:StoredWidth", "omfi:UInt32", fx.width, 4);
+      w.AddInt(otherDesc, "OMFI:DIDD:StoredHeight", "omfi:UInt32", fx.height, 4);
+      locate(otherDesc, "DOSL", fx.lostLocator);
+    }
+  }
   for (size_t k = 0; k < fx.fillerObjects; ++k) cls(w.NewObject(), "FILL");
   return w.Finish(fx.bufferKilobytes);
+}
+
+inline std::vector<UInt8> WriteOmfFile(const OmfFixture& fx) {
+  return WriteOmfPart(fx, OmfPart::kWhole);
+}
+// The file a fixture's locator names: its source mob and media data.
+inline std::vector<UInt8> WriteOmfMediaFile(const OmfFixture& fx) {
+  return WriteOmfPart(fx, OmfPart::kMedia);
 }

@@ -12,6 +12,7 @@
 // Mob kinds as the search criteria name them.
 constexpr SInt32 kOmfMasterMob = 1;
 constexpr SInt32 kOmfFileMob = 2;
+constexpr SInt32 kOmfCompositionMob = 3;
 
 constexpr const char* kOmfPictureDatakind = "omfi:data:Picture";
 constexpr const char* kOmfSoundDatakind = "omfi:data:Sound";
@@ -67,13 +68,24 @@ struct OmfPictureMedia {
   }
 };
 
+// A stretch of a track that plays frames of one media from `start` (counted from 0) on; media
+// -1 plays nothing (a filler, or a clip whose media is not to be had).
+struct OmfTrackPiece {
+  SInt32 media = -1;
+  SInt32 start = 0, length = 0;
+};
+
 struct OmfTrack {
   SInt32 id = 0;
   std::string datakind;
   // The length of the track's segment in edit units; negative when the track has no segment.
   SInt32 segmentLength = -1;
-  // Index into OmfContent::media; negative when the track plays no media of this file.
+  // Index into OmfContent::media of the first media the track plays; negative when it plays no
+  // media of this file.
   SInt32 media = -1;
+  // The clips of the track's segment in order (a sequence has several); empty for a track that
+  // plays all of `media` from its start.
+  std::vector<OmfTrackPiece> pieces;
 };
 
 struct OmfMob {
@@ -85,4 +97,7 @@ struct OmfMob {
 struct OmfContent {
   std::vector<OmfMob> mobs;
   std::vector<OmfPictureMedia> media;
+  // Media kept in other files that could not be read, in words naming the file; the clips that
+  // play it give no frames.
+  std::vector<std::string> missing;
 };

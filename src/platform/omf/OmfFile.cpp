@@ -6,15 +6,24 @@
 //   track desc (TRKD)               OMFI:TRKD:TrackID
 //   component                       OMFI:CPNT:DataKind -> data definition (OMFI:DDEF:DataKindID),
 //                                   OMFI:CPNT:Length
-//   source clip (SCLP)              OMFI:SCLP:SourceID (a mob's ID), :SourceTrackID
-//   sequence (SEQU)                 OMFI:SEQU:Components (the first source clip is played)
+//   source clip (SCLP)              OMFI:SCLP:SourceID (a mob's ID), :SourceTrackID, :StartTime
+//   sequence (SEQU)                 OMFI:SEQU:Components (each source clip and filler plays in
+//                                   turn)
 //   source mob                      OMFI:SMOB:MediaDescription -> RGBA, CDCI or JPEG descriptor
+//   locator (DOSL, UNXL, ...)       OMFI:MDES:Locator of a descriptor: where media data kept in
+//                                   another OMF file lies (its path, then its name beside ours)
 //   image descriptor (DIDD)         OMFI:DIDD:StoredWidth, :StoredHeight, :FrameLayout,
 //                                   :DisplayXOffset, :DisplayYOffset, :DisplayWidth,
 //                                   :DisplayHeight; OMFI:MDFL:SampleRate; OMFI:RGBA:PixelLayout,
 //                                   :PixelStructure; OMFI:CDCI:ComponentWidth,
 //                                   :HorizontalSubsampling; OMFI:JPEG:FrameIndex
 //   media data (IDAT, JPED)         OMFI:MDAT:MobID, OMFI:IDAT:ImageData / OMFI:JPED:ImageData
+//
+// Files of version 1 name some of these otherwise: an object's class is OMFI:ObjID, a mob (MOBJ,
+// CMOB) holds OMFI:MOBJ:Tracks of TRAK objects (OMFI:TRAK:LabelNumber, :TrackComponent), a
+// component's kind is the code OMFI:CPNT:TrackKind and a clip's length OMFI:CLIP:Length, a
+// sequence's parts are OMFI:SEQU:Sequence, a clip's start OMFI:SCLP:SourcePosition and a source
+// mob's descriptor OMFI:MOBJ:PhysicalMedia (a MOBJ without one is a master mob).
 //
 // Every object's class is its OMFI:OOBJ:ObjClass value. Data values are in the byte order of the
 // header's OMFI:HEAD:ByteOrder ('MM' or 'II'; the container's when there is none); an object
@@ -25,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -40,6 +50,15 @@ namespace {
 constexpr UInt64 kMaxPropertyBytes = 16u << 20;
 // Source clips followed from one track before the chain is taken for damage.
 constexpr int kMaxChain = 32;
+// Parts of one sequence past which it is taken for damage.
+constexpr size_t kMaxParts = 100000;
+// Track kind codes of version 1 components.
+constexpr SInt64 kTrackKindPicture = 1;
+constexpr SInt64 kTrackKindSound = 2;
+// The path properties of the locator classes, any of which names a media file.
+constexpr const char* kLocatorPaths[] = {"OMFI:DOSL:PathName",  "OMFI:UNXL:PathName",
+                                         "OMFI:WINL:PathName",  "OMFI:MACL:FileName",
+                                         "OMFI:NETL:URLString", "OMFI:TXTL:Name"};
 // Larger stored sizes than this are taken for damage (the toolkit checks again).
 constexpr UInt64 kMaxSide = 16384;
 // Frames of one media, and bytes of one frame, past which a file is taken for damage: a frame
@@ -61,6 +80,37 @@ bool ReadAt(std::istream& in, UInt64 offset, UInt64 length, UInt8* out, ErrorTex
 }
 
 using UID = std::array<UInt8, 12>;
+
+// The table of contents of the open container f; false with why set.
+bool LoadToc(std::istream& f, BentoToc& toc, ErrorText& why) {
+  f.clear();
+  f.seekg(0, std::ios::end);
+  const std::streamoff end = f.tellg();
+  if (!f || end < 0) {
+    why = ErrorText("Bento container: the file cannot be read");
+    return false;
+  }
+  const UInt64 size = UInt64(end);
+  UInt8 label[kBentoLabelBytes] = {};
+  size_t got = 0;
+  if (size >= kBentoLabelBytes && ReadAt(f, size - kBentoLabelBytes, kBentoLabelBytes, label, why))
+    got = kBentoLabelBytes;
+  BentoLabel l;
+  if (!ReadBentoLabel(label, got, size, l, why)) return false;
+  if (l.tocSize > kBentoMaxTocBytes) {
+    why = ErrorText("Bento container: table of contents of {} bytes, at most {} read", l.tocSize,
+                    kBentoMaxTocBytes);
+    return false;
+  }
+  std::vector<UInt8> tocBytes(l.tocSize);
+  if (!ReadAt(f, l.tocOffset, l.tocSize, tocBytes.data(), why)) return false;
+  return ParseBentoToc(tocBytes.data(), l, size - kBentoLabelBytes, toc, why);
+}
+
+std::string Directory(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
 
 class OmfReader {
  public:
@@ -96,13 +146,29 @@ class OmfReader {
                 : UInt32(p[3]) << 24 | UInt32(p[2]) << 16 | UInt32(p[1]) << 8 | p[0];
   }
 
+  const char* Either(UInt32 object, const char* name, const char* oldName) const {
+    return Find(object, name) == nullptr && Find(object, oldName) != nullptr ? oldName : name;
+  }
+  bool Index(ErrorText& why);
+  bool IsSourceMob(UInt32 object) const;
+  bool Descriptor(UInt32 mob, UInt32& descriptor, bool& picture, ErrorText& why) const;
+  bool Slot(UInt32 slot, bool& isTrack, SInt32& trackID, UInt32& segment, bool& hasSegment,
+            ErrorText& why) const;
+  bool Length(UInt32 component, SInt64& out, bool& present, ErrorText& why) const;
   bool ReadMob(UInt32 object, SInt32 kind, ErrorText& why);
+  bool Pieces(UInt32 mob, UInt32 segment, OmfTrack& track, ErrorText& why);
   bool SourceClip(UInt32 component, std::set<UInt32>& passed, int depth, UInt32& clip,
                   ErrorText& why) const;
-  bool MediaOf(UInt32 mob, SInt32 trackID, std::set<UInt32>& passed, int depth, SInt32& media,
-               ErrorText& why);
+  bool Follow(UInt32 clip, std::set<UInt32>& passed, int depth, SInt32& media, SInt64& start,
+              ErrorText& why);
+  bool MediaOfSource(UInt32 mob, UInt32 descriptor, SInt32 trackID, SInt32& media, ErrorText& why);
   bool Picture(UInt32 mob, UInt32 descriptor, SInt32& media, ErrorText& why);
-  bool Samples(UInt32 mob, UInt32 descriptor, OmfPictureMedia& m, ErrorText& why);
+  bool FrameIndex(UInt32 mob, UInt32 descriptor, bool& present, std::vector<UInt64>& starts,
+                  ErrorText& why) const;
+  bool DataSamples(UInt32 mob, const UID& id, const std::vector<UInt64>* starts, OmfPictureMedia& m,
+                   bool& found, ErrorText& why);
+  bool External(UInt32 mob, UInt32 descriptor, const UID& id, const std::vector<UInt64>* starts,
+                OmfPictureMedia& m, ErrorText& why);
 };
 
 const BentoValue* OmfReader::Find(UInt32 object, const char* property) const {
@@ -178,7 +244,7 @@ bool OmfReader::String(UInt32 object, const char* property, std::string& out,
 }
 
 std::string OmfReader::Class(UInt32 object) const {
-  const BentoValue* v = Find(object, "OMFI:OOBJ:ObjClass");
+  const BentoValue* v = Find(object, Either(object, "OMFI:OOBJ:ObjClass", "OMFI:ObjID"));
   std::vector<UInt8> b;
   ErrorText ignored;
   if (v == nullptr || v->size != 4 || !Bytes(*v, b, ignored)) return "";
@@ -270,6 +336,21 @@ bool OmfReader::Uid(UInt32 object, const char* property, UID& out, bool& present
 
 bool OmfReader::Read(OmfContent& content, ErrorText& why) {
   mContent = &content;
+  if (!Index(why)) return false;
+  for (UInt32 object : mObjectOrder) {
+    const std::string cls = Class(object);
+    const SInt32 kind = cls == "MMOB"   ? kOmfMasterMob
+                        : cls == "CMOB" ? kOmfCompositionMob
+                        : cls == "SMOB" ? kOmfFileMob
+                        : cls == "MOBJ" ? (IsSourceMob(object) ? kOmfFileMob : kOmfMasterMob)
+                                        : 0;
+    if (kind != 0 && !ReadMob(object, kind, why)) return false;
+  }
+  return true;
+}
+
+// The names, the byte order and where the mobs and media data lie.
+bool OmfReader::Index(ErrorText& why) {
   // Names first: a property or type object holds its global name.
   for (const BentoValue& v : mToc.values) {
     if (mObjects.find(v.object) == mObjects.end()) mObjectOrder.push_back(v.object);
@@ -304,7 +385,7 @@ bool OmfReader::Read(OmfContent& content, ErrorText& why) {
     const std::string cls = Class(object);
     UID id{};
     bool present = false;
-    if (cls == "MMOB" || cls == "SMOB" || cls == "CMOB") {
+    if (cls == "MMOB" || cls == "SMOB" || cls == "CMOB" || cls == "MOBJ") {
       if (!Uid(object, "OMFI:MOBJ:MobID", id, present, why)) return false;
       if (present) mMobs.emplace(id, object);
     } else if (Find(object, "OMFI:MDAT:MobID") != nullptr) {
@@ -312,10 +393,62 @@ bool OmfReader::Read(OmfContent& content, ErrorText& why) {
       mMediaData.emplace(id, object);
     }
   }
-  for (UInt32 object : mObjectOrder) {
-    const std::string cls = Class(object);
-    if (cls == "MMOB" && !ReadMob(object, kOmfMasterMob, why)) return false;
-    if (cls == "SMOB" && !ReadMob(object, kOmfFileMob, why)) return false;
+  return true;
+}
+
+bool OmfReader::IsSourceMob(UInt32 object) const {
+  const std::string cls = Class(object);
+  return cls == "SMOB" || (cls == "MOBJ" && Find(object, "OMFI:MOBJ:PhysicalMedia") != nullptr);
+}
+
+// A source mob's descriptor, and whether it describes picture media we read.
+bool OmfReader::Descriptor(UInt32 mob, UInt32& descriptor, bool& picture, ErrorText& why) const {
+  bool present = false;
+  picture = false;
+  if (!IsSourceMob(mob)) return true;
+  if (!Ref(mob, Either(mob, "OMFI:SMOB:MediaDescription", "OMFI:MOBJ:PhysicalMedia"), descriptor,
+           present, why))
+    return false;
+  const std::string cls = present ? Class(descriptor) : "";
+  picture = cls == "RGBA" || cls == "CDCI" || cls == "JPEG";
+  return true;
+}
+
+// A mob slot (MSLT) or a track (TRAK): its track ID and segment; isTrack false for a slot
+// without a track description.
+bool OmfReader::Slot(UInt32 slot, bool& isTrack, SInt32& trackID, UInt32& segment, bool& hasSegment,
+                     ErrorText& why) const {
+  isTrack = hasSegment = false;
+  SInt64 id = 0;
+  if (Class(slot) == "TRAK") {
+    if (!Ref(slot, "OMFI:TRAK:TrackComponent", segment, hasSegment, why) ||
+        !Required(slot, "OMFI:TRAK:LabelNumber", id, why))
+      return false;
+  } else {
+    UInt32 desc = 0;
+    bool hasDesc = false;
+    if (!Ref(slot, "OMFI:MSLT:TrackDesc", desc, hasDesc, why) ||
+        !Ref(slot, "OMFI:MSLT:Segment", segment, hasSegment, why))
+      return false;
+    if (!hasDesc) return true;
+    if (!Required(desc, "OMFI:TRKD:TrackID", id, why)) return false;
+  }
+  if (id < 0 || id > SInt64(INT32_MAX)) {
+    why = ErrorText("OMF objects: track ID {} of object {}, 0 to {} read", id, slot, INT32_MAX);
+    return false;
+  }
+  isTrack = true;
+  trackID = SInt32(id);
+  return true;
+}
+
+bool OmfReader::Length(UInt32 component, SInt64& out, bool& present, ErrorText& why) const {
+  if (!Int(component, Either(component, "OMFI:CPNT:Length", "OMFI:CLIP:Length"), out, present, why))
+    return false;
+  if (present && (out < 0 || out > SInt64(INT32_MAX))) {
+    why = ErrorText("OMF objects: {} object {}: length {}, 0 to {} read", Class(component).c_str(),
+                    component, out, INT32_MAX);
+    return false;
   }
   return true;
 }
@@ -324,42 +457,93 @@ bool OmfReader::ReadMob(UInt32 object, SInt32 kind, ErrorText& why) {
   OmfMob mob;
   mob.kind = kind;
   if (!String(object, "OMFI:MOBJ:Name", mob.name, why)) return false;
+  UInt32 descriptor = 0;
+  bool ownPicture = false;
+  if (!Descriptor(object, descriptor, ownPicture, why)) return false;
   std::vector<UInt32> slots;
-  if (!Refs(object, "OMFI:MOBJ:Slots", slots, why)) return false;
+  if (!Refs(object, Either(object, "OMFI:MOBJ:Slots", "OMFI:MOBJ:Tracks"), slots, why))
+    return false;
   for (UInt32 slot : slots) {
-    UInt32 desc = 0, segment = 0, kindDef = 0;
-    bool hasDesc = false, hasSegment = false, hasKind = false;
-    if (!Ref(slot, "OMFI:MSLT:TrackDesc", desc, hasDesc, why) ||
-        !Ref(slot, "OMFI:MSLT:Segment", segment, hasSegment, why))
-      return false;
-    if (!hasDesc) continue;  // a slot without a track description is no track
+    UInt32 segment = 0, kindDef = 0;
+    bool isTrack = false, hasSegment = false, hasKind = false;
     OmfTrack track;
-    SInt64 id = 0;
-    if (!Required(desc, "OMFI:TRKD:TrackID", id, why)) return false;
-    if (id < 0 || id > SInt64(INT32_MAX)) {
-      why = ErrorText("OMF objects: track ID {} of mob {}, 0 to {} read", id, object, INT32_MAX);
-      return false;
-    }
-    track.id = SInt32(id);
+    if (!Slot(slot, isTrack, track.id, segment, hasSegment, why)) return false;
+    if (!isTrack) continue;  // a slot without a track description is no track
     if (hasSegment) {
-      if (!Ref(segment, "OMFI:CPNT:DataKind", kindDef, hasKind, why)) return false;
-      if (hasKind && !String(kindDef, "OMFI:DDEF:DataKindID", track.datakind, why)) return false;
-      SInt64 length = 0;
-      if (!Required(segment, "OMFI:CPNT:Length", length, why)) return false;
-      if (length < 0 || length > SInt64(INT32_MAX)) {
-        why = ErrorText("OMF objects: length {} of track {} of mob {}, 0 to {} read", length,
-                        track.id, object, INT32_MAX);
+      SInt64 code = 0, length = 0;
+      bool present = false;
+      if (Find(segment, "OMFI:CPNT:TrackKind") != nullptr) {
+        if (!Int(segment, "OMFI:CPNT:TrackKind", code, present, why)) return false;
+        track.datakind = code == kTrackKindPicture ? kOmfPictureDatakind
+                         : code == kTrackKindSound ? kOmfSoundDatakind
+                                                   : "";
+      } else {
+        if (!Ref(segment, "OMFI:CPNT:DataKind", kindDef, hasKind, why)) return false;
+        if (hasKind && !String(kindDef, "OMFI:DDEF:DataKindID", track.datakind, why)) return false;
+      }
+      if (!Length(segment, length, present, why)) return false;
+      if (!present && Class(segment) != "SEQU") {
+        why = ErrorText("OMF objects: {} object {} without a length", Class(segment).c_str(),
+                        segment);
         return false;
       }
       track.segmentLength = SInt32(length);
     }
     if (track.datakind == kOmfPictureDatakind) {
-      std::set<UInt32> passed;
-      if (!MediaOf(object, track.id, passed, 0, track.media, why)) return false;
+      // A source mob plays its own media; other mobs the clips of their track's segment.
+      if (ownPicture) {
+        if (!MediaOfSource(object, descriptor, track.id, track.media, why)) return false;
+      } else if (hasSegment) {
+        if (!Pieces(object, segment, track, why)) return false;
+      }
     }
     mob.tracks.push_back(track);
   }
   mContent->mobs.push_back(std::move(mob));
+  return true;
+}
+
+// The clips of a track's segment: the segment itself, or each part of a sequence in turn.
+bool OmfReader::Pieces(UInt32 mob, UInt32 segment, OmfTrack& track, ErrorText& why) {
+  std::vector<UInt32> parts = {segment};
+  if (Class(segment) == "SEQU" &&
+      !Refs(segment, Either(segment, "OMFI:SEQU:Components", "OMFI:SEQU:Sequence"), parts, why))
+    return false;
+  if (parts.size() > kMaxParts) {
+    why = ErrorText("OMF objects: sequence {} of {} parts, at most {} read", segment,
+                    UInt64(parts.size()), UInt64(kMaxParts));
+    return false;
+  }
+  SInt64 total = 0;
+  for (UInt32 part : parts) {
+    const std::string cls = Class(part);
+    if (cls != "SCLP" && cls != "FILL") continue;  // transitions and effects play nothing here
+    SInt64 length = 0, start = 0;
+    bool present = false;
+    if (!Length(part, length, present, why)) return false;
+    if (!present) {
+      why = ErrorText("OMF objects: {} object {} without a length", cls.c_str(), part);
+      return false;
+    }
+    OmfTrackPiece piece;
+    piece.length = SInt32(length);
+    if (cls == "SCLP") {
+      std::set<UInt32> passed = {mob};
+      if (!Follow(part, passed, 0, piece.media, start, why)) return false;
+      piece.start = SInt32(start);
+      if (track.media < 0) track.media = piece.media;
+    }
+    total += length;
+    if (total > SInt64(INT32_MAX)) {
+      why = ErrorText("OMF objects: sequence {} longer than {} frames", segment, INT32_MAX);
+      return false;
+    }
+    track.pieces.push_back(piece);
+  }
+  SInt64 length = 0;
+  bool present = false;
+  if (!Length(segment, length, present, why)) return false;
+  if (!present) track.segmentLength = SInt32(total);  // a sequence is as long as its parts
   return true;
 }
 
@@ -386,61 +570,74 @@ bool OmfReader::SourceClip(UInt32 component, std::set<UInt32>& passed, int depth
   return true;
 }
 
-// The media the mob's track plays, following source clips to a source mob that describes it;
-// -1 when the chain ends without picture media.
-bool OmfReader::MediaOf(UInt32 mob, SInt32 trackID, std::set<UInt32>& passed, int depth,
-                        SInt32& media, ErrorText& why) {
+// The media a source clip plays and the frame of it that the clip starts at, following source
+// clips through as many mobs as it takes; media -1 when the chain ends without picture media.
+bool OmfReader::Follow(UInt32 clip, std::set<UInt32>& passed, int depth, SInt32& media,
+                       SInt64& start, ErrorText& why) {
   media = -1;
+  start = 0;
+  UID source{};
+  bool hasSource = false, hasTrack = false, hasStart = false;
+  SInt64 sourceTrack = 0, clipStart = 0;
+  if (!Uid(clip, "OMFI:SCLP:SourceID", source, hasSource, why) ||
+      !Int(clip, "OMFI:SCLP:SourceTrackID", sourceTrack, hasTrack, why) ||
+      !Int(clip, Either(clip, "OMFI:SCLP:StartTime", "OMFI:SCLP:SourcePosition"), clipStart,
+           hasStart, why))
+    return false;
+  if (clipStart < 0 || clipStart > SInt64(INT32_MAX)) {
+    why = ErrorText("OMF objects: source clip {} starts at {}, 0 to {} read", clip, clipStart,
+                    INT32_MAX);
+    return false;
+  }
+  const auto next = hasSource ? mMobs.find(source) : mMobs.end();
+  if (next == mMobs.end() || !hasTrack) return true;  // the chain ends outside the file
+  const UInt32 mob = next->second;
   if (!passed.insert(mob).second || depth > kMaxChain) {
     why = ErrorText("OMF objects: the source clips of mob {} come back to it", mob);
     return false;
   }
-  if (Class(mob) == "SMOB") {
-    UInt32 descriptor = 0;
-    bool present = false;
-    if (!Ref(mob, "OMFI:SMOB:MediaDescription", descriptor, present, why)) return false;
-    const std::string cls = present ? Class(descriptor) : "";
-    if (cls == "RGBA" || cls == "CDCI" || cls == "JPEG") {
-      const auto key = std::make_pair(mob, trackID);
-      const auto known = mMediaIndex.find(key);
-      if (known != mMediaIndex.end()) {
-        media = known->second;
-        return true;
-      }
-      if (!Picture(mob, descriptor, media, why)) return false;
-      mMediaIndex.emplace(key, media);
-      return true;
-    }
+  UInt32 descriptor = 0;
+  bool picture = false;
+  if (!Descriptor(mob, descriptor, picture, why)) return false;
+  if (picture) {
+    start = clipStart;
+    return MediaOfSource(mob, descriptor, SInt32(sourceTrack), media, why);
   }
   // Find the track and follow its source clip.
   std::vector<UInt32> slots;
-  if (!Refs(mob, "OMFI:MOBJ:Slots", slots, why)) return false;
+  if (!Refs(mob, Either(mob, "OMFI:MOBJ:Slots", "OMFI:MOBJ:Tracks"), slots, why)) return false;
   for (UInt32 slot : slots) {
-    UInt32 desc = 0, segment = 0;
-    bool hasDesc = false, hasSegment = false;
-    if (!Ref(slot, "OMFI:MSLT:TrackDesc", desc, hasDesc, why) ||
-        !Ref(slot, "OMFI:MSLT:Segment", segment, hasSegment, why))
-      return false;
-    if (!hasDesc || !hasSegment) continue;
-    SInt64 id = 0;
-    bool hasID = false;
-    if (!Int(desc, "OMFI:TRKD:TrackID", id, hasID, why)) return false;
-    if (!hasID || id != trackID) continue;
-    UInt32 clip = 0;
+    UInt32 segment = 0, inner = 0;
+    bool isTrack = false, hasSegment = false;
+    SInt32 id = 0;
+    if (!Slot(slot, isTrack, id, segment, hasSegment, why)) return false;
+    if (!isTrack || !hasSegment || id != sourceTrack) continue;
     std::set<UInt32> parts;
-    if (!SourceClip(segment, parts, 0, clip, why)) return false;
-    if (clip == 0) return true;
-    UID source{};
-    bool hasSource = false;
-    SInt64 sourceTrack = 0;
-    bool hasTrack = false;
-    if (!Uid(clip, "OMFI:SCLP:SourceID", source, hasSource, why) ||
-        !Int(clip, "OMFI:SCLP:SourceTrackID", sourceTrack, hasTrack, why))
+    if (!SourceClip(segment, parts, 0, inner, why)) return false;
+    if (inner == 0) return true;
+    SInt64 innerStart = 0;
+    if (!Follow(inner, passed, depth + 1, media, innerStart, why)) return false;
+    start = clipStart + innerStart;
+    if (start > SInt64(INT32_MAX)) {
+      why = ErrorText("OMF objects: source clip {} starts past frame {}", clip, INT32_MAX);
       return false;
-    const auto next = hasSource ? mMobs.find(source) : mMobs.end();
-    if (next == mMobs.end() || !hasTrack) return true;  // the chain ends outside the file
-    return MediaOf(next->second, SInt32(sourceTrack), passed, depth + 1, media, why);
+    }
+    return true;
   }
+  return true;
+}
+
+// The media of a source mob's track, read once however many clips play it.
+bool OmfReader::MediaOfSource(UInt32 mob, UInt32 descriptor, SInt32 trackID, SInt32& media,
+                              ErrorText& why) {
+  const auto key = std::make_pair(mob, trackID);
+  const auto known = mMediaIndex.find(key);
+  if (known != mMediaIndex.end()) {
+    media = known->second;
+    return true;
+  }
+  if (!Picture(mob, descriptor, media, why)) return false;
+  mMediaIndex.emplace(key, media);
   return true;
 }
 
@@ -526,54 +723,70 @@ bool OmfReader::Picture(UInt32 mob, UInt32 descriptor, SInt32& media, ErrorText&
     }
     m.horizontalSubsampling = SInt32(subsampling);
   }
-  if (!Samples(mob, descriptor, m, why)) return false;
+  UID id{};
+  bool hasID = false, hasIndex = false, found = false;
+  std::vector<UInt64> starts;
+  if (!Uid(mob, "OMFI:MOBJ:MobID", id, hasID, why) ||
+      (m.codec == OmfCodec::kJPEG && !FrameIndex(mob, descriptor, hasIndex, starts, why)))
+    return false;
+  const std::vector<UInt64>* index = hasIndex ? &starts : nullptr;
+  if (hasID && !DataSamples(mob, id, index, m, found, why)) return false;
+  if (hasID && !found && !External(mob, descriptor, id, index, m, why)) return false;
   media = SInt32(mContent->media.size());
   mContent->media.push_back(std::move(m));
   return true;
 }
 
-// The media data's samples: frames of the stored size one after another, or (JPEG) where the
-// frame index says.
-bool OmfReader::Samples(UInt32 mob, UInt32 descriptor, OmfPictureMedia& m, ErrorText& why) {
-  UID id{};
-  bool present = false;
-  if (!Uid(mob, "OMFI:MOBJ:MobID", id, present, why)) return false;
-  const auto data = present ? mMediaData.find(id) : mMediaData.end();
+// A JPEG descriptor's frame index: where each frame starts in the media data.
+bool OmfReader::FrameIndex(UInt32 mob, UInt32 descriptor, bool& present,
+                           std::vector<UInt64>& starts, ErrorText& why) const {
+  starts.clear();
+  const BentoValue* index = Find(descriptor, "OMFI:JPEG:FrameIndex");
+  present = index != nullptr;
+  if (index == nullptr) return true;
+  std::vector<UInt8> b;
+  if (!Bytes(*index, b, why)) return false;
+  const auto type = mTypeNames.find(index->type);
+  const size_t step = type != mTypeNames.end() && type->second == "omfi:Position64Array" ? 8 : 4;
+  if (b.size() % step != 0) {
+    why = ErrorText("OMF objects: JPEG frame index of mob {} is {} bytes, {}-byte entries", mob,
+                    UInt64(b.size()), UInt64(step));
+    return false;
+  }
+  for (size_t k = 0; k < b.size(); k += step)
+    starts.push_back(step == 8 ? UInt64(Int32At(b.data() + k)) << 32 | Int32At(b.data() + k + 4)
+                               : Int32At(b.data() + k));
+  return true;
+}
+
+// The samples of the media data of this file whose mob ID is id: frames of the stored size one
+// after another, or (JPEG) where the frame index says. found false when the file holds none.
+bool OmfReader::DataSamples(UInt32 mob, const UID& id, const std::vector<UInt64>* starts,
+                            OmfPictureMedia& m, bool& found, ErrorText& why) {
+  found = false;
+  const auto data = mMediaData.find(id);
   const BentoValue* image = nullptr;
   if (data != mMediaData.end()) {
     image = Find(data->second, "OMFI:IDAT:ImageData");
     if (image == nullptr) image = Find(data->second, "OMFI:JPED:ImageData");
   }
-  if (image == nullptr) return true;              // media elsewhere: no samples here
+  if (image == nullptr) return true;  // media elsewhere: no samples here
+  found = true;
   std::vector<std::pair<UInt64, UInt64>> frames;  // (start, length) within the value
   if (m.codec == OmfCodec::kJPEG) {
-    const BentoValue* index = Find(descriptor, "OMFI:JPEG:FrameIndex");
-    if (index == nullptr) {
+    if (starts == nullptr) {
       frames.emplace_back(0, image->size);
     } else {
-      std::vector<UInt8> b;
-      if (!Bytes(*index, b, why)) return false;
-      const auto type = mTypeNames.find(index->type);
-      const size_t step =
-          type != mTypeNames.end() && type->second == "omfi:Position64Array" ? 8 : 4;
-      if (b.size() % step != 0) {
-        why = ErrorText("OMF objects: JPEG frame index of mob {} is {} bytes, {}-byte entries", mob,
-                        UInt64(b.size()), UInt64(step));
-        return false;
-      }
-      std::vector<UInt64> starts;
-      for (size_t k = 0; k < b.size(); k += step)
-        starts.push_back(step == 8 ? UInt64(Int32At(b.data() + k)) << 32 | Int32At(b.data() + k + 4)
-                                   : Int32At(b.data() + k));
-      for (size_t k = 0; k < starts.size(); ++k) {
-        const UInt64 end = k + 1 < starts.size() ? starts[k + 1] : image->size;
-        if (starts[k] > end || end > image->size) {
+      for (size_t k = 0; k < starts->size(); ++k) {
+        const UInt64 from = (*starts)[k];
+        const UInt64 end = k + 1 < starts->size() ? (*starts)[k + 1] : image->size;
+        if (from > end || end > image->size) {
           why = ErrorText(
               "OMF objects: JPEG frame index of mob {}: frame {} at {} to {}, {} bytes of media",
-              mob, UInt64(k + 1), starts[k], end, image->size);
+              mob, UInt64(k + 1), from, end, image->size);
           return false;
         }
-        if (end > starts[k]) frames.emplace_back(starts[k], end - starts[k]);
+        if (end > from) frames.emplace_back(from, end - from);
       }
     }
   } else {
@@ -606,29 +819,96 @@ bool OmfReader::Samples(UInt32 mob, UInt32 descriptor, OmfPictureMedia& m, Error
   if (immediate) {
     std::vector<UInt8> all;
     if (!Bytes(*image, all, why)) return false;
-    for (const auto& [start, length] : frames)
-      m.samples.emplace_back(all.begin() + ptrdiff_t(start),
-                             all.begin() + ptrdiff_t(start + length));
+    for (const auto& [from, length] : frames)
+      m.samples.emplace_back(all.begin() + ptrdiff_t(from), all.begin() + ptrdiff_t(from + length));
     return true;
   }
   // Frames come in the order of their bytes, so one walk over the segments maps them all.
   size_t next = 0;
   UInt64 nextAt = 0;  // where segment `next` starts in the value
-  for (const auto& [start, length] : frames) {
-    while (next < image->segments.size() && nextAt + image->segments[next].length <= start)
+  for (const auto& [from, length] : frames) {
+    while (next < image->segments.size() && nextAt + image->segments[next].length <= from)
       nextAt += image->segments[next++].length;
-    OmfStoredSample s;
-    s.size = length;
+    OmfStoredSample sample;
+    sample.size = length;
     UInt64 at = nextAt;
-    for (size_t k = next; k < image->segments.size() && at < start + length; ++k) {
+    for (size_t k = next; k < image->segments.size() && at < from + length; ++k) {
       const BentoSegment& seg = image->segments[k];
-      const UInt64 from = std::max(at, start), to = std::min(at + seg.length, start + length);
-      if (from < to) s.extents.push_back({seg.offset + (from - at), to - from});
+      const UInt64 lo = std::max(at, from), hi = std::min(at + seg.length, from + length);
+      if (lo < hi) sample.extents.push_back({seg.offset + (lo - at), hi - lo});
       at += seg.length;
     }
-    m.stored.push_back(std::move(s));
+    m.stored.push_back(std::move(sample));
   }
   m.path = mPath;
+  return true;
+}
+
+// Media data kept in another OMF file: the first file a locator of the descriptor names that
+// holds it, looked for at the locator's path (relative to this file when it is relative), then by
+// its name beside this file. A file not found, or damaged, goes to the content's missing list in
+// words and the media keeps no samples.
+bool OmfReader::External(UInt32 mob, UInt32 descriptor, const UID& id,
+                         const std::vector<UInt64>* starts, OmfPictureMedia& m, ErrorText& why) {
+  std::vector<UInt32> locators;
+  if (!Refs(descriptor, "OMFI:MDES:Locator", locators, why)) return false;
+  std::string mobName;
+  if (!String(mob, "OMFI:MOBJ:Name", mobName, why)) return false;
+  const std::string dir = Directory(mPath);
+  std::string named, damage;
+  for (UInt32 locator : locators) {
+    std::string path;
+    for (const char* property : kLocatorPaths) {
+      if (Find(locator, property) == nullptr) continue;
+      if (!String(locator, property, path, why)) return false;
+      break;
+    }
+    if (path.empty()) continue;
+    if (named.empty()) named = path;
+    // Every platform's separators ('\', ':' of a volume) end a folder's name.
+    const size_t cut = path.find_last_of("/\\:");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::vector<std::string> candidates;
+    // A full path (Unix, or a drive's) is tried as it stands; a relative one from our folder.
+    const bool drive = path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    if (path[0] == '/' || drive) candidates.push_back(path);
+    if (path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\') {
+      std::string relative = path;
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+      candidates.push_back(dir + "/" + relative);
+    }
+    if (!name.empty()) candidates.push_back(dir + "/" + name);
+    for (const std::string& candidate : candidates) {
+      // Only a plain file: a device or folder named by a damaged locator is not read.
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+      std::ifstream f(candidate, std::ios::binary);
+      if (!f) continue;
+      BentoToc toc;
+      ErrorText inner;
+      OmfContent scratch;
+      OmfReader other(f, candidate.c_str(), BentoToc());
+      bool found = false;
+      if (LoadToc(f, toc, inner)) {
+        other.mToc = std::move(toc);
+        other.mContent = &scratch;
+        if (other.Index(inner) && other.DataSamples(mob, id, starts, m, found, inner) && found)
+          return true;
+      }
+      if (damage.empty())
+        damage = inner.empty()
+                     ? ErrorText("OMF media: \"{}\" holds no media of mob \"{}\"",
+                                 candidate.c_str(), mobName.c_str())
+                           .c_str()
+                     : ErrorText("OMF media: \"{}\": {}", candidate.c_str(), inner.c_str()).c_str();
+    }
+  }
+  if (named.empty()) return true;  // nothing says where the media is
+  mContent->missing.push_back(!damage.empty()
+                                  ? damage
+                                  : ErrorText("OMF media: \"{}\" of mob \"{}\" is not found",
+                                              named.c_str(), mobName.c_str())
+                                        .c_str());
   return true;
 }
 
@@ -641,28 +921,8 @@ bool ReadOmfContainer(const char* path, OmfContent& content, ErrorText& why) {
     why = ErrorText("Bento container: the file does not open");
     return false;
   }
-  f.seekg(0, std::ios::end);
-  const std::streamoff end = f.tellg();
-  if (!f || end < 0) {
-    why = ErrorText("Bento container: the file cannot be read");
-    return false;
-  }
-  const UInt64 size = UInt64(end);
-  UInt8 label[kBentoLabelBytes] = {};
-  size_t got = 0;
-  if (size >= kBentoLabelBytes && ReadAt(f, size - kBentoLabelBytes, kBentoLabelBytes, label, why))
-    got = kBentoLabelBytes;
-  BentoLabel l;
-  if (!ReadBentoLabel(label, got, size, l, why)) return false;
-  if (l.tocSize > kBentoMaxTocBytes) {
-    why = ErrorText("Bento container: table of contents of {} bytes, at most {} read", l.tocSize,
-                    kBentoMaxTocBytes);
-    return false;
-  }
-  std::vector<UInt8> tocBytes(l.tocSize);
-  if (!ReadAt(f, l.tocOffset, l.tocSize, tocBytes.data(), why)) return false;
   BentoToc toc;
-  if (!ParseBentoToc(tocBytes.data(), l, size - kBentoLabelBytes, toc, why)) return false;
+  if (!LoadToc(f, toc, why)) return false;
   OmfReader reader(f, path, std::move(toc));
   if (!reader.Read(content, why)) {
     content = OmfContent();

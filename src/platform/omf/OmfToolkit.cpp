@@ -26,8 +26,10 @@ struct OmfSession {
 
 struct OmfMedia {
   OmfFile* file = nullptr;
-  const OmfPictureMedia* picture = nullptr;
-  SInt32 layout = kOmfFullFrame;  // the layout asked for
+  const OmfPictureMedia* picture = nullptr;  // the first clip's: what the frames are like
+  std::vector<OmfTrackPiece> pieces;         // the track's clips in turn
+  SInt32 frames = 0;                         // their lengths added up
+  SInt32 layout = kOmfFullFrame;             // the layout asked for
   char order[4] = {'R', 'G', 'B', 'A'};
   SInt32 components = 4;
   SInt32 frame = 1;
@@ -229,16 +231,49 @@ OmfErr omfmMediaOpen(OmfFile* file, const OmfMob* mob, SInt32 trackID, SInt32, S
   if (t == nullptr || t->media < 0 || t->media >= count)
     return Fail(file->session, kOmfNoMedia,
                 ErrorText("track {} plays no media of the file", trackID));
-  const OmfPictureMedia& picture = file->content.media[size_t(t->media)];
-  ErrorText why;
-  if (!CheckPicture(picture, why)) return Fail(file->session, kOmfBadSample, why);
-  const auto& codecs = file->session->codecs;
-  if (std::find(codecs.begin(), codecs.end(), picture.codec) == codecs.end())
-    return Fail(file->session, kOmfNoCodec,
-                ErrorText("no registered codec reads the media of track {}", trackID));
   auto m = std::make_unique<OmfMedia>();
+  m->pieces = t->pieces;
+  if (m->pieces.empty())
+    m->pieces.push_back(
+        {t->media, 0,
+         SInt32(std::min<size_t>(file->content.media[size_t(t->media)].SampleCount(),
+                                 size_t(INT32_MAX)))});
+  // The frames are those of the first clip whose media is to be had; the others must match.
+  const OmfPictureMedia* picture = nullptr;
+  for (const OmfTrackPiece& piece : m->pieces)
+    if (picture == nullptr && piece.media >= 0 && piece.media < count &&
+        file->content.media[size_t(piece.media)].SampleCount() > 0)
+      picture = &file->content.media[size_t(piece.media)];
+  // Media kept elsewhere and not found says so; media of no frames opens (with no frames).
+  if (picture == nullptr && !file->content.missing.empty())
+    return Fail(file->session, kOmfNoMedia, ErrorText("{}", file->content.missing.front().c_str()));
+  if (picture == nullptr) picture = &file->content.media[size_t(t->media)];
+  ErrorText why;
+  const auto& codecs = file->session->codecs;
+  for (size_t k = 0; k < m->pieces.size(); ++k) {
+    const OmfTrackPiece& piece = m->pieces[k];
+    if (piece.media < 0 || piece.media >= count) continue;
+    const OmfPictureMedia& p = file->content.media[size_t(piece.media)];
+    if (p.SampleCount() == 0 && &p != picture) continue;
+    if (!CheckPicture(p, why)) return Fail(file->session, kOmfBadSample, why);
+    if (std::find(codecs.begin(), codecs.end(), p.codec) == codecs.end())
+      return Fail(file->session, kOmfNoCodec,
+                  ErrorText("no registered codec reads the media of track {}", trackID));
+    if (p.fieldWidth != picture->fieldWidth || p.fieldHeight != picture->fieldHeight ||
+        p.frameLayout != picture->frameLayout ||
+        p.displayRect.yOffset != picture->displayRect.yOffset)
+      return Fail(file->session, kOmfBadSample,
+                  ErrorText("track {}: clip {} of {} x {} pixels, layout {}, offset {}; the first "
+                            "clip's {} x {}, layout {}, offset {}",
+                            trackID, UInt64(k + 1), p.fieldWidth, p.fieldHeight, p.frameLayout,
+                            p.displayRect.yOffset, picture->fieldWidth, picture->fieldHeight,
+                            picture->frameLayout, picture->displayRect.yOffset));
+  }
+  SInt64 frames = 0;
+  for (const OmfTrackPiece& piece : m->pieces) frames += std::max<SInt32>(piece.length, 0);
+  m->frames = SInt32(std::min<SInt64>(frames, INT32_MAX));
   m->file = file;
-  m->picture = &picture;
+  m->picture = picture;
   *media = m.get();
   file->media.push_back(std::move(m));
   return kOmfNoErr;
@@ -310,13 +345,13 @@ OmfErr omfiComponentGetInfo(OmfFile* file, const OmfSegment* segment, SInt32* le
 
 OmfErr omfmGetSampleCount(OmfMedia* media, SInt32* count) {
   if (media == nullptr || count == nullptr) return kOmfNullObject;
-  *count = SInt32(media->picture->SampleCount());
+  *count = media->frames;
   return kOmfNoErr;
 }
 
 OmfErr omfmGotoShortFrameNumber(OmfMedia* media, SInt32 frame) {
   if (media == nullptr) return kOmfNullObject;
-  if (frame < 1 || size_t(frame) > media->picture->SampleCount()) return kOmfBadFrame;
+  if (frame < 1 || frame > media->frames) return kOmfBadFrame;
   media->frame = frame;
   return kOmfNoErr;
 }
@@ -324,10 +359,24 @@ OmfErr omfmGotoShortFrameNumber(OmfMedia* media, SInt32 frame) {
 OmfErr omfmReadDataSamples(OmfMedia* media, SInt32 count, SInt32 bufferBytes, void* buffer,
                            SInt32* bytesRead) {
   if (media == nullptr || buffer == nullptr || bytesRead == nullptr) return kOmfNullObject;
-  const OmfPictureMedia& p = *media->picture;
   if (count != 1) return kOmfBadFrame;
-  if (media->frame < 1 || size_t(media->frame) > p.SampleCount()) return kOmfBadFrame;
-  const size_t index = size_t(media->frame) - 1;
+  // The clip the frame falls in, and its frame of that clip's media.
+  SInt64 at = SInt64(media->frame) - 1, local = -1;
+  const OmfPictureMedia* clip = nullptr;
+  const auto& all = media->file->content.media;
+  for (const OmfTrackPiece& piece : media->pieces) {
+    if (at < piece.length) {
+      if (piece.media >= 0 && size_t(piece.media) < all.size()) {
+        clip = &all[size_t(piece.media)];
+        local = SInt64(piece.start) + at;
+      }
+      break;
+    }
+    at -= std::max<SInt32>(piece.length, 0);
+  }
+  if (clip == nullptr || local < 0 || UInt64(local) >= clip->SampleCount()) return kOmfBadFrame;
+  const OmfPictureMedia& p = *clip;
+  const size_t index = size_t(local);
   std::vector<UInt8> loaded, rgba;
   ErrorText why;
   if (!p.stored.empty() && !LoadOmfSample(p, index, loaded, why))
@@ -378,6 +427,10 @@ OmfErr omfsEndSession(OmfSession* session) {
   if (session == nullptr) return kOmfNullObject;
   delete session;
   return kOmfNoErr;
+}
+
+std::vector<std::string> OmfMissingMedia(const OmfFile* file) {
+  return file != nullptr ? file->content.missing : std::vector<std::string>();
 }
 
 std::string omfsLastErrorText(const OmfSession* session) {

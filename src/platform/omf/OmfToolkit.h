@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/omf/OmfContent.h"
 #include "platform/toolbox/ErrorText.h"
@@ -92,6 +93,10 @@ OmfErr omfiIteratorDispose(OmfFile* file, OmfIterator* iterator);
 OmfErr omfsCloseFile(OmfFile* file);
 // Ends the session and closes its files still open.
 OmfErr omfsEndSession(OmfSession* session);
+
+// Media of the file kept in other files that could not be read, in words naming each file; the
+// clips that play it give no frames.
+std::vector<std::string> OmfMissingMedia(const OmfFile* file);
 
 // Why the session's last open or read failed, in words ("" when nothing failed).
 std::string omfsLastErrorText(const OmfSession* session);
