@@ -247,7 +247,10 @@ EffectPlace FindEffectPlace(const std::string& category, const std::string& effe
   EffectPlace place;
   int downs = 0;
   for (int position = 1; position < GetMenuItemCount(effects); ++position) {
-    if (GetMenuState(effects, UINT(position), MF_BYPOSITION) & MF_SEPARATOR) continue;
+    // A submenu's state holds its item count in the high byte, where MF_SEPARATOR's bit is: only
+    // an item without a submenu can be a separator.
+    HMENU sub = GetSubMenu(effects, position);
+    if (!sub && (GetMenuState(effects, UINT(position), MF_BYPOSITION) & MF_SEPARATOR)) continue;
     ++downs;
     char text[256] = {};
     GetMenuStringA(effects, UINT(position), text, sizeof text, MF_BYPOSITION);
@@ -257,7 +260,6 @@ EffectPlace FindEffectPlace(const std::string& category, const std::string& effe
       shown += *c;
     }
     if (shown != category) continue;
-    HMENU sub = GetSubMenu(effects, position);
     for (int item = 0; sub != nullptr && item < GetMenuItemCount(sub); ++item) {
       GetMenuStringA(sub, UINT(item), text, sizeof text, MF_BYPOSITION);
       if (text == effect) place = EffectPlace{downs, item};

@@ -156,7 +156,8 @@ class ColorPaletteUnderWine : public ::testing::Test {
     const int color = popup != nullptr ? MenuIndex(popup, "Color") : -1;
     int steps = 0;
     for (int i = 0; i < color; ++i)
-      if ((GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) == 0) ++steps;
+      if (GetSubMenu(popup, i) || (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) == 0)
+        ++steps;  // a submenu's state holds its item count where MF_SEPARATOR's bit is
     DestroyMenu(bar);
     FreeLibrary(program);
     EXPECT_GE(color, 0) << "no Windows > Color";
