@@ -855,6 +855,8 @@ bool OmfReader::External(UInt32 mob, UInt32 descriptor, const UID& id,
   std::string mobName;
   if (!String(mob, "OMFI:MOBJ:Name", mobName, why)) return false;
   const std::string dir = Directory(mPath);
+  // Paths joined with the separator this file's own path uses, so the words name it as it is.
+  const char separator = dir.find('\\') != std::string::npos ? '\\' : '/';
   std::string named, damage;
   for (UInt32 locator : locators) {
     std::string path;
@@ -874,10 +876,10 @@ bool OmfReader::External(UInt32 mob, UInt32 descriptor, const UID& id,
     if (path[0] == '/' || drive) candidates.push_back(path);
     if (path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\') {
       std::string relative = path;
-      std::replace(relative.begin(), relative.end(), '\\', '/');
-      candidates.push_back(dir + "/" + relative);
+      std::replace(relative.begin(), relative.end(), separator == '/' ? '\\' : '/', separator);
+      candidates.push_back(dir + separator + relative);
     }
-    if (!name.empty()) candidates.push_back(dir + "/" + name);
+    if (!name.empty()) candidates.push_back(dir + separator + name);
     for (const std::string& candidate : candidates) {
       // Only a plain file: a device or folder named by a damaged locator is not read.
       std::error_code ec;
