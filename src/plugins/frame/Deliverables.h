@@ -81,6 +81,8 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Raggedrim", "Ragged Rim", "Distort", "GMBX Ragged Rim", "Ragged Rim", 1, 0, 0x81E00, 0x81E00, 0x47, 0x47, FlagsMode::kSet},
     {"Looptrail", "Loop Trail", "Stylize", "GMBX Loop Trail", "Loop Trail", 1, 0, 0x80E00, 0x80E00, 0x15, 0x15, FlagsMode::kSet},
     {"Shimmerglass", "Shimmerglass", "Distort", "GMBX Shimmerglass", "Shimmerglass", 1, 0, 0x80E00, 0x80E00, 0x8044, 0x8044, FlagsMode::kSet},
+    // Text.
+    {"Keystrike", "Key Strike", "Text", "GMBX Keystrike", "Key Strike", 1, 0, 0x84600, 0x84600, 0x8425, 0x8425, FlagsMode::kSet},
     // clang-format on
 };
 

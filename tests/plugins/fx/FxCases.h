@@ -32,6 +32,7 @@ inline const FxCase kFxCases[] = {
     {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
     {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
     {"Looptrail", {{1, 0.5}, {0, 0}}},      {"Shimmerglass", {{11, 150}, {2, 1.0}}},
+    {"Keystrike", {{1, 12}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -43,6 +44,7 @@ inline std::string AboutVersion(const std::string& deliverable) {
     if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub") return "v1.0.4\r";
   if (deliverable == "Raggedrim") return "v1.0.3\r";
+  if (deliverable == "Keystrike") return "v1.0.8\r";
   return "v1.0.2\r";
 }
 
