@@ -83,6 +83,7 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Shimmerglass", "Shimmerglass", "Distort", "GMBX Shimmerglass", "Shimmerglass", 1, 0, 0x80E00, 0x80E00, 0x8044, 0x8044, FlagsMode::kSet},
     // Text.
     {"Keystrike", "Key Strike", "Text", "GMBX Keystrike", "Key Strike", 1, 0, 0x84600, 0x84600, 0x8425, 0x8425, FlagsMode::kSet},
+    {"Crawltype", "Crawl Type", "Text", "GMBX Crawl Title 2", "Crawl Type", 1, 0, 0x81600, 0x81600, 0x25, 0x25, FlagsMode::kSet},
     // clang-format on
 };
 

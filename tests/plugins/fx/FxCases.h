@@ -32,7 +32,7 @@ inline const FxCase kFxCases[] = {
     {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
     {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
     {"Looptrail", {{1, 0.5}, {0, 0}}},      {"Shimmerglass", {{11, 150}, {2, 1.0}}},
-    {"Keystrike", {{1, 12}, {0, 0}}},
+    {"Keystrike", {{1, 12}, {0, 0}}},       {"Crawltype", {{2, 1.5}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.

@@ -4,9 +4,11 @@
 #include "plugins/fx/Keystrike/KeyText.h"
 #include "plugins/fx/Keystrike/TextDialog.h"
 
-#include <commdlg.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commdlg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
