@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 51);
+  ASSERT_EQ(CountEffectPlugins(), 53);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -196,11 +196,13 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                                   "Glintworks", "Image Control", "Keying", "Matte",
                                                   "Noise", "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 51u);
+  ASSERT_EQ(commands.size(), 53u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
                                        {"Text", "Numbers"},
+                                       {"Text", "Key Strike"},
+                                       {"Text", "Crawl Type"},
                                        {"Stylize", "Emboss"},
                                        {"Blur && Sharpen", "Wide Soften"},
                                        {"Blur && Sharpen", "Rim Soften"},
@@ -512,14 +514,15 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
 
-  // Motion Text (Text's first, the eleventh category) asks for its text; typed and confirmed, the
+  // Motion Text (Text's second after Crawl Type, the eleventh category) asks for its text; typed
+  // and confirmed, the
   // text is drawn in the layer (effects-text.bmp).
   GetClientRect(comp, &r);
   POINT origin{0, 0};
   ClientToScreen(comp, &origin);
   const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
   const std::vector<uint32_t> before = ReadScreenPixels(view);
-  apply(11, 0);
+  apply(11, 1);
   EXPECT_TRUE(TypeMotionText("WWW"));
   // The text pass draws white letters on transparent black in place of the layer's red.
   const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
