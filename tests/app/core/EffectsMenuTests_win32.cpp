@@ -1330,6 +1330,81 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
 }
 
+// Crawl Type from the Effects menu on the red layer: "Open File..." of its "Text to Display"
+// dialog takes credits.txt of the work folder through the open-file dialog, OK keeps it, and the
+// saved project holds the file's lines in the effect's record, each CR LF turned into a CR.
+TEST(EffectsMenu, CrawlTypeLoadsATextFileThroughItsDialog) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("crawl.cpj"));
+  std::ofstream(WorkFolder() + "\\credits.txt", std::ios::binary) << "CAST\r\nCREW\r\n";
+  RedSession session;
+  session.Start("crawl.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  Click(session.red.left + 10, session.red.top + 30);
+  Sleep(500);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 11, "Text", "GMBX Crawl Title 2"))
+      << "no Crawl Type in Effects > Text, or its menus did not open";
+  const auto visibleTitled = [](const char* title, const char* button) -> HWND {
+    for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, title); w != nullptr;
+         w = FindWindowExA(nullptr, w, nullptr, title))
+      if (IsWindowVisible(w) && (!button || FindWindowExA(w, nullptr, "Button", button))) return w;
+    return nullptr;
+  };
+  HWND dialog = WaitFor([&] { return visibleTitled("Text to Display", "Open File..."); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Crawl Type asked for no text";
+  Sleep(500);
+  RECT r;
+  GetWindowRect(FindWindowExA(dialog, nullptr, "Button", "Open File..."), &r);
+  // Clicked again while no file dialog shows: a loaded machine can lose the click.
+  HWND files = nullptr;
+  for (int tries = 0; tries < 3 && files == nullptr; ++tries) {
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    files = WaitFor([&] { return visibleTitled("Open", nullptr); }, 5000);
+  }
+  ASSERT_NE(files, nullptr) << "Open File... opened no file dialog";
+  Sleep(800);
+  // The file's whole path, typed key by key.
+  for (char c : WorkFolder() + "\\credits.txt") {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      Chord({WORD(c)});
+    else if (c == ':')
+      Chord({VK_SHIFT, VK_OEM_1});
+    else if (c == '\\' || c == '/')
+      Chord({VK_OEM_5});
+    else if (c == '-')
+      Chord({VK_OEM_MINUS});
+    else if (c == '_')
+      Chord({VK_SHIFT, VK_OEM_MINUS});
+    else if (c == '.')
+      Chord({VK_OEM_PERIOD});
+  }
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(files) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the file dialog stayed";
+  Sleep(300);
+  SaveScreenBmp(kShotFolder + "/effects-crawl-dialog.bmp");
+  GetWindowRect(FindWindowExA(dialog, nullptr, "Button", "OK"), &r);
+  bool closed = false;
+  for (int tries = 0; tries < 3 && !closed; ++tries) {
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    closed = WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000) != nullptr;
+  }
+  SaveScreenBmp(kShotFolder + "/effects-crawl-after.bmp");
+  EXPECT_TRUE(closed) << "the text dialog stayed";
+  SaveAndQuit(session, "crawl.cpj");
+  if (HasFatalFailure()) return;
+  std::vector<UInt8> data;
+  RenderSavedComposition("crawl.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GMBX Crawl Title 2");
+    e->CopySequenceData(data);
+  });
+  ASSERT_EQ(data.size(), 259u + 10u) << "the record of the loaded text";
+  EXPECT_EQ(std::string(data.begin() + 258, data.end()), std::string("CAST\rCREW\r", 11));
+}
+
 // The lens flare from the Effects menu's Glintworks category on the red layer, its light dragged
 // by its cross-hair with the mouse: the composition window shows the flare over the red, every
 // opaque pixel as the plug-in renders the saved project's composition in this process
