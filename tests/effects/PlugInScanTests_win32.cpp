@@ -36,8 +36,8 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
   EffectsMenuAdder adder(menu, kinds, "Geometrics", "viGeoProperties");
   FormatPlugInTable formats;
   ScanPlugInFolder(VISTREL_PLUGIN_DIR, adder, system, formats);
-  EXPECT_EQ(kinds.list.size(), 64u);
-  EXPECT_EQ(menu.items.size(), 64u);
+  EXPECT_EQ(kinds.list.size(), 66u);
+  EXPECT_EQ(menu.items.size(), 66u);
   EXPECT_EQ(menu.submenus,
             (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",

@@ -98,6 +98,9 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Grainquiet", "Grainquiet", "Noise", "GMBX Grainquiet", "Grainquiet", 1, 0, 0x81600, 0x81600, 0x3, 0x3, FlagsMode::kSet},
     {"Tonealign", "Tone Align", "Color Correct", "GMBX Tone Matcher", "Tone Align", 1, 0, 0x8A600, 0x8A600, 0x8401, 0x8401, FlagsMode::kSet},
     {"Regiontone", "Region Tone", "Image Control", "GMBX Region Tone", "Region Tone", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},
+    // Text.
+    {"Keystrike", "Key Strike", "Text", "GMBX Keystrike", "Key Strike", 1, 0, 0x84600, 0x84600, 0x8425, 0x8425, FlagsMode::kSet},
+    {"Crawltype", "Crawl Type", "Text", "GMBX Crawl Title 2", "Crawl Type", 1, 0, 0x81600, 0x81600, 0x25, 0x25, FlagsMode::kSet},
     // clang-format on
 };
 

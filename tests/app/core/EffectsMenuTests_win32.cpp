@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 64);
+  EXPECT_EQ(copied, 66);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 66);
+  ASSERT_EQ(CountEffectPlugins(), 68);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -197,11 +197,13 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",
                                       "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 66u);
+  ASSERT_EQ(commands.size(), 68u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
                                        {"Text", "Numbers"},
+                                       {"Text", "Key Strike"},
+                                       {"Text", "Crawl Type"},
                                        {"Stylize", "Emboss"},
                                        {"Blur && Sharpen", "Wide Soften"},
                                        {"Blur && Sharpen", "Rim Soften"},
@@ -383,20 +385,20 @@ RECT WaitForBox(HWND frame, HWND comp, uint32_t colour, LONG width) {
   return box;
 }
 
-// Motion Text's text dialog (the "Motion Text" window with an OK button; its palette of
-// scrubbers is titled alike): the text typed into its field (clicked first so that the keys
-// reach it, and typed again while the field does not hold them) and OK pressed (again while the
-// dialog shows: a loaded machine can lose the click). False when no dialog came or it stayed.
-bool TypeMotionText(const std::string& typed) {
-  const auto textDialog = []() -> HWND {
-    for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, "Motion Text"); w != nullptr;
-         w = FindWindowExA(nullptr, w, nullptr, "Motion Text"))
+// A text dialog (the window of that title with an OK button; Motion Text's palette of scrubbers
+// is titled alike): the text typed into its field (clicked first so that the keys reach it, and
+// typed again while the field does not hold them) and OK pressed (again while the dialog shows: a
+// loaded machine can lose the click). False when no dialog came or it stayed.
+bool TypeIntoTextDialog(const char* title, const std::string& typed) {
+  const auto textDialog = [title]() -> HWND {
+    for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, title); w != nullptr;
+         w = FindWindowExA(nullptr, w, nullptr, title))
       if (IsWindowVisible(w) && FindWindowExA(w, nullptr, "Button", "OK") != nullptr) return w;
     return nullptr;
   };
   HWND text = WaitFor(textDialog, 10000);
   if (text == nullptr) {
-    ADD_FAILURE() << "Motion Text asked for no text";
+    ADD_FAILURE() << "no \"" << title << "\" asked for text";
     return false;
   }
   Sleep(500);
@@ -434,6 +436,8 @@ bool TypeMotionText(const std::string& typed) {
   EXPECT_TRUE(closed) << "the text dialog stayed";
   return closed;
 }
+
+bool TypeMotionText(const std::string& typed) { return TypeIntoTextDialog("Motion Text", typed); }
 
 // Applying each broken plug-in to the layer, from the Effects menu's Test category with real
 // keys, reports it once by name after its code's text (effects-broken.bmp); the program goes on
@@ -528,14 +532,14 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
 
-  // Motion Text (Text's first, the twelfth category) asks for its text; typed and confirmed, the
-  // text is drawn in the layer (effects-text.bmp).
+  // Motion Text (Text's second after Crawl Type, the twelfth category) asks for its text; typed
+  // and confirmed, the text is drawn in the layer (effects-text.bmp).
   GetClientRect(comp, &r);
   POINT origin{0, 0};
   ClientToScreen(comp, &origin);
   const RECT view{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
   const std::vector<uint32_t> before = ReadScreenPixels(view);
-  apply(12, 0);
+  apply(12, 1);
   EXPECT_TRUE(TypeMotionText("WWW"));
   // The text pass draws white letters on transparent black in place of the layer's red.
   const auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
@@ -549,6 +553,25 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   SaveScreenBmp(kShotFolder + "/effects-text.bmp");
   EXPECT_GE(count(now, 0xFFFFFFu), count(before, 0xFFFFFFu) + 100) << "no text drawn";
   EXPECT_LT(count(now, 0xFF0000u), 20u) << "the layer's red still shows";
+  EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
+
+  // Key Strike (Text's third) opens "Text to Display" as it is applied; the text typed there and
+  // confirmed is typed on over the layer in white from a quarter across and down
+  // (effects-keystrike.bmp).
+  const std::vector<uint32_t> beforeKeys = ReadScreenPixels(view);
+  apply(12, 2);
+  EXPECT_TRUE(TypeIntoTextDialog("Text to Display", "WWW"));
+  const auto changed = [&] {
+    size_t n = 0;
+    for (size_t k = 0; k < now.size() && k < beforeKeys.size(); ++k) n += now[k] != beforeKeys[k];
+    return n;
+  };
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(300)) {
+    now = ReadScreenPixels(view);
+    if (changed() >= 100) break;
+  }
+  SaveScreenBmp(kShotFolder + "/effects-keystrike.bmp");
+  EXPECT_GE(changed(), 100u) << "Key Strike drew nothing";
   EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
 
   // Reported once each, and nothing more.

@@ -39,6 +39,7 @@ inline const FxCase kFxCases[] = {
     {"Glowhem", {{2, 1.5}, {4, 3}}},        {"Lenssoften", {{2, 2.5}, {8, 0.3}}},
     {"Grainquiet", {{2, 0.3}, {0, 0}}},     {"Regiontone", {{2, 40}, {6, -30}}},
     {"Lenspull", {{2, 2.5}, {9, 100}}},     {"Tonealign", {{2, 0.8}, {0, 0}}},
+    {"Keystrike", {{1, 12}, {0, 0}}},       {"Crawltype", {{2, 1.5}, {0, 0}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -51,6 +52,7 @@ inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Mattescrub" || deliverable == "Cinderveil") return "v1.0.4\r";
   if (deliverable == "Raggedrim" || deliverable == "Nimbusweave") return "v1.0.3\r";
   if (deliverable == "Tonealign") return "v1.1.4\r";
+  if (deliverable == "Keystrike") return "v1.0.8\r";
   return "v1.0.2\r";
 }
 
