@@ -566,10 +566,10 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     for (size_t k = 0; k < now.size() && k < beforeKeys.size(); ++k) n += now[k] != beforeKeys[k];
     return n;
   };
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(300)) {
+  WaitUntil([&] {
     now = ReadScreenPixels(view);
-    if (changed() >= 100) break;
-  }
+    return changed() >= 100;
+  });
   SaveScreenBmp(kShotFolder + "/effects-keystrike.bmp");
   EXPECT_GE(changed(), 100u) << "Key Strike drew nothing";
   EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
@@ -1050,7 +1050,7 @@ TEST(EffectsMenu, HueGradeFromTheMenuMapsTheRedThroughItsSpectrum) {
   session.Start("huegrade.cpj", 0xFF0000u);
   if (HasFatalFailure()) return;
   Click((session.red.left + session.red.right) / 2, (session.red.top + session.red.bottom) / 2);
-  Sleep(500);
+  WaitForProgramIdle(session.vistrel, 5000);
   // Hue Grade: Color Correct, the second category.
   ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 2, "Color Correct", "GMBX Hue Grade"))
       << "no Hue Grade in Effects > Color Correct, or its menus did not open";
