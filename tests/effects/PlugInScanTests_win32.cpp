@@ -36,14 +36,16 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
   EffectsMenuAdder adder(menu, kinds, "Geometrics", "viGeoProperties");
   FormatPlugInTable formats;
   ScanPlugInFolder(VISTREL_PLUGIN_DIR, adder, system, formats);
-  EXPECT_EQ(kinds.list.size(), 66u);
-  EXPECT_EQ(menu.items.size(), 66u);
+  EXPECT_EQ(kinds.list.size(), 70u);
+  EXPECT_EQ(menu.items.size(), 70u);
   EXPECT_EQ(menu.submenus,
             (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",
                                       "Stylize", "Text", "Video"}));
   for (const auto& [match, name] :
-       {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"}}) {
+       {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"},
+        {"GMBX Rim Feather Pro", "Hem Fade"}, {"GMBX Rim Border Pro", "Contour Seek"},
+        {"GMBX Rim Border", "Contour Seek Quick"}, {"GMBX Grimewash", "Grimewash"}}) {
     const AEEffectKind* kind = kinds.FindEffectKind(match);
     ASSERT_NE(kind, nullptr) << match;
     EXPECT_EQ(kind->GetName(), name);

@@ -73,6 +73,10 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Mattescrub", "Matte Scrub", "Matte", "GMBX Opacity Clean", "Matte Scrub", 1, 0, 0x82600, 0x82600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeQuick", "Hem Fade Quick", "Matte", "Rim Feather", "Hem Fade Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
     {"HemfadeCrisp", "Hem Fade Crisp", "Matte", "GMBX Rim Feather Crisp", "Hem Fade Crisp", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Hemfade", "Hem Fade", "Matte", "GMBX Rim Feather Pro", "Hem Fade", 1, 0, 0x81E00, 0x81E00, 0x1, 0x1, FlagsMode::kSet},
+    {"Contourseek", "Contour Seek", "Matte", "GMBX Rim Border Pro", "Contour Seek", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
+    {"ContourseekQuick", "Contour Seek Quick", "Matte", "GMBX Rim Border", "Contour Seek Quick", 1, 0, 0x81600, 0x81600, 0x1, 0x1, FlagsMode::kSet},
+    {"Grimewash", "Grimewash", "Stylize", "GMBX Grimewash", "Grimewash", 1, 0, 0x80E00, 0x80E00, 0x1, 0x1, FlagsMode::kSet},
     // Distortions and time effects.
     {"Swirlwarp", "Swirl Warp", "Distort", "GMBX Swirl Warp Pro", "Swirl Warp", 1, 0, 0x80E00, 0x80E00, 0x8005, 0x8005, FlagsMode::kSet},
     {"SwirlwarpQuick", "Swirl Warp Quick", "Distort", "GMBX Swirl Warp", "Swirl Warp Quick", 1, 0, 0x80E00, 0x80E00, 0x5, 0x5, FlagsMode::kSet},

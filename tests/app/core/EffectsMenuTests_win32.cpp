@@ -158,7 +158,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 66);
+  EXPECT_EQ(copied, 70);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +177,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 68);
+  ASSERT_EQ(CountEffectPlugins(), 72);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -197,7 +197,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",
                                       "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 68u);
+  ASSERT_EQ(commands.size(), 72u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -217,6 +217,10 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Matte", "Matte Scrub"},
                                        {"Matte", "Hem Fade Quick"},
                                        {"Matte", "Hem Fade Crisp"},
+                                       {"Matte", "Hem Fade"},
+                                       {"Matte", "Contour Seek"},
+                                       {"Matte", "Contour Seek Quick"},
+                                       {"Stylize", "Grimewash"},
                                        {"Distort", "Shimmerglass"},
                                        {"Distort", "Swirl Warp"},
                                        {"Distort", "Swirl Warp Quick"},

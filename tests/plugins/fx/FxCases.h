@@ -40,6 +40,8 @@ inline const FxCase kFxCases[] = {
     {"Grainquiet", {{2, 0.3}, {0, 0}}},     {"Regiontone", {{2, 40}, {6, -30}}},
     {"Lenspull", {{2, 2.5}, {9, 100}}},     {"Tonealign", {{2, 0.8}, {0, 0}}},
     {"Keystrike", {{1, 12}, {0, 0}}},       {"Crawltype", {{2, 1.5}, {0, 0}}},
+    {"Hemfade", {{4, 3}, {3, 0.4}}},        {"Contourseek", {{2, 0.3}, {5, 1.5}}},
+    {"ContourseekQuick", {{1, 3.5}, {0, 0}}}, {"Grimewash", {{2, 0.8}, {3, 0.5}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -47,10 +49,12 @@ inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   for (const char* d :
        {"Bordercraft", "Keyrebuild", "Depthpull", "Lenssoften", "Swirlwarp", "SwirlwarpQuick",
-        "Echocorridor", "Reflectcorridor", "Pixelshove", "Looptrail", "Shimmerglass"})
+        "Echocorridor", "Reflectcorridor", "Pixelshove", "Looptrail", "Shimmerglass", "Contourseek",
+        "Grimewash"})
     if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub" || deliverable == "Cinderveil") return "v1.0.4\r";
-  if (deliverable == "Raggedrim" || deliverable == "Nimbusweave") return "v1.0.3\r";
+  if (deliverable == "Raggedrim" || deliverable == "Nimbusweave" || deliverable == "Hemfade")
+    return "v1.0.3\r";
   if (deliverable == "Tonealign") return "v1.1.4\r";
   if (deliverable == "Keystrike") return "v1.0.8\r";
   return "v1.0.2\r";

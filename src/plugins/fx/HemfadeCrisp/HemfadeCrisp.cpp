@@ -3,20 +3,13 @@
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/ParamDefBuilder.h"
-
-#include <algorithm>
-#include <cmath>
+#include "plugins/fx/Hemfade/FeatherShape.h"
 
 namespace {
 
 using namespace aelib;
 
 enum { kWidth = 1, kSlope, kBlur, kPreview, kBlend, kParamCount };
-
-PF_Fixed Scaled(PF_Fixed v, const PF_RationalScale& ds) {
-  const uint32_t den = ds.den ? ds.den : 1;
-  return PF_Fixed(uint64_t(uint32_t(v)) * uint32_t(ds.num) / den);
-}
 
 class HemfadeCrisp : public AEPlugin {
  public:
@@ -42,13 +35,12 @@ class HemfadeCrisp : public AEPlugin {
     mOutputBuffer.CopyFrom(input);
     if (mParams[kWidth]->u.fd.value == 0) return;  // unchanged, the blend ignored
     const PF_RationalScale ds = InData()->downsample_x;
-    const PF_Fixed width = Scaled(mParams[kWidth]->u.fd.value, ds);
-    const PF_Fixed blur = Scaled(mParams[kBlur]->u.fd.value, ds);
+    const PF_Fixed width = hemfade::Scaled(mParams[kWidth]->u.fd.value, ds);
+    const PF_Fixed blur = hemfade::Scaled(mParams[kBlur]->u.fd.value, ds);
     const double slope = mParams[kSlope]->u.fd.value / 65536.0;
     uint8_t T[256];
     for (int i = 0; i < 128; ++i) {
-      const double h = std::trunc(128 * std::pow(i * 2 / 255.0, slope));
-      const int32_t v = int32_t(std::clamp(h, 0.0, 255.0));
+      const int32_t v = hemfade::CurveHeight(i * 2 / 255.0, slope);
       T[i] = uint8_t(v);
       T[255 - i] = uint8_t(255 - v);
     }

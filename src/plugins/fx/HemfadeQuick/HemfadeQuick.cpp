@@ -3,6 +3,7 @@
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/ParamDefBuilder.h"
+#include "plugins/fx/Hemfade/FeatherShape.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ class HemfadeQuick : public AEPlugin {
     const PF_Fixed blend = mParams[kBlend]->u.fd.value, size = mParams[kSize]->u.fd.value;
     mOutputBuffer.CopyFrom(input);
     if (blend == 0x10000 || size == 0) return;
-    const PF_InData* in = InData();
-    const uint32_t den = in->downsample_x.den ? in->downsample_x.den : 1;
-    const PF_Fixed radius =
-        PF_Fixed(uint64_t(uint32_t(size)) * uint32_t(in->downsample_x.num) / den);
+    const PF_Fixed radius = hemfade::Scaled(size, InData()->downsample_x);
     mProgress.Init(mHeight + mWidth);
     {
       ChannelBuffer A(mWidth, mHeight);
@@ -47,8 +45,7 @@ class HemfadeQuick : public AEPlugin {
         }
       }
     }
-    if (mParams[kPreview]->u.bd.value) mOutputBuffer.FillRGB(PF_Pixel{255, 255, 255, 255});
-    mOutputBuffer.BlendWith(input, blend);
+    hemfade::Finish(mOutputBuffer, input, mParams[kPreview]->u.bd.value != 0, blend);
   }
 };
 
