@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace aelib {
 
 namespace {
@@ -230,29 +234,177 @@ void ChannelBuffer::DistanceFromLevel(int32_t level, PF_Fixed scale) {
 
 // ---- Blur and edge ramp -------------------------------------------------------------------------
 
+namespace {
+
+// The bytes of a w x h image into an h x w one: dst row x is src column x.
+#if defined(__SSE2__)
+// Four rounds of interleaving row k with row k + 8 turn a 16 x 16 block over.
+void Transpose16(const uint8_t* src, intptr_t srcStride, uint8_t* dst, intptr_t dstStride) {
+  __m128i r[16], o[16];
+  for (int k = 0; k < 16; ++k)
+    r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k * srcStride));
+  for (int round = 0; round < 4; ++round) {
+    for (int k = 0; k < 8; ++k) {
+      o[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
+      o[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
+    }
+    for (int k = 0; k < 16; ++k) r[k] = o[k];
+  }
+  for (int k = 0; k < 16; ++k)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k * dstStride), r[k]);
+}
+#endif
+
+void Transpose(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst) {
+  int32_t y0 = 0;
+#if defined(__SSE2__)
+  for (; y0 + 16 <= h; y0 += 16) {
+    int32_t x0 = 0;
+    for (; x0 + 16 <= w; x0 += 16)
+      Transpose16(src + intptr_t(y0) * w + x0, w, dst + intptr_t(x0) * h + y0, h);
+    for (; x0 < w; ++x0)
+      for (int32_t y = y0; y < y0 + 16; ++y) dst[intptr_t(x0) * h + y] = src[intptr_t(y) * w + x0];
+  }
+#endif
+  for (; y0 < h; ++y0)
+    for (int32_t x = 0; x < w; ++x) dst[intptr_t(x) * h + y0] = src[intptr_t(y0) * w + x];
+}
+
+// The tent down every column of src (length rows of `lanes` bytes) into dst, all columns at
+// once so rows are read in order; each column's arithmetic is TentKernel::Line's, and its result
+// min(255, (t << T) / N). U, D and t hold 3 x lanes ints.
+class TentColumns {
+ public:
+  TentColumns(const TentKernel& k, int32_t lanes)
+      : mK(k), mLanes(lanes), mState(size_t(lanes) * 3) {}
+
+  void Run(const uint8_t* src, uint8_t* dst, int32_t length) {
+    const int32_t n = mK.n, L = length;
+    int32_t* U = mState.data();
+    int32_t* D = U + mLanes;
+    int32_t* t = D + mLanes;
+    for (int32_t l = 0; l < mLanes; ++l) {
+      const int32_t f = src[l];
+      U[l] = f * (n + 1);
+      D[l] = f * n;
+      t[l] = int32_t((int64_t(f) * mK.N) >> mK.T);
+    }
+    auto row = [&](int32_t j) { return src + intptr_t(j < 0 ? 0 : j > L - 1 ? L - 1 : j) * mLanes; };
+    for (int32_t j = -n; j < L; ++j) {
+      const uint8_t *a = row(j - 1), *b = row(j + n), *c = row(j - n - 1);
+      uint8_t* out = j >= 0 ? dst + intptr_t(j) * mLanes : nullptr;
+      int32_t l = 0;
+#if defined(__SSE2__)
+      l = Vectors(a, b, c, out, U, D, t);
+#endif
+      for (; l < mLanes; ++l) {
+        const int32_t u = U[l] - a[l] + b[l], d = D[l] + a[l];
+        const int32_t v = t[l] + (u >> mK.i) - ((b[l] * mK.A) >> (mK.i + mK.S)) - (d >> mK.i) +
+                          ((c[l] * mK.A) >> (mK.i + mK.S));
+        U[l] = u;
+        D[l] = d - c[l];
+        t[l] = v < 0 ? 0 : v;
+        if (out) out[l] = uint8_t(std::min<int32_t>(255, (t[l] << mK.T) / mK.N));
+      }
+    }
+  }
+
+ private:
+#if defined(__SSE2__)
+  // Sixteen columns a step; returns the first lane left to the scalar loop. The quotient comes
+  // from a double reciprocal: t 2^T / N, when not whole, lies at least 1 / N below the next whole
+  // number, far more than the product's rounding (the quotient is below 2^9) plus the 2^-30 that
+  // lifts whole quotients computed just under themselves; needs N < 2^29. The byte packs clamp
+  // to 255.
+  int32_t Vectors(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int32_t* U,
+                  int32_t* D, int32_t* t) const {
+    const __m128i zero = _mm_setzero_si128(), weight = _mm_set1_epi16(int16_t(mK.A));
+    const __m128i byI = _mm_cvtsi32_si128(mK.i), byIS = _mm_cvtsi32_si128(mK.i + mK.S);
+    const __m128d inverse = _mm_set1_pd(double(1 << mK.T) / double(mK.N));
+    const __m128d bias = _mm_set1_pd(1.0 / 1073741824.0);
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    auto store = [](void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); };
+    // Bytes as four vectors of 32-bit lanes, and their products with A.
+    auto widen = [&](__m128i v, __m128i* w) {
+      const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+      w[0] = _mm_unpacklo_epi16(lo, zero);
+      w[1] = _mm_unpackhi_epi16(lo, zero);
+      w[2] = _mm_unpacklo_epi16(hi, zero);
+      w[3] = _mm_unpackhi_epi16(hi, zero);
+    };
+    auto times = [&](__m128i v, __m128i* w) {
+      const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+      const __m128i lo0 = _mm_mullo_epi16(lo, weight), lo1 = _mm_mulhi_epu16(lo, weight);
+      const __m128i hi0 = _mm_mullo_epi16(hi, weight), hi1 = _mm_mulhi_epu16(hi, weight);
+      w[0] = _mm_unpacklo_epi16(lo0, lo1);
+      w[1] = _mm_unpackhi_epi16(lo0, lo1);
+      w[2] = _mm_unpacklo_epi16(hi0, hi1);
+      w[3] = _mm_unpackhi_epi16(hi0, hi1);
+    };
+    auto quotient = [&](__m128i v) {
+      const __m128d lo = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(v), inverse), bias);
+      const __m128d hi =
+          _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v)), inverse), bias);
+      return _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+    };
+    int32_t l = 0;
+    if (mK.N >= (1 << 29)) return l;
+    for (; l + 16 <= mLanes; l += 16) {
+      __m128i av[4], bv[4], cv[4], bA[4], cA[4], q[4] = {zero, zero, zero, zero};
+      const __m128i ab = load(a + l), bb = load(b + l), cb = load(c + l);
+      widen(ab, av);
+      widen(bb, bv);
+      widen(cb, cv);
+      times(bb, bA);
+      times(cb, cA);
+      for (int g = 0; g < 4; ++g) {
+        int32_t* Ug = U + l + 4 * g;
+        int32_t* Dg = D + l + 4 * g;
+        int32_t* tg = t + l + 4 * g;
+        const __m128i u = _mm_add_epi32(_mm_sub_epi32(load(Ug), av[g]), bv[g]);
+        const __m128i d = _mm_add_epi32(load(Dg), av[g]);
+        __m128i v = _mm_add_epi32(load(tg), _mm_sra_epi32(u, byI));
+        v = _mm_sub_epi32(v, _mm_sra_epi32(bA[g], byIS));
+        v = _mm_sub_epi32(v, _mm_sra_epi32(d, byI));
+        v = _mm_add_epi32(v, _mm_sra_epi32(cA[g], byIS));
+        v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
+        store(Ug, u);
+        store(Dg, _mm_sub_epi32(d, cv[g]));
+        store(tg, v);
+        if (out) q[g] = quotient(v);
+      }
+      if (out)
+        store(out + l, _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3])));
+    }
+    return l;
+  }
+#endif
+
+  const TentKernel& mK;
+  int32_t mLanes;
+  std::vector<int32_t> mState;
+};
+
+}  // namespace
+
+// Along the rows, then down the columns: the rows are turned into columns and back so both
+// passes read their lines side by side.
 void ChannelBuffer::Blur(PF_Fixed radius) {
   if (radius == 0) return;
   if (radius < 6553) radius = 6553;
   const TentKernel k = TentKernel::For(radius, std::ceil(radius / 65536.0));
-  ChannelBuffer across(mWidth, mHeight);
+  if (mWidth <= 0 || mHeight <= 0) return;
   ProportionalValue& progress = CurrentProgress();
-  const int32_t longest = std::max(mWidth, mHeight);
-  std::vector<int32_t> line(size_t(longest) + 1), t(size_t(longest) + 1);
-  auto finish = [&](int32_t v) { return uint8_t(std::min<int32_t>(255, (v << k.T) / k.N)); };
-  for (int32_t y = 0; y < mHeight; ++y) {
-    const uint8_t* row = mData + intptr_t(y) * mWidth;
-    for (int32_t x = 0; x < mWidth; ++x) line[size_t(x)] = row[x];
-    k.Line(line.data(), mWidth, t.data());
-    uint8_t* out = across.mData + intptr_t(y) * mWidth;
-    for (int32_t x = 0; x < mWidth; ++x) out[x] = finish(t[size_t(x)]);
-    progress.Advance(1);
+  {
+    ChannelBuffer turned(mHeight, mWidth), across(mHeight, mWidth);
+    Transpose(mData, mWidth, mHeight, turned.mData);
+    TentColumns(k, mHeight).Run(turned.mData, across.mData, mWidth);
+    Transpose(across.mData, mHeight, mWidth, turned.mData);
+    for (int32_t y = 0; y < mHeight; ++y) progress.Advance(1);
+    TentColumns(k, mWidth).Run(turned.mData, mData, mHeight);
   }
-  for (int32_t x = 0; x < mWidth; ++x) {
-    for (int32_t y = 0; y < mHeight; ++y) line[size_t(y)] = across.mData[intptr_t(y) * mWidth + x];
-    k.Line(line.data(), mHeight, t.data());
-    for (int32_t y = 0; y < mHeight; ++y) mData[intptr_t(y) * mWidth + x] = finish(t[size_t(y)]);
-    progress.Advance(1);
-  }
+  // The columns were run together; each still counts.
+  for (int32_t x = 0; x < mWidth; ++x) progress.Advance(1);
 }
 
 void ChannelBuffer::EdgeRamp(PF_Fixed radius) {

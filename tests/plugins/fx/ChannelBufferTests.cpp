@@ -4,6 +4,10 @@
 #include "plugins/AELib/SummedAreaTable.h"
 #include "tests/plugins/fx/ProbeEffect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace pftest;
 using aelib::ChannelBuffer;
 
@@ -69,6 +73,47 @@ TEST_F(ProbeTest, ChannelBlurEdgeCases) {
   for (const auto& k : constant)
     for (uint8_t v : k) ASSERT_TRUE(v >= 198 && v <= 200) << int(v);
   EXPECT_EQ(constant[1], std::vector<uint8_t>(36, 200));  // radius 0.5: exact weights
+}
+
+// The blur runs both passes over many lines at once (in vectors where the build has them): each
+// line must still be the tent's own, edges clamped, so it is held to one line at a time through
+// TentKernel::Line, on sizes around the vectors' width and radii of each kernel form.
+TEST_F(ProbeTest, ChannelBlurIsTheTentOfEachLine) {
+  const std::pair<int, int> sizes[] = {{37, 23}, {16, 16}, {33, 17}, {1, 5}, {5, 1}, {64, 3}};
+  const PF_Fixed radii[] = {6553, 32768, 65536, 98304, 3 * 65536 + 20000, 7 << 16, 20 << 16, 40 << 16};
+  int checked = 0;
+  ASSERT_EQ(RenderWith([&](Probe&) {
+              uint32_t seed = 7;
+              for (const auto& [w, h] : sizes)
+                for (PF_Fixed r : radii) {
+                  ChannelBuffer c(w, h);
+                  for (int k = 0; k < w * h; ++k) {
+                    seed = seed * 1664525u + 1013904223u;
+                    c.Data()[k] = uint8_t(seed >> 24);
+                  }
+                  std::vector<uint8_t> want(c.Data(), c.Data() + w * h);
+                  const aelib::TentKernel k = aelib::TentKernel::For(r, std::ceil(r / 65536.0));
+                  auto finish = [&](int32_t v) {
+                    return uint8_t(std::min<int32_t>(255, (v << k.T) / k.N));
+                  };
+                  std::vector<int32_t> line(size_t(std::max(w, h))), t(line.size());
+                  for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) line[size_t(x)] = want[size_t(y * w + x)];
+                    k.Line(line.data(), w, t.data());
+                    for (int x = 0; x < w; ++x) want[size_t(y * w + x)] = finish(t[size_t(x)]);
+                  }
+                  for (int x = 0; x < w; ++x) {
+                    for (int y = 0; y < h; ++y) line[size_t(y)] = want[size_t(y * w + x)];
+                    k.Line(line.data(), h, t.data());
+                    for (int y = 0; y < h; ++y) want[size_t(y * w + x)] = finish(t[size_t(y)]);
+                  }
+                  c.Blur(r);
+                  ASSERT_EQ(Bytes(c), want) << w << "x" << h << " radius " << r;
+                  ++checked;
+                }
+            }),
+            PF_Err_NONE);
+  EXPECT_EQ(checked, 48);
 }
 
 TEST_F(ProbeTest, EdgeRampLimitsTheRiseFromZero) {
