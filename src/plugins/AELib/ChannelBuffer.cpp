@@ -289,13 +289,25 @@ class TentColumns {
       D[l] = f * n;
       t[l] = int32_t((int64_t(f) * mK.N) >> mK.T);
     }
+#if defined(__SSE2__)
+    // Short kernels on lines of common lengths keep every value in 16 bits: the sums stay below
+    // 255 (n + 1), t below 255 (n + 1)^2 / 2^i plus the truncations' drift of under 2 a step.
+    const bool narrow = n <= 31 && L <= 4096 && mK.N <= 8192;
+    if (narrow) {
+      mNarrow.resize(size_t(mLanes) * 3);
+      for (size_t k = 0; k < mNarrow.size(); ++k) mNarrow[k] = int16_t(mState[k]);
+    }
+#endif
     auto row = [&](int32_t j) { return src + intptr_t(j < 0 ? 0 : j > L - 1 ? L - 1 : j) * mLanes; };
     for (int32_t j = -n; j < L; ++j) {
       const uint8_t *a = row(j - 1), *b = row(j + n), *c = row(j - n - 1);
       uint8_t* out = j >= 0 ? dst + intptr_t(j) * mLanes : nullptr;
       int32_t l = 0;
 #if defined(__SSE2__)
-      l = Vectors(a, b, c, out, U, D, t);
+      if (narrow)
+        l = mK.A ? NarrowVectors<true>(a, b, c, out) : NarrowVectors<false>(a, b, c, out);
+      else
+        l = Vectors(a, b, c, out, U, D, t);
 #endif
       for (; l < mLanes; ++l) {
         const int32_t u = U[l] - a[l] + b[l], d = D[l] + a[l];
@@ -378,11 +390,70 @@ class TentColumns {
     }
     return l;
   }
+
+  // The same in 16-bit lanes, t first limited to where the quotient reaches 256 (the pack gives
+  // 255 from there on), the quotient from a float reciprocal: below 257 it is off by under
+  // 2^-15.4, the 2^-14 added lifts whole quotients computed just under themselves, and one that
+  // is not whole lies 1 / N > 2^-13 below the next. (b A) >> (i + S) is the high half of
+  // b (A << (16 - S)) shifted by i; a whole radius has no outer taps' fraction (A = 0).
+  template <bool kFraction>
+  int32_t NarrowVectors(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out) {
+    int16_t* U = mNarrow.data();
+    int16_t* D = U + mLanes;
+    int16_t* t = D + mLanes;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight = _mm_set1_epi16(int16_t(uint16_t(mK.A << (16 - mK.S))));
+    const __m128i byI = _mm_cvtsi32_si128(mK.i);
+    const int32_t reach = int32_t((int64_t(256) * mK.N + (1 << mK.T) - 1) >> mK.T);
+    const __m128i cap = _mm_set1_epi16(int16_t(std::min(reach, 32767)));
+    const __m128 inverse = _mm_set1_ps(float(1 << mK.T) / float(mK.N));
+    const __m128 bias = _mm_set1_ps(1.0f / 16384.0f);
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    auto store = [](void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); };
+    auto quotient = [&](__m128i v32) {
+      return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(v32), inverse), bias));
+    };
+    int32_t l = 0;
+    for (; l + 16 <= mLanes; l += 16) {
+      const __m128i ab = load(a + l), bb = load(b + l), cb = load(c + l);
+      const __m128i av[2] = {_mm_unpacklo_epi8(ab, zero), _mm_unpackhi_epi8(ab, zero)};
+      const __m128i bv[2] = {_mm_unpacklo_epi8(bb, zero), _mm_unpackhi_epi8(bb, zero)};
+      const __m128i cv[2] = {_mm_unpacklo_epi8(cb, zero), _mm_unpackhi_epi8(cb, zero)};
+      __m128i q[2] = {zero, zero};
+      for (int g = 0; g < 2; ++g) {
+        int16_t* Ug = U + l + 8 * g;
+        int16_t* Dg = D + l + 8 * g;
+        int16_t* tg = t + l + 8 * g;
+        const __m128i u = _mm_add_epi16(_mm_sub_epi16(load(Ug), av[g]), bv[g]);
+        const __m128i d = _mm_add_epi16(load(Dg), av[g]);
+        __m128i v = _mm_add_epi16(load(tg), _mm_sra_epi16(u, byI));
+        v = _mm_sub_epi16(v, _mm_sra_epi16(d, byI));
+        if (kFraction) {
+          v = _mm_sub_epi16(v, _mm_srl_epi16(_mm_mulhi_epu16(bv[g], weight), byI));
+          v = _mm_add_epi16(v, _mm_srl_epi16(_mm_mulhi_epu16(cv[g], weight), byI));
+        }
+        v = _mm_max_epi16(v, zero);
+        store(Ug, u);
+        store(Dg, _mm_sub_epi16(d, cv[g]));
+        store(tg, v);
+        if (out) {
+          const __m128i capped = _mm_min_epi16(v, cap);
+          q[g] = _mm_packs_epi32(quotient(_mm_unpacklo_epi16(capped, zero)),
+                                 quotient(_mm_unpackhi_epi16(capped, zero)));
+        }
+      }
+      if (out) store(out + l, _mm_packus_epi16(q[0], q[1]));
+    }
+    return l;
+  }
 #endif
 
   const TentKernel& mK;
   int32_t mLanes;
   std::vector<int32_t> mState;
+#if defined(__SSE2__)
+  std::vector<int16_t> mNarrow;
+#endif
 };
 
 }  // namespace
