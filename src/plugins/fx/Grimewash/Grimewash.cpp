@@ -107,11 +107,27 @@ class Grimewash : public AEPlugin {
       while ((picks >> shift) > INT32_MAX / 2 - mHeight) ++shift;
       mProgress.Init(mHeight + int32_t(picks >> shift));
       const int64_t stepMask = (int64_t(1) << shift) - 1;
-      for (int64_t k = 0; k < picks; ++k) {
-        const int32_t x = box.c0 + int32_t(random.Next() % uint32_t(box.bw));
-        const int32_t y = box.r0 + int32_t(random.Next() % uint32_t(box.bh));
-        if (A.At(x, y) != 0) A.At(x, y) = Eroded(A, x, y, style);
-        if ((k & stepMask) == stepMask) mProgress.Advance(1);
+      // The picks do not depend on the erosion: drawn a batch ahead, their rows are fetched
+      // while earlier ones erode, and they are applied in the order drawn.
+      constexpr int32_t kBatch = 64;
+      int32_t xs[kBatch], ys[kBatch];
+      for (int64_t k = 0; k < picks;) {
+        const int32_t count = int32_t(std::min<int64_t>(kBatch, picks - k));
+        for (int32_t b = 0; b < count; ++b) {
+          xs[b] = box.c0 + int32_t(random.Next() % uint32_t(box.bw));
+          ys[b] = box.r0 + int32_t(random.Next() % uint32_t(box.bh));
+#if defined(__GNUC__)
+          const uint8_t* at = &A.At(xs[b], ys[b]);
+          __builtin_prefetch(at, 1);
+          __builtin_prefetch(at - (ys[b] > 0 ? A.Width() : 0));
+          __builtin_prefetch(at + (ys[b] + 1 < A.Height() ? A.Width() : 0));
+#endif
+        }
+        for (int32_t b = 0; b < count; ++b, ++k) {
+          const int32_t x = xs[b], y = ys[b];
+          if (A.At(x, y) != 0) A.At(x, y) = Eroded(A, x, y, style);
+          if ((k & stepMask) == stepMask) mProgress.Advance(1);
+        }
       }
 
       // The fraction 0-1 is the radius in pixels.
