@@ -174,13 +174,19 @@ class Hemfade : public AEPlugin {
       for (int32_t y = 0; y < h; ++y) tracer.TraceIfEdge(0, y);
       for (int32_t x = 0; x < w; ++x) tracer.TraceIfEdge(x, h - 1);
       for (int32_t y = 0; y < h; ++y) tracer.TraceIfEdge(w - 1, y);
-      for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-          if (M.At(x, y) == kBelow)
-            E.At(x, y) = 255;
-          else
-            tracer.TraceIfEdge(x, y);
-        }
+      // Pixels below the threshold are removed whole; as 255 is the most a stamp gives, they
+      // can take it before the chains of this pass are traced.
+      for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* marks = &M.At(0, y);
+        uint8_t* removal = &E.At(0, y);
+        for (int32_t x = 0; x < w; ++x)
+          if (marks[x] == kBelow) removal[x] = 255;
+      }
+      for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* marks = &M.At(0, y);
+        for (int32_t x = 0; x < w; ++x)
+          if (marks[x] == kEdge) tracer.Trace(x, y);
+      }
 
       // In full-resolution pixels whatever the render's size.
       const PF_Fixed postBlur = mParams[kPostBlur]->u.fd.value;
@@ -188,8 +194,9 @@ class Hemfade : public AEPlugin {
 
       for (int32_t y = 0; y < h; ++y) {
         PF_Pixel* out = mOutputBuffer.Row(y);
+        const uint8_t* removal = &E.At(0, y);
         for (int32_t x = 0; x < w; ++x) {
-          const int32_t a = out[x].alpha, e = E.At(x, y);
+          const int32_t a = out[x].alpha, e = removal[x];
           if (a == 0) continue;
           out[x].alpha = e == 255 ? 0 : uint8_t(((256 - e) * a) >> 8);
         }
@@ -206,14 +213,18 @@ class Hemfade : public AEPlugin {
     const int32_t w = A.Width(), h = A.Height();
     int32_t edges = 0;
     for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = &A.At(0, y);
+      const uint8_t* above = y > 0 ? row - w : nullptr;
+      const uint8_t* below = y + 1 < h ? row + w : nullptr;
+      uint8_t* marks = &M.At(0, y);
       for (int32_t x = 0; x < w; ++x) {
         uint8_t mark = kInside;
-        if (A.At(x, y) < t)
+        if (row[x] < t)
           mark = kBelow;
-        else if ((x > 0 && A.At(x - 1, y) < t) || (x + 1 < w && A.At(x + 1, y) < t) ||
-                 (y > 0 && A.At(x, y - 1) < t) || (y + 1 < h && A.At(x, y + 1) < t))
+        else if ((x > 0 && row[x - 1] < t) || (x + 1 < w && row[x + 1] < t) ||
+                 (above && above[x] < t) || (below && below[x] < t))
           mark = kEdge, ++edges;
-        M.At(x, y) = mark;
+        marks[x] = mark;
       }
       mProgress.Advance(1);
     }
