@@ -185,6 +185,10 @@ class Contourseek : public AEPlugin {
           continue;
         }
         const int32_t a = p.alpha, m = a + b - a * b / 255;
+        if (b == 0) {  // m = a: Composite keeps the pixel, Border Mask turns a visible one black
+          if (view == kBorderMask && a) p = PF_Pixel{uint8_t(a), 0, 0, 0};
+          continue;
+        }
         if (m <= 0) {
           p.alpha = uint8_t(m);
           continue;
