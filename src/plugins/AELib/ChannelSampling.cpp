@@ -34,7 +34,7 @@ uint8_t ChannelBuffer::SampleBilinear(PF_Fixed x, PF_Fixed y, bool interpolate) 
   const int32_t top = int32_t(At(c, r)) << 16;
   const int32_t g = MD((int32_t(At(c1, r)) << 16) - top, fx);
   const int32_t bottom =
-      (int32_t(At(c, r1)) << 16) + MD((int32_t(At(c1, r1)) - int32_t(At(c, r1))) << 16, fx);
+      (int32_t(At(c, r1)) << 16) + MD((int32_t(At(c1, r1)) - int32_t(At(c, r1))) * 65536, fx);
   const int32_t v = (top + g + MD(bottom - top - g, fy)) >> 16;
   return uint8_t(std::clamp(v, 0, 255));
 }

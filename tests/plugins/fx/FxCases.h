@@ -40,6 +40,9 @@ inline const FxCase kFxCases[] = {
     {"Grainquiet", {{2, 0.3}, {0, 0}}},     {"Regiontone", {{2, 40}, {6, -30}}},
     {"Lenspull", {{2, 2.5}, {9, 100}}},     {"Tonealign", {{2, 0.8}, {0, 0}}},
     {"Keystrike", {{1, 12}, {0, 0}}},       {"Crawltype", {{2, 1.5}, {0, 0}}},
+    {"Umbracast", {{7, 32}, {3, 2.5}}},     {"Edgeguard", {{2, 3}, {5, 0.5}}},
+    // Strand Wipe: View set to After (the popup's 2), End 2 at x 30 (End 1 at 0).
+    {"Strandwipe", {{1, 2.0 / 65536}, {4, 30}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -47,9 +50,11 @@ inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
   for (const char* d :
        {"Bordercraft", "Keyrebuild", "Depthpull", "Lenssoften", "Swirlwarp", "SwirlwarpQuick",
-        "Echocorridor", "Reflectcorridor", "Pixelshove", "Looptrail", "Shimmerglass"})
+        "Echocorridor", "Reflectcorridor", "Pixelshove", "Looptrail", "Shimmerglass", "Umbracast"})
     if (deliverable == d) return "v1.0.1\r";
-  if (deliverable == "Mattescrub" || deliverable == "Cinderveil") return "v1.0.4\r";
+  if (deliverable == "Mattescrub" || deliverable == "Cinderveil" || deliverable == "Edgeguard")
+    return "v1.0.4\r";
+  if (deliverable == "Strandwipe") return "v1.0.5\r";
   if (deliverable == "Raggedrim" || deliverable == "Nimbusweave") return "v1.0.3\r";
   if (deliverable == "Tonealign") return "v1.1.4\r";
   if (deliverable == "Keystrike") return "v1.0.8\r";
@@ -59,7 +64,8 @@ inline std::string AboutVersion(const std::string& deliverable) {
 // The last parameter's name, where a deliverable does not write "Blend With Original".
 inline std::string BlendName(const std::string& deliverable) {
   for (const char* d :
-       {"Bordercraft", "Multisoften", "Depthpull", "Echocorridor", "Reflectcorridor", "Looptrail"})
+       {"Bordercraft", "Multisoften", "Depthpull", "Echocorridor", "Reflectcorridor", "Looptrail",
+        "Edgeguard"})
     if (deliverable == d) return "Blend with Original";
   if (deliverable == "Regiontone") return "Blend With Input";
   if (deliverable == "Cinderveil") return "Blend With Original *";
