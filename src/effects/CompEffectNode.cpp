@@ -635,10 +635,12 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     MakeOutputWorld(mHost->OutData(), outWorld, outPort, true);
     err = mInstance->Render(inWorld, outWorld);
     if (!err) {
-      const Rect bounds{SInt16(input->mBounds.top + outRect.top),
-                        SInt16(input->mBounds.left + outRect.left),
-                        SInt16(input->mBounds.top + outRect.top + outHeight),
-                        SInt16(input->mBounds.left + outRect.left + outWidth)};
+      // An output the plug-in enlarged holds the input at its origin: the frame starts that far
+      // up and left of the input, so the layer stays where it was.
+      const SInt32 top = input->mBounds.top + outRect.top - mHost->InData().output_origin_y;
+      const SInt32 left = input->mBounds.left + outRect.left - mHost->InData().output_origin_x;
+      const Rect bounds{SInt16(top), SInt16(left), SInt16(top + outHeight),
+                        SInt16(left + outWidth)};
       output = NewCompFrameOfWorld(outWorld, bounds);
     }
   }
