@@ -36,14 +36,16 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
   EffectsMenuAdder adder(menu, kinds, "Geometrics", "viGeoProperties");
   FormatPlugInTable formats;
   ScanPlugInFolder(VISTREL_PLUGIN_DIR, adder, system, formats);
-  EXPECT_EQ(kinds.list.size(), 66u);
-  EXPECT_EQ(menu.items.size(), 66u);
+  EXPECT_EQ(kinds.list.size(), 69u);
+  EXPECT_EQ(menu.items.size(), 69u);
   EXPECT_EQ(menu.submenus,
             (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",
                                       "Stylize", "Text", "Video"}));
   for (const auto& [match, name] :
-       {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"}}) {
+       {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"},
+        {"GMBX Umbra Cast", "Umbra Cast"}, {"GMBX Edge Liner 2", "Edge Guard"},
+        {"GMBX Strand Erase", "Strand Wipe"}}) {
     const AEEffectKind* kind = kinds.FindEffectKind(match);
     ASSERT_NE(kind, nullptr) << match;
     EXPECT_EQ(kind->GetName(), name);
