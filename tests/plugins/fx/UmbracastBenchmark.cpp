@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace pftest;
 
@@ -46,16 +47,31 @@ void BM_PyramidBlur(benchmark::State& state) {
   aelib::AEPlugin scope(&host.InData(), &host.OutData(), host.Params(), output.World(), nullptr);
   aelib::ChannelBuffer alpha(kWidth, kHeight), result(kWidth, kHeight);
   alpha.CopyFromAlpha(input.World());
+  const std::vector<PF_Fixed> radii(kWidth, 10 << 16);
   for (auto _ : state) {
     const aelib::ChannelPyramid pyramid(alpha);
-    for (int y = 0; y < kHeight; ++y) {
-      uint8_t* out = result.Data() + intptr_t(y) * kWidth;
-      for (int x = 0; x < kWidth; ++x) out[x] = pyramid.Sample(x, y, 10 << 16);
-    }
+    for (int y = 0; y < kHeight; ++y)
+      pyramid.SampleRow(y, radii.data(), kWidth, result.Data() + intptr_t(y) * kWidth);
     benchmark::DoNotOptimize(result.Data());
   }
 }
 BENCHMARK(BM_PyramidBlur)->Unit(benchmark::kMillisecond);
+
+// The pyramid's levels alone.
+void BM_PyramidBuild(benchmark::State& state) {
+  TestHost host(kWidth, kHeight);
+  TestWorld input(kWidth, kHeight), output(kWidth, kHeight);
+  FillFrame(input);
+  host.BuildParams(input);
+  aelib::AEPlugin scope(&host.InData(), &host.OutData(), host.Params(), output.World(), nullptr);
+  aelib::ChannelBuffer alpha(kWidth, kHeight);
+  alpha.CopyFromAlpha(input.World());
+  for (auto _ : state) {
+    const aelib::ChannelPyramid pyramid(alpha);
+    benchmark::DoNotOptimize(&pyramid);
+  }
+}
+BENCHMARK(BM_PyramidBuild)->Unit(benchmark::kMillisecond);
 
 // The effect itself: its shadow alone, upright, softened by 10 pixels at half the height.
 void BM_UmbracastSoftness10(benchmark::State& state) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -287,17 +288,21 @@ class Umbracast : public AEPlugin {
     ChannelBuffer result(alpha.Width(), alpha.Height());
     {
       const ChannelPyramid pyramid(alpha);
+      const int32_t w = alpha.Width();
+      std::vector<PF_Fixed> radii(size_t(w) + 1);
+      std::vector<int32_t> keep(size_t(w) + 1);
       int64_t rowStart = d0;
       for (int32_t y = 0; y < alpha.Height(); ++y, rowStart += stepY) {
         int64_t d = rowStart;
-        uint8_t* out = result.Data() + intptr_t(y) * result.Width();
-        for (int32_t x = 0; x < alpha.Width(); ++x, d += stepX) {
+        for (int32_t x = 0; x < w; ++x, d += stepX) {
           const int64_t dist = d > 0 ? d : 0;
-          const int64_t radius = std::min<int64_t>(int64_t(r) * 2 * dist / h / 65536, INT32_MAX);
-          const int64_t fade = std::min<int64_t>(int64_t(f) * 2 * dist / h / 65536, 65536);
-          const int32_t v = pyramid.Sample(x, y, PF_Fixed(radius));
-          out[x] = uint8_t(int64_t(v) * (65536 - fade) >> 16);
+          radii[size_t(x)] = PF_Fixed(std::min<int64_t>(int64_t(r) * 2 * dist / h / 65536, INT32_MAX));
+          keep[size_t(x)] =
+              65536 - int32_t(std::min<int64_t>(int64_t(f) * 2 * dist / h / 65536, 65536));
         }
+        uint8_t* out = result.Data() + intptr_t(y) * w;
+        pyramid.SampleRow(y, radii.data(), w, out);
+        for (int32_t x = 0; x < w; ++x) out[x] = uint8_t(int64_t(out[x]) * keep[size_t(x)] >> 16);
         mProgress.Advance(1);
       }
     }
