@@ -55,8 +55,9 @@ PF_Err PF_CALL Invert(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList p
     out->num_params = 2;
   } else if (cmd == PF_Cmd_RENDER) {
     const PF_EffectWorld& input = params[0]->u.ld;
-    gSeen = {input.width,        input.height, output->width, output->height, in->width,
-             in->height,         in->extent_hint, params[1]->u.td.x_value, params[1]->u.td.y_value};
+    gSeen = {
+        input.width, input.height,    output->width,           output->height,         in->width,
+        in->height,  in->extent_hint, params[1]->u.td.x_value, params[1]->u.td.y_value};
     for (int32_t y = 0; y < output->height && y < input.height; ++y)
       for (int32_t x = 0; x < output->width && x < input.width; ++x) {
         const PF_Pixel& p = reinterpret_cast<const PF_Pixel*>(

@@ -152,8 +152,8 @@ TEST(Edgeguard, AvoidingClippingGrowsTheOutputEvenly) {
     int exponent;
     int grow;
   } cases[] = {
-      {0, 10, 1, 0, 15},    {5.5, 10, 1, 0, 21}, {-5, 10, 1, 0, 15},
-      {0, 10, 1, 1, 10},    {0, 0.4, 0.3, 0, 5},
+      {0, 10, 1, 0, 15}, {5.5, 10, 1, 0, 21}, {-5, 10, 1, 0, 15},
+      {0, 10, 1, 1, 10}, {0, 0.4, 0.3, 0, 5},
   };
   for (const Case& c : cases) {
     TestWorld input(kW, kH);

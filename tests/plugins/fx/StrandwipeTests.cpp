@@ -98,9 +98,9 @@ TEST(Strandwipe, TheColourCoversTheStripByItsEasedWeight) {
   ASSERT_EQ(s.h.Render(), PF_Err_NONE);
   struct Case {
     int x, y, c;
-  } cases[] = {{40, 15, 256}, {40, 19, 256}, {40, 20, 216}, {40, 21, 128}, {40, 22, 40},
-               {40, 23, 0},   {40, 7, 40},   {40, 5, 0},    {25, 15, 0},   {55, 15, 0},
-               {27, 15, 40},  {30, 15, 256}};
+  } cases[] = {{40, 15, 256}, {40, 19, 256}, {40, 20, 216}, {40, 21, 128},
+               {40, 22, 40},  {40, 23, 0},   {40, 7, 40},   {40, 5, 0},
+               {25, 15, 0},   {55, 15, 0},   {27, 15, 40},  {30, 15, 256}};
   for (const Case& c : cases) {
     const PF_Pixel in = Gradient(c.x, c.y);
     const PF_Pixel want = Px(in.alpha, uint8_t((c.c * 113 + (256 - c.c) * in.red) >> 8),

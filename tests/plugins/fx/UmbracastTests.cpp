@@ -52,9 +52,9 @@ TEST(Umbracast, ParametersAndTheWindowsItsLinesLiveIn) {
   FxHarness h("Umbracast", 4, 4);
   const auto& d = h.host.Definitions();
   ASSERT_EQ(d.size(), 10u);
-  const char* names[] = {"Color",          "Opacity",        "Softness",      "Fadeout",
-                         "Baseline Start", "Baseline End",   "Height & Slant", "Avoid Clipping",
-                         "Hide Layer",     "Blend With Original"};
+  const char* names[] = {
+      "Color",        "Opacity",        "Softness",       "Fadeout",    "Baseline Start",
+      "Baseline End", "Height & Slant", "Avoid Clipping", "Hide Layer", "Blend With Original"};
   for (size_t k = 0; k < d.size(); ++k) EXPECT_STREQ(d[k].name, names[k]);
   EXPECT_EQ(d[kOpacity - 1].u.fd.dephault, 49152);
   EXPECT_EQ(d[kSoftness - 1].u.fd.valid_max, 1000 << 16);

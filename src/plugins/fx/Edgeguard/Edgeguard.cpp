@@ -79,9 +79,9 @@ class Edgeguard : public AEPlugin {
     const double grow = ds * Fixed(kWidthParam) / 65536.0 + ds * Fixed(kBlur) / 65536.0 +
                         ds * std::max(Fixed(kDistance), 0) / 65536.0;
     // Held to what 16-bit rectangles carry.
-    const int32_t e = std::min(int32_t(std::ceil(grow)) +
-                                   int32_t(std::floor(std::max(layer.width, layer.height) * 0.1)),
-                               (30000 - std::max(layer.width, layer.height)) / 2);
+    const int32_t e = std::min(
+        int32_t(std::ceil(grow)) + int32_t(std::floor(std::max(layer.width, layer.height) * 0.1)),
+        (30000 - std::max(layer.width, layer.height)) / 2);
     out->width = layer.width + 2 * e;
     out->height = layer.height + 2 * e;
     out->origin = PF_Point{int16_t(e), int16_t(e)};
@@ -154,7 +154,8 @@ class Edgeguard : public AEPlugin {
     return s;
   }
 
-  // Every band of edge neighbours grows a disc of radius R, and every edge neighbour the disc's rim.
+  // Every band of edge neighbours grows a disc of radius R, and every edge neighbour the disc's
+  // rim.
   void Grow(ChannelBuffer& map, Search& s, double R, bool inside) {
     const int32_t W = mWidth, H = mHeight;
     // A disc wider than the buffer covers it as one of the buffer's size does.
@@ -307,8 +308,7 @@ class Edgeguard : public AEPlugin {
       }
       mProgress.Advance(1);
       const int64_t X = 4 * sx / span, Y = 4 * sy / span;
-      if (r == 0 || !(X > 0 && X < 4 * int64_t(W) - 4 && Y > 0 && Y < 4 * int64_t(H) - 4))
-        continue;
+      if (r == 0 || !(X > 0 && X < 4 * int64_t(W) - 4 && Y > 0 && Y < 4 * int64_t(H) - 4)) continue;
       const int32_t reach = (r + 3) / 4;
       const int32_t px = int32_t(X / 4), py = int32_t(Y / 4);
       const int64_t outer = int64_t(r + 4) * (r + 4), inner = int64_t(r - 4) * (r - 4);
@@ -324,8 +324,7 @@ class Edgeguard : public AEPlugin {
           } else {
             int32_t hits = 0;
             for (int32_t i = 0; i < 4; ++i)
-              for (int32_t j = 0; j < 4; ++j)
-                hits += (t + i) * (t + i) + (u + j) * (u + j) <= r2;
+              for (int32_t j = 0; j < 4; ++j) hits += (t + i) * (t + i) + (u + j) * (u + j) <= r2;
             value = 255 * hits / 16;
           }
           c = uint8_t(std::max<int32_t>(c, value));

@@ -208,8 +208,8 @@ class Strandwipe : public AEPlugin {
     }
     // Where the host says the mouse is: horizontal in the high half.
     int32_t at = 0;
-    InData()->utils->get_event_platform_data(InData()->effect_ref, nullptr,
-                                             PF_EventPlatData_MOUSE, &at);
+    InData()->utils->get_event_platform_data(InData()->effect_ref, nullptr, PF_EventPlatData_MOUSE,
+                                             &at);
     char text[48];
     std::snprintf(text, sizeof text, "x: %i, y: %i", int(int16_t(uint32_t(at) >> 16)),
                   int(int16_t(uint32_t(at) & 0xFFFF)));
@@ -236,8 +236,8 @@ class Strandwipe : public AEPlugin {
     return s;
   }
 
-  void Replace(const WireStrip& strip, double feather, int32_t cloneX, int32_t cloneY,
-               int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  void Replace(const WireStrip& strip, double feather, int32_t cloneX, int32_t cloneY, int32_t top,
+               int32_t left, int32_t bottom, int32_t right) {
     const int32_t mode = mParams[kReplacement]->u.pd.value;
     const PF_EffectWorld* input = mInputBuffer.World();
     std::unique_ptr<LayerCheckout> cloned;
@@ -351,10 +351,10 @@ class Strandwipe : public AEPlugin {
       const Point2D centre = moved.Centre();
       PF_Point c{int16_t(int32_t(centre.y)), int16_t(int32_t(centre.x))};
       LayerToScreen(c);
-      DrawHollowCircle(PF_Rect{int16_t(c.v - 6), int16_t(c.h - 6), int16_t(c.v + 6),
-                               int16_t(c.h + 6)});
-      DrawFilledCircle(PF_Rect{int16_t(c.v - 2), int16_t(c.h - 2), int16_t(c.v + 2),
-                               int16_t(c.h + 2)});
+      DrawHollowCircle(
+          PF_Rect{int16_t(c.v - 6), int16_t(c.h - 6), int16_t(c.v + 6), int16_t(c.h + 6)});
+      DrawFilledCircle(
+          PF_Rect{int16_t(c.v - 2), int16_t(c.h - 2), int16_t(c.v + 2), int16_t(c.h + 2)});
       if (s.cloneX != 0 || s.cloneY != 0) {
         SetDottedPen(true);
         Outline(moved);

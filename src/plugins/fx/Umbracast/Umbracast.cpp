@@ -203,9 +203,9 @@ class Umbracast : public AEPlugin {
     const Point2D c{(s.b1.x + s.b2.x) / 2, (s.b1.y + s.b2.y) / 2};
     const Segment2D baseline = Segment2D::FromPoints(s.b1, s.b2);
     const Segment2D height = Segment2D::FromPoints(c, s.p);
-    const bool hit = baseline.DistanceToLineFixed(mouse.x, mouse.y) <= 2 ||
-                     ((height.dx != 0 || height.dy != 0) &&
-                      height.DistanceToLineFixed(mouse.x, mouse.y) <= 2);
+    const bool hit =
+        baseline.DistanceToLineFixed(mouse.x, mouse.y) <= 2 ||
+        ((height.dx != 0 || height.dy != 0) && height.DistanceToLineFixed(mouse.x, mouse.y) <= 2);
     if (!hit) return;
     PF_DoClickEventInfo& click = e->u.do_click;
     click.continue_refcon[1] = mouse.x;
@@ -296,7 +296,8 @@ class Umbracast : public AEPlugin {
         int64_t d = rowStart;
         for (int32_t x = 0; x < w; ++x, d += stepX) {
           const int64_t dist = d > 0 ? d : 0;
-          radii[size_t(x)] = PF_Fixed(std::min<int64_t>(int64_t(r) * 2 * dist / h / 65536, INT32_MAX));
+          radii[size_t(x)] =
+              PF_Fixed(std::min<int64_t>(int64_t(r) * 2 * dist / h / 65536, INT32_MAX));
           keep[size_t(x)] =
               65536 - int32_t(std::min<int64_t>(int64_t(f) * 2 * dist / h / 65536, 65536));
         }
