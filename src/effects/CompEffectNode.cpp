@@ -439,15 +439,29 @@ PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
   // Events carry no input frame: definition 0 is an empty world.
   mHost->BuildParams(nullptr);
   const Point2D<float> origin{0, 0};
+  const bool press = event.e_type == PF_Event_DO_CLICK, drag = event.e_type == PF_Event_DRAG;
+  if (press) mGestureValues.clear();
   for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
     PF_ParamDef& def = mHost->Param(i);
     FillValue(i, t, def, &origin);
     def.uu.change_flags = 0;
+    const auto changed = mGestureValues.find(i);
+    if (changed == mGestureValues.end()) continue;
+    def.u = changed->second;
+    def.uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
   }
-  if (event.e_type == PF_Event_DO_CLICK || event.e_type == PF_Event_DRAG)
-    mHost->SetEventMouse(event.u.do_click.screen_point);
+  if (press || drag) mHost->SetEventMouse(event.u.do_click.screen_point);
   const PF_Err err = mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
   mCheckedOut.clear();
+  if (press || drag)
+    for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
+      const PF_ParamDef& def = mHost->Param(i);
+      // Handles of arbitrary data are the node's to release: only plain values are kept.
+      if ((def.uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) &&
+          def.param_type != PF_Param_ARBITRARY_DATA && def.param_type != PF_Param_LAYER)
+        mGestureValues[i] = def.u;
+    }
+  if (drag && event.u.do_click.last_time) mGestureValues.clear();
   return err;
 }
 

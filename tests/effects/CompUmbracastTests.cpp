@@ -9,12 +9,17 @@
 #include "anim/EffectParameterFactory.h"
 #include "base/streams/StreamClassRegistry.h"
 #include "comp/CompGraph.h"
+#include "effects/CompCustomUI.h"
 #include "effects/CompEffectNode.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "tests/anim/ParameterTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
+#include "tests/effects/KeptActions.h"
 #include "tests/plugins/fx/ExpandedRender.h"
 
 using namespace comptest;
+using animtest::FakeFinder;
+using effectstest::KeptActions;
 using pftest::TestHost;
 using pftest::TestWorld;
 
@@ -165,6 +170,33 @@ TEST_F(ShadowThenFilter, TheFilterWorksInTheEnlargedWorldWhereTheLayerIs) {
       ASSERT_EQ(p[0], 255 - s.blue) << x << "," << y;
     }
   EXPECT_GT(shadowed, 200u) << "the shadow lies left of the layer";
+}
+
+// Pressed on the baseline in the composition window and dragged in two steps without Alt, the
+// three points follow the whole movement: the plug-in moves them by each step from the values the
+// step before left, which the node hands back until the release takes them over.
+TEST_F(ShadowThenFilter, ADragInStepsMovesTheLinesByTheWholeMovement) {
+  KeptActions undo;
+  FakeFinder finder;
+  for (KeyframedParameter* p : umbra->GetKeyframedParameters()) finder.known.push_back(p);
+  SetParameterFinder(&finder);
+  std::unique_ptr<CompEffectOverlay> overlay = MakeCustomUIOverlay(*layer, *umbra);
+  ASSERT_TRUE(overlay) << "Umbra Cast asked for no composition-window events";
+  EffectOverlayPlace place;  // layer pixels are view pixels
+  const Time t = graph.GetCurrentTime();
+  // The baseline at 75 % of 32 down: y 24, from x 10 to 30.
+  ASSERT_TRUE(overlay->Press(place, Point{24, 4}, 0)) << "the baseline's extension missed";
+  EXPECT_FALSE(overlay->Drag(place, 3, -2, false));
+  EXPECT_FALSE(overlay->Drag(place, 2, 4, false));
+  EXPECT_TRUE(overlay->Release(place, Point{26, 9}));
+  const ParameterValue& start = umbra->GetEffectParameter(kBaseStart)->GetValueAt(t);
+  const ParameterValue& height = umbra->GetEffectParameter(kHeight)->GetValueAt(t);
+  EXPECT_NEAR(start.GetDimension(0), 100.0 * (10 + 5) / kW, 1e-3);
+  EXPECT_NEAR(start.GetDimension(1), 100.0 * (24 + 2) / kH, 1e-3);
+  EXPECT_NEAR(height.GetDimension(0), 100.0 * (20 + 5) / kW, 1e-3);
+  EXPECT_NEAR(height.GetDimension(1), 100.0 * (8 + 2) / kH, 1e-3);
+  overlay.reset();
+  SetParameterFinder(nullptr);
 }
 
 }  // namespace
