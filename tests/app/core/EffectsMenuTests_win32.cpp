@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -1312,9 +1313,31 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
   EXPECT_NEAR(end1.second, 40 + dy, slackY) << "End 1 y (per cent)";
   EXPECT_NEAR(end2.first, 60 + dx, slackX) << "End 2 x (per cent)";
   EXPECT_NEAR(end2.second, 60 + dy, slackY) << "End 2 y (per cent)";
-  const Compared c = CompareShown(*rendered, shown, origin);
-  EXPECT_GT(c.opaque, 0u);
-  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+  // Strand Wipe stays the selected effect when the layer is let go, so its strip's outline still
+  // shows, inverted, round the strip's new middle (46, 26) of the layer (60, 45 of the
+  // composition); every other opaque pixel is the plug-ins' render.
+  const LONG width = shown.area.right - shown.area.left;
+  size_t opaque = 0, outline = 0, differing = 0;
+  for (SInt32 y = 0; y < rendered->Height(); ++y)
+    for (SInt32 x = 0; x < rendered->Width(); ++x) {
+      const UInt8* p = rendered->Pixel(x, y);
+      if (p[3] != 255) continue;
+      ++opaque;
+      const uint32_t want = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      const LONG sx = x + origin.x, sy = y + origin.y;
+      const uint32_t seen = shown.pixels.at(size_t(sy) * size_t(width) + size_t(sx));
+      if (seen == want) continue;
+      const bool inStrip = std::abs(x - 60 - 46) <= 10 && std::abs(y - 45 - 26) <= 10;
+      if (inStrip && seen == (want ^ 0xFFFFFFu))
+        ++outline;
+      else if (differing++ == 0)
+        ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << want
+                      << " rendered, " << seen << " shown";
+    }
+  EXPECT_EQ(opaque, 200u * 150u);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(outline, 10u) << "the strip's outline shows";
+  EXPECT_LT(outline, 80u);
 }
 
 // Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal
