@@ -61,7 +61,8 @@ TEST(Strandwipe, ParametersAndTheWindowsItsHandlesLiveIn) {
   EXPECT_EQ(d[kCloneX - 1].u.sd.valid_min, -10000);
   EXPECT_EQ(d[kColor - 1].u.cd.dephault, Px(255, 113, 143, 56));
   EXPECT_STREQ(d[kPreview - 1].name, "Preview");
-  // The Part's set-up asks for the effect window only: the strip could never be dragged.
+  // The composition and layer windows besides the effect window: without them the strip could
+  // never be dragged.
   EXPECT_EQ(h.host.RegisteredEvents(),
             PF_CustomEFlag_EFFECT | PF_CustomEFlag_COMP | PF_CustomEFlag_LAYER);
 }

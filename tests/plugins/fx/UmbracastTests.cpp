@@ -63,7 +63,7 @@ TEST(Umbracast, ParametersAndTheWindowsItsLinesLiveIn) {
   EXPECT_EQ(d[kBaseStart - 1].u.td.y_dephault, 75 << 16);
   EXPECT_EQ(d[kHeight - 1].u.td.y_dephault, 25 << 16);
   EXPECT_EQ(d[kBlend - 2].flags, 0);
-  // The Part's set-up forgets the windows: without them no line could be drawn or dragged.
+  // The composition and layer windows: without them no line could be drawn or dragged.
   EXPECT_EQ(h.host.RegisteredEvents(), PF_CustomEFlag_COMP | PF_CustomEFlag_LAYER);
 }
 
