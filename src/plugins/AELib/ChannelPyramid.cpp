@@ -97,7 +97,55 @@ uint8_t ChannelPyramid::Sample(int32_t x, int32_t y, PF_Fixed s) const {
 
 void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
                                uint8_t* out) const {
-  for (int32_t x = 0; x < count; ++x) out[x] = Sample(x, y, scales[x]);
+  if (mCount == 1) {
+    for (int32_t x = 0; x < count; ++x) out[x] = mLevels[0]->At(x, y);
+    return;
+  }
+  // What depends on the row alone, per level: its two rows and the weight between them.
+  struct RowOf {
+    const uint8_t *r0, *r1;
+    int32_t wy, e, half, w;
+  } rows[10];
+  for (int32_t k = 0; k < mCount; ++k) {
+    const ChannelBuffer& l = *mLevels[k];
+    const int32_t e = mShift[k], w = l.Width(), h = l.Height();
+    RowOf& r = rows[k];
+    r.e = e, r.w = w, r.half = e ? 1 << (e - 1) : 0;
+    if (e == 0) {
+      r.r0 = r.r1 = l.Data() + intptr_t(std::min(y, h - 1)) * w;
+      r.wy = 0;
+      continue;
+    }
+    const int32_t ly = std::max(0, y - r.half), cy = std::min(ly >> e, h - 1);
+    r.wy = ((ly - (cy << e)) << 16) >> e;
+    r.r0 = l.Data() + intptr_t(cy) * w;
+    r.r1 = l.Data() + intptr_t(std::min(cy + 1, h - 1)) * w;
+  }
+  auto lerp = [](int32_t a, int32_t b, int32_t f) { return (a + (((b - a) * f) >> 16)) & 255; };
+  auto at = [&](const RowOf& r, int32_t x) {
+    if (r.e == 0) return int32_t(r.r0[std::min(x, r.w - 1)]);
+    const int32_t lx = std::max(0, x - r.half), cx = std::min(lx >> r.e, r.w - 1);
+    const int32_t wx = ((lx - (cx << r.e)) << 16) >> r.e, nx = std::min(cx + 1, r.w - 1);
+    return lerp(lerp(r.r0[cx], r.r0[nx], wx), lerp(r.r1[cx], r.r1[nx], wx), r.wy);
+  };
+  for (int32_t x = 0; x < count; ++x) {
+    PF_Fixed s = scales[x];
+    int32_t i = 0;
+    while (s > 65536) s >>= 1, ++i;
+    if (i >= mCount - 1) {
+      s = 65536;
+      i = mCount - 2;
+    } else if (i > 0) {
+      s = 2 * s - 65536;
+    }
+    const int32_t f = at(rows[i], x);
+    if (s <= 0) {
+      out[x] = uint8_t(f);
+      continue;
+    }
+    const int32_t g = at(rows[i + 1], x);
+    out[x] = uint8_t((f + (((g - f) * s) >> 16)) & 255);
+  }
 }
 
 }  // namespace aelib
