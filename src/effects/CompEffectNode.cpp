@@ -439,15 +439,29 @@ PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
   // Events carry no input frame: definition 0 is an empty world.
   mHost->BuildParams(nullptr);
   const Point2D<float> origin{0, 0};
+  const bool press = event.e_type == PF_Event_DO_CLICK, drag = event.e_type == PF_Event_DRAG;
+  if (press) mGestureValues.clear();
   for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
     PF_ParamDef& def = mHost->Param(i);
     FillValue(i, t, def, &origin);
     def.uu.change_flags = 0;
+    const auto changed = mGestureValues.find(i);
+    if (changed == mGestureValues.end()) continue;
+    def.u = changed->second;
+    def.uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
   }
-  if (event.e_type == PF_Event_DO_CLICK || event.e_type == PF_Event_DRAG)
-    mHost->SetEventMouse(event.u.do_click.screen_point);
+  if (press || drag) mHost->SetEventMouse(event.u.do_click.screen_point);
   const PF_Err err = mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
   mCheckedOut.clear();
+  if (press || drag)
+    for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
+      const PF_ParamDef& def = mHost->Param(i);
+      // Handles of arbitrary data are the node's to release: only plain values are kept.
+      if ((def.uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) &&
+          def.param_type != PF_Param_ARBITRARY_DATA && def.param_type != PF_Param_LAYER)
+        mGestureValues[i] = def.u;
+    }
+  if (drag && event.u.do_click.last_time) mGestureValues.clear();
   return err;
 }
 
@@ -635,10 +649,12 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     MakeOutputWorld(mHost->OutData(), outWorld, outPort, true);
     err = mInstance->Render(inWorld, outWorld);
     if (!err) {
-      const Rect bounds{SInt16(input->mBounds.top + outRect.top),
-                        SInt16(input->mBounds.left + outRect.left),
-                        SInt16(input->mBounds.top + outRect.top + outHeight),
-                        SInt16(input->mBounds.left + outRect.left + outWidth)};
+      // An output the plug-in enlarged holds the input at its origin: the frame starts that far
+      // up and left of the input, so the layer stays where it was.
+      const SInt32 top = input->mBounds.top + outRect.top - mHost->InData().output_origin_y;
+      const SInt32 left = input->mBounds.left + outRect.left - mHost->InData().output_origin_x;
+      const Rect bounds{SInt16(top), SInt16(left), SInt16(top + outHeight),
+                        SInt16(left + outWidth)};
       output = NewCompFrameOfWorld(outWorld, bounds);
     }
   }

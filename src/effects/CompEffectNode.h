@@ -150,6 +150,10 @@ class CompEffectNode : public LayerEffectNode,
   std::string mCheckoutRefusal;
   EvalContext* mContext = nullptr;  // the evaluation a render runs in
   std::map<PF_ParamIndex, std::vector<UInt8>> mArbitraryDefaults;
+  // The values the plug-in changed during the press and drags under way, handed back to it at
+  // every later event of the gesture: the stored values take them over only at its end (or at
+  // each drag, with Alt), and a plug-in that moves a point by the mouse's steps builds on them.
+  std::map<PF_ParamIndex, PF_ParamDefUnion> mGestureValues;
   std::vector<std::pair<PF_ParamIndex, PF_Handle>> mArbitraryHandles;
   // A failing render is said once: it would fail again at every frame.
   bool mRenderErrorShown = false;

@@ -36,8 +36,8 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
   EffectsMenuAdder adder(menu, kinds, "Geometrics", "viGeoProperties");
   FormatPlugInTable formats;
   ScanPlugInFolder(VISTREL_PLUGIN_DIR, adder, system, formats);
-  EXPECT_EQ(kinds.list.size(), 70u);
-  EXPECT_EQ(menu.items.size(), 70u);
+  EXPECT_EQ(kinds.list.size(), 73u);
+  EXPECT_EQ(menu.items.size(), 73u);
   EXPECT_EQ(menu.submenus,
             (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",
@@ -45,7 +45,9 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
   for (const auto& [match, name] :
        {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"},
         {"GMBX Rim Feather Pro", "Hem Fade"}, {"GMBX Rim Border Pro", "Contour Seek"},
-        {"GMBX Rim Border", "Contour Seek Quick"}, {"GMBX Grimewash", "Grimewash"}}) {
+        {"GMBX Rim Border", "Contour Seek Quick"}, {"GMBX Grimewash", "Grimewash"},
+        {"GMBX Umbra Cast", "Umbra Cast"}, {"GMBX Edge Liner 2", "Edge Guard"},
+        {"GMBX Strand Erase", "Strand Wipe"}}) {
     const AEEffectKind* kind = kinds.FindEffectKind(match);
     ASSERT_NE(kind, nullptr) << match;
     EXPECT_EQ(kind->GetName(), name);

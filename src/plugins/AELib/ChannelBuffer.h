@@ -126,6 +126,8 @@ class ChannelPyramid {
   ChannelPyramid& operator=(const ChannelPyramid&) = delete;
 
   uint8_t Sample(int32_t x, int32_t y, PF_Fixed scale) const;
+  // Sample at (x, y) for x from 0 to count - 1, each at its own scale.
+  void SampleRow(int32_t y, const PF_Fixed* scales, int32_t count, uint8_t* out) const;
   int32_t Count() const { return mCount; }
 
  private:

@@ -4,6 +4,7 @@
 #include "plugins/AELib/FixedMath.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace aelib {
 
@@ -14,16 +15,21 @@ inline int32_t Q(double v) { return int32_t(v * 65536.0); }
 
 void ChannelBuffer::Smooth3x3(const ChannelBuffer& s) {
   const int32_t w = mWidth, h = mHeight;
-  auto at = [&](int32_t x, int32_t y) {
-    return int32_t(s.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)));
-  };
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t sum = at(x - 1, y - 1) + 2 * at(x, y - 1) + at(x + 1, y - 1) +
-                          2 * at(x - 1, y) + 4 * at(x, y) + 2 * at(x + 1, y) + at(x - 1, y + 1) +
-                          2 * at(x, y + 1) + at(x + 1, y + 1);
-      At(x, y) = uint8_t(sum >> 4);
-    }
+  if (w <= 0 || h <= 0) return;
+  // The kernel is the product of 1 2 1 down and across: the column sums first, then across them,
+  // edges clamped; the same sums as the nine taps, in another order.
+  std::vector<uint16_t> column(size_t(w) + 2);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* up = s.mData + intptr_t(std::max(y - 1, 0)) * w;
+    const uint8_t* mid = s.mData + intptr_t(y) * w;
+    const uint8_t* down = s.mData + intptr_t(std::min(y + 1, h - 1)) * w;
+    uint16_t* v = column.data() + 1;
+    for (int32_t x = 0; x < w; ++x) v[x] = uint16_t(up[x] + 2 * mid[x] + down[x]);
+    v[-1] = v[0];
+    v[w] = v[w - 1];
+    uint8_t* out = mData + intptr_t(y) * w;
+    for (int32_t x = 0; x < w; ++x) out[x] = uint8_t((v[x - 1] + 2 * v[x] + v[x + 1]) >> 4);
+  }
 }
 
 uint8_t ChannelBuffer::SampleBilinear(PF_Fixed x, PF_Fixed y, bool interpolate) const {
@@ -34,7 +40,7 @@ uint8_t ChannelBuffer::SampleBilinear(PF_Fixed x, PF_Fixed y, bool interpolate) 
   const int32_t top = int32_t(At(c, r)) << 16;
   const int32_t g = MD((int32_t(At(c1, r)) << 16) - top, fx);
   const int32_t bottom =
-      (int32_t(At(c, r1)) << 16) + MD((int32_t(At(c1, r1)) - int32_t(At(c, r1))) << 16, fx);
+      (int32_t(At(c, r1)) << 16) + MD((int32_t(At(c1, r1)) - int32_t(At(c, r1))) * 65536, fx);
   const int32_t v = (top + g + MD(bottom - top - g, fy)) >> 16;
   return uint8_t(std::clamp(v, 0, 255));
 }

@@ -38,6 +38,7 @@ void LineToPoint(int16_t x, int16_t y) { platform::Line(DC(), true, x, y); }
 void SetDrawMode(int32_t mode) { platform::DrawMode(DC(), mode); }
 void DrawFilledCircle(const PF_Rect& r) { platform::Ellipse(DC(), r, true); }
 void DrawHollowCircle(const PF_Rect& r) { platform::Ellipse(DC(), r, false); }
+void SetDottedPen(bool dotted) { platform::DottedPen(DC(), dotted); }
 
 void DrawTopicHeader(const PF_ParamDef& def) {
   const std::string text = std::string(" ") + def.name + " ";

@@ -23,6 +23,9 @@ void LineToPoint(int16_t x, int16_t y);
 void SetDrawMode(int32_t mode);
 void DrawFilledCircle(const PF_Rect& r);
 void DrawHollowCircle(const PF_Rect& r);
+// Lines drawn from now on with a dotted 1-pixel pen on a transparent background, or again with
+// the pen before.
+void SetDottedPen(bool dotted);
 // The header row of a topic parameter: a line with its name in the middle.
 void DrawTopicHeader(const PF_ParamDef& def);
 
@@ -50,6 +53,7 @@ void Rect(void* dc, int32_t what, const PF_Rect& r);  // 0 invert, 1 erase, 2 fr
 void Line(void* dc, bool draw, int16_t x, int16_t y);
 void DrawMode(void* dc, int32_t mode);
 void Ellipse(void* dc, const PF_Rect& r, bool filled);
+void DottedPen(void* dc, bool dotted);
 void TopicHeader(void* dc, const PF_Rect& row, const char* text);
 // The text's width in the context's font; 6 pixels a character without a context.
 int32_t TextWidth(void* dc, const char* text);

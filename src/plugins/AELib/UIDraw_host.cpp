@@ -11,6 +11,7 @@ void Rect(void*, int32_t, const PF_Rect&) {}
 void Line(void*, bool, int16_t, int16_t) {}
 void DrawMode(void*, int32_t) {}
 void Ellipse(void*, const PF_Rect&, bool) {}
+void DottedPen(void*, bool) {}
 void TopicHeader(void*, const PF_Rect&, const char*) {}
 int32_t TextWidth(void*, const char* text) { return 6 * int32_t(std::strlen(text)); }
 

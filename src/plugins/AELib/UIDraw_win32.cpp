@@ -49,6 +49,25 @@ void Ellipse(void* dc, const PF_Rect& r, bool filled) {
   SelectObject(hdc, pen);
 }
 
+// The dotted pen replaces the context's and is deleted once the old one is back.
+void DottedPen(void* dc, bool dotted) {
+  HDC hdc = static_cast<HDC>(dc);
+  if (!hdc) return;
+  static HGDIOBJ before = nullptr;
+  static int beforeMode = OPAQUE;
+  if (dotted) {
+    if (before) return;
+    HPEN pen = CreatePen(PS_DOT, 1, RGB(255, 255, 255));
+    if (!pen) return;
+    before = SelectObject(hdc, pen);
+    beforeMode = SetBkMode(hdc, TRANSPARENT);
+  } else if (before) {
+    DeleteObject(SelectObject(hdc, before));
+    SetBkMode(hdc, beforeMode);
+    before = nullptr;
+  }
+}
+
 void TopicHeader(void* dc, const PF_Rect& row, const char* text) {
   HDC hdc = static_cast<HDC>(dc);
   if (!hdc) return;

@@ -86,6 +86,10 @@ inline constexpr DeliverableInfo kDeliverables[] = {
     {"Raggedrim", "Ragged Rim", "Distort", "GMBX Ragged Rim", "Ragged Rim", 1, 0, 0x81E00, 0x81E00, 0x47, 0x47, FlagsMode::kSet},
     {"Looptrail", "Loop Trail", "Stylize", "GMBX Loop Trail", "Loop Trail", 1, 0, 0x80E00, 0x80E00, 0x15, 0x15, FlagsMode::kSet},
     {"Shimmerglass", "Shimmerglass", "Distort", "GMBX Shimmerglass", "Shimmerglass", 1, 0, 0x80E00, 0x80E00, 0x8044, 0x8044, FlagsMode::kSet},
+    // Shadows, outlines and wire removal.
+    {"Umbracast", "Umbra Cast", "Stylize", "GMBX Umbra Cast", "Umbra Cast", 1, 0, 0x80E00, 0x80E00, 0x8200, 0x8200, FlagsMode::kSet},
+    {"Edgeguard", "Edge Guard", "Stylize", "GMBX Edge Liner 2", "Edge Guard", 1, 0, 0x82600, 0x82600, 0x201, 0x201, FlagsMode::kSet},
+    {"Strandwipe", "Strand Wipe", "Keying", "GMBX Strand Erase", "Strand Wipe", 1, 0, 0x82E00, 0x82E00, 0x8042, 0x8042, FlagsMode::kSet},
     // The colour-space keyer (src/plugins/Chromavel/), a folder of its own.
     {"Chromavel", "Chromavel Keyer", "Keying", "Chromavel Keyer", "Chromavel Keyer", 1, 3, 0x88600, 0x98600, 0x8450, 0x8450, FlagsMode::kOr, 12, 1},
     {"Huegrade", "Hue Grade", "Color Correct", "GMBX Hue Grade", "Hue Grade", 1, 0, 0x81600, 0x81600, 0x441, 0x441, FlagsMode::kSet},

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -158,7 +159,7 @@ void MakeWorkFolder() {
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  EXPECT_EQ(copied, 70);
+  EXPECT_EQ(copied, 73);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -177,7 +178,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
   // Read as data only: the library that faults when loaded runs nothing here. It and the one
   // without an entry point are listed by their PiPLs; the damaged PiPL lists nothing.
   ScanEffectPlugins(&files, WorkFolder() + "\\");
-  ASSERT_EQ(CountEffectPlugins(), 72);
+  ASSERT_EQ(CountEffectPlugins(), 75);
 
   ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
   std::map<std::string, std::vector<std::string>> byCategory;
@@ -197,7 +198,7 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",
                                       "Stylize", "Test", "Text", "Video"}));
   EXPECT_EQ(byCategory["Test"], (std::vector<std::string>{"Crashes On Load", "No Entry Point"}));
-  ASSERT_EQ(commands.size(), 72u);
+  ASSERT_EQ(commands.size(), 75u);
   for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
   for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
                                        {"Text", "Motion Text"},
@@ -244,7 +245,10 @@ TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
                                        {"Noise", "Grainquiet"},
                                        {"Image Control", "Region Tone"},
                                        {"Blur && Sharpen", "Lens Pull"},
-                                       {"Color Correct", "Tone Align"}}) {
+                                       {"Color Correct", "Tone Align"},
+                                       {"Stylize", "Umbra Cast"},
+                                       {"Stylize", "Edge Guard"},
+                                       {"Keying", "Strand Wipe"}}) {
     const auto& names = byCategory[category];
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
   }
@@ -1217,6 +1221,127 @@ TEST(EffectsMenu, ShimmerglassSideHandleDraggedByTheMouseSetsItsWidth) {
   });
   ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
   EXPECT_NEAR(width / 65536.0, 52.0 / 80.0, 2.0 / 80.0) << "the dragged Field Width";
+}
+
+// A point parameter's saved value, in per cent of the layer; (-1, -1) when there is none.
+std::pair<double, double> PointValue(const CompNode& effect, PF_ParamIndex index) {
+  const auto* node = dynamic_cast<const CompEffectNode*>(&effect);
+  KeyframedParameter* parameter = node ? node->GetEffectParameter(index) : nullptr;
+  if (parameter == nullptr) return {-1, -1};
+  const ParameterValue& v = parameter->GetValueAt(Time());
+  return {v.GetDimension(0), v.GetDimension(1)};
+}
+
+// Umbra Cast from Effects > Stylize on the red layer (80 x 60) with its blue square: its baseline
+// runs at 75 % down, (20, 45) to (60, 45), and its height line up from (40, 45) to (40, 15);
+// pressed on the baseline's extension at (12, 45) and dragged by (6, -4), all three points move
+// with the mouse. Then Strand Wipe from Effects > Keying: its strip, cut to 3 pixels long round
+// (40, 30) and 17 across, is pressed inside at (38, 32) and dragged by (6, -4): both ends move.
+// The composition window shows the lines and the strip (effects-umbracast.png,
+// effects-strandwipe.png) and, with nothing selected, every opaque pixel as the two plug-ins render
+// the saved project in this process (effects-umbra-strand.png).
+TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("umbra.cpj", true));
+  RedSession session;
+  session.Start("umbra.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
+  const RECT layer = session.red;
+  const POINT origin = CompositionOrigin(session);
+  Click(layer.left + 10, layer.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  // Stylize is the tenth category, Keying the sixth.
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 10, "Stylize", "GMBX Umbra Cast"))
+      << "no Umbra Cast in Effects > Stylize, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  WaitForProgramIdle(session.vistrel, 5000);
+  WaitForSettledPicture(session);
+  const RedSession::Shown beforeUmbra = session.Capture();
+  ::DragAt(POINT{layer.left + 12, layer.top + 45}, POINT{layer.left + 18, layer.top + 41});
+  WaitFor([&] { return session.Capture().pixels != beforeUmbra.pixels ? HWND(1) : nullptr; },
+          10000);
+  WaitForSettledPicture(session);
+  session.Shot("effects-umbracast.png");
+
+  Click(layer.left + 10, layer.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 6, "Keying", "GMBX Strand Erase"))
+      << "no Strand Wipe in Effects > Keying, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << BoxText(FindDialogOf(session.vistrel));
+  WaitForProgramIdle(session.vistrel, 5000);
+  WaitForSettledPicture(session);
+  const RedSession::Shown beforeStrand = session.Capture();
+  ::DragAt(POINT{layer.left + 38, layer.top + 32}, POINT{layer.left + 44, layer.top + 28});
+  WaitFor([&] { return session.Capture().pixels != beforeStrand.pixels ? HWND(1) : nullptr; },
+          10000);
+  WaitForSettledPicture(session);
+  session.Shot("effects-strandwipe.png");
+  RedSession::Shown shown;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SelectNothing(session);
+    WaitForSettledPicture(session);
+    shown = session.Capture();
+    if (shown.pixels != beforeStrand.pixels) break;
+  }
+  session.Shot("effects-umbra-strand.png");
+  SaveAndQuit(session, "umbra.cpj");
+  if (HasFatalFailure()) return;
+
+  std::pair<double, double> start, end, height, end1, end2;
+  const CompFramePtr rendered = RenderSavedComposition("umbra.cpj", [&](CompEffectNode* e) {
+    ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+    EXPECT_EQ(e->GetKindName(), "GMBX Umbra Cast");
+    start = PointValue(*e, 5);
+    end = PointValue(*e, 6);
+    height = PointValue(*e, 7);
+    ASSERT_NE(e->GetLayer(), nullptr);
+    ASSERT_EQ(e->GetLayer()->GetEffectCount(), 2);
+    const CompNode& wipe = e->GetLayer()->GetEffect(1);
+    EXPECT_EQ(dynamic_cast<const CompEffectNode&>(wipe).GetKindName(), "GMBX Strand Erase");
+    end1 = PointValue(wipe, 3);
+    end2 = PointValue(wipe, 4);
+  });
+  ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
+  // Moved by (6, -4) pixels: 7.5 % across and 6.67 % down the layer; a pixel's slack each way.
+  const double dx = 600.0 / 80, dy = -400.0 / 60, slackX = 100.0 / 80, slackY = 100.0 / 60;
+  EXPECT_NEAR(start.first, 25 + dx, slackX) << "Baseline Start x (per cent)";
+  EXPECT_NEAR(start.second, 75 + dy, slackY) << "Baseline Start y (per cent)";
+  EXPECT_NEAR(end.first, 75 + dx, slackX) << "Baseline End x (per cent)";
+  EXPECT_NEAR(height.first, 50 + dx, slackX) << "Height & Slant x (per cent)";
+  EXPECT_NEAR(height.second, 25 + dy, slackY) << "Height & Slant y (per cent)";
+  EXPECT_NEAR(end1.first, 40 + dx, slackX) << "End 1 x (per cent)";
+  EXPECT_NEAR(end1.second, 40 + dy, slackY) << "End 1 y (per cent)";
+  EXPECT_NEAR(end2.first, 60 + dx, slackX) << "End 2 x (per cent)";
+  EXPECT_NEAR(end2.second, 60 + dy, slackY) << "End 2 y (per cent)";
+  // Strand Wipe stays the selected effect when the layer is let go, so its strip's outline still
+  // shows, inverted, round the strip's new middle (46, 26) of the layer (60, 45 of the
+  // composition); every other opaque pixel is the plug-ins' render.
+  const LONG width = shown.area.right - shown.area.left;
+  size_t opaque = 0, outline = 0, differing = 0;
+  for (SInt32 y = 0; y < rendered->Height(); ++y)
+    for (SInt32 x = 0; x < rendered->Width(); ++x) {
+      const UInt8* p = rendered->Pixel(x, y);
+      if (p[3] != 255) continue;
+      ++opaque;
+      const uint32_t want = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      const LONG sx = x + origin.x, sy = y + origin.y;
+      const uint32_t seen = shown.pixels.at(size_t(sy) * size_t(width) + size_t(sx));
+      if (seen == want) continue;
+      const bool inStrip = std::abs(x - 60 - 46) <= 10 && std::abs(y - 45 - 26) <= 10;
+      if (inStrip && seen == (want ^ 0xFFFFFFu))
+        ++outline;
+      else if (differing++ == 0)
+        ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << want
+                      << " rendered, " << seen << " shown";
+    }
+  EXPECT_EQ(opaque, 200u * 150u);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(outline, 10u) << "the strip's outline shows";
+  EXPECT_LT(outline, 80u);
 }
 
 // Blur from the Effects menu on a red layer with a blue square in its middle, its Horizontal

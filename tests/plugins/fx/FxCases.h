@@ -42,6 +42,9 @@ inline const FxCase kFxCases[] = {
     {"Keystrike", {{1, 12}, {0, 0}}},       {"Crawltype", {{2, 1.5}, {0, 0}}},
     {"Hemfade", {{4, 3}, {3, 0.4}}},        {"Contourseek", {{2, 0.3}, {5, 1.5}}},
     {"ContourseekQuick", {{1, 3.5}, {0, 0}}}, {"Grimewash", {{2, 0.8}, {3, 0.5}}},
+    {"Umbracast", {{7, 32}, {3, 2.5}}},     {"Edgeguard", {{2, 3}, {5, 0.5}}},
+    // Strand Wipe: View set to After (the popup's 2), End 2 at x 30 (End 1 at 0).
+    {"Strandwipe", {{1, 2.0 / 65536}, {4, 30}}},
 };
 
 // The version the About text starts with, where a deliverable's is not the first six's.
@@ -50,9 +53,11 @@ inline std::string AboutVersion(const std::string& deliverable) {
   for (const char* d :
        {"Bordercraft", "Keyrebuild", "Depthpull", "Lenssoften", "Swirlwarp", "SwirlwarpQuick",
         "Echocorridor", "Reflectcorridor", "Pixelshove", "Looptrail", "Shimmerglass", "Contourseek",
-        "Grimewash"})
+        "Grimewash", "Umbracast"})
     if (deliverable == d) return "v1.0.1\r";
-  if (deliverable == "Mattescrub" || deliverable == "Cinderveil") return "v1.0.4\r";
+  if (deliverable == "Mattescrub" || deliverable == "Cinderveil" || deliverable == "Edgeguard")
+    return "v1.0.4\r";
+  if (deliverable == "Strandwipe") return "v1.0.5\r";
   if (deliverable == "Raggedrim" || deliverable == "Nimbusweave" || deliverable == "Hemfade")
     return "v1.0.3\r";
   if (deliverable == "Tonealign") return "v1.1.4\r";
@@ -63,7 +68,8 @@ inline std::string AboutVersion(const std::string& deliverable) {
 // The last parameter's name, where a deliverable does not write "Blend With Original".
 inline std::string BlendName(const std::string& deliverable) {
   for (const char* d :
-       {"Bordercraft", "Multisoften", "Depthpull", "Echocorridor", "Reflectcorridor", "Looptrail"})
+       {"Bordercraft", "Multisoften", "Depthpull", "Echocorridor", "Reflectcorridor", "Looptrail",
+        "Edgeguard"})
     if (deliverable == d) return "Blend with Original";
   if (deliverable == "Regiontone") return "Blend With Input";
   if (deliverable == "Cinderveil") return "Blend With Original *";

@@ -11,13 +11,58 @@
 #include "plugins/AELib/WireStrip.h"
 #include "tests/plugins/fx/ProbeEffect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace pftest;
 using aelib::ChannelBuffer;
 using aelib::FrameBuffer;
 
 namespace {
+
+// The 3 x 3 smoothing against its nine taps, and a row of pyramid samples, each at its own scale
+// (0, between levels, past the last), against the samples one by one: the same bytes.
+TEST_F(ProbeTest, SmoothingAndRowSamplesMatchTheirReferences) {
+  int smoothDiffer = -1, rowDiffer = -1;
+  ASSERT_EQ(RenderWith([&](Probe&) {
+              uint32_t r = 0x9E3779B9u;
+              auto next = [&] {
+                r ^= r << 13, r ^= r >> 17, r ^= r << 5;
+                return r;
+              };
+              ChannelBuffer noise(37, 23);
+              for (int i = 0; i < 37 * 23; ++i) noise.Data()[i] = uint8_t(next());
+              ChannelBuffer s(37, 23);
+              s.Smooth3x3(noise);
+              smoothDiffer = 0;
+              auto at = [&](int x, int y) {
+                return int(noise.At(std::clamp(x, 0, 36), std::clamp(y, 0, 22)));
+              };
+              for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < 37; ++x) {
+                  const int sum = at(x - 1, y - 1) + 2 * at(x, y - 1) + at(x + 1, y - 1) +
+                                  2 * at(x - 1, y) + 4 * at(x, y) + 2 * at(x + 1, y) +
+                                  at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1);
+                  smoothDiffer += s.At(x, y) != (sum >> 4);
+                }
+              const aelib::ChannelPyramid p(noise);
+              std::vector<PF_Fixed> scales(37);
+              std::vector<uint8_t> row(37);
+              rowDiffer = 0;
+              for (int y = 0; y < 23; ++y) {
+                for (PF_Fixed& v : scales) v = PF_Fixed(next() % (80u << 16));
+                scales[0] = 0;
+                scales[1] = 65536;
+                p.SampleRow(y, scales.data(), 37, row.data());
+                for (int x = 0; x < 37; ++x)
+                  rowDiffer += row[size_t(x)] != p.Sample(x, y, scales[size_t(x)]);
+              }
+            }),
+            PF_Err_NONE);
+  EXPECT_EQ(smoothDiffer, 0);
+  EXPECT_EQ(rowDiffer, 0);
+}
 
 TEST_F(ProbeTest, SmoothingSamplingAndPyramid) {
   std::vector<uint8_t> smoothed;
