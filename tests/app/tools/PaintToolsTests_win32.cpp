@@ -1884,7 +1884,7 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     }
     ADD_FAILURE() << "Page Down did not go to frame " << expected;
   }
-  // An item of the recording strip's menu (at (90, 26) of the palette), counted from its end:
+  // An item of the recording strip's menu (at (66, 26) of the palette), counted from its end:
   // 1 "Wiggle Settings...", 2 "Append...", 3 "Load...", 4 "Save...".
   void StrokeMenu(int fromEnd) {
     auto menuOpen = [] {
@@ -1893,7 +1893,7 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     };
     bool open = false;
     for (int tries = 0; tries < 3 && !open; ++tries) {
-      ClickWhenThere(InOptions(90 + 60, 26 + 10));
+      ClickWhenThere(InOptions(66 + 46, 26 + 10));
       open = WaitFor([&] { return menuOpen() ? mOptions : nullptr; }, 3000) != nullptr;
     }
     ASSERT_TRUE(open) << "the strip's menu did not open";
@@ -3141,6 +3141,87 @@ TEST_F(FXBrushPanelUnderWine, ThePaneNamesTheFolderThePaletteShowsItsBrushesAndO
   Chord({VK_ESCAPE});
   EXPECT_NE(WaitFor([&] { return dialog() == nullptr ? mFrame : nullptr; }, 5000), nullptr)
       << "the FX brush options stayed open after Escape";
+}
+
+// The Tool Options palette's "Preserve Transparency" box on a Transparent clip whose frame is
+// see-through left of x 80, driven with real clicks: ticked, a brush stroke across both parts
+// leaves every see-through pixel as it was and paints the opaque part; the same stroke recorded
+// and replayed with Shift+P after the box is cleared keeps them too (the record holds the box);
+// with the box clear, the brush paints over the see-through part.
+class PreserveTransparencyUnderWine : public ToolOptionsUnderWine {
+ protected:
+  FramePicture Picture() const override { return SeeThroughFillPixels; }
+  bool Transparent() const override { return true; }
+  std::string ShotName(const std::string& name) const override { return "preserve-" + name; }
+  static constexpr int kBoxX = 162 + 8, kBoxY = 26 + 9;  // the check box's square
+  static constexpr int kRecordX = 4 + 10, kRecordY = 26 + 9;
+  static constexpr int kRow = 150;
+  struct Change {
+    int seeThrough = 0, opaqueRow = 0;
+    std::string first;
+  };
+  static Change Compare(const Pixels& before, const Pixels& after) {
+    Change c;
+    for (int y = 0; y < kH - 16; ++y)  // the canvas less its scroll bar
+      for (int x = 0; x < kW - 16; ++x) {
+        const size_t at = (size_t(y) * kW + x) * 4;
+        if (std::memcmp(&after[at], &before[at], 3) == 0) continue;
+        if (x >= kSeeThroughRight) {
+          c.opaqueRow += y == kRow ? 1 : 0;
+          continue;
+        }
+        if (c.seeThrough++ == 0) c.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    return c;
+  }
+  // Waits until the canvas differs from `before` on the stroke's row in the opaque part.
+  Pixels AfterStroke(const Pixels& before) {
+    Pixels now = Canvas();
+    for (int i = 0; i < 40 && Compare(before, now).opaqueRow < 100; ++i) {
+      Sleep(250);
+      now = Canvas();
+    }
+    return now;
+  }
+};
+
+TEST_F(PreserveTransparencyUnderWine, ATickedBoxKeepsTheSeeThroughPixelsLiveAndReplayed) {
+  ASSERT_EQ(LabelAt(kBoxX, kBoxY), "Preserve Transparency");
+  HWND box = ControlAt(kBoxX, kBoxY);
+  // The box follows the clip in front, which is Transparent.
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(box) ? box : nullptr; }, 5000), nullptr)
+      << "the box is disabled on a Transparent clip";
+  EXPECT_FALSE(Checked(kBoxX, kBoxY));
+  SetButton(kBoxX, kBoxY, true, "Preserve Transparency");
+  ShotOptions("box-ticked");
+  SetButton(kRecordX, kRecordY, true, "Record");
+  const Pixels before = Canvas();
+  PickTool(1, 3);  // the brush
+  DragRow(20, 240, kRow);
+  const Pixels live = AfterStroke(before);
+  Shot("live");
+  const Change l = Compare(before, live);
+  EXPECT_EQ(l.seeThrough, 0) << "the stroke changed see-through pixels, first " << l.first;
+  EXPECT_GT(l.opaqueRow, 100) << "the stroke painted too little of the opaque part";
+  SetButton(kRecordX, kRecordY, false, "Record");
+  UndoTo(before, "stroke with Preserve Transparency");
+
+  // Replayed from its record with the box cleared.
+  SetButton(kBoxX, kBoxY, false, "Preserve Transparency");
+  Chord({VK_SHIFT, 'P'});
+  const Pixels replayed = AfterStroke(before);
+  Shot("replayed");
+  const Change r = Compare(before, replayed);
+  EXPECT_EQ(r.seeThrough, 0) << "the replay changed see-through pixels, first " << r.first;
+  EXPECT_GT(r.opaqueRow, 100) << "the replay painted too little of the opaque part";
+  UndoTo(before, "replayed stroke");
+
+  // Cleared, the brush paints the see-through part too.
+  DragRow(20, 240, kRow);
+  const Pixels off = AfterStroke(before);
+  Shot("off");
+  EXPECT_GT(Compare(before, off).seeThrough, 50) << "the cleared box kept the see-through part";
+  UndoTo(before, "stroke without Preserve Transparency");
 }
 
 }  // namespace
