@@ -2352,6 +2352,52 @@ TEST_F(FXBrushToolTest, ARecordedStrokeReplaysAlongItsPoints) {
   EXPECT_EQ(Frame(), before) << "Undo of the list's replay";
 }
 
+// On a Transparent clip see-through left of x 30, Preserve Transparency keeps the see-through
+// pixels see-through under the FX brush, live and replayed with the clip's setting off by then:
+// the engine paints their colour as over an opaque ground and keeps their alpha 0. Off, the
+// stroke makes them opaque.
+TEST_F(FXBrushToolTest, PreserveTransparencyKeepsTheSeeThroughPixelsSeeThroughLiveAndReplayed) {
+  ClipParams settings;
+  mClip->GetSettings(settings);
+  settings.transparent = true;
+  ASSERT_EQ(mClip->ApplySettings(settings), noErr);
+  {
+    const GrPortPtr& frame = mClip->GetFrame(2);
+    StLockPxls lock(frame, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) base[y * frame->GetRowBytes() + x * 4 + 3] = x < 30 ? 0 : 255;
+  }
+  const std::vector<UInt8> before = Frame();
+  // The see-through pixels' alpha bytes the stroke changed.
+  const auto seeThroughChanged = [&] {
+    int n = 0;
+    for (const Change& c : Changes(before)) n += c.x < 30 && c.byte == 3 ? 1 : 0;
+    return n;
+  };
+  const auto opaqueChanged = [&] {
+    int n = 0;
+    for (const Change& c : Changes(before)) n += c.x >= 30 ? 1 : 0;
+    return n;
+  };
+  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  mClip->SetPreserveTransparency(true);
+  Drag(PathDrag());
+  EXPECT_EQ(seeThroughChanged(), 0) << "live";
+  EXPECT_GT(opaqueChanged(), 20) << "live";
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  PutBack(before);
+  mClip->SetPreserveTransparency(false);
+  EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), RecordedStrokes()[0], false, 0, false,
+                         false),
+            0);
+  EXPECT_EQ(seeThroughChanged(), 0) << "replayed";
+  EXPECT_GT(opaqueChanged(), 20) << "replayed";
+  PutBack(before);
+  Drag(PathDrag());
+  EXPECT_GT(seeThroughChanged(), 20) << "Preserve Transparency off";
+}
+
 // The engine's brush field by field (the snapshot's padding is not the brush's).
 std::vector<UInt8> EngineBrush() {
   FXBrushSnapshot s;
