@@ -1114,6 +1114,11 @@ constexpr POINT kSwapArrows{18 + 32 + 6, 262 + 2 + 6};
 TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   std::string why;
   ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  // The clip is not Transparent: "Preserve Transparency" has nothing to keep and is greyed.
+  HWND preserve = ControlAt(162 + 8, 26 + 9);
+  ASSERT_NE(preserve, nullptr);
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(preserve) ? nullptr : preserve; }, 5000), nullptr)
+      << "Preserve Transparency enabled on a clip that is not Transparent";
 
   PickTool(1, 2);  // the bucket
   for (int i = 0; i < 20 && LabelAt(kPaneX + 14, kPaneY + 81) != "Cartoon fill"; ++i) Sleep(100);
