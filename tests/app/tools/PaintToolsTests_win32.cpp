@@ -265,6 +265,8 @@ class PaintToolsUnderWine : public ::testing::Test {
   virtual int Frames() const { return 2; }
   // The clip's Transparent setting, as the project writes it.
   virtual bool Transparent() const { return false; }
+  // The clip's "Preserve Transparency" as the project keeps it.
+  virtual bool Preserve() const { return false; }
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -282,7 +284,8 @@ class PaintToolsUnderWine : public ::testing::Test {
                    DWORD(std::strlen(load) + 1));
     RegCloseKey(key);
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
-                                              kW, kH, Frames(), Picture(), 0, 0, Transparent()));
+                                              kW, kH, Frames(), Picture(), 0, 0, Transparent(),
+                                              Preserve()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\paint.cpj", WorkFolder().c_str());
@@ -3227,6 +3230,28 @@ TEST_F(PreserveTransparencyUnderWine, ATickedBoxKeepsTheSeeThroughPixelsLiveAndR
   Shot("off");
   EXPECT_GT(Compare(before, off).seeThrough, 50) << "the cleared box kept the see-through part";
   UndoTo(before, "stroke without Preserve Transparency");
+}
+
+// A clip whose project keeps "Preserve Transparency" on: the box shows it ticked once the clip's
+// window is in front, and the first stroke keeps the see-through pixels without a click on it.
+class KeptPreserveTransparencyUnderWine : public PreserveTransparencyUnderWine {
+ protected:
+  bool Preserve() const override { return true; }
+};
+
+TEST_F(KeptPreserveTransparencyUnderWine, TheBoxFollowsTheClipsKeptSetting) {
+  EXPECT_NE(WaitFor([&] { return Checked(kBoxX, kBoxY) ? mOptions : nullptr; }, 5000), nullptr)
+      << "the box does not show the clip's kept setting";
+  ShotOptions("kept-box");
+  const Pixels before = Canvas();
+  PickTool(1, 3);  // the brush
+  DragRow(20, 240, kRow);
+  const Pixels live = AfterStroke(before);
+  Shot("kept-live");
+  const Change l = Compare(before, live);
+  EXPECT_EQ(l.seeThrough, 0) << "the stroke changed see-through pixels, first " << l.first;
+  EXPECT_GT(l.opaqueRow, 100) << "the stroke painted too little of the opaque part";
+  UndoTo(before, "stroke with the kept Preserve Transparency");
 }
 
 }  // namespace
