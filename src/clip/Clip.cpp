@@ -684,7 +684,8 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
   mColorTableID = info.colorTableID;
   mChannelCount = info.channelCount;
   mHasAlpha = info.hasAlpha;
-  mPreserveTransparency = info.preserveTransparency;
+  // Preserve Transparency stays the clip's: an importer that opens the footage again knows nothing
+  // of it.
   if (!mHasAlpha) {
     mAlphaMode = kAlphaSetTo;
     mSetAlphaValue = 0xFFFF;

@@ -289,6 +289,15 @@ TEST_F(FootageTest, AFootageClipTakesItsNameRangeAndRateFromTheFile) {
   EXPECT_TRUE((longer->GetInOutRange() == ClipFrameRange{false, 1, 66}));
 }
 
+// The clip's own settings outlive its footage being opened again (as a project's clip is): the
+// importer knows nothing of them.
+TEST_F(FootageTest, ReopenedFootageKeepsTheClipsPreserveTransparency) {
+  std::unique_ptr<Clip> clip(new Clip(WriteFootage("kept.vraw", 16, 16, 1, 2), kRawFootageType));
+  clip->SetPreserveTransparency(true);
+  clip->OpenFootage(true);
+  EXPECT_TRUE(clip->GetPreserveTransparency());
+}
+
 TEST_F(FootageTest, AFailedReadLeavesNoEntry) {
   std::unique_ptr<Clip> clip(new Clip(WriteFootage("gone.vraw", 16, 16, 1, 4), kRawFootageType));
   std::filesystem::remove(mDir.Path("gone.vraw"));

@@ -1884,6 +1884,84 @@ bool ChoosePopupItem(HWND dialog, int count, int item) {
   return SendMessageA(popup, CB_GETCURSEL, 0, 0) == item - 1;
 }
 
+// Duplicate Channel(s)... with a film and a composition open: the composition, whose channels
+// it cannot copy, is greyed in both film menus (as the open menus show on the screen); the film
+// and "New" are not, and a click on the greyed item leaves the destination at "New".
+TEST_F(ClipWindowUnderWine, TheDuplicateDialogGreysTheCompositionItCannotCopy) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 160, kH = 120;
+  ASSERT_TRUE(WriteProject("dup.cpj", "dup.vraw", kW, kH, 3));
+  Start("dup.cpj");
+  HWND window = WaitForClipWindow("dup.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  KeyChord({VK_MENU, 'C'});
+  KeyChord({'N'});
+  HWND settings = WaitFor([] { return FindWindowA(nullptr, "Composite Settings"); }, 10000);
+  ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
+  KeyChord({VK_RETURN});
+  ASSERT_NE(WaitForClipWindow("Composite 1"), nullptr) << "New Composite opened no window";
+  // The film in front: the menus list the composition first, then the film (the views in the
+  // order they were last brought forward), then "New".
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'U'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Duplicate"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Duplicate Channel(s)... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  WaitForWindowToShow(dialog);
+  EXPECT_EQ(PopupItem(dialog, 2), 2) << "the source: the film in front";
+  EXPECT_EQ(PopupItem(dialog, 3), 3) << "the destination: \"New\"";
+  // The rows of a film popup's open menu, as the screen shows them.
+  const auto rowsOf = [&](int count, const char* shot) {
+    HWND popup = nullptr;
+    for (HWND p : ChildrenOfClass(dialog, "PopMenu"))
+      if (SendMessageA(p, CB_GETCOUNT, 0, 0) == count) popup = p;
+    std::vector<MenuRow> rows;
+    if (popup == nullptr) return rows;
+    RECT r{};
+    GetWindowRect(popup, &r);
+    for (int tries = 0; tries < 3 && FrontPopup() == nullptr; ++tries) {
+      MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      WaitForWindowToTake(dialog);
+      Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      WaitForMenu();
+    }
+    HWND menu = FrontPopup();
+    if (menu == nullptr) return rows;
+    RECT m{};
+    GetWindowRect(menu, &m);
+    // The pointer off the menu, so no row shows highlighted.
+    MovePointer(m.right + 40, m.bottom + 40);
+    WaitForSettledScreen(m);
+    Shot(shot);
+    rows = MenuRows(menu);
+    KeyChord({VK_ESCAPE});
+    WaitFor([&] { return FrontPopup() ? nullptr : dialog; }, 3000);
+    return rows;
+  };
+  const std::vector<MenuRow> source = rowsOf(2, "duplicate-source-menu");
+  ASSERT_EQ(source.size(), 2u) << "the source film menu's rows";
+  EXPECT_FALSE(source[0].enabled) << "the composition in the source menu";
+  EXPECT_TRUE(source[1].enabled) << "the film in the source menu";
+  const std::vector<MenuRow> destination = rowsOf(3, "duplicate-destination-menu");
+  ASSERT_EQ(destination.size(), 3u) << "the destination film menu's rows";
+  EXPECT_FALSE(destination[0].enabled) << "the composition in the destination menu";
+  EXPECT_TRUE(destination[1].enabled) << "the film in the destination menu";
+  EXPECT_TRUE(destination[2].enabled) << "\"New\"";
+  EXPECT_FALSE(ChoosePopupItem(dialog, 3, 1)) << "the greyed composition was chosen";
+  if (FrontPopup() != nullptr) KeyChord({VK_ESCAPE});
+  EXPECT_EQ(PopupItem(dialog, 3), 3) << "the destination left \"New\"";
+  EXPECT_TRUE(ChoosePopupItem(dialog, 3, 2)) << "the film as destination";
+  Shot("duplicate-film-chosen");
+  KeyChord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([] { return FindWindowA(nullptr, "Duplicate") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the Duplicate dialog stayed after Escape";
+}
+
 // Calculate > Histogram... on the first frame: the luminance statistics first; Green chosen in
 // the popup shows the green statistics; the button held on the bars reads the level under the
 // pointer, its count and the percent at or below it, as counted here from the footage's pattern.

@@ -411,6 +411,11 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     SetEyedropperColor(*colors, colour, second);
   });
   SetShiftKeySource(IsShiftKeyDown);
+  SetPreserveTransparencySource([] {
+    const LControl* box =
+        gZoetropeApp != nullptr ? gZoetropeApp->PreserveTransparencyBox() : nullptr;
+    return box != nullptr && box->GetValue() != 0;
+  });
   SetToolOptionReader([](const char* pane, SInt32& value) {
     const size_t slot = FindToolOptionSlot(pane);
     if (slot >= kToolOptionSlotCount) return false;
@@ -1408,6 +1413,28 @@ void CZoetropeApp::SyncStrokeStrip() {
   mStripLive = live;
 }
 
+LControl* CZoetropeApp::PreserveTransparencyBox() const {
+  LWindow* window = ToolOptionsWindow();
+  return window != nullptr ? dynamic_cast<LControl*>(window->FindPaneByID('PrvT')) : nullptr;
+}
+
+void CZoetropeApp::SyncPreserveTransparencyBox() {
+  LControl* box = PreserveTransparencyBox();
+  if (box == nullptr) return;
+  ClipView* front = ClipView::GetFrontmost();
+  auto* canvas = dynamic_cast<FilmClass*>(front);
+  Clip* clip = canvas != nullptr ? canvas->GetPaintClip() : nullptr;
+  const bool transparent = clip != nullptr && clip->GetTransparent();
+  // The clip's settings can turn Transparent while it stays in front.
+  if (front == mPreserveShownFor && transparent == mPreserveShownTransparent) return;
+  mPreserveShownFor = front;
+  mPreserveShownTransparent = transparent;
+  box->SetEnabled(transparent);
+  if (clip == nullptr) return;
+  StStopBroadcasting quiet(box);
+  box->SetValue(clip->GetPreserveTransparency() ? 1 : 0);
+}
+
 void CZoetropeApp::ObeyStrokeMenu(SInt32 item) {
   enum : SInt32 { kSave = 1, kLoad, kAppend, kNone, kWiggle };
   if (item == kNone) return;
@@ -1492,6 +1519,18 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
       case 'Tspb':
         ClearRecordedStrokes();
         break;
+      case 'PrvT':
+        // The box's state goes with the clip in front, for its next activation and its file.
+        if (ClipView* front = ClipView::GetFrontmost()) {
+          auto* canvas = dynamic_cast<FilmClass*>(front);
+          Clip* clip = canvas != nullptr ? canvas->GetPaintClip() : nullptr;
+          if (clip == nullptr)
+            ThrowLException(kNilPointerError,
+                            "Preserve Transparency: the view in front has no clip");
+          const LControl* box = PreserveTransparencyBox();
+          clip->SetPreserveTransparency(box != nullptr && box->GetValue() != 0);
+        }
+        break;
       case 'BsPu':
         if (param != nullptr) ObeyStrokeMenu(*static_cast<const SInt32*>(param));
         break;
@@ -1539,6 +1578,7 @@ void CZoetropeApp::SpendTime(const EventRecord&) {
   }
   SyncProjectWindows();
   SyncStrokeStrip();
+  SyncPreserveTransparencyBox();
   if (mEffectControls && !mPlatform.IsInModalState()) {
     CorvaxCompGraph* composition = CurrentComposition();
     mEffectControls->Sync(composition ? &composition->GetNodeGraph() : nullptr, ProjectDocument());

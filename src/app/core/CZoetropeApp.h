@@ -33,6 +33,7 @@ class BrushesView;
 class CColorIconToggleButton;
 class IOType;
 class FilmClass;
+class LControl;
 class LWindow;
 class FloatingWindowCommander;
 class MonitorLUT;
@@ -156,6 +157,10 @@ class CZoetropeApp : public LDocApplication,
   // The strip's buttons enabled while a canvas is in front and strokes are recorded; changes
   // only what differs.
   void SyncStrokeStrip();
+  // The "Preserve Transparency" box follows the clip in front: enabled on a Transparent clip,
+  // showing that clip's setting.
+  void SyncPreserveTransparencyBox();
+  LControl* PreserveTransparencyBox() const;
   void SpendTime(const EventRecord& event) override;
 
   // The player palette, as start-up builds it; 'nilP' when it cannot be built.
@@ -211,6 +216,8 @@ class CZoetropeApp : public LDocApplication,
   std::unique_ptr<class EffectControlsPalette> mEffectControls;
   std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
   bool mSettingRecordButton = false;
+  const void* mPreserveShownFor = nullptr;  // the front view the box last followed
+  bool mPreserveShownTransparent = false;
   // What the strip's buttons show: -1 before the first sync, else live (1) or not (0).
   SInt32 mStripLive = -1;
   std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs

@@ -84,6 +84,12 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
     if (LWindow* window = views[i]->GetWindow()) window->GetDescriptor(name);
     sourceFilm.AppendItem(name);
     destinationFilm.AppendItem(name);
+    // A composition or a film that is not 32 bits deep is listed greyed: its channels cannot be
+    // copied.
+    if (!IsDuplicateEligible(*views[i])) {
+      sourceFilm.DisableItem(SInt32(i + 1));
+      destinationFilm.DisableItem(SInt32(i + 1));
+    }
     if (views[i] == ClipView::GetFrontmost()) frontItem = SInt32(i + 1);
   }
   StdStringToPStr("New", name);
@@ -137,8 +143,14 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
     const SInt32 s = sourceFilm.GetValue(), d = destinationFilm.GetValue();
     if (s == shownSource && d == shownDestination) return;
     edited = nullptr;
+    const auto deep = [](const Clip* clip) {
+      return clip != nullptr && PixelFormatDepth(clip->GetPixelFormat()) >= 32;
+    };
     if (s != shownSource) {
-      if (Clip* clip = clipOf(s)) takeFilm(*clip, true);
+      Clip* clip = clipOf(s);
+      if (clip != nullptr) takeFilm(*clip, true);
+      // The front film is taken even when greyed: its channel cannot be chosen then.
+      sourceChannel.SetEnabled(deep(clip));
       shownSource = s;
     }
     if (d != shownDestination) {
@@ -148,6 +160,7 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
         ranges.ChooseNewDestination();
       else
         takeFilm(*clip, false);
+      destinationChannel.SetEnabled(isNew || deep(clip));
       for (LPane* pane : destinationPanes) pane->SetVisible(!isNew);
       newFirst.SetVisible(isNew);
       newCaption.SetVisible(isNew);

@@ -356,6 +356,6 @@ void StrokeFXBrushAlongPath(FilmClass& canvas, const GrPortPtr& destination,
   t.paintChannel = canvas.GetPaintChannel();
   t.brushMode = GetBrushMode();
   t.alphaFlag = clip.GetTransparent();
-  t.preserveTransparency = clip.GetPreserveTransparency();
+  t.preserveTransparency = PreserveTransparencyOn(canvas);
   RenderFXBrushStroke(t, input);
 }

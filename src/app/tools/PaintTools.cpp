@@ -65,6 +65,7 @@ UInt32 gCloneSourceCanvas = 0;
 PaintColors (*gColorSource)() = nullptr;
 void (*gColorSink)(const RGBColor&, bool) = nullptr;
 bool (*gShiftDown)() = nullptr;
+bool (*gPreserveTransparency)() = nullptr;
 
 PaintColors CurrentColors() { return gColorSource != nullptr ? gColorSource() : PaintColors{}; }
 
@@ -485,7 +486,7 @@ class FXBrushTool : public Tool {
       target.recorder = recording.points.get();
       target.brushMode = GetBrushMode();
       target.alphaFlag = clip.GetTransparent();
-      target.preserveTransparency = clip.GetPreserveTransparency();
+      target.preserveTransparency = PreserveTransparencyOn(canvas);
       // The stroke shows while the button is down.
       target.redraw = [&canvas] {
         if (LWindow* window = canvas.GetWindow()) DrawWindowNow(*window);
@@ -514,7 +515,7 @@ void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill,
   // A Transparent clip composites the fill over the frame's alpha; a field view fills only the
   // rows of the field shown.
   fill.alphaFlag = clip.GetTransparent();
-  fill.preserveTransparency = clip.GetPreserveTransparency();
+  fill.preserveTransparency = PreserveTransparencyOn(canvas);
   fill.fieldMode = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
   // A committed selection limits the pass (its mask's 255 is outside, as the dab loops read it).
   const GrPortPtr& selection = canvas.GetSelection().GetMask();
@@ -886,6 +887,12 @@ class QuietTool : public Tool {
 void SetPaintColorSource(PaintColors (*source)()) { gColorSource = source; }
 void SetPaintColorSink(void (*sink)(const RGBColor&, bool)) { gColorSink = sink; }
 void SetShiftKeySource(bool (*shiftDown)()) { gShiftDown = shiftDown; }
+void SetPreserveTransparencySource(bool (*on)()) { gPreserveTransparency = on; }
+
+bool PreserveTransparencyOn(FilmClass& canvas) {
+  if (gPreserveTransparency != nullptr) return gPreserveTransparency();
+  return canvas.PaintClip().GetPreserveTransparency();
+}
 
 Tool* MakePaletteTool(const ToolInfo& info) {
   switch (info.id) {
@@ -956,7 +963,10 @@ StrokeParams CanvasStrokeParams(FilmClass& canvas) {
   p.protectMask = PaintChannelMask(canvas.GetPaintChannel());
   // In a field view a stroke paints only the rows of the field shown.
   p.fieldMode = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
-  p.alphaFlag = false;  // the Mix stores until the clip answers its alpha setting
+  // A Transparent clip composites the paint over the frame's alpha, and there Preserve
+  // Transparency keeps every see-through pixel as it is.
+  p.alphaFlag = clip.GetTransparent();
+  p.preserveTransparency = PreserveTransparencyOn(canvas);
   return p;
 }
 
@@ -1246,6 +1256,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   params.spacingPercent = stroke.spacingPercent;
   params.blendMode = dab::IsBrushBlendMode(stroke.brushMode) ? stroke.brushMode : dab::kBrushNormal;
   params.protectMask = PaintChannelMask(stroke.paintChannel);
+  params.preserveTransparency = stroke.preserve != 0;
   ToolId dabKind = ToolId(stroke.toolId);
   const bool known = ReplaysWithoutTip(stroke) || stroke.toolId == kToolWireRemoval ||
                      PrepareReplayTool(canvas, stroke, params, dabKind);

@@ -70,6 +70,11 @@ PaintColors CurrentPaintColors();
 // held), else the first.
 void SetPaintColorSink(void (*sink)(const RGBColor& colour, bool second));
 void SetShiftKeySource(bool (*shiftDown)());
+// Whether a stroke or fill on the canvas keeps its see-through pixels (on a Transparent clip): the
+// Tool Options palette's "Preserve Transparency" box once the application installs its reader,
+// else the painted clip's own setting.
+void SetPreserveTransparencySource(bool (*on)());
+bool PreserveTransparencyOn(FilmClass& canvas);
 
 // The super clone's source (SuperCloneSources.h): the master of the target clip's sources. A
 // Shift+Alt click with the tool makes its clip the target (and the master's clip when the master

@@ -139,7 +139,7 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
   r.rgbTolerances = 1;
   r.frameBounds = clip.GetFrameBounds();
   r.scale = 1.0f;
-  r.preserve = clip.GetPreserveTransparency() ? 1 : 0;
+  r.preserve = PreserveTransparencyOn(canvas) ? 1 : 0;
   r.one = 1;
   switch (tool) {
     case kToolDodgeBurn: {

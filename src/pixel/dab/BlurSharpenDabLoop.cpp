@@ -93,7 +93,11 @@ void BlurSharpenDabLoop(DabRecord& record) {
   if (ch == 0 && over && !record.preserveTransparency) ch = 1;
   const bool lumaAlpha = record.paintsAlpha && ((ch == 2 && !over) || ch == 6);
   const bool zeroAlpha = record.paintsAlpha && !over && ch == 1;
-  const bool correctAlpha = (!record.paintsAlpha && !over && ch == 1) || ch == 6 || over;
+  // Preserve Transparency over alpha leaves the alpha to the store, which keeps a see-through
+  // pixel see-through; the alpha channel itself is still painted.
+  const bool keepAlpha = over && record.preserveTransparency && ch != 6;
+  const bool correctAlpha =
+      !keepAlpha && ((!record.paintsAlpha && !over && ch == 1) || ch == 6 || over);
   const bool sharpen = (record.toolMode & 0xFF) != 0;
 
   const DabLoopSetup s(record, DabEdge::kInside);

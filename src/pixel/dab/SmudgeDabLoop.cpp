@@ -66,7 +66,10 @@ void SmudgeDabLoop(DabRecord& record) {
   const int32_t ch = PaintChannelIndex(record.protectMask);
   const bool over = record.alphaCompositing;
   const bool clearBrushAlpha = ch == 1 && !over;
-  const bool alphaFix = over || ch == 6 || (ch == 1 && !record.paintsAlpha);
+  // Preserve Transparency over alpha leaves the alpha to the store, which keeps a see-through
+  // pixel see-through; the alpha channel itself is still painted.
+  const bool keepAlpha = over && record.preserveTransparency && ch != 6;
+  const bool alphaFix = !keepAlpha && (over || ch == 6 || (ch == 1 && !record.paintsAlpha));
 
   Matrix3x3d sampleInverse;
   Matrix3x3d tipInverse;

@@ -47,7 +47,10 @@ void SourceDabLoop(DabRecord& record) {
     }
   }
   const bool zeroAlpha = ch == 1 && !over;
-  const bool alphaFromSample = ch == 6 || over || (ch == 1 && !record.paintsAlpha);
+  // Preserve Transparency over alpha leaves the alpha to the store, which keeps a see-through
+  // pixel see-through; the alpha channel itself is still painted.
+  const bool keepAlpha = over && record.preserveTransparency && ch != 6;
+  const bool alphaFromSample = !keepAlpha && (ch == 6 || over || (ch == 1 && !record.paintsAlpha));
 
   // Both matrices are inverted before the rectangle is written (the sample's first, here).
   Matrix3x3d sampleInverse;

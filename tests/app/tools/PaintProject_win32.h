@@ -73,11 +73,12 @@ inline Bytes TimeRange(int low, int high) {
 using FramePixelsFn = std::function<std::vector<UInt8>(int width, int height, int frame)>;
 
 // Writes <folder>\<project> with one clip on <folder>\Footage\<footage>; the clip reopens.
-// A Transparent clip takes its alpha as what is see-through (the clip settings' box).
+// A Transparent clip takes its alpha as what is see-through (the clip settings' box); preserve is
+// the clip's kept "Preserve Transparency".
 inline bool WriteClipProject(const std::string& folder, const std::string& project,
                              const std::string& footage, int width, int height, int frames,
                              const FramePixelsFn& pixelsOf, int inPoint = 0, int outPoint = 0,
-                             bool transparent = false) {
+                             bool transparent = false, bool preserve = false) {
   if (inPoint == 0) inPoint = 1;
   if (outPoint == 0) outPoint = frames;
   CreateDirectoryA(folder.c_str(), nullptr);
@@ -121,7 +122,7 @@ inline bool WriteClipProject(const std::string& folder, const std::string& proje
       .u8(0)                    // invert alpha
       .u8(1)                    // has alpha
       .u8(transparent ? 1 : 0)  // Transparent
-      .u8(0)                    // preserve transparency
+      .u8(preserve ? 1 : 0)     // preserve transparency
       .u32(24000)
       .u32(1000)
       .f64(1.0)

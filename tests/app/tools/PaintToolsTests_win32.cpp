@@ -265,6 +265,8 @@ class PaintToolsUnderWine : public ::testing::Test {
   virtual int Frames() const { return 2; }
   // The clip's Transparent setting, as the project writes it.
   virtual bool Transparent() const { return false; }
+  // The clip's "Preserve Transparency" as the project keeps it.
+  virtual bool Preserve() const { return false; }
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -282,7 +284,8 @@ class PaintToolsUnderWine : public ::testing::Test {
                    DWORD(std::strlen(load) + 1));
     RegCloseKey(key);
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
-                                              kW, kH, Frames(), Picture(), 0, 0, Transparent()));
+                                              kW, kH, Frames(), Picture(), 0, 0, Transparent(),
+                                              Preserve()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\paint.cpj", WorkFolder().c_str());
@@ -1114,6 +1117,11 @@ constexpr POINT kSwapArrows{18 + 32 + 6, 262 + 2 + 6};
 TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   std::string why;
   ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  // The clip is not Transparent: "Preserve Transparency" has nothing to keep and is greyed.
+  HWND preserve = ControlAt(162 + 8, 26 + 9);
+  ASSERT_NE(preserve, nullptr);
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(preserve) ? nullptr : preserve; }, 5000), nullptr)
+      << "Preserve Transparency enabled on a clip that is not Transparent";
 
   PickTool(1, 2);  // the bucket
   for (int i = 0; i < 20 && LabelAt(kPaneX + 14, kPaneY + 81) != "Cartoon fill"; ++i) Sleep(100);
@@ -1884,7 +1892,7 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     }
     ADD_FAILURE() << "Page Down did not go to frame " << expected;
   }
-  // An item of the recording strip's menu (at (90, 26) of the palette), counted from its end:
+  // An item of the recording strip's menu (at (66, 26) of the palette), counted from its end:
   // 1 "Wiggle Settings...", 2 "Append...", 3 "Load...", 4 "Save...".
   void StrokeMenu(int fromEnd) {
     auto menuOpen = [] {
@@ -1893,7 +1901,7 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     };
     bool open = false;
     for (int tries = 0; tries < 3 && !open; ++tries) {
-      ClickWhenThere(InOptions(90 + 60, 26 + 10));
+      ClickWhenThere(InOptions(66 + 46, 26 + 10));
       open = WaitFor([&] { return menuOpen() ? mOptions : nullptr; }, 3000) != nullptr;
     }
     ASSERT_TRUE(open) << "the strip's menu did not open";
@@ -3141,6 +3149,109 @@ TEST_F(FXBrushPanelUnderWine, ThePaneNamesTheFolderThePaletteShowsItsBrushesAndO
   Chord({VK_ESCAPE});
   EXPECT_NE(WaitFor([&] { return dialog() == nullptr ? mFrame : nullptr; }, 5000), nullptr)
       << "the FX brush options stayed open after Escape";
+}
+
+// The Tool Options palette's "Preserve Transparency" box on a Transparent clip whose frame is
+// see-through left of x 80, driven with real clicks: ticked, a brush stroke across both parts
+// leaves every see-through pixel as it was and paints the opaque part; the same stroke recorded
+// and replayed with Shift+P after the box is cleared keeps them too (the record holds the box);
+// with the box clear, the brush paints over the see-through part.
+class PreserveTransparencyUnderWine : public ToolOptionsUnderWine {
+ protected:
+  FramePicture Picture() const override { return SeeThroughFillPixels; }
+  bool Transparent() const override { return true; }
+  std::string ShotName(const std::string& name) const override { return "preserve-" + name; }
+  static constexpr int kBoxX = 162 + 8, kBoxY = 26 + 9;  // the check box's square
+  static constexpr int kRecordX = 4 + 10, kRecordY = 26 + 9;
+  static constexpr int kRow = 150;
+  struct Change {
+    int seeThrough = 0, opaqueRow = 0;
+    std::string first;
+  };
+  static Change Compare(const Pixels& before, const Pixels& after) {
+    Change c;
+    for (int y = 0; y < kH - 16; ++y)  // the canvas less its scroll bar
+      for (int x = 0; x < kW - 16; ++x) {
+        const size_t at = (size_t(y) * kW + x) * 4;
+        if (std::memcmp(&after[at], &before[at], 3) == 0) continue;
+        if (x >= kSeeThroughRight) {
+          c.opaqueRow += y == kRow ? 1 : 0;
+          continue;
+        }
+        if (c.seeThrough++ == 0) c.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    return c;
+  }
+  // Waits until the canvas differs from `before` on the stroke's row in the opaque part.
+  Pixels AfterStroke(const Pixels& before) {
+    Pixels now = Canvas();
+    for (int i = 0; i < 40 && Compare(before, now).opaqueRow < 100; ++i) {
+      Sleep(250);
+      now = Canvas();
+    }
+    return now;
+  }
+};
+
+TEST_F(PreserveTransparencyUnderWine, ATickedBoxKeepsTheSeeThroughPixelsLiveAndReplayed) {
+  ASSERT_EQ(LabelAt(kBoxX, kBoxY), "Preserve Transparency");
+  HWND box = ControlAt(kBoxX, kBoxY);
+  // The box follows the clip in front, which is Transparent.
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(box) ? box : nullptr; }, 5000), nullptr)
+      << "the box is disabled on a Transparent clip";
+  EXPECT_FALSE(Checked(kBoxX, kBoxY));
+  SetButton(kBoxX, kBoxY, true, "Preserve Transparency");
+  ShotOptions("box-ticked");
+  SetButton(kRecordX, kRecordY, true, "Record");
+  const Pixels before = Canvas();
+  PickTool(1, 3);  // the brush
+  DragRow(20, 240, kRow);
+  const Pixels live = AfterStroke(before);
+  Shot("live");
+  const Change l = Compare(before, live);
+  EXPECT_EQ(l.seeThrough, 0) << "the stroke changed see-through pixels, first " << l.first;
+  EXPECT_GT(l.opaqueRow, 100) << "the stroke painted too little of the opaque part";
+  SetButton(kRecordX, kRecordY, false, "Record");
+  UndoTo(before, "stroke with Preserve Transparency");
+
+  // Replayed from its record with the box cleared.
+  SetButton(kBoxX, kBoxY, false, "Preserve Transparency");
+  Chord({VK_SHIFT, 'P'});
+  const Pixels replayed = AfterStroke(before);
+  Shot("replayed");
+  const Change r = Compare(before, replayed);
+  EXPECT_EQ(r.seeThrough, 0) << "the replay changed see-through pixels, first " << r.first;
+  EXPECT_GT(r.opaqueRow, 100) << "the replay painted too little of the opaque part";
+  UndoTo(before, "replayed stroke");
+
+  // Cleared, the brush paints the see-through part too.
+  DragRow(20, 240, kRow);
+  const Pixels off = AfterStroke(before);
+  Shot("off");
+  EXPECT_GT(Compare(before, off).seeThrough, 50) << "the cleared box kept the see-through part";
+  UndoTo(before, "stroke without Preserve Transparency");
+}
+
+// A clip whose project keeps "Preserve Transparency" on: the box shows it ticked once the clip's
+// window is in front, and the first stroke keeps the see-through pixels without a click on it.
+class KeptPreserveTransparencyUnderWine : public PreserveTransparencyUnderWine {
+ protected:
+  bool Preserve() const override { return true; }
+};
+
+TEST_F(KeptPreserveTransparencyUnderWine, TheBoxFollowsTheClipsKeptSetting) {
+  EXPECT_NE(WaitFor([&] { return Checked(kBoxX, kBoxY) ? mOptions : nullptr; }, 5000), nullptr)
+      << "the box does not show the clip's kept setting";
+  ShotOptions("kept-box");
+  const Pixels before = Canvas();
+  PickTool(1, 3);  // the brush
+  DragRow(20, 240, kRow);
+  const Pixels live = AfterStroke(before);
+  Shot("kept-live");
+  const Change l = Compare(before, live);
+  EXPECT_EQ(l.seeThrough, 0) << "the stroke changed see-through pixels, first " << l.first;
+  EXPECT_GT(l.opaqueRow, 100) << "the stroke painted too little of the opaque part";
+  UndoTo(before, "stroke with the kept Preserve Transparency");
 }
 
 }  // namespace

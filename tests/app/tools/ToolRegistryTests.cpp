@@ -1127,6 +1127,148 @@ TEST_F(FillToolTest, TheSuperClonePaintsFromTheMastersFrameAtItsOffset) {
 
 // "To Saved" erases back to the clip's footage; a clip made in the program has none: the message
 // says so and nothing is painted. "To Background" paints the second colour.
+// A Transparent clip whose frame is see-through (alpha 0) left of x 32, its colours patterned on
+// both sides. With Preserve Transparency on, a stroke of every brush tool across both halves
+// leaves each see-through pixel's four bytes as they were (the pencil, whose loop paints its
+// colour without compositing there, keeps them see-through: alpha 0), while it paints the opaque
+// half; the stroke replayed from its record keeps them too, the clip's setting turned off by then.
+// Off, the brush paints over the see-through half.
+class PreserveTransparencyTest : public FillToolTest {
+ protected:
+  void SetUp() override {
+    FillToolTest::SetUp();
+    ClipParams settings;
+    mClip->GetSettings(settings);
+    settings.transparent = true;
+    ASSERT_EQ(mClip->ApplySettings(settings), noErr);
+    ClearRecordedStrokes();
+  }
+  void TearDown() override {
+    SetStrokeRecording(false);
+    ClearRecordedStrokes();
+    ResetSuperCloneSource();
+    FillToolTest::TearDown();
+  }
+  void PaintHalfSeeThrough() {
+    // Not a ramp, so that the blur and the smudge change it.
+    const GrPortPtr& frame = mClip->GetFrame(2);
+    StLockPxls lock(frame, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        UInt8* p = base + y * frame->GetRowBytes() + x * 4;
+        for (int c = 0; c < 3; ++c) p[c] = UInt8((x * 37 + y * 91 + c * 53) ^ (x * y));
+        p[3] = x < 32 ? 0 : 255;
+      }
+  }
+  void PutBack(const std::vector<UInt8>& bytes) {
+    StLockPxls lock(mClip->GetFrame(2), kLockWrite, kLockWait);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+  }
+  struct Kept {
+    int seeThroughChanged = 0, opaqueChanged = 0;
+    std::string first;
+  };
+  // alphaOnly: a see-through pixel need only keep its alpha 0.
+  Kept Compare(const std::vector<UInt8>& before, const std::vector<UInt8>& after, bool alphaOnly) {
+    Kept k;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const UInt8* b = At(before, x, y);
+        const UInt8* a = At(after, x, y);
+        if (b[3] != 0) {
+          k.opaqueChanged += std::equal(a, a + 4, b) ? 0 : 1;
+          continue;
+        }
+        if (alphaOnly ? a[3] == 0 : std::equal(a, a + 4, b)) continue;
+        if (k.seeThroughChanged++ == 0)
+          k.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " +
+                    std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]) +
+                    " " + std::to_string(a[3]);
+      }
+    return k;
+  }
+  std::vector<Point> Stroke() {
+    return {Local(8, 20), Local(20, 21), Local(32, 22), Local(44, 21), Local(56, 20)};
+  }
+};
+
+TEST_F(PreserveTransparencyTest, EveryBrushToolKeepsTheSeeThroughPixelsLiveAndReplayed) {
+  struct Case {
+    ToolId tool;
+    bool alphaOnly;
+    bool replays;  // a recorded stroke of the tool is replayed
+  } cases[] = {{kToolBrush, false, true},      {kToolPencil, true, true},
+               {kToolAirbrush, false, true},   {kToolSmudge, false, true},
+               {kToolDodgeBurn, false, true},  {kToolBlurSharpen, false, true},
+               {kToolErase, false, true},      {kToolClone, false, true},
+               {kToolSuperClone, false, true}, {kToolRestoreFilm, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tool));
+    PaintHalfSeeThrough();
+    mClip->SetPreserveTransparency(true);
+    // The clone tools' sources: 18 pixels right of and 10 below the stroke's start, so the opaque
+    // half's pixels under the stroke take others of that half.
+    gAlt = true;
+    Drag({Local(26, 30)}, kToolClone);
+    gAlt = false;
+    ResetSuperCloneSource();
+    ToolRegistry::Get().SelectTool(kToolSuperClone);
+    gShift = gAlt = true;
+    Drag({Local(26, 30)});
+    gShift = gAlt = false;
+    ClearRecordedStrokes();
+    SetStrokeRecording(c.replays);
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(c.tool);
+    Drag(Stroke());
+    SetStrokeRecording(false);
+    const std::vector<UInt8> painted = Frame();
+    const Kept live = Compare(before, painted, c.alphaOnly);
+    EXPECT_EQ(live.seeThroughChanged, 0) << "live, first " << live.first;
+    EXPECT_GT(live.opaqueChanged, 20) << "live: the stroke paints the opaque half";
+    if (!c.replays) continue;
+    ASSERT_EQ(RecordedStrokes().size(), 1u);
+    EXPECT_EQ(RecordedStrokes()[0].preserve, 1);
+    PutBack(before);
+    mClip->SetPreserveTransparency(false);
+    EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
+    const Kept replayed = Compare(before, Frame(), c.alphaOnly);
+    EXPECT_EQ(replayed.seeThroughChanged, 0) << "replayed, first " << replayed.first;
+    EXPECT_GT(replayed.opaqueChanged, 20) << "replayed: the stroke paints the opaque half";
+    if (c.tool == kToolBrush) {
+      EXPECT_EQ(Frame(), painted) << "the brush's replay";
+    }
+  }
+  // Off: the brush paints the see-through half too.
+  PaintHalfSeeThrough();
+  mClip->SetPreserveTransparency(false);
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  Drag(Stroke());
+  EXPECT_GT(Compare(before, Frame(), false).seeThroughChanged, 20) << "Preserve Transparency off";
+}
+
+// The installed reader (the palette's box) decides over the clip's setting.
+TEST_F(PreserveTransparencyTest, TheBoxsReaderDecidesWhenInstalled) {
+  static bool box = false;
+  SetPreserveTransparencySource([] { return box; });
+  struct Restore {
+    ~Restore() { SetPreserveTransparencySource(nullptr); }
+  } restore;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "box on" : "box off");
+    box = on;
+    PaintHalfSeeThrough();
+    mClip->SetPreserveTransparency(!on);
+    EXPECT_EQ(PreserveTransparencyOn(Canvas()), on);
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(kToolBrush);
+    Drag(Stroke());
+    EXPECT_EQ(Compare(before, Frame(), false).seeThroughChanged == 0, on);
+  }
+}
+
 TEST_F(FillToolTest, TheEraserToSavedWithoutFootageSaysSoAndPaintsNothing) {
   SInt32 toBackground = 0;
   static SInt32* sToBackground;
@@ -2208,6 +2350,52 @@ TEST_F(FXBrushToolTest, ARecordedStrokeReplaysAlongItsPoints) {
   PutBack(replayed);
   EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
   EXPECT_EQ(Frame(), before) << "Undo of the list's replay";
+}
+
+// On a Transparent clip see-through left of x 30, Preserve Transparency keeps the see-through
+// pixels see-through under the FX brush, live and replayed with the clip's setting off by then:
+// the engine paints their colour as over an opaque ground and keeps their alpha 0. Off, the
+// stroke makes them opaque.
+TEST_F(FXBrushToolTest, PreserveTransparencyKeepsTheSeeThroughPixelsSeeThroughLiveAndReplayed) {
+  ClipParams settings;
+  mClip->GetSettings(settings);
+  settings.transparent = true;
+  ASSERT_EQ(mClip->ApplySettings(settings), noErr);
+  {
+    const GrPortPtr& frame = mClip->GetFrame(2);
+    StLockPxls lock(frame, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) base[y * frame->GetRowBytes() + x * 4 + 3] = x < 30 ? 0 : 255;
+  }
+  const std::vector<UInt8> before = Frame();
+  // The see-through pixels' alpha bytes the stroke changed.
+  const auto seeThroughChanged = [&] {
+    int n = 0;
+    for (const Change& c : Changes(before)) n += c.x < 30 && c.byte == 3 ? 1 : 0;
+    return n;
+  };
+  const auto opaqueChanged = [&] {
+    int n = 0;
+    for (const Change& c : Changes(before)) n += c.x >= 30 ? 1 : 0;
+    return n;
+  };
+  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  mClip->SetPreserveTransparency(true);
+  Drag(PathDrag());
+  EXPECT_EQ(seeThroughChanged(), 0) << "live";
+  EXPECT_GT(opaqueChanged(), 20) << "live";
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  PutBack(before);
+  mClip->SetPreserveTransparency(false);
+  EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), RecordedStrokes()[0], false, 0, false,
+                         false),
+            0);
+  EXPECT_EQ(seeThroughChanged(), 0) << "replayed";
+  EXPECT_GT(opaqueChanged(), 20) << "replayed";
+  PutBack(before);
+  Drag(PathDrag());
+  EXPECT_GT(seeThroughChanged(), 20) << "Preserve Transparency off";
 }
 
 // The engine's brush field by field (the snapshot's padding is not the brush's).
