@@ -74,7 +74,8 @@ class QuietFiles : public Win32PlugInFiles {
   void OfferToBrushPresets(const std::string&) override {}
 };
 
-std::string WorkFolder() { return FullPath(kShotFolder + "/effects-menu"); }
+// Each shard works in a folder of its own (ProgramUnderTest_win32.h).
+std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/effects-menu")); }
 
 std::vector<char> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
