@@ -32,6 +32,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/media/AviCompressorDialog_win32.h"
+#include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "win32/Menus_win32.h"
@@ -815,6 +816,9 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   EXPECT_GT(thick.Darkest(180, 150), 195u) << "the swapped colour is not white";
   EXPECT_EQ(thick.ChangedRows(thin, 180, 50, 90), 0) << "the second stroke changed the first";
 
+  // A tool's first pane takes its preferences' preset: the eraser is given the round brush at 30
+  // as the brush was, typed while the arrow shows.
+  ASSERT_TRUE(SetBrushSize(30));
   ChooseTool(kEraser);  // the eraser paints the second colour
   PaintRow(140, 220, 150);
   const Area erased = Canvas();
@@ -1113,7 +1117,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   HWND timeline =
       WaitFor([&] { return FindChildTitled(R().client, "Timeline: Composite 1"); }, 10000);
   ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
-  Sleep(800);
+  ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
   auto at = [&](int x, int row) {
     return OnScreen(timeline, x,
                     TimelineWindow::kRulerHeight + (row - 1) * kTimelineRow + kTimelineRow / 2);

@@ -61,6 +61,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
+#include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "track/ClipTrackers.h"
@@ -624,6 +625,17 @@ class TimelineUnderWine : public ::testing::Test {
     ASSERT_NE(mClient, nullptr);
     mTimeline = WaitFor([&] { return FindChildTitled(mClient, "Timeline: Comp 1"); }, 20000);
     ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+    // The project's saved layout comes after the window: it is put back before the click.
+    WaitForTimelineToStayPut();
+    ASSERT_TRUE(ExpandTimeline(mTimeline)) << "Expand/Contract View showed no time column";
+  }
+  void WaitForTimelineToStayPut() {
+    RECT placed{}, current{};
+    for (int still = 0; still < 4; Sleep(250)) {
+      GetWindowRect(mTimeline, &current);
+      still = EqualRect(&current, &placed) ? still + 1 : 0;
+      placed = current;
+    }
   }
   // Saves the project `file` with Ctrl+S (pressed again while its file is unchanged), quits and
   // starts the program on it again.
@@ -670,12 +682,6 @@ class TimelineUnderWine : public ::testing::Test {
         << "a Vistrel is already running";
     StartOn("timeline.cpj");
     if (HasFatalFailure()) return;
-    RECT placed{}, current{};
-    for (int still = 0; still < 4; Sleep(250)) {
-      GetWindowRect(mTimeline, &current);
-      still = EqualRect(&current, &placed) ? still + 1 : 0;
-      placed = current;
-    }
     ClickAt(200, 250);
   }
   void UndoStep() {
@@ -714,6 +720,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     still = EqualRect(&current, &placed) ? still + 1 : 0;
     placed = current;
   }
+  ASSERT_TRUE(ExpandTimeline(mTimeline)) << "Expand/Contract View showed no time column";
 
   // Taller by four rows, so that both layers' rows show with their groups open.
   RECT frame{};
@@ -1125,7 +1132,7 @@ TEST_F(TimelineUnderWine, EachCompositionWindowHasItsOwnTimeline) {
   EXPECT_TRUE(IsWindow(first) && IsWindowVisible(first)) << "Comp 1's timeline went";
   // Comp 2's rows: its one layer's time bar, nothing on a second row.
   mTimeline = second;
-  Sleep(500);
+  ASSERT_TRUE(ExpandTimeline(second)) << "Comp 2's timeline showed no time column";
   EXPECT_NE(BarLeft(1), -1) << "no layer bar in Comp 2's timeline";
   EXPECT_EQ(BarLeft(2), -1) << "Comp 2's timeline shows a second layer";
   timelineOver(firstComp);

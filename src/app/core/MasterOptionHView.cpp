@@ -349,8 +349,18 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
   if (kept != nullptr && dab::IsBrushBlendMode(*kept)) mode.SetValue(*kept);
   PaneBrush* brush = PaneBrushOf(paneId);
   if (brush == nullptr) return;
-  if (!brush->kept || mBrushChosenOutsidePanes) {
+  if (mBrushChosenOutsidePanes) {
     mBrushChosenOutsidePanes = false;
+    KeepPaneBrush(paneId);
+  } else if (!brush->kept) {
+    // First shown in this run: the control's size, feather and spacing as they are, and the
+    // brush the preferences hold for the pane (a preset's index, -1 the control's brush).
+    brush->kept = true;
+    for (int i = 0; i < 3; ++i) brush->values[i] = FindBrushField(kBrushFields[i]).GetValue();
+    const SInt32* number = PaneEntry(fields.brushNumber, paneId);
+    brush->palette = number != nullptr && *number >= 0;
+    brush->index = brush->palette ? *number : 0;
+    RestorePaneBrush(*brush);
     KeepPaneBrush(paneId);
   } else {
     RestorePaneBrush(*brush);

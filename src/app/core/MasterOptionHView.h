@@ -76,7 +76,8 @@ class MasterOptionHView : public LView, public LListener {
   void UsePaletteBrushNow();
   // Each brush pane's own brush, kept up to date while the pane shows: the palette's (its index)
   // or the control's (its numbers). Put back when the pane is shown again; a pane not shown yet
-  // in this run takes the brush current when it is shown. The FX brush pane has none: its brush
+  // in this run takes the control's numbers as they are and the brush the preferences hold for
+  // it (a preset's index, -1 the control's brush). The FX brush pane has none: its brush
   // is the FX catalogue's, which keeps its own selection.
   struct PaneBrush {
     bool kept = false;

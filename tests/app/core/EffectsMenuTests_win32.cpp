@@ -44,6 +44,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
+#include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 #include "timeline/TimelineTable.h"
@@ -677,6 +678,7 @@ struct RedSession {
       timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
     }
     ASSERT_NE(timeline, nullptr) << "no timeline";
+    ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
     red = WaitForBox(frame, comp, colour, width);
   }
   RECT BoxOf(uint32_t colour) const { return BoxIn(comp, colour); }

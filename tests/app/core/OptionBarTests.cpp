@@ -871,8 +871,8 @@ TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
 }
 
 // Each brush pane keeps the brush it was left with: the control's numbers or the palette's brush.
-// A pane not shown yet takes the brush current when it is shown; a pane without a brush (the wand)
-// changes none; the FX brush's pane leaves the presets' selection to come back with the next
+// A pane not shown yet takes the control's numbers and the brush its preferences number names; a
+// pane without a brush (the wand) changes none; the FX brush's pane leaves the presets' selection to come back with the next
 // pane. A brush chosen while the arrow (no pane) shows is the next brush pane's, and a tool chosen
 // twice in a row (its key, then its button) keeps what was typed since it was first shown. The
 // preferences keep each pane's brush number, -1 for the control's brush.
@@ -898,7 +898,7 @@ TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
   };
   const Step steps[] = {
       {kToolBrush, 7, -2, kControl, 7},
-      {kToolPencil, 0, -2, kControl, 7},  // not shown yet: the current brush
+      {kToolPencil, 0, -2, 1, 3},  // not shown yet: the preferences' brush for it, preset 1
       {kToolPencil, 0, 15, 15, 15},
       {kToolBrush, 0, -2, kControl, 7},
       {kToolMagicWand, 0, -2, kControl, 7},
@@ -943,6 +943,27 @@ TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
   EXPECT_EQ(numbers[318 - 301], 15);
   EXPECT_EQ(numbers[308 - 301], 4);
   EXPECT_EQ(numbers[301 - 301], 3);
+  SetToolOptionSlots(ToolOptionSlots{});
+}
+
+// A preferences number of -1 gives a pane shown for the first time the control's brush, even
+// while a palette brush is current.
+TEST_F(OptionBarTest, AFirstShownPaneWhoseNumberIsMinusOneTakesTheControlsBrush) {
+  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  auto& brushes = Get<BrushesView>('BRsH');
+  LiveToolOptionBlock().fields.brushNumber[318 - 301] = -1;  // the pencil's
+  Choose(kToolBrush);
+  bar->SetBrushToolSet(kToolBrush);
+  Type('SZva', 11);
+  SMouseDownEvent click{};
+  click.whereLocal = Point{10, 4 * 36 + 10};  // the palette's brush 4
+  brushes.ClickSelf(click);
+  ASSERT_TRUE(IsPaletteBrushCurrent());
+  Choose(kToolPencil);
+  bar->SetBrushToolSet(kToolPencil);
+  EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_EQ(GetBrushTip()->GetWidth(), Get('SZva').GetValue());
+  EXPECT_EQ(LiveToolOptionBlock().fields.brushNumber[318 - 301], -1);
   SetToolOptionSlots(ToolOptionSlots{});
 }
 

@@ -17,6 +17,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/tools/ControlBrushPrefs_win32.h"
 #include "tests/app/tools/PaintProject_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
@@ -44,7 +45,7 @@ class BrushSetsUnderWine : public ::testing::Test {
  protected:
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
-    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(WriteControlBrushPrefs(WorkFolder()));
     DeleteFileA(SetFile().c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "brushes.cpj",

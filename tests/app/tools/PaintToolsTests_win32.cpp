@@ -37,6 +37,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/tools/ControlBrushPrefs_win32.h"
 #include "tests/app/tools/PaintProject_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
@@ -269,7 +270,7 @@ class PaintToolsUnderWine : public ::testing::Test {
   virtual bool Preserve() const { return false; }
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
-    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(WriteControlBrushPrefs(WorkFolder()));
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     // No tablet library beside the program unless the case puts one there.
     DeleteFileA(TabletLibrary().c_str());
