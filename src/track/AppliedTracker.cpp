@@ -157,6 +157,23 @@ float AppliedTracker::ComputeScale(SInt32 frame, bool honourInvert) const {
   return float(honourInvert && invertScale ? dR / dF : dF / dR);
 }
 
+void AppliedTracker::ApplyToCurve(CurveClass& curve, SInt32 frame, bool selectedOnly) const {
+  TrackerSignature t;
+  ComputeTransform(frame, t);
+  // The curve's transform turns by the same sense as the signature's (both map (1, 0) to
+  // (cos, -sin)).
+  CurveClass::PointTransform m{};
+  m.tx = t.offsetX;
+  m.ty = t.offsetY;
+  m.cx = t.centerX;
+  m.cy = t.centerY;
+  m.sx = t.scaleX;
+  m.sy = t.scaleY;
+  m.rotate = t.hasRotation;
+  m.angle = t.rotation;
+  curve.TransformPoints(frame, selectedOnly, m);
+}
+
 void AppliedTracker::ComputeTransform(SInt32 frame, TrackerSignature& out) const {
   if (positionTracker == nullptr)
     ThrowLException(kNilPointerError, "applied tracker: no position tracker");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "clip/Clip.h"
+#include "roto/CurveClass.h"
 #include "track/Tracker.h"
 #include "track/TrackerSignature.h"
 
@@ -57,6 +58,9 @@ class AppliedTracker {
   float ComputeRotation(SInt32 frame, bool honourInvert) const;
   float ComputeScale(SInt32 frame, bool honourInvert) const;
   void ComputeTransform(SInt32 frame, TrackerSignature& out) const;
+  // The curve's points at the frame (only the selected ones when asked) moved by the frame's
+  // transform; a frame without a key of the curve keeps nothing.
+  void ApplyToCurve(CurveClass& curve, SInt32 frame, bool selectedOnly) const;
 
   bool applyX = true, applyY = true, applyRotation = true, applyScale = true;
   bool invertX = false, invertY = false, invertRotation = false, invertScale = false;

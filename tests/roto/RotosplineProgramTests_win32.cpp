@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppClasses.h"
@@ -30,6 +31,8 @@
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "platform/toolbox/Files.h"
+#include "roto/CurveRender.h"
+#include "roto/MultiCurves.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -1272,6 +1275,259 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   Chord({VK_SHIFT, 'K'});
   WaitForForegroundToShow();  // a step it took would show by now
   EXPECT_EQ(frameShown(), 3) << "Shift+K stepped without the Curve tool";
+}
+
+
+// The rectangle drawn on the clip, then set up in its palette row: the feather amount typed into
+// its field and the feather mode clicked to "inside", which the composition's cut shows at once.
+// Render to a new clip: its matte's row through the middle is the host renderer's row of the
+// same rectangle with that feather, value for value, its ramp as wide. Fill lays the paint colour
+// into the clip inside the curve (feathered edge between) and Ctrl+Z takes it back. With a second
+// curve from New, hidden by its eye, its row's name dragged onto the first row makes it the first
+// curve: the eyes of the rows swap (build/rotospline-row-*.png).
+TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  for (POINT p : {POINT{20, 15}, POINT{60, 15}, POINT{60, 45}, POINT{20, 45}, POINT{20, 15}}) {
+    const POINT at = onClip(p.x, p.y);
+    SteadyClick(at.x, at.y);
+  }
+  ASSERT_NEAR(Width(WaitForRed(compWindow, 40, 30)), 40, 1) << "the rectangle did not close";
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  // The row's controls, from the list's left (8) and the first row's top (230).
+  auto onRow = [&](int row, int x) {
+    POINT p{8 + x, 230 + 20 * row + 10};
+    ClientToScreen(list, &p);
+    return p;
+  };
+  auto press = [](HWND button) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+
+  // Feather 3, typed into the row's field and taken with Return: the cut's fully red part
+  // narrows (the soft edge lies across the outline).
+  constexpr int kFeather = 3;
+  HWND field = nullptr;
+  for (HWND w : VisibleChildren(list, "Edit")) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    POINT top{r.left, r.top};
+    ScreenToClient(list, &top);
+    if (top.y >= 226 && top.y < 246) field = w;  // the field's border reaches above the row
+  }
+  Png("row-0-palette");
+  ASSERT_NE(field, nullptr) << "the row shows no feather field: " << ChildTexts(list);
+  press(field);
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeDigits(std::to_string(kFeather));
+  Chord({VK_RETURN});
+  auto solidWidth = [this] {
+    RedrawWindow(compWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return Width(FindColour(compWindow, kRed));
+  };
+  EXPECT_NE(WaitFor([&] { return solidWidth() < 39 ? compWindow : nullptr; }, 10000), nullptr)
+      << "the feather left the cut " << solidWidth() << " wide";
+  Png("row-1-feathered");
+  // The feather mode clicked once: the ramp goes inside the outline, so the cut's reddened
+  // part, which reached outside it, narrows to the outline.
+  auto litWidth = [this] {
+    RedrawWindow(compWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const Pixels p = ClientPixels(compWindow);
+    int left = INT_MAX, right = INT_MIN;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const COLORREF c = p.at[size_t(y) * p.width + x];
+        if (GetRValue(c) >= 16 && GetGValue(c) < 16 && GetBValue(c) < 16) {
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+        }
+      }
+    return right > left ? right - left : 0;
+  };
+  const int spread = litWidth();
+  EXPECT_GT(spread, 40) << "the centred feather reaches no further than the outline";
+  const POINT featherMode = onRow(0, 158 + 8);
+  SteadyClick(featherMode.x, featherMode.y);
+  EXPECT_NE(WaitFor([&] { return litWidth() <= 40 ? compWindow : nullptr; }, 10000), nullptr)
+      << "the feather mode left the reddened part " << litWidth() << " wide (" << spread
+      << " centred)";
+  Png("row-2-feather-inside");
+
+  // The host renderer's matte of the same rectangle with the same feather, row 30.
+  std::vector<int> expected;
+  {
+    struct Layer : RotoLayer, RotoLayerResolver {
+      SInt32 GetInputCurrentFrame() override { return 1; }
+      bool GetInputFrameRange(SInt32& f, SInt32& l) override {
+        f = l = 1;
+        return true;
+      }
+      SInt32 GetInputClipDepth() override { return 32; }
+      float GetInputViewScale() override { return 1.0f; }
+      RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
+      RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
+    } layer;
+    SetRotoLayerResolver(&layer);
+    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+    auto* curve = new CurveClass;
+    curve->SetSplineType(kSplineBezier);
+    for (POINT p : {POINT{20, 15}, POINT{60, 15}, POINT{60, 45}, POINT{20, 45}})
+      curve->AddPoint(1, float(p.x), float(p.y));
+    curve->SetClosed(true);
+    curve->SetFeather(kFeather);
+    curve->SetFeatherMode(1);
+    set.AddCurve(curve);
+    std::vector<UInt8> bgra(size_t(kClipWidth) * kClipHeight * 4, 0);
+    const bool drawn =
+        set.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, kClipHeight, kClipWidth}, bgra.data(),
+                        kClipWidth * 4, false, 0);
+    SetRotoLayerResolver(nullptr);
+    ASSERT_TRUE(drawn);
+    for (int x = 0; x < kClipWidth; ++x) expected.push_back(bgra[(size_t(30) * kClipWidth + x) * 4 + 3]);
+  }
+  auto rampWidth = [](const std::vector<int>& row) {
+    return std::count_if(row.begin(), row.end(), [](int v) { return v > 0 && v < 255; });
+  };
+  ASSERT_GT(rampWidth(expected), 4) << "the host's matte has no ramp";
+
+  // Render, New Clip: the new clip's window shows the matte in grey.
+  HWND render = VisibleChildTitled(list, "Render");
+  ASSERT_NE(render, nullptr) << ChildTexts(list);
+  press(render);
+  HWND renderDialog = WaitFor(
+      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines"); },
+      10000);
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options";
+  Chord({VK_RETURN});
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
+  ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
+  SetWindowPos(matteWindow, nullptr, 520, 10, 300, 240, SWP_NOZORDER);
+  // The frame's box: black at its corners (the matte is clear there).
+  std::vector<int> shown;
+  RECT frame{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    const Pixels p = ClientPixels(matteWindow);
+    frame = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = 0; y < p.height - 40; ++y)
+      for (int x = 0; x < p.width - 20; ++x)
+        if (p.at[size_t(y) * p.width + x] == RGB(0, 0, 0)) {
+          frame.left = std::min<LONG>(frame.left, p.origin.x + x);
+          frame.top = std::min<LONG>(frame.top, p.origin.y + y);
+          frame.right = std::max<LONG>(frame.right, p.origin.x + x + 1);
+          frame.bottom = std::max<LONG>(frame.bottom, p.origin.y + y + 1);
+        }
+    // The window frames the image with a black line.
+    if (Width(frame) == kClipWidth + 2 && Height(frame) == kClipHeight + 2)
+      frame = RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+    if (Width(frame) != kClipWidth || Height(frame) != kClipHeight) continue;
+    shown.clear();
+    for (int x = 0; x < kClipWidth; ++x) shown.push_back(GetRValue(p.Get(frame.left + x, frame.top + 30)));
+    if (shown == expected) break;
+  }
+  Png("row-3-rendered-matte");
+  ASSERT_EQ(Width(frame), kClipWidth) << "the new clip's frame is not the clip's size";
+  auto text = [](const std::vector<int>& row) {
+    std::string s;
+    for (int v : row) s += std::to_string(v) + " ";
+    return s;
+  };
+  EXPECT_EQ(rampWidth(shown), rampWidth(expected));
+  EXPECT_EQ(shown, expected) << "rendered: " << text(shown) << "\nhost:     " << text(expected);
+
+  // Fill with the paint colour: inside the rectangle the clip is no longer red, outside it is;
+  // Ctrl+Z takes it back.
+  auto clipPixel = [this, &onClip](int x, int y) {
+    const POINT at = onClip(x, y);
+    return ClientPixels(clipWindow).Get(at.x, at.y);
+  };
+  Activate(clipWindow);
+  HWND fill = VisibleChildTitled(list, "Fill");
+  ASSERT_NE(fill, nullptr) << ChildTexts(list);
+  press(fill);
+  EXPECT_NE(WaitFor([&] { return clipPixel(40, 30) != kRed ? clipWindow : nullptr; }, 10000),
+            nullptr)
+      << "Fill left the rectangle's middle red";
+  const COLORREF paint = clipPixel(40, 30);
+  EXPECT_EQ(clipPixel(5, 5), kRed) << "Fill painted outside the curve";
+  EXPECT_NE(clipPixel(21, 30), paint) << "the feathered edge took the whole colour";
+  Png("row-4-filled");
+  Activate(clipWindow);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return clipPixel(40, 30) == kRed ? clipWindow : nullptr; }, 10000),
+            nullptr)
+      << "Ctrl+Z left the fill";
+
+  // A second curve from New, hidden by its eye; its name dragged onto the first row.
+  auto eyes = [&] {
+    std::vector<HWND> boxes;
+    for (HWND w : VisibleChildren(list, "Button")) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      POINT top{r.left, r.top};
+      ScreenToClient(list, &top);
+      const LONG type = GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK;
+      if ((type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) && top.y >= 230 && top.x < 8 + 18)
+        boxes.push_back(w);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](HWND a, HWND b) {
+      RECT ra{}, rb{};
+      GetWindowRect(a, &ra);
+      GetWindowRect(b, &rb);
+      return ra.top < rb.top;
+    });
+    std::string on;
+    for (HWND w : boxes) on += SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+    return std::make_pair(boxes, on);
+  };
+  HWND newButton = VisibleChildTitled(list, "New");
+  ASSERT_NE(newButton, nullptr) << ChildTexts(list);
+  press(newButton);
+  ASSERT_NE(WaitFor([&] { return eyes().second == "11" ? list : nullptr; }, 8000), nullptr)
+      << "New made no second row: " << eyes().second;
+  press(eyes().first[1]);
+  ASSERT_NE(WaitFor([&] { return eyes().second == "10" ? list : nullptr; }, 8000), nullptr)
+      << "the second eye did not turn off: " << eyes().second;
+  Png("row-5-two-rows");
+  const POINT from = onRow(1, 70), onto = onRow(0, 70);
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  WaitForWindowAt(from, false);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (onto.x - from.x) * i / 20, from.y + (onto.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  MoveMouse(onto.x + 1, onto.y);
+  MoveMouse(onto.x, onto.y);
+  Sleep(800);
+  MouseAt(onto, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(WaitFor([&] { return eyes().second == "01" ? list : nullptr; }, 10000), nullptr)
+      << "the drag left the rows' eyes " << eyes().second;
+  Png("row-6-reordered");
+  // The rectangle, now second, still cuts the layer.
+  EXPECT_LT(Width(FindColour(compWindow, kRed)), kClipWidth) << "the reorder lost the cut";
 }
 
 }  // namespace

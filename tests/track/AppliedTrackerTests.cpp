@@ -69,6 +69,47 @@ TEST_F(AppliedTrackerTest, RotationAccumulatesPastHalfATurnAndScaleIsTheLengthsR
   EXPECT_EQ(a.ComputeScale(1, true), 1.0f);
 }
 
+// A rotospline key moved by the transform: each point (anchor and handles) goes where the
+// signature maps it; with selectedOnly the unselected points stay; a frame without a key keeps
+// nothing.
+TEST_F(AppliedTrackerTest, ApplyToCurveMovesTheKeysPointsAsTheSignatureMapsThem) {
+  AppliedTracker a = Make();
+  TrackerSignature s;
+  a.ComputeTransform(8, s);
+  ASSERT_TRUE(s.hasRotation);
+  for (bool selectedOnly : {false, true}) {
+    CurveClass curve;
+    curve.SetSplineType(kSplineBezier);
+    CurveKeyFrame key = CurveKeyFrame::At(8);
+    CurvePoint p = CurvePoint::At(110, 130);
+    p.inHandle = {104, 126};
+    p.outHandle = {118, 133};
+    p.selected = 1;
+    const CurvePoint q = CurvePoint::At(90, 100);  // unselected
+    key.points = new CurvePointList{p, q};
+    curve.InsertKey(key);
+    a.ApplyToCurve(curve, 8, selectedOnly);
+    a.ApplyToCurve(curve, 9, selectedOnly);  // no key there
+    ASSERT_EQ(curve.CountKeys(), 1);
+    const CurvePointList& moved = *curve.GetKeys()[0].points;
+    auto expectMapped = [&](CurveFloatPoint got, CurveFloatPoint from, const char* what) {
+      float x = 0, y = 0;
+      s.Map(from.x, from.y, x, y);
+      EXPECT_NEAR(got.x, x, 1e-3) << what << (selectedOnly ? " selected only" : "");
+      EXPECT_NEAR(got.y, y, 1e-3) << what << (selectedOnly ? " selected only" : "");
+    };
+    expectMapped(moved[0].anchor, p.anchor, "anchor");
+    expectMapped(moved[0].inHandle, p.inHandle, "in handle");
+    expectMapped(moved[0].outHandle, p.outHandle, "out handle");
+    if (selectedOnly) {
+      EXPECT_EQ(moved[1].anchor.x, 90.0f);
+      EXPECT_EQ(moved[1].anchor.y, 100.0f);
+    } else {
+      expectMapped(moved[1].anchor, q.anchor, "unselected anchor");
+    }
+  }
+}
+
 TEST_F(AppliedTrackerTest, InvertFlagsTurnEveryQuantityWhenHonoured) {
   AppliedTracker a = Make();
   a.invertX = a.invertY = a.invertRotation = a.invertScale = true;
