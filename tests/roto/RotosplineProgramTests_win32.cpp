@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,28 +72,37 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
-// The red clip of that many frames as the only layer, centred on the composition's frame.
-bool WriteProject(const std::string& name, SInt32 frames = 1) {
-  const std::string folder = WorkFolder();
-  RawFootageHeader header;
-  header.width = kClipWidth;
-  header.height = kClipHeight;
-  header.frameCount = frames;
-  std::vector<UInt8> frame(size_t(kClipWidth) * kClipHeight * 4);
+// A frame's pixels ('BGRA', row after row) by its number.
+using FramePixels = std::function<std::vector<UInt8>(int width, int height, int frame)>;
+
+std::vector<UInt8> RedFrame(int width, int height, int) {
+  std::vector<UInt8> frame(size_t(width) * height * 4);
   for (size_t i = 0; i < frame.size(); i += 4) {
     frame[i + 2] = 255;
     frame[i + 3] = 255;
   }
-  if (!WriteRawFootage(folder + "\\red.vraw", header,
-                       std::vector<std::vector<UInt8>>(size_t(frames), frame)))
-    return false;
+  return frame;
+}
+
+// The red clip (or other pixels) of that many frames as the only layer, centred on the
+// composition's frame.
+bool WriteProject(const std::string& name, SInt32 frames = 1, int width = kClipWidth,
+                  int height = kClipHeight, const FramePixels& pixels = RedFrame) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = UInt16(width);
+  header.height = UInt16(height);
+  header.frameCount = frames;
+  std::vector<std::vector<UInt8>> all;
+  for (int f = 1; f <= frames; ++f) all.push_back(pixels(width, height, f));
+  if (!WriteRawFootage(folder + "\\red.vraw", header, all)) return false;
   RegisterAppClasses();
   auto* doc = new ProjectDoc(nullptr, name);
   Project* project = doc->GetProject();
   auto* clip = new Clip();
   clip->SetName("red");
   clip->SetFootage(SpecOf(folder + "\\red.vraw"), kRawFootageType);
-  clip->SetFullRect(Rect{0, 0, kClipHeight, kClipWidth});
+  clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
   clip->SetFrameRange(ClipFrameRange{false, 1, frames});
   clip->GetInOutRange() = ClipFrameRange{false, 1, frames};
   clip->GetLoadRange() = ClipFrameRange{false, 1, frames};
@@ -305,8 +315,9 @@ class RotosplineUnderWine : public ::testing::Test {
 
   // The project opened, the clip's and the composition's windows side by side, the Curve tool
   // chosen and the clip's window active.
-  void OpenWindowsWithTheCurveTool(SInt32 frames = 1) {
-    ASSERT_TRUE(WriteProject("roto.cpj", frames));
+  void OpenWindowsWithTheCurveTool(SInt32 frames = 1, int width = kClipWidth,
+                                   int height = kClipHeight, const FramePixels& pixels = RedFrame) {
+    ASSERT_TRUE(WriteProject("roto.cpj", frames, width, height, pixels));
     Start("\"roto.cpj\"");
     HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
     ASSERT_NE(bin, nullptr) << "no project window";
@@ -336,10 +347,10 @@ class RotosplineUnderWine : public ::testing::Test {
     SetWindowPos(clipWindow, nullptr, 200, 10, 300, 240, SWP_NOZORDER);
     SetWindowPos(compWindow, nullptr, 200, 300, 420, 340, SWP_NOZORDER);
     WaitForWindowToShow(mFrame);
-    image = WaitForRed(clipWindow, kClipWidth, kClipHeight);
-    ASSERT_EQ(Width(image), kClipWidth) << "the clip's window does not show the whole clip";
-    whole = WaitForRed(compWindow, kClipWidth, kClipHeight);
-    ASSERT_EQ(Width(whole), kClipWidth) << "the composition does not show the layer whole";
+    image = WaitForRed(clipWindow, width, height);
+    ASSERT_EQ(Width(image), width) << "the clip's window does not show the whole clip";
+    whole = WaitForRed(compWindow, width, height);
+    ASSERT_EQ(Width(whole), width) << "the composition does not show the layer whole";
 
     // The Curve tool: its key in the clip's window, its button when the key was lost.
     Activate(clipWindow);
@@ -1528,6 +1539,177 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   Png("row-6-reordered");
   // The rectangle, now second, still cuts the layer.
   EXPECT_LT(Width(FindColour(compWindow, kRed)), kClipWidth) << "the reorder lost the cut";
+}
+
+
+// A checkered square moving (6, 3) a frame over a red clip of six frames; a rectangle drawn
+// inside it on frame 1. A tracker from the Motion Tracker palette's New, dragged onto the square
+// and tracked with Track; then the rotospline palette's Track (Apply Tracker) with Apply Tracker
+// Data's defaults: on frame 6 the curve's outline lies where the square took it, within a pixel,
+// and on frame 1 where it was drawn (build/rotospline-apply-tracker-*.png).
+TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
+  constexpr int kW = 160, kH = 120, kFrames = 6, kSquare = 24, kStartX = 30, kStartY = 30,
+                kStepX = 6, kStepY = 3;
+  const FramePixels square = [](int width, int height, int frame) {
+    std::vector<UInt8> pixels = RedFrame(width, height, frame);
+    const int left = kStartX + kStepX * (frame - 1), top = kStartY + kStepY * (frame - 1);
+    for (int y = top; y < top + kSquare; ++y)
+      for (int x = left; x < left + kSquare; ++x) {
+        const UInt8 v = (((x - left) / 4 + (y - top) / 4) & 1) ? 250 : 170;
+        UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+        p[0] = p[1] = p[2] = v;
+      }
+    return pixels;
+  };
+  OpenWindowsWithTheCurveTool(kFrames, kW, kH, square);
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  for (POINT p : {POINT{36, 36}, POINT{48, 36}, POINT{48, 48}, POINT{36, 48}, POINT{36, 36}}) {
+    const POINT at = onClip(p.x, p.y);
+    SteadyClick(at.x, at.y);
+  }
+  // Closed, the curve leaves only the square's inside: no red in the composition.
+  EXPECT_NE(WaitFor([&] { return Width(FindColour(compWindow, kRed)) == 0 ? compWindow : nullptr; },
+                    10000),
+            nullptr)
+      << "the rectangle did not close";
+  const RECT drawn = OutlineBox(clipWindow);
+  ASSERT_NEAR(Width(drawn), 12, 8) << "no outline on the canvas";
+
+  auto frameShown = [this] {
+    for (HWND w : VisibleChildren(clipWindow, "Static")) {
+      const std::string t = WindowText(w);
+      if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+        return std::atoi(t.c_str());
+    }
+    return -1;
+  };
+  // A visible top-level window of the program whose title starts so (is so, with `exact`).
+  auto titled = [this](const char* title, bool exact = true) {
+    struct Search {
+      DWORD pid;
+      const char* title;
+      bool exact;
+      HWND found;
+    } search{mVistrel.info.dwProcessId, title, exact, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          const std::string text = WindowText(w);
+          if (pid == s->pid && IsWindowVisible(w) &&
+              (s->exact ? text == s->title : text.rfind(s->title, 0) == 0)) {
+            s->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  };
+  auto press = [](HWND button) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+
+  // The tracker: New in the Motion Tracker palette, its pattern dragged from the middle of the
+  // clip onto the square, tracked with Track and the options' defaults.
+  Activate(clipWindow);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+  HWND tracker = WaitFor([&] { return titled("Motion Tracker", false); }, 10000);
+  ASSERT_NE(tracker, nullptr) << "no Motion Tracker palette";
+  SetWindowPos(tracker, nullptr, 560, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  HWND newTracker = WaitFor([&] { return VisibleChildTitled(tracker, "New"); }, 5000);
+  HWND track = VisibleChildTitled(tracker, "Track");
+  ASSERT_NE(newTracker, nullptr) << ChildTexts(tracker);
+  ASSERT_NE(track, nullptr) << ChildTexts(tracker);
+  WaitFor([&] { return IsWindowEnabled(newTracker) ? newTracker : nullptr; }, 5000);
+  press(newTracker);
+  ASSERT_NE(WaitFor([&] { return IsWindowEnabled(track) ? track : nullptr; }, 5000), nullptr)
+      << "New made no tracker";
+  Drag({onClip(kW / 2, kH / 2), onClip(kW / 2 - 10, kH / 2 - 6), onClip(60, 50),
+        onClip(kStartX + kSquare / 2, kStartY + kSquare / 2)});
+  Png("apply-tracker-0-placed");
+  press(track);
+  HWND options = WaitFor([&] { return titled("Motion Tracking"); }, 10000);
+  ASSERT_NE(options, nullptr) << "Track opened no Motion Tracking dialog";
+  Sleep(500);
+  Chord({VK_RETURN});
+  const HWND tracked = WaitFor(
+      [&] {
+        if (HWND box = FindVisibleWindowOf(mVistrel, "#32770")) {
+          ADD_FAILURE() << "a message during the track: " << ChildTexts(box);
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        return frameShown() == kFrames && titled("Tracking") == nullptr &&
+                       titled("Motion Tracking") == nullptr
+                   ? clipWindow
+                   : nullptr;
+      },
+      30000);
+  ASSERT_NE(tracked, nullptr) << "the track did not end on frame " << kFrames << ": frame "
+                              << frameShown();
+  Png("apply-tracker-1-tracked");
+
+  // The layer selected in the composition: the rotospline palette lists its curve.
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 42, whole.top + 42);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  HWND apply = VisibleChildTitled(list, "Track");
+  ASSERT_NE(apply, nullptr) << ChildTexts(list);
+  press(apply);
+  HWND dialog = WaitFor(
+      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Apply Tracker Data"); },
+      10000);
+  ASSERT_NE(dialog, nullptr) << "Track in the rotospline palette opened no Apply Tracker Data";
+  Sleep(500);
+  Png("apply-tracker-2-dialog");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : list; }, 5000), nullptr)
+      << "Return left Apply Tracker Data open";
+
+  // On frame 6 the outline lies where the square went; on frame 1 where it was drawn.
+  auto outlineAt = [&](LONG left, LONG top) {
+    RECT box{};
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
+      RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      box = OutlineBox(clipWindow);
+      if (std::abs(box.left - left) <= 1 && std::abs(box.top - top) <= 1) break;
+    }
+    return box;
+  };
+  const LONG dx = kStepX * (kFrames - 1), dy = kStepY * (kFrames - 1);
+  Activate(clipWindow);
+  const RECT moved = outlineAt(drawn.left + dx, drawn.top + dy);
+  Png("apply-tracker-3-frame-6");
+  EXPECT_NEAR(moved.left - drawn.left, dx, 1) << "frame " << frameShown();
+  EXPECT_NEAR(moved.top - drawn.top, dy, 1) << "frame " << frameShown();
+  EXPECT_NEAR(Width(moved), Width(drawn), 1);
+  for (int attempt = 0; attempt < 3 && frameShown() != 1; ++attempt) {
+    Chord({VK_HOME});
+    WaitFor([&] { return frameShown() == 1 ? clipWindow : nullptr; }, 4000);
+  }
+  ASSERT_EQ(frameShown(), 1) << "Home did not show frame 1";
+  const RECT first = outlineAt(drawn.left, drawn.top);
+  Png("apply-tracker-4-frame-1");
+  EXPECT_NEAR(first.left, drawn.left, 1) << "the in point's key moved";
+  EXPECT_NEAR(first.top, drawn.top, 1);
 }
 
 }  // namespace
