@@ -403,15 +403,13 @@ TEST_F(RotosplineMatteTest, FillLaysTheColourByTheChosenCurvesMatteOnEveryFrame)
         alone.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, 12, 16}, bgra.data(), 16 * 4, false, 0));
     for (size_t i = 3; i < bgra.size(); i += 4) matte.push_back(bgra[i]);
   }
-  ASSERT_NE(std::count_if(matte.begin(), matte.end(), [](UInt8 a) { return a > 0 && a < 255; }),
-            0)
+  ASSERT_NE(std::count_if(matte.begin(), matte.end(), [](UInt8 a) { return a > 0 && a < 255; }), 0)
       << "the feather should leave a ramp";
   const RGBColor colour{0xC8FF, 0x6400, 0x1E00};
   for (bool invert : {false, true}) {
     gInvertAll = invert;
     auto clip = NewClip(4, 16, 12);
-    for (SInt32 f = 1; f <= 4; ++f)
-      SetBytes(clip->GetFrame(f), std::vector<UInt8>(16 * 12 * 4, 9));
+    for (SInt32 f = 1; f <= 4; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(16 * 12 * 4, 9));
     RecordingCanvas canvas(clip.get());
     layer.canvas = &canvas;
     RecordingUndoDocument doc;

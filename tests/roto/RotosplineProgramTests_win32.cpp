@@ -1288,7 +1288,6 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   EXPECT_EQ(frameShown(), 3) << "Shift+K stepped without the Curve tool";
 }
 
-
 // The rectangle drawn on the clip, then set up in its palette row: the feather amount typed into
 // its field and the feather mode clicked to "inside", which the composition's cut shows at once.
 // Render to a new clip: its matte's row through the middle is the host renderer's row of the
@@ -1408,12 +1407,12 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
     curve->SetFeatherMode(1);
     set.AddCurve(curve);
     std::vector<UInt8> bgra(size_t(kClipWidth) * kClipHeight * 4, 0);
-    const bool drawn =
-        set.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, kClipHeight, kClipWidth}, bgra.data(),
-                        kClipWidth * 4, false, 0);
+    const bool drawn = set.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, kClipHeight, kClipWidth},
+                                       bgra.data(), kClipWidth * 4, false, 0);
     SetRotoLayerResolver(nullptr);
     ASSERT_TRUE(drawn);
-    for (int x = 0; x < kClipWidth; ++x) expected.push_back(bgra[(size_t(30) * kClipWidth + x) * 4 + 3]);
+    for (int x = 0; x < kClipWidth; ++x)
+      expected.push_back(bgra[(size_t(30) * kClipWidth + x) * 4 + 3]);
   }
   auto rampWidth = [](const std::vector<int>& row) {
     return std::count_if(row.begin(), row.end(), [](int v) { return v > 0 && v < 255; });
@@ -1425,7 +1424,9 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   ASSERT_NE(render, nullptr) << ChildTexts(list);
   press(render);
   HWND renderDialog = WaitFor(
-      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines"); },
+      [this] {
+        return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines");
+      },
       10000);
   ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options";
   Chord({VK_RETURN});
@@ -1453,7 +1454,8 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
       frame = RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
     if (Width(frame) != kClipWidth || Height(frame) != kClipHeight) continue;
     shown.clear();
-    for (int x = 0; x < kClipWidth; ++x) shown.push_back(GetRValue(p.Get(frame.left + x, frame.top + 30)));
+    for (int x = 0; x < kClipWidth; ++x)
+      shown.push_back(GetRValue(p.Get(frame.left + x, frame.top + 30)));
     if (shown == expected) break;
   }
   Png("row-3-rendered-matte");
@@ -1540,7 +1542,6 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   // The rectangle, now second, still cuts the layer.
   EXPECT_LT(Width(FindColour(compWindow, kRed)), kClipWidth) << "the reorder lost the cut";
 }
-
 
 // A checkered square moving (6, 3) a frame over a red clip of six frames; a rectangle drawn
 // inside it on frame 1. A tracker from the Motion Tracker palette's New, dragged onto the square

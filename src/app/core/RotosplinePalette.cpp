@@ -215,8 +215,9 @@ class CurveRowView : public LView, public LListener {
     field.info.visible = true;
     field.info.enabled = true;
     field.superCommander = info.superView != nullptr ? info.superView->GetWindow() : nullptr;
-    static const UInt8 kZero[] = "\x01"
-                                 "0";
+    static const UInt8 kZero[] =
+        "\x01"
+        "0";
     field.text = kZero;
     field.maxChars = 2;
     field.filter = KeyFilterForCode(1);  // whole numbers
@@ -224,8 +225,13 @@ class CurveRowView : public LView, public LListener {
     mFeather->FinishCreate();
     mFeather->SetValue(std::clamp<SInt32>(curve.GetFeather(), 0, kFeatherLimit));
     mFeather->AddListener(this);
-    for (auto [id, text] : {std::pair<PaneIDT, SInt32>{'EYEp', 1091}, {'COLb', 1090}, {'LOCk', 1092},
-                            {'NAMp', 669}, {'MATm', 670}, {'CmoB', 975}, {'FTHm', 671},
+    for (auto [id, text] : {std::pair<PaneIDT, SInt32>{'EYEp', 1091},
+                            {'COLb', 1090},
+                            {'LOCk', 1092},
+                            {'NAMp', 669},
+                            {'MATm', 670},
+                            {'CmoB', 975},
+                            {'FTHm', 671},
                             {'FTHe', 672}})
       AttachHintByID(*this, id, GetAppString(text));
     SetLockState(curve.IsLocked());
@@ -409,8 +415,8 @@ PathListView* PathListView::GetInstance() { return gList; }
 void PathListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kFillButton,
-                     kSelectionButton, kPreviewButton, kRenderButton, kApplyTrackerButton}) {
+  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kFillButton, kSelectionButton,
+                     kPreviewButton, kRenderButton, kApplyTrackerButton}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
     button->AddListener(this);
@@ -1003,7 +1009,7 @@ void CopyPointSelectionToKeys(CurveClass& curve, SInt32 first, SInt32 last, SInt
   }
 }
 
-constexpr SInt32 kMsgNoTrackers = 370;        // "There are no trackers in this clip."
+constexpr SInt32 kMsgNoTrackers = 370;         // "There are no trackers in this clip."
 constexpr SInt32 kMsgNoVisibleSelected = 371;  // "There are no visible selected curves."
 
 }  // namespace
