@@ -31,6 +31,7 @@
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
+#include "comp/RotoMatteNode.h"
 #include "platform/toolbox/Files.h"
 #include "roto/CurveRender.h"
 #include "roto/MultiCurves.h"
@@ -86,8 +87,11 @@ std::vector<UInt8> RedFrame(int width, int height, int) {
 
 // The red clip (or other pixels) of that many frames as the only layer, centred on the
 // composition's frame.
+// `curves` adds rotosplines to the layer's set.
+using AddCurves = std::function<void(MultiCurves& set)>;
 bool WriteProject(const std::string& name, SInt32 frames = 1, int width = kClipWidth,
-                  int height = kClipHeight, const FramePixels& pixels = RedFrame) {
+                  int height = kClipHeight, const FramePixels& pixels = RedFrame,
+                  const AddCurves& curves = {}) {
   const std::string folder = WorkFolder();
   RawFootageHeader header;
   header.width = UInt16(width);
@@ -114,6 +118,7 @@ bool WriteProject(const std::string& name, SInt32 frames = 1, int width = kClipW
   ClipLayerSource source(*clip);
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
   SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+  if (curves) curves(layer.GetRotoMatteNode().GetMultiCurves());
   project->AddComposition(composition);
   doc->SetFileSpec(SpecOf(folder + "\\" + name));
   doc->DoSave();
@@ -316,8 +321,9 @@ class RotosplineUnderWine : public ::testing::Test {
   // The project opened, the clip's and the composition's windows side by side, the Curve tool
   // chosen and the clip's window active.
   void OpenWindowsWithTheCurveTool(SInt32 frames = 1, int width = kClipWidth,
-                                   int height = kClipHeight, const FramePixels& pixels = RedFrame) {
-    ASSERT_TRUE(WriteProject("roto.cpj", frames, width, height, pixels));
+                                   int height = kClipHeight, const FramePixels& pixels = RedFrame,
+                                   const AddCurves& curves = {}) {
+    ASSERT_TRUE(WriteProject("roto.cpj", frames, width, height, pixels, curves));
     Start("\"roto.cpj\"");
     HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
     ASSERT_NE(bin, nullptr) << "no project window";
@@ -1711,6 +1717,175 @@ TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
   Png("apply-tracker-4-frame-1");
   EXPECT_NEAR(first.left, drawn.left, 1) << "the in point's key moved";
   EXPECT_NEAR(first.top, drawn.top, 1);
+}
+
+// A hidden rectangle keyed on frames 1 and 10 of a ten-frame clip, 90 pixels apart: shown with
+// its row's eye and given motion blur with its row's button, then rendered to a new clip with
+// Render Options' Motion Blur. Frame 5 of the new clip is the host renderer's motion-blurred
+// matte of the same curve, value for value along its middle row (build/rotospline-blur-*.png).
+TEST_F(RotosplineUnderWine, PaletteRowMotionBlurRendersAsTheRendererBlurs) {
+  constexpr int kW = 160, kH = 120, kFrames = 10, kRow = 50;
+  auto keyed = [](bool blur) {
+    auto* curve = new CurveClass;
+    curve->SetSplineType(kSplineBezier);
+    for (SInt32 frame : {1, 10}) {
+      const float shift = frame == 1 ? 0.0f : 90.0f;
+      CurveKeyFrame key = CurveKeyFrame::At(frame);
+      key.points =
+          new CurvePointList{CurvePoint::At(20 + shift, 30), CurvePoint::At(60 + shift, 30),
+                             CurvePoint::At(60 + shift, 70), CurvePoint::At(20 + shift, 70)};
+      curve->InsertKey(key);
+    }
+    curve->SetClosed(true);
+    curve->SetMotionBlur(blur);
+    return curve;
+  };
+  OpenWindowsWithTheCurveTool(kFrames, kW, kH, RedFrame, [&](MultiCurves& set) {
+    CurveClass* curve = keyed(false);
+    curve->SetVisible(false);
+    set.AddCurve(curve);
+    set.SetCurrentCurve(curve);
+  });
+  if (HasFatalFailure()) return;
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  auto onRow = [&](int x) {
+    POINT p{8 + x, 230 + 10};
+    ClientToScreen(list, &p);
+    return p;
+  };
+  // The eye: the composition shows only the rectangle of frame 1.
+  const POINT eye = onRow(9);
+  SteadyClick(eye.x, eye.y);
+  EXPECT_NE(WaitFor(
+                [&] {
+                  RedrawWindow(compWindow, nullptr, nullptr,
+                               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                  return std::abs(Width(FindColour(compWindow, kRed)) - 40) <= 1 ? compWindow
+                                                                                 : nullptr;
+                },
+                10000),
+            nullptr)
+      << "the eye did not show the curve: " << Width(FindColour(compWindow, kRed)) << " wide";
+  const POINT blurButton = onRow(141 + 8);
+  SteadyClick(blurButton.x, blurButton.y);
+  Png("blur-1-row");
+
+  // The host's matte of frame 5 with the layer's default motion-blur record.
+  std::vector<int> expected;
+  {
+    struct Layer : RotoLayer, RotoLayerResolver {
+      SInt32 GetInputCurrentFrame() override { return 5; }
+      bool GetInputFrameRange(SInt32& f, SInt32& l) override {
+        f = 1, l = kFrames;
+        return true;
+      }
+      SInt32 GetInputClipDepth() override { return 32; }
+      float GetInputViewScale() override { return 1.0f; }
+      RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
+      RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
+    } layer;
+    SetRotoLayerResolver(&layer);
+    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+    set.AddCurve(keyed(true));
+    std::vector<UInt8> bgra(size_t(kW) * kH * 4, 0);
+    const bool drawn =
+        set.RenderMatte(5, kMatteFormatBgra, Rect{0, 0, kH, kW}, bgra.data(), kW * 4, true, 0);
+    SetRotoLayerResolver(nullptr);
+    ASSERT_TRUE(drawn);
+    for (int x = 0; x < kW; ++x) expected.push_back(bgra[(size_t(kRow) * kW + x) * 4 + 3]);
+  }
+  const auto ramp =
+      std::count_if(expected.begin(), expected.end(), [](int v) { return v > 0 && v < 255; });
+  ASSERT_GT(ramp, 4) << "the host's frame 5 is not blurred";
+
+  // Render, Motion Blur checked, New Clip.
+  HWND render = VisibleChildTitled(list, "Render");
+  ASSERT_NE(render, nullptr) << ChildTexts(list);
+  {
+    RECT r{};
+    GetWindowRect(render, &r);
+    SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  HWND renderDialog = WaitFor(
+      [this] {
+        return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines");
+      },
+      10000);
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options";
+  HWND blurBox = VisibleChildTitled(renderDialog, "Motion Blur");
+  ASSERT_NE(blurBox, nullptr) << ChildTexts(renderDialog);
+  {
+    RECT r{};
+    GetWindowRect(blurBox, &r);
+    SteadyClick(r.left + 8, (r.top + r.bottom) / 2);
+  }
+  EXPECT_EQ(SendMessageA(blurBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+  Png("blur-2-render-options");
+  Chord({VK_RETURN});
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 20000);
+  ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
+  SetWindowPos(matteWindow, nullptr, 520, 10, 300, 240, SWP_NOZORDER);
+  auto frameOf = [](HWND window) {
+    for (HWND w : VisibleChildren(window, "Static")) {
+      const std::string t = WindowText(w);
+      if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+        return std::atoi(t.c_str());
+    }
+    return -1;
+  };
+  Activate(matteWindow);
+  for (int attempt = 0; attempt < 12 && frameOf(matteWindow) != 5; ++attempt) {
+    Chord({frameOf(matteWindow) < 5 ? WORD(VK_NEXT) : WORD(VK_PRIOR)});
+    WaitFor([&] { return frameOf(matteWindow) != -1 ? matteWindow : nullptr; }, 1000);
+    WaitForWindowToShow(matteWindow);
+  }
+  ASSERT_EQ(frameOf(matteWindow), 5) << "the new clip's window does not show frame 5";
+  std::vector<int> shown;
+  RECT frame{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    const Pixels p = ClientPixels(matteWindow);
+    frame = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = 0; y < p.height - 40; ++y)
+      for (int x = 0; x < p.width - 20; ++x)
+        if (p.at[size_t(y) * p.width + x] == RGB(0, 0, 0)) {
+          frame.left = std::min<LONG>(frame.left, p.origin.x + x);
+          frame.top = std::min<LONG>(frame.top, p.origin.y + y);
+          frame.right = std::max<LONG>(frame.right, p.origin.x + x + 1);
+          frame.bottom = std::max<LONG>(frame.bottom, p.origin.y + y + 1);
+        }
+    if (Width(frame) == kW + 2 && Height(frame) == kH + 2)
+      frame = RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+    if (Width(frame) != kW || Height(frame) != kH) continue;
+    shown.clear();
+    for (int x = 0; x < kW; ++x)
+      shown.push_back(GetRValue(p.Get(frame.left + x, frame.top + kRow)));
+    if (shown == expected) break;
+  }
+  Png("blur-3-frame-5");
+  ASSERT_EQ(Width(frame), kW) << "the new clip's frame is not the clip's size";
+  auto text = [](const std::vector<int>& row) {
+    std::string s;
+    for (int v : row) s += std::to_string(v) + " ";
+    return s;
+  };
+  EXPECT_EQ(shown, expected) << "rendered: " << text(shown) << "\nhost:     " << text(expected);
 }
 
 }  // namespace
