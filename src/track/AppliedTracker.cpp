@@ -1,5 +1,6 @@
 #include "track/AppliedTracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "comp/Angles.h"
@@ -184,4 +185,35 @@ void AppliedTracker::ComputeTransform(SInt32 frame, TrackerSignature& out) const
   const float offsetX = applyX ? (invertX ? -(now.x - center.x) : now.x - center.x) : 0.0f;
   const float rotation = ComputeRotation(frame, true);
   out.Set(offsetX, offsetY, rotation, scale, scale, center.x, center.y, wrapEdges, wholePixels);
+}
+
+void CopyPointSelectionToKeys(CurveClass& curve, SInt32 first, SInt32 last, SInt32 reference) {
+  std::vector<UInt8> selected;
+  {
+    StKeyShape shape(curve, reference);
+    if (shape.Get() == nullptr) return;
+    if (shape.Get()->size() > 2500)
+      ThrowLException(kGenericError, "apply tracker: {} points at frame {}, at most 2500",
+                      shape.Get()->size(), reference);
+    for (const CurvePoint& p : *shape.Get()) selected.push_back(p.selected);
+  }
+  for (SInt64 f = first; f <= last; ++f) {
+    StKeyShape shape(curve, SInt32(f));
+    if (shape.Get() == nullptr || shape.IsTemporary()) continue;
+    CurvePointList& points = *shape.Get();
+    for (size_t i = 0; i < std::min(points.size(), selected.size()); ++i)
+      points[i].selected = selected[i];
+  }
+}
+
+void ApplyTrackerToCurves(const AppliedTracker& applied, const std::vector<CurveClass*>& curves,
+                          SInt32 first, SInt32 last, SInt32 reference, bool selectedPoints,
+                          bool onlyExistingKeys) {
+  for (CurveClass* curve : curves) {
+    if (!onlyExistingKeys)
+      for (SInt64 f = first; f <= last; ++f) curve->AddKeyAt(SInt32(f));
+    if (selectedPoints) CopyPointSelectionToKeys(*curve, first, last, reference);
+    for (SInt64 f = first; f <= last; ++f)
+      if (curve->HasKeyAt(SInt32(f))) applied.ApplyToCurve(*curve, SInt32(f), selectedPoints);
+  }
 }

@@ -4,6 +4,8 @@
 // stabilising copy of frames and the rotospline transform consume.
 #pragma once
 
+#include <vector>
+
 #include "clip/Clip.h"
 #include "roto/CurveClass.h"
 #include "track/Tracker.h"
@@ -82,3 +84,16 @@ class AppliedTracker {
   RoundedFloatPoint Q(SInt32 frame) const;
   void TakeSettings(const AppliedTrackerSettings& settings);
 };
+
+// The selection of the curve's points at the reference frame copied, point by point, to its keys
+// from first to last (frames without a key keep nothing). LException -1 for more than 2500
+// points at the reference frame.
+void CopyPointSelectionToKeys(CurveClass& curve, SInt32 first, SInt32 last, SInt32 reference);
+
+// Rotosplines following a tracker over first..last: unless onlyExistingKeys, each curve is keyed
+// at every frame of the range first; with selectedPoints the points selected at the reference
+// frame become the selection of every key and only they move; then every key in the range is
+// moved by the applied tracker. Keys outside the range stay.
+void ApplyTrackerToCurves(const AppliedTracker& applied, const std::vector<CurveClass*>& curves,
+                          SInt32 first, SInt32 last, SInt32 reference, bool selectedPoints,
+                          bool onlyExistingKeys);

@@ -988,27 +988,6 @@ void PathListView::StrokeChosenCurves() {
 
 namespace {
 
-// The selection of the curve's points at the reference frame copied to its keys from first to
-// last (a frame without a key has nothing to keep it).
-void CopyPointSelectionToKeys(CurveClass& curve, SInt32 first, SInt32 last, SInt32 reference) {
-  std::vector<UInt8> selected;
-  {
-    StKeyShape shape(curve, reference);
-    if (shape.Get() == nullptr) return;
-    if (shape.Get()->size() > 2500)
-      ThrowLException(kGenericError, "apply tracker: {} points at frame {}, at most 2500",
-                      shape.Get()->size(), reference);
-    for (const CurvePoint& p : *shape.Get()) selected.push_back(p.selected);
-  }
-  for (SInt32 f = first; f <= last; ++f) {
-    StKeyShape shape(curve, f);
-    if (shape.Get() == nullptr || shape.IsTemporary()) continue;
-    CurvePointList& points = *shape.Get();
-    for (size_t i = 0; i < std::min(points.size(), selected.size()); ++i)
-      points[i].selected = selected[i];
-  }
-}
-
 constexpr SInt32 kMsgNoTrackers = 370;         // "There are no trackers in this clip."
 constexpr SInt32 kMsgNoVisibleSelected = 371;  // "There are no visible selected curves."
 
@@ -1046,13 +1025,8 @@ void PathListView::ApplyTrackerToSelectedCurves() {
   std::vector<CurveClass*> curves;
   CurveIterator walk(set, Visible | Selected);
   for (CurveClass* c = nullptr; walk.Next(c);) curves.push_back(c);
-  for (CurveClass* curve : curves) {
-    if (!onlyExistingKeys)
-      for (SInt32 f = range.first; f <= range.last; ++f) curve->AddKeyAt(f);
-    if (currentPoints) CopyPointSelectionToKeys(*curve, range.first, range.last, current);
-    for (SInt32 f = range.first; f <= range.last; ++f)
-      if (curve->HasKeyAt(f)) applied.ApplyToCurve(*curve, f, currentPoints);
-  }
+  ApplyTrackerToCurves(applied, curves, range.first, range.last, current, currentPoints,
+                       onlyExistingKeys);
   Rebuild();
   NotifyChanged();
 }
