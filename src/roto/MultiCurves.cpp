@@ -206,9 +206,11 @@ void MultiCurves::RemoveCurve(CurveClass* curve) {
   if (mCurrent == curve) mCurrent = nullptr;
 }
 
+std::string NextNewCurveName() { return "Path-" + std::to_string(gNewCurveNumber++); }
+
 CurveClass* MultiCurves::NewCurve() {
   auto curve = std::make_unique<CurveClass>();
-  SetPName(*curve, "Path-" + std::to_string(gNewCurveNumber++));
+  SetPName(*curve, NextNewCurveName());
   curve->SetColor(GetCurveColor(GetCount() + 1));
   SetAllSelected(false);
   curve->SetSelected(true);

@@ -165,6 +165,9 @@ class MultiCurves : public LBroadcaster {
   UInt32 mLastChangeSum = 0;
 };
 
+// "Path-" and the run's next number: the name of a new curve, from New or drawn with the tool.
+std::string NextNewCurveName();
+
 // The palette's colour for a curve at a 1-based position: 36 colours in turn.
 RGBColor GetCurveColor(SInt32 index);
 

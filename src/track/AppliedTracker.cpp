@@ -1,5 +1,6 @@
 #include "track/AppliedTracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "comp/Angles.h"
@@ -157,6 +158,23 @@ float AppliedTracker::ComputeScale(SInt32 frame, bool honourInvert) const {
   return float(honourInvert && invertScale ? dR / dF : dF / dR);
 }
 
+void AppliedTracker::ApplyToCurve(CurveClass& curve, SInt32 frame, bool selectedOnly) const {
+  TrackerSignature t;
+  ComputeTransform(frame, t);
+  // The curve's transform turns by the same sense as the signature's (both map (1, 0) to
+  // (cos, -sin)).
+  CurveClass::PointTransform m{};
+  m.tx = t.offsetX;
+  m.ty = t.offsetY;
+  m.cx = t.centerX;
+  m.cy = t.centerY;
+  m.sx = t.scaleX;
+  m.sy = t.scaleY;
+  m.rotate = t.hasRotation;
+  m.angle = t.rotation;
+  curve.TransformPoints(frame, selectedOnly, m);
+}
+
 void AppliedTracker::ComputeTransform(SInt32 frame, TrackerSignature& out) const {
   if (positionTracker == nullptr)
     ThrowLException(kNilPointerError, "applied tracker: no position tracker");
@@ -167,4 +185,35 @@ void AppliedTracker::ComputeTransform(SInt32 frame, TrackerSignature& out) const
   const float offsetX = applyX ? (invertX ? -(now.x - center.x) : now.x - center.x) : 0.0f;
   const float rotation = ComputeRotation(frame, true);
   out.Set(offsetX, offsetY, rotation, scale, scale, center.x, center.y, wrapEdges, wholePixels);
+}
+
+void CopyPointSelectionToKeys(CurveClass& curve, SInt32 first, SInt32 last, SInt32 reference) {
+  std::vector<UInt8> selected;
+  {
+    StKeyShape shape(curve, reference);
+    if (shape.Get() == nullptr) return;
+    if (shape.Get()->size() > 2500)
+      ThrowLException(kGenericError, "apply tracker: {} points at frame {}, at most 2500",
+                      shape.Get()->size(), reference);
+    for (const CurvePoint& p : *shape.Get()) selected.push_back(p.selected);
+  }
+  for (SInt64 f = first; f <= last; ++f) {
+    StKeyShape shape(curve, SInt32(f));
+    if (shape.Get() == nullptr || shape.IsTemporary()) continue;
+    CurvePointList& points = *shape.Get();
+    for (size_t i = 0; i < std::min(points.size(), selected.size()); ++i)
+      points[i].selected = selected[i];
+  }
+}
+
+void ApplyTrackerToCurves(const AppliedTracker& applied, const std::vector<CurveClass*>& curves,
+                          SInt32 first, SInt32 last, SInt32 reference, bool selectedPoints,
+                          bool onlyExistingKeys) {
+  for (CurveClass* curve : curves) {
+    if (!onlyExistingKeys)
+      for (SInt64 f = first; f <= last; ++f) curve->AddKeyAt(SInt32(f));
+    if (selectedPoints) CopyPointSelectionToKeys(*curve, first, last, reference);
+    for (SInt64 f = first; f <= last; ++f)
+      if (curve->HasKeyAt(SInt32(f))) applied.ApplyToCurve(*curve, SInt32(f), selectedPoints);
+  }
 }

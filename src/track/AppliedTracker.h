@@ -4,7 +4,10 @@
 // stabilising copy of frames and the rotospline transform consume.
 #pragma once
 
+#include <vector>
+
 #include "clip/Clip.h"
+#include "roto/CurveClass.h"
 #include "track/Tracker.h"
 #include "track/TrackerSignature.h"
 
@@ -57,6 +60,9 @@ class AppliedTracker {
   float ComputeRotation(SInt32 frame, bool honourInvert) const;
   float ComputeScale(SInt32 frame, bool honourInvert) const;
   void ComputeTransform(SInt32 frame, TrackerSignature& out) const;
+  // The curve's points at the frame (only the selected ones when asked) moved by the frame's
+  // transform; a frame without a key of the curve keeps nothing.
+  void ApplyToCurve(CurveClass& curve, SInt32 frame, bool selectedOnly) const;
 
   bool applyX = true, applyY = true, applyRotation = true, applyScale = true;
   bool invertX = false, invertY = false, invertRotation = false, invertScale = false;
@@ -78,3 +84,16 @@ class AppliedTracker {
   RoundedFloatPoint Q(SInt32 frame) const;
   void TakeSettings(const AppliedTrackerSettings& settings);
 };
+
+// The selection of the curve's points at the reference frame copied, point by point, to its keys
+// from first to last (frames without a key keep nothing). LException -1 for more than 2500
+// points at the reference frame.
+void CopyPointSelectionToKeys(CurveClass& curve, SInt32 first, SInt32 last, SInt32 reference);
+
+// Rotosplines following a tracker over first..last: unless onlyExistingKeys, each curve is keyed
+// at every frame of the range first; with selectedPoints the points selected at the reference
+// frame become the selection of every key and only they move; then every key in the range is
+// moved by the applied tracker. Keys outside the range stay.
+void ApplyTrackerToCurves(const AppliedTracker& applied, const std::vector<CurveClass*>& curves,
+                          SInt32 first, SInt32 last, SInt32 reference, bool selectedPoints,
+                          bool onlyExistingKeys);

@@ -3,6 +3,7 @@
 // shallow clip, the stroke command's choice of curves and frames, and the mattes saved to disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/PStrings.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/mattes/RotosplineMattes.h"
+#include "pixel/common/PixelMath.h"
 #include "platform/movie/StandardFile.h"
 #include "roto/CurveRender.h"
 #include "roto/MultiCurves.h"
@@ -380,6 +382,74 @@ TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFir
   SetFallbackUndoCommander(nullptr);
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(other.attachment->GetStack().CanUndo());
+}
+
+// Fill: the colour laid over every frame of the clip by the matte of the chosen closed curves,
+// feather and all (outside them with Invert All), alpha untouched, one undo step.
+TEST_F(RotosplineMatteTest, FillLaysTheColourByTheChosenCurvesMatteOnEveryFrame) {
+  CurveClass* chosen = AddShape({{2, 2}, {14, 2}, {14, 10}, {2, 10}});
+  chosen->SetFeather(3);
+  chosen->SetFeatherMode(1);
+  AddShape({{0, 0}, {4, 0}, {4, 4}})->SetSelected(false);  // not chosen: no colour
+  AddShape({{8, 1}, {12, 1}, {12, 4}}, false);             // open: no inside to fill
+  set.GetCurve(3)->SetSelected(true);
+  chosen->SetSelected(true);
+  std::vector<UInt8> matte;
+  {
+    MultiCurves alone{ObjectID{1, 3}, ObjectID{1, 1}};
+    alone.AddCurve(new CurveClass(*chosen));
+    std::vector<UInt8> bgra(16 * 12 * 4, 0);
+    ASSERT_TRUE(
+        alone.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, 12, 16}, bgra.data(), 16 * 4, false, 0));
+    for (size_t i = 3; i < bgra.size(); i += 4) matte.push_back(bgra[i]);
+  }
+  ASSERT_NE(std::count_if(matte.begin(), matte.end(), [](UInt8 a) { return a > 0 && a < 255; }), 0)
+      << "the feather should leave a ramp";
+  const RGBColor colour{0xC8FF, 0x6400, 0x1E00};
+  for (bool invert : {false, true}) {
+    gInvertAll = invert;
+    auto clip = NewClip(4, 16, 12);
+    for (SInt32 f = 1; f <= 4; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(16 * 12 * 4, 9));
+    RecordingCanvas canvas(clip.get());
+    layer.canvas = &canvas;
+    RecordingUndoDocument doc;
+    SetFallbackUndoCommander(&doc);
+    EXPECT_EQ(FillRotosplines(canvas, set, CurrentFirst | Visible | Selected, colour), 0);
+    SetFallbackUndoCommander(nullptr);
+    for (SInt32 f = 1; f <= 4; ++f) {
+      const std::vector<UInt8> bytes = Bytes(clip->GetFrame(f));
+      for (size_t i = 0; i < matte.size(); ++i) {
+        const UInt32 w = invert ? 255 - matte[i] : matte[i];
+        // 'BGRA': blue, green, red, alpha.
+        const UInt8 want[4] = {UInt8(pixel::Mix(0x1E, 9, w)), UInt8(pixel::Mix(0x64, 9, w)),
+                               UInt8(pixel::Mix(0xC8, 9, w)), 9};
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(bytes[i * 4 + c], want[c])
+              << "frame " << f << " pixel " << i << " byte " << c << (invert ? " inverted" : "");
+      }
+    }
+    EXPECT_TRUE(mProgress.shown) << "four frames";
+    EXPECT_EQ(mProgress.title, "Filling Path");
+    ASSERT_TRUE(doc.attachment->GetStack().CanUndo());
+    doc.attachment->GetStack().Undo();
+    for (SInt32 f = 1; f <= 4; ++f)
+      EXPECT_EQ(Bytes(clip->GetFrame(f)), std::vector<UInt8>(16 * 12 * 4, 9)) << "undone " << f;
+    layer.canvas = nullptr;
+  }
+
+  // Only the open curve chosen: nothing changes and no step is made.
+  gInvertAll = false;
+  chosen->SetSelected(false);
+  auto clip = NewClip(1, 16, 12);
+  SetBytes(clip->GetFrame(1), std::vector<UInt8>(16 * 12 * 4, 9));
+  RecordingCanvas canvas(clip.get());
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  EXPECT_EQ(FillRotosplines(canvas, set, CurrentFirst | Visible | Selected, colour), 0);
+  SetFallbackUndoCommander(nullptr);
+  EXPECT_EQ(Bytes(clip->GetFrame(1)), std::vector<UInt8>(16 * 12 * 4, 9));
+  EXPECT_FALSE(doc.attachment->GetStack().CanUndo());
+  EXPECT_TRUE(canvas.log.empty()) << "the range was walked";
 }
 
 }  // namespace

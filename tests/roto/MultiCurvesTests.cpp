@@ -238,16 +238,20 @@ struct Heard : LListener {
   void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
 };
 
-// New curves are numbered for the run, whichever set they join; each is the only selected one.
+// New curves are numbered for the run, whichever set they join or drawn with the tool; each is
+// the only selected one.
 TEST_F(MultiCurvesTest, NewCurvesAreNumberedForTheRunAndColouredByPosition) {
   MultiCurves other{ObjectID{1, 9}, ObjectID{1, 1}};
   CurveClass* a = set.NewCurve();
   CurveClass* b = other.NewCurve();
+  // A curve drawn with the tool takes its name from the same count.
+  const std::string drawn = NextNewCurveName();
   CurveClass* c = set.NewCurve();
   const int first = std::stoi(NameOf(a).substr(5));
   EXPECT_EQ(NameOf(a).substr(0, 5), "Path-");
   EXPECT_EQ(NameOf(b), "Path-" + std::to_string(first + 1));
-  EXPECT_EQ(NameOf(c), "Path-" + std::to_string(first + 2));
+  EXPECT_EQ(drawn, "Path-" + std::to_string(first + 2));
+  EXPECT_EQ(NameOf(c), "Path-" + std::to_string(first + 3));
   EXPECT_FALSE(a->IsSelected());
   EXPECT_TRUE(c->IsSelected());
   EXPECT_EQ(set.GetCurrentCurve(), c);

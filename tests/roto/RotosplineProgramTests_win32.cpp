@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppClasses.h"
@@ -29,7 +31,10 @@
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
+#include "comp/RotoMatteNode.h"
 #include "platform/toolbox/Files.h"
+#include "roto/CurveRender.h"
+#include "roto/MultiCurves.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -68,28 +73,40 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
-// The red clip of that many frames as the only layer, centred on the composition's frame.
-bool WriteProject(const std::string& name, SInt32 frames = 1) {
-  const std::string folder = WorkFolder();
-  RawFootageHeader header;
-  header.width = kClipWidth;
-  header.height = kClipHeight;
-  header.frameCount = frames;
-  std::vector<UInt8> frame(size_t(kClipWidth) * kClipHeight * 4);
+// A frame's pixels ('BGRA', row after row) by its number.
+using FramePixels = std::function<std::vector<UInt8>(int width, int height, int frame)>;
+
+std::vector<UInt8> RedFrame(int width, int height, int) {
+  std::vector<UInt8> frame(size_t(width) * height * 4);
   for (size_t i = 0; i < frame.size(); i += 4) {
     frame[i + 2] = 255;
     frame[i + 3] = 255;
   }
-  if (!WriteRawFootage(folder + "\\red.vraw", header,
-                       std::vector<std::vector<UInt8>>(size_t(frames), frame)))
-    return false;
+  return frame;
+}
+
+// The red clip (or other pixels) of that many frames as the only layer, centred on the
+// composition's frame.
+// `curves` adds rotosplines to the layer's set.
+using AddCurves = std::function<void(MultiCurves& set)>;
+bool WriteProject(const std::string& name, SInt32 frames = 1, int width = kClipWidth,
+                  int height = kClipHeight, const FramePixels& pixels = RedFrame,
+                  const AddCurves& curves = {}) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = UInt16(width);
+  header.height = UInt16(height);
+  header.frameCount = frames;
+  std::vector<std::vector<UInt8>> all;
+  for (int f = 1; f <= frames; ++f) all.push_back(pixels(width, height, f));
+  if (!WriteRawFootage(folder + "\\red.vraw", header, all)) return false;
   RegisterAppClasses();
   auto* doc = new ProjectDoc(nullptr, name);
   Project* project = doc->GetProject();
   auto* clip = new Clip();
   clip->SetName("red");
   clip->SetFootage(SpecOf(folder + "\\red.vraw"), kRawFootageType);
-  clip->SetFullRect(Rect{0, 0, kClipHeight, kClipWidth});
+  clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
   clip->SetFrameRange(ClipFrameRange{false, 1, frames});
   clip->GetInOutRange() = ClipFrameRange{false, 1, frames};
   clip->GetLoadRange() = ClipFrameRange{false, 1, frames};
@@ -101,6 +118,7 @@ bool WriteProject(const std::string& name, SInt32 frames = 1) {
   ClipLayerSource source(*clip);
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
   SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+  if (curves) curves(layer.GetRotoMatteNode().GetMultiCurves());
   project->AddComposition(composition);
   doc->SetFileSpec(SpecOf(folder + "\\" + name));
   doc->DoSave();
@@ -302,8 +320,10 @@ class RotosplineUnderWine : public ::testing::Test {
 
   // The project opened, the clip's and the composition's windows side by side, the Curve tool
   // chosen and the clip's window active.
-  void OpenWindowsWithTheCurveTool(SInt32 frames = 1) {
-    ASSERT_TRUE(WriteProject("roto.cpj", frames));
+  void OpenWindowsWithTheCurveTool(SInt32 frames = 1, int width = kClipWidth,
+                                   int height = kClipHeight, const FramePixels& pixels = RedFrame,
+                                   const AddCurves& curves = {}) {
+    ASSERT_TRUE(WriteProject("roto.cpj", frames, width, height, pixels, curves));
     Start("\"roto.cpj\"");
     HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
     ASSERT_NE(bin, nullptr) << "no project window";
@@ -333,10 +353,10 @@ class RotosplineUnderWine : public ::testing::Test {
     SetWindowPos(clipWindow, nullptr, 200, 10, 300, 240, SWP_NOZORDER);
     SetWindowPos(compWindow, nullptr, 200, 300, 420, 340, SWP_NOZORDER);
     WaitForWindowToShow(mFrame);
-    image = WaitForRed(clipWindow, kClipWidth, kClipHeight);
-    ASSERT_EQ(Width(image), kClipWidth) << "the clip's window does not show the whole clip";
-    whole = WaitForRed(compWindow, kClipWidth, kClipHeight);
-    ASSERT_EQ(Width(whole), kClipWidth) << "the composition does not show the layer whole";
+    image = WaitForRed(clipWindow, width, height);
+    ASSERT_EQ(Width(image), width) << "the clip's window does not show the whole clip";
+    whole = WaitForRed(compWindow, width, height);
+    ASSERT_EQ(Width(whole), width) << "the composition does not show the layer whole";
 
     // The Curve tool: its key in the clip's window, its button when the key was lost.
     Activate(clipWindow);
@@ -1272,6 +1292,600 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   Chord({VK_SHIFT, 'K'});
   WaitForForegroundToShow();  // a step it took would show by now
   EXPECT_EQ(frameShown(), 3) << "Shift+K stepped without the Curve tool";
+}
+
+// The rectangle drawn on the clip, then set up in its palette row: the feather amount typed into
+// its field and the feather mode clicked to "inside", which the composition's cut shows at once.
+// Render to a new clip: its matte's row through the middle is the host renderer's row of the
+// same rectangle with that feather, value for value, its ramp as wide. Fill lays the paint colour
+// into the clip inside the curve (feathered edge between) and Ctrl+Z takes it back. With a second
+// curve from New, hidden by its eye, its row's name dragged onto the first row makes it the first
+// curve: the eyes of the rows swap (build/rotospline-row-*.png).
+TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  for (POINT p : {POINT{20, 15}, POINT{60, 15}, POINT{60, 45}, POINT{20, 45}, POINT{20, 15}}) {
+    const POINT at = onClip(p.x, p.y);
+    SteadyClick(at.x, at.y);
+  }
+  ASSERT_NEAR(Width(WaitForRed(compWindow, 40, 30)), 40, 1) << "the rectangle did not close";
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  // The row's controls, from the list's left (8) and the first row's top (230).
+  auto onRow = [&](int row, int x) {
+    POINT p{8 + x, 230 + 20 * row + 10};
+    ClientToScreen(list, &p);
+    return p;
+  };
+  auto press = [](HWND button) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+
+  // Feather 3, typed into the row's field and taken with Return: the cut's fully red part
+  // narrows (the soft edge lies across the outline).
+  constexpr int kFeather = 3;
+  HWND field = nullptr;
+  for (HWND w : VisibleChildren(list, "Edit")) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    POINT top{r.left, r.top};
+    ScreenToClient(list, &top);
+    if (top.y >= 226 && top.y < 246) field = w;  // the field's border reaches above the row
+  }
+  Png("row-0-palette");
+  ASSERT_NE(field, nullptr) << "the row shows no feather field: " << ChildTexts(list);
+  press(field);
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeDigits(std::to_string(kFeather));
+  Chord({VK_RETURN});
+  auto solidWidth = [this] {
+    RedrawWindow(compWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return Width(FindColour(compWindow, kRed));
+  };
+  EXPECT_NE(WaitFor([&] { return solidWidth() < 39 ? compWindow : nullptr; }, 10000), nullptr)
+      << "the feather left the cut " << solidWidth() << " wide";
+  Png("row-1-feathered");
+  // The feather mode clicked once: the ramp goes inside the outline, so the cut's reddened
+  // part, which reached outside it, narrows to the outline.
+  auto litWidth = [this] {
+    RedrawWindow(compWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const Pixels p = ClientPixels(compWindow);
+    int left = INT_MAX, right = INT_MIN;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const COLORREF c = p.at[size_t(y) * p.width + x];
+        if (GetRValue(c) >= 16 && GetGValue(c) < 16 && GetBValue(c) < 16) {
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+        }
+      }
+    return right > left ? right - left : 0;
+  };
+  const int spread = litWidth();
+  EXPECT_GT(spread, 40) << "the centred feather reaches no further than the outline";
+  const POINT featherMode = onRow(0, 158 + 8);
+  SteadyClick(featherMode.x, featherMode.y);
+  EXPECT_NE(WaitFor([&] { return litWidth() <= 40 ? compWindow : nullptr; }, 10000), nullptr)
+      << "the feather mode left the reddened part " << litWidth() << " wide (" << spread
+      << " centred)";
+  Png("row-2-feather-inside");
+
+  // The host renderer's matte of the same rectangle with the same feather, row 30.
+  std::vector<int> expected;
+  {
+    struct Layer : RotoLayer, RotoLayerResolver {
+      SInt32 GetInputCurrentFrame() override { return 1; }
+      bool GetInputFrameRange(SInt32& f, SInt32& l) override {
+        f = l = 1;
+        return true;
+      }
+      SInt32 GetInputClipDepth() override { return 32; }
+      float GetInputViewScale() override { return 1.0f; }
+      RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
+      RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
+    } layer;
+    SetRotoLayerResolver(&layer);
+    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+    auto* curve = new CurveClass;
+    curve->SetSplineType(kSplineBezier);
+    for (POINT p : {POINT{20, 15}, POINT{60, 15}, POINT{60, 45}, POINT{20, 45}})
+      curve->AddPoint(1, float(p.x), float(p.y));
+    curve->SetClosed(true);
+    curve->SetFeather(kFeather);
+    curve->SetFeatherMode(1);
+    set.AddCurve(curve);
+    std::vector<UInt8> bgra(size_t(kClipWidth) * kClipHeight * 4, 0);
+    const bool drawn = set.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, kClipHeight, kClipWidth},
+                                       bgra.data(), kClipWidth * 4, false, 0);
+    SetRotoLayerResolver(nullptr);
+    ASSERT_TRUE(drawn);
+    for (int x = 0; x < kClipWidth; ++x)
+      expected.push_back(bgra[(size_t(30) * kClipWidth + x) * 4 + 3]);
+  }
+  auto rampWidth = [](const std::vector<int>& row) {
+    return std::count_if(row.begin(), row.end(), [](int v) { return v > 0 && v < 255; });
+  };
+  ASSERT_GT(rampWidth(expected), 4) << "the host's matte has no ramp";
+
+  // Render, New Clip: the new clip's window shows the matte in grey.
+  HWND render = VisibleChildTitled(list, "Render");
+  ASSERT_NE(render, nullptr) << ChildTexts(list);
+  press(render);
+  HWND renderDialog = WaitFor(
+      [this] {
+        return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines");
+      },
+      10000);
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options";
+  Chord({VK_RETURN});
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 15000);
+  ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
+  SetWindowPos(matteWindow, nullptr, 520, 10, 300, 240, SWP_NOZORDER);
+  // The frame's box: black at its corners (the matte is clear there).
+  std::vector<int> shown;
+  RECT frame{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    const Pixels p = ClientPixels(matteWindow);
+    frame = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = 0; y < p.height - 40; ++y)
+      for (int x = 0; x < p.width - 20; ++x)
+        if (p.at[size_t(y) * p.width + x] == RGB(0, 0, 0)) {
+          frame.left = std::min<LONG>(frame.left, p.origin.x + x);
+          frame.top = std::min<LONG>(frame.top, p.origin.y + y);
+          frame.right = std::max<LONG>(frame.right, p.origin.x + x + 1);
+          frame.bottom = std::max<LONG>(frame.bottom, p.origin.y + y + 1);
+        }
+    // The window frames the image with a black line.
+    if (Width(frame) == kClipWidth + 2 && Height(frame) == kClipHeight + 2)
+      frame = RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+    if (Width(frame) != kClipWidth || Height(frame) != kClipHeight) continue;
+    shown.clear();
+    for (int x = 0; x < kClipWidth; ++x)
+      shown.push_back(GetRValue(p.Get(frame.left + x, frame.top + 30)));
+    if (shown == expected) break;
+  }
+  Png("row-3-rendered-matte");
+  ASSERT_EQ(Width(frame), kClipWidth) << "the new clip's frame is not the clip's size";
+  auto text = [](const std::vector<int>& row) {
+    std::string s;
+    for (int v : row) s += std::to_string(v) + " ";
+    return s;
+  };
+  EXPECT_EQ(rampWidth(shown), rampWidth(expected));
+  EXPECT_EQ(shown, expected) << "rendered: " << text(shown) << "\nhost:     " << text(expected);
+
+  // Fill with the paint colour: inside the rectangle the clip is no longer red, outside it is;
+  // Ctrl+Z takes it back.
+  auto clipPixel = [this, &onClip](int x, int y) {
+    const POINT at = onClip(x, y);
+    return ClientPixels(clipWindow).Get(at.x, at.y);
+  };
+  Activate(clipWindow);
+  HWND fill = VisibleChildTitled(list, "Fill");
+  ASSERT_NE(fill, nullptr) << ChildTexts(list);
+  press(fill);
+  EXPECT_NE(WaitFor([&] { return clipPixel(40, 30) != kRed ? clipWindow : nullptr; }, 10000),
+            nullptr)
+      << "Fill left the rectangle's middle red";
+  const COLORREF paint = clipPixel(40, 30);
+  EXPECT_EQ(clipPixel(5, 5), kRed) << "Fill painted outside the curve";
+  EXPECT_NE(clipPixel(21, 30), paint) << "the feathered edge took the whole colour";
+  Png("row-4-filled");
+  Activate(clipWindow);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return clipPixel(40, 30) == kRed ? clipWindow : nullptr; }, 10000),
+            nullptr)
+      << "Ctrl+Z left the fill";
+
+  // A second curve from New, hidden by its eye; its name dragged onto the first row.
+  auto eyes = [&] {
+    std::vector<HWND> boxes;
+    for (HWND w : VisibleChildren(list, "Button")) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      POINT top{r.left, r.top};
+      ScreenToClient(list, &top);
+      const LONG type = GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK;
+      if ((type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) && top.y >= 230 && top.x < 8 + 18)
+        boxes.push_back(w);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](HWND a, HWND b) {
+      RECT ra{}, rb{};
+      GetWindowRect(a, &ra);
+      GetWindowRect(b, &rb);
+      return ra.top < rb.top;
+    });
+    std::string on;
+    for (HWND w : boxes) on += SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+    return std::make_pair(boxes, on);
+  };
+  HWND newButton = VisibleChildTitled(list, "New");
+  ASSERT_NE(newButton, nullptr) << ChildTexts(list);
+  press(newButton);
+  ASSERT_NE(WaitFor([&] { return eyes().second == "11" ? list : nullptr; }, 8000), nullptr)
+      << "New made no second row: " << eyes().second;
+  press(eyes().first[1]);
+  ASSERT_NE(WaitFor([&] { return eyes().second == "10" ? list : nullptr; }, 8000), nullptr)
+      << "the second eye did not turn off: " << eyes().second;
+  Png("row-5-two-rows");
+  const POINT from = onRow(1, 70), onto = onRow(0, 70);
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  WaitForWindowAt(from, false);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (onto.x - from.x) * i / 20, from.y + (onto.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  MoveMouse(onto.x + 1, onto.y);
+  MoveMouse(onto.x, onto.y);
+  Sleep(800);
+  MouseAt(onto, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(WaitFor([&] { return eyes().second == "01" ? list : nullptr; }, 10000), nullptr)
+      << "the drag left the rows' eyes " << eyes().second;
+  Png("row-6-reordered");
+  // The rectangle, now second, still cuts the layer.
+  EXPECT_LT(Width(FindColour(compWindow, kRed)), kClipWidth) << "the reorder lost the cut";
+}
+
+// A checkered square moving (6, 3) a frame over a red clip of six frames; a rectangle drawn
+// inside it on frame 1. A tracker from the Motion Tracker palette's New, dragged onto the square
+// and tracked with Track; then the rotospline palette's Track (Apply Tracker) with Apply Tracker
+// Data's defaults: on frame 6 the curve's outline lies where the square took it, within a pixel,
+// and on frame 1 where it was drawn (build/rotospline-apply-tracker-*.png).
+TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
+  constexpr int kW = 160, kH = 120, kFrames = 6, kSquare = 24, kStartX = 30, kStartY = 30,
+                kStepX = 6, kStepY = 3;
+  const FramePixels square = [](int width, int height, int frame) {
+    std::vector<UInt8> pixels = RedFrame(width, height, frame);
+    const int left = kStartX + kStepX * (frame - 1), top = kStartY + kStepY * (frame - 1);
+    for (int y = top; y < top + kSquare; ++y)
+      for (int x = left; x < left + kSquare; ++x) {
+        const UInt8 v = (((x - left) / 4 + (y - top) / 4) & 1) ? 250 : 170;
+        UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+        p[0] = p[1] = p[2] = v;
+      }
+    return pixels;
+  };
+  OpenWindowsWithTheCurveTool(kFrames, kW, kH, square);
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  for (POINT p : {POINT{36, 36}, POINT{48, 36}, POINT{48, 48}, POINT{36, 48}, POINT{36, 36}}) {
+    const POINT at = onClip(p.x, p.y);
+    SteadyClick(at.x, at.y);
+  }
+  // Closed, the curve leaves only the square's inside: no red in the composition.
+  EXPECT_NE(WaitFor([&] { return Width(FindColour(compWindow, kRed)) == 0 ? compWindow : nullptr; },
+                    10000),
+            nullptr)
+      << "the rectangle did not close";
+  const RECT drawn = OutlineBox(clipWindow);
+  ASSERT_NEAR(Width(drawn), 12, 8) << "no outline on the canvas";
+
+  auto frameShown = [this] {
+    for (HWND w : VisibleChildren(clipWindow, "Static")) {
+      const std::string t = WindowText(w);
+      if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+        return std::atoi(t.c_str());
+    }
+    return -1;
+  };
+  // A visible top-level window of the program whose title starts so (is so, with `exact`).
+  auto titled = [this](const char* title, bool exact = true) {
+    struct Search {
+      DWORD pid;
+      const char* title;
+      bool exact;
+      HWND found;
+    } search{mVistrel.info.dwProcessId, title, exact, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          const std::string text = WindowText(w);
+          if (pid == s->pid && IsWindowVisible(w) &&
+              (s->exact ? text == s->title : text.rfind(s->title, 0) == 0)) {
+            s->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  };
+  auto press = [](HWND button) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+
+  // The tracker: New in the Motion Tracker palette, its pattern dragged from the middle of the
+  // clip onto the square, tracked with Track and the options' defaults.
+  Activate(clipWindow);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+  HWND tracker = WaitFor([&] { return titled("Motion Tracker", false); }, 10000);
+  ASSERT_NE(tracker, nullptr) << "no Motion Tracker palette";
+  SetWindowPos(tracker, nullptr, 560, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  HWND newTracker = WaitFor([&] { return VisibleChildTitled(tracker, "New"); }, 5000);
+  HWND track = VisibleChildTitled(tracker, "Track");
+  ASSERT_NE(newTracker, nullptr) << ChildTexts(tracker);
+  ASSERT_NE(track, nullptr) << ChildTexts(tracker);
+  WaitFor([&] { return IsWindowEnabled(newTracker) ? newTracker : nullptr; }, 5000);
+  press(newTracker);
+  ASSERT_NE(WaitFor([&] { return IsWindowEnabled(track) ? track : nullptr; }, 5000), nullptr)
+      << "New made no tracker";
+  Drag({onClip(kW / 2, kH / 2), onClip(kW / 2 - 10, kH / 2 - 6), onClip(60, 50),
+        onClip(kStartX + kSquare / 2, kStartY + kSquare / 2)});
+  Png("apply-tracker-0-placed");
+  press(track);
+  HWND options = WaitFor([&] { return titled("Motion Tracking"); }, 10000);
+  ASSERT_NE(options, nullptr) << "Track opened no Motion Tracking dialog";
+  Sleep(500);
+  Chord({VK_RETURN});
+  const HWND tracked = WaitFor(
+      [&] {
+        if (HWND box = FindVisibleWindowOf(mVistrel, "#32770")) {
+          ADD_FAILURE() << "a message during the track: " << ChildTexts(box);
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        return frameShown() == kFrames && titled("Tracking") == nullptr &&
+                       titled("Motion Tracking") == nullptr
+                   ? clipWindow
+                   : nullptr;
+      },
+      30000);
+  ASSERT_NE(tracked, nullptr) << "the track did not end on frame " << kFrames << ": frame "
+                              << frameShown();
+  Png("apply-tracker-1-tracked");
+
+  // The layer selected in the composition: the rotospline palette lists its curve.
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 42, whole.top + 42);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  HWND apply = VisibleChildTitled(list, "Track");
+  ASSERT_NE(apply, nullptr) << ChildTexts(list);
+  press(apply);
+  HWND dialog = WaitFor(
+      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Apply Tracker Data"); },
+      10000);
+  ASSERT_NE(dialog, nullptr) << "Track in the rotospline palette opened no Apply Tracker Data";
+  Sleep(500);
+  Png("apply-tracker-2-dialog");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : list; }, 5000), nullptr)
+      << "Return left Apply Tracker Data open";
+
+  // On frame 6 the outline lies where the square went; on frame 1 where it was drawn.
+  auto outlineAt = [&](LONG left, LONG top) {
+    RECT box{};
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
+      RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      box = OutlineBox(clipWindow);
+      if (std::abs(box.left - left) <= 1 && std::abs(box.top - top) <= 1) break;
+    }
+    return box;
+  };
+  const LONG dx = kStepX * (kFrames - 1), dy = kStepY * (kFrames - 1);
+  Activate(clipWindow);
+  const RECT moved = outlineAt(drawn.left + dx, drawn.top + dy);
+  Png("apply-tracker-3-frame-6");
+  EXPECT_NEAR(moved.left - drawn.left, dx, 1) << "frame " << frameShown();
+  EXPECT_NEAR(moved.top - drawn.top, dy, 1) << "frame " << frameShown();
+  EXPECT_NEAR(Width(moved), Width(drawn), 1);
+  for (int attempt = 0; attempt < 3 && frameShown() != 1; ++attempt) {
+    Chord({VK_HOME});
+    WaitFor([&] { return frameShown() == 1 ? clipWindow : nullptr; }, 4000);
+  }
+  ASSERT_EQ(frameShown(), 1) << "Home did not show frame 1";
+  const RECT first = outlineAt(drawn.left, drawn.top);
+  Png("apply-tracker-4-frame-1");
+  EXPECT_NEAR(first.left, drawn.left, 1) << "the in point's key moved";
+  EXPECT_NEAR(first.top, drawn.top, 1);
+}
+
+// A hidden rectangle keyed on frames 1 and 10 of a ten-frame clip, 90 pixels apart: shown with
+// its row's eye and given motion blur with its row's button, then rendered to a new clip with
+// Render Options' Motion Blur. Frame 5 of the new clip is the host renderer's motion-blurred
+// matte of the same curve, value for value along its middle row (build/rotospline-blur-*.png).
+TEST_F(RotosplineUnderWine, PaletteRowMotionBlurRendersAsTheRendererBlurs) {
+  constexpr int kW = 160, kH = 120, kFrames = 10, kRow = 50;
+  auto keyed = [](bool blur) {
+    auto* curve = new CurveClass;
+    curve->SetSplineType(kSplineBezier);
+    for (SInt32 frame : {1, 10}) {
+      const float shift = frame == 1 ? 0.0f : 90.0f;
+      CurveKeyFrame key = CurveKeyFrame::At(frame);
+      key.points =
+          new CurvePointList{CurvePoint::At(20 + shift, 30), CurvePoint::At(60 + shift, 30),
+                             CurvePoint::At(60 + shift, 70), CurvePoint::At(20 + shift, 70)};
+      curve->InsertKey(key);
+    }
+    curve->SetClosed(true);
+    curve->SetMotionBlur(blur);
+    return curve;
+  };
+  OpenWindowsWithTheCurveTool(kFrames, kW, kH, RedFrame, [&](MultiCurves& set) {
+    CurveClass* curve = keyed(false);
+    curve->SetVisible(false);
+    set.AddCurve(curve);
+    set.SetCurrentCurve(curve);
+  });
+  if (HasFatalFailure()) return;
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  auto onRow = [&](int x) {
+    POINT p{8 + x, 230 + 10};
+    ClientToScreen(list, &p);
+    return p;
+  };
+  // The eye: the composition shows only the rectangle of frame 1.
+  const POINT eye = onRow(9);
+  SteadyClick(eye.x, eye.y);
+  EXPECT_NE(WaitFor(
+                [&] {
+                  RedrawWindow(compWindow, nullptr, nullptr,
+                               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                  return std::abs(Width(FindColour(compWindow, kRed)) - 40) <= 1 ? compWindow
+                                                                                 : nullptr;
+                },
+                10000),
+            nullptr)
+      << "the eye did not show the curve: " << Width(FindColour(compWindow, kRed)) << " wide";
+  const POINT blurButton = onRow(141 + 8);
+  SteadyClick(blurButton.x, blurButton.y);
+  Png("blur-1-row");
+
+  // The host's matte of frame 5 with the layer's default motion-blur record.
+  std::vector<int> expected;
+  {
+    struct Layer : RotoLayer, RotoLayerResolver {
+      SInt32 GetInputCurrentFrame() override { return 5; }
+      bool GetInputFrameRange(SInt32& f, SInt32& l) override {
+        f = 1, l = kFrames;
+        return true;
+      }
+      SInt32 GetInputClipDepth() override { return 32; }
+      float GetInputViewScale() override { return 1.0f; }
+      RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
+      RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
+    } layer;
+    SetRotoLayerResolver(&layer);
+    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+    set.AddCurve(keyed(true));
+    std::vector<UInt8> bgra(size_t(kW) * kH * 4, 0);
+    const bool drawn =
+        set.RenderMatte(5, kMatteFormatBgra, Rect{0, 0, kH, kW}, bgra.data(), kW * 4, true, 0);
+    SetRotoLayerResolver(nullptr);
+    ASSERT_TRUE(drawn);
+    for (int x = 0; x < kW; ++x) expected.push_back(bgra[(size_t(kRow) * kW + x) * 4 + 3]);
+  }
+  const auto ramp =
+      std::count_if(expected.begin(), expected.end(), [](int v) { return v > 0 && v < 255; });
+  ASSERT_GT(ramp, 4) << "the host's frame 5 is not blurred";
+
+  // Render, Motion Blur checked, New Clip.
+  HWND render = VisibleChildTitled(list, "Render");
+  ASSERT_NE(render, nullptr) << ChildTexts(list);
+  {
+    RECT r{};
+    GetWindowRect(render, &r);
+    SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  HWND renderDialog = WaitFor(
+      [this] {
+        return FindVisibleWindowOf(mVistrel, "LDialogClass", "Render options for Splines");
+      },
+      10000);
+  ASSERT_NE(renderDialog, nullptr) << "Render opened no Render Options";
+  HWND blurBox = VisibleChildTitled(renderDialog, "Motion Blur");
+  ASSERT_NE(blurBox, nullptr) << ChildTexts(renderDialog);
+  {
+    RECT r{};
+    GetWindowRect(blurBox, &r);
+    SteadyClick(r.left + 8, (r.top + r.bottom) / 2);
+  }
+  EXPECT_EQ(SendMessageA(blurBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+  Png("blur-2-render-options");
+  Chord({VK_RETURN});
+  HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "Untitled"); }, 20000);
+  ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
+  SetWindowPos(matteWindow, nullptr, 520, 10, 300, 240, SWP_NOZORDER);
+  auto frameOf = [](HWND window) {
+    for (HWND w : VisibleChildren(window, "Static")) {
+      const std::string t = WindowText(w);
+      if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+        return std::atoi(t.c_str());
+    }
+    return -1;
+  };
+  Activate(matteWindow);
+  for (int attempt = 0; attempt < 12 && frameOf(matteWindow) != 5; ++attempt) {
+    Chord({frameOf(matteWindow) < 5 ? WORD(VK_NEXT) : WORD(VK_PRIOR)});
+    WaitFor([&] { return frameOf(matteWindow) != -1 ? matteWindow : nullptr; }, 1000);
+    WaitForWindowToShow(matteWindow);
+  }
+  ASSERT_EQ(frameOf(matteWindow), 5) << "the new clip's window does not show frame 5";
+  std::vector<int> shown;
+  RECT frame{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    const Pixels p = ClientPixels(matteWindow);
+    frame = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = 0; y < p.height - 40; ++y)
+      for (int x = 0; x < p.width - 20; ++x)
+        if (p.at[size_t(y) * p.width + x] == RGB(0, 0, 0)) {
+          frame.left = std::min<LONG>(frame.left, p.origin.x + x);
+          frame.top = std::min<LONG>(frame.top, p.origin.y + y);
+          frame.right = std::max<LONG>(frame.right, p.origin.x + x + 1);
+          frame.bottom = std::max<LONG>(frame.bottom, p.origin.y + y + 1);
+        }
+    if (Width(frame) == kW + 2 && Height(frame) == kH + 2)
+      frame = RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+    if (Width(frame) != kW || Height(frame) != kH) continue;
+    shown.clear();
+    for (int x = 0; x < kW; ++x)
+      shown.push_back(GetRValue(p.Get(frame.left + x, frame.top + kRow)));
+    if (shown == expected) break;
+  }
+  Png("blur-3-frame-5");
+  ASSERT_EQ(Width(frame), kW) << "the new clip's frame is not the clip's size";
+  auto text = [](const std::vector<int>& row) {
+    std::string s;
+    for (int v : row) s += std::to_string(v) + " ";
+    return s;
+  };
+  EXPECT_EQ(shown, expected) << "rendered: " << text(shown) << "\nhost:     " << text(expected);
 }
 
 }  // namespace

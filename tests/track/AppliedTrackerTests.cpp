@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/track/TrackTestSupport.h"
 #include "track/AppliedTracker.h"
@@ -67,6 +70,103 @@ TEST_F(AppliedTrackerTest, RotationAccumulatesPastHalfATurnAndScaleIsTheLengthsR
   a.SetReferenceFrame(kReferenceFrame, 3);
   EXPECT_EQ(a.ComputeOffsetX(25, true), a.ComputeOffsetX(13, true));
   EXPECT_EQ(a.ComputeScale(1, true), 1.0f);
+}
+
+// A rotospline key moved by the transform: each point (anchor and handles) goes where the
+// signature maps it; with selectedOnly the unselected points stay; a frame without a key keeps
+// nothing.
+TEST_F(AppliedTrackerTest, ApplyToCurveMovesTheKeysPointsAsTheSignatureMapsThem) {
+  AppliedTracker a = Make();
+  TrackerSignature s;
+  a.ComputeTransform(8, s);
+  ASSERT_TRUE(s.hasRotation);
+  for (bool selectedOnly : {false, true}) {
+    CurveClass curve;
+    curve.SetSplineType(kSplineBezier);
+    CurveKeyFrame key = CurveKeyFrame::At(8);
+    CurvePoint p = CurvePoint::At(110, 130);
+    p.inHandle = {104, 126};
+    p.outHandle = {118, 133};
+    p.selected = 1;
+    const CurvePoint q = CurvePoint::At(90, 100);  // unselected
+    key.points = new CurvePointList{p, q};
+    curve.InsertKey(key);
+    a.ApplyToCurve(curve, 8, selectedOnly);
+    a.ApplyToCurve(curve, 9, selectedOnly);  // no key there
+    ASSERT_EQ(curve.CountKeys(), 1);
+    const CurvePointList& moved = *curve.GetKeys()[0].points;
+    auto expectMapped = [&](CurveFloatPoint got, CurveFloatPoint from, const char* what) {
+      float x = 0, y = 0;
+      s.Map(from.x, from.y, x, y);
+      EXPECT_NEAR(got.x, x, 1e-3) << what << (selectedOnly ? " selected only" : "");
+      EXPECT_NEAR(got.y, y, 1e-3) << what << (selectedOnly ? " selected only" : "");
+    };
+    expectMapped(moved[0].anchor, p.anchor, "anchor");
+    expectMapped(moved[0].inHandle, p.inHandle, "in handle");
+    expectMapped(moved[0].outHandle, p.outHandle, "out handle");
+    if (selectedOnly) {
+      EXPECT_EQ(moved[1].anchor.x, 90.0f);
+      EXPECT_EQ(moved[1].anchor.y, 100.0f);
+    } else {
+      expectMapped(moved[1].anchor, q.anchor, "unselected anchor");
+    }
+  }
+}
+
+// Curves following the tracker over frames 4 to 6 from the in point 3 (the centre moves (2, -1) a
+// frame): with the whole spline each frame of the range is keyed and moved; with only the
+// existing keys the frames between get none; with the selected points the selection at the
+// reference frame becomes every key's and only those points move. A key outside the range stays.
+TEST_F(AppliedTrackerTest, ApplyTrackerToCurvesKeysTheRangeAndMovesWhatWasChosen) {
+  AppliedTracker a = Make();
+  a.applyRotation = a.applyScale = false;
+  auto curveKeyedAt = [](std::initializer_list<SInt32> frames) {
+    auto curve = std::make_unique<CurveClass>();
+    curve->SetSplineType(kSplineBezier);
+    for (SInt32 f : frames) {
+      CurveKeyFrame key = CurveKeyFrame::At(f);
+      CurvePoint p = CurvePoint::At(10, 10), q = CurvePoint::At(30, 10);
+      p.selected = f == 3 ? 1 : 0;  // selected on frame 3 only
+      q.selected = f == 3 ? 0 : 1;
+      key.points = new CurvePointList{p, q};
+      curve->InsertKey(key);
+    }
+    return curve;
+  };
+  auto pointAt = [](const CurveClass& curve, SInt32 frame, size_t i) {
+    const SInt32 k = curve.FindKeyIndex(frame);
+    EXPECT_NE(k, 0) << "no key at " << frame;
+    return k == 0 ? CurveFloatPoint{-1, -1} : (*curve.GetKeys()[size_t(k - 1)].points)[i].anchor;
+  };
+  const struct {
+    const char* name;
+    bool selectedPoints, onlyExisting;
+    std::vector<SInt32> keysAfter;
+  } cases[] = {
+      {"entire spline", false, false, {3, 4, 5, 6, 9}},
+      {"only existing keys", false, true, {3, 6, 9}},
+      {"selected points", true, false, {3, 4, 5, 6, 9}},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<CurveClass> curve = curveKeyedAt({3, 6, 9});
+    ApplyTrackerToCurves(a, {curve.get()}, 4, 6, 3, c.selectedPoints, c.onlyExisting);
+    std::vector<SInt32> keys;
+    for (const CurveKeyFrame& k : curve->GetKeys()) keys.push_back(k.frame);
+    EXPECT_EQ(keys, c.keysAfter) << c.name;
+    for (SInt32 f : keys) {
+      const float dx = f >= 4 && f <= 6 ? 2.0f * float(f - 3) : 0.0f;
+      const float dy = f >= 4 && f <= 6 ? -float(f - 3) : 0.0f;
+      const CurveFloatPoint p = pointAt(*curve, f, 0), q = pointAt(*curve, f, 1);
+      EXPECT_FLOAT_EQ(p.x, 10 + dx) << c.name << " frame " << f;
+      EXPECT_FLOAT_EQ(p.y, 10 + dy) << c.name << " frame " << f;
+      // With the selected points the second point, unselected at frame 3, stays.
+      EXPECT_FLOAT_EQ(q.x, c.selectedPoints ? 30.0f : 30 + dx) << c.name << " frame " << f;
+      if (c.selectedPoints && f >= 4 && f <= 6) {
+        const SInt32 k = curve->FindKeyIndex(f);
+        EXPECT_EQ((*curve->GetKeys()[size_t(k - 1)].points)[1].selected, 0) << f;
+      }
+    }
+  }
 }
 
 TEST_F(AppliedTrackerTest, InvertFlagsTurnEveryQuantityWhenHonoured) {

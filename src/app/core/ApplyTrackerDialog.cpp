@@ -373,3 +373,65 @@ bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool p
     }
   }
 }
+
+bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentPoints,
+                                bool& onlyExistingKeys) {
+  StKeepTarget keep;
+  StDialogHandler handler(kRotosplineTrackerDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  const char* where = "rotospline tracker dialog";
+  auto& position = *Find<ApplyPositionView>(dialog, 'PosV', where);
+  auto& rotationScale = *Find<ApplyRotationScaleView>(dialog, 'RoSv', where);
+  auto& trackerName = *Find<LCaption>(dialog, 'TKnm', where);
+  auto& ok = *Find<LPane>(dialog, msg_OK, where);
+  auto& picture = *Find<LPicture>(dialog, 'Orvn', where);
+  auto& current = *Find<LControl>(dialog, 'CurP', where);
+  auto& existing = *Find<LControl>(dialog, 'ExFr', where);
+
+  const bool positionOK = position.Setup();
+  rotationScale.Setup();
+  if (LiveDisplaySettings().showMascot)
+    picture.Show();
+  else
+    picture.Hide();
+  position.SetCaption("Move path using:");
+  rotationScale.SetCaption("Rotate or scale path using:");
+  auto showTrackerName = [&] {
+    Tracker* t =
+        TrackerFromMenuItem(Find<LPopupButton>(position, msg_PositionTracker, where)->GetValue());
+    SetText(trackerName, t != nullptr ? TrackerName(*t) : "");
+  };
+  if (positionOK)
+    showTrackerName();
+  else {
+    ok.Disable();
+    SetText(trackerName, "");
+  }
+  dialog.Show();
+
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_PositionTracker) {
+      showTrackerName();
+    } else if (message == msg_XAxis || message == msg_YAxis || message == msg_RotationOn ||
+               message == msg_ScaleOn) {
+      ok.SetEnabled(position.HasAxisChecked() || rotationScale.HasAxisChecked());
+    } else if (message == msg_OK) {
+      AppliedTrackerSettings chosen = settings;
+      chosen.kind = kAppliedRotationOrScale;
+      position.GetSettings(chosen);
+      rotationScale.GetSettings(chosen);
+      if (chosen.positionTracker == chosen.secondTracker) {
+        AlertText(
+            "Using the same tracking source for both X/Y and Rotation/Scale is not "
+            "mathematically possible.");
+        continue;
+      }
+      settings = chosen;
+      currentPoints = current.GetValue() != 0;
+      onlyExistingKeys = existing.GetValue() != 0;
+      return true;
+    }
+  }
+}

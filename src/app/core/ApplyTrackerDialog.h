@@ -20,6 +20,7 @@ class LPopupButton;
 
 enum : ResID {
   kApplyTrackerDialogID = 30078,
+  kRotosplineTrackerDialogID = 30072,
   kApplyPositionViewID = 30090,
   kApplyRotationScaleViewID = 30091,
 };
@@ -103,3 +104,9 @@ void RegisterApplyTrackerViewClasses();
 // strokes: true on OK with the settings filled (kind = mode). OK is refused with a message while
 // one tracker drives both the position and rotation or scale, and is off while no axis is on.
 bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool paintFlag);
+
+// "Apply Tracker Data" for rotosplines: the same panels (kind 2), and whether only the points
+// selected at the current frame move ("Current Selected Point(s)", else "Entire Spline") and only
+// the existing keys ("Only apply data to existing keyframes"). True on OK.
+bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentPoints,
+                                bool& onlyExistingKeys);

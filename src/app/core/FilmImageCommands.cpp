@@ -1240,6 +1240,12 @@ SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool moti
   return RenderRotosplinesToAlpha(film, set, motionBlur);
 }
 
+SInt16 FillRotosplinesOverClip(FilmClass& canvas, MultiCurves& set, UInt32 filter,
+                               const RGBColor& colour) {
+  FilmClassCanvas film(canvas);
+  return FillRotosplines(film, set, filter, colour);
+}
+
 SInt16 BurnCurrentRotosplineIntoAlpha(FilmClass& canvas, MultiCurves& set) {
   FilmClassCanvas film(canvas);
   return BurnCurrentRotosplineToAlpha(film, set);

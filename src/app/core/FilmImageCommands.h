@@ -101,6 +101,10 @@ SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool 
 // each one undo step (imageops/mattes/RotosplineMattes.h).
 SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter);
 SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur = false);
+// Fill: the colour laid by the chosen closed curves' matte on every frame of the clip, one undo
+// step.
+SInt16 FillRotosplinesOverClip(FilmClass& canvas, MultiCurves& set, UInt32 filter,
+                               const RGBColor& colour);
 // 'pmtP': the current curve's shape hard into the alpha of every frame of the clip, one undo step.
 SInt16 BurnCurrentRotosplineIntoAlpha(FilmClass& canvas, MultiCurves& set);
 // The matte of the in/out range as a new clip in the bin (its window opened), one undo step.

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
+#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/FilmImageCommands.h"
+#include "app/core/Hints.h"
 #include "app/core/KeyState.h"
 #include "app/core/MotionBlurDialog.h"
 #include "app/core/PathTime.h"
@@ -29,6 +33,7 @@
 #include "imageops/mattes/RotosplineMattes.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/classlib/LStream.h"
@@ -40,11 +45,16 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "player/MultiButton.h"
 #include "roto/MultiCurves.h"
 #include "roto/RotosplineFile.h"
+#include "track/AppliedTracker.h"
+#include "track/ClipTrackers.h"
+#include "ui/MouseState.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/text/Captions.h"
+#include "ui/text/EditFields.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
@@ -70,6 +80,10 @@ void Alert(const std::string& text) {
   ShowAlertOnce(p);
 }
 
+// A dragged row: its pane id, 4 bytes, big-endian. Rows past the 501st take no part.
+constexpr FlavorType kRowDragFlavor = 'SBPv';
+constexpr SInt32 kMaxDraggedRow = 501;
+
 // A row's name: inverted while its curve is selected, framed green while current.
 class CurveName : public ClickCaption {
  public:
@@ -77,8 +91,21 @@ class CurveName : public ClickCaption {
       : ClickCaption(info, text), mPosition(position) {}
   // The click's own Shift, as the event carries it: the key may be up again by the time the
   // click is handled.
+  // Dragged (the set holding more than one curve), the name carries its row to another row;
+  // else a click.
   void ClickSelf(const SMouseDownEvent& event) override {
     mShift = (event.macEvent.modifiers & shiftKey) != 0;
+    PathListView* list = PathListView::GetInstance();
+    MultiCurves* set = list != nullptr ? list->GetSet() : nullptr;
+    if (set != nullptr && set->GetCount() > 1 && mPosition <= kMaxDraggedRow &&
+        MouseMovedWhileDown()) {
+      const UInt32 id = UInt32(PathListView::kFirstRowID + mPosition - 1);
+      const UInt8 bytes[4] = {UInt8(id >> 24), UInt8(id >> 16), UInt8(id >> 8), UInt8(id)};
+      LDragTask drag(event.macEvent);
+      drag.AddFlavor(kRowDragFlavor, bytes, sizeof bytes);
+      drag.DoDrag();
+      return;
+    }
     ClickCaption::ClickSelf(event);
   }
   bool WasShiftClick() const { return mShift; }
@@ -108,8 +135,18 @@ class CurveName : public ClickCaption {
   bool mShift = false;
 };
 
-// One curve's row: its colour, the eye and lock toggles and the name. It names its curve by
-// position; the list rebuilds the rows whenever the set changes.
+// The row's right-hand controls, from the row's left: fill mode, motion blur, feather mode and
+// the feather amount.
+constexpr SInt16 kMatteModeLeft = 124, kMotionBlurLeft = 141, kFeatherModeLeft = 158,
+                 kFeatherLeft = 176, kFeatherWidth = 26;
+// Fill mode 0 to 3 shows icon 5001, 5000, 5003, 5002; feather mode 0 to 2 icon 6000 to 6002.
+const std::vector<SInt16> kMatteModeIcons = {5001, 5000, 5003, 5002};
+constexpr SInt16 kFeatherModeIcon = 6000, kMotionBlurIcon = 22200;
+constexpr SInt32 kFeatherLimit = 50;
+
+// One curve's row: its colour, the eye and lock toggles, the name, and the fill mode, motion
+// blur, feather mode and feather amount of its matte. It names its curve by position; the list
+// rebuilds the rows whenever the set changes. A locked curve's controls are disabled but the eye.
 class CurveRowView : public LView, public LListener {
  public:
   CurveRowView(const SPaneInfo& info, const CurveClass& curve, SInt32 position)
@@ -136,18 +173,74 @@ class CurveRowView : public LView, public LListener {
     mColourButton = ColorButton::MakeRowButton(*this, kNameLeft, 4, mColour, *this);
     SPaneInfo name;
     name.paneID = 'NAMp';
-    name.width = SInt16(info.width - kNameLeft - 14 - 4);
+    name.width = SInt16(kMatteModeLeft - 2 - (kNameLeft + 14));
     name.height = 16;
     name.left = kNameLeft + 14;
     name.top = 2;
     name.superView = this;
     name.visible = true;
-    name.enabled = !curve.IsLocked();
+    name.enabled = true;
     Str255 text;
     curve.GetName(text);
     mName = new CurveName(name, text, position);
     mName->FinishCreate();
     mName->AddListener(this);
+    auto button = [&](PaneIDT id, SInt16 left, SInt16 icon, SInt32 maximum, SInt32 value) {
+      SPaneInfo b;
+      b.paneID = id;
+      b.width = 16;
+      b.height = 16;
+      b.left = left;
+      b.top = 2;
+      b.superView = this;
+      b.visible = true;
+      b.enabled = true;
+      auto* made = new MultiButton(b, id, 'ICN#', icon, 0, maximum);
+      made->SetValue(std::clamp<SInt32>(value, 0, maximum));
+      made->FinishCreate();
+      made->AddListener(this);
+      return made;
+    };
+    mMatteMode = button('MATm', kMatteModeLeft, kMatteModeIcons[0], 3, curve.GetMatteMode());
+    mMatteMode->SetGraphicIDs(kMatteModeIcons);
+    mMotionBlur = button('CmoB', kMotionBlurLeft, kMotionBlurIcon, 1, curve.IsMotionBlur());
+    mFeatherMode = button('FTHm', kFeatherModeLeft, kFeatherModeIcon, 2, curve.GetFeatherMode());
+    SEditFieldArgs field;
+    field.info.paneID = 'FTHe';
+    field.info.width = kFeatherWidth;
+    field.info.height = 16;
+    field.info.left = kFeatherLeft;
+    field.info.top = 2;
+    field.info.superView = this;
+    field.info.visible = true;
+    field.info.enabled = true;
+    field.superCommander = info.superView != nullptr ? info.superView->GetWindow() : nullptr;
+    static const UInt8 kZero[] =
+        "\x01"
+        "0";
+    field.text = kZero;
+    field.maxChars = 2;
+    field.filter = KeyFilterForCode(1);  // whole numbers
+    mFeather = new LimitLEditField(field, 0, kFeatherLimit);
+    mFeather->FinishCreate();
+    mFeather->SetValue(std::clamp<SInt32>(curve.GetFeather(), 0, kFeatherLimit));
+    mFeather->AddListener(this);
+    for (auto [id, text] : {std::pair<PaneIDT, SInt32>{'EYEp', 1091},
+                            {'COLb', 1090},
+                            {'LOCk', 1092},
+                            {'NAMp', 669},
+                            {'MATm', 670},
+                            {'CmoB', 975},
+                            {'FTHm', 671},
+                            {'FTHe', 672}})
+      AttachHintByID(*this, id, GetAppString(text));
+    SetLockState(curve.IsLocked());
+  }
+  // The controls of a locked curve take no clicks; the eye and the lock always do.
+  void SetLockState(bool locked) {
+    for (LPane* pane : std::initializer_list<LPane*>{mColourButton, mName, mMatteMode, mMotionBlur,
+                                                     mFeatherMode, mFeather})
+      locked ? pane->Disable() : pane->Enable();
   }
   void DrawSelf() override {
     const Rect frame = GetFrameRect();
@@ -157,6 +250,7 @@ class CurveRowView : public LView, public LListener {
   void ListenToMessage(MessageT message, void* ioParam) override {
     PathListView* list = PathListView::GetInstance();
     if (list == nullptr) return;
+    const SInt32 value = ioParam != nullptr ? *static_cast<SInt32*>(ioParam) : 0;
     switch (message) {
       case 'Sngl':
         list->RowClicked(mPosition, mName->WasShiftClick());
@@ -177,8 +271,11 @@ class CurveRowView : public LView, public LListener {
         break;
       }
       case 'EYEp':
+        list->RowToggled(mPosition, message, value != 0);
+        break;
       case 'LOCk':
-        list->RowToggled(mPosition, message, ioParam != nullptr && *static_cast<SInt32*>(ioParam));
+        SetLockState(value != 0);
+        list->RowToggled(mPosition, message, value != 0);
         break;
       case 'COLb': {
         RGBColor chosen;
@@ -186,6 +283,12 @@ class CurveRowView : public LView, public LListener {
         list->RowColoured(mPosition, chosen);
         break;
       }
+      case 'MATm':
+      case 'CmoB':
+      case 'FTHm':
+      case 'FTHe':
+        list->RowMatteChanged(mPosition, message, value);
+        break;
       default:
         break;
     }
@@ -198,6 +301,10 @@ class CurveRowView : public LView, public LListener {
   LCheckBox* mLock = nullptr;
   ColorButton* mColourButton = nullptr;
   CurveName* mName = nullptr;
+  MultiButton* mMatteMode = nullptr;
+  MultiButton* mMotionBlur = nullptr;
+  MultiButton* mFeatherMode = nullptr;
+  LimitLEditField* mFeather = nullptr;
 };
 
 NodeGraph* FindGraph(const ObjectID& id) {
@@ -308,8 +415,8 @@ PathListView* PathListView::GetInstance() { return gList; }
 void PathListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kSelectionButton,
-                     kPreviewButton, kRenderButton}) {
+  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kFillButton, kSelectionButton,
+                     kPreviewButton, kRenderButton, kApplyTrackerButton}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
     button->AddListener(this);
@@ -433,7 +540,8 @@ void PathListView::UpdateControls() {
   enable('newP', set != nullptr);
   enable(10, set != nullptr);
   enable('tshP', set != nullptr && set->GetCount() > 0);
-  for (PaneIDT id : {kStrokeButton, kSelectionButton, kPreviewButton, kRenderButton})
+  for (PaneIDT id : {kStrokeButton, kFillButton, kSelectionButton, kPreviewButton, kRenderButton,
+                     kApplyTrackerButton})
     enable(id, set != nullptr && set->GetCount() > 0);
 }
 
@@ -491,6 +599,49 @@ void PathListView::RowColoured(SInt32 position, const RGBColor& colour) {
   NotifyChanged();
 }
 
+void PathListView::RowMatteChanged(SInt32 position, MessageT which, SInt32 value) {
+  MultiCurves* set = GetSet();
+  CurveClass* curve = set != nullptr ? set->GetCurve(position) : nullptr;
+  if (curve == nullptr) return;
+  SInt32 old = 0;
+  switch (which) {
+    case 'MATm':
+      old = curve->GetMatteMode();
+      break;
+    case 'CmoB':
+      old = curve->IsMotionBlur() ? 1 : 0;
+      break;
+    case 'FTHm':
+      old = curve->GetFeatherMode();
+      break;
+    case 'FTHe':
+      old = curve->GetFeather();
+      break;
+    default:
+      return;
+  }
+  // The field speaks again as it loses the keyboard: no step for what the curve has already.
+  if (value == old) return;
+  RowClicked(position, false);
+  PostCurveUndo(position);
+  switch (which) {
+    case 'MATm':
+      curve->SetMatteMode(value);
+      break;
+    case 'CmoB':
+      curve->SetMotionBlur(value != 0);
+      break;
+    case 'FTHm':
+      curve->SetFeatherMode(value);
+      break;
+    default:
+      curve->SetFeather(value);
+      break;
+  }
+  mBuiltStamp = set->GetChangeStamp();  // the row shows it already
+  NotifyChanged();
+}
+
 void PathListView::RowToggled(SInt32 position, MessageT which, bool on) {
   MultiCurves* set = GetSet();
   CurveClass* curve = set != nullptr ? set->GetCurve(position) : nullptr;
@@ -503,6 +654,32 @@ void PathListView::RowToggled(SInt32 position, MessageT which, bool on) {
     curve->SetLocked(on);
   mBuiltStamp = set->GetChangeStamp();  // the row shows it already
   NotifyChanged();
+}
+
+bool PathListView::ItemIsAcceptable(const SDragItem& item) {
+  return item.flavor == kRowDragFlavor && item.data.size() == 4;
+}
+
+bool PathListView::ReceiveDragItems(const SDragData& drag) {
+  MultiCurves* set = GetSet();
+  if (!drag.fromThisProgram || drag.items.empty() || set == nullptr) return false;
+  const SDragItem& item = drag.items.front();
+  if (!ItemIsAcceptable(item)) return false;
+  const SInt64 id = SInt64((UInt32(item.data[0]) << 24) | (UInt32(item.data[1]) << 16) |
+                           (UInt32(item.data[2]) << 8) | UInt32(item.data[3]));
+  const SInt64 from = id - kFirstRowID + 1;
+  if (from < 1 || from > std::min<SInt64>(set->GetCount(), kMaxDraggedRow)) return false;
+  // Onto a row: the curve takes that row's place; below the rows it becomes the last.
+  Point local = drag.dropWhere;
+  PortToLocalPoint(local);
+  const SInt32 row = local.v >= 0 ? SInt32(local.v) / kRowHeight : -1;
+  SInt32 to = row >= 0 && row < set->GetCount() ? row + 1 : set->GetCount();
+  if (to > kMaxDraggedRow) return false;
+  if (to == SInt32(from)) return false;
+  set->MoveCurve(SInt32(from), to);
+  // The rows are rebuilt on the next idle turn: the dragged row's click is still running.
+  NotifyChanged();
+  return true;
 }
 
 void PathListView::ListenToMessage(MessageT message, void* ioParam) {
@@ -524,6 +701,12 @@ void PathListView::ListenToMessage(MessageT message, void* ioParam) {
       break;
     case 'pbrP':
       StrokeChosenCurves();
+      break;
+    case 'bukP':
+      FillChosenCurves();
+      break;
+    case 'TrkC':
+      ApplyTrackerToSelectedCurves();
       break;
     case kSelectionButton:
       if (set == nullptr) break;
@@ -800,6 +983,65 @@ void PathListView::StrokeChosenCurves() {
     return;
   }
   const SInt16 code = StrokeRotosplinesOverRange(*canvas, *GetSet(), kChosenCurves);
+  if (code != 0) ReportOSErr(code);
+}
+
+namespace {
+
+constexpr SInt32 kMsgNoTrackers = 370;         // "There are no trackers in this clip."
+constexpr SInt32 kMsgNoVisibleSelected = 371;  // "There are no visible selected curves."
+
+}  // namespace
+
+void PathListView::ApplyTrackerToSelectedCurves() {
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  FilmClass* canvas = GetLayerCanvas();
+  MultiCurves* set = GetSet();
+  if (set == nullptr) return;
+  // Without an open window of the layer's clip there are no trackers to read.
+  MultiTrackers* trackers = canvas != nullptr ? FindClipTrackers(canvas->GetClip()) : nullptr;
+  if (trackers == nullptr || trackers->GetCount() == 0) {
+    ShowAlertOnce(GetAppString(kMsgNoTrackers));
+    return;
+  }
+  if (set->CountCurves(Visible | Selected) == 0) {
+    ShowAlertOnce(GetAppString(kMsgNoVisibleSelected));
+    return;
+  }
+  AppliedTrackerSettings settings;
+  bool currentPoints = false, onlyExistingKeys = false;
+  if (!RunRotosplineTrackerDialog(settings, currentPoints, onlyExistingKeys)) return;
+  // The dialog may have let the canvas or the layer go.
+  canvas = GetLayerCanvas();
+  if (canvas == nullptr || GetSet() == nullptr) return;
+  PostSetUndo();
+  set = GetSet();
+  Clip& clip = canvas->GetClip();
+  const ClipFrameRange range = clip.GetInOutRange();
+  if (range.empty) ThrowLException(kGenericError, "apply tracker: the in/out range is empty");
+  AppliedTracker applied(settings, ClipRef(&clip));
+  applied.SetReferenceFrame(kReferenceFrame, range.first);
+  const SInt32 current = canvas->GetCurrentFrame();
+  std::vector<CurveClass*> curves;
+  CurveIterator walk(set, Visible | Selected);
+  for (CurveClass* c = nullptr; walk.Next(c);) curves.push_back(c);
+  ApplyTrackerToCurves(applied, curves, range.first, range.last, current, currentPoints,
+                       onlyExistingKeys);
+  Rebuild();
+  NotifyChanged();
+}
+
+void PathListView::FillChosenCurves() {
+  FilmClass* canvas = GetLayerCanvas();
+  if (canvas == nullptr) return;
+  Clip& clip = canvas->GetClip();
+  if (clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale) {
+    ShowWarningBox(GetAppString(kMsgScaledProxyPaint));
+    return;
+  }
+  RGBColor colour;
+  GetPaintColor(colour);
+  const SInt16 code = FillRotosplinesOverClip(*canvas, *GetSet(), kChosenCurves, colour);
   if (code != 0) ReportOSErr(code);
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/streams/ObjectID.h"
 #include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
 
@@ -48,14 +49,16 @@ enum : SInt32 { kRotoRenderToNewClip = 0, kRotoRenderToDisk = 1, kRotoRenderToAl
 extern SInt32 gRotoRenderDestination;
 extern bool gRotoRenderMotionBlur;
 
-// The buttons under the list: the chosen curves stroked, made the clip window's selection
+// The buttons under the list: the chosen curves stroked, filled, made the clip window's selection
 // ("Path to selection"), the matte previewed, rendered.
-constexpr PaneIDT kStrokeButton = 30, kSelectionButton = 'selP', kPreviewButton = 'Prev',
-                  kRenderButton = 'Rend';
+constexpr PaneIDT kStrokeButton = 30, kFillButton = 31, kSelectionButton = 'selP',
+                  kPreviewButton = 'Prev', kRenderButton = 'Rend', kApplyTrackerButton = 'TrkC';
 // Continuous curve drawing on or off (RotosplineTool.h).
 constexpr PaneIDT kContinuousBox = 'CDrw';
 
-class PathListView : public LView, public LListener, public LPeriodical {
+// Rows dragged by their names are dropped on the list: onto another row the dragged curve takes
+// that row's place in the set (the rows between move up or down), below the rows it goes last.
+class PathListView : public LView, public LListener, public LPeriodical, public LDropArea {
  public:
   static constexpr ClassIDT class_ID = 'PLVw';
   static constexpr SInt16 kRowHeight = 20;
@@ -72,6 +75,10 @@ class PathListView : public LView, public LListener, public LPeriodical {
   // kept while another kind of window is in front.
   void SpendTime(const EventRecord& event) override;
   void ListenToMessage(MessageT message, void* ioParam) override;
+  LPane* GetDropPane() override { return this; }
+  // A row of this palette: 'SBPv' with the 4 bytes of its pane id.
+  bool ItemIsAcceptable(const SDragItem& item) override;
+  bool ReceiveDragItems(const SDragData& drag) override;
 
   // The layer listed, whose rotosplines the clip windows of its clip edit: the composition
   // window's selection replaces it when one is in front.
@@ -86,6 +93,9 @@ class PathListView : public LView, public LListener, public LPeriodical {
   void RowClicked(SInt32 position, bool shift);
   void RowRenamed(SInt32 position, ConstStr255Param name);
   void RowToggled(SInt32 position, MessageT which, bool on);
+  // The row's fill mode ('MATm'), motion blur ('CmoB'), feather mode ('FTHm') or feather amount
+  // ('FTHe') took a value: the row's curve alone selected, one undo step when it differs.
+  void RowMatteChanged(SInt32 position, MessageT which, SInt32 value);
   // The row's colour button chose a colour: one undo step when it differs from the curve's.
   void RowColoured(SInt32 position, const RGBColor& colour);
 
@@ -99,6 +109,14 @@ class PathListView : public LView, public LListener, public LPeriodical {
   // window of the layer's clip where they are shown, one undo step. Render: the matte of the
   // closed curves into the alpha of every frame of that range, one undo step.
   void StrokeChosenCurves();
+  // Fill: the chosen closed curves filled with the paint colour on every frame of the clip of the
+  // open clip window of the layer's clip, feathered as the curves are, one undo step.
+  void FillChosenCurves();
+  // Apply Tracker: the visible, selected curves follow the trackers chosen in Apply Tracker Data
+  // over the in/out range of the open clip window of the layer's clip, relative to the in point;
+  // every frame of the range is keyed first unless only the existing keys are to move. One undo
+  // step. Messages when the clip has no tracker or no curve is visible and selected.
+  void ApplyTrackerToSelectedCurves();
   // Render asks where (Render Options): the matte as a new clip of the range's frames, or into
   // the alpha of the clip's own.
   void RenderMattes();

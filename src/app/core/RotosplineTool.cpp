@@ -25,6 +25,7 @@
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "player/PlayerPane.h"
+#include "roto/MultiCurves.h"
 #include "roto/SelectedCurveEdits.h"
 #include "roto/SplineGeometry.h"
 #include "viewers/clip/ClipView.h"
@@ -34,8 +35,6 @@ namespace {
 
 SInt32 gToolMode = kRotoDrawPath;
 bool gContinuousDrawing = false;
-// Numbers the names of new curves for the whole run.
-SInt32 gNewCurveNumber = 0;
 
 // The rubber band of a press beside every outline, drawn with the curves.
 bool gBandShown = false;
@@ -186,7 +185,7 @@ void Changed(CompLayer& layer, FilmClass& canvas) {
 CurveClass* StartNewCurve(CompLayer& layer, MultiCurves& set) {
   PostUndoAction(new RotosplineSetAction(layer.GetGraph(), layer.GetObjectID()));
   auto fresh = std::make_unique<CurveClass>();
-  const std::string name = "Path-" + std::to_string(gNewCurveNumber++);
+  const std::string name = NextNewCurveName();
   Str255 pname;
   pname[0] = UInt8(name.size());
   std::memcpy(pname + 1, name.data(), name.size());

@@ -9,6 +9,7 @@
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/UndoFilmAction.h"
+#include "pixel/common/PixelMath.h"
 #include "platform/classlib/LException.h"
 #include "roto/CurveMatte.h"
 #include "roto/CurveRender.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr SInt32 kTitleCreatingMatte = 200;  // "Creating Matte"
 constexpr SInt32 kTitleBrushPath = 375;      // "Brush Path"
+constexpr SInt32 kTitleFillingPath = 379;    // "Filling Path"
 
 // The byte of a frame pixel that holds alpha: 3 in 'BGRA', 0 in 32-bit ARGB.
 int AlphaByte(const GrPortPtr& frame) {
@@ -262,6 +264,72 @@ SInt16 BurnCurrentRotosplineToAlpha(FilmCanvas& canvas, MultiCurves& set) {
   SInt32 first = 0, last = 0;
   iter.GetRange(first, last);
   PostPreparedUndoFilmAction(new UndoFilmAction(*clip, first, last, kFilmUndoRenderMattes, false));
+  return iter.Run();
+}
+
+namespace {
+
+class FillCurvesIter : public ApplyChangeIter {
+ public:
+  FillCurvesIter(FilmCanvas* canvas, MultiCurves& set, UInt32 filter, const RGBColor& colour)
+      : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleFillingPath), false),
+        mSet(set),
+        mFilter(filter),
+        mColour{UInt8(colour.red >> 8), UInt8(colour.green >> 8), UInt8(colour.blue >> 8)} {}
+  void GetRange(SInt32& first, SInt32& last) override {
+    const ClipFrameRange& range = GetClip().GetFrameRange();
+    if (range.empty) ThrowLException(kGenericError, "fill rotosplines: the clip has no frames");
+    first = range.first;
+    last = range.last;
+  }
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override {
+    if (frame->GetPixelDepth() != 32)
+      ThrowLException(kGenericError, "fill rotosplines: frame {} of {} bits, 32 needed",
+                      frameNumber, frame->GetPixelDepth());
+    std::vector<UInt8> matte;
+    // Motion blur on, as the curves' own switches ask; Merge with Alpha plays no part.
+    if (!FrameMatteOf(mSet, GetClip(), frameNumber, frame, matte, true, mFilter, false, gInvertAll))
+      return 0;
+    StPxlAccess<UInt8> px(frame, kLockWrite);
+    // Red, green and blue bytes: 'BGRA' keeps them at 2, 1, 0; ARGB at 1, 2, 3.
+    const bool bgra = frame->GetPixelFormat() == kPixelFormatBGRA;
+    const int r = bgra ? 2 : 1, g = bgra ? 1 : 2, b = bgra ? 0 : 3;
+    const SInt32 top = frame->Bounds().top;
+    size_t i = 0;
+    for (SInt32 v = 0; v < frame->GetHeight(); ++v) {
+      UInt8* row = px.Row(top + v);
+      for (SInt32 u = 0; u < frame->GetWidth(); ++u, ++i) {
+        UInt8* p = row + ptrdiff_t(u) * 4;
+        const UInt32 w = matte[i];
+        p[r] = UInt8(pixel::Mix(mColour[0], p[r], w));
+        p[g] = UInt8(pixel::Mix(mColour[1], p[g], w));
+        p[b] = UInt8(pixel::Mix(mColour[2], p[b], w));
+      }
+    }
+    return 0;
+  }
+
+ private:
+  MultiCurves& mSet;
+  UInt32 mFilter;
+  UInt8 mColour[3];
+};
+
+}  // namespace
+
+SInt16 FillRotosplines(FilmCanvas& canvas, MultiCurves& set, UInt32 filter,
+                       const RGBColor& colour) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "fill rotosplines: the canvas has no clip");
+  if (set.CountCurves(filter | Keyed | ClosedShape) == 0) return 0;
+  if (PixelFormatDepth(clip->GetPixelFormat()) != 32) {
+    AlertNeedsMillionsImage();
+    return 0;
+  }
+  FillCurvesIter iter(&canvas, set, filter, colour);
+  SInt32 first = 0, last = 0;
+  iter.GetRange(first, last);
+  PostPreparedUndoFilmAction(new UndoFilmAction(*clip, first, last, kFilmUndoFillPath, false));
   return iter.Run();
 }
 

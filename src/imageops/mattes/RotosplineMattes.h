@@ -79,6 +79,13 @@ using MakeMatteClip = std::function<FilmCanvas*(SInt32 first, SInt32 count)>;
 SInt16 RenderRotosplinesToNewClip(FilmCanvas& canvas, MultiCurves& set, bool motionBlur,
                                   const MakeMatteClip& makeClip);
 
+// The palette's Fill: the colour laid into the colour bytes of every frame of the clip (first to
+// last), weighted by the matte of the closed, keyed curves passing the filter at that frame with
+// their feather and motion blur (outside them with Invert All); alpha stays. A frame where no
+// curve qualifies is left alone. Nothing (no undo step) when no curve qualifies at all; else one
+// undo step for the clip's frames, the progress shown past 3 frames.
+SInt16 FillRotosplines(FilmCanvas& canvas, MultiCurves& set, UInt32 filter, const RGBColor& colour);
+
 // Plays one curve, in its shape at the frame, onto the frame's port.
 using CurveStroke =
     std::function<void(const GrPortPtr& frame, SInt32 frameNumber, const CurveClass& curve)>;

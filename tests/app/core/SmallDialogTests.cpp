@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "anim/ParameterUIAttributes.h"
 #include "app/core/AboutBox.h"
@@ -61,6 +62,7 @@
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/buttons/PictureButtons.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/curves/CurveView3.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
@@ -846,6 +848,19 @@ TEST_F(MotionBlurDialogTest, ShowsTheRecordInItsPanesWithTheLabelsRangesAndLinks
           EXPECT_EQ(rub->GetMin(), 0);
           EXPECT_EQ(rub->GetMax(), l.max);
           EXPECT_EQ(rub->GetLinkedPane(), dialog.FindPaneByID(l.field));
+        }
+        // The illustrations: the shutter and the samples, 64 x 56 pictures that load.
+        for (auto [id, picture] : {std::pair<PaneIDT, SInt16>{10, 22320}, {11, 22321}}) {
+          auto* shown = dynamic_cast<LPicture*>(dialog.FindPaneByID(id));
+          ASSERT_NE(shown, nullptr) << id;
+          EXPECT_EQ(shown->GetPictureID(), picture);
+          PicHandle handle = GetPicture(picture);
+          ASSERT_NE(handle, nullptr) << picture;
+          Rect frame{};
+          EXPECT_EQ(GetPictureFrame(handle, &frame), noErr);
+          EXPECT_EQ(frame.right - frame.left, 64) << picture;
+          EXPECT_EQ(frame.bottom - frame.top, 56) << picture;
+          ReleaseResource(reinterpret_cast<Handle>(handle));
         }
         EXPECT_EQ(Value(dialog, 'ausR'), 0);
         EXPECT_EQ(Value(dialog, 'masR'), 1);
