@@ -1124,6 +1124,8 @@ TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes)
   EXPECT_EQ(brushes->GetSelectedIndex(), count - 1) << "] with the lasso";
   ToolRegistry::Get().SelectTool(kToolBrush);
   LiveToolSettings().toolNumber = kToolBrush;
+  // Shown for the first time, the brush's pane took the preset its preferences name.
+  brushes->Palette().SelectBrush(count - 1);
   EXPECT_FALSE(local.HandleApplicationKey(next)) << "the brackets count as not used";
   EXPECT_EQ(brushes->GetSelectedIndex(), 0) << "] on the last brush";
   EXPECT_TRUE(IsPaletteBrushCurrent()) << "the stepped-to brush paints";
