@@ -8,11 +8,17 @@
 // hold (expected.codes); the host check (check_saved_cineon.py) reads them with ImageMagick and
 // OpenImageIO. Beside it, footage of the tests' own format plug-in (copied into the program's
 // "Plug-ins"), written here, imported, shown and saved through the plug-in as a copy whose files
-// must hold the footage's bytes. Screenshots: build/cineon-*.png.
+// must hold the footage's bytes. And an LZW-compressed TIFF, written here by libtiff, imported and
+// shown with its pixels. Screenshots: build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+extern "C" {
+#include <tiffio.h>
+}
+
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -687,6 +693,38 @@ TEST_F(CineonUnderWine, FormatPlugInFootageShowsItsPixelsAndSavesThroughThePlugI
 }
 
 }  // namespace
+
+// An RGB TIFF in LZW with the horizontal predictor, in strips of 5 rows (as other programs write
+// it), through File > Import Footage...: its clip window shows the pixels written.
+TEST_F(CineonUnderWine, LzwTiffFootageShowsItsPixels) {
+  std::vector<UInt32> frame;  // 0x00RRGGBB
+  TIFF* tif = TIFFOpen(Footage("lzw.tif").c_str(), "w");
+  ASSERT_NE(tif, nullptr) << Footage("lzw.tif");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 5);
+  for (int y = 0; y < kHeight; ++y) {
+    UInt8 row[kWidth * 3];
+    for (int x = 0; x < kWidth; ++x) {
+      const UInt8 rgb[3] = {UInt8(x * 4), UInt8(200 - y * 3), UInt8((x * y) & 0xFF)};
+      std::memcpy(row + 3 * x, rgb, 3);
+      frame.push_back(UInt32(rgb[0]) << 16 | UInt32(rgb[1]) << 8 | rgb[2]);
+    }
+    ASSERT_EQ(TIFFWriteScanline(tif, row, UInt32(y), 0), 1);
+  }
+  TIFFClose(tif);
+
+  HWND clipWindow = ImportAndOpen("lzw.tif");
+  ASSERT_NE(clipWindow, nullptr);
+  Shot("tiff-lzw");
+  EXPECT_TRUE(ShowsFrame(clipWindow, frame)) << "the clip window does not show the TIFF's pixels";
+}
 
 int main(int argc, char** argv) {
   return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
