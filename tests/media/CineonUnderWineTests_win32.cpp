@@ -724,6 +724,39 @@ TEST_F(CineonUnderWine, LzwTiffFootageShowsItsPixels) {
   ASSERT_NE(clipWindow, nullptr);
   Shot("tiff-lzw");
   EXPECT_TRUE(ShowsFrame(clipWindow, frame)) << "the clip window does not show the TIFF's pixels";
+
+  // The same file with the first strip's codes damaged (libtiff writes the strips right after
+  // the header): one box, a plain sentence first, then the file's name and the row that failed,
+  // with OK alone.
+  std::string bytes = FileBytes(Footage("lzw.tif"));
+  for (size_t i = 8; i < 14; ++i) bytes[i] = '\xFF';
+  std::ofstream(Footage("damaged.tif"), std::ios::binary) << bytes;
+  HWND open = nullptr;
+  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
+    if (tries > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Focus();
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'I'});
+    open = Box(10000);
+  }
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, Footage("damaged.tif")));
+  HWND box = Box(15000);
+  ASSERT_NE(box, nullptr) << "the damaged TIFF brought no message";
+  WaitForWindowToShow(box);
+  Shot("tiff-damaged");
+  const std::string text = ChildTexts(box);
+  EXPECT_NE(text.find("[This file is not a picture Vistrel can read.\r\rError, could not open "
+                      "damaged.tif\r\r"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("TIFF: row 1: "), std::string::npos) << text;
+  EXPECT_EQ(VisibleChildTitled(box, "Cancel"), nullptr) << "OK alone: " << text;
+  EXPECT_NE(VisibleChildTitled(box, "OK"), nullptr) << text;
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([box] { return IsWindow(box) ? nullptr : HWND(1); }, 5000), nullptr);
 }
 
 int main(int argc, char** argv) {
