@@ -9,7 +9,8 @@
 // OpenImageIO. Beside it, footage of the tests' own format plug-in (copied into the program's
 // "Plug-ins"), written here, imported, shown and saved through the plug-in as a copy whose files
 // must hold the footage's bytes. And an LZW-compressed TIFF, written here by libtiff, imported and
-// shown with its pixels. Screenshots: build/cineon-*.png.
+// shown with its pixels; a movie cut short imported with the frames it holds. Screenshots:
+// build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -757,6 +758,48 @@ TEST_F(CineonUnderWine, LzwTiffFootageShowsItsPixels) {
   EXPECT_NE(VisibleChildTitled(box, "OK"), nullptr) << text;
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([box] { return IsWindow(box) ? nullptr : HWND(1); }, 5000), nullptr);
+}
+
+// A movie whose file ends inside its last frame, through File > Import Footage...: one box says
+// it is cut short after frame 11, OK alone, and the clip comes with those frames.
+TEST_F(CineonUnderWine, AMovieCutShortImportsTheFramesItHolds) {
+  std::string bytes = FileBytes(Footage("whole.mov"));
+  ASSERT_GT(bytes.size(), 1000u) << "the build made no " << Footage("whole.mov");
+  bytes.resize(bytes.size() - 10);
+  std::ofstream(Footage("short.mov"), std::ios::binary) << bytes;
+  HWND open = nullptr;
+  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
+    if (tries > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Focus();
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'I'});
+    open = Box(10000);
+  }
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, Footage("short.mov")));
+  HWND box = Box(20000);
+  ASSERT_NE(box, nullptr) << "the movie cut short brought no message";
+  WaitForWindowToShow(box);
+  Shot("movie-cut-short");
+  const std::string text = ChildTexts(box);
+  EXPECT_NE(text.find("[The movie is cut short after frame 11: the 11 frames it holds are "
+                      "imported.\r\rmovie \""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("short.mov\": the file ends inside frame 12]"), std::string::npos) << text;
+  EXPECT_EQ(VisibleChildTitled(box, "Cancel"), nullptr) << "OK alone: " << text;
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([box] { return IsWindow(box) ? nullptr : HWND(1); }, 5000), nullptr);
+  mBin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
+  ASSERT_NE(mBin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
+  SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  WaitForProgramIdle(mVistrel);
+  Shot("movie-cut-short-imported");
+  HWND clipWindow = OpenFirstRow(mBin);
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+  EXPECT_EQ(WindowText(clipWindow).rfind("short.mov", 0), 0u) << WindowText(clipWindow);
 }
 
 int main(int argc, char** argv) {
