@@ -604,6 +604,30 @@ TEST(StillTest, DamageIsNamedAndUnknownFilesFindNoImporter) {
   EXPECT_EQ(none.err, noGraphicsImporterErr);
 }
 
+// libtiff's warnings (a tag it does not know, out of order) and errors come to the reader's own
+// handlers: nothing on stderr, whatever the file.
+TEST(StillTest, TiffReadsWriteNothingToStderr) {
+  std::vector<UInt8> bytes = ReadAll(kStills + "/im-rgb.tif");
+  // The orientation entry (tag 274, a short, one value) becomes tag 65000.
+  for (size_t i = 8; i + 12 <= bytes.size(); i += 2)
+    if (bytes[i] == 0x12 && bytes[i + 1] == 0x01 && bytes[i + 2] == 3 && bytes[i + 4] == 1) {
+      bytes[i] = 0xE8;
+      bytes[i + 1] = 0xFD;
+      break;
+    }
+  std::vector<UInt8> cut = ReadAll(kStills + "/im-rgb-lzw.tif");
+  for (size_t i = 8; i < 14; ++i) cut[i] = 0xFF;
+  StillImage image;
+  ErrorText why;
+  ::testing::internal::CaptureStderr();
+  const bool read = kTiffStill.read(bytes.data(), bytes.size(), image, why);
+  const bool damaged = kTiffStill.read(cut.data(), cut.size(), image, why);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(read);
+  EXPECT_FALSE(damaged);
+  EXPECT_EQ(said, "");
+}
+
 TEST(ComponentTest, RegistryHoldsAnImporterAndExporterPerStillFormatAndTheWindowOutput) {
   ComponentDescription grip = {GraphicsImporterComponentType, 0, 0, 0,
                                movieImportSubTypeIsFileExtension};
