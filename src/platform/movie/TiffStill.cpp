@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/movie/StillFormats.h"
+#include "platform/toolbox/Div255.h"
 
 extern "C" {
 #include <tiffio.h>
@@ -182,12 +183,11 @@ void Unpack(const UInt8* row, UInt32 count, UInt32 bits, std::vector<UInt32>& ou
 }
 
 // Straight colour from colour premultiplied by alpha, as the working form holds it.
-void Unpremultiply(StillImage& out) {
+void UnpremultiplyImage(StillImage& out) {
   for (SInt32 y = 0; y < out.height; ++y) {
     UInt8* px = out.Row(y);
     for (SInt32 x = 0; x < out.width; ++x, px += 4)
-      for (int k = 1; k < 4; ++k)
-        px[k] = px[0] == 0 ? 0 : UInt8(std::min(255u, (px[k] * 255u + px[0] / 2u) / px[0]));
+      for (int k = 1; k < 4; ++k) px[k] = UInt8(pixel::Unpremultiply(px[k], px[0]));
   }
 }
 
@@ -248,7 +248,7 @@ class Decoder {
     // Planes after the colour and alpha are not read.
     const UInt32 planes = mSeparate ? std::max(colour, UInt32(mAlpha + 1)) : 1;
     const bool ok = TIFFIsTiled(mTif) ? ReadTiles(planes, why) : ReadStrips(planes, why);
-    if (ok && mAssociated) Unpremultiply(out);
+    if (ok && mAssociated) UnpremultiplyImage(out);
     return ok;
   }
 
@@ -437,7 +437,7 @@ bool ReadThroughRgba(TIFF* tif, const TiffFile& file, UInt32 width, UInt32 heigh
       px[3] = UInt8(TIFFGetB(v));
     }
   }
-  if (alpha) Unpremultiply(out);
+  if (alpha) UnpremultiplyImage(out);
   return true;
 }
 
