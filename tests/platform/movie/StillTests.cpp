@@ -254,7 +254,8 @@ TEST(StillTest, ImageMagickFilesReadToTheirPixels) {
       {"im-grey16-mm.tif", 40, 1, kGrey, false},
       {"im-rgba-tiled.tif", 32, 0, kRgba, false},
       {"im-palette.tif", 24, 1, kPalette, false} /* its 16-bit map, rounded */,
-      {"im-bilevel-g4.tif", 40, 0, kBilevel, false}};
+      {"im-bilevel-g4.tif", 40, 0, kBilevel, false},
+      {"im-cmyk-lzw.tif", 24, 1, kRgb, false} /* through CMYK bytes */};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     FSSpec spec;
