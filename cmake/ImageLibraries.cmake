@@ -1,15 +1,17 @@
-# libjpeg-turbo, libpng and FFmpeg (libavformat, libavcodec, libswscale, libavutil) as the targets
-# vistrel::jpeg, vistrel::png and vistrel::ffmpeg: Debian's own packages on host, and on the Windows
-# builds the static libraries that scripts/build-win-deps cross-builds into its cache folder (zlib
-# from Debian's MinGW package).
+# libjpeg-turbo, libpng, libtiff and FFmpeg (libavformat, libavcodec, libswscale, libavutil) as the
+# targets vistrel::jpeg, vistrel::png, vistrel::tiff and vistrel::ffmpeg: Debian's own packages on
+# host, and on the Windows builds the static libraries that scripts/build-win-deps cross-builds into
+# its cache folder (zlib from Debian's MinGW package).
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(JPEG REQUIRED)
   find_package(PNG REQUIRED)
+  find_package(TIFF REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(VISTREL_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale
                     libavutil)
   add_library(vistrel::jpeg ALIAS JPEG::JPEG)
   add_library(vistrel::png ALIAS PNG::PNG)
+  add_library(vistrel::tiff ALIAS TIFF::TIFF)
   add_library(vistrel::ffmpeg ALIAS PkgConfig::VISTREL_FFMPEG)
   return()
 endif()
@@ -42,6 +44,11 @@ set_property(TARGET vistrel_cross_png APPEND PROPERTY INTERFACE_LINK_LIBRARIES
              "/usr/${VISTREL_MINGW_TRIPLE}/lib/libz.a")
 add_library(vistrel::jpeg ALIAS vistrel_cross_jpeg)
 add_library(vistrel::png ALIAS vistrel_cross_png)
+# libtiff with its Deflate (zlib) and JPEG (the libjpeg-turbo above) codecs.
+vistrel_cross_library(vistrel_cross_tiff tiff libtiff.a)
+set_property(TARGET vistrel_cross_tiff APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             vistrel_cross_jpeg "/usr/${VISTREL_MINGW_TRIPLE}/lib/libz.a")
+add_library(vistrel::tiff ALIAS vistrel_cross_tiff)
 
 # FFmpeg's four static libraries, in link order, with what they need of Windows: bcrypt for
 # libavutil's random seed, zlib for PNG.

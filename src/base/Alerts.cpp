@@ -86,7 +86,7 @@ void ShowAlertOnce(ConstStr255Param message) {
   StAlertNesting nesting;
   if (!nesting.WasIdle()) return;
   try {
-    ShowMessageBox(message, true, true);
+    ShowMessageBox(message, false, true);
     gAlertShown = true;
   } catch (...) {
     // The alert is the last resort of a failure already being handled: nothing may escape it.
@@ -97,7 +97,7 @@ void ReportOSErr(SInt16 code) {
   if (code == noErr || code == kVistrelAlreadyReported) return;
   Str255 text;
   GetToolboxErrorText(code, text);
-  ShowMessageBox(text, true, true);
+  ShowMessageBox(text, false, true);
   gAlertShown = true;
 }
 

@@ -44,9 +44,11 @@ void ShowWarningBox(ConstStr255Param message);
 // OK and Cancel, windows disabled; true only for OK. A question asked while another box is up
 // reads as Cancel.
 bool AskOKCancel(ConstStr255Param message);
-// Shows the message unless a ShowAlertOnce is already in progress; never throws.
+// Shows the message with OK alone (an error offers nothing to cancel) unless a ShowAlertOnce is
+// already in progress; never throws.
 void ShowAlertOnce(ConstStr255Param message);
-// Reports a Toolbox error number by its text. 0 and the already-reported code are silent.
+// Reports a Toolbox error number by its text, with OK alone. 0 and the already-reported code are
+// silent.
 void ReportOSErr(SInt16 code);
 // Reports a failed allocation: call it with what was just allocated; it shows nothing when that is
 // there and the memory manager reports no error. Never throws and never stops the caller.

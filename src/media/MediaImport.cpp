@@ -49,3 +49,15 @@ Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow) {
     ThrowLException(code);
   }
 }
+
+std::string ImportFailureSentence(const FSSpec& fileSpec, const IOType* asRow, SInt32 code) {
+  const IOType* row = asRow != nullptr ? asRow : GetIOTypeList().FindTypeForFile(fileSpec);
+  if (row == nullptr || code == kNoImporterError) return "Vistrel cannot read files of this kind.";
+  if (row->type == 'cpr ') return "This file is a project: open it with File > Open.";
+  if (row->type == 'MooV' || row->type == kAviFileType || row->type == kElectricImageType)
+    return "This file is not a movie Vistrel can read.";
+  if (row->type == 'OMFI') return "This file is not an OMF file Vistrel can read.";
+  if (row->kind == kIOKindPhotoshop || row->kind == kIOKindAfterEffects)
+    return "The format plug-in for this kind of file could not read it.";
+  return "This file is not a picture Vistrel can read.";
+}

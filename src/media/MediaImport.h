@@ -1,6 +1,8 @@
 // Opening media: the importers of the file-type table's rows, and a new clip on a media file.
 #pragma once
 
+#include <string>
+
 #include "clip/Clip.h"
 
 // Registers with the clip the importers of the table's rows that have one: movies, and every
@@ -14,3 +16,7 @@ void RegisterMediaImporters();
 // its name and type say.
 class IOType;
 Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow = nullptr);
+
+// The plain sentence a failed import's message begins with, by the kind of file it was read as
+// (the row given, else the one the file's name and type find), before the technical words.
+std::string ImportFailureSentence(const FSSpec& fileSpec, const IOType* asRow, SInt32 code);

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/ImageCompression.h"
 #include "platform/movie/Movies.h"
+#include "platform/toolbox/ErrorText.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
 
@@ -239,5 +241,20 @@ std::unique_ptr<InputClass> MakeMovieImporter(Clip& clip, const FSSpec& fileSpec
   clip.SetCompressionSettings(compression);
   owner.m = nullptr;
   owner.ref = 0;
+  // A file that ends inside a frame is the frames before it, and the user is told so.
+  if (const SInt32 held = GetMovieCutShortAfter(movie); held > 0) {
+    Str255 text;
+    const ErrorText says =
+        held == 1 ? ErrorText(
+                        "The movie is cut short after frame 1: the frame it holds is "
+                        "imported.\r\rmovie \"{}\": the file ends inside frame 2",
+                        file)
+                  : ErrorText(
+                        "The movie is cut short after frame {}: the {} frames it holds "
+                        "are imported.\r\rmovie \"{}\": the file ends inside frame {}",
+                        held, held, file, held + 1);
+    StdStringToPStr(says.c_str(), text);
+    ShowWarningBox(text);
+  }
   return std::make_unique<MovieImporter>(movie, ref, file, box.right, box.bottom);
 }

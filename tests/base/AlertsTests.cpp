@@ -121,7 +121,7 @@ TEST_P(ReportOSErrTest, ShowsTheCodesText) {
     } else {
       ASSERT_EQ(mBoxes.boxes.size(), 1u);
       EXPECT_EQ(mBoxes.boxes[0].text, c.text);
-      EXPECT_TRUE(mBoxes.boxes[0].withCancel);
+      EXPECT_FALSE(mBoxes.boxes[0].withCancel) << "an error offers nothing to cancel: OK alone";
       EXPECT_TRUE(mBoxes.boxes[0].windowsDisabled);
       EXPECT_TRUE(GetAlertShownFlag());
     }
@@ -257,7 +257,7 @@ TEST_F(AlertsTest, NestedShowAlertOnceShowsOneBox) {
   ShowAlertOnce(P("first"));
   EXPECT_EQ(Texts(), std::vector<std::string>{"first"});
   EXPECT_TRUE(GetAlertShownFlag());
-  EXPECT_TRUE(mBoxes.boxes[0].withCancel);
+  EXPECT_FALSE(mBoxes.boxes[0].withCancel) << "an error offers nothing to cancel: OK alone";
   EXPECT_TRUE(mBoxes.boxes[0].windowsDisabled);
 }
 

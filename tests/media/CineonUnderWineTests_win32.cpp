@@ -8,11 +8,18 @@
 // hold (expected.codes); the host check (check_saved_cineon.py) reads them with ImageMagick and
 // OpenImageIO. Beside it, footage of the tests' own format plug-in (copied into the program's
 // "Plug-ins"), written here, imported, shown and saved through the plug-in as a copy whose files
-// must hold the footage's bytes. Screenshots: build/cineon-*.png.
+// must hold the footage's bytes. And an LZW-compressed TIFF, written here by libtiff, imported and
+// shown with its pixels; a movie cut short imported with the frames it holds. Screenshots:
+// build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+extern "C" {
+#include <tiffio.h>
+}
+
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -687,6 +694,113 @@ TEST_F(CineonUnderWine, FormatPlugInFootageShowsItsPixelsAndSavesThroughThePlugI
 }
 
 }  // namespace
+
+// An RGB TIFF in LZW with the horizontal predictor, in strips of 5 rows (as other programs write
+// it), through File > Import Footage...: its clip window shows the pixels written.
+TEST_F(CineonUnderWine, LzwTiffFootageShowsItsPixels) {
+  std::vector<UInt32> frame;  // 0x00RRGGBB
+  TIFF* tif = TIFFOpen(Footage("lzw.tif").c_str(), "w");
+  ASSERT_NE(tif, nullptr) << Footage("lzw.tif");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 5);
+  for (int y = 0; y < kHeight; ++y) {
+    UInt8 row[kWidth * 3];
+    for (int x = 0; x < kWidth; ++x) {
+      const UInt8 rgb[3] = {UInt8(x * 4), UInt8(200 - y * 3), UInt8((x * y) & 0xFF)};
+      std::memcpy(row + 3 * x, rgb, 3);
+      frame.push_back(UInt32(rgb[0]) << 16 | UInt32(rgb[1]) << 8 | rgb[2]);
+    }
+    ASSERT_EQ(TIFFWriteScanline(tif, row, UInt32(y), 0), 1);
+  }
+  TIFFClose(tif);
+
+  HWND clipWindow = ImportAndOpen("lzw.tif");
+  ASSERT_NE(clipWindow, nullptr);
+  Shot("tiff-lzw");
+  EXPECT_TRUE(ShowsFrame(clipWindow, frame)) << "the clip window does not show the TIFF's pixels";
+
+  // The same file with the first strip's codes damaged (libtiff writes the strips right after
+  // the header): one box, a plain sentence first, then the file's name and the row that failed,
+  // with OK alone.
+  std::string bytes = FileBytes(Footage("lzw.tif"));
+  for (size_t i = 8; i < 14; ++i) bytes[i] = '\xFF';
+  std::ofstream(Footage("damaged.tif"), std::ios::binary) << bytes;
+  HWND open = nullptr;
+  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
+    if (tries > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Focus();
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'I'});
+    open = Box(10000);
+  }
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, Footage("damaged.tif")));
+  HWND box = Box(15000);
+  ASSERT_NE(box, nullptr) << "the damaged TIFF brought no message";
+  WaitForWindowToShow(box);
+  Shot("tiff-damaged");
+  const std::string text = ChildTexts(box);
+  EXPECT_NE(text.find("[This file is not a picture Vistrel can read.\r\rError, could not open "
+                      "damaged.tif\r\r"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("TIFF: row 1: "), std::string::npos) << text;
+  EXPECT_EQ(VisibleChildTitled(box, "Cancel"), nullptr) << "OK alone: " << text;
+  EXPECT_NE(VisibleChildTitled(box, "OK"), nullptr) << text;
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([box] { return IsWindow(box) ? nullptr : HWND(1); }, 5000), nullptr);
+}
+
+// A movie whose file ends inside its last frame, through File > Import Footage...: one box says
+// it is cut short after frame 11, OK alone, and the clip comes with those frames.
+TEST_F(CineonUnderWine, AMovieCutShortImportsTheFramesItHolds) {
+  std::string bytes = FileBytes(Footage("whole.mov"));
+  ASSERT_GT(bytes.size(), 1000u) << "the build made no " << Footage("whole.mov");
+  bytes.resize(bytes.size() - 10);
+  std::ofstream(Footage("short.mov"), std::ios::binary) << bytes;
+  HWND open = nullptr;
+  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
+    if (tries > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Focus();
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'I'});
+    open = Box(10000);
+  }
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, Footage("short.mov")));
+  HWND box = Box(20000);
+  ASSERT_NE(box, nullptr) << "the movie cut short brought no message";
+  WaitForWindowToShow(box);
+  Shot("movie-cut-short");
+  const std::string text = ChildTexts(box);
+  EXPECT_NE(text.find("[The movie is cut short after frame 11: the 11 frames it holds are "
+                      "imported.\r\rmovie \""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("short.mov\": the file ends inside frame 12]"), std::string::npos) << text;
+  EXPECT_EQ(VisibleChildTitled(box, "Cancel"), nullptr) << "OK alone: " << text;
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([box] { return IsWindow(box) ? nullptr : HWND(1); }, 5000), nullptr);
+  mBin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
+  ASSERT_NE(mBin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
+  SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  WaitForProgramIdle(mVistrel);
+  Shot("movie-cut-short-imported");
+  HWND clipWindow = OpenFirstRow(mBin);
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+  EXPECT_EQ(WindowText(clipWindow).rfind("short.mov", 0), 0u) << WindowText(clipWindow);
+}
 
 int main(int argc, char** argv) {
   return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/movie/ImageCompression.h"
+#include "platform/movie/Movies.h"
 #include "tests/clip/ClipTestSupport.h"
 
 namespace {
@@ -68,6 +70,29 @@ TEST_F(MediaImportTest, FilesNoImporterTakesSaySo) {
              "OMF file \"take.omf\": Bento container: 4 bytes, a label of 24 needed"}}) {
     const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(mDir.Spec(c.name)); });
     EXPECT_EQ(t.why, c.words) << c.name;
+  }
+}
+
+// What a failed import's message begins with, by the kind of file it was read as.
+TEST_F(MediaImportTest, AFailedImportBeginsWithAPlainSentenceOfItsKind) {
+  struct Case {
+    const char* name;
+    SInt32 code;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"notes.txt", kNoImporterError, "Vistrel cannot read files of this kind."},
+      {"cut.mov", badPublicMovieAtom, "This file is not a movie Vistrel can read."},
+      {"clip.avi", -1, "This file is not a movie Vistrel can read."},
+      {"frame.png", codecBadDataErr, "This file is not a picture Vistrel can read."},
+      {"frame.tif", codecBadDataErr, "This file is not a picture Vistrel can read."},
+      {"frame.cin", -1, "This file is not a picture Vistrel can read."},
+      {"take.omf", -1, "This file is not an OMF file Vistrel can read."},
+      {"frame.png", kNoImporterError, "Vistrel cannot read files of this kind."},
+  };
+  for (const Case& c : cases) {
+    mDir.Write(c.name, {'x'});
+    EXPECT_EQ(ImportFailureSentence(mDir.Spec(c.name), nullptr, c.code), c.sentence) << c.name;
   }
 }
 

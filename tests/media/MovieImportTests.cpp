@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -126,5 +127,38 @@ TEST_F(MovieFootageTest, ADamagedMovieMakesNoClipAndSaysWhy) {
         << t.why;
   }
 }
+
+#ifndef _WIN32
+// A movie whose file ends inside its last frame (its movie atom first, as ffmpeg's faststart
+// writes it) is a clip of the 11 frames before it, and the user is told so in one box, OK alone.
+TEST_F(MovieFootageTest, AMovieCutShortImportsTheFramesItHoldsSayingSo) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg here";
+  const std::string made =
+      "ffmpeg -v error -y -f lavfi -i testsrc2=s=64x48:r=25:d=0.48 "
+      "-c:v prores_ks -movflags faststart '" +
+      mDir.Path("short.mov") + "'";
+  ASSERT_EQ(std::system(made.c_str()), 0) << made;
+  std::vector<uint8_t> bytes = mDir.Read("short.mov");
+  bytes.resize(bytes.size() - 10);
+  mDir.Write("short.mov", bytes);
+  RecordingBoxes boxes;
+  SetMessageBoxService(&boxes);
+  std::unique_ptr<Clip> clip;
+  const Thrown t = ThrownError([&] { clip.reset(new Clip(mDir.Spec("short.mov"), 'MooV')); });
+  SetMessageBoxService(nullptr);
+  ASSERT_NE(clip, nullptr) << t.why;
+  EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 11}));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].rfind(
+                "The movie is cut short after frame 11: the 11 frames it holds are imported.\r\r"
+                "movie \"",
+                0),
+            0u)
+      << boxes.shown[0];
+  EXPECT_NE(boxes.shown[0].find("\": the file ends inside frame 12"), std::string::npos)
+      << boxes.shown[0];
+  EXPECT_EQ(ThrownError([&] { clip->GetFrame(11); }).code, 0) << "the last frame held decodes";
+}
+#endif
 
 }  // namespace

@@ -201,7 +201,9 @@ Clip* NewFootageClipAsOrSay(const FSSpec& fileSpec, const IOType* asRow) {
   try {
     return NewClipFromMediaFile(fileSpec, asRow);
   } catch (const LException& e) {
-    std::string text = kCouldNotOpen + FileNameOf(fileSpec);
+    // A sentence a user understands first; the file's name and the technical words after it.
+    std::string text = ImportFailureSentence(fileSpec, asRow, e.GetErrorCode()) + "\r\r" +
+                       kCouldNotOpen + FileNameOf(fileSpec);
     if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
     Str255 message;
     StdStringToPStr(text, message);

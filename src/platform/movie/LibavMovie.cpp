@@ -276,9 +276,14 @@ bool LibavMovie::Scan(ErrorText& why) {
     if (p.stream_index == s.stream && !(p.flags & AV_PKT_FLAG_DISCARD)) {
       ++packets;
       if (p.flags & AV_PKT_FLAG_CORRUPT) {
-        why = ErrorText("FFmpeg: video frame {} is cut short: the file ends inside it", packets);
         av_packet_unref(s.packet);
-        return false;
+        // The file ends inside this frame: the movie is the frames before it, if it has any.
+        if (mPts.empty()) {
+          why = ErrorText("FFmpeg: video frame {} is cut short: the file ends inside it", packets);
+          return false;
+        }
+        mCutShortAfter = SInt32(mPts.size());
+        break;
       }
       if (mPts.size() >= kMaxFrames) {
         why = ErrorText("FFmpeg: more than {} video frames", kMaxFrames);

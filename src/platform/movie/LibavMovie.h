@@ -41,6 +41,9 @@ class LibavMovie {
   SInt32 TimeScale() const { return mTimeScale; }
   // One entry a frame, in presentation order, in TimeScale.
   const std::vector<UInt32>& Durations() const { return mDurations; }
+  // The frames a file that ends inside a frame holds (the frames up to that one); 0 when the
+  // file holds all its frames.
+  SInt32 CutShortAfter() const { return mCutShortAfter; }
 
   // Frame `index` (0-based) into `frame`, which is 32-bit (ARGB) at Width x Height. False with why
   // set when it does not decode.
@@ -63,4 +66,5 @@ class LibavMovie {
   SInt32 mTimeScale = 0;
   std::vector<UInt32> mDurations;
   std::vector<SInt64> mPts;  // each frame's presentation time in the stream's time base, sorted
+  SInt32 mCutShortAfter = 0;
 };

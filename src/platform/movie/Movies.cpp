@@ -731,6 +731,13 @@ TimeValue GetMovieDuration(Movie theMovie) {
   return TimeValue(std::min<SInt64>(d, 0x7FFFFFFF));
 }
 
+SInt32 GetMovieCutShortAfter(Movie theMovie) {
+  if (theMovie == nullptr) return 0;
+  for (const auto& t : theMovie->tracks)
+    if (t->libav != nullptr && t->libav->CutShortAfter() > 0) return t->libav->CutShortAfter();
+  return 0;
+}
+
 SInt32 GetMovieTrackCount(Movie theMovie) {
   Clear();
   return theMovie ? SInt32(theMovie->tracks.size()) : 0;

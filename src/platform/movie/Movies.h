@@ -102,6 +102,9 @@ void GetMovieNextInterestingTime(Movie theMovie, SInt16 interestingTimeFlags, SI
                                  TimeValue* interestingTime, TimeValue* interestingDuration);
 TimeScale GetMovieTimeScale(Movie theMovie);
 TimeValue GetMovieDuration(Movie theMovie);
+// The frames of a movie file that ends inside a frame: the ones before it, which the movie
+// holds; 0 when the file holds every frame.
+SInt32 GetMovieCutShortAfter(Movie theMovie);
 
 // Tracks and media.
 SInt32 GetMovieTrackCount(Movie theMovie);

@@ -1,5 +1,5 @@
 // Still-image files behind the graphics importers and exporters, one row each in the table of
-// StillFormats.cpp: PICT (our own picture code), BMP, JPEG (libjpeg-turbo), uncompressed TIFF and
+// StillFormats.cpp: PICT (our own picture code), BMP, JPEG (libjpeg-turbo), TIFF (libtiff) and
 // PNG (libpng). An image is held in the codecs' working form (Codecs.h): 32-bit ARGB for depths 24
 // and 32, one byte a pixel (255 - grey level) for depth 40.
 //

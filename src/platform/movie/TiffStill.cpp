@@ -1,11 +1,21 @@
-// TIFF, uncompressed: a header ("II" or "MM", 42, offset of the first directory), a directory of
-// 12-byte entries (tag, type, count, value or offset), and the image in strips. Read: 8 bits a
-// sample, grey (photometric 0 or 1), RGB, and RGB with one extra (alpha) sample, chunky, any strip
-// layout. Written: one strip, little-endian, grey for depth 40, RGB, or RGB and alpha for 32.
+// TIFF read through libtiff: all of baseline TIFF and the common extensions (strips or tiles, 1 to
+// 16 bits a sample, grey, RGB, palette, with an alpha sample, chunky or planar, uncompressed,
+// CCITT, PackBits, LZW, Deflate or JPEG), other colour spaces (CMYK, YCbCr, CIE L*a*b*) through
+// its RGBA interface. libtiff's messages come to handlers of this reader's own, never to stderr,
+// and become the error's words. Written: one uncompressed strip, little-endian, grey for depth 40,
+// RGB, or RGB and unassociated alpha for 32, by our own code.
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/movie/StillFormats.h"
+#include "platform/toolbox/Div255.h"
+
+extern "C" {
+#include <tiffio.h>
+}
 
 namespace {
 
@@ -24,161 +34,472 @@ enum : UInt16 {
 };
 enum : UInt16 { kTypeShort = 3, kTypeLong = 4 };
 constexpr UInt32 kEntrySize = 12;
-constexpr UInt32 kMaxEntries = 4096;
-
-class Bytes {
- public:
-  Bytes(const UInt8* p, size_t n, bool big) : mP(p), mN(n), mBig(big) {}
-  bool Has(UInt64 at, UInt64 n) const { return at <= mN && n <= mN - at; }
-  UInt16 U16(size_t at) const {
-    return mBig ? UInt16((mP[at] << 8) | mP[at + 1]) : UInt16(mP[at] | (mP[at + 1] << 8));
-  }
-  UInt32 U32(size_t at) const {
-    return mBig ? (UInt32(U16(at)) << 16) | U16(at + 2) : U16(at) | (UInt32(U16(at + 2)) << 16);
-  }
-  const UInt8* At(size_t at) const { return mP + at; }
-  size_t Size() const { return mN; }
-
- private:
-  const UInt8* mP;
-  size_t mN;
-  bool mBig;
-};
+// No one allocation of libtiff's, nor a tile of ours, may be larger (a 32-bit program's room).
+constexpr tmsize_t kMaxAllocation = 256 << 20;
+constexpr const char* kName = "TIFF";
+// Colour and alpha take at most 4; the rest of a pixel's samples are only stepped over.
+constexpr UInt16 kMaxSamples = 16;
 
 bool Sniff(const UInt8* p, size_t n) {
-  return n >= 4 && ((p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) ||
-                    (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42));
+  return n >= 4 && ((p[0] == 'I' && p[1] == 'I' && (p[2] == 42 || p[2] == 43) && p[3] == 0) ||
+                    (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && (p[3] == 42 || p[3] == 43)));
 }
 
-struct Entry {
-  UInt16 type = 0;
-  UInt32 count = 0;
-  size_t valueAt = 0;  // where the values are: in the entry or at its offset
-};
-
-// Value i of an entry of shorts or longs.
-bool Value(const Bytes& b, const Entry& e, UInt32 i, UInt32& v) {
-  if (i >= e.count) return false;
-  if (e.type == kTypeShort) {
-    v = b.U16(e.valueAt + 2 * i);
-    return true;
-  }
-  if (e.type == kTypeLong) {
-    v = b.U32(e.valueAt + 4 * i);
-    return true;
-  }
-  return false;
-}
-
-bool Read(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
-  if (!Sniff(p, size) || size < 8) {
+// The header and the first directory's place, checked before libtiff sees the bytes, so the two
+// commonest damages (not a TIFF, a file cut short) read the same whichever library reads it.
+bool CheckHeader(const UInt8* p, size_t size, ErrorText& why) {
+  const bool big = size >= 4 && p[0] == 'M';
+  const bool bigTiff = size >= 4 && p[big ? 3 : 2] == 43;
+  if (!Sniff(p, size) || size < (bigTiff ? 16u : 8u)) {
     why = ErrorText("TIFF: {} bytes, no TIFF header", size);
     return false;
   }
-  Bytes b(p, size, p[0] == 'M');
-  UInt32 ifd = b.U32(4);
-  if (!b.Has(ifd, 2)) {
-    why = ErrorText("TIFF: directory at offset {}, past the end of {} bytes", ifd, size);
+  UInt64 at = 0;
+  const size_t from = bigTiff ? 8 : 4, bytes = bigTiff ? 8 : 4;
+  for (size_t i = 0; i < bytes; ++i)
+    at |= UInt64(p[from + (big ? i : bytes - 1 - i)]) << (8 * (bytes - 1 - i));
+  if (at > size || size - at < (bigTiff ? 8u : 2u)) {
+    why = ErrorText("TIFF: directory at offset {}, past the end of {} bytes", at, size);
     return false;
   }
-  UInt32 count = b.U16(ifd);
-  if (count > kMaxEntries || !b.Has(UInt64(ifd) + 2, UInt64(count) * kEntrySize)) {
-    why = ErrorText("TIFF: directory of {} entries at offset {}, past the end of {} bytes", count,
-                    ifd, size);
+  return true;
+}
+
+// The bytes as libtiff's file: read, seek and size, and mapped whole (no copies of strips).
+struct Source {
+  const UInt8* bytes;
+  toff_t size;
+  toff_t at;
+};
+tmsize_t SourceRead(thandle_t h, void* buffer, tmsize_t n) {
+  auto* s = static_cast<Source*>(h);
+  if (n <= 0 || s->at >= s->size) return 0;
+  const toff_t count = std::min<toff_t>(toff_t(n), s->size - s->at);
+  std::memcpy(buffer, s->bytes + s->at, size_t(count));
+  s->at += count;
+  return tmsize_t(count);
+}
+tmsize_t SourceWrite(thandle_t, void*, tmsize_t) { return -1; }
+toff_t SourceSeek(thandle_t h, toff_t offset, int whence) {
+  auto* s = static_cast<Source*>(h);
+  const toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->size : 0;
+  if (offset > ~toff_t(0) - base) return ~toff_t(0);
+  s->at = base + offset;
+  return s->at;
+}
+int SourceClose(thandle_t) { return 0; }
+toff_t SourceSize(thandle_t h) { return static_cast<Source*>(h)->size; }
+int SourceMap(thandle_t h, void** base, toff_t* size) {
+  auto* s = static_cast<Source*>(h);
+  *base = const_cast<UInt8*>(s->bytes);  // read only: the file is opened "r"
+  *size = s->size;
+  return 1;
+}
+void SourceUnmap(thandle_t, void*, toff_t) {}
+
+// The first error libtiff reports is the cause (later ones follow from it); warnings are dropped.
+int KeepFirstError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  auto* message = static_cast<std::string*>(user);
+  if (!message->empty()) return 1;
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  *message = text;
+  if (module != nullptr && *module != 0 && std::strcmp(module, kName) != 0)
+    *message += std::string(" (") + module + ")";
+  return 1;
+}
+int DropWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+class TiffFile {
+ public:
+  TiffFile(const UInt8* p, size_t size) : mSource{p, toff_t(size), 0} {
+    // Messages without a file of their own would go to libtiff's global handlers: stderr, or
+    // on Windows a console nobody sees. There are none.
+    static const bool silenced = [] {
+      TIFFSetErrorHandler(nullptr);
+      TIFFSetWarningHandler(nullptr);
+      return true;
+    }();
+    (void)silenced;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) return;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &mMessage);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, DropWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxAllocation);
+    mTiff = TIFFClientOpenExt(kName, "r", &mSource, SourceRead, SourceWrite, SourceSeek,
+                              SourceClose, SourceSize, SourceMap, SourceUnmap, options);
+    TIFFOpenOptionsFree(options);
+  }
+  ~TiffFile() {
+    if (mTiff != nullptr) TIFFClose(mTiff);
+  }
+  TiffFile(const TiffFile&) = delete;
+  TiffFile& operator=(const TiffFile&) = delete;
+  TIFF* get() const { return mTiff; }
+  // The failure in libtiff's words, or `otherwise` when it said nothing.
+  std::string Message(const char* otherwise) const {
+    return mMessage.empty() ? std::string(otherwise) : mMessage;
+  }
+  bool Fail(ErrorText& why, const char* otherwise) const {
+    why = ErrorText("TIFF: {}", Message(otherwise));
     return false;
   }
-  Entry tags[kTagExtraSamples + 1 - kTagWidth];
-  for (UInt32 i = 0; i < count; ++i) {
-    size_t at = ifd + 2 + i * kEntrySize;
-    UInt16 tag = b.U16(at);
-    if (tag < kTagWidth || tag > kTagExtraSamples) continue;
-    Entry e;
-    e.type = b.U16(at + 2);
-    e.count = b.U32(at + 4);
-    UInt64 bytes = UInt64(e.count) * (e.type == kTypeShort ? 2 : e.type == kTypeLong ? 4 : 1);
-    e.valueAt = at + 8;
-    if (bytes > 4) {
-      e.valueAt = b.U32(at + 8);
-      if (!b.Has(e.valueAt, bytes)) {
-        why = ErrorText("TIFF: tag {} has {} values at offset {}, past the end of {} bytes", tag,
-                        e.count, e.valueAt, size);
-        return false;
+
+ private:
+  Source mSource;
+  std::string mMessage;
+  TIFF* mTiff = nullptr;
+};
+
+// A sample of `bits` bits as a byte, rounded to nearest.
+inline UInt8 ToByte(UInt32 v, UInt32 bits) {
+  if (bits == 8) return UInt8(v);
+  if (bits == 16) return UInt8((v + 128) / 257);
+  const UInt32 max = (1u << bits) - 1;
+  return UInt8((v * 255 + max / 2) / max);
+}
+
+// The samples of one row of decoded bytes: 8 bits as they are, 16 in the host's order (libtiff
+// swaps them), any other width a bit stream, most significant bit first.
+void Unpack(const UInt8* row, UInt32 count, UInt32 bits, std::vector<UInt32>& out) {
+  out.resize(count);
+  if (bits == 8) {
+    for (UInt32 i = 0; i < count; ++i) out[i] = row[i];
+  } else if (bits == 16) {
+    for (UInt32 i = 0; i < count; ++i) {
+      UInt16 v;
+      std::memcpy(&v, row + 2 * size_t(i), 2);
+      out[i] = v;
+    }
+  } else {
+    UInt64 bit = 0;
+    for (UInt32 i = 0; i < count; ++i) {
+      UInt32 v = 0;
+      for (UInt32 b = 0; b < bits; ++b, ++bit)
+        v = (v << 1) | ((row[bit >> 3] >> (7 - (bit & 7))) & 1);
+      out[i] = v;
+    }
+  }
+}
+
+// Straight colour from colour premultiplied by alpha, as the working form holds it.
+void UnpremultiplyImage(StillImage& out) {
+  for (SInt32 y = 0; y < out.height; ++y) {
+    UInt8* px = out.Row(y);
+    for (SInt32 x = 0; x < out.width; ++x, px += 4)
+      for (int k = 1; k < 4; ++k) px[k] = UInt8(pixel::Unpremultiply(px[k], px[0]));
+  }
+}
+
+// Grey, RGB and palette images of whole-number samples, decoded strip by strip or tile by tile
+// and placed by the orientation tag.
+class Decoder {
+ public:
+  Decoder(TIFF* tif, const TiffFile& file, UInt32 width, UInt32 height, UInt16 photometric)
+      : mTif(tif), mFile(file), mWidth(width), mHeight(height), mPhotometric(photometric) {}
+
+  bool Read(StillImage& out, ErrorText& why) {
+    UInt16 spp = 1, bits = 1, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(mTif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(mTif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(mTif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(mTif, TIFFTAG_ORIENTATION, &orientation);
+    mBits = bits;
+    mSamples = spp;
+    const UInt32 colour = mPhotometric == PHOTOMETRIC_RGB ? 3 : 1;
+    if (spp > kMaxSamples) {
+      why = ErrorText("TIFF: {} samples a pixel, at most {} read", spp, kMaxSamples);
+      return false;
+    }
+    if (spp < colour) {
+      why = ErrorText("TIFF: {} samples a pixel with photometric interpretation {}, {} needed", spp,
+                      mPhotometric, colour);
+      return false;
+    }
+    if (spp > colour && mPhotometric != PHOTOMETRIC_PALETTE) {
+      UInt16 extras = 0;
+      UInt16* types = nullptr;
+      // An extra sample the file does not describe is alpha, as the writers that omit the tag
+      // mean it; one described as unspecified data is not.
+      if (!TIFFGetField(mTif, TIFFTAG_EXTRASAMPLES, &extras, &types) || extras == 0) {
+        mAlpha = int(colour);
+      } else if (types[0] == EXTRASAMPLE_ASSOCALPHA || types[0] == EXTRASAMPLE_UNASSALPHA) {
+        mAlpha = int(colour);
+        mAssociated = types[0] == EXTRASAMPLE_ASSOCALPHA;
       }
     }
-    tags[tag - kTagWidth] = e;
-  }
-  auto get = [&](UInt16 tag, UInt32 fallback, UInt32 i = 0) {
-    UInt32 v = fallback;
-    Value(b, tags[tag - kTagWidth], i, v);
-    return v;
-  };
-  UInt32 width = get(kTagWidth, 0), height = get(kTagHeight, 0);
-  UInt32 spp = get(kTagSamplesPerPixel, 1), compression = get(kTagCompression, 1);
-  UInt32 photometric = get(kTagPhotometric, 1), planar = get(kTagPlanarConfig, 1);
-  if (compression != 1) {
-    why = ErrorText("TIFF: compression {}, only uncompressed (1) read", compression);
-    return false;
-  }
-  if (spp != 1 && spp != 3 && spp != 4) {
-    why = ErrorText("TIFF: {} samples a pixel, 1, 3 or 4 allowed", spp);
-    return false;
-  }
-  for (UInt32 i = 0; i < spp; ++i)
-    if (get(kTagBitsPerSample, 1, i) != 8) {
-      why = ErrorText("TIFF: {} bits a sample, only 8 read", get(kTagBitsPerSample, 1, i));
+    if (mPhotometric == PHOTOMETRIC_PALETTE && !ReadColourMap(why)) return false;
+    const bool grey = colour == 1 && mPhotometric != PHOTOMETRIC_PALETTE;
+    const SInt16 depth = mAlpha >= 0 ? 32 : grey ? 40 : 24;
+    mTransposed = orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+    mOrientation = orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT
+                       ? orientation
+                       : UInt16(ORIENTATION_TOPLEFT);
+    const UInt32 outWidth = mTransposed ? mHeight : mWidth;
+    const UInt32 outHeight = mTransposed ? mWidth : mHeight;
+    if (outWidth > UInt32(kMaxStillSide) || outHeight > UInt32(kMaxStillSide)) {
+      why = ErrorText("TIFF: {} x {} pixels, 1 to {} a side allowed", outWidth, outHeight,
+                      kMaxStillSide);
       return false;
     }
-  if (planar != 1) {
-    why = ErrorText("TIFF: planar configuration {}, only chunky (1) read", planar);
-    return false;
+    if (!out.Allocate(SInt32(outWidth), SInt32(outHeight), depth, kName, why)) return false;
+    mOut = &out;
+    mSeparate = planar == PLANARCONFIG_SEPARATE;
+    // Planes after the colour and alpha are not read.
+    const UInt32 planes = mSeparate ? std::max(colour, UInt32(mAlpha + 1)) : 1;
+    const bool ok = TIFFIsTiled(mTif) ? ReadTiles(planes, why) : ReadStrips(planes, why);
+    if (ok && mAssociated) UnpremultiplyImage(out);
+    return ok;
   }
-  if ((spp == 1 && photometric > 1) || (spp > 1 && photometric != 2)) {
-    why = ErrorText("TIFF: photometric interpretation {} with {} samples, not read", photometric,
-                    spp);
-    return false;
-  }
-  if (width > UInt32(kMaxStillSide) || height > UInt32(kMaxStillSide)) width = 0;
-  if (!out.Allocate(SInt32(width), SInt32(height),
-                    SInt16(spp == 1   ? 40
-                           : spp == 4 ? 32
-                                      : 24),
-                    "TIFF", why))
-    return false;
-  const Entry& offsets = tags[kTagStripOffsets - kTagWidth];
-  const Entry& counts = tags[kTagStripByteCounts - kTagWidth];
-  UInt32 rowsPerStrip = std::min(get(kTagRowsPerStrip, height), height);
-  if (rowsPerStrip == 0) rowsPerStrip = height;
-  UInt32 strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-  if (offsets.count < strips) {
-    why = ErrorText("TIFF: {} strip offsets, {} strips needed", offsets.count, strips);
-    return false;
-  }
-  const size_t rowBytes = size_t(width) * spp;
-  for (UInt32 s = 0; s < strips; ++s) {
-    UInt32 at = 0, n = UInt32(rowBytes * rowsPerStrip);
-    Value(b, offsets, s, at);
-    if (counts.count > s) Value(b, counts, s, n);
-    UInt32 rows = std::min(rowsPerStrip, height - s * rowsPerStrip);
-    if (UInt64(n) < UInt64(rowBytes) * rows || !b.Has(at, UInt64(rowBytes) * rows)) {
-      why = ErrorText("TIFF: strip {} of {} bytes at offset {}, {} rows of {} bytes needed in {}",
-                      s + 1, n, at, rows, rowBytes, size);
+
+ private:
+  bool ReadColourMap(ErrorText& why) {
+    UInt16 *r = nullptr, *g = nullptr, *b = nullptr;
+    if (mBits > 16 || !TIFFGetField(mTif, TIFFTAG_COLORMAP, &r, &g, &b)) {
+      why = ErrorText("TIFF: a palette image without its colour map");
       return false;
     }
-    for (UInt32 r = 0; r < rows; ++r) {
-      const UInt8* src = b.At(at + r * rowBytes);
-      UInt8* dst = out.Row(SInt32(s * rowsPerStrip + r));
-      for (UInt32 x = 0; x < width; ++x) {
-        const UInt8* px = src + x * spp;
-        if (spp == 1) {
-          dst[x] = photometric == 0 ? px[0] : UInt8(255 - px[0]);
+    const size_t n = size_t(1) << mBits;
+    // Some writers put 8-bit values in the 16-bit map: a map of no value above 255 is one.
+    bool eight = true;
+    for (size_t i = 0; i < n && eight; ++i) eight = r[i] < 256 && g[i] < 256 && b[i] < 256;
+    mMap.resize(n * 3);
+    for (size_t i = 0; i < n; ++i) {
+      const UInt16 c[3] = {r[i], g[i], b[i]};
+      for (int k = 0; k < 3; ++k) mMap[3 * i + k] = eight ? UInt8(c[k]) : ToByte(c[k], 16);
+    }
+    return true;
+  }
+
+  // Where the stored pixel (x, y) shows.
+  UInt8* Place(UInt32 x, UInt32 y) const {
+    UInt32 ox = x, oy = y;
+    switch (mOrientation) {
+      case ORIENTATION_TOPRIGHT:
+        ox = mWidth - 1 - x;
+        break;
+      case ORIENTATION_BOTRIGHT:
+        ox = mWidth - 1 - x, oy = mHeight - 1 - y;
+        break;
+      case ORIENTATION_BOTLEFT:
+        oy = mHeight - 1 - y;
+        break;
+      case ORIENTATION_LEFTTOP:
+        ox = y, oy = x;
+        break;
+      case ORIENTATION_RIGHTTOP:
+        ox = mHeight - 1 - y, oy = x;
+        break;
+      case ORIENTATION_RIGHTBOT:
+        ox = mHeight - 1 - y, oy = mWidth - 1 - x;
+        break;
+      case ORIENTATION_LEFTBOT:
+        ox = y, oy = mWidth - 1 - x;
+        break;
+      default:
+        break;
+    }
+    return mOut->Row(SInt32(oy)) + size_t(ox) * (mOut->depth == 40 ? 1 : 4);
+  }
+
+  // One decoded row of `count` pixels from stored column x0 of row y: all samples of each pixel,
+  // or (planar) sample `plane` alone.
+  void PutRow(const UInt8* row, UInt32 x0, UInt32 y, UInt32 count, UInt32 perPixel, UInt32 plane) {
+    Unpack(row, count * perPixel, mBits, mSamplesRow);
+    UInt8* dst = Place(x0, y);
+    const ptrdiff_t step = count > 1 ? Place(x0 + 1, y) - dst : 0;
+    const bool greyOut = mOut->depth == 40;
+    for (UInt32 x = 0; x < count; ++x, dst += step) {
+      const UInt32* s = &mSamplesRow[size_t(x) * perPixel];
+      for (UInt32 i = 0; i < perPixel; ++i) {
+        const UInt32 k = perPixel == 1 ? plane : i;
+        const UInt32 v = s[i];
+        if (int(k) == mAlpha) {
+          dst[0] = ToByte(v, mBits);
+        } else if (k > 0 && mPhotometric != PHOTOMETRIC_RGB) {
+          continue;  // an extra sample of no use
+        } else if (mPhotometric == PHOTOMETRIC_PALETTE) {
+          std::memcpy(dst + 1, &mMap[3 * size_t(v)], 3);
+        } else if (mPhotometric == PHOTOMETRIC_RGB) {
+          if (k < 3) dst[1 + k] = ToByte(v, mBits);
         } else {
-          dst[4 * x] = spp == 4 ? px[3] : 0xFF;
-          std::memcpy(dst + 4 * x + 1, px, 3);
+          // Grey: the working form holds 255 - level; white is zero in photometric 0.
+          const UInt8 level = mPhotometric == PHOTOMETRIC_MINISWHITE ? UInt8(255 - ToByte(v, mBits))
+                                                                     : ToByte(v, mBits);
+          if (greyOut)
+            dst[0] = UInt8(255 - level);
+          else
+            dst[1] = dst[2] = dst[3] = level;
         }
       }
     }
   }
+
+  bool ReadStrips(UInt32 planes, ErrorText& why) {
+    const tmsize_t rowBytes = TIFFScanlineSize(mTif);
+    if (rowBytes <= 0) return mFile.Fail(why, "no size of a row");
+    std::vector<UInt8> row(static_cast<size_t>(rowBytes));
+    const UInt32 perPixel = mSeparate ? 1 : mSamples;
+    for (UInt32 p = 0; p < planes; ++p)
+      for (UInt32 y = 0; y < mHeight; ++y) {
+        if (TIFFReadScanline(mTif, row.data(), y, UInt16(p)) < 0) {
+          why = planes > 1
+                    ? ErrorText("TIFF: row {} of plane {}: {}", y + 1, p + 1,
+                                mFile.Message("it does not decode"))
+                    : ErrorText("TIFF: row {}: {}", y + 1, mFile.Message("it does not decode"));
+          return false;
+        }
+        PutRow(row.data(), 0, y, mWidth, perPixel, p);
+      }
+    return true;
+  }
+
+  bool ReadTiles(UInt32 planes, ErrorText& why) {
+    UInt32 tileWidth = 0, tileHeight = 0;
+    TIFFGetField(mTif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(mTif, TIFFTAG_TILELENGTH, &tileHeight);
+    const tmsize_t tileBytes = TIFFTileSize(mTif), rowBytes = TIFFTileRowSize(mTif);
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || rowBytes <= 0 ||
+        tileBytes > kMaxAllocation) {
+      why = ErrorText("TIFF: tiles of {} x {} pixels, {} bytes, not read", tileWidth, tileHeight,
+                      UInt64(std::max<tmsize_t>(tileBytes, 0)));
+      return false;
+    }
+    std::vector<UInt8> tile(static_cast<size_t>(tileBytes));
+    const UInt32 perPixel = mSeparate ? 1 : mSamples;
+    for (UInt32 p = 0; p < planes; ++p)
+      for (UInt32 ty = 0; ty < mHeight; ty += tileHeight)
+        for (UInt32 tx = 0; tx < mWidth; tx += tileWidth) {
+          const ttile_t t = TIFFComputeTile(mTif, tx, ty, 0, UInt16(p));
+          if (TIFFReadEncodedTile(mTif, t, tile.data(), tileBytes) < 0) {
+            why = ErrorText("TIFF: tile {} of {}: {}", t + 1, TIFFNumberOfTiles(mTif),
+                            mFile.Message("it does not decode"));
+            return false;
+          }
+          const UInt32 rows = std::min(tileHeight, mHeight - ty);
+          const UInt32 count = std::min(tileWidth, mWidth - tx);
+          for (UInt32 r = 0; r < rows; ++r)
+            PutRow(tile.data() + size_t(r) * size_t(rowBytes), tx, ty + r, count, perPixel, p);
+        }
+    return true;
+  }
+
+  TIFF* mTif;
+  const TiffFile& mFile;
+  UInt32 mWidth, mHeight;
+  UInt16 mPhotometric;
+  UInt32 mBits = 8, mSamples = 1;
+  int mAlpha = -1;  // the sample that is alpha
+  bool mAssociated = false;
+  bool mSeparate = false;  // planar: a plane of each sample
+  bool mTransposed = false;
+  UInt16 mOrientation = ORIENTATION_TOPLEFT;
+  std::vector<UInt8> mMap;  // the palette: red, green and blue of each entry
+  std::vector<UInt32> mSamplesRow;
+  StillImage* mOut = nullptr;
+};
+
+// Every other colour space (CMYK, YCbCr, CIE L*a*b*, LogLuv) through libtiff's RGBA interface,
+// which gives colour premultiplied by alpha.
+bool ReadThroughRgba(TIFF* tif, const TiffFile& file, UInt32 width, UInt32 height, StillImage& out,
+                     ErrorText& why) {
+  char message[1024] = {};
+  if (!TIFFRGBAImageOK(tif, message)) {
+    why = ErrorText("TIFF: {}", message);
+    return false;
+  }
+  TIFFRGBAImage image;
+  if (!TIFFRGBAImageBegin(&image, tif, 1, message)) {
+    why = ErrorText("TIFF: {}", message);
+    return false;
+  }
+  const bool alpha = image.alpha != 0;
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  bool ok = width <= UInt32(kMaxStillSide) && height <= UInt32(kMaxStillSide);
+  if (!ok)
+    why = ErrorText("TIFF: {} x {} pixels, 1 to {} a side allowed", width, height, kMaxStillSide);
+  ok = ok && out.Allocate(SInt32(width), SInt32(height), alpha ? 32 : 24, kName, why);
+  std::vector<uint32_t> raster;
+  if (ok) {
+    raster.resize(size_t(width) * height);
+    ok = TIFFRGBAImageGet(&image, raster.data(), width, height) != 0;
+    if (!ok) file.Fail(why, "the image does not decode");
+  }
+  TIFFRGBAImageEnd(&image);
+  if (!ok) return false;
+  for (UInt32 y = 0; y < height; ++y) {
+    UInt8* px = out.Row(SInt32(y));
+    for (UInt32 x = 0; x < width; ++x, px += 4) {
+      const uint32_t v = raster[size_t(y) * width + x];
+      px[0] = alpha ? UInt8(TIFFGetA(v)) : 0xFF;
+      px[1] = UInt8(TIFFGetR(v));
+      px[2] = UInt8(TIFFGetG(v));
+      px[3] = UInt8(TIFFGetB(v));
+    }
+  }
+  if (alpha) UnpremultiplyImage(out);
   return true;
+}
+
+// Every strip's or tile's bytes lie in the file.
+bool CheckChunks(TIFF* tif, size_t size, ErrorText& why) {
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  const UInt32 n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (n == 0) {
+    why = ErrorText("TIFF: no {}", tiled ? "tiles" : "strips");
+    return false;
+  }
+  for (UInt32 i = 0; i < n; ++i) {
+    const UInt64 at = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
+    if (at > size || bytes > size - at) {
+      why = ErrorText("TIFF: {} {} of {}: {} bytes at offset {}, past the end of {} bytes",
+                      tiled ? "tile" : "strip", i + 1, n, bytes, at, size);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Read(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
+  if (!CheckHeader(p, size, why)) return false;
+  TiffFile file(p, size);
+  TIFF* tif = file.get();
+  if (tif == nullptr) return file.Fail(why, "the first directory does not read");
+  UInt32 width = 0, height = 0;
+  UInt16 compression = COMPRESSION_NONE, photometric = 0, format = SAMPLEFORMAT_UINT, bits = 1;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (width == 0 || height == 0) {
+    why = ErrorText("TIFF: {} x {} pixels, 1 to {} a side allowed", width, height, kMaxStillSide);
+    return false;
+  }
+  if (!TIFFIsCODECConfigured(compression)) {
+    why =
+        ErrorText("TIFF: compression {}, not one read (none, CCITT, PackBits, LZW, Deflate, JPEG)",
+                  compression);
+    return false;
+  }
+  if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID) {
+    why = ErrorText("TIFF: sample format {}, only whole numbers (1) read", format);
+    return false;
+  }
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) {
+    why = ErrorText("TIFF: no photometric interpretation");
+    return false;
+  }
+  const bool ours =
+      (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
+       photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_PALETTE);
+  if (ours && (bits < 1 || bits > 16)) {
+    why = ErrorText("TIFF: {} bits a sample, 1 to 16 read", bits);
+    return false;
+  }
+  if (!CheckChunks(tif, size, why)) return false;
+  if (ours) return Decoder(tif, file, width, height, photometric).Read(out, why);
+  return ReadThroughRgba(tif, file, width, height, out, why);
 }
 
 void Put16(std::vector<UInt8>& o, UInt16 v) {

@@ -1476,8 +1476,12 @@ TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
   Start();
   app->OpenCommandLineFiles((picture + " " + damaged).c_str());
   ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[0].text, "Error, could not open picture.png\r\rstill footage \"" + picture +
-                                     "\", frame 1: PNG: read beyond end of data");
+  // A plain sentence first, then the file's name and what failed.
+  EXPECT_EQ(boxes.boxes[0].text,
+            "This file is not a picture Vistrel can read.\r\rError, could not open "
+            "picture.png\r\rstill footage \"" +
+                picture + "\", frame 1: PNG: read beyond end of data");
+  EXPECT_FALSE(boxes.boxes[0].withCancel) << "an error offers nothing to cancel: OK alone";
   EXPECT_EQ(boxes.boxes[1].text.rfind(
                 "The project file \"damaged.cpj\" is damaged and cannot be opened.", 0),
             0u)
@@ -1675,7 +1679,10 @@ TEST_F(AppTest, ImportFootageOpensAFileAsTheFormatChosenUnderTheOpenAsBox) {
   QueueStandardFileActions({SFScriptAction::ChooseFile(still), SFScriptAction::Confirm()});
   app->ObeyCommand(cmd_ImportFootage, nullptr);
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text.rfind("Error, could not open still.png\r\rstill footage", 0), 0u)
+  EXPECT_EQ(boxes.boxes[0].text.rfind("This file is not a picture Vistrel can read.\r\rError, "
+                                      "could not open still.png\r\rstill footage",
+                                      0),
+            0u)
       << boxes.boxes[0].text;
   EXPECT_NE(boxes.boxes[0].text.find("PNG:"), std::string::npos) << boxes.boxes[0].text;
   ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);

@@ -186,8 +186,9 @@ TEST(LibavMovieFixtureTest, FramesAsFfmpegDecodesThem) {
   }
 }
 
-// A movie cut short or damaged fails with words saying what failed, and never crashes; a file
-// that is no movie at all says so.
+// A movie damaged fails with words saying what failed, and never crashes; a file that is no movie
+// at all says so. One whose file ends inside a frame is the frames before it (the last of the
+// 12 cut: 11), each decoding.
 TEST(LibavMovieDamageTest, DamageIsNamed) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
   TempDir dir;
@@ -201,14 +202,16 @@ TEST(LibavMovieDamageTest, DamageIsNamed) {
     const char* what;
     std::vector<UInt8> bytes;
     const char* words;
+    SInt32 held = 0;  // the frames of a movie cut short
   };
   std::vector<UInt8> flipped = start;
   for (size_t i = flipped.size() / 2; i < flipped.size() / 2 + 4000; ++i) flipped[i] ^= 0x5A;
   const Case cases[] = {
       {"movie atom at the end cut off", std::vector<UInt8>(end.begin(), end.begin() + 4000),
        "FFmpeg cannot open it as a QuickTime, MPEG-4, AVI or MXF movie"},
-      {"frames cut off", std::vector<UInt8>(start.begin(), start.end() - 3000),
-       "is cut short: the file ends inside it"},
+      {"frames cut off", std::vector<UInt8>(start.begin(), start.end() - 3000), "", 11},
+      {"every frame cut off", std::vector<UInt8>(start.begin(), start.begin() + 2000),
+       "video frame 1 is cut short: the file ends inside it"},
       {"no movie", std::vector<UInt8>(3000, 0x41),
        "FFmpeg cannot open it as a QuickTime, MPEG-4, AVI or MXF movie"},
       {"frames damaged", flipped, ""},
@@ -225,6 +228,10 @@ TEST(LibavMovieDamageTest, DamageIsNamed) {
     }
     // Damaged pictures open; each frame decodes or fails with words.
     ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    EXPECT_EQ(GetMovieCutShortAfter(r.movie()), c.held);
+    if (c.held != 0) {
+      EXPECT_EQ(r.CountFrames(), c.held);
+    }
     Rect box;
     GetMovieBox(r.movie(), &box);
     FrameWorld port(SInt16(box.right - box.left), SInt16(box.bottom - box.top));
@@ -232,6 +239,9 @@ TEST(LibavMovieDamageTest, DamageIsNamed) {
     for (SInt32 n = 1; n <= r.CountFrames(); ++n) {
       SetMovieTimeValue(r.movie(), r.FrameTime(n));
       MoviesTask(r.movie(), 0);
+      if (c.held != 0) {
+        EXPECT_EQ(GetMoviesError(), noErr) << n << ": " << GetMoviesErrorText();
+      }
       if (GetMoviesError() != noErr) {
         EXPECT_NE(std::string(GetMoviesErrorText()).find("movie: FFmpeg: video frame"),
                   std::string::npos)

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <tiffio.h>
+}
+
 #include "platform/movie/GraphicsImport.h"
 #include "platform/movie/StillFormats.h"
 #include "tests/platform/movie/MovieTestSupport.h"
@@ -210,27 +214,48 @@ TEST_P(StillRoundTripTest, ExportedFileImportsAndImageMagickAgrees) {
 INSTANTIATE_TEST_SUITE_P(Formats, StillRoundTripTest, ::testing::ValuesIn(kStillCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Files ImageMagick wrote (tests/data/stills/make-fixtures.sh) read to the pixels it was given.
+// Files ImageMagick wrote (tests/data/stills/make-fixtures.sh) read to the pixels it was given:
+// each format, and TIFF in each compression, planar, tiled, 16 bits in both byte orders, with a
+// palette and at one bit a pixel (those two against ImageMagick's own reading of them).
 TEST(StillTest, ImageMagickFilesReadToTheirPixels) {
-  std::vector<UInt8> rgb = ReadAll(kStills + "/frame-32x24.rgb");
-  std::vector<UInt8> grey = ReadAll(kStills + "/frame-grey-32x24.gray");
-  std::vector<UInt8> rgba = ReadAll(kStills + "/frame-rgba-32x24.rgba");
+  const std::vector<UInt8> rgb = ReadAll(kStills + "/frame-32x24.rgb");
+  const std::vector<UInt8> grey = ReadAll(kStills + "/frame-grey-32x24.gray");
+  const std::vector<UInt8> rgba = ReadAll(kStills + "/frame-rgba-32x24.rgba");
+  const std::vector<UInt8> palette = ReadAll(kStills + "/frame-palette-32x24.rgb");
+  const std::vector<UInt8> bilevel = ReadAll(kStills + "/frame-bilevel-32x24.gray");
   ASSERT_EQ(rgb.size(), size_t(32 * 24 * 3));
+  ASSERT_EQ(palette.size(), size_t(32 * 24 * 3));
+  ASSERT_EQ(bilevel.size(), size_t(32 * 24));
+  enum Pixels { kRgb, kGrey, kRgba, kPalette, kBilevel };
   struct Case {
     const char* file;
     SInt16 depth;
-    int tolerance;
+    int tolerance;  // the mean difference for a lossy file, else the largest
+    Pixels pixels;
+    bool lossy;
   };
-  const Case cases[] = {{"im-rgb.bmp", 24, 0},
-                        {"im-rgb.tif", 24, 0},
-                        {"im-rgb.png", 24, 0},
-                        {"im-rgb.jpg", 24, 2},
-                        {"im-rgb.pct", 24, 0},
-                        {"im-grey.png", 40, 0},
-                        {"im-grey.tif", 40, 1} /* ImageMagick rounds its grey dump apart */,
-                        {"im-rgba.png", 32, 0},
-                        {"im-rgba.tif", 32, 0},
-                        {"im-rgba.bmp", 32, 0}};
+  const Case cases[] = {
+      {"im-rgb.bmp", 24, 0, kRgb, false},
+      {"im-rgb.tif", 24, 0, kRgb, false},
+      {"im-rgb.png", 24, 0, kRgb, false},
+      {"im-rgb.jpg", 24, 2, kRgb, true},
+      {"im-rgb.pct", 24, 0, kRgb, false},
+      {"im-grey.png", 40, 0, kGrey, false},
+      {"im-grey.tif", 40, 1, kGrey, false} /* ImageMagick rounds its grey dump apart */,
+      {"im-rgba.png", 32, 0, kRgba, false},
+      {"im-rgba.tif", 32, 0, kRgba, false},
+      {"im-rgba.bmp", 32, 0, kRgba, false},
+      {"im-rgb-packbits.tif", 24, 0, kRgb, false},
+      {"im-rgb-lzw.tif", 24, 0, kRgb, false},
+      {"im-rgb-zip.tif", 24, 0, kRgb, false},
+      {"im-rgb-jpeg.tif", 24, 2, kRgb, true},
+      {"im-rgb-planar.tif", 24, 0, kRgb, false},
+      {"im-rgb16-lzw.tif", 24, 0, kRgb, false},
+      {"im-grey16-mm.tif", 40, 1, kGrey, false},
+      {"im-rgba-tiled.tif", 32, 0, kRgba, false},
+      {"im-palette.tif", 24, 1, kPalette, false} /* its 16-bit map, rounded */,
+      {"im-bilevel-g4.tif", 40, 0, kBilevel, false},
+      {"im-cmyk-lzw.tif", 24, 1, kRgb, false} /* through CMYK bytes */};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     FSSpec spec;
@@ -244,15 +269,23 @@ TEST(StillTest, ImageMagickFilesReadToTheirPixels) {
     double sum = 0;
     for (size_t i = 0; i < size_t(32 * 24); ++i) {
       const UInt8* p = &got.frame.bgra[i * 4];
-      UInt8 want[4];  // r, g, b, a
-      if (c.depth == 40) {
-        want[0] = want[1] = want[2] = grey[i];
-        want[3] = 0xFF;
-      } else if (std::strstr(c.file, "rgba")) {
-        std::memcpy(want, &rgba[i * 4], 4);
-      } else {
-        std::memcpy(want, &rgb[i * 3], 3);
-        want[3] = 0xFF;
+      UInt8 want[4] = {0, 0, 0, 0xFF};  // r, g, b, a
+      switch (c.pixels) {
+        case kGrey:
+          want[0] = want[1] = want[2] = grey[i];
+          break;
+        case kBilevel:
+          want[0] = want[1] = want[2] = bilevel[i];
+          break;
+        case kRgba:
+          std::memcpy(want, &rgba[i * 4], 4);
+          break;
+        case kPalette:
+          std::memcpy(want, &palette[i * 3], 3);
+          break;
+        case kRgb:
+          std::memcpy(want, &rgb[i * 3], 3);
+          break;
       }
       for (int k = 0; k < 3; ++k) {
         worst = std::max(worst, std::abs(int(p[2 - k]) - int(want[k])));
@@ -260,10 +293,243 @@ TEST(StillTest, ImageMagickFilesReadToTheirPixels) {
       }
       if (c.depth == 32) worst = std::max(worst, std::abs(int(p[3]) - int(want[3])));
     }
-    if (std::strstr(c.file, ".jpg"))
+    if (c.lossy)
       EXPECT_LE(sum / (32 * 24 * 3), c.tolerance);
     else
       EXPECT_LE(worst, c.tolerance);
+  }
+}
+
+// A TIFF libtiff writes of a 37 x 21 picture (tiles of 16 x 16 leave part tiles at both edges):
+// sample k of pixel (x, y) shows the byte level Level(x, y, k), stored at the case's bits.
+struct WrittenTiff {
+  const char* what;
+  UInt16 photometric, bits, samples, planar, compression;
+  bool tiled;
+  const char* mode;  // "w" little-endian, "wb" big-endian
+  UInt16 orientation;
+  int extra;     // the extra sample's kind: kNoTag, or EXTRASAMPLE_...
+  SInt16 depth;  // what the reader makes of it
+};
+constexpr UInt32 kTiffWidth = 37, kTiffHeight = 21;
+constexpr int kNoTag = -1;
+
+// The largest value of a sample of `bits` bits, and the values stored: any below 8 bits, else
+// a byte level (times 257 at 16 bits).
+UInt32 MaxOf(UInt16 bits) { return bits >= 8 ? 255 : (1u << bits) - 1; }
+UInt32 Stored(UInt32 x, UInt32 y, UInt32 k, UInt16 bits) {
+  const UInt32 raw = (x * 29 + y * 53 + k * 97) & 0xFF;
+  return bits < 8 ? raw % (MaxOf(bits) + 1) : bits == 16 ? raw * 257 : raw;
+}
+UInt8 Level(UInt32 x, UInt32 y, UInt32 k, UInt16 bits) {
+  const UInt32 v = Stored(x, y, k, bits);
+  return UInt8(bits < 8 ? v * 255 / MaxOf(bits) : bits == 16 ? v / 257 : v);
+}
+
+// Writes the case with libtiff and gives the file's bytes.
+std::vector<UInt8> WriteTiff(const WrittenTiff& c, const TempDir& dir) {
+  const std::string path = dir.Path("written.tif");
+  TIFF* tif = TIFFOpen(path.c_str(), c.mode);
+  EXPECT_NE(tif, nullptr);
+  if (tif == nullptr) return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kTiffWidth);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kTiffHeight);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, c.planar);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, c.orientation);
+  if (c.compression == COMPRESSION_ADOBE_DEFLATE || c.compression == COMPRESSION_LZW)
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, c.bits >= 8 ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE);
+  if (c.extra != kNoTag) {
+    const UInt16 kinds[1] = {UInt16(c.extra)};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, kinds);
+  }
+  std::vector<UInt16> map[3];
+  if (c.photometric == PHOTOMETRIC_PALETTE) {
+    // Entry i is the level of sample i at 16 bits.
+    for (int k = 0; k < 3; ++k)
+      for (UInt32 i = 0; i < (1u << c.bits); ++i)
+        map[k].push_back(UInt16(((i * 40 + UInt32(k) * 70) & 0xFF) * 257));
+    TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+  }
+  const UInt32 planes = c.planar == PLANARCONFIG_SEPARATE ? c.samples : 1;
+  const UInt32 perPixel = planes > 1 ? 1 : c.samples;
+  // One row of samples from stored column x0, `count` pixels, of plane p, packed at c.bits.
+  auto pack = [&](UInt32 x0, UInt32 y, UInt32 count, UInt32 p, UInt8* out) {
+    UInt64 bit = 0;
+    for (UInt32 x = x0; x < x0 + count; ++x)
+      for (UInt32 i = 0; i < perPixel; ++i) {
+        const UInt32 k = planes > 1 ? p : i;
+        const UInt32 v = x < kTiffWidth && y < kTiffHeight ? Stored(x, y, k, c.bits) : 0;
+        if (c.bits == 16) {
+          const UInt16 h = UInt16(v);
+          std::memcpy(out + bit / 8, &h, 2);
+          bit += 16;
+        } else {
+          for (int b = c.bits - 1; b >= 0; --b, ++bit)
+            if ((v >> b) & 1) out[bit / 8] |= UInt8(0x80 >> (bit & 7));
+        }
+      }
+  };
+  if (c.tiled) {
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    std::vector<UInt8> tile(size_t(TIFFTileSize(tif)));
+    const size_t rowBytes = size_t(TIFFTileRowSize(tif));
+    for (UInt32 p = 0; p < planes; ++p)
+      for (UInt32 ty = 0; ty < kTiffHeight; ty += 16)
+        for (UInt32 tx = 0; tx < kTiffWidth; tx += 16) {
+          std::fill(tile.begin(), tile.end(), 0);
+          for (UInt32 r = 0; r < 16; ++r) pack(tx, ty + r, 16, p, tile.data() + r * rowBytes);
+          EXPECT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, UInt16(p)), 0);
+        }
+  } else {
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 5);
+    std::vector<UInt8> row(size_t(TIFFScanlineSize(tif)));
+    for (UInt32 p = 0; p < planes; ++p)
+      for (UInt32 y = 0; y < kTiffHeight; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        pack(0, y, kTiffWidth, p, row.data());
+        EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, UInt16(p)), 1);
+      }
+  }
+  TIFFClose(tif);
+  return dir.Read("written.tif");
+}
+
+// The pixel the reader must give at shown (x, y), as a, r, g, b, from the stored pixel there.
+void Want(const WrittenTiff& c, UInt32 x, UInt32 y, UInt8 argb[4]) {
+  UInt32 sx = x, sy = y;  // the stored pixel shown there
+  if (c.orientation == ORIENTATION_BOTRIGHT) sx = kTiffWidth - 1 - x, sy = kTiffHeight - 1 - y;
+  if (c.orientation == ORIENTATION_RIGHTTOP) sx = y, sy = kTiffHeight - 1 - x;
+  argb[0] = 0xFF;
+  const UInt32 colour = c.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+  // An extra sample without the tag is alpha; one of unspecified data is not.
+  if (c.samples > colour && c.extra != EXTRASAMPLE_UNSPECIFIED)
+    argb[0] = Level(sx, sy, colour, c.bits);
+  for (UInt32 k = 0; k < 3; ++k) {
+    UInt8 v = Level(sx, sy, colour == 3 ? k : 0, c.bits);
+    if (c.photometric == PHOTOMETRIC_MINISWHITE) v = UInt8(255 - v);
+    if (c.photometric == PHOTOMETRIC_PALETTE)
+      v = UInt8((Stored(sx, sy, 0, c.bits) * 40 + k * 70) & 0xFF);
+    argb[1 + k] = v;
+  }
+}
+
+const WrittenTiff kWrittenTiffs[] = {
+    {"grey1", PHOTOMETRIC_MINISBLACK, 1, 1, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4, false, "w",
+     ORIENTATION_TOPLEFT, kNoTag, 40},
+    {"grey2White", PHOTOMETRIC_MINISWHITE, 2, 1, PLANARCONFIG_CONTIG, COMPRESSION_PACKBITS, false,
+     "w", ORIENTATION_TOPLEFT, kNoTag, 40},
+    {"grey4Tiled", PHOTOMETRIC_MINISBLACK, 4, 1, PLANARCONFIG_CONTIG, COMPRESSION_LZW, true, "wb",
+     ORIENTATION_TOPLEFT, kNoTag, 40},
+    {"grey16Alpha", PHOTOMETRIC_MINISBLACK, 16, 2, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE,
+     false, "wb", ORIENTATION_TOPLEFT, EXTRASAMPLE_UNASSALPHA, 32},
+    {"palette4", PHOTOMETRIC_PALETTE, 4, 1, PLANARCONFIG_CONTIG, COMPRESSION_PACKBITS, false, "w",
+     ORIENTATION_TOPLEFT, kNoTag, 24},
+    {"palette8Tiled", PHOTOMETRIC_PALETTE, 8, 1, PLANARCONFIG_CONTIG, COMPRESSION_LZW, true, "wb",
+     ORIENTATION_TOPLEFT, kNoTag, 24},
+    {"rgbLzw", PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_CONTIG, COMPRESSION_LZW, false, "w",
+     ORIENTATION_TOPLEFT, kNoTag, 24},
+    {"rgbPlanarTiledDeflate", PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_SEPARATE,
+     COMPRESSION_ADOBE_DEFLATE, true, "w", ORIENTATION_TOPLEFT, kNoTag, 24},
+    {"rgba16PlanarTiledBig", PHOTOMETRIC_RGB, 16, 4, PLANARCONFIG_SEPARATE, COMPRESSION_LZW, true,
+     "wb", ORIENTATION_TOPLEFT, EXTRASAMPLE_UNASSALPHA, 32},
+    {"greyPlanarUnspecifiedExtra", PHOTOMETRIC_MINISBLACK, 8, 2, PLANARCONFIG_SEPARATE,
+     COMPRESSION_LZW, false, "w", ORIENTATION_TOPLEFT, EXTRASAMPLE_UNSPECIFIED, 40},
+    {"rgbaNoExtraTag", PHOTOMETRIC_RGB, 8, 4, PLANARCONFIG_CONTIG, COMPRESSION_NONE, false, "w",
+     ORIENTATION_TOPLEFT, kNoTag, 32},
+    {"rgbTurned", PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_CONTIG, COMPRESSION_PACKBITS, false, "w",
+     ORIENTATION_BOTRIGHT, kNoTag, 24},
+    {"rgbOnItsSide", PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_CONTIG, COMPRESSION_NONE, true, "w",
+     ORIENTATION_RIGHTTOP, kNoTag, 24},
+};
+
+class WrittenTiffTest : public ::testing::TestWithParam<WrittenTiff> {};
+
+TEST_P(WrittenTiffTest, ReadsToThePixelsWritten) {
+  const WrittenTiff& c = GetParam();
+  TempDir dir;
+  const std::vector<UInt8> bytes = WriteTiff(c, dir);
+  ASSERT_FALSE(bytes.empty());
+  StillImage image;
+  ErrorText why;
+  ASSERT_TRUE(kTiffStill.read(bytes.data(), bytes.size(), image, why)) << why.c_str();
+  const bool turned = c.orientation == ORIENTATION_RIGHTTOP;
+  ASSERT_EQ(UInt32(image.width), turned ? kTiffHeight : kTiffWidth);
+  ASSERT_EQ(UInt32(image.height), turned ? kTiffWidth : kTiffHeight);
+  ASSERT_EQ(image.depth, c.depth);
+  int wrong = 0;
+  for (SInt32 y = 0; y < image.height; ++y)
+    for (SInt32 x = 0; x < image.width; ++x) {
+      UInt8 want[4];
+      Want(c, UInt32(x), UInt32(y), want);
+      const UInt8* got = image.depth == 40 ? nullptr : image.Row(y) + 4 * x;
+      const bool same =
+          got == nullptr ? image.Row(y)[x] == UInt8(255 - want[1]) : std::memcmp(got, want, 4) == 0;
+      if (!same && wrong++ < 3)
+        ADD_FAILURE() << "pixel " << x << ", " << y << ": a r g b " << int(want[0]) << " "
+                      << int(want[1]) << " " << int(want[2]) << " " << int(want[3]) << " wanted";
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WrittenTiffTest, ::testing::ValuesIn(kWrittenTiffs),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Premultiplied colour comes back straight; colour spaces other than grey, RGB and palette
+// through libtiff's RGBA interface.
+TEST(StillTest, TiffAssociatedAlphaAndCmykReadAsStraightColour) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    UInt16 photometric, samples, extra;
+    std::vector<UInt8> stored;  // two pixels
+    SInt16 depth;
+    std::vector<UInt8> want;  // a r g b of each
+  };
+  const Case cases[] = {
+      {"associated alpha",
+       PHOTOMETRIC_RGB,
+       4,
+       EXTRASAMPLE_ASSOCALPHA,
+       {10, 20, 51, 51, 0, 0, 0, 0},
+       32,
+       {51, 50, 100, 255, 0, 0, 0, 0}},
+      {"CMYK",
+       PHOTOMETRIC_SEPARATED,
+       4,
+       0,
+       {0, 0, 0, 0, 255, 0, 0, 0},
+       24,
+       {255, 255, 255, 255, 255, 0, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Path("two.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (c.extra != 0) {
+      const UInt16 kinds[1] = {c.extra};
+      TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, kinds);
+    }
+    std::vector<UInt8> row = c.stored;
+    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), 0, 0), 1);
+    TIFFClose(tif);
+    const std::vector<UInt8> bytes = dir.Read("two.tif");
+    StillImage image;
+    ErrorText why;
+    ASSERT_TRUE(kTiffStill.read(bytes.data(), bytes.size(), image, why)) << why.c_str();
+    EXPECT_EQ(image.depth, c.depth);
+    EXPECT_EQ(std::vector<UInt8>(image.Row(0), image.Row(0) + 8), c.want);
   }
 }
 
@@ -276,12 +542,36 @@ TEST(StillTest, DamageIsNamedAndUnknownFilesFindNoImporter) {
     size_t cut;  // keep this many bytes (0: all)
     std::vector<std::pair<size_t, UInt8>> pokes;
     const char* words;
+    UInt16 tag = 0;  // a TIFF directory entry of one value, set to `value`
+    UInt32 value = 0;
   };
   const Case cases[] = {
       {"BMP rows cut", "im-rgb.bmp", "a.bmp", 1000, {}, "BMP: 24 rows of 96 bytes"},
       {"BMP 16 bits", "im-rgb.bmp", "b.bmp", 0, {{28, 16}}, "BMP: 16 bits a pixel"},
       {"BMP no width", "im-rgb.bmp", "c.bmp", 0, {{18, 0}}, "BMP: 0 x 24 pixels"},
-      {"TIFF compressed", "im-rgb.tif", "a.tif", 0, {}, "TIFF: compression 5"},
+      // 65000: a number no compression has.
+      {"TIFF unknown compression",
+       "im-rgb.tif",
+       "a.tif",
+       0,
+       {},
+       "TIFF: compression 65,000, not one read",
+       259,
+       65000},
+      {"TIFF strip past the end",
+       "im-rgb-zip.tif",
+       "c.tif",
+       0,
+       {},
+       "TIFF: strip 1 of 1: 364 bytes at offset 1,000,000, past the end of 640 bytes",
+       273,
+       1000000},
+      {"TIFF LZW codes damaged",
+       "im-rgb-lzw.tif",
+       "d.tif",
+       0,
+       {{8, 0xFF}, {9, 0xFF}, {10, 0xFF}, {11, 0xFF}, {12, 0xFF}},
+       "TIFF: row 1: Using code not yet in table"},
       {"TIFF cut",
        "im-rgb.tif",
        "b.tif",
@@ -296,14 +586,15 @@ TEST(StillTest, DamageIsNamedAndUnknownFilesFindNoImporter) {
     std::vector<UInt8> bytes = ReadAll(kStills + "/" + c.source);
     if (c.cut) bytes.resize(c.cut);
     for (auto& p : c.pokes) bytes[p.first] = p.second;
-    if (std::string(c.what) == "TIFF compressed") {
-      // The compression entry's value: find tag 259 in the directory and make it LZW.
-      for (size_t i = 8; i + 12 <= bytes.size(); i += 2)
-        if (bytes[i] == 0x03 && bytes[i + 1] == 0x01 && bytes[i + 2] == 3) {
-          bytes[i + 8] = 5;
-          break;
-        }
-    }
+    // The entry in a little-endian directory: tag, a short or long type, a count of 1.
+    for (size_t i = 8; c.tag != 0 && i + 12 <= bytes.size(); i += 2)
+      if (bytes[i] == (c.tag & 0xFF) && bytes[i + 1] == c.tag >> 8 &&
+          (bytes[i + 2] == 3 || bytes[i + 2] == 4) && bytes[i + 3] == 0 && bytes[i + 4] == 1 &&
+          bytes[i + 5] == 0 && bytes[i + 6] == 0 && bytes[i + 7] == 0) {
+        for (int k = 0; k < (bytes[i + 2] == 3 ? 2 : 4); ++k)
+          bytes[i + 8 + size_t(k)] = UInt8(c.value >> (8 * k));
+        break;
+      }
     dir.Write(c.name, bytes);
     Import got = ImportFile(dir.Spec(c.name));
     EXPECT_NE(got.err, noErr);
@@ -312,6 +603,30 @@ TEST(StillTest, DamageIsNamedAndUnknownFilesFindNoImporter) {
   dir.Write("notes.txt", {'h', 'e', 'l', 'l', 'o'});
   Import none = ImportFile(dir.Spec("notes.txt"));
   EXPECT_EQ(none.err, noGraphicsImporterErr);
+}
+
+// libtiff's warnings (a tag it does not know, out of order) and errors come to the reader's own
+// handlers: nothing on stderr, whatever the file.
+TEST(StillTest, TiffReadsWriteNothingToStderr) {
+  std::vector<UInt8> bytes = ReadAll(kStills + "/im-rgb.tif");
+  // The orientation entry (tag 274, a short, one value) becomes tag 65000.
+  for (size_t i = 8; i + 12 <= bytes.size(); i += 2)
+    if (bytes[i] == 0x12 && bytes[i + 1] == 0x01 && bytes[i + 2] == 3 && bytes[i + 4] == 1) {
+      bytes[i] = 0xE8;
+      bytes[i + 1] = 0xFD;
+      break;
+    }
+  std::vector<UInt8> cut = ReadAll(kStills + "/im-rgb-lzw.tif");
+  for (size_t i = 8; i < 14; ++i) cut[i] = 0xFF;
+  StillImage image;
+  ErrorText why;
+  ::testing::internal::CaptureStderr();
+  const bool read = kTiffStill.read(bytes.data(), bytes.size(), image, why);
+  const bool damaged = kTiffStill.read(cut.data(), cut.size(), image, why);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(read);
+  EXPECT_FALSE(damaged);
+  EXPECT_EQ(said, "");
 }
 
 TEST(ComponentTest, RegistryHoldsAnImporterAndExporterPerStillFormatAndTheWindowOutput) {
