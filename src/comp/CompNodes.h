@@ -131,15 +131,15 @@ class FilmInputNode : public CompNode, public LListener {
 
   // The layer's in and out points as its frames (0 first, counted from the offset) it shows first
   // and last; out is -1 while the layer runs to the clip's end, so an untrimmed layer follows its
-  // clip's length. Unstretched, the layer's frames are the clip's.
+  // clip's length. They count composition frames, whatever the clip's rate.
   SInt32 GetTrimIn() const { return mTrimIn; }
   SInt32 GetTrimOut() const { return mTrimOut; }
   bool IsTrimmed() const { return mTrimIn != 0 || mTrimOut != -1; }
   // Cut to the layer: in within its frames, out from in to its last frame (its last kept as -1).
   // Without a clip of frames the layer is untrimmed.
   void SetTrim(SInt32 in, SInt32 out);
-  // How many composition frames from the offset the layer can show: the clip's frames (as
-  // stretched), or for a still (a clip of one frame) the composition's duration, so that the
+  // How many composition frames from the offset the layer can show: those that start within the
+  // clip's length at its own rate (or the stretched length), or for a still (a clip of one frame) the composition's duration, so that the
   // still lasts as long as the composition. A still outside a composition counts its one frame.
   SInt32 GetSpanFrameCount() const;
   // Whether the layer shows its frame (-1, before the clip, is never shown).
