@@ -395,7 +395,11 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mProxyOffline = !ReadFootageReference(s, r, mProxySpec);
   mDurudIvoze = s.ReadBoolean();
   mCacheFile = nullptr;
+  // The rate is the clip's setting, which the footage's importer would take back to its own.
+  const SInt32 timeScale = mTimeScale, frameDuration = mFrameDuration;
   OpenFootage(true);
+  mTimeScale = timeScale;
+  mFrameDuration = frameDuration;
   RemapProxyGeometry();
   if (gTrackerReader != nullptr) {
     gTrackerReader(*this, s);

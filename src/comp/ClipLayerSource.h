@@ -24,6 +24,8 @@ class ClipLayerSource : public ClipFrameSource {
   SInt32 GetFieldDominance() const override { return mClip.GetFieldDominance(); }
   double GetPixelAspect() const override { return mClip.GetPixelAspect(); }
   Clip* GetSourceClip() const override { return &mClip; }
+  SInt64 GetFrameDuration() const override { return mClip.GetFrameDuration(); }
+  SInt64 GetTimeScale() const override { return mClip.GetTimeScale(); }
 
  private:
   Clip& mClip;

@@ -102,22 +102,34 @@ Time FilmInputNode::BaseTime() const {
   return graph ? graph->GetCurrentTime() : mOffset;
 }
 
+Time FilmInputNode::ClipBase() const {
+  const SInt64 duration = mSource ? mSource->GetFrameDuration() : 0;
+  const SInt64 scale = mSource ? mSource->GetTimeScale() : 0;
+  return duration > 0 && scale > 0 ? Time(0, duration, scale) : Time(0, BaseTime());
+}
+
 Time FilmInputNode::GetSourceLength(const Time& base) const {
   const SInt32 count = mSource ? mSource->GetFrameCount() : 0;
-  return Time(SInt64(count) * base.GetFrameDuration() - 1, base);
+  const Time clip = ClipBase();
+  Time length(WrappingMultiply(count, clip.GetFrameDuration()) - 1, clip);
+  length.ConvertTo(base);
+  return length;
 }
 
 Range<Time> FilmInputNode::GetSpan() const {
-  if (!mSource || mSource->GetFrameCount() < 1) return Range<Time>();
+  const SInt32 count = mSource ? mSource->GetFrameCount() : 0;
+  if (count < 1) return Range<Time>();
   const Time base = BaseTime();
   Time start = mOffset;
   start.ConvertTo(base);
   Time length = mSpanLength;
-  if (length.IsUnset()) {
+  if (!length.IsUnset()) {
+    length.ConvertTo(base);
+  } else if (count == 1) {
     // A still lasts as long as the composition.
     length = Time(SInt64(GetSpanFrameCount()) * base.GetFrameDuration() - 1, base);
   } else {
-    length.ConvertTo(base);
+    length = GetSourceLength(base);
   }
   return Range<Time>(start, start + length);
 }
@@ -133,7 +145,7 @@ void FilmInputNode::SetSpan(const Range<Time>& span) {
 }
 
 void FilmInputNode::SetStretchedLength(const Time& length) {
-  // The clip's own length is no stretch: the layer stays one clip frame a composition frame.
+  // The clip's own length is no stretch: the layer plays the clip at its own rate.
   const bool own = !length.IsUnset() && mSource != nullptr &&
                    length.GetValue() == GetSourceLength(length).GetValue();
   mSpanLength = own ? Time() : length;
@@ -154,59 +166,71 @@ Time FilmInputNode::LayerFrameToTime(SInt32 frame) const {
   return ::FrameToTime(SInt32(std::clamp<SInt64>(shown, INT32_MIN, INT32_MAX)), base);
 }
 
+SInt64 FilmInputNode::SourceUnitsAt(const Time& t) const {
+  Time q;
+  if (!IsStretched()) {
+    // From the start of the layer's first frame, as the composition counts frames.
+    q = t - LayerFrameToTime(0);
+  } else {
+    Time offset = mOffset;
+    offset.ConvertTo(t);
+    // The stretch as the ratio of the clip's length to the span's, rounded half up on the way.
+    Time span = mSpanLength;
+    span.ConvertTo(t);
+    if (span.GetValue() <= 0) return 0;
+    q = ((t - offset) * GetSourceLength(t)).DivideRounded(span);
+  }
+  q.ConvertTo(ClipBase());
+  return q.GetValue();
+}
+
 double FilmInputNode::TimeToSourcePosition(const Time& t) const {
   if (!mSource || mSource->GetFrameCount() == 1) return 0.0;
-  if (!IsStretched()) {
-    // The layer's frame as the composition counts frames, and how far into it t lies.
-    NodeGraph* graph = GetNodeGraph();
-    const Time frameStart =
-        graph ? graph->FrameToTime(graph->TimeToFrame(t)) : ::FrameToTime(::TimeToFrame(t, t), t);
-    Time into = t - frameStart;
-    into.ConvertTo(t);
-    const SInt32 layerFrame = TimeToLayerFrame(t);
-    if (layerFrame < 0) return -1.0;
-    return double(layerFrame) + double(into.GetValue()) / double(t.GetFrameDuration());
-  }
-  Time r = t;
-  Time offset = mOffset;
-  offset.ConvertTo(t);
-  r = r - offset;
-  // The stretch as the ratio of the clip's length to the span's, rounded half up on the way.
-  Time span = mSpanLength;
-  span.ConvertTo(t);
-  if (span.GetValue() <= 0) return 0.0;
-  const Time q = (r * GetSourceLength(t)).DivideRounded(span);
-  return double(q.GetValue()) / double(t.GetFrameDuration());
+  if (!IsStretched() && TimeToLayerFrame(t) < 0) return -1.0;
+  return double(SourceUnitsAt(t)) / double(ClipBase().GetFrameDuration());
 }
 
 SInt32 FilmInputNode::TimeToSourceFrame(const Time& t) const {
   const SInt32 layerFrame = TimeToLayerFrame(t);
-  if (layerFrame < 0 || !IsStretched() || (mSource && mSource->GetFrameCount() == 1))
-    return layerFrame;
-  const double position = std::floor(TimeToSourcePosition(t));
-  return SInt32(std::clamp(position, 0.0, double(INT32_MAX)));
+  if (layerFrame < 0 || !mSource || mSource->GetFrameCount() == 1) return layerFrame;
+  const SInt64 frame = SourceUnitsAt(t) / ClipBase().GetFrameDuration();
+  return SInt32(std::clamp<SInt64>(frame, 0, INT32_MAX));
 }
 
 Time FilmInputNode::SourceFrameToTime(SInt32 frame) const {
-  if (!IsStretched()) return LayerFrameToTime(frame);
   const Time base = BaseTime();
+  const Time clip = ClipBase();
+  // The frame's start in the composition's units, rounded up: the first of them that reaches it.
+  const SInt64 units = WrappingMultiply(frame, clip.GetFrameDuration());
+  const SInt64 product = WrappingMultiply(units, base.GetTimeScale());
+  SInt64 into = TruncatingDivide(product, clip.GetTimeScale());
+  if (product > 0 && clip.GetTimeScale() > 0 && product % clip.GetTimeScale() != 0) ++into;
+  if (!IsStretched()) return LayerFrameToTime(0) + Time(into, base);
   Time span = mSpanLength;
   span.ConvertTo(base);
   const Time length = GetSourceLength(base);
-  Time start(SInt64(frame) * base.GetFrameDuration(), base);
+  Time start(into, base);
   if (length.GetValue() > 0) start = (start * span).DivideRounded(length);
   Time offset = mOffset;
   offset.ConvertTo(base);
-  return start + offset;
+  if (frame <= 0 || span.GetValue() <= 0 || length.GetValue() <= 0) return start + offset;
+  // The rounding there and back can leave that a unit or so off: the first time whose position
+  // reaches the frame, between the offset (which shows frame 0) and one that reaches it.
+  const auto reaches = [&](SInt64 value) { return SourceUnitsAt(Time(value, base)) >= units; };
+  SInt64 below = offset.GetValue(), above = (start + offset).GetValue();
+  for (SInt64 step = 1; !reaches(above) && step < (SInt64(1) << 62); step *= 2) {
+    below = above;
+    above += step;
+  }
+  while (above - below > 1) {
+    const SInt64 middle = below + (above - below) / 2;
+    (reaches(middle) ? above : below) = middle;
+  }
+  return Time(above, base);
 }
 
 SInt32 FilmInputNode::SourceFrameToCompFrame(SInt32 frame) const {
-  NodeGraph* graph = GetNodeGraph();
   const SInt64 index = SInt64(frame) - (mSource ? mSource->GetFirstFrameNumber() : 0);
-  if (!IsStretched()) {
-    const SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
-    return SInt32(std::clamp<SInt64>(first + index, INT32_MIN, INT32_MAX));
-  }
   // The first composition frame that starts once the clip's frame shows.
   const Time at = SourceFrameToTime(SInt32(std::clamp<SInt64>(index, INT32_MIN, INT32_MAX)));
   const Time base = BaseTime();
@@ -222,6 +246,12 @@ void FilmInputNode::ListenToMessage(MessageT message, void* ioParam) {
   }
   if (message == msg_SourceFramesChanged) {
     NoteFramesChanged(static_cast<const SourceFramesChanged*>(ioParam));
+    return;
+  }
+  if (message == msg_SourceSettingsApplied) {
+    // Another rate shows other frames at the same times: the keys tell them apart, the
+    // composition's views are told to draw again.
+    if (NodeGraph* graph = GetNodeGraph()) graph->NotifyChanged();
     return;
   }
   if (message != msg_SourceFrameShown || ioParam == nullptr || mSource == nullptr) return;
@@ -280,9 +310,10 @@ SInt32 FilmInputNode::GetSpanFrameCount() const {
   NodeGraph* graph = GetNodeGraph();
   const CompGraph* composition = graph ? graph->GetComposition() : nullptr;
   if (count == 1 && composition != nullptr) return std::max<SInt32>(1, composition->GetDuration());
-  if (count < 1 || !IsStretched()) return count;
-  // The frames that start within the stretched length; at least one.
-  Time length = mSpanLength;
+  if (count < 1) return count;
+  // The frames that start within the clip's length at its own rate, or the stretched length; at
+  // least one.
+  Time length = IsStretched() ? mSpanLength : GetSourceLength(BaseTime());
   length.ConvertTo(BaseTime());
   const SInt64 frames = length.GetValue() / length.GetFrameDuration() + 1;
   return SInt32(std::clamp<SInt64>(frames, 1, INT32_MAX));

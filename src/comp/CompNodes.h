@@ -50,6 +50,10 @@ class ClipFrameSource {
   // The project's clip behind the source, for what asks of the clip itself (may its frames be
   // painted); null for a source that is no clip, or whose clip is gone.
   virtual Clip* GetSourceClip() const { return nullptr; }
+  // The clip's own rate as a time base: a frame lasts duration / scale seconds. 0 for a source
+  // without one: it runs at its composition's rate, one frame a composition frame.
+  virtual SInt64 GetFrameDuration() const { return 0; }
+  virtual SInt64 GetTimeScale() const { return 0; }
 };
 
 // The clip's frames whose pixels changed: the area (full-frame pixels, left, top, right, bottom)
@@ -63,15 +67,21 @@ struct SourceFramesChanged {
 // numbers (the clip's own msg_ClipFollowFrame).
 enum : MessageT { msg_SourceFrameShown = 9905 };
 
+// The clip's settings were applied (the clip's own msg_ClipSettingsApplied): its rate, and with
+// it what each time shows, may be new.
+enum : MessageT { msg_SourceSettingsApplied = 9909 };
+
 // Listens to its clip: a shown frame (msg_SourceFrameShown) moves the composition's current time
 // to where that frame shows, when the node's layer is in a composition; changed pixels
 // (msg_SourceFramesChanged) mark that area changed at every time showing those frames (the whole
 // frames while the layer blurs), so only the area is drawn again down the graph.
 //
-// Time: the clip's frames follow one another one composition frame apart from the source offset,
+// Time: the clip's frames follow one another at the clip's own rate from the start of the layer's
+// first frame (a 24 fps clip in a 30 fps composition shows its frame 24, 0 first, one second in),
 // unless the layer is stretched (SetSpan with another length): then the clip's length, as the
 // time from its first frame's start to its last frame's end less one unit, is mapped onto the
-// span's length, and a composition time shows a fractional source position. Frame blending mixes
+// span's length. Either way a composition time shows a fractional source position, the time
+// converted into the clip's units by truncation and counted in its frames. Frame blending mixes
 // the two frames either side of that position; without it the earlier one shows. An interlaced
 // clip in a composition that renders fields shows one field at a time, line-doubled: the first
 // half of each frame's time its dominant field, the second half the other.
@@ -99,7 +109,7 @@ class FilmInputNode : public CompNode, public LListener {
   // the offset; the clip's own length, or an unset one, takes the stretch away.
   const Time& GetStretchedLength() const { return mSpanLength; }
   void SetStretchedLength(const Time& length);
-  // The clip's length in t's base: its frames one composition frame each, less one unit.
+  // The clip's length at its own rate, less one unit of it, converted into base's base.
   Time GetSourceLength(const Time& base) const;
 
   // The composition frames since the offset (0 the first the layer shows); -1 before it.
@@ -112,22 +122,24 @@ class FilmInputNode : public CompNode, public LListener {
   // The clip's frame (0 first) shown at t (for a still, every layer frame shows its one frame
   // and counts as itself); -1 before the offset.
   SInt32 TimeToSourceFrame(const Time& t) const;
-  // The composition frame (1 at time 0) that first shows the clip's frame number `frame`.
+  // The composition frame (1 at time 0) that first shows the clip's frame number `frame` (one the
+  // composition steps over, such as every other frame of a 60 fps clip in a 30 fps composition,
+  // gives the frame after it).
   SInt32 SourceFrameToCompFrame(SInt32 frame) const;
-  // The time the clip's frame (0 first) starts to show at.
+  // The first time, in the composition's base, that shows the clip's frame (0 first).
   Time SourceFrameToTime(SInt32 frame) const;
 
   // The layer's in and out points as its frames (0 first, counted from the offset) it shows first
   // and last; out is -1 while the layer runs to the clip's end, so an untrimmed layer follows its
-  // clip's length. Unstretched, the layer's frames are the clip's.
+  // clip's length. They count composition frames, whatever the clip's rate.
   SInt32 GetTrimIn() const { return mTrimIn; }
   SInt32 GetTrimOut() const { return mTrimOut; }
   bool IsTrimmed() const { return mTrimIn != 0 || mTrimOut != -1; }
   // Cut to the layer: in within its frames, out from in to its last frame (its last kept as -1).
   // Without a clip of frames the layer is untrimmed.
   void SetTrim(SInt32 in, SInt32 out);
-  // How many composition frames from the offset the layer can show: the clip's frames (as
-  // stretched), or for a still (a clip of one frame) the composition's duration, so that the
+  // How many composition frames from the offset the layer can show: those that start within the
+  // clip's length at its own rate (or the stretched length), or for a still (a clip of one frame) the composition's duration, so that the
   // still lasts as long as the composition. A still outside a composition counts its one frame.
   SInt32 GetSpanFrameCount() const;
   // Whether the layer shows its frame (-1, before the clip, is never shown).
@@ -161,6 +173,11 @@ class FilmInputNode : public CompNode, public LListener {
   };
   Shown ShownAt(const Time& t) const;
   Time BaseTime() const;
+  // The clip's own time base (value 0), the composition's for a source without a rate.
+  Time ClipBase() const;
+  // How far into the clip t is, in the clip's units from its first frame's start (negative
+  // before a stretched layer's offset); the clip's frame is this over its frame duration.
+  SInt64 SourceUnitsAt(const Time& t) const;
   // 'asrt' without a record.
   void NoteFramesChanged(const SourceFramesChanged* change);
   // Whether the frames shown are line-doubled fields.

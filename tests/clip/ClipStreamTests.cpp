@@ -147,6 +147,21 @@ TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
   EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("clip-v4.cpj"));
 }
 
+// The rate set in the clip's settings is the clip's: reopened, the footage's own (24 here) does
+// not take its place.
+TEST_F(ClipStreamTest, TheClipsOwnRateSurvivesASaveAndReopen) {
+  std::unique_ptr<Clip> clip(new Clip(Spec(Footage("proj")), kRawFootageType));
+  ASSERT_EQ(clip->GetFrameRate(), 24.0);
+  clip->SetFrameRate(25.0);
+  Save(ProjectFile("proj"), *clip, ClipSettings{ClipRef(clip.get())});
+  std::unique_ptr<Clip> back;
+  std::unique_ptr<ClipSettings> backSettings;
+  Load(ProjectFile("proj"), &back, &backSettings);
+  EXPECT_EQ(back->GetTimeScale(), 25000);
+  EXPECT_EQ(back->GetFrameDuration(), 1000);
+  EXPECT_FALSE(back->IsFootageOffline());
+}
+
 // A clip's tracker set saved in its record: two trackers, one with tracked points, one untouched.
 // Every field of a tracker is in its saved record, so equal records are equal trackers.
 namespace {

@@ -2,6 +2,9 @@
 // interlaced footage under field rendering, and footage pixel aspect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +148,218 @@ TEST_F(TimeTest, SpanOffsetAndFramesOfAStretchedLayer) {
   EXPECT_EQ(BlueAt(At(0)), 20);
   FilmInputNode none;
   EXPECT_THROW(none.SetSpan(Span(0, 100)), LException);
+}
+
+// Frame f in blue (low byte) and green (high byte), red 0; the background is red.
+void Counted(SInt32 frame, SInt32, SInt32, UInt8* p) {
+  p[0] = UInt8(frame & 0xFF);
+  p[1] = UInt8(frame >> 8);
+  p[2] = 0;
+  p[3] = 255;
+}
+
+// A clip with a rate of its own, numbered from 1 as a numbered file run is, whose frames can be
+// painted in place and are announced as the clip announces them. No change counts: only the
+// announcement tells the composition.
+struct RatedClip : PatternClip {
+  RatedClip(ObjectID id, SInt32 count, SInt64 duration, SInt64 scale)
+      : PatternClip(id, 4, 4, Counted, count), frameDuration(duration), timeScale(scale) {
+    keep = true;
+  }
+  SInt64 GetFrameDuration() const override { return frameDuration; }
+  SInt64 GetTimeScale() const override { return timeScale; }
+  SInt32 GetFirstFrameNumber() const override { return 1; }
+  LBroadcaster* GetFrameBroadcaster() override { return &broadcaster; }
+  // Frame `frame` (0 first) painted white all over.
+  void Paint(SInt32 frame) {
+    CompFramePtr f = GetClipFrame(frame);
+    std::fill(f->mPixels.begin(), f->mPixels.end(), UInt8(255));
+    SourceFramesChanged change{0, 0, 4, 4, frame + 1, frame + 1};
+    broadcaster.BroadcastMessage(msg_SourceFramesChanged, &change);
+  }
+  SInt64 frameDuration, timeScale;
+  LBroadcaster broadcaster;
+};
+
+struct RateTest : ::testing::Test {
+  CountingIDs ids;
+  ScriptedServices services;
+  MemoryFrameStore store;
+  NodeGraph graph{&services, &store};
+  void SetUp() override {
+    graph.SetCompRect({0, 0, 4, 4});
+    graph.SetBackgroundColor({0xFF00, 0, 0});
+  }
+  // The clip frame (0 first) the composite shows at composition frame n, -1 for the background,
+  // -2 for white.
+  int ShownAt(SInt32 n) {
+    CompFramePtr frame = graph.GetFrame(graph.FrameToTime(n));
+    if (!frame) return -3;
+    const UInt8* p = frame->Pixel(0, 0);
+    if (p[0] == 255 && p[1] == 255 && p[2] == 255) return -2;
+    return p[2] != 0 ? -1 : p[0] + 256 * p[1];
+  }
+};
+
+// A clip plays at its own rate: each composition frame shows the clip's frame of that moment,
+// the clip's time truncated to its frames. Back from a clip frame, the first composition frame
+// that shows it (or the one after it, for a frame the composition steps over).
+TEST_F(RateTest, AClipPlaysAtItsOwnRateInACompositionOfAnother) {
+  struct Shown {
+    SInt32 compFrame;  // 1 at time 0
+    int clipFrame;     // 0 first
+  };
+  struct Back {
+    SInt32 clipFrame;  // 0 first
+    SInt32 compFrame;
+  };
+  struct Case {
+    const char* what;
+    SInt64 clipScale, compScale;  // both at 1000 units a frame
+    SInt32 count;
+    SInt64 stretched;  // the span's length in composition units; 0 unstretched
+    SInt32 spanFrames;
+    std::vector<Shown> shown;
+    std::vector<Back> back;
+  };
+  const Case cases[] = {
+      // Four clip frames to five composition frames: frame 30 shows clip frame 24 (23, 0 first)
+      // and the next second starts on clip frame 24 (0 first).
+      {"24 in 30",
+       24000,
+       30000,
+       48,
+       0,
+       60,
+       {{1, 0}, {2, 0}, {3, 1}, {5, 3}, {6, 4}, {30, 23}, {31, 24}, {60, 47}, {61, -1}},
+       {{0, 1}, {1, 3}, {4, 6}, {23, 30}, {24, 31}}},
+      {"25 in 30",
+       25000,
+       30000,
+       50,
+       0,
+       60,
+       {{2, 0}, {3, 1}, {7, 5}, {30, 24}, {31, 25}, {60, 49}},
+       {{1, 3}, {5, 7}, {25, 31}}},
+      // A clip a thousandth slower: its frame 1 starts just after composition frame 2, so frame 0
+      // shows twice, and frame 999 shows at frames 1001 and 1002.
+      {"29.97 in 30",
+       29970,
+       30000,
+       2000,
+       0,
+       2003,
+       {{1, 0}, {2, 0}, {3, 1}, {1001, 999}, {1002, 999}, {1003, 1000}},
+       {{1, 3}, {999, 1001}, {1000, 1003}}},
+      // Faster than the composition: five clip frames to four, clip frame 4 never shows.
+      {"30 in 24",
+       30000,
+       24000,
+       60,
+       0,
+       48,
+       {{2, 1}, {3, 2}, {4, 3}, {5, 5}, {25, 30}, {48, 58}},
+       {{3, 4}, {4, 5}, {5, 5}, {30, 25}}},
+      {"60 in 30",
+       60000,
+       30000,
+       120,
+       0,
+       60,
+       {{1, 0}, {2, 2}, {31, 60}, {60, 118}},
+       {{2, 2}, {3, 3}, {4, 3}}},
+      // Stretched to twice its two seconds: two and a half composition frames a clip frame.
+      {"24 in 30 stretched twice",
+       24000,
+       30000,
+       48,
+       119999,
+       120,
+       {{2, 0}, {4, 1}, {9, 3}, {62, 24}, {120, 47}},
+       {{1, 4}, {3, 9}}},
+  };
+  UInt32 serial = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RatedClip clip({1, ++serial}, c.count, 1000, c.clipScale);
+    graph.SetCurrentTime(Time(0, 1000, c.compScale));
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+    FilmInputNode& input = layer.GetInputNode();
+    if (c.stretched) input.SetSpan(Range<Time>(Time(0, 1000, c.compScale),
+                                               Time(c.stretched, 1000, c.compScale)));
+    EXPECT_EQ(input.IsStretched(), c.stretched != 0);
+    EXPECT_EQ(input.GetSpanFrameCount(), c.spanFrames);
+    for (const Shown& s : c.shown) {
+      SCOPED_TRACE(testing::Message() << "composition frame " << s.compFrame);
+      const Time t = graph.FrameToTime(s.compFrame);
+      if (s.clipFrame >= 0) {
+        EXPECT_EQ(input.TimeToSourceFrame(t), s.clipFrame);
+        EXPECT_EQ(std::floor(input.TimeToSourcePosition(t)), s.clipFrame);
+      }
+      EXPECT_EQ(ShownAt(s.compFrame), s.clipFrame);
+    }
+    for (const Back& b : c.back) {
+      SCOPED_TRACE(testing::Message() << "clip frame " << b.clipFrame);
+      // In the clip's numbers, which start at 1.
+      EXPECT_EQ(input.SourceFrameToCompFrame(b.clipFrame + 1), b.compFrame);
+    }
+    // The layer's span ends where its frames do, and taking it back unstretches nothing.
+    const Range<Time> span = input.GetSpan();
+    EXPECT_EQ(graph.TimeToFrame(span.GetEnd()), c.spanFrames);
+    input.SetSpan(span);
+    EXPECT_EQ(input.IsStretched(), c.stretched != 0);
+    EXPECT_EQ(input.GetSpanFrameCount(), c.spanFrames);
+    std::unique_ptr<CompLayer> removed = graph.RemoveLayer(layer.GetObjectID());
+  }
+}
+
+// A painted clip frame draws again every composition frame that shows it, and only those; new
+// clip settings tell the composition.
+TEST_F(RateTest, PaintingAClipFrameRedrawsTheCompositionFramesThatShowIt) {
+  struct Case {
+    bool blend;
+    SInt32 compFrame, painted;  // painted: the clip's frame, 0 first
+    bool changes;
+  };
+  // A 24 fps clip in 30 fps: composition frame n shows clip frame (n - 1) x 0.8.
+  const Case cases[] = {
+      {false, 6, 4, true},  {false, 7, 4, true},  // 4.0 and 4.8
+      {false, 5, 4, false}, {false, 8, 4, false}, {false, 3, 1, true}, {false, 2, 1, false},
+      // Blended, a frame mixes into the time before it too: 6.4 mixes frame 7 into frame 6.
+      {true, 9, 7, true},   {true, 10, 7, true},  {true, 8, 7, false}, {true, 11, 7, false},
+  };
+  UInt32 serial = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "frame " << c.compFrame << " painted " << c.painted
+                                    << (c.blend ? " blended" : ""));
+    RatedClip clip({1, ++serial}, 48, 1000, 24000);
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+    layer.SetFrameBlend(c.blend);
+    const Time t = graph.FrameToTime(c.compFrame);
+    const std::vector<UInt8> before = graph.GetFrame(t)->mPixels;
+    clip.Paint(c.painted);
+    const std::vector<UInt8> drawn = graph.GetFrame(t)->mPixels;
+    EXPECT_EQ(drawn != before, c.changes);
+    layer.GetInputNode().InvalidateRange(Range<Time>());
+    EXPECT_EQ(graph.GetFrame(t)->mPixels, drawn);
+    std::unique_ptr<CompLayer> removed = graph.RemoveLayer(layer.GetObjectID());
+  }
+
+  RatedClip clip({1, 5}, 48, 1000, 24000);
+  graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  EXPECT_EQ(ShownAt(31), 24);
+  struct Counter : LListener {
+    int count = 0;
+    void ListenToMessage(MessageT message, void*) override {
+      if (message == msg_CompChanged) ++count;
+    }
+  } counter;
+  graph.AddListener(&counter);
+  clip.timeScale = 25000;
+  clip.broadcaster.BroadcastMessage(msg_SourceSettingsApplied, nullptr);
+  EXPECT_EQ(counter.count, 1);
+  EXPECT_EQ(ShownAt(31), 25);
+  graph.RemoveListener(&counter);
 }
 
 TEST_F(TimeTest, FrameBlendingFollowsTheLayerTheOverrideAndNeverThePaintLayer) {

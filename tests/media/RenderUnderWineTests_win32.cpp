@@ -135,6 +135,8 @@ bool WriteProject(const std::string& name) {
     clip->SetFrameRange(ClipFrameRange{false, 1, kFrames});
     clip->GetInOutRange() = ClipFrameRange{false, 1, kFrames};
     clip->GetLoadRange() = ClipFrameRange{false, 1, kFrames};
+    // At the composition's rate, one clip frame a composition frame.
+    clip->SetFrameRate(30.0);
     project->AddClip(ClipRef(clip));
     clips.push_back(clip);
   }

@@ -1026,6 +1026,8 @@ TEST_F(PlayerCompositionTest, AFrameThatCannotRenderStopsThePlayAndClearsPlaying
 // With Match Comp To Clip on, the clip's frame moves the compositions made of it; the composition
 // window's caption follows.
 TEST_F(PlayerCompositionTest, AFollowedClipsStepMovesItsCompositionsTime) {
+  // At the composition's rate, one clip frame a composition frame.
+  mClip->SetFrameRate(30.0);
   ClipLayerSource shot(*mClip);
   CompLayer& layer = mComposition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&shot));
   Follow(&View());

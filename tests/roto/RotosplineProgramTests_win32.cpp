@@ -110,6 +110,8 @@ bool WriteProject(const std::string& name, SInt32 frames = 1, int width = kClipW
   clip->SetFrameRange(ClipFrameRange{false, 1, frames});
   clip->GetInOutRange() = ClipFrameRange{false, 1, frames};
   clip->GetLoadRange() = ClipFrameRange{false, 1, frames};
+  // At the composition's rate, one clip frame a composition frame.
+  clip->SetFrameRate(30.0);
   project->AddClip(ClipRef(clip));
   auto* composition = new CorvaxCompGraph();
   composition->SetName("Composite 1");

@@ -43,6 +43,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
+#include "tests/viewers/ClipProject_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 #include "track/ClipTrackers.h"
 #include "viewers/comp/LayerDrag.h"
@@ -144,6 +145,62 @@ bool WriteProject(const std::string& name, bool redLayer = true, bool withCompos
   }
   project->AddComposition(composition);
   return SaveAndClose(doc, folder + "\\" + name);
+}
+
+// A numbered PNG run count0001.png .. count0048.png, 40 x 30, frame n a solid of red 5 n over
+// green 0x80 and blue 0x40, its clip set to 24 frames a second, the one layer of a 30 fps
+// composition of 60 frames (centred in its 200 x 150).
+constexpr int kRunFrames = 48;
+bool WriteRateProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  for (int n = 1; n <= kRunFrames; ++n) {
+    std::vector<UInt8> rgb;
+    for (int i = 0; i < 40 * 30; ++i) rgb.insert(rgb.end(), {UInt8(5 * n), 0x80, 0x40});
+    char file[32];
+    std::snprintf(file, sizeof file, "\\count%04d.png", n);
+    if (!SavePng(folder + file, 40, 30, rgb)) return false;
+  }
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* clip = new Clip();
+  clip->SetName("count0001.png");
+  clip->SetFootage(SpecOf(folder + "\\count0001.png"), 'PNGf');
+  clip->SetFullRect(Rect{0, 0, 30, 40});
+  const ClipFrameRange frames{false, 1, kRunFrames};
+  clip->SetFrameRange(frames);
+  clip->GetInOutRange() = frames;
+  clip->GetLoadRange() = frames;
+  clip->SetFrameRate(24.0);
+  project->AddClip(ClipRef(clip));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  composition->SetFrameRate(30.0);
+  composition->SetDuration(60);
+  ClipLayerSource source(*clip);
+  composition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&source));
+  project->AddComposition(composition);
+  return SaveAndClose(doc, folder + "\\" + name);
+}
+
+// The number of the run's frame a window shows (red / 5 of its pixels of green 0x80 and blue
+// 0x40), -1 when none shows.
+int ShownRunFrame(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  int shown = -1;
+  for (int y = 0; y < client.bottom && shown < 0; y += 3)
+    for (int x = 0; x < client.right && shown < 0; x += 3) {
+      const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y);
+      if (GetGValue(c) == 0x80 && GetBValue(c) == 0x40 && GetRValue(c) % 5 == 0)
+        shown = GetRValue(c) / 5;
+    }
+  ReleaseDC(nullptr, screen);
+  return shown;
 }
 
 // The screen rectangle of the pixels of one colour inside a window's client area; empty when
@@ -1877,3 +1934,41 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
 int main(int argc, char** argv) {
   return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
 }
+
+namespace {
+
+// A 24 fps clip in a 30 fps composition plays at its own speed: stepped frame by frame with X in
+// the composition window, composition frame n shows the clip's frame 1 + (n - 1) x 0.8 (rounded
+// down), so frame 30 shows clip frame 24 and frame 31, one second in, frame 25
+// (build/rate-frame30.png).
+TEST_F(CompWindowUnderWine, A24FpsClipInA30FpsCompositionPlaysAtItsOwnSpeed) {
+  ASSERT_TRUE(WriteRateProject("rate.cpj"));
+  Start("\"rate.cpj\"");
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  auto waitShows = [&](int number) {
+    WaitFor([&] { return ShownRunFrame(window) == number ? window : nullptr; }, 10000);
+    return ShownRunFrame(window);
+  };
+  ASSERT_EQ(waitShows(1), 1) << "frame 1 does not show the clip's first frame";
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Sleep(300);
+  for (int n = 2; n <= 31; ++n) {
+    Chord({'X'});
+    const int expected = 1 + (n - 1) * 4 / 5;
+    ASSERT_EQ(waitShows(expected), expected) << "composition frame " << n;
+    if (n == 30) {
+      GetWindowRect(window, &frame);
+      EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rate-frame30.png", frame));
+    }
+  }
+  QuitSavingNothing();
+}
+
+}  // namespace

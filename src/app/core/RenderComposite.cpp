@@ -26,8 +26,9 @@
 
 SInt32 CompositionLastFrame(const CorvaxCompGraph& composition) {
   const NodeGraph& graph = composition.GetNodeGraph();
-  // A layer's clip frames last one frame of the engine's time base each; the render's frames
-  // last one frame of the composition's rate, so the two meet in seconds.
+  // A layer lasts the frames of the engine's time base its clip covers at the clip's own rate (or
+  // stretched); the render's frames last one frame of the composition's rate, so the two meet in
+  // seconds. A still counts its one frame.
   const Time& base = graph.GetCurrentTime();
   const double frameSeconds =
       base.IsUnset() ? 0.0 : double(base.GetFrameDuration()) / double(base.GetTimeScale());
@@ -38,7 +39,8 @@ SInt32 CompositionLastFrame(const CorvaxCompGraph& composition) {
     if (clip == nullptr) continue;
     const Time& offset = input.GetSourceOffset();
     const double start = offset.IsUnset() ? 0.0 : offset.GetSeconds();
-    end = std::max(end, start + clip->GetFrameCount() * frameSeconds);
+    const SInt32 frames = clip->GetFrameCount() == 1 ? 1 : input.GetSpanFrameCount();
+    end = std::max(end, start + frames * frameSeconds);
   }
   // Frames within a microsecond of the end do not count as begun.
   const SInt32 last = SInt32(std::ceil(end * composition.GetFrameRate() - 1e-6));

@@ -91,6 +91,15 @@ class ClipSource : public ClipFrameSource {
     return clip ? clip->GetCurrentFrame() : -1;
   }
   LBroadcaster* GetFrameBroadcaster() override { return mProject.FindClip(mID); }
+  // The clip's own rate; a clip gone since runs at the composition's.
+  SInt64 GetFrameDuration() const override {
+    const Clip* clip = mProject.FindClip(mID);
+    return clip ? clip->GetFrameDuration() : 0;
+  }
+  SInt64 GetTimeScale() const override {
+    const Clip* clip = mProject.FindClip(mID);
+    return clip ? clip->GetTimeScale() : 0;
+  }
   UInt32 GetChangeCount(SInt32 frame) const override {
     Clip* clip = mProject.FindClip(mID);
     if (!clip || frame < 0 || frame >= GetFrameCount()) return 0;

@@ -390,6 +390,9 @@ UInt64 CompView::GeometryStamp() const {
     const ObjectID id = clip != nullptr ? clip->GetClipID() : ObjectID{0, 0};
     mix(id.stamp);
     mix(id.serial);
+    // Its rate, which says what each time shows: new clip settings or their undo.
+    mix(clip != nullptr ? double(clip->GetFrameDuration()) : 0.0);
+    mix(clip != nullptr ? double(clip->GetTimeScale()) : 0.0);
     // Its place in time and its in and out points, moved or trimmed (or undone) in the timeline.
     const FilmInputNode& input = layer.GetInputNode();
     mix(double(input.GetSourceOffset().GetValue()));
