@@ -450,6 +450,31 @@ TEST_F(TimeTest, ShutterSamplesComeFromTheCompositionsSettings) {
   EXPECT_EQ(geometry.GetSampleTimes(At(3000)).size(), 1u);
 }
 
+// The graph counts a composition's frames in its own base whatever the composition's rate: a
+// clip plays against the composition's rate, one frame a composition frame at the same rate.
+TEST_F(RateTest, AClipPlaysAgainstTheCompositionsOwnRate) {
+  struct Case {
+    const char* what;
+    SInt64 clipDuration, clipScale;
+    std::vector<std::pair<SInt32, SInt32>> shown;  // composition frame (1 first), clip frame (0)
+  };
+  const Case cases[] = {
+      {"29.97 in 29.97", 1001, 30000, {{1, 0}, {2, 1}, {3, 2}, {1000, 999}, {1001, 1000}}},
+      {"23.976 in 29.97", 1001, 24000, {{1, 0}, {2, 0}, {3, 1}, {30, 23}, {31, 24}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CorvaxCompGraph composition;
+    composition.SetTimeBase(1001, 30000);
+    RatedClip clip({1, 9}, 2000, c.clipDuration, c.clipScale);
+    NodeGraph& graph = composition.GetNodeGraph();
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+    for (const auto& [compFrame, clipFrame] : c.shown)
+      EXPECT_EQ(layer.GetInputNode().TimeToSourceFrame(graph.FrameToTime(compFrame)), clipFrame)
+          << "composition frame " << compFrame;
+  }
+}
+
 TEST_F(TimeTest, ACompositionsShutterReachesItsRenderAndItsKeys) {
   CorvaxCompGraph composition;
   EXPECT_EQ(composition.GetNodeGraph().GetMotionBlur().offset, 0);
