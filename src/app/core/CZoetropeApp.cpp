@@ -514,6 +514,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   BuildPalette(Palette::SuperClone);
   mEffectControls = std::make_unique<EffectControlsPalette>(
       mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"));
+  mEffectControls->GetManager().SetChangeListener([] {
+    if (CorvaxCompGraph* composition = CurrentComposition()) ShowCompositionChange(*composition);
+  });
   mSplash.reset();
   ResetSuperCloneState();
   SetStrokeRecording(false);

@@ -27,6 +27,9 @@ bool TimelineWindowInFront();
 bool ShowTimelineWindow(CorvaxCompGraph& composition);
 // The current composition's open window in front of the timeline.
 void BringCompositionWindowForward();
+// After an edit of the composition made outside its windows (the effect controls): its timeline
+// rows and its window's picture follow.
+void ShowCompositionChange(CorvaxCompGraph& composition);
 // The frame's active document window is the current composition's window, or the curve editor
 // (what Windows > Composite and Curve Editor check).
 bool CompositionWindowInFront();

@@ -378,6 +378,8 @@ CorvaxCompGraph* FrontTimelineComposition() {
   return front != nullptr ? front->composition : nullptr;
 }
 
+void ShowCompositionChange(CorvaxCompGraph& composition) { CompositionChanged(composition); }
+
 void BringCompositionWindowForward() {
   CorvaxCompGraph* composition = CurrentComposition();
   CompViewDoc* doc = composition ? FindCompViewDoc(*composition) : nullptr;
