@@ -80,18 +80,28 @@ const CompLayer* PluginPaletteManager::ChosenLayer(bool* effectSelected) const {
         *effectSelected = true;
         return &mGraph->GetLayer(i);
       }
+  const std::vector<const CompLayer*> from =
+      mLayerSelection ? mLayerSelection() : std::vector<const CompLayer*>();
   for (SInt32 i = mGraph->GetLayerCount(); i-- > 0;)
-    if (mGraph->GetLayer(i).IsSelected() && mGraph->GetLayer(i).GetEffectCount() > 0)
+    if (IsLayerSelected(mGraph->GetLayer(i), from) && mGraph->GetLayer(i).GetEffectCount() > 0)
       return &mGraph->GetLayer(i);
   return nullptr;
+}
+
+bool PluginPaletteManager::IsLayerSelected(const CompLayer& layer,
+                                           const std::vector<const CompLayer*>& from) const {
+  if (!mLayerSelection) return layer.IsSelected();
+  return std::find(from.begin(), from.end(), &layer) != from.end();
 }
 
 std::vector<const void*> PluginPaletteManager::SelectionNow() const {
   std::vector<const void*> selected;
   if (!mGraph) return selected;
+  const std::vector<const CompLayer*> from =
+      mLayerSelection ? mLayerSelection() : std::vector<const CompLayer*>();
   for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
     const CompLayer& layer = mGraph->GetLayer(i);
-    if (layer.IsSelected()) selected.push_back(&layer);
+    if (IsLayerSelected(layer, from)) selected.push_back(&layer);
     for (CompEffectNode* node : EffectsOf(&layer))
       if (node->IsSelected()) selected.push_back(node);
   }
@@ -164,7 +174,15 @@ void PluginPaletteManager::ShowLayer(const CompLayer* layer, bool open) {
     mView->SetEffects(effects, size);
   mView->ResizeFrameTo(size.width, size.height);
   const SInt16 height = SInt16(size.height + kTitleExtra);
-  const std::string title = layer ? "Effect Controls: " + layer->GetName() : "No Custom UI";
+  std::string title = "No Custom UI";
+  if (layer) {
+    // A layer without a name goes by its number, the top one first.
+    std::string name = layer->GetName();
+    for (SInt32 i = 0; name.empty() && i < mGraph->GetLayerCount(); ++i)
+      if (&mGraph->GetLayer(i) == layer)
+        name = "Layer " + std::to_string(mGraph->GetLayerCount() - i);
+    title = "Effect Controls: " + name;
+  }
   Str255 text;
   StdStringToPStr(title, text);
   mWindow->Hide();

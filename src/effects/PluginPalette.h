@@ -2,7 +2,7 @@
 // composition it watches, each with its rows (the host's for the standard parameters, the
 // plug-in's where it draws its own). The layer is that of the first selected effect (the top
 // layer first, each layer's effects in order), else the top selected layer; the window is titled
-// "Effect Controls: " and the layer's name and sized to the rows, or titled "No Custom UI" when no
+// "Effect Controls: " and the layer's name (or "Layer " and its number from the top) and sized to the rows, or titled "No Custom UI" when no
 // layer with effects is chosen. Choosing an effect opens the palette; selecting a layer shows its
 // effects in a palette already open.
 //
@@ -57,6 +57,10 @@ class PluginPaletteManager {
   const CompLayer* GetShownLayer() const { return mLayer; }
   // What the host's rows run after each change of a value.
   void SetChangeListener(std::function<void()> changed);
+  // Where the selected layers come from (the timeline's rows, say); without one, the layers the
+  // composition marks selected.
+  using LayerSelection = std::function<std::vector<const CompLayer*>()>;
+  void SetLayerSelection(LayerSelection selection) { mLayerSelection = std::move(selection); }
   const std::vector<CompEffectNode*>& GetCandidates() const { return mCandidates; }
 
  private:
@@ -66,6 +70,7 @@ class PluginPaletteManager {
   std::vector<const void*> SelectionNow() const;
   static std::vector<CompEffectNode*> EffectsOf(const CompLayer* layer);
   bool HoldsLayer(const CompLayer* layer) const;
+  bool IsLayerSelected(const CompLayer& layer, const std::vector<const CompLayer*>& from) const;
 
   LWindow* mWindow = nullptr;
   AEPluginCustomUIView* mView = nullptr;
@@ -74,6 +79,7 @@ class PluginPaletteManager {
   // The selected effects and layers at the last sync.
   std::vector<const void*> mSelected;
   const CompLayer* mLayer = nullptr;
+  LayerSelection mLayerSelection;
   bool mSized = false;
 };
 

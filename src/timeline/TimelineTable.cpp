@@ -1009,7 +1009,9 @@ std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
 namespace {
 
 // Animation on or off inside an open state change. Off only switches keyframing off: the keys
-// stay, unused, and the parameter shows its static value until it is animated again.
+// stay, unused, and the parameter shows its static value until it is animated again. On puts a
+// key of the value at t there when the parameter has no keys yet (so a value set at another
+// frame animates from it), and always with `addKey`.
 void SetAnimated(KeyframedParameter& parameter, bool on, const Time& t, bool addKey) {
   if (on == parameter.IsKeyframingEnabled()) return;
   if (!on) {
@@ -1018,7 +1020,7 @@ void SetAnimated(KeyframedParameter& parameter, bool on, const Time& t, bool add
   }
   std::unique_ptr<ParameterValue> value = parameter.GetValueAt(t).Clone();
   parameter.SetKeyframingEnabled(true);
-  if (addKey) parameter.AddKeyframe(*value, t);
+  if (addKey || parameter.GetKeyframeCount() == 0) parameter.AddKeyframe(*value, t);
 }
 
 }  // namespace

@@ -401,7 +401,8 @@ class CParameterItem : public CLayerTimelineItem {
   bool IsAnimated() const { return mParameter.IsKeyframingEnabled(); }
   // The stopwatch clicked: animation turned over as one undo step. Turning it off switches
   // keyframing off and nothing more (the keys stay for when it is turned on again); turning it on
-  // with `addKey` (Ctrl) puts a key of the current value at the current time. With `wholeNode`
+  // puts a key of the current value at the current time when the parameter has no keys, and with
+  // `addKey` (Ctrl) whatever keys it has. With `wholeNode`
   // (Alt) every parameter of the row's node (a layer's geometry and combine nodes count as one)
   // goes to the opposite of this row's state. 'nilP' with `wholeNode` for a parameter without an
   // owner node. The edit is made; the action to post comes back.

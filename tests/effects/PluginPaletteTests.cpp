@@ -461,6 +461,10 @@ TEST_F(PaletteFixture, ManagerShowsTheSelectedLayersEffectsAndSizesTheWindow) {
   manager.Sync();
   EXPECT_EQ(title(), "No Custom UI");
   EXPECT_EQ(window->GetHeight(), 34);
+  // A source of the selection (the timeline's rows) in place of the layers' own marks.
+  manager.SetLayerSelection([&] { return std::vector<const CompLayer*>{layer}; });
+  manager.Sync();
+  EXPECT_EQ(manager.GetShownLayer(), layer) << "selected where the source says";
 }
 
 // The layer's rows: a title band per effect, the host's rows for its sliders and the plug-in's

@@ -640,12 +640,22 @@ TEST_F(Timeline, TheStopwatchTurnsAnimationOverAsOneUndoStep) {
     return static_cast<const LongParameterValue&>(opacity.GetValueAt(Frames(frame))).GetValue();
   };
 
-  // A plain click: animated, no key yet.
+  // A plain click on a parameter without keys: animated, with the key of the current value at
+  // the current time, so that a value set at another frame animates from it.
   Post(row.ToggleStopwatch(false, false));
   EXPECT_TRUE(row.IsAnimated());
-  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{20}));
+  opacity.SetValue(FixedParameterValue(20000), Frames(30));
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{20, 30}));
+  EXPECT_EQ(value(20), 40000);
+  EXPECT_EQ(value(30), 20000);
+  EXPECT_LT(value(25), 40000) << "between the keys";
+  EXPECT_GT(value(25), 20000) << "between the keys";
+  opacity.DeleteKeyframe(1);
   Undo();
   EXPECT_FALSE(row.IsAnimated());
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  EXPECT_EQ(value(30), 40000);
   undo.Redo();
   EXPECT_TRUE(row.IsAnimated());
   Undo();
