@@ -9,6 +9,7 @@
 #include "anim/PointConversions.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
+#include "comp/CompGraph.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerSwitchActions.h"
 #include "pixel/resample/ResampleBlit.h"
@@ -1730,10 +1731,15 @@ void CLayerTimelineTable::RecalcScale() {
   if (!mGraph) return;
   const SInt32 first = mGraph->TimeToFrame(Time(0, mGraph->GetCurrentTime()));
   SInt32 last = first + kMinimumSpan - 1;
-  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
-    const FilmInputNode& input = mGraph->GetLayer(i).GetInputNode();
-    last = std::max(last,
-                    mGraph->TimeToFrame(input.GetSourceOffset()) + input.GetSpanFrameCount() - 1);
+  if (const CompGraph* composition = mGraph->GetComposition()) {
+    // A composition's frames are its duration's: the time marker stops at its last.
+    last = first + composition->GetDuration() - 1;
+  } else {
+    for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
+      const FilmInputNode& input = mGraph->GetLayer(i).GetInputNode();
+      last = std::max(last, mGraph->TimeToFrame(input.GetSourceOffset()) +
+                                input.GetSpanFrameCount() - 1);
+    }
   }
   // Never a window of no frames: the pixel mapping divides by its length.
   last = std::max(last, first + 1);

@@ -627,8 +627,9 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   std::vector<CompLayer*> GetSelectedLayers() const;
   CompLayer* GetTopmostSelectedLayer() const;
 
-  // The composition's frames: its first frame to the last frame of its longest layer (at least
-  // kMinimumSpan frames, never none).
+  // The composition's frames: its first frame to the last of its duration; for a graph of no
+  // composition, to the last frame of its longest layer (at least kMinimumSpan frames). Never
+  // fewer than two.
   void RecalcScale();
   SInt32 GetCurrentFrame() const { return CRangeIndicator::GetValue(); }
   // The frames the time column shows, kept inside the span and at least two frames apart.

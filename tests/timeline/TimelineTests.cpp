@@ -19,6 +19,7 @@
 #include "base/streams/StreamClassRegistry.h"
 #include "base/undo/UndoStack.h"
 #include "comp/CompActions.h"
+#include "comp/CompGraph.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
 #include "comp/LayerStream.h"
@@ -415,6 +416,26 @@ TEST_F(Timeline, TheSpanReachesTheLongestLayerAndTheCurrentFrameStaysInIt) {
   other->SetCompGraph(&small);
   EXPECT_EQ(other->GetMaximum() - other->GetMinimum() + 1, CLayerTimelineTable::kMinimumSpan);
   EXPECT_THROW(other->SetCompGraph(nullptr), LException);
+
+  // A composition's span is its duration: the ruler's thumb dragged past its end stops at its
+  // last frame, and a new duration is followed.
+  struct Composition : CompGraph {
+    OSType GetStreamTag() const override { return 'tsCG'; }
+    void Write(LStream&, StreamWriter&) const override {}
+    void WriteData(LStream&, StreamWriter&) const override {}
+    void ReadData(LStream&, UInt32, StreamReader&) override {}
+  } composition;
+  composition.SetDuration(40);
+  CLayerTimelineTable* timed = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
+  timed->SetCompGraph(&composition.GetNodeGraph());
+  EXPECT_EQ(timed->GetMinimum(), 1);
+  EXPECT_EQ(timed->GetMaximum(), 40);
+  for (int pass = 0; pass < 20; ++pass) timed->DragRulerTo(32000);
+  EXPECT_EQ(timed->GetCurrentFrame(), 40);
+  EXPECT_EQ(timed->GetEnd(), 40);
+  composition.SetDuration(60);
+  timed->SyncLayerRows();
+  EXPECT_EQ(timed->GetMaximum(), 60);
 }
 
 TEST_F(Timeline, DraggingTheTimeBarMovesTheLayerWithItsKeysUndoably) {
