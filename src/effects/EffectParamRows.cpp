@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "anim/LinkedParameters.h"
 #include "anim/ParameterUIAttributes.h"
 #include "anim/PointConversions.h"
 #include "anim/actions/ParameterActions.h"
@@ -73,28 +74,12 @@ SInt32 KindOf(const KeyframedParameter* parameter) {
 
 PF_ParamIndex LinkedHorizontalOf(CompEffectNode& node, PF_ParamIndex index, const Time& t) {
   KeyframedParameter* row = node.GetEffectParameter(index);
-  const SInt32 kind = KindOf(row);
-  if (kind != kFixedSliderControl && kind != kIntegerSliderControl) return 0;
-  const std::string name = NameOf(*row);
-  const size_t at = name.find("Vertical");
-  if (at == std::string::npos) return 0;
-  std::string partner = name;
-  partner.replace(at, 8, "Horizontal");
-  const size_t count = node.GetHost().Definitions().size();
-  bool linked = false;
-  PF_ParamIndex found = 0;
-  for (PF_ParamIndex i = 1; size_t(i) <= count; ++i) {
-    KeyframedParameter* p = node.GetEffectParameter(i);
-    if (!p) continue;
-    const SInt32 k = KindOf(p);
-    if (k == kCheckboxControl && NameOf(*p) == "Link Vertical") {
-      const auto* on = dynamic_cast<const BoolParameterValue*>(&p->GetValueAt(t));
-      linked = on != nullptr && on->GetValue();
-    } else if (k == kind && NameOf(*p) == partner) {
-      found = i;
-    }
-  }
-  return linked ? found : 0;
+  if (row == nullptr) return 0;
+  const KeyframedParameter* partner =
+      LinkedHorizontalPartner(node.GetKeyframedParameters(), *row, t);
+  for (PF_ParamIndex i = 1; partner && size_t(i) <= node.GetHost().Definitions().size(); ++i)
+    if (node.GetEffectParameter(i) == partner) return i;
+  return 0;
 }
 
 bool HasStandardRow(const KeyframedParameter& parameter) {

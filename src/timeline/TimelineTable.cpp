@@ -7,6 +7,7 @@
 
 #include "anim/ParameterUIAttributes.h"
 #include "anim/PointConversions.h"
+#include "anim/LinkedParameters.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
@@ -637,7 +638,9 @@ std::string CParameterItem::GetValueText() const {
     const std::vector<std::string> items = GetLayerItems();
     return items.at(size_t(GetLayerItem() - 1));
   }
-  return ParameterValueText(mParameter, GetTimeline()->GetCompGraph()->GetCurrentTime());
+  const Time now = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  if (KeyframedParameter* partner = GetLinkedPartner()) return ParameterValueText(*partner, now);
+  return ParameterValueText(mParameter, now);
 }
 
 SInt32 CParameterItem::GetControlKind() const {
@@ -647,8 +650,19 @@ SInt32 CParameterItem::GetControlKind() const {
 
 bool CParameterItem::IsActive() const {
   const CRowItem* parent = GetParent();
-  return parent == nullptr || parent->GetKind() != CEffectItem::kKind ||
-         static_cast<const CEffectItem*>(parent)->IsEffectEnabled();
+  if (parent == nullptr || parent->GetKind() != CEffectItem::kKind) return true;
+  return static_cast<const CEffectItem*>(parent)->IsEffectEnabled() && !GetLinkedPartner();
+}
+
+KeyframedParameter* CParameterItem::GetLinkedPartner() const {
+  const CRowItem* parent = GetParent();
+  if (parent == nullptr || parent->GetKind() != CEffectItem::kKind || !GetTimeline()) return nullptr;
+  const LayerEffectNode& effect = static_cast<const CEffectItem*>(parent)->GetEffect();
+  std::vector<KeyframedParameter*> parameters;
+  for (SInt32 i = 0; i < effect.GetParameterCount(); ++i)
+    parameters.push_back(dynamic_cast<KeyframedParameter*>(&effect.GetParameter(i)));
+  return LinkedHorizontalPartner(parameters, mParameter,
+                                 GetTimeline()->GetCompGraph()->GetCurrentTime());
 }
 
 SInt32 CParameterItem::GetValueFieldCount() const {

@@ -365,8 +365,11 @@ class CParameterItem : public CLayerTimelineItem {
   SInt32 GetControlKind() const;
   // Whether the row has a row of its own for the parameter's kind.
   static bool HasRow(const KeyframedParameter& parameter);
-  // False under a switched-off effect: the row greys and takes no clicks.
+  // False under a switched-off effect, and for an effect's "Vertical" slider while its "Link
+  // Vertical" box is on (it then shows its "Horizontal" partner's value, anim/LinkedParameters.h):
+  // the row greys and takes no clicks.
   bool IsActive() const;
+  KeyframedParameter* GetLinkedPartner() const;
   // The fields the row's value is typed in: 2 for a point, a locked pair and an angle (x and y,
   // revolutions and degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and
   // while inactive.

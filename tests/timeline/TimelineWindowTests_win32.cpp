@@ -134,6 +134,7 @@ bool WriteProject(std::string* why, bool secondComp = false, bool tracker = fals
   auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
   comp->SetBounds(Rect{0, 0, 48, 64});
+  comp->SetDuration(100);  // past the overlay's last frame (80): the ruler's frames are these
   doc->GetProject()->AddComposition(comp);
   ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
   if (source == nullptr) return *why = "clip source", false;
@@ -146,6 +147,7 @@ bool WriteProject(std::string* why, bool secondComp = false, bool tracker = fals
     auto* second = new CorvaxCompGraph();
     second->SetName("Comp 2");
     second->SetBounds(Rect{0, 0, 48, 64});
+    second->SetDuration(100);
     doc->GetProject()->AddComposition(second);
     second->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Single");
   }
@@ -268,6 +270,7 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
   auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
   comp->SetBounds(Rect{0, 0, kModeHeight, kModeWidth});
+  comp->SetDuration(100);
   doc->GetProject()->AddComposition(comp);
   NodeGraph& graph = comp->GetNodeGraph();
   for (size_t i = 0; i < layers.size(); ++i) {
