@@ -1,6 +1,7 @@
 #include "effects/PluginPalette.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/PStrings.h"
@@ -77,7 +78,8 @@ const CompLayer* PluginPaletteManager::ChosenLayer(bool* effectSelected) const {
   for (SInt32 i = mGraph->GetLayerCount(); i-- > 0;)
     for (CompEffectNode* node : EffectsOf(&mGraph->GetLayer(i)))
       if (node->IsSelected()) {
-        *effectSelected = true;
+        // Only an effect that draws in the palette opens it.
+        *effectSelected = (node->GetCustomUIEvents() & PF_CustomEFlag_EFFECT) != 0;
         return &mGraph->GetLayer(i);
       }
   const std::vector<const CompLayer*> from =
@@ -156,14 +158,30 @@ void PluginPaletteManager::ShowEffect(CompEffectNode* node) {
   ShowLayer(layer, node != nullptr && layer != nullptr);
 }
 
+// Named as the first selected effect, else the first; "No Custom UI" for none.
+std::string PluginPaletteManager::TitleFor(const std::vector<CompEffectNode*>& effects) {
+  if (effects.empty()) return "No Custom UI";
+  for (CompEffectNode* node : effects)
+    if (node->IsSelected()) return node->GetDisplayName();
+  return effects.front()->GetDisplayName();
+}
+
 void PluginPaletteManager::ShowLayer(const CompLayer* layer, bool open) {
   if (!mWindow || !mView) return;
   const std::vector<CompEffectNode*> effects = EffectsOf(layer);
   if (effects.empty()) layer = nullptr;
   // A new window showing nothing yet still takes its empty size and title.
+  Str255 text;
+  StdStringToPStr(TitleFor(effects), text);
   if (mSized && layer == mLayer && mView->ShowsAllRows() == !effects.empty() &&
-      effects == mView->GetEffects())
+      effects == mView->GetEffects()) {
+    // The same rows: the title follows the selected effect, and choosing one opens the palette.
+    Str255 shown;
+    mWindow->GetDescriptor(shown);
+    if (std::memcmp(shown, text, size_t(text[0]) + 1) != 0) mWindow->SetDescriptor(text);
+    if (open && !mWindow->IsVisible()) mWindow->Show();
     return;
+  }
   mSized = true;
   mLayer = layer;
   CustomUISize size{kEmptyWidth, kEmptyHeight};
@@ -174,17 +192,6 @@ void PluginPaletteManager::ShowLayer(const CompLayer* layer, bool open) {
     mView->SetEffects(effects, size);
   mView->ResizeFrameTo(size.width, size.height);
   const SInt16 height = SInt16(size.height + kTitleExtra);
-  std::string title = "No Custom UI";
-  if (layer) {
-    // A layer without a name goes by its number, the top one first.
-    std::string name = layer->GetName();
-    for (SInt32 i = 0; name.empty() && i < mGraph->GetLayerCount(); ++i)
-      if (&mGraph->GetLayer(i) == layer)
-        name = "Layer " + std::to_string(mGraph->GetLayerCount() - i);
-    title = "Effect Controls: " + name;
-  }
-  Str255 text;
-  StdStringToPStr(title, text);
   mWindow->Hide();
   mWindow->SetDescriptor(text);
   mWindow->SetMinMaxSize(Rect{height, size.width, height, kMaxWidth});

@@ -2,9 +2,10 @@
 // composition it watches, each with its rows (the host's for the standard parameters, the
 // plug-in's where it draws its own). The layer is that of the first selected effect (the top
 // layer first, each layer's effects in order), else the top selected layer; the window is titled
-// "Effect Controls: " and the layer's name (or "Layer " and its number from the top) and sized to the rows, or titled "No Custom UI" when no
-// layer with effects is chosen. Choosing an effect opens the palette; selecting a layer shows its
-// effects in a palette already open.
+// with the display name of the layer's first selected effect (else its first) and sized to the
+// rows, or titled "No Custom UI" when no layer with effects is chosen. Choosing an effect that
+// draws in the palette opens it; other choices show their layer's effects in a palette already
+// open.
 //
 // The candidates are the effects whose plug-ins registered custom UI for the effect window
 // (PF_CustomEFlag_EFFECT), the ones the palette opens contexts for.
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/streams/ObjectID.h"
@@ -70,6 +72,7 @@ class PluginPaletteManager {
   std::vector<const void*> SelectionNow() const;
   static std::vector<CompEffectNode*> EffectsOf(const CompLayer* layer);
   bool HoldsLayer(const CompLayer* layer) const;
+  static std::string TitleFor(const std::vector<CompEffectNode*>& effects);
   bool IsLayerSelected(const CompLayer& layer, const std::vector<const CompLayer*>& from) const;
 
   LWindow* mWindow = nullptr;

@@ -387,9 +387,10 @@ TEST_F(PaletteFixture, DragsFollowTheMouseUntilTheReleaseOrThePlugInStops) {
 
 // The manager shows the effects of the layer of the first selected effect, else of the top
 // selected layer: each effect's title band and rows, the host's for the sliders, titled with the
-// layer's name and sized to the rows (height 14 more), "No Custom UI" at 150 x 34 otherwise;
-// choosing an effect opens the palette, selecting a layer only fills it; the contexts open for
-// the effects with effect-window custom UI only; an effect that goes is dropped.
+// selected effect's name (else the layer's first) and sized to the rows (height 14 more), "No
+// Custom UI" at 150 x 34 otherwise; choosing an effect that draws in the palette opens it, other
+// choices only fill it; the contexts open for the effects with effect-window custom UI only; an
+// effect that goes is dropped.
 TEST_F(PaletteFixture, ManagerShowsTheSelectedLayersEffectsAndSizesTheWindow) {
   CompEffectNode& first = AddPad("First");
   CompEffectNode& second = AddPad("Second");
@@ -415,7 +416,7 @@ TEST_F(PaletteFixture, ManagerShowsTheSelectedLayersEffectsAndSizesTheWindow) {
   layer->SetSelected(true);
   manager.Sync();
   EXPECT_EQ(manager.GetShownLayer(), layer);
-  EXPECT_EQ(title(), "Effect Controls: Red Solid");
+  EXPECT_EQ(title(), "First") << "named as the layer's first effect while none is selected";
   EXPECT_FALSE(window->IsVisible());
   // Per effect: its band, Amount, the three drawn rows and Gain.
   constexpr SInt16 kEffectHeight = 18 + 18 + (18 + 30) + (18 + 10) + 18 + 18;
@@ -436,8 +437,14 @@ TEST_F(PaletteFixture, ManagerShowsTheSelectedLayersEffectsAndSizesTheWindow) {
   compOnly.SetSelected(true);
   manager.Sync();
   EXPECT_EQ(manager.GetShownEffect(), &first) << "the layer's effects from its first";
-  EXPECT_TRUE(window->IsVisible()) << "choosing an effect opens the palette";
+  EXPECT_EQ(title(), "Composition Only") << "named as the selected effect";
+  EXPECT_FALSE(window->IsVisible()) << "an effect that draws nothing here leaves it hidden";
   compOnly.SetSelected(false);
+  second.SetSelected(true);
+  manager.Sync();
+  EXPECT_EQ(title(), "Second");
+  EXPECT_TRUE(window->IsVisible()) << "choosing an effect that draws here opens the palette";
+  second.SetSelected(false);
   manager.Sync();
   EXPECT_EQ(manager.GetShownEffect(), nullptr);
   EXPECT_EQ(title(), "No Custom UI");

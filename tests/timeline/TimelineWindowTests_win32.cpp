@@ -49,6 +49,7 @@
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
+#include "effects/EffectParamRows.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LException.h"
@@ -2579,16 +2580,19 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   ASSERT_NE(ValueSignature(kPerspectiveRow), before) << "Corner Pin's row did not open";
   ASSERT_NE(WaitFor(palette, 3000), nullptr) << "opening the row closed the palette";
 
-  // The palette's content: one row, the plug-in's 256 x 40 Scrubbers control at (32, 17) with
-  // the Perspective button at 115 to 147 of it.
+  // The palette's content: Corner Pin's title band, then its rows: the plug-in's 256 x 40
+  // Scrubbers control at (32, 17) of its row with the Perspective button at 115 to 147 of it, then
+  // the host's rows of the four corners, Perspective and Inverse.
+  constexpr int kBand = EffectTitleRow::kHeight;
   RECT client{};
   GetClientRect(shown, &client);
-  EXPECT_EQ(client.right, 300) << "the palette is not as wide as its rows";
-  EXPECT_EQ(client.bottom, 18 + 40 + 14) << "the palette is not as deep as its rows";
+  EXPECT_EQ(client.right, EffectParamRow::kWidth) << "the palette is not as wide as its rows";
+  EXPECT_EQ(client.bottom, kBand + (18 + 40) + 6 * EffectParamRow::kHeight + 14)
+      << "the palette is not as deep as its rows";
   auto controlSignature = [&] {
     long sum = 0;
     HDC screen = GetDC(nullptr);
-    for (int y = 17 + 5; y < 17 + 35; ++y)
+    for (int y = kBand + 17 + 5; y < kBand + 17 + 35; ++y)
       for (int x = 32 + 115; x < 32 + 147; ++x) {
         POINT p{x, y};
         ClientToScreen(shown, &p);
@@ -2601,7 +2605,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   auto drawnColours = [&] {
     std::set<COLORREF> colours;
     HDC screen = GetDC(nullptr);
-    for (int y = 17; y < 17 + 40; y += 2)
+    for (int y = kBand + 17; y < kBand + 17 + 40; y += 2)
       for (int x = 32; x < 32 + 256; x += 2) {
         POINT p{x, y};
         ClientToScreen(shown, &p);
@@ -2616,7 +2620,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   // The perspective button clicked: the plug-in turns Perspective off.
   const long perspectiveOn = ValueSignature(kPerspectiveRow);
   const long buttonOn = controlSignature();
-  POINT button{32 + 131, 17 + 20};
+  POINT button{32 + 131, kBand + 17 + 20};
   ClientToScreen(shown, &button);
   for (int attempt = 0; attempt < 3 && ValueSignature(kPerspectiveRow) == perspectiveOn;
        ++attempt) {
@@ -2643,7 +2647,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   // 40 pixels right and moves the four corners when the button goes up; one Ctrl+Z puts them
   // back.
   const long topLeftBefore = ValueSignature(kTopLeftRow);
-  POINT move{32 + 50, 17 + 20};
+  POINT move{32 + 50, kBand + 17 + 20};
   ClientToScreen(shown, &move);
   for (int attempt = 0; attempt < 3 && ValueSignature(kTopLeftRow) == topLeftBefore; ++attempt) {
     WaitForProgramIdle(mVistrel, 2000);

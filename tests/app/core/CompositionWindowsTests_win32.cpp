@@ -351,16 +351,15 @@ TEST(EffectControls, ALayersEffectsShowTheirRowsAndADraggedSliderRendersAndIsSav
                       TimelineWindow::kRulerHeight + CLayerTimelineTable::kRowHeight / 2});
   ClickAt(layerRow);
   WaitForProgramIdle(vistrel, 5000);
-  HWND palette = FindProgramWindow(vistrel, frame, "Effect Controls: ");
+  HWND palette = FindProgramWindow(vistrel, frame, "Wide Soften");
   for (int attempt = 0; attempt < 3 && palette == nullptr; ++attempt) {
     if (attempt > 0) ClickAt(layerRow);  // a loaded machine may have lost the click
     PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);  // Windows > Effects Controls
-    palette = WaitFor([&] { return FindProgramWindow(vistrel, frame, "Effect Controls: "); },
-                      5000);
+    palette = WaitFor([&] { return FindProgramWindow(vistrel, frame, "Wide Soften"); }, 5000);
   }
   Shot(frame, "effect-controls.png");
   ASSERT_NE(palette, nullptr) << "no effect controls for the selected layer";
-  EXPECT_EQ(WindowText(palette), "Effect Controls: Layer 1") << "a layer without a name";
+  EXPECT_EQ(WindowText(palette), "Wide Soften") << "named as the layer's first effect";
   WaitForSettledScreen(ClientOnScreen(palette));
   std::vector<LONG> bands = BandTops(palette);
   ASSERT_EQ(bands.size(), 3u) << "a title band per effect";
