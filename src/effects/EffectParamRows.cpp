@@ -174,8 +174,8 @@ std::string EffectParamRow::GetValueText() const {
       const auto* ref = dynamic_cast<const LayerParameterValue*>(&ValueNow());
       if (ref == nullptr || ref->GetLayerRef().IsNull()) return "None";
       const NodeGraph* graph = mNode.GetNodeGraph();
-      const CompLayer* layer = graph ? graph->FindLayerByID(ref->GetLayerRef().GetLayerID())
-                                     : nullptr;
+      const CompLayer* layer =
+          graph ? graph->FindLayerByID(ref->GetLayerRef().GetLayerID()) : nullptr;
       return layer ? layer->GetName() : "None";
     }
     case kPointControl:

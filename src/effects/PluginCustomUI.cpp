@@ -197,8 +197,9 @@ void AEPluginCustomUIView::BuildEffectRows(CompEffectNode& node, bool all, SInt1
     height = SInt16(height + rowHeight);
     return info;
   };
-  if (all) mRows.push_back(new EffectTitleRow(place(EffectParamRow::kWidth, EffectTitleRow::kHeight),
-                                              node));
+  if (all)
+    mRows.push_back(
+        new EffectTitleRow(place(EffectParamRow::kWidth, EffectTitleRow::kHeight), node));
   for (PF_ParamIndex index = 1; size_t(index) <= node.GetHost().Definitions().size(); ++index) {
     KeyframedParameter* parameter = node.GetEffectParameter(index);
     if (!parameter) continue;
@@ -207,11 +208,10 @@ void AEPluginCustomUIView::BuildEffectRows(CompEffectNode& node, bool all, SInt1
     const SInt32 kind = ui->GetControlKind();
     if (kind != kCustomControl && kind != kArbitraryDataControl) {
       if (all && HasStandardRow(*parameter))
-        mRows.push_back(new EffectParamRow(
-            place(EffectParamRow::kWidth, EffectParamRow::kHeight), node, index,
-            [this] {
-              if (mChanged) mChanged();
-            }));
+        mRows.push_back(new EffectParamRow(place(EffectParamRow::kWidth, EffectParamRow::kHeight),
+                                           node, index, [this] {
+                                             if (mChanged) mChanged();
+                                           }));
       continue;
     }
     CustomRowShape shape;

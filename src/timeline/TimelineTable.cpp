@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "anim/LinkedParameters.h"
 #include "anim/ParameterUIAttributes.h"
 #include "anim/PointConversions.h"
-#include "anim/LinkedParameters.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
@@ -656,7 +656,8 @@ bool CParameterItem::IsActive() const {
 
 KeyframedParameter* CParameterItem::GetLinkedPartner() const {
   const CRowItem* parent = GetParent();
-  if (parent == nullptr || parent->GetKind() != CEffectItem::kKind || !GetTimeline()) return nullptr;
+  if (parent == nullptr || parent->GetKind() != CEffectItem::kKind || !GetTimeline())
+    return nullptr;
   const LayerEffectNode& effect = static_cast<const CEffectItem*>(parent)->GetEffect();
   std::vector<KeyframedParameter*> parameters;
   for (SInt32 i = 0; i < effect.GetParameterCount(); ++i)
@@ -1751,8 +1752,8 @@ void CLayerTimelineTable::RecalcScale() {
   } else {
     for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
       const FilmInputNode& input = mGraph->GetLayer(i).GetInputNode();
-      last = std::max(last, mGraph->TimeToFrame(input.GetSourceOffset()) +
-                                input.GetSpanFrameCount() - 1);
+      last = std::max(last,
+                      mGraph->TimeToFrame(input.GetSourceOffset()) + input.GetSpanFrameCount() - 1);
     }
   }
   // Never a window of no frames: the pixel mapping divides by its length.

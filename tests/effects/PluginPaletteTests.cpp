@@ -19,8 +19,8 @@
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
-#include "effects/PluginCustomUI.h"
 #include "effects/EffectParamRows.h"
+#include "effects/PluginCustomUI.h"
 #include "effects/PluginPalette.h"
 #include "platform/classlib/LException.h"
 #include "tests/anim/ParameterTestSupport.h"
@@ -570,8 +570,8 @@ TEST_F(PaletteFixture, ASliderRowFollowsADragAlongItsTrackAsOneUndoStep) {
   const Rect gainTrack = gain.GetTrackRect();
   const SInt16 gv = SInt16((gainTrack.top + gainTrack.bottom) / 2);
   {
-    ScriptedMouse mouse({{SInt16(gainTrack.left + (gainTrack.right - gainTrack.left) * 3 / 10), gv,
-                          0}});
+    ScriptedMouse mouse(
+        {{SInt16(gainTrack.left + (gainTrack.right - gainTrack.left) * 3 / 10), gv, 0}});
     gain.ClickSelf(Down(gainTrack.left, gv));
   }
   const ParameterValue& value = node.GetEffectParameter(kGain)->GetValueAt(graph.GetCurrentTime());

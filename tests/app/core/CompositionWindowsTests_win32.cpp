@@ -1,11 +1,14 @@
-// Windows > Effects Controls under Wine with real input: a project whose red layer (a blue square
-// in its middle) carries a framework effect (Wide Soften) and single plug-ins (Mosaic, Levels); the
-// layer selected by a click on its timeline row, the palette shows both effects, each under its
-// title band with rows for its parameters, Levels' histogram drawn by the plug-in
-// (effect-controls.png). Mosaic's "Horizontal Blocks"
-// slider dragged by the mouse changes the composition's picture, the linked "Vertical Blocks" row
-// shows the same number, and the saved project holds the dragged value
-// (effect-controls-dragged.png). The tests run on a 1024 x 768 Wine desktop of their own.
+// A composition's windows under Wine with real input. Windows > Effects Controls: a project
+// whose red layer (a blue square in its middle) carries a framework effect (Wide Soften) and
+// single plug-ins (Mosaic, Levels); the layer selected by a click on its timeline row, the
+// palette shows every effect under its title band with rows for its parameters, Levels' histogram
+// drawn by the plug-in (effect-controls.png). Mosaic's "Horizontal Blocks" slider dragged by the
+// mouse changes the composition's picture, the linked "Vertical Blocks" row shows the same
+// number, and the saved project holds the dragged value (effect-controls-dragged.png). The
+// timeline: a stopwatch clicked keys the current value, and the time marker dragged past the
+// composition's end stops at its last frame (timeline-*.png). The composition window maximized
+// and restored shows its picture and bottom bar (window-*.png). The tests run on a 1024 x 768
+// Wine desktop of their own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,8 +27,8 @@
 #include "app/project/ProjectDoc.h"
 #include "clip/RawFrameImporter.h"
 #include "comp/ClipLayerSource.h"
-#include "comp/CompNodes.h"
 #include "comp/CompGraph.h"
+#include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/EffectModule.h"
@@ -206,7 +209,8 @@ std::vector<bool> ValueInk(LONG left, LONG rowTop) {
   const RECT area{left + EffectParamRow::kControlLeft, rowTop + 2,
                   left + EffectParamRow::kTrackLeft - 4, rowTop + EffectParamRow::kHeight - 2};
   const std::vector<uint32_t> pixels = ReadScreenPixels(area);
-  const uint32_t background = ReadScreenPixels(RECT{left + 2, rowTop + 9, left + 3, rowTop + 10})[0];
+  const uint32_t background =
+      ReadScreenPixels(RECT{left + 2, rowTop + 9, left + 3, rowTop + 10})[0];
   std::vector<bool> ink;
   for (uint32_t p : pixels) ink.push_back(p != background);
   return ink;
@@ -226,7 +230,6 @@ constexpr PF_ParamIndex kHorizontalBlocks = 3, kVerticalBlocks = 4;
 // The layer's rows, opened: its groups Mattes, Effects and Properties, then its anchor point,
 // position, scale, rotation and opacity.
 constexpr int kOpacityRow = 9;
-
 
 // The program on a project of the work folder, its composition window and timeline open.
 struct Session {
@@ -370,8 +373,8 @@ TEST(EffectControls, ALayersEffectsShowTheirRowsAndADraggedSliderRendersAndIsSav
   EXPECT_GT(bands[1] - bands[0], 3 * EffectParamRow::kHeight) << "Wide Soften shows no rows";
   // Levels' rows: Channels, then its histogram drawn by the plug-in, taller than a row.
   const std::vector<uint32_t> histogram =
-      ReadScreenPixels(RECT{left + 40, bands[2] + 2 * EffectParamRow::kHeight,
-                            left + 240, bands[2] + 4 * EffectParamRow::kHeight});
+      ReadScreenPixels(RECT{left + 40, bands[2] + 2 * EffectParamRow::kHeight, left + 240,
+                            bands[2] + 4 * EffectParamRow::kHeight});
   EXPECT_GT(std::count(histogram.begin(), histogram.end(), 0u), 50) << "no histogram drawn";
 
   // Linked at the start: the Vertical row shows the Horizontal's number.
@@ -428,8 +431,8 @@ RECT BoxIn(HWND window, uint32_t colour) {
 size_t RulerPixels(HWND timeline, COLORREF colour) {
   RECT ruler = ClientOnScreen(timeline);
   ruler.bottom = ruler.top + TimelineWindow::kRulerHeight;
-  const uint32_t want = uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 |
-                        GetBValue(colour);
+  const uint32_t want =
+      uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
   const std::vector<uint32_t> pixels = ReadScreenPixels(ruler);
   return size_t(std::count(pixels.begin(), pixels.end(), want));
 }
@@ -456,17 +459,17 @@ TEST(Timeline, TheStopwatchKeysTheCurrentValueAndTheMarkerStopsAtTheCompositions
   Shot(session.frame, "timeline-rows.png");
   EXPECT_GT(RulerPixels(session.timeline, TimelineWindow::kEndMarkColor), 20u)
       << "the ruler marks no end";
-  const POINT stopwatch = session.Row(
-      TimelineWindow::RowIndent(3) + TimelineWindow::kStopwatchSize / 2, kOpacityRow);
+  const POINT stopwatch =
+      session.Row(TimelineWindow::RowIndent(3) + TimelineWindow::kStopwatchSize / 2, kOpacityRow);
   const std::vector<uint32_t> before = ReadScreenPixels(rows);
   ClickAt(stopwatch);
   WaitForProgramIdle(session.vistrel, 5000);
   EXPECT_NE(ReadScreenPixels(rows), before) << "the stopwatch showed nothing";
   // The ruler's thumb at frame 1 dragged to the screen's right edge, far past frame 30.
   const POINT thumb = ScreenPointOf(
-      session.timeline, POINT{CLayerTimelineTable::kOutlineWidth +
-                                  CLayerTimelineTable::kNavigatorWidth + 5,
-                              TimelineWindow::kRulerHeight / 2});
+      session.timeline,
+      POINT{CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth + 5,
+            TimelineWindow::kRulerHeight / 2});
   DragAt(thumb, POINT{GetSystemMetrics(SM_CXSCREEN) - 2, thumb.y});
   WaitForProgramIdle(session.vistrel, 5000);
   Shot(session.frame, "timeline-end.png");
