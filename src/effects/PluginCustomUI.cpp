@@ -10,6 +10,7 @@
 #include "base/undo/UndoCommander.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
+#include "effects/EffectParamRows.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
@@ -95,26 +96,44 @@ void AEPluginCustomUIView::DrawSelf() {
 
 void AEPluginCustomUIView::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LView::ResizeFrameBy(dWidth, dHeight);
-  for (LView* row : mRows) row->ResizeFrameTo(GetWidth(), row->GetHeight());
+  for (LPane* row : mRows) row->ResizeFrameTo(GetWidth(), row->GetHeight());
 }
 
 void AEPluginCustomUIView::SendContextEvent(PF_EventType type) {
+  if (mNode) SendContextEvent(*mNode, type);
+}
+
+void AEPluginCustomUIView::SendContextEvent(CompEffectNode& node, PF_EventType type) {
   if (mEffectGoing) return;
   PF_EventExtra event{};
   event.contextH = GetContextHandle();
   event.e_type = type;
   mContext.cgrafptr = GetNativePortBridge().GetDrawingDC();
-  mNode->SendEvent(event, CurrentTimeOf(*mNode));
+  node.SendEvent(event, CurrentTimeOf(node));
   mContext.cgrafptr = nullptr;
 }
 
-void AEPluginCustomUIView::SetEffect(CompEffectNode* node, CustomUISize& ioSize) {
-  if (node == mNode) return;
-  if (mNode) {
+// The layer's form opens the contexts of the effects that draw in the effect window only.
+void AEPluginCustomUIView::CloseContexts() {
+  if (!mAllRows) {
     SendContextEvent(PF_Event_CLOSE_CONTEXT);
+    return;
+  }
+  for (CompEffectNode* node : mNodes)
+    if (node->GetCustomUIEvents() & PF_CustomEFlag_EFFECT)
+      SendContextEvent(*node, PF_Event_CLOSE_CONTEXT);
+}
+
+void AEPluginCustomUIView::SetEffect(CompEffectNode* node, CustomUISize& ioSize) {
+  if (node == mNode && !mAllRows) return;
+  if (mNode) {
+    CloseContexts();
     DeleteRows();
   }
   mNode = node;
+  mNodes.clear();
+  if (node) mNodes.push_back(node);
+  mAllRows = false;
   mEffectGoing = false;
   if (mNode) {
     BuildRows(ioSize);
@@ -123,27 +142,78 @@ void AEPluginCustomUIView::SetEffect(CompEffectNode* node, CustomUISize& ioSize)
   Refresh();
 }
 
+void AEPluginCustomUIView::SetEffects(const std::vector<CompEffectNode*>& nodes,
+                                      CustomUISize& ioSize) {
+  if (nodes == mNodes && mAllRows && !mEffectGoing) return;
+  if (mNode) {
+    CloseContexts();
+    DeleteRows();
+  }
+  mNodes = nodes;
+  mNode = nodes.empty() ? nullptr : nodes.front();
+  mAllRows = true;
+  mEffectGoing = false;
+  if (!mNodes.empty()) {
+    SInt16 width = kContentWidth, height = 0;
+    for (CompEffectNode* node : mNodes) BuildEffectRows(*node, true, width, height);
+    ioSize.width = width;
+    ioSize.height = height;
+    for (CompEffectNode* node : mNodes)
+      if (node->GetCustomUIEvents() & PF_CustomEFlag_EFFECT)
+        SendContextEvent(*node, PF_Event_NEW_CONTEXT);
+  }
+  Refresh();
+}
+
 void AEPluginCustomUIView::DropEffect() {
   DeleteRows();
   mNode = nullptr;
+  mNodes.clear();
   mEffectGoing = false;
   Refresh();
 }
 
 void AEPluginCustomUIView::DeleteRows() {
-  for (LView* row : mRows) delete row;
+  for (LPane* row : mRows) delete row;
   mRows.clear();
 }
 
 void AEPluginCustomUIView::BuildRows(CustomUISize& ioSize) {
   SInt16 width = kContentWidth, height = 0;
-  for (PF_ParamIndex index = 1; size_t(index) <= mNode->GetHost().Definitions().size(); ++index) {
-    KeyframedParameter* parameter = mNode->GetEffectParameter(index);
+  BuildEffectRows(*mNode, false, width, height);
+  ioSize.width = width;
+  ioSize.height = height;
+}
+
+void AEPluginCustomUIView::BuildEffectRows(CompEffectNode& node, bool all, SInt16& width,
+                                           SInt16& height) {
+  const auto place = [&](SInt16 rowWidth, SInt16 rowHeight) {
+    SPaneInfo info;
+    info.width = std::max(rowWidth, GetWidth());
+    info.height = rowHeight;
+    info.top = height;
+    info.superView = this;
+    width = std::max(width, rowWidth);
+    height = SInt16(height + rowHeight);
+    return info;
+  };
+  if (all)
+    mRows.push_back(
+        new EffectTitleRow(place(EffectParamRow::kWidth, EffectTitleRow::kHeight), node));
+  for (PF_ParamIndex index = 1; size_t(index) <= node.GetHost().Definitions().size(); ++index) {
+    KeyframedParameter* parameter = node.GetEffectParameter(index);
     if (!parameter) continue;
     const ParameterUIAttributes* ui = parameter->GetUIAttributes();
     if (!ui) continue;
     const SInt32 kind = ui->GetControlKind();
-    if (kind != kCustomControl && kind != kArbitraryDataControl) continue;
+    if (kind != kCustomControl && kind != kArbitraryDataControl) {
+      if (all && HasStandardRow(*parameter))
+        mRows.push_back(new EffectParamRow(place(EffectParamRow::kWidth, EffectParamRow::kHeight),
+                                           node, index, [this] {
+                                             if (mChanged) mChanged();
+                                           }));
+      continue;
+    }
     CustomRowShape shape;
     if (!CustomRowShapeOf(*ui, shape))
       ThrowLException(kNilPointerError,
@@ -151,20 +221,11 @@ void AEPluginCustomUIView::BuildRows(CustomUISize& ioSize) {
                       "plug-in attributes",
                       index, kind);
     const CustomUISize size = AECustomParamContainer::SizeFor(shape);
-    SPaneInfo info;
-    info.width = std::max(size.width, GetWidth());
-    info.height = size.height;
-    info.top = height;
-    info.superView = this;
-    const std::string name = mNode->GetHost().Definitions()[size_t(index) - 1].name;
-    auto* row = new AECustomParamContainer(info, *mNode, GetContextHandle(), shape,
-                                           name.substr(0, 31), index);
-    mRows.push_back(row);
-    width = std::max(width, size.width);
-    height = SInt16(height + size.height);
+    const std::string name = node.GetHost().Definitions()[size_t(index) - 1].name;
+    mRows.push_back(new AECustomParamContainer(place(size.width, size.height), node,
+                                               GetContextHandle(), shape, name.substr(0, 31),
+                                               index));
   }
-  ioSize.width = width;
-  ioSize.height = height;
 }
 
 // ---- AECustomParamUIView ---------------------------------------------------------------------

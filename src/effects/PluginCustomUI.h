@@ -7,7 +7,9 @@
 // composition's current time as one undo step.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/classlib/LView.h"
 #include "platform/pfsdk/PFInterface.h"
@@ -43,7 +45,19 @@ class AEPluginCustomUIView : public LView {
   // kContentWidth, height their sum) when there is a node; without one it is left as given.
   // Nothing happens for the node already shown.
   void SetEffect(CompEffectNode* node, CustomUISize& ioSize);
+  // The effect controls of a layer: for each effect in order its title band, then a row per
+  // parameter, the host's rows (effects/EffectParamRows.h) for the standard kinds and the
+  // plug-in's rows above for the parameters it draws. The contexts of the effects with
+  // effect-window custom UI are opened and closed as SetEffect does. ioSize becomes the rows'
+  // size when there are effects. Nothing happens for the effects already shown so.
+  void SetEffects(const std::vector<CompEffectNode*>& nodes, CustomUISize& ioSize);
+  // The first effect shown, or null; and all of them.
   CompEffectNode* GetEffect() const { return mNode; }
+  const std::vector<CompEffectNode*>& GetEffects() const { return mNodes; }
+  // Whether the effects shown are a layer's with their standard rows (SetEffects).
+  bool ShowsAllRows() const { return mAllRows; }
+  // What the host's rows run after each change of a value (the composition's windows follow).
+  void SetChangeListener(std::function<void()> changed) { mChanged = std::move(changed); }
   // Forgets the node without a word to it (it is going away).
   void DropEffect();
   // The node's parameters are being destroyed: until the node is dropped nothing is sent to it
@@ -61,14 +75,21 @@ class AEPluginCustomUIView : public LView {
 
  private:
   void SendContextEvent(PF_EventType type);
+  void SendContextEvent(CompEffectNode& node, PF_EventType type);
+  void CloseContexts();
   void BuildRows(CustomUISize& ioSize);
+  // One effect's rows from the top `height`, widening `width`; the standard rows too with `all`.
+  void BuildEffectRows(CompEffectNode& node, bool all, SInt16& width, SInt16& height);
   void DeleteRows();
 
   CompEffectNode* mNode = nullptr;
+  std::vector<CompEffectNode*> mNodes;
+  bool mAllRows = false;
+  std::function<void()> mChanged;
   bool mEffectGoing = false;
   PF_ContextRecord mContext{};
   PF_ContextRecord* mContextPointer = &mContext;
-  std::vector<LView*> mRows;
+  std::vector<LPane*> mRows;
 };
 
 // A title strip or a control area of a row. It redraws when its parameter changes (a parameter

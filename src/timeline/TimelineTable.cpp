@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "anim/LinkedParameters.h"
 #include "anim/ParameterUIAttributes.h"
 #include "anim/PointConversions.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
+#include "comp/CompGraph.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerSwitchActions.h"
 #include "pixel/resample/ResampleBlit.h"
@@ -636,7 +638,9 @@ std::string CParameterItem::GetValueText() const {
     const std::vector<std::string> items = GetLayerItems();
     return items.at(size_t(GetLayerItem() - 1));
   }
-  return ParameterValueText(mParameter, GetTimeline()->GetCompGraph()->GetCurrentTime());
+  const Time now = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  if (KeyframedParameter* partner = GetLinkedPartner()) return ParameterValueText(*partner, now);
+  return ParameterValueText(mParameter, now);
 }
 
 SInt32 CParameterItem::GetControlKind() const {
@@ -646,8 +650,20 @@ SInt32 CParameterItem::GetControlKind() const {
 
 bool CParameterItem::IsActive() const {
   const CRowItem* parent = GetParent();
-  return parent == nullptr || parent->GetKind() != CEffectItem::kKind ||
-         static_cast<const CEffectItem*>(parent)->IsEffectEnabled();
+  if (parent == nullptr || parent->GetKind() != CEffectItem::kKind) return true;
+  return static_cast<const CEffectItem*>(parent)->IsEffectEnabled() && !GetLinkedPartner();
+}
+
+KeyframedParameter* CParameterItem::GetLinkedPartner() const {
+  const CRowItem* parent = GetParent();
+  if (parent == nullptr || parent->GetKind() != CEffectItem::kKind || !GetTimeline())
+    return nullptr;
+  const LayerEffectNode& effect = static_cast<const CEffectItem*>(parent)->GetEffect();
+  std::vector<KeyframedParameter*> parameters;
+  for (SInt32 i = 0; i < effect.GetParameterCount(); ++i)
+    parameters.push_back(dynamic_cast<KeyframedParameter*>(&effect.GetParameter(i)));
+  return LinkedHorizontalPartner(parameters, mParameter,
+                                 GetTimeline()->GetCompGraph()->GetCurrentTime());
 }
 
 SInt32 CParameterItem::GetValueFieldCount() const {
@@ -1009,7 +1025,9 @@ std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
 namespace {
 
 // Animation on or off inside an open state change. Off only switches keyframing off: the keys
-// stay, unused, and the parameter shows its static value until it is animated again.
+// stay, unused, and the parameter shows its static value until it is animated again. On puts a
+// key of the value at t there when the parameter has no keys yet (so a value set at another
+// frame animates from it), and always with `addKey`.
 void SetAnimated(KeyframedParameter& parameter, bool on, const Time& t, bool addKey) {
   if (on == parameter.IsKeyframingEnabled()) return;
   if (!on) {
@@ -1018,7 +1036,7 @@ void SetAnimated(KeyframedParameter& parameter, bool on, const Time& t, bool add
   }
   std::unique_ptr<ParameterValue> value = parameter.GetValueAt(t).Clone();
   parameter.SetKeyframingEnabled(true);
-  if (addKey) parameter.AddKeyframe(*value, t);
+  if (addKey || parameter.GetKeyframeCount() == 0) parameter.AddKeyframe(*value, t);
 }
 
 }  // namespace
@@ -1728,10 +1746,15 @@ void CLayerTimelineTable::RecalcScale() {
   if (!mGraph) return;
   const SInt32 first = mGraph->TimeToFrame(Time(0, mGraph->GetCurrentTime()));
   SInt32 last = first + kMinimumSpan - 1;
-  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
-    const FilmInputNode& input = mGraph->GetLayer(i).GetInputNode();
-    last = std::max(last,
-                    mGraph->TimeToFrame(input.GetSourceOffset()) + input.GetSpanFrameCount() - 1);
+  if (const CompGraph* composition = mGraph->GetComposition()) {
+    // A composition's frames are its duration's: the time marker stops at its last.
+    last = first + composition->GetDuration() - 1;
+  } else {
+    for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
+      const FilmInputNode& input = mGraph->GetLayer(i).GetInputNode();
+      last = std::max(last,
+                      mGraph->TimeToFrame(input.GetSourceOffset()) + input.GetSpanFrameCount() - 1);
+    }
   }
   // Never a window of no frames: the pixel mapping divides by its length.
   last = std::max(last, first + 1);

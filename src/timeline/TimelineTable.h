@@ -365,8 +365,11 @@ class CParameterItem : public CLayerTimelineItem {
   SInt32 GetControlKind() const;
   // Whether the row has a row of its own for the parameter's kind.
   static bool HasRow(const KeyframedParameter& parameter);
-  // False under a switched-off effect: the row greys and takes no clicks.
+  // False under a switched-off effect, and for an effect's "Vertical" slider while its "Link
+  // Vertical" box is on (it then shows its "Horizontal" partner's value, anim/LinkedParameters.h):
+  // the row greys and takes no clicks.
   bool IsActive() const;
+  KeyframedParameter* GetLinkedPartner() const;
   // The fields the row's value is typed in: 2 for a point, a locked pair and an angle (x and y,
   // revolutions and degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and
   // while inactive.
@@ -401,7 +404,8 @@ class CParameterItem : public CLayerTimelineItem {
   bool IsAnimated() const { return mParameter.IsKeyframingEnabled(); }
   // The stopwatch clicked: animation turned over as one undo step. Turning it off switches
   // keyframing off and nothing more (the keys stay for when it is turned on again); turning it on
-  // with `addKey` (Ctrl) puts a key of the current value at the current time. With `wholeNode`
+  // puts a key of the current value at the current time when the parameter has no keys, and with
+  // `addKey` (Ctrl) whatever keys it has. With `wholeNode`
   // (Alt) every parameter of the row's node (a layer's geometry and combine nodes count as one)
   // goes to the opposite of this row's state. 'nilP' with `wholeNode` for a parameter without an
   // owner node. The edit is made; the action to post comes back.
@@ -626,8 +630,9 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   std::vector<CompLayer*> GetSelectedLayers() const;
   CompLayer* GetTopmostSelectedLayer() const;
 
-  // The composition's frames: its first frame to the last frame of its longest layer (at least
-  // kMinimumSpan frames, never none).
+  // The composition's frames: its first frame to the last of its duration; for a graph of no
+  // composition, to the last frame of its longest layer (at least kMinimumSpan frames). Never
+  // fewer than two.
   void RecalcScale();
   SInt32 GetCurrentFrame() const { return CRangeIndicator::GetValue(); }
   // The frames the time column shows, kept inside the span and at least two frames apart.

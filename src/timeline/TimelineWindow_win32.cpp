@@ -729,6 +729,13 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   }
   for (SInt32 f : labels)
     Text(dc, table.ValueToPixel(f) + 2, 1, RulerLabelText(f), RGB(60, 60, 60));
+  // The composition's first and last frames, where the time marker stops, when they show.
+  if (mExpanded)
+    for (SInt32 f : {table.GetMinimum(), table.GetMaximum()})
+      if (f >= table.GetStart() && f <= table.GetEnd()) {
+        const int x = table.ValueToPixel(f);
+        Fill(dc, x, 0, x + 2, kRulerHeight, kEndMarkColor);
+      }
   // The thumb over the labels it covers.
   const int now = table.ValueToPixel(table.GetCurrentFrame());
   if (mExpanded) {

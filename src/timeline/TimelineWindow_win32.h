@@ -1,7 +1,7 @@
 // The timeline window of a composition: one of the program's document windows (a top-level
 // window without an MDI client) with the time ruler over the layer table, drawn with GDI. The
 // window tracks the mouse itself while a button is held: a press in the ruler scrubs the current
-// time; on a layer's time bar it drags the layer in time (Alt keeps its keys); on the mark of a
+// time within the composition's frames, whose first and last the ruler marks; on a layer's time bar it drags the layer in time (Alt keeps its keys); on the mark of a
 // parameter row's navigator it adds or removes the key at the current time, on its arrows it goes
 // to the previous or next key (an arrow without a key on its side is grey and does nothing); on a
 // key in a parameter's strip it selects the key (Shift adds) and drags the selected keys in time;
@@ -88,6 +88,8 @@ class TimelineWindow {
   static constexpr COLORREF kSegmentColor = RGB(110, 110, 110);
   static constexpr COLORREF kPlainSegmentColor = RGB(185, 185, 185);
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
+  // The ruler's marks of the composition's first and last frames.
+  static constexpr COLORREF kEndMarkColor = RGB(40, 40, 40);
   // A stopwatch's face while its parameter is animated.
   static constexpr COLORREF kStopwatchOnColor = RGB(230, 120, 30);
   // The strip's switches while on: an override's bar, a big switch's face; the span slider's bar.

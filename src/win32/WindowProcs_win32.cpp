@@ -605,6 +605,9 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_GETMINMAXINFO:
       if (window != nullptr && window->HasAttribute(windAttr_Resizable)) {
+        // A document's maximized size and place come from the MDI default: the frame's client
+        // area, the caption and borders outside it.
+        if (IsMDIChildKind(hwnd)) DefaultWindowProcFor(hwnd, message, wParam, lParam);
         RECT probe{0, 0, 50, 50};
         AdjustWindowRectEx(&probe, DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
                            DWORD(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
@@ -615,7 +618,14 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         info->ptMinTrackSize = POINT{limits.left + extraW, limits.top + extraH};
         info->ptMaxTrackSize = POINT{limits.right + extraW, limits.bottom + extraH};
-        info->ptMaxSize = info->ptMaxTrackSize;
+        if (IsMDIChildKind(hwnd)) {
+          // Maximized, it keeps the MDI default's size and place: the window's own limits (16000
+          // pixels for a picture's) would make it far larger than the screen, its port with it.
+          info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMaxSize.x);
+          info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMaxSize.y);
+        } else {
+          info->ptMaxSize = info->ptMaxTrackSize;
+        }
         return 0;
       }
       break;

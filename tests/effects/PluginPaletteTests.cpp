@@ -5,6 +5,8 @@
 // window size, and the palette state's stream form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
+#include "effects/EffectParamRows.h"
 #include "effects/PluginCustomUI.h"
 #include "effects/PluginPalette.h"
 #include "platform/classlib/LException.h"
@@ -129,6 +132,30 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
     default:
       return PF_Err_NONE;
   }
+}
+
+// A blur's size controls: "Link Vertical" (on), "Horizontal" and "Vertical" from 0 to 100 with
+// one decimal.
+PF_Err PF_CALL LinkEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList,
+                          PF_EffectWorld*, void*) {
+  if (cmd != PF_Cmd_PARAMS_SETUP) return PF_Err_NONE;
+  PF_ParamDef link{};
+  link.param_type = PF_Param_CHECKBOX;
+  std::snprintf(link.name, sizeof link.name, "Link Vertical");
+  link.u.bd.value = link.u.bd.dephault = 1;
+  link.u.bd.nameptr = "Link Vertical";
+  in_data->inter.add_param(in_data->effect_ref, -1, &link);
+  for (const char* name : {"Horizontal", "Vertical"}) {
+    PF_ParamDef def{};
+    def.param_type = PF_Param_FIX_SLIDER;
+    std::snprintf(def.name, sizeof def.name, "%s", name);
+    def.u.fd.valid_min = def.u.fd.slider_min = 0;
+    def.u.fd.valid_max = def.u.fd.slider_max = 100 << 16;
+    def.u.fd.precision = 1;
+    in_data->inter.add_param(in_data->effect_ref, -1, &def);
+  }
+  out_data->num_params = 4;
+  return PF_Err_NONE;
 }
 
 std::vector<PF_EventType> Types() {
@@ -358,14 +385,18 @@ TEST_F(PaletteFixture, DragsFollowTheMouseUntilTheReleaseOrThePlugInStops) {
   EXPECT_EQ(undo.actions.size(), 3u);
 }
 
-// The manager shows the first selected effect with effect-window custom UI: titled with its name
-// and sized to its rows (height 14 more), "No Custom UI" at 150 x 34 otherwise; choosing an effect
-// opens the palette; an effect that goes is dropped.
-TEST_F(PaletteFixture, ManagerShowsTheFirstSelectedEffectAndSizesTheWindow) {
+// The manager shows the effects of the layer of the first selected effect, else of the top
+// selected layer: each effect's title band and rows, the host's for the sliders, titled with the
+// selected effect's name (else the layer's first) and sized to the rows (height 14 more), "No
+// Custom UI" at 150 x 34 otherwise; choosing an effect that draws in the palette opens it, other
+// choices only fill it; the contexts open for the effects with effect-window custom UI only; an
+// effect that goes is dropped.
+TEST_F(PaletteFixture, ManagerShowsTheSelectedLayersEffectsAndSizesTheWindow) {
   CompEffectNode& first = AddPad("First");
   CompEffectNode& second = AddPad("Second");
   gScript.registered = PF_CustomEFlag_COMP;
   CompEffectNode& compOnly = AddPad("Composition Only");
+  layer->SetName("Red Solid");
   PluginPaletteManager manager;
   manager.SetWindow(window);
   manager.SetComposition(&graph);
@@ -381,44 +412,182 @@ TEST_F(PaletteFixture, ManagerShowsTheFirstSelectedEffectAndSizesTheWindow) {
   EXPECT_EQ(window->GetHeight(), 34);
   EXPECT_FALSE(window->IsVisible());
 
-  compOnly.SetSelected(true);
+  // A selected layer fills the hidden palette and leaves it hidden.
+  layer->SetSelected(true);
   manager.Sync();
-  EXPECT_EQ(manager.GetShownEffect(), nullptr) << "no effect-window UI";
-  second.SetSelected(true);
-  manager.Sync();
-  EXPECT_EQ(manager.GetShownEffect(), &second);
-  EXPECT_EQ(title(), "Second");
-  EXPECT_EQ(window->GetWidth(), 300);
-  EXPECT_EQ(window->GetHeight(), 94 + 14);
-  EXPECT_TRUE(window->IsVisible());
+  EXPECT_EQ(manager.GetShownLayer(), layer);
+  EXPECT_EQ(title(), "First") << "named as the layer's first effect while none is selected";
+  EXPECT_FALSE(window->IsVisible());
+  // Per effect: its band, Amount, the three drawn rows and Gain.
+  constexpr SInt16 kEffectHeight = 18 + 18 + (18 + 30) + (18 + 10) + 18 + 18;
+  EXPECT_EQ(window->GetWidth(), EffectParamRow::kWidth);
+  EXPECT_EQ(window->GetHeight(), 3 * kEffectHeight + 14);
+  EXPECT_EQ(view->CountRows(), 3 * 6);
+  SInt32 opened = 0;
+  for (const SeenEvent& e : gScript.events) opened += e.type == PF_Event_NEW_CONTEXT;
+  EXPECT_EQ(opened, 2) << "only the effects that draw in the effect window";
   Rect limits;
   window->GetMinMaxSize(limits);
   EXPECT_EQ(limits.right, 16000);
   EXPECT_EQ(limits.top, limits.bottom) << "the height stays the content's";
-  first.SetSelected(true);
-  manager.Sync();
-  EXPECT_EQ(manager.GetShownEffect(), &first);
-  first.SetSelected(false);
-  manager.Sync();
-  EXPECT_EQ(manager.GetShownEffect(), &second);
 
-  // The shown effect removed: a redraw before the palette learns of it sends the dead node
-  // nothing, and then the palette says so.
-  std::unique_ptr<CompNode> gone = layer->RemoveEffect(1);
-  gone.reset();
-  ASSERT_TRUE(window->IsVisible());
-  window->Draw(nullptr);
+  layer->SetSelected(false);
+  manager.Sync();
+  EXPECT_EQ(title(), "No Custom UI");
+  compOnly.SetSelected(true);
+  manager.Sync();
+  EXPECT_EQ(manager.GetShownEffect(), &first) << "the layer's effects from its first";
+  EXPECT_EQ(title(), "Composition Only") << "named as the selected effect";
+  EXPECT_FALSE(window->IsVisible()) << "an effect that draws nothing here leaves it hidden";
+  compOnly.SetSelected(false);
+  second.SetSelected(true);
+  manager.Sync();
+  EXPECT_EQ(title(), "Second");
+  EXPECT_TRUE(window->IsVisible()) << "choosing an effect that draws here opens the palette";
+  second.SetSelected(false);
   manager.Sync();
   EXPECT_EQ(manager.GetShownEffect(), nullptr);
   EXPECT_EQ(title(), "No Custom UI");
+  EXPECT_TRUE(window->IsVisible());
+
+  // An effect of the layer shown removed: a redraw before the palette learns of it sends the
+  // dead node nothing, and then the palette shows what is left.
+  second.SetSelected(true);
+  layer->SetSelected(true);
+  manager.Sync();
+  ASSERT_EQ(manager.GetShownLayer(), layer);
+  std::unique_ptr<CompNode> gone = layer->RemoveEffect(1);
+  gone.reset();
+  window->Draw(nullptr);
+  manager.Sync();
+  EXPECT_EQ(view->GetEffects(), (std::vector<CompEffectNode*>{&first, &compOnly}))
+      << "the selected effect went: its selected layer is still shown";
+  EXPECT_EQ(window->GetHeight(), 2 * kEffectHeight + 14);
+  // Without a selected effect or layer: nothing.
+  layer->SetSelected(false);
+  manager.Sync();
+  EXPECT_EQ(title(), "No Custom UI");
   EXPECT_EQ(window->GetHeight(), 34);
+  // A source of the selection (the timeline's rows) in place of the layers' own marks.
+  manager.SetLayerSelection([&] { return std::vector<const CompLayer*>{layer}; });
+  manager.Sync();
+  EXPECT_EQ(manager.GetShownLayer(), layer) << "selected where the source says";
 }
 
-// The saved state names the effect shown by its and its layer's ids; applied to a palette that
-// shows nothing yet it shows that effect again (none when it went), and the window's visibility.
+// The layer's rows: a title band per effect, the host's rows for its sliders and the plug-in's
+// for the parameters it draws, stacked in the parameters' order.
+TEST_F(PaletteFixture, LayerRowsHoldEveryEffectWithItsStandardAndDrawnRows) {
+  CompEffectNode& a = AddPad("A");
+  CompEffectNode& b = AddPad("B");
+  CustomUISize size{150, 20};
+  view->SetEffects({&a, &b}, size);
+  EXPECT_EQ(size.width, EffectParamRow::kWidth);
+  ASSERT_EQ(view->CountRows(), 12);
+  SInt16 top = 0;
+  for (SInt32 i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    LPane* row = view->GetSubPanes().at(size_t(i));
+    EXPECT_EQ(row->GetFrameRect().top, top);
+    top = SInt16(top + row->GetHeight());
+    CompEffectNode& node = i < 6 ? a : b;
+    switch (i % 6) {
+      case 0:
+        ASSERT_NE(dynamic_cast<EffectTitleRow*>(row), nullptr);
+        EXPECT_EQ(&static_cast<EffectTitleRow*>(row)->GetNode(), &node);
+        break;
+      case 1:
+      case 5: {
+        auto* standard = dynamic_cast<EffectParamRow*>(row);
+        ASSERT_NE(standard, nullptr);
+        EXPECT_EQ(standard->GetParamIndex(), i % 6 == 1 ? kAmount : kGain);
+        EXPECT_EQ(standard->GetName(), i % 6 == 1 ? "Amount" : "Gain");
+        break;
+      }
+      default:
+        EXPECT_NE(dynamic_cast<AECustomParamContainer*>(row), nullptr);
+    }
+  }
+  EXPECT_EQ(size.height, top);
+  EXPECT_EQ(static_cast<EffectParamRow*>(view->GetSubPanes().at(1))->GetValueText(), "5");
+  // Drawing the rows sends the plug-in its drawn parts only.
+  gScript.events.clear();
+  window->Show();
+  window->Draw(nullptr);
+  EXPECT_EQ(gScript.events.size(), 6u);
+  view->SetEffects({}, size);
+  EXPECT_EQ(view->CountRows(), 0);
+}
+
+// A slider row: its track's ends are the slider range's, a press and drag along it sets the
+// value as the pointer goes (the composition told each time) and is one undo step; a press
+// that changes nothing leaves none; a switched-off effect's row takes no press.
+TEST_F(PaletteFixture, ASliderRowFollowsADragAlongItsTrackAsOneUndoStep) {
+  KeptActions undo;
+  CompEffectNode& node = AddPad();
+  CustomUISize size;
+  int told = 0;
+  view->SetChangeListener([&] { ++told; });
+  view->SetEffects({&node}, size);
+  auto& amount = *static_cast<EffectParamRow*>(view->GetSubPanes().at(1));
+  const Rect track = amount.GetTrackRect();
+  EXPECT_EQ(track.left, EffectParamRow::kTrackLeft);
+  EXPECT_EQ(track.right, EffectParamRow::kWidth - EffectParamRow::kTrackInset);
+  EXPECT_EQ(amount.SliderValueAt(track.left), 0.0);
+  EXPECT_EQ(amount.SliderValueAt(track.right), 100.0);
+  EXPECT_EQ(amount.SliderValueAt(SInt16(track.right + 50)), 100.0) << "held to the range";
+  EXPECT_EQ(amount.SliderValueAt(SInt16((track.left + track.right) / 2)), 50.0);
+  const SInt16 v = SInt16((track.top + track.bottom) / 2);
+  const auto at = [&](double share) {
+    return SInt16(track.left + std::lround(share * (track.right - track.left)));
+  };
+  {
+    ScriptedMouse mouse({{at(0.5), v, 0}, {at(0.75), v, 0}, {at(0.75), v, 0}});
+    amount.ClickSelf(Down(at(0.25), v));
+  }
+  EXPECT_EQ(Amount(node), 75);
+  EXPECT_EQ(told, 3) << "a quarter, a half, three quarters";
+  ASSERT_EQ(undo.actions.size(), 1u);
+  undo.actions[0]->Undo();
+  EXPECT_EQ(Amount(node), 5);
+  undo.actions[0]->Redo();
+  EXPECT_EQ(Amount(node), 75);
+  {
+    ScriptedMouse mouse({{at(0.75), v, 0}});
+    amount.ClickSelf(Down(at(0.75), v));
+  }
+  EXPECT_EQ(undo.actions.size(), 1u) << "nothing changed";
+  node.SetEnabled(false);
+  EXPECT_FALSE(amount.TakesEdits());
+  {
+    ScriptedMouse mouse({{at(0.1), v, 0}});
+    amount.ClickSelf(Down(at(0.1), v));
+  }
+  EXPECT_EQ(Amount(node), 75);
+
+  // The fixed slider (0 to 10, whole numbers) keeps its stored kind.
+  node.SetEnabled(true);
+  auto& gain = *static_cast<EffectParamRow*>(view->GetSubPanes().at(5));
+  const Rect gainTrack = gain.GetTrackRect();
+  const SInt16 gv = SInt16((gainTrack.top + gainTrack.bottom) / 2);
+  {
+    ScriptedMouse mouse(
+        {{SInt16(gainTrack.left + (gainTrack.right - gainTrack.left) * 3 / 10), gv, 0}});
+    gain.ClickSelf(Down(gainTrack.left, gv));
+  }
+  const ParameterValue& value = node.GetEffectParameter(kGain)->GetValueAt(graph.GetCurrentTime());
+  EXPECT_EQ(value.GetKind(), kFixedValueKind);
+  EXPECT_EQ(static_cast<const LongParameterValue&>(value).GetValue(), 3 << 16);
+  EXPECT_EQ(gain.GetValueText(), "3");
+}
+
+// The saved state names the effect shown (its layer's first) by its and its layer's ids; applied
+// to a palette that shows nothing yet it shows that layer's effects again (none when the effect
+// went), and the window's visibility.
 TEST_F(PaletteFixture, TheSavedStateBringsTheEffectBack) {
   AddPad("First");
+  layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
   CompEffectNode& second = AddPad("Second");
+  AddPad("Third");
   PluginPaletteManager manager;
   manager.SetWindow(window);
   manager.SetComposition(&graph);
@@ -454,6 +623,53 @@ TEST_F(PaletteFixture, AWindowWithoutTheViewIsRefused) {
   }
   EXPECT_EQ(manager.GetWindow(), nullptr);
   delete bare;
+}
+
+// A checkbox row turns its value over at a press on its box, one undo step each; while "Link
+// Vertical" is on the "Vertical" row shows the "Horizontal" value, greyed and taking no edits,
+// and with the link off its own value again.
+TEST_F(PaletteFixture, ACheckboxTurnsOverAndLinkVerticalMakesVerticalFollowHorizontal) {
+  KeptActions undo;
+  auto made = std::make_unique<CompEffectNode>("Link", nullptr, "Link");
+  made->Bind(LinkEffect);
+  CompEffectNode& node = *made;
+  layer->InsertEffect(std::move(made));
+  for (KeyframedParameter* p : node.GetKeyframedParameters()) finder.known.push_back(p);
+  CustomUISize size;
+  view->SetEffects({&node}, size);
+  ASSERT_EQ(view->CountRows(), 4);
+  auto row = [&](size_t i) { return static_cast<EffectParamRow*>(view->GetSubPanes().at(i)); };
+  EffectParamRow& link = *row(1);
+  EffectParamRow& horizontal = *row(2);
+  EffectParamRow& vertical = *row(3);
+  EXPECT_EQ(link.GetControlKind(), kCheckboxControl);
+  EXPECT_TRUE(horizontal.SetDimensionNow(0, 10.0));
+  ASSERT_EQ(undo.actions.size(), 1u) << "a set of its own is a step of its own";
+  EXPECT_EQ(horizontal.GetValueText(), "10.0");
+  EXPECT_EQ(vertical.GetValueText(), "10.0") << "Vertical follows Horizontal";
+  EXPECT_FALSE(vertical.TakesEdits());
+  EXPECT_EQ(LinkedHorizontalOf(node, vertical.GetParamIndex(), graph.GetCurrentTime()),
+            horizontal.GetParamIndex());
+  EXPECT_EQ(LinkedHorizontalOf(node, horizontal.GetParamIndex(), graph.GetCurrentTime()), 0);
+
+  const Rect box = link.GetFrameRect();
+  const SInt16 bh = SInt16(box.left + EffectParamRow::kControlLeft + 3);
+  const SInt16 bv = SInt16((box.top + box.bottom) / 2);
+  {
+    ScriptedMouse mouse({{bh, bv, 0}});
+    link.ClickSelf(Down(bh, bv));
+  }
+  ASSERT_EQ(undo.actions.size(), 2u);
+  EXPECT_EQ(vertical.GetValueText(), "0.0") << "unlinked: its own value";
+  EXPECT_TRUE(vertical.TakesEdits());
+  undo.actions[1]->Undo();
+  EXPECT_EQ(vertical.GetValueText(), "10.0");
+  // A press left of the box, on the name, changes nothing.
+  {
+    ScriptedMouse mouse({{10, bv, 0}});
+    link.ClickSelf(Down(10, bv));
+  }
+  EXPECT_EQ(undo.actions.size(), 2u);
 }
 
 }  // namespace

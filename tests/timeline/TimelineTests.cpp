@@ -19,6 +19,7 @@
 #include "base/streams/StreamClassRegistry.h"
 #include "base/undo/UndoStack.h"
 #include "comp/CompActions.h"
+#include "comp/CompGraph.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
 #include "comp/LayerStream.h"
@@ -415,6 +416,26 @@ TEST_F(Timeline, TheSpanReachesTheLongestLayerAndTheCurrentFrameStaysInIt) {
   other->SetCompGraph(&small);
   EXPECT_EQ(other->GetMaximum() - other->GetMinimum() + 1, CLayerTimelineTable::kMinimumSpan);
   EXPECT_THROW(other->SetCompGraph(nullptr), LException);
+
+  // A composition's span is its duration: the ruler's thumb dragged past its end stops at its
+  // last frame, and a new duration is followed.
+  struct Composition : CompGraph {
+    OSType GetStreamTag() const override { return 'tsCG'; }
+    void Write(LStream&, StreamWriter&) const override {}
+    void WriteData(LStream&, StreamWriter&) const override {}
+    void ReadData(LStream&, UInt32, StreamReader&) override {}
+  } composition;
+  composition.SetDuration(40);
+  CLayerTimelineTable* timed = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
+  timed->SetCompGraph(&composition.GetNodeGraph());
+  EXPECT_EQ(timed->GetMinimum(), 1);
+  EXPECT_EQ(timed->GetMaximum(), 40);
+  for (int pass = 0; pass < 20; ++pass) timed->DragRulerTo(32000);
+  EXPECT_EQ(timed->GetCurrentFrame(), 40);
+  EXPECT_EQ(timed->GetEnd(), 40);
+  composition.SetDuration(60);
+  timed->SyncLayerRows();
+  EXPECT_EQ(timed->GetMaximum(), 60);
 }
 
 TEST_F(Timeline, DraggingTheTimeBarMovesTheLayerWithItsKeysUndoably) {
@@ -640,12 +661,22 @@ TEST_F(Timeline, TheStopwatchTurnsAnimationOverAsOneUndoStep) {
     return static_cast<const LongParameterValue&>(opacity.GetValueAt(Frames(frame))).GetValue();
   };
 
-  // A plain click: animated, no key yet.
+  // A plain click on a parameter without keys: animated, with the key of the current value at
+  // the current time, so that a value set at another frame animates from it.
   Post(row.ToggleStopwatch(false, false));
   EXPECT_TRUE(row.IsAnimated());
-  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{20}));
+  opacity.SetValue(FixedParameterValue(20000), Frames(30));
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{20, 30}));
+  EXPECT_EQ(value(20), 40000);
+  EXPECT_EQ(value(30), 20000);
+  EXPECT_LT(value(25), 40000) << "between the keys";
+  EXPECT_GT(value(25), 20000) << "between the keys";
+  opacity.DeleteKeyframe(1);
   Undo();
   EXPECT_FALSE(row.IsAnimated());
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  EXPECT_EQ(value(30), 40000);
   undo.Redo();
   EXPECT_TRUE(row.IsAnimated());
   Undo();

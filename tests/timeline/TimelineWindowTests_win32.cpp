@@ -49,6 +49,7 @@
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
+#include "effects/EffectParamRows.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LException.h"
@@ -135,6 +136,7 @@ bool WriteProject(std::string* why, bool secondComp = false, bool tracker = fals
   auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
   comp->SetBounds(Rect{0, 0, 48, 64});
+  comp->SetDuration(100);  // past the overlay's last frame (80): the ruler's frames are these
   doc->GetProject()->AddComposition(comp);
   ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
   if (source == nullptr) return *why = "clip source", false;
@@ -147,6 +149,7 @@ bool WriteProject(std::string* why, bool secondComp = false, bool tracker = fals
     auto* second = new CorvaxCompGraph();
     second->SetName("Comp 2");
     second->SetBounds(Rect{0, 0, 48, 64});
+    second->SetDuration(100);
     doc->GetProject()->AddComposition(second);
     second->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Single");
   }
@@ -269,6 +272,7 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
   auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
   comp->SetBounds(Rect{0, 0, kModeHeight, kModeWidth});
+  comp->SetDuration(100);
   doc->GetProject()->AddComposition(comp);
   NodeGraph& graph = comp->GetNodeGraph();
   for (size_t i = 0; i < layers.size(); ++i) {
@@ -2583,16 +2587,19 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   ASSERT_NE(ValueSignature(kPerspectiveRow), before) << "Corner Pin's row did not open";
   ASSERT_NE(WaitFor(palette, 3000), nullptr) << "opening the row closed the palette";
 
-  // The palette's content: one row, the plug-in's 256 x 40 Scrubbers control at (32, 17) with
-  // the Perspective button at 115 to 147 of it.
+  // The palette's content: Corner Pin's title band, then its rows: the plug-in's 256 x 40
+  // Scrubbers control at (32, 17) of its row with the Perspective button at 115 to 147 of it, then
+  // the host's rows of the four corners, Perspective and Inverse.
+  constexpr int kBand = EffectTitleRow::kHeight;
   RECT client{};
   GetClientRect(shown, &client);
-  EXPECT_EQ(client.right, 300) << "the palette is not as wide as its rows";
-  EXPECT_EQ(client.bottom, 18 + 40 + 14) << "the palette is not as deep as its rows";
+  EXPECT_EQ(client.right, EffectParamRow::kWidth) << "the palette is not as wide as its rows";
+  EXPECT_EQ(client.bottom, kBand + (18 + 40) + 6 * EffectParamRow::kHeight + 14)
+      << "the palette is not as deep as its rows";
   auto controlSignature = [&] {
     long sum = 0;
     HDC screen = GetDC(nullptr);
-    for (int y = 17 + 5; y < 17 + 35; ++y)
+    for (int y = kBand + 17 + 5; y < kBand + 17 + 35; ++y)
       for (int x = 32 + 115; x < 32 + 147; ++x) {
         POINT p{x, y};
         ClientToScreen(shown, &p);
@@ -2605,7 +2612,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   auto drawnColours = [&] {
     std::set<COLORREF> colours;
     HDC screen = GetDC(nullptr);
-    for (int y = 17; y < 17 + 40; y += 2)
+    for (int y = kBand + 17; y < kBand + 17 + 40; y += 2)
       for (int x = 32; x < 32 + 256; x += 2) {
         POINT p{x, y};
         ClientToScreen(shown, &p);
@@ -2620,7 +2627,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   // The perspective button clicked: the plug-in turns Perspective off.
   const long perspectiveOn = ValueSignature(kPerspectiveRow);
   const long buttonOn = controlSignature();
-  POINT button{32 + 131, 17 + 20};
+  POINT button{32 + 131, kBand + 17 + 20};
   ClientToScreen(shown, &button);
   for (int attempt = 0; attempt < 3 && ValueSignature(kPerspectiveRow) == perspectiveOn;
        ++attempt) {
@@ -2647,7 +2654,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   // 40 pixels right and moves the four corners when the button goes up; one Ctrl+Z puts them
   // back.
   const long topLeftBefore = ValueSignature(kTopLeftRow);
-  POINT move{32 + 50, 17 + 20};
+  POINT move{32 + 50, kBand + 17 + 20};
   ClientToScreen(shown, &move);
   for (int attempt = 0; attempt < 3 && ValueSignature(kTopLeftRow) == topLeftBefore; ++attempt) {
     WaitForProgramIdle(mVistrel, 2000);

@@ -9,6 +9,8 @@ bool TimelineWindowInFront() { return false; }
 LPane* TimelineStripHintPane(void*, SInt32, SInt32) { return nullptr; }
 bool ShowTimelineWindow(CorvaxCompGraph&) { return false; }
 void BringCompositionWindowForward() {}
+void ShowCompositionChange(CorvaxCompGraph&) {}
+std::vector<CompLayer*> SelectedLayersOf(CorvaxCompGraph&) { return {}; }
 bool CompositionWindowInFront() { return false; }
 bool CurveEditorWindowInFront() { return false; }
 bool ShowCurveEditorWindow() { return false; }

@@ -5,8 +5,11 @@
 // timeline: the first composition's, in the project's order, whose window is open.
 #pragma once
 
+#include <vector>
+
 #include "platform/toolbox/MacTypes.h"
 
+class CompLayer;
 class CorvaxCompGraph;
 class LPane;
 
@@ -27,6 +30,12 @@ bool TimelineWindowInFront();
 bool ShowTimelineWindow(CorvaxCompGraph& composition);
 // The current composition's open window in front of the timeline.
 void BringCompositionWindowForward();
+// After an edit of the composition made outside its windows (the effect controls): its timeline
+// rows and its window's picture follow.
+void ShowCompositionChange(CorvaxCompGraph& composition);
+// The layers selected in the composition's timeline rows, then the others selected in its
+// window; none without a screen.
+std::vector<CompLayer*> SelectedLayersOf(CorvaxCompGraph& composition);
 // The frame's active document window is the current composition's window, or the curve editor
 // (what Windows > Composite and Curve Editor check).
 bool CompositionWindowInFront();

@@ -381,6 +381,18 @@ CorvaxCompGraph* FrontTimelineComposition() {
   return front != nullptr ? front->composition : nullptr;
 }
 
+void ShowCompositionChange(CorvaxCompGraph& composition) { CompositionChanged(composition); }
+
+std::vector<CompLayer*> SelectedLayersOf(CorvaxCompGraph& composition) {
+  std::vector<CompLayer*> selected;
+  if (TimelineWindow* timeline = FindTimeline(composition))
+    selected = timeline->GetTable().GetSelectedLayers();
+  for (CompLayer* layer : composition.GetNodeGraph().GetSelectedLayers())
+    if (std::find(selected.begin(), selected.end(), layer) == selected.end())
+      selected.push_back(layer);
+  return selected;
+}
+
 void BringCompositionWindowForward() {
   CorvaxCompGraph* composition = CurrentComposition();
   CompViewDoc* doc = composition ? FindCompViewDoc(*composition) : nullptr;

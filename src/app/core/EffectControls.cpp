@@ -1,10 +1,13 @@
 #include "app/core/EffectControls.h"
 
+#include <algorithm>
+
 #include "app/core/WindowServices.h"
 #include "app/project/ProjectDoc.h"
 #include "effects/PluginCustomUI.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/toolbox/Devices.h"
 
 namespace {
 
@@ -21,6 +24,24 @@ bool CapturePaletteState(PluginPaletteState& out) {
                            false, window.IsVisible());
   out.Capture(gPalette->GetManager());
   return true;
+}
+
+// The caption and borders around a palette's content.
+constexpr SInt32 kFrameAllowance = 24;
+
+// A shown palette that reaches past the main screen's bottom moves up as far as it must, its top
+// kept clear of the screen's top.
+void KeepOnScreen(LWindow& window) {
+  Point topLeft{0, 0};
+  GDHandle main = GetMainDevice();
+  if (!window.IsVisible() || main == nullptr || *main == nullptr ||
+      !GetWindowTopLeft(window, topLeft))
+    return;
+  const Rect screen = (**main).gdRect;
+  const SInt32 outerHeight = window.GetHeight() + kFrameAllowance;
+  if (topLeft.v + outerHeight <= screen.bottom) return;
+  const SInt32 top = std::max<SInt32>(screen.top + kFrameAllowance, screen.bottom - outerHeight);
+  if (top < topLeft.v) MoveWindowTopLeft(window, Point{SInt16(top), topLeft.h});
 }
 
 }  // namespace
@@ -63,6 +84,13 @@ void EffectControlsPalette::Sync(NodeGraph* composition, ProjectDoc* document) {
     mManager.SetComposition(composition);
   else
     mManager.Sync();
+  // Grown or shown since the last sync: kept on the screen.
+  LWindow& shown = *mManager.GetWindow();
+  if (shown.IsVisible() && (!mWasVisible || shown.GetHeight() != mPlacedHeight)) {
+    KeepOnScreen(shown);
+    mPlacedHeight = shown.GetHeight();
+  }
+  mWasVisible = shown.IsVisible();
   if (document == nullptr || document == mStateTakenFrom) return;
   mStateTakenFrom = document;
   PluginPaletteState* state = document->GetPaletteState();

@@ -1,7 +1,8 @@
 // Windows > Effects Controls (1264): the effect controls palette, made at start-up from view 24500
 // (hidden, "No Custom UI"), and its manager following the current composition while the program
 // is idle. A project read from a file gives the palette its saved effect and place; a save writes
-// the palette's state ('ppSt').
+// the palette's state ('ppSt'). A palette grown or shown past the screen's bottom moves up onto
+// it.
 #pragma once
 
 #include <memory>
@@ -36,6 +37,10 @@ class EffectControlsPalette {
   std::unique_ptr<PaletteWindow> mPalette;
   PluginPaletteManager mManager;
   const ProjectDoc* mStateTakenFrom = nullptr;  // compared only, never followed
+  // The window's height when it was last kept on the screen, and whether it showed at the last
+  // sync.
+  SInt16 mPlacedHeight = 0;
+  bool mWasVisible = false;
 };
 
 // The palette the application made; null outside its lifetime.

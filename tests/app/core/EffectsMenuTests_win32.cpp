@@ -35,6 +35,7 @@
 #include "effects/EffectKinds.h"
 #include "effects/EffectModule.h"
 #include "effects/EffectNodeKinds.h"
+#include "effects/EffectParamRows.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInFiles_win32.h"
 #include "graphics/ImageMemoryBudget.h"
@@ -1617,7 +1618,8 @@ TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
   GetWindowRect(tools, &panel);
   const auto clickView = [&](int view) {
     const RedSession::Shown was = session.Capture();
-    Click(panel.left + 25 + 20 * view, panel.top + 100);
+    // The panel lies below the effect's title band.
+    Click(panel.left + 25 + 20 * view, panel.top + 100 + EffectTitleRow::kHeight);
     WaitFor([&] { return session.Capture().pixels != was.pixels ? HWND(1) : nullptr; }, 10000);
     WaitForSettledPicture(session);
   };
