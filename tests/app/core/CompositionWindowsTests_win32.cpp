@@ -40,6 +40,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 #include "timeline/TimelineTable.h"
@@ -264,6 +265,7 @@ struct Session {
     }
     ASSERT_NE(timeline, nullptr) << "no timeline";
     WaitForProgramIdle(vistrel, 10000);
+    ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
   }
   // A point of a timeline row (1 the top), `x` from the window's left.
   POINT Row(int x, int row) const {
