@@ -1057,8 +1057,9 @@ class CompPaintTest : public CompWindowTest {
     ToolRegistry::Get().CreateTools();
     InstallCanvasToolDispatch();
     SetPaintColorSource([] { return PaintColors{RGBColor{0xFFFF, 0, 0}, RGBColor{0, 0, 0}}; });
+    // At the composition's rate: a clip frame a composition frame.
     mShotClip = new Clip("shot", Rect{0, 0, 20, 40}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
-                         1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+                         1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
     // The paint undo finds its clip in the current project.
     ASSERT_TRUE(mProject->AddClip(ClipRef(mShotClip)));
     mShotSource = std::make_unique<ClipLayerSource>(*mShotClip);
