@@ -311,6 +311,50 @@ const OperationTexts& TextsFor(UInt32 mode, bool paintFlag) {
   return paintFlag ? autoPaint : matchMove;
 }
 
+// The two panels' dialog once set up: the tracker's name follows the position pop-up, OK needs an
+// axis, one source for both panels is refused. True on OK, with `settings` as the panels hold
+// them and of kind `kind`.
+bool RunTrackerPanels(StDialogHandler& handler, const char* where, ApplyPositionView& position,
+                      ApplyRotationScaleView& rotationScale, LCaption& trackerName, LPane& ok,
+                      bool positionOK, UInt32 kind, AppliedTrackerSettings& settings) {
+  auto showTrackerName = [&] {
+    Tracker* t =
+        TrackerFromMenuItem(Find<LPopupButton>(position, msg_PositionTracker, where)->GetValue());
+    SetText(trackerName, t != nullptr ? TrackerName(*t) : "");
+  };
+  if (positionOK)
+    showTrackerName();
+  else {
+    ok.Disable();
+    SetText(trackerName, "");
+  }
+  handler.GetDialog()->Show();
+
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_PositionTracker) {
+      showTrackerName();
+    } else if (message == msg_XAxis || message == msg_YAxis || message == msg_RotationOn ||
+               message == msg_ScaleOn) {
+      ok.SetEnabled(position.HasAxisChecked() || rotationScale.HasAxisChecked());
+    } else if (message == msg_OK) {
+      AppliedTrackerSettings chosen = settings;
+      chosen.kind = kind;
+      position.GetSettings(chosen);
+      rotationScale.GetSettings(chosen);
+      if (chosen.positionTracker == chosen.secondTracker) {
+        AlertText(
+            "Using the same tracking source for both X/Y and Rotation/Scale is not "
+            "mathematically possible.");
+        continue;
+      }
+      settings = chosen;
+      return true;
+    }
+  }
+}
+
 }  // namespace
 
 bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool paintFlag) {
@@ -336,42 +380,8 @@ bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool p
   position.SetCaption(texts.position);
   rotationScale.SetCaption(texts.rotationScale);
   SetText(dialog, texts.title);
-  auto showTrackerName = [&] {
-    Tracker* t =
-        TrackerFromMenuItem(Find<LPopupButton>(position, msg_PositionTracker, where)->GetValue());
-    SetText(trackerName, t != nullptr ? TrackerName(*t) : "");
-  };
-  if (positionOK)
-    showTrackerName();
-  else {
-    ok.Disable();
-    SetText(trackerName, "");
-  }
-  dialog.Show();
-
-  for (;;) {
-    const MessageT message = handler.DoDialog();
-    if (message == msg_Cancel) return false;
-    if (message == msg_PositionTracker) {
-      showTrackerName();
-    } else if (message == msg_XAxis || message == msg_YAxis || message == msg_RotationOn ||
-               message == msg_ScaleOn) {
-      ok.SetEnabled(position.HasAxisChecked() || rotationScale.HasAxisChecked());
-    } else if (message == msg_OK) {
-      AppliedTrackerSettings chosen = settings;
-      chosen.kind = mode;
-      position.GetSettings(chosen);
-      rotationScale.GetSettings(chosen);
-      if (chosen.positionTracker == chosen.secondTracker) {
-        AlertText(
-            "Using the same tracking source for both X/Y and Rotation/Scale is not "
-            "mathematically possible.");
-        continue;
-      }
-      settings = chosen;
-      return true;
-    }
-  }
+  return RunTrackerPanels(handler, where, position, rotationScale, trackerName, ok, positionOK,
+                          mode, settings);
 }
 
 bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentPoints,
@@ -396,42 +406,10 @@ bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentP
     picture.Hide();
   position.SetCaption("Move path using:");
   rotationScale.SetCaption("Rotate or scale path using:");
-  auto showTrackerName = [&] {
-    Tracker* t =
-        TrackerFromMenuItem(Find<LPopupButton>(position, msg_PositionTracker, where)->GetValue());
-    SetText(trackerName, t != nullptr ? TrackerName(*t) : "");
-  };
-  if (positionOK)
-    showTrackerName();
-  else {
-    ok.Disable();
-    SetText(trackerName, "");
-  }
-  dialog.Show();
-
-  for (;;) {
-    const MessageT message = handler.DoDialog();
-    if (message == msg_Cancel) return false;
-    if (message == msg_PositionTracker) {
-      showTrackerName();
-    } else if (message == msg_XAxis || message == msg_YAxis || message == msg_RotationOn ||
-               message == msg_ScaleOn) {
-      ok.SetEnabled(position.HasAxisChecked() || rotationScale.HasAxisChecked());
-    } else if (message == msg_OK) {
-      AppliedTrackerSettings chosen = settings;
-      chosen.kind = kAppliedRotationOrScale;
-      position.GetSettings(chosen);
-      rotationScale.GetSettings(chosen);
-      if (chosen.positionTracker == chosen.secondTracker) {
-        AlertText(
-            "Using the same tracking source for both X/Y and Rotation/Scale is not "
-            "mathematically possible.");
-        continue;
-      }
-      settings = chosen;
-      currentPoints = current.GetValue() != 0;
-      onlyExistingKeys = existing.GetValue() != 0;
-      return true;
-    }
-  }
+  if (!RunTrackerPanels(handler, where, position, rotationScale, trackerName, ok, positionOK,
+                        kAppliedRotationOrScale, settings))
+    return false;
+  currentPoints = current.GetValue() != 0;
+  onlyExistingKeys = existing.GetValue() != 0;
+  return true;
 }
