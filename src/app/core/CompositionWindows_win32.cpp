@@ -137,10 +137,10 @@ void OpenTimeline(CorvaxCompGraph& composition) {
   timeline.SetPressListener([] {
     if (LHintAttachment* hint = GetCurrentHint()) hint->Execute(msg_HintClick, nullptr);
   });
-  // A new timeline shows the names and switches only; a project read expands it again when it
-  // was saved expanded.
-  timeline.SetExpanded(false);
   FitInClient(timeline.GetWindow());
+  // A new timeline shows the names and switches only; a project read expands it again when it
+  // was saved expanded. Narrowed once it fits, it widens back within the frame.
+  timeline.SetExpanded(false);
   gTimelines.push_back(std::move(entry));
 }
 
