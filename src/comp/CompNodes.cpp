@@ -122,8 +122,8 @@ Time FilmInputNode::ClipBase() const {
     // when the terms do not fit in 32 bits.
     SInt64 num = scale, den = duration;
     using Ratio = std::pair<SInt64, SInt64>;
-    for (const auto& [n, d] : {Ratio{base.GetTimeScale(), base.GetFrameDuration()},
-                               Ratio{compDuration, compScale}}) {
+    for (const auto& [n, d] :
+         {Ratio{base.GetTimeScale(), base.GetFrameDuration()}, Ratio{compDuration, compScale}}) {
       const SInt64 g1 = std::gcd(num, d), g2 = std::gcd(n, den);
       num = (num / g1) * (n / g2);
       den = (den / g2) * (d / g1);

@@ -139,8 +139,9 @@ class FilmInputNode : public CompNode, public LListener {
   // Without a clip of frames the layer is untrimmed.
   void SetTrim(SInt32 in, SInt32 out);
   // How many composition frames from the offset the layer can show: those that start within the
-  // clip's length at its own rate (or the stretched length), or for a still (a clip of one frame) the composition's duration, so that the
-  // still lasts as long as the composition. A still outside a composition counts its one frame.
+  // clip's length at its own rate (or the stretched length), or for a still (a clip of one frame)
+  // the composition's duration, so that the still lasts as long as the composition. A still outside
+  // a composition counts its one frame.
   SInt32 GetSpanFrameCount() const;
   // Whether the layer shows its frame (-1, before the clip, is never shown).
   bool ShowsLayerFrame(SInt32 frame) const {

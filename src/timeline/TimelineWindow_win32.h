@@ -1,32 +1,32 @@
 // The timeline window of a composition: one of the program's document windows (a top-level
 // window without an MDI client) with the time ruler over the layer table, drawn with GDI. The
 // window tracks the mouse itself while a button is held: a press in the ruler scrubs the current
-// time within the composition's frames, whose first and last the ruler marks; on a layer's time bar it drags the layer in time (Alt keeps its keys); on the mark of a
-// parameter row's navigator it adds or removes the key at the current time, on its arrows it goes
-// to the previous or next key (an arrow without a key on its side is grey and does nothing); on a
-// key in a parameter's strip it selects the key (Shift adds) and drags the selected keys in time;
-// beside the keys of any row but a layer's it drags a rubber band whose keys become the selection
-// (Shift adds them to it); on a switch of the strip over the names it turns the composition's
-// render switch over (the big ones only while their override is on), on the view options' button
-// it opens their menu (Expand All, Contract All, Expand Mattes, Effects or Properties), on Delete
-// Layer it deletes the selected layers, on New Layer it runs the project's command, on
-// Expand/Contract View it folds the time column away or brings it back; on the span slider's bar it
-// moves the shown frames, on its ends their first or last; on a row's triangle it opens or closes
-// the row; on a layer row's transfer mode popup it opens the menu of modes; on an effect row's
-// switch it turns the effect off or on; on a parameter's box it turns it over, on its popup it
-// opens the menu of its items, on its swatch the colour picker; elsewhere on a row it selects the
-// row (Shift adds), and a parameter row so pressed and dragged carries its parameter to the curve
-// editor's list. A tracker dragged from the motion-tracker palette onto a number's, a locked
-// pair's, an angle's or a point's row frames the row's value while over it and, dropped, keys
-// the parameter as "Apply Tracker Data..." does (its dialog runs once the drop is done). A double
-// click on a fixed-point or whole-number parameter's value opens a field
-// for typing it (Return commits, Escape drops); on a point's value, the field of the x or the y in
-// pixels, on an angle's the revolutions' or the degrees', by the half clicked; a press on a
-// number's value dragged scrubs it (Shift faster, Alt applies it as it goes), one undo step on
-// release; on a scale's lock it turns the lock over (locked, only the second value is typed and the
-// first follows in proportion). Between a parameter's keys the strip draws a line in the style of
-// the key on its left: dotted after a hold key, solid after a linear one, a zigzag after an
-// S-curve. The parameters' rows of a switched-off effect grey and take no clicks. A right click
+// time within the composition's frames, whose first and last the ruler marks; on a layer's time bar
+// it drags the layer in time (Alt keeps its keys); on the mark of a parameter row's navigator it
+// adds or removes the key at the current time, on its arrows it goes to the previous or next key
+// (an arrow without a key on its side is grey and does nothing); on a key in a parameter's strip it
+// selects the key (Shift adds) and drags the selected keys in time; beside the keys of any row but
+// a layer's it drags a rubber band whose keys become the selection (Shift adds them to it); on a
+// switch of the strip over the names it turns the composition's render switch over (the big ones
+// only while their override is on), on the view options' button it opens their menu (Expand All,
+// Contract All, Expand Mattes, Effects or Properties), on Delete Layer it deletes the selected
+// layers, on New Layer it runs the project's command, on Expand/Contract View it folds the time
+// column away or brings it back; on the span slider's bar it moves the shown frames, on its ends
+// their first or last; on a row's triangle it opens or closes the row; on a layer row's transfer
+// mode popup it opens the menu of modes; on an effect row's switch it turns the effect off or on;
+// on a parameter's box it turns it over, on its popup it opens the menu of its items, on its swatch
+// the colour picker; elsewhere on a row it selects the row (Shift adds), and a parameter row so
+// pressed and dragged carries its parameter to the curve editor's list. A tracker dragged from the
+// motion-tracker palette onto a number's, a locked pair's, an angle's or a point's row frames the
+// row's value while over it and, dropped, keys the parameter as "Apply Tracker Data..." does (its
+// dialog runs once the drop is done). A double click on a fixed-point or whole-number parameter's
+// value opens a field for typing it (Return commits, Escape drops); on a point's value, the field
+// of the x or the y in pixels, on an angle's the revolutions' or the degrees', by the half clicked;
+// a press on a number's value dragged scrubs it (Shift faster, Alt applies it as it goes), one undo
+// step on release; on a scale's lock it turns the lock over (locked, only the second value is typed
+// and the first follows in proportion). Between a parameter's keys the strip draws a line in the
+// style of the key on its left: dotted after a hold key, solid after a linear one, a zigzag after
+// an S-curve. The parameters' rows of a switched-off effect grey and take no clicks. A right click
 // opens the context menu of what lies under it: a key's interpolation and its parameter's commands,
 // a parameter's, a layer's, or the composition's, the parameter's and the composition's with Copy
 // and Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete. The

@@ -285,8 +285,8 @@ TEST_F(RateTest, AClipPlaysAtItsOwnRateInACompositionOfAnother) {
     graph.SetCurrentTime(Time(0, 1000, c.compScale));
     CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
     FilmInputNode& input = layer.GetInputNode();
-    if (c.stretched) input.SetSpan(Range<Time>(Time(0, 1000, c.compScale),
-                                               Time(c.stretched, 1000, c.compScale)));
+    if (c.stretched)
+      input.SetSpan(Range<Time>(Time(0, 1000, c.compScale), Time(c.stretched, 1000, c.compScale)));
     EXPECT_EQ(input.IsStretched(), c.stretched != 0);
     EXPECT_EQ(input.GetSpanFrameCount(), c.spanFrames);
     for (const Shown& s : c.shown) {
@@ -323,10 +323,17 @@ TEST_F(RateTest, PaintingAClipFrameRedrawsTheCompositionFramesThatShowIt) {
   };
   // A 24 fps clip in 30 fps: composition frame n shows clip frame (n - 1) x 0.8.
   const Case cases[] = {
-      {false, 6, 4, true},  {false, 7, 4, true},  // 4.0 and 4.8
-      {false, 5, 4, false}, {false, 8, 4, false}, {false, 3, 1, true}, {false, 2, 1, false},
+      {false, 6, 4, true},
+      {false, 7, 4, true},  // 4.0 and 4.8
+      {false, 5, 4, false},
+      {false, 8, 4, false},
+      {false, 3, 1, true},
+      {false, 2, 1, false},
       // Blended, a frame mixes into the time before it too: 6.4 mixes frame 7 into frame 6.
-      {true, 9, 7, true},   {true, 10, 7, true},  {true, 8, 7, false}, {true, 11, 7, false},
+      {true, 9, 7, true},
+      {true, 10, 7, true},
+      {true, 8, 7, false},
+      {true, 11, 7, false},
   };
   UInt32 serial = 10;
   for (const Case& c : cases) {

@@ -42,12 +42,16 @@ TEST(PlugInScanUnderWindows, FindsEveryBuiltEffectUnderItsCategory) {
             (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort", "Glintworks",
                                       "Image Control", "Keying", "Matte", "Noise", "Particles",
                                       "Stylize", "Text", "Video"}));
-  for (const auto& [match, name] :
-       {std::pair{"Blur", "Blur"}, {"Levels", "Levels"}, {"ORVN Path Text", "Motion Text"},
-        {"GMBX Rim Feather Pro", "Hem Fade"}, {"GMBX Rim Border Pro", "Contour Seek"},
-        {"GMBX Rim Border", "Contour Seek Quick"}, {"GMBX Grimewash", "Grimewash"},
-        {"GMBX Umbra Cast", "Umbra Cast"}, {"GMBX Edge Liner 2", "Edge Guard"},
-        {"GMBX Strand Erase", "Strand Wipe"}}) {
+  for (const auto& [match, name] : {std::pair{"Blur", "Blur"},
+                                    {"Levels", "Levels"},
+                                    {"ORVN Path Text", "Motion Text"},
+                                    {"GMBX Rim Feather Pro", "Hem Fade"},
+                                    {"GMBX Rim Border Pro", "Contour Seek"},
+                                    {"GMBX Rim Border", "Contour Seek Quick"},
+                                    {"GMBX Grimewash", "Grimewash"},
+                                    {"GMBX Umbra Cast", "Umbra Cast"},
+                                    {"GMBX Edge Liner 2", "Edge Guard"},
+                                    {"GMBX Strand Erase", "Strand Wipe"}}) {
     const AEEffectKind* kind = kinds.FindEffectKind(match);
     ASSERT_NE(kind, nullptr) << match;
     EXPECT_EQ(kind->GetName(), name);

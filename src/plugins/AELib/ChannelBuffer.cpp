@@ -298,7 +298,9 @@ class TentColumns {
       for (size_t k = 0; k < mNarrow.size(); ++k) mNarrow[k] = int16_t(mState[k]);
     }
 #endif
-    auto row = [&](int32_t j) { return src + intptr_t(j < 0 ? 0 : j > L - 1 ? L - 1 : j) * mLanes; };
+    auto row = [&](int32_t j) {
+      return src + intptr_t(j < 0 ? 0 : j > L - 1 ? L - 1 : j) * mLanes;
+    };
     for (int32_t j = -n; j < L; ++j) {
       const uint8_t *a = row(j - 1), *b = row(j + n), *c = row(j - n - 1);
       uint8_t* out = j >= 0 ? dst + intptr_t(j) * mLanes : nullptr;

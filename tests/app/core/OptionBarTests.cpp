@@ -872,10 +872,10 @@ TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
 
 // Each brush pane keeps the brush it was left with: the control's numbers or the palette's brush.
 // A pane not shown yet takes the control's numbers and the brush its preferences number names; a
-// pane without a brush (the wand) changes none; the FX brush's pane leaves the presets' selection to come back with the next
-// pane. A brush chosen while the arrow (no pane) shows is the next brush pane's, and a tool chosen
-// twice in a row (its key, then its button) keeps what was typed since it was first shown. The
-// preferences keep each pane's brush number, -1 for the control's brush.
+// pane without a brush (the wand) changes none; the FX brush's pane leaves the presets' selection
+// to come back with the next pane. A brush chosen while the arrow (no pane) shows is the next brush
+// pane's, and a tool chosen twice in a row (its key, then its button) keeps what was typed since it
+// was first shown. The preferences keep each pane's brush number, -1 for the control's brush.
 TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
   SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
   auto& brushes = Get<BrushesView>('BRsH');

@@ -80,7 +80,8 @@ TEST_F(ProbeTest, ChannelBlurEdgeCases) {
 // TentKernel::Line, on sizes around the vectors' width and radii of each kernel form.
 TEST_F(ProbeTest, ChannelBlurIsTheTentOfEachLine) {
   const std::pair<int, int> sizes[] = {{37, 23}, {16, 16}, {33, 17}, {1, 5}, {5, 1}, {64, 3}};
-  const PF_Fixed radii[] = {6553, 32768, 65536, 98304, 3 * 65536 + 20000, 7 << 16, 20 << 16, 40 << 16};
+  const PF_Fixed radii[] = {6553,    32768,    65536,   98304, 3 * 65536 + 20000,
+                            7 << 16, 20 << 16, 40 << 16};
   int checked = 0;
   ASSERT_EQ(RenderWith([&](Probe&) {
               uint32_t seed = 7;

@@ -13,7 +13,8 @@ enum { kWidth = 1, kBlend };
 // white with alpha 2 e. The layer's colours never show.
 PF_Pixel Band(int e) {
   if (e > 252) e = 255;
-  if (e >= 128) return Px(255, uint8_t(2 * (255 - e)), uint8_t(2 * (255 - e)), uint8_t(2 * (255 - e)));
+  if (e >= 128)
+    return Px(255, uint8_t(2 * (255 - e)), uint8_t(2 * (255 - e)), uint8_t(2 * (255 - e)));
   return Px(uint8_t(2 * e), 255, 255, 255);
 }
 
@@ -33,7 +34,7 @@ TEST(ContourseekQuick, EachValueMapsToItsBandPixel) {
   struct Case {
     uint8_t alpha;
     PF_Pixel want;
-  } cases[] = {{0, Px(0, 255, 255, 255)},   {64, Px(128, 255, 255, 255)},
+  } cases[] = {{0, Px(0, 255, 255, 255)},     {64, Px(128, 255, 255, 255)},
                {127, Px(254, 255, 255, 255)}, {128, Px(255, 254, 254, 254)},
                {200, Px(255, 110, 110, 110)}, {252, Px(255, 6, 6, 6)},
                {253, Px(255, 0, 0, 0)},       {255, Px(255, 0, 0, 0)}};

@@ -78,7 +78,8 @@ TEST(Contourseek, NearEdgePixelsShareTheirCentre) {
   apart.Set([](TestHost& host) { Band(host, 4); });
   ASSERT_EQ(pair.Render(), PF_Err_NONE);
   ASSERT_EQ(apart.Render(), PF_Err_NONE);
-  for (const auto& [x, alpha] : {std::pair{7, 0}, {8, 31}, {9, 95}, {10, 159}, {11, 159}, {12, 95}, {13, 31}, {14, 0}})
+  for (const auto& [x, alpha] :
+       {std::pair{7, 0}, {8, 31}, {9, 95}, {10, 159}, {11, 159}, {12, 95}, {13, 31}, {14, 0}})
     EXPECT_EQ(pair.output.At(x, 10).alpha, alpha) << x;
   EXPECT_EQ(pair.output.At(10, 11).alpha, pair.output.At(11, 11).alpha);
   // Four apart: each keeps its own apex; between them the two cones' 63 meet.

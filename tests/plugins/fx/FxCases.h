@@ -22,27 +22,48 @@ struct FxCase {
 };
 
 inline const FxCase kFxCases[] = {
-    {"Widesoften", {{2, 3.5}, {0, 0}}},     {"Rimsoften", {{1, 2.5}, {2, 1.5}}},
-    {"RimsoftenQuick", {{1, 3}, {0, 0}}},   {"Fringefix", {{4, 0.25}, {0, 0}}},
-    {"FringefixQuick", {{2, 0.8}, {0, 0}}}, {"Backdropeven", {{2, 0.4}, {0, 0}}},
-    {"Opacityslope", {{3, 8}, {6, 0.25}}},  {"Bordercraft", {{3, 2.5}, {0, 0}}},
-    {"Keyrebuild", {{0, 0}, {0, 0}}},       {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
-    {"HemfadeQuick", {{1, 2.5}, {0, 0}}},   {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
-    {"Swirlwarp", {{5, 0.3}, {14, 0.2}}},   {"Echocorridor", {{2, -0.125}, {3, 0.6}}},
-    {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}}, {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
-    {"Pixelshove", {{4, 0.5}, {0, 0}}},     {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
-    {"Looptrail", {{1, 0.5}, {0, 0}}},      {"Shimmerglass", {{11, 150}, {2, 1.0}}},
-    {"Huegrade", {{5, 0.25}, {0, 0}}},      {"Nimbusweave", {{5, 0.3}, {13, 0.5}}},
-    {"Vortexway", {{13, 0.4}, {4, 0.5}}},   {"Cinderveil", {{5, 1.5}, {8, 2}}},
-    {"Emberstorm", {{13, 0.9}, {4, 0.3}}},  {"Multisoften", {{2, 2.5}, {0, 0}}},
-    {"Depthpull", {{1, 3.5}, {0, 0}}},      {"Resultmix", {{0, 0}, {0, 0}}},
-    {"Glowhem", {{2, 1.5}, {4, 3}}},        {"Lenssoften", {{2, 2.5}, {8, 0.3}}},
-    {"Grainquiet", {{2, 0.3}, {0, 0}}},     {"Regiontone", {{2, 40}, {6, -30}}},
-    {"Lenspull", {{2, 2.5}, {9, 100}}},     {"Tonealign", {{2, 0.8}, {0, 0}}},
-    {"Keystrike", {{1, 12}, {0, 0}}},       {"Crawltype", {{2, 1.5}, {0, 0}}},
-    {"Hemfade", {{4, 3}, {3, 0.4}}},        {"Contourseek", {{2, 0.3}, {5, 1.5}}},
-    {"ContourseekQuick", {{1, 3.5}, {0, 0}}}, {"Grimewash", {{2, 0.8}, {3, 0.5}}},
-    {"Umbracast", {{7, 32}, {3, 2.5}}},     {"Edgeguard", {{2, 3}, {5, 0.5}}},
+    {"Widesoften", {{2, 3.5}, {0, 0}}},
+    {"Rimsoften", {{1, 2.5}, {2, 1.5}}},
+    {"RimsoftenQuick", {{1, 3}, {0, 0}}},
+    {"Fringefix", {{4, 0.25}, {0, 0}}},
+    {"FringefixQuick", {{2, 0.8}, {0, 0}}},
+    {"Backdropeven", {{2, 0.4}, {0, 0}}},
+    {"Opacityslope", {{3, 8}, {6, 0.25}}},
+    {"Bordercraft", {{3, 2.5}, {0, 0}}},
+    {"Keyrebuild", {{0, 0}, {0, 0}}},
+    {"Mattescrub", {{1, 0.05}, {3, 0.1}}},
+    {"HemfadeQuick", {{1, 2.5}, {0, 0}}},
+    {"HemfadeCrisp", {{1, 3.5}, {3, 1.5}}},
+    {"Swirlwarp", {{5, 0.3}, {14, 0.2}}},
+    {"Echocorridor", {{2, -0.125}, {3, 0.6}}},
+    {"SwirlwarpQuick", {{2, 0.3}, {0, 0}}},
+    {"Reflectcorridor", {{2, 0.6}, {6, 0.2}}},
+    {"Pixelshove", {{4, 0.5}, {0, 0}}},
+    {"Raggedrim", {{4, 2.5}, {3, 0.8}}},
+    {"Looptrail", {{1, 0.5}, {0, 0}}},
+    {"Shimmerglass", {{11, 150}, {2, 1.0}}},
+    {"Huegrade", {{5, 0.25}, {0, 0}}},
+    {"Nimbusweave", {{5, 0.3}, {13, 0.5}}},
+    {"Vortexway", {{13, 0.4}, {4, 0.5}}},
+    {"Cinderveil", {{5, 1.5}, {8, 2}}},
+    {"Emberstorm", {{13, 0.9}, {4, 0.3}}},
+    {"Multisoften", {{2, 2.5}, {0, 0}}},
+    {"Depthpull", {{1, 3.5}, {0, 0}}},
+    {"Resultmix", {{0, 0}, {0, 0}}},
+    {"Glowhem", {{2, 1.5}, {4, 3}}},
+    {"Lenssoften", {{2, 2.5}, {8, 0.3}}},
+    {"Grainquiet", {{2, 0.3}, {0, 0}}},
+    {"Regiontone", {{2, 40}, {6, -30}}},
+    {"Lenspull", {{2, 2.5}, {9, 100}}},
+    {"Tonealign", {{2, 0.8}, {0, 0}}},
+    {"Keystrike", {{1, 12}, {0, 0}}},
+    {"Crawltype", {{2, 1.5}, {0, 0}}},
+    {"Hemfade", {{4, 3}, {3, 0.4}}},
+    {"Contourseek", {{2, 0.3}, {5, 1.5}}},
+    {"ContourseekQuick", {{1, 3.5}, {0, 0}}},
+    {"Grimewash", {{2, 0.8}, {3, 0.5}}},
+    {"Umbracast", {{7, 32}, {3, 2.5}}},
+    {"Edgeguard", {{2, 3}, {5, 0.5}}},
     // Strand Wipe: View set to After (the popup's 2), End 2 at x 30 (End 1 at 0).
     {"Strandwipe", {{1, 2.0 / 65536}, {4, 30}}},
 };
@@ -50,10 +71,9 @@ inline const FxCase kFxCases[] = {
 // The version the About text starts with, where a deliverable's is not the first six's.
 inline std::string AboutVersion(const std::string& deliverable) {
   if (deliverable == "Opacityslope") return "v1.1.2\r";
-  for (const char* d :
-       {"Bordercraft", "Keyrebuild", "Depthpull", "Lenssoften", "Swirlwarp", "SwirlwarpQuick",
-        "Echocorridor", "Reflectcorridor", "Pixelshove", "Looptrail", "Shimmerglass", "Contourseek",
-        "Grimewash", "Umbracast"})
+  for (const char* d : {"Bordercraft", "Keyrebuild", "Depthpull", "Lenssoften", "Swirlwarp",
+                        "SwirlwarpQuick", "Echocorridor", "Reflectcorridor", "Pixelshove",
+                        "Looptrail", "Shimmerglass", "Contourseek", "Grimewash", "Umbracast"})
     if (deliverable == d) return "v1.0.1\r";
   if (deliverable == "Mattescrub" || deliverable == "Cinderveil" || deliverable == "Edgeguard")
     return "v1.0.4\r";
@@ -67,9 +87,8 @@ inline std::string AboutVersion(const std::string& deliverable) {
 
 // The last parameter's name, where a deliverable does not write "Blend With Original".
 inline std::string BlendName(const std::string& deliverable) {
-  for (const char* d :
-       {"Bordercraft", "Multisoften", "Depthpull", "Echocorridor", "Reflectcorridor", "Looptrail",
-        "Edgeguard"})
+  for (const char* d : {"Bordercraft", "Multisoften", "Depthpull", "Echocorridor",
+                        "Reflectcorridor", "Looptrail", "Edgeguard"})
     if (deliverable == d) return "Blend with Original";
   if (deliverable == "Regiontone") return "Blend With Input";
   if (deliverable == "Cinderveil") return "Blend With Original *";

@@ -1,4 +1,5 @@
-// "Hem Fade": the edge at a threshold traced, its path smoothed, a feather profile stamped around it.
+// "Hem Fade": the edge at a threshold traced, its path smoothed, a feather profile stamped around
+// it.
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <cmath>

@@ -58,19 +58,25 @@ void Render(benchmark::State& state, const std::function<void(TestHost&)>& setti
 
 // Each effect's heavier case: a wide feather, a wide border, a strong erosion.
 const std::map<std::string, std::pair<const char*, std::function<void(TestHost&)>>> kHeavy = {
-    {"Hemfade", {"width 20, pre-blur 5", [](TestHost& h) {
-                   h.SetFixed(4, 20);
-                   h.SetFixed(1, 5);
-                 }}},
-    {"Contourseek", {"Composite, width 20", [](TestHost& h) {
-                       h.SetPopup(1, 1);
-                       h.SetSlider(3, 20);
-                     }}},
+    {"Hemfade",
+     {"width 20, pre-blur 5",
+      [](TestHost& h) {
+        h.SetFixed(4, 20);
+        h.SetFixed(1, 5);
+      }}},
+    {"Contourseek",
+     {"Composite, width 20",
+      [](TestHost& h) {
+        h.SetPopup(1, 1);
+        h.SetSlider(3, 20);
+      }}},
     {"ContourseekQuick", {"width 40", [](TestHost& h) { h.SetFixed(1, 40); }}},
-    {"Grimewash", {"Sand Blast, amount 1", [](TestHost& h) {
-                     h.SetPopup(1, 2);
-                     h.SetFixed(2, 1);
-                   }}},
+    {"Grimewash",
+     {"Sand Blast, amount 1",
+      [](TestHost& h) {
+        h.SetPopup(1, 2);
+        h.SetFixed(2, 1);
+      }}},
 };
 
 // Grimewash does nothing at its default amount of 0: its light case erodes a little.

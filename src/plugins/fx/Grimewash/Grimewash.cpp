@@ -134,8 +134,7 @@ class Grimewash : public AEPlugin {
       A.Blur(mParams[kSmoothing]->u.fd.value);
       for (int32_t y = 0; y < mHeight; ++y) {
         PF_Pixel* out = mOutputBuffer.Row(y);
-        for (int32_t x = 0; x < mWidth; ++x)
-          out[x].alpha = std::min(out[x].alpha, A.At(x, y));
+        for (int32_t x = 0; x < mWidth; ++x) out[x].alpha = std::min(out[x].alpha, A.At(x, y));
         mProgress.Advance(1);
       }
     }
