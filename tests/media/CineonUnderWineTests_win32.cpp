@@ -738,7 +738,7 @@ TEST_F(CineonUnderWine, LzwTiffFootageShowsItsPixels) {
       for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
     Focus();
     Chord({VK_MENU, 'F'});
-    Sleep(300);
+    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
     Chord({'I'});
     open = Box(10000);
   }
@@ -773,7 +773,7 @@ TEST_F(CineonUnderWine, AMovieCutShortImportsTheFramesItHolds) {
       for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
     Focus();
     Chord({VK_MENU, 'F'});
-    Sleep(300);
+    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
     Chord({'I'});
     open = Box(10000);
   }

@@ -729,7 +729,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   }
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(list);
   HWND stroke = VisibleChildTitled(list, "Stroke"), render = VisibleChildTitled(list, "Render");
   ASSERT_NE(stroke, nullptr) << ChildTexts(list);
   ASSERT_NE(render, nullptr) << ChildTexts(list);
@@ -1010,7 +1010,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
     // Moved from another process, the window shows its new place only once it is redrawn.
     RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(200);
+    WaitForWindowToShow(matteWindow);
     const Pixels p = ClientPixels(matteWindow);
     const RECT area{p.origin.x, p.origin.y, p.origin.x + p.width - 20, p.origin.y + p.height - 40};
     frame = boxOf(p, RGB(0, 0, 0), area);
@@ -1095,7 +1095,7 @@ TEST_F(RotosplineUnderWine, ContinuousDrawingFollowsTheMouseAndClosesOnTheFirstP
   }
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(list);
   HWND box = VisibleChildTitled(list, "Continuous");
   ASSERT_NE(box, nullptr) << ChildTexts(list);
   RECT r{};
@@ -1327,7 +1327,7 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   }
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(list);
   // The row's controls, from the list's left (8) and the first row's top (230).
   auto onRow = [&](int row, int x) {
     POINT p{8 + x, 230 + 20 * row + 10};
@@ -1446,7 +1446,7 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   RECT frame{0, 0, 0, 0};
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
     RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(200);
+    WaitForWindowToShow(matteWindow);
     const Pixels p = ClientPixels(matteWindow);
     frame = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
     for (int y = 0; y < p.height - 40; ++y)
@@ -1534,6 +1534,8 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   MoveMouse(from.x + 1, from.y);
   MoveMouse(from.x, from.y);
   WaitForWindowAt(from, false);
+  // The drag's loop polls the pointer and takes no messages: the pauses are the hand's time,
+  // the press held before it moves, each step seen, the last move taken before the release.
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(300);
   for (int i = 1; i <= 20; ++i) {
@@ -1630,7 +1632,7 @@ TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
   HWND tracker = WaitFor([&] { return titled("Motion Tracker", false); }, 10000);
   ASSERT_NE(tracker, nullptr) << "no Motion Tracker palette";
   SetWindowPos(tracker, nullptr, 560, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(tracker);
   HWND newTracker = WaitFor([&] { return VisibleChildTitled(tracker, "New"); }, 5000);
   HWND track = VisibleChildTitled(tracker, "Track");
   ASSERT_NE(newTracker, nullptr) << ChildTexts(tracker);
@@ -1645,7 +1647,7 @@ TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
   press(track);
   HWND options = WaitFor([&] { return titled("Motion Tracking"); }, 10000);
   ASSERT_NE(options, nullptr) << "Track opened no Motion Tracking dialog";
-  Sleep(500);
+  WaitForWindowToShow(options);
   Chord({VK_RETURN});
   const HWND tracked = WaitFor(
       [&] {
@@ -1679,7 +1681,7 @@ TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
   }
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(list);
   HWND apply = VisibleChildTitled(list, "Track");
   ASSERT_NE(apply, nullptr) << ChildTexts(list);
   press(apply);
@@ -1687,7 +1689,7 @@ TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
       [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Apply Tracker Data"); },
       10000);
   ASSERT_NE(dialog, nullptr) << "Track in the rotospline palette opened no Apply Tracker Data";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Png("apply-tracker-2-dialog");
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : list; }, 5000), nullptr)
@@ -1764,7 +1766,7 @@ TEST_F(RotosplineUnderWine, PaletteRowMotionBlurRendersAsTheRendererBlurs) {
   }
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(list);
   auto onRow = [&](int x) {
     POINT p{8 + x, 230 + 10};
     ClientToScreen(list, &p);
@@ -1861,7 +1863,7 @@ TEST_F(RotosplineUnderWine, PaletteRowMotionBlurRendersAsTheRendererBlurs) {
   RECT frame{0, 0, 0, 0};
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
     RedrawWindow(matteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(200);
+    WaitForWindowToShow(matteWindow);
     const Pixels p = ClientPixels(matteWindow);
     frame = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
     for (int y = 0; y < p.height - 40; ++y)

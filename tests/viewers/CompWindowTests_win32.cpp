@@ -742,7 +742,7 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   ASSERT_NE(bin, nullptr) << "no project window titled with the project";
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -976,7 +976,7 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   Start("\"replace.cpj\"");
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1175,7 +1175,7 @@ TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
   Start("\"stabilize.cpj\"");
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1258,7 +1258,7 @@ TEST_F(CompWindowUnderWine, ApplyTrackerDataKeysThePositionOnTheTrackedPoint) {
   Start("\"applytracker.cpj\"");
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1378,7 +1378,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   Start("\"points.cpj\"");
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1724,7 +1724,7 @@ TEST_F(CompWindowUnderWine, ABrushDragPaintsThePaintLayersClipAndCtrlZUndoesIt) 
   Start("\"paint layer.cpj\"");
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1771,7 +1771,7 @@ TEST_F(CompWindowUnderWine, ASuperCloneDragPaintsTheRedLayerFromTheGreenLayerAbo
   Start("\"super clone.cpj\"");
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1828,7 +1828,7 @@ TEST_F(CompWindowUnderWine, OpeningAndClosingACompositionWindowLeavesTheProjectU
   ASSERT_NE(WaitFor([this] { return FindChildTitled(mClient, "look only.cpj"); }, 20000), nullptr);
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1946,7 +1946,7 @@ TEST_F(CompWindowUnderWine, A24FpsClipInA30FpsCompositionPlaysAtItsOwnSpeed) {
   Start("\"rate.cpj\"");
   Focus();
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
@@ -1958,7 +1958,7 @@ TEST_F(CompWindowUnderWine, A24FpsClipInA30FpsCompositionPlaysAtItsOwnSpeed) {
   RECT frame{};
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Sleep(300);
+  WaitForWindowToTake(window);
   for (int n = 2; n <= 31; ++n) {
     Chord({'X'});
     const int expected = 1 + (n - 1) * 4 / 5;

@@ -221,7 +221,7 @@ void Shot(HWND frame, const std::string& name) {
   RECT r;
   GetWindowRect(frame, &r);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  WaitForSettledScreen(r);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/" + name, r)) << name;
 }
 
@@ -253,7 +253,7 @@ struct Session {
       GetWindowRect(bin, &r);
       Click(r.left + 60, r.top + 10);
       Chord({VK_MENU, 'W'});
-      Sleep(300);
+      WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
       Chord({'C'});
       comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
     }
@@ -275,7 +275,7 @@ struct Session {
   }
   void Activate(HWND window) const {
     SendMessageA(client, WM_MDIACTIVATE, WPARAM(window), 0);
-    Sleep(300);
+    WaitForWindowToTake(window);
   }
   // Ctrl+S until the project file is written, then Ctrl+Q.
   void SaveAndQuit(const std::string& name) {
@@ -290,7 +290,7 @@ struct Session {
     for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
       Activate(comp);
       SetForegroundWindow(frame);
-      Sleep(300);
+      WaitForWindowToTake(frame);
       Chord({VK_CONTROL, 'S'});
       WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
     }
@@ -350,7 +350,7 @@ TEST(EffectControls, ALayersEffectsShowTheirRowsAndADraggedSliderRendersAndIsSav
 
   // The layer selected by a click on its row's name, then Windows > Effects Controls.
   SendMessageA(client, WM_MDIACTIVATE, WPARAM(timeline), 0);
-  Sleep(300);
+  WaitForWindowToTake(timeline);
   const POINT layerRow = ScreenPointOf(
       timeline, POINT{CLayerItem::kNameInset + 10,
                       TimelineWindow::kRulerHeight + CLayerTimelineTable::kRowHeight / 2});
