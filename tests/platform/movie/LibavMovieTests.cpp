@@ -31,54 +31,38 @@ bool HaveFfmpeg() {
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 struct LibavCase {
-  const char* name;
-  const char* file;    // its container by the extension
-  const char* source;  // the lavfi source
-  const char* encode;  // ffmpeg's output options
-  bool lossless;       // frames equal ffmpeg's decode exactly; else PSNR above 40 dB
-  bool alpha;          // the frames carry the source's alpha
-  double rate;         // frames a second
-  OSType codec;        // the four-character code the movie's description names
+  const char* name;  // its folder among the movies make_libav_table.py writes at build time
+  const char* file;  // its container by the extension
+  bool lossless;     // frames equal ffmpeg's decode exactly; else PSNR above 40 dB
+  bool alpha;        // the frames carry the source's alpha
+  double rate;       // frames a second
+  OSType codec;      // the four-character code the movie's description names
 };
-
-// 256 x 144 (DNxHR's least height is 120), 12 frames at 25 a second; the alpha source ramps
-// across the picture and from frame to frame.
-#define SOURCE "testsrc2=s=256x144:r=25:d=0.48"
-#define ALPHA_SOURCE SOURCE ",format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X+N*8'"
-#define DV_SOURCE "testsrc2=s=720x480:r=30000/1001:d=0.4"
 
 const LibavCase kCases[] = {
-    {"H264_mp4", "m.mp4", SOURCE, "-c:v libx264 -pix_fmt yuv420p -x264-params log-level=error",
-     false, false, 25, 'avc1'},
-    {"HEVC_mp4", "m.mp4", SOURCE,
-     "-c:v libx265 -pix_fmt yuv420p -tag:v hvc1 -x265-params log-level=error", false, false, 25,
-     'hvc1'},
-    {"H264_mov", "m.mov", SOURCE, "-c:v libx264 -pix_fmt yuv444p -x264-params log-level=error",
-     false, false, 25, 'avc1'},
-    {"ProRes422_mov", "m.mov", SOURCE, "-c:v prores_ks -profile:v 2", false, false, 25, 'apcn'},
-    {"ProRes4444_alpha_mov", "m.mov", ALPHA_SOURCE,
-     "-c:v prores_ks -profile:v 4 -pix_fmt yuva444p10le", false, true, 25, 'ap4h'},
-    {"DNxHR_mov", "m.mov", SOURCE, "-c:v dnxhd -profile:v dnxhr_hq -pix_fmt yuv422p", false, false,
-     25, 'AVdh'},
-    {"DNxHR_mxf", "m.mxf", SOURCE, "-c:v dnxhd -profile:v dnxhr_sq -pix_fmt yuv422p", false, false,
-     25, 'AVdh'},
-    {"MJPEG_avi", "m.avi", SOURCE, "-c:v mjpeg -q:v 2", false, false, 25, 'MJPG'},
-    {"PhotoJPEG_mov", "m.mov", SOURCE, "-c:v mjpeg -q:v 2", false, false, 25, 'jpeg'},
-    {"PNG_alpha_mov", "m.mov", ALPHA_SOURCE, "-c:v png -pix_fmt rgba", true, true, 25, 'png '},
-    {"PNG_avi", "m.avi", SOURCE, "-c:v png -pix_fmt rgb24", true, false, 25, 'MPNG'},
-    {"Animation_alpha_mov", "m.mov", ALPHA_SOURCE, "-c:v qtrle -pix_fmt argb", true, true, 25,
-     'rle '},
-    {"Animation_rgb_mov", "m.mov", SOURCE, "-c:v qtrle -pix_fmt rgb24", true, false, 25, 'rle '},
-    {"2vuy_mov", "m.mov", SOURCE, "-c:v rawvideo -pix_fmt uyvy422 -tag:v 2vuy", false, false, 25,
-     '2vuy'},
-    {"v210_mov", "m.mov", SOURCE, "-c:v v210", false, false, 25, 'v210'},
-    {"RGB_mov", "m.mov", SOURCE, "-c:v rawvideo -pix_fmt rgb24", true, false, 25, 'raw '},
-    {"RGB_avi", "m.avi", SOURCE, "-c:v rawvideo -pix_fmt bgr24", true, false, 25, 0},
-    {"DV_mov", "m.mov", DV_SOURCE, "-c:v dvvideo -pix_fmt yuv411p", false, false, 30000.0 / 1001,
-     'dvc '},
-    {"DV_avi", "m.avi", DV_SOURCE, "-c:v dvvideo -pix_fmt yuv411p", false, false, 30000.0 / 1001,
-     'dvsd'},
+    {"H264_mp4", "m.mp4", false, false, 25, 'avc1'},
+    {"HEVC_mp4", "m.mp4", false, false, 25, 'hvc1'},
+    {"H264_mov", "m.mov", false, false, 25, 'avc1'},
+    {"ProRes422_mov", "m.mov", false, false, 25, 'apcn'},
+    {"ProRes4444_alpha_mov", "m.mov", false, true, 25, 'ap4h'},
+    {"DNxHR_mov", "m.mov", false, false, 25, 'AVdh'},
+    {"DNxHR_mxf", "m.mxf", false, false, 25, 'AVdh'},
+    {"MJPEG_avi", "m.avi", false, false, 25, 'MJPG'},
+    {"PhotoJPEG_mov", "m.mov", false, false, 25, 'jpeg'},
+    {"PNG_alpha_mov", "m.mov", true, true, 25, 'png '},
+    {"PNG_avi", "m.avi", true, false, 25, 'MPNG'},
+    {"Animation_alpha_mov", "m.mov", true, true, 25, 'rle '},
+    {"Animation_rgb_mov", "m.mov", true, false, 25, 'rle '},
+    {"2vuy_mov", "m.mov", false, false, 25, '2vuy'},
+    {"v210_mov", "m.mov", false, false, 25, 'v210'},
+    {"RGB_mov", "m.mov", true, false, 25, 'raw '},
+    {"RGB_avi", "m.avi", true, false, 25, 0},
+    {"DV_mov", "m.mov", false, false, 30000.0 / 1001, 'dvc '},
+    {"DV_avi", "m.avi", false, false, 30000.0 / 1001, 'dvsd'},
 };
+
+// The damage tests' source: 256 x 144, 12 frames at 25 a second.
+#define SOURCE "testsrc2=s=256x144:r=25:d=0.48"
 
 // Peak signal to noise over the colour channels, and alpha when compared; infinity when equal.
 double Psnr(const TestFrame& got, const std::vector<UInt8>& argb, size_t at, bool alpha) {
@@ -96,18 +80,20 @@ double Psnr(const TestFrame& got, const std::vector<UInt8>& argb, size_t at, boo
 
 class LibavMovieTest : public ::testing::TestWithParam<LibavCase> {};
 
+// The movies and ffmpeg's decode of each come from the build (make_libav_table.py), so the
+// Windows builds under Wine read what the host's ffmpeg wrote, through their own FFmpeg.
 TEST_P(LibavMovieTest, FramesCountAndRateMatchFfmpegsOwnDecode) {
-  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
+  const std::string table = LIBAV_TABLE_FOLDER;
+  if (ReadBytes(table + "/made").empty()) GTEST_SKIP() << "the build had no ffmpeg to make them";
   const LibavCase& c = GetParam();
-  TempDir dir;
-  const std::string movie = dir.Path(c.file), reference = dir.Path("ref.argb");
-  ASSERT_TRUE(Shell(std::string("ffmpeg -v error -y -f lavfi -i \"") + c.source + "\" " + c.encode +
-                    " '" + movie + "'"));
-  ASSERT_TRUE(Shell("ffmpeg -v error -y -i '" + movie +
-                    "' -fps_mode passthrough -f rawvideo -pix_fmt argb '" + reference + "'"));
+  const std::string folder = table + "/" + c.name;
+  const std::string reference = folder + "/ref.argb";
   const std::vector<UInt8> argb = ReadBytes(reference);
+  ASSERT_FALSE(argb.empty()) << reference;
 
-  TestMovieReader r(dir.Spec(c.file));
+  FSSpec spec;
+  FSMakeFSSpecFromPath((folder + "/" + c.file).c_str(), &spec);
+  TestMovieReader r(spec);
   ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
   Rect box;
   GetMovieBox(r.movie(), &box);
