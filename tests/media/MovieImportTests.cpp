@@ -128,6 +128,47 @@ TEST_F(MovieFootageTest, ADamagedMovieMakesNoClipAndSaysWhy) {
   }
 }
 
+// Our own codecs, read by our own reader, cut short inside the fifth and last frame (movies
+// ffmpeg wrote with their movie atom first, tests/data/movie/make-fixtures.sh): a clip of the 4
+// frames before it with their pixels, and one box with OK alone that says so.
+TEST_F(MovieFootageTest, OurCodecsCutShortImportTheFramesTheyHoldSayingSo) {
+  const std::string data = std::string(VISTREL_MEDIA_DATA) + "/../movie/";
+  const std::vector<uint8_t> source = SeedBytes(data + "frames-32x24.rgb");
+  ASSERT_EQ(source.size(), size_t(32 * 24 * 3 * 5));
+  for (const char* file : {"cut-raw24.mov", "cut-qtrle24.mov"}) {
+    SCOPED_TRACE(file);
+    mDir.Write(file, SeedBytes(data + file));
+    RecordingBoxes boxes;
+    SetMessageBoxService(&boxes);
+    std::unique_ptr<Clip> clip;
+    const Thrown t = ThrownError([&] { clip.reset(new Clip(mDir.Spec(file), 'MooV')); });
+    SetMessageBoxService(nullptr);
+    ASSERT_NE(clip, nullptr) << t.why;
+    EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 4}));
+    EXPECT_EQ(clip->GetCompressionSettings().mCodecType,
+              std::string(file) == "cut-raw24.mov" ? kRawCodecType : kAnimationCodecType);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].rfind(
+                  "The movie is cut short after frame 4: the 4 frames it holds are imported.\r\r"
+                  "movie \"",
+                  0),
+              0u)
+        << boxes.shown[0];
+    EXPECT_NE(boxes.shown[0].find(std::string(file) + "\": the file ends inside frame 5"),
+              std::string::npos)
+        << boxes.shown[0];
+    for (int n : {1, 4}) {
+      const std::vector<uint8_t> got = PortBytes(clip->GetFrame(n));
+      ASSERT_EQ(got.size(), size_t(32 * 24 * 4));
+      for (size_t i = 0; i < size_t(32 * 24); ++i)
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(got[i * 4 + size_t(2 - k)],
+                    source[(size_t(n - 1) * 32 * 24 + i) * 3 + size_t(k)])
+              << "frame " << n << ", pixel " << i;
+    }
+  }
+}
+
 #ifndef _WIN32
 // A movie whose file ends inside its last frame (its movie atom first, as ffmpeg's faststart
 // writes it) is a clip of the 11 frames before it, and the user is told so in one box, OK alone.

@@ -317,7 +317,9 @@ class MovieParser {
     if (!Need(stsz, kStszEntries, mWhy)) return false;
     UInt32 constant = ReadBE32(stsz.body + kStszSampleSize);
     UInt32 count = ReadBE32(stsz.body + kStszCount);
-    UInt64 room = constant != 0 ? UInt64(mFileSize) / constant : (stsz.size - kStszEntries) / 4;
+    // Samples of one size beyond the file's room may be of a file cut short, up to a bound.
+    UInt64 room = constant != 0 ? UInt64(mFileSize) / constant + kMostSamplesPastTheEnd
+                                : (stsz.size - kStszEntries) / 4;
     if (count > room) {
       mWhy = ErrorText("movie: track {}: 'stsz' count {}, room for {}", mTrackNumber, count, room);
       return false;
@@ -377,6 +379,10 @@ class MovieParser {
     UInt32 entries = 0;
     if (!TableCount(stsc, kTableCount, kTableEntries, kStscEntrySize, entries, mWhy)) return false;
     UInt64 sample = 0;
+    // The first sample not wholly in the file; every one after it must lie outside too (the file
+    // is cut short there), else the table is damaged.
+    constexpr UInt64 kNone = ~UInt64(0);
+    UInt64 firstOutside = kNone;
     for (UInt32 e = 0; e < entries && sample < count; ++e) {
       const UInt8* p = stsc.body + kTableEntries + kStscEntrySize * e;
       UInt32 first = ReadBE32(p), perChunk = ReadBE32(p + 4), desc = ReadBE32(p + 8);
@@ -397,13 +403,15 @@ class MovieParser {
         UInt64 at = wide ? ReadBE64(o) : ReadBE32(o);
         for (UInt32 k = 0; k < perChunk && sample < count; ++k, ++sample) {
           MovieSample& s = t.samples[size_t(sample)];
-          if (at > UInt64(mFileSize) || s.size > UInt64(mFileSize) - at) {
+          const bool outside = at > UInt64(mFileSize) || s.size > UInt64(mFileSize) - at;
+          if (outside && firstOutside == kNone) {
+            firstOutside = sample;
             mWhy = ErrorText(
                 "movie: track {}: sample {} of {} bytes at offset {}, past the end of "
                 "the file ({} bytes)",
                 mTrackNumber, sample + 1, s.size, at, mFileSize);
-            return false;
           }
+          if (!outside && firstOutside != kNone) return false;
           s.offset = SInt64(at);
           s.description = desc;
           at += s.size;
@@ -415,7 +423,30 @@ class MovieParser {
                        sample, count);
       return false;
     }
+    if (firstOutside == 0) return false;
+    if (firstOutside != kNone) CutShort(t, UInt32(firstOutside));
     return true;
+  }
+
+  // The track as the samples before `held` (the file ends inside that one): its media and its
+  // edits end where they do.
+  void CutShort(MovieTrackData& t, UInt32 held) {
+    t.samples.resize(held);
+    t.cutShortAfter = held;
+    SInt64 end = 0;
+    for (const MovieSample& s : t.samples) end += s.duration;
+    t.mediaDuration = end;
+    std::vector<MovieEdit> kept;
+    for (MovieEdit e : t.edits) {
+      if (e.mediaTime >= end) continue;
+      if (e.mediaTime >= 0) {
+        const SInt64 most = (end - e.mediaTime) * mOut.timeScale / t.mediaScale;
+        if (e.duration > most) e.duration = most;
+        if (e.duration <= 0) continue;
+      }
+      kept.push_back(e);
+    }
+    t.edits = std::move(kept);
   }
 
   bool ParseDescriptions(const Atom& stsd, const std::vector<bool>& self, MovieTrackData& t) {

@@ -50,6 +50,9 @@ struct MovieTrackData {
   bool hasEdits = false;  // false: the media plays once from time 0
   std::vector<MovieEdit> edits;
   std::vector<UInt8> atom;  // a track of another media type: its 'trak' atom, header included
+  // A video track whose file ends inside a sample (or before it): the samples before it, which
+  // `samples` then holds alone; 0 when the file holds every sample.
+  UInt32 cutShortAfter = 0;
 };
 
 struct MovieData {
@@ -63,7 +66,9 @@ struct MovieData {
 using MovieByteReader = std::function<bool(SInt64 offset, void* buffer, size_t count)>;
 
 // Finds the movie atom in a file of fileSize bytes and reads it into out. False with why set
-// ("movie: 'stsz' count 12, room for 3") on any damage; out is then unspecified.
+// ("movie: 'stsz' count 12, room for 3") on any damage; out is then unspecified. A video track
+// whose samples from one on lie past the end of the file (a file cut short) is the samples
+// before it, with cutShortAfter set; one whose first sample does is damage.
 bool ReadMovieFile(SInt64 fileSize, const MovieByteReader& read, MovieData& out, ErrorText& why);
 // The same over a 'moov' atom's body in memory, for a file of fileSize bytes.
 bool ParseMovieAtom(const UInt8* body, size_t size, SInt64 fileSize, MovieData& out,

@@ -139,5 +139,7 @@ constexpr uint32_t kVideoDescSize = 86;
 // Limits of what this reader accepts.
 constexpr uint64_t kMaxMovieAtomBytes = 64u << 20;  // the movie header is read into memory whole
 constexpr uint32_t kMaxAtomDepth = 16;              // nesting of container atoms
+// Samples of one size counted beyond the ones the file has room for: a file cut short lacks them.
+constexpr uint64_t kMostSamplesPastTheEnd = 1u << 16;
 
 }  // namespace moov

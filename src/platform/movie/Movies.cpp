@@ -42,6 +42,7 @@ struct MovieRecord {
   SInt16 fileRef = 0;  // the file its samples are read from and written to; 0: none
   SInt64 moovOffset = -1, moovSize = 0;
   SInt64 mdatStart = -1;  // the 'mdat' atom being appended to, -1 when none is open
+  bool cutShort = false;  // the file ends inside an atom that still counts the bytes it lost
   bool boxSet = false;
   Rect box{0, 0, 0, 0};
   CGrafPtr world = nullptr;
@@ -260,11 +261,48 @@ OSErr CloseMovieData(MovieRecord* m) {
   return err;
 }
 
+// A file cut short ends inside its last atom, whose size still counts the bytes it lost: before
+// anything is appended, that atom is ended where the file ends, so what follows it is read.
+OSErr EndCutShortAtom(MovieRecord* m) {
+  if (!m->cutShort) return noErr;
+  const SInt64 size = FileSize(m->fileRef);
+  if (size < 0) return ioErr;
+  for (SInt64 at = 0; size - at >= 8;) {
+    UInt8 h[16];
+    if (!ReadAt(m->fileRef, at, h, 8)) return ioErr;
+    UInt64 n = ReadBE32(h);
+    UInt64 header = 8;
+    if (n == 1) {
+      if (size - at < 16 || !ReadAt(m->fileRef, at + 8, h + 8, 8)) break;
+      n = ReadBE64(h + 8);
+      header = 16;
+    }
+    if (n == 0 || n < header) break;  // to the end already; damage the reader skipped
+    if (n > UInt64(size - at)) {
+      UInt8 field[8];
+      OSErr err;
+      if (header == 8) {
+        WriteBE32(field, UInt32(size - at));
+        err = WriteAt(m->fileRef, at, field, 4);
+      } else {
+        WriteBE64(field, UInt64(size - at));
+        err = WriteAt(m->fileRef, at + 8, field, 8);
+      }
+      if (err != noErr) return err;
+      break;
+    }
+    at += SInt64(n);
+  }
+  m->cutShort = false;
+  return noErr;
+}
+
 // Appends the movie atom; then marks the one it replaces as free space.
 OSErr WriteMovieAtom(MovieRecord* m, SInt16 ref) {
   if (ref == 0 || ref != m->fileRef) return Fail(paramErr);
   if (ReadThroughLibav(m))
     return Fail(paramErr, ErrorText("movie: read through FFmpeg, it cannot be written back"));
+  if (OSErr err = EndCutShortAtom(m); err != noErr) return Fail(err);
   OSErr err = CloseMovieData(m);
   if (err != noErr) return Fail(err);
   std::vector<UInt8> atom = BuildMovieAtom(Snapshot(m));
@@ -501,7 +539,10 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* resId, StringP
   m->fileRef = resRefNum;
   m->moovOffset = data.moovOffset;
   m->moovSize = data.moovSize;
-  for (MovieTrackData& t : data.tracks) AddTrack(m.get(), std::move(t));
+  for (MovieTrackData& t : data.tracks) {
+    m->cutShort = m->cutShort || t.cutShortAfter > 0;
+    AddTrack(m.get(), std::move(t));
+  }
   if (resId) *resId = movieInDataForkResID;
   *theMovie = m.release();
   return noErr;
@@ -733,8 +774,11 @@ TimeValue GetMovieDuration(Movie theMovie) {
 
 SInt32 GetMovieCutShortAfter(Movie theMovie) {
   if (theMovie == nullptr) return 0;
-  for (const auto& t : theMovie->tracks)
+  for (const auto& t : theMovie->tracks) {
     if (t->libav != nullptr && t->libav->CutShortAfter() > 0) return t->libav->CutShortAfter();
+    if (t->data.cutShortAfter > 0)
+      return SInt32(std::min<UInt32>(t->data.cutShortAfter, 0x7FFFFFFF));
+  }
   return 0;
 }
 
@@ -887,6 +931,7 @@ OSErr AddMediaSample(Media theMedia, Handle dataIn, SInt32 inOffset, UInt32 size
   SInt64 end = FileSize(m->fileRef);
   if (end < 0) return Fail(ioErr);
   if (m->mdatStart < 0) {
+    if (OSErr err = EndCutShortAtom(m); err != noErr) return Fail(err);
     UInt8 header[8];
     WriteBE32(header, 8);
     WriteBE32(header + 4, moov::kMovieData);

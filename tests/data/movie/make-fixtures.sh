@@ -29,3 +29,12 @@ ffmpeg -v error -y $lav -frames:v 2 -c:v v210 libav/v210.mov
 for f in h264.mp4 hevc.mp4 prores4444.mov mjpeg.avi dnxhr.mxf v210.mov; do
   ffmpeg -v error -y -i libav/$f -fps_mode passthrough -f rawvideo -pix_fmt argb libav-frames/$f.argb
 done
+# Our own codecs cut short inside the last frame, the movie atom first: the movie is the 4 frames
+# before it.
+for made in "rawvideo cut-raw24" "qtrle cut-qtrle24"; do
+  set -- $made
+  ffmpeg -v error -y $src -pix_fmt rgb24 -c:v $1 -g 3 -movflags faststart whole.mov
+  last=$(ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 whole.mov | tail -n 1)
+  head -c $(($(wc -c < whole.mov) - last / 2)) whole.mov > $2.mov
+done
+rm whole.mov

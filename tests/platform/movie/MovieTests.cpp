@@ -538,6 +538,64 @@ TEST(MovieTest, DamageIsNamed) {
   }
 }
 
+// Our own codecs in a file that ends inside its fifth and last frame, the movie atom first (as
+// ffmpeg's faststart writes it): our reader takes the 4 frames before it, with their pixels, and
+// says where the file is cut.
+TEST(MovieTest, OurCodecsCutShortAreTheFramesBeforeTheCut) {
+  const std::vector<UInt8> source = ReadAll(kData + "/frames-32x24.rgb");
+  ASSERT_EQ(source.size(), size_t(32 * 24 * 3 * 5));
+  for (const char* file : {"cut-raw24.mov", "cut-qtrle24.mov"}) {
+    SCOPED_TRACE(file);
+    const std::vector<UInt8> bytes = ReadAll(kData + "/" + file);
+    auto reader = [](const std::vector<UInt8>& b) {
+      return [&b](SInt64 offset, void* buffer, size_t count) {
+        if (offset < 0 || size_t(offset) + count > b.size()) return false;
+        std::memcpy(buffer, b.data() + offset, count);
+        return true;
+      };
+    };
+    MovieData data;
+    ErrorText why;
+    ASSERT_TRUE(ReadMovieFile(SInt64(bytes.size()), reader(bytes), data, why)) << why.c_str();
+    ASSERT_EQ(data.tracks.size(), 1u);
+    EXPECT_EQ(data.tracks[0].cutShortAfter, 4u);
+    EXPECT_EQ(data.tracks[0].samples.size(), 4u);
+    EXPECT_EQ(TrackDuration(data, data.tracks[0]), SInt64(4) * data.timeScale / 5);
+
+    FSSpec spec;
+    FSMakeFSSpecFromPath((kData + "/" + file).c_str(), &spec);
+    TestMovieReader r(spec);
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    EXPECT_EQ(GetMovieCutShortAfter(r.movie()), 4);
+    ASSERT_EQ(r.CountFrames(), 4);
+    for (SInt32 n = 4; n >= 1; --n) {
+      const TestFrame got = r.ReadFrame(n);
+      ASSERT_EQ(got.width, 32);
+      for (size_t i = 0; i < size_t(32 * 24); ++i)
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(got.bgra[i * 4 + size_t(2 - k)],
+                    source[(size_t(n - 1) * 32 * 24 + i) * 3 + size_t(k)])
+              << "frame " << n << " pixel " << i;
+    }
+
+    // Ours to write back, as a movie our reader reads: a frame painted and saved in place.
+    TempDir dir;
+    dir.Write("m.mov", bytes);
+    std::vector<TestFrame> painted(4);
+    for (TestFrame& f : painted) {
+      f.width = 32;
+      f.height = 24;
+      f.bgra.assign(size_t(32) * 24 * 4, 0x77);
+    }
+    ReplaceInPlace(dir.Spec("m.mov"), painted, {2});
+    TestMovieReader again(dir.Spec("m.mov"));
+    ASSERT_EQ(again.Error(), noErr) << again.ErrorText();
+    EXPECT_EQ(again.CountFrames(), 4);
+    EXPECT_EQ(MaxDifference(again.ReadFrame(2), painted[1], false), 0);
+    EXPECT_EQ(again.ReadFrame(4).bgra, r.ReadFrame(4).bgra);
+  }
+}
+
 // A codec of other programs (PNG) opens through FFmpeg, with its frames.
 TEST(MovieTest, OtherCodecsOpenThroughFfmpeg) {
   FSSpec spec;
@@ -557,20 +615,90 @@ TEST(MovieTest, OtherCodecsOpenThroughFfmpeg) {
   }
 }
 
-// Every prefix of a movie opens or fails with words; none crashes (sanitizers watch).
+// Every prefix of a movie, its movie atom last or first, opens or fails with words; none
+// crashes (sanitizers watch).
 TEST(MovieTest, EveryTruncationFailsCleanly) {
-  std::vector<UInt8> good = ReadAll(kData + "/ffmpeg-qtrle24.mov");
-  for (size_t n = 0; n < good.size(); n += 7) {
-    MovieData data;
-    ErrorText why;
-    auto read = [&](SInt64 offset, void* buffer, size_t count) {
-      if (offset < 0 || size_t(offset) + count > n) return false;
-      std::memcpy(buffer, good.data() + offset, count);
-      return true;
-    };
-    if (!ReadMovieFile(SInt64(n), read, data, why)) {
-      EXPECT_FALSE(why.empty()) << n;
+  for (const char* file : {"ffmpeg-qtrle24.mov", "cut-qtrle24.mov"}) {
+    std::vector<UInt8> good = ReadAll(kData + "/" + file);
+    ASSERT_FALSE(good.empty()) << file;
+    for (size_t n = 0; n < good.size(); n += 7) {
+      MovieData data;
+      ErrorText why;
+      auto read = [&](SInt64 offset, void* buffer, size_t count) {
+        if (offset < 0 || size_t(offset) + count > n) return false;
+        std::memcpy(buffer, good.data() + offset, count);
+        return true;
+      };
+      if (!ReadMovieFile(SInt64(n), read, data, why)) {
+        EXPECT_FALSE(why.empty()) << n;
+      }
     }
+  }
+}
+
+// Samples past the end of the file: from one on, all of them (a file cut short) is the samples
+// before it, its edit ending with them; one alone before others inside it, or the first, is
+// damage named by the sample.
+TEST(MovieFileTest, SamplesPastTheEndCutTheTrackOrAreDamage) {
+  constexpr SInt64 kFile = 1000, kPast = 5000;
+  struct Case {
+    SInt64 offsets[3];
+    size_t held;        // 0: refused
+    const char* words;  // why it is refused
+  };
+  const Case cases[] = {
+      {{100, 200, 300}, 3, ""},
+      {{100, 200, 990}, 2, ""},  // the last sample ends past the end
+      {{100, kPast, kPast + 32}, 1, ""},
+      {{100, kPast, 300},
+       0,
+       "track 1: sample 2 of 32 bytes at offset 5,000, past the end of the "
+       "file (1,000 bytes)"},
+      {{kPast, kPast + 32, kPast + 64}, 0, "track 1: sample 1 of 32 bytes at offset 5,000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offsets[1]);
+    MovieData m;
+    m.timeScale = 600;
+    MovieTrackData t;
+    t.mediaType = moov::kVideoMedia;
+    t.width = 4 << 16;
+    t.height = 2 << 16;
+    std::vector<UInt8> desc(86, 0);
+    WriteBE32(&desc[0], 86);
+    WriteBE32(&desc[4], kRawCodecType);
+    WriteBE16(&desc[14], 1);
+    WriteBE16(&desc[32], 4);
+    WriteBE16(&desc[34], 2);
+    WriteBE16(&desc[82], 32);
+    t.descriptions.push_back(desc);
+    for (SInt64 offset : c.offsets) {
+      MovieSample s;
+      s.offset = offset;
+      s.size = 32;
+      s.duration = 20;
+      t.samples.push_back(s);
+    }
+    t.mediaDuration = 60;
+    t.hasEdits = true;
+    t.edits.push_back(MovieEdit{60, 0, 0x10000});
+    m.tracks.push_back(t);
+    const std::vector<UInt8> atom = BuildMovieAtom(m);
+    MovieData back;
+    ErrorText why;
+    const bool read = ParseMovieAtom(atom.data() + 8, atom.size() - 8, kFile, back, why);
+    if (c.held == 0) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(std::string(why.c_str()).find(c.words), std::string::npos) << why.c_str();
+      continue;
+    }
+    ASSERT_TRUE(read) << why.c_str();
+    const MovieTrackData& got = back.tracks[0];
+    EXPECT_EQ(got.samples.size(), c.held);
+    EXPECT_EQ(got.cutShortAfter, c.held == 3 ? 0u : UInt32(c.held));
+    EXPECT_EQ(got.mediaDuration, SInt64(20 * c.held));
+    ASSERT_EQ(got.edits.size(), 1u);
+    EXPECT_EQ(got.edits[0].duration, SInt64(20 * c.held));
   }
 }
 
