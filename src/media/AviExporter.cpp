@@ -110,7 +110,19 @@ class AviExporter : public IOClass {
     mWriter->Finish();
     mWriter.reset();
     mCompressor.reset();
+    // The clip may be reading the very file that is replaced (its importer keeps it open): it
+    // lets go for the move.
+    Clip* clip = mClip.GetClipOrNull();
+    const bool reading =
+        clip != nullptr && clip->HasImporter() && PathOf(clip->GetFootageSpec()) == PathOf(mTarget);
+    if (reading) clip->OpenFootage(false);
     const OSErr err = MoveFileOver(mTemp, mTarget);
+    if (reading) {
+      try {
+        clip->OpenFootage(true);
+      } catch (...) {
+      }
+    }
     if (err == noErr) mHaveTemp = false;
     return err;
   }

@@ -534,22 +534,35 @@ std::string PathOf(const FSSpec& spec) {
   return path;
 }
 
+// Keeps the file's frame source, and with it the frame index (and FFmpeg's of the packets), from
+// one frame to the next; a read that fails lets it go, and the next opens the file afresh.
 class AviImporter : public InputClass {
  public:
-  AviImporter(const FSSpec& spec, const AviStreamSummary& info)
-      : mPath(PathOf(spec)), mName(PStrToStdString(spec.name)), mInfo(info) {}
+  AviImporter(const FSSpec& spec, std::unique_ptr<AviFrameSource> source)
+      : mPath(PathOf(spec)),
+        mName(PStrToStdString(spec.name)),
+        mInfo(source->Summary()),
+        mSource(std::move(source)) {}
 
   SInt16 ReadFrame(SInt32 frame, const GrPortPtr& port) override {
     if (port->GetWidth() != mInfo.width || port->GetHeight() != mInfo.height ||
         port->GetPixelDepth() != 32 || port->GetChannelOffsets() == nullptr)
       return paramErr;
-    const std::unique_ptr<AviFrameSource> source = OpenAviFrameSource(mPath, mName);
-    const AviStreamSummary now = source->Summary();
-    if (now.width != mInfo.width || now.height != mInfo.height)
-      ThrowLException(paramErr, "AVI \"{}\": now {} x {} pixels, {} x {} when imported", mName,
-                      now.width, now.height, mInfo.width, mInfo.height);
-    std::vector<UInt8> bgra;
-    source->ReadFrame(frame < 1 ? 0 : UInt32(frame - 1), bgra);
+    if (!mSource) {
+      std::unique_ptr<AviFrameSource> source = OpenAviFrameSource(mPath, mName);
+      const AviStreamSummary now = source->Summary();
+      if (now.width != mInfo.width || now.height != mInfo.height)
+        ThrowLException(paramErr, "AVI \"{}\": now {} x {} pixels, {} x {} when imported", mName,
+                        now.width, now.height, mInfo.width, mInfo.height);
+      mSource = std::move(source);
+    }
+    try {
+      mSource->ReadFrame(frame < 1 ? 0 : UInt32(frame - 1), mFrame);
+    } catch (...) {
+      mSource.reset();
+      throw;
+    }
+    const std::vector<UInt8>& bgra = mFrame;
     StLockPxls lock(port, kLockWrite, kLockWait);
     UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
     const ChannelOffsets* o = port->GetChannelOffsets();
@@ -570,13 +583,16 @@ class AviImporter : public InputClass {
  private:
   std::string mPath, mName;
   AviStreamSummary mInfo;
+  std::unique_ptr<AviFrameSource> mSource;
+  std::vector<UInt8> mFrame;  // the last frame read, rows of blue, green, red, alpha
 };
 
 }  // namespace
 
 std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec) {
   const std::string name = PStrToStdString(fileSpec.name);
-  const AviStreamSummary info = OpenAviFrameSource(PathOf(fileSpec), name)->Summary();
+  std::unique_ptr<AviFrameSource> source = OpenAviFrameSource(PathOf(fileSpec), name);
+  const AviStreamSummary info = source->Summary();
   if (info.timeBase.rate > UInt32(INT32_MAX) || info.timeBase.scale > UInt32(INT32_MAX))
     ThrowLException(paramErr, "AVI \"{}\": rate {} / scale {}, at most {} each allowed", name,
                     info.timeBase.rate, info.timeBase.scale, INT32_MAX);
@@ -592,5 +608,5 @@ std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec) 
   in.timeScale = SInt32(info.timeBase.rate);
   in.frameDuration = SInt32(info.timeBase.scale);
   clip.SetupFromImporter(in);
-  return std::make_unique<AviImporter>(fileSpec, info);
+  return std::make_unique<AviImporter>(fileSpec, std::move(source));
 }

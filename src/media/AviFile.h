@@ -151,7 +151,7 @@ class AviWriter {
 };
 
 // The importer of 'VfW ' footage: frames 1 to the frame count, size, depth (32 with alpha) and
-// time base from the file. Each frame read opens the file afresh.
+// time base from the file. The file stays open with its frame index while the clip reads it.
 std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec);
 
 class IOClass;

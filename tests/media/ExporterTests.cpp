@@ -236,6 +236,32 @@ TEST_F(ExportTest, AClipBecomesAnAviOfFullFramesAtItsRate) {
   }
 }
 
+// An AVI clip saved in place: its importer keeps the file open with its index, and lets go of it
+// for the replacing move (which Windows refuses on an open file); the file then holds the painted
+// frame and the clip reads the new file.
+TEST_F(ExportTest, AnAviClipSavedInPlaceReplacesTheFileItReads) {
+  RegisterImporter(kAviFileType, MakeAviImporter);
+  {
+    AviWriter writer(mDir.Path("footage.avi"), "footage.avi", 8, 6, 32, 30, 1);
+    for (const TestFrame& f : Frames(4)) writer.WriteFrame(f.bgra.data(), 8 * 4);
+    writer.Finish();
+  }
+  const FSSpec spec = mDir.Spec("footage.avi");
+  Clip clip(spec, kAviFileType);
+  Paint(clip.GetFrame(2), 2);
+  const std::vector<UInt8> painted = PortBytes(clip.GetFrame(2));
+  ASSERT_NE(painted, Bytes(Frames(4)[1]));
+  ASSERT_EQ(Save(clip, kSaveKindInPlace, Row(kAviFileType), spec), 0);
+  AviReader avi(mDir.Path("footage.avi"), "footage.avi");
+  std::vector<UInt8> saved;
+  avi.ReadFrame(1, saved);
+  EXPECT_EQ(saved, painted);
+  GrPortPtr port;
+  GraphicPort::NewOffscreen(port, Rect{0, 0, 6, 8}, kPixelFormatBGRA, 0, 1);
+  ASSERT_EQ(clip.ReadFootageFrame(2, port, true), 0);
+  EXPECT_EQ(PortBytes(port), painted) << "the clip reads the footage it replaced";
+}
+
 // A codec of the test's own: each frame is 'K' (a key frame, every `keyEvery`) or 'D' and the
 // bytes it was handed; it keeps what it was handed and may fail on one frame.
 class FakeAviCompressor : public AviCompressor {
