@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads the movies the program rendered from a composition under Wine (vistrel_ffmovie_tests)
-with ffprobe and ffmpeg: codec and its tag, size, frame count, and alpha: the pixels format holds
+with ffprobe and ffmpeg: codec and its tag, size, rate, frame count, and alpha: the pixels format holds
 it, the empty corners of the 96 x 72 composition are transparent and its 64 x 48 layer in the
 middle opaque. Usage: check_ffmpeg_movies.py OUT"""
 import json
@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-WIDTH, HEIGHT, FRAMES = 96, 72, 4
+WIDTH, HEIGHT, FRAMES, RATE = 96, 72, 4, "30/1"
 # file, codec, codec tag, the pixel formats' start
 CASES = [
     ("prores4444.mov", "prores", "ap4h", "yuva444p"),
@@ -37,8 +37,8 @@ def main():
         try:
             s = probe(path)
             got = (s["codec_name"], s["codec_tag_string"], s["width"], s["height"],
-                   int(s["nb_read_frames"]))
-            want = (codec, tag, WIDTH, HEIGHT, FRAMES)
+                   s["r_frame_rate"], int(s["nb_read_frames"]))
+            want = (codec, tag, WIDTH, HEIGHT, RATE, FRAMES)
             print("%s: %s, %s" % (name, got, s["pix_fmt"]))
             if got != want:
                 failures.append("%s: %s, expected %s" % (name, got, want))
