@@ -222,8 +222,12 @@ bool WriteProject(const std::string& name) {
 
 class FfmpegMoviesUnderWine : public ::testing::Test {
  protected:
-  // The files of an earlier run go; those of this run stay for the host's check.
+  // The files of an earlier run go, once a run (both suites take this); those of this run stay
+  // for the host's check.
   static void SetUpTestSuite() {
+    static bool emptied = false;
+    if (emptied) return;
+    emptied = true;
     CreateDirectoryA(OutFolder().c_str(), nullptr);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
@@ -423,41 +427,44 @@ class FfmpegMoviesUnderWine : public ::testing::Test {
   HWND mFrame = nullptr, mClient = nullptr, mBin = nullptr;
 };
 
-// Each movie's frame 10 on the screen holds ffmpeg's own decode of it within 40 dB PSNR, and
-// lies nearer it than its neighbours 9 and 11.
-TEST_F(FfmpegMoviesUnderWine, ImportedMoviesShowFrame10AsFfmpegDecodesIt) {
-  for (const char* movie : {"h264.mp4", "prores4444.mov"}) {
-    SCOPED_TRACE(movie);
-    const std::string frames = FileBytes(Footage(std::string(movie) + ".9-11.argb"));
-    const size_t frameBytes = size_t(kMovieWidth) * kMovieHeight * 4;
-    ASSERT_EQ(frames.size(), frameBytes * 3) << "the build made no frames of " << movie;
-    Start("");
-    if (HasFatalFailure()) return;
-    HWND clipWindow = ImportAndOpen(movie);
-    ASSERT_NE(clipWindow, nullptr);
-    GoToFrame10(clipWindow);
-    MoveMouse(2, 2);  // no pointer over the picture
-    WaitForWindowToShow(clipWindow);
-    Shot(std::string(movie) + "-frame10");
-    int width = 0, height = 0;
-    const std::vector<unsigned> area = ClientPixels(clipWindow, width, height);
-    const UInt8* tenth = reinterpret_cast<const UInt8*>(frames.data()) + frameBytes;
-    double psnr = 0;
-    const POINT at = FindFrame(area, width, height, tenth, psnr);
-    ASSERT_GE(at.x, 0) << "the clip window shows no 160 x 120 frame close frame 10";
-    EXPECT_GT(psnr, 40) << "frame 10 at " << at.x << ", " << at.y;
-    for (int neighbour : {0, 2}) {
-      const UInt8* other = reinterpret_cast<const UInt8*>(frames.data()) + frameBytes * neighbour;
-      EXPECT_LT(Psnr(area, width, at, other), psnr) << "frame " << 9 + neighbour << " is nearer";
-    }
-    std::printf("%s: frame 10 at %ld, %ld of the clip window, %.1f dB\n", movie, at.x, at.y, psnr);
-    TearDown();
-    CloseHandle(mVistrel.info.hProcess);
-    CloseHandle(mVistrel.info.hThread);
-    mVistrel.info = PROCESS_INFORMATION{};
-    mVistrel.ok = false;
+// The movie's frame 10 on the screen holds ffmpeg's own decode of it within 40 dB PSNR, and lies
+// nearer it than its neighbours 9 and 11.
+class ImportedMovie : public FfmpegMoviesUnderWine,
+                      public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ImportedMovie, ShowsFrame10AsFfmpegDecodesIt) {
+  const std::string movie = GetParam();
+  const std::string frames = FileBytes(Footage(movie + ".9-11.argb"));
+  const size_t frameBytes = size_t(kMovieWidth) * kMovieHeight * 4;
+  ASSERT_EQ(frames.size(), frameBytes * 3) << "the build made no frames of " << movie;
+  Start("");
+  if (HasFatalFailure()) return;
+  HWND clipWindow = ImportAndOpen(movie);
+  ASSERT_NE(clipWindow, nullptr);
+  GoToFrame10(clipWindow);
+  MoveMouse(2, 2);  // no pointer over the picture
+  WaitForWindowToShow(clipWindow);
+  Shot(movie + "-frame10");
+  int width = 0, height = 0;
+  const std::vector<unsigned> area = ClientPixels(clipWindow, width, height);
+  const UInt8* tenth = reinterpret_cast<const UInt8*>(frames.data()) + frameBytes;
+  double psnr = 0;
+  const POINT at = FindFrame(area, width, height, tenth, psnr);
+  ASSERT_GE(at.x, 0) << "the clip window shows no 160 x 120 frame near frame 10";
+  EXPECT_GT(psnr, 40) << "frame 10 at " << at.x << ", " << at.y;
+  for (int neighbour : {0, 2}) {
+    const UInt8* other = reinterpret_cast<const UInt8*>(frames.data()) + frameBytes * neighbour;
+    EXPECT_LT(Psnr(area, width, at, other), psnr) << "frame " << 9 + neighbour << " is nearer";
   }
+  std::printf("%s: frame 10 at %ld, %ld of the clip window, %.1f dB\n", movie.c_str(), at.x, at.y,
+              psnr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Movies, ImportedMovie, ::testing::Values("h264.mp4", "prores4444.mov"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
 
 // The composition rendered to a ProRes 4444 movie and to a PNG movie, each compressor chosen in
 // the compression settings; check_ffmpeg_movies.py reads them on the host.
