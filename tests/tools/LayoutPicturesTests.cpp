@@ -1,8 +1,11 @@
 // Every picture the window layouts name is in the program's resource file: each view hierarchy's
 // panes read for the icons, colour icons and pictures their classes draw, and each looked up.
+#include "base/CursorIDs.h"
 #include "tools/rescomp/ArtFile.h"
 #include "tools/rescomp/FileIo.h"
 #include "tools/rescomp/ResourceFork.h"
+#include "ui/UIControls.h"
+#include "ui/curves/CurveView3.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +80,8 @@ std::string PaneName(int32_t id) {
   return "'" + code + "'";
 }
 
-constexpr uint32_t kICN = FourCC("ICN#"), kPICT = FourCC("PICT"), kCicn = FourCC("cicn"),
-                   kICON = FourCC("ICON");
+constexpr uint32_t kICN = rescomp::FourCC("ICN#"), kPICT = rescomp::FourCC("PICT"),
+                   kCicn = rescomp::FourCC("cicn"), kICON = rescomp::FourCC("ICON");
 
 // The pictures a pane of the layouts draws, by its class's fields (resources/FORMAT.md).
 void PaneReferences(const Pane& p, const std::string& where, std::vector<Reference>& out) {
@@ -88,44 +91,44 @@ void PaneReferences(const Pane& p, const std::string& where, std::vector<Referen
   };
   auto graphicsType = [&] { return p.extra1 != 0 ? uint32_t(p.extra1) : kICN; };
   switch (p.classID) {
-    case FourCC("cbut"):
-    case FourCC("TGbt"):
+    case rescomp::FourCC("cbut"):
+    case rescomp::FourCC("TGbt"):
       add(graphicsType(), p.value);
       add(graphicsType(), p.extra2);
       break;
-    case FourCC("MulB"):
+    case rescomp::FourCC("MulB"):
       for (int32_t v = p.minimum; v <= p.maximum; ++v) add(graphicsType(), p.value + v);
       break;
-    case FourCC("MMBt"):
+    case rescomp::FourCC("MMBt"):
       if (p.text.empty())
         for (int32_t v = 0; v <= p.maximum; ++v) add(graphicsType(), p.value + v);
       break;
-    case FourCC("pict"):
+    case rescomp::FourCC("pict"):
       add(kPICT, p.value);
       break;
-    case FourCC("cicP"):
+    case rescomp::FourCC("cicP"):
       add(kCicn, p.value);
       break;
-    case FourCC("cicb"):
+    case rescomp::FourCC("cicb"):
       add(kCicn, p.value);
       add(kCicn, p.extra1);
       break;
-    case FourCC("citb"):
+    case rescomp::FourCC("citb"):
       add(kCicn, p.value);
       add(kCicn, p.extra1);
       add(kCicn, p.extra2);
       break;
-    case FourCC("pipB"): {
+    case rescomp::FourCC("pipB"): {
       int32_t items = 1;
       for (char c : p.text) items += c == ';';
       for (int32_t i = 0; i < items; ++i) add(kPICT, p.extra1 + i);
       break;
     }
-    case FourCC("Hsdr"):
-    case FourCC("SHsr"):
+    case rescomp::FourCC("Hsdr"):
+    case rescomp::FourCC("SHsr"):
       add(kPICT, p.userCon);
       [[fallthrough]];
-    case FourCC("HSdr"):
+    case rescomp::FourCC("HSdr"):
       add(kPICT, p.extra1);
       add(kPICT, p.extra2);
       break;
@@ -155,11 +158,11 @@ class LayoutPicturesTest : public ::testing::Test {
     auto need = [&](uint32_t type) {
       if (!Has(type, ref.id)) missing += " '" + TypeText(type) + "' " + std::to_string(ref.id);
     };
-    if (ref.type == kICN && ref.small && Has(FourCC("ics8"), ref.id)) {
-      need(FourCC("ics#"));
+    if (ref.type == kICN && ref.small && Has(rescomp::FourCC("ics8"), ref.id)) {
+      need(rescomp::FourCC("ics#"));
     } else if (ref.type == kICN) {
       need(kICN);
-      need(FourCC("icl8"));
+      need(rescomp::FourCC("icl8"));
     } else {
       need(ref.type);
     }
@@ -168,7 +171,7 @@ class LayoutPicturesTest : public ::testing::Test {
   static std::vector<Reference> LayoutReferences() {
     std::vector<Reference> refs;
     for (const Resource& r : *sResources) {
-      if (r.type != FourCC("PPob")) continue;
+      if (r.type != rescomp::FourCC("PPob")) continue;
       for (const Pane& p : ReadPanes(r))
         PaneReferences(p,
                        "'PPob' " + std::to_string(r.id) + " pane " + TypeText(p.classID) + " " +
@@ -208,7 +211,7 @@ TEST_F(LayoutPicturesTest, ToolsAndToolOptionsShowDrawnPictures) {
       ParseArtList(std::string(list.begin(), list.end()), VISTREL_ART_LIST);
   int checked = 0;
   for (const Resource& r : *sResources) {
-    if (r.type != FourCC("PPob") || (r.id != 5020 && r.id != 17002)) continue;
+    if (r.type != rescomp::FourCC("PPob") || (r.id != 5020 && r.id != 17002)) continue;
     for (const Pane& p : ReadPanes(r)) {
       std::vector<Reference> refs;
       PaneReferences(p, "", refs);
@@ -227,26 +230,61 @@ TEST_F(LayoutPicturesTest, ToolsAndToolOptionsShowDrawnPictures) {
   EXPECT_EQ(checked, 2 * (25 + 4));  // normal and pushed: the tools, the stroke strip's buttons
 }
 
+TEST_F(LayoutPicturesTest, EveryCursorTheProgramShowsIsDrawn) {
+  // The ids the canvases, the curve editors, the drag captions and the palettes set; the
+  // Toolbox's own (the arrow, the watch) come from the system.
+  const int16_t cursors[] = {
+      kCursorTarget,        kCursorHand,         kCursorCrosshair,  kCursorPencil,
+      kCursorBucket,        kCursorBrush,        kCursorEyedropper, kCursorLasso,
+      kCursorLine,          kCursorBackAndForth, kCursorUpAndDown,  kCursorWand,
+      kCursorMoveSelection, kCursorWireSeam,     kCursorPen,        kCursorPointer,
+      kCursorSplitter,      kCursorPenAdd,       kCursorPenRemove,  kCursorSwatchDelete,
+      kCursorPenOverCurve,  kCursorMoveAll,      kCursorMoveArrow,  kCursorNone,
+      kCursorZoomIn,        kCursorZoomOut,      kCursorZoomLimit,  kCursorCircle,
+      kCursorNotAllowed,    kCursorNoPainting,   kCursorRubBoth,    kCursorRubRight,
+      kCursorRubLeft,       kCursorFourWay,      kCursorCurveMove,  kCursorCurveAdd,
+      kCursorCurveDelete,
+  };
+  std::string missing;
+  for (int16_t id : cursors) {
+    if (!Has(rescomp::FourCC("CURS"), id)) {
+      missing += " " + std::to_string(id);
+      continue;
+    }
+    for (const Resource& r : *sResources)
+      if (r.type == rescomp::FourCC("CURS") && r.id == id && id != kCursorNone) {
+        // Something is drawn: a mask bit set.
+        bool drawn = false;
+        for (size_t i = 128; i < 256 && i < r.data.size(); ++i) drawn = drawn || r.data[i] != 0;
+        EXPECT_TRUE(drawn) << "'CURS' " << id << " is empty";
+      }
+  }
+  EXPECT_EQ(missing, "") << "'CURS' missing";
+}
+
 TEST(LayoutPictureReferences, ClassFieldsName) {
   struct Case {
     Pane pane;
     std::vector<std::pair<uint32_t, int16_t>> want;
   } cases[] = {
-      {{FourCC("TGbt"), 1, 28, 28, 5101, 0, 1, 0, int32_t(kICN), 5102, ""},
+      {{rescomp::FourCC("TGbt"), 1, 28, 28, 5101, 0, 1, 0, int32_t(kICN), 5102, ""},
        {{kICN, 5101}, {kICN, 5102}}},
-      {{FourCC("cbut"), 1, 22, 20, 7, 0, 1, 0, 0, 0, ""}, {{kICN, 7}}},  // no type: 'ICN#'
-      {{FourCC("cbut"), 1, 9, 9, 300, 0, 1, 0, int32_t(kPICT), 32767, ""}, {{kPICT, 300}}},
-      {{FourCC("MulB"), 1, 9, 9, 13000, 1, 3, 0, int32_t(kICN), 0, ""},
+      {{rescomp::FourCC("cbut"), 1, 22, 20, 7, 0, 1, 0, 0, 0, ""}, {{kICN, 7}}},  // no type: 'ICN#'
+      {{rescomp::FourCC("cbut"), 1, 9, 9, 300, 0, 1, 0, int32_t(kPICT), 32767, ""}, {{kPICT, 300}}},
+      {{rescomp::FourCC("MulB"), 1, 9, 9, 13000, 1, 3, 0, int32_t(kICN), 0, ""},
        {{kICN, 13001}, {kICN, 13002}, {kICN, 13003}}},
-      {{FourCC("MMBt"), 1, 9, 9, 40, 0, 1, 0, int32_t(kICON), 0, ""}, {{kICON, 40}, {kICON, 41}}},
-      {{FourCC("MMBt"), 1, 9, 9, 40, 0, 1, 0, int32_t(kICON), 0, "A;B"}, {}},  // labels
-      {{FourCC("pict"), 1, 9, 9, 23208, 0, 0, 0, 0, 0, ""}, {{kPICT, 23208}}},
-      {{FourCC("citb"), 1, 9, 9, 10, 0, 1, 0, 11, 12, ""}, {{kCicn, 10}, {kCicn, 11}, {kCicn, 12}}},
-      {{FourCC("pipB"), 1, 9, 9, 1, 0, 0, 0, 151, 0, "In;Out"}, {{kPICT, 151}, {kPICT, 152}}},
-      {{FourCC("Hsdr"), 1, 9, 9, 0, 0, 9, 3202, 605, 606, ""},
+      {{rescomp::FourCC("MMBt"), 1, 9, 9, 40, 0, 1, 0, int32_t(kICON), 0, ""},
+       {{kICON, 40}, {kICON, 41}}},
+      {{rescomp::FourCC("MMBt"), 1, 9, 9, 40, 0, 1, 0, int32_t(kICON), 0, "A;B"}, {}},  // labels
+      {{rescomp::FourCC("pict"), 1, 9, 9, 23208, 0, 0, 0, 0, 0, ""}, {{kPICT, 23208}}},
+      {{rescomp::FourCC("citb"), 1, 9, 9, 10, 0, 1, 0, 11, 12, ""},
+       {{kCicn, 10}, {kCicn, 11}, {kCicn, 12}}},
+      {{rescomp::FourCC("pipB"), 1, 9, 9, 1, 0, 0, 0, 151, 0, "In;Out"},
+       {{kPICT, 151}, {kPICT, 152}}},
+      {{rescomp::FourCC("Hsdr"), 1, 9, 9, 0, 0, 9, 3202, 605, 606, ""},
        {{kPICT, 3202}, {kPICT, 605}, {kPICT, 606}}},
-      {{FourCC("HSdr"), 1, 9, 9, 0, 0, 9, 3202, 0, 0, ""}, {}},  // draws its own track
-      {{FourCC("pbut"), 1, 9, 9, 5, 0, 1, 0, 6, 7, "OK"}, {}},
+      {{rescomp::FourCC("HSdr"), 1, 9, 9, 0, 0, 9, 3202, 0, 0, ""}, {}},  // draws its own track
+      {{rescomp::FourCC("pbut"), 1, 9, 9, 5, 0, 1, 0, 6, 7, "OK"}, {}},
   };
   for (const Case& c : cases) {
     std::vector<Reference> refs;

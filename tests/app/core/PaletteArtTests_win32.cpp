@@ -21,6 +21,7 @@
 #include "platform/toolbox/Resources.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
 namespace {
@@ -254,6 +255,54 @@ TEST_F(PaletteArt, ToolsAndStrokeStripButtonsShowTheirDrawnPictures) {
   EXPECT_TRUE(
       pngshot::SaveScreenAreaPng(kShotFolder + "/palette-art-options.png", ScreenRectOf(options)));
   ExpectPictures(options, kStrip, std::size(kStrip), 0, 0);
+}
+
+// The cursor the system shows once the pointer rests at `at` and the program has taken the moves.
+HCURSOR CursorAt(POINT at) {
+  MoveMouse(at.x + 2, at.y + 2);
+  MoveMouse(at.x, at.y);
+  if (HWND under = WindowFromPoint(at)) WaitForWindowToTake(under);
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  HCURSOR shown = GetCursorInfo(&info) ? info.hCursor : nullptr;
+  for (int steady = 0, tries = 0; steady < 3 && tries < 60; ++tries) {
+    Sleep(50);
+    const HCURSOR now = GetCursorInfo(&info) ? info.hCursor : nullptr;
+    steady = now == shown ? steady + 1 : 0;
+    shown = now;
+  }
+  return shown;
+}
+
+TEST_F(PaletteArt, TheDragCaptionShowsWhichWayItsValueCanGo) {
+  // Over the Tool Options' "Size" caption (318, 6, 34 x 16) the drag cursor; dragged left past
+  // the size's minimum, the cursor that says only right is left; over the palette the arrow.
+  HWND options = ShowPalette(1791, "Tool Options");
+  ASSERT_NE(options, nullptr);
+  POINT face{200, 120};
+  ClientToScreen(options, &face);
+  const HCURSOR arrow = CursorAt(face);
+  POINT size{318 + 17, 6 + 8};
+  ClientToScreen(options, &size);
+  const HCURSOR both = CursorAt(size);
+  EXPECT_NE(both, arrow) << "the Size caption shows the arrow";
+  MouseAt(size, MOUSEEVENTF_LEFTDOWN);
+  // The program follows the held button itself: each step is sent until the cursor answers.
+  HCURSOR atMinimum = both;
+  for (int dx = 4; dx <= 40 && atMinimum == both; dx += 4) {
+    MoveMouse(size.x - dx, size.y);
+    for (int wait = 0; wait < 10 && atMinimum == both; ++wait) {
+      Sleep(50);
+      CURSORINFO info{};
+      info.cbSize = sizeof info;
+      if (GetCursorInfo(&info)) atMinimum = info.hCursor;
+    }
+  }
+  MouseAt(POINT{size.x - 40, size.y}, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(atMinimum, both) << "at the size's minimum the cursor still offers both ways";
+  EXPECT_NE(atMinimum, arrow);
+  EXPECT_EQ(CursorAt(size), both) << "over the caption again, both ways";
+  EXPECT_EQ(CursorAt(face), arrow) << "off the caption the arrow again";
 }
 
 }  // namespace
