@@ -4,8 +4,7 @@
 
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LWindow.h"
-
-void ShowPlatformCursor(SInt16 id);  // UIControls_win32.cpp, or nothing on other systems
+#include "platform/toolbox/Cursors.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ FrontDocumentSwitch gFrontDocumentSwitch;
 
 void SetUICursor(SInt16 id) {
   gLastCursor = id;
-  ShowPlatformCursor(id);
+  SetCursorID(id);
 }
 
 SInt16 GetLastUICursor() { return gLastCursor; }

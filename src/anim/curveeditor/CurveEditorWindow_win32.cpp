@@ -444,6 +444,24 @@ LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, W
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_SETCURSOR:
+      // Without OpenGL the window is the pane: over it the acting tool's cursor, as the OpenGL
+      // child sets it, instead of the class's arrow.
+      if (pane->mQDContext && LOWORD(lParam) == HTCLIENT && HWND(wParam) == window) {
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(window, &at);
+        if (at.x >= kPaneLeft && at.y >= kPaneTop && at.x < kPaneLeft + pane->mWidth &&
+            at.y < kPaneTop + pane->mHeight) {
+          EventRecord event{};
+          if (GetKeyState(VK_CONTROL) & 0x8000) event.modifiers |= cmdKey;
+          if (GetKeyState(VK_SHIFT) & 0x8000) event.modifiers |= shiftKey;
+          if (GetKeyState(VK_MENU) & 0x8000) event.modifiers |= optionKey;
+          pane->GLAdjustCursor(Point{SInt16(at.y - kPaneTop), SInt16(at.x - kPaneLeft)}, event);
+          return TRUE;
+        }
+      }
+      break;
     case WM_RBUTTONDOWN:
       if (pane->mQDContext) {
         SetFocus(window);
