@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/movie/Codecs.h"
+#include "platform/movie/LibavFields.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -168,9 +169,9 @@ bool Decode(AVCodecID id, const char* name, const UInt8* data, size_t size, cons
   } scratch{static_cast<uint8_t*>(av_malloc(size_t(stride) * size_t(f.height + 1)))};
   uint8_t* dst[4] = {scratch.p, nullptr, nullptr, nullptr};
   const int dstStride[4] = {stride, 0, 0, 0};
-  if (scratch.p == nullptr ||
-      !Scale(c.scaler, f.width, f.height, AVPixelFormat(c.frame->format), c.frame->data,
-             c.frame->linesize, AV_PIX_FMT_ARGB, dst, dstStride, c.frame->colorspace)) {
+  if (scratch.p == nullptr || !Scale(c.scaler, f.width, f.height, AVPixelFormat(c.frame->format),
+                                     c.frame->data, c.frame->linesize, AV_PIX_FMT_ARGB, dst,
+                                     dstStride, StoredValue(c.frame->colorspace))) {
     why = ErrorText("{}: no conversion of its pixels to ARGB", name);
     return false;
   }

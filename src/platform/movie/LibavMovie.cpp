@@ -1,4 +1,5 @@
 #include "platform/movie/LibavMovie.h"
+#include "platform/movie/LibavFields.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -467,10 +468,11 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
   int inFull = 0, outFull = 0, brightness = 0, contrast = 0, saturation = 0;
   if (sws_getColorspaceDetails(s.scaler, &inTable, &inFull, &outTable, &outFull, &brightness,
                                &contrast, &saturation) >= 0) {
-    const int space = f.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(f.colorspace);
+    const int stored = StoredValue(f.colorspace);
+    const int space = stored == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : stored;
     sws_setColorspaceDetails(s.scaler, sws_getCoefficients(space),
-                             f.color_range == AVCOL_RANGE_JPEG ? 1 : inFull, outTable, outFull,
-                             brightness, contrast, saturation);
+                             StoredValue(f.color_range) == AVCOL_RANGE_JPEG ? 1 : inFull, outTable,
+                             outFull, brightness, contrast, saturation);
   }
   // swscale's packed converters write whole blocks of pixels, past a row's end: into rows of its
   // own alignment with one to spare, then copied.
