@@ -413,7 +413,7 @@ CustomUISize AECustomParamContainer::SizeFor(const CustomRowShape& shape) {
 AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffectNode& node,
                                                PF_ContextH context, const CustomRowShape& shape,
                                                const std::string& name, PF_ParamIndex index)
-    : LView(info) {
+    : LView(info), mUIWidth(shape.uiWidth) {
   SPaneInfo title;
   title.width = SInt16(std::max(0, GetWidth() - 25));
   title.height = 16;
@@ -424,7 +424,7 @@ AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffect
                                       index, name);
   if (shape.uiFlags & PF_PUI_CONTROL) {
     SPaneInfo control;
-    control.width = shape.uiWidth;
+    control.width = ControlWidth(shape.uiWidth);
     control.height = shape.uiHeight;
     control.left = 32;
     control.top = 17;
@@ -436,6 +436,12 @@ AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffect
   HandFrames();
 }
 
+// The control area spans the row from its left at 32 to 5 pixels before the row's right edge, as
+// it does in a row of the width the plug-in asked for (37 + ui_width).
+SInt16 AECustomParamContainer::ControlWidth(SInt16 uiWidth) const {
+  return SInt16(std::max<int>(uiWidth, GetWidth() - kRowBaseWidth));
+}
+
 void AECustomParamContainer::HandFrames() {
   const Rect title = mTitle->GetFrameRect();
   const Rect control = mControl ? mControl->GetFrameRect() : Rect{0, 0, 0, 0};
@@ -445,8 +451,10 @@ void AECustomParamContainer::HandFrames() {
 
 void AECustomParamContainer::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LView::ResizeFrameBy(dWidth, dHeight);
-  // The title strip follows the row's width; the control keeps the size the plug-in asked for.
+  // The title strip and the control follow the row's width; the control is never narrower than
+  // the plug-in asked for.
   mTitle->ResizeFrameTo(SInt16(std::max(0, GetWidth() - 25)), mTitle->GetHeight());
+  if (mControl) mControl->ResizeFrameTo(ControlWidth(mUIWidth), mControl->GetHeight());
   HandFrames();
 }
 

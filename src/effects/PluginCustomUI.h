@@ -159,7 +159,8 @@ struct CustomRowShape {
 // The shape of a plug-in-drawn parameter (custom or arbitrary data); false for any other.
 bool CustomRowShapeOf(const ParameterUIAttributes& attributes, CustomRowShape& shape);
 
-// A row: 37 x 18 with a title strip only, 37 + ui_width by 18 + ui_height with a control area.
+// A row: 37 x 18 with a title strip only, 37 + ui_width by 18 + ui_height with a control area;
+// placed as wide as its view, its title strip and control area widen with it.
 class AECustomParamContainer : public LView {
  public:
   AECustomParamContainer(const SPaneInfo& info, CompEffectNode& node, PF_ContextH context,
@@ -174,7 +175,9 @@ class AECustomParamContainer : public LView {
 
  private:
   void HandFrames();
+  SInt16 ControlWidth(SInt16 uiWidth) const;
 
+  SInt16 mUIWidth = 0;
   AECustomParamTitleView* mTitle = nullptr;
   AECustomParamControlView* mControl = nullptr;
 };

@@ -5,6 +5,7 @@
 // window size, and the palette state's stream form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -263,9 +264,21 @@ TEST_F(PaletteFixture, RowsFollowTheCustomParametersAndTheContextOpensAndCloses)
       const Rect f = row.GetControlView()->GetFrameRect();
       EXPECT_EQ(f.left, 32);
       EXPECT_EQ(f.top - row.GetFrameRect().top, 17);
-      EXPECT_EQ(f.right - f.left, rows[i].width - 37);
+      // As wide as the row placed over the view's 125 pixels, 5 short of its right edge: never
+      // narrower than the plug-in asked for.
+      EXPECT_EQ(f.right - f.left, std::max<SInt16>(rows[i].width, 125) - 37);
+      EXPECT_EQ(f.right, row.GetFrameRect().right - 5);
     }
   }
+  // The palette widened: each control area widens with its row.
+  view->ResizeFrameBy(100, 0);
+  EXPECT_EQ(
+      Row(0).GetControlView()->GetFrameRect().right - Row(0).GetControlView()->GetFrameRect().left,
+      225 - 37);
+  EXPECT_EQ(
+      Row(1).GetControlView()->GetFrameRect().right - Row(1).GetControlView()->GetFrameRect().left,
+      225 - 37);
+  view->ResizeFrameBy(-100, 0);
   EXPECT_EQ(Row(2).GetTitleView()->GetName(), "Note");
   ASSERT_EQ(gScript.events.size(), 1u);
   EXPECT_EQ(gScript.events[0].type, PF_Event_NEW_CONTEXT);
