@@ -318,7 +318,8 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
   // Each event gets the stored values afresh, so what the plug-in marked changed is set after
   // each (a plug-in may follow the mouse itself inside one drag event and mark its values there).
   const Time t = CurrentTimeOf(mNode);
-  bool changed = mNode.WriteBackChangedValues(t);
+  bool marked = false;
+  bool changed = mNode.WriteBackChangedValues(t, &marked);
   if (click.send_drag) {
     // The plug-in follows the mouse: one drag event for every move while the button is down,
     // then a last one.
@@ -333,7 +334,7 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
         click.screen_point = PF_Point{now.v, now.h};
         click.when = TickCount();
         Send(event);
-        changed = mNode.WriteBackChangedValues(t) || changed;
+        changed = mNode.WriteBackChangedValues(t, &marked) || changed;
       } else {
         mouse.Pause();
       }
@@ -343,12 +344,15 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
     click.when = TickCount();
     click.last_time = 1;
     Send(event);
-    changed = mNode.WriteBackChangedValues(t) || changed;
+    changed = mNode.WriteBackChangedValues(t, &marked) || changed;
   }
   if (changed) {
     PostUndoAction(action.get());
     action.release();
   }
+  // The composition shows what the gesture changed, values or the plug-in's own state.
+  if (changed || marked)
+    if (AEPluginCustomUIView* palette = Palette()) palette->NoteChanged();
   if (LView* row = GetSuperView()) row->Refresh();
 }
 

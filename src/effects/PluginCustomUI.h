@@ -58,6 +58,10 @@ class AEPluginCustomUIView : public LView {
   bool ShowsAllRows() const { return mAllRows; }
   // What the host's rows run after each change of a value (the composition's windows follow).
   void SetChangeListener(std::function<void()> changed) { mChanged = std::move(changed); }
+  // Tells the listener that a row changed the effect's output.
+  void NoteChanged() {
+    if (mChanged) mChanged();
+  }
   // Forgets the node without a word to it (it is going away).
   void DropEffect();
   // The node's parameters are being destroyed: until the node is dropped nothing is sent to it

@@ -345,8 +345,20 @@ TEST_F(PaletteFixture, AClickThatChangesAValueIsOneUndoStep) {
   undo.actions[0]->Redo();
   EXPECT_EQ(Amount(node), 42);
 
-  pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));  // 42 again: no change
+  // 42 again: no undo step, but the plug-in marked its value, so its output may have changed (a
+  // gradient in its sequence data marks a row so): its frames are keyed anew and the listener told.
+  int told = 0;
+  view->SetChangeListener([&] { ++told; });
+  const int changes = node.GetInstance().GetChangeCount();
+  pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));
   EXPECT_EQ(undo.actions.size(), 1u);
+  EXPECT_EQ(told, 1);
+  EXPECT_GT(node.GetInstance().GetChangeCount(), changes) << "the frames' key stayed";
+  gScript.setAmount = false;
+  pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));  // nothing marked
+  EXPECT_EQ(told, 1);
+  gScript.setAmount = true;
+  view->SetChangeListener(nullptr);
 
   // The warning goes to a recording service: a real box would wait for a user.
   RecordingMessageBoxService boxes;
