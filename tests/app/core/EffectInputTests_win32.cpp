@@ -4,8 +4,9 @@
 // (effects-huegrade-edited.png); Cinder Veil's particles at frames 1 and 30
 // (effects-cinderveil-1.png, effects-cinderveil-30.png); Crawl Type's text file loaded through its
 // dialog, rising into the layer by frame 30 (effects-crawltype.png); Key Strike's Bold box and Font
-// dialog changing what it draws (effects-keystrike-styled.png). The tests run on a 1024 x 768 Wine
-// desktop of their own.
+// dialog changing what it draws (effects-keystrike-styled.png); the keyer's foreground sample and
+// fine-tuning drags (effects-keyer-sampled.png, effects-keyer-tuned.png). The tests run on a
+// 1024 x 768 Wine desktop of their own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "effects/EffectParamRows.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
@@ -31,7 +33,7 @@ constexpr char kDesktop[] = "VistrelEffectInput";
 constexpr char kDesktopSize[] = "1024x768";
 
 // The categories of Effects without the test folder's broken plug-ins.
-constexpr int kColorCorrect = 2, kParticles = 9, kText = 11;
+constexpr int kColorCorrect = 2, kKeying = 6, kParticles = 9, kText = 11;
 
 std::vector<char> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -347,6 +349,273 @@ TEST(EffectInput, CrawlTypeLoadsATextFileThroughItsDialogAndRisesIntoTheLayer) {
   const Compared thirty = CompareShown(*rendered[1], last, origin);
   EXPECT_EQ(thirty.opaque, 200u * 150u);
   EXPECT_EQ(thirty.differing, 0u) << "frame 30, first at " << thirty.first;
+}
+
+// ---- Key Strike -------------------------------------------------------------------------------
+
+// A window's client area on the screen.
+RECT ScreenRectOf(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The timeline's point at x of a row (1-based).
+POINT TimelineRow(const RedSession& session, int x, int row) {
+  return ScreenPointOf(session.timeline, POINT{x, TimelineWindow::kRulerHeight +
+                                                      (row - 1) * CLayerTimelineTable::kRowHeight +
+                                                      CLayerTimelineTable::kRowHeight / 2});
+}
+
+// A visible dialog of the program other than `not`.
+HWND OtherDialog(const RedSession& session, HWND not_) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == session.vistrel.info.dwProcessId && w != not_ && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+// Key Strike from the Effects menu on the red layer: "WWW" typed into its "Text to Display" and
+// confirmed is drawn over the layer. Opened again by its options button in the timeline, its Bold
+// box clicked and another face picked in the Font dialog (a click on the list's next face), the
+// text is drawn otherwise (effects-keystrike-styled.png); the saved record holds the bold bit and
+// the face, and the window shows the saved project's render.
+TEST(EffectInput, KeyStrikeBoldBoxAndFontDialogChangeWhatItDraws) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("keystrike.cpj"));
+  RedSession session;
+  session.Start("keystrike.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  const POINT origin = CompositionOrigin(session);
+  const RedSession::Shown before = session.Capture();
+  Click(session.red.left + 10, session.red.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, kText, "Text", "GMBX Keystrike"))
+      << "no Key Strike in Effects > Text, or its menus did not open";
+  const auto textDialog = [&] {
+    return WaitFor([&]() -> HWND {
+      HWND w = VisibleTitled(session.vistrel, "Text to Display", "Font...");
+      return w && FindWindowExA(w, nullptr, "Edit", nullptr) ? w : nullptr;
+    });
+  };
+  HWND dialog = textDialog();
+  ASSERT_NE(dialog, nullptr) << "Key Strike asked for no text";
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), session.frame) << "the dialog's owner";
+  WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5000);
+  WaitForWindowToTake(dialog);
+  HWND edit = FindWindowExA(dialog, nullptr, "Edit", nullptr);
+  RECT r;
+  GetWindowRect(edit, &r);
+  Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  TypeText("WWW");
+  WaitUntil([&] { return FieldText(edit) == "WWW"; }, 3000);
+  EXPECT_EQ(FieldText(edit), "WWW");
+  ASSERT_TRUE(ClickButtonUntilClosed(dialog, "OK")) << "the text dialog stayed";
+  SelectNothing(session);
+  WaitUntil([&] { return session.Capture().pixels != before.pixels; }, 10000);
+  WaitForSettledPicture(session);
+  const RedSession::Shown plain = session.Capture();
+  EXPECT_NE(plain.pixels, before.pixels) << "Key Strike drew nothing";
+
+  // The layer's row opened (its Mattes, Effects and the effect in row 4), then the effect's
+  // options button, the rightmost of its row's buttons.
+  SendMessageA(session.client, WM_MDIACTIVATE, WPARAM(session.timeline), 0);
+  WaitForWindowToShow(session.timeline);
+  const RECT rows = ScreenRectOf(session.timeline);
+  const std::vector<unsigned> closed = ScreenAreaPixels(rows);
+  for (int attempt = 0; attempt < 3 && ScreenAreaPixels(rows) == closed; ++attempt) {
+    ClickAt(TimelineRow(session, 6, 1));
+    WaitForProgramIdle(session.vistrel, 5000);
+    WaitForSettledScreen(rows);
+  }
+  session.Shot("effects-keystrike-rows.png");
+  const int optionsX = CLayerTimelineTable::kOutlineWidth -
+                       (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+                       CEffectItem::kButtonWidth / 2;
+  HWND again = nullptr;
+  for (int attempt = 0; attempt < 3 && again == nullptr; ++attempt) {
+    ClickAt(TimelineRow(session, optionsX, 4));
+    again = textDialog();
+  }
+  ASSERT_NE(again, nullptr) << "the options button opened no Text to Display";
+  WaitUntil([&] { return GetForegroundWindow() == again; }, 5000);
+  WaitForWindowToTake(again);
+  HWND bold = FindWindowExA(again, nullptr, "Button", "Bold");
+  ASSERT_NE(bold, nullptr);
+  GetWindowRect(bold, &r);
+  Click(r.left + 6, (r.top + r.bottom) / 2);
+  WaitUntil([&] { return SendMessageA(bold, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000);
+  EXPECT_EQ(SendMessageA(bold, BM_GETCHECK, 0, 0), BST_CHECKED) << "Bold stayed clear";
+  GetWindowRect(FindWindowExA(again, nullptr, "Button", "Font..."), &r);
+  HWND font = nullptr;
+  for (int attempt = 0; attempt < 3 && font == nullptr; ++attempt) {
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    font = WaitFor([&] { return OtherDialog(session, again); }, 5000);
+  }
+  ASSERT_NE(font, nullptr) << "Font... opened no font dialog";
+  WaitForWindowToShow(font);
+  // The face list (the first combo box's list): its second face clicked.
+  HWND faces = GetDlgItem(font, 0x470);
+  ASSERT_NE(faces, nullptr) << BoxText(font);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(faces, &info));
+  RECT item{};
+  SendMessageA(info.hwndList, LB_GETITEMRECT, 1, LPARAM(&item));
+  POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(info.hwndList, &at);
+  Click(at.x, at.y);
+  WaitUntil([&] { return SendMessageA(info.hwndList, LB_GETCURSEL, 0, 0) == 1; }, 3000);
+  // The face as its field shows it (a list's text is not handed across processes).
+  WaitUntil([&] { return !FieldText(faces).empty(); }, 3000);
+  const std::string chosen = FieldText(faces);
+  EXPECT_FALSE(chosen.empty()) << "no face chosen";
+  ASSERT_TRUE(ClickButtonUntilClosed(font, "OK")) << "the font dialog stayed";
+  WaitUntil(
+      [&] { return FieldText(GetDlgItem(again, 1008)) == std::string("Font name: ") + chosen; },
+      3000);
+  EXPECT_EQ(FieldText(GetDlgItem(again, 1008)), std::string("Font name: ") + chosen);
+  ASSERT_TRUE(ClickButtonUntilClosed(again, "OK")) << "the text dialog stayed";
+  SelectNothing(session);
+  WaitUntil([&] { return session.Capture().pixels != plain.pixels; }, 10000);
+  WaitForSettledPicture(session);
+  const RedSession::Shown styled = session.Capture();
+  session.Shot("effects-keystrike-styled.png");
+  EXPECT_NE(styled.pixels, plain.pixels) << "Bold and " << chosen << " drew the same";
+  SaveAndQuit(session, "keystrike.cpj");
+  if (HasFatalFailure()) return;
+
+  std::vector<UInt8> data;
+  const std::vector<CompFramePtr> rendered =
+      RenderSavedFrames("keystrike.cpj", {}, [&](CompEffectNode* e) {
+        ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+        EXPECT_EQ(e->GetKindName(), "GMBX Keystrike");
+        e->CopySequenceData(data);
+      });
+  ASSERT_EQ(data.size(), 516u) << "the text record";
+  EXPECT_EQ(std::string(data.begin() + 1, data.begin() + 1 + data[0]), chosen) << "the face";
+  EXPECT_EQ(data[256] & 1, 1) << "the bold bit";
+  EXPECT_EQ(std::string(data.begin() + 260, data.begin() + 263), "WWW");
+  ASSERT_EQ(rendered.size(), 1u);
+  ASSERT_NE(rendered[0], nullptr) << "the saved composition did not render";
+  const Compared c = CompareShown(*rendered[0], styled, origin);
+  EXPECT_EQ(c.opaque, 200u * 150u);
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+}
+
+// ---- Chromavel --------------------------------------------------------------------------------
+
+// The keyer's tools panel in the effect controls palette (screen coordinates of its control
+// frame's top-left: below the effect's title row, at (32, 17) of its row) and the control frame
+// of its fine-tuning row `n` (0 Spill, 1 Transparency, 2 Detail), each row 18 + 26 high below the
+// panel's 18 + 80.
+POINT KeyerPanel(HWND palette) {
+  const POINT view = ScreenPointOf(palette, POINT{0, 0});
+  return POINT{view.x + 32, view.y + EffectTitleRow::kHeight + 17};
+}
+POINT KeyerRow(HWND palette, int n) {
+  const POINT view = ScreenPointOf(palette, POINT{0, 0});
+  return POINT{view.x + 32, view.y + EffectTitleRow::kHeight + 98 + 44 * n + 17};
+}
+
+// The keyer on the red layer with its blue square, sampled by real drags over the composition:
+// the screen (Select BG Color, the default operation) over the red, the foreground (Clean FG
+// Noise) over the square; then Fine Tuning over the square and its Detail row (the inner shell's
+// radius there) dragged to 90 %, which takes the square out of the matte. The Matte view shows the
+// saved project's matte as the plug-in renders it in this process (effects-keyer-tuned.png).
+TEST(EffectInput, KeyerForegroundSampleAndFineTuningDragsRenderAsThePlugIn) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteRedProject("keyer.cpj", true));
+  RedSession session;
+  session.Start("keyer.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  const POINT origin = CompositionOrigin(session);
+  const RECT layer = session.red;
+  Click(layer.left + 10, layer.top + 30);
+  WaitForProgramIdle(session.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, kKeying, "Keying", "Chromavel Keyer"))
+      << "no keyer in Effects > Keying, or its menus did not open";
+  HWND palette = WaitForPalette(session, "Chromavel Keyer");
+  ASSERT_NE(palette, nullptr) << "no tools window";
+  WaitForSettledPicture(session);
+  const POINT panel = KeyerPanel(palette);
+  const auto changedAfter = [&](const std::function<void()>& act) {
+    const RedSession::Shown was = session.Capture();
+    act();
+    const bool changed = WaitUntil([&] { return session.Capture().pixels != was.pixels; }, 10000);
+    WaitForSettledPicture(session);
+    return changed;
+  };
+  const auto panelClick = [&](int dx, int dy) {
+    ClickAt(POINT{panel.x + dx, panel.y + dy});
+    WaitForProgramIdle(session.vistrel, 5000);
+  };
+  EXPECT_TRUE(changedAfter([&] {
+    DragAt(POINT{layer.left + 8, layer.top + 8}, POINT{layer.left + 20, layer.top + 14});
+  })) << "the screen's drag keyed nothing";
+  // Clean FG Noise, the third operation button; the drag over the square.
+  panelClick(50, 10);
+  DragAt(POINT{layer.left + 34, layer.top + 24}, POINT{layer.left + 46, layer.top + 36});
+  WaitForSettledPicture(session);
+  // The Matte view, the second view button.
+  EXPECT_TRUE(changedAfter([&] { panelClick(30, 65); })) << "the Matte view showed nothing new";
+  SelectNothing(session);
+  const RedSession::Shown matte = session.Capture();
+  session.Shot("effects-keyer-sampled.png");
+  const LONG width = matte.area.right - matte.area.left;
+  const auto at = [&](const RedSession::Shown& shown, LONG x, LONG y) {
+    return shown.pixels[size_t(origin.y + y) * size_t(width) + size_t(origin.x + x)] & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(matte, 100, 75), 0xFFFFFFu) << "the square in the matte";
+  EXPECT_EQ(at(matte, 62, 47), 0u) << "the keyed red in the matte";
+
+  // Fine Tuning, the fourth operation button: the square sampled, then its Detail row dragged.
+  panelClick(70, 10);
+  DragAt(POINT{layer.left + 36, layer.top + 26}, POINT{layer.left + 44, layer.top + 34});
+  WaitForSettledPicture(session);
+  const POINT detail = KeyerRow(palette, 2);
+  const LONG track = (EffectParamRow::kWidth - 37) - 33;
+  EXPECT_TRUE(changedAfter([&] {
+    DragAt(POINT{detail.x + 20 + track / 10, detail.y + 13},
+           POINT{detail.x + 20 + track * 9 / 10, detail.y + 13});
+  })) << "the Detail drag changed nothing";
+  SelectNothing(session);
+  const RedSession::Shown tuned = session.Capture();
+  session.Shot("effects-keyer-tuned.png");
+  EXPECT_EQ(at(tuned, 100, 75), 0u) << "the square still in the matte";
+  SaveAndQuit(session, "keyer.cpj");
+  if (HasFatalFailure()) return;
+
+  std::vector<UInt8> flat;
+  const std::vector<CompFramePtr> rendered =
+      RenderSavedFrames("keyer.cpj", {}, [&](CompEffectNode* e) {
+        ASSERT_NE(e, nullptr) << "the saved layer has no effect";
+        const auto* data = dynamic_cast<const AEArbitraryParameterValue*>(
+            &e->GetEffectParameter(1)->GetValueAt(Time()));
+        ASSERT_NE(data, nullptr);
+        flat = data->GetFlatData();
+      });
+  ASSERT_EQ(flat.size(), 986u) << "the key's record";
+  const auto be16 = [&](size_t i) { return int(flat[i]) << 8 | flat[i + 1]; };
+  EXPECT_EQ(be16(980), 4) << "the operation: Fine Tuning";
+  EXPECT_EQ(be16(982), 2) << "the view: Matte";
+  EXPECT_EQ(be16(984), 1) << "fine tuning active";
+  uint32_t bits =
+      uint32_t(flat[28]) << 24 | uint32_t(flat[29]) << 16 | uint32_t(flat[30]) << 8 | flat[31];
+  float detailValue = 0;
+  std::memcpy(&detailValue, &bits, 4);
+  EXPECT_NEAR(detailValue, 0.9, 0.01) << "the Detail slider";
+  ASSERT_EQ(rendered.size(), 1u);
+  ASSERT_NE(rendered[0], nullptr) << "the saved composition did not render";
+  const Compared c = CompareShown(*rendered[0], tuned, origin);
+  EXPECT_EQ(c.opaque, 200u * 150u);
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
 }
 
 }  // namespace
