@@ -509,7 +509,7 @@ std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index, con
   }
 }
 
-bool CompEffectNode::WriteBackChangedValues(const Time& t) {
+bool CompEffectNode::WriteBackChangedValues(const Time& t, bool* anyMarked) {
   bool changed = false;
   for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
     PF_ParamDef& def = mHost->Param(i);
@@ -517,8 +517,14 @@ bool CompEffectNode::WriteBackChangedValues(const Time& t) {
     def.uu.change_flags = 0;
     KeyframedParameter* parameter = mByIndex[size_t(i) - 1];
     if (!marked || !parameter) continue;
+    if (anyMarked) *anyMarked = true;
     std::unique_ptr<ParameterValue> value = ValueOf(i, def, t);
-    if (!value || parameter->GetValueAt(t).IsEqual(*value)) continue;
+    if (!value) continue;
+    if (parameter->GetValueAt(t).IsEqual(*value)) {
+      // The same value: what changed is the plug-in's own state, which keys its frames.
+      mInstance->NoteOwnChange();
+      continue;
+    }
     parameter->SetValue(*value, t);
     changed = true;
   }

@@ -72,7 +72,10 @@ class CompEffectNode : public LayerEffectNode,
   PF_Err SendEvent(PF_EventExtra& event, const Time& t);
   // The values the plug-in marked changed (PF_ChangeFlag_CHANGED_VALUE) in the array the last
   // event filled, set at t; the flags are cleared. True when some value differs from before.
-  bool WriteBackChangedValues(const Time& t);
+  // A value marked but equal to the stored one still says the plug-in's output changed (a
+  // gradient kept in sequence data marks a row so): its frames are made anew, and `marked` (when
+  // given) is set.
+  bool WriteBackChangedValues(const Time& t, bool* marked = nullptr);
 
   // An arbitrary-data parameter's default as the plug-in flattens it (what a value without data
   // stands for); empty for another parameter.

@@ -724,9 +724,16 @@ PF_HandleSize PF_CALL EffectHost::GetHandleSize(PF_Handle h) {
   return block ? block->size : 0;
 }
 
+namespace {
+void* gMainWindow = nullptr;
+}  // namespace
+
+void EffectHost::SetMainWindow(void* window) { gMainWindow = window; }
+void* EffectHost::MainWindow() { return gMainWindow; }
+
 PF_Err PF_CALL EffectHost::GetPlatformData(PF_EffectRef, int32_t which, void* data) {
   if (which != PF_PlatData_MAIN_WND) return PF_Err_INVALID_CALLBACK;
-  *static_cast<void**>(data) = nullptr;
+  *static_cast<void**>(data) = gMainWindow;
   return PF_Err_NONE;
 }
 

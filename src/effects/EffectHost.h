@@ -64,6 +64,12 @@ class EffectHost {
 
   void SetNode(EffectNode* node) { mNode = node; }
 
+  // The program's main frame window, which get_platform_data hands the plug-ins as the owner of
+  // their dialogs (null until the program sets it; a dialog without an owner can fall behind the
+  // frame and leaves the frame taking clicks while it shows).
+  static void SetMainWindow(void* window);
+  static void* MainWindow();
+
   PF_InData& InData() { return mInData; }
   PF_OutData& OutData() { return mOutData; }
   PF_UtilCallbacks& Utils() { return mUtils; }

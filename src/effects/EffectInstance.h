@@ -48,6 +48,8 @@ class EffectInstance {
   bool UsesShutterAngle() const { return (mKeptFlags & PF_OutFlag_I_USE_SHUTTER_ANGLE) != 0; }
   bool HasSequenceData() const { return mHasSequenceData; }
   int GetChangeCount() const { return mChangeCount; }
+  // The plug-in's own state changed (its sequence data, in an event): its frames change too.
+  void NoteOwnChange() { ++mChangeCount; }
 
   // SEQUENCE_RESETUP when there is sequence data, else SEQUENCE_SETUP; the dialog right after when
   // the plug-in asks for it. False when it failed (the plug-in is then not callable).

@@ -318,7 +318,8 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
   // Each event gets the stored values afresh, so what the plug-in marked changed is set after
   // each (a plug-in may follow the mouse itself inside one drag event and mark its values there).
   const Time t = CurrentTimeOf(mNode);
-  bool changed = mNode.WriteBackChangedValues(t);
+  bool marked = false;
+  bool changed = mNode.WriteBackChangedValues(t, &marked);
   if (click.send_drag) {
     // The plug-in follows the mouse: one drag event for every move while the button is down,
     // then a last one.
@@ -333,7 +334,7 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
         click.screen_point = PF_Point{now.v, now.h};
         click.when = TickCount();
         Send(event);
-        changed = mNode.WriteBackChangedValues(t) || changed;
+        changed = mNode.WriteBackChangedValues(t, &marked) || changed;
       } else {
         mouse.Pause();
       }
@@ -343,12 +344,15 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
     click.when = TickCount();
     click.last_time = 1;
     Send(event);
-    changed = mNode.WriteBackChangedValues(t) || changed;
+    changed = mNode.WriteBackChangedValues(t, &marked) || changed;
   }
   if (changed) {
     PostUndoAction(action.get());
     action.release();
   }
+  // The composition shows what the gesture changed, values or the plug-in's own state.
+  if (changed || marked)
+    if (AEPluginCustomUIView* palette = Palette()) palette->NoteChanged();
   if (LView* row = GetSuperView()) row->Refresh();
 }
 
@@ -413,7 +417,7 @@ CustomUISize AECustomParamContainer::SizeFor(const CustomRowShape& shape) {
 AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffectNode& node,
                                                PF_ContextH context, const CustomRowShape& shape,
                                                const std::string& name, PF_ParamIndex index)
-    : LView(info) {
+    : LView(info), mUIWidth(shape.uiWidth) {
   SPaneInfo title;
   title.width = SInt16(std::max(0, GetWidth() - 25));
   title.height = 16;
@@ -424,7 +428,7 @@ AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffect
                                       index, name);
   if (shape.uiFlags & PF_PUI_CONTROL) {
     SPaneInfo control;
-    control.width = shape.uiWidth;
+    control.width = ControlWidth(shape.uiWidth);
     control.height = shape.uiHeight;
     control.left = 32;
     control.top = 17;
@@ -436,6 +440,12 @@ AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffect
   HandFrames();
 }
 
+// The control area spans the row from its left at 32 to 5 pixels before the row's right edge, as
+// it does in a row of the width the plug-in asked for (37 + ui_width).
+SInt16 AECustomParamContainer::ControlWidth(SInt16 uiWidth) const {
+  return SInt16(std::max<int>(uiWidth, GetWidth() - kRowBaseWidth));
+}
+
 void AECustomParamContainer::HandFrames() {
   const Rect title = mTitle->GetFrameRect();
   const Rect control = mControl ? mControl->GetFrameRect() : Rect{0, 0, 0, 0};
@@ -445,8 +455,10 @@ void AECustomParamContainer::HandFrames() {
 
 void AECustomParamContainer::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LView::ResizeFrameBy(dWidth, dHeight);
-  // The title strip follows the row's width; the control keeps the size the plug-in asked for.
+  // The title strip and the control follow the row's width; the control is never narrower than
+  // the plug-in asked for.
   mTitle->ResizeFrameTo(SInt16(std::max(0, GetWidth() - 25)), mTitle->GetHeight());
+  if (mControl) mControl->ResizeFrameTo(ControlWidth(mUIWidth), mControl->GetHeight());
   HandFrames();
 }
 

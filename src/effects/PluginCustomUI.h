@@ -58,6 +58,10 @@ class AEPluginCustomUIView : public LView {
   bool ShowsAllRows() const { return mAllRows; }
   // What the host's rows run after each change of a value (the composition's windows follow).
   void SetChangeListener(std::function<void()> changed) { mChanged = std::move(changed); }
+  // Tells the listener that a row changed the effect's output.
+  void NoteChanged() {
+    if (mChanged) mChanged();
+  }
   // Forgets the node without a word to it (it is going away).
   void DropEffect();
   // The node's parameters are being destroyed: until the node is dropped nothing is sent to it
@@ -159,7 +163,8 @@ struct CustomRowShape {
 // The shape of a plug-in-drawn parameter (custom or arbitrary data); false for any other.
 bool CustomRowShapeOf(const ParameterUIAttributes& attributes, CustomRowShape& shape);
 
-// A row: 37 x 18 with a title strip only, 37 + ui_width by 18 + ui_height with a control area.
+// A row: 37 x 18 with a title strip only, 37 + ui_width by 18 + ui_height with a control area;
+// placed as wide as its view, its title strip and control area widen with it.
 class AECustomParamContainer : public LView {
  public:
   AECustomParamContainer(const SPaneInfo& info, CompEffectNode& node, PF_ContextH context,
@@ -174,7 +179,9 @@ class AECustomParamContainer : public LView {
 
  private:
   void HandFrames();
+  SInt16 ControlWidth(SInt16 uiWidth) const;
 
+  SInt16 mUIWidth = 0;
   AECustomParamTitleView* mTitle = nullptr;
   AECustomParamControlView* mControl = nullptr;
 };

@@ -151,6 +151,23 @@ TEST(EffectHostTables, CheckoutIndexIsCheckedAtBothEnds) {
   EXPECT_EQ(host.OutstandingCheckouts(), 0);
 }
 
+// get_platform_data's main window is the program's frame the host was given (the owner of the
+// plug-ins' dialogs); any other selector is refused with nothing stored.
+TEST(EffectHostTables, PlatformDataGivesTheProgramsMainWindow) {
+  EffectHost host;
+  int frame = 0;
+  EffectHost::SetMainWindow(&frame);
+  void* window = nullptr;
+  EXPECT_EQ(host.Utils().get_platform_data(host.InData().effect_ref, PF_PlatData_MAIN_WND, &window),
+            PF_Err_NONE);
+  EXPECT_EQ(window, &frame);
+  void* other = &host;
+  EXPECT_EQ(host.Utils().get_platform_data(host.InData().effect_ref, 1, &other),
+            PF_Err_INVALID_CALLBACK);
+  EXPECT_EQ(other, &host);
+  EffectHost::SetMainWindow(nullptr);
+}
+
 // A plug-in's blur: gaussian_kernel, then convolve from a world into another (and in place). The
 // result is the image operations' Gaussian of the same radius over all four bytes.
 TEST(EffectHostConvolution, GaussianOfTheRadiusAsTheImageOperationsBlur) {

@@ -5,6 +5,7 @@
 // window size, and the palette state's stream form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -263,9 +264,21 @@ TEST_F(PaletteFixture, RowsFollowTheCustomParametersAndTheContextOpensAndCloses)
       const Rect f = row.GetControlView()->GetFrameRect();
       EXPECT_EQ(f.left, 32);
       EXPECT_EQ(f.top - row.GetFrameRect().top, 17);
-      EXPECT_EQ(f.right - f.left, rows[i].width - 37);
+      // As wide as the row placed over the view's 125 pixels, 5 short of its right edge: never
+      // narrower than the plug-in asked for.
+      EXPECT_EQ(f.right - f.left, std::max<SInt16>(rows[i].width, 125) - 37);
+      EXPECT_EQ(f.right, row.GetFrameRect().right - 5);
     }
   }
+  // The palette widened: each control area widens with its row.
+  view->ResizeFrameBy(100, 0);
+  EXPECT_EQ(
+      Row(0).GetControlView()->GetFrameRect().right - Row(0).GetControlView()->GetFrameRect().left,
+      225 - 37);
+  EXPECT_EQ(
+      Row(1).GetControlView()->GetFrameRect().right - Row(1).GetControlView()->GetFrameRect().left,
+      225 - 37);
+  view->ResizeFrameBy(-100, 0);
   EXPECT_EQ(Row(2).GetTitleView()->GetName(), "Note");
   ASSERT_EQ(gScript.events.size(), 1u);
   EXPECT_EQ(gScript.events[0].type, PF_Event_NEW_CONTEXT);
@@ -332,8 +345,20 @@ TEST_F(PaletteFixture, AClickThatChangesAValueIsOneUndoStep) {
   undo.actions[0]->Redo();
   EXPECT_EQ(Amount(node), 42);
 
-  pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));  // 42 again: no change
+  // 42 again: no undo step, but the plug-in marked its value, so its output may have changed (a
+  // gradient in its sequence data marks a row so): its frames are keyed anew and the listener told.
+  int told = 0;
+  view->SetChangeListener([&] { ++told; });
+  const int changes = node.GetInstance().GetChangeCount();
+  pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));
   EXPECT_EQ(undo.actions.size(), 1u);
+  EXPECT_EQ(told, 1);
+  EXPECT_GT(node.GetInstance().GetChangeCount(), changes) << "the frames' key stayed";
+  gScript.setAmount = false;
+  pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));  // nothing marked
+  EXPECT_EQ(told, 1);
+  gScript.setAmount = true;
+  view->SetChangeListener(nullptr);
 
   // The warning goes to a recording service: a real box would wait for a user.
   RecordingMessageBoxService boxes;

@@ -71,6 +71,7 @@
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
 #include "comp/EvalPlayerStop.h"
+#include "effects/EffectHost.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
@@ -440,6 +441,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   GetFXBrushCatalogue().SetProgramFolder(mPlatform.GetProgramFolder());
   if (!mPlatform.GetProgramFolder().empty())
     GetFXBrushCatalogue().SetPlugInsFolder(mPlatform.GetProgramFolder() + "Plug-ins\\");
+  EffectHost::SetMainWindow(mPlatform.GetFrameWindow());
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   StartFXBrushEngine();
   static const UInt8 kNoText[1] = {0};

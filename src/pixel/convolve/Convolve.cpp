@@ -120,6 +120,8 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
   const int32_t step = pick.variant == Variant::kByte ? 1 : 4, n = w * step;
   const double* hw = kernel.separable.horizontal;
   const double* vw = kernel.separable.vertical;
+  // One tap of weight 1 each way (a Gaussian of radius 0) gives every byte back as it was.
+  if (kw == 1 && kh == 1 && hw[0] == 1.0 && vw[0] == 1.0) return true;
   const ConvolveRowFns& rows = ConvolveRows();
   const Store store = sharpen || pick.variant == Variant::kRgb || pick.variant == Variant::kRgba
                           ? Store::kTruncate

@@ -95,10 +95,12 @@ bool KeyingEngine::ProcessRows(int) {
       if (!out) {
         result = false;
       } else {
+        // The shells' planes once for the frame, not once a row: the model stays as it is.
+        ComputeShellPlanes(mainModel);
         for (int32_t y = areaTop; y < last; ++y) {
           ReadSourceRow(source, y, areaLeft, frameWidth);
           ReadBackgroundRow(background, y, areaLeft, frameWidth);
-          ClassifyRow(source, nullptr, nullptr, out, frameWidth);
+          ClassifySpan(source, out, frameWidth, mainModel);
           BlendRowOverBackground(out, background, y, areaLeft, frameWidth);
         }
         FreeEngineBlock(keyedHandle);

@@ -199,19 +199,26 @@ bool IsNearBackingColour(const Pixel16& colour, const KeyingModel& model) {
   return true;
 }
 
+namespace {
+
+// Where the ray from the backing colour through the colour (d, relative to the backing) crosses
+// one shell's plane of a face, in units of d.
+double Crossing(const double d[3], int shell, int label, const KeyingModel& model) {
+  const float* n = model.planes[shell][label];
+  // n . (colour - backing): the plane's n . colour less its centre dot, without the
+  // cancellation of two products of the backing's size.
+  const double den = double(n[0]) * d[0] + double(n[1]) * d[1] + double(n[2]) * d[2];
+  return den == 0.0 ? 0.0 : double(model.planeReach[shell][label]) / den;
+}
+
+}  // namespace
+
 Crossings ShellCrossings(const Pixel16& colour, int label, const KeyingModel& model) {
   const double d[3] = {double(colour.red) - double(model.backing[0]),
                        double(colour.green) - double(model.backing[1]),
                        double(colour.blue) - double(model.backing[2])};
-  double t[3];
-  for (int shell = 0; shell < 3; ++shell) {
-    const float* n = model.planes[shell][label];
-    // n . (colour - backing): the plane's n . colour less its centre dot, without the
-    // cancellation of two products of the backing's size.
-    const double den = double(n[0]) * d[0] + double(n[1]) * d[1] + double(n[2]) * d[2];
-    t[shell] = den == 0.0 ? 0.0 : double(model.planeReach[shell][label]) / den;
-  }
-  return Crossings{t[kInnerShell], t[kOuterShell], t[kMiddleShell]};
+  return Crossings{Crossing(d, kInnerShell, label, model), Crossing(d, kOuterShell, label, model),
+                   Crossing(d, kMiddleShell, label, model)};
 }
 
 void ClassifyPixel(const Pixel16& in, Pixel16& out, const KeyingModel& model) {
@@ -220,21 +227,28 @@ void ClassifyPixel(const Pixel16& in, Pixel16& out, const KeyingModel& model) {
     return;
   }
   const int label = FindFace(in, model);
-  const Crossings t = ShellCrossings(in, label, model);
-  if (t.inner >= 1.0) {
+  // The crossings as ShellCrossings gives them, each only once it decides: the screen's colours
+  // end at the inner shell, the foreground's at the outer.
+  const double d[3] = {double(in.red) - double(model.backing[0]),
+                       double(in.green) - double(model.backing[1]),
+                       double(in.blue) - double(model.backing[2])};
+  const double inner = Crossing(d, kInnerShell, label, model);
+  if (inner >= 1.0) {
     out = Pixel16{0, 0, 0, 0};
     return;
   }
-  if (t.outer <= 1.0) {
+  const double outer = Crossing(d, kOuterShell, label, model);
+  if (outer <= 1.0) {
     out = Pixel16{in.red, in.green, in.blue, 65535};
     return;
   }
-  const double k = t.middle > 1.0 ? (1.0 - t.inner) / (t.middle - t.inner) : 1.0;
+  const double middle = Crossing(d, kMiddleShell, label, model);
+  const double k = middle > 1.0 ? (1.0 - inner) / (middle - inner) : 1.0;
   const uint16_t c[3] = {in.red, in.green, in.blue};
   uint16_t o[3];
   for (int i = 0; i < 3; ++i) {
     const double b = double(model.backing[i]);
-    o[i] = ClampChannel(b + (double(c[i]) - b) * t.outer);
+    o[i] = ClampChannel(b + (double(c[i]) - b) * outer);
   }
   out = Pixel16{o[0], o[1], o[2], ClampChannel(k * 65535.0)};
 }

@@ -353,6 +353,25 @@ std::vector<uint8_t> PlainGaussianRgba(const std::vector<uint8_t>& in, int32_t w
 }
 
 // Wide enough for several column strips and a short last one.
+// A Gaussian of radius 0 (one tap of weight 1) leaves every byte of every pick as it was, as the
+// definition does.
+TEST(Convolve, GaussianOfRadiusZeroLeavesTheBytes) {
+  std::mt19937 random(5);
+  const int32_t w = 37, h = 9;
+  Image image(w, h, 32), scratch(w, h, 32);
+  for (uint8_t& v : image.bytes) v = uint8_t(random());
+  const ConvolutionKernel k = Built(0, 0, 0, kGaussian);
+  ASSERT_EQ(k.width, 1);
+  EXPECT_EQ(PlainGaussianRgba(image.bytes, w, h, k), image.bytes);
+  for (const auto channels : {kChannelRgba, kChannelRgb, kChannelAlpha}) {
+    Image copy(w, h, 32);
+    copy.bytes = image.bytes;
+    copy.plane.pixels = copy.bytes.data();
+    ASSERT_TRUE(ConvolveGaussian(copy.plane, scratch.plane, k, Pick(32, channels)));
+    EXPECT_EQ(copy.bytes, image.bytes) << int(channels);
+  }
+}
+
 TEST(Convolve, GaussianMatchesTheDefinitionAcrossColumnStrips) {
   std::mt19937 random(31);
   const int32_t w = 150, h = 21;
