@@ -41,8 +41,11 @@ bool PatternFits(const RoundedFloatRect& pattern, const RoundedFloatRect& search
 
 TrackerPick PickTrackerRects(const TrackerRect& rects, const RoundedFloatPoint& where, float zoom) {
   TrackerPick pick;
-  if (!StrictlyInside(rects.SearchRect(), where, kPickSlop)) return pick;
-  if ((pick.corner = CornerHandleAt(rects.SearchRect(), where, zoom)) >= 0) {
+  // A zoomed pattern stands for the tracker: the search area is neither drawn nor taken.
+  const bool zoomed = rects.MagnifiedRect().Width() > rects.PatternRect().Width();
+  if (!StrictlyInside(zoomed ? rects.MagnifiedRect() : rects.SearchRect(), where, kPickSlop))
+    return pick;
+  if (!zoomed && (pick.corner = CornerHandleAt(rects.SearchRect(), where, zoom)) >= 0) {
     pick.grab = TrackerGrab::kSearchCorner;
   } else if (StrictlyInside(rects.MagnifiedRect(), where, kPickSlop) &&
              (pick.corner = CornerHandleAt(rects.MagnifiedRect(), where, zoom)) >= 0) {

@@ -16,7 +16,8 @@ struct TrackerPick {
 
 // Outside the search rectangle grown by 4 clip pixels nothing is taken; inside, the first of a
 // search corner's handle (6 / zoom wide), a pattern corner's handle, the pattern grown by 4 (the
-// move) and the search area.
+// move) and the search area. With the pattern zoomed the magnified rectangle takes the search
+// rectangle's place and no search corner or area is taken.
 TrackerPick PickTrackerRects(const TrackerRect& rects, const RoundedFloatPoint& where, float zoom);
 
 // One step of a corner or search-area drag from `last` to `now` (a move is the tracker set's: it

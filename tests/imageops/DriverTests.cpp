@@ -275,7 +275,8 @@ TEST_F(ImageOpsTest, FilmUndoNamesFromBothLists) {
       {43, "Redo Fill Path", "Undo Fill Path"},
       {0, "", ""},
       {44, "Redo Render Mattes", "Undo Render Mattes"},
-      {45, "", ""},
+      {45, "Redo Stabilize", "Undo Stabilize"},
+      {46, "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetFilmRedoText(c.index), c.redo) << c.index;

@@ -39,6 +39,24 @@ TEST(TrackerEditingTest, APressTakesTheFirstPartThatHoldsIt) {
   }
 }
 
+// Zoomed 4:1 the 160-pixel magnified pattern (20..180) is the tracker: its corners and inside are
+// taken, the search rectangle's corners and area are not.
+TEST(TrackerEditingTest, AZoomedPatternTakesThePressesOfItsMagnifiedRectangle) {
+  struct Case {
+    float x, y;
+    TrackerGrab grab;
+  } cases[] = {
+      {20.5f, 20.5f, TrackerGrab::kPatternCorner}, {179.0f, 179.0f, TrackerGrab::kPatternCorner},
+      {150.0f, 150.0f, TrackerGrab::kMove},        {65.5f, 65.5f, TrackerGrab::kMove},
+      {183.5f, 100.0f, TrackerGrab::kMove},        {184.0f, 100.0f, TrackerGrab::kNone},
+  };
+  TrackerRect r = At100();
+  r.UpdateMagnifiedRect(4);
+  for (const Case& c : cases)
+    EXPECT_EQ(PickTrackerRects(r, RoundedFloatPoint(c.x, c.y), 1).grab, c.grab)
+        << c.x << ", " << c.y;
+}
+
 TEST(TrackerEditingTest, CornerDragsKeepThePatternInsideTheSearch) {
   TrackerRect r = At100();
   // A search corner dragged into the pattern stops 4 pixels outside the pattern's corner.

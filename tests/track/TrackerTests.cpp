@@ -13,6 +13,7 @@
 #include "tests/track/TrackTestSupport.h"
 #include "track/GuessNextPt.h"
 #include "track/MultiTrackers.h"
+#include "track/TrackPath.h"
 #include "track/Tracker.h"
 #include "track/TrackerFiles.h"
 
@@ -422,6 +423,39 @@ TEST_F(TrackRunTest, OnlySelectedActiveTrackersMoveAndALockedFrameKeepsItsPoint)
   // The search went on from the locked point and found the texture again.
   EXPECT_FLOAT_EQ(t.GetFrameData(3).x, 44.0f);
   EXPECT_FLOAT_EQ(t.GetFrameData(4).y, 43.0f);
+}
+
+// The palette's lock: a path point moved by hand and locked through the path's selection stays
+// through a second run, which tracks the other frames again; unlocked, the next run finds the
+// texture there too.
+TEST_F(TrackRunTest, APathPointLockedThroughThePathSurvivesARetrackUntilUnlocked) {
+  MakeMovingClip(4);
+  MultiTrackers set(Ref(), true);
+  Tracker& t = set.NewTracker(40, 40);
+  t.SetSelected(true);
+  ASSERT_EQ(TrackFrames(set, 1, 4), TrackRunResult::kDone);
+  t.SetPoint(3, 47.0f, 45.0f);  // the texture is at (44, 42)
+  t.SetPoint(2, 30.0f, 30.0f);  // moved too, but not locked
+  t.UpdatePath();
+  (*t.GetPath().GetCurve()->Points())[2].selected = 1;  // frame 3's point
+  t.SetSelectedPointsLocked(true);
+  EXPECT_TRUE(t.GetFrameData(3).locked);
+  EXPECT_FALSE(t.GetFrameData(2).locked);
+  ASSERT_EQ(TrackFrames(set, 1, 4), TrackRunResult::kDone);
+  EXPECT_EQ(t.GetFrameData(3).x, 47.0f);
+  EXPECT_EQ(t.GetFrameData(3).y, 45.0f);
+  EXPECT_FLOAT_EQ(t.GetFrameData(2).x, 42.0f);
+  EXPECT_FLOAT_EQ(t.GetFrameData(2).y, 41.0f);
+  EXPECT_FLOAT_EQ(t.GetFrameData(4).x, 46.0f);  // searched from the locked point
+  EXPECT_FLOAT_EQ(t.GetFrameData(4).y, 43.0f);
+
+  t.UpdatePath();
+  (*t.GetPath().GetCurve()->Points())[2].selected = 1;
+  t.SetSelectedPointsLocked(false);
+  EXPECT_FALSE(t.GetFrameData(3).locked);
+  ASSERT_EQ(TrackFrames(set, 1, 4), TrackRunResult::kDone);
+  EXPECT_FLOAT_EQ(t.GetFrameData(3).x, 44.0f);
+  EXPECT_FLOAT_EQ(t.GetFrameData(3).y, 42.0f);
 }
 
 TEST_F(TrackRunTest, FallingBelowToleranceStopsWithTheTrackersNameOrPredicts) {

@@ -35,6 +35,8 @@
 #include "base/PStrings.h"
 #include "base/SettingsFiles.h"
 #include "base/undo/UndoCommander.h"
+#include "comp/CompLayer.h"
+#include "comp/RotoMatteNode.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"
@@ -53,6 +55,7 @@
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/frameops/Fill.h"
 #include "imageops/frameops/FrameOps.h"
+#include "imageops/frameops/StabilizeFrames.h"
 #include "imageops/mattes/DifferenceMatte.h"
 #include "imageops/mattes/MatteBlur.h"
 #include "imageops/mattes/RotosplineMattes.h"
@@ -67,6 +70,7 @@
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Cursors.h"
+#include "roto/MultiCurves.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/color/ColorSwatch.h"
@@ -1227,6 +1231,14 @@ SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool 
   return RunProgressiveBrushReplay(film, useCurrent, wiggle);
 }
 
+SInt16 StabilizeClipFrames(FilmClass& canvas, const AppliedTracker& applied) {
+  FilmClassCanvas film(canvas);
+  // The iterator refuses an applied tracker without a position tracker before the undo step.
+  StabilizeFramesIterator stabilize(&film, &applied);
+  PostUndoFilmAction(film, kFilmUndoStabilize);
+  return stabilize.Run();
+}
+
 SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter) {
   FilmClassCanvas film(canvas);
   return StrokeRotosplines(film, set, filter,
@@ -1343,6 +1355,17 @@ void RunQuickTimeEffect(FilmClass& canvas) {
   imageops::RunVideoEffect(film, other.get());
 }
 
+float StepRotosplinePointValue(CommandT command) {
+  static float value = 1.0f;
+  if (command == cmd_PointValueOne)
+    value = 1.0f;
+  else if (command == cmd_PointValueTimesTen)
+    value *= 10.0f;
+  else if (command == cmd_PointValueSmaller)
+    value *= 0.08f;
+  return value;
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
@@ -1361,11 +1384,25 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       RunQuickTimeEffect(canvas);
       return true;
     case cmd_ToggleStrokeRecording:
+    case cmd_StartStrokeRecording:
       if (CZoetropeApp* app = GetZoetropeApp())
         app->ToggleStrokeRecording();
       else
         SetStrokeRecording(!IsStrokeRecordingOn());
+      // A recording started this way starts over.
+      if (command == cmd_StartStrokeRecording && IsStrokeRecordingOn()) ClearRecordedStrokes();
       return true;
+    case cmd_PointValueOne:
+    case cmd_PointValueTimesTen:
+    case cmd_PointValueSmaller: {
+      CompLayer* layer = FindCanvasRotoLayer(canvas);
+      if (layer == nullptr) return true;
+      const float value = StepRotosplinePointValue(command);
+      CurveClass::SetWeightAt(layer->GetRotoMatteNode().GetMultiCurves().GetCurrentCurve(true),
+                              value, canvas.GetCurrentFrame());
+      canvas.DrawNowInWindow();
+      return true;
+    }
     case cmd_FilmClear:
       canvas.MakeFloatingSelection();
       FillSelectionWithColor(film, film.GetEraseColor(), canvas.GetCurrentFrame(), true);
@@ -1747,6 +1784,10 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
       enabled = ClipIsPaintable(clip) && !RecordedStrokes().empty();
       return true;
     case cmd_ToggleStrokeRecording:
+    case cmd_StartStrokeRecording:
+    case cmd_PointValueOne:
+    case cmd_PointValueTimesTen:
+    case cmd_PointValueSmaller:
       enabled = true;
       return true;
     case cmd_QuickTimeEffects: {

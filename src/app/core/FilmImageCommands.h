@@ -11,6 +11,7 @@
 #include "imageops/filters/KernelFile.h"
 #include "platform/classlib/LCommander.h"
 
+class AppliedTracker;
 class FilmClass;
 class MultiCurves;
 struct RotoRenderOptions;
@@ -63,7 +64,16 @@ enum : CommandT {
   cmd_ReplayStrokes = 0x52707442,           // 'RptB'
   cmd_ToggleStrokeRecording = 0x52735442,   // 'RsTB'
   cmd_QuickTimeEffects = 0x51543365,        // 'QT3e'
+  cmd_StartStrokeRecording = 0x53747242,    // 'StrB': recording toggled, a new start empty
+  cmd_PointValueOne = 0x53706C31,           // 'Spl1'
+  cmd_PointValueTimesTen = 0x53706C32,      // 'Spl2'
+  cmd_PointValueSmaller = 0x53706C33,       // 'Spl3'
 };
+
+// The rotosplines' point value (the weight given to the current path's selected points), one for
+// the program, 1.0 at start: 'Spl1' sets it to 1, 'Spl2' multiplies it by 10, 'Spl3' by 0.08.
+// Returns the new value; other commands leave it.
+float StepRotosplinePointValue(CommandT command);
 
 constexpr ResID kSecondEffectSourceDialogID = 29046;
 
@@ -114,6 +124,11 @@ SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool mo
 // document. 0 also when no curve qualifies (nothing asked) or the dialog was cancelled.
 SInt16 SaveRotosplineMattesOfCanvas(FilmClass& canvas, MultiCurves& set,
                                     const RotoRenderOptions& options);
+
+// Stabilize: every frame of the clip's in/out range drawn back through the applied tracker's
+// transform of the frame, as one undo step. Returns the driver's code (0 when every frame was
+// done or the run was stopped).
+SInt16 StabilizeClipFrames(FilmClass& canvas, const AppliedTracker& applied);
 
 // The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
 // channel chosen in its popup, the readout under the pointer; it changes nothing. LException

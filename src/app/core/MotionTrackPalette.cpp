@@ -7,12 +7,16 @@
 #include <string>
 
 #include "app/binwindow/BinClipItem.h"
+#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/FilmImageCommands.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StDrawIntoPort.h"
 #include "app/core/ToolboxHelpers.h"
+#include "app/core/TrackSettingsView.h"
 #include "app/core/TrackerExportDialog.h"
+#include "app/core/TrackerMathDialog.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
 #include "base/Alerts.h"
@@ -34,6 +38,7 @@
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextClipboard.h"
 #include "track/ClipTrackers.h"
 #include "track/TrackPath.h"
@@ -46,6 +51,7 @@
 #include "ui/MouseState.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "ui/text/OptionTitleView.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
 
@@ -142,6 +148,43 @@ void DrawPathPoints(const CanvasMapping& map, Tracker& t) {
   }
 }
 
+// A zoomed tracker's pattern: the frame's pixels under the pattern painted enlarged into the
+// magnified rectangle (nearest pixel), straight into the canvas's 32-bit port.
+void PaintMagnifiedPattern(const CanvasMapping& map, const Tracker& t, SInt32 frame,
+                           StLockPxls& local, const GrPortPtr& localPort) {
+  const float s = t.GetMagnification();
+  Clip& clip = map.canvas.GetClip();
+  if (s <= 1.0f || localPort->GetPixelDepth() != 32 || !clip.GetFrameRange().Contains(frame))
+    return;
+  GrPortPtr image = clip.GetFrame(frame);
+  if (!image || image->GetPixelDepth() != 32) return;
+  StLockPxls source(image, kLockRead, kLockWait);
+  const UInt8* src = reinterpret_cast<const UInt8*>(source.GetBaseAddr());
+  UInt8* dst = reinterpret_cast<UInt8*>(local.GetBaseAddr());
+  const RoundedFloatRect& m = t.GetTrackerRect().MagnifiedRect();
+  const RoundedFloatRect& p = t.GetTrackerRect().PatternRect();
+  const float cx = (p.left + p.right) * 0.5f, cy = (p.top + p.bottom) * 0.5f;
+  const RoundedFloatPoint a = map.ToLocal(m.left, m.top), b = map.ToLocal(m.right, m.bottom);
+  const SInt32 left = std::max<SInt32>(0, RoundHalfAway16(a.x));
+  const SInt32 top = std::max<SInt32>(0, RoundHalfAway16(a.y));
+  const SInt32 right = std::min<SInt32>(localPort->GetWidth(), RoundHalfAway16(b.x));
+  const SInt32 bottom = std::min<SInt32>(localPort->GetHeight(), RoundHalfAway16(b.y));
+  const RoundedFloatPoint origin = map.ToClip(Point{0, 0}), unit = map.ToClip(Point{1, 1});
+  const float perPixelX = unit.x - origin.x, perPixelY = unit.y - origin.y;
+  for (SInt32 y = top; y < bottom; ++y) {
+    UInt8* row = dst + ptrdiff_t(y) * localPort->GetRowBytes();
+    for (SInt32 x = left; x < right; ++x) {
+      // The local pixel's centre in clip coordinates, then the pattern point it enlarges.
+      float fx = cx + (origin.x + (float(x) + 0.5f) * perPixelX - cx) / s;
+      float fy = cy + (origin.y + (float(y) + 0.5f) * perPixelY - cy) / s;
+      clip.FullToProxyFloatPoint(fx, fy);
+      const SInt32 sx = SInt32(std::floor(fx)), sy = SInt32(std::floor(fy));
+      if (sx < 0 || sy < 0 || sx >= image->GetWidth() || sy >= image->GetHeight()) continue;
+      std::memcpy(row + ptrdiff_t(x) * 4, src + ptrdiff_t(sy) * image->GetRowBytes() + sx * 4, 4);
+    }
+  }
+}
+
 void DrawTracker(const CanvasMapping& map, Tracker& t, SInt32 frame) {
   if (!t.IsActive()) return;
   RGBColor colour;
@@ -166,7 +209,8 @@ void DrawTracker(const CanvasMapping& map, Tracker& t, SInt32 frame) {
   }
   if (t.GetShowRects()) {
     const TrackerRect& r = t.GetTrackerRect();
-    StrokeClipRect(map, r.SearchRect(), t.IsSelected());
+    // Zoomed, the enlarged pattern stands for the tracker: the search area is not drawn.
+    if (t.GetMagnification() <= 1.0f) StrokeClipRect(map, r.SearchRect(), t.IsSelected());
     StrokeClipRect(map, r.MagnifiedRect(), t.IsSelected());
     const RoundedFloatRect& p = r.PatternRect();
     const RoundedFloatPoint c = map.ToLocal((p.left + p.right) * 0.5f, (p.top + p.bottom) * 0.5f);
@@ -197,10 +241,14 @@ void DrawCanvasTrackers(FilmClass& canvas, const GrPortPtr& local) {
   MultiTrackers* set = FindClipTrackers(canvas.GetClip());
   if (set == nullptr) return;
   StLockPxls pixels(local, kLockWrite, kLockWait);
-  StDrawIntoPort into(pixels.GetColorPort());
-  PenNormal();
   const CanvasMapping map{canvas};
   const SInt32 frame = canvas.GetCurrentFrame();
+  for (SInt32 i = 1; i <= set->GetCount(); ++i) {
+    const Tracker& t = *set->FetchItemAt(i);
+    if (t.IsActive() && t.GetShowRects()) PaintMagnifiedPattern(map, t, frame, pixels, local);
+  }
+  StDrawIntoPort into(pixels.GetColorPort());
+  PenNormal();
   for (SInt32 i = 1; i <= set->GetCount(); ++i) DrawTracker(map, *set->FetchItemAt(i), frame);
   const RGBColor black{0, 0, 0};
   RGBForeColor(&black);
@@ -553,6 +601,12 @@ void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
 
 }  // namespace
 
+namespace {
+constexpr SInt16 kBehaviourPanelHeight = 168;
+// The "Tracker Behavior" triangle as it was left, for the next opening; closed at start.
+bool gBehaviourOpen = false;
+}  // namespace
+
 bool RunMotionTrackingDialog(bool hasData) {
   StKeepTarget keep;
   StDialogHandler handler(kMotionTrackingDialogID, GetZoetropeApp());
@@ -568,11 +622,38 @@ bool RunMotionTrackingDialog(bool hasData) {
   offscreen.SetValue(options.continueOffscreen ? 1 : 0);
   // Going on past the frame's edge needs a reference point from an earlier run.
   hasData ? offscreen.Enable() : offscreen.Disable();
+  auto& behaviour = FindDialogPane<LView>(dialog, 'TkBv');
+  auto& triangle = FindDialogPane<OptionTitleView>(dialog, 'TriT');
+  auto& panel = FindDialogPane<TrackSettingsView>(dialog, 'TkSt');
+  LPane* buttons[] = {&FindDialogPane<LPane>(dialog, 'OKbt'),
+                      &FindDialogPane<LPane>(dialog, 'Cncl')};
+  panel.LoadSettings();
+  // The layout is the open form; closed, the panel's height goes from the box and the window.
+  bool open = true;
+  const auto showPanel = [&](bool on) {
+    if (on == open) return;
+    open = on;
+    const SInt16 d = on ? kBehaviourPanelHeight : SInt16(-kBehaviourPanelHeight);
+    on ? panel.Show() : panel.Hide();
+    behaviour.ResizeFrameBy(0, d);
+    for (LPane* b : buttons) b->MoveBy(0, d);
+    dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
+  };
+  triangle.SetOpen(gBehaviourOpen);
+  showPanel(gBehaviourOpen);
+  dialog.Show();
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
     if (message == msg_OK) break;
+    if (message == OptionTitleView::kDropMessage) {
+      gBehaviourOpen = triangle.IsOpen();
+      showPanel(gBehaviourOpen);
+      // The window's new size repaints only what it uncovered; the strip shows its new look.
+      triangle.Refresh();
+    }
   }
+  panel.SaveSettings();
   options.blurBeforeTrack = false;
   options.blurRadius = 0;
   options.subpixelChoice = subpixel.GetValue();
@@ -580,6 +661,22 @@ bool RunMotionTrackingDialog(bool hasData) {
   options.channel = channel.GetValue() == 1 ? 0 : 1;
   options.continueOffscreen = offscreen.GetValue() != 0;
   return true;
+}
+
+bool RunTrackerAlertDialog(bool reverse) {
+  StKeepTarget keep;
+  StDialogHandler handler(kTrackerAlertDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& caption = FindDialogPane<LCaption>(dialog, 'errC', "Tracker Alert");
+  Str255 text;
+  GetIndString(text, kTrackerAlertStrings, reverse ? 2 : 1);
+  caption.SetDescriptor(text);
+  dialog.Show();
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) return true;
+  }
 }
 
 bool RunTrackerSettingsDialog() {
@@ -734,7 +831,8 @@ MotionTrackListView* MotionTrackListView::Get() { return gList; }
 void MotionTrackListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id : {PaneIDT('newT'), PaneIDT('tshT'), PaneIDT('Trak'), PaneIDT('Mpop')}) {
+  for (PaneIDT id : {PaneIDT('newT'), PaneIDT('tshT'), PaneIDT('Trak'), PaneIDT('Mpop'),
+                     PaneIDT('Tmat'), PaneIDT('magT')}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "motion tracker palette: no button");
     button->AddListener(this);
@@ -811,8 +909,23 @@ void MotionTrackListView::UpdateButtons() {
     if (LPane* pane = window->FindPaneByID(id)) on ? pane->Enable() : pane->Disable();
   };
   enable('newT', mCanvas != nullptr);
-  enable('tshT', n > 0);
-  enable('Trak', n > 0);
+  for (PaneIDT id : {PaneIDT('tshT'), PaneIDT('Trak'), PaneIDT('Tmat'), PaneIDT('magT')})
+    enable(id, n > 0);
+  // The zoom shows the first selected tracker's (1:1 without one); setting it changes nothing.
+  SInt32 item = 1;
+  for (SInt32 i = 1; i <= n; ++i) {
+    const Tracker* t = set->FetchItemAt(i);
+    if (!t->IsSelected()) continue;
+    if (t->GetMagnification() > 1.0f)
+      item = SInt32(std::lround(std::log2(double(t->GetMagnification())))) + 1;
+    break;
+  }
+  if (auto* zoom = dynamic_cast<LControl*>(window->FindPaneByID('magT'));
+      zoom != nullptr && zoom->GetValue() != item) {
+    mShowingZoom = true;
+    zoom->SetValue(item);
+    mShowingZoom = false;
+  }
 }
 
 void MotionTrackListView::SpendTime(const EventRecord&) {
@@ -841,6 +954,10 @@ void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
     case 'tshT':
     case 'Trak':
     case 'Mpop':
+    case 'Tmat':
+      break;
+    case 'magT':
+      if (mShowingZoom) return;
       break;
     default:
       return;
@@ -890,6 +1007,18 @@ void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
     case 'Trak':
       Track();
       break;
+    case 'Tmat': {
+      TrackerMathDialog math{ClipRef(&mCanvas->GetClip())};
+      math.Run(*set);
+      NoteTrackersChanged();
+      RebuildRows();
+      UpdateButtons();
+      mCanvas->DrawNowInWindow();
+      break;
+    }
+    case 'magT':
+      SelectListMode(item);
+      break;
     default:
       break;
   }
@@ -924,6 +1053,18 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
         RebuildRows();
         UpdateButtons();
         break;
+      case kPaletteMenuLockPoints:
+      case kPaletteMenuUnlockPoints:
+        for (SInt32 i = 1; i <= set->GetCount(); ++i)
+          if (set->FetchItemAt(i)->IsSelected())
+            set->FetchItemAt(i)->SetSelectedPointsLocked(item == kPaletteMenuLockPoints);
+        NoteTrackersChanged();
+        mCanvas->DrawNowInWindow();
+        Refresh();
+        break;
+      case kPaletteMenuStabilize:
+        Stabilize();
+        break;
       default:
         break;
     }
@@ -931,6 +1072,15 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
   if (LWindow* window = GetWindow())
     if (auto* menu = dynamic_cast<LControl*>(window->FindPaneByID('Mpop')))
       menu->SetValue(kPaletteMenuRest);
+}
+
+void MotionTrackListView::Stabilize() {
+  AppliedTrackerSettings settings;
+  if (!RunApplyTrackerDialog(settings, 1, false)) return;
+  // Relative to the clip's in point, where the stabilised feature stays.
+  const AppliedTracker applied(settings, ClipRef(&mCanvas->GetClip()));
+  StabilizeClipFrames(*mCanvas, applied);
+  mCanvas->DrawNowInWindow();
 }
 
 void MotionTrackListView::Track() {
@@ -952,14 +1102,7 @@ void MotionTrackListView::Track() {
   TrackRunRange range = ChooseTrackRunRange(clip.GetInOutRange(), clip.GetLoadRange(),
                                             mCanvas->GetCurrentFrame(), reverse);
   if (range.mustAsk) {
-    Str255 question;
-    StdStringToPStr(reverse
-                        ? "The Frame you are viewing is not the last frame in the selection range. "
-                          "Would you like to track from this frame?"
-                        : "The Frame you are viewing is not the first frame in the selection "
-                          "range. Would you like to track from this frame?",
-                    question);
-    if (!AskOKCancel(question)) return;
+    if (!RunTrackerAlertDialog(reverse)) return;
     clip.SetInOutRange(range.adjusted);
     range.from = clip.GetInOutRange().first;
     range.to = clip.GetInOutRange().last;
@@ -975,6 +1118,7 @@ void MotionTrackListView::Track() {
 }
 
 void RegisterMotionTrackClasses() {
+  RegisterTrackSettingsView();
   URegistrar::RegisterPaneClass(MotionTrackListView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
                                   return new MotionTrackListView(r.PaneInfo(c.superView));

@@ -1,6 +1,7 @@
 // The motion-tracker palette and the trackers on the canvas: the palette's list of the front
 // canvas's trackers (one row each: colour, name and the current frame's point), its New, Delete and
-// Track buttons and its menu (the Tracker Settings dialog, tracker files); the trackers drawn over
+// Track buttons, its Tracker Math button, its zoom of the selected trackers' patterns and its menu
+// (the Tracker Settings dialog, tracker files, locks, Stabilize); the trackers drawn over
 // every canvas while the motion-track tool is current; the tool's presses on their rectangles; and
 // the Track command's run with the progress window.
 #pragma once
@@ -34,8 +35,12 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   void ListenToMessage(MessageT message, void* ioParam) override;
   void SpendTime(const EventRecord& event) override;
   void Track();
+  // The frames of the clip's in/out range moved so that the tracker chosen in the Stabilize
+  // dialog stays where it was at the in point; one undo step.
+  void Stabilize();
   // The palette's pop-up menu: the Tracker Settings dialog, saving and loading tracker files,
-  // exporting tracker data to files and the clipboard.
+  // exporting tracker data to files and the clipboard, locking and unlocking the selected trackers'
+  // selected path points (a run keeps a locked frame's point), Stabilize.
   void DoPaletteMenu(SInt32 item);
   // The digits 1 to 5 with the motion tool: every selected tracker shows its pattern magnified
   // 1, 2, 4, 8 or 16 times, and the canvas redraws; other modes change nothing.
@@ -47,9 +52,15 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
 
   FilmClass* mCanvas = nullptr;
   std::vector<LView*> mRows;
+  bool mShowingZoom = false;  // the zoom pop-up set to the selection's, not chosen
 };
 
-enum : ResID { kMotionTrackingDialogID = 28045, kTrackerSettingsDialogID = 28047 };
+enum : ResID {
+  kMotionTrackingDialogID = 28045,
+  kTrackerSettingsDialogID = 28047,
+  kTrackerAlertDialogID = 30077,
+  kTrackerAlertStrings = 1101,
+};
 // The items of the palette's pop-up menu ('Mpop').
 enum : SInt32 {
   kPaletteMenuTrackOptions = 1,
@@ -57,11 +68,17 @@ enum : SInt32 {
   kPaletteMenuSaveAll = 3,
   kPaletteMenuLoadAll = 4,
   kPaletteMenuCopyKeyframes = 5,
+  kPaletteMenuLockPoints = 6,
+  kPaletteMenuUnlockPoints = 7,
+  kPaletteMenuStabilize = 8,
 };
 
 // The Track command's options (subpixel step, channel, direction, going on off the frame) from
 // and into the tracking options; true on OK. The offscreen choice needs tracked data (hasData).
 bool RunMotionTrackingDialog(bool hasData);
+// Asked when a Track does not start on the frame shown ("... not the first frame ..." or, in
+// reverse, "... not the last frame ..."); true for "Adjust Selection".
+bool RunTrackerAlertDialog(bool reverse);
 // What the trackers draw during a run and after it, from and into the tracking options; true on OK.
 bool RunTrackerSettingsDialog();
 

@@ -50,7 +50,8 @@ enum : SInt16 {
   kFilmUndoStrokePath = 42,
   kFilmUndoFillPath = 43,
   kFilmUndoRenderMattes = 44,  // the rotosplines' matte into the alpha channel
-  kFilmUndoLast = 44,
+  kFilmUndoStabilize = 45,     // the frames moved by a tracker
+  kFilmUndoLast = 45,
 };
 
 class UndoFilmAction : public UndoAction {

@@ -1079,6 +1079,40 @@ TEST_F(AppTest, AltOAndTheArrowsInAFilmWindowShowAndMoveTheSuperCloneSource) {
   SetToolboxKeySource(nullptr);
 }
 
+// 'StrB' turns recording on and starts the list over, and pauses it again keeping what was
+// recorded. The rotosplines' point value: 'Spl1' 1, 'Spl2' ten times it, 'Spl3' 0.08 times it; a
+// canvas without a rotospline layer leaves it.
+TEST_F(AppTest, StartRecordingStartsOverAndThePointValueSteps) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* clip = NewSmallClip("a");
+  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
+  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+  ASSERT_NE(film, nullptr);
+  FilmClass& canvas = *film->GetFilmClass();
+  SetStrokeRecording(false);
+  RecordedStrokes().push_back(StrokeRecord());
+  EXPECT_TRUE(ObeyFilmImageCommand(canvas, cmd_StartStrokeRecording));
+  EXPECT_TRUE(IsStrokeRecordingOn());
+  EXPECT_TRUE(RecordedStrokes().empty());
+  RecordedStrokes().push_back(StrokeRecord());
+  EXPECT_TRUE(ObeyFilmImageCommand(canvas, cmd_StartStrokeRecording));
+  EXPECT_FALSE(IsStrokeRecordingOn());
+  EXPECT_EQ(RecordedStrokes().size(), 1u);
+  RecordedStrokes().clear();
+
+  EXPECT_EQ(StepRotosplinePointValue(cmd_PointValueOne), 1.0f);
+  EXPECT_TRUE(ObeyFilmImageCommand(canvas, cmd_PointValueTimesTen));
+  EXPECT_EQ(StepRotosplinePointValue(0), 1.0f) << "changed without a rotospline set";
+  for (float want : {10.0f, 100.0f, 1000.0f})
+    EXPECT_EQ(StepRotosplinePointValue(cmd_PointValueTimesTen), want);
+  EXPECT_FLOAT_EQ(StepRotosplinePointValue(cmd_PointValueSmaller), 80.0f);
+  EXPECT_EQ(StepRotosplinePointValue(cmd_PointValueOne), 1.0f);
+}
+
 // The recording strip's messages and their keys: Shift+R toggles recording and the 'Rcpb' button
 // follows, the trash empties the list, "]" and "[" step the brushes palette with a brush tool only.
 TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes) {
