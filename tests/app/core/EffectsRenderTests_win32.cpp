@@ -1,0 +1,692 @@
+// Effects applied to a layer in the real program under Wine by real input, then rendered: the
+// frames the program shows or writes are held byte for byte to the test host's render of the same
+// plug-ins (the DLLs of the build loaded here) at the same settings, on the same layer frames,
+// placed where the composition places the layer. The tests run on a 1024 x 768 desktop of their
+// own; screenshots: build/effects-render-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/AppClasses.h"
+#include "app/core/SingleInstance.h"
+#include "app/core/StartupServices.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "effects/CompEffectNode.h"
+#include "effects/EffectKinds.h"
+#include "effects/EffectModule.h"
+#include "effects/EffectsMenu.h"
+#include "effects/PlugInFiles_win32.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "platform/toolbox/Files.h"
+#include "plugins/frame/Deliverables.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/platform/movie/MovieTestSupport.h"
+#include "tests/plugins/host/TestHost.h"
+#include "tests/timeline/TimelineExpand_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
+#include "timeline/TimelineTable.h"
+#include "timeline/TimelineWindow_win32.h"
+#include "viewers/comp/LayerDrag.h"
+
+using pftest::TestHost;
+using pftest::TestWorld;
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kBin = VISTREL_BIN_FOLDER;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktop[] = "VistrelEffectsRender";
+constexpr char kDesktopSize[] = "1024x768";
+// The composition and its layer: an 80 x 60 clip centred in 200 x 150, so its top-left corner
+// lies at (60, 45).
+constexpr int kCompW = 200, kCompH = 150, kLayerW = 80, kLayerH = 60, kLayerX = 60, kLayerY = 45;
+
+std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/effects-render")); }
+
+class QuietFiles : public Win32PlugInFiles {
+ public:
+  bool HasSplashCaption() override { return true; }
+  void SetSplashCaption(const std::string&) override {}
+  void ForgetSplash() override {}
+  bool IsShiftKeyDown() override { return false; }
+  void OfferToBrushPresets(const std::string&) override {}
+};
+
+// The program's copy beside the built plug-ins.
+void MakeWorkFolder() {
+  const std::string folder = WorkFolder(), plugIns = folder + "\\Plug-ins";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA(plugIns.c_str(), nullptr);
+  DeleteFileA((folder + "\\Vistrel Prefs").c_str());
+  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((kBin + "/Plug-ins/*.aex").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE) << "no plug-ins built in " << kBin;
+  do {
+    CopyFileA((kBin + "/Plug-ins/" + data.cFileName).c_str(),
+              (plugIns + "\\" + data.cFileName).c_str(), FALSE);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+
+// Frame n (0-based) of the layer's clip, BGRA: red, a 20 x 20 blue square that moves 3 pixels
+// right each frame from x 20, and a green stripe down the left edge.
+std::vector<UInt8> LayerFrame(int n) {
+  std::vector<UInt8> frame(size_t(kLayerW) * kLayerH * 4);
+  for (int y = 0; y < kLayerH; ++y)
+    for (int x = 0; x < kLayerW; ++x) {
+      UInt8* p = &frame[(size_t(y) * kLayerW + x) * 4];
+      const bool blue = x >= 20 + 3 * n && x < 40 + 3 * n && y >= 20 && y < 40;
+      const bool green = x < 6;
+      p[0] = blue ? 255 : 0;
+      p[1] = green ? 200 : 0;
+      p[2] = blue || green ? 0 : 255;
+      p[3] = 255;
+    }
+  return frame;
+}
+
+// A grey ramp from black on the left to white on the right: a depth layer.
+std::vector<UInt8> RampFrame() {
+  std::vector<UInt8> frame(size_t(kLayerW) * kLayerH * 4);
+  for (int y = 0; y < kLayerH; ++y)
+    for (int x = 0; x < kLayerW; ++x) {
+      UInt8* p = &frame[(size_t(y) * kLayerW + x) * 4];
+      p[0] = p[1] = p[2] = UInt8(x * 255 / (kLayerW - 1));
+      p[3] = 255;
+    }
+  return frame;
+}
+
+Clip* AddClip(Project& project, const std::string& name, const std::vector<std::vector<UInt8>>& f) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = kLayerW;
+  header.height = kLayerH;
+  header.frameCount = UInt16(f.size());
+  if (!WriteRawFootage(folder + "\\" + name + ".vraw", header, f)) return nullptr;
+  auto* clip = new Clip();
+  clip->SetName(name);
+  FSSpec footage{};
+  FSMakeFSSpecFromPath((folder + "\\" + name + ".vraw").c_str(), &footage);
+  clip->SetFootage(footage, kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, kLayerH, kLayerW});
+  const SInt32 count = SInt32(f.size());
+  clip->SetFrameRange(ClipFrameRange{false, 1, count});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, count};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, count};
+  clip->SetFrameRate(30.0);
+  project.AddClip(ClipRef(clip));
+  return clip;
+}
+
+struct ProjectShape {
+  int frames = 1;
+  bool depthLayer = false;  // a ramp layer under the clip's, hidden by it
+  int shutterDegrees = 0;   // the composition's shutter; 0 leaves its own
+};
+
+// A project of one composition `frames` long holding the clip's layer (and the ramp's under it).
+bool WriteProject(const std::string& name, const ProjectShape& shape) {
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  std::vector<std::vector<UInt8>> frames;
+  for (int n = 0; n < shape.frames; ++n) frames.push_back(LayerFrame(n));
+  Clip* clip = AddClip(*project, "layer", frames);
+  Clip* ramp = shape.depthLayer ? AddClip(*project, "depth", {RampFrame()}) : nullptr;
+  if (clip == nullptr || (shape.depthLayer && ramp == nullptr)) return false;
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompH, kCompW});
+  composition->SetDuration(shape.frames);
+  if (shape.shutterDegrees > 0) composition->SetShutter(0, shape.shutterDegrees * 1000 / 360);
+  NodeGraph& graph = composition->GetNodeGraph();
+  if (ramp != nullptr) {
+    ClipLayerSource source(*ramp);
+    CompLayer& depth = graph.AddLayer(std::make_unique<CompLayer>(&source));
+    SetLayerPosition(depth, kCompW / 2, kCompH / 2, graph.GetCurrentTime());
+  }
+  ClipLayerSource source(*clip);
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  SetLayerPosition(layer, kCompW / 2, kCompH / 2, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  FSSpec saved{};
+  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &saved);
+  doc->SetFileSpec(saved);
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((WorkFolder() + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// ---- The test host's render -------------------------------------------------------------------
+
+// A build's DLL loaded here; null when it did not load.
+PF_EffectEntry Entry(const std::string& deliverable) {
+  PF_EffectEntry entry = nullptr;
+  std::string why;
+  if (LoadEffectModule(kBin + "/Plug-ins/" + deliverable + ".aex", "main", entry, why) != 0) {
+    ADD_FAILURE() << deliverable << ": " << why;
+    return nullptr;
+  }
+  return entry;
+}
+
+TestWorld WorldOf(const std::vector<UInt8>& bgra) {
+  TestWorld world(kLayerW, kLayerH);
+  std::vector<uint8_t> argb(bgra.size());
+  for (size_t i = 0; i < bgra.size(); i += 4) {
+    argb[i] = bgra[i + 3];
+    argb[i + 1] = bgra[i + 2];
+    argb[i + 2] = bgra[i + 1];
+    argb[i + 3] = bgra[i];
+  }
+  world.SetBytes(argb);
+  return world;
+}
+
+// The composition's time of frame n (1-based) and its frame base, as the program's composition
+// of the same rate gives them.
+struct FrameTime {
+  int32_t value, step, scale;
+};
+FrameTime TimeOfFrame(int n) {
+  comptest::CountingIDs ids;
+  CorvaxCompGraph composition;
+  const Time t = composition.GetNodeGraph().FrameToTime(n);
+  return {int32_t(t.GetValue()), int32_t(t.GetFrameDuration()), int32_t(t.GetTimeScale())};
+}
+
+// One plug-in on the test host as a composition's node sends it: set up, its parameters at their
+// defaults over the input (points from their per cent of the layer into pixels, as the
+// composition converts them), `set` for the rest, then frame set-up, render and set-down at
+// high quality, at composition frame n of a layer `frames` long. `earlier` answers the plug-in's
+// checkouts of its own layer at other times (frame index from 0). The output, ARGB.
+std::vector<uint8_t> HostRender(PF_EffectEntry entry, TestWorld& input, int n, int frames,
+                                const std::function<void(TestHost&)>& set,
+                                std::vector<TestWorld>* earlier = nullptr,
+                                int32_t shutterAngle = 0) {
+  TestHost host(kLayerW, kLayerH);
+  const FrameTime t = TimeOfFrame(n), first = TimeOfFrame(1);
+  if (earlier != nullptr)
+    for (int32_t at = first.value; at < first.value + frames * t.step; ++at)
+      host.SetLayerFrame(0, at, &(*earlier)[size_t((at - first.value) / t.step)]);
+  EXPECT_EQ(host.SetUp(entry), PF_Err_NONE);
+  EXPECT_EQ(host.Send(entry, PF_Cmd_SEQUENCE_SETUP), PF_Err_NONE);
+  host.BuildParams(input);
+  for (int i = 1; i <= int(host.Definitions().size()); ++i) {
+    if (host.Param(i).param_type != PF_Param_POINT) continue;
+    PF_PointDef& p = host.Param(i).u.td;
+    p.x_value = PF_Fixed(int64_t(p.x_dephault) * kLayerW / 100);
+    p.y_value = PF_Fixed(int64_t(p.y_dephault) * kLayerH / 100);
+  }
+  if (set) set(host);
+  PF_InData& in = host.InData();
+  in.current_time = t.value;
+  in.time_step = in.local_time_step = t.step;
+  in.time_scale = uint32_t(t.scale);
+  in.total_time = frames * t.step;
+  in.shutter_angle = shutterAngle;
+  host.SetQuality(PF_Quality_HI);
+  TestWorld output(kLayerW, kLayerH);
+  EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETUP), PF_Err_NONE);
+  EXPECT_EQ(host.Call(entry, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
+  EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETDOWN), PF_Err_NONE);
+  host.Send(entry, PF_Cmd_SEQUENCE_SETDOWN);
+  host.Send(entry, PF_Cmd_GLOBAL_SETDOWN);
+  return output.Bytes();
+}
+
+// How a composition frame (BGRA, kCompW x kCompH) holds the layer's rendered pixels (ARGB) at
+// the layer's place: every opaque rendered pixel is looked up (partly covered ones take the
+// black backdrop and are left out), and every pixel outside the layer must be black.
+struct Compared {
+  size_t opaque = 0, differing = 0;
+  std::string first;
+};
+Compared CompareFrame(const std::vector<uint8_t>& layerArgb, const UInt8* compBgra) {
+  Compared c;
+  for (int y = 0; y < kCompH; ++y)
+    for (int x = 0; x < kCompW; ++x) {
+      const UInt8* seen = compBgra + (size_t(y) * kCompW + x) * 4;
+      const int lx = x - kLayerX, ly = y - kLayerY;
+      const bool inLayer = lx >= 0 && ly >= 0 && lx < kLayerW && ly < kLayerH;
+      uint32_t want = 0;
+      if (inLayer) {
+        const uint8_t* p = &layerArgb[(size_t(ly) * kLayerW + lx) * 4];
+        if (p[0] != 255) continue;
+        ++c.opaque;
+        want = uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+      }
+      const uint32_t got = uint32_t(seen[2]) << 16 | uint32_t(seen[1]) << 8 | seen[0];
+      if (got == want) continue;
+      if (c.differing++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X written", x, y,
+                      unsigned(want), unsigned(got));
+        c.first = text;
+      }
+    }
+  return c;
+}
+
+// ---- The program --------------------------------------------------------------------------------
+
+// How many popup menus show.
+int VisibleMenus() {
+  int count = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, "#32768", nullptr))
+    count += IsWindowVisible(w) ? 1 : 0;
+  return count;
+}
+
+// The screen box of a colour in a window's client area; empty when none shows.
+RECT BoxIn(HWND window, uint32_t colour) {
+  RECT area;
+  GetClientRect(window, &area);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  const std::vector<uint32_t> pixels = ReadScreenPixels(area);
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
+      found.left = std::min<LONG>(found.left, area.left + x);
+      found.top = std::min<LONG>(found.top, area.top + y);
+      found.right = std::max<LONG>(found.right, area.left + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
+    }
+  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+}
+
+HWND FindTitledWindowOf(const Process& process, const char* title) {
+  struct Search {
+    DWORD pid;
+    const char* title;
+    HWND found;
+  } search{process.info.dwProcessId, title, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Does `act` again (as a user would) until `done`: a click into a window that has just come up
+// can be lost on a loaded machine.
+template <typename Act, typename Done>
+bool Until(Act act, Done done, int tries = 3) {
+  for (int i = 0; i < tries; ++i) {
+    act();
+    if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 8000) != nullptr) return true;
+  }
+  return false;
+}
+
+// The program on a project of the work folder with its composition window and timeline open, the
+// clip's layer found by its red.
+struct Session {
+  Process vistrel;
+  HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
+  RECT red{};     // the layer's red where it shows, on the screen
+  POINT layer{};  // the layer's top-left corner on the screen
+
+  void Start(const std::string& project) {
+    const std::string folder = WorkFolder();
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
+    ASSERT_TRUE(vistrel.ok);
+    frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    client = FindChildOfClass(frame, "MDICLIENT");
+    ASSERT_NE(client, nullptr);
+    HWND bin = WaitFor([&] { return FindChildTitled(client, project); }, 20000);
+    ASSERT_NE(bin, nullptr) << "no project window";
+    comp = FindChildTitled(client, "Composite 1");
+    for (int attempt = 0; attempt < 3 && comp == nullptr; ++attempt) {
+      RECT r;
+      GetWindowRect(bin, &r);
+      Click(r.left + 60, r.top + 10);
+      Chord({VK_MENU, 'W'});
+      WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000);
+      Chord({'C'});
+      comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
+    }
+    ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
+    timeline = FindChildTitled(client, "Timeline: Composite 1");
+    if (timeline == nullptr) {
+      PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);  // Windows > Timeline
+      timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
+    }
+    ASSERT_NE(timeline, nullptr) << "no timeline";
+    ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
+    // The composition window made active, until it shows the layer's red whole (the layer's
+    // green stripe takes its first 6 columns).
+    RECT r;
+    GetWindowRect(comp, &r);
+    Click(r.left + 60, r.top + 10);
+    WaitUntil(
+        [&] {
+          red = BoxIn(comp, 0xFF0000u);
+          return red.right - red.left == kLayerW - 6;
+        },
+        20000);
+    ASSERT_EQ(red.right - red.left, kLayerW - 6) << "the composition does not show the layer";
+    layer = POINT{red.left - 6, red.top};
+  }
+  // A point of the layer on the screen.
+  POINT At(int x, int y) const { return POINT{layer.x + x, layer.y + y}; }
+  // The composition window's client area as it shows now, and where the composition's top-left
+  // corner lies in it.
+  std::vector<uint32_t> Capture(RECT* area = nullptr) const {
+    RECT a;
+    GetClientRect(comp, &a);
+    MapWindowPoints(comp, nullptr, reinterpret_cast<POINT*>(&a), 2);
+    if (area) *area = a;
+    return ReadScreenPixels(a);
+  }
+  void Settle() const {
+    WaitForProgramIdle(vistrel, 5000);
+    std::vector<uint32_t> last = Capture();
+    WaitUntil(
+        [&] {
+          std::vector<uint32_t> now = Capture();
+          const bool same = now == last;
+          last = std::move(now);
+          return same;
+        },
+        5000);
+  }
+  // A click on the composition's empty corner, away from the layer: the layer's handles go.
+  void SelectNothing() const {
+    Click(layer.x - 50, layer.y - 40);
+    Settle();
+  }
+  void SelectLayer() const {
+    ArriveAt(At(20, 50));
+    Click(At(20, 50).x, At(20, 50).y);
+    WaitForProgramIdle(vistrel, 5000);
+  }
+  void Shot(const std::string& name) const {
+    RECT r;
+    GetWindowRect(frame, &r);
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WaitForProgramIdle(vistrel, 3000);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/effects-render-" + name + ".png", r))
+        << name;
+  }
+  POINT Row(int x, int row) const {
+    POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
+                   CLayerTimelineTable::kRowHeight / 2};
+    ClientToScreen(timeline, &p);
+    return p;
+  }
+  void Quit() {
+    if (!vistrel.ok || vistrel.WaitForExit(0) != STILL_ACTIVE) return;
+    EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(vistrel));
+    EXPECT_EQ(QuitAnsweringNo(vistrel, frame, 2), 0u);
+  }
+};
+
+// The position of a plug-in in its Effects submenu (this process's scan of the same folder lists
+// a category's plug-ins in the program's order); -1 when not there.
+int EffectItem(const std::string& category, const std::string& matchName) {
+  QuietFiles files;
+  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
+  const SInt32 command = GetEffectKinds().FindEffectCommand(matchName);
+  if (command > -20000) return -1;
+  int before = 0;
+  for (const frame::DeliverableInfo& d : frame::kDeliverables)
+    if (d.category == category && d.matchName != matchName)
+      before += GetEffectKinds().FindEffectCommand(d.matchName) > command;
+  return before;
+}
+
+// A plug-in applied to the selected layer from its Effects submenu with real keys (`category`
+// downs from the menu's top); each key that opens a menu sent again when a loaded program lost it.
+bool ApplyEffect(const Session& s, int category, const std::string& categoryName,
+                 const std::string& matchName) {
+  const int item = EffectItem(categoryName, matchName);
+  if (item < 0) return false;
+  const auto menus = [](int n) {
+    return WaitFor([n] { return VisibleMenus() >= n ? HWND(1) : nullptr; }, 3000) != nullptr;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      std::printf("the Effects menu was opened again (attempt %d)\n", attempt + 1);
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      for (int i = 0; i < 4; ++i) {
+        if (VisibleMenus() == 0 &&
+            !(GetGUIThreadInfo(s.vistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE)))
+          break;
+        Chord({VK_ESCAPE});
+        Sleep(300);
+      }
+    }
+    Chord({VK_MENU, 'T'});
+    if (!menus(1)) continue;
+    for (int i = 0; i < category; ++i) Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    if (!menus(2)) continue;
+    Sleep(300);  // the submenu open before the keys that move in it
+    for (int i = 0; i < item; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    WaitFor([] { return VisibleMenus() == 0 ? HWND(1) : nullptr; }, 3000);
+    WaitForProgramIdle(s.vistrel, 5000);
+    return true;
+  }
+  return false;
+}
+
+// The button of a style (BS_CHECKBOX ...) titled `text`, or null.
+HWND ButtonTitled(HWND dialog, const char* text, LONG style) {
+  for (HWND w : VisibleChildren(dialog, "button"))
+    if (WindowText(w) == text && (GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK) == style) return w;
+  return nullptr;
+}
+
+// Composite > Render Composite... by its keys (with "Use Motion Blur" checked in its Render
+// Options when asked), "Render...", then the save dialog's type QuickTime Movie (its default
+// compression keeps every byte) and the name typed; true once the movie is written whole, with
+// `frames` frames.
+bool RenderMovie(const Session& s, const std::string& path, int frames, bool motionBlur) {
+  const auto focus = [&] {
+    RECT r;
+    GetWindowRect(s.frame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitForWindowToTake(s.frame, 5000);
+  };
+  HWND render = nullptr;
+  EXPECT_TRUE(Until(
+      [&] {
+        focus();
+        Chord({VK_MENU, 'C'});
+        WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000);
+        Chord({'R'});
+      },
+      [&] { return (render = FindTitledWindowOf(s.vistrel, "Render Composite")) != nullptr; }))
+      << "Render Composite brought no dialog";
+  if (render == nullptr) return false;
+  WaitForWindowToShow(render);
+  if (motionBlur) {
+    const auto height = [render] {
+      RECT r{};
+      GetClientRect(render, &r);
+      return r.bottom - r.top;
+    };
+    const LONG folded = height();
+    HWND section = ButtonTitled(render, "Render Options", BS_CHECKBOX);
+    EXPECT_NE(section, nullptr) << ChildTexts(render);
+    if (section == nullptr) return false;
+    EXPECT_TRUE(Until(
+        [&] {
+          RECT r{};
+          GetWindowRect(section, &r);
+          ArriveAt(POINT{r.left + 8, (r.top + r.bottom) / 2});
+          Click(r.left + 8, (r.top + r.bottom) / 2);
+        },
+        [&] { return height() == folded + 90; }))
+        << "the Render Options section did not open";
+    HWND blur = ButtonTitled(render, "Use Motion Blur", BS_CHECKBOX);
+    EXPECT_NE(blur, nullptr) << ChildTexts(render);
+    if (blur == nullptr) return false;
+    if (SendMessageA(blur, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+      EXPECT_TRUE(Until([&] { ClickWindow(blur); },
+                        [&] { return SendMessageA(blur, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+          << "\"Use Motion Blur\" was not checked";
+    }
+    s.Shot("render-options");
+  }
+  HWND renderButton = VisibleChildTitled(render, "Render...");
+  EXPECT_NE(renderButton, nullptr) << ChildTexts(render);
+  if (renderButton == nullptr) return false;
+  HWND dialog = nullptr;
+  EXPECT_TRUE(Until([&] { ClickWindow(renderButton); },
+                    [&] { return (dialog = FindVisibleWindowOf(s.vistrel, "#32770")) != nullptr; }))
+      << "Render... brought no save dialog";
+  if (dialog == nullptr) return false;
+  WaitForWindowToShow(dialog);
+  const auto typeShown = [dialog] {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+    return std::string(text);
+  };
+  Chord({VK_MENU, 'T'});
+  for (int i = 0; i < 8 && typeShown().rfind("QuickTime Movie", 0) != 0; ++i) Chord({'Q'});
+  EXPECT_EQ(typeShown().rfind("QuickTime Movie", 0), 0u) << typeShown();
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeText(path.substr(0, path.size() - 4));  // the type gives the extension
+  Chord({VK_RETURN});
+  const bool closed =
+      WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000) != nullptr;
+  EXPECT_TRUE(closed) << ChildTexts(FindDialogOf(s.vistrel));
+  if (!closed) return false;
+  FSSpec spec{};
+  FSMakeFSSpecFromPath(path.c_str(), &spec);
+  // Read once the render has closed the file.
+  SInt32 written = 0;
+  WaitFor(
+      [&]() -> HWND {
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+        TestMovieReader movie(spec);
+        written = movie.Error() == noErr ? movie.CountFrames() : 0;
+        return written == frames ? HWND(1) : nullptr;
+      },
+      60000);
+  EXPECT_EQ(written, frames) << path;
+  return written == frames;
+}
+
+std::vector<TestFrame> ReadMovie(const std::string& path) {
+  FSSpec spec{};
+  FSMakeFSSpecFromPath(path.c_str(), &spec);
+  TestMovieReader movie(spec);
+  std::vector<TestFrame> frames;
+  if (movie.Error() != noErr) {
+    ADD_FAILURE() << path << ": " << movie.ErrorText();
+    return frames;
+  }
+  for (SInt32 n = 1; n <= movie.CountFrames(); ++n) frames.push_back(movie.ReadFrame(n));
+  return frames;
+}
+
+// A movie's frame as a PPM beside the screenshots, to be looked at.
+void KeepFrame(const TestFrame& frame, const std::string& name) {
+  FILE* out = std::fopen((kShotFolder + "/effects-render-" + name + ".ppm").c_str(), "wb");
+  ASSERT_NE(out, nullptr) << name;
+  std::fprintf(out, "P6\n%d %d\n255\n", int(frame.width), int(frame.height));
+  for (size_t i = 0; i + 3 < frame.bgra.size(); i += 4) {
+    const UInt8 rgb[3] = {frame.bgra[i + 2], frame.bgra[i + 1], frame.bgra[i]};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  std::fclose(out);
+}
+
+constexpr int kMovieFrames = 10;
+
+// Swirl Warp and then Echo Corridor from Effects > Distort on the layer of a 10-frame composition,
+// by keys, at their defaults; the composition rendered to a QuickTime movie by Composite > Render
+// Composite... Every frame of the movie holds the test host's render: Swirl Warp on the clip's
+// frame, then Echo Corridor on that with the clip's earlier frames as its echoes (the layer's own
+// frames before any effect), the layer at its place over black (effects-render-corridor-*.ppm).
+TEST(EffectsRender, SwirlWarpAndEchoCorridorRenderToAMovieAsOnTheTestHost) {
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteProject("corridor.cpj", ProjectShape{kMovieFrames}));
+  Session s;
+  s.Start("corridor.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 3, "Distort", "GMBX Swirl Warp Pro"))
+      << "no Swirl Warp in Effects > Distort, or its menus did not open";
+  ASSERT_TRUE(ApplyEffect(s, 3, "Distort", "GMBX Echo Corridor"))
+      << "no Echo Corridor in Effects > Distort, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  s.SelectNothing();
+  s.Shot("corridor-applied");
+  const std::string movie = WorkFolder() + "\\corridor.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, kMovieFrames, false));
+  s.Shot("corridor-rendered");
+  s.Quit();
+
+  PF_EffectEntry swirl = Entry("Swirlwarp"), echo = Entry("Echocorridor");
+  ASSERT_NE(swirl, nullptr);
+  ASSERT_NE(echo, nullptr);
+  SetGWorldBudgetForTesting(64u << 20);
+  std::vector<TestWorld> clip;
+  for (int n = 0; n < kMovieFrames; ++n) clip.push_back(WorldOf(LayerFrame(n)));
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), size_t(kMovieFrames));
+  for (int n = 1; n <= kMovieFrames; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    TestWorld swirled(kLayerW, kLayerH);
+    swirled.SetBytes(HostRender(swirl, clip[size_t(n - 1)], n, kMovieFrames, nullptr));
+    const std::vector<uint8_t> layer = HostRender(echo, swirled, n, kMovieFrames, nullptr, &clip);
+    const TestFrame& got = frames[size_t(n - 1)];
+    ASSERT_EQ(got.width, kCompW);
+    ASSERT_EQ(got.height, kCompH);
+    if (n == 1 || n == kMovieFrames) KeepFrame(got, "corridor-" + std::to_string(n));
+    const Compared c = CompareFrame(layer, got.bgra.data());
+    EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+    EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+    // The echoes of earlier frames show: the last frame is not Swirl Warp's alone.
+    if (n == kMovieFrames) {
+      EXPECT_NE(layer, swirled.Bytes()) << "no echo drawn";
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTestsOnOwnDesktop(kDesktop, kDesktopSize, argc, argv); }
