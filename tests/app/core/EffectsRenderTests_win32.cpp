@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/PointConversions.h"
 #include "app/core/AppClasses.h"
 #include "app/core/SingleInstance.h"
 #include "app/core/StartupServices.h"
@@ -28,9 +29,11 @@
 #include "effects/CompEffectNode.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectModule.h"
+#include "effects/EffectNodeKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInFiles_win32.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/Deliverables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
@@ -143,6 +146,7 @@ struct ProjectShape {
   int frames = 1;
   bool depthLayer = false;  // a ramp layer under the clip's, hidden by it
   int shutterDegrees = 0;   // the composition's shutter; 0 leaves its own
+  bool layerBlur = false;   // the layer's motion blur switch
 };
 
 // A project of one composition `frames` long holding the clip's layer (and the ramp's under it).
@@ -169,6 +173,7 @@ bool WriteProject(const std::string& name, const ProjectShape& shape) {
   ClipLayerSource source(*clip);
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
   SetLayerPosition(layer, kCompW / 2, kCompH / 2, graph.GetCurrentTime());
+  layer.GetGeometryNode().SetMotionBlur(shape.layerBlur);
   project->AddComposition(composition);
   FSSpec saved{};
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &saved);
@@ -448,6 +453,56 @@ struct Session {
     ClientToScreen(timeline, &p);
     return p;
   }
+  // Dark ink of a row's name or value text (a sum of where it lies), 0 on an empty row.
+  long Ink(int row) const {
+    const POINT left = Row(0, row);
+    const std::vector<uint32_t> pixels = ReadScreenPixels(
+        RECT{left.x, left.y - 6, left.x + CLayerTimelineTable::kOutlineWidth - 6, left.y + 6});
+    long sum = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if ((pixels[i] >> 16 & 0xFF) < 100 && (pixels[i] >> 8 & 0xFF) < 100) sum += long(i);
+    return sum;
+  }
+  // Opens the layer's row and then its first effect's (row 4), until row `lastRow` shows; each
+  // click pressed again, once the program is idle, while the row still shows closed.
+  bool OpenEffectRows(int lastRow) const {
+    SendMessageA(client, WM_MDIACTIVATE, WPARAM(timeline), 0);
+    WaitForProgramIdle(vistrel, 3000);
+    const auto rowsSoon = [&](const POINT& at, int row) {
+      const long closed = Ink(row);
+      for (int attempt = 0; attempt < 3 && Ink(row) == closed; ++attempt) {
+        Click(at.x, at.y);
+        WaitUntil([&] { return Ink(row) != closed; }, 3000);
+        WaitForProgramIdle(vistrel, 5000);
+      }
+      return Ink(row) != closed;
+    };
+    if (!rowsSoon(Row(6, 1), 2)) return false;
+    return rowsSoon(
+        Row(TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4, 4), lastRow);
+  }
+  void Activate(HWND window) const {
+    SendMessageA(client, WM_MDIACTIVATE, WPARAM(window), 0);
+    WaitForProgramIdle(vistrel, 3000);
+  }
+  // Ctrl+S until the project file is written.
+  void Save(const std::string& name) const {
+    const std::string project = WorkFolder() + "\\" + name;
+    auto written = [&] {
+      WIN32_FILE_ATTRIBUTE_DATA data{};
+      GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+      return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+             data.ftLastWriteTime.dwLowDateTime;
+    };
+    const ULONGLONG unsaved = written();
+    for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
+      SetForegroundWindow(comp);
+      WaitForWindowToTake(frame, 3000);
+      Chord({VK_CONTROL, 'S'});
+      WaitUntil([&] { return written() != unsaved; }, 5000);
+    }
+    EXPECT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+  }
   void Quit() {
     if (!vistrel.ok || vistrel.WaitForExit(0) != STILL_ACTIVE) return;
     EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(vistrel));
@@ -632,6 +687,62 @@ void KeepFrame(const TestFrame& frame, const std::string& name) {
   std::fclose(out);
 }
 
+// The saved project read in this process, its effects made by match name from this process's scan
+// of the same "Plug-ins" (the libraries loaded from the build); null when it did not open.
+std::unique_ptr<ProjectDoc> OpenSaved(const std::string& name) {
+  SetGWorldBudgetForTesting(64u << 20);
+  RegisterAppClasses();
+  RegisterRawFrameImporter();
+  QuietFiles files;
+  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
+  // The build's copies: one loaded here from the work folder could not be replaced by the next
+  // test's copy.
+  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
+                            PF_EffectEntry& entry, std::string& why) {
+    const size_t leaf = path.find_last_of("\\/");
+    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
+  });
+  FSSpec spec{};
+  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
+  try {
+    return std::unique_ptr<ProjectDoc>(ProjectDoc::OpenFile(spec, nullptr));
+  } catch (const LException& e) {
+    ADD_FAILURE() << name << ": " << e.what();
+    return nullptr;
+  }
+}
+
+// The clip's layer of the saved composition (its top layer) and that layer's first effect.
+CompEffectNode* SavedEffect(ProjectDoc& doc, int index = 0) {
+  CorvaxCompGraph* composition = doc.GetProject()->GetFirstComposition();
+  if (composition == nullptr) return nullptr;
+  NodeGraph& graph = composition->GetNodeGraph();
+  if (graph.GetLayerCount() < 1) return nullptr;
+  CompLayer& layer = graph.GetLayer(graph.GetLayerCount() - 1);
+  if (layer.GetEffectCount() <= index) return nullptr;
+  return dynamic_cast<CompEffectNode*>(&layer.GetEffect(index));
+}
+
+// A point parameter as the composition hands it to a plug-in: in the parameter array in layer
+// pixels, through checkout_param in fractions of the layer (16.16).
+PF_PointDef PointInPixels(KeyframedParameter& parameter, const Time& t) {
+  const ParameterValue& v = parameter.GetValueAt(t);
+  Point2D<float> p{float(v.GetDimension(0)), float(v.GetDimension(1))};
+  PointParameterToPixels(parameter, p);
+  PF_PointDef d{};
+  d.x_value = PF_Fixed(double(p.x) * 65536.0);
+  d.y_value = PF_Fixed(double(p.y) * 65536.0);
+  return d;
+}
+PF_PointDef PointInFractions(KeyframedParameter& parameter, const Time& t) {
+  const ParameterValue& v = parameter.GetValueAt(t);
+  Point2D<float> p{float(v.GetDimension(0)) * 0.01f, float(v.GetDimension(1)) * 0.01f};
+  PF_PointDef d{};
+  d.x_value = PF_Fixed(double(p.x) * 65536.0);
+  d.y_value = PF_Fixed(double(p.y) * 65536.0);
+  return d;
+}
+
 constexpr int kMovieFrames = 10;
 
 // Swirl Warp and then Echo Corridor from Effects > Distort on the layer of a 10-frame composition,
@@ -684,6 +795,132 @@ TEST(EffectsRender, SwirlWarpAndEchoCorridorRenderToAMovieAsOnTheTestHost) {
     if (n == kMovieFrames) {
       EXPECT_NE(layer, swirled.Bytes()) << "no echo drawn";
     }
+  }
+}
+
+// The lens flare from Effects > Glintworks on the layer of a 3-frame composition whose shutter
+// is 180 degrees and whose layer blurs with motion. Its light dragged by its cross-hair at frame
+// 1, its stopwatch clicked there in the timeline (a key of the dragged place), the time marker
+// dragged to the last frame and the light dragged again there (a second key); the composition
+// rendered to a movie with "Use Motion Blur" checked in the Render Options. Every frame equals
+// the test host's render of the flare's DLL at that frame with the shutter angle the composition
+// gives (half a frame), the light where the keys put it now and one frame on, the layer at its
+// place (effects-render-flare-*.png, effects-render-flare-*.ppm).
+TEST(EffectsRender, LensFlareDraggedAndKeyedRendersMotionBlurredAsOnTheTestHost) {
+  constexpr int kFrames = 3;
+  constexpr int kLocationRow = 7;  // Brightness, Flare Scale, then Light Source Location
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.frames = kFrames;
+  shape.shutterDegrees = 180;
+  shape.layerBlur = true;
+  ASSERT_TRUE(WriteProject("flare.cpj", shape));
+  Session s;
+  s.Start("flare.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 4, "Glintworks", "GLWK Custom Flare LE"))
+      << "no lens flare in Effects > Glintworks, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  s.Settle();
+  s.Shot("flare-applied");
+  // The cross-hair at its default, 30 % of the layer's width and height.
+  std::vector<uint32_t> before = s.Capture();
+  DragAt(s.At(24, 18), s.At(16, 44));
+  WaitUntil([&] { return s.Capture() != before; }, 10000);
+  s.Settle();
+  s.Shot("flare-frame1");
+
+  ASSERT_TRUE(s.OpenEffectRows(kLocationRow)) << "the effect's rows did not open";
+  const RECT rows = [&] {
+    RECT r;
+    GetClientRect(s.timeline, &r);
+    MapWindowPoints(s.timeline, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }();
+  const std::vector<uint32_t> unkeyed = ReadScreenPixels(rows);
+  ClickAt(s.Row(TimelineWindow::RowIndent(4) + TimelineWindow::kStopwatchSize / 2, kLocationRow));
+  WaitUntil([&] { return ReadScreenPixels(rows) != unkeyed; }, 5000);
+  WaitForProgramIdle(s.vistrel, 5000);
+  // The ruler's thumb at frame 1 dragged far past the end: the last frame.
+  const POINT thumb = ScreenPointOf(s.timeline, POINT{CLayerTimelineTable::kOutlineWidth +
+                                                          CLayerTimelineTable::kNavigatorWidth + 5,
+                                                      TimelineWindow::kRulerHeight / 2});
+  before = s.Capture();
+  DragAt(thumb, POINT{GetSystemMetrics(SM_CXSCREEN) - 2, thumb.y});
+  WaitForProgramIdle(s.vistrel, 5000);
+  s.Shot("flare-keyed");
+  // The composition window active again (a click on its title), the light dragged on.
+  RECT title;
+  GetWindowRect(s.comp, &title);
+  Click(title.left + 60, title.top + 10);
+  WaitForProgramIdle(s.vistrel, 5000);
+  s.Settle();
+  before = s.Capture();
+  DragAt(s.At(16, 44), s.At(64, 14));
+  WaitUntil([&] { return s.Capture() != before; }, 10000);
+  s.Settle();
+  s.Shot("flare-frame3");
+  s.Save("flare.cpj");
+  const std::string movie = WorkFolder() + "\\flare.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, kFrames, true));
+  s.Quit();
+
+  // The keys as saved: at frames 1 and 3, where the drags left the light.
+  std::unique_ptr<ProjectDoc> doc = OpenSaved("flare.cpj");
+  ASSERT_NE(doc, nullptr);
+  CompEffectNode* flare = SavedEffect(*doc);
+  ASSERT_NE(flare, nullptr) << "the saved layer has no effect";
+  EXPECT_EQ(flare->GetKindName(), "GLWK Custom Flare LE");
+  KeyframedParameter* light = flare->GetEffectParameter(3);
+  ASSERT_NE(light, nullptr) << "no Light Source Location";
+  const NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  std::vector<SInt32> keyed;
+  for (const Keyframe* key : light->GetKeyframes())
+    keyed.push_back(graph.TimeToFrame(key->GetTime()));
+  EXPECT_EQ(keyed, (std::vector<SInt32>{1, kFrames})) << "keys at the two drags' frames";
+  const auto percent = [&](int frame) {
+    const ParameterValue& v = light->GetValueAt(graph.FrameToTime(frame));
+    return std::pair<double, double>{v.GetDimension(0), v.GetDimension(1)};
+  };
+  EXPECT_NEAR(percent(1).first, 20.0, 2.5) << "the first drag's x (per cent)";
+  EXPECT_NEAR(percent(1).second, 73.3, 3.5) << "the first drag's y (per cent)";
+  EXPECT_NEAR(percent(kFrames).first, 80.0, 2.5) << "the second drag's x (per cent)";
+  EXPECT_NEAR(percent(kFrames).second, 23.3, 3.5) << "the second drag's y (per cent)";
+  const NodeGraph::MotionBlur& blur = graph.GetMotionBlur();
+  const int32_t shutter =
+      int32_t(std::min<SInt64>(65536, blur.duration * 65536 / blur.frameDuration));
+  EXPECT_EQ(shutter, 32768) << "180 degrees";
+
+  PF_EffectEntry entry = Entry("Flarekit");
+  ASSERT_NE(entry, nullptr);
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), size_t(kFrames));
+  for (int n = 1; n <= kFrames; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const Time t = graph.FrameToTime(n);
+    TestWorld input = WorldOf(LayerFrame(n - 1));
+    const std::vector<uint8_t> layer = HostRender(
+        entry, input, n, kFrames,
+        [&](TestHost& host) {
+          host.Param(3).u.td.x_value = PointInPixels(*light, t).x_value;
+          host.Param(3).u.td.y_value = PointInPixels(*light, t).y_value;
+          host.SetParamTimeline(3, [&](int32_t at, PF_ParamDef& def) {
+            const PF_PointDef p = PointInFractions(*light, Time(at, t));
+            def.u.td.x_value = p.x_value;
+            def.u.td.y_value = p.y_value;
+          });
+        },
+        nullptr, shutter);
+    const TestFrame& got = frames[size_t(n - 1)];
+    ASSERT_EQ(got.width, kCompW);
+    ASSERT_EQ(got.height, kCompH);
+    KeepFrame(got, "flare-" + std::to_string(n));
+    const Compared c = CompareFrame(layer, got.bgra.data());
+    EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+    EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
   }
 }
 
