@@ -165,13 +165,17 @@ bool WriteProject(const std::string& name, const ProjectShape& shape) {
   composition->SetDuration(shape.frames);
   if (shape.shutterDegrees > 0) composition->SetShutter(0, shape.shutterDegrees * 1000 / 360);
   NodeGraph& graph = composition->GetNodeGraph();
+  // The sources live until the project is written.
+  std::unique_ptr<ClipLayerSource> depthSource;
   if (ramp != nullptr) {
-    ClipLayerSource source(*ramp);
-    CompLayer& depth = graph.AddLayer(std::make_unique<CompLayer>(&source));
+    depthSource = std::make_unique<ClipLayerSource>(*ramp);
+    CompLayer& depth = graph.AddLayer(std::make_unique<CompLayer>(depthSource.get()));
+    depth.SetName("depth");
     SetLayerPosition(depth, kCompW / 2, kCompH / 2, graph.GetCurrentTime());
   }
   ClipLayerSource source(*clip);
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  layer.SetName("layer");  // as the program names a layer: by its clip
   SetLayerPosition(layer, kCompW / 2, kCompH / 2, graph.GetCurrentTime());
   layer.GetGeometryNode().SetMotionBlur(shape.layerBlur);
   project->AddComposition(composition);
@@ -743,6 +747,72 @@ PF_PointDef PointInFractions(KeyframedParameter& parameter, const Time& t) {
   return d;
 }
 
+// The timeline made as tall as the program's window allows, so that an effect's long list of rows
+// shows whole (a window's layout, not what is tested).
+void TallTimeline(const Session& s) {
+  RECT area;
+  GetClientRect(s.client, &area);
+  SetWindowPos(s.timeline, HWND_TOP, 0, 0, area.right, area.bottom, SWP_SHOWWINDOW);
+  WaitForProgramIdle(s.vistrel, 3000);
+  s.Activate(s.timeline);
+}
+
+// A value typed into a parameter's timeline row and entered: its value double-clicked, the
+// digits typed, Return; again while `took` does not see it.
+void TypeIntoRow(const Session& s, int row, const std::string& value,
+                 const std::function<bool()>& took) {
+  const POINT field = s.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
+      Chord({VK_ESCAPE});
+      WaitForProgramIdle(s.vistrel, 3000);
+    }
+    DoubleClick(field.x, field.y);
+    TypeText(value);
+    Chord({VK_RETURN});
+    WaitForProgramIdle(s.vistrel, 5000);
+    if (took()) return;
+  }
+}
+
+// A layer parameter's row: its popup pressed, the item `downs` keys down taken with Return (1 is
+// "None", then the layers from the top one); pressed again while no menu came.
+void ChooseFromLayerPopup(const Session& s, int row, int downs) {
+  const POINT popup = s.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ArriveAt(popup);
+    Click(popup.x, popup.y);
+    if (WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000) == nullptr) continue;
+    s.Shot("layer-popup");
+    for (int i = 0; i < downs; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    WaitFor([] { return VisibleMenus() == 0 ? HWND(1) : nullptr; }, 3000);
+    WaitForProgramIdle(s.vistrel, 5000);
+    return;
+  }
+  ADD_FAILURE() << "row " << row << "'s layer popup did not open";
+}
+
+// The saved effect's layer parameter: the index of the layer it names in its composition, -1 for
+// none.
+SInt32 ChosenLayerIndex(CompEffectNode& effect, PF_ParamIndex index, const NodeGraph& graph) {
+  KeyframedParameter* parameter = effect.GetEffectParameter(index);
+  const auto* value = parameter != nullptr
+                          ? dynamic_cast<const LayerParameterValue*>(&parameter->GetValueAt(Time()))
+                          : nullptr;
+  if (value == nullptr || value->GetLayerRef().IsNull()) return -1;
+  return graph.GetLayerIndex(value->GetLayerRef().GetLayerID());
+}
+
+SInt32 SavedLong(CompEffectNode& effect, PF_ParamIndex index) {
+  KeyframedParameter* parameter = effect.GetEffectParameter(index);
+  const auto* value = parameter != nullptr
+                          ? dynamic_cast<const LongParameterValue*>(&parameter->GetValueAt(Time()))
+                          : nullptr;
+  return value ? value->GetValue() : INT32_MIN;
+}
+
 constexpr int kMovieFrames = 10;
 
 // Swirl Warp and then Echo Corridor from Effects > Distort on the layer of a 10-frame composition,
@@ -922,6 +992,72 @@ TEST(EffectsRender, LensFlareDraggedAndKeyedRendersMotionBlurredAsOnTheTestHost)
     EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
     EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
   }
+}
+
+// Lens Pull from Effects > Blur & Sharpen on the layer, over a grey ramp layer it covers: its
+// Maximum Blur typed as 6 and its Focal Point as 255 (the ramp's white end sharp, its dark end,
+// where the square and the stripe lie, blurred) into their timeline rows, and its Control Layer
+// chosen as the ramp from the row's layer popup; the composition rendered to a one-frame movie. The
+// frame equals the test host's render of the DLL with the ramp as its control layer
+// (effects-render-lenspull*.png, effects-render-lenspull.ppm).
+TEST(EffectsRender, LensPullWithADepthLayerFromTheLayerPopupRendersAsOnTheTestHost) {
+  constexpr int kMaxBlurRow = 6, kFocalRow = 13, kControlRow = 17;  // the effect's from 5 on
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.depthLayer = true;
+  ASSERT_TRUE(WriteProject("lenspull.cpj", shape));
+  Session s;
+  s.Start("lenspull.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 1, "Blur & Sharpen", "GMBX Optic Soften Pro"))
+      << "no Lens Pull in Effects > Blur & Sharpen, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  TallTimeline(s);
+  const bool opened = s.OpenEffectRows(kControlRow);
+  s.Shot("lenspull-rows");
+  ASSERT_TRUE(opened) << "the effect's rows did not open";
+  const long maxBlurInk = s.Ink(kMaxBlurRow);
+  TypeIntoRow(s, kMaxBlurRow, "6", [&] { return s.Ink(kMaxBlurRow) != maxBlurInk; });
+  const long focalInk = s.Ink(kFocalRow);
+  TypeIntoRow(s, kFocalRow, "255", [&] { return s.Ink(kFocalRow) != focalInk; });
+  const long controlInk = s.Ink(kControlRow);
+  ChooseFromLayerPopup(s, kControlRow, 3);  // None, layer, depth
+  WaitUntil([&] { return s.Ink(kControlRow) != controlInk; }, 5000);
+  s.Shot("lenspull-chosen");
+  s.Save("lenspull.cpj");
+  const std::string movie = WorkFolder() + "\\lenspull.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, 1, false));
+  s.Quit();
+
+  std::unique_ptr<ProjectDoc> doc = OpenSaved("lenspull.cpj");
+  ASSERT_NE(doc, nullptr);
+  CompEffectNode* lens = SavedEffect(*doc);
+  ASSERT_NE(lens, nullptr) << "the saved layer has no effect";
+  EXPECT_EQ(lens->GetKindName(), "GMBX Optic Soften Pro");
+  const NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  EXPECT_EQ(SavedLong(*lens, 2), 6 << 16) << "the typed Maximum Blur";
+  EXPECT_EQ(SavedLong(*lens, 9), 255 << 16) << "the typed Focal Point";
+  EXPECT_EQ(ChosenLayerIndex(*lens, 13, graph), 0) << "the Control Layer: the ramp, the bottom one";
+
+  PF_EffectEntry entry = Entry("Lenspull");
+  ASSERT_NE(entry, nullptr);
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), 1u);
+  KeepFrame(frames[0], "lenspull");
+  TestWorld input = WorldOf(LayerFrame(0)), ramp = WorldOf(RampFrame());
+  const std::vector<uint8_t> layer = HostRender(entry, input, 1, 1, [&](TestHost& host) {
+    host.SetFixed(2, 6);
+    host.SetFixed(9, 255);
+    host.SetLayerFrame(13, TimeOfFrame(1).value, &ramp);
+  });
+  // Blurred where the ramp is far from the focal point: the square's edges soften.
+  EXPECT_NE(layer, input.Bytes()) << "the test host blurred nothing";
+  const Compared c = CompareFrame(layer, frames[0].bgra.data());
+  EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
 }
 
 }  // namespace
