@@ -813,6 +813,48 @@ SInt32 SavedLong(CompEffectNode& effect, PF_ParamIndex index) {
   return value ? value->GetValue() : INT32_MIN;
 }
 
+struct WindowByTitle {
+  DWORD pid;
+  std::string prefix;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindTitled(HWND w, LPARAM data) {
+  auto* s = reinterpret_cast<WindowByTitle*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && IsWindowVisible(w) && WindowText(w).rfind(s->prefix, 0) == 0) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible window of the program whose title starts so, top-level or inside the frame.
+HWND FindProgramWindow(const Session& s, const std::string& prefix) {
+  WindowByTitle search{s.vistrel.info.dwProcessId, prefix};
+  EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr)
+    EnumChildWindows(s.frame, FindTitled, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The tops of the effect controls' title bands down the palette's client area, in screen rows.
+constexpr uint32_t kTitleBand = 0xB8BCC8u;
+std::vector<LONG> BandTops(HWND palette) {
+  RECT client;
+  GetClientRect(palette, &client);
+  MapWindowPoints(palette, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  client.bottom = std::min<LONG>(client.bottom, GetSystemMetrics(SM_CYSCREEN));
+  const std::vector<uint32_t> column =
+      ReadScreenPixels(RECT{client.left + 3, client.top, client.left + 4, client.bottom});
+  std::vector<LONG> tops;
+  for (size_t y = 0; y < column.size(); ++y)
+    if (column[y] == kTitleBand && (y == 0 || column[y - 1] != kTitleBand))
+      tops.push_back(client.top + LONG(y) - 1);
+  return tops;
+}
+
 constexpr int kMovieFrames = 10;
 
 // Swirl Warp and then Echo Corridor from Effects > Distort on the layer of a 10-frame composition,
@@ -1056,6 +1098,150 @@ TEST(EffectsRender, LensPullWithADepthLayerFromTheLayerPopupRendersAsOnTheTestHo
   // Blurred where the ramp is far from the focal point: the square's edges soften.
   EXPECT_NE(layer, input.Bytes()) << "the test host blurred nothing";
   const Compared c = CompareFrame(layer, frames[0].bgra.data());
+  EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+}
+
+// Tone Align from Effects > Color Correct on the layer, over the grey ramp: its Target Layer
+// chosen as the ramp from the timeline row's layer popup, then in the effect controls window the
+// "All" link of its Sample Source row and that of its Sample Target row clicked, which take the
+// layer's and the ramp's white, mid and black points as the render sampled them; the composition
+// rendered to a one-frame movie. The saved colours are the test host's after the same two clicks
+// on its own render, and the frame its render with them (effects-render-tonealign*.png,
+// effects-render-tonealign.ppm).
+TEST(EffectsRender, ToneAlignSampledByClicksInTheEffectWindowRendersAsOnTheTestHost) {
+  // The timeline lists neither topics nor link rows: View, Strength, the three original colours,
+  // then Target Layer.
+  constexpr int kTargetLayerRow = 10;
+  constexpr int kSampleSource = 4, kSampleTarget = 9, kTargetLayer = 10;
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.depthLayer = true;
+  ASSERT_TRUE(WriteProject("tonealign.cpj", shape));
+  Session s;
+  s.Start("tonealign.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 2, "Color Correct", "GMBX Tone Matcher"))
+      << "no Tone Align in Effects > Color Correct, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  TallTimeline(s);
+  const bool opened = s.OpenEffectRows(kTargetLayerRow);
+  s.Shot("tonealign-rows");
+  ASSERT_TRUE(opened) << "the effect's rows did not open";
+  const long targetInk = s.Ink(kTargetLayerRow);
+  ChooseFromLayerPopup(s, kTargetLayerRow, 3);  // None, layer, depth
+  WaitUntil([&] { return s.Ink(kTargetLayerRow) != targetInk; }, 5000);
+  // The composition window in front again: its render samples the target the links then take.
+  s.Activate(s.comp);
+  s.Settle();
+
+  // Windows > Effects Controls for the selected layer (the effect's row opened it already when
+  // the clicks on it came as a double click).
+  HWND palette = FindProgramWindow(s, "Tone Align");
+  for (int attempt = 0; attempt < 3 && palette == nullptr; ++attempt) {
+    PostMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);
+    palette = WaitFor([&] { return FindProgramWindow(s, "Tone Align"); }, 5000);
+  }
+  ASSERT_NE(palette, nullptr) << "no effect controls for the layer";
+  // Shown but left behind the program's window by a loaded Wine now and then: hidden and shown
+  // again by the command, which makes it the front palette.
+  std::vector<LONG> bands;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (WaitUntil([&] { return (bands = BandTops(palette)).size() == 1; }, 3000)) break;
+    std::printf("the effect controls were shown again (attempt %d)\n", attempt + 2);
+    PostMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);
+    WaitUntil([&] { return !IsWindowVisible(palette); }, 3000);
+    PostMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);
+    WaitUntil([&] { return IsWindowVisible(palette) != FALSE; }, 3000);
+  }
+  s.Shot("tonealign-controls");
+  ASSERT_EQ(bands.size(), 1u) << "a title band for the one effect";
+  RECT area;
+  GetClientRect(palette, &area);
+  MapWindowPoints(palette, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  // A link row's title runs from 20 to 5 short of the row's right end; its links start 13 left
+  // of the title's middle, "All" first.
+  const LONG width = area.right - area.left;
+  const LONG allX = area.left + 20 + (width - 25) / 2 - 13 + 7;
+  // Every row is 18 high, parameter 1's just below the title band.
+  const auto rowTop = [&](int index) { return bands[0] - 1 + index * 18; };
+  for (int index : {kSampleSource, kSampleTarget}) {
+    ArriveAt(POINT{allX, rowTop(index) + 8});
+    Click(allX, rowTop(index) + 8);
+    WaitForProgramIdle(s.vistrel, 5000);
+  }
+  s.Settle();
+  s.Shot("tonealign-sampled");
+  s.Save("tonealign.cpj");
+  const std::string movie = WorkFolder() + "\\tonealign.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, 1, false));
+  s.Quit();
+
+  std::unique_ptr<ProjectDoc> doc = OpenSaved("tonealign.cpj");
+  ASSERT_NE(doc, nullptr);
+  CompEffectNode* align = SavedEffect(*doc);
+  ASSERT_NE(align, nullptr) << "the saved layer has no effect";
+  EXPECT_EQ(align->GetKindName(), "GMBX Tone Matcher");
+  const NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  EXPECT_EQ(ChosenLayerIndex(*align, kTargetLayer, graph), 0) << "the Target Layer: the ramp";
+
+  // The test host: a render samples, the two links clicked, a render with what they took.
+  PF_EffectEntry entry = Entry("Tonealign");
+  ASSERT_NE(entry, nullptr);
+  TestWorld input = WorldOf(LayerFrame(0)), ramp = WorldOf(RampFrame()), output(kLayerW, kLayerH);
+  TestHost host(kLayerW, kLayerH);
+  const FrameTime t = TimeOfFrame(1);
+  host.SetLayerFrame(kTargetLayer, t.value, &ramp);
+  ASSERT_EQ(host.SetUp(entry), PF_Err_NONE);
+  ASSERT_EQ(host.Send(entry, PF_Cmd_SEQUENCE_SETUP), PF_Err_NONE);
+  host.BuildParams(input);
+  host.InData().current_time = t.value;
+  host.InData().time_step = host.InData().local_time_step = t.step;
+  host.InData().time_scale = uint32_t(t.scale);
+  host.InData().total_time = t.step;
+  host.SetQuality(PF_Quality_HI);
+  const auto render = [&] {
+    EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETUP), PF_Err_NONE);
+    EXPECT_EQ(host.Send(entry, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
+    EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETDOWN), PF_Err_NONE);
+  };
+  render();
+  const std::vector<uint8_t> unsampled = output.Bytes();
+  for (int index : {kSampleSource, kSampleTarget}) {
+    PF_ContextRecord record{};
+    record.w_type = PF_Window_EFFECT;
+    PF_ContextRecord* pointer = &record;
+    PF_EventExtra e{};
+    e.contextH = &pointer;
+    e.e_type = PF_Event_DO_CLICK;
+    e.effect_win.index = index;
+    e.effect_win.area = PF_EA_PARAM_TITLE;
+    e.effect_win.param_title_frame = PF_Rect{100, 10, 112, 210};  // links from (97, 100)
+    e.u.do_click.screen_point.h = 97 + 8;                         // All
+    e.u.do_click.screen_point.v = 105;
+    ASSERT_EQ(host.Call(entry, PF_Cmd_EVENT, nullptr, &e), PF_Err_NONE);
+  }
+  for (int index = kSampleSource + 1; index <= kTargetLayer + 3; ++index) {
+    if (host.Param(index).param_type != PF_Param_COLOR) continue;
+    SCOPED_TRACE("colour " + std::to_string(index));
+    const auto* saved = dynamic_cast<const RGBColorParameterValue*>(
+        &align->GetEffectParameter(index)->GetValueAt(Time()));
+    ASSERT_NE(saved, nullptr);
+    const PF_Pixel want = host.Param(index).u.cd.value;
+    const RGBColor& got = *saved;
+    EXPECT_EQ(got.red >> 8, want.red);
+    EXPECT_EQ(got.green >> 8, want.green);
+    EXPECT_EQ(got.blue >> 8, want.blue);
+  }
+  render();
+  EXPECT_NE(output.Bytes(), unsampled) << "the samples changed nothing on the test host";
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), 1u);
+  KeepFrame(frames[0], "tonealign");
+  const Compared c = CompareFrame(output.Bytes(), frames[0].bgra.data());
   EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
 }
