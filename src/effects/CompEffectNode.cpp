@@ -383,18 +383,25 @@ void CompEffectNode::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def
 
 PF_Err CompEffectNode::LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) {
   frame = nullptr;
-  // The input layer's world is the host's own.
-  if (index == 0) return PF_Err_NONE;
-  KeyframedParameter* parameter = GetEffectParameter(index);
+  KeyframedParameter* parameter = index == 0 ? nullptr : GetEffectParameter(index);
   NodeGraph* graph = GetNodeGraph();
-  if (!parameter || !graph) return PF_Err_NONE;
+  const CompLayer* own = GetLayer();
+  if (index == 0 ? !own : !parameter || !graph) return PF_Err_NONE;
   // Nothing may leave through the plug-in's frames: a refusal becomes its code.
   try {
     const Time t(time, mRenderTime.GetFrameDuration(), mRenderTime.GetTimeScale());
-    const auto* value = dynamic_cast<const LayerParameterValue*>(&parameter->GetValueAt(t));
-    if (!value) return PF_Err_NONE;
     EvalContext fresh;
-    CompFramePtr layer = CheckoutLayer(*graph, *value, t, mContext ? *mContext : fresh);
+    CompFramePtr layer;
+    if (index == 0) {
+      // The effect's own layer at that time, from its clip before any effect (an effect that
+      // draws earlier frames, or mixes with the untouched layer, reads it); none where the
+      // layer has no frame, and the host then answers its input.
+      layer = own->GetInputNode().GetOutput(0).GetFrame(t, mContext ? *mContext : fresh);
+    } else {
+      const auto* value = dynamic_cast<const LayerParameterValue*>(&parameter->GetValueAt(t));
+      if (!value) return PF_Err_NONE;
+      layer = CheckoutLayer(*graph, *value, t, mContext ? *mContext : fresh);
+    }
     if (!layer || layer->Width() <= 0 || layer->Height() <= 0) return PF_Err_NONE;
     const GrPortPtr port = CompFrameToWorldPort(*layer, mDisplayName);
     mCheckedOut.emplace_back();
@@ -630,7 +637,19 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   times.current = int32_t(t.GetValue());
   times.step = int32_t(t.GetFrameDuration());
   times.scale = int32_t(t.GetTimeScale());
+  // The effect's layer lasts from its first frame to the end of its last: effects that draw
+  // other frames stop there.
   times.total = 0;
+  if (const CompLayer* own = GetLayer()) {
+    const Range<Time> span = own->GetSpan();
+    if (!span.IsEmpty()) {
+      Time start = span.GetStart(), end = span.GetEnd();
+      start.ConvertTo(t);
+      end.ConvertTo(t);
+      times.total = int32_t(std::clamp<SInt64>(
+          end.GetValue() - start.GetValue() + t.GetFrameDuration(), 0, INT32_MAX));
+    }
+  }
   times.shutterAngle = ShutterAngleNow();
   PF_Rect outRect{};
   // Layer frames stay at full size whatever the composition's resolution (the geometry node

@@ -82,8 +82,13 @@ void TopicHeader(void* dc, const PF_Rect& row, const char* text) {
   LineTo(hdc, row.right - 8, y);
   SelectObject(hdc, old);
   DeleteObject(pen);
-  if (text[0])
+  if (text[0]) {
+    // y is the name's baseline: drawn from its top, the name ran into the row below, whose own
+    // drawing then hid it.
+    const UINT align = SetTextAlign(hdc, TA_LEFT | TA_BASELINE);
     TextOutA(hdc, (row.left + row.right) / 2 - 17, row.bottom - 4, text, int(std::strlen(text)));
+    SetTextAlign(hdc, align);
+  }
 }
 
 int32_t TextWidth(void* dc, const char* text) {

@@ -17,8 +17,10 @@ struct FxCase {
   const char* deliverable;
   struct Setting {
     int index;
-    double fixed;  // a fixed slider's value
-  } settings[2];
+    double fixed;     // a fixed slider's value, or a point's x
+    double y = kNoY;  // a point's y: set only when given
+  } settings[4];
+  static constexpr double kNoY = -1e9;
 };
 
 inline const FxCase kFxCases[] = {
@@ -62,7 +64,9 @@ inline const FxCase kFxCases[] = {
     {"Contourseek", {{2, 0.3}, {5, 1.5}}},
     {"ContourseekQuick", {{1, 3.5}, {0, 0}}},
     {"Grimewash", {{2, 0.8}, {3, 0.5}}},
-    {"Umbracast", {{7, 32}, {3, 2.5}}},
+    // Umbra Cast: a baseline below the disc, the height point up and to the right of it, so the
+    // shadow leans out beside the disc, softened.
+    {"Umbracast", {{5, 8, 27}, {6, 32, 27}, {7, 30, 6}, {3, 1.5}}},
     {"Edgeguard", {{2, 3}, {5, 0.5}}},
     // Strand Wipe: View set to After (the popup's 2), End 2 at x 30 (End 1 at 0).
     {"Strandwipe", {{1, 2.0 / 65536}, {4, 30}}},
@@ -126,8 +130,10 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
   for (size_t k = 0; k < host.Definitions().size(); ++k)
     if (host.Definitions()[k].param_type == PF_Param_LAYER)
       host.SetLayerFrame(int(k + 1), 0, &input);
-  for (const FxCase::Setting& s : c.settings)
+  for (const FxCase::Setting& s : c.settings) {
     if (s.index) host.SetFixed(s.index, s.fixed);
+    if (s.index && s.y != FxCase::kNoY) host.Param(s.index).u.td.y_value = PF_Fixed(s.y * 65536.0);
+  }
   if (host.Call(entry, PF_Cmd_RENDER, output.World())) return {};
   return output.Bytes();
 }

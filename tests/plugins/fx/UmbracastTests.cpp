@@ -2,7 +2,9 @@
 // faded away from the baseline, drawn under the layer or alone; the output grows when asked so the
 // shadow is not cut off, and the lines are dragged in the composition and layer windows.
 #include "tests/plugins/fx/ExpandedRender.h"
+#include "tests/plugins/fx/FxCases.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace pftest;
@@ -291,3 +293,29 @@ TEST(Umbracast, EitherLineDragsAllThreePoints) {
 }
 
 }  // namespace
+
+// The kept render case (every build held to its bytes) casts a shadow: the disc's alpha leans out
+// to the right of it, under the layer, in the default black at 75 %; the disc itself is untouched.
+TEST(Umbracast, TheKeptCaseCastsAShadowBesideTheDisc) {
+  const FxCase* c = FindFxCase("Umbracast");
+  ASSERT_NE(c, nullptr);
+  UseDeliverablePiPL("Umbracast");
+  TestWorld input(40, 30);
+  FxCaseInput(input);
+  const std::vector<uint8_t> before = input.Bytes();
+  const std::vector<uint8_t> after = RenderFxCase(*c, EffectMain);
+  ASSERT_EQ(after.size(), before.size());
+  int shadow = 0, changedInDisc = 0;
+  for (size_t i = 0; i < after.size(); i += 4) {
+    const int x = int(i / 4 % 40), y = int(i / 4 / 40);
+    if (before[i] == 255) changedInDisc += !std::equal(&before[i], &before[i] + 4, &after[i]);
+    // Where the layer is clear: the shadow's black (ARGB bytes).
+    if (before[i] == 0 && after[i] > 0) {
+      ++shadow;
+      EXPECT_EQ(after[i + 1] + after[i + 2] + after[i + 3], 0) << x << ", " << y;
+      EXPECT_LE(after[i], 192) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(shadow, 40) << "no shadow beside the disc";
+  EXPECT_EQ(changedInDisc, 0);
+}

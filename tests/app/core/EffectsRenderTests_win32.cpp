@@ -1,0 +1,1251 @@
+// Effects applied to a layer in the real program under Wine by real input, then rendered: the
+// frames the program shows or writes are held byte for byte to the test host's render of the same
+// plug-ins (the DLLs of the build loaded here) at the same settings, on the same layer frames,
+// placed where the composition places the layer. The tests run on a 1024 x 768 desktop of their
+// own; screenshots: build/effects-render-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/PointConversions.h"
+#include "app/core/AppClasses.h"
+#include "app/core/SingleInstance.h"
+#include "app/core/StartupServices.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "effects/CompEffectNode.h"
+#include "effects/EffectKinds.h"
+#include "effects/EffectModule.h"
+#include "effects/EffectNodeKinds.h"
+#include "effects/EffectsMenu.h"
+#include "effects/PlugInFiles_win32.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
+#include "plugins/frame/Deliverables.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/platform/movie/MovieTestSupport.h"
+#include "tests/plugins/host/TestHost.h"
+#include "tests/timeline/TimelineExpand_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
+#include "timeline/TimelineTable.h"
+#include "timeline/TimelineWindow_win32.h"
+#include "viewers/comp/LayerDrag.h"
+
+using pftest::TestHost;
+using pftest::TestWorld;
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kBin = VISTREL_BIN_FOLDER;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktop[] = "VistrelEffectsRender";
+constexpr char kDesktopSize[] = "1024x768";
+// The composition and its layer: an 80 x 60 clip centred in 200 x 150, so its top-left corner
+// lies at (60, 45).
+constexpr int kCompW = 200, kCompH = 150, kLayerW = 80, kLayerH = 60, kLayerX = 60, kLayerY = 45;
+
+std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/effects-render")); }
+
+class QuietFiles : public Win32PlugInFiles {
+ public:
+  bool HasSplashCaption() override { return true; }
+  void SetSplashCaption(const std::string&) override {}
+  void ForgetSplash() override {}
+  bool IsShiftKeyDown() override { return false; }
+  void OfferToBrushPresets(const std::string&) override {}
+};
+
+// The program's copy beside the built plug-ins.
+void MakeWorkFolder() {
+  const std::string folder = WorkFolder(), plugIns = folder + "\\Plug-ins";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA(plugIns.c_str(), nullptr);
+  DeleteFileA((folder + "\\Vistrel Prefs").c_str());
+  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((kBin + "/Plug-ins/*.aex").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE) << "no plug-ins built in " << kBin;
+  do {
+    CopyFileA((kBin + "/Plug-ins/" + data.cFileName).c_str(),
+              (plugIns + "\\" + data.cFileName).c_str(), FALSE);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+
+// Frame n (0-based) of the layer's clip, BGRA: red, a 20 x 20 blue square that moves 3 pixels
+// right each frame from x 20, and a green stripe down the left edge.
+std::vector<UInt8> LayerFrame(int n) {
+  std::vector<UInt8> frame(size_t(kLayerW) * kLayerH * 4);
+  for (int y = 0; y < kLayerH; ++y)
+    for (int x = 0; x < kLayerW; ++x) {
+      UInt8* p = &frame[(size_t(y) * kLayerW + x) * 4];
+      const bool blue = x >= 20 + 3 * n && x < 40 + 3 * n && y >= 20 && y < 40;
+      const bool green = x < 6;
+      p[0] = blue ? 255 : 0;
+      p[1] = green ? 200 : 0;
+      p[2] = blue || green ? 0 : 255;
+      p[3] = 255;
+    }
+  return frame;
+}
+
+// A grey ramp from black on the left to white on the right: a depth layer.
+std::vector<UInt8> RampFrame() {
+  std::vector<UInt8> frame(size_t(kLayerW) * kLayerH * 4);
+  for (int y = 0; y < kLayerH; ++y)
+    for (int x = 0; x < kLayerW; ++x) {
+      UInt8* p = &frame[(size_t(y) * kLayerW + x) * 4];
+      p[0] = p[1] = p[2] = UInt8(x * 255 / (kLayerW - 1));
+      p[3] = 255;
+    }
+  return frame;
+}
+
+Clip* AddClip(Project& project, const std::string& name, const std::vector<std::vector<UInt8>>& f) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = kLayerW;
+  header.height = kLayerH;
+  header.frameCount = UInt16(f.size());
+  if (!WriteRawFootage(folder + "\\" + name + ".vraw", header, f)) return nullptr;
+  auto* clip = new Clip();
+  clip->SetName(name);
+  FSSpec footage{};
+  FSMakeFSSpecFromPath((folder + "\\" + name + ".vraw").c_str(), &footage);
+  clip->SetFootage(footage, kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, kLayerH, kLayerW});
+  const SInt32 count = SInt32(f.size());
+  clip->SetFrameRange(ClipFrameRange{false, 1, count});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, count};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, count};
+  clip->SetFrameRate(30.0);
+  project.AddClip(ClipRef(clip));
+  return clip;
+}
+
+struct ProjectShape {
+  int frames = 1;
+  bool depthLayer = false;  // a ramp layer under the clip's, hidden by it
+  int shutterDegrees = 0;   // the composition's shutter; 0 leaves its own
+  bool layerBlur = false;   // the layer's motion blur switch
+};
+
+// A project of one composition `frames` long holding the clip's layer (and the ramp's under it).
+bool WriteProject(const std::string& name, const ProjectShape& shape) {
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  std::vector<std::vector<UInt8>> frames;
+  for (int n = 0; n < shape.frames; ++n) frames.push_back(LayerFrame(n));
+  Clip* clip = AddClip(*project, "layer", frames);
+  Clip* ramp = shape.depthLayer ? AddClip(*project, "depth", {RampFrame()}) : nullptr;
+  if (clip == nullptr || (shape.depthLayer && ramp == nullptr)) return false;
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompH, kCompW});
+  composition->SetDuration(shape.frames);
+  if (shape.shutterDegrees > 0) composition->SetShutter(0, shape.shutterDegrees * 1000 / 360);
+  NodeGraph& graph = composition->GetNodeGraph();
+  // The sources live until the project is written.
+  std::unique_ptr<ClipLayerSource> depthSource;
+  if (ramp != nullptr) {
+    depthSource = std::make_unique<ClipLayerSource>(*ramp);
+    CompLayer& depth = graph.AddLayer(std::make_unique<CompLayer>(depthSource.get()));
+    depth.SetName("depth");
+    SetLayerPosition(depth, kCompW / 2, kCompH / 2, graph.GetCurrentTime());
+  }
+  ClipLayerSource source(*clip);
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  layer.SetName("layer");  // as the program names a layer: by its clip
+  SetLayerPosition(layer, kCompW / 2, kCompH / 2, graph.GetCurrentTime());
+  layer.GetGeometryNode().SetMotionBlur(shape.layerBlur);
+  project->AddComposition(composition);
+  FSSpec saved{};
+  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &saved);
+  doc->SetFileSpec(saved);
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((WorkFolder() + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// ---- The test host's render -------------------------------------------------------------------
+
+// A build's DLL loaded here; null when it did not load.
+PF_EffectEntry Entry(const std::string& deliverable) {
+  PF_EffectEntry entry = nullptr;
+  std::string why;
+  if (LoadEffectModule(kBin + "/Plug-ins/" + deliverable + ".aex", "main", entry, why) != 0) {
+    ADD_FAILURE() << deliverable << ": " << why;
+    return nullptr;
+  }
+  return entry;
+}
+
+TestWorld WorldOf(const std::vector<UInt8>& bgra) {
+  TestWorld world(kLayerW, kLayerH);
+  std::vector<uint8_t> argb(bgra.size());
+  for (size_t i = 0; i < bgra.size(); i += 4) {
+    argb[i] = bgra[i + 3];
+    argb[i + 1] = bgra[i + 2];
+    argb[i + 2] = bgra[i + 1];
+    argb[i + 3] = bgra[i];
+  }
+  world.SetBytes(argb);
+  return world;
+}
+
+// The composition's time of frame n (1-based) and its frame base, as the program's composition
+// of the same rate gives them.
+struct FrameTime {
+  int32_t value, step, scale;
+};
+FrameTime TimeOfFrame(int n) {
+  comptest::CountingIDs ids;
+  CorvaxCompGraph composition;
+  const Time t = composition.GetNodeGraph().FrameToTime(n);
+  return {int32_t(t.GetValue()), int32_t(t.GetFrameDuration()), int32_t(t.GetTimeScale())};
+}
+
+// One plug-in on the test host as a composition's node sends it: set up, its parameters at their
+// defaults over the input (points from their per cent of the layer into pixels, as the
+// composition converts them), `set` for the rest, then frame set-up, render and set-down at
+// high quality, at composition frame n of a layer `frames` long. `earlier` answers the plug-in's
+// checkouts of its own layer at other times (frame index from 0). The output, ARGB.
+std::vector<uint8_t> HostRender(PF_EffectEntry entry, TestWorld& input, int n, int frames,
+                                const std::function<void(TestHost&)>& set,
+                                std::vector<TestWorld>* earlier = nullptr,
+                                int32_t shutterAngle = 0) {
+  TestHost host(kLayerW, kLayerH);
+  const FrameTime t = TimeOfFrame(n), first = TimeOfFrame(1);
+  if (earlier != nullptr)
+    for (int32_t at = first.value; at < first.value + frames * t.step; ++at)
+      host.SetLayerFrame(0, at, &(*earlier)[size_t((at - first.value) / t.step)]);
+  EXPECT_EQ(host.SetUp(entry), PF_Err_NONE);
+  EXPECT_EQ(host.Send(entry, PF_Cmd_SEQUENCE_SETUP), PF_Err_NONE);
+  host.BuildParams(input);
+  for (int i = 1; i <= int(host.Definitions().size()); ++i) {
+    if (host.Param(i).param_type != PF_Param_POINT) continue;
+    PF_PointDef& p = host.Param(i).u.td;
+    p.x_value = PF_Fixed(int64_t(p.x_dephault) * kLayerW / 100);
+    p.y_value = PF_Fixed(int64_t(p.y_dephault) * kLayerH / 100);
+  }
+  if (set) set(host);
+  PF_InData& in = host.InData();
+  in.current_time = t.value;
+  in.time_step = in.local_time_step = t.step;
+  in.time_scale = uint32_t(t.scale);
+  in.total_time = frames * t.step;
+  in.shutter_angle = shutterAngle;
+  host.SetQuality(PF_Quality_HI);
+  TestWorld output(kLayerW, kLayerH);
+  EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETUP), PF_Err_NONE);
+  EXPECT_EQ(host.Call(entry, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
+  EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETDOWN), PF_Err_NONE);
+  host.Send(entry, PF_Cmd_SEQUENCE_SETDOWN);
+  host.Send(entry, PF_Cmd_GLOBAL_SETDOWN);
+  return output.Bytes();
+}
+
+// How a composition frame (BGRA, kCompW x kCompH) holds the layer's rendered pixels (ARGB) at
+// the layer's place: every opaque rendered pixel is looked up (partly covered ones take the
+// black backdrop and are left out), and every pixel outside the layer must be black.
+struct Compared {
+  size_t opaque = 0, differing = 0;
+  std::string first;
+};
+Compared CompareFrame(const std::vector<uint8_t>& layerArgb, const UInt8* compBgra) {
+  Compared c;
+  for (int y = 0; y < kCompH; ++y)
+    for (int x = 0; x < kCompW; ++x) {
+      const UInt8* seen = compBgra + (size_t(y) * kCompW + x) * 4;
+      const int lx = x - kLayerX, ly = y - kLayerY;
+      const bool inLayer = lx >= 0 && ly >= 0 && lx < kLayerW && ly < kLayerH;
+      uint32_t want = 0;
+      if (inLayer) {
+        const uint8_t* p = &layerArgb[(size_t(ly) * kLayerW + lx) * 4];
+        if (p[0] != 255) continue;
+        ++c.opaque;
+        want = uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+      }
+      const uint32_t got = uint32_t(seen[2]) << 16 | uint32_t(seen[1]) << 8 | seen[0];
+      if (got == want) continue;
+      if (c.differing++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X written", x, y,
+                      unsigned(want), unsigned(got));
+        c.first = text;
+      }
+    }
+  return c;
+}
+
+// ---- The program --------------------------------------------------------------------------------
+
+// How many popup menus show.
+int VisibleMenus() {
+  int count = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, "#32768", nullptr))
+    count += IsWindowVisible(w) ? 1 : 0;
+  return count;
+}
+
+// The screen box of a colour in a window's client area; empty when none shows.
+RECT BoxIn(HWND window, uint32_t colour) {
+  RECT area;
+  GetClientRect(window, &area);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  const std::vector<uint32_t> pixels = ReadScreenPixels(area);
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
+      found.left = std::min<LONG>(found.left, area.left + x);
+      found.top = std::min<LONG>(found.top, area.top + y);
+      found.right = std::max<LONG>(found.right, area.left + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
+    }
+  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+}
+
+HWND FindTitledWindowOf(const Process& process, const char* title) {
+  struct Search {
+    DWORD pid;
+    const char* title;
+    HWND found;
+  } search{process.info.dwProcessId, title, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Does `act` again (as a user would) until `done`: a click into a window that has just come up
+// can be lost on a loaded machine.
+template <typename Act, typename Done>
+bool Until(Act act, Done done, int tries = 3) {
+  for (int i = 0; i < tries; ++i) {
+    act();
+    if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 8000) != nullptr) return true;
+  }
+  return false;
+}
+
+// The program on a project of the work folder with its composition window and timeline open, the
+// clip's layer found by its red.
+struct Session {
+  Process vistrel;
+  HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
+  RECT red{};     // the layer's red where it shows, on the screen
+  POINT layer{};  // the layer's top-left corner on the screen
+
+  void Start(const std::string& project) {
+    const std::string folder = WorkFolder();
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
+    ASSERT_TRUE(vistrel.ok);
+    frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    client = FindChildOfClass(frame, "MDICLIENT");
+    ASSERT_NE(client, nullptr);
+    HWND bin = WaitFor([&] { return FindChildTitled(client, project); }, 20000);
+    ASSERT_NE(bin, nullptr) << "no project window";
+    comp = FindChildTitled(client, "Composite 1");
+    for (int attempt = 0; attempt < 3 && comp == nullptr; ++attempt) {
+      RECT r;
+      GetWindowRect(bin, &r);
+      Click(r.left + 60, r.top + 10);
+      Chord({VK_MENU, 'W'});
+      WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000);
+      Chord({'C'});
+      comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
+    }
+    ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
+    timeline = FindChildTitled(client, "Timeline: Composite 1");
+    if (timeline == nullptr) {
+      PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);  // Windows > Timeline
+      timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
+    }
+    ASSERT_NE(timeline, nullptr) << "no timeline";
+    ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
+    // The composition window made active, until it shows the layer's red whole (the layer's
+    // green stripe takes its first 6 columns).
+    RECT r;
+    GetWindowRect(comp, &r);
+    Click(r.left + 60, r.top + 10);
+    WaitUntil(
+        [&] {
+          red = BoxIn(comp, 0xFF0000u);
+          return red.right - red.left == kLayerW - 6;
+        },
+        20000);
+    ASSERT_EQ(red.right - red.left, kLayerW - 6) << "the composition does not show the layer";
+    layer = POINT{red.left - 6, red.top};
+  }
+  // A point of the layer on the screen.
+  POINT At(int x, int y) const { return POINT{layer.x + x, layer.y + y}; }
+  // The composition window's client area as it shows now, and where the composition's top-left
+  // corner lies in it.
+  std::vector<uint32_t> Capture(RECT* area = nullptr) const {
+    RECT a;
+    GetClientRect(comp, &a);
+    MapWindowPoints(comp, nullptr, reinterpret_cast<POINT*>(&a), 2);
+    if (area) *area = a;
+    return ReadScreenPixels(a);
+  }
+  void Settle() const {
+    WaitForProgramIdle(vistrel, 5000);
+    std::vector<uint32_t> last = Capture();
+    WaitUntil(
+        [&] {
+          std::vector<uint32_t> now = Capture();
+          const bool same = now == last;
+          last = std::move(now);
+          return same;
+        },
+        5000);
+  }
+  // A click on the composition's empty corner, away from the layer: the layer's handles go.
+  void SelectNothing() const {
+    Click(layer.x - 50, layer.y - 40);
+    Settle();
+  }
+  void SelectLayer() const {
+    ArriveAt(At(20, 50));
+    Click(At(20, 50).x, At(20, 50).y);
+    WaitForProgramIdle(vistrel, 5000);
+  }
+  void Shot(const std::string& name) const {
+    RECT r;
+    GetWindowRect(frame, &r);
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WaitForProgramIdle(vistrel, 3000);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/effects-render-" + name + ".png", r))
+        << name;
+  }
+  POINT Row(int x, int row) const {
+    POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
+                   CLayerTimelineTable::kRowHeight / 2};
+    ClientToScreen(timeline, &p);
+    return p;
+  }
+  // Dark ink of a row's name or value text (a sum of where it lies), 0 on an empty row.
+  long Ink(int row) const {
+    const POINT left = Row(0, row);
+    const std::vector<uint32_t> pixels = ReadScreenPixels(
+        RECT{left.x, left.y - 6, left.x + CLayerTimelineTable::kOutlineWidth - 6, left.y + 6});
+    long sum = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if ((pixels[i] >> 16 & 0xFF) < 100 && (pixels[i] >> 8 & 0xFF) < 100) sum += long(i);
+    return sum;
+  }
+  // Opens the layer's row and then its first effect's (row 4), until row `lastRow` shows; each
+  // click pressed again, once the program is idle, while the row still shows closed.
+  bool OpenEffectRows(int lastRow) const {
+    SendMessageA(client, WM_MDIACTIVATE, WPARAM(timeline), 0);
+    WaitForProgramIdle(vistrel, 3000);
+    const auto rowsSoon = [&](const POINT& at, int row) {
+      const long closed = Ink(row);
+      for (int attempt = 0; attempt < 3 && Ink(row) == closed; ++attempt) {
+        Click(at.x, at.y);
+        WaitUntil([&] { return Ink(row) != closed; }, 3000);
+        WaitForProgramIdle(vistrel, 5000);
+      }
+      return Ink(row) != closed;
+    };
+    if (!rowsSoon(Row(6, 1), 2)) return false;
+    return rowsSoon(
+        Row(TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4, 4), lastRow);
+  }
+  void Activate(HWND window) const {
+    SendMessageA(client, WM_MDIACTIVATE, WPARAM(window), 0);
+    WaitForProgramIdle(vistrel, 3000);
+  }
+  // Ctrl+S until the project file is written.
+  void Save(const std::string& name) const {
+    const std::string project = WorkFolder() + "\\" + name;
+    auto written = [&] {
+      WIN32_FILE_ATTRIBUTE_DATA data{};
+      GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+      return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+             data.ftLastWriteTime.dwLowDateTime;
+    };
+    const ULONGLONG unsaved = written();
+    for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
+      SetForegroundWindow(comp);
+      WaitForWindowToTake(frame, 3000);
+      Chord({VK_CONTROL, 'S'});
+      WaitUntil([&] { return written() != unsaved; }, 5000);
+    }
+    EXPECT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+  }
+  void Quit() {
+    if (!vistrel.ok || vistrel.WaitForExit(0) != STILL_ACTIVE) return;
+    EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(vistrel));
+    EXPECT_EQ(QuitAnsweringNo(vistrel, frame, 2), 0u);
+  }
+};
+
+// The position of a plug-in in its Effects submenu (this process's scan of the same folder lists
+// a category's plug-ins in the program's order); -1 when not there.
+int EffectItem(const std::string& category, const std::string& matchName) {
+  QuietFiles files;
+  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
+  const SInt32 command = GetEffectKinds().FindEffectCommand(matchName);
+  if (command > -20000) return -1;
+  int before = 0;
+  for (const frame::DeliverableInfo& d : frame::kDeliverables)
+    if (d.category == category && d.matchName != matchName)
+      before += GetEffectKinds().FindEffectCommand(d.matchName) > command;
+  return before;
+}
+
+// A plug-in applied to the selected layer from its Effects submenu with real keys (`category`
+// downs from the menu's top); each key that opens a menu sent again when a loaded program lost it.
+bool ApplyEffect(const Session& s, int category, const std::string& categoryName,
+                 const std::string& matchName) {
+  const int item = EffectItem(categoryName, matchName);
+  if (item < 0) return false;
+  const auto menus = [](int n) {
+    return WaitFor([n] { return VisibleMenus() >= n ? HWND(1) : nullptr; }, 3000) != nullptr;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      std::printf("the Effects menu was opened again (attempt %d)\n", attempt + 1);
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      for (int i = 0; i < 4; ++i) {
+        if (VisibleMenus() == 0 &&
+            !(GetGUIThreadInfo(s.vistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE)))
+          break;
+        Chord({VK_ESCAPE});
+        Sleep(300);
+      }
+    }
+    Chord({VK_MENU, 'T'});
+    if (!menus(1)) continue;
+    for (int i = 0; i < category; ++i) Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    if (!menus(2)) continue;
+    Sleep(300);  // the submenu open before the keys that move in it
+    for (int i = 0; i < item; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    WaitFor([] { return VisibleMenus() == 0 ? HWND(1) : nullptr; }, 3000);
+    WaitForProgramIdle(s.vistrel, 5000);
+    return true;
+  }
+  return false;
+}
+
+// The button of a style (BS_CHECKBOX ...) titled `text`, or null.
+HWND ButtonTitled(HWND dialog, const char* text, LONG style) {
+  for (HWND w : VisibleChildren(dialog, "button"))
+    if (WindowText(w) == text && (GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK) == style) return w;
+  return nullptr;
+}
+
+// Composite > Render Composite... by its keys (with "Use Motion Blur" checked in its Render
+// Options when asked), "Render...", then the save dialog's type QuickTime Movie (its default
+// compression keeps every byte) and the name typed; true once the movie is written whole, with
+// `frames` frames.
+bool RenderMovie(const Session& s, const std::string& path, int frames, bool motionBlur) {
+  const auto focus = [&] {
+    RECT r;
+    GetWindowRect(s.frame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitForWindowToTake(s.frame, 5000);
+  };
+  HWND render = nullptr;
+  EXPECT_TRUE(Until(
+      [&] {
+        focus();
+        Chord({VK_MENU, 'C'});
+        WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000);
+        Chord({'R'});
+      },
+      [&] { return (render = FindTitledWindowOf(s.vistrel, "Render Composite")) != nullptr; }))
+      << "Render Composite brought no dialog";
+  if (render == nullptr) return false;
+  WaitForWindowToShow(render);
+  if (motionBlur) {
+    const auto height = [render] {
+      RECT r{};
+      GetClientRect(render, &r);
+      return r.bottom - r.top;
+    };
+    const LONG folded = height();
+    HWND section = ButtonTitled(render, "Render Options", BS_CHECKBOX);
+    EXPECT_NE(section, nullptr) << ChildTexts(render);
+    if (section == nullptr) return false;
+    EXPECT_TRUE(Until(
+        [&] {
+          RECT r{};
+          GetWindowRect(section, &r);
+          ArriveAt(POINT{r.left + 8, (r.top + r.bottom) / 2});
+          Click(r.left + 8, (r.top + r.bottom) / 2);
+        },
+        [&] { return height() == folded + 90; }))
+        << "the Render Options section did not open";
+    HWND blur = ButtonTitled(render, "Use Motion Blur", BS_CHECKBOX);
+    EXPECT_NE(blur, nullptr) << ChildTexts(render);
+    if (blur == nullptr) return false;
+    if (SendMessageA(blur, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+      EXPECT_TRUE(Until([&] { ClickWindow(blur); },
+                        [&] { return SendMessageA(blur, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+          << "\"Use Motion Blur\" was not checked";
+    }
+    s.Shot("render-options");
+  }
+  HWND renderButton = VisibleChildTitled(render, "Render...");
+  EXPECT_NE(renderButton, nullptr) << ChildTexts(render);
+  if (renderButton == nullptr) return false;
+  HWND dialog = nullptr;
+  EXPECT_TRUE(Until([&] { ClickWindow(renderButton); },
+                    [&] { return (dialog = FindVisibleWindowOf(s.vistrel, "#32770")) != nullptr; }))
+      << "Render... brought no save dialog";
+  if (dialog == nullptr) return false;
+  WaitForWindowToShow(dialog);
+  const auto typeShown = [dialog] {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+    return std::string(text);
+  };
+  Chord({VK_MENU, 'T'});
+  for (int i = 0; i < 8 && typeShown().rfind("QuickTime Movie", 0) != 0; ++i) Chord({'Q'});
+  EXPECT_EQ(typeShown().rfind("QuickTime Movie", 0), 0u) << typeShown();
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeText(path.substr(0, path.size() - 4));  // the type gives the extension
+  Chord({VK_RETURN});
+  const bool closed =
+      WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000) != nullptr;
+  EXPECT_TRUE(closed) << ChildTexts(FindDialogOf(s.vistrel));
+  if (!closed) return false;
+  FSSpec spec{};
+  FSMakeFSSpecFromPath(path.c_str(), &spec);
+  // Read once the render has closed the file.
+  SInt32 written = 0;
+  WaitFor(
+      [&]() -> HWND {
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+        TestMovieReader movie(spec);
+        written = movie.Error() == noErr ? movie.CountFrames() : 0;
+        return written == frames ? HWND(1) : nullptr;
+      },
+      60000);
+  EXPECT_EQ(written, frames) << path;
+  return written == frames;
+}
+
+std::vector<TestFrame> ReadMovie(const std::string& path) {
+  FSSpec spec{};
+  FSMakeFSSpecFromPath(path.c_str(), &spec);
+  TestMovieReader movie(spec);
+  std::vector<TestFrame> frames;
+  if (movie.Error() != noErr) {
+    ADD_FAILURE() << path << ": " << movie.ErrorText();
+    return frames;
+  }
+  for (SInt32 n = 1; n <= movie.CountFrames(); ++n) frames.push_back(movie.ReadFrame(n));
+  return frames;
+}
+
+// A movie's frame as a PPM beside the screenshots, to be looked at.
+void KeepFrame(const TestFrame& frame, const std::string& name) {
+  FILE* out = std::fopen((kShotFolder + "/effects-render-" + name + ".ppm").c_str(), "wb");
+  ASSERT_NE(out, nullptr) << name;
+  std::fprintf(out, "P6\n%d %d\n255\n", int(frame.width), int(frame.height));
+  for (size_t i = 0; i + 3 < frame.bgra.size(); i += 4) {
+    const UInt8 rgb[3] = {frame.bgra[i + 2], frame.bgra[i + 1], frame.bgra[i]};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  std::fclose(out);
+}
+
+// The saved project read in this process, its effects made by match name from this process's scan
+// of the same "Plug-ins" (the libraries loaded from the build); null when it did not open.
+std::unique_ptr<ProjectDoc> OpenSaved(const std::string& name) {
+  SetGWorldBudgetForTesting(64u << 20);
+  RegisterAppClasses();
+  RegisterRawFrameImporter();
+  QuietFiles files;
+  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
+  // The build's copies: one loaded here from the work folder could not be replaced by the next
+  // test's copy.
+  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
+                            PF_EffectEntry& entry, std::string& why) {
+    const size_t leaf = path.find_last_of("\\/");
+    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
+  });
+  FSSpec spec{};
+  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
+  try {
+    return std::unique_ptr<ProjectDoc>(ProjectDoc::OpenFile(spec, nullptr));
+  } catch (const LException& e) {
+    ADD_FAILURE() << name << ": " << e.what();
+    return nullptr;
+  }
+}
+
+// The clip's layer of the saved composition (its top layer) and that layer's first effect.
+CompEffectNode* SavedEffect(ProjectDoc& doc, int index = 0) {
+  CorvaxCompGraph* composition = doc.GetProject()->GetFirstComposition();
+  if (composition == nullptr) return nullptr;
+  NodeGraph& graph = composition->GetNodeGraph();
+  if (graph.GetLayerCount() < 1) return nullptr;
+  CompLayer& layer = graph.GetLayer(graph.GetLayerCount() - 1);
+  if (layer.GetEffectCount() <= index) return nullptr;
+  return dynamic_cast<CompEffectNode*>(&layer.GetEffect(index));
+}
+
+// A point parameter as the composition hands it to a plug-in: in the parameter array in layer
+// pixels, through checkout_param in fractions of the layer (16.16).
+PF_PointDef PointInPixels(KeyframedParameter& parameter, const Time& t) {
+  const ParameterValue& v = parameter.GetValueAt(t);
+  Point2D<float> p{float(v.GetDimension(0)), float(v.GetDimension(1))};
+  PointParameterToPixels(parameter, p);
+  PF_PointDef d{};
+  d.x_value = PF_Fixed(double(p.x) * 65536.0);
+  d.y_value = PF_Fixed(double(p.y) * 65536.0);
+  return d;
+}
+PF_PointDef PointInFractions(KeyframedParameter& parameter, const Time& t) {
+  const ParameterValue& v = parameter.GetValueAt(t);
+  Point2D<float> p{float(v.GetDimension(0)) * 0.01f, float(v.GetDimension(1)) * 0.01f};
+  PF_PointDef d{};
+  d.x_value = PF_Fixed(double(p.x) * 65536.0);
+  d.y_value = PF_Fixed(double(p.y) * 65536.0);
+  return d;
+}
+
+// The timeline made as tall as the program's window allows, so that an effect's long list of rows
+// shows whole (a window's layout, not what is tested).
+void TallTimeline(const Session& s) {
+  RECT area;
+  GetClientRect(s.client, &area);
+  SetWindowPos(s.timeline, HWND_TOP, 0, 0, area.right, area.bottom, SWP_SHOWWINDOW);
+  WaitForProgramIdle(s.vistrel, 3000);
+  s.Activate(s.timeline);
+}
+
+// A value typed into a parameter's timeline row and entered: its value double-clicked, the
+// digits typed, Return; again while `took` does not see it.
+void TypeIntoRow(const Session& s, int row, const std::string& value,
+                 const std::function<bool()>& took) {
+  const POINT field = s.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
+      Chord({VK_ESCAPE});
+      WaitForProgramIdle(s.vistrel, 3000);
+    }
+    DoubleClick(field.x, field.y);
+    TypeText(value);
+    Chord({VK_RETURN});
+    WaitForProgramIdle(s.vistrel, 5000);
+    if (took()) return;
+  }
+}
+
+// A layer parameter's row: its popup pressed, the item `downs` keys down taken with Return (1 is
+// "None", then the layers from the top one); pressed again while no menu came.
+void ChooseFromLayerPopup(const Session& s, int row, int downs) {
+  const POINT popup = s.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ArriveAt(popup);
+    Click(popup.x, popup.y);
+    if (WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000) == nullptr) continue;
+    s.Shot("layer-popup");
+    for (int i = 0; i < downs; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    WaitFor([] { return VisibleMenus() == 0 ? HWND(1) : nullptr; }, 3000);
+    WaitForProgramIdle(s.vistrel, 5000);
+    return;
+  }
+  ADD_FAILURE() << "row " << row << "'s layer popup did not open";
+}
+
+// The saved effect's layer parameter: the index of the layer it names in its composition, -1 for
+// none.
+SInt32 ChosenLayerIndex(CompEffectNode& effect, PF_ParamIndex index, const NodeGraph& graph) {
+  KeyframedParameter* parameter = effect.GetEffectParameter(index);
+  const auto* value = parameter != nullptr
+                          ? dynamic_cast<const LayerParameterValue*>(&parameter->GetValueAt(Time()))
+                          : nullptr;
+  if (value == nullptr || value->GetLayerRef().IsNull()) return -1;
+  return graph.GetLayerIndex(value->GetLayerRef().GetLayerID());
+}
+
+SInt32 SavedLong(CompEffectNode& effect, PF_ParamIndex index) {
+  KeyframedParameter* parameter = effect.GetEffectParameter(index);
+  const auto* value = parameter != nullptr
+                          ? dynamic_cast<const LongParameterValue*>(&parameter->GetValueAt(Time()))
+                          : nullptr;
+  return value ? value->GetValue() : INT32_MIN;
+}
+
+struct WindowByTitle {
+  DWORD pid;
+  std::string prefix;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindTitled(HWND w, LPARAM data) {
+  auto* s = reinterpret_cast<WindowByTitle*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && IsWindowVisible(w) && WindowText(w).rfind(s->prefix, 0) == 0) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible window of the program whose title starts so, top-level or inside the frame.
+HWND FindProgramWindow(const Session& s, const std::string& prefix) {
+  WindowByTitle search{s.vistrel.info.dwProcessId, prefix};
+  EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr)
+    EnumChildWindows(s.frame, FindTitled, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The tops of the effect controls' title bands down the palette's client area, in screen rows.
+constexpr uint32_t kTitleBand = 0xB8BCC8u;
+std::vector<LONG> BandTops(HWND palette) {
+  RECT client;
+  GetClientRect(palette, &client);
+  MapWindowPoints(palette, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  client.bottom = std::min<LONG>(client.bottom, GetSystemMetrics(SM_CYSCREEN));
+  const std::vector<uint32_t> column =
+      ReadScreenPixels(RECT{client.left + 3, client.top, client.left + 4, client.bottom});
+  std::vector<LONG> tops;
+  for (size_t y = 0; y < column.size(); ++y)
+    if (column[y] == kTitleBand && (y == 0 || column[y - 1] != kTitleBand))
+      tops.push_back(client.top + LONG(y) - 1);
+  return tops;
+}
+
+constexpr int kMovieFrames = 10;
+
+// Swirl Warp and then Echo Corridor from Effects > Distort on the layer of a 10-frame composition,
+// by keys, at their defaults; the composition rendered to a QuickTime movie by Composite > Render
+// Composite... Every frame of the movie holds the test host's render: Swirl Warp on the clip's
+// frame, then Echo Corridor on that with the clip's earlier frames as its echoes (the layer's own
+// frames before any effect), the layer at its place over black (effects-render-corridor-*.ppm).
+TEST(EffectsRender, SwirlWarpAndEchoCorridorRenderToAMovieAsOnTheTestHost) {
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteProject("corridor.cpj", ProjectShape{kMovieFrames}));
+  Session s;
+  s.Start("corridor.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 3, "Distort", "GMBX Swirl Warp Pro"))
+      << "no Swirl Warp in Effects > Distort, or its menus did not open";
+  ASSERT_TRUE(ApplyEffect(s, 3, "Distort", "GMBX Echo Corridor"))
+      << "no Echo Corridor in Effects > Distort, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  s.SelectNothing();
+  s.Shot("corridor-applied");
+  const std::string movie = WorkFolder() + "\\corridor.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, kMovieFrames, false));
+  s.Shot("corridor-rendered");
+  s.Quit();
+
+  PF_EffectEntry swirl = Entry("Swirlwarp"), echo = Entry("Echocorridor");
+  ASSERT_NE(swirl, nullptr);
+  ASSERT_NE(echo, nullptr);
+  SetGWorldBudgetForTesting(64u << 20);
+  std::vector<TestWorld> clip;
+  for (int n = 0; n < kMovieFrames; ++n) clip.push_back(WorldOf(LayerFrame(n)));
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), size_t(kMovieFrames));
+  for (int n = 1; n <= kMovieFrames; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    TestWorld swirled(kLayerW, kLayerH);
+    swirled.SetBytes(HostRender(swirl, clip[size_t(n - 1)], n, kMovieFrames, nullptr));
+    const std::vector<uint8_t> layer = HostRender(echo, swirled, n, kMovieFrames, nullptr, &clip);
+    const TestFrame& got = frames[size_t(n - 1)];
+    ASSERT_EQ(got.width, kCompW);
+    ASSERT_EQ(got.height, kCompH);
+    if (n == 1 || n == kMovieFrames) KeepFrame(got, "corridor-" + std::to_string(n));
+    const Compared c = CompareFrame(layer, got.bgra.data());
+    EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+    EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+    // The echoes of earlier frames show: the last frame is not Swirl Warp's alone.
+    if (n == kMovieFrames) {
+      EXPECT_NE(layer, swirled.Bytes()) << "no echo drawn";
+    }
+  }
+}
+
+// The lens flare from Effects > Glintworks on the layer of a 3-frame composition whose shutter
+// is 180 degrees and whose layer blurs with motion. Its light dragged by its cross-hair at frame
+// 1, its stopwatch clicked there in the timeline (a key of the dragged place), the time marker
+// dragged to the last frame and the light dragged again there (a second key); the composition
+// rendered to a movie with "Use Motion Blur" checked in the Render Options. Every frame equals
+// the test host's render of the flare's DLL at that frame with the shutter angle the composition
+// gives (half a frame), the light where the keys put it now and one frame on, the layer at its
+// place (effects-render-flare-*.png, effects-render-flare-*.ppm).
+TEST(EffectsRender, LensFlareDraggedAndKeyedRendersMotionBlurredAsOnTheTestHost) {
+  constexpr int kFrames = 3;
+  constexpr int kLocationRow = 7;  // Brightness, Flare Scale, then Light Source Location
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.frames = kFrames;
+  shape.shutterDegrees = 180;
+  shape.layerBlur = true;
+  ASSERT_TRUE(WriteProject("flare.cpj", shape));
+  Session s;
+  s.Start("flare.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 4, "Glintworks", "GLWK Custom Flare LE"))
+      << "no lens flare in Effects > Glintworks, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  s.Settle();
+  s.Shot("flare-applied");
+  // The cross-hair at its default, 30 % of the layer's width and height.
+  std::vector<uint32_t> before = s.Capture();
+  DragAt(s.At(24, 18), s.At(16, 44));
+  WaitUntil([&] { return s.Capture() != before; }, 10000);
+  s.Settle();
+  s.Shot("flare-frame1");
+
+  ASSERT_TRUE(s.OpenEffectRows(kLocationRow)) << "the effect's rows did not open";
+  const RECT rows = [&] {
+    RECT r;
+    GetClientRect(s.timeline, &r);
+    MapWindowPoints(s.timeline, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }();
+  const std::vector<uint32_t> unkeyed = ReadScreenPixels(rows);
+  ClickAt(s.Row(TimelineWindow::RowIndent(4) + TimelineWindow::kStopwatchSize / 2, kLocationRow));
+  WaitUntil([&] { return ReadScreenPixels(rows) != unkeyed; }, 5000);
+  WaitForProgramIdle(s.vistrel, 5000);
+  // The ruler's thumb at frame 1 dragged far past the end: the last frame.
+  const POINT thumb = ScreenPointOf(s.timeline, POINT{CLayerTimelineTable::kOutlineWidth +
+                                                          CLayerTimelineTable::kNavigatorWidth + 5,
+                                                      TimelineWindow::kRulerHeight / 2});
+  before = s.Capture();
+  DragAt(thumb, POINT{GetSystemMetrics(SM_CXSCREEN) - 2, thumb.y});
+  WaitForProgramIdle(s.vistrel, 5000);
+  s.Shot("flare-keyed");
+  // The composition window active again (a click on its title), the light dragged on.
+  RECT title;
+  GetWindowRect(s.comp, &title);
+  Click(title.left + 60, title.top + 10);
+  WaitForProgramIdle(s.vistrel, 5000);
+  s.Settle();
+  before = s.Capture();
+  DragAt(s.At(16, 44), s.At(64, 14));
+  WaitUntil([&] { return s.Capture() != before; }, 10000);
+  s.Settle();
+  s.Shot("flare-frame3");
+  s.Save("flare.cpj");
+  const std::string movie = WorkFolder() + "\\flare.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, kFrames, true));
+  s.Quit();
+
+  // The keys as saved: at frames 1 and 3, where the drags left the light.
+  std::unique_ptr<ProjectDoc> doc = OpenSaved("flare.cpj");
+  ASSERT_NE(doc, nullptr);
+  CompEffectNode* flare = SavedEffect(*doc);
+  ASSERT_NE(flare, nullptr) << "the saved layer has no effect";
+  EXPECT_EQ(flare->GetKindName(), "GLWK Custom Flare LE");
+  KeyframedParameter* light = flare->GetEffectParameter(3);
+  ASSERT_NE(light, nullptr) << "no Light Source Location";
+  const NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  std::vector<SInt32> keyed;
+  for (const Keyframe* key : light->GetKeyframes())
+    keyed.push_back(graph.TimeToFrame(key->GetTime()));
+  EXPECT_EQ(keyed, (std::vector<SInt32>{1, kFrames})) << "keys at the two drags' frames";
+  const auto percent = [&](int frame) {
+    const ParameterValue& v = light->GetValueAt(graph.FrameToTime(frame));
+    return std::pair<double, double>{v.GetDimension(0), v.GetDimension(1)};
+  };
+  EXPECT_NEAR(percent(1).first, 20.0, 2.5) << "the first drag's x (per cent)";
+  EXPECT_NEAR(percent(1).second, 73.3, 3.5) << "the first drag's y (per cent)";
+  EXPECT_NEAR(percent(kFrames).first, 80.0, 2.5) << "the second drag's x (per cent)";
+  EXPECT_NEAR(percent(kFrames).second, 23.3, 3.5) << "the second drag's y (per cent)";
+  const NodeGraph::MotionBlur& blur = graph.GetMotionBlur();
+  const int32_t shutter =
+      int32_t(std::min<SInt64>(65536, blur.duration * 65536 / blur.frameDuration));
+  EXPECT_EQ(shutter, 32768) << "180 degrees";
+
+  PF_EffectEntry entry = Entry("Flarekit");
+  ASSERT_NE(entry, nullptr);
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), size_t(kFrames));
+  for (int n = 1; n <= kFrames; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const Time t = graph.FrameToTime(n);
+    TestWorld input = WorldOf(LayerFrame(n - 1));
+    const std::vector<uint8_t> layer = HostRender(
+        entry, input, n, kFrames,
+        [&](TestHost& host) {
+          host.Param(3).u.td.x_value = PointInPixels(*light, t).x_value;
+          host.Param(3).u.td.y_value = PointInPixels(*light, t).y_value;
+          host.SetParamTimeline(3, [&](int32_t at, PF_ParamDef& def) {
+            const PF_PointDef p = PointInFractions(*light, Time(at, t));
+            def.u.td.x_value = p.x_value;
+            def.u.td.y_value = p.y_value;
+          });
+        },
+        nullptr, shutter);
+    const TestFrame& got = frames[size_t(n - 1)];
+    ASSERT_EQ(got.width, kCompW);
+    ASSERT_EQ(got.height, kCompH);
+    KeepFrame(got, "flare-" + std::to_string(n));
+    const Compared c = CompareFrame(layer, got.bgra.data());
+    EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+    EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+  }
+}
+
+// Lens Pull from Effects > Blur & Sharpen on the layer, over a grey ramp layer it covers: its
+// Maximum Blur typed as 6 and its Focal Point as 255 (the ramp's white end sharp, its dark end,
+// where the square and the stripe lie, blurred) into their timeline rows, and its Control Layer
+// chosen as the ramp from the row's layer popup; the composition rendered to a one-frame movie. The
+// frame equals the test host's render of the DLL with the ramp as its control layer
+// (effects-render-lenspull*.png, effects-render-lenspull.ppm).
+TEST(EffectsRender, LensPullWithADepthLayerFromTheLayerPopupRendersAsOnTheTestHost) {
+  constexpr int kMaxBlurRow = 6, kFocalRow = 13, kControlRow = 17;  // the effect's from 5 on
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.depthLayer = true;
+  ASSERT_TRUE(WriteProject("lenspull.cpj", shape));
+  Session s;
+  s.Start("lenspull.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 1, "Blur & Sharpen", "GMBX Optic Soften Pro"))
+      << "no Lens Pull in Effects > Blur & Sharpen, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  TallTimeline(s);
+  const bool opened = s.OpenEffectRows(kControlRow);
+  s.Shot("lenspull-rows");
+  ASSERT_TRUE(opened) << "the effect's rows did not open";
+  const long maxBlurInk = s.Ink(kMaxBlurRow);
+  TypeIntoRow(s, kMaxBlurRow, "6", [&] { return s.Ink(kMaxBlurRow) != maxBlurInk; });
+  const long focalInk = s.Ink(kFocalRow);
+  TypeIntoRow(s, kFocalRow, "255", [&] { return s.Ink(kFocalRow) != focalInk; });
+  const long controlInk = s.Ink(kControlRow);
+  ChooseFromLayerPopup(s, kControlRow, 3);  // None, layer, depth
+  WaitUntil([&] { return s.Ink(kControlRow) != controlInk; }, 5000);
+  s.Shot("lenspull-chosen");
+  s.Save("lenspull.cpj");
+  const std::string movie = WorkFolder() + "\\lenspull.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, 1, false));
+  s.Quit();
+
+  std::unique_ptr<ProjectDoc> doc = OpenSaved("lenspull.cpj");
+  ASSERT_NE(doc, nullptr);
+  CompEffectNode* lens = SavedEffect(*doc);
+  ASSERT_NE(lens, nullptr) << "the saved layer has no effect";
+  EXPECT_EQ(lens->GetKindName(), "GMBX Optic Soften Pro");
+  const NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  EXPECT_EQ(SavedLong(*lens, 2), 6 << 16) << "the typed Maximum Blur";
+  EXPECT_EQ(SavedLong(*lens, 9), 255 << 16) << "the typed Focal Point";
+  EXPECT_EQ(ChosenLayerIndex(*lens, 13, graph), 0) << "the Control Layer: the ramp, the bottom one";
+
+  PF_EffectEntry entry = Entry("Lenspull");
+  ASSERT_NE(entry, nullptr);
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), 1u);
+  KeepFrame(frames[0], "lenspull");
+  TestWorld input = WorldOf(LayerFrame(0)), ramp = WorldOf(RampFrame());
+  const std::vector<uint8_t> layer = HostRender(entry, input, 1, 1, [&](TestHost& host) {
+    host.SetFixed(2, 6);
+    host.SetFixed(9, 255);
+    host.SetLayerFrame(13, TimeOfFrame(1).value, &ramp);
+  });
+  // Blurred where the ramp is far from the focal point: the square's edges soften.
+  EXPECT_NE(layer, input.Bytes()) << "the test host blurred nothing";
+  const Compared c = CompareFrame(layer, frames[0].bgra.data());
+  EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+}
+
+// Tone Align from Effects > Color Correct on the layer, over the grey ramp: its Target Layer
+// chosen as the ramp from the timeline row's layer popup, then in the effect controls window the
+// "All" link of its Sample Source row and that of its Sample Target row clicked, which take the
+// layer's and the ramp's white, mid and black points as the render sampled them; the composition
+// rendered to a one-frame movie. The saved colours are the test host's after the same two clicks
+// on its own render, and the frame its render with them (effects-render-tonealign*.png,
+// effects-render-tonealign.ppm).
+TEST(EffectsRender, ToneAlignSampledByClicksInTheEffectWindowRendersAsOnTheTestHost) {
+  // The timeline lists neither topics nor link rows: View, Strength, the three original colours,
+  // then Target Layer.
+  constexpr int kTargetLayerRow = 10;
+  constexpr int kSampleSource = 4, kSampleTarget = 9, kTargetLayer = 10;
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.depthLayer = true;
+  ASSERT_TRUE(WriteProject("tonealign.cpj", shape));
+  Session s;
+  s.Start("tonealign.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 2, "Color Correct", "GMBX Tone Matcher"))
+      << "no Tone Align in Effects > Color Correct, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  TallTimeline(s);
+  const bool opened = s.OpenEffectRows(kTargetLayerRow);
+  s.Shot("tonealign-rows");
+  ASSERT_TRUE(opened) << "the effect's rows did not open";
+  const long targetInk = s.Ink(kTargetLayerRow);
+  ChooseFromLayerPopup(s, kTargetLayerRow, 3);  // None, layer, depth
+  WaitUntil([&] { return s.Ink(kTargetLayerRow) != targetInk; }, 5000);
+  // The composition window in front again: its render samples the target the links then take.
+  s.Activate(s.comp);
+  s.Settle();
+
+  // Windows > Effects Controls for the selected layer (the effect's row opened it already when
+  // the clicks on it came as a double click).
+  HWND palette = FindProgramWindow(s, "Tone Align");
+  for (int attempt = 0; attempt < 3 && palette == nullptr; ++attempt) {
+    PostMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);
+    palette = WaitFor([&] { return FindProgramWindow(s, "Tone Align"); }, 5000);
+  }
+  ASSERT_NE(palette, nullptr) << "no effect controls for the layer";
+  // Shown but left behind the program's window by a loaded Wine now and then: hidden and shown
+  // again by the command, which makes it the front palette.
+  std::vector<LONG> bands;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (WaitUntil([&] { return (bands = BandTops(palette)).size() == 1; }, 3000)) break;
+    std::printf("the effect controls were shown again (attempt %d)\n", attempt + 2);
+    PostMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);
+    WaitUntil([&] { return !IsWindowVisible(palette); }, 3000);
+    PostMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);
+    WaitUntil([&] { return IsWindowVisible(palette) != FALSE; }, 3000);
+  }
+  s.Shot("tonealign-controls");
+  ASSERT_EQ(bands.size(), 1u) << "a title band for the one effect";
+  RECT area;
+  GetClientRect(palette, &area);
+  MapWindowPoints(palette, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  // A link row's title runs from 20 to 5 short of the row's right end; its links start 13 left
+  // of the title's middle, "All" first.
+  const LONG width = area.right - area.left;
+  const LONG allX = area.left + 20 + (width - 25) / 2 - 13 + 7;
+  // Every row is 18 high, parameter 1's just below the title band.
+  const auto rowTop = [&](int index) { return bands[0] - 1 + index * 18; };
+  for (int index : {kSampleSource, kSampleTarget}) {
+    ArriveAt(POINT{allX, rowTop(index) + 8});
+    Click(allX, rowTop(index) + 8);
+    WaitForProgramIdle(s.vistrel, 5000);
+  }
+  s.Settle();
+  s.Shot("tonealign-sampled");
+  s.Save("tonealign.cpj");
+  const std::string movie = WorkFolder() + "\\tonealign.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, 1, false));
+  s.Quit();
+
+  std::unique_ptr<ProjectDoc> doc = OpenSaved("tonealign.cpj");
+  ASSERT_NE(doc, nullptr);
+  CompEffectNode* align = SavedEffect(*doc);
+  ASSERT_NE(align, nullptr) << "the saved layer has no effect";
+  EXPECT_EQ(align->GetKindName(), "GMBX Tone Matcher");
+  const NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  EXPECT_EQ(ChosenLayerIndex(*align, kTargetLayer, graph), 0) << "the Target Layer: the ramp";
+
+  // The test host: a render samples, the two links clicked, a render with what they took.
+  PF_EffectEntry entry = Entry("Tonealign");
+  ASSERT_NE(entry, nullptr);
+  TestWorld input = WorldOf(LayerFrame(0)), ramp = WorldOf(RampFrame()), output(kLayerW, kLayerH);
+  TestHost host(kLayerW, kLayerH);
+  const FrameTime t = TimeOfFrame(1);
+  host.SetLayerFrame(kTargetLayer, t.value, &ramp);
+  ASSERT_EQ(host.SetUp(entry), PF_Err_NONE);
+  ASSERT_EQ(host.Send(entry, PF_Cmd_SEQUENCE_SETUP), PF_Err_NONE);
+  host.BuildParams(input);
+  host.InData().current_time = t.value;
+  host.InData().time_step = host.InData().local_time_step = t.step;
+  host.InData().time_scale = uint32_t(t.scale);
+  host.InData().total_time = t.step;
+  host.SetQuality(PF_Quality_HI);
+  const auto render = [&] {
+    EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETUP), PF_Err_NONE);
+    EXPECT_EQ(host.Send(entry, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
+    EXPECT_EQ(host.Send(entry, PF_Cmd_FRAME_SETDOWN), PF_Err_NONE);
+  };
+  render();
+  const std::vector<uint8_t> unsampled = output.Bytes();
+  for (int index : {kSampleSource, kSampleTarget}) {
+    PF_ContextRecord record{};
+    record.w_type = PF_Window_EFFECT;
+    PF_ContextRecord* pointer = &record;
+    PF_EventExtra e{};
+    e.contextH = &pointer;
+    e.e_type = PF_Event_DO_CLICK;
+    e.effect_win.index = index;
+    e.effect_win.area = PF_EA_PARAM_TITLE;
+    e.effect_win.param_title_frame = PF_Rect{100, 10, 112, 210};  // links from (97, 100)
+    e.u.do_click.screen_point.h = 97 + 8;                         // All
+    e.u.do_click.screen_point.v = 105;
+    ASSERT_EQ(host.Call(entry, PF_Cmd_EVENT, nullptr, &e), PF_Err_NONE);
+  }
+  for (int index = kSampleSource + 1; index <= kTargetLayer + 3; ++index) {
+    if (host.Param(index).param_type != PF_Param_COLOR) continue;
+    SCOPED_TRACE("colour " + std::to_string(index));
+    const auto* saved = dynamic_cast<const RGBColorParameterValue*>(
+        &align->GetEffectParameter(index)->GetValueAt(Time()));
+    ASSERT_NE(saved, nullptr);
+    const PF_Pixel want = host.Param(index).u.cd.value;
+    const RGBColor& got = *saved;
+    EXPECT_EQ(got.red >> 8, want.red);
+    EXPECT_EQ(got.green >> 8, want.green);
+    EXPECT_EQ(got.blue >> 8, want.blue);
+  }
+  render();
+  EXPECT_NE(output.Bytes(), unsampled) << "the samples changed nothing on the test host";
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), 1u);
+  KeepFrame(frames[0], "tonealign");
+  const Compared c = CompareFrame(output.Bytes(), frames[0].bgra.data());
+  EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
+  EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTestsOnOwnDesktop(kDesktop, kDesktopSize, argc, argv); }

@@ -1,0 +1,159 @@
+// An effect that reads its own layer at another time (echoes, trails, grain across frames): the
+// composition hands it the layer's clip frame at that time, before any effect of the layer, and
+// tells it how long the layer lasts; an echo of Echo Corridor in a composition is drawn as the
+// test host draws it from the same frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "anim/EffectParameterFactory.h"
+#include "base/streams/StreamClassRegistry.h"
+#include "comp/CompGraph.h"
+#include "effects/CompEffectNode.h"
+#include "effects/EffectWorlds.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/plugins/fx/FxTestSupport.h"
+
+using namespace comptest;
+using pftest::TestHost;
+using pftest::TestWorld;
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamList, PF_EffectWorld*,
+                                     void*);
+
+namespace {
+
+constexpr SInt32 kW = 12, kH = 8, kFrames = 6;
+[[maybe_unused]] const bool kImageMemory = (SetGWorldBudgetForTesting(64u << 20), true);
+
+// Every frame its own colours (BGRA), opaque.
+void Frames(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
+  p[0] = UInt8(x * 20 + frame * 3);
+  p[1] = UInt8(y * 30);
+  p[2] = UInt8(40 * frame);
+  p[3] = 255;
+}
+
+// Fills its output with opaque red: what an effect before the reader makes of the layer.
+PF_Err PF_CALL Red(PF_Cmd cmd, PF_InData*, PF_OutData* out, PF_ParamList, PF_EffectWorld* output,
+                   void*) {
+  if (cmd == PF_Cmd_PARAMS_SETUP) out->num_params = 1;
+  if (cmd != PF_Cmd_RENDER) return PF_Err_NONE;
+  for (int32_t y = 0; y < output->height; ++y)
+    for (int32_t x = 0; x < output->width; ++x)
+      reinterpret_cast<PF_Pixel*>(static_cast<uint8_t*>(static_cast<void*>(output->data)) +
+                                  y * output->rowbytes)[x] = PF_Pixel{255, 255, 0, 0};
+  return PF_Err_NONE;
+}
+
+// Copies its own layer one frame earlier into its output; keeps the layer's length it was told.
+int32_t gTotal = -1;
+PF_Err PF_CALL Earlier(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList,
+                       PF_EffectWorld* output, void*) {
+  if (cmd == PF_Cmd_PARAMS_SETUP) out->num_params = 1;
+  if (cmd != PF_Cmd_RENDER) return PF_Err_NONE;
+  gTotal = in->total_time;
+  PF_ParamDef def;
+  std::memset(&def, 0, sizeof def);
+  if (PF_Err err = in->inter.checkout_param(in->effect_ref, 0, in->current_time - in->time_step,
+                                            in->time_step, in->time_scale, &def))
+    return err;
+  const PF_EffectWorld& earlier = def.u.ld;
+  for (int32_t y = 0; y < output->height && y < earlier.height; ++y)
+    std::memcpy(
+        static_cast<uint8_t*>(static_cast<void*>(output->data)) + y * output->rowbytes,
+        static_cast<const uint8_t*>(static_cast<const void*>(earlier.data)) + y * earlier.rowbytes,
+        size_t(std::min(output->width, earlier.width)) * 4);
+  return in->inter.checkin_param(in->effect_ref, &def);
+}
+
+struct OwnLayer : ::testing::Test {
+  void SetUp() override {
+    RegisterKeyframedParameterClasses();
+    RegisterEffectParameterClasses();
+    graph.SetCompRect({0, 0, kH, kW});
+    layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  }
+  void TearDown() override { ClearStreamClassRegistry(); }
+  CompEffectNode& Add(const char* kind, PF_EffectEntry entry) {
+    auto node = std::make_unique<CompEffectNode>(kind);
+    node->Bind(entry);
+    layer->InsertEffect(std::move(node));
+    return static_cast<CompEffectNode&>(layer->GetEffect(layer->GetEffectCount() - 1));
+  }
+  std::vector<UInt8> ClipFrame(SInt32 n) { return clip.GetClipFrame(n)->mPixels; }
+
+  CountingIDs ids;
+  NodeGraph graph;
+  PatternClip clip{{1, 1}, kW, kH, Frames, kFrames};
+  CompLayer* layer = nullptr;
+};
+
+TEST_F(OwnLayer, AnEarlierFrameIsTheClipsBeforeAnyEffectAndTheLengthIsTheLayers) {
+  Add("Red", Red);
+  Add("Earlier", Earlier);
+  // Composition frame n shows the clip's frame n - 1.
+  for (SInt32 n : {2, 4, 6}) {
+    SCOPED_TRACE(n);
+    gTotal = -1;
+    const CompFramePtr frame = graph.GetFrame(graph.FrameToTime(n));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->mPixels, ClipFrame(n - 2)) << "not the clip's frame before";
+    const Time t = graph.FrameToTime(n);
+    EXPECT_EQ(gTotal, kFrames * t.GetFrameDuration()) << "the layer's length";
+  }
+}
+
+// Echo Corridor's echoes, 2 frames apart, drawn from the clip's earlier frames in the composition
+// as the test host draws them when it hands the plug-in those frames.
+TEST_F(OwnLayer, EchoCorridorsEchoesAreTheEarlierFramesAsOnTheTestHost) {
+  pftest::UseDeliverablePiPL("Echocorridor");
+  CompEffectNode& echo = Add("Echocorridor", EffectMain);
+  const Time at = graph.FrameToTime(6);  // the clip's last frame, 5
+  // Echo Time 2 frames (index 2, in seconds), Repetitions 2 (index 1).
+  const double step = double(at.GetFrameDuration()) / double(at.GetTimeScale());
+  echo.GetEffectParameter(2)->SetValue(FixedParameterValue(Fixed(2 * step * 65536 + 0.5)), at);
+  echo.GetEffectParameter(1)->SetValue(LongParameterValue(2), at);
+  const CompFramePtr frame = graph.GetFrame(at);
+  ASSERT_NE(frame, nullptr);
+
+  TestHost host(kW, kH);
+  std::vector<TestWorld> worlds;
+  worlds.reserve(kFrames);
+  std::vector<uint8_t> argb;
+  for (SInt32 n = 0; n < kFrames; ++n) {
+    worlds.emplace_back(kW, kH);
+    CompFrameToWorldPixels(*clip.GetClipFrame(n), argb);
+    worlds.back().SetBytes(argb);
+  }
+  const int32_t d = int32_t(at.GetFrameDuration());
+  // Every time inside a frame answers that frame, as the clip does.
+  const int32_t start = int32_t(graph.FrameToTime(1).GetValue());
+  for (int32_t time = start; time < start + kFrames * d; ++time)
+    host.SetLayerFrame(0, time, &worlds[(time - start) / d]);
+  ASSERT_EQ(host.SetUp(EffectMain), PF_Err_NONE);
+  host.BuildParams(worlds[5]);
+  host.InData().current_time = int32_t(at.GetValue());
+  host.InData().time_step = host.InData().local_time_step = d;
+  host.InData().time_scale = uint32_t(at.GetTimeScale());
+  host.InData().total_time = kFrames * d;
+  // Points at their defaults in pixels, as the composition converts them.
+  for (int i = 1; i <= int(host.Definitions().size()); ++i) {
+    PF_PointDef& p = host.Param(i).u.td;
+    if (host.Param(i).param_type != PF_Param_POINT) continue;
+    p.x_value = PF_Fixed(int64_t(p.x_dephault) * kW / 100);
+    p.y_value = PF_Fixed(int64_t(p.y_dephault) * kH / 100);
+  }
+  host.SetSlider(1, 2);
+  host.Param(2).u.fd.value = PF_Fixed(2 * step * 65536 + 0.5);
+  TestWorld out(kW, kH);
+  ASSERT_EQ(host.Call(EffectMain, PF_Cmd_RENDER, out.World()), PF_Err_NONE);
+  CompFrame expected(frame->mBounds);
+  WorldPixelsToCompFrame(*out.World(), expected);
+  EXPECT_NE(expected.mPixels, ClipFrame(5)) << "the test host drew no echo";
+  EXPECT_EQ(frame->mPixels, expected.mPixels);
+}
+
+}  // namespace
