@@ -19,6 +19,13 @@
 
 using namespace pftest;
 
+// The framework's library finds its module by the plug-in's entry on Windows; the benchmark's
+// blurs are called directly, so the entry does nothing.
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamList, PF_EffectWorld*,
+                                     void*) {
+  return PF_Err_NONE;
+}
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
