@@ -9,6 +9,8 @@
 // whole step can land one below it (Hue of (200, 100, 50) over (40, 80, 120) gives blue 39).
 #pragma once
 
+#include <type_traits>
+
 #include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
@@ -83,103 +85,157 @@ inline Px HlsToRgb(double h, float l, double s) {
 // Internal linkage: a copy compiled into an AVX file never stands in for the plain one.
 namespace {
 
-// The conversions above for two pixels at once, every operation the same IEEE operation in the
-// same precision, so the bytes are the scalar's: singles in lanes 0 and 1 of a __m128, doubles in
-// a __m128d. Branches become masks; lanes a mask discards may hold NaN from a division by zero.
-struct HlsPairV {
-  __m128d h;
-  __m128 l;
-  __m128d s;
+// The conversions above for several pixels at once, every operation the same IEEE operation in
+// the same precision, so the bytes are the scalar's. One text over a lane set T: Pair (two pixels,
+// singles in lanes 0 and 1 of a __m128, doubles in a __m128d) everywhere, Four (four singles in a
+// __m128, doubles in a __m256d) where the file is compiled for AVX2. Branches become masks; lanes a
+// mask discards may hold NaN from a division by zero.
+struct Pair {
+  using F = __m128;
+  using D = __m128d;
+  using I = __m128i;  // 32-bit results in the first lanes
+  static D ToD(F x) { return _mm_cvtps_pd(x); }
+  static F ToF(D x) { return _mm_cvtpd_ps(x); }
+  static D Widen(F mask) { return _mm_castps_pd(_mm_unpacklo_ps(mask, mask)); }
+  static D Set(double v) { return _mm_set1_pd(v); }
+  static D Zero() { return _mm_setzero_pd(); }
+  static D Add(D a, D b) { return _mm_add_pd(a, b); }
+  static D Sub(D a, D b) { return _mm_sub_pd(a, b); }
+  static D Mul(D a, D b) { return _mm_mul_pd(a, b); }
+  static D Div(D a, D b) { return _mm_div_pd(a, b); }
+  static D Eq(D a, D b) { return _mm_cmpeq_pd(a, b); }
+  static D Gt(D a, D b) { return _mm_cmpgt_pd(a, b); }
+  static D AndNot(D mask, D x) { return _mm_andnot_pd(mask, x); }
+  static D Select(D mask, D yes, D no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+  }
+  static I Trunc(D x) { return _mm_cvttpd_epi32(x); }
 };
 
-// A single-lane mask widened to the double lanes.
-inline __m128d WidenMaskV(__m128 m) { return _mm_castps_pd(_mm_unpacklo_ps(m, m)); }
+#if defined(__AVX2__)
+struct Four {
+  using F = __m128;
+  using D = __m256d;
+  using I = __m128i;
+  static D ToD(F x) { return _mm256_cvtps_pd(x); }
+  static F ToF(D x) { return _mm256_cvtpd_ps(x); }
+  static D Widen(F mask) {
+    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(mask)));
+  }
+  static D Set(double v) { return _mm256_set1_pd(v); }
+  static D Zero() { return _mm256_setzero_pd(); }
+  static D Add(D a, D b) { return _mm256_add_pd(a, b); }
+  static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
+  static D Div(D a, D b) { return _mm256_div_pd(a, b); }
+  static D Eq(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  static D Gt(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static D AndNot(D mask, D x) { return _mm256_andnot_pd(mask, x); }
+  static D Select(D mask, D yes, D no) { return _mm256_blendv_pd(no, yes, mask); }
+  static I Trunc(D x) { return _mm256_cvttpd_epi32(x); }
+};
+#endif
 
-inline __m128d SelectPdV(__m128d mask, __m128d yes, __m128d no) {
-  return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-}
-inline __m128 SelectPsV(__m128 mask, __m128 yes, __m128 no) {
-  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
-}
+template <class T>
+struct HlsLanes {
+  typename T::D h;
+  typename T::F l;
+  typename T::D s;
+};
 
-template <bool kWantHue, bool kWantSaturation>
-inline HlsPairV RgbToHlsV(__m128 r, __m128 g, __m128 b) {
+template <class T, bool kWantHue, bool kWantSaturation>
+PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
+  using D = typename T::D;
   // max and min pick the same value as the comparisons (no NaN, no negative zero here).
   const __m128 mx = _mm_max_ps(_mm_max_ps(r, g), b);
   const __m128 mn = _mm_min_ps(_mm_min_ps(r, g), b);
-  const __m128d mxd = _mm_cvtps_pd(mx), mnd = _mm_cvtps_pd(mn);
-  HlsPairV out;
-  const __m128 sum = _mm_cvtpd_ps(_mm_add_pd(mxd, mnd));
+  const D mxd = T::ToD(mx), mnd = T::ToD(mn);
+  HlsLanes<T> out;
+  const __m128 sum = T::ToF(T::Add(mxd, mnd));
   out.l = _mm_mul_ps(sum, _mm_set1_ps(0.5f));
-  const __m128d d = _mm_sub_pd(mxd, mnd);
-  const __m128d grey = _mm_cmpeq_pd(d, _mm_setzero_pd());
-  out.h = _mm_setzero_pd();
-  out.s = _mm_setzero_pd();
+  const D d = T::Sub(mxd, mnd);
+  const D grey = T::Eq(d, T::Zero());
+  out.h = T::Zero();
+  out.s = T::Zero();
   if (kWantHue) {
     const __m128 minIsR = _mm_and_ps(_mm_cmplt_ps(r, g), _mm_cmplt_ps(r, b));
     const __m128 minIsG = _mm_andnot_ps(minIsR, _mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmplt_ps(g, b)));
-    const __m128d isR = WidenMaskV(minIsR), isG = WidenMaskV(minIsG);
-    const __m128d rd = _mm_cvtps_pd(r), gd = _mm_cvtps_pd(g), bd = _mm_cvtps_pd(b);
-    const __m128d base =
-        SelectPdV(isR, _mm_set1_pd(3.0), SelectPdV(isG, _mm_set1_pd(5.0), _mm_set1_pd(1.0)));
-    const __m128d num =
-        SelectPdV(isR, _mm_sub_pd(bd, gd), SelectPdV(isG, _mm_sub_pd(rd, bd), _mm_sub_pd(gd, rd)));
-    out.h = _mm_andnot_pd(grey, _mm_add_pd(base, _mm_div_pd(num, d)));
+    const D isR = T::Widen(minIsR), isG = T::Widen(minIsG);
+    const D rd = T::ToD(r), gd = T::ToD(g), bd = T::ToD(b);
+    const D base = T::Select(isR, T::Set(3.0), T::Select(isG, T::Set(5.0), T::Set(1.0)));
+    const D num = T::Select(isR, T::Sub(bd, gd), T::Select(isG, T::Sub(rd, bd), T::Sub(gd, rd)));
+    out.h = T::AndNot(grey, T::Add(base, T::Div(num, d)));
   }
   if (kWantSaturation) {
-    const __m128d sumd = _mm_cvtps_pd(sum);
-    const __m128d lower = WidenMaskV(_mm_cmplt_ps(out.l, _mm_set1_ps(0.5f)));
-    const __m128d den = SelectPdV(lower, sumd, _mm_sub_pd(_mm_set1_pd(2.0), sumd));
-    out.s = _mm_andnot_pd(grey, _mm_div_pd(d, den));
+    const D sumd = T::ToD(sum);
+    const D lower = T::Widen(_mm_cmplt_ps(out.l, _mm_set1_ps(0.5f)));
+    const D den = T::Select(lower, sumd, T::Sub(T::Set(2.0), sumd));
+    out.s = T::AndNot(grey, T::Div(d, den));
   }
   return out;
 }
 
-// The two pixels' bytes of one channel, as 32-bit integers in lanes 0 and 1.
-struct RgbPairV {
+// The pixels' bytes of one channel, as 32-bit integers in the first lanes.
+struct RgbLanes {
   __m128i r, g, b;
 };
 
-inline RgbPairV HlsToRgbV(__m128d h, __m128 l, __m128d s) {
-  const __m128d ld = _mm_cvtps_pd(l);
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d lower = WidenMaskV(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
-  const __m128d m2Lower = _mm_mul_pd(ld, _mm_add_pd(one, s));
-  const __m128d m2Upper = _mm_sub_pd(_mm_add_pd(ld, s), _mm_mul_pd(ld, s));
-  const __m128 m2 = _mm_cvtpd_ps(SelectPdV(lower, m2Lower, m2Upper));
-  const __m128d hi = _mm_cvtps_pd(m2);
-  const __m128 m1 = _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(2.0), ld), hi));
-  const __m128d lo = _mm_cvtps_pd(m1);
-  const __m128d w = _mm_sub_pd(hi, lo);
-  // The sectors nest (h > 5 implies h > 4 ...), so selecting in order leaves each lane its own.
-  __m128d offset = _mm_setzero_pd(), sign = one;
-  __m128d gt[5];
-  for (int i = 0; i < 5; ++i) gt[i] = _mm_cmpgt_pd(h, _mm_set1_pd(double(i + 1)));
-  for (int i = 0; i < 5; ++i) {
-    offset = SelectPdV(gt[i], _mm_set1_pd(kHlsSectors[i + 1].offset), offset);
-    sign = SelectPdV(gt[i], _mm_set1_pd(kHlsSectors[i + 1].sign), sign);
-  }
-  const __m128d ramp = _mm_add_pd(lo, _mm_mul_pd(w, _mm_add_pd(offset, _mm_mul_pd(sign, h))));
-  auto pick = [&](uint8_t which) { return which == 0 ? hi : which == 1 ? lo : ramp; };
-  __m128d r = pick(kHlsSectors[0].r), g = pick(kHlsSectors[0].g), b = pick(kHlsSectors[0].b);
-  for (int i = 0; i < 5; ++i) {
-    const HlsSector& sector = kHlsSectors[i + 1];
-    r = SelectPdV(gt[i], pick(sector.r), r);
-    g = SelectPdV(gt[i], pick(sector.g), g);
-    b = SelectPdV(gt[i], pick(sector.b), b);
-  }
-  const __m128d k255 = _mm_set1_pd(255.0);
-  return {_mm_cvttpd_epi32(_mm_mul_pd(r, k255)), _mm_cvttpd_epi32(_mm_mul_pd(g, k255)),
-          _mm_cvttpd_epi32(_mm_mul_pd(b, k255))};
+// The sector table's picks as selects: the sectors nest (h > 5 implies h > 4 ...), so selecting
+// from the first sector up leaves each lane its own.
+template <class T>
+PIXEL_LANES_INLINE RgbLanes HlsToRgbL(typename T::D h, __m128 l, typename T::D s) {
+  using D = typename T::D;
+  const D ld = T::ToD(l);
+  const D one = T::Set(1.0);
+  const D lower = T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
+  const D m2Lower = T::Mul(ld, T::Add(one, s));
+  const D m2Upper = T::Sub(T::Add(ld, s), T::Mul(ld, s));
+  const D hi = T::ToD(T::ToF(T::Select(lower, m2Lower, m2Upper)));
+  const D lo = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), ld), hi)));
+  const D w = T::Sub(hi, lo);
+  const D gt1 = T::Gt(h, one), gt2 = T::Gt(h, T::Set(2.0)), gt3 = T::Gt(h, T::Set(3.0)),
+          gt4 = T::Gt(h, T::Set(4.0)), gt5 = T::Gt(h, T::Set(5.0));
+  auto bySector = [&](D v0, D v1, D v2, D v3, D v4, D v5) PIXEL_LANES_INLINE_LAMBDA {
+    return T::Select(
+        gt5, v5,
+        T::Select(gt4, v4, T::Select(gt3, v3, T::Select(gt2, v2, T::Select(gt1, v1, v0)))));
+  };
+  const D plus = one, minus = T::Set(-1.0);
+  const D offset = bySector(T::Zero(), T::Set(kHlsSectors[1].offset), T::Set(kHlsSectors[2].offset),
+                            T::Set(kHlsSectors[3].offset), T::Set(kHlsSectors[4].offset),
+                            T::Set(kHlsSectors[5].offset));
+  const D sign = bySector(plus, minus, plus, minus, plus, minus);
+  const D ramp = T::Add(lo, T::Mul(w, T::Add(offset, T::Mul(sign, h))));
+  auto pick = [&](int channel) PIXEL_LANES_INLINE_LAMBDA {
+    auto of = [&](int sector) {
+      const HlsSector& e = kHlsSectors[sector];
+      const uint8_t which = channel == 0 ? e.r : channel == 1 ? e.g : e.b;
+      return which == 0 ? hi : which == 1 ? lo : ramp;
+    };
+    return bySector(of(0), of(1), of(2), of(3), of(4), of(5));
+  };
+  const D k255 = T::Set(255.0);
+  return {T::Trunc(T::Mul(pick(0), k255)), T::Trunc(T::Mul(pick(1), k255)),
+          T::Trunc(T::Mul(pick(2), k255))};
 }
 
-// The colour fractions of two pixels held in F's lane order (16-bit lanes, pixel 1 from lane 4).
-struct FractionPairV {
+// The SSE2 pair's names, which the exhaustive tests call.
+using HlsPairV = HlsLanes<Pair>;
+using RgbPairV = RgbLanes;
+template <bool kWantHue, bool kWantSaturation>
+inline HlsPairV RgbToHlsV(__m128 r, __m128 g, __m128 b) {
+  return RgbToHlsL<Pair, kWantHue, kWantSaturation>(r, g, b);
+}
+inline RgbPairV HlsToRgbV(__m128d h, __m128 l, __m128d s) { return HlsToRgbL<Pair>(h, l, s); }
+
+// The colour fractions of the pixels, 32-bit lanes in pixel order.
+struct FractionLanes {
   __m128 r, g, b;
 };
 
+// Two pixels held in F's lane order (16-bit lanes, pixel 1 from lane 4).
 template <class F>
-inline FractionPairV FractionsV(__m128i x) {
+PIXEL_LANES_INLINE FractionLanes FractionsV(__m128i x) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i p0 = _mm_unpacklo_epi16(x, zero), p1 = _mm_unpackhi_epi16(x, zero);
   const __m128i c01 = _mm_unpacklo_epi32(p0, p1),
@@ -196,7 +252,7 @@ inline FractionPairV FractionsV(__m128i x) {
 
 // Bytes of two pixels back into F's lane order; the alpha lanes are 0.
 template <class F>
-inline __m128i PackRgbV(const RgbPairV& c) {
+PIXEL_LANES_INLINE __m128i PackRgbV(const RgbLanes& c) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i r = _mm_slli_epi64(_mm_unpacklo_epi32(c.r, zero), 16 * F::kR);
   const __m128i g = _mm_slli_epi64(_mm_unpacklo_epi32(c.g, zero), 16 * F::kG);
@@ -204,19 +260,75 @@ inline __m128i PackRgbV(const RgbPairV& c) {
   return _mm_or_si128(_mm_or_si128(r, g), b);
 }
 
+#if defined(__AVX2__)
+// Four pixels held in F's lane order in 16-bit lanes of a __m256i (two in each half), and back.
+template <class F>
+PIXEL_LANES_INLINE FractionLanes FractionsV(__m256i x) {
+  auto channel = [&](int lane) PIXEL_LANES_INLINE_LAMBDA {
+    const char z = char(0x80), a = char(2 * lane), b = char(2 * lane + 1);
+    // The channel of a half's two pixels into its first two 32-bit lanes, then the halves' first
+    // 64 bits side by side.
+    const __m256i picked = _mm256_shuffle_epi8(
+        x, _mm256_setr_epi8(a, b, z, z, char(a + 8), char(b + 8), z, z, z, z, z, z, z, z, z, z, a,
+                            b, z, z, char(a + 8), char(b + 8), z, z, z, z, z, z, z, z, z, z));
+    const __m128i four =
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(picked, _MM_SHUFFLE(3, 1, 2, 0)));
+    return _mm_mul_ps(_mm_cvtepi32_ps(four), _mm_set1_ps(kUnitByte));
+  };
+  return {channel(F::kR), channel(F::kG), channel(F::kB)};
+}
+
+template <class F>
+PIXEL_LANES_INLINE __m256i PackRgbV4(const RgbLanes& c) {
+  const __m256i r = _mm256_slli_epi64(_mm256_cvtepu32_epi64(c.r), 16 * F::kR);
+  const __m256i g = _mm256_slli_epi64(_mm256_cvtepu32_epi64(c.g), 16 * F::kG);
+  const __m256i b = _mm256_slli_epi64(_mm256_cvtepu32_epi64(c.b), 16 * F::kB);
+  return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+#endif
+
+// The bytes of T's pixels back into a widened register.
+template <class T, class F>
+PIXEL_LANES_INLINE auto PackRgbL(const RgbLanes& c) {
+#if defined(__AVX2__)
+  if constexpr (std::is_same_v<T, Four>) {
+    return PackRgbV4<F>(c);
+  } else
+#endif
+  {
+    return PackRgbV<F>(c);
+  }
+}
+
 }  // namespace
 
 #endif
 
-// The four component modes: their vector rule is written for two pixels of 128 bits (Quarter), and
-// wider registers run it on each quarter.
+// The four component modes: their vector rule is written once over a lane set and the register
+// of widened pixels it reads (Rule::Lanes): two pixels of 128 bits at SSE2, four of 256 at AVX2
+// and above (AVX-512 runs each half).
 template <class Rule>
 struct ComponentBlend : StraightBlend<Rule> {
 #if PIXEL_LANES_SSE2
   template <class V, class F>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
-    return V::ByQuarter(s, d,
-                        [](__m128i s, __m128i d) { return Rule::template Quarter<V, F>(s, d); });
+  static PIXEL_LANES_INLINE Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
+    if constexpr (V::kPixels == 4) {
+      return V::ByQuarter(s, d, [](__m128i s, __m128i d) PIXEL_LANES_INLINE_LAMBDA {
+        return Rule::template Lanes<Pair, F>(s, d);
+      });
+#if defined(__AVX2__)
+    } else if constexpr (V::kPixels == 8) {
+      return Rule::template Lanes<Four, F>(s, d);
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+    } else {
+      const __m256i lo =
+          Rule::template Lanes<Four, F>(_mm512_castsi512_si256(s), _mm512_castsi512_si256(d));
+      const __m256i hi = Rule::template Lanes<Four, F>(_mm512_extracti64x4_epi64(s, 1),
+                                                       _mm512_extracti64x4_epi64(d, 1));
+      return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+#endif
+#endif
+    }
   }
 #endif
 };
@@ -228,14 +340,13 @@ struct Hue : ComponentBlend<Hue> {
     return HlsToRgb(src.h, dst.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<true, false>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<false, true>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(src.h, dst.l, dst.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, true, false>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, false, true>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(src.h, dst.l, dst.s));
   }
 #endif
 };
@@ -247,14 +358,13 @@ struct Saturation : ComponentBlend<Saturation> {
     return HlsToRgb(dst.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<false, true>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<true, false>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(dst.h, dst.l, src.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, false, true>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, true, false>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(dst.h, dst.l, src.s));
   }
 #endif
 };
@@ -266,14 +376,13 @@ struct Color : ComponentBlend<Color> {
     return HlsToRgb(src.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<true, true>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<false, false>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(src.h, dst.l, src.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, true, true>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, false, false>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(src.h, dst.l, src.s));
   }
 #endif
 };
@@ -285,14 +394,13 @@ struct Luminance : ComponentBlend<Luminance> {
     return HlsToRgb(dst.h, src.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<false, false>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<true, true>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(dst.h, src.l, dst.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, false, false>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, true, true>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(dst.h, src.l, dst.s));
   }
 #endif
 };
