@@ -86,6 +86,7 @@ struct Sse2 {
   static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
+  static R Sub32(R a, R b) { return _mm_sub_epi32(a, b); }
   static R MulLo16(R a, R b) { return _mm_mullo_epi16(a, b); }
   static R MulHiU16(R a, R b) { return _mm_mulhi_epu16(a, b); }
   static R Max16(R a, R b) { return _mm_max_epi16(a, b); }
@@ -94,6 +95,14 @@ struct Sse2 {
   static R AddsU8(R a, R b) { return _mm_adds_epu8(a, b); }
   static R Eq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
   static R Eq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
+  static R Gt32(R a, R b) { return _mm_cmpgt_epi32(a, b); }
+  // The low 32 bits of each lane's product: SSE2 multiplies the even lanes, then the odd ones.
+  static R MulLo32(R a, R b) {
+    const R even = _mm_mul_epu32(a, b);
+    const R odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+  }
   template <int n>
   static R Srl32(R x) {
     return _mm_srli_epi32(x, n);
@@ -233,6 +242,7 @@ struct Avx2 {
   static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
+  static R Sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
   static R MulLo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
   static R MulHiU16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
   static R Max16(R a, R b) { return _mm256_max_epi16(a, b); }
@@ -241,6 +251,8 @@ struct Avx2 {
   static R AddsU8(R a, R b) { return _mm256_adds_epu8(a, b); }
   static R Eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
   static R Eq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
+  static R Gt32(R a, R b) { return _mm256_cmpgt_epi32(a, b); }
+  static R MulLo32(R a, R b) { return _mm256_mullo_epi32(a, b); }
   template <int n>
   static R Srl32(R x) {
     return _mm256_srli_epi32(x, n);
@@ -422,6 +434,7 @@ struct Avx512 {
   static R Add16(R a, R b) { return _mm512_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm512_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm512_add_epi32(a, b); }
+  static R Sub32(R a, R b) { return _mm512_sub_epi32(a, b); }
   static R MulLo16(R a, R b) { return _mm512_mullo_epi16(a, b); }
   static R MulHiU16(R a, R b) { return _mm512_mulhi_epu16(a, b); }
   static R Max16(R a, R b) { return _mm512_max_epi16(a, b); }
@@ -430,6 +443,8 @@ struct Avx512 {
   static R AddsU8(R a, R b) { return _mm512_adds_epu8(a, b); }
   static R Eq16(R a, R b) { return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b)); }
   static R Eq32(R a, R b) { return _mm512_maskz_set1_epi32(_mm512_cmpeq_epi32_mask(a, b), -1); }
+  static R Gt32(R a, R b) { return _mm512_maskz_set1_epi32(_mm512_cmpgt_epi32_mask(a, b), -1); }
+  static R MulLo32(R a, R b) { return _mm512_mullo_epi32(a, b); }
   template <int n>
   static R Srl32(R x) {
     return _mm512_srli_epi32(x, n);

@@ -5,10 +5,23 @@
 #include <vector>
 
 #include "pixel/common/PixelMath.h"
+#include "pixel/common/RowBands.h"
 #include "pixel/convolve/ConvolveReference.h"
 #include "pixel/convolve/ConvolveRows.h"
 
 namespace convolve {
+
+namespace {
+
+// Lines [first, last) a band, on the row workers (pixel/common/RowBands.h), for passes whose every
+// line reads planes the pass does not write: the bands' bytes are the one thread's.
+template <class Band>
+void InBands(int32_t lines, Band&& band) {
+  constexpr int32_t kMinBandLines = 16;  // fewer lines a thread are not worth the hand-over
+  pixel::RowBands::Get().Run(lines, kMinBandLines, band);
+}
+
+}  // namespace
 
 bool PickChannels(int32_t depth, int32_t selector, const uint8_t* channelOffsets,
                   ChannelPick& pick) {
@@ -307,30 +320,33 @@ void ConvolveCustomKernel(const Plane& padded, const Plane& port, const Convolut
   const int32_t divisor = kernel.custom.divisor;
   const Bytes bytes = BytesOf(pick);
   const int32_t step = bytes.size, w = port.width;
-  const uint8_t* rows[kMaxCustomRows];
   const bool wraps = pick.variant == Variant::kRgb || pick.variant == Variant::kRgba;
   const ConvolveRowFns& fns = ConvolveRows();
-  std::vector<uint8_t> out(wraps ? size_t(w * step) : 0);
-  for (int32_t y = 0; y < port.height; ++y) {
-    for (int32_t r = 0; r < kh; ++r) rows[r] = padded.pixels + (y + r) * padded.stride;
-    uint8_t* d = port.pixels + y * port.stride;
-    if (wraps) {
-      fns.custom16(rows, out.data(), w * step, step, weights, kw, kh, divisor);
-      MergeRow(d, out.data(), w, pick);
-      continue;
+  // Each output row reads the padded copy alone: bands of rows on the row workers.
+  InBands(port.height, [&](int32_t first, int32_t last) {
+    const uint8_t* rows[kMaxCustomRows];
+    std::vector<uint8_t> out(wraps ? size_t(w * step) : 0);
+    for (int32_t y = first; y < last; ++y) {
+      for (int32_t r = 0; r < kh; ++r) rows[r] = padded.pixels + (y + r) * padded.stride;
+      uint8_t* d = port.pixels + y * port.stride;
+      if (wraps) {
+        fns.custom16(rows, out.data(), w * step, step, weights, kw, kh, divisor);
+        MergeRow(d, out.data(), w, pick);
+        continue;
+      }
+      const int32_t o = bytes.offset[0];
+      for (int32_t x = 0; x < w; ++x) {
+        int32_t sum = 0;
+        for (int32_t r = 0; r < kh; ++r)
+          for (int32_t i = 0; i < kw; ++i) {
+            const int32_t k = weights[r * kw + i];
+            if (k != 0) sum += k * rows[r][(x + i) * step + o];
+          }
+        if (divisor > 1) sum /= divisor;
+        d[x * step + o] = Clamp255(sum);
+      }
     }
-    const int32_t o = bytes.offset[0];
-    for (int32_t x = 0; x < w; ++x) {
-      int32_t sum = 0;
-      for (int32_t r = 0; r < kh; ++r)
-        for (int32_t i = 0; i < kw; ++i) {
-          const int32_t k = weights[r * kw + i];
-          if (k != 0) sum += k * rows[r][(x + i) * step + o];
-        }
-      if (divisor > 1) sum /= divisor;
-      d[x * step + o] = Clamp255(sum);
-    }
-  }
+  });
 }
 
 uint8_t BoxStrength(int32_t level) { return uint8_t(int32_t(level * 0.1 * 255)); }
@@ -393,18 +409,21 @@ void ConvolveBox(const Plane& port, const Plane& scratch, const ConvolutionKerne
 
   // Pass one: port rows into scratch (or port columns into scratch when only vertical runs).
   const bool horizontal = hw != 0.0;
+  // Each pass's lines read the other plane alone: bands of them on the row workers.
   if (horizontal) {
-    for (int32_t y = 0; y < area.height; ++y) {
-      uint8_t* d = scratch.pixels + y * scratch.stride;
-      for (int32_t b = 0; b < count; ++b) {
-        const int32_t o = offsets[b];
-        const BoxLine line{port.pixels + (area.top + y) * port.stride + o, size, port.width};
-        BoxPass(line, area.left, area.width, hr, hw,
-                [&](int32_t k, uint8_t v) { store(d + k * size, o, v); });
+    InBands(area.height, [&](int32_t first, int32_t last) {
+      for (int32_t y = first; y < last; ++y) {
+        uint8_t* d = scratch.pixels + y * scratch.stride;
+        for (int32_t b = 0; b < count; ++b) {
+          const int32_t o = offsets[b];
+          const BoxLine line{port.pixels + (area.top + y) * port.stride + o, size, port.width};
+          BoxPass(line, area.left, area.width, hr, hw,
+                  [&](int32_t k, uint8_t v) { store(d + k * size, o, v); });
+        }
+        if (count == 4)
+          for (int32_t k = 0; k < area.width; ++k) raiseAlpha(d + k * size);
       }
-      if (count == 4)
-        for (int32_t k = 0; k < area.width; ++k) raiseAlpha(d + k * size);
-    }
+    });
   }
   if (vw != 0.0) {
     // Reads what pass one wrote (scratch, clamped to the area), or the port itself.
@@ -413,18 +432,20 @@ void ConvolveBox(const Plane& port, const Plane& scratch, const ConvolutionKerne
     const int32_t fromTop = horizontal ? 0 : area.top, fromLeft = horizontal ? 0 : area.left;
     const int32_t limit = horizontal ? scratch.height : port.height;
     const int32_t toTop = horizontal ? area.top : 0, toLeft = horizontal ? area.left : 0;
-    for (int32_t x = 0; x < area.width; ++x) {
-      for (int32_t b = 0; b < count; ++b) {
-        const int32_t o = offsets[b];
-        const BoxLine line{from.pixels + (fromLeft + x) * size + o, from.stride, limit};
-        BoxPass(line, fromTop, area.height, vr, vw, [&](int32_t k, uint8_t v) {
-          store(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size, o, v);
-        });
+    InBands(area.width, [&](int32_t first, int32_t last) {
+      for (int32_t x = first; x < last; ++x) {
+        for (int32_t b = 0; b < count; ++b) {
+          const int32_t o = offsets[b];
+          const BoxLine line{from.pixels + (fromLeft + x) * size + o, from.stride, limit};
+          BoxPass(line, fromTop, area.height, vr, vw, [&](int32_t k, uint8_t v) {
+            store(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size, o, v);
+          });
+        }
+        if (count == 4)
+          for (int32_t k = 0; k < area.height; ++k)
+            raiseAlpha(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size);
       }
-      if (count == 4)
-        for (int32_t k = 0; k < area.height; ++k)
-          raiseAlpha(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size);
-    }
+    });
   }
   if (!horizontal || vw == 0.0)  // one pass ran: its result is in scratch
     for (int32_t y = 0; y < area.height; ++y)

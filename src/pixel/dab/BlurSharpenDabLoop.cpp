@@ -8,8 +8,11 @@
 // it: these loops run pixel by pixel, each pixel's filter after the previous pixel's store. (The
 // tool gives a copy of the frame as the stroke found it as the base, so that overlapping dabs
 // filter the original once.)
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "pixel/common/Lanes.h"
 #include "pixel/dab/DabLoop.h"
 #include "pixel/dab/DabRecord.h"
 #include "pixel/dab/DabRows.h"
@@ -49,6 +52,35 @@ class FilterTipSampler {
     return c >= 255.0f ? 255 : c <= 0.0f ? 0 : uint32_t(c);
   }
 
+  // Whether the frame-to-tip mapping m is a whole shift (u = x + sx, v = y + sy exactly, so that
+  // At reads the texel itself), and the shift.
+  static bool WholeShift(const Matrix3x3d& m, int32_t& sx, int32_t& sy) {
+    auto whole = [](double a) { return a > -1e9 && a < 1e9 && a == double(int64_t(a)); };
+    if (!(m[0].x == 1.0 && m[0].y == 0.0 && m[1].x == 0.0 && m[1].y == 1.0 && whole(m[0].z) &&
+          whole(m[1].z)))
+      return false;
+    sx = int32_t(m[0].z), sy = int32_t(m[1].z);
+    return true;
+  }
+  // At's coverages of the n pixels from column x of row y under a whole shift, one slot each.
+  void RowShifted(int32_t y, int32_t x, int32_t n, int32_t sx, int32_t sy, uint32_t invert,
+                  uint8_t* cover) const {
+    const int64_t v = int64_t(y) + sy, u0 = int64_t(x) + sx;
+    // The slots [from, to) lie over the tip; the rest read 0.
+    int32_t from = 0, to = 0;
+    if (v >= 0 && v < mHeight) {
+      from = int32_t(std::clamp<int64_t>(-u0, 0, n));
+      to = int32_t(std::clamp<int64_t>(mWidth - u0, from, n));
+    }
+    auto put = [&](int32_t i, uint32_t c) {
+      const uint32_t slot = (c ^ invert) * 0x01010101u;
+      std::memcpy(cover + 4 * i, &slot, 4);
+    };
+    for (int32_t i = 0; i < from; ++i) put(i, 0);
+    for (int32_t i = from; i < to; ++i) put(i, Texel(int32_t(u0 + i), int32_t(v)));
+    for (int32_t i = to; i < n; ++i) put(i, 0);
+  }
+
  private:
   uint32_t Texel(int32_t i, int32_t j) const {
     if (i < 0 || i >= mWidth || j < 0 || j >= mHeight) return 0;
@@ -77,6 +109,126 @@ PixelBGRA8 Filtered(const uint8_t* p, int64_t rowBytes, bool sharpen) {
   }
   return f;
 }
+
+#if PIXEL_LANES_SSE2
+// Filtered for the n pixels from p, four at a time in 16-bit lanes: a pixel's nine (or five)
+// neighbours' bytes summed, the blur's sum (at most 9 x 255) divided by 9 as floor(sum 7282 /
+// 2^16), which equals sum / 9 for every such sum (checked below, at compile time), the sharpen's
+// value clamped by the pack. Reads the bytes the scalar reads, no more.
+constexpr bool NinthByMultiplyIsExact() {
+  for (uint32_t sum = 0; sum <= 9 * 255; ++sum)
+    if ((sum * 7282) >> 16 != sum / 9) return false;
+  return true;
+}
+static_assert(NinthByMultiplyIsExact(), "the blur's division by 9");
+
+void FilteredRow(const uint8_t* p, int64_t rowBytes, bool sharpen, int32_t n, PixelBGRA8* out) {
+  using V = pixel::lanes::Sse2;
+  using R = V::R;
+  int32_t x = 0;
+  const R ninth = V::Set16(7282), five = V::Set16(5);
+  for (; x + 4 <= n; x += 4, p += 16) {
+    auto at = [&](int64_t dy, int dx) { return V::Load(p + dy * rowBytes + 4 * dx); };
+    R lo, hi;
+    if (sharpen) {
+      const R c = at(0, 0), u = at(-1, 0), l = at(0, -1), r = at(0, 1), d = at(1, 0);
+      lo = V::MulLo16(V::Lo8(c), five), hi = V::MulLo16(V::Hi8(c), five);
+      for (R v : {u, l, r, d}) lo = V::Sub16(lo, V::Lo8(v)), hi = V::Sub16(hi, V::Hi8(v));
+    } else {
+      lo = V::Zero(), hi = V::Zero();
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const R v = at(dy, dx);
+          lo = V::Add16(lo, V::Lo8(v)), hi = V::Add16(hi, V::Hi8(v));
+        }
+      lo = V::MulHiU16(lo, ninth), hi = V::MulHiU16(hi, ninth);
+    }
+    V::Store(reinterpret_cast<uint8_t*>(out + x), V::PackBytes(lo, hi));
+  }
+  for (; x < n; ++x, p += 4) out[x] = Filtered(p, rowBytes, sharpen);
+}
+#endif
+
+// Whether the pixels the filter reads and those the loop writes (the buffer and the destination)
+// may share bytes: then each pixel filters after the previous one's store.
+bool FilterReadsWhatItWrites(const DabLoopSetup& s, const DabRecord& record, int64_t rows) {
+  const int32_t first = s.firstRow, last = s.bottom - 1;
+  auto span = [&](const DabSurface& surface, const Rect& bounds, int64_t margin, uintptr_t& lo,
+                  uintptr_t& hi) {
+    const uintptr_t a = uintptr_t(s.Row(surface, bounds, s.left, first));
+    const uintptr_t b = uintptr_t(s.Row(surface, bounds, s.left, last));
+    const uintptr_t m = uintptr_t(margin < 0 ? -margin : margin) + 4;
+    lo = std::min(a, b) - (margin != 0 ? m : 0);
+    hi = std::max(a, b) + uintptr_t(s.right - s.left) * 4 + (margin != 0 ? m : 0);
+  };
+  uintptr_t bLo, bHi, dLo, dHi, wLo, wHi;
+  span(record.basePort, s.baseBounds, rows, bLo, bHi);
+  span(record.destPort, s.destBounds, 0, dLo, dHi);
+  span(record.bufferPort, s.bufferBounds, 0, wLo, wHi);
+  return (bLo < dHi && dLo < bHi) || (bLo < wHi && wLo < bHi);
+}
+
+#if PIXEL_LANES_SSE2
+// The reference loop's steps a chunk at a time through the colour dab's rows: the coverage and the
+// filtered colours (alpha byte 0, as the paint row takes them), the paint, blend and store rows,
+// then the alpha toward the filtered pixel's, from the destination alpha the store found.
+template <class Mode>
+void RunStaged(DabRecord& record, const DabLoopSetup& s, const FilterTipSampler& tip, ColourPaint k,
+               int64_t neighbourRows, bool sharpen, bool correctAlpha, DabRowSet set) {
+  const PaintRowFn paintRow = ColourPaintRowFor(set);
+  const BlendRowFn blendRow = ChooseBlendRow<Mode>(set);
+  const StoreRowFn storeRow = StoreRowFor(record.storeKind, set);
+  const DabSurface& mask = record.maskPort;
+  const Matrix3x3d& m = s.inverse;
+  constexpr size_t kSlots = 4 * size_t(kDabChunk + kDabChunkPadding);
+  alignas(64) uint8_t cover[kSlots] = {}, maskInv[kSlots] = {}, paint[kSlots] = {},
+                      weight[kSlots] = {}, colours[kSlots] = {}, destAlpha[kDabChunk] = {};
+  // A whole register past the chunk, for the colours' last register.
+  alignas(16) PixelBGRA8 filtered[kDabChunk + 4] = {};
+  k.colours = colours;
+  const uint32_t invert = record.invertCoverage ? 255 : 0;
+  int32_t shiftX = 0, shiftY = 0;
+  const bool shifted = FilterTipSampler::WholeShift(m, shiftX, shiftY);
+  for (int32_t y = s.firstRow; y < s.bottom; y += s.rowStep) {
+    const double uy = m[0].y * double(y), vy = m[1].y * double(y);
+    for (int32_t x = s.left; x < s.right; x += kDabChunk) {
+      const int32_t n = s.right - x < kDabChunk ? s.right - x : kDabChunk;
+      uint8_t* buffer = s.Row(record.bufferPort, s.bufferBounds, x, y);
+      const uint8_t* base = s.Row(record.basePort, s.baseBounds, x, y);
+      uint8_t* dest = s.Row(record.destPort, s.destBounds, x, y);
+      FilteredRow(base, neighbourRows, sharpen, n, filtered);
+      if (shifted) tip.RowShifted(y, x, n, shiftX, shiftY, invert, cover);
+      for (int32_t i = 0; !shifted && i < n; ++i) {
+        const double xi = double(x + i);
+        const uint32_t c = tip.At((m[0].x * xi + m[0].z) + uy, (m[1].x * xi + m[1].z) + vy);
+        PutSlot(cover + 4 * i, c ^ invert);  // 255 - c, for c <= 255
+      }
+      // The filtered colours with their alpha bytes 0, whole registers (the slots reach past n).
+      using V = pixel::lanes::Sse2;
+      const V::R colourBytes = V::Set32(0x00FFFFFFu);
+      for (int32_t i = 0; i < n; i += 4)
+        V::Store(colours + 4 * i,
+                 V::And(V::Load(reinterpret_cast<const uint8_t*>(filtered + i)), colourBytes));
+      if (correctAlpha)
+        for (int32_t i = 0; i < n; ++i) destAlpha[i] = dest[4 * i + 3];
+      if (mask.Valid()) {
+        const uint8_t* mr = mask.mPixels + int64_t(y) * mask.mRowBytes + x;
+        for (int32_t i = 0; i < n; ++i) PutSlot(maskInv + 4 * i, 255u - mr[i]);
+      }
+      paintRow(buffer, cover, mask.Valid() ? maskInv : nullptr, paint, weight, n, k);
+      if (blendRow) blendRow(paint, base, n);
+      storeRow(paint, base, dest, weight, n);
+      if (correctAlpha)
+        for (int32_t i = 0; i < n; ++i) {
+          const uint32_t w = weight[4 * i], oa = base[4 * i + 3], fa = filtered[i].a;
+          dest[4 * i + 3] = uint8_t(w == 0     ? destAlpha[i]
+                                    : w == 255 ? fa
+                                               : Div255((255 - w) * oa) + Div255(w * fa));
+        }
+    }
+  }
+}
+#endif
 
 uint8_t LumaByteOf(const RGBColor& c) {
   const double v = 0.58 * double(c.red) + 0.31 * double(c.green) + 0.11 * double(c.blue);
@@ -107,6 +259,17 @@ void BlurSharpenDabLoop(DabRecord& record) {
   const PixelStoreFn store = record.storePixel;
   const DabSurface& mask = record.maskPort;
   const int64_t neighbourRows = int64_t(s.stride) * s.rowStep;
+#if PIXEL_LANES_SSE2
+  // Where the base is a frame of its own (the tool's copy), no pixel's filter reads what the dab
+  // writes: the colour dab's stage rows over chunks of pixels, the filter worked ahead.
+  const DabRowSet set = DabRowSetInUse();
+  if (set != DabRowSet::kReference && s.firstRow < s.bottom && s.left < s.right &&
+      !FilterReadsWhatItWrites(s, record, neighbourRows)) {
+    const ColourPaint k = {{0, 0, 0, 0}, op, lumaAlpha || zeroAlpha, zeroAlpha ? uint8_t(0) : luma};
+    RunStaged<Mode>(record, s, tip, k, neighbourRows, sharpen, correctAlpha, set);
+    return;
+  }
+#endif
 
   for (int32_t y = s.firstRow; y < s.bottom; y += s.rowStep) {
     const double uy = m[0].y * double(y), vy = m[1].y * double(y);

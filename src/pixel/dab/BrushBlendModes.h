@@ -3,12 +3,14 @@
 // (the alpha byte is blended like the colour bytes: Normal to Screen) or ColourOnly (x.a = p.a:
 // Difference on, the HLS modes too). Byte-wise modes give Channel(p, o) and, where one exists, a
 // vector form over 16-bit lanes (Vector<V>); the HLS modes give Blend themselves, in floating
-// point, and have no vector form.
+// point, and a vector form of the same operations.
 #pragma once
 
 #include <cstdint>
 
+#include "pixel/common/HlsLanes.h"
 #include "pixel/common/Lanes.h"
+#include "pixel/common/PixelFormats.h"
 #include "pixel/dab/PixelStore.h"
 
 namespace dab {
@@ -250,26 +252,118 @@ inline void HueSextantChannels(double h, double m1, double m2, double e, double&
 }
 PixelBGRA8 HlsToRgb(Hls c, uint8_t alpha);
 
+#if PIXEL_LANES_SSE2
+namespace {
+
+// RgbToHls and HlsToRgb for several pixels at once over the lane sets of pixel/common/HlsLanes.h,
+// every operation the scalar's in the same precision. The six hue formulas are three pairs that
+// are the same expression exactly (1 - (r - g) / d is 1 + (g - r) / d, negation being exact), one
+// per case: blue no greater than red and green, else red at least green, else the rest.
+template <class T>
+struct HlsLanesD {
+  typename T::D h, l, s;
+};
+
+template <class T>
+PIXEL_LANES_INLINE HlsLanesD<T> RgbToHlsL(const pixel::lanes::FractionLanes& f) {
+  using D = typename T::D;
+  const D r = T::ToD(f.r), g = T::ToD(f.g), b = T::ToD(f.b);
+  // max and min pick the same value as the comparisons (no NaN, no negative zero here).
+  const D mx = T::ToD(_mm_max_ps(_mm_max_ps(f.r, f.g), f.b));
+  const D mn = T::ToD(_mm_min_ps(_mm_min_ps(f.r, f.g), f.b));
+  const D sum = T::Add(mx, mn), d = T::Sub(mx, mn);
+  const D grey = T::Eq(d, T::Zero());
+  HlsLanesD<T> c;
+  c.l = T::Mul(sum, T::Set(0.5));  // (mx + mn) / 2, exact either way
+  const D den = T::Select(T::Lt(c.l, T::Set(0.5)), sum, T::Sub(T::Sub(T::Set(2.0), mx), mn));
+  c.s = T::AndNot(grey, T::Div(d, den));
+  const D blueLeast = T::Widen(_mm_and_ps(_mm_cmple_ps(f.b, f.r), _mm_cmple_ps(f.b, f.g)));
+  const D redOverGreen = T::Widen(_mm_cmpge_ps(f.r, f.g));
+  const D base =
+      T::Select(blueLeast, T::Set(1.0), T::Select(redOverGreen, T::Set(5.0), T::Set(3.0)));
+  const D num =
+      T::Select(blueLeast, T::Sub(g, r), T::Select(redOverGreen, T::Sub(r, b), T::Sub(b, g)));
+  c.h = T::AndNot(grey, T::Add(base, T::Div(num, d)));
+  return c;
+}
+
+// m2 and m1 rounded to single precision (s = 0 needs no case: both forms give l there), then the
+// sector walk.
+template <class T>
+PIXEL_LANES_INLINE pixel::lanes::RgbLanes HlsToRgbL(const HlsLanesD<T>& c) {
+  using D = typename T::D;
+  const D m2Lower = T::Mul(c.l, T::Add(T::Set(1.0), c.s));
+  const D m2Upper = T::Sub(T::Add(c.l, c.s), T::Mul(c.l, c.s));
+  const D m2 = T::ToD(T::ToF(T::Select(T::Lt(c.l, T::Set(0.5)), m2Lower, m2Upper)));
+  const D m1 = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), c.l), m2)));
+  return pixel::lanes::SectorBytes<T>(c.h, m1, m2);
+}
+
+}  // namespace
+#endif
+
 template <class Pick>
 struct HlsMode {
   static constexpr bool kColourOnly = true;
-  static constexpr bool kHasVector = false;
+  static constexpr bool kHasVector = true;
   static PixelBGRA8 Blend(PixelBGRA8 p, PixelBGRA8 o) {
     return HlsToRgb(Pick::Take(RgbToHls(p), RgbToHls(o)), p.a);
   }
+#if PIXEL_LANES_SSE2
+  // Widened BGRA pixels: two at SSE2, four at AVX2, AVX-512 by halves; the alpha lanes come back
+  // 0 for the row to replace.
+  template <class V>
+  static PIXEL_LANES_INLINE Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    if constexpr (V::kPixels == 4) {
+      return Lanes<pixel::lanes::Pair>(p, o);
+#if defined(__AVX2__)
+    } else if constexpr (V::kPixels == 8) {
+      return Lanes<pixel::lanes::Four>(p, o);
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+    } else {
+      const __m256i lo =
+          Lanes<pixel::lanes::Four>(_mm512_castsi512_si256(p), _mm512_castsi512_si256(o));
+      const __m256i hi = Lanes<pixel::lanes::Four>(_mm512_extracti64x4_epi64(p, 1),
+                                                   _mm512_extracti64x4_epi64(o, 1));
+      return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+#endif
+#endif
+    }
+  }
+  template <class T, class R>
+  static PIXEL_LANES_INLINE R Lanes(R p, R o) {
+    const HlsLanesD<T> c = Pick::Take(RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(p)),
+                                      RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
+    return pixel::lanes::PackRgbL<T, pixel::Bgra32>(HlsToRgbL<T>(c));
+  }
+#endif
 };
 
+// Each mode's components, from the paint (p) or the base (o); the same for the scalar Hls and
+// the lanes.
 struct Hue : HlsMode<Hue> {
-  static Hls Take(Hls p, Hls o) { return {p.h, o.l, o.s}; }
+  template <class H>
+  static H Take(H p, H o) {
+    return {p.h, o.l, o.s};
+  }
 };
 struct Saturation : HlsMode<Saturation> {
-  static Hls Take(Hls p, Hls o) { return {o.h, o.l, p.s}; }
+  template <class H>
+  static H Take(H p, H o) {
+    return {o.h, o.l, p.s};
+  }
 };
 struct Value : HlsMode<Value> {
-  static Hls Take(Hls p, Hls o) { return {o.h, p.l, o.s}; }
+  template <class H>
+  static H Take(H p, H o) {
+    return {o.h, p.l, o.s};
+  }
 };
 struct Color : HlsMode<Color> {
-  static Hls Take(Hls p, Hls o) { return {p.h, o.l, p.s}; }
+  template <class H>
+  static H Take(H p, H o) {
+    return {p.h, o.l, p.s};
+  }
 };
 
 // The same four modes as the clone-style and dodge/burn loops and the smudge loops compute them:

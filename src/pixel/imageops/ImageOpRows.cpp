@@ -1,9 +1,11 @@
 // The reference and fast rows of the image-operation family and their dispatch table.
 #include "pixel/imageops/ImageOpRows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
+#include "pixel/common/RowBands.h"
 #include "pixel/imageops/ImageOpRowsAvx2.h"
 #include "pixel/imageops/ImageOpWideRows.h"
 
@@ -214,13 +216,42 @@ ImageOpRowFn ImageOpRow(ImageOp op) {
 
 void RunImageOpRows(ImageOp op, const ImageOpPlanes& planes, int32_t first, int32_t count,
                     const ImageOpParams& params) {
+  if (count <= 0) return;
   const ImageOpRowFn row = ImageOpRow(op);
-  for (int32_t y = first; y < first + count; ++y) {
-    const uint8_t* matte =
-        planes.matte ? planes.matte + ptrdiff_t(y) * planes.matteStride : nullptr;
-    row(planes.source + ptrdiff_t(y) * planes.sourceStride,
-        planes.destination + ptrdiff_t(y) * planes.destinationStride, matte, planes.width, params);
+  auto rows = [&](int32_t from, int32_t to) {
+    for (int32_t y = from; y < to; ++y) {
+      const uint8_t* matte =
+          planes.matte ? planes.matte + ptrdiff_t(y) * planes.matteStride : nullptr;
+      row(planes.source + ptrdiff_t(y) * planes.sourceStride,
+          planes.destination + ptrdiff_t(y) * planes.destinationStride, matte, planes.width,
+          params);
+    }
+  };
+  // A row reads its own source and matte row alone, so the rows may go to the row workers unless
+  // the source shares memory with other rows of the destination (a pixel is four bytes at most).
+  auto span = [&](const uint8_t* base, ptrdiff_t stride, uintptr_t& lo, uintptr_t& hi) {
+    const uintptr_t a = uintptr_t(base + ptrdiff_t(first) * stride);
+    const uintptr_t b = uintptr_t(base + ptrdiff_t(first + count - 1) * stride);
+    lo = std::min(a, b), hi = std::max(a, b) + uintptr_t(planes.width) * 4;
+  };
+  uintptr_t sLo, sHi, dLo, dHi;
+  span(planes.source, planes.sourceStride, sLo, sHi);
+  span(planes.destination, planes.destinationStride, dLo, dHi);
+  bool crossRows =
+      sLo < dHi && dLo < sHi &&
+      (planes.source != planes.destination || planes.sourceStride != planes.destinationStride);
+  if (planes.matte != nullptr) {
+    uintptr_t mLo, mHi;
+    span(planes.matte, planes.matteStride, mLo, mHi);
+    crossRows = crossRows || (mLo < dHi && dLo < mHi);
   }
+  if (crossRows || pixel::RowThreads() == 1) {
+    rows(first, first + count);
+    return;
+  }
+  constexpr int32_t kMinBandRows = 16;  // fewer rows a thread are not worth the hand-over
+  pixel::RowBands::Get().Run(count, kMinBandRows,
+                             [&](int32_t a, int32_t b) { rows(first + a, first + b); });
 }
 
 }  // namespace imageops

@@ -22,11 +22,13 @@
 // left out, as the clip carried back by truncation leaves it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "pixel/common/RowBands.h"
 #include "pixel/warp/TransformBlit.h"
 #include "pixel/warp/TransformRules.h"
 #if defined(__SSE2__)
@@ -110,42 +112,79 @@ inline void RowPass(const uint8_t* s, uint8_t* d, const IntegralPlan& p) {
   }
 }
 
+// Whether the bytes the plan reads and those it writes may overlap (a surface
+// drawn onto itself): such a walk stays on one thread, in its order.
+template <class S, class D>
+bool PlanSharesMemory(const IntegralPlan& p) {
+  // The bytes from the first row's start to the last row's end, whichever way the rows go.
+  auto span = [](const uint8_t* first, intptr_t rowStep, int32_t rows, intptr_t rowBytes,
+                 uintptr_t& lo, uintptr_t& hi) {
+    const uintptr_t a = uintptr_t(first), b = uintptr_t(first + intptr_t(rows - 1) * rowStep);
+    lo = std::min(a, b);
+    hi = std::max(a, b) + uintptr_t(rowBytes);
+  };
+  const int32_t dstRows = (p.mRows - 1) * p.mRepeatY + p.mLastRunY;
+  uintptr_t sLo, sHi, dLo, dHi;
+  span(p.mSrc, p.mSrcRowStep, p.mRows, intptr_t(p.mSamples - 1) * p.mSrcPixStep + S::kSize, sLo,
+       sHi);
+  span(p.mDst, p.mDstStride, dstRows, intptr_t(p.mSamples) * p.mRepeatX * D::kSize, dLo, dHi);
+  return sLo < dHi && dLo < sHi;
+}
+
+// The kept source rows [first, last) of the plan, each with its destination
+// rows; every band's rows are its own, so the bands may run on the row workers
+// (pixel/common/RowBands.h) unless the plan reads what it writes.
+template <class S, class D, class Band>
+void PlanBands(const IntegralPlan& p, Band&& band) {
+  constexpr int32_t kMinBandRows = 16;  // destination rows; fewer are not worth the hand-over
+  if (p.mRows <= 1 || pixel::RowThreads() == 1 || PlanSharesMemory<S, D>(p)) {
+    band(0, p.mRows);
+    return;
+  }
+  const int32_t minRows = std::max(1, kMinBandRows / std::max(1, p.mRepeatY));
+  pixel::RowBands::Get().Run(p.mRows, minRows, band);
+}
+
 template <class Rule, class S, class D, int kRepeat>
 void WalkRows(const IntegralPlan& p) {
-  const uint8_t* s = p.mSrc;
-  uint8_t* d = p.mDst;
   const size_t copied = size_t(p.mSamples) * D::kSize;  // the narrowing row, rounded up
-  for (int32_t r = 0; r < p.mRows; ++r) {
-    const int32_t rows = r + 1 == p.mRows ? p.mLastRunY : p.mRepeatY;
-    if (p.mNarrowing) {
-      RowPass<Rule, S, D, kRepeat>(s, d, p);
-      for (int32_t k = 1; k < rows; ++k) std::memcpy(d + k * p.mDstStride, d, copied);
-      d += rows * p.mDstStride;
-    } else {
-      for (int32_t k = 0; k < rows; ++k) {
+  PlanBands<S, D>(p, [&](int32_t first, int32_t last) {
+    const uint8_t* s = p.mSrc + intptr_t(first) * p.mSrcRowStep;
+    uint8_t* d = p.mDst + intptr_t(first) * p.mRepeatY * p.mDstStride;
+    for (int32_t r = first; r < last; ++r) {
+      const int32_t rows = r + 1 == p.mRows ? p.mLastRunY : p.mRepeatY;
+      if (p.mNarrowing) {
         RowPass<Rule, S, D, kRepeat>(s, d, p);
-        d += p.mDstStride;
+        for (int32_t k = 1; k < rows; ++k) std::memcpy(d + k * p.mDstStride, d, copied);
+        d += rows * p.mDstStride;
+      } else {
+        for (int32_t k = 0; k < rows; ++k) {
+          RowPass<Rule, S, D, kRepeat>(s, d, p);
+          d += p.mDstStride;
+        }
       }
+      s += p.mSrcRowStep;
     }
-    s += p.mSrcRowStep;
-  }
+  });
 }
 
 // The copy between equal formats at a horizontal ratio of 1: each kept row as
 // one block.
 template <class D>
 void CopyRows(const IntegralPlan& p) {
-  const uint8_t* s = p.mSrc;
-  uint8_t* d = p.mDst;
   const size_t bytes = size_t(p.mSamples) * D::kSize;
-  for (int32_t r = 0; r < p.mRows; ++r) {
-    const int32_t rows = r + 1 == p.mRows ? p.mLastRunY : p.mRepeatY;
-    for (int32_t k = 0; k < rows; ++k) {
-      std::memmove(d, s, bytes);  // a surface may be copied onto itself
-      d += p.mDstStride;
+  PlanBands<D, D>(p, [&](int32_t first, int32_t last) {
+    const uint8_t* s = p.mSrc + intptr_t(first) * p.mSrcRowStep;
+    uint8_t* d = p.mDst + intptr_t(first) * p.mRepeatY * p.mDstStride;
+    for (int32_t r = first; r < last; ++r) {
+      const int32_t rows = r + 1 == p.mRows ? p.mLastRunY : p.mRepeatY;
+      for (int32_t k = 0; k < rows; ++k) {
+        std::memmove(d, s, bytes);  // a surface may be copied onto itself
+        d += p.mDstStride;
+      }
+      s += p.mSrcRowStep;
     }
-    s += p.mSrcRowStep;
-  }
+  });
 }
 
 template <class Rule, class S, class D>

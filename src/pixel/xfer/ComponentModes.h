@@ -9,6 +9,7 @@
 // whole step can land one below it (Hue of (200, 100, 50) over (40, 80, 120) gives blue 39).
 #pragma once
 
+#include "pixel/common/HlsLanes.h"
 #include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
@@ -83,140 +84,109 @@ inline Px HlsToRgb(double h, float l, double s) {
 // Internal linkage: a copy compiled into an AVX file never stands in for the plain one.
 namespace {
 
-// The conversions above for two pixels at once, every operation the same IEEE operation in the
-// same precision, so the bytes are the scalar's: singles in lanes 0 and 1 of a __m128, doubles in
-// a __m128d. Branches become masks; lanes a mask discards may hold NaN from a division by zero.
-struct HlsPairV {
-  __m128d h;
-  __m128 l;
-  __m128d s;
+// The conversions above for several pixels at once over the lane sets of pixel/common/HlsLanes.h.
+using pixel::lanes::FractionLanes;
+using pixel::lanes::FractionsV;
+using pixel::lanes::PackRgbL;
+using pixel::lanes::PackRgbV;
+using pixel::lanes::Pair;
+using pixel::lanes::RgbLanes;
+using pixel::lanes::SectorBytes;
+#if defined(__AVX2__)
+using pixel::lanes::Four;
+#endif
+
+template <class T>
+struct HlsLanes {
+  typename T::D h;
+  typename T::F l;
+  typename T::D s;
 };
 
-// A single-lane mask widened to the double lanes.
-inline __m128d WidenMaskV(__m128 m) { return _mm_castps_pd(_mm_unpacklo_ps(m, m)); }
-
-inline __m128d SelectPdV(__m128d mask, __m128d yes, __m128d no) {
-  return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-}
-inline __m128 SelectPsV(__m128 mask, __m128 yes, __m128 no) {
-  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
-}
-
-template <bool kWantHue, bool kWantSaturation>
-inline HlsPairV RgbToHlsV(__m128 r, __m128 g, __m128 b) {
+template <class T, bool kWantHue, bool kWantSaturation>
+PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
+  using D = typename T::D;
   // max and min pick the same value as the comparisons (no NaN, no negative zero here).
   const __m128 mx = _mm_max_ps(_mm_max_ps(r, g), b);
   const __m128 mn = _mm_min_ps(_mm_min_ps(r, g), b);
-  const __m128d mxd = _mm_cvtps_pd(mx), mnd = _mm_cvtps_pd(mn);
-  HlsPairV out;
-  const __m128 sum = _mm_cvtpd_ps(_mm_add_pd(mxd, mnd));
+  const D mxd = T::ToD(mx), mnd = T::ToD(mn);
+  HlsLanes<T> out;
+  const __m128 sum = T::ToF(T::Add(mxd, mnd));
   out.l = _mm_mul_ps(sum, _mm_set1_ps(0.5f));
-  const __m128d d = _mm_sub_pd(mxd, mnd);
-  const __m128d grey = _mm_cmpeq_pd(d, _mm_setzero_pd());
-  out.h = _mm_setzero_pd();
-  out.s = _mm_setzero_pd();
+  const D d = T::Sub(mxd, mnd);
+  const D grey = T::Eq(d, T::Zero());
+  out.h = T::Zero();
+  out.s = T::Zero();
   if (kWantHue) {
     const __m128 minIsR = _mm_and_ps(_mm_cmplt_ps(r, g), _mm_cmplt_ps(r, b));
     const __m128 minIsG = _mm_andnot_ps(minIsR, _mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmplt_ps(g, b)));
-    const __m128d isR = WidenMaskV(minIsR), isG = WidenMaskV(minIsG);
-    const __m128d rd = _mm_cvtps_pd(r), gd = _mm_cvtps_pd(g), bd = _mm_cvtps_pd(b);
-    const __m128d base =
-        SelectPdV(isR, _mm_set1_pd(3.0), SelectPdV(isG, _mm_set1_pd(5.0), _mm_set1_pd(1.0)));
-    const __m128d num =
-        SelectPdV(isR, _mm_sub_pd(bd, gd), SelectPdV(isG, _mm_sub_pd(rd, bd), _mm_sub_pd(gd, rd)));
-    out.h = _mm_andnot_pd(grey, _mm_add_pd(base, _mm_div_pd(num, d)));
+    const D isR = T::Widen(minIsR), isG = T::Widen(minIsG);
+    const D rd = T::ToD(r), gd = T::ToD(g), bd = T::ToD(b);
+    const D base = T::Select(isR, T::Set(3.0), T::Select(isG, T::Set(5.0), T::Set(1.0)));
+    const D num = T::Select(isR, T::Sub(bd, gd), T::Select(isG, T::Sub(rd, bd), T::Sub(gd, rd)));
+    out.h = T::AndNot(grey, T::Add(base, T::Div(num, d)));
   }
   if (kWantSaturation) {
-    const __m128d sumd = _mm_cvtps_pd(sum);
-    const __m128d lower = WidenMaskV(_mm_cmplt_ps(out.l, _mm_set1_ps(0.5f)));
-    const __m128d den = SelectPdV(lower, sumd, _mm_sub_pd(_mm_set1_pd(2.0), sumd));
-    out.s = _mm_andnot_pd(grey, _mm_div_pd(d, den));
+    const D sumd = T::ToD(sum);
+    const D lower = T::Widen(_mm_cmplt_ps(out.l, _mm_set1_ps(0.5f)));
+    const D den = T::Select(lower, sumd, T::Sub(T::Set(2.0), sumd));
+    out.s = T::AndNot(grey, T::Div(d, den));
   }
   return out;
 }
 
-// The two pixels' bytes of one channel, as 32-bit integers in lanes 0 and 1.
-struct RgbPairV {
-  __m128i r, g, b;
-};
-
-inline RgbPairV HlsToRgbV(__m128d h, __m128 l, __m128d s) {
-  const __m128d ld = _mm_cvtps_pd(l);
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d lower = WidenMaskV(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
-  const __m128d m2Lower = _mm_mul_pd(ld, _mm_add_pd(one, s));
-  const __m128d m2Upper = _mm_sub_pd(_mm_add_pd(ld, s), _mm_mul_pd(ld, s));
-  const __m128 m2 = _mm_cvtpd_ps(SelectPdV(lower, m2Lower, m2Upper));
-  const __m128d hi = _mm_cvtps_pd(m2);
-  const __m128 m1 = _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(2.0), ld), hi));
-  const __m128d lo = _mm_cvtps_pd(m1);
-  const __m128d w = _mm_sub_pd(hi, lo);
-  // The sectors nest (h > 5 implies h > 4 ...), so selecting in order leaves each lane its own.
-  __m128d offset = _mm_setzero_pd(), sign = one;
-  __m128d gt[5];
-  for (int i = 0; i < 5; ++i) gt[i] = _mm_cmpgt_pd(h, _mm_set1_pd(double(i + 1)));
-  for (int i = 0; i < 5; ++i) {
-    offset = SelectPdV(gt[i], _mm_set1_pd(kHlsSectors[i + 1].offset), offset);
-    sign = SelectPdV(gt[i], _mm_set1_pd(kHlsSectors[i + 1].sign), sign);
-  }
-  const __m128d ramp = _mm_add_pd(lo, _mm_mul_pd(w, _mm_add_pd(offset, _mm_mul_pd(sign, h))));
-  auto pick = [&](uint8_t which) { return which == 0 ? hi : which == 1 ? lo : ramp; };
-  __m128d r = pick(kHlsSectors[0].r), g = pick(kHlsSectors[0].g), b = pick(kHlsSectors[0].b);
-  for (int i = 0; i < 5; ++i) {
-    const HlsSector& sector = kHlsSectors[i + 1];
-    r = SelectPdV(gt[i], pick(sector.r), r);
-    g = SelectPdV(gt[i], pick(sector.g), g);
-    b = SelectPdV(gt[i], pick(sector.b), b);
-  }
-  const __m128d k255 = _mm_set1_pd(255.0);
-  return {_mm_cvttpd_epi32(_mm_mul_pd(r, k255)), _mm_cvttpd_epi32(_mm_mul_pd(g, k255)),
-          _mm_cvttpd_epi32(_mm_mul_pd(b, k255))};
+// m2 and m1 rounded to single precision where HlsToRgb rounds them, then the sector walk.
+template <class T>
+PIXEL_LANES_INLINE RgbLanes HlsToRgbL(typename T::D h, __m128 l, typename T::D s) {
+  using D = typename T::D;
+  const D ld = T::ToD(l);
+  const D one = T::Set(1.0);
+  const D lower = T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
+  const D m2Lower = T::Mul(ld, T::Add(one, s));
+  const D m2Upper = T::Sub(T::Add(ld, s), T::Mul(ld, s));
+  const D hi = T::ToD(T::ToF(T::Select(lower, m2Lower, m2Upper)));
+  const D lo = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), ld), hi)));
+  return SectorBytes<T>(h, lo, hi);
 }
 
-// The colour fractions of two pixels held in F's lane order (16-bit lanes, pixel 1 from lane 4).
-struct FractionPairV {
-  __m128 r, g, b;
-};
-
-template <class F>
-inline FractionPairV FractionsV(__m128i x) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i p0 = _mm_unpacklo_epi16(x, zero), p1 = _mm_unpackhi_epi16(x, zero);
-  const __m128i c01 = _mm_unpacklo_epi32(p0, p1),
-                c23 = _mm_unpackhi_epi32(p0, p1);  // channel pairs
-  auto channel = [&](int lane) {
-    const __m128i pair = lane == 0   ? c01
-                         : lane == 1 ? _mm_srli_si128(c01, 8)
-                         : lane == 2 ? c23
-                                     : _mm_srli_si128(c23, 8);
-    return _mm_mul_ps(_mm_cvtepi32_ps(pair), _mm_set1_ps(kUnitByte));
-  };
-  return {channel(F::kR), channel(F::kG), channel(F::kB)};
+// The SSE2 pair's names, which the exhaustive tests call.
+using HlsPairV = HlsLanes<Pair>;
+using RgbPairV = RgbLanes;
+template <bool kWantHue, bool kWantSaturation>
+inline HlsPairV RgbToHlsV(__m128 r, __m128 g, __m128 b) {
+  return RgbToHlsL<Pair, kWantHue, kWantSaturation>(r, g, b);
 }
-
-// Bytes of two pixels back into F's lane order; the alpha lanes are 0.
-template <class F>
-inline __m128i PackRgbV(const RgbPairV& c) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i r = _mm_slli_epi64(_mm_unpacklo_epi32(c.r, zero), 16 * F::kR);
-  const __m128i g = _mm_slli_epi64(_mm_unpacklo_epi32(c.g, zero), 16 * F::kG);
-  const __m128i b = _mm_slli_epi64(_mm_unpacklo_epi32(c.b, zero), 16 * F::kB);
-  return _mm_or_si128(_mm_or_si128(r, g), b);
-}
+inline RgbPairV HlsToRgbV(__m128d h, __m128 l, __m128d s) { return HlsToRgbL<Pair>(h, l, s); }
 
 }  // namespace
 
 #endif
 
-// The four component modes: their vector rule is written for two pixels of 128 bits (Quarter), and
-// wider registers run it on each quarter.
+// The four component modes: their vector rule is written once over a lane set and the register
+// of widened pixels it reads (Rule::Lanes): two pixels of 128 bits at SSE2, four of 256 at AVX2
+// and above (AVX-512 runs each half).
 template <class Rule>
 struct ComponentBlend : StraightBlend<Rule> {
 #if PIXEL_LANES_SSE2
   template <class V, class F>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
-    return V::ByQuarter(s, d,
-                        [](__m128i s, __m128i d) { return Rule::template Quarter<V, F>(s, d); });
+  static PIXEL_LANES_INLINE Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
+    if constexpr (V::kPixels == 4) {
+      return V::ByQuarter(s, d, [](__m128i s, __m128i d) PIXEL_LANES_INLINE_LAMBDA {
+        return Rule::template Lanes<Pair, F>(s, d);
+      });
+#if defined(__AVX2__)
+    } else if constexpr (V::kPixels == 8) {
+      return Rule::template Lanes<Four, F>(s, d);
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+    } else {
+      const __m256i lo =
+          Rule::template Lanes<Four, F>(_mm512_castsi512_si256(s), _mm512_castsi512_si256(d));
+      const __m256i hi = Rule::template Lanes<Four, F>(_mm512_extracti64x4_epi64(s, 1),
+                                                       _mm512_extracti64x4_epi64(d, 1));
+      return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+#endif
+#endif
+    }
   }
 #endif
 };
@@ -228,14 +198,13 @@ struct Hue : ComponentBlend<Hue> {
     return HlsToRgb(src.h, dst.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<true, false>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<false, true>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(src.h, dst.l, dst.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, true, false>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, false, true>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(src.h, dst.l, dst.s));
   }
 #endif
 };
@@ -247,14 +216,13 @@ struct Saturation : ComponentBlend<Saturation> {
     return HlsToRgb(dst.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<false, true>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<true, false>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(dst.h, dst.l, src.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, false, true>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, true, false>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(dst.h, dst.l, src.s));
   }
 #endif
 };
@@ -266,14 +234,13 @@ struct Color : ComponentBlend<Color> {
     return HlsToRgb(src.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<true, true>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<false, false>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(src.h, dst.l, src.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, true, true>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, false, false>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(src.h, dst.l, src.s));
   }
 #endif
 };
@@ -285,14 +252,13 @@ struct Luminance : ComponentBlend<Luminance> {
     return HlsToRgb(dst.h, src.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
-  // is its own.
-  template <class V, class F>
-  static __m128i Quarter(__m128i s, __m128i d) {
-    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsPairV src = RgbToHlsV<false, false>(sf.r, sf.g, sf.b);
-    const HlsPairV dst = RgbToHlsV<true, true>(df.r, df.g, df.b);
-    return PackRgbV<F>(HlsToRgbV(dst.h, src.l, dst.s));
+  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsLanes<T> src = RgbToHlsL<T, false, false>(sf.r, sf.g, sf.b);
+    const HlsLanes<T> dst = RgbToHlsL<T, true, true>(df.r, df.g, df.b);
+    return PackRgbL<T, F>(HlsToRgbL<T>(dst.h, src.l, dst.s));
   }
 #endif
 };

@@ -5,7 +5,8 @@
 // sorted by their alpha bytes: a transparent source keeps the destination; an opaque source under a
 // plain blend at full opacity is the source with alpha 255; an opaque destination reduces both
 // frames to a mix without a division. Only what is left divides, by the one division of Lanes.h.
-// Normal and Add run rows of their own (XferWideRows.h); Rows<V> picks.
+// Normal and Add run rows of their own (XferWideRows.h), Dissolve and Alpha Add too
+// (XferPixelRows.h); Rows<V> picks.
 //
 // Everything here has internal linkage (see Lanes.h).
 #pragma once
@@ -16,6 +17,7 @@
 #include "pixel/common/Lanes.h"
 #include "pixel/xfer/BasicModes.h"
 #include "pixel/xfer/XferFrames.h"
+#include "pixel/xfer/XferPixelRows.h"
 #include "pixel/xfer/XferWideRows.h"
 
 namespace xfer {
@@ -327,7 +329,8 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
   return x;
 }
 
-// The whole registers of a row of any mode at width V: Normal's and Add's own rows, the blend row
+// The whole registers of a row of any mode at width V: Normal's, Add's, Dissolve's and Alpha Add's
+// own rows, the blend row
 // where the rule has a vector form, none otherwise.
 template <class V, class Rule, class Src, class Dst>
 int32_t Rows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
@@ -335,6 +338,10 @@ int32_t Rows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
     return NormalRows<V, Src, Dst>(s, d, width, p);
   } else if constexpr (std::is_same_v<Rule, Add>) {
     return AddRows<V, Src, Dst>(s, d, width, p);
+  } else if constexpr (std::is_same_v<Rule, Dissolve>) {
+    return DissolveRows<V, Src, Dst>(s, d, width, p);
+  } else if constexpr (std::is_same_v<Rule, CompositeAlphaAdd>) {
+    return AlphaAddRows<V, Src, Dst>(s, d, width, p);
   } else if constexpr (kHasVector<Rule, Dst>) {
     return BlendRows<V, Rule, Src, Dst>(s, d, width, p);
   } else {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "pixel/xfer/BasicModes.h"
+#include "pixel/xfer/StencilModes.h"
 #include "pixel/xfer/TransferModeComposite.h"
 #include "pixel/xfer/XferFrames.h"
 #include "pixel/xfer/XferRowsWide.h"
@@ -49,10 +50,12 @@ inline int32_t AlignmentHead(const uint8_t* d, int32_t width) {
   return width - head < kMin ? 0 : head;
 }
 
-// Whether the mode has vector rows: Normal and Add their own, the blend modes with a vector form.
+// Whether the mode has vector rows: Normal, Add, Dissolve and Alpha Add their own, the blend modes
+// with a vector form.
 template <class Rule, class Dst>
 constexpr bool kHasWideRows =
-    std::is_same_v<Rule, Normal> || std::is_same_v<Rule, Add> || wide::kHasVector<Rule, Dst>;
+    std::is_same_v<Rule, Normal> || std::is_same_v<Rule, Add> || std::is_same_v<Rule, Dissolve> ||
+    std::is_same_v<Rule, CompositeAlphaAdd> || wide::kHasVector<Rule, Dst>;
 
 // Each width's row: the wide body between a head that aligns the destination and a tail, both
 // through the next narrower row and finally the scalar rule.

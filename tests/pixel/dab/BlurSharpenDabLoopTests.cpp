@@ -1,6 +1,7 @@
 // The blur/sharpen loop: the filters, the rectangle kept inside the frame, the field rows, the
 // alpha correction and the filter working in place.
 #include "platform/classlib/LException.h"
+#include "tests/pixel/dab/DabSweepSupport.h"
 #include "tests/pixel/dab/DabTestSupport.h"
 
 namespace dab {
@@ -125,6 +126,60 @@ TEST(BlurSharpenDabLoop, SingularMatrixTouchesNothing) {
   f.record.dabMatrix = Translation(2, 2);
   f.record.blendMode = 13;
   EXPECT_THROW(BlurSharpenDabDispatch(f.record), LException);
+}
+
+// The stage rows over a base of its own (the filter worked ahead in registers) give the bytes of
+// the pixel-by-pixel loop: random frames, tips, masks and placements, blur and sharpen, both field
+// modes, three modes, the paint channels and flags that choose the store and the alpha, rows
+// wider than a chunk, at every row set against the reference.
+TEST(BlurSharpenDabLoop, StageRowsEqualTheReference) {
+  constexpr uint32_t kMasks[] = {0x000000FFu, 0x00000000u, 0xFFFFFF00u, 0xFFFF00FFu, 0x12345678u};
+  uint32_t seed = 0xB1A00000u;
+  auto run = [&](uint32_t s, int width, bool sharpen, BrushBlendMode mode, DabRowSet set) {
+    SweepRandom rng(s);
+    const int frameWidth = width + 6;
+    DabScene scene(MakeRect(0, 0, frameWidth, 9), MakeRect(0, 0, width, 5), 4 * int(s % 3));
+    for (TestSurface* f : {&scene.dest, &scene.base, &scene.buffer})
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < frameWidth; ++x) f->Set(x, y, rng.Pixel());
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < width; ++x) scene.tip.At(x, y)[0] = rng.Byte();
+    if (s % 3 == 0) {
+      scene.UseMask();
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < frameWidth; ++x) scene.mask.At(x, y)[0] = rng.Byte();
+    }
+    DabRecord& r = scene.record;
+    r.dabMatrix = Translation(1.0 + (s % 4) * 0.25, 2.0 + (s % 4 == 0 ? 0.0 : (s % 5) * 0.125));
+    r.toolMode = sharpen ? 1 : 0;
+    r.blendMode = mode;
+    const uint32_t flags = rng.Next();
+    r.fieldMode = int32_t(flags % 3);
+    r.alphaCompositing = (flags & 8) != 0;
+    r.paintsAlpha = (flags & 16) != 0;
+    r.preserveTransparency = (flags & 32) != 0;
+    r.invertCoverage = (flags & 64) != 0;
+    r.protectMask = kMasks[(flags >> 8) % 5];
+    r.opacity = (s % 7) / 6.0;
+    SetDabRowSet(set);
+    BlurSharpenDabDispatch(r);
+    SetDabRowSet(DabRowSet::kAvx512);
+    EXPECT_TRUE(scene.dest.CanariesIntact() && scene.buffer.CanariesIntact());
+    std::vector<uint8_t> bytes = scene.dest.Bytes();
+    bytes.insert(bytes.end(), scene.buffer.Bytes().begin(), scene.buffer.Bytes().end());
+    return bytes;
+  };
+  for (DabRowSet set : {DabRowSet::kSse2, DabRowSet::kAvx512})
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 131, 260})
+      for (bool sharpen : {false, true})
+        for (BrushBlendMode mode : {kBrushNormal, kBrushMultiply, kBrushHue})
+          for (int repeat = 0; repeat < 6; ++repeat) {
+            ++seed;
+            EXPECT_EQ(run(seed, width, sharpen, mode, set),
+                      run(seed, width, sharpen, mode, DabRowSet::kReference))
+                << "width " << width << (sharpen ? " sharpen" : " blur") << " mode " << mode
+                << " seed " << seed;
+          }
 }
 
 }  // namespace

@@ -34,9 +34,19 @@ namespace {
 using namespace dab;
 using namespace dab::bench;
 
-enum class Family { kColour, kPencil, kBlur, kDodgeBurn, kSourceBgra, kSourceArgb, kSmudge };
-const char* const kFamilyNames[] = {"ColorDab",       "PencilDab",      "BlurDab",  "DodgeBurnDab",
-                                    "SourceDab/BGRA", "SourceDab/ARGB", "SmudgeDab"};
+enum class Family {
+  kColour,
+  kPencil,
+  kBlur,
+  kDodgeBurn,
+  kSourceBgra,
+  kSourceArgb,
+  kSmudge,
+  kBlurOnCopy
+};
+const char* const kFamilyNames[] = {"ColorDab",     "PencilDab",      "BlurDab",
+                                    "DodgeBurnDab", "SourceDab/BGRA", "SourceDab/ARGB",
+                                    "SmudgeDab",    "BlurDab/OnCopy"};
 
 // A rising curve for the dodge/burn runs: about twice the input at the dark end.
 const uint8_t* DodgeTable() {
@@ -73,14 +83,15 @@ void BM_Dab(benchmark::State& state, Family family, BrushBlendMode mode, PixelSt
     r.sampleMatrix.SetIdentity();
     r.sampleMatrix.PreTranslate(1, 0);
   }
-  if (family == Family::kBlur) r.basePort = r.destPort;  // the blur filters the frame in place
-  const DabLoopFn loop = family == Family::kColour      ? ColorDabLoopFor(mode)
-                         : family == Family::kPencil    ? PencilDabLoopFor(mode)
-                         : family == Family::kBlur      ? BlurSharpenDabLoopFor(mode)
-                         : family == Family::kDodgeBurn ? DodgeBurnDabLoopFor(mode)
-                         : family == Family::kSmudge
-                             ? SmudgeDabLoopFor(mode, true)
-                             : SourceDabLoopFor(mode, family == Family::kSourceBgra);
+  // The blur filters the frame in place, or (as the stroke engine gives it) the frame's copy.
+  if (family == Family::kBlur) r.basePort = r.destPort;
+  const DabLoopFn loop =
+      family == Family::kColour                                  ? ColorDabLoopFor(mode)
+      : family == Family::kPencil                                ? PencilDabLoopFor(mode)
+      : family == Family::kBlur || family == Family::kBlurOnCopy ? BlurSharpenDabLoopFor(mode)
+      : family == Family::kDodgeBurn                             ? DodgeBurnDabLoopFor(mode)
+      : family == Family::kSmudge                                ? SmudgeDabLoopFor(mode, true)
+                                  : SourceDabLoopFor(mode, family == Family::kSourceBgra);
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(dest.data(), Frame().data(), kBytes);
@@ -142,6 +153,7 @@ std::vector<DabRun> Runs() {
     runs.push_back({f, kBrushNormal, PixelStore::kMixRgb, 0.0});
   }
   runs.push_back({Family::kPencil, kBrushMultiply, PixelStore::kOverRgb, 0.0});
+  runs.push_back({Family::kBlurOnCopy, kBrushNormal, PixelStore::kOverRgb, 0.0});
   return runs;
 }
 
