@@ -9,6 +9,8 @@
 #include "anim/actions/ParameterActions.h"
 #include "base/PStrings.h"
 #include "base/undo/UndoCommander.h"
+#include "comp/CompLayer.h"
+#include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/PluginCustomUI.h"
@@ -99,6 +101,23 @@ bool HasStandardRow(const KeyframedParameter& parameter) {
   }
 }
 
+bool SelectEffectFromPalette(CompEffectNode& node, bool add) {
+  bool changed = !node.IsSelected();
+  node.SetSelected(true);
+  NodeGraph* graph = node.GetNodeGraph();
+  if (graph == nullptr || add) return changed;
+  for (SInt32 i = 0; i < graph->GetLayerCount(); ++i) {
+    CompLayer& layer = graph->GetLayer(i);
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      auto* other = dynamic_cast<LayerEffectNode*>(&layer.GetEffect(e));
+      if (other == nullptr || other == &node || !other->IsSelected()) continue;
+      other->SetSelected(false);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 // ---- EffectTitleRow --------------------------------------------------------------------------
 
 EffectTitleRow::EffectTitleRow(const SPaneInfo& info, CompEffectNode& node)
@@ -110,6 +129,14 @@ void EffectTitleRow::ListenToMessage(MessageT message, void*) {
   if (message != msg_ParameterDying) return;
   if (auto* palette = dynamic_cast<AEPluginCustomUIView*>(GetSuperView()))
     palette->NoteEffectGoing();
+}
+
+void EffectTitleRow::ClickSelf(const SMouseDownEvent& down) {
+  if (auto* palette = dynamic_cast<AEPluginCustomUIView*>(GetSuperView());
+      palette && palette->IsEffectGoing())
+    return;
+  SelectEffectFromPalette(mNode, (down.macEvent.modifiers & shiftKey) != 0);
+  Refresh();
 }
 
 void EffectTitleRow::DrawSelf() {
@@ -375,6 +402,7 @@ void EffectParamRow::Track(Point start, const std::function<void(Point)>& follow
 
 void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
   if (AEPluginCustomUIView* palette = Palette(); palette && palette->IsEffectGoing()) return;
+  SelectEffectFromPalette(mNode, (down.macEvent.modifiers & shiftKey) != 0);
   if (!TakesEdits()) return;
   const Rect f = GetFrameRect();
   const Point at = down.whereWindow;

@@ -35,6 +35,11 @@ PF_ParamIndex LinkedHorizontalOf(CompEffectNode& node, PF_ParamIndex index, cons
 // Whether the parameter gets a host-drawn row (the kinds above, with UI attributes).
 bool HasStandardRow(const KeyframedParameter& parameter);
 
+// A press on any of an effect's rows selects the effect, alone among its composition's effects
+// (with `add`, beside the selected ones); the composition window then shows its point controls and
+// the timeline its row selected. Layers keep their selection. True when the selection changed.
+bool SelectEffectFromPalette(CompEffectNode& node, bool add);
+
 // It notes its effect going (its parameters dying) for the palette, as the other rows do.
 class EffectTitleRow : public LPane, public LListener {
  public:
@@ -42,6 +47,7 @@ class EffectTitleRow : public LPane, public LListener {
   EffectTitleRow(const SPaneInfo& info, CompEffectNode& node);
   CompEffectNode& GetNode() const { return mNode; }
   void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
  private:

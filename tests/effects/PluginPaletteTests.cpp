@@ -580,6 +580,65 @@ TEST_F(PaletteFixture, ASliderRowFollowsADragAlongItsTrackAsOneUndoStep) {
   EXPECT_EQ(gain.GetValueText(), "3");
 }
 
+// A press on any of an effect's rows selects that effect alone among the composition's effects
+// (the composition window shows its point controls then), Shift adds it; the layers keep their
+// selection and the palette keeps its rows, named after the effect pressed.
+TEST_F(PaletteFixture, APressOnAnEffectsRowsSelectsItAloneAndShiftAddsIt) {
+  CompEffectNode& a = AddPad("A");
+  CompEffectNode& b = AddPad("B");
+  CompLayer& first = *layer;
+  layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  CompEffectNode& c = AddPad("C");
+  first.SetSelected(true);
+  PluginPaletteManager manager;
+  manager.SetWindow(window);
+  manager.SetComposition(&graph);
+  a.SetSelected(true);
+  c.SetSelected(true);
+  manager.Sync();
+  ASSERT_EQ(manager.GetShownLayer(), layer) << "the top layer's selected effect";
+  b.SetSelected(true);
+  c.SetSelected(false);
+  manager.Sync();
+  ASSERT_EQ(view->GetEffects(), (std::vector<CompEffectNode*>{&a, &b}));
+  // Rows per effect: its band, Amount, Pad, Badge, Note, Gain.
+  const auto row = [&](size_t i) { return view->GetSubPanes().at(i); };
+  const auto press = [&](LPane* pane, UInt16 modifiers) {
+    const Rect f = pane->GetFrameRect();
+    ScriptedMouse mouse({{SInt16(f.left + 4), SInt16(f.top + 4), 0}});
+    pane->ClickSelf(Down(SInt16(f.left + 4), SInt16(f.top + 4), modifiers));
+  };
+  const auto selected = [&] {
+    return std::vector<bool>{a.IsSelected(), b.IsSelected(), c.IsSelected()};
+  };
+  c.SetSelected(true);
+  const struct {
+    size_t row;
+    UInt16 modifiers;
+    std::vector<bool> after;
+  } cases[] = {
+      {6, 0, {false, true, false}},        // B's band: B alone, C of the other layer too
+      {1, shiftKey, {true, true, false}},  // A's Amount row with Shift: beside B
+      {11, 0, {false, true, false}},       // B's Gain row (its name): B alone again
+      {2, 0, {true, false, false}},        // A's drawn Pad row
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.row);
+    LPane* pane = row(k.row);
+    if (auto* container = dynamic_cast<AECustomParamContainer*>(pane))
+      pane = container->GetTitleView();
+    press(pane, k.modifiers);
+    EXPECT_EQ(selected(), k.after);
+    EXPECT_TRUE(first.IsSelected()) << "the layers keep their selection";
+    EXPECT_FALSE(layer->IsSelected());
+  }
+  manager.Sync();
+  EXPECT_EQ(view->GetEffects(), (std::vector<CompEffectNode*>{&a, &b})) << "the same rows";
+  Str255 t;
+  window->GetDescriptor(t);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t + 1), t[0]), "A");
+}
+
 // The saved state names the effect shown (its layer's first) by its and its layer's ids; applied
 // to a palette that shows nothing yet it shows that layer's effects again (none when the effect
 // went), and the window's visibility.
