@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "anim/LinkedParameters.h"
 #include "anim/ParameterUIAttributes.h"
@@ -14,6 +16,7 @@
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/PluginCustomUI.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/ColorPicker.h"
@@ -70,6 +73,44 @@ std::string NameOf(const KeyframedParameter& parameter) {
 SInt32 KindOf(const KeyframedParameter* parameter) {
   const ParameterUIAttributes* ui = parameter ? parameter->GetUIAttributes() : nullptr;
   return ui ? ui->GetControlKind() : -1;
+}
+
+// The field a row's number is typed into: Return or Enter takes the text, Escape leaves it; the
+// keyboard going elsewhere (a press outside) takes it too.
+class EffectValueField : public LEditText {
+ public:
+  EffectValueField(const SPaneInfo& info, LCommander* super, ConstStr255Param text,
+                   EffectParamRow& row)
+      : LEditText(info, super, text, 40, 0, false, nullptr), mRow(row) {}
+  bool HandleKeyPress(const EventRecord& event) override {
+    const UInt16 character = UInt16(event.message & 0xFF);
+    if ((event.message & 0xFFFF0000u) == 0 && (event.message & 0xFF00) == 0) {
+      if (character == 13 || character == 3) {
+        mRow.CloseValueField(true);
+        return true;
+      }
+      if (character == 27) {
+        mRow.CloseValueField(false);
+        return true;
+      }
+    }
+    return LEditText::HandleKeyPress(event);
+  }
+
+ protected:
+  void DontBeTarget() override {
+    LEditText::DontBeTarget();
+    mRow.CloseValueField(true, false);
+  }
+
+ private:
+  EffectParamRow& mRow;
+};
+
+std::string FieldText(const LEditText& field) {
+  Str255 text;
+  field.GetDescriptor(text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
 }  // namespace
@@ -175,7 +216,12 @@ EffectParamRow::EffectParamRow(const SPaneInfo& info, CompEffectNode& node, PF_P
   }
 }
 
-EffectParamRow::~EffectParamRow() = default;
+EffectParamRow::~EffectParamRow() {
+  if (mField == nullptr) return;
+  mFieldOpen = false;
+  if (mField->IsTarget()) LCommander::SwitchTarget(mField->GetSuperCommander());
+  delete mField;
+}
 
 SInt32 EffectParamRow::GetControlKind() const { return KindOf(&mParameter); }
 
@@ -260,6 +306,142 @@ bool EffectParamRow::SetDimensionNow(SInt32 dimension, double value) {
   mParameter.SetValue(*next, t);
   if (ownStep) PostUndoAction(mEdit.release());
   Changed();
+  return true;
+}
+
+bool EffectParamRow::TakesTyping() const {
+  switch (GetControlKind()) {
+    case kFixedSliderControl:
+    case kIntegerSliderControl:
+    case kLockedPairControl:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Rect EffectParamRow::GetValueRect() const {
+  const Rect f = GetFrameRect();
+  const SInt16 width =
+      GetControlKind() == kLockedPairControl ? SInt16(2 * kValueWidth) : kValueWidth;
+  return Rect{SInt16(f.top + 2), SInt16(f.left + kControlLeft), SInt16(f.bottom - 2),
+              SInt16(f.left + kControlLeft + width - 4)};
+}
+
+bool EffectParamRow::CommitValueText(const std::string& text) {
+  const Time t = Now();
+  const ParameterUIAttributes* ui = mParameter.GetUIAttributes();
+  std::unique_ptr<ParameterValue> next = mParameter.GetValueAt(t).Clone();
+  if (const auto* whole = dynamic_cast<const IntegerSliderUIAttributes*>(ui)) {
+    const SInt32 lo = SInt32(whole->GetMinimum(0)), hi = SInt32(whole->GetMaximum(0));
+    // As "%d" reads it, but a number past 32 bits saturates.
+    char* end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str()) return false;
+    next = std::make_unique<LongParameterValue>(SInt32(std::clamp<long long>(number, lo, hi)));
+  } else if (const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(ui)) {
+    double number = 0;
+    if (std::sscanf(text.c_str(), "%lf", &number) != 1 || std::isnan(number)) return false;
+    if ((fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0) number /= 100;
+    const double lo = std::trunc(fixed->GetMinimum(0) * 65536.0);
+    const double hi = std::trunc(fixed->GetMaximum(0) * 65536.0);
+    next = std::make_unique<FixedParameterValue>(
+        Fixed(std::clamp(std::trunc(number * 65536.0), lo, hi)));
+  } else if (const auto* pair = dynamic_cast<const FixedSliderLockedPairUIAttributes*>(ui)) {
+    double x = 0, y = 0;
+    const int read = std::sscanf(text.c_str(), "%lf , %lf", &x, &y);
+    if (read < 1 || std::isnan(x) || (read == 2 && std::isnan(y))) return false;
+    if (read == 1) {
+      // The other number follows in ratio while the pair is locked.
+      pair->SetDisplayValue(0, *next, x, &mParameter);
+    } else {
+      next->SetDimension(0, pair->FromDisplayUnits(0, x, &mParameter));
+      next->SetDimension(1, pair->FromDisplayUnits(1, y, &mParameter));
+    }
+    for (SInt32 d = 0; d < 2; ++d)
+      next->SetDimension(
+          d, std::clamp(next->GetDimension(d), pair->GetMinimum(d), pair->GetMaximum(d)));
+  } else {
+    return false;
+  }
+  if (mParameter.GetValueAt(t).IsEqual(*next)) return false;
+  auto action = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(*next, t);
+  PostUndoAction(action.release());
+  Changed();
+  Refresh();
+  return true;
+}
+
+LEditText* EffectParamRow::GetValueField() const { return mFieldOpen ? mField : nullptr; }
+
+void EffectParamRow::OpenValueField() {
+  LView* palette = GetSuperView();
+  if (palette == nullptr || !TakesTyping() || !TakesEdits()) return;
+  Str255 text;
+  StdStringToPStr(GetValueText(), text);
+  if (mField == nullptr) {
+    const Rect value = GetValueRect();
+    const Rect within = palette->GetFrameRect();
+    SPaneInfo info;
+    info.width = SInt16(value.right - value.left);
+    info.height = SInt16(value.bottom - value.top);
+    info.left = value.left - within.left;
+    info.top = value.top - within.top;
+    info.superView = palette;
+    mField = new EffectValueField(info, GetWindow(), text, *this);
+  } else {
+    mField->SetDescriptor(text);
+    mField->Show();
+  }
+  mFieldOpen = true;
+  LCommander::SwitchTarget(mField);
+  mField->SelectAll();
+}
+
+void EffectParamRow::CloseValueField(bool take, bool handBack) {
+  if (!mFieldOpen || mField == nullptr) return;
+  mFieldOpen = false;
+  const std::string text = FieldText(*mField);
+  if (handBack && mField->IsTarget()) LCommander::SwitchTarget(mField->GetSuperCommander());
+  mField->Hide();
+  if (take) CommitValueText(text);
+  Refresh();
+}
+
+std::vector<std::string> EffectParamRow::GetLayerItems() const {
+  std::vector<std::string> items{"None"};
+  if (const NodeGraph* graph = mNode.GetNodeGraph())
+    for (SInt32 i = graph->GetLayerCount() - 1; i >= 0; --i)
+      items.push_back(graph->GetLayer(i).GetName());
+  return items;
+}
+
+bool EffectParamRow::ChooseLayerItem(SInt32 item) {
+  const NodeGraph* graph = mNode.GetNodeGraph();
+  if (graph == nullptr || GetControlKind() != kLayerControl || item < 1 ||
+      item > graph->GetLayerCount() + 1)
+    return false;
+  const Time t = Now();
+  // The reference keeps its own id; one bound to another composition starts afresh.
+  LayerRef ref;
+  if (const auto* now = dynamic_cast<const LayerParameterValue*>(&mParameter.GetValueAt(t));
+      now != nullptr && (!now->GetLayerRef().IsBound() ||
+                         now->GetLayerRef().GetCompositionID() == graph->GetGraphID()))
+    ref = now->GetLayerRef();
+  if (item == 1)
+    ref.Clear();
+  else
+    ref.SetLayer(graph->GetGraphID(),
+                 graph->GetLayer(graph->GetLayerCount() + 1 - item).GetObjectID());
+  const LayerParameterValue next(ref);
+  if (mParameter.GetValueAt(t).IsEqual(next)) return false;
+  const bool ownStep = mEdit == nullptr;
+  if (ownStep) mEdit = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(next, t);
+  PostUndoAction(mEdit.release());
+  Changed();
+  Refresh();
   return true;
 }
 
@@ -415,7 +597,11 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
     case kFixedSliderControl:
     case kIntegerSliderControl: {
       const Rect track = GetTrackRect();
-      if (at.h < track.left - 4) break;
+      if (at.h < track.left - 4) {
+        mEdit.reset();
+        OpenValueField();
+        return;
+      }
       Track(at, [&](Point p) { changed = SetDimensionNow(0, SliderValueAt(p.h)) || changed; });
       break;
     }
@@ -455,6 +641,14 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
       ChoosePopupItem(down);
       changed = mEdit == nullptr;
       break;
+    case kLayerControl:
+      ChooseLayerFromMenu(down);
+      changed = mEdit == nullptr;
+      break;
+    case kLockedPairControl:
+      mEdit.reset();
+      OpenValueField();
+      return;
     case kColorControl:
       PickColor();
       changed = mEdit == nullptr;
@@ -490,6 +684,30 @@ void EffectParamRow::ChoosePopupItem(const SMouseDownEvent& down) {
   mParameter.SetValue(next, Now());
   PostUndoAction(mEdit.release());
   Changed();
+}
+
+void EffectParamRow::ChooseLayerFromMenu(const SMouseDownEvent& down) {
+  ContextMenuTracker* tracker = GetContextMenuTracker();
+  const NodeGraph* graph = mNode.GetNodeGraph();
+  if (tracker == nullptr || graph == nullptr) return;
+  SInt32 current = 1;
+  if (const auto* now = dynamic_cast<const LayerParameterValue*>(&ValueNow());
+      now != nullptr && !now->GetLayerRef().IsNull() &&
+      now->GetLayerRef().GetCompositionID() == graph->GetGraphID()) {
+    const SInt32 index = graph->GetLayerIndex(now->GetLayerRef().GetLayerID());
+    if (index >= 0) current = graph->GetLayerCount() + 1 - index;
+  }
+  SContextMenu menu;
+  const std::vector<std::string> items = GetLayerItems();
+  for (size_t i = 0; i < items.size(); ++i) {
+    SContextMenu::Item item;
+    item.command = CommandT(i + 1);
+    item.text = items[i];
+    item.checked = SInt32(i + 1) == current;
+    menu.items.push_back(item);
+  }
+  const CommandT chosen = tracker->Track(menu, down.macEvent.where);
+  if (chosen >= 1) ChooseLayerItem(SInt32(chosen));
 }
 
 void EffectParamRow::PickColor() {

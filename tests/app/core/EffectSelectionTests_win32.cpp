@@ -4,8 +4,9 @@
 // by a click on its timeline row shows its control only (effect-points-timeline.png), and
 // dragging it moves its point; the first selected by a click on its band in the Effects Controls
 // shows its control only (effect-points-palette.png) and is dragged in turn. The saved project
-// holds both moves, each on its own effect. The tests run on a 1024 x 768 Wine desktop of their
-// own.
+// holds both moves, each on its own effect. In the Effects Controls a number is typed into a row
+// and a layer chosen from a row's menu (effect-controls-*.png). The tests run on a 1024 x 768 Wine
+// desktop of their own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -123,8 +124,9 @@ bool PlaceEffect(CompLayer& layer, std::unique_ptr<CompEffectNode> node, const c
 // Opacity Slope's "Ramp Edge Point" and Pixel Shove's "Offset" as written, per cent of the layer.
 constexpr double kSlopeX = 25, kSlopeY = 50, kShoveX = 50, kShoveY = 50;
 
-// An 80 x 60 red layer in the middle of a 200 x 150 composition, with the two effects on it.
-bool WriteProject(const std::string& name) {
+// An 80 x 60 red layer in the middle of a 200 x 150 composition, with the two effects on it; with
+// `layers`, two layers of the clip instead, "Back" and above it "Front" with Pixel Shove alone.
+bool WriteProject(const std::string& name, bool layers = false) {
   SetGWorldBudgetForTesting(64u << 20);
   const std::string folder = WorkFolder();
   RawFootageHeader header;
@@ -156,12 +158,23 @@ bool WriteProject(const std::string& name) {
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
   SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
   project->AddComposition(composition);
-  const bool slope =
-      PlaceEffect(layer, MakeEffect("Opacityslope", "GMBX Opacity Slope", "Opacity Slope"),
-                  "Ramp Edge Point", kSlopeX, kSlopeY);
-  const bool shove = PlaceEffect(layer, MakeEffect("Pixelshove", "GMBX Pixel Push", "Pixel Shove"),
-                                 "Offset", kShoveX, kShoveY);
-  const bool bound = slope && shove;
+  bool bound = true;
+  if (layers) {
+    layer.SetName("Back");
+    CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&source));
+    front.SetName("Front");
+    SetLayerPosition(front, 100, 75, graph.GetCurrentTime());
+    bound = PlaceEffect(front, MakeEffect("Pixelshove", "GMBX Pixel Push", "Pixel Shove"), "Offset",
+                        kShoveX, kShoveY);
+  } else {
+    const bool slope =
+        PlaceEffect(layer, MakeEffect("Opacityslope", "GMBX Opacity Slope", "Opacity Slope"),
+                    "Ramp Edge Point", kSlopeX, kSlopeY);
+    const bool shove =
+        PlaceEffect(layer, MakeEffect("Pixelshove", "GMBX Pixel Push", "Pixel Shove"), "Offset",
+                    kShoveX, kShoveY);
+    bound = slope && shove;
+  }
   FSMakeFSSpecFromPath((folder + "\\" + name).c_str(), &saved);
   doc->SetFileSpec(saved);
   doc->DoSave();
@@ -341,8 +354,10 @@ CompLayer* SavedLayer(const std::string& name) {
     return nullptr;
   }
   CorvaxCompGraph* composition = gSaved->GetProject()->GetFirstComposition();
-  if (composition == nullptr || composition->GetNodeGraph().GetLayerCount() != 1) return nullptr;
-  return &composition->GetNodeGraph().GetLayer(0);
+  if (composition == nullptr || composition->GetNodeGraph().GetLayerCount() < 1) return nullptr;
+  // The top layer.
+  NodeGraph& graph = composition->GetNodeGraph();
+  return &graph.GetLayer(graph.GetLayerCount() - 1);
 }
 
 // A saved point parameter of the saved layer's effect, per cent of the layer; (-1, -1) when none.
@@ -466,6 +481,91 @@ TEST(EffectSelection, OnlyTheSelectedEffectShowsItsPointControlAndItsDragMovesTh
   EXPECT_NEAR(slopeY, kSlopeY - 8 * 100.0 / 60, 1.67);
   EXPECT_NEAR(shoveX, kShoveX + 10 * 1.25, 1.25) << "Pixel Shove's point";
   EXPECT_NEAR(shoveY, kShoveY + 6 * 100.0 / 60, 1.67);
+  gSaved.reset();  // while the plug-ins it holds are loaded
+}
+
+// Pixel Shove's rows below its band: Map Layer, Map Interpretation, Map Behavior, Scale.
+constexpr int kMapLayerRow = 1, kScaleRow = 4;
+
+// The Effects Controls of a layer's Pixel Shove: "1.5" typed into its Scale's number after a press
+// on it and Return (effect-controls-typed.png), and Back chosen from the menu of its Map Layer row
+// with the keys (effect-controls-layer.png). The saved project holds both.
+TEST(EffectControls, ANumberTypedAndALayerChosenInTheRowsAreTheEffectsValues) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteProject("typed.cpj", true));
+  Session session;
+  session.Start("typed.cpj");
+  if (HasFatalFailure()) return;
+  // The top layer selected by a click on its row's name, then Windows > Effects Controls.
+  session.Activate(session.timeline);
+  const POINT layerRow = session.Row(CLayerItem::kNameInset + 10, 1);
+  HWND palette = nullptr;
+  for (int attempt = 0; attempt < 3 && palette == nullptr; ++attempt) {
+    ClickAt(layerRow);
+    WaitForProgramIdle(session.vistrel, 5000);
+    palette = session.OpenPalette("Pixel Shove");
+  }
+  ASSERT_NE(palette, nullptr) << "no Effects Controls for the selected layer";
+  WaitForSettledScreen(ClientOnScreen(palette));
+  const std::vector<LONG> bands = BandTops(palette);
+  ASSERT_EQ(bands.size(), 1u) << "a title band for the one effect";
+  const LONG left = ClientOnScreen(palette).left;
+  const auto rowMiddle = [&](int row) {
+    return bands[0] + row * EffectParamRow::kHeight + EffectParamRow::kHeight / 2;
+  };
+
+  // A press on Scale's number opens the field over it, the number selected: typed over.
+  const POINT scale{left + EffectParamRow::kControlLeft + 12, rowMiddle(kScaleRow)};
+  const auto fieldShows = [&] {
+    for (HWND edit : VisibleChildren(palette, "Edit"))
+      if (IsWindowVisible(edit)) return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < 3 && !fieldShows(); ++attempt) {
+    ClickAt(scale);
+    WaitUntil(fieldShows, 3000);
+  }
+  ASSERT_TRUE(fieldShows()) << "a press on the number opened no field";
+  TypeText("1.5");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(WaitUntil([&] { return !fieldShows(); }, 5000)) << "Return left the field open";
+  WaitForProgramIdle(session.vistrel, 5000);
+  Shot(session.frame, "effect-controls-typed.png");
+
+  // Map Layer's menu: None, Front, Back; the third taken with the keys.
+  const POINT map{left + EffectParamRow::kControlLeft + 20, rowMiddle(kMapLayerRow)};
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    ClickAt(map);
+    if (WaitFor([] { return FrontPopup(); }, 3000) == nullptr) continue;
+    for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    chosen = WaitUntil([] { return FrontPopup() == nullptr; }, 3000);
+  }
+  EXPECT_TRUE(chosen) << "the Map Layer row showed no menu";
+  WaitForProgramIdle(session.vistrel, 5000);
+  Shot(session.frame, "effect-controls-layer.png");
+  session.SaveAndQuit("typed.cpj");
+  if (HasFatalFailure()) return;
+
+  CompLayer* front = SavedLayer("typed.cpj");
+  ASSERT_NE(front, nullptr);
+  ASSERT_EQ(front->GetEffectCount(), 1);
+  auto* shove = dynamic_cast<CompEffectNode*>(&front->GetEffect(0));
+  ASSERT_NE(shove, nullptr);
+  KeyframedParameter* scaleParameter = NamedParameter(*shove, "Scale");
+  KeyframedParameter* mapParameter = NamedParameter(*shove, "Map Layer");
+  ASSERT_NE(scaleParameter, nullptr);
+  ASSERT_NE(mapParameter, nullptr);
+  EXPECT_DOUBLE_EQ(scaleParameter->GetValueAt(Time()).GetDimension(0), 1.5) << "the typed Scale";
+  const auto* ref = dynamic_cast<const LayerParameterValue*>(&mapParameter->GetValueAt(Time()));
+  ASSERT_NE(ref, nullptr);
+  const NodeGraph& graph = gSaved->GetProject()->GetFirstComposition()->GetNodeGraph();
+  const CompLayer* mapped = graph.FindLayerByID(ref->GetLayerRef().GetLayerID());
+  ASSERT_NE(mapped, nullptr) << "Map Layer refers to no layer";
+  EXPECT_EQ(mapped->GetName(), "Back");
+  gSaved.reset();  // while the plug-ins it holds are loaded
 }
 
 }  // namespace
