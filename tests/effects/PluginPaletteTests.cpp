@@ -787,6 +787,60 @@ TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   SetContextMenuTracker(nullptr);
 }
 
+// Rows taller than the height the window may take: the window keeps to it, a scroll bar beside
+// the rows moves them by lines, pages and its thumb within their height; new rows start at the
+// top, and rows that fit need no bar.
+TEST_F(PaletteFixture, RowsTallerThanTheScreenScrollInAWindowThatFitsIt) {
+  CompEffectNode& a = AddPad("A");
+  AddPad("B");
+  AddPad("C");
+  PluginPaletteManager manager;
+  manager.SetWindow(window);
+  manager.SetMaxHeight(200);
+  manager.SetComposition(&graph);
+  layer->SetSelected(true);
+  manager.Sync();
+  constexpr SInt16 kEffectHeight = 18 + 18 + (18 + 30) + (18 + 10) + 18 + 18;
+  EXPECT_EQ(window->GetHeight(), 200);
+  EXPECT_EQ(window->GetWidth(), EffectParamRow::kWidth + PluginPaletteManager::kScrollBarWidth);
+  LScrollBar* bar = manager.GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetFrameRect().left, EffectParamRow::kWidth);
+  EXPECT_EQ(bar->GetHeight(), 200 - PluginPaletteManager::kTitleExtra);
+  const SInt32 most = 3 * kEffectHeight - (200 - PluginPaletteManager::kTitleExtra);
+  EXPECT_EQ(bar->GetMaxValue(), most);
+  window->Show();
+  LPane* first = view->GetSubPanes().at(0);
+  const auto track = [&](SInt16 part, SInt32 value = 0) {
+    SScrollTrack t{bar, part, value};
+    manager.ListenToMessage(msg_ScrollTrack, &t);
+    return first->GetFrameRect().top;
+  };
+  EXPECT_EQ(track(21), -PluginPaletteManager::kScrollLine) << "a line down";
+  EXPECT_EQ(track(20), 0) << "a line up";
+  EXPECT_EQ(track(20), 0) << "no further than the top";
+  EXPECT_EQ(track(23),
+            -(200 - PluginPaletteManager::kTitleExtra - PluginPaletteManager::kScrollLine))
+      << "a page down";
+  EXPECT_EQ(track(129, 10000), -most) << "the thumb, held to the end";
+  EXPECT_EQ(manager.GetScrolled(), most);
+  EXPECT_EQ(bar->GetValue(), most);
+
+  // Another layer's rows, that fit: from the top, without the bar.
+  layer->SetSelected(false);
+  layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  CompEffectNode& d = AddPad("D");
+  d.SetSelected(true);
+  manager.Sync();
+  ASSERT_EQ(view->GetEffects(), (std::vector<CompEffectNode*>{&d}));
+  EXPECT_EQ(manager.GetScrolled(), 0);
+  EXPECT_EQ(view->GetSubPanes().at(0)->GetFrameRect().top, 0);
+  EXPECT_EQ(manager.GetScrollBar(), nullptr);
+  EXPECT_EQ(window->GetHeight(), kEffectHeight + PluginPaletteManager::kTitleExtra);
+  EXPECT_EQ(window->GetWidth(), EffectParamRow::kWidth);
+  (void)a;
+}
+
 // The saved state names the effect shown (its layer's first) by its and its layer's ids; applied
 // to a palette that shows nothing yet it shows that layer's effects again (none when the effect
 // went), and the window's visibility.

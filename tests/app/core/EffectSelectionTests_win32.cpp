@@ -125,8 +125,9 @@ bool PlaceEffect(CompLayer& layer, std::unique_ptr<CompEffectNode> node, const c
 constexpr double kSlopeX = 25, kSlopeY = 50, kShoveX = 50, kShoveY = 50;
 
 // An 80 x 60 red layer in the middle of a 200 x 150 composition, with the two effects on it; with
-// `layers`, two layers of the clip instead, "Back" and above it "Front" with Pixel Shove alone.
-bool WriteProject(const std::string& name, bool layers = false) {
+// `layers`, two layers of the clip instead, "Back" and above it "Front" with Pixel Shove alone;
+// with `shoves`, one layer with that many Pixel Shoves.
+bool WriteProject(const std::string& name, bool layers = false, int shoves = 0) {
   SetGWorldBudgetForTesting(64u << 20);
   const std::string folder = WorkFolder();
   RawFootageHeader header;
@@ -159,7 +160,12 @@ bool WriteProject(const std::string& name, bool layers = false) {
   SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
   project->AddComposition(composition);
   bool bound = true;
-  if (layers) {
+  if (shoves > 0) {
+    for (int i = 0; i < shoves; ++i)
+      bound = PlaceEffect(layer, MakeEffect("Pixelshove", "GMBX Pixel Push", "Pixel Shove"),
+                          "Offset", kShoveX, kShoveY) &&
+              bound;
+  } else if (layers) {
     layer.SetName("Back");
     CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&source));
     front.SetName("Front");
@@ -566,6 +572,52 @@ TEST(EffectControls, ANumberTypedAndALayerChosenInTheRowsAreTheEffectsValues) {
   ASSERT_NE(mapped, nullptr) << "Map Layer refers to no layer";
   EXPECT_EQ(mapped->GetName(), "Back");
   gSaved.reset();  // while the plug-ins it holds are loaded
+}
+
+// Six effects whose rows are taller than the screen: the Effects Controls keep to the screen with
+// a scroll bar; a press on its down arrow brings the rows up (effect-controls-scrolled.png).
+TEST(EffectControls, RowsTallerThanTheScreenScroll) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  ASSERT_TRUE(WriteProject("tall.cpj", false, 6));
+  Session session;
+  session.Start("tall.cpj");
+  if (HasFatalFailure()) return;
+  session.Activate(session.timeline);
+  const POINT layerRow = session.Row(CLayerItem::kNameInset + 10, 1);
+  HWND palette = nullptr;
+  for (int attempt = 0; attempt < 3 && palette == nullptr; ++attempt) {
+    ClickAt(layerRow);
+    WaitForProgramIdle(session.vistrel, 5000);
+    palette = session.OpenPalette("Pixel Shove");
+  }
+  ASSERT_NE(palette, nullptr) << "no Effects Controls for the selected layer";
+  WaitForSettledScreen(ClientOnScreen(palette));
+  RECT outer{};
+  GetWindowRect(palette, &outer);
+  EXPECT_GE(outer.top, 0) << "the palette's top is off the screen";
+  EXPECT_LE(outer.bottom, GetSystemMetrics(SM_CYSCREEN)) << "the palette reaches past the screen";
+  const std::vector<HWND> bars = VisibleChildren(palette, "ScrollBar");
+  ASSERT_EQ(bars.size(), 1u) << "no scroll bar beside the rows";
+  const std::vector<LONG> before = BandTops(palette);
+  ASSERT_FALSE(before.empty());
+  RECT bar{};
+  GetWindowRect(bars[0], &bar);
+  const POINT down{(bar.left + bar.right) / 2, bar.bottom - 6};
+  for (int attempt = 0; attempt < 3 && BandTops(palette) == before; ++attempt) {
+    for (int i = 0; i < 4; ++i) ClickAt(down);
+    WaitForProgramIdle(session.vistrel, 5000);
+    WaitForSettledScreen(ClientOnScreen(palette));
+  }
+  Shot(session.frame, "effect-controls-scrolled.png");
+  const std::vector<LONG> after = BandTops(palette);
+  ASSERT_GE(before.size(), 2u);
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(after, before) << "the rows did not move";
+  // The second effect's band is the first shown once the rows moved up past the first's.
+  EXPECT_LT(after[0], before[1]) << "the rows did not move up";
+  EXPECT_GT(after[0], before[0]);
+  EXPECT_EQ(QuitAnsweringNo(session.vistrel, session.frame, 1), 0u);
 }
 
 }  // namespace
