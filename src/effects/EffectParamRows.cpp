@@ -314,7 +314,11 @@ bool EffectParamRow::TakesTyping() const {
     case kFixedSliderControl:
     case kIntegerSliderControl:
     case kLockedPairControl:
+    case kAngleControl:
       return true;
+    case kPointControl:
+      // A point is typed in pixels of its frame.
+      return mNode.GetNodeGraph() != nullptr && mNode.GetLayer() != nullptr;
     default:
       return false;
   }
@@ -322,8 +326,10 @@ bool EffectParamRow::TakesTyping() const {
 
 Rect EffectParamRow::GetValueRect() const {
   const Rect f = GetFrameRect();
-  const SInt16 width =
-      GetControlKind() == kLockedPairControl ? SInt16(2 * kValueWidth) : kValueWidth;
+  const SInt32 kind = GetControlKind();
+  const SInt16 width = kind == kFixedSliderControl || kind == kIntegerSliderControl
+                           ? kValueWidth
+                           : SInt16(2 * kValueWidth);
   return Rect{SInt16(f.top + 2), SInt16(f.left + kControlLeft), SInt16(f.bottom - 2),
               SInt16(f.left + kControlLeft + width - 4)};
 }
@@ -361,6 +367,37 @@ bool EffectParamRow::CommitValueText(const std::string& text) {
     for (SInt32 d = 0; d < 2; ++d)
       next->SetDimension(
           d, std::clamp(next->GetDimension(d), pair->GetMinimum(d), pair->GetMaximum(d)));
+  } else if (GetControlKind() == kAngleControl) {
+    // "<revolutions>x <degrees>" as the row shows it, or degrees alone.
+    SInt32 revolutions = 0;
+    double degrees = 0;
+    if (std::sscanf(text.c_str(), "%d x %lf", &revolutions, &degrees) != 2) {
+      if (std::sscanf(text.c_str(), "%lf", &degrees) != 1) return false;
+      revolutions = 0;
+    }
+    double angle = 360.0 * revolutions + (revolutions < 0 ? -std::fabs(degrees) : degrees);
+    if (std::isnan(angle)) return false;
+    if (ui != nullptr && ui->HasLimits())
+      angle = std::clamp(angle, ui->GetMinimum(0), ui->GetMaximum(0));
+    angle = std::clamp(angle, -32767.0, 32767.0);  // within a 16.16 word
+    next->SetDimension(0, angle);
+  } else if (GetControlKind() == kPointControl && TakesTyping()) {
+    // "x, y" in pixels, or x alone (y kept).
+    const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(&mParameter.GetValueAt(t));
+    if (now == nullptr) return false;
+    Point2D<float> pixels{now->x, now->y};
+    PointParameterToPixels(mParameter, pixels);
+    double x = 0, y = pixels.y;
+    const int read = std::sscanf(text.c_str(), "%lf , %lf", &x, &y);
+    if (read < 1 || std::isnan(x) || std::isnan(y)) return false;
+    pixels = Point2D<float>{float(std::clamp(x, -1e30, 1e30)), float(std::clamp(y, -1e30, 1e30))};
+    PointParameterFromPixels(mParameter, pixels);
+    double px = pixels.x, py = pixels.y;
+    if (ui != nullptr && ui->HasLimits()) {
+      px = std::clamp(px, ui->GetMinimum(0), ui->GetMaximum(0));
+      py = std::clamp(py, ui->GetMinimum(1), ui->GetMaximum(1));
+    }
+    next = std::make_unique<Point2DFloatParameterValue>(float(px), float(py));
   } else {
     return false;
   }
@@ -608,6 +645,12 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
     case kAngleControl: {
       const double from = ValueNow().GetDimension(0);
       Track(at, [&](Point p) { changed = SetDimensionNow(0, from + (p.h - at.h)) || changed; });
+      // A press without a drag is for typing.
+      if (!changed) {
+        mEdit.reset();
+        OpenValueField();
+        return;
+      }
       break;
     }
     case kPointControl: {
@@ -626,6 +669,11 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
         changed = true;
         Changed();
       });
+      if (!changed) {
+        mEdit.reset();
+        OpenValueField();
+        return;
+      }
       break;
     }
     case kCheckboxControl: {

@@ -6,9 +6,10 @@
 // and picker. Each edit is one undo step (a key at the frame while the parameter is animated), and
 // the composition's windows are told after every change, also during a drag.
 //
-// A press on the number of a slider, a whole number or a locked pair opens a field over it to type
-// the value (Return or a press elsewhere takes it, Escape leaves it); a layer row opens a menu of
-// "None" and the composition's layers, the top one first.
+// A press on the number of a slider, a whole number or a locked pair, or on an angle or a point
+// without a drag, opens a field over it to type the value (Return or a press elsewhere takes it,
+// Escape leaves it); a layer row opens a menu of "None" and the composition's layers, the top one
+// first.
 //
 // In an effect with a "Link Vertical" checkbox that is on, a row whose name holds "Vertical" and
 // that has a "Horizontal" partner shows the partner's value greyed and takes no edits: the
@@ -99,8 +100,9 @@ class EffectParamRow : public LPane, public LListener {
   Rect GetValueRect() const;
   // The typed text as the value at the current time, read as the timeline's fields read it: a
   // whole number, a decimal (in percent for a percentage), a locked pair's "x, y" or its first
-  // alone (the other kept in ratio while locked); held within the valid range. One undo step;
-  // true when the value changed.
+  // alone (the other kept in ratio while locked), an angle's "<revolutions>x <degrees>" or
+  // degrees alone, a point's "x, y" in pixels or x alone; held within the valid range. One undo
+  // step; true when the value changed.
   bool CommitValueText(const std::string& text);
   // The field open over the number; null while none is. Closing it takes its text (or not).
   LEditText* GetValueField() const;

@@ -161,7 +161,7 @@ PF_Err PF_CALL LinkEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, 
 }
 
 // Typed numbers and a chosen layer: "Count" (a whole number from 0 to 100), "Mix" (a percentage,
-// stored from 0 to 1), "Map" (a layer) and "Where" (a point).
+// stored from 0 to 1), "Map" (a layer), "Where" and "Spot" (points) and "Turn" (an angle).
 PF_Err PF_CALL TypeEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList,
                           PF_EffectWorld*, void*) {
   if (cmd != PF_Cmd_PARAMS_SETUP) return PF_Err_NONE;
@@ -189,7 +189,13 @@ PF_Err PF_CALL TypeEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, 
   std::snprintf(where.name, sizeof where.name, "Where");
   where.u.td.x_dephault = where.u.td.y_dephault = 50 << 16;
   in_data->inter.add_param(in_data->effect_ref, -1, &where);
-  out_data->num_params = 5;
+  PF_ParamDef turn{};
+  turn.param_type = PF_Param_ANGLE;
+  std::snprintf(turn.name, sizeof turn.name, "Turn");
+  in_data->inter.add_param(in_data->effect_ref, -1, &turn);
+  std::snprintf(where.name, sizeof where.name, "Spot");
+  in_data->inter.add_param(in_data->effect_ref, -1, &where);
+  out_data->num_params = 7;
   return PF_Err_NONE;
 }
 
@@ -707,7 +713,7 @@ TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   where.SetUIAttributes(new FixedSliderLockedPairUIAttributes("Where", 0, 400, 50, true));
   CustomUISize size;
   view->SetEffects({&node}, size);
-  ASSERT_EQ(view->CountRows(), 5);
+  ASSERT_EQ(view->CountRows(), 7);
   auto row = [&](size_t i) { return static_cast<EffectParamRow*>(view->GetSubPanes().at(i)); };
   const auto type = [&](EffectParamRow& r, const std::string& text, char end) {
     const Rect value = r.GetValueRect();
@@ -784,6 +790,22 @@ TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   EXPECT_GT(pair().first, 0.5);
   type(*row(4), "100, 200", '\r');
   EXPECT_NEAR(pair().second / pair().first, 2.0, 1e-4);
+
+  // An angle: revolutions and degrees as shown, or degrees alone; a point in pixels of the
+  // 30 x 20 layer, or x alone.
+  const auto dimension = [&](PF_ParamIndex i, SInt32 d) {
+    return node.GetEffectParameter(i)->GetValueAt(t).GetDimension(d);
+  };
+  EXPECT_EQ(type(*row(5), "1x 30", '\r'), "0x 0.0") << "a press without a drag opens the field";
+  EXPECT_DOUBLE_EQ(dimension(5, 0), 390.0);
+  type(*row(5), "-45.5", '\r');
+  EXPECT_DOUBLE_EQ(dimension(5, 0), -45.5);
+  EXPECT_EQ(type(*row(6), "6, 5", '\r'), "15.0, 10.0");
+  EXPECT_NEAR(dimension(6, 0), 20.0, 1e-4) << "6 of 30 pixels: 20 per cent";
+  EXPECT_NEAR(dimension(6, 1), 25.0, 1e-4);
+  type(*row(6), "15", '\r');
+  EXPECT_NEAR(dimension(6, 0), 50.0, 1e-4);
+  EXPECT_NEAR(dimension(6, 1), 25.0, 1e-4) << "y kept";
   SetContextMenuTracker(nullptr);
 }
 
