@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "anim/LinkedParameters.h"
 #include "anim/ParameterUIAttributes.h"
@@ -9,9 +11,12 @@
 #include "anim/actions/ParameterActions.h"
 #include "base/PStrings.h"
 #include "base/undo/UndoCommander.h"
+#include "comp/CompLayer.h"
+#include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/PluginCustomUI.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/ColorPicker.h"
@@ -70,6 +75,44 @@ SInt32 KindOf(const KeyframedParameter* parameter) {
   return ui ? ui->GetControlKind() : -1;
 }
 
+// The field a row's number is typed into: Return or Enter takes the text, Escape leaves it; the
+// keyboard going elsewhere (a press outside) takes it too.
+class EffectValueField : public LEditText {
+ public:
+  EffectValueField(const SPaneInfo& info, LCommander* super, ConstStr255Param text,
+                   EffectParamRow& row)
+      : LEditText(info, super, text, 40, 0, false, nullptr), mRow(row) {}
+  bool HandleKeyPress(const EventRecord& event) override {
+    const UInt16 character = UInt16(event.message & 0xFF);
+    if ((event.message & 0xFFFF0000u) == 0 && (event.message & 0xFF00) == 0) {
+      if (character == 13 || character == 3) {
+        mRow.CloseValueField(true);
+        return true;
+      }
+      if (character == 27) {
+        mRow.CloseValueField(false);
+        return true;
+      }
+    }
+    return LEditText::HandleKeyPress(event);
+  }
+
+ protected:
+  void DontBeTarget() override {
+    LEditText::DontBeTarget();
+    mRow.CloseValueField(true, false);
+  }
+
+ private:
+  EffectParamRow& mRow;
+};
+
+std::string FieldText(const LEditText& field) {
+  Str255 text;
+  field.GetDescriptor(text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
 }  // namespace
 
 PF_ParamIndex LinkedHorizontalOf(CompEffectNode& node, PF_ParamIndex index, const Time& t) {
@@ -99,6 +142,23 @@ bool HasStandardRow(const KeyframedParameter& parameter) {
   }
 }
 
+bool SelectEffectFromPalette(CompEffectNode& node, bool add) {
+  bool changed = !node.IsSelected();
+  node.SetSelected(true);
+  NodeGraph* graph = node.GetNodeGraph();
+  if (graph == nullptr || add) return changed;
+  for (SInt32 i = 0; i < graph->GetLayerCount(); ++i) {
+    CompLayer& layer = graph->GetLayer(i);
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      auto* other = dynamic_cast<LayerEffectNode*>(&layer.GetEffect(e));
+      if (other == nullptr || other == &node || !other->IsSelected()) continue;
+      other->SetSelected(false);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 // ---- EffectTitleRow --------------------------------------------------------------------------
 
 EffectTitleRow::EffectTitleRow(const SPaneInfo& info, CompEffectNode& node)
@@ -110,6 +170,14 @@ void EffectTitleRow::ListenToMessage(MessageT message, void*) {
   if (message != msg_ParameterDying) return;
   if (auto* palette = dynamic_cast<AEPluginCustomUIView*>(GetSuperView()))
     palette->NoteEffectGoing();
+}
+
+void EffectTitleRow::ClickSelf(const SMouseDownEvent& down) {
+  if (auto* palette = dynamic_cast<AEPluginCustomUIView*>(GetSuperView());
+      palette && palette->IsEffectGoing())
+    return;
+  SelectEffectFromPalette(mNode, (down.macEvent.modifiers & shiftKey) != 0);
+  Refresh();
 }
 
 void EffectTitleRow::DrawSelf() {
@@ -148,7 +216,12 @@ EffectParamRow::EffectParamRow(const SPaneInfo& info, CompEffectNode& node, PF_P
   }
 }
 
-EffectParamRow::~EffectParamRow() = default;
+EffectParamRow::~EffectParamRow() {
+  if (mField == nullptr) return;
+  mFieldOpen = false;
+  if (mField->IsTarget()) LCommander::SwitchTarget(mField->GetSuperCommander());
+  delete mField;
+}
 
 SInt32 EffectParamRow::GetControlKind() const { return KindOf(&mParameter); }
 
@@ -233,6 +306,179 @@ bool EffectParamRow::SetDimensionNow(SInt32 dimension, double value) {
   mParameter.SetValue(*next, t);
   if (ownStep) PostUndoAction(mEdit.release());
   Changed();
+  return true;
+}
+
+bool EffectParamRow::TakesTyping() const {
+  switch (GetControlKind()) {
+    case kFixedSliderControl:
+    case kIntegerSliderControl:
+    case kLockedPairControl:
+    case kAngleControl:
+      return true;
+    case kPointControl:
+      // A point is typed in pixels of its frame.
+      return mNode.GetNodeGraph() != nullptr && mNode.GetLayer() != nullptr;
+    default:
+      return false;
+  }
+}
+
+Rect EffectParamRow::GetValueRect() const {
+  const Rect f = GetFrameRect();
+  const SInt32 kind = GetControlKind();
+  const SInt16 width = kind == kFixedSliderControl || kind == kIntegerSliderControl
+                           ? kValueWidth
+                           : SInt16(2 * kValueWidth);
+  return Rect{SInt16(f.top + 2), SInt16(f.left + kControlLeft), SInt16(f.bottom - 2),
+              SInt16(f.left + kControlLeft + width - 4)};
+}
+
+bool EffectParamRow::CommitValueText(const std::string& text) {
+  const Time t = Now();
+  const ParameterUIAttributes* ui = mParameter.GetUIAttributes();
+  std::unique_ptr<ParameterValue> next = mParameter.GetValueAt(t).Clone();
+  if (const auto* whole = dynamic_cast<const IntegerSliderUIAttributes*>(ui)) {
+    const SInt32 lo = SInt32(whole->GetMinimum(0)), hi = SInt32(whole->GetMaximum(0));
+    // As "%d" reads it, but a number past 32 bits saturates.
+    char* end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str()) return false;
+    next = std::make_unique<LongParameterValue>(SInt32(std::clamp<long long>(number, lo, hi)));
+  } else if (const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(ui)) {
+    double number = 0;
+    if (std::sscanf(text.c_str(), "%lf", &number) != 1 || std::isnan(number)) return false;
+    if ((fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0) number /= 100;
+    const double lo = std::trunc(fixed->GetMinimum(0) * 65536.0);
+    const double hi = std::trunc(fixed->GetMaximum(0) * 65536.0);
+    next = std::make_unique<FixedParameterValue>(
+        Fixed(std::clamp(std::trunc(number * 65536.0), lo, hi)));
+  } else if (const auto* pair = dynamic_cast<const FixedSliderLockedPairUIAttributes*>(ui)) {
+    double x = 0, y = 0;
+    const int read = std::sscanf(text.c_str(), "%lf , %lf", &x, &y);
+    if (read < 1 || std::isnan(x) || (read == 2 && std::isnan(y))) return false;
+    if (read == 1) {
+      // The other number follows in ratio while the pair is locked.
+      pair->SetDisplayValue(0, *next, x, &mParameter);
+    } else {
+      next->SetDimension(0, pair->FromDisplayUnits(0, x, &mParameter));
+      next->SetDimension(1, pair->FromDisplayUnits(1, y, &mParameter));
+    }
+    for (SInt32 d = 0; d < 2; ++d)
+      next->SetDimension(
+          d, std::clamp(next->GetDimension(d), pair->GetMinimum(d), pair->GetMaximum(d)));
+  } else if (GetControlKind() == kAngleControl) {
+    // "<revolutions>x <degrees>" as the row shows it, or degrees alone.
+    SInt32 revolutions = 0;
+    double degrees = 0;
+    if (std::sscanf(text.c_str(), "%d x %lf", &revolutions, &degrees) != 2) {
+      if (std::sscanf(text.c_str(), "%lf", &degrees) != 1) return false;
+      revolutions = 0;
+    }
+    double angle = 360.0 * revolutions + (revolutions < 0 ? -std::fabs(degrees) : degrees);
+    if (std::isnan(angle)) return false;
+    if (ui != nullptr && ui->HasLimits())
+      angle = std::clamp(angle, ui->GetMinimum(0), ui->GetMaximum(0));
+    angle = std::clamp(angle, -32767.0, 32767.0);  // within a 16.16 word
+    next->SetDimension(0, angle);
+  } else if (GetControlKind() == kPointControl && TakesTyping()) {
+    // "x, y" in pixels, or x alone (y kept).
+    const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(&mParameter.GetValueAt(t));
+    if (now == nullptr) return false;
+    Point2D<float> pixels{now->x, now->y};
+    PointParameterToPixels(mParameter, pixels);
+    double x = 0, y = pixels.y;
+    const int read = std::sscanf(text.c_str(), "%lf , %lf", &x, &y);
+    if (read < 1 || std::isnan(x) || std::isnan(y)) return false;
+    pixels = Point2D<float>{float(std::clamp(x, -1e30, 1e30)), float(std::clamp(y, -1e30, 1e30))};
+    PointParameterFromPixels(mParameter, pixels);
+    double px = pixels.x, py = pixels.y;
+    if (ui != nullptr && ui->HasLimits()) {
+      px = std::clamp(px, ui->GetMinimum(0), ui->GetMaximum(0));
+      py = std::clamp(py, ui->GetMinimum(1), ui->GetMaximum(1));
+    }
+    next = std::make_unique<Point2DFloatParameterValue>(float(px), float(py));
+  } else {
+    return false;
+  }
+  if (mParameter.GetValueAt(t).IsEqual(*next)) return false;
+  auto action = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(*next, t);
+  PostUndoAction(action.release());
+  Changed();
+  Refresh();
+  return true;
+}
+
+LEditText* EffectParamRow::GetValueField() const { return mFieldOpen ? mField : nullptr; }
+
+void EffectParamRow::OpenValueField() {
+  LView* palette = GetSuperView();
+  if (palette == nullptr || !TakesTyping() || !TakesEdits()) return;
+  Str255 text;
+  StdStringToPStr(GetValueText(), text);
+  if (mField == nullptr) {
+    const Rect value = GetValueRect();
+    const Rect within = palette->GetFrameRect();
+    SPaneInfo info;
+    info.width = SInt16(value.right - value.left);
+    info.height = SInt16(value.bottom - value.top);
+    info.left = value.left - within.left;
+    info.top = value.top - within.top;
+    info.superView = palette;
+    mField = new EffectValueField(info, GetWindow(), text, *this);
+  } else {
+    mField->SetDescriptor(text);
+    mField->Show();
+  }
+  mFieldOpen = true;
+  LCommander::SwitchTarget(mField);
+  mField->SelectAll();
+}
+
+void EffectParamRow::CloseValueField(bool take, bool handBack) {
+  if (!mFieldOpen || mField == nullptr) return;
+  mFieldOpen = false;
+  const std::string text = FieldText(*mField);
+  if (handBack && mField->IsTarget()) LCommander::SwitchTarget(mField->GetSuperCommander());
+  mField->Hide();
+  if (take) CommitValueText(text);
+  Refresh();
+}
+
+std::vector<std::string> EffectParamRow::GetLayerItems() const {
+  std::vector<std::string> items{"None"};
+  if (const NodeGraph* graph = mNode.GetNodeGraph())
+    for (SInt32 i = graph->GetLayerCount() - 1; i >= 0; --i)
+      items.push_back(graph->GetLayer(i).GetName());
+  return items;
+}
+
+bool EffectParamRow::ChooseLayerItem(SInt32 item) {
+  const NodeGraph* graph = mNode.GetNodeGraph();
+  if (graph == nullptr || GetControlKind() != kLayerControl || item < 1 ||
+      item > graph->GetLayerCount() + 1)
+    return false;
+  const Time t = Now();
+  // The reference keeps its own id; one bound to another composition starts afresh.
+  LayerRef ref;
+  if (const auto* now = dynamic_cast<const LayerParameterValue*>(&mParameter.GetValueAt(t));
+      now != nullptr && (!now->GetLayerRef().IsBound() ||
+                         now->GetLayerRef().GetCompositionID() == graph->GetGraphID()))
+    ref = now->GetLayerRef();
+  if (item == 1)
+    ref.Clear();
+  else
+    ref.SetLayer(graph->GetGraphID(),
+                 graph->GetLayer(graph->GetLayerCount() + 1 - item).GetObjectID());
+  const LayerParameterValue next(ref);
+  if (mParameter.GetValueAt(t).IsEqual(next)) return false;
+  const bool ownStep = mEdit == nullptr;
+  if (ownStep) mEdit = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(next, t);
+  PostUndoAction(mEdit.release());
+  Changed();
+  Refresh();
   return true;
 }
 
@@ -375,6 +621,7 @@ void EffectParamRow::Track(Point start, const std::function<void(Point)>& follow
 
 void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
   if (AEPluginCustomUIView* palette = Palette(); palette && palette->IsEffectGoing()) return;
+  SelectEffectFromPalette(mNode, (down.macEvent.modifiers & shiftKey) != 0);
   if (!TakesEdits()) return;
   const Rect f = GetFrameRect();
   const Point at = down.whereWindow;
@@ -387,13 +634,23 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
     case kFixedSliderControl:
     case kIntegerSliderControl: {
       const Rect track = GetTrackRect();
-      if (at.h < track.left - 4) break;
+      if (at.h < track.left - 4) {
+        mEdit.reset();
+        OpenValueField();
+        return;
+      }
       Track(at, [&](Point p) { changed = SetDimensionNow(0, SliderValueAt(p.h)) || changed; });
       break;
     }
     case kAngleControl: {
       const double from = ValueNow().GetDimension(0);
       Track(at, [&](Point p) { changed = SetDimensionNow(0, from + (p.h - at.h)) || changed; });
+      // A press without a drag is for typing.
+      if (!changed) {
+        mEdit.reset();
+        OpenValueField();
+        return;
+      }
       break;
     }
     case kPointControl: {
@@ -412,6 +669,11 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
         changed = true;
         Changed();
       });
+      if (!changed) {
+        mEdit.reset();
+        OpenValueField();
+        return;
+      }
       break;
     }
     case kCheckboxControl: {
@@ -427,6 +689,14 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
       ChoosePopupItem(down);
       changed = mEdit == nullptr;
       break;
+    case kLayerControl:
+      ChooseLayerFromMenu(down);
+      changed = mEdit == nullptr;
+      break;
+    case kLockedPairControl:
+      mEdit.reset();
+      OpenValueField();
+      return;
     case kColorControl:
       PickColor();
       changed = mEdit == nullptr;
@@ -462,6 +732,30 @@ void EffectParamRow::ChoosePopupItem(const SMouseDownEvent& down) {
   mParameter.SetValue(next, Now());
   PostUndoAction(mEdit.release());
   Changed();
+}
+
+void EffectParamRow::ChooseLayerFromMenu(const SMouseDownEvent& down) {
+  ContextMenuTracker* tracker = GetContextMenuTracker();
+  const NodeGraph* graph = mNode.GetNodeGraph();
+  if (tracker == nullptr || graph == nullptr) return;
+  SInt32 current = 1;
+  if (const auto* now = dynamic_cast<const LayerParameterValue*>(&ValueNow());
+      now != nullptr && !now->GetLayerRef().IsNull() &&
+      now->GetLayerRef().GetCompositionID() == graph->GetGraphID()) {
+    const SInt32 index = graph->GetLayerIndex(now->GetLayerRef().GetLayerID());
+    if (index >= 0) current = graph->GetLayerCount() + 1 - index;
+  }
+  SContextMenu menu;
+  const std::vector<std::string> items = GetLayerItems();
+  for (size_t i = 0; i < items.size(); ++i) {
+    SContextMenu::Item item;
+    item.command = CommandT(i + 1);
+    item.text = items[i];
+    item.checked = SInt32(i + 1) == current;
+    menu.items.push_back(item);
+  }
+  const CommandT chosen = tracker->Track(menu, down.macEvent.where);
+  if (chosen >= 1) ChooseLayerItem(SInt32(chosen));
 }
 
 void EffectParamRow::PickColor() {

@@ -288,8 +288,9 @@ void AECustomParamUIView::DrawSelf() {
 }
 
 void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
-  if (!mCustom) return;
   if (AEPluginCustomUIView* palette = Palette(); palette && palette->IsEffectGoing()) return;
+  SelectEffectFromPalette(mNode, (down.macEvent.modifiers & shiftKey) != 0);
+  if (!mCustom) return;
   // The gesture's own changes do not redraw the row while it runs; the row is redrawn after.
   StopListening();
   struct Resume {

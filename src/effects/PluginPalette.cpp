@@ -9,10 +9,67 @@
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/PluginCustomUI.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
+
+PluginPaletteManager::~PluginPaletteManager() = default;
+
+LScrollBar* PluginPaletteManager::GetScrollBar() const {
+  return mScrollMax > 0 ? mScrollBar : nullptr;
+}
+
+void PluginPaletteManager::ScrollTo(SInt32 scrolled) {
+  scrolled = std::clamp<SInt32>(scrolled, 0, mScrollMax);
+  if (mView == nullptr || scrolled == mScrolled) return;
+  mView->MoveBy(0, mScrolled - scrolled);
+  mScrolled = scrolled;
+  if (mScrollBar != nullptr && mScrollBar->GetValue() != scrolled) {
+    StStopBroadcasting quiet(mScrollBar);
+    mScrollBar->SetValue(scrolled);
+  }
+  mView->Refresh();
+}
+
+void PluginPaletteManager::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_RowsScrolled) {
+    ScrollTo(*static_cast<SInt32*>(ioParam));
+    return;
+  }
+  if (message != msg_ScrollTrack || mWindow == nullptr) return;
+  const auto* track = static_cast<const SScrollTrack*>(ioParam);
+  const SInt32 page =
+      std::max<SInt32>(kScrollLine, mWindow->GetHeight() - kTitleExtra - kScrollLine);
+  switch (track->partCode) {
+    case 20:
+      ScrollTo(mScrolled - kScrollLine);
+      break;
+    case 21:
+      ScrollTo(mScrolled + kScrollLine);
+      break;
+    case 22:
+      ScrollTo(mScrolled - page);
+      break;
+    case 23:
+      ScrollTo(mScrolled + page);
+      break;
+    case 129: {
+      SInt32 nativeMin = 0, nativeMax = 0;
+      track->scrollBar->GetNativeRange(nativeMin, nativeMax);
+      const SInt32 max = track->scrollBar->GetMaxValue();
+      ScrollTo(nativeMax > nativeMin && nativeMax != max
+                   ? SInt32(SInt64(track->value - nativeMin) * max / (nativeMax - nativeMin))
+                   : track->value);
+      break;
+    }
+    default:
+      break;
+  }
+}
 
 void PluginPaletteManager::SetWindow(LWindow* window) {
   mWindow = window;
+  mScrollBar = nullptr;
+  mScrolled = mScrollMax = 0;
   mView = nullptr;
   mSized = false;
   if (mWindow) {
@@ -186,17 +243,56 @@ void PluginPaletteManager::ShowLayer(const CompLayer* layer, bool open) {
   mLayer = layer;
   CustomUISize size{kEmptyWidth, kEmptyHeight};
   const bool wasVisible = mWindow->IsVisible();
+  // New rows start at the top.
+  ScrollTo(0);
   if (effects.empty())
     mView->SetEffect(nullptr, size);
   else
     mView->SetEffects(effects, size);
   mView->ResizeFrameTo(size.width, size.height);
-  const SInt16 height = SInt16(size.height + kTitleExtra);
+  SInt16 height = SInt16(size.height + kTitleExtra);
+  SInt16 width = size.width;
+  const bool scrolls = mMaxHeight > kTitleExtra + kScrollLine && height > mMaxHeight;
+  if (scrolls) {
+    height = mMaxHeight;
+    width = SInt16(width + kScrollBarWidth);
+  }
   mWindow->Hide();
   mWindow->SetDescriptor(text);
-  mWindow->SetMinMaxSize(Rect{height, size.width, height, kMaxWidth});
-  mWindow->ResizeWindowTo(size.width, height);
+  mWindow->SetMinMaxSize(Rect{height, width, height, kMaxWidth});
+  mWindow->ResizeWindowTo(width, height);
+  PlaceScrollBar(scrolls, size.width, SInt16(height - kTitleExtra), size.height);
   if (wasVisible || open) mWindow->Show();
+}
+
+// The bar down the rows' right edge, `shown` high over rows `content` high; hidden when the rows
+// fit.
+void PluginPaletteManager::PlaceScrollBar(bool scrolls, SInt16 left, SInt16 shown, SInt16 content) {
+  mScrollMax = scrolls ? content - shown : 0;
+  if (!scrolls) {
+    if (mScrollBar != nullptr) mScrollBar->Hide();
+    return;
+  }
+  const Rect within = mWindow->GetFrameRect();
+  if (mScrollBar == nullptr) {
+    SPaneInfo info;
+    info.width = kScrollBarWidth;
+    info.height = shown;
+    info.left = left;
+    info.top = 0;
+    info.superView = mWindow;
+    mScrollBar = new LScrollBar(info, msg_RowsScrolled, 0, 0, mScrollMax);
+    mScrollBar->AddListener(this);
+  } else {
+    const Rect bar = mScrollBar->GetFrameRect();
+    mScrollBar->MoveBy(within.left + left - bar.left, within.top - bar.top);
+    mScrollBar->ResizeFrameTo(kScrollBarWidth, shown);
+    mScrollBar->SetMaxValue(mScrollMax);
+    mScrollBar->Show();
+  }
+  mScrollBar->SetPageSize(shown);
+  StStopBroadcasting quiet(mScrollBar);
+  mScrollBar->SetValue(0);
 }
 
 CompEffectNode* FindCompEffect(NodeGraph& graph, const ObjectID& layerID,

@@ -10,6 +10,9 @@
 // The candidates are the effects whose plug-ins registered custom UI for the effect window
 // (PF_CustomEFlag_EFFECT), the ones the palette opens contexts for.
 //
+// A window that would be taller than the height it may take (the screen's, SetMaxHeight) is held
+// to that height with a scroll bar down its right edge, which moves the rows up and down.
+//
 // The composition announces no changes of its layers, effects or selection, so the manager
 // follows them when it is synced (the program does so while idle); an effect that went is dropped
 // without a word to it.
@@ -20,20 +23,25 @@
 #include <vector>
 
 #include "base/streams/ObjectID.h"
+#include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LWindow.h"
 
 class AEPluginCustomUIView;
+class LScrollBar;
 class CompLayer;
 class CompEffectNode;
 class NodeGraph;
 
-class PluginPaletteManager {
+class PluginPaletteManager : public LListener {
  public:
   static constexpr PaneIDT kViewID = 'Cust';
   static constexpr SInt16 kEmptyWidth = 150, kEmptyHeight = 20, kTitleExtra = 14;
   static constexpr SInt16 kMaxWidth = 16000;
+  static constexpr SInt16 kScrollBarWidth = 16, kScrollLine = 18;
+  static constexpr MessageT msg_RowsScrolled = 'ecSc';
 
   PluginPaletteManager() = default;
+  ~PluginPaletteManager() override;
   PluginPaletteManager(const PluginPaletteManager&) = delete;
   PluginPaletteManager& operator=(const PluginPaletteManager&) = delete;
 
@@ -64,6 +72,15 @@ class PluginPaletteManager {
   using LayerSelection = std::function<std::vector<const CompLayer*>()>;
   void SetLayerSelection(LayerSelection selection) { mLayerSelection = std::move(selection); }
   const std::vector<CompEffectNode*>& GetCandidates() const { return mCandidates; }
+  // The window's greatest height, its title's allowance included; 0 for no limit. Taken at the
+  // next change of the rows.
+  void SetMaxHeight(SInt16 height) { mMaxHeight = height; }
+  // The scroll bar while the rows are taller than the window; null otherwise. How far the rows
+  // are scrolled up, in pixels.
+  LScrollBar* GetScrollBar() const;
+  SInt32 GetScrolled() const { return mScrolled; }
+  void ScrollTo(SInt32 scrolled);
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
  private:
   void CollectCandidates();
@@ -74,6 +91,7 @@ class PluginPaletteManager {
   bool HoldsLayer(const CompLayer* layer) const;
   static std::string TitleFor(const std::vector<CompEffectNode*>& effects);
   bool IsLayerSelected(const CompLayer& layer, const std::vector<const CompLayer*>& from) const;
+  void PlaceScrollBar(bool scrolls, SInt16 left, SInt16 shown, SInt16 content);
 
   LWindow* mWindow = nullptr;
   AEPluginCustomUIView* mView = nullptr;
@@ -84,6 +102,10 @@ class PluginPaletteManager {
   const CompLayer* mLayer = nullptr;
   LayerSelection mLayerSelection;
   bool mSized = false;
+  SInt16 mMaxHeight = 0;
+  LScrollBar* mScrollBar = nullptr;  // a pane of the window, made when first needed
+  SInt32 mScrolled = 0;
+  SInt32 mScrollMax = 0;
 };
 
 // The node of an effect of the graph by the ids of its layer and itself; null when either is gone.

@@ -1467,8 +1467,11 @@ void CLayerTimelineTable::SyncLayerRows() {
     if (item->UpdateFromModel()) item->RefreshRow();
     if (item->IsExpanded() && !item->EffectRowsMatch()) item->RebuildEffectRows();
     if (item->IsExpanded() && !item->MatteRowMatches()) item->RebuildMatteRow();
-    // An effect selected or deselected elsewhere (an effect applied selects it alone).
-    for (CRowItem* child : item->GetChildren()) {
+    // An effect selected or deselected elsewhere (an effect applied selects it alone, a press in
+    // the effect controls too). Its row lies in the layer's Effects group.
+    const CLayerTimelineItem* effects = item->FindGroup(CEffectGroupItem::kKind);
+    if (effects == nullptr) continue;
+    for (CRowItem* child : effects->GetChildren()) {
       if (child->GetKind() != CEffectItem::kKind) continue;
       auto* effect = static_cast<CEffectItem*>(child);
       if (effect->GetEffect().IsSelected() == effect->IsSelected()) continue;

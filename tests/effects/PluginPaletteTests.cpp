@@ -23,12 +23,14 @@
 #include "effects/EffectParamRows.h"
 #include "effects/PluginCustomUI.h"
 #include "effects/PluginPalette.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/base/RecordingMessageBoxService.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/effects/KeptActions.h"
 #include "tests/ui/UITestSupport.h"
+#include "ui/rows/ContextMenus.h"
 
 using namespace comptest;
 using animtest::FakeFinder;
@@ -158,6 +160,57 @@ PF_Err PF_CALL LinkEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, 
   out_data->num_params = 4;
   return PF_Err_NONE;
 }
+
+// Typed numbers and a chosen layer: "Count" (a whole number from 0 to 100), "Mix" (a percentage,
+// stored from 0 to 1), "Map" (a layer), "Where" and "Spot" (points) and "Turn" (an angle).
+PF_Err PF_CALL TypeEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList,
+                          PF_EffectWorld*, void*) {
+  if (cmd != PF_Cmd_PARAMS_SETUP) return PF_Err_NONE;
+  PF_ParamDef count{};
+  count.param_type = PF_Param_SLIDER;
+  std::snprintf(count.name, sizeof count.name, "Count");
+  count.u.sd.valid_min = count.u.sd.slider_min = 0;
+  count.u.sd.valid_max = count.u.sd.slider_max = 100;
+  count.u.sd.value = count.u.sd.dephault = 5;
+  in_data->inter.add_param(in_data->effect_ref, -1, &count);
+  PF_ParamDef mix{};
+  mix.param_type = PF_Param_FIX_SLIDER;
+  std::snprintf(mix.name, sizeof mix.name, "Mix");
+  mix.u.fd.valid_min = mix.u.fd.slider_min = 0;
+  mix.u.fd.valid_max = mix.u.fd.slider_max = 1 << 16;
+  mix.u.fd.precision = 1;
+  mix.u.fd.display_flags = PF_ValueDisplayFlag_PERCENT;
+  in_data->inter.add_param(in_data->effect_ref, -1, &mix);
+  PF_ParamDef map{};
+  map.param_type = PF_Param_LAYER;
+  std::snprintf(map.name, sizeof map.name, "Map");
+  in_data->inter.add_param(in_data->effect_ref, -1, &map);
+  PF_ParamDef where{};
+  where.param_type = PF_Param_POINT;
+  std::snprintf(where.name, sizeof where.name, "Where");
+  where.u.td.x_dephault = where.u.td.y_dephault = 50 << 16;
+  in_data->inter.add_param(in_data->effect_ref, -1, &where);
+  PF_ParamDef turn{};
+  turn.param_type = PF_Param_ANGLE;
+  std::snprintf(turn.name, sizeof turn.name, "Turn");
+  in_data->inter.add_param(in_data->effect_ref, -1, &turn);
+  std::snprintf(where.name, sizeof where.name, "Spot");
+  in_data->inter.add_param(in_data->effect_ref, -1, &where);
+  out_data->num_params = 7;
+  return PF_Err_NONE;
+}
+
+// Chooses the item it was told, and keeps the items it was shown.
+struct ChoosingTracker : ContextMenuTracker {
+  CommandT chosen = 0;
+  std::vector<std::string> shown;
+  CommandT Track(const SContextMenu& menu, Point) override {
+    shown.clear();
+    for (const SContextMenu::Item& item : menu.items)
+      shown.push_back(item.text + (item.checked ? "*" : ""));
+    return chosen;
+  }
+};
 
 std::vector<PF_EventType> Types() {
   std::vector<PF_EventType> out;
@@ -603,6 +656,236 @@ TEST_F(PaletteFixture, ASliderRowFollowsADragAlongItsTrackAsOneUndoStep) {
   EXPECT_EQ(value.GetKind(), kFixedValueKind);
   EXPECT_EQ(static_cast<const LongParameterValue&>(value).GetValue(), 3 << 16);
   EXPECT_EQ(gain.GetValueText(), "3");
+}
+
+// A press on any of an effect's rows selects that effect alone among the composition's effects
+// (the composition window shows its point controls then), Shift adds it; the layers keep their
+// selection and the palette keeps its rows, named after the effect pressed.
+TEST_F(PaletteFixture, APressOnAnEffectsRowsSelectsItAloneAndShiftAddsIt) {
+  CompEffectNode& a = AddPad("A");
+  CompEffectNode& b = AddPad("B");
+  CompLayer& first = *layer;
+  layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  CompEffectNode& c = AddPad("C");
+  first.SetSelected(true);
+  PluginPaletteManager manager;
+  manager.SetWindow(window);
+  manager.SetComposition(&graph);
+  a.SetSelected(true);
+  c.SetSelected(true);
+  manager.Sync();
+  ASSERT_EQ(manager.GetShownLayer(), layer) << "the top layer's selected effect";
+  b.SetSelected(true);
+  c.SetSelected(false);
+  manager.Sync();
+  ASSERT_EQ(view->GetEffects(), (std::vector<CompEffectNode*>{&a, &b}));
+  // Rows per effect: its band, Amount, Pad, Badge, Note, Gain.
+  const auto row = [&](size_t i) { return view->GetSubPanes().at(i); };
+  const auto press = [&](LPane* pane, UInt16 modifiers) {
+    const Rect f = pane->GetFrameRect();
+    ScriptedMouse mouse({{SInt16(f.left + 4), SInt16(f.top + 4), 0}});
+    pane->ClickSelf(Down(SInt16(f.left + 4), SInt16(f.top + 4), modifiers));
+  };
+  const auto selected = [&] {
+    return std::vector<bool>{a.IsSelected(), b.IsSelected(), c.IsSelected()};
+  };
+  c.SetSelected(true);
+  const struct {
+    size_t row;
+    UInt16 modifiers;
+    std::vector<bool> after;
+  } cases[] = {
+      {6, 0, {false, true, false}},        // B's band: B alone, C of the other layer too
+      {1, shiftKey, {true, true, false}},  // A's Amount row with Shift: beside B
+      {11, 0, {false, true, false}},       // B's Gain row (its name): B alone again
+      {2, 0, {true, false, false}},        // A's drawn Pad row
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.row);
+    LPane* pane = row(k.row);
+    if (auto* container = dynamic_cast<AECustomParamContainer*>(pane))
+      pane = container->GetTitleView();
+    press(pane, k.modifiers);
+    EXPECT_EQ(selected(), k.after);
+    EXPECT_TRUE(first.IsSelected()) << "the layers keep their selection";
+    EXPECT_FALSE(layer->IsSelected());
+  }
+  manager.Sync();
+  EXPECT_EQ(view->GetEffects(), (std::vector<CompEffectNode*>{&a, &b})) << "the same rows";
+  Str255 t;
+  window->GetDescriptor(t);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t + 1), t[0]), "A");
+}
+
+// A press on a number opens a field over it holding the number; Return takes what was typed (held
+// within the valid range, a percentage in percent) as one undo step, Escape leaves the value. A
+// layer row offers "None" and the layers from the top, the current one marked, and takes the
+// choice as one step. A locked pair takes "x, y", or x alone with y kept in ratio.
+TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
+  KeptActions undo;
+  ChoosingTracker tracker;
+  SetContextMenuTracker(&tracker);
+  layer->SetName("Back");
+  CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  top.SetName("Front");
+  auto made = std::make_unique<CompEffectNode>("Type", nullptr, "Type");
+  made->Bind(TypeEffect);
+  CompEffectNode& node = *made;
+  layer->InsertEffect(std::move(made));
+  for (KeyframedParameter* p : node.GetKeyframedParameters()) finder.known.push_back(p);
+  // The point's row made a locked pair (as a scale is), its value in per cent.
+  KeyframedParameter& where = *node.GetEffectParameter(4);
+  where.SetUIAttributes(new FixedSliderLockedPairUIAttributes("Where", 0, 400, 50, true));
+  CustomUISize size;
+  view->SetEffects({&node}, size);
+  ASSERT_EQ(view->CountRows(), 7);
+  auto row = [&](size_t i) { return static_cast<EffectParamRow*>(view->GetSubPanes().at(i)); };
+  const auto type = [&](EffectParamRow& r, const std::string& text, char end) {
+    const Rect value = r.GetValueRect();
+    const SInt16 h = SInt16(value.left + 3), v = SInt16((value.top + value.bottom) / 2);
+    ScriptedMouse mouse({{h, v, 0}});
+    r.ClickSelf(Down(h, v));
+    LEditText* field = r.GetValueField();
+    if (field == nullptr) return std::string("no field");
+    Str255 shown;
+    field->GetDescriptor(shown);
+    const std::string before(reinterpret_cast<const char*>(shown + 1), shown[0]);
+    const UInt8 empty[1] = {0};
+    field->SetDescriptor(empty);  // all of it selected: the keys replace it
+    for (char c : text + end) {
+      EventRecord key{};
+      key.what = 3;  // a key down
+      key.message = UInt8(c);
+      field->HandleKeyPress(key);
+    }
+    EXPECT_EQ(r.GetValueField(), nullptr) << "the field stays open";
+    return before;
+  };
+  const Time t = graph.GetCurrentTime();
+  const auto number = [&](PF_ParamIndex i) {
+    return static_cast<const LongParameterValue&>(node.GetEffectParameter(i)->GetValueAt(t))
+        .GetValue();
+  };
+  EXPECT_EQ(type(*row(1), "42", '\r'), "5") << "the field holds the number shown";
+  EXPECT_EQ(number(1), 42);
+  ASSERT_EQ(undo.actions.size(), 1u);
+  EXPECT_EQ(type(*row(1), "900", '\r'), "42");
+  EXPECT_EQ(number(1), 100) << "held within the valid range";
+  EXPECT_EQ(type(*row(1), "7", 27), "100");
+  EXPECT_EQ(number(1), 100) << "Escape leaves the value";
+  EXPECT_EQ(undo.actions.size(), 2u);
+  type(*row(2), "25", 3);  // Enter
+  EXPECT_EQ(number(2), 1 << 14) << "25 per cent";
+  EXPECT_EQ(row(2)->GetValueText(), "25.0");
+  undo.actions.back()->Undo();
+  EXPECT_EQ(number(2), 0);
+
+  // The layer row: "None", Front, Back; Back chosen.
+  EffectParamRow& map = *row(3);
+  EXPECT_EQ(map.GetValueText(), "None");
+  tracker.chosen = 3;
+  const Rect mf = map.GetFrameRect();
+  const SInt16 mh = SInt16(mf.left + EffectParamRow::kControlLeft + 10);
+  const SInt16 mv = SInt16((mf.top + mf.bottom) / 2);
+  {
+    ScriptedMouse mouse({{mh, mv, 0}});
+    map.ClickSelf(Down(mh, mv));
+  }
+  EXPECT_EQ(tracker.shown, (std::vector<std::string>{"None*", "Front", "Back"}));
+  EXPECT_EQ(map.GetValueText(), "Back");
+  const size_t steps = undo.actions.size();
+  tracker.chosen = 0;  // the menu let go of
+  {
+    ScriptedMouse mouse({{mh, mv, 0}});
+    map.ClickSelf(Down(mh, mv));
+  }
+  EXPECT_EQ(tracker.shown, (std::vector<std::string>{"None", "Front", "Back*"}));
+  EXPECT_EQ(map.GetValueText(), "Back");
+  EXPECT_TRUE(map.ChooseLayerItem(1));
+  EXPECT_EQ(map.GetValueText(), "None");
+  EXPECT_EQ(undo.actions.size(), steps + 1);
+
+  // The locked pair: x alone keeps the ratio (50 : 50), both set both.
+  const auto pair = [&] {
+    const ParameterValue& v = where.GetValueAt(t);
+    return std::make_pair(v.GetDimension(0), v.GetDimension(1));
+  };
+  type(*row(4), "80", '\r');
+  EXPECT_NEAR(pair().first, pair().second, 1e-4) << "locked: the ratio kept";
+  EXPECT_GT(pair().first, 0.5);
+  type(*row(4), "100, 200", '\r');
+  EXPECT_NEAR(pair().second / pair().first, 2.0, 1e-4);
+
+  // An angle: revolutions and degrees as shown, or degrees alone; a point in pixels of the
+  // 30 x 20 layer, or x alone.
+  const auto dimension = [&](PF_ParamIndex i, SInt32 d) {
+    return node.GetEffectParameter(i)->GetValueAt(t).GetDimension(d);
+  };
+  EXPECT_EQ(type(*row(5), "1x 30", '\r'), "0x 0.0") << "a press without a drag opens the field";
+  EXPECT_DOUBLE_EQ(dimension(5, 0), 390.0);
+  type(*row(5), "-45.5", '\r');
+  EXPECT_DOUBLE_EQ(dimension(5, 0), -45.5);
+  EXPECT_EQ(type(*row(6), "6, 5", '\r'), "15.0, 10.0");
+  EXPECT_NEAR(dimension(6, 0), 20.0, 1e-4) << "6 of 30 pixels: 20 per cent";
+  EXPECT_NEAR(dimension(6, 1), 25.0, 1e-4);
+  type(*row(6), "15", '\r');
+  EXPECT_NEAR(dimension(6, 0), 50.0, 1e-4);
+  EXPECT_NEAR(dimension(6, 1), 25.0, 1e-4) << "y kept";
+  SetContextMenuTracker(nullptr);
+}
+
+// Rows taller than the height the window may take: the window keeps to it, a scroll bar beside
+// the rows moves them by lines, pages and its thumb within their height; new rows start at the
+// top, and rows that fit need no bar.
+TEST_F(PaletteFixture, RowsTallerThanTheScreenScrollInAWindowThatFitsIt) {
+  CompEffectNode& a = AddPad("A");
+  AddPad("B");
+  AddPad("C");
+  PluginPaletteManager manager;
+  manager.SetWindow(window);
+  manager.SetMaxHeight(200);
+  manager.SetComposition(&graph);
+  layer->SetSelected(true);
+  manager.Sync();
+  constexpr SInt16 kEffectHeight = 18 + 18 + (18 + 30) + (18 + 10) + 18 + 18;
+  EXPECT_EQ(window->GetHeight(), 200);
+  EXPECT_EQ(window->GetWidth(), EffectParamRow::kWidth + PluginPaletteManager::kScrollBarWidth);
+  LScrollBar* bar = manager.GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetFrameRect().left, EffectParamRow::kWidth);
+  EXPECT_EQ(bar->GetHeight(), 200 - PluginPaletteManager::kTitleExtra);
+  const SInt32 most = 3 * kEffectHeight - (200 - PluginPaletteManager::kTitleExtra);
+  EXPECT_EQ(bar->GetMaxValue(), most);
+  window->Show();
+  LPane* first = view->GetSubPanes().at(0);
+  const auto track = [&](SInt16 part, SInt32 value = 0) {
+    SScrollTrack t{bar, part, value};
+    manager.ListenToMessage(msg_ScrollTrack, &t);
+    return first->GetFrameRect().top;
+  };
+  EXPECT_EQ(track(21), -PluginPaletteManager::kScrollLine) << "a line down";
+  EXPECT_EQ(track(20), 0) << "a line up";
+  EXPECT_EQ(track(20), 0) << "no further than the top";
+  EXPECT_EQ(track(23),
+            -(200 - PluginPaletteManager::kTitleExtra - PluginPaletteManager::kScrollLine))
+      << "a page down";
+  EXPECT_EQ(track(129, 10000), -most) << "the thumb, held to the end";
+  EXPECT_EQ(manager.GetScrolled(), most);
+  EXPECT_EQ(bar->GetValue(), most);
+
+  // Another layer's rows, that fit: from the top, without the bar.
+  layer->SetSelected(false);
+  layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  CompEffectNode& d = AddPad("D");
+  d.SetSelected(true);
+  manager.Sync();
+  ASSERT_EQ(view->GetEffects(), (std::vector<CompEffectNode*>{&d}));
+  EXPECT_EQ(manager.GetScrolled(), 0);
+  EXPECT_EQ(view->GetSubPanes().at(0)->GetFrameRect().top, 0);
+  EXPECT_EQ(manager.GetScrollBar(), nullptr);
+  EXPECT_EQ(window->GetHeight(), kEffectHeight + PluginPaletteManager::kTitleExtra);
+  EXPECT_EQ(window->GetWidth(), EffectParamRow::kWidth);
+  (void)a;
 }
 
 // The saved state names the effect shown (its layer's first) by its and its layer's ids; applied

@@ -2576,6 +2576,13 @@ TEST_F(TimelineEffect, AnAppliedEffectIsTheLayersOnlySelectedOneAndItsRowShowsIt
   table->SelectOnlyItem(&EffectRow());
   EffectRow().Select();
   EXPECT_EQ(effects(), "ER er ");
+  // Selected elsewhere (a press in the effect controls): the rows follow at the next look.
+  auto& first = static_cast<LayerEffectNode&>(Row("C").GetLayer().GetEffect(0));
+  auto& second = static_cast<LayerEffectNode&>(Row("C").GetLayer().GetEffect(1));
+  first.SetSelected(false);
+  second.SetSelected(true);
+  table->SyncLayerRows();
+  EXPECT_EQ(effects(), "er ER ");
 }
 
 TEST_F(TimelineEffect, TheSwitchTurnsTheEffectOffAndOnOneUndoStepEach) {

@@ -182,6 +182,41 @@ TEST_F(PointDragTest, DraggingADotDeselectsTheKeysAndMovesTheWholePath) {
   EXPECT_NEAR(KeyAt(1).y, 55, 1e-3);
 }
 
+// A layer's point controls are those of its selected effects, in the layer's order, while the
+// layer is visible; the layer's own selection and the effects' switches play no part.
+TEST_F(PointDragTest, OnlyTheSelectedEffectsOfAVisibleLayerShowTheirPoints) {
+  auto first = std::make_unique<CentreEffect>();
+  auto second = std::make_unique<CentreEffect>();
+  CentreEffect& a = *first;
+  CentreEffect& b = *second;
+  layer->InsertEffect(std::move(first));
+  layer->InsertEffect(std::move(second));
+  KeyframedParameter* pa = &a.Centre();
+  KeyframedParameter* pb = &b.Centre();
+  using Points = std::vector<KeyframedParameter*>;
+  const struct {
+    bool aSelected, bSelected, layerSelected, layerVisible, aOn;
+    Points shown;
+  } cases[] = {
+      {false, false, true, true, true, {}},    // a selected layer alone shows nothing
+      {true, false, false, true, true, {pa}},  // the effect alone is enough
+      {false, true, true, true, true, {pb}},   // the other effect's control only
+      {true, true, false, true, true, {pa, pb}},
+      {true, true, true, false, true, {}},      // a hidden layer shows none
+      {true, false, false, true, false, {pa}},  // a switched-off effect still shows its point
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.aSelected << c.bSelected << c.layerSelected << c.layerVisible << c.aOn);
+    a.SetSelected(c.aSelected);
+    b.SetSelected(c.bSelected);
+    layer->SetSelected(c.layerSelected);
+    layer->SetEnabled(c.layerVisible);
+    a.SetEnabled(c.aOn);
+    EXPECT_EQ(EffectPointParameters(*layer), c.shown);
+  }
+}
+
 // An effect's point: drawn at the layer pixel its percent names, carried by the layer's placement;
 // a drag moves the value at the current time by the mouse's step in layer pixels, keyed when
 // keyframing is on, and one undo restores it.
@@ -189,10 +224,7 @@ TEST_F(PointDragTest, AnEffectPointFollowsTheLayerAndItsDragSetsTheValueAtTheCur
   auto owned = std::make_unique<CentreEffect>();
   CentreEffect& effect = *owned;
   layer->InsertEffect(std::move(owned));
-  EXPECT_EQ(EffectPointParameters(*layer), std::vector<KeyframedParameter*>{&effect.Centre()});
-  effect.SetEnabled(false);
-  EXPECT_TRUE(EffectPointParameters(*layer).empty());
-  effect.SetEnabled(true);
+  effect.SetSelected(true);
 
   graph.SetCurrentTime(Frames(0));
   layer->GetGeometryNode().GetScaleParameter().SetValue(Point2DFloatParameterValue(2, 2),

@@ -44,6 +44,15 @@ void KeepOnScreen(LWindow& window) {
   if (top < topLeft.v) MoveWindowTopLeft(window, Point{SInt16(top), topLeft.h});
 }
 
+// The height a palette may take so that it fits on the main screen below its top allowance;
+// 0 when there is no screen to measure.
+SInt16 ScreenFitHeight() {
+  GDHandle main = GetMainDevice();
+  if (main == nullptr || *main == nullptr) return 0;
+  const Rect screen = (**main).gdRect;
+  return SInt16(std::max<SInt32>(0, screen.bottom - screen.top - 2 * kFrameAllowance));
+}
+
 }  // namespace
 
 EffectControlsPalette::EffectControlsPalette(std::unique_ptr<PaletteWindow> palette)
@@ -80,6 +89,8 @@ void EffectControlsPalette::Toggle() {
 
 void EffectControlsPalette::Sync(NodeGraph* composition, ProjectDoc* document) {
   if (!HasWindow()) return;
+  // Rows taller than the screen scroll in a window that fits on it.
+  mManager.SetMaxHeight(ScreenFitHeight());
   if (composition != mManager.GetComposition())
     mManager.SetComposition(composition);
   else

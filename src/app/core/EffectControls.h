@@ -2,7 +2,7 @@
 // (hidden, "No Custom UI"), and its manager following the current composition while the program
 // is idle. A project read from a file gives the palette its saved effect and place; a save writes
 // the palette's state ('ppSt'). A palette grown or shown past the screen's bottom moves up onto
-// it.
+// it; one whose rows are taller than the screen keeps to the screen's height and scrolls them.
 #pragma once
 
 #include <memory>

@@ -106,6 +106,13 @@ void DrawMotionPath(KeyframedParameter& parameter, const std::vector<PathMark>& 
   }
 }
 
+// Every layer, the bottom one first: an effect's controls show without its layer selected.
+std::vector<CompLayer*> AllLayers(const NodeGraph& graph) {
+  std::vector<CompLayer*> layers;
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) layers.push_back(&graph.GetLayer(i));
+  return layers;
+}
+
 }  // namespace
 
 void SetCompClipFinder(CompClipFinder finder) { gClipFinder = finder; }
@@ -378,7 +385,12 @@ UInt64 CompView::GeometryStamp() const {
     keys(layer.GetGeometryNode().GetPositionParameter());
     // Effects added, removed or switched, by an undo from the menu too.
     mix(layer.GetEffectCount());
-    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) mix(layer.GetEffect(e).IsEnabled());
+    // Switched, or selected and deselected in the timeline or the effect controls.
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      mix(layer.GetEffect(e).IsEnabled());
+      const auto* effect = dynamic_cast<const LayerEffectNode*>(&layer.GetEffect(e));
+      mix(effect != nullptr && effect->IsSelected());
+    }
     for (KeyframedParameter* point : EffectPointParameters(layer)) {
       keys(*point);
       const DPoint v = PointValueAt(*point, t);
@@ -594,19 +606,21 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
     const Rect ring{SInt16(ay - 12), SInt16(ax - 12), SInt16(ay + 13), SInt16(ax + 13)};
     FrameOval(&ring);
   }
-  // Over the handles, the selected layers' position paths, then their effects' point paths and
-  // cross-hairs.
+  // Over the handles, the selected layers' position paths, then the selected effects' point paths
+  // and cross-hairs.
   for (CompLayer* layer : graph.GetSelectedLayers()) {
-    if (mShowMotionPaths) {
-      ForeColorOf(kMotionPathOverlay);
-      KeyframedParameter& position = layer->GetGeometryNode().GetPositionParameter();
-      DrawMotionPath(position, MotionPathMarks(position, graph, PositionSpace(*layer, view)),
-                     toPort);
-    }
-    if (!mShowEffects) continue;
+    if (!mShowMotionPaths) break;
+    ForeColorOf(kMotionPathOverlay);
+    KeyframedParameter& position = layer->GetGeometryNode().GetPositionParameter();
+    DrawMotionPath(position, MotionPathMarks(position, graph, PositionSpace(*layer, view)), toPort);
+  }
+  for (SInt32 i = 0; i < graph.GetLayerCount() && mShowEffects; ++i) {
+    CompLayer* layer = &graph.GetLayer(i);
+    const std::vector<KeyframedParameter*> points = EffectPointParameters(*layer);
+    if (points.empty()) continue;
     ForeColorOf(kEffectsOverlay);
     const PointSpace space = EffectPointSpace(*layer, t, view);
-    for (KeyframedParameter* point : EffectPointParameters(*layer)) {
+    for (KeyframedParameter* point : points) {
       DrawMotionPath(*point, MotionPathMarks(*point, graph, space), toPort);
       const DPoint c = toPort(space.ToView(PointValueAt(*point, t)));
       const SInt16 cx = ToShort(c.x), cy = ToShort(c.y);
@@ -669,7 +683,8 @@ bool CompView::ClickPoints(DPoint where, bool shift) {
   // What is drawn last lies on top: the effects' cross-hairs, their paths, the position paths.
   const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
   if (mShowEffects) {
-    for (auto layer = selected.rbegin(); layer != selected.rend(); ++layer) {
+    const std::vector<CompLayer*> layers = AllLayers(graph);
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
       const PointSpace space = EffectPointSpace(**layer, t, view);
       const std::vector<KeyframedParameter*> points = EffectPointParameters(**layer);
       for (auto point = points.rbegin(); point != points.rend(); ++point) {
@@ -832,7 +847,8 @@ class CompViewCMAttachment : public MenuContextAttachment {
     const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
     const bool trackers = GetTrackerCount() > 0;
     if (mView.mShowEffects) {
-      for (auto layer = selected.rbegin(); layer != selected.rend(); ++layer) {
+      const std::vector<CompLayer*> layers = AllLayers(graph);
+      for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
         const PointSpace space = EffectPointSpace(**layer, t, view);
         const std::vector<KeyframedParameter*> points = EffectPointParameters(**layer);
         for (auto point = points.rbegin(); point != points.rend(); ++point)

@@ -6,6 +6,7 @@
 #include "anim/KeyframedParameter.h"
 #include "anim/ParameterUIAttributes.h"
 #include "anim/actions/ParameterActions.h"
+#include "comp/LayerEffect.h"
 #include "viewers/comp/LayerDrag.h"
 
 DPoint PointSpace::ToView(DPoint percent) const {
@@ -98,9 +99,11 @@ bool HitTestPointControl(DPoint control, DPoint mouse) {
 
 std::vector<KeyframedParameter*> EffectPointParameters(CompLayer& layer) {
   std::vector<KeyframedParameter*> out;
+  if (!layer.IsEnabled()) return out;
   for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
-    CompNode& effect = layer.GetEffect(e);
-    if (!effect.IsEnabled()) continue;
+    auto* node = dynamic_cast<LayerEffectNode*>(&layer.GetEffect(e));
+    if (!node || !node->IsSelected()) continue;
+    CompNode& effect = *node;
     for (SInt32 i = 0; i < effect.GetParameterCount(); ++i) {
       auto* p = dynamic_cast<KeyframedParameter*>(&effect.GetParameter(i));
       if (p && p->GetUIAttributes() && p->GetUIAttributes()->GetControlKind() == kPointControl)

@@ -61,7 +61,9 @@ PathHit HitTestMotionPath(const std::vector<PathMark>& marks, DPoint mouse);
 // Whether the mouse lies strictly inside the 12 x 12 square centred on a point control.
 bool HitTestPointControl(DPoint control, DPoint mouse);
 
-// The point parameters of a layer's switched-on effects, in the layer's order.
+// The point parameters whose controls and paths the composition window shows for a layer: those of
+// its selected effects while the layer is visible, in the layer's order. The layer's own selection
+// plays no part: an effect selected in the timeline or the effect controls is enough.
 std::vector<KeyframedParameter*> EffectPointParameters(CompLayer& layer);
 
 // Dragging the marks of a path. The mouse-down takes the key under it into the selection (alone

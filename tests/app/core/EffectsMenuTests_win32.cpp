@@ -932,11 +932,35 @@ CompFramePtr RenderSavedComposition(const std::string& name,
 // The rendered frame against what the composition window shows, its top-left corner at `origin`
 // of the window's client area: every opaque pixel is looked up (the partly covered ones would
 // take the window's backdrop, and are left out).
+// The point controls of the effect that stays selected after the layer is let go (the one applied
+// last) show over the picture in the effects' overlay green, each in the 12 x 12 square round its
+// point: those pixels are counted apart.
 struct Compared {
-  size_t opaque = 0, differing = 0;
+  size_t opaque = 0, differing = 0, control = 0;
   std::string first;  // the first pixel that differs
 };
-Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, POINT origin) {
+constexpr uint32_t kEffectsGreen = 0x00FF00u;
+// The composition pixels of an effect's point parameters on the red layer (80 x 60 at 60, 45).
+std::vector<POINT> PointControls(const CompNode& effect) {
+  std::vector<POINT> points;
+  for (SInt32 i = 0; i < effect.GetParameterCount(); ++i) {
+    auto* p = dynamic_cast<KeyframedParameter*>(&effect.GetParameter(i));
+    if (p == nullptr || p->GetUIAttributes() == nullptr ||
+        p->GetUIAttributes()->GetControlKind() != kPointControl)
+      continue;
+    const ParameterValue& v = p->GetValueAt(Time());
+    points.push_back(POINT{LONG(std::lround(60 + v.GetDimension(0) * 0.8)),
+                           LONG(std::lround(45 + v.GetDimension(1) * 0.6))});
+  }
+  return points;
+}
+bool OnAControl(const std::vector<POINT>& controls, LONG x, LONG y) {
+  for (const POINT& c : controls)
+    if (std::abs(x - c.x) <= 6 && std::abs(y - c.y) <= 6) return true;
+  return false;
+}
+Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, POINT origin,
+                      const std::vector<POINT>& controls = {}) {
   const LONG width = shown.area.right - shown.area.left;
   const LONG height = shown.area.bottom - shown.area.top;
   Compared result;
@@ -951,6 +975,10 @@ Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, PO
                                 ? shown.pixels[size_t(sy) * size_t(width) + size_t(sx)]
                                 : 0xFFFFFFFFu;
       if (seen == rendered) continue;
+      if (seen == kEffectsGreen && OnAControl(controls, x, y)) {
+        ++result.control;
+        continue;
+      }
       if (result.differing++ == 0) {
         char text[96];
         std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X shown", int(x), int(y),
@@ -1176,14 +1204,19 @@ TEST(EffectsMenu, SwirlWarpAndReflectCorridorAppliedByKeysRenderAsThePlugIns) {
   SaveAndQuit(session, "swirlwarp.cpj");
   if (HasFatalFailure()) return;
 
+  std::vector<POINT> controls;
   const CompFramePtr rendered = RenderSavedComposition("swirlwarp.cpj", [&](CompEffectNode* e) {
     ASSERT_NE(e, nullptr) << "the saved layer has no effect";
     EXPECT_EQ(e->GetKindName(), "GMBX Swirl Warp Pro");
+    ASSERT_NE(e->GetLayer(), nullptr);
+    controls = PointControls(e->GetLayer()->GetEffect(e->GetLayer()->GetEffectCount() - 1));
   });
   ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
-  const Compared c = CompareShown(*rendered, shown, origin);
+  const Compared c = CompareShown(*rendered, shown, origin, controls);
   EXPECT_GT(c.opaque, 0u);
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
+  // Reflect Corridor, applied last, stays selected: its point controls show.
+  EXPECT_EQ(c.control > 0, !controls.empty()) << c.control << " control pixels";
 }
 
 // Shimmerglass from Effects > Distort on the red layer (80 x 60): its band runs up from the
@@ -1296,6 +1329,7 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
   if (HasFatalFailure()) return;
 
   std::pair<double, double> start, end, height, end1, end2;
+  std::vector<POINT> controls;
   const CompFramePtr rendered = RenderSavedComposition("umbra.cpj", [&](CompEffectNode* e) {
     ASSERT_NE(e, nullptr) << "the saved layer has no effect";
     EXPECT_EQ(e->GetKindName(), "GMBX Umbra Cast");
@@ -1308,6 +1342,7 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
     EXPECT_EQ(dynamic_cast<const CompEffectNode&>(wipe).GetKindName(), "GMBX Strand Erase");
     end1 = PointValue(wipe, 3);
     end2 = PointValue(wipe, 4);
+    controls = PointControls(wipe);
   });
   ASSERT_NE(rendered, nullptr) << "the saved composition did not render";
   // Moved by (6, -4) pixels: 7.5 % across and 6.67 % down the layer; a pixel's slack each way.
@@ -1325,7 +1360,7 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
   // shows, inverted, round the strip's new middle (46, 26) of the layer (60, 45 of the
   // composition); every other opaque pixel is the plug-ins' render.
   const LONG width = shown.area.right - shown.area.left;
-  size_t opaque = 0, outline = 0, differing = 0;
+  size_t opaque = 0, outline = 0, differing = 0, control = 0;
   for (SInt32 y = 0; y < rendered->Height(); ++y)
     for (SInt32 x = 0; x < rendered->Width(); ++x) {
       const UInt8* p = rendered->Pixel(x, y);
@@ -1338,6 +1373,8 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
       const bool inStrip = std::abs(x - 60 - 46) <= 10 && std::abs(y - 45 - 26) <= 10;
       if (inStrip && seen == (want ^ 0xFFFFFFu))
         ++outline;
+      else if (seen == kEffectsGreen && OnAControl(controls, x, y))
+        ++control;
       else if (differing++ == 0)
         ADD_FAILURE() << "first at (" << x << ", " << y << "): " << std::hex << want
                       << " rendered, " << seen << " shown";
@@ -1345,6 +1382,7 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
   EXPECT_EQ(opaque, 200u * 150u);
   EXPECT_EQ(differing, 0u);
   EXPECT_GT(outline, 10u) << "the strip's outline shows";
+  EXPECT_GT(control, 0u) << "Strand Wipe's point controls show";
   EXPECT_LT(outline, 80u);
 }
 
@@ -1538,9 +1576,11 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   SaveAndQuit(session, "flare.cpj");
   if (HasFatalFailure()) return;
 
+  std::vector<POINT> controls;
   const CompFramePtr rendered = RenderSavedComposition("flare.cpj", [&](CompEffectNode* e) {
     ASSERT_NE(e, nullptr) << "the saved layer has no effect";
     EXPECT_EQ(e->GetKindName(), "GLWK Custom Flare LE");
+    controls = PointControls(*e);
     KeyframedParameter* light = e->GetEffectParameter(3);
     ASSERT_NE(light, nullptr) << "no Light Source Location";
     const ParameterValue& v = light->GetValueAt(Time());
@@ -1557,9 +1597,11 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
       lit += c != 0xFF0000u && c != 0u;
     }
   EXPECT_GT(lit, 200u) << "the flare lit almost nothing";
-  const Compared before = CompareShown(*rendered, flared, origin);
+  const Compared before = CompareShown(*rendered, flared, origin, controls);
   EXPECT_EQ(before.opaque, 200u * 150u);
   EXPECT_EQ(before.differing, 0u) << "before the quit, first at " << before.first;
+  // The flare stays the selected effect when the layer is let go: its light's control shows.
+  EXPECT_GT(before.control, 0u);
 
   RedSession reopened;
   reopened.Start("flare.cpj", 0xFF0000u, redLeft.right - redLeft.left);

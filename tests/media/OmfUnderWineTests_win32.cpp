@@ -1,0 +1,280 @@
+// OMF footage in the real program under Wine, on a desktop of its own, with real input: an OMF file
+// (made by the tests' OMF writer) whose composition mob plays a sequence of three clips of one
+// master mob's four stored frames, imported through File > Import Footage.... The importer makes
+// the sequence one clip of its frames in the sequence's order: the project window gets that one
+// clip (omf-imported.png), its clip window shows the sequence's frames in turn as X steps through
+// them (omf-frame-*.png), and the project saved holds the one clip of four frames of the file.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <climits>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/core/AppClasses.h"
+#include "app/core/SingleInstance.h"
+#include "app/project/BinItems.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "media/MediaImport.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/media/OmfTestWriter.h"
+#include "tests/ui/ScreenPng_win32.h"
+#include "tests/win32/ScreenBmp_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelOmf";
+constexpr char kDesktopSize[] = "1024x768";
+constexpr char kFile[] = "edit.omf";
+constexpr SInt32 kWidth = 40, kHeight = 30;
+// The colour of each stored frame, 0xRRGGBB.
+constexpr uint32_t kStored[4] = {0xC82828u, 0x28C828u, 0x2828C8u, 0xC8C828u};
+// The sequence: stored frame 3, then 1 and 2, then 4 (each clip's start and length, from 0).
+const std::vector<std::pair<SInt32, SInt32>> kSequence = {{2, 1}, {0, 2}, {3, 1}};
+constexpr int kShown[4] = {3, 1, 2, 4};
+// The project window's table (BinWindow): its first row.
+constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
+
+std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/omf-under-wine")); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// Version 2, RGBA: four frames of one colour each.
+bool WriteEditFile(const std::string& path) {
+  OmfFixture fx;
+  fx.version = 2;
+  fx.codec = "RGBA";
+  fx.order = "RGBA";
+  fx.width = kWidth;
+  fx.height = kHeight;
+  fx.mobName = "edit take";
+  for (uint32_t colour : kStored) {
+    std::vector<UInt8> frame;
+    for (SInt32 i = 0; i < kWidth * kHeight; ++i)
+      frame.insert(frame.end(),
+                   {UInt8(colour >> 16), UInt8(colour >> 8), UInt8(colour), UInt8(255)});
+    fx.frames.push_back(frame);
+  }
+  fx.sequence = kSequence;
+  const std::vector<UInt8> bytes = WriteOmfFile(fx);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+POINT ClientPoint(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+// The screen box of a colour in a window's client area; empty when none shows.
+RECT BoxIn(HWND window, uint32_t colour) {
+  RECT area;
+  GetClientRect(window, &area);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  const std::vector<uint32_t> pixels = ReadScreenPixels(area);
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
+      found.left = std::min<LONG>(found.left, area.left + x);
+      found.top = std::min<LONG>(found.top, area.top + y);
+      found.right = std::max<LONG>(found.right, area.left + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
+    }
+  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+}
+
+// Whether the window, drawn afresh, shows a whole frame of the colour and nothing else of it.
+bool ShowsColour(HWND window, uint32_t colour) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const RECT box = BoxIn(window, colour);
+  return box.right - box.left == kWidth && box.bottom - box.top == kHeight;
+}
+
+class OmfUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    ASSERT_TRUE(WriteEditFile(WorkFolder() + "\\" + kFile));
+    EndProgramsAt(Program());
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    DeleteFileA((WorkFolder() + "\\edit.cpj").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  // Ends the program through File > Exit, a question about unsaved changes answered No.
+  void TearDown() override {
+    if (!mVistrel.ok || mVistrel.WaitForExit(0) != STILL_ACTIVE) return;
+    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+      HWND box = WaitForQuestion(mVistrel, 3000);
+      if (box == nullptr) break;
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+      WaitUntil([&] { return !IsWindow(box); }, 3000);
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+  }
+  void Focus(HWND window = nullptr) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    if (window != nullptr) {
+      SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+      WaitForWindowToTake(window);
+    }
+  }
+  HWND Box(DWORD ms) {
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
+  }
+  HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
+  bool AnswerFileDialog(HWND dialog, const std::string& path) {
+    WaitForWindowToShow(dialog);
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Chord({VK_RETURN});
+    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
+           nullptr;
+  }
+  // The program's windows inside the frame but the project window.
+  std::vector<HWND> Others(HWND bin) {
+    std::vector<HWND> others;
+    for (HWND child : MdiChildren(mClient))
+      if (child != bin && IsWindowVisible(child) && !WindowText(child).empty())
+        others.push_back(child);
+    return others;
+  }
+  // A double click on the project window's row until a clip window comes up.
+  HWND OpenRow(HWND bin, int row) {
+    const POINT at = ClientPoint(bin, kNameLeft + 60, kTableTop + (row - 1) * kRowHeight + 10);
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
+      // A click on the info pane first, which does nothing there: under Wine the first click
+      // after another window was active now and then only activates.
+      const POINT info = ClientPoint(bin, 300, 40);
+      Click(info.x, info.y);
+      DoubleClick(at.x, at.y);
+      window = WaitFor([&] { return Others(bin).empty() ? nullptr : Others(bin).front(); }, 8000);
+    }
+    return window;
+  }
+  void Shot(const std::string& name) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    WaitForSettledScreen(r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/omf-" + name + ".png", r)) << name;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr;
+};
+
+TEST_F(OmfUnderWine, AThreeClipSequenceImportsAsOneClipOfItsFramesInTheSequencesOrder) {
+  HWND open = nullptr;
+  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
+    if (tries > 0)
+      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    Focus();
+    Chord({VK_MENU, 'F'});
+    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
+    Chord({'I'});
+    open = Box(10000);
+  }
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, WorkFolder() + "\\" + kFile)) << ChildTexts(NoBox());
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
+  ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
+  WaitForProgramIdle(mVistrel, 5000);
+  EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  WaitForWindowToTake(bin);
+  Shot("imported");
+
+  HWND clipWindow = OpenRow(bin, 1);
+  if (clipWindow == nullptr) Shot("no-clip-window");
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+  EXPECT_EQ(WindowText(clipWindow).rfind(kFile, 0), 0u) << WindowText(clipWindow);
+  SetWindowPos(clipWindow, HWND_TOP, 40, 340, 300, 260, 0);
+  WaitForWindowToTake(clipWindow);
+  // Home shows the first frame, each X the next: stored frames 3, 1, 2, 4. A key lost under load
+  // is pressed again while the window still shows the frame before.
+  std::vector<int> shown;
+  for (int step = 0; step < 4; ++step) {
+    const uint32_t want = kStored[kShown[step] - 1];
+    for (int attempt = 0; attempt < 3 && !ShowsColour(clipWindow, want); ++attempt) {
+      Focus(clipWindow);
+      if (step == 0) Chord({VK_HOME});
+      if (step > 0 && ShowsColour(clipWindow, kStored[kShown[step - 1] - 1])) Chord({'X'});
+      WaitUntil([&] { return ShowsColour(clipWindow, want); }, 5000);
+    }
+    int seen = 0;
+    for (int f = 1; f <= 4; ++f)
+      if (ShowsColour(clipWindow, kStored[f - 1])) seen = f;
+    shown.push_back(seen);
+    Shot("frame-" + std::to_string(step + 1));
+  }
+  EXPECT_EQ(shown, (std::vector<int>{3, 1, 2, 4})) << "the stored frame each clip frame shows";
+
+  // Saved from the project window: one clip of the file's four frames.
+  const std::string saved = WorkFolder() + "\\edit.cpj";
+  Focus(bin);
+  Chord({VK_CONTROL, 'S'});
+  HWND save = Box(10000);
+  ASSERT_NE(save, nullptr) << "Ctrl+S brought no save dialog";
+  ASSERT_TRUE(AnswerFileDialog(save, saved)) << ChildTexts(NoBox());
+  ASSERT_TRUE(WaitUntil(
+      [&] { return GetFileAttributesA(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000))
+      << ChildTexts(NoBox());
+  WaitForProgramIdle(mVistrel, 5000);
+  SetGWorldBudgetForTesting(64u << 20);  // the clip's frames are loaded as the program loads them
+  RegisterAppClasses();
+  RegisterMediaImporters();
+  FSSpec spec{};
+  FSMakeFSSpecFromPath(saved.c_str(), &spec);
+  std::unique_ptr<ProjectDoc> doc;
+  try {
+    doc.reset(ProjectDoc::OpenFile(spec, nullptr));
+  } catch (const LException& e) {
+    FAIL() << saved << ": " << e.what();
+  }
+  std::vector<ClipBinItem*> clips;
+  doc->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u) << "the bin's clips";
+  Clip* clip = clips[0]->GetClipRef().GetClip();
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->GetFootageType(), OSType('OMFI'));
+  char path[1024] = {};
+  FSSpecToPath(&clip->GetFootageSpec(), path, sizeof path);
+  EXPECT_NE(std::string(path).find(kFile), std::string::npos) << path;
+  const ClipFrameRange& frames = clip->GetFrameRange();
+  EXPECT_FALSE(frames.empty);
+  EXPECT_EQ(frames.last - frames.first + 1, 4) << "the sequence's four frames";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
