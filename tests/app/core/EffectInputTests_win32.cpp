@@ -180,11 +180,14 @@ TEST(EffectInput, HueGradeGradientEditedByTheMouseRendersAsThePlugInAndSavesAPre
   EXPECT_EQ(key[20], 1);
 
   std::vector<UInt8> data;
-  const std::vector<CompFramePtr> rendered =
-      RenderSavedFrames("huegrade.cpj", {}, [&](CompEffectNode* e) {
+  std::vector<POINT> controls;
+  const std::vector<CompFramePtr> rendered = RenderSavedFrames(
+      "huegrade.cpj", {},
+      [&](CompEffectNode* e) {
         ASSERT_NE(e, nullptr) << "the saved layer has no effect";
         e->CopySequenceData(data);
-      });
+      },
+      &controls);
   const UInt8 colour[] = {200, 30, 10};
   EXPECT_NE(std::search(data.begin(), data.end(), colour, colour + 3), data.end())
       << "the saved gradients lack the key's colour (" << data.size() << " bytes)";
@@ -195,7 +198,7 @@ TEST(EffectInput, HueGradeGradientEditedByTheMouseRendersAsThePlugInAndSavesAPre
   // short.
   EXPECT_EQ((std::vector<int>{middle[2], middle[1], middle[0]}), (std::vector<int>{199, 30, 10}))
       << "the grey mapped through the key";
-  const Compared c = CompareShown(*rendered[0], edited, origin);
+  const Compared c = CompareShown(*rendered[0], edited, origin, controls);
   EXPECT_EQ(c.opaque, 200u * 150u);
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
 }
@@ -232,7 +235,9 @@ TEST(EffectInput, CinderVeilShowsFramesOneAndThirtyAsThePlugInRendersThem) {
   SaveAndQuit(session, "cinder.cpj");
   if (HasFatalFailure()) return;
 
-  const std::vector<CompFramePtr> rendered = RenderSavedFrames("cinder.cpj", {1, 30});
+  std::vector<POINT> controls;
+  const std::vector<CompFramePtr> rendered = RenderSavedFrames(
+      "cinder.cpj", {1, 30}, [](CompEffectNode*) {}, &controls);
   ASSERT_EQ(rendered.size(), 2u);
   ASSERT_TRUE(rendered[0] && rendered[1]) << "the saved composition did not render";
   EXPECT_FALSE(std::equal(rendered[0]->Pixel(0, 0), rendered[0]->Pixel(0, 0) + 200 * 150 * 4,
@@ -243,10 +248,10 @@ TEST(EffectInput, CinderVeilShowsFramesOneAndThirtyAsThePlugInRendersThem) {
   for (SInt32 y = 0; y < 150; ++y)
     for (SInt32 x = 0; x < 200; ++x) lit += rendered[1]->Pixel(x, y)[2] > 60;
   EXPECT_GT(lit, 500u) << "frame 30 shows no flame";
-  const Compared one = CompareShown(*rendered[0], first, origin);
+  const Compared one = CompareShown(*rendered[0], first, origin, controls);
   EXPECT_GT(one.opaque, 0u);
   EXPECT_EQ(one.differing, 0u) << "frame 1, first at " << one.first;
-  const Compared thirty = CompareShown(*rendered[1], last, origin);
+  const Compared thirty = CompareShown(*rendered[1], last, origin, controls);
   EXPECT_GT(thirty.opaque, 0u);
   EXPECT_EQ(thirty.differing, 0u) << "frame 30, first at " << thirty.first;
 }
@@ -326,12 +331,15 @@ TEST(EffectInput, CrawlTypeLoadsATextFileThroughItsDialogAndRisesIntoTheLayer) {
   if (HasFatalFailure()) return;
 
   std::vector<UInt8> data;
-  const std::vector<CompFramePtr> rendered =
-      RenderSavedFrames("crawl.cpj", {1, 30, 30}, [&](CompEffectNode* e) {
+  std::vector<POINT> controls;
+  const std::vector<CompFramePtr> rendered = RenderSavedFrames(
+      "crawl.cpj", {1, 30, 30},
+      [&](CompEffectNode* e) {
         ASSERT_NE(e, nullptr) << "the saved layer has no effect";
         EXPECT_EQ(e->GetKindName(), "GMBX Crawl Title 2");
         e->CopySequenceData(data);
-      });
+      },
+      &controls);
   ASSERT_EQ(data.size(), 259u + 10u) << "the record of the loaded text";
   EXPECT_EQ(std::string(data.begin() + 258, data.end()), std::string("CAST\rCREW\r", 11));
   ASSERT_EQ(rendered.size(), 3u);
@@ -344,9 +352,9 @@ TEST(EffectInput, CrawlTypeLoadsATextFileThroughItsDialogAndRisesIntoTheLayer) {
   EXPECT_TRUE(std::equal(rendered[1]->Pixel(0, 0), rendered[1]->Pixel(0, 0) + 200 * 150 * 4,
                          rendered[2]->Pixel(0, 0)))
       << "two renders of frame 30 differ";
-  const Compared one = CompareShown(*rendered[0], first, origin);
+  const Compared one = CompareShown(*rendered[0], first, origin, controls);
   EXPECT_EQ(one.differing, 0u) << "frame 1, first at " << one.first;
-  const Compared thirty = CompareShown(*rendered[1], last, origin);
+  const Compared thirty = CompareShown(*rendered[1], last, origin, controls);
   EXPECT_EQ(thirty.opaque, 200u * 150u);
   EXPECT_EQ(thirty.differing, 0u) << "frame 30, first at " << thirty.first;
 }
@@ -491,19 +499,22 @@ TEST(EffectInput, KeyStrikeBoldBoxAndFontDialogChangeWhatItDraws) {
   if (HasFatalFailure()) return;
 
   std::vector<UInt8> data;
-  const std::vector<CompFramePtr> rendered =
-      RenderSavedFrames("keystrike.cpj", {}, [&](CompEffectNode* e) {
+  std::vector<POINT> controls;
+  const std::vector<CompFramePtr> rendered = RenderSavedFrames(
+      "keystrike.cpj", {},
+      [&](CompEffectNode* e) {
         ASSERT_NE(e, nullptr) << "the saved layer has no effect";
         EXPECT_EQ(e->GetKindName(), "GMBX Keystrike");
         e->CopySequenceData(data);
-      });
+      },
+      &controls);
   ASSERT_EQ(data.size(), 516u) << "the text record";
   EXPECT_EQ(std::string(data.begin() + 1, data.begin() + 1 + data[0]), chosen) << "the face";
   EXPECT_EQ(data[256] & 1, 1) << "the bold bit";
   EXPECT_EQ(std::string(data.begin() + 260, data.begin() + 263), "WWW");
   ASSERT_EQ(rendered.size(), 1u);
   ASSERT_NE(rendered[0], nullptr) << "the saved composition did not render";
-  const Compared c = CompareShown(*rendered[0], styled, origin);
+  const Compared c = CompareShown(*rendered[0], styled, origin, controls);
   EXPECT_EQ(c.opaque, 200u * 150u);
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
 }
@@ -593,14 +604,17 @@ TEST(EffectInput, KeyerForegroundSampleAndFineTuningDragsRenderAsThePlugIn) {
   if (HasFatalFailure()) return;
 
   std::vector<UInt8> flat;
-  const std::vector<CompFramePtr> rendered =
-      RenderSavedFrames("keyer.cpj", {}, [&](CompEffectNode* e) {
+  std::vector<POINT> controls;
+  const std::vector<CompFramePtr> rendered = RenderSavedFrames(
+      "keyer.cpj", {},
+      [&](CompEffectNode* e) {
         ASSERT_NE(e, nullptr) << "the saved layer has no effect";
         const auto* data = dynamic_cast<const AEArbitraryParameterValue*>(
             &e->GetEffectParameter(1)->GetValueAt(Time()));
         ASSERT_NE(data, nullptr);
         flat = data->GetFlatData();
-      });
+      },
+      &controls);
   ASSERT_EQ(flat.size(), 986u) << "the key's record";
   const auto be16 = [&](size_t i) { return int(flat[i]) << 8 | flat[i + 1]; };
   EXPECT_EQ(be16(980), 4) << "the operation: Fine Tuning";
@@ -613,7 +627,7 @@ TEST(EffectInput, KeyerForegroundSampleAndFineTuningDragsRenderAsThePlugIn) {
   EXPECT_NEAR(detailValue, 0.9, 0.01) << "the Detail slider";
   ASSERT_EQ(rendered.size(), 1u);
   ASSERT_NE(rendered[0], nullptr) << "the saved composition did not render";
-  const Compared c = CompareShown(*rendered[0], tuned, origin);
+  const Compared c = CompareShown(*rendered[0], tuned, origin, controls);
   EXPECT_EQ(c.opaque, 200u * 150u);
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
 }

@@ -10,12 +10,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "anim/KeyframedParameter.h"
+#include "anim/ParameterUIAttributes.h"
 #include "app/core/AppClasses.h"
 #include "app/core/StartupServices.h"
 #include "app/project/Project.h"
@@ -322,12 +326,30 @@ inline void SaveAndQuit(RedSession& session, const std::string& name) {
   ASSERT_EQ(session.vistrel.WaitForExit(10000), 0u) << "Ctrl+Q did not quit";
 }
 
+// The composition pixels of an effect's point parameters on the red layer (80 x 60 at 60, 45):
+// the effect applied stays selected, so its point controls show over the picture.
+inline std::vector<POINT> PointControls(const CompNode& effect) {
+  std::vector<POINT> points;
+  for (SInt32 i = 0; i < effect.GetParameterCount(); ++i) {
+    auto* p = dynamic_cast<KeyframedParameter*>(&effect.GetParameter(i));
+    if (p == nullptr || p->GetUIAttributes() == nullptr ||
+        p->GetUIAttributes()->GetControlKind() != kPointControl)
+      continue;
+    const ParameterValue& v = p->GetValueAt(Time());
+    points.push_back(POINT{LONG(std::lround(60 + v.GetDimension(0) * 0.8)),
+                           LONG(std::lround(45 + v.GetDimension(1) * 0.6))});
+  }
+  return points;
+}
+
 // The saved project read in this process, its effects made from the build's plug-ins, and its
 // composition rendered at each frame asked (1-based; none: its saved current time), in order;
-// `inspect` sees the layer's first effect (null when it has none). Empty when it did not open.
+// `inspect` sees the layer's first effect (null when it has none), `controls` gets its point
+// controls. Empty when it did not open.
 inline std::vector<CompFramePtr> RenderSavedFrames(
     const std::string& name, const std::vector<SInt32>& frames,
-    const std::function<void(CompEffectNode*)>& inspect = [](CompEffectNode*) {}) {
+    const std::function<void(CompEffectNode*)>& inspect = [](CompEffectNode*) {},
+    std::vector<POINT>* controls = nullptr) {
   SetGWorldBudgetForTesting(64u << 20);
   RegisterAppClasses();
   RegisterRawFrameImporter();
@@ -358,16 +380,25 @@ inline std::vector<CompFramePtr> RenderSavedFrames(
   CompLayer& layer = graph.GetLayer(0);
   inspect(layer.GetEffectCount() > 0 ? dynamic_cast<CompEffectNode*>(&layer.GetEffect(0))
                                      : nullptr);
+  if (controls && layer.GetEffectCount() > 0) *controls = PointControls(layer.GetEffect(0));
   return rendered;
 }
 
 // The rendered frame against what the composition window shows, its top-left corner at `origin`
-// of the window's client area: every opaque pixel is looked up.
+// of the window's client area: every opaque pixel is looked up; the effects' overlay green in the
+// 12 x 12 square round a point control is counted apart.
 struct Compared {
-  size_t opaque = 0, differing = 0;
+  size_t opaque = 0, differing = 0, control = 0;
   std::string first;
 };
-inline Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, POINT origin) {
+constexpr uint32_t kEffectsGreen = 0x00FF00u;
+inline Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, POINT origin,
+                             const std::vector<POINT>& controls = {}) {
+  const auto onAControl = [&](LONG x, LONG y) {
+    for (const POINT& c : controls)
+      if (std::abs(x - c.x) <= 6 && std::abs(y - c.y) <= 6) return true;
+    return false;
+  };
   const LONG width = shown.area.right - shown.area.left;
   const LONG height = shown.area.bottom - shown.area.top;
   Compared result;
@@ -382,6 +413,10 @@ inline Compared CompareShown(const CompFrame& frame, const RedSession::Shown& sh
                                 ? shown.pixels[size_t(sy) * size_t(width) + size_t(sx)]
                                 : 0xFFFFFFFFu;
       if (seen == rendered) continue;
+      if (seen == kEffectsGreen && onAControl(x, y)) {
+        ++result.control;
+        continue;
+      }
       if (result.differing++ == 0) {
         char text[96];
         std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X shown", int(x), int(y),
