@@ -104,7 +104,8 @@ bool MoveSelectedKeys(CurveClass& curve, SInt32 delta, SInt32 firstFrame) {
     CurveKeyFrame& key = *curve.GetKey(i + 1);
     if (!key.selected) continue;
     moved[size_t(i)] = 1;
-    const SInt32 to = key.frame + delta;
+    // A frame read from a file may sit at the end of the range: the move stops there.
+    const SInt32 to = SInt32(std::clamp<SInt64>(SInt64(key.frame) + delta, INT32_MIN, INT32_MAX));
     for (SInt32 j = 0; j < n; ++j)
       if (before[size_t(j)] == to && !curve.GetKey(j + 1)->selected) remove[size_t(j)] = 1;
     key.frame = to;

@@ -2,6 +2,7 @@
 // clipboard block and the Bezier easing's control point.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ TEST(MoveSelectedKeysTest, Table) {
   locked.SetLocked(true);
   EXPECT_FALSE(MoveSelectedKeys(locked, 3, 1));
   EXPECT_EQ(Keys(locked), "2:2*");
+  // A key read from a file at the end of the frame range: the move stops there.
+  CurveClass last;
+  Key(last, INT32_MAX - 1, 1, true);
+  EXPECT_TRUE(MoveSelectedKeys(last, 5, 1));
+  EXPECT_EQ(last.GetKey(1)->frame, INT32_MAX);
 }
 
 TEST(KeyBlockTest, CopyThenPasteKeepsSpacingAndReplaces) {
