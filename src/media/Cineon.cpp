@@ -11,6 +11,7 @@
 #include "base/PStrings.h"
 #include "base/TextFileStream.h"
 #include "graphics/StLockPxls.h"
+#include "media/CineonLayout.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFile.h"
 #include "platform/toolbox/Endian.h"
@@ -78,79 +79,81 @@ SInt32 ClampCode(SInt64 code) { return SInt32(std::clamp<SInt64>(code, 0, 1023))
 // --- Header ---------------------------------------------------------------------------------
 
 std::array<UInt8, kCineonHeaderBytes> CineonHeader::Encode() const {
+  using namespace cineon;
   std::array<UInt8, kCineonHeaderBytes> b{};
   UInt8* p = b.data();
-  WriteBE32(p + 0, magic);
-  WriteBE32(p + 4, imageOffset);
-  WriteBE32(p + 8, genericLength);
-  WriteBE32(p + 12, filmLength);
-  WriteBE32(p + 16, userLength);
-  WriteBE32(p + 20, fileSize);
-  PutText(p + 24, 8, "V4.5");
-  PutText(p + 32, 100, fileName);
-  PutText(p + 132, 12, date);
-  PutText(p + 144, 12, time);
-  p[193] = channelCount;
-  p[194] = p[195] = 0xFF;
+  WriteBE32(p + kMagic, magic);
+  WriteBE32(p + kImageOffset, imageOffset);
+  WriteBE32(p + kGenericLength, genericLength);
+  WriteBE32(p + kFilmLength, filmLength);
+  WriteBE32(p + kUserLength, userLength);
+  WriteBE32(p + kFileSize, fileSize);
+  PutText(p + kVersion, kVersionSize, "V4.5");
+  PutText(p + kFileName, kFileNameSize, fileName);
+  PutText(p + kDate, kDateSize, date);
+  PutText(p + kTime, kTimeSize, time);
+  p[kChannelCount] = channelCount;
+  p[kChannelCount + 1] = p[kChannelCount + 2] = 0xFF;  // the two unused bytes
   for (int k = 0; k < 8; ++k) {
-    UInt8* d = p + 196 + 28 * k;
+    UInt8* d = p + kChannels + kChannelRecordSize * k;
     const CineonChannel& c = channels[k];
-    d[0] = c.designator[0];
-    d[1] = c.designator[1];
-    d[2] = c.bitsPerPixel;
-    WriteBE32(d + 4, c.pixelsPerLine);
-    WriteBE32(d + 8, c.linesPerImage);
-    WriteBEFloat(d + 12, c.minData);
-    WriteBEFloat(d + 16, c.minQuantity);
-    WriteBEFloat(d + 20, c.maxData);
-    WriteBEFloat(d + 24, c.maxQuantity);
+    d[kChannelDesignator] = c.designator[0];
+    d[kChannelDesignator + 1] = c.designator[1];
+    d[kChannelBitsPerPixel] = c.bitsPerPixel;
+    WriteBE32(d + kChannelPixelsPerLine, c.pixelsPerLine);
+    WriteBE32(d + kChannelLinesPerImage, c.linesPerImage);
+    WriteBEFloat(d + kChannelMinData, c.minData);
+    WriteBEFloat(d + kChannelMinQuantity, c.minQuantity);
+    WriteBEFloat(d + kChannelMaxData, c.maxData);
+    WriteBEFloat(d + kChannelMaxQuantity, c.maxQuantity);
   }
-  for (int i = 0; i < 8; ++i)
-    WriteBE32(p + 420 + 4 * i, kUndefinedFloat);  // white point, primaries
-  p[681] = packing;
-  PutText(p + 720, 100, fileName);
-  PutText(p + 844, 64, "Processed image");
-  PutText(p + 908, 32, "Vistrel");
-  PutText(p + 940, 32, "unique");
-  WriteBE32(p + 972, kDevicePitch);
-  WriteBE32(p + 976, kDevicePitch);
-  WriteBEFloat(p + 980, 1.0f);
+  for (UInt32 i = 0; i < kChromaticityFloats; ++i)
+    WriteBE32(p + kWhitePoint + 4 * i, kUndefinedFloat);
+  p[kPacking] = packing;
+  PutText(p + kSourceName, kSourceNameSize, fileName);
+  PutText(p + kInputDevice, kInputDeviceSize, "Processed image");
+  PutText(p + kDeviceModel, kDeviceModelSize, "Vistrel");
+  PutText(p + kDeviceSerial, kDeviceSerialSize, "unique");
+  WriteBE32(p + kDevicePitchX, kDevicePitch);
+  WriteBE32(p + kDevicePitchY, kDevicePitch);
+  WriteBEFloat(p + kDeviceGamma, 1.0f);
   // Film part: unknown film, no key code.
-  p[1024] = p[1025] = p[1026] = p[1027] = 0xFF;
-  WriteBE32(p + 1028, 0xFFFFFFFF);
-  WriteBE32(p + 1032, 0xFFFFFFFF);
-  WriteBE32(p + 1068, 1);
-  WriteBE32(p + 1072, kUndefinedFloat);
-  PutText(p + 1076, 32, "none");
+  for (UInt32 i = 0; i < 4; ++i) p[kFilmCode + i] = 0xFF;
+  WriteBE32(p + kFilmPrefix, 0xFFFFFFFF);
+  WriteBE32(p + kFilmCount, 0xFFFFFFFF);
+  WriteBE32(p + kFramePosition, 1);
+  WriteBE32(p + kFrameRate, kUndefinedFloat);
+  PutText(p + kFrameId, kFrameIdSize, "none");
   return b;
 }
 
 CineonHeader CineonHeader::Decode(const UInt8* p) {
+  using namespace cineon;
   CineonHeader h;
-  h.magic = ReadBE32(p + 0);
-  h.imageOffset = ReadBE32(p + 4);
-  h.genericLength = ReadBE32(p + 8);
-  h.filmLength = ReadBE32(p + 12);
-  h.userLength = ReadBE32(p + 16);
-  h.fileSize = ReadBE32(p + 20);
-  GetText(h.fileName, 100, p + 32);
-  GetText(h.date, 12, p + 132);
-  GetText(h.time, 12, p + 144);
-  h.channelCount = p[193];
+  h.magic = ReadBE32(p + kMagic);
+  h.imageOffset = ReadBE32(p + kImageOffset);
+  h.genericLength = ReadBE32(p + kGenericLength);
+  h.filmLength = ReadBE32(p + kFilmLength);
+  h.userLength = ReadBE32(p + kUserLength);
+  h.fileSize = ReadBE32(p + kFileSize);
+  GetText(h.fileName, kFileNameSize, p + kFileName);
+  GetText(h.date, kDateSize, p + kDate);
+  GetText(h.time, kTimeSize, p + kTime);
+  h.channelCount = p[kChannelCount];
   for (int k = 0; k < 8; ++k) {
-    const UInt8* d = p + 196 + 28 * k;
+    const UInt8* d = p + kChannels + kChannelRecordSize * k;
     CineonChannel& c = h.channels[k];
-    c.designator[0] = d[0];
-    c.designator[1] = d[1];
-    c.bitsPerPixel = d[2];
-    c.pixelsPerLine = ReadBE32(d + 4);
-    c.linesPerImage = ReadBE32(d + 8);
-    c.minData = ReadBEFloat(d + 12);
-    c.minQuantity = ReadBEFloat(d + 16);
-    c.maxData = ReadBEFloat(d + 20);
-    c.maxQuantity = ReadBEFloat(d + 24);
+    c.designator[0] = d[kChannelDesignator];
+    c.designator[1] = d[kChannelDesignator + 1];
+    c.bitsPerPixel = d[kChannelBitsPerPixel];
+    c.pixelsPerLine = ReadBE32(d + kChannelPixelsPerLine);
+    c.linesPerImage = ReadBE32(d + kChannelLinesPerImage);
+    c.minData = ReadBEFloat(d + kChannelMinData);
+    c.minQuantity = ReadBEFloat(d + kChannelMinQuantity);
+    c.maxData = ReadBEFloat(d + kChannelMaxData);
+    c.maxQuantity = ReadBEFloat(d + kChannelMaxQuantity);
   }
-  h.packing = p[681];
+  h.packing = p[kPacking];
   return h;
 }
 

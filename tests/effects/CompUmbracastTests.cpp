@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "anim/EffectParameterFactory.h"
 #include "base/streams/StreamClassRegistry.h"
@@ -39,15 +41,25 @@ void Block(SInt32, SInt32 x, SInt32 y, UInt8* p) {
 }
 
 // The filter after it: one point parameter; the render inverts the colours of every pixel of its
-// output (read from its input at the same place) and marks the point's pixel green. What it was
-// handed is kept.
+// output (read from its input at the same place) and marks the point's pixel green, then fills
+// the world's top-left pixel through the host and iterates over its top-right two pixels, with
+// rectangles relative to its own world. What it was handed is kept.
 struct Seen {
   int inputWidth = 0, inputHeight = 0, outputWidth = 0, outputHeight = 0;
   int inDataWidth = 0, inDataHeight = 0;
-  PF_Rect extent{};
+  PF_Rect extent{}, outputExtent{};
   PF_Fixed spotX = 0, spotY = 0;
+  PF_Err fillErr = -1, iterateErr = -1;
+  std::vector<std::pair<int32_t, int32_t>> iterated;
 };
 Seen gSeen;
+constexpr PF_Pixel kFilled{255, 0, 0, 255}, kIterated{255, 255, 0, 255};
+
+PF_Err PF_CALL MarkIterated(void* refcon, int32_t x, int32_t y, PF_Pixel*, PF_Pixel* out) {
+  static_cast<Seen*>(refcon)->iterated.emplace_back(x, y);
+  *out = kIterated;
+  return PF_Err_NONE;
+}
 
 PF_Err PF_CALL Invert(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
                       PF_EffectWorld* output, void*) {
@@ -60,9 +72,19 @@ PF_Err PF_CALL Invert(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList p
     out->num_params = 2;
   } else if (cmd == PF_Cmd_RENDER) {
     const PF_EffectWorld& input = params[0]->u.ld;
-    gSeen = {
-        input.width, input.height,    output->width,           output->height,         in->width,
-        in->height,  in->extent_hint, params[1]->u.td.x_value, params[1]->u.td.y_value};
+    gSeen = {input.width,
+             input.height,
+             output->width,
+             output->height,
+             in->width,
+             in->height,
+             in->extent_hint,
+             output->extent_hint,
+             params[1]->u.td.x_value,
+             params[1]->u.td.y_value,
+             -1,
+             -1,
+             {}};
     for (int32_t y = 0; y < output->height && y < input.height; ++y)
       for (int32_t x = 0; x < output->width && x < input.width; ++x) {
         const PF_Pixel& p = reinterpret_cast<const PF_Pixel*>(
@@ -76,6 +98,11 @@ PF_Err PF_CALL Invert(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList p
     if (sx >= 0 && sy >= 0 && sx < output->width && sy < output->height)
       reinterpret_cast<PF_Pixel*>(static_cast<uint8_t*>(static_cast<void*>(output->data)) +
                                   sy * output->rowbytes)[sx] = PF_Pixel{255, 0, 255, 0};
+    const PF_Rect corner{0, 0, 1, 1};
+    gSeen.fillErr = in->utils->fill(in->effect_ref, &kFilled, &corner, output);
+    const PF_Rect topRight{0, int16_t(output->width - 2), 1, int16_t(output->width)};
+    gSeen.iterateErr =
+        in->utils->iterate(in, 0, 1, output, &topRight, &gSeen, MarkIterated, output);
   }
   return PF_Err_NONE;
 }
@@ -132,8 +159,17 @@ TEST_F(ShadowThenFilter, TheFilterWorksInTheEnlargedWorldWhereTheLayerIs) {
   EXPECT_EQ(gSeen.outputHeight, 33);
   EXPECT_EQ(gSeen.inDataWidth, 105);
   EXPECT_EQ(gSeen.inDataHeight, 33);
-  EXPECT_EQ(gSeen.extent.right, 105);
-  EXPECT_EQ(gSeen.extent.bottom, 33);
+  // Hints and rectangles are the world's own, 0-based, though the frame starts left of the layer.
+  for (const PF_Rect& extent : {gSeen.extent, gSeen.outputExtent}) {
+    EXPECT_EQ(extent.left, 0);
+    EXPECT_EQ(extent.top, 0);
+    EXPECT_EQ(extent.right, 105);
+    EXPECT_EQ(extent.bottom, 33);
+  }
+  EXPECT_EQ(gSeen.fillErr, PF_Err_NONE);
+  EXPECT_EQ(gSeen.iterateErr, PF_Err_NONE);
+  // x counted from the area's left, as everywhere; the pixels written are the world's 103 and 104.
+  EXPECT_EQ(gSeen.iterated, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}}));
   EXPECT_EQ(gSeen.spotX, (64 + 20) << 16);
   EXPECT_EQ(gSeen.spotY, 16 << 16);
 
@@ -161,6 +197,14 @@ TEST_F(ShadowThenFilter, TheFilterWorksInTheEnlargedWorldWhereTheLayerIs) {
       const UInt8* p = frame->Pixel(x, y);
       if (x == 84 && y == 16) {
         EXPECT_EQ(p[1], 255) << "the spot";
+        continue;
+      }
+      if (y == 0 && (x == 0 || x >= 103)) {
+        const PF_Pixel& mark = x == 0 ? kFilled : kIterated;
+        EXPECT_EQ(p[3], mark.alpha) << x;
+        EXPECT_EQ(p[2], mark.red) << x;
+        EXPECT_EQ(p[1], mark.green) << x;
+        EXPECT_EQ(p[0], mark.blue) << x;
         continue;
       }
       if (s.alpha == 0) continue;

@@ -16,23 +16,7 @@
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
-
-class ScriptedBackend : public HeadlessViewBackend {
- public:
-  using Step = std::function<void(LDialogBox&)>;
-  bool ProcessOneEvent() override {
-    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
-    Step step = std::move(steps.front());
-    steps.pop_front();
-    LDialogBox* dialog = nullptr;
-    for (LWindow* window : WindowsFrontToBack())
-      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
-    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
-    step(*dialog);
-    return true;
-  }
-  std::deque<Step> steps;
-};
+#include "tests/platform/classlib/ScriptedDialogBackend.h"
 
 template <class T>
 inline T& In(LDialogBox& dialog, PaneIDT id) {

@@ -20,28 +20,12 @@
 #include "platform/classlib/UWindowLayers.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "tests/platform/classlib/ScriptedDialogBackend.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
 
 namespace {
-
-class ScriptedBackend : public HeadlessViewBackend {
- public:
-  using Step = std::function<void(LDialogBox&)>;
-  bool ProcessOneEvent() override {
-    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
-    Step step = std::move(steps.front());
-    steps.pop_front();
-    LDialogBox* dialog = nullptr;
-    for (LWindow* window : WindowsFrontToBack())
-      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
-    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
-    step(*dialog);
-    return true;
-  }
-  std::deque<Step> steps;
-};
 
 class DuplicateDialogTest : public ClipTest {
  protected:

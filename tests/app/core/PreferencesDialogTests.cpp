@@ -25,28 +25,12 @@
 #include "platform/movie/StdCompression.h"
 #include "platform/movie/VideoOutput.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/platform/classlib/ScriptedDialogBackend.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
 #include "viewers/clip/VideoMirror.h"
 
 namespace {
-
-class ScriptedBackend : public HeadlessViewBackend {
- public:
-  using Step = std::function<void(LDialogBox&)>;
-  bool ProcessOneEvent() override {
-    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
-    Step step = std::move(steps.front());
-    steps.pop_front();
-    LDialogBox* dialog = nullptr;
-    for (LWindow* window : WindowsFrontToBack())
-      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
-    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
-    step(*dialog);
-    return true;
-  }
-  std::deque<Step> steps;
-};
 
 class TopCommander : public LCommander {
  public:

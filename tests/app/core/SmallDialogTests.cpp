@@ -59,6 +59,7 @@
 #include "tests/base/ExecutablePath.h"
 #include "tests/base/RecordingMessageBoxService.h"
 #include "tests/comp/CompTestSupport.h"
+#include "tests/platform/classlib/ScriptedDialogBackend.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/buttons/PictureButtons.h"
@@ -81,25 +82,6 @@ struct PStr {
 };
 
 // Each round of a dialog's loop takes the next step of the script, given the dialog in front.
-class ScriptedBackend : public HeadlessViewBackend {
- public:
-  using Step = std::function<void(LDialogBox&)>;
-  bool ProcessOneEvent() override {
-    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
-    Step step = std::move(steps.front());
-    steps.pop_front();
-    LDialogBox* dialog = nullptr;
-    for (LWindow* window : WindowsFrontToBack())
-      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
-    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
-    step(*dialog);
-    ++rounds;
-    return true;
-  }
-  std::deque<Step> steps;
-  int rounds = 0;
-};
-
 class TopCommander : public LCommander {
  public:
   TopCommander() : LCommander(nullptr) {}
