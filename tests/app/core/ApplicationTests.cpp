@@ -1826,6 +1826,28 @@ TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   EXPECT_NE(ProjectDocument(), nullptr);
 }
 
+// A first start shows the palettes the default records say were shown; the next start shows the
+// ones shown at quit.
+TEST_F(AppTest, AFirstStartShowsTheStandardPalettesAndTheNextTheOnesShownAtQuit) {
+  const std::string prefs = dir.Path("Vistrel Prefs");
+  auto shown = [this] {
+    std::string titles;
+    for (const PaletteInfo& info : kPalettes)
+      if (app->GetPalette(info.palette)->IsVisible()) titles += std::string(info.title) + ";";
+    return titles;
+  };
+  Start(prefs);
+  EXPECT_EQ(shown(), "");  // until the run begins
+  app->ShowStartPalettes();
+  EXPECT_EQ(shown(), "Tools;Player;Tool Options;Color;");
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_TogglePlayer));         // closed
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleMotionTracker));  // opened
+  app.reset();
+  Start(prefs);
+  app->ShowStartPalettes();
+  EXPECT_EQ(shown(), "Tools;Tool Options;Motion Tracker;Color;");
+}
+
 TEST_F(AppTest, QuitKeepsWhichPalettesWereShownInThePreferences) {
   const std::string prefs = dir.Path("Vistrel Prefs");
   Start(prefs);

@@ -235,10 +235,30 @@ inline void LetGoOfModifiers() {
   }
 }
 
+// The preferences file beside `program`.
+inline std::string PreferencesBeside(const std::string& program) {
+  const size_t slash = program.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) +
+         "Vistrel Prefs";
+}
+
+// How a program under test starts when its folder holds no preferences file.
+enum class FirstStart {
+  PalettesHidden,  // with the program's defaults but every palette hidden, as the tests of
+                   // windows, clicks and pixels that palettes would cover were written for
+  AsAUser,         // as a user's first start: the program's own defaults
+};
+
 // Starts `program` with the arguments, in `folder` when one is given, with no modifier down.
 inline void StartProgram(Process& process, const std::string& program, const std::string& arguments,
-                         const char* folder = nullptr) {
+                         const char* folder = nullptr,
+                         FirstStart first = FirstStart::PalettesHidden) {
   LetGoOfModifiers();
+  const std::string prefs = PreferencesBeside(program);
+  if (first == FirstStart::PalettesHidden &&
+      GetFileAttributesA(prefs.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      !CopyFileA(FullPath(VISTREL_TEST_START_PREFS).c_str(), prefs.c_str(), TRUE))
+    std::printf("no starting preferences at %s (error %lu)\n", prefs.c_str(), GetLastError());
   std::string commandLine = "\"" + program + "\"";
   if (!arguments.empty()) commandLine += " " + arguments;
   std::vector<char> buffer(commandLine.begin(), commandLine.end());
