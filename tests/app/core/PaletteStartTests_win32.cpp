@@ -72,7 +72,7 @@ class PaletteStart : public ::testing::Test {
   void StartVistrel() {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "", WorkFolder().c_str(), FirstStart::AsAUser);
+    StartProgram(mVistrel, Program(), "", WorkFolder().c_str(), StartPalettes::AsAUser);
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
@@ -218,6 +218,15 @@ TEST_F(PaletteStart,
   EXPECT_EQ(Describe(RectOf(Palette("Color"))), Describe(moved));
   EXPECT_EQ(Describe(RectOf(Palette("Tools"))), Describe(tools));
   EXPECT_EQ(Describe(RectOf(Palette("Tool Options"))), Describe(options));
+
+  // The palettes shown at the start leave the keys to the program: Tab hides them, and a second
+  // Tab shows them again.
+  Chord({VK_TAB});
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(Palette("Tools")); }))
+      << "Tab after the start did not hide the palettes";
+  EXPECT_FALSE(IsWindowVisible(Palette("Color")));
+  Chord({VK_TAB});
+  EXPECT_NE(ShownPalette("Tools"), nullptr) << "a second Tab did not show the palettes";
 }
 
 // The Calculate menu opened by a click on the menu bar, after one on the Tools palette, drops over
