@@ -174,14 +174,16 @@ void KeepFloatingWindowsOnTop() {
   busy = true;
   ViewBackend& backend = Win32ViewBackend::Get();
   std::vector<LWindow*> windows = backend.WindowsFrontToBack();
+  bool raised = false;
   for (auto it = windows.rbegin(); it != windows.rend(); ++it)
     if ((*it)->IsFloating() && backend.IsNativeVisible(**it)) {
       backend.SetNativeTopmost(**it, false);
       backend.SetNativeTopmost(**it, true);
+      raised = true;
     }
-  // A menu opened by the click that raised the frame is open now (its loop handles this notice):
-  // it goes back over the palettes, the back one first.
-  const std::vector<HWND> menus = OpenMenuWindows();
+  // A menu opened by the click that raised the frame may be open now (its loop handles this
+  // notice): it goes back over the palettes raised, the back one first.
+  const std::vector<HWND> menus = raised ? OpenMenuWindows() : std::vector<HWND>();
   for (auto it = menus.rbegin(); it != menus.rend(); ++it)
     SetWindowPos(*it, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   busy = false;
