@@ -51,6 +51,12 @@ function(vistrel_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vistrel_options GTest::gtest GTest::gtest_main)
   vistrel_use_gtest_pch(${T_NAME})
+  if(WIN32)
+    # What a program under test starts with when its folder holds no preferences: the palettes
+    # hidden (tests/app/core/ProgramUnderTest_win32.h).
+    target_compile_definitions(${T_NAME} PRIVATE
+      VISTREL_TEST_START_PREFS="${VISTREL_ROOT}/tests/data/prefs/palettes-hidden.prf")
+  endif()
   if(T_RESOURCES)
     vistrel_append_resources(${T_NAME})
   endif()

@@ -150,6 +150,18 @@ bool HandleAltKey(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+// The menu windows this thread shows, front one first.
+std::vector<HWND> OpenMenuWindows() {
+  std::vector<HWND> menus;
+  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16] = {};
+    if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
+        GetClassNameA(w, name, sizeof name) && std::strcmp(name, "#32768") == 0)
+      menus.push_back(w);
+  }
+  return menus;
+}
+
 // Windows keeps the floating windows above the frame when it comes forward, and so does the list
 // of windows in Wine's desktop; but the desktop's own stacking puts the frame on top of them, and
 // they vanish behind it while the Windows menu still shows them. Put each back on top, from the
@@ -162,11 +174,18 @@ void KeepFloatingWindowsOnTop() {
   busy = true;
   ViewBackend& backend = Win32ViewBackend::Get();
   std::vector<LWindow*> windows = backend.WindowsFrontToBack();
+  bool raised = false;
   for (auto it = windows.rbegin(); it != windows.rend(); ++it)
     if ((*it)->IsFloating() && backend.IsNativeVisible(**it)) {
       backend.SetNativeTopmost(**it, false);
       backend.SetNativeTopmost(**it, true);
+      raised = true;
     }
+  // A menu opened by the click that raised the frame may be open now (its loop handles this
+  // notice): it goes back over the palettes raised, the back one first.
+  const std::vector<HWND> menus = raised ? OpenMenuWindows() : std::vector<HWND>();
+  for (auto it = menus.rbegin(); it != menus.rend(); ++it)
+    SetWindowPos(*it, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   busy = false;
 }
 
@@ -830,6 +849,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case kMsgFloatersOnTop:
       KeepFloatingWindowsOnTop();
       return 0;
+
     default:
       break;
   }

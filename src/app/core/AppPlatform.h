@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/StartupGeometry.h"
 #include "platform/toolbox/MacTypes.h"
 
 class ProjectDoc;
@@ -28,6 +29,18 @@ class AppPlatform {
   virtual ~AppPlatform() = default;
   // The palette of view hierarchy `ppob`, hidden; null when it cannot be built.
   virtual std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) = 0;
+  // Where the palettes may lie: the work area, with the bottom of the frame's menu bar as the
+  // highest top; false without a screen.
+  virtual bool GetPaletteArea(ScreenRect& /*outArea*/, SInt32& /*outTopLimit*/) const {
+    return false;
+  }
+  // The palette's outer rectangle on the screen; false without a screen.
+  virtual bool GetPaletteFrame(const PaletteWindow& /*palette*/, ScreenRect& /*outFrame*/) const {
+    return false;
+  }
+  // Moves the palette's outer top-left corner to `topLeft` (v top, h left), then back onto the
+  // screen where it is off it; the corner it has then.
+  virtual Point MovePalette(PaletteWindow& /*palette*/, Point topLeft) { return topLeft; }
   // Brings the bin window in line with the project document: closes the window of a document
   // that is gone, makes one for a new document (null: none), and keeps its title.
   virtual void SyncBinWindow(ProjectDoc* doc, const std::string& title) = 0;

@@ -137,25 +137,37 @@ void DesktopSize(SInt32& outWidth, SInt32& outHeight) {
   outHeight = DesktopHeight();
 }
 
+// The area palettes are kept in: the work area, their tops no higher than the bottom of the
+// frame's menu bar (the frame is placed already, shown or not).
+void PaletteArea(RECT& work, SInt32& menuBottom) {
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  menuBottom = work.top;
+  if (gFrameWindow != nullptr) {
+    POINT clientTop{0, 0};
+    ClientToScreen(gFrameWindow, &clientTop);
+    menuBottom = clientTop.y;
+  }
+}
+
 // A palette goes where it lies inside the work area and below the frame's menu bar, whatever
 // screen its place was made for.
 void KeepPaletteOnScreen(HWND palette) {
   RECT r, work;
   if (palette == nullptr || !GetWindowRect(palette, &r)) return;
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
-    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SInt32 menuBottom = work.top;
-  if (gFrameWindow != nullptr) {  // placed already, shown or not
-    POINT clientTop{0, 0};
-    ClientToScreen(gFrameWindow, &clientTop);
-    menuBottom = clientTop.y;
-  }
+  SInt32 menuBottom = 0;
+  PaletteArea(work, menuBottom);
   const ScreenRect placed =
       PlacePaletteInWorkArea(ScreenRect{r.left, r.top, r.right, r.bottom},
                              ScreenRect{work.left, work.top, work.right, work.bottom}, menuBottom);
   if (placed.left != r.left || placed.top != r.top)
     SetWindowPos(palette, nullptr, placed.left, placed.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND NativePalette(const PaletteWindow& palette) {
+  LWindow* window = palette.GetClassWindow();
+  return window != nullptr ? NativeWindowOf(*window) : nullptr;
 }
 
 void MoveWindowTo(LWindow& window, Point topLeft) {
@@ -285,6 +297,32 @@ std::unique_ptr<PaletteWindow> Win32AppPlatform::MakePalette(SInt16 ppob, const 
   if (palette != nullptr)
     if (LWindow* window = palette->GetClassWindow()) KeepPaletteOnScreen(NativeWindowOf(*window));
   return palette;
+}
+
+bool Win32AppPlatform::GetPaletteArea(ScreenRect& outArea, SInt32& outTopLimit) const {
+  RECT work;
+  PaletteArea(work, outTopLimit);
+  outArea = ScreenRect{work.left, work.top, work.right, work.bottom};
+  return true;
+}
+
+bool Win32AppPlatform::GetPaletteFrame(const PaletteWindow& palette, ScreenRect& outFrame) const {
+  RECT r;
+  HWND native = NativePalette(palette);
+  if (native == nullptr || !GetWindowRect(native, &r)) return false;
+  outFrame = ScreenRect{r.left, r.top, r.right, r.bottom};
+  return true;
+}
+
+Point Win32AppPlatform::MovePalette(PaletteWindow& palette, Point topLeft) {
+  HWND native = NativePalette(palette);
+  RECT r;
+  if (native == nullptr) return topLeft;
+  SetWindowPos(native, nullptr, topLeft.h, topLeft.v, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  KeepPaletteOnScreen(native);
+  if (!GetWindowRect(native, &r)) return topLeft;
+  return Point{SInt16(r.top), SInt16(r.left)};
 }
 
 void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) {

@@ -44,6 +44,9 @@ class Win32AppPlatform : public AppPlatform {
   ~Win32AppPlatform() override;
 
   std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override;
+  bool GetPaletteArea(ScreenRect& outArea, SInt32& outTopLimit) const override;
+  bool GetPaletteFrame(const PaletteWindow& palette, ScreenRect& outFrame) const override;
+  Point MovePalette(PaletteWindow& palette, Point topLeft) override;
   void SyncBinWindow(ProjectDoc* doc, const std::string& title) override;
   void SelectBinWindow() override;
   bool IsBinWindowInFront() const override;

@@ -166,6 +166,25 @@ constexpr OSType kProjectFileTypeCode = 'cpr ';
 constexpr Palette kDeleteOrder[] = {Palette::Player, Palette::SuperClone, Palette::MotionTracker,
                                     Palette::Tools,  Palette::Info,       Palette::Rotospline};
 
+// Each palette's window-state record, in the order a first start places them: the ones shown
+// then first (the tools at the left, the tool options, the colours and the player at the right),
+// so that they are the ones kept apart.
+constexpr struct {
+  Palette palette;
+  WindowSlot slot;
+} kPaletteSlots[] = {
+    {Palette::Tools, WindowSlot::Tools},
+    {Palette::ToolOptions, WindowSlot::ToolOptions},
+    {Palette::Color, WindowSlot::Color},
+    {Palette::Player, WindowSlot::Player},
+    {Palette::Rotospline, WindowSlot::Rotospline},
+    {Palette::Info, WindowSlot::Info},
+    {Palette::MotionTracker, WindowSlot::MotionTracker},
+    {Palette::SuperClone, WindowSlot::SuperClone},
+};
+// Between palettes placed side by side at a first start.
+constexpr SInt32 kPaletteGap = 4;
+
 const PaletteInfo* PaletteForCommand(CommandT command) {
   for (const PaletteInfo& info : kPalettes)
     if (info.command == command) return &info;
@@ -495,7 +514,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);
   // The palettes below are placed from the window states the preferences hold.
-  if (!mPrefsPath.empty()) LoadPreferences(mPrefsPath);
+  PrefsStart prefs = PrefsStart::Found;
+  if (!mPrefsPath.empty()) prefs = LoadPreferences(mPrefsPath);
   const ToolId startTool = ToolRegistry::Get().GetCurrentTool();  // the saved one, else the Arrow
   if (MasterOptionHView* bar = TheOptionBar()) {
     bar->ShowStoredValues();
@@ -535,6 +555,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     return selected;
   });
   mSplash.reset();
+  // Without a preferences file the palettes stay hidden where their resources put them.
+  if (!mPrefsPath.empty()) PlacePalettes(prefs != PrefsStart::Found);
   ResetSuperCloneState();
   SetStrokeRecording(false);
   InitDodgeBurnTables();
@@ -643,21 +665,55 @@ void CZoetropeApp::CreatePlayerPalette() {
   }
 }
 
+void CZoetropeApp::PlacePalettes(bool arrange) {
+  ScreenRect area;
+  SInt32 topLimit = 0;
+  if (arrange && mPlatform.GetPaletteArea(area, topLimit)) {
+    // The default corners were made for the palettes' sizes in another program: the ones of this
+    // one would overlap there, so each goes to the nearest free spot.
+    std::vector<ScreenRect> wanted;
+    std::vector<WindowSlot> slots;
+    for (bool shown : {true, false})
+      for (const auto& entry : kPaletteSlots) {
+        const PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
+        const WindowStateRecord& record = LiveWindowState(entry.slot);
+        ScreenRect frame;
+        if (palette == nullptr || record.visible != shown ||
+            !mPlatform.GetPaletteFrame(*palette, frame))
+          continue;
+        wanted.push_back(ScreenRect{record.left, record.top, record.left + frame.right - frame.left,
+                                    record.top + frame.bottom - frame.top});
+        slots.push_back(entry.slot);
+      }
+    const std::vector<ScreenRect> places =
+        ArrangePalettesApart(wanted, area, topLimit, kPaletteGap);
+    for (size_t i = 0; i < places.size(); ++i) {
+      WindowStateRecord& record = LiveWindowState(slots[i]);
+      record.left = SInt16(places[i].left);
+      record.top = SInt16(places[i].top);
+    }
+  }
+  for (const auto& entry : kPaletteSlots) {
+    PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
+    if (palette == nullptr) continue;
+    WindowStateRecord& record = LiveWindowState(entry.slot);
+    // The corner kept on the screen is the one the record keeps.
+    const Point at = mPlatform.MovePalette(*palette, Point{record.top, record.left});
+    record.top = at.v;
+    record.left = at.h;
+    if (record.visible) mStartPalettes.push_back(entry.palette);
+  }
+}
+
+void CZoetropeApp::ShowStartPalettes() {
+  for (Palette palette : mStartPalettes)
+    if (PaletteWindow* window = mPalettes[size_t(palette)].get()) window->Show();
+  mStartPalettes.clear();
+  if (LCommander* target = FloatingWindowCommander::FindTarget()) LCommander::SwitchTarget(target);
+}
+
 void CZoetropeApp::CaptureWindowStates(WindowStateTable& table) const {
-  static constexpr struct {
-    Palette palette;
-    WindowSlot slot;
-  } kSlots[] = {
-      {Palette::Tools, WindowSlot::Tools},
-      {Palette::Player, WindowSlot::Player},
-      {Palette::Rotospline, WindowSlot::Rotospline},
-      {Palette::Info, WindowSlot::Info},
-      {Palette::MotionTracker, WindowSlot::MotionTracker},
-      {Palette::ToolOptions, WindowSlot::ToolOptions},
-      {Palette::Color, WindowSlot::Color},
-      {Palette::SuperClone, WindowSlot::SuperClone},
-  };
-  for (const auto& entry : kSlots) {
+  for (const auto& entry : kPaletteSlots) {
     const PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
     if (palette == nullptr) continue;  // never built: its record stays as it was read
     WindowStateRecord& record = table[size_t(entry.slot)];
@@ -1191,6 +1247,7 @@ void CZoetropeApp::PassToProjectDoc(const std::function<void(LCommander&)>& oper
 }
 
 void CZoetropeApp::Run() {
+  ShowStartPalettes();
   StartIdling();
   LDocApplication::Run();
 }

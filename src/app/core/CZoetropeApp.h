@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/AboutBox.h"
 #include "app/core/AppHelp.h"
@@ -103,7 +104,8 @@ class CZoetropeApp : public LDocApplication,
                      public LListener,
                      public LPeriodical {
  public:
-  // `prefsPath` names the preferences file; empty: none is read or made.
+  // `prefsPath` names the preferences file; empty: none is read or made, and the palettes stay
+  // hidden where their resources put them.
   CZoetropeApp(AppPlatform& platform, const std::string& prefsPath);
   ~CZoetropeApp() override;
 
@@ -121,6 +123,10 @@ class CZoetropeApp : public LDocApplication,
   // it on every subcommander; with no project document, on nothing.
   void PassToProjectDoc(const std::function<void(LCommander&)>& operation);
   void Run() override;
+  // Shows the palettes the window states say were shown at the last quit (or by default), once;
+  // Run calls it first. Shown while the application is built, before the frame comes forward,
+  // Wine's desktop left them under the frame, whatever the window list said.
+  void ShowStartPalettes();
   void ShowAboutBox() override;
   void AdjustCursor(const EventRecord& event) override;
   // Back at the front: the document window the user left, when it is still the front one,
@@ -197,6 +203,11 @@ class CZoetropeApp : public LDocApplication,
   void BuildPalette(Palette palette);
   // The palettes' and the frame's places as they are now, for the preferences file.
   void CaptureWindowStates(WindowStateTable& table) const;
+  // Moves each palette to its window-state record's corner, kept on the screen, and keeps the ones
+  // the records say were shown for ShowStartPalettes; `arrange` (a start without saved places)
+  // first moves the corners apart where the palettes would overlap.
+  void PlacePalettes(bool arrange);
+  std::vector<Palette> mStartPalettes;
   void CreateStrokeToggles();
   void MakeEmptyProject();
   void ForgetShownDocument();

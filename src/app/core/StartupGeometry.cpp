@@ -58,3 +58,52 @@ ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& w
   y = std::max(y, top);
   return ScreenRect{left, y, left + width, y + height};
 }
+
+bool ScreenRectsOverlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::vector<ScreenRect> ArrangePalettesApart(const std::vector<ScreenRect>& wanted,
+                                             const ScreenRect& workArea, SInt32 topLimit,
+                                             SInt32 gap) {
+  std::vector<ScreenRect> placed;
+  const SInt32 areaTop = std::max(workArea.top, topLimit);
+  for (const ScreenRect& want : wanted) {
+    const ScreenRect start = PlacePaletteInWorkArea(want, workArea, topLimit);
+    const SInt32 w = start.right - start.left, h = start.bottom - start.top;
+    std::vector<SInt32> xs{start.left, workArea.left, workArea.right - w},
+        ys{start.top, areaTop, workArea.bottom - h};
+    for (const ScreenRect& p : placed) {
+      xs.insert(xs.end(), {p.left, p.right - w, p.left - w - gap, p.right + gap});
+      ys.insert(ys.end(), {p.top, p.bottom + gap, p.top - h - gap});
+    }
+    // Overlap counted with the gap around each placed palette, so that neighbours keep it.
+    auto overlap = [&](const ScreenRect& r) {
+      long long area = 0;
+      for (const ScreenRect& p : placed) {
+        const SInt32 l = std::max(r.left, p.left - gap), rt = std::min(r.right, p.right + gap);
+        const SInt32 t = std::max(r.top, p.top - gap), b = std::min(r.bottom, p.bottom + gap);
+        if (l < rt && t < b) area += (long long)(rt - l) * (b - t);
+      }
+      return area;
+    };
+    ScreenRect best = start;
+    long long bestOverlap = overlap(start), bestDistance = 0;
+    for (SInt32 x : xs)
+      for (SInt32 y : ys) {
+        const ScreenRect r{x, y, x + w, y + h};
+        if (x < workArea.left || r.right > workArea.right || y < areaTop ||
+            r.bottom > workArea.bottom)
+          continue;
+        const long long dx = x - start.left, dy = y - start.top;
+        const long long distance = dx * dx + dy * dy, o = overlap(r);
+        if (o < bestOverlap || (o == bestOverlap && distance < bestDistance)) {
+          best = r;
+          bestOverlap = o;
+          bestDistance = distance;
+        }
+      }
+    placed.push_back(best);
+  }
+  return placed;
+}

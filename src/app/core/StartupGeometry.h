@@ -2,6 +2,8 @@
 // what the screen reports, so that they are checked without a screen.
 #pragma once
 
+#include <vector>
+
 #include "platform/toolbox/MacTypes.h"
 
 // A rectangle in Windows' order and meaning: right and bottom are outside.
@@ -34,6 +36,17 @@ FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight,
 // it hides no menu; a palette larger than the area keeps its caption, and so its close box, on it.
 ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& workArea,
                                   SInt32 topLimit);
+
+// The palettes' first places: each in turn, from its wanted place (its size there), goes to the
+// spot nearest that place that lies in the area (below `topLimit`) and clear of the ones placed
+// before it by at least `gap`; the spots tried are its own place and places beside, above and below
+// those already placed and against the area's edges. Where no such spot is left it takes the one it
+// overlaps least.
+std::vector<ScreenRect> ArrangePalettesApart(const std::vector<ScreenRect>& wanted,
+                                             const ScreenRect& workArea, SInt32 topLimit,
+                                             SInt32 gap);
+// Whether two rectangles share any pixel.
+bool ScreenRectsOverlap(const ScreenRect& a, const ScreenRect& b);
 
 constexpr SInt32 kLargeFontsDpi = 100;
 // The character height of the user-interface font for a screen of `dpi` logical pixels per inch

@@ -1860,6 +1860,41 @@ TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   EXPECT_NE(ProjectDocument(), nullptr);
 }
 
+// Windows > Toggle Timeline is named as the program stands, its key after a tab (in the menu's
+// shortcut column), "return" as the key is written there.
+TEST_F(AppTest, TheTimelineToggleIsNamedWithItsKeyInTheShortcutColumn) {
+  Start();
+  Boolean enabled = true, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  app->FindCommandStatus(1265, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled);  // no composition
+  EXPECT_EQ(PStrToStdString(name), "Toggle Timeline\tCtrl+return");
+  EXPECT_EQ(PStrToStdString(GetAppString(947)), "Toggle Composite\tCtrl+return");
+}
+
+// A first start shows the palettes the default records say were shown; the next start shows the
+// ones shown at quit.
+TEST_F(AppTest, AFirstStartShowsTheStandardPalettesAndTheNextTheOnesShownAtQuit) {
+  const std::string prefs = dir.Path("Vistrel Prefs");
+  auto shown = [this] {
+    std::string titles;
+    for (const PaletteInfo& info : kPalettes)
+      if (app->GetPalette(info.palette)->IsVisible()) titles += std::string(info.title) + ";";
+    return titles;
+  };
+  Start(prefs);
+  EXPECT_EQ(shown(), "");  // until the run begins
+  app->ShowStartPalettes();
+  EXPECT_EQ(shown(), "Tools;Player;Tool Options;Color;");
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_TogglePlayer));         // closed
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleMotionTracker));  // opened
+  app.reset();
+  Start(prefs);
+  app->ShowStartPalettes();
+  EXPECT_EQ(shown(), "Tools;Tool Options;Motion Tracker;Color;");
+}
+
 TEST_F(AppTest, QuitKeepsWhichPalettesWereShownInThePreferences) {
   const std::string prefs = dir.Path("Vistrel Prefs");
   Start(prefs);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -596,6 +597,36 @@ TEST_F(PrefsTest, TheFirstStartsFileIsTheGolden) {
     std::ifstream in(std::string(VISTREL_PREFS_DATA) + "/defaults.prf", std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }());
+}
+
+// What the program tests under Wine start with (tests/app/core/ProgramUnderTest_win32.h): the
+// first start's file with every palette hidden, at the corners of their window resources.
+TEST_F(PrefsTest, TheProgramTestsStartingFileIsTheFirstStartsWithThePalettesHidden) {
+  auto bytes = [](const char* name) {
+    std::ifstream in(std::string(VISTREL_PREFS_DATA) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<uint8_t> first = bytes("defaults.prf"), hidden = bytes("palettes-hidden.prf");
+  ASSERT_EQ(hidden.size(), first.size());
+  // Only the window states' records differ (68 bytes after the part's tag, size, key and version).
+  const auto tag =
+      std::search(first.begin(), first.end(), std::begin("wspf"), std::end("wspf") - 1);
+  ASSERT_NE(tag, first.end());
+  const size_t records = size_t(tag - first.begin()) + 20;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (i < records || i >= records + 68) {
+      ASSERT_EQ(hidden[i], first[i]) << "byte " << i;
+    }
+  }
+  dir.Write("Vistrel Prefs", hidden);
+  ASSERT_EQ(LoadPreferences(dir.Path("Vistrel Prefs")), PrefsStart::Found);
+  for (WindowSlot slot : {WindowSlot::Tools, WindowSlot::Player, WindowSlot::Rotospline,
+                          WindowSlot::Info, WindowSlot::MotionTracker, WindowSlot::ToolOptions,
+                          WindowSlot::Color, WindowSlot::SuperClone})
+    EXPECT_FALSE(LiveWindowState(slot).visible) << int(slot);
+  EXPECT_EQ(LiveWindowState(WindowSlot::Tools).top, 80);
+  EXPECT_EQ(LiveWindowState(WindowSlot::Tools).left, 10);
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(PrefsTest, SettingsChangedInARunAreThereAtTheNextStart) {

@@ -235,10 +235,61 @@ inline void LetGoOfModifiers() {
   }
 }
 
+// The preferences file beside `program`.
+inline std::string PreferencesBeside(const std::string& program) {
+  const size_t slash = program.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) +
+         "Vistrel Prefs";
+}
+
+// How a program under test starts as to its palettes.
+enum class StartPalettes {
+  Hidden,   // every palette hidden, as the tests of windows, clicks and pixels that
+            // palettes would cover were written for: a folder without preferences gets
+            // the program's defaults with the palettes hidden, and preferences kept from an
+            // earlier start have their palettes marked hidden (all else as it was kept)
+  AsAUser,  // as a user's start: the preferences as they are, none at a first start
+};
+
+// Marks every palette of the preferences file at `path` hidden: the visible byte of the window
+// states' records 1 to 9 (the part 'wspf', 80 bytes, version 1: six bytes a record, the last one
+// the visible byte). False when the file holds no such part.
+inline bool HidePalettesInPreferences(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) return false;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  bool found = false;
+  static const unsigned char kPart[] = {'w', 's', 'p', 'f', 0, 0, 0, 0x50};
+  for (size_t at = 0; !found && at + 20 + 68 <= bytes.size(); ++at) {
+    if (std::memcmp(&bytes[at], kPart, sizeof kPart) != 0 || bytes[at + 19] != 1) continue;
+    found = true;
+    for (size_t record = 0; record < 9; ++record) bytes[at + 20 + record * 6 + 5] = 0;
+  }
+  if (found) {
+    std::fseek(file, 0, SEEK_SET);
+    found = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  return found;
+}
+
 // Starts `program` with the arguments, in `folder` when one is given, with no modifier down.
 inline void StartProgram(Process& process, const std::string& program, const std::string& arguments,
-                         const char* folder = nullptr) {
+                         const char* folder = nullptr,
+                         StartPalettes palettes = StartPalettes::Hidden) {
   LetGoOfModifiers();
+  const std::string prefs = PreferencesBeside(program);
+  if (palettes == StartPalettes::Hidden) {
+    if (GetFileAttributesA(prefs.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (!CopyFileA(FullPath(VISTREL_TEST_START_PREFS).c_str(), prefs.c_str(), TRUE))
+        std::printf("no starting preferences at %s (error %lu)\n", prefs.c_str(), GetLastError());
+    } else if (!HidePalettesInPreferences(prefs)) {
+      std::printf("the preferences at %s hold no window states to hide\n", prefs.c_str());
+    }
+  }
   std::string commandLine = "\"" + program + "\"";
   if (!arguments.empty()) commandLine += " " + arguments;
   std::vector<char> buffer(commandLine.begin(), commandLine.end());

@@ -118,6 +118,56 @@ TEST(StartupGeometryTest, PalettesMoveIntoTheWorkAreaBelowTheMenuBar) {
             (ScreenRect{0, 60, 10, 70}));
 }
 
+// The standard palettes of a first start at their default corners on a 1024 x 768 screen (the
+// tools at the left; tool options, colours and player at the right edge), with the sizes the
+// program's palettes have: the tool options, taller than the default corners allow for, would lie
+// over the colours and the player.
+TEST(StartupGeometryTest, FirstStartPalettesGoToTheNearestFreeSpot) {
+  auto at = [](SInt32 left, SInt32 top, SInt32 w, SInt32 h) {
+    return ScreenRect{left, top, left + w, top + h};
+  };
+  auto apart = [](const std::vector<ScreenRect>& r, SInt32 gap) {
+    for (size_t i = 0; i < r.size(); ++i)
+      for (size_t j = i + 1; j < r.size(); ++j) {
+        const ScreenRect grown{r[i].left - gap, r[i].top - gap, r[i].right + gap,
+                               r[i].bottom + gap};
+        if (ScreenRectsOverlap(grown, r[j])) return false;
+      }
+    return true;
+  };
+  struct Case {
+    const char* what;
+    ScreenRect area;
+    std::vector<ScreenRect> wanted, expected;
+  };
+  const Case cases[] = {
+      {"apart already: unchanged",
+       {0, 0, 1024, 738},
+       {at(7, 66, 98, 330), at(789, 66, 236, 140)},
+       {at(7, 66, 98, 330), at(788, 66, 236, 140)}},
+      {"1024 x 768: the colours under the tool options, the player beside them",
+       {0, 0, 1024, 738},
+       {at(7, 66, 98, 330), at(789, 66, 426, 215), at(789, 209, 236, 265), at(789, 264, 236, 135)},
+       {at(7, 66, 98, 330), at(598, 66, 426, 215), at(788, 285, 236, 265), at(548, 285, 236, 135)}},
+      {"1280 x 1024",
+       {0, 0, 1280, 994},
+       {at(7, 66, 98, 330), at(1045, 66, 426, 215), at(1045, 209, 236, 265),
+        at(1045, 264, 236, 135)},
+       {at(7, 66, 98, 330), at(854, 66, 426, 215), at(1044, 285, 236, 265),
+        at(804, 285, 236, 135)}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ScreenRect> placed = ArrangePalettesApart(c.wanted, c.area, 48, 4);
+    EXPECT_EQ(placed, c.expected) << c.what;
+    EXPECT_TRUE(apart(placed, 4)) << c.what;
+  }
+  // Where there is no free spot left, the one overlapping least.
+  const std::vector<ScreenRect> crowded =
+      ArrangePalettesApart({at(0, 0, 300, 300), at(0, 0, 300, 300)}, {0, 0, 400, 400}, 0, 4);
+  EXPECT_EQ(crowded[0], at(0, 0, 300, 300));
+  EXPECT_EQ(crowded[1], at(100, 100, 300, 300));  // into the far corner
+}
+
 TEST(StartupGeometryTest, UIFontHeightFromTheScreensPixelsPerInch) {
   struct Case {
     SInt32 dpi, height;

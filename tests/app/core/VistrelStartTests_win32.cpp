@@ -264,6 +264,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {2204, "D&uplicate Channel(s)..."},
       {13420, "&Average Frames"},
       {13418, "&BuildMin"},
+      {1265, "Toggle Timeline\tCtrl+return"},
       {2300, "Co&mposite..."},
       {264, "&Histogram..."},
       {3102, "&Gaussian..."},
