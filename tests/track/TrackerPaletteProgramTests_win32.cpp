@@ -108,7 +108,6 @@ class TrackerPaletteUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       if (code == STILL_ACTIVE) Shot("left-running");
@@ -335,7 +334,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
           return ended && ParseRow(Row()).shown ? mPalette : nullptr;
         },
         30000);
-    Sleep(800);
+    WaitForProgramIdle(mVistrel);  // the palette's rows follow at the program's next idle time
     if (done == nullptr)
       ADD_FAILURE() << "the run did not end on frame " << last << ": frame " << FrameShown() << ", "
                     << Row();
@@ -463,7 +462,7 @@ TEST_F(TrackerPaletteUnderWine, ZoomEnlargesThePatternAndALockedPathPointOutlive
   ASSERT_NE(WaitFor(movedAway, 5000), nullptr) << "the dragged point: " << Row();
   const FoundPoint locked = ParseRow(Row());
   ChooseFromPopup(PaletteMenu(), 5);  // "Lock Selected Points"
-  Sleep(800);
+  WaitForProgramIdle(mVistrel);       // the palette's rows follow at the program's next idle time
   Shot("locked");
 
   // Back to the in point, the tracker selected again, and Track once more.
@@ -556,7 +555,7 @@ TEST_F(TrackerPaletteUnderWine, StabilizeKeepsTheTrackedSquareWithinAPixel) {
       WaitFor([&] { return WindowTitled("Stabilize") == nullptr ? mPalette : nullptr; }, 30000),
       nullptr)
       << "the Stabilize run did not end";
-  Sleep(800);
+  WaitForProgramIdle(mVistrel);  // the palette's rows follow at the program's next idle time
   if (HWND box = FindVisibleWindowOf(mVistrel, "#32770")) FAIL() << ChildTexts(box);
   ASSERT_TRUE(GoToFrame(1));
   double x1 = 0, y1 = 0;
@@ -657,7 +656,7 @@ TEST_F(TrackerPaletteUnderWine, TheBehaviourPanelDecidesWhatALostTrackDoes) {
   ClickButton(VisibleChildTitled(alert, "Cancel"));
   ASSERT_NE(WaitFor([&] { return WindowTitled("Tracker Alert") ? nullptr : mPalette; }, 5000),
             nullptr);
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);  // the palette's rows follow at the program's next idle time
   EXPECT_FALSE(ParseRow(Row()).shown) << "Cancel tracked: " << Row();
 
   // From the in point with "Continue Search" kept: the run reaches the last frame, the lost
