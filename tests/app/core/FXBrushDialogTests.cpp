@@ -27,6 +27,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
+#include "graphics/StPortChange.h"
 #include "paint/fxbrush/FXBrushDirDbase.h"
 #include "paint/fxbrush/FXBrushEngine.h"
 #include "paint/fxbrush/FXBrushSettings.h"
@@ -50,6 +51,7 @@
 #include "tests/base/RecordingMessageBoxService.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "ui/buttons/PatternButton.h"
+#include "ui/buttons/SimpleControls.h"
 
 namespace {
 
@@ -775,13 +777,63 @@ UInt32 PixelAt(const GrPortPtr& port, SInt32 h, SInt32 v) {
   return pixel;
 }
 
-// Every pixel of the port the same as (0, 0): an empty pad.
-bool Plain(const GrPortPtr& port) {
-  const UInt32 first = PixelAt(port, 0, 0);
-  for (SInt32 v = 0; v < port->GetHeight(); ++v)
-    for (SInt32 h = 0; h < port->GetWidth(); ++h)
-      if (PixelAt(port, h, v) != first) return false;
+UInt32 RgbAt(const GrPortPtr& port, SInt32 h, SInt32 v) { return PixelAt(port, h, v) & 0xFFFFFF; }
+
+bool SamePixels(const GrPortPtr& a, const GrPortPtr& b) {
+  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+  for (SInt32 v = 0; v < a->GetHeight(); ++v)
+    for (SInt32 h = 0; h < a->GetWidth(); ++h)
+      if (PixelAt(a, h, v) != PixelAt(b, h, v)) return false;
   return true;
+}
+
+GrPortPtr CopyOf(const GrPortPtr& port) {
+  GrPortPtr copy;
+  GraphicPort::NewOffscreen(copy, port->Bounds(), kPixelFormatBGRA, 0, 1);
+  port->CopyTo(copy, port->Bounds(), port->Bounds(), kCopyModeCopy);
+  return copy;
+}
+
+// A point of a picture and its colour (0xRRGGBB) there, a few pixels inside its shape.
+struct ArtSample {
+  const char* what;
+  SInt32 h, v;
+  UInt32 rgb;
+};
+
+// The rows' signs (picture 22256) from its top left.
+const ArtSample kSignSamples[] = {
+    {"the pattern's tinted dot", 24, 20, 0x3366CC},
+    {"the red swatch", 15, 51, 0xCC3333},
+    {"the green swatch", 26, 51, 0x339944},
+    {"the blue swatch", 37, 51, 0x3366CC},
+    {"the darkest opacity square", 11, 87, 0x222222},
+    {"the faintest opacity square", 41, 87, 0xDDDDDD},
+    {"the smallest size dot", 11, 119, 0x222222},
+    {"the largest size dot", 36, 119, 0x3366CC},
+    {"a spaced dab", 27, 148, 0x222222},
+    {"the feather's middle", 27, 185, 0x333333},
+    {"the diffused dab", 18, 219, 0x222222},
+    {"the spin's end", 36, 249, 0x3366CC},
+};
+// The pad's backdrop (picture 23207) from its top left.
+const ArtSample kBackdropSamples[] = {
+    {"the sky's top band", 20, 4, 0xB0D0F0}, {"the sky's fourth band", 40, 31, 0xC2DCF6},
+    {"the sun", 91, 23, 0xFFD240},           {"the roof", 73, 79, 0xB83028},
+    {"the house's wall", 66, 86, 0xF4ECDC},  {"the door", 73, 95, 0x553A22},
+    {"a light stone", 18, 111, 0xE0E0E0},    {"a dark stone", 27, 114, 0x909090},
+    {"a tree's crown", 15, 78, 0x1E5C2A},    {"the near hill", 100, 118, 0x4C9A3C},
+    {"the far hill", 10, 70, 0x6AA88C},
+};
+
+// The pad's canvas as its backdrop leaves it: white round the picture, which is centred on the
+// 192 x 160 pad (at 38, 18).
+void ExpectBackdrop(const GrPortPtr& canvas) {
+  for (const Point p : {Point{2, 2}, Point{80, 30}, Point{150, 180}, Point{157, 100}})
+    EXPECT_EQ(RgbAt(canvas, p.h, p.v), 0xFFFFFFu)
+        << "beside the backdrop at " << p.h << ", " << p.v;
+  for (const ArtSample& s : kBackdropSamples)
+    EXPECT_EQ(RgbAt(canvas, 38 + s.h, 18 + s.v), s.rgb) << s.what;
 }
 
 // A drag along row 80 of the pad from h 40 to h 150.
@@ -804,40 +856,109 @@ void DragOnPad(LDialogBox& dialog) {
 TEST_F(FXOptionsDialogTest, ATryOutStrokePaintsThePadWithTheTypedValuesAndClearEmptiesIt) {
   FXBrushSettings settings;
   ScratchPad* pad = nullptr;
-  backend.steps = {[&pad](LDialogBox& dialog) {
+  GrPortPtr backdrop;
+  backend.steps = {[&pad, &backdrop](LDialogBox& dialog) {
                      pad = dynamic_cast<ScratchPad*>(dialog.FindPaneByID('SPad'));
                      ASSERT_NE(pad, nullptr);
                      EXPECT_EQ(pad->GetWidth(), 192);
                      EXPECT_EQ(pad->GetHeight(), 160);
-                     EXPECT_TRUE(Plain(pad->Canvas()));
-                     EXPECT_TRUE(Plain(pad->Snapshot()));
+                     ExpectBackdrop(pad->Canvas());
+                     EXPECT_TRUE(SamePixels(pad->Snapshot(), pad->Canvas()));
+                     backdrop = CopyOf(pad->Canvas());
                    },
                    // Typed, not accepted: the stroke paints with them and the engine keeps them.
                    Put('OpaA', "100"), Put('SizA', "20"), Set('SizD', 1), Set('OpaD', 1),
-                   [&pad](LDialogBox& dialog) {
+                   [&pad, &backdrop](LDialogBox& dialog) {
                      const UInt32 paper = PixelAt(pad->Canvas(), 5, 5);
                      DragOnPad(dialog);
                      EXPECT_FLOAT_EQ(FXEngineGetOpacity(0), 100);
                      EXPECT_FLOAT_EQ(FXEngineGetSize(0), 20);
                      for (SInt32 h : {50, 95, 140})
                        EXPECT_NE(PixelAt(pad->Canvas(), h, 80), paper) << h;
-                     EXPECT_EQ(PixelAt(pad->Canvas(), 95, 20), paper) << "far from the stroke";
-                     EXPECT_EQ(PixelAt(pad->Canvas(), 95, 140), paper) << "far from the stroke";
+                     for (SInt32 v : {5, 20, 140})
+                       EXPECT_EQ(PixelAt(pad->Canvas(), 95, v), PixelAt(backdrop, 95, v))
+                           << "far from the stroke, row " << v;
                      // The next stroke samples this one.
                      for (SInt32 h : {50, 95, 140})
                        EXPECT_EQ(PixelAt(pad->Snapshot(), h, 80), PixelAt(pad->Canvas(), h, 80))
                            << h;
                    },
                    Click('cler'),
-                   [&pad](LDialogBox&) {
-                     EXPECT_TRUE(Plain(pad->Canvas()));
-                     EXPECT_TRUE(Plain(pad->Snapshot()));
+                   [&pad, &backdrop](LDialogBox&) {
+                     EXPECT_TRUE(SamePixels(pad->Canvas(), backdrop)) << "Clear left the stroke";
+                     EXPECT_TRUE(SamePixels(pad->Snapshot(), backdrop));
                    },
                    Click(901)};
   EXPECT_FALSE(RunFXBrushOptionsDialog(settings, &top));
   // Cancel puts back what the try-out stroke left in the engine.
   EXPECT_NEAR(FXEngineGetOpacity(0), 37.9, 1e-5);
   EXPECT_FLOAT_EQ(FXEngineGetSize(0), 12);
+}
+
+// Each picture drawn at its own size 10 pixels into a port filled with magenta: the samples in
+// their colours, nothing outside its frame (the hills of the backdrop reach past it), and the
+// dialog shows the signs at 7, 6 beside the rows.
+TEST_F(FXOptionsDialogTest, TheSignsAndTheBackdropAreDrawnInsideTheirFrames) {
+  struct Art {
+    SInt16 id;
+    SInt16 width, height;
+    const ArtSample* samples;
+    size_t count;
+    size_t leastDrawn;
+  };
+  for (const Art& art :
+       {Art{22256, 64, 298, kSignSamples, std::size(kSignSamples), 2000},
+        Art{23207, 117, 125, kBackdropSamples, std::size(kBackdropSamples), 117 * 125}}) {
+    SCOPED_TRACE(art.id);
+    PicHandle picture = GetPicture(art.id);
+    ASSERT_NE(picture, nullptr);
+    Rect frame{};
+    ASSERT_EQ(GetPictureFrame(picture, &frame), noErr);
+    EXPECT_EQ(frame.right - frame.left, art.width);
+    EXPECT_EQ(frame.bottom - frame.top, art.height);
+    GrPortPtr port;
+    const Rect all{0, 0, SInt16(art.height + 20), SInt16(art.width + 20)};
+    GraphicPort::NewOffscreen(port, all, kPixelFormatBGRA, 0, 1);
+    ASSERT_FALSE(port.IsEmpty());
+    {
+      StPortChange focus(port, kLockWrite);
+      const RGBColor magenta{0xFFFF, 0, 0xFFFF};
+      RGBBackColor(&magenta);
+      EraseRect(&all);
+      const Rect at{10, 10, SInt16(10 + art.height), SInt16(10 + art.width)};
+      DrawPicture(picture, &at);
+      EXPECT_EQ(QDError(), noErr) << PictErrorText();
+    }
+    ReleaseResource(reinterpret_cast<Handle>(picture));
+    for (size_t i = 0; i < art.count; ++i)
+      EXPECT_EQ(RgbAt(port, 10 + art.samples[i].h, 10 + art.samples[i].v), art.samples[i].rgb)
+          << art.samples[i].what;
+    size_t drawn = 0, outside = 0;
+    for (SInt32 v = 0; v < all.bottom; ++v)
+      for (SInt32 h = 0; h < all.right; ++h) {
+        if (RgbAt(port, h, v) == 0xFF00FF) continue;
+        const bool in = h >= 10 && h < 10 + art.width && v >= 10 && v < 10 + art.height;
+        (in ? drawn : outside) += 1;
+      }
+    EXPECT_EQ(outside, 0u) << "pixels drawn outside the frame";
+    EXPECT_GE(drawn, art.leastDrawn);
+  }
+
+  FXBrushSettings settings;
+  backend.steps = {[](LDialogBox& dialog) {
+                     LPicture* signs = nullptr;
+                     for (LPane* pane : dialog.GetSubPanes())
+                       if (auto* p = dynamic_cast<LPicture*>(pane)) signs = p;
+                     ASSERT_NE(signs, nullptr) << "no picture in the dialog";
+                     EXPECT_EQ(signs->GetPictureID(), 22256);
+                     const Rect r = signs->GetFrameRect();
+                     EXPECT_EQ(r.left, 7);
+                     EXPECT_EQ(r.top, 6);
+                     EXPECT_EQ(r.right - r.left, 64);
+                     EXPECT_EQ(r.bottom - r.top, 298);
+                   },
+                   Click(901)};
+  EXPECT_FALSE(RunFXBrushOptionsDialog(settings, &top));
 }
 
 TEST_F(FXOptionsDialogTest, OpeningTakesTheToolOptionsSizeFeatherAndSpacing) {
