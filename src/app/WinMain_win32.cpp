@@ -36,6 +36,7 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/PictureColors.h"
 #include "platform/toolbox/Resources.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/rows/ContextMenus.h"
@@ -221,6 +222,8 @@ void ProgramMain(HINSTANCE instance) {
   }
   SetAlertOwnerWindow(gFrameWindow);
   InstallCloneDabFunctions();
+  // The bottlenecks a picture reader draws a picture through to learn its colours and depth.
+  InitColorCollectProcs();
   StartFXBrushEngine();
   {
     // The class library's windows are native windows from here on.

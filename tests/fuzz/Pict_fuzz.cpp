@@ -1,9 +1,11 @@
-// Draws arbitrary bytes as a picture (and scans them), into a small world at the picture's own
-// size and scaled, so every opcode reader and the pixel-map decoders see hostile counts.
+// Draws arbitrary bytes as a picture (and scans them, and collects their colours), into a small
+// world at the picture's own size and scaled, so every opcode reader and the pixel-map decoders
+// see hostile counts.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/toolbox/PictureColors.h"
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DrawPicture(pic, &same);
   DrawPicture(pic, &scaled);
   ScanPicture(pic, nullptr, nullptr);
+  SInt16 depth = 0, direct = 0;
+  if (CTabHandle colours = CollectPictureColors(pic, &depth, &direct)) DisposeCTable(colours);
   KillPicture(pic);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/movie/Codecs.h"
 #include "platform/movie/StillFormats.h"
 #include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/PictureColors.h"
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 
@@ -56,6 +57,30 @@ void NoteAlpha(const BitMap* bits, const Rect*, const Rect*, SInt16, RgnHandle) 
   }
 }
 
+// Whether the picture draws in greys only (its shapes and text in grey colours, its pixel maps
+// indexed with grey tables): then it is read as a grey image. False when memory ran out.
+bool GreyOnly(PicHandle pic, bool& grey) {
+  GWorldPtr scratch = nullptr;  // the collection draws nothing, but needs a port
+  const Rect one{0, 0, 1, 1};
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  if (NewGWorld(&scratch, 32, &one, nullptr, nullptr, 0) != noErr) return false;
+  SetGWorld(scratch, nullptr);
+  SInt16 depth = 1, direct = 0;
+  CTabHandle colours = CollectPictureColors(pic, &depth, &direct);
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(scratch);
+  if (colours == nullptr) return false;
+  grey = direct == 0;
+  for (SInt32 i = 0; grey && i <= (**colours).ctSize; ++i) {
+    const RGBColor& c = (**colours).ctTable[i].rgb;
+    grey = (c.red >> 8) == (c.green >> 8) && (c.green >> 8) == (c.blue >> 8);
+  }
+  DisposeCTable(colours);
+  return true;
+}
+
 bool PictRead(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
   PicHandle pic = NewPictureFromPictFile(p, size);
   if (pic == nullptr) {
@@ -70,8 +95,20 @@ bool PictRead(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
   }
   Rect frame;
   GetPictureFrame(pic, &frame);
-  if (!out.Allocate(SInt32(frame.right) - frame.left, SInt32(frame.bottom) - frame.top,
-                    gPictHasAlpha ? 32 : 24, "PICT", why)) {
+  SInt16 depth = 24;
+  if (!gPictHasAlpha) {
+    bool grey = false;
+    if (!GreyOnly(pic, grey)) {
+      why = ErrorText("PICT: no memory for the picture's colour table");
+      KillPicture(pic);
+      return false;
+    }
+    depth = grey ? 40 : 24;
+  } else {
+    depth = 32;
+  }
+  if (!out.Allocate(SInt32(frame.right) - frame.left, SInt32(frame.bottom) - frame.top, depth,
+                    "PICT", why)) {
     KillPicture(pic);
     return false;
   }
@@ -88,7 +125,7 @@ bool PictRead(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
         why = ErrorText("PICT: {}", PictErrorText());
         ok = false;
       }
-      if (!gPictHasAlpha)  // no alpha drawn: the image is opaque
+      if (depth == 24)  // no alpha drawn: the image is opaque
         for (SInt32 y = 0; y < out.height; ++y)
           for (SInt32 x = 0; x < out.width; ++x) out.Row(y)[4 * x] = 0xFF;
     }

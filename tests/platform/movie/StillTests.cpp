@@ -14,6 +14,8 @@ extern "C" {
 
 #include "platform/movie/GraphicsImport.h"
 #include "platform/movie/StillFormats.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
 #include "tests/platform/movie/MovieTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 
@@ -720,3 +722,55 @@ TEST(ComponentTest, AtomContainerChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PICT file (the 512-byte header, then the picture) of one rectangle, 2, 2 to 6, 6 of an 8 x 8
+// frame, painted in `colour` on a 32-bit world.
+std::vector<UInt8> RectanglePictFile(const RGBColor& colour) {
+  GWorldPtr world = nullptr;
+  const Rect frame{0, 0, 8, 8}, box{2, 2, 6, 6};
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  EXPECT_EQ(QTNewGWorld(&world, k32ARGBPixelFormat, &frame, nullptr, nullptr, 0), noErr);
+  SetGWorld(world, nullptr);
+  PicHandle picture = OpenPicture(&frame);
+  RGBForeColor(&colour);
+  PaintRect(&box);
+  ClosePicture();
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  std::vector<UInt8> file(kPictFileHeaderSize, 0);
+  const auto* bytes = reinterpret_cast<const UInt8*>(*reinterpret_cast<Handle>(picture));
+  file.insert(file.end(), bytes, bytes + GetPictureByteSize(picture));
+  KillPicture(picture);
+  return file;
+}
+
+}  // namespace
+
+// A picture in greys only is read as a grey image (one byte a pixel, 255 less the grey); one
+// colour makes it a 24-bit image.
+TEST(StillTest, APictInGreysOnlyReadsAsGreyAndAColouredOneAs24Bits) {
+  const StillFormat* pict = FindStillFormat(kPICT);
+  ASSERT_NE(pict, nullptr);
+  {
+    const std::vector<UInt8> file = RectanglePictFile(RGBColor{0x8080, 0x8080, 0x8080});
+    StillImage image;
+    ErrorText why;
+    ASSERT_TRUE(pict->read(file.data(), file.size(), image, why)) << why.c_str();
+    EXPECT_EQ(image.depth, 40);
+    EXPECT_EQ(image.Row(3)[3], 0xFF - 0x80) << "inside the rectangle";
+    EXPECT_EQ(image.Row(0)[0], 0) << "the white outside it";
+  }
+  {
+    const std::vector<UInt8> file = RectanglePictFile(RGBColor{0xFFFF, 0, 0});
+    StillImage image;
+    ErrorText why;
+    ASSERT_TRUE(pict->read(file.data(), file.size(), image, why)) << why.c_str();
+    EXPECT_EQ(image.depth, 24);
+    const UInt8* inside = image.Row(3) + 4 * 3;
+    EXPECT_EQ(std::vector<UInt8>(inside, inside + 4), (std::vector<UInt8>{0xFF, 0xFF, 0, 0}));
+  }
+}
