@@ -44,6 +44,10 @@ LPane* MakeValidatedField(const SViewRecord& r, const SViewContext& c) {
 }
 
 // The format text follows the initial text, after a '|'.
+LPane* MakeTextField(const SViewRecord& r, const SViewContext& c) {
+  return new CEditText(SEditFieldArgs::FromRecord(r, c.superView, c.superCommander));
+}
+
 LPane* MakeFloatField(const SViewRecord& r, const SViewContext& c) {
   Str255 text = {0}, format = {0};
   int at = 1;
@@ -116,6 +120,7 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(LimitLEditField::class_ID, MakeLimitField);
   URegistrar::RegisterPaneClass(ValidatedEditField::class_ID, MakeValidatedField);
   URegistrar::RegisterPaneClass(CFloatEditField::class_ID, MakeFloatField);
+  URegistrar::RegisterPaneClass(CEditText::class_ID, MakeTextField);
   URegistrar::RegisterPaneClass(CFrameRateView::class_ID, MakeFrameRateView);
   URegistrar::RegisterPaneClass(CColorIconButton::class_ID, MakeFromRecord<CColorIconButton>);
   URegistrar::RegisterPaneClass(CColorIconToggleButton::class_ID, MakeToggle);

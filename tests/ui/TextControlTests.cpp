@@ -446,6 +446,93 @@ TEST_F(TextControls, ReturnInAFloatingPaletteHandsTheTargetToTheFrontDocument) {
   SetFrontDocumentSwitch(nullptr);
 }
 
+// Hears what a CEditText broadcasts, with the parameter as it came.
+class FieldEar : public LListener {
+ public:
+  std::vector<std::pair<MessageT, void*>> heard;
+  std::vector<SInt32> values;
+  void ListenToMessage(MessageT message, void* param) override {
+    if (message == msg_BroadcasterDied) return;
+    heard.push_back({message, param});
+    if (message != CEditText::msg_ReturnKey && param != nullptr)
+      values.push_back(*static_cast<SInt32*>(param));
+  }
+};
+
+TEST_F(TextControls, InPlaceFieldKeepsItsColoursAndPaintsWithTheOneItsStateAsksFor) {
+  LCommander::SwitchTarget(window);
+  CEditText field(SEditFieldArgs{Info(0, 0, 50, 16, 'cTxt'), window, PStr("3"), 8});
+  const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, black{0, 0, 0};
+  auto same = [](const RGBColor* a, const RGBColor& b) {
+    return a != nullptr && a->red == b.red && a->green == b.green && a->blue == b.blue;
+  };
+  // As made: the edit's black on white, with the keys or without.
+  EXPECT_TRUE(same(field.GetDisabledTextColor(), black));
+  EXPECT_TRUE(same(field.GetFocusedBackColor(), white));
+  EXPECT_TRUE(same(field.GetUnfocusedBackColor(), white));
+  EXPECT_EQ(field.GetDrawColorObject(), &field) << "the Windows layer asks the field itself";
+
+  const RGBColor grey{0x8000, 0x8000, 0x8000}, yellow{0xFFFF, 0xEE00, 0x8800},
+      blue{0x2200, 0x4400, 0xCC00};
+  RGBColor given = grey;
+  field.SetDisabledTextColor(given);
+  given = yellow;
+  field.SetFocusedBackColor(given);
+  given = blue;
+  field.SetUnfocusedBackColor(given);
+  given = black;  // the field copied each colour in
+  EXPECT_TRUE(same(field.GetDisabledTextColor(), grey));
+  EXPECT_TRUE(same(field.GetFocusedBackColor(), yellow));
+  EXPECT_TRUE(same(field.GetUnfocusedBackColor(), blue));
+  EXPECT_EQ(field.GetFocusedBackColor(), field.GetFocusedBackColor()) << "the stored colour";
+  EXPECT_EQ(field.FocusedColor(), field.GetFocusedBackColor());
+  EXPECT_EQ(field.UnfocusedColor(), field.GetUnfocusedBackColor());
+
+  struct Case {
+    const char* state;
+    bool target, enabled;
+    RGBColor back, text;
+  };
+  for (const Case& c : {Case{"without the keys", false, true, blue, black},
+                        Case{"with the keys", true, true, yellow, black},
+                        Case{"disabled", false, false, blue, grey}}) {
+    SCOPED_TRACE(c.state);
+    LCommander::SwitchTarget(c.target ? static_cast<LCommander*>(&field) : window);
+    c.enabled ? field.Enable() : field.Disable();
+    const RGBColor back = field.GetDrawBackColor(), text = field.GetDrawTextColor();
+    EXPECT_TRUE(same(&back, c.back));
+    EXPECT_TRUE(same(&text, c.text));
+  }
+  LCommander::SwitchTarget(window);
+}
+
+TEST_F(TextControls, InPlaceFieldBroadcastsOnReturnAndOnLosingTheKeysButNotWhileTyped) {
+  LCommander::SwitchTarget(window);
+  CEditText field(
+      SEditFieldArgs{Info(0, 0, 50, 16, 'cTxt'), window, PStr(""), 8, 0, false, nullptr, 'valu'});
+  FieldEar ear;
+  field.AddListener(&ear);
+  // The first click takes the keys.
+  SMouseDownEvent click{};
+  field.ClickSelf(click);
+  EXPECT_TRUE(field.IsTarget());
+  Type(field, "42");
+  EXPECT_TRUE(ear.heard.empty()) << "typing broadcast";
+  EventRecord key{};
+  key.what = 3;
+  key.message = 13;
+  field.HandleKeyPress(key);
+  ASSERT_EQ(ear.heard.size(), 2u);
+  EXPECT_EQ(ear.heard[0].first, MessageT('valu'));
+  EXPECT_EQ(ear.heard[1].first, CEditText::msg_ReturnKey);
+  EXPECT_EQ(ear.heard[1].second, static_cast<void*>(&field));
+  EXPECT_EQ(ear.values, std::vector<SInt32>{42});
+  LCommander::SwitchTarget(window);
+  ASSERT_EQ(ear.heard.size(), 3u);
+  EXPECT_EQ(ear.heard[2].first, MessageT('valu'));
+  EXPECT_EQ(ear.values, (std::vector<SInt32>{42, 42}));
+}
+
 // ---- the frame-rate view, from the program's own view resources
 
 class FrameRate : public TextControls {

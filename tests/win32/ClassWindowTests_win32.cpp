@@ -27,6 +27,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/win32/ScreenBmp_win32.h"
+#include "ui/text/EditFields.h"
 #include "win32/EditSubclass_win32.h"
 #include "win32/Menus_win32.h"
 #include "win32/NativeWindows_win32.h"
@@ -690,6 +691,46 @@ TEST_F(ClassWindows, FieldsWithTheirOwnColoursAndOwnerDrawnCombosAreAnsweredByTh
     EXPECT_EQ(SendMessageA(doc, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&item)), 1);
     EXPECT_EQ(item.itemHeight, height);
   }
+}
+
+// An in-place field made in code: the window paints its edit's background in the field's own
+// colours, the focused one while the edit has the focus, read when it paints (a colour set after
+// the field was made counts).
+TEST_F(ClassWindows, AnInPlaceFieldIsPaintedInItsOwnFocusedAndUnfocusedColours) {
+  SPaneInfo info{};
+  info.paneID = 'cTxt';
+  info.width = 60;
+  info.height = 16;
+  info.left = 10;
+  info.top = 120;
+  info.visible = true;
+  info.enabled = true;
+  info.superView = sDocument;
+  auto field = std::make_unique<CEditText>(
+      SEditFieldArgs{info, sDocument, reinterpret_cast<const UInt8*>("\0013"), 8});
+  HWND edit = NativeOf(field.get());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_NE(GetPropA(edit, kEditDrawColorProp), nullptr);
+  field->SetFocusedBackColor(RGBColor{0xFF00, 0xEE00, 0x8800});
+  field->SetUnfocusedBackColor(RGBColor{0x2200, 0x4400, 0xCC00});
+  HWND doc = DocHWND();
+  HDC dc = GetDC(edit);
+  auto answer = [&] {
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+        doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
+    LOGBRUSH info{};
+    if (brush != nullptr) GetObjectA(brush, sizeof info, &info);
+    return info.lbColor;
+  };
+  SetFocus(doc);
+  EXPECT_EQ(answer(), RGB(0x22, 0x44, 0xCC));
+  SetFocus(edit);
+  EXPECT_EQ(answer(), RGB(0xFF, 0xEE, 0x88));
+  ReleaseDC(edit, dc);
+  LCommander::SwitchTarget(sDocument);
+  SetFocus(doc);
+  field.reset();
+  Pump();
 }
 
 TEST_F(ClassWindows, PaletteRadioGroupAndPopupFollowNativeNotifications) {

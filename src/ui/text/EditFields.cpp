@@ -249,3 +249,68 @@ bool CFloatEditField::SetFloatValue(float value) {
   SetDescriptor(text);
   return false;
 }
+
+// ---- CEditText
+
+CEditText::CEditText(const SEditFieldArgs& a, ResID textTraitsID)
+    : LEditText(a.info, a.superCommander, a.text, a.maxChars, a.attributes, a.frameless, a.filter,
+                a.message, textTraitsID) {
+  SetTextTraits(textTraitsID);
+  // The edit's own colours: black text on white. The text colour is the disabled one too until
+  // the owner sets another, and the background the same with the keys and without.
+  mDisabledTextColor = mTextColor;
+  mUnfocusedBackColor = mFocusedBackColor;
+  mDrawingUnfocused = false;
+  SetDrawColorObject(this);
+}
+
+CEditText::~CEditText() { SetDrawColorObject(nullptr); }
+
+RGBColor CEditText::GetDrawTextColor() const {
+  return IsEnabled() ? mTextColor : mDisabledTextColor;
+}
+
+RGBColor CEditText::GetDrawBackColor() const {
+  return IsTarget() && !mDrawingUnfocused ? mFocusedBackColor : mUnfocusedBackColor;
+}
+
+void CEditText::BroadcastValue() {
+  if (GetValueMessage() == msg_Nothing) return;
+  SInt32 value = GetValue();
+  BroadcastMessage(GetValueMessage(), &value);
+}
+
+void CEditText::ClickSelf(const SMouseDownEvent&) {
+  if (IsTarget()) return;
+  // A first click takes the keys and selects the whole text.
+  LCommander::SwitchTarget(this);
+  SelectAll();
+}
+
+bool CEditText::HandleKeyPress(const EventRecord& event) {
+  LCommander* target = LCommander::GetTarget();
+  const UInt16 character = UInt16(event.message & 0xFF);
+  const bool actionKey = (event.message & 0xFFFF0000u) == 0 && (event.message & 0xFF00) == 0;
+  if (actionKey && character == kCharReturn) {
+    BroadcastValue();
+    BroadcastMessage(msg_ReturnKey, this);
+  }
+  // A listener that moved the keys (closing the field's dialog) ends the key here.
+  if (LCommander::GetTarget() != target) return true;
+  return LEditText::HandleKeyPress(event);
+}
+
+void CEditText::BeTarget() {
+  LEditText::BeTarget();
+  SelectAll();
+  Refresh();
+}
+
+void CEditText::DontBeTarget() {
+  BroadcastValue();
+  // Drawn once more in its unfocused colours.
+  mDrawingUnfocused = true;
+  Refresh();
+  mDrawingUnfocused = false;
+  LEditText::DontBeTarget();
+}

@@ -6,6 +6,9 @@
 //     ValidatedEditField waits for half a second without typing, then validates and broadcasts
 //   LBroadcasterEditText broadcasts on Return and on losing the target
 //     CFloatEditField    a decimal number ("." and "-" are typed as well)
+//   CEditText            made in code for typing a value in place, in colours of its own;
+//   broadcasts
+//                        on Return (then 'RTky') and on losing the target, not while typed in
 //
 // In a floating palette Return and Enter hand the keyboard target to the front document (which
 // ends the edit, and the value goes out as the field loses the target); a key into a hidden or
@@ -166,4 +169,54 @@ class CFloatEditField : public LBroadcasterEditText {
   Str255 mFormat;
   SInt32 mWidth = 3;
   SInt32 mPrecision = 3;
+};
+
+// A field for typing a value in place, made in code: its background is one colour while it has
+// the keys and another without (the Windows layer asks for them when it paints the edit), and a
+// disabled field's text has a colour of its own. Return broadcasts the value message with the
+// value and then 'RTky' with the field; losing the keys broadcasts the value; typing nothing. The
+// first click selects the whole text.
+class CEditText : public LEditText, public LEditDrawColors {
+ public:
+  static constexpr ClassIDT class_ID = 'cTxt';
+  static constexpr MessageT msg_ReturnKey = 'RTky';
+  explicit CEditText(const SEditFieldArgs& args, ResID textTraitsID = 0);
+  ~CEditText() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // Each getter answers the stored colour; each setter copies it in and draws nothing.
+  const RGBColor* GetDisabledTextColor() const { return &mDisabledTextColor; }
+  void SetDisabledTextColor(const RGBColor& colour) { mDisabledTextColor = colour; }
+  const RGBColor* GetFocusedBackColor() const { return &mFocusedBackColor; }
+  void SetFocusedBackColor(const RGBColor& colour) { mFocusedBackColor = colour; }
+  const RGBColor* GetUnfocusedBackColor() const { return &mUnfocusedBackColor; }
+  void SetUnfocusedBackColor(const RGBColor& colour) { mUnfocusedBackColor = colour; }
+
+  // The colours the field draws with now: the disabled-text colour for a disabled field's text
+  // (else the text colour it was made with); the focused background while it has the keys, except
+  // in the one drawing as it loses them.
+  RGBColor GetDrawTextColor() const;
+  RGBColor GetDrawBackColor() const;
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+  bool HandleKeyPress(const EventRecord& event) override;
+  void UserChangedText() override {}
+
+  // LEditDrawColors: what the Windows layer paints the edit's background with.
+  const RGBColor* FocusedColor() const override { return GetFocusedBackColor(); }
+  const RGBColor* UnfocusedColor() const override { return GetUnfocusedBackColor(); }
+
+ protected:
+  void BeTarget() override;
+  void DontBeTarget() override;
+
+ private:
+  // The value message, when not 0, with the field's value.
+  void BroadcastValue();
+
+  RGBColor mTextColor{0, 0, 0};
+  RGBColor mDisabledTextColor{0, 0, 0};
+  RGBColor mFocusedBackColor{0xFFFF, 0xFFFF, 0xFFFF};
+  RGBColor mUnfocusedBackColor{0xFFFF, 0xFFFF, 0xFFFF};
+  bool mDrawingUnfocused = false;
 };
