@@ -1,8 +1,10 @@
 #include "platform/movie/LibavMovie.h"
 #include "platform/movie/LibavFields.h"
+#include "platform/movie/YuvToArgb.h"
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -455,7 +457,12 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
                     mHeight);
     return false;
   }
-  // Bicubic with the frame's own matrix and range, as FFmpeg's own programs convert.
+  const int stored = StoredValue(f.colorspace);
+  const int space = stored == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : stored;
+  const bool fullRange =
+      StoredValue(f.color_range) == AVCOL_RANGE_JPEG || IsJpegRangeFormat(f.format);
+  if (YuvToArgb(f, space, fullRange, frame.pixels, frame.rowBytes)) return true;
+  // Other formats bicubic with the frame's own matrix and range, as FFmpeg's own programs convert.
   s.scaler = sws_getCachedContext(s.scaler, f.width, f.height, AVPixelFormat(f.format), mWidth,
                                   mHeight, AV_PIX_FMT_ARGB, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (s.scaler == nullptr) {
@@ -468,30 +475,31 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
   int inFull = 0, outFull = 0, brightness = 0, contrast = 0, saturation = 0;
   if (sws_getColorspaceDetails(s.scaler, &inTable, &inFull, &outTable, &outFull, &brightness,
                                &contrast, &saturation) >= 0) {
-    const int stored = StoredValue(f.colorspace);
-    const int space = stored == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : stored;
     sws_setColorspaceDetails(s.scaler, sws_getCoefficients(space),
                              StoredValue(f.color_range) == AVCOL_RANGE_JPEG ? 1 : inFull, outTable,
                              outFull, brightness, contrast, saturation);
   }
-  // swscale's packed converters write whole blocks of pixels, past a row's end: into rows of its
-  // own alignment with one to spare, then copied.
-  const int stride = (mWidth * 4 + 63) & ~63;
-  if (s.scratch == nullptr)
+  // swscale's packed converters write whole blocks of pixels (up to 16), past the end of a row
+  // whose width is not a multiple of them: such rows go through rows of its own alignment with one
+  // to spare, then copied; others straight into the frame.
+  const bool direct = mWidth % 32 == 0 && frame.rowBytes <= size_t(INT32_MAX);
+  const int stride = direct ? int(frame.rowBytes) : (mWidth * 4 + 63) & ~63;
+  if (!direct && s.scratch == nullptr)
     s.scratch = static_cast<uint8_t*>(av_malloc(size_t(stride) * (mHeight + 1)));
-  if (s.scratch == nullptr) {
+  if (!direct && s.scratch == nullptr) {
     why = ErrorText("FFmpeg: out of memory converting a frame of {} x {}", mWidth, mHeight);
     return false;
   }
-  uint8_t* dst[4] = {s.scratch, nullptr, nullptr, nullptr};
+  uint8_t* dst[4] = {direct ? frame.pixels : s.scratch, nullptr, nullptr, nullptr};
   const int dstStride[4] = {stride, 0, 0, 0};
   const int rows = sws_scale(s.scaler, f.data, f.linesize, 0, f.height, dst, dstStride);
   if (rows != mHeight) {
     why = ErrorText("FFmpeg: {} of {} rows converted", rows, mHeight);
     return false;
   }
-  for (SInt32 y = 0; y < mHeight; ++y)
-    std::memcpy(frame.pixels + size_t(y) * frame.rowBytes, s.scratch + size_t(y) * size_t(stride),
-                size_t(mWidth) * 4);
+  if (!direct)
+    for (SInt32 y = 0; y < mHeight; ++y)
+      std::memcpy(frame.pixels + size_t(y) * frame.rowBytes, s.scratch + size_t(y) * size_t(stride),
+                  size_t(mWidth) * 4);
   return true;
 }
