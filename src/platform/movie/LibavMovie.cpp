@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -479,27 +478,25 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
                              StoredValue(f.color_range) == AVCOL_RANGE_JPEG ? 1 : inFull, outTable,
                              outFull, brightness, contrast, saturation);
   }
-  // swscale's packed converters write whole blocks of pixels (up to 16), past the end of a row
-  // whose width is not a multiple of them: such rows go through rows of its own alignment with one
-  // to spare, then copied; others straight into the frame.
-  const bool direct = mWidth % 32 == 0 && frame.rowBytes <= size_t(INT32_MAX);
-  const int stride = direct ? int(frame.rowBytes) : (mWidth * 4 + 63) & ~63;
-  if (!direct && s.scratch == nullptr)
+  // swscale's packed converters write whole blocks of pixels, past a row's end (the last row's
+  // too, at any width, in the Windows builds' FFmpeg): into rows of its own alignment with one to
+  // spare, then copied.
+  const int stride = (mWidth * 4 + 63) & ~63;
+  if (s.scratch == nullptr)
     s.scratch = static_cast<uint8_t*>(av_malloc(size_t(stride) * (mHeight + 1)));
-  if (!direct && s.scratch == nullptr) {
+  if (s.scratch == nullptr) {
     why = ErrorText("FFmpeg: out of memory converting a frame of {} x {}", mWidth, mHeight);
     return false;
   }
-  uint8_t* dst[4] = {direct ? frame.pixels : s.scratch, nullptr, nullptr, nullptr};
+  uint8_t* dst[4] = {s.scratch, nullptr, nullptr, nullptr};
   const int dstStride[4] = {stride, 0, 0, 0};
   const int rows = sws_scale(s.scaler, f.data, f.linesize, 0, f.height, dst, dstStride);
   if (rows != mHeight) {
     why = ErrorText("FFmpeg: {} of {} rows converted", rows, mHeight);
     return false;
   }
-  if (!direct)
-    for (SInt32 y = 0; y < mHeight; ++y)
-      std::memcpy(frame.pixels + size_t(y) * frame.rowBytes, s.scratch + size_t(y) * size_t(stride),
-                  size_t(mWidth) * 4);
+  for (SInt32 y = 0; y < mHeight; ++y)
+    std::memcpy(frame.pixels + size_t(y) * frame.rowBytes, s.scratch + size_t(y) * size_t(stride),
+                size_t(mWidth) * 4);
   return true;
 }
