@@ -12,6 +12,7 @@
 
 #include "platform/movie/Codecs.h"
 #include "platform/movie/LibavFields.h"
+#include "platform/movie/YuvToArgb.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -160,6 +161,9 @@ bool Decode(AVCodecID id, const char* name, const UInt8* data, size_t size, cons
                     c.frame->height, f.width, f.height);
     return false;
   }
+  if (YuvToArgb(*c.frame, StoredValue(c.frame->colorspace), IsJpegRangeFormat(c.frame->format),
+                f.pixels, f.rowBytes))
+    return true;
   // swscale's packed converters write whole blocks of pixels, past a row's end: into rows of its
   // own alignment with one to spare, then copied.
   const int stride = (f.width * 4 + 63) & ~63;

@@ -1,5 +1,6 @@
 #include "platform/movie/LibavMovie.h"
 #include "platform/movie/LibavFields.h"
+#include "platform/movie/YuvToArgb.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -455,7 +456,12 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
                     mHeight);
     return false;
   }
-  // Bicubic with the frame's own matrix and range, as FFmpeg's own programs convert.
+  const int stored = StoredValue(f.colorspace);
+  const int space = stored == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : stored;
+  const bool fullRange =
+      StoredValue(f.color_range) == AVCOL_RANGE_JPEG || IsJpegRangeFormat(f.format);
+  if (YuvToArgb(f, space, fullRange, frame.pixels, frame.rowBytes)) return true;
+  // Other formats bicubic with the frame's own matrix and range, as FFmpeg's own programs convert.
   s.scaler = sws_getCachedContext(s.scaler, f.width, f.height, AVPixelFormat(f.format), mWidth,
                                   mHeight, AV_PIX_FMT_ARGB, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (s.scaler == nullptr) {
@@ -468,14 +474,13 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
   int inFull = 0, outFull = 0, brightness = 0, contrast = 0, saturation = 0;
   if (sws_getColorspaceDetails(s.scaler, &inTable, &inFull, &outTable, &outFull, &brightness,
                                &contrast, &saturation) >= 0) {
-    const int stored = StoredValue(f.colorspace);
-    const int space = stored == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : stored;
     sws_setColorspaceDetails(s.scaler, sws_getCoefficients(space),
                              StoredValue(f.color_range) == AVCOL_RANGE_JPEG ? 1 : inFull, outTable,
                              outFull, brightness, contrast, saturation);
   }
-  // swscale's packed converters write whole blocks of pixels, past a row's end: into rows of its
-  // own alignment with one to spare, then copied.
+  // swscale's packed converters write whole blocks of pixels, past a row's end (the last row's
+  // too, at any width, in the Windows builds' FFmpeg): into rows of its own alignment with one to
+  // spare, then copied.
   const int stride = (mWidth * 4 + 63) & ~63;
   if (s.scratch == nullptr)
     s.scratch = static_cast<uint8_t*>(av_malloc(size_t(stride) * (mHeight + 1)));

@@ -6,6 +6,7 @@
 #include "plugins/AELib/Matrix3x3.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace aelib {
 
@@ -133,10 +134,18 @@ class ChannelPyramid {
  private:
   uint8_t Level(int32_t level, int32_t x, int32_t y) const;
   void Release();
+  // Row r of level k (shift above 0) interpolated across to the sampled rows' width, kept while
+  // the rows sampled still fall between it and the next: it serves 2^shift rows.
+  const int16_t* Widened(int32_t k, int32_t r, int32_t count) const;
 
   const ChannelBuffer* mLevels[10] = {};
   int32_t mShift[10] = {};
   int32_t mCount = 1;
+  // SampleRow's widened level rows: two per level (by the row's parity), mWideStride apart.
+  mutable std::vector<int16_t> mWide;
+  mutable std::vector<uint8_t> mPadded;
+  mutable int32_t mWideRow[10][2] = {};
+  mutable int32_t mWideCount = 0, mWideStride = 0;
 };
 
 }  // namespace aelib

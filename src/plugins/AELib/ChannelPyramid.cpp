@@ -4,7 +4,50 @@
 #include <algorithm>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace aelib {
+
+namespace {
+
+#if defined(__SSE2__)
+// floor(d w / 65536) in each 16-bit lane: d signed, w unsigned (a 16.16 weight below 1).
+inline __m128i MulWeight(__m128i d, __m128i w) {
+  return _mm_sub_epi16(_mm_mulhi_epu16(d, w), _mm_and_si128(_mm_srai_epi16(d, 15), w));
+}
+#endif
+
+// The 2 x 2 box reduction of below into level, a missing last column or row repeating the one
+// before it.
+void Reduce(const ChannelBuffer& below, ChannelBuffer& level) {
+  const int32_t bw = below.Width(), bh = below.Height(), w = level.Width();
+  for (int32_t j = 0; j < level.Height(); ++j) {
+    const uint8_t* r0 = below.Data() + intptr_t(2 * j) * bw;
+    const uint8_t* r1 = below.Data() + intptr_t(std::min(2 * j + 1, bh - 1)) * bw;
+    uint8_t* out = level.Data() + intptr_t(j) * w;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i even = _mm_set1_epi16(0xFF);
+    for (; 2 * i + 16 <= bw; i += 8) {  // both columns of each pair present
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * i));
+      const __m128i sum =
+          _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, even), _mm_srli_epi16(a, 8)),
+                        _mm_add_epi16(_mm_and_si128(b, even), _mm_srli_epi16(b, 8)));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packus_epi16(_mm_srli_epi16(sum, 2), _mm_setzero_si128()));
+    }
+#endif
+    for (; i < w; ++i) {
+      const int32_t x0 = 2 * i, x1 = std::min(x0 + 1, bw - 1);
+      out[i] = uint8_t((r0[x0] + r0[x1] + r1[x0] + r1[x1]) >> 2);
+    }
+  }
+}
+
+}  // namespace
 
 ChannelPyramid::ChannelPyramid(const ChannelBuffer& source) {
   mLevels[0] = &source;
@@ -15,28 +58,25 @@ ChannelPyramid::ChannelPyramid(const ChannelBuffer& source) {
   try {
     for (int32_t k = 1; k < mCount; ++k) {
       const ChannelBuffer& below = *mLevels[k - 1];
-      ChannelBuffer* level;
-      if (k == 1) {
-        level = new ChannelBuffer(below);
-      } else {
-        const int32_t w = (below.Width() + 1) >> 1, h = (below.Height() + 1) >> 1;
-        level = new ChannelBuffer(w, h);
-        for (int32_t j = 0; j < h; ++j)
-          for (int32_t i = 0; i < w; ++i) {
-            const int32_t x0 = 2 * i, y0 = 2 * j;
-            const int32_t x1 = std::min(x0 + 1, below.Width() - 1);
-            const int32_t y1 = std::min(y0 + 1, below.Height() - 1);
-            level->At(i, j) = uint8_t(
-                (below.At(x0, y0) + below.At(x1, y0) + below.At(x0, y1) + below.At(x1, y1)) >> 2);
-          }
-      }
-      mLevels[k] = level;
+      const int32_t w = k == 1 ? below.Width() : (below.Width() + 1) >> 1;
+      const int32_t h = k == 1 ? below.Height() : (below.Height() + 1) >> 1;
       mShift[k] = k >= 2 ? k - 1 : 0;
-      if (level->Width() >= 3 && level->Height() >= 3) {
-        ChannelBuffer* smooth = new ChannelBuffer(level->Width(), level->Height());
-        smooth->Smooth3x3(*level);
+      // Levels of 3 x 3 and more are smoothed; level 1 is the source smoothed, without a copy.
+      const bool smooth = w >= 3 && h >= 3;
+      if (k == 1) {
+        ChannelBuffer* level = smooth ? new ChannelBuffer(w, h) : new ChannelBuffer(below);
+        if (smooth) level->Smooth3x3(below);
+        mLevels[k] = level;
+        continue;
+      }
+      ChannelBuffer* level = new ChannelBuffer(w, h);
+      mLevels[k] = level;
+      Reduce(below, *level);
+      if (smooth) {
+        ChannelBuffer* smoothed = new ChannelBuffer(w, h);
+        smoothed->Smooth3x3(*level);
         delete level;
-        mLevels[k] = smooth;
+        mLevels[k] = smoothed;
       }
     }
   } catch (...) {
@@ -95,6 +135,77 @@ uint8_t ChannelPyramid::Sample(int32_t x, int32_t y, PF_Fixed s) const {
   return uint8_t((f + (((g - f) * s) >> 16)) & 255);
 }
 
+const int16_t* ChannelPyramid::Widened(int32_t k, int32_t r, int32_t count) const {
+  int16_t* out = mWide.data() + (size_t(k) * 2 + size_t(r & 1)) * size_t(mWideStride);
+  if (mWideRow[k][r & 1] == r) return out;
+  mWideRow[k][r & 1] = r;
+  const ChannelBuffer& l = *mLevels[k];
+  const int32_t e = mShift[k], w = l.Width(), half = 1 << (e - 1);
+  const uint8_t* row = l.Data() + intptr_t(r) * w;
+  // The row with its last byte repeated past its end: a cell's right neighbour there is itself.
+  uint8_t* padded = mPadded.data();
+  std::copy(row, row + w, padded);
+  std::fill(padded + w, padded + mPadded.size(), row[w - 1]);
+  // Left of the first cell's centre, the first byte.
+  const int32_t before = std::min(half, count);
+  std::fill(out, out + before, int16_t(row[0]));
+  // Then position t = x - half falls in cell t >> e at weight (t mod 2^e) / 2^e.
+  const int32_t across = count - before;
+  int16_t* to = out + before;
+  int32_t t = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  if (e <= 3) {
+    // Sixteen positions cover 16 >> e cells: each cell's byte repeated 2^e times.
+    const int32_t mask = (1 << e) - 1;
+    const __m128i wLo =
+        _mm_setr_epi16(int16_t((0 & mask) << (16 - e)), int16_t((1 & mask) << (16 - e)),
+                       int16_t((2 & mask) << (16 - e)), int16_t((3 & mask) << (16 - e)),
+                       int16_t((4 & mask) << (16 - e)), int16_t((5 & mask) << (16 - e)),
+                       int16_t((6 & mask) << (16 - e)), int16_t((7 & mask) << (16 - e)));
+    const __m128i wHi =
+        _mm_setr_epi16(int16_t((8 & mask) << (16 - e)), int16_t((9 & mask) << (16 - e)),
+                       int16_t((10 & mask) << (16 - e)), int16_t((11 & mask) << (16 - e)),
+                       int16_t((12 & mask) << (16 - e)), int16_t((13 & mask) << (16 - e)),
+                       int16_t((14 & mask) << (16 - e)), int16_t((15 & mask) << (16 - e)));
+    for (; t < across; t += 16) {
+      const uint8_t* c = padded + (t >> e);
+      __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+      __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 1));
+      for (int32_t i = 0; i < e; ++i) a = _mm_unpacklo_epi8(a, a), b = _mm_unpacklo_epi8(b, b);
+      const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+      const __m128i bLo = _mm_unpacklo_epi8(b, zero), bHi = _mm_unpackhi_epi8(b, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + t),
+                       _mm_add_epi16(aLo, MulWeight(_mm_sub_epi16(bLo, aLo), wLo)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + t + 8),
+                       _mm_add_epi16(aHi, MulWeight(_mm_sub_epi16(bHi, aHi), wHi)));
+    }
+  } else {
+    // A cell spans sixteen positions or more: its two bytes for all of them.
+    const __m128i steps = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i eight = _mm_set1_epi16(8);
+    const __m128i by = _mm_cvtsi32_si128(16 - e);
+    for (; t < across; t += 16) {
+      const int32_t cell = t >> e, j = t & ((1 << e) - 1);
+      const __m128i a = _mm_set1_epi16(int16_t(padded[cell]));
+      const __m128i d = _mm_sub_epi16(_mm_set1_epi16(int16_t(padded[cell + 1])), a);
+      const __m128i jLo = _mm_add_epi16(_mm_set1_epi16(int16_t(j)), steps);
+      const __m128i jHi = _mm_add_epi16(jLo, eight);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + t),
+                       _mm_add_epi16(a, MulWeight(d, _mm_sll_epi16(jLo, by))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + t + 8),
+                       _mm_add_epi16(a, MulWeight(d, _mm_sll_epi16(jHi, by))));
+    }
+  }
+#endif
+  for (; t < across; ++t) {
+    const int32_t cell = t >> e, wx = (t & ((1 << e) - 1)) << (16 - e);
+    const int32_t a = padded[cell], b = padded[cell + 1];
+    to[t] = int16_t(a + (((b - a) * wx) >> 16));
+  }
+  return out;
+}
+
 void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
                                uint8_t* out) const {
   if (mCount == 1) {
@@ -104,7 +215,7 @@ void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
   // What depends on the row alone, per level: its two rows and the weight between them.
   struct RowOf {
     const uint8_t *r0, *r1;
-    int32_t wy, e, half, w;
+    int32_t wy, e, half, w, cy, ny;
   } rows[10];
   for (int32_t k = 0; k < mCount; ++k) {
     const ChannelBuffer& l = *mLevels[k];
@@ -118,8 +229,9 @@ void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
     }
     const int32_t ly = std::max(0, y - r.half), cy = std::min(ly >> e, h - 1);
     r.wy = ((ly - (cy << e)) << 16) >> e;
+    r.cy = cy, r.ny = std::min(cy + 1, h - 1);
     r.r0 = l.Data() + intptr_t(cy) * w;
-    r.r1 = l.Data() + intptr_t(std::min(cy + 1, h - 1)) * w;
+    r.r1 = l.Data() + intptr_t(r.ny) * w;
   }
   auto lerp = [](int32_t a, int32_t b, int32_t f) { return (a + (((b - a) * f) >> 16)) & 255; };
   auto at = [&](const RowOf& r, int32_t x) {
@@ -128,7 +240,7 @@ void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
     const int32_t wx = ((lx - (cx << r.e)) << 16) >> r.e, nx = std::min(cx + 1, r.w - 1);
     return lerp(lerp(r.r0[cx], r.r0[nx], wx), lerp(r.r1[cx], r.r1[nx], wx), r.wy);
   };
-  for (int32_t x = 0; x < count; ++x) {
+  auto one = [&](int32_t x) {
     PF_Fixed s = scales[x];
     int32_t i = 0;
     while (s > 65536) s >>= 1, ++i;
@@ -141,11 +253,113 @@ void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
     const int32_t f = at(rows[i], x);
     if (s <= 0) {
       out[x] = uint8_t(f);
-      continue;
+      return;
     }
     const int32_t g = at(rows[i + 1], x);
     out[x] = uint8_t((f + (((g - f) * s) >> 16)) & 255);
+  };
+  int32_t x = 0;
+#if defined(__SSE2__)
+  // Eight pixels at a time while they share a level: the levels' rows widened once for the rows
+  // they serve, then only the vertical step and the blend per row.
+  if (count <= mLevels[0]->Width()) {
+    const int32_t stride = count + 32;
+    if (mWideCount != count) {
+      mWideCount = count, mWideStride = stride;
+      mWide.assign(size_t(mCount) * 2 * size_t(stride), 0);
+      int32_t widest = 0;
+      for (int32_t k = 2; k < mCount; ++k) widest = std::max(widest, mLevels[k]->Width());
+      mPadded.assign(size_t(widest) + 48, 0);
+      for (auto& r : mWideRow) r[0] = r[1] = -1;
+    }
+    struct Vertical {
+      const uint8_t* bytes;  // shift 0: the row's bytes
+      const int16_t *h0, *h1;
+      __m128i wy;
+    } vertical[10];
+    bool ready[10] = {};
+    auto prepare = [&](int32_t k) {
+      if (ready[k]) return;
+      ready[k] = true;
+      Vertical& v = vertical[k];
+      const RowOf& r = rows[k];
+      v.bytes = r.e == 0 ? r.r0 : nullptr;
+      if (r.e == 0) return;
+      v.h0 = Widened(k, r.cy, count);
+      v.h1 = Widened(k, r.ny, count);
+      v.wy = _mm_set1_epi16(int16_t(r.ny == r.cy ? 0 : r.wy));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    auto values = [&](int32_t k, int32_t at8) {
+      const Vertical& v = vertical[k];
+      if (v.bytes != nullptr)
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v.bytes + at8)),
+                                 zero);
+      const __m128i h0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.h0 + at8));
+      const __m128i h1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.h1 + at8));
+      return _mm_add_epi16(h0, MulWeight(_mm_sub_epi16(h1, h0), v.wy));
+    };
+    // Level i (of the pixels' scales, the last one for all beyond it) holds for scales from
+    // 65537 << (i - 1) to below 65537 << i.
+    int32_t level = -1;
+    __m128i low = zero, high = zero;
+    bool lowBound = false, highBound = false;
+    auto fits = [&](__m128i a, __m128i b) {
+      __m128i bad = zero;
+      if (lowBound) bad = _mm_or_si128(_mm_cmpgt_epi32(low, a), _mm_cmpgt_epi32(low, b));
+      if (highBound) {
+        const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(high, a), _mm_cmpgt_epi32(high, b));
+        bad = _mm_or_si128(bad, _mm_xor_si128(in, _mm_set1_epi32(-1)));
+      }
+      return _mm_movemask_epi8(bad) == 0;
+    };
+    const __m128i half = _mm_set1_epi32(32768), flip = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i whole = _mm_set1_epi32(65536), unit = _mm_set1_epi32(65536);
+    for (; x + 8 <= count; x += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scales + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scales + x + 4));
+      if (level < 0 || !fits(a, b)) {
+        PF_Fixed s = scales[x];
+        level = 0;
+        while (s > 65536 && level < mCount - 1) s >>= 1, ++level;
+        lowBound = level > 0, highBound = level < mCount - 1;
+        if (lowBound) low = _mm_set1_epi32(int32_t(65537) << (level - 1));
+        if (highBound) high = _mm_set1_epi32(int32_t(65537) << level);
+        if (!fits(a, b)) {
+          for (int32_t i = 0; i < 8; ++i) one(x + i);
+          level = -1;
+          continue;
+        }
+      }
+      __m128i result;
+      if (level == mCount - 1) {
+        prepare(mCount - 1);
+        result = values(mCount - 1, x);
+      } else {
+        prepare(level);
+        prepare(level + 1);
+        const __m128i by = _mm_cvtsi32_si128(level);
+        __m128i sa = _mm_sra_epi32(a, by), sb = _mm_sra_epi32(b, by);
+        if (level > 0) {
+          sa = _mm_sub_epi32(_mm_add_epi32(sa, sa), unit);
+          sb = _mm_sub_epi32(_mm_add_epi32(sb, sb), unit);
+        }
+        // Scales at or below 0 give the level itself; a whole weight the next level.
+        sa = _mm_andnot_si128(_mm_srai_epi32(sa, 31), sa);
+        sb = _mm_andnot_si128(_mm_srai_epi32(sb, 31), sb);
+        const __m128i full =
+            _mm_packs_epi32(_mm_cmpeq_epi32(sa, whole), _mm_cmpeq_epi32(sb, whole));
+        const __m128i weight =
+            _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(sa, half), _mm_sub_epi32(sb, half)), flip);
+        const __m128i f = values(level, x), g = values(level + 1, x);
+        const __m128i mixed = _mm_add_epi16(f, MulWeight(_mm_sub_epi16(g, f), weight));
+        result = _mm_or_si128(_mm_and_si128(full, g), _mm_andnot_si128(full, mixed));
+      }
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(result, zero));
+    }
   }
+#endif
+  for (; x < count; ++x) one(x);
 }
 
 }  // namespace aelib

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace aelib {
 
 namespace {
@@ -24,11 +28,36 @@ void ChannelBuffer::Smooth3x3(const ChannelBuffer& s) {
     const uint8_t* mid = s.mData + intptr_t(y) * w;
     const uint8_t* down = s.mData + intptr_t(std::min(y + 1, h - 1)) * w;
     uint16_t* v = column.data() + 1;
-    for (int32_t x = 0; x < w; ++x) v[x] = uint16_t(up[x] + 2 * mid[x] + down[x]);
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    for (; x + 16 <= w; x += 16) {
+      const __m128i a = load(up + x), b = load(mid + x), c = load(down + x);
+      const __m128i lo =
+          _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(c, zero)),
+                        _mm_slli_epi16(_mm_unpacklo_epi8(b, zero), 1));
+      const __m128i hi =
+          _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(c, zero)),
+                        _mm_slli_epi16(_mm_unpackhi_epi8(b, zero), 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x + 8), hi);
+    }
+#endif
+    for (; x < w; ++x) v[x] = uint16_t(up[x] + 2 * mid[x] + down[x]);
     v[-1] = v[0];
     v[w] = v[w - 1];
     uint8_t* out = mData + intptr_t(y) * w;
-    for (int32_t x = 0; x < w; ++x) out[x] = uint8_t((v[x - 1] + 2 * v[x] + v[x + 1]) >> 4);
+    x = 0;
+#if defined(__SSE2__)
+    for (; x + 8 <= w; x += 8) {
+      const __m128i sum = _mm_add_epi16(_mm_add_epi16(load(v + x - 1), load(v + x + 1)),
+                                        _mm_slli_epi16(load(v + x), 1));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
+                       _mm_packus_epi16(_mm_srli_epi16(sum, 4), zero));
+    }
+#endif
+    for (; x < w; ++x) out[x] = uint8_t((v[x - 1] + 2 * v[x] + v[x + 1]) >> 4);
   }
 }
 

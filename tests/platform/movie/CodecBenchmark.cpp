@@ -1,6 +1,6 @@
 // Our 'rle ' and 'jpeg' codecs against ffmpeg's own (libavcodec's qtrle and mjpeg) on the same
-// 1920 x 1080 frame at 24 bits; and a 300-frame 1920 x 1080 H.264 and ProRes movie read whole
-// through the movie layer's FFmpeg reader (to ARGB), to set beside
+// 1920 x 1080 frame at 24 bits; and a 300-frame 1920 x 1080 H.264, ProRes 422 HQ and ProRes 4444
+// (with alpha) movie read whole through the movie layer's FFmpeg reader (to ARGB), to set beside
 // `ffmpeg -threads 1 -i <movie> -f null -` on the same file (the movies are made by ffmpeg in
 // /tmp on the first run). Built on host, run by hand:
 //   build/host/tests/platform/movie/codec_benchmark
@@ -241,9 +241,13 @@ void BM_ReadMovie_H264(benchmark::State& s) {
   ReadMovie(s, "h264", "-c:v libx264 -pix_fmt yuv420p -x264-params log-level=error");
 }
 void BM_ReadMovie_ProRes(benchmark::State& s) { ReadMovie(s, "prores", "-c:v prores_ks"); }
+void BM_ReadMovie_ProRes4444(benchmark::State& s) {
+  ReadMovie(s, "prores4444", "-c:v prores_ks -profile:v 4 -pix_fmt yuva444p10le");
+}
 
 BENCHMARK(BM_ReadMovie_H264)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadMovie_ProRes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadMovie_ProRes4444)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Encode_Animation_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Animation_FFmpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Animation_Ours)->Unit(benchmark::kMillisecond);

@@ -64,6 +64,125 @@ TEST_F(ProbeTest, SmoothingAndRowSamplesMatchTheirReferences) {
   EXPECT_EQ(rowDiffer, 0);
 }
 
+// The pyramid's levels against a build by the rule (the 2 x 2 box, then the nine-tap smoothing
+// where a level is 3 x 3 or more), each read through the scale that selects it alone; and rows of
+// samples against the samples one by one, over sizes whose levels end on odd columns and rows,
+// with scales that stay on one level for runs (a ramp), change at every pixel (noise) or fall
+// at and below 0.
+TEST_F(ProbeTest, PyramidLevelsAndRowsMatchTheRule) {
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{203, 77}, {64, 64}, {517, 9}, {3, 300}};
+  int levelDiffer = -1, rowDiffer = -1, checked = 0;
+  ASSERT_EQ(
+      RenderWith([&](Probe&) {
+        levelDiffer = rowDiffer = 0;
+        uint32_t r = 0x2545F491u;
+        auto next = [&] {
+          r ^= r << 13, r ^= r >> 17, r ^= r << 5;
+          return r;
+        };
+        for (const Size& size : sizes) {
+          ChannelBuffer source(size.w, size.h);
+          for (int i = 0; i < size.w * size.h; ++i)
+            source.Data()[i] = uint8_t(i % 7 == 0 ? next() : (i * 13 / 5) & 255);
+          const aelib::ChannelPyramid p(source);
+          // The levels by the rule, and a level's byte at a full-size position.
+          std::vector<std::vector<uint8_t>> levels;
+          std::vector<int> widths, heights;
+          std::vector<uint8_t> below(source.Data(), source.Data() + size.w * size.h);
+          int bw = size.w, bh = size.h;
+          for (int k = 1; k < p.Count(); ++k) {
+            const int w = k == 1 ? bw : (bw + 1) / 2, h = k == 1 ? bh : (bh + 1) / 2;
+            std::vector<uint8_t> l(size_t(w * h));
+            for (int j = 0; j < h; ++j)
+              for (int i = 0; i < w; ++i) {
+                if (k == 1) {
+                  l[size_t(j * w + i)] = below[size_t(j * bw + i)];
+                  continue;
+                }
+                const int x1 = std::min(2 * i + 1, bw - 1), y1 = std::min(2 * j + 1, bh - 1);
+                l[size_t(j * w + i)] =
+                    uint8_t((below[size_t(2 * j * bw + 2 * i)] + below[size_t(2 * j * bw + x1)] +
+                             below[size_t(y1 * bw + 2 * i)] + below[size_t(y1 * bw + x1)]) >>
+                            2);
+              }
+            if (w >= 3 && h >= 3) {
+              std::vector<uint8_t> smooth(l.size());
+              auto at = [&](int x, int y) {
+                return int(l[size_t(std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1))]);
+              };
+              for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                  smooth[size_t(y * w + x)] =
+                      uint8_t((at(x - 1, y - 1) + 2 * at(x, y - 1) + at(x + 1, y - 1) +
+                               2 * at(x - 1, y) + 4 * at(x, y) + 2 * at(x + 1, y) +
+                               at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1)) >>
+                              4);
+              l = smooth;
+            }
+            levels.push_back(l);
+            widths.push_back(w), heights.push_back(h);
+            below = l, bw = w, bh = h;
+          }
+          for (int k = 1; k < p.Count(); ++k) {
+            const std::vector<uint8_t>& l = levels[size_t(k - 1)];
+            const int w = widths[size_t(k - 1)], h = heights[size_t(k - 1)];
+            const int e = k >= 2 ? k - 1 : 0;
+            for (int y = 0; y < size.h; ++y)
+              for (int x = 0; x < size.w; ++x) {
+                int want;
+                if (e == 0) {
+                  want = l[size_t(y * w + x)];
+                } else {
+                  const int hf = 1 << (e - 1);
+                  const int lx = std::max(0, x - hf), ly = std::max(0, y - hf);
+                  const int cx = std::min(lx >> e, w - 1), cy = std::min(ly >> e, h - 1);
+                  const int wx = ((lx - (cx << e)) << 16) / (1 << e);
+                  const int wy = ((ly - (cy << e)) << 16) / (1 << e);
+                  const int nx = std::min(cx + 1, w - 1), ny = std::min(cy + 1, h - 1);
+                  auto lerp = [](int a, int b, int f) { return (a + (((b - a) * f) >> 16)) & 255; };
+                  want = lerp(lerp(l[size_t(cy * w + cx)], l[size_t(cy * w + nx)], wx),
+                              lerp(l[size_t(ny * w + cx)], l[size_t(ny * w + nx)], wx), wy);
+                }
+                levelDiffer += p.Sample(x, y, PF_Fixed(65536) << (k - 1)) != want;
+                ++checked;
+              }
+          }
+          std::vector<PF_Fixed> scales(size_t(size.w));
+          std::vector<uint8_t> row(size_t(size.w));
+          for (int y = 0; y < size.h; ++y) {
+            for (int x = 0; x < size.w; ++x) {
+              PF_Fixed& v = scales[size_t(x)];
+              switch (y % 4) {
+                case 0:  // a ramp across the levels
+                  v = PF_Fixed(int64_t(x) * (600 << 16) / size.w) - (3 << 16);
+                  break;
+                case 1:
+                  v = PF_Fixed(next() % (600u << 16));
+                  break;
+                case 2:  // runs at the levels' edges, a whole level's weight, past the last
+                  v = PF_Fixed(65536) << ((x / 11) % 12);
+                  v += (x % 3) - 1;
+                  break;
+                default:
+                  v = x % 5 == 0 ? -PF_Fixed(next() % 65536) : PF_Fixed(x) << 12;
+                  break;
+              }
+            }
+            p.SampleRow(y, scales.data(), size.w, row.data());
+            for (int x = 0; x < size.w; ++x)
+              rowDiffer += row[size_t(x)] != p.Sample(x, y, scales[size_t(x)]);
+          }
+        }
+      }),
+      PF_Err_NONE);
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(levelDiffer, 0);
+  EXPECT_EQ(rowDiffer, 0);
+}
+
 TEST_F(ProbeTest, SmoothingSamplingAndPyramid) {
   std::vector<uint8_t> smoothed;
   uint8_t exact = 0, half = 0, level0 = 0, level1 = 0, pyramidSmoothed = 0;

@@ -75,6 +75,20 @@ Points PointsOf(const Snapshot& s) {
 
 PF_EventExtra* Event() { return static_cast<PF_EventExtra*>(Module().extra); }
 
+// floor(n / d) for 0 <= n < 2^60 and 0 < d < 2^40: a double's estimate, then corrected to the
+// exact quotient. Two 64-bit divisions a pixel were most of the softening's time (and a library
+// call each on 32-bit Windows).
+struct Quotient {
+  int64_t d;
+  double inverse = 1.0 / double(d);
+  int64_t operator()(int64_t n) const {
+    int64_t q = int64_t(double(n) * inverse);
+    while (q > 0 && q * d > n) --q;
+    while ((q + 1) * d <= n) ++q;
+    return q;
+  }
+};
+
 class Umbracast : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
@@ -285,6 +299,7 @@ class Umbracast : public AEPlugin {
     const int32_t stepX = int32_t(distance(1, 0) * 65536.0) - d0;
     const int32_t stepY = int32_t(distance(0, 1) * 65536.0) - d0;
     const int64_t h = std::max(layerHeight, 1);
+    const Quotient radiusOf{h * 65536}, fadeOf{h * 65536};
     ChannelBuffer result(alpha.Width(), alpha.Height());
     {
       const ChannelPyramid pyramid(alpha);
@@ -295,11 +310,12 @@ class Umbracast : public AEPlugin {
       for (int32_t y = 0; y < alpha.Height(); ++y, rowStart += stepY) {
         int64_t d = rowStart;
         for (int32_t x = 0; x < w; ++x, d += stepX) {
+          // r 2 dist / h / 65536 and f 2 dist / h / 65536, truncated.
           const int64_t dist = d > 0 ? d : 0;
           radii[size_t(x)] =
-              PF_Fixed(std::min<int64_t>(int64_t(r) * 2 * dist / h / 65536, INT32_MAX));
+              PF_Fixed(std::min<int64_t>(radiusOf(int64_t(r) * 2 * dist), INT32_MAX));
           keep[size_t(x)] =
-              65536 - int32_t(std::min<int64_t>(int64_t(f) * 2 * dist / h / 65536, 65536));
+              65536 - int32_t(std::min<int64_t>(fadeOf(int64_t(f) * 2 * dist), 65536));
         }
         uint8_t* out = result.Data() + intptr_t(y) * w;
         pyramid.SampleRow(y, radii.data(), w, out);

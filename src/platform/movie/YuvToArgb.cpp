@@ -1,0 +1,191 @@
+#include "platform/movie/YuvToArgb.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Integer form of the matrix: a channel is (cy (Y - yOffset) + c (C - cOffset) + round) >> shift
+// with the chroma terms below, shift = bits + 4, so the coefficients are swscale's 16.16 ones over
+// 16 at every depth and each product fits 32 bits.
+struct Matrix {
+  int32_t cy, crv, cbu, cgu, cgv;
+  int32_t yOffset, cOffset, shift, round;
+  int32_t alphaScale;  // alpha to 8 bits: (a alphaScale + 32768) >> 16
+};
+
+Matrix MakeMatrix(int space, bool full, int bits) {
+  const int* table = sws_getCoefficients(space);
+  int64_t cy = 1 << 16, crv = table[0], cbu = table[1], cgu = table[2], cgv = table[3];
+  // swscale's own scaling of its table for the range (yuv2rgb.c).
+  if (!full) {
+    cy = cy * 255 / 219;
+  } else {
+    crv = crv * 224 / 255;
+    cbu = cbu * 224 / 255;
+    cgu = cgu * 224 / 255;
+    cgv = cgv * 224 / 255;
+  }
+  Matrix m;
+  m.cy = int32_t((cy + 8) >> 4);
+  m.crv = int32_t((crv + 8) >> 4);
+  m.cbu = int32_t((cbu + 8) >> 4);
+  m.cgu = int32_t((cgu + 8) >> 4);
+  m.cgv = int32_t((cgv + 8) >> 4);
+  m.yOffset = full ? 0 : 16 << (bits - 8);
+  m.cOffset = 128 << (bits - 8);
+  m.shift = bits + 4;
+  m.round = 1 << (m.shift - 1);
+  m.alphaScale = int32_t((255 * 65536 + ((1 << bits) - 1) / 2) / ((1 << bits) - 1));
+  return m;
+}
+
+inline uint8_t Clamp8(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+inline void PixelOf(const Matrix& m, int32_t y, int32_t u, int32_t v, uint8_t a, uint8_t* p) {
+  const int32_t luma = (y - m.yOffset) * m.cy + m.round;
+  u -= m.cOffset;
+  v -= m.cOffset;
+  p[0] = a;
+  p[1] = Clamp8((luma + m.crv * v) >> m.shift);
+  p[2] = Clamp8((luma - m.cgu * u - m.cgv * v) >> m.shift);
+  p[3] = Clamp8((luma + m.cbu * u) >> m.shift);
+}
+
+// One row of 16-bit samples; sx the chroma's horizontal subsampling shift (0 or 1).
+template <int sx>
+void Row(const Matrix& m, const uint16_t* ys, const uint16_t* us, const uint16_t* vs,
+         const uint16_t* as, int width, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i yOffset = _mm_set1_epi16(int16_t(m.yOffset));
+  const __m128i cOffset = _mm_set1_epi16(int16_t(m.cOffset));
+  const __m128i cy = _mm_set1_epi16(int16_t(m.cy));
+  const __m128i round = _mm_set1_epi32(m.round);
+  const __m128i shift = _mm_cvtsi32_si128(m.shift);
+  // (u, v) pairs times these give the chroma terms of the three channels.
+  const __m128i toR = _mm_set1_epi32(int32_t(uint32_t(uint16_t(m.crv)) << 16));
+  const __m128i toG = _mm_set1_epi32(int32_t(uint32_t(uint16_t(-m.cgv)) << 16 | uint16_t(-m.cgu)));
+  const __m128i toB = _mm_set1_epi32(int32_t(uint16_t(m.cbu)));
+  const __m128i toA = _mm_set1_epi32(int32_t(uint32_t(16384) << 16 | uint16_t(m.alphaScale)));
+  const __m128i two = _mm_set1_epi16(2);
+  const __m128i opaque = _mm_set1_epi16(255);
+  auto load8 = [](const uint16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  auto load4 = [](const uint16_t* p) {  // in the low four lanes
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  };
+  // A channel's eight values: luma terms plus chroma terms, shifted and packed to 16 bits.
+  auto channel = [&](__m128i lumaLo, __m128i lumaHi, __m128i chromaLo, __m128i chromaHi) {
+    const __m128i lo = _mm_sra_epi32(_mm_add_epi32(lumaLo, chromaLo), shift);
+    const __m128i hi = _mm_sra_epi32(_mm_add_epi32(lumaHi, chromaHi), shift);
+    return _mm_packs_epi32(lo, hi);
+  };
+  for (; x + 8 <= width; x += 8) {
+    const __m128i y = _mm_sub_epi16(load8(ys + x), yOffset);
+    const __m128i productLo = _mm_mullo_epi16(y, cy), productHi = _mm_mulhi_epi16(y, cy);
+    const __m128i lumaLo = _mm_add_epi32(_mm_unpacklo_epi16(productLo, productHi), round);
+    const __m128i lumaHi = _mm_add_epi32(_mm_unpackhi_epi16(productLo, productHi), round);
+    __m128i rLo, rHi, gLo, gHi, bLo, bHi;
+    if constexpr (sx == 1) {
+      const __m128i u = _mm_sub_epi16(load4(us + x / 2), cOffset);
+      const __m128i v = _mm_sub_epi16(load4(vs + x / 2), cOffset);
+      const __m128i uv = _mm_unpacklo_epi16(u, v);
+      const __m128i r = _mm_madd_epi16(uv, toR), g = _mm_madd_epi16(uv, toG);
+      const __m128i b = _mm_madd_epi16(uv, toB);
+      rLo = _mm_unpacklo_epi32(r, r), rHi = _mm_unpackhi_epi32(r, r);
+      gLo = _mm_unpacklo_epi32(g, g), gHi = _mm_unpackhi_epi32(g, g);
+      bLo = _mm_unpacklo_epi32(b, b), bHi = _mm_unpackhi_epi32(b, b);
+    } else {
+      const __m128i u = _mm_sub_epi16(load8(us + x), cOffset);
+      const __m128i v = _mm_sub_epi16(load8(vs + x), cOffset);
+      const __m128i uvLo = _mm_unpacklo_epi16(u, v), uvHi = _mm_unpackhi_epi16(u, v);
+      rLo = _mm_madd_epi16(uvLo, toR), rHi = _mm_madd_epi16(uvHi, toR);
+      gLo = _mm_madd_epi16(uvLo, toG), gHi = _mm_madd_epi16(uvHi, toG);
+      bLo = _mm_madd_epi16(uvLo, toB), bHi = _mm_madd_epi16(uvHi, toB);
+    }
+    const __m128i r = channel(lumaLo, lumaHi, rLo, rHi);
+    const __m128i g = channel(lumaLo, lumaHi, gLo, gHi);
+    const __m128i b = channel(lumaLo, lumaHi, bLo, bHi);
+    __m128i a = opaque;
+    if (as != nullptr) {
+      a = load8(as + x);
+      const __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, two), toA), 16);
+      const __m128i hi = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, two), toA), 16);
+      a = _mm_packs_epi32(lo, hi);
+    }
+    // Bytes clamped by the packs; then A R G B in memory order.
+    const __m128i rb = _mm_packus_epi16(r, b), ag = _mm_packus_epi16(a, g);
+    const __m128i ar = _mm_unpacklo_epi8(ag, rb), gb = _mm_unpackhi_epi8(ag, rb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_unpacklo_epi16(ar, gb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4 + 16), _mm_unpackhi_epi16(ar, gb));
+  }
+#endif
+  for (; x < width; ++x) {
+    uint8_t a = 255;
+    if (as != nullptr) a = Clamp8((as[x] * m.alphaScale + 32768) >> 16);
+    PixelOf(m, ys[x], us[x >> sx], vs[x >> sx], a, out + x * 4);
+  }
+}
+
+template <int sx>
+void Rows(const Matrix& m, const AVFrame& f, int sy, bool alpha, uint8_t* out, size_t rowBytes) {
+  auto row = [&](int plane, int y) {
+    return reinterpret_cast<const uint16_t*>(f.data[plane] + ptrdiff_t(y) * f.linesize[plane]);
+  };
+  for (int y = 0; y < f.height; ++y)
+    Row<sx>(m, row(0, y), row(1, y >> sy), row(2, y >> sy), alpha ? row(3, y) : nullptr, f.width,
+            out + size_t(y) * rowBytes);
+}
+
+}  // namespace
+
+bool IsJpegRangeFormat(int format) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool YuvToArgb(const AVFrame& f, int space, bool fullRange, uint8_t* out, size_t rowBytes) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(f.format));
+  if (d == nullptr || f.width < 1 || f.height < 1) return false;
+  const uint64_t refused = AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
+                           AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_FLOAT;
+  if (!(d->flags & AV_PIX_FMT_FLAG_PLANAR) || (d->flags & refused) ||
+      (d->nb_components != 3 && d->nb_components != 4) || d->log2_chroma_w > 1 ||
+      d->log2_chroma_h > 1)
+    return false;
+  // 8-bit 4:2:0 and 4:2:2 have swscale's own fast path, whose matrices other than BT.601 differ
+  // from its general one (more saturated): those frames stay with swscale, as ffmpeg decodes them.
+  const int bits = d->comp[0].depth;
+  if (bits != 9 && bits != 10 && bits != 12) return false;
+  for (int i = 0; i < d->nb_components; ++i) {
+    const AVComponentDescriptor& c = d->comp[i];
+    if (c.plane != i || c.shift != 0 || c.offset != 0 || c.depth != bits || c.step != 2 ||
+        f.data[i] == nullptr)
+      return false;
+  }
+  const Matrix m = MakeMatrix(space, fullRange, bits);
+  const bool alpha = d->nb_components == 4;
+  const int sx = d->log2_chroma_w, sy = d->log2_chroma_h;
+  if (sx == 1)
+    Rows<1>(m, f, sy, alpha, out, rowBytes);
+  else
+    Rows<0>(m, f, sy, alpha, out, rowBytes);
+  return true;
+}
