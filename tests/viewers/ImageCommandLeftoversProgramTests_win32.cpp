@@ -31,6 +31,7 @@ namespace {
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kPngFolder = VISTREL_PNG_FOLDER;
+const std::string kFormatPlugIn = VISTREL_FORMAT_PLUGIN;
 constexpr char kDesktopName[] = "VistrelLeftovers";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
@@ -195,16 +196,29 @@ class LeftoversUnderWine : public ::testing::Test {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    // The tests' format plug-in, found by the program's scan of its "Plug-ins" at start, only
+    // where it is used: it takes the raw footage's type code, which the other tests' clip has.
+    const std::string plugIn = WorkFolder() + "\\Plug-ins\\RawFormat.8bi";
+    DeleteFileA(plugIn.c_str());
+    const bool withPlugIn =
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+            .find("FormatPlugIn") != std::string::npos;
+    if (withPlugIn) {
+      CreateDirectoryA((WorkFolder() + "\\Plug-ins").c_str(), nullptr);
+      ASSERT_TRUE(CopyFileA(kFormatPlugIn.c_str(), plugIn.c_str(), FALSE)) << kFormatPlugIn;
+    }
     ASSERT_TRUE(WriteClipProject(WorkFolder(), "leftovers.cpj", "leftovers.vraw", kW, kH, kFrames,
                                  kIn, kOut));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "projects\\leftovers.cpj", WorkFolder().c_str());
+    StartProgram(mVistrel, Program(), withPlugIn ? "" : "projects\\leftovers.cpj",
+                 WorkFolder().c_str());
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
     mClient = FindChildOfClass(mFrame, "MDICLIENT");
     ASSERT_NE(mClient, nullptr);
+    if (withPlugIn) return;
     mSource = WaitFor([&] { return FindChildTitled(mClient, "leftovers.vraw"); }, 20000);
     ASSERT_NE(mSource, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   }
@@ -286,9 +300,49 @@ class LeftoversUnderWine : public ::testing::Test {
     }
   }
 
+  // The save dialog up: the type whose name starts with `type` picked by its first letter, the
+  // path typed (without the extension the type gives), Return; true once the dialog closed.
+  bool AnswerSaveDialog(const char* type, WORD letter, const std::string& path,
+                        const std::string& shot) {
+    HWND save = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    EXPECT_NE(save, nullptr) << shot << ": no save dialog";
+    if (save == nullptr) return false;
+    WaitForWindowToShow(save);
+    const auto typeShown = [save] {
+      char text[128] = {};
+      GetDlgItemTextA(save, 0x470 /* cmb1: the type list */, text, sizeof text);
+      return std::string(text);
+    };
+    if (type != nullptr) {
+      Chord({VK_MENU, 'T'});
+      for (int i = 0; i < 12 && typeShown().rfind(type, 0) != 0; ++i) Chord({letter});
+      EXPECT_EQ(typeShown().rfind(type, 0), 0u) << typeShown();
+    }
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Shot(shot);
+    Chord({VK_RETURN});
+    const bool closed =
+        WaitFor([save] { return IsWindowVisible(save) ? nullptr : HWND(1); }, 10000) != nullptr;
+    EXPECT_TRUE(closed) << shot << ": " << ChildTexts(FindDialogOf(mVistrel));
+    return closed;
+  }
+
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr, mSource = nullptr;
 };
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
 
 // Composite... three times on the clip, Add at 50 % over itself: New Clip opens a clip of the
 // in/out range's composites and leaves the source; To Disk... writes them to the movie chosen in
@@ -429,6 +483,83 @@ TEST_F(LeftoversUnderWine, FrameInterpolationAndFrameTimeAdjustmentFromTheMenu) 
       retimed, 1, [](int) { return FramePixels(kW, kH, 1); }, "FrameTime Adjustment");
   KeyChord({VK_END});
   ExpectShown(retimed, FramePixels(kW, kH, kFrames), "FrameTime Adjustment's last frame");
+}
+
+// A new clip saved through the format plug-in (Save A Copy As..., "Vistrel Raw Image Sequence"),
+// which answers its options ("VRAW" in a 4-byte handle) for the clip; the project saved with
+// Save As... then holds the clip in the form that keeps them, the options after the compression
+// settings, before the clip's end.
+TEST_F(LeftoversUnderWine, AClipsFormatPlugInOptionsGoIntoTheSavedProject) {
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 20000);
+  ASSERT_NE(bin, nullptr);
+  // File > New Clip... (Ctrl+N) with its remembered settings.
+  FocusOn(bin);
+  Chord({VK_CONTROL, 'N'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "New Clip"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Ctrl+N brought no New Clip";
+  WaitForWindowToShow(dialog);
+  KeyChord({VK_RETURN});
+  // The new clip waits in the project window: its row double-clicked (again when a loaded
+  // machine took the first click as an activation).
+  WaitForCommandToEnd();
+  HWND clipWindow = nullptr;
+  for (int attempt = 0; attempt < 4 && clipWindow == nullptr; ++attempt) {
+    RECT r{};
+    GetWindowRect(bin, &r);
+    const POINT row{r.left + 94, r.top + 132};
+    ArriveAt(row);
+    DoubleClick(row.x, row.y);
+    clipWindow = WaitFor(
+        [&]() -> HWND {
+          for (HWND child : MdiChildren(mClient))
+            if (child != bin && IsWindowVisible(child) &&
+                WindowText(child).rfind("Untitled-", 0) == 0)
+              return child;
+          return nullptr;
+        },
+        8000);
+  }
+  if (clipWindow == nullptr) Shot("options-no-clip");
+  ASSERT_NE(clipWindow, nullptr) << "New Clip opened no clip window";
+  const std::string copy = WorkFolder() + "\\copy";
+  DeleteFileA((copy + "0001.vrw").c_str());
+  FocusOn(clipWindow);
+  Chord({VK_MENU, 'F'});
+  WaitFor(FrontPopup, 3000);
+  Chord({'Y'});
+  ASSERT_TRUE(AnswerSaveDialog("Vistrel Raw Image Sequence", 'V', copy, "options-copy-dialog"));
+  const std::string first = copy + "0001.vrw";
+  ASSERT_NE(WaitFor([&] { return FileBytes(first).size() > 8 ? HWND(1) : nullptr; }, 30000),
+            nullptr)
+      << first << " not written; box: " << ChildTexts(FindDialogOf(mVistrel));
+  WaitForCommandToEnd();
+
+  const std::string saved = WorkFolder() + "\\projects\\saved.cpj";
+  DeleteFileA(saved.c_str());
+  FocusOn(bin);
+  Chord({VK_CONTROL, VK_SHIFT, 'S'});
+  ASSERT_TRUE(
+      AnswerSaveDialog(nullptr, 0, saved.substr(0, saved.size() - 4), "options-project-dialog"));
+  std::string bytes;
+  WaitFor(
+      [&] {
+        bytes = FileBytes(saved);
+        return bytes.find("endo") != std::string::npos ? HWND(1) : nullptr;
+      },
+      20000);
+  WaitForCommandToEnd();
+  bytes = FileBytes(saved);
+  Shot("options-saved");
+  const size_t clip = bytes.find("clip");
+  ASSERT_NE(clip, std::string::npos) << "no clip in " << saved << " (" << bytes.size() << " bytes)";
+  ASSERT_GE(bytes.size(), clip + 20);
+  EXPECT_EQ(bytes.substr(clip + 12, 4), "begn");
+  EXPECT_EQ(bytes.substr(clip + 16, 4), std::string("\0\0\0\x05", 4)) << "the clip's form";
+  const std::string options = std::string("\0\0\0\x04", 4) + "VRAW";
+  const size_t qtsc = bytes.find("qtsc", clip);
+  ASSERT_NE(qtsc, std::string::npos);
+  const size_t at = bytes.find(options + "endo", qtsc);
+  EXPECT_NE(at, std::string::npos) << "no options after the compression settings";
 }
 
 }  // namespace
