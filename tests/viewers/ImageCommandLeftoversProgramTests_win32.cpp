@@ -522,7 +522,12 @@ TEST_F(LeftoversUnderWine, AClipsFormatPlugInOptionsGoIntoTheSavedProject) {
   if (clipWindow == nullptr) Shot("options-no-clip");
   ASSERT_NE(clipWindow, nullptr) << "New Clip opened no clip window";
   const std::string copy = WorkFolder() + "\\copy";
-  DeleteFileA((copy + "0001.vrw").c_str());
+  // Files of an earlier run would bring the question whether to replace them.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((copy + "*.vrw").c_str(), &found);
+  for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+    DeleteFileA((WorkFolder() + "\\" + found.cFileName).c_str());
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
   FocusOn(clipWindow);
   Chord({VK_MENU, 'F'});
   WaitFor(FrontPopup, 3000);
