@@ -1129,7 +1129,7 @@ void Clip::Resolve(StreamableObject*, bool renewIDs) {
 // ------------------------------------------------------------------------------------------------
 
 void Clip::Write(LStream& stream, StreamWriter& writer) const {
-  stream.WriteUInt32(kStreamVersion);
+  stream.WriteUInt32(mFormatOptions != nullptr ? kFormatOptionsStreamVersion : kStreamVersion);
   WriteData(stream, writer);
 }
 

@@ -225,6 +225,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // clip's rate; version 2 also lacks the conversion and reads with the default one. Version 1 is
   // the earlier short form that project files of the first project issue hold. Both are only read.
   static constexpr UInt32 kStreamVersion = 4;
+  // Written only by a clip that holds format plug-in options; otherwise the form stays 4.
+  static constexpr UInt32 kFormatOptionsStreamVersion = 5;
   static constexpr UInt32 kNoCompressionStreamVersion = 3;
   static constexpr UInt32 kNoCineonStreamVersion = 2;
   static constexpr UInt32 kShortStreamVersion = 1;

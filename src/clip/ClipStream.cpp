@@ -8,6 +8,10 @@
 //
 // Compression settings (version 4, after the Cineon conversion): a nested 'qtsc' object.
 //
+// Format plug-in options (version 5, after the compression settings; written only by a clip that
+// holds them, so a clip without them keeps the form earlier builds read): a u32 byte count, then
+// the plug-in's bytes as it handed them over. Every earlier version reads as none.
+//
 // Cineon conversion (version 3, after the field dominance): the 48-byte record of a Cineon set-up
 // file, then a byte (1: the conversion holds a lookup table) and, with a table, the count of its
 // entries up to the last non-zero one and those entries (u32 each; the rest are zero).
@@ -33,11 +37,14 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 
 // Frames beyond this many in one clip are damage, not footage (a flag per frame is kept).
 constexpr SInt64 kMaxClipFrames = SInt64(1) << 24;
+// A format plug-in's options are a settings record; more than this is damage.
+constexpr UInt32 kMaxFormatOptionsBytes = 1u << 20;
 
 #ifdef _WIN32
 constexpr char kNativeSeparator = '\\';
@@ -313,13 +320,22 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
   s.WriteInt32(mFieldDominance);
   WriteCineonConversion(s, mCineonSettings);
   w.WriteObject(mCompression);
+  if (mFormatOptions != nullptr) {
+    const Size size = GetHandleSize(mFormatOptions);
+    s.WriteUInt32(UInt32(size));
+    if (size > 0) {
+      HLock(mFormatOptions);
+      s.WriteBlock(*mFormatOptions, size);
+      HUnlock(mFormatOptions);
+    }
+  }
 }
 
 void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
-  if (version != kStreamVersion && version != kNoCompressionStreamVersion &&
-      version != kNoCineonStreamVersion)
+  if (version != kFormatOptionsStreamVersion && version != kStreamVersion &&
+      version != kNoCompressionStreamVersion && version != kNoCineonStreamVersion)
     ThrowLException(kGenericError, "clip stream: version {}, {} to {} expected", version,
-                    kShortStreamVersion, kStreamVersion);
+                    kShortStreamVersion, kFormatOptionsStreamVersion);
   mID.Read(&s);
   mFileBacked = s.ReadBoolean();
   NameBreakdownObject breakdown;
@@ -424,6 +440,32 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
     // What the clip started with, or what its movie's importer gave it, at the clip's rate.
     SyncCompressionRate();
   }
+  Handle options = nullptr;
+  if (version >= kFormatOptionsStreamVersion) {
+    const UInt32 size = s.ReadUInt32();
+    const SInt64 left = SInt64(s.GetLength()) - SInt64(s.GetMarker());
+    if (size > kMaxFormatOptionsBytes || SInt64(size) > left)
+      ThrowLException(kGenericError,
+                      "clip stream: format options of {} bytes, {} left in the stream and at most "
+                      "{} allowed",
+                      size, std::max<SInt64>(left, 0), kMaxFormatOptionsBytes);
+    options = NewHandle(Size(size));
+    if (options == nullptr)
+      ThrowLException(kGenericError, "clip stream: no memory for format options of {} bytes", size);
+    if (size > 0) {
+      HLock(options);
+      try {
+        s.ReadBlock(*options, size);
+      } catch (...) {
+        HUnlock(options);
+        DisposeHandle(options);
+        throw;
+      }
+      HUnlock(options);
+    }
+  }
+  if (mFormatOptions != nullptr) DisposeHandle(mFormatOptions);
+  mFormatOptions = options;
   mResidentFlags.assign(
       mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }

@@ -9,28 +9,15 @@
 
 #include "effects/EffectWorlds.h"
 #include "effects/PlugInGuard.h"
+#include "pixel/common/ColourModels.h"
 
 namespace {
 EffectHost* gCurrent = nullptr;
 
-// The colour block, by the host's formulas.
+// The colour block, by the host's formulas: HLS in 16.16 fixed point, hue in degrees.
 PF_Err PF_CALL RGBtoHLS(PF_EffectRef, PF_Pixel* p, PF_HLS_Pixel hls) {
-  const float r = p->red / 255.0f, g = p->green / 255.0f, b = p->blue / 255.0f;
-  const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
-  const float l = (mx + mn) / 2;
-  float h = 0, s = 0;
-  if (mx != mn) {
-    const float d = mx - mn;
-    s = l >= 0.5f ? (mx - l) / (1 - l) : (l - mn) / l;
-    if (mx == r)
-      h = (g - b) / d;
-    else if (mx == g)
-      h = 2 + (b - r) / d;
-    else
-      h = 4 + (r - g) / d;
-    h *= 60;
-    if (h < 0) h += 360;
-  }
+  float h = 0, s = 0, l = 0;
+  pixel::RGBToHSL(RGBColor{p->red, p->green, p->blue}, h, s, l);
   hls[0] = PF_Fixed(double(h) * 65536.0);
   hls[1] = PF_Fixed(double(l) * 65536.0);
   hls[2] = PF_Fixed(double(s) * 65536.0);
@@ -38,43 +25,11 @@ PF_Err PF_CALL RGBtoHLS(PF_EffectRef, PF_Pixel* p, PF_HLS_Pixel hls) {
 }
 
 PF_Err PF_CALL HLStoRGB(PF_EffectRef, PF_HLS_Pixel hls, PF_Pixel* p) {
-  double h = hls[0] / 65536.0;
-  const double l = hls[1] / 65536.0, s = hls[2] / 65536.0;
-  const double m2 = l >= 0.5 ? l + s - l * s : l * (1 + s);
-  if (m2 == 0) {
-    p->red = p->green = p->blue = 0;
-    return PF_Err_NONE;
-  }
-  const double m1 = 2 * l - m2;
-  const double v = m2, sv = (m2 - m1) / m2;
-  if (h >= 360) h = 0;
-  const int i = int(std::floor(h / 60));
-  const double f = h / 60 - i;
-  const double pp = v * (1 - sv), q = v * (1 - sv * f), t = v * (1 - sv * (1 - f));
-  double rgb[3];
-  switch (i) {
-    case 0:
-      rgb[0] = v, rgb[1] = t, rgb[2] = pp;
-      break;
-    case 1:
-      rgb[0] = q, rgb[1] = v, rgb[2] = pp;
-      break;
-    case 2:
-      rgb[0] = pp, rgb[1] = v, rgb[2] = t;
-      break;
-    case 3:
-      rgb[0] = pp, rgb[1] = q, rgb[2] = v;
-      break;
-    case 4:
-      rgb[0] = t, rgb[1] = pp, rgb[2] = v;
-      break;
-    default:
-      rgb[0] = v, rgb[1] = pp, rgb[2] = q;
-      break;
-  }
-  p->red = uint8_t(rgb[0] * 255);
-  p->green = uint8_t(rgb[1] * 255);
-  p->blue = uint8_t(rgb[2] * 255);
+  RGBColor rgb{0, 0, 0};
+  pixel::HSLToRGB(float(hls[0] / 65536.0), float(hls[2] / 65536.0), float(hls[1] / 65536.0), rgb);
+  p->red = uint8_t(rgb.red);
+  p->green = uint8_t(rgb.green);
+  p->blue = uint8_t(rgb.blue);
   return PF_Err_NONE;
 }
 

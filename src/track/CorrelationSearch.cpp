@@ -10,6 +10,7 @@
 
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
+#include "pixel/common/ColourModels.h"
 #include "platform/classlib/LException.h"
 #include "track/CorrelationWindows.h"
 
@@ -155,14 +156,6 @@ void GridClear(const GridBuffer& g) {
   std::memset(g.imaginary, 0, size_t(g.count) * 4);
 }
 
-// Chroma of the intensity-hue-chroma model: r, g, b in 0 .. 1.
-double Chroma(double r, double g, double b) {
-  const double i = (r + g + b) / 3.0;
-  const double alpha = 1.5 * (r - i);
-  const double beta = (g - b) * (1.7320508075688772 / 2.0);
-  return std::sqrt(alpha * alpha + beta * beta);
-}
-
 void ReadChannelValues(const CorrelationSurface& s, const CorrelationRect& rect,
                        const GridBuffer& g, SInt32 channel) {
   if (rect.Width() > g.width || rect.Height() > g.height || rect.Width() < 1 || rect.Height() < 1)
@@ -186,8 +179,9 @@ void ReadChannelValues(const CorrelationSurface& s, const CorrelationRect& rect,
       if (channel == kTrackLuminance) {
         *out = float(red + green + blue) - 382.5f;
       } else {
-        constexpr double k = 1.0 / 255.0;
-        *out = float(Chroma(red * k, green * k, blue * k) - 0.5);
+        float intensity = 0, hue = 0, saturation = 0;
+        pixel::RGBToIHS(SInt32(red), SInt32(green), SInt32(blue), intensity, hue, saturation);
+        *out = saturation - 0.5f;
       }
     }
   }

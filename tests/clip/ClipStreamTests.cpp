@@ -16,6 +16,7 @@
 #include "clip/RawFrameImporter.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Clock.h"
+#include "platform/toolbox/MacMemory.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "track/ClipTrackers.h"
 
@@ -264,6 +265,64 @@ TEST_F(ClipStreamTest, DamagedTrackersFailAndLeaveNoSetBehind) {
   };
   ExpectEveryDamageRefused(good, rows);
   EXPECT_EQ(GetTrackerCount(), 0) << "no clip that failed to read keeps a set";
+}
+
+// A clip's format plug-in options go into the project (version 5, only for a clip that holds
+// them) and come back byte for byte; a clip without them still writes version 4, and every older
+// form reads as none. A count past the stream's end or beyond the cap is refused by its words.
+TEST_F(ClipStreamTest, FormatPluginOptionsAreKeptAndOlderFilesHoldNone) {
+  const std::vector<UInt8> options = {0x38, 0x42, 0x49, 0x46, 0, 1, 0, 0, 0xFF, 0x7F, 0x80, 0, 3};
+  const auto optionsOf = [](Clip& clip) {
+    const Handle h = *clip.GetFormatOptionsSlot();
+    if (h == nullptr) return std::vector<UInt8>{0xEE};  // none, unlike any stored bytes
+    const auto* p = reinterpret_cast<const UInt8*>(*h);
+    return std::vector<UInt8>(p, p + GetHandleSize(h));
+  };
+  for (const char* old : {"clip-v2.cpj", "clip-v3.cpj", "clip-v4.cpj"}) {
+    SCOPED_TRACE(old);
+    std::filesystem::copy_file(std::string(VISTREL_CLIP_DATA) + "/" + old, ProjectFile("proj"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<Clip> clip;
+    std::unique_ptr<ClipSettings> settings;
+    Load(ProjectFile("proj"), &clip, &settings);
+    EXPECT_EQ(*clip->GetFormatOptionsSlot(), nullptr);
+  }
+
+  // A clip given options by a plug-in writes the golden version-5 form; read back, it holds them.
+  std::unique_ptr<Clip> clip(new Clip(Spec(Footage("proj")), kRawFootageType));
+  clip->SetObjectID(ObjectID{0x00012345, 7});
+  ASSERT_EQ(PortBytes(clip->GetFrame(1)), FrameBytes(1));
+  Handle h = NewHandle(Size(options.size()));
+  std::memcpy(*h, options.data(), options.size());
+  *clip->GetFormatOptionsSlot() = h;
+  const ClipSettings settings{ClipRef(clip.get())};
+  Save(ProjectFile("proj"), *clip, settings);
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v5-options.cpj"));
+  std::unique_ptr<Clip> back;
+  std::unique_ptr<ClipSettings> backSettings;
+  Load(ProjectFile("proj"), &back, &backSettings);
+  EXPECT_EQ(optionsOf(*back), options);
+  Save(ProjectFile("proj"), *back, *backSettings);
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v5-options.cpj")) << "saved again";
+  // Options let go (a save of a new file drops them): the version-4 form again.
+  DisposeHandle(*back->GetFormatOptionsSlot());
+  *back->GetFormatOptionsSlot() = nullptr;
+  Save(ProjectFile("proj"), *back, *backSettings);
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v4.cpj"));
+
+  const std::vector<uint8_t> good = Golden("clip-v5-options.cpj");
+  ExpectEveryDamageRefused(
+      good,
+      {{"a count past the stream's end",
+        565,
+        {0x00, 0x00, 0x01, 0x00},
+        "clip stream: format options of 256 bytes, 139 left in the stream and at most 1,048,576 "
+        "allowed"},
+       {"a count beyond the cap",
+        565,
+        {0x00, 0x20, 0x00, 0x00},
+        "clip stream: format options of 2,097,152 bytes, 139 left in the stream and at most "
+        "1,048,576 allowed"}});
 }
 
 // A clip saved before clips kept their Cineon conversion reads with the default one and saves in

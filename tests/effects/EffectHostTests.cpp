@@ -15,6 +15,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/filters/Filters.h"
+#include "pixel/common/ColourModels.h"
 #include "pixel/convolve/ConvolutionKernel.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 
@@ -166,6 +167,34 @@ TEST(EffectHostTables, PlatformDataGivesTheProgramsMainWindow) {
             PF_Err_INVALID_CALLBACK);
   EXPECT_EQ(other, &host);
   EffectHost::SetMainWindow(nullptr);
+}
+
+// The colour block's HLS: hue, lightness and saturation of the host's colour models in 16.16,
+// lightness second; back through the hexcone, truncated.
+TEST(EffectHostColours, HLSIsTheColourModelsInFixedPoint) {
+  EffectHost host;
+  PF_UtilCallbacks& u = host.Utils();
+  const PF_EffectRef ref = host.InData().effect_ref;
+  const PF_Pixel cases[] = {
+      {255, 255, 0, 255}, {255, 204, 153, 153}, {255, 128, 128, 128}, {255, 0, 0, 0}};
+  for (const PF_Pixel& c : cases) {
+    PF_Pixel p = c;
+    PF_HLS_Pixel hls{};
+    ASSERT_EQ(u.colorCB.RGBtoHLS(ref, &p, hls), PF_Err_NONE);
+    float h = 0, s = 0, l = 0;
+    pixel::RGBToHSL(RGBColor{p.red, p.green, p.blue}, h, s, l);
+    EXPECT_EQ(hls[0], PF_Fixed(double(h) * 65536.0)) << int(p.red);
+    EXPECT_EQ(hls[1], PF_Fixed(double(l) * 65536.0)) << int(p.red);
+    EXPECT_EQ(hls[2], PF_Fixed(double(s) * 65536.0)) << int(p.red);
+    PF_Pixel out{255, 9, 9, 9};
+    ASSERT_EQ(u.colorCB.HLStoRGB(ref, hls, &out), PF_Err_NONE);
+    RGBColor want{0, 0, 0};
+    pixel::HSLToRGB(float(hls[0] / 65536.0), float(hls[2] / 65536.0), float(hls[1] / 65536.0),
+                    want);
+    EXPECT_EQ(out.red, want.red) << int(p.red);
+    EXPECT_EQ(out.green, want.green) << int(p.red);
+    EXPECT_EQ(out.blue, want.blue) << int(p.red);
+  }
 }
 
 // A plug-in's blur: gaussian_kernel, then convolve from a world into another (and in place). The

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "app/core/CompositeToDisk.h"
 #include "base/undo/UndoCommander.h"
 #include "imageops/composite/CompositeBlend.h"
 #include "imageops/composite/MathIter.h"
@@ -530,6 +531,144 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
         << e.what();
   }
   SetFallbackUndoCommander(nullptr);
+}
+
+// The destinations: Preview composites the range in place as before; Flatten does too and makes
+// each result opaque; New Clip writes the in/out range's composites into the clip made, numbered
+// as the range, and changes neither the source nor the undo stack; To Disk's job gives the same
+// frames to the file and changes nothing.
+TEST_F(CompositeBlendTest, EachDestinationGetsTheRangesCompositesWhereItSays) {
+  auto against = NewClip(3, 5, 3);
+  for (SInt32 f = 1; f <= 3; ++f) Pattern(against->GetFrame(f), UInt32(40 + f));
+  const auto makeSource = [this] {
+    auto clip = NewClip(3, 5, 3);
+    for (SInt32 f = 1; f <= 3; ++f) Pattern(clip->GetFrame(f), UInt32(f));
+    clip->SetInOutRange(ClipFrameRange{false, 2, 3});
+    return clip;
+  };
+  CompositeSources sources;
+  sources.sourceCurrent = 2;
+  sources.comp = against.get();
+  sources.compCurrent = 2;
+  CompositeRecord record;
+  record.mode = kCompositeScreen;
+  record.compKind = kCompAgainstClip;
+  record.opacityPercent = 60;
+  // What frame f of the range becomes: the source over the comp-against's frame that goes with it.
+  const auto expected = [&](const std::vector<UInt8>& sourceBytes, SInt32 f, bool opaque) {
+    GrPortPtr source = NewPort(5, 3, kPixelFormatBGRA), target = NewPort(5, 3, kPixelFormatBGRA);
+    SetBytes(source, sourceBytes);
+    CopyGrPort(against->GetFrame(f), target);
+    record.Composite(source, GrPortPtr(), target, nullptr, nullptr, nullptr, 0, CompositeWeight(60),
+                     true);
+    std::vector<UInt8> out = Bytes(target);
+    if (opaque)
+      for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    return out;
+  };
+
+  for (SInt32 destination : {kCompositeToPreview, kCompositeFlatten}) {
+    SCOPED_TRACE(destination);
+    auto clip = makeSource();
+    const std::vector<UInt8> first = Bytes(clip->GetFrame(1));
+    std::vector<std::vector<UInt8>> before;
+    for (SInt32 f = 2; f <= 3; ++f) before.push_back(Bytes(clip->GetFrame(f)));
+    RecordingUndoDocument doc;
+    SetFallbackUndoCommander(&doc);
+    RecordingCanvas canvas(clip.get());
+    record.destination = destination;
+    EXPECT_EQ(CompositeCommand(canvas, record, sources), 0);
+    SetFallbackUndoCommander(nullptr);
+    EXPECT_EQ(Bytes(clip->GetFrame(1)), first) << "outside the range";
+    for (SInt32 f = 2; f <= 3; ++f)
+      EXPECT_EQ(Bytes(clip->GetFrame(f)),
+                expected(before[size_t(f - 2)], f, destination == kCompositeFlatten))
+          << "frame " << f;
+    EXPECT_EQ(doc.attachment->GetStack().CountActions(), 1);
+  }
+  // Flatten of a composite whose result is not opaque: the alpha changes and nothing else.
+  {
+    const GrPortPtr frame = Filled(2, 1, Of(10, 20, 30, 40));
+    CompositeRecord flat;
+    flat.compKind = kCompAgainstColor;
+    flat.compColor = RGBColor{0, 0, 0};
+    flat.mode = kCompositeNormal;
+    flat.destination = kCompositeToPreview;
+    const GrPortPtr kept = Filled(2, 1, Of(10, 20, 30, 40));
+    CompositeFrameInPlace(flat, CompositeSources{}, kept, 1);
+    flat.destination = kCompositeFlatten;
+    CompositeFrameInPlace(flat, CompositeSources{}, frame, 1);
+    std::vector<UInt8> want = Bytes(kept);
+    ASSERT_NE(want[3], 255) << "the fixture should leave a see-through result";
+    want[3] = want[7] = 255;
+    EXPECT_EQ(Bytes(frame), want);
+  }
+
+  record.destination = kCompositeToNewClip;
+  {
+    auto clip = makeSource();
+    std::vector<std::vector<UInt8>> before;
+    for (SInt32 f = 1; f <= 3; ++f) before.push_back(Bytes(clip->GetFrame(f)));
+    RecordingUndoDocument doc;
+    SetFallbackUndoCommander(&doc);
+    RecordingCanvas canvas(clip.get());
+    auto made = NewClip(3, 5, 3);
+    RecordingCanvas target(made.get());
+    SInt32 first = 0, count = 0;
+    EXPECT_EQ(CompositeToNewClip(canvas, record, sources,
+                                 [&](SInt32 f, SInt32 n) -> FilmCanvas* {
+                                   first = f, count = n;
+                                   return &target;
+                                 }),
+              0);
+    SetFallbackUndoCommander(nullptr);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(count, 2);
+    for (SInt32 f = 2; f <= 3; ++f)
+      EXPECT_EQ(Bytes(made->GetFrame(f)), expected(before[size_t(f - 1)], f, false))
+          << "frame " << f;
+    for (SInt32 f = 1; f <= 3; ++f)
+      EXPECT_EQ(Bytes(clip->GetFrame(f)), before[size_t(f - 1)]) << "source frame " << f;
+    EXPECT_EQ(doc.attachment->GetStack().CountActions(), 0);
+    EXPECT_EQ(target.log, (std::vector<std::string>{"invalidate", "now"}));
+    // No clip made: nothing more. A clip of another depth is refused by its depth.
+    EXPECT_EQ(CompositeToNewClip(canvas, record, sources, [](SInt32, SInt32) { return nullptr; }),
+              0);
+    auto grey = NewClip(3, 5, 3, kPixelFormatGrey);
+    RecordingCanvas greyCanvas(grey.get());
+    try {
+      CompositeToNewClip(canvas, record, sources,
+                         [&](SInt32, SInt32) -> FilmCanvas* { return &greyCanvas; });
+      ADD_FAILURE() << "no error for an 8-bit new clip";
+    } catch (const LException& e) {
+      EXPECT_STREQ(e.what(), "composite: new clip of 8 bits, 32 needed");
+    }
+  }
+
+  record.destination = kCompositeToDisk;
+  {
+    auto clip = makeSource();
+    clip->SetLoadRange(ClipFrameRange{false, 1, 3});
+    std::vector<std::vector<UInt8>> before;
+    for (SInt32 f = 1; f <= 3; ++f) before.push_back(Bytes(clip->GetFrame(f)));
+    CompositeSaveJob job(ClipRef(clip.get()), record, sources);
+    EXPECT_EQ(job.bounds.right, 5);
+    EXPECT_EQ(job.bounds.bottom, 3);
+    job.SetRange();
+    EXPECT_EQ(job.firstFrame, 2) << "the in/out range is offered";
+    EXPECT_EQ(job.lastFrame, 3);
+    EXPECT_EQ(job.rangeLow, 1) << "within the loaded range";
+    EXPECT_EQ(job.rangeHigh, 3);
+    for (SInt32 f = 1; f <= 3; ++f) {
+      const GrPortPtr port = NewPort(5, 3, kPixelFormatBGRA);
+      EXPECT_EQ(job.GetFrame(port, f), 0);
+      EXPECT_EQ(Bytes(port), expected(before[size_t(f - 1)], f, false)) << "frame " << f;
+    }
+    for (SInt32 f = 1; f <= 3; ++f)
+      EXPECT_EQ(Bytes(clip->GetFrame(f)), before[size_t(f - 1)]) << "source frame " << f;
+  }
+  EXPECT_EQ(SuggestedCompositeFileName("C:\\a.b\\shot.mov"), "C:\\a.b\\shotComposite.mov");
+  EXPECT_EQ(SuggestedCompositeFileName("C:\\a.b\\shot"), "C:\\a.b\\shotComposite");
 }
 
 // Which frame of a chosen clip a source frame goes with: the shown pair stays a pair and the

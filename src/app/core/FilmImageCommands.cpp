@@ -14,6 +14,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/CompositeDialog.h"
+#include "app/core/CompositeToDisk.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/DuplicateDialog.h"
 #include "app/core/FrameTimeCommand.h"
@@ -1643,7 +1644,32 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       }
       if (record.matteOn && sources.matte == nullptr)
         ThrowLException(kNilPointerError, "composite: the matte is on, no matte clip");
-      imageops::CompositeCommand(film, record, sources);
+      switch (record.destination) {
+        case imageops::kCompositeToNewClip: {
+          Rect bounds;
+          canvas.GetImageRect(bounds);
+          const ClipRef source(&canvas.GetClip());
+          FilmClass* made = nullptr;
+          std::unique_ptr<FilmClassCanvas> target;
+          imageops::CompositeToNewClip(film, record, sources, [&](SInt32 first, SInt32 count) {
+            if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, first, count) != 0)
+              return static_cast<FilmCanvas*>(nullptr);
+            target = std::make_unique<FilmClassCanvas>(*made);
+            return static_cast<FilmCanvas*>(target.get());
+          });
+          if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
+          break;
+        }
+        case imageops::kCompositeToDisk: {
+          CompositeSaveJob job(ClipRef(&canvas.GetClip()), record, sources);
+          // The job has reported its failures; a cancel is no failure.
+          RunSaveJob(job, SuggestedCompositeFileName(canvas.GetClip().GetName()).c_str());
+          break;
+        }
+        default:
+          imageops::CompositeCommand(film, record, sources);
+          break;
+      }
       return true;
     }
     case cmd_Difference: {

@@ -385,26 +385,48 @@ CompositeIter::CompositeIter(FilmCanvas* canvas, const CompositeRecord& record,
       mPerFrame(true),
       mSources(sources) {}
 
-SInt16 CompositeIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) {
-  GrPortPtr comp = mComp, matte = mMatte;
-  if (mPerFrame) {
-    const CompositeSources& s = mSources;
-    const GrPortPtr matteFrame = s.FrameFor(s.matte, s.matteCurrent, frameNumber);
-    if (mRecord.matteOn && !matteFrame)
-      ThrowLException(kNilPointerError, "composite: frame {}: the matte clip gives no frame",
-                      frameNumber);
-    // Made before the frame is written: the comp-against may be this very frame.
-    const CompositeInputs inputs =
-        CompositeInputsOf(mRecord, frame, matteFrame,
-                          s.FrameFor(s.comp, s.compCurrent, frameNumber), frame->Bounds());
-    comp = inputs.comp, matte = inputs.matte;
+namespace {
+
+void FlattenIfAsked(const CompositeRecord& record, const GrPortPtr& frame) {
+  if (record.destination != kCompositeFlatten || frame->GetPixelDepth() != 32) return;
+  StPxlAccess<UInt8> px(frame, kLockWrite);
+  const int a = frame->GetChannelOffsets()->alpha;
+  const SInt32 top = frame->Bounds().top;
+  for (SInt32 v = 0; v < frame->GetHeight(); ++v) {
+    UInt8* row = px.Row(top + v);
+    for (SInt32 u = 0; u < frame->GetWidth(); ++u) row[ptrdiff_t(u) * 4 + a] = 255;
   }
+}
+
+void CompositeOnto(const CompositeRecord& record, const GrPortPtr& comp, const GrPortPtr& matte,
+                   const GrPortPtr& frame) {
   const GrPortPtr source = NewGrPortLike(frame);
   CopyGrPort(frame, source);
-  if (comp && mRecord.compKind != kCompAgainstColor)
+  if (comp && record.compKind != kCompAgainstColor)
     CopyGrPortRect(comp, frame, comp->Bounds(), frame->Bounds());
-  mRecord.Composite(source, matte, frame, nullptr, nullptr, nullptr, 0,
-                    CompositeWeight(mRecord.opacityPercent), true);
+  record.Composite(source, matte, frame, nullptr, nullptr, nullptr, 0,
+                   CompositeWeight(record.opacityPercent), true);
+  FlattenIfAsked(record, frame);
+}
+
+}  // namespace
+
+void CompositeFrameInPlace(const CompositeRecord& record, const CompositeSources& s,
+                           const GrPortPtr& frame, SInt32 n) {
+  const GrPortPtr matteFrame = s.FrameFor(s.matte, s.matteCurrent, n);
+  if (record.matteOn && !matteFrame)
+    ThrowLException(kNilPointerError, "composite: frame {}: the matte clip gives no frame", n);
+  // Made before the frame is written: the comp-against may be this very frame.
+  const CompositeInputs inputs = CompositeInputsOf(
+      record, frame, matteFrame, s.FrameFor(s.comp, s.compCurrent, n), frame->Bounds());
+  CompositeOnto(record, inputs.comp, inputs.matte, frame);
+}
+
+SInt16 CompositeIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) {
+  if (mPerFrame)
+    CompositeFrameInPlace(mRecord, mSources, frame, frameNumber);
+  else
+    CompositeOnto(mRecord, mComp, mMatte, frame);
   return 0;
 }
 
@@ -458,6 +480,45 @@ SInt16 CompositeCommand(FilmCanvas& canvas, const CompositeRecord& record,
   PostCompositeUndo(canvas, record);
   CompositeIter iter(&canvas, record, sources);
   return iter.Run();
+}
+
+}  // namespace imageops
+
+namespace imageops {
+
+SInt16 CompositeToNewClip(FilmCanvas& canvas, const CompositeRecord& record,
+                          const CompositeSources& sources, const MakeCompositeClip& makeClip) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "composite: no clip");
+  const ClipFrameRange range = clip->GetInOutRange();
+  const SInt64 count = SInt64(range.last) - range.first + 1;
+  if (range.empty || count < 1 || count > 0x7FFFFFFF)
+    ThrowLException(kGenericError, "composite: in/out range {} to {}, no frames", range.first,
+                    range.last);
+  FilmCanvas* target = makeClip(range.first, SInt32(count));
+  if (!target) return 0;
+  Clip* made = target->GetClip();
+  if (!made) ThrowLException(kNilPointerError, "composite: the new clip has no clip");
+  FrameRangeProgress& progress = GetFrameRangeProgress();
+  progress.Begin(count > 3, "Composite", range.first, range.last);
+  struct End {
+    FrameRangeProgress& p;
+    ~End() { p.End(); }
+  } end{progress};
+  for (SInt64 f = range.first; f <= range.last; ++f) {
+    const SInt32 n = SInt32(f);
+    const GrPortPtr from = clip->GetFrame(n), into = made->GetFrame(n);
+    if (!from || !into) ThrowLException(kNilPointerError, "composite: frame {} has no port", n);
+    if (into->GetPixelDepth() != 32)
+      ThrowLException(kGenericError, "composite: new clip of {} bits, 32 needed",
+                      into->GetPixelDepth());
+    CopyGrPortRect(from, into, from->Bounds(), into->Bounds());
+    CompositeFrameInPlace(record, sources, into, n);
+    if (progress.Update()) break;
+  }
+  target->InvalidateAll();
+  target->DrawNow();
+  return 0;
 }
 
 }  // namespace imageops

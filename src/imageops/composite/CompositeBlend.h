@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 
 #include "graphics/GraphicPort.h"
 #include "imageops/driver/ApplyChangeIter.h"
@@ -150,6 +151,29 @@ struct CompositeInputs {
 CompositeInputs CompositeInputsOf(const CompositeRecord& record, const GrPortPtr& sourceFrame,
                                   const GrPortPtr& matteFrame, const GrPortPtr& compFrame,
                                   const Rect& bounds);
+
+// The destinations of the dialog's Destination pop-up.
+enum : SInt32 {
+  kCompositeToPreview = 0,  // the frames of the range, in place
+  kCompositeFlatten = 1,    // the same, the result made opaque
+  kCompositeToNewClip = 2,
+  kCompositeToDisk = 3,
+};
+
+// Source frame n composited in place: frame holds that frame on entry and the composite on return,
+// its inputs from the chosen clips (CompositeSources::FrameFor). With the record's destination
+// Flatten, a 32-bit result's fourth byte is made 255. 'nilP' naming the frame when the matte is
+// on and the matte clip gives no frame.
+void CompositeFrameInPlace(const CompositeRecord& record, const CompositeSources& sources,
+                           const GrPortPtr& frame, SInt32 n);
+
+// Destination New Clip: makeClip makes a 32-bit clip of count frames numbered from first (the
+// in/out range's); each of its frames becomes the composite of the source's frame of that number.
+// The source clip is not changed and no undo step is posted here. Null from makeClip: nothing
+// more. 'nilP' without a clip; LException -1 for an empty in/out range.
+using MakeCompositeClip = std::function<FilmCanvas*(SInt32 first, SInt32 count)>;
+SInt16 CompositeToNewClip(FilmCanvas& canvas, const CompositeRecord& record,
+                          const CompositeSources& sources, const MakeCompositeClip& makeClip);
 
 // After the Composite dialog: posts the film undo step named after the mode and composites the
 // in/out range. 'nilP' without a clip.

@@ -5,7 +5,7 @@ in the full clip form (version 4, with the default Cineon conversion and no look
 default compression settings at the clip's rate), followed by the New Clip settings taken from it,
 from the layout of the object stream, independently of the C++ code. clip-v3.cpj is the same clip
 in version 3, which has no compression settings; clip-v2.cpj in version 2, which also has no Cineon
-conversion. clip-v4-trackers.cpj is clip-v3-trackers.cpj (the clip with two trackers) with the
+conversion; clip-v5-options.cpj in version 5, with a format plug-in's options. clip-v4-trackers.cpj is clip-v3-trackers.cpj (the clip with two trackers) with the
 compression settings added. Run from this folder."""
 
 import os
@@ -54,10 +54,16 @@ clip = frame(b'clip', 4, clip_v2_fields + cineon_default + u8(0) + compression)
 settings = frame(b'clps', 1,
                  stdstr('shot.vraw') + rect(0, 0, 4, 8) + time_range(False, 1, 4) + u32(1000) + u32(24000) +
                  f64(1.0) + u32(1) + rgb(0, 0, 0) + u8(0) + u8(1))
+# clip-v5-options.cpj: the clip with a format plug-in's options (version 5, written only by a clip
+# that holds them): after the compression settings their byte count and the bytes.
+OPTIONS = bytes([0x38, 0x42, 0x49, 0x46, 0, 1, 0, 0, 0xFF, 0x7F, 0x80, 0x00, 3])
+clip_v5 = frame(b'clip', 5, clip_v2_fields + cineon_default + u8(0) + compression +
+                u32(len(OPTIONS)) + OPTIONS)
 # clip with namB, three TimR and two ioty; clps with its TimR
 COUNT = 9
 for name, clip_frame, count in (('clip-v4.cpj', clip, COUNT + 1), ('clip-v3.cpj', clip_v3, COUNT),
-                                ('clip-v2.cpj', clip_v2, COUNT)):
+                                ('clip-v2.cpj', clip_v2, COUNT),
+                                ('clip-v5-options.cpj', clip_v5, COUNT + 1)):
     with open(name, 'wb') as f:
         f.write(file_stream(clip_frame + settings, count))
 
