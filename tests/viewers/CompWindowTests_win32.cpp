@@ -40,6 +40,7 @@
 #include "tests/app/binwindow/BinRowDrag_win32.h"
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/PictureButtonFace_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
@@ -817,16 +818,16 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   Shot("makecomposite");
 
   // F2 and F1 in the composition window make red's super clone sources 2 and 1 the master, as
-  // in a film window: their buttons in the palette take the check in turn.
+  // in a film window: their picture buttons in the palette (30 x 18 at 4, 25 and 4, 47) are
+  // pressed in turn.
   {
-    HWND first = ChildWindowFromPointEx(palette, POINT{19, 34}, CWP_SKIPINVISIBLE);
-    HWND second = ChildWindowFromPointEx(palette, POINT{19, 56}, CWP_SKIPINVISIBLE);
-    ASSERT_TRUE(first != palette && second != palette) << "no buttons for sources 1 and 2";
-    const auto checked = [](HWND button) {
-      return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const int first = 25, second = 47;
+    const auto checked = [palette](int top) {
+      SetWindowPos(palette, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return PictureButtonPressed(palette, 4, top, 30, 18);
     };
-    for (const auto& [key, on, off] : {std::tuple<WORD, HWND, HWND>{VK_F2, second, first},
-                                       std::tuple<WORD, HWND, HWND>{VK_F1, first, second}}) {
+    for (const auto& [key, on, off] : {std::tuple<WORD, int, int>{VK_F2, second, first},
+                                       std::tuple<WORD, int, int>{VK_F1, first, second}}) {
       Chord({key});
       for (int i = 0; i < 30 && !checked(on); ++i) Sleep(100);
       EXPECT_TRUE(checked(on)) << "F" << (key - VK_F1 + 1) << " left its source's button off";
@@ -838,6 +839,7 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
         Shot("makecomposite-super-clone-f2");
       }
     }
+    SetWindowPos(palette, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   EXPECT_NEAR(Width(filled), 40, 1) << "the made composition does not show red whole";
   EXPECT_NEAR(Height(filled), 30, 1);

@@ -270,7 +270,7 @@ void MasterOptionHView::LoadOptionPanes() {
   for (const ToleranceGroup& group : kToleranceGroups) {
     Find<LRadioButton>(group.rgbRadio).AddListener(this);
     Find<LRadioButton>(group.hsvRadio).AddListener(this);
-    Find<LCheckBox>(group.lock).AddListener(this);
+    Find<LControl>(group.lock).AddListener(this);
     for (PaneIDT id : group.fields) Find<LimitLEditField>(id).AddListener(this);
     Find<LimitLEditField>(group.oneField).AddListener(this);
     Find<LView>(group.oneView).Hide();
@@ -620,7 +620,7 @@ void MasterOptionHView::ShowToleranceMode(const ToleranceGroup& group, bool rgb)
     Find<LimitLEditField>(group.fields[i]).SetLimits(0, maximum);
     caption.SetLimits(0, maximum);
   }
-  auto& lock = Find<LCheckBox>(group.lock);
+  auto& lock = Find<LControl>(group.lock);
   if (rgb) {
     lock.Show();
     ShowLocked(group, lock.GetValue() != 0);

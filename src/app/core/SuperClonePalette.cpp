@@ -31,6 +31,8 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "ui/buttons/PictureButtons.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
@@ -152,9 +154,9 @@ void CloneView::FinishCreateSelf() {
   mMasterCaption = &FindIn<LCaption>(*window, 'MstT', "master caption");
   for (SInt32 i = 0; i < kRows; ++i) {
     Row& row = mRows[size_t(i)];
-    row.selector = &FindIn<LRadioButton>(*window, kFirstSelector + i, "source button");
+    row.selector = &FindIn<TGroupButton>(*window, kFirstSelector + i, "source button");
     row.source = &FindIn<LPopupButton>(*window, 1 + i, "source pop-up");
-    row.lock = &FindIn<LCheckBox>(*window, kFirstLock + i, "frame lock");
+    row.lock = &FindIn<CColorIconToggleButton>(*window, kFirstLock + i, "frame lock");
     row.frame = &FindIn<ClickCaption>(*window, kFirstFrame + i, "frame caption");
     row.x = &FindIn<ClickCaption>(*window, kFirstX + i, "X caption");
     row.y = &FindIn<ClickCaption>(*window, kFirstY + i, "Y caption");
@@ -172,7 +174,7 @@ void CloneView::FinishCreateSelf() {
   }
   mOverlay = &FindIn<LCheckBox>(*window, 'DSOv', "overlay check box");
   mOpacity = &FindIn<LimitLEditField>(*window, 'OVop', "overlay opacity");
-  mGray = &FindIn<LCheckBox>(*window, 'InvC', "gray toggle");
+  mGray = &FindIn<CColorIconToggleButton>(*window, 'InvC', "gray toggle");
   AttachHint(mGray, GetAppString(kMsgGrayHint));
   mGray->AddListener(this);
   FindIn<RubText>(*window, 'OVRt', "opacity caption").SetLinkedPane(mOpacity);
@@ -347,7 +349,8 @@ void CloneView::PressSourceButton(SInt32 row) {
   if (GetSuperCloneTarget() != mShown || mStale) ShowTarget();
   // Without a target the rows are disabled and no button may take the check.
   if (mShown == nullptr) return;
-  mRows[size_t(row)].selector->SetValue(1);
+  // A group button set from code tells its listeners only through SelectInGroup.
+  mRows[size_t(row)].selector->SelectInGroup(1);
 }
 
 void CloneView::SpendTime(const EventRecord&) {

@@ -13,9 +13,11 @@
 
 class Clip;
 class CompLayer;
+class CColorIconToggleButton;
 class ClickCaption;
 class FilmClass;
 class LimitLEditField;
+class TGroupButton;
 struct SuperCloneSettings;
 
 class CloneView : public LView, public LListener, public LPeriodical {
@@ -46,9 +48,9 @@ class CloneView : public LView, public LListener, public LPeriodical {
 
  private:
   struct Row {
-    LRadioButton* selector = nullptr;
+    TGroupButton* selector = nullptr;
     LPopupButton* source = nullptr;
-    LCheckBox* lock = nullptr;
+    CColorIconToggleButton* lock = nullptr;
     ClickCaption* frame = nullptr;
     ClickCaption* x = nullptr;
     ClickCaption* y = nullptr;
@@ -68,8 +70,8 @@ class CloneView : public LView, public LListener, public LPeriodical {
   LCaption* mMasterCaption = nullptr;
   LCheckBox* mOverlay = nullptr;
   LimitLEditField* mOpacity = nullptr;
-  LCheckBox* mGray = nullptr;  // "Gray overlay mode"
-  Clip* mShown = nullptr;      // the target the controls show
+  CColorIconToggleButton* mGray = nullptr;  // "Gray overlay mode"
+  Clip* mShown = nullptr;                   // the target the controls show
   SInt32 mShownFrame = 0;
   size_t mShownClips = 0;
   std::vector<CompLayer*> mShownLayers;  // listed for a composition target, the top one first
