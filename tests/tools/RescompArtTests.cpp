@@ -6,6 +6,8 @@
 
 #include "platform/toolbox/ColorIcons.h"
 #include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
 
 using namespace rescomp;
 
@@ -74,7 +76,7 @@ TEST(ArtList, FaultsSayWhatAndWhere) {
     const char* error;
   } cases[] = {
       {"picture 1 2 2 a.svg \"A\"",
-       "p.list:1: art list: kind 'picture', icon, small or cicn allowed"},
+       "p.list:1: art list: kind 'picture', icon, small, cicn or pict allowed"},
       {"\nicon 40000 2 2 a.svg \"A\"", "p.list:2: art list: id '40000', -32768 to 32767 allowed"},
       {"icon 1 33 2 a.svg \"A\"",
        "p.list:1: art list: size '33 2', 1 to 32 a side allowed for icon"},
@@ -148,6 +150,44 @@ TEST(ArtResources, ColourIconReadsBackInTheProgram) {
     EXPECT_EQ(mask[maskRow], 0x20);
     DisposeCIcon(icon);
   }
+}
+
+// A picture keeps every pixel's colour, laid over white: the half-covered edge pixel is half way
+// to white, an uncovered one white; the program's picture reader draws it back.
+TEST(ArtResources, PictureDrawsBackInTheProgram) {
+  const int width = 7, height = 3;
+  const auto made =
+      ArtResources(Entry(ArtKind::Picture, width, height), Pixels(width, height), "p:1");
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].type, rescomp::FourCC("PICT"));
+  EXPECT_EQ(made[0].id, 300);
+  PicHandle picture = NewPictureFromBytes(made[0].data.data(), made[0].data.size());
+  ASSERT_NE(picture, nullptr);
+  Rect frame{};
+  ASSERT_EQ(GetPictureFrame(picture, &frame), noErr);
+  EXPECT_EQ(frame.right - frame.left, width);
+  EXPECT_EQ(frame.bottom - frame.top, height);
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &frame, nullptr, nullptr, 0), noErr);
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(world, nullptr);
+  DrawPicture(picture, &frame);
+  EXPECT_EQ(QDError(), noErr) << PictErrorText();
+  PixMapPtr pm = *GetGWorldPixMap(world);
+  auto rgb = [&](int h, int v) {
+    const UInt8* p = reinterpret_cast<const UInt8*>(pm->baseAddr) +
+                     size_t(v) * QTGetPixMapPtrRowBytes(pm) + size_t(h) * 4;
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  };
+  EXPECT_EQ(rgb(0, 0), 0x3366CCu);
+  EXPECT_EQ(rgb(2, 1), 0x222222u);
+  EXPECT_EQ(rgb(1, 0), 0x919191u);  // 0x22 at 127 of 255 over white
+  EXPECT_EQ(rgb(6, 2), 0xFFFFFFu);
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  KillPicture(picture);
 }
 
 TEST(ArtResources, RenderedBytesOfAnotherSizeAreRefused) {

@@ -205,6 +205,61 @@ Resource ColourIcon(const ArtEntry& entry, const Quantized& q, const std::string
   return Resource{FourCC("cicn"), entry.id, true, entry.name, std::move(out), origin};
 }
 
+// A version 2 'PICT' of one unpacked 32-bit direct-colour pixel map, opaque: the picture's colours
+// laid over white, so that a partly covered pixel shows as it does on a white page.
+Resource Picture(const ArtEntry& entry, const Bytes& rgba, const std::string& origin) {
+  const int w = entry.width, h = entry.height;
+  Bytes out;
+  auto rect = [&]() {
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, uint32_t(h));
+    Put16(out, uint32_t(w));
+  };
+  Put16(out, 0);  // the size, set below when it fits in 16 bits
+  rect();
+  Put16(out, 0x0011);  // version 2
+  Put16(out, 0x02FF);
+  Put16(out, 0x0C00);  // the extended header: native resolution, 72 dpi
+  Put16(out, 0xFFFE);
+  Put16(out, 0);
+  Put32(out, 0x00480000u);
+  Put32(out, 0x00480000u);
+  rect();
+  Put32(out, 0);
+  Put16(out, 0x009A);       // DirectBitsRect
+  Put32(out, 0x000000FFu);  // the base address of a direct pixel map
+  Put16(out, 0x8000u | uint32_t(w * 4));
+  rect();
+  Put16(out, 0);            // version
+  Put16(out, 1);            // pack type: unpacked
+  Put32(out, 0);            // pack size
+  Put32(out, 0x00480000u);  // 72 dpi
+  Put32(out, 0x00480000u);
+  Put16(out, 16);  // RGB direct
+  Put16(out, 32);  // bits per pixel
+  Put16(out, 4);   // components: opaque alpha, red, green, blue
+  Put16(out, 8);   // bits per component
+  Put32(out, 0);   // plane bytes
+  Put32(out, 0);   // table
+  Put32(out, 0);   // reserved
+  rect();          // source
+  rect();          // destination
+  Put16(out, 0);   // srcCopy
+  for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+    const uint8_t* p = &rgba[i * 4];
+    out.push_back(0xFF);
+    for (int c = 0; c < 3; ++c)
+      out.push_back(uint8_t((unsigned(p[c]) * p[3] + 255u * (255u - p[3]) + 127u) / 255u));
+  }
+  Put16(out, 0x00FF);  // end
+  if (out.size() <= 0xFFFF) {
+    out[0] = uint8_t(out.size() >> 8);
+    out[1] = uint8_t(out.size());
+  }
+  return Resource{FourCC("PICT"), entry.id, true, entry.name, std::move(out), origin};
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -243,6 +298,8 @@ const char* KindName(ArtKind kind) {
       return "small";
     case ArtKind::ColorIcon:
       return "cicn";
+    case ArtKind::Picture:
+      return "pict";
   }
   return "icon";
 }
@@ -272,9 +329,12 @@ std::vector<ArtEntry> ParseArtList(std::string_view text, const std::string& fil
     } else if (kind == "cicn") {
       entry.kind = ArtKind::ColorIcon;
       maxSide = 64;
+    } else if (kind == "pict") {
+      entry.kind = ArtKind::Picture;
+      maxSide = 1024;
     } else {
       Fail(fileName, line,
-           "art list: kind '" + std::string(kind) + "', icon, small or cicn allowed");
+           "art list: kind '" + std::string(kind) + "', icon, small, cicn or pict allowed");
     }
     long id = 0, width = 0, height = 0;
     const std::string_view idWord = NextWord(rest);
@@ -329,6 +389,11 @@ std::vector<Resource> ArtResources(const ArtEntry& entry, const std::vector<uint
     throw Error(origin + ": rendered picture: " + std::to_string(rgba.size()) + " bytes, " +
                 std::to_string(need) + " for " + std::to_string(entry.width) + " x " +
                 std::to_string(entry.height) + " RGBA");
+  if (entry.kind == ArtKind::Picture) {
+    std::vector<Resource> one;
+    one.push_back(Picture(entry, rgba, origin));
+    return one;
+  }
   const Quantized q = Quantize(entry, rgba);
   switch (entry.kind) {
     case ArtKind::Icon:
@@ -336,6 +401,7 @@ std::vector<Resource> ArtResources(const ArtEntry& entry, const std::vector<uint
     case ArtKind::Small:
       return Family(entry, q, 16, origin);
     case ArtKind::ColorIcon:
+    case ArtKind::Picture:
       break;
   }
   std::vector<Resource> one;

@@ -6,7 +6,8 @@
 //
 // kind (icon: an 'ICN#' and 'icl8' family, whose one-bit icon is the width x height face and whose
 // mask is the drawn pixels; small: the same as 'ics#' and 'ics8'; cicn: an 8-bit colour icon with
-// its mask), the resource id, the size in pixels, the source below the list's folder, the name.
+// its mask; pict: a 'PICT' of the picture's 32-bit colours laid over white), the resource id, the
+// size in pixels, the source below the list's folder, the name.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 
 namespace rescomp {
 
-enum class ArtKind { Icon, Small, ColorIcon };
+enum class ArtKind { Icon, Small, ColorIcon, Picture };
 
 struct ArtEntry {
   ArtKind kind = ArtKind::Icon;

@@ -349,8 +349,10 @@ void CloneView::PressSourceButton(SInt32 row) {
   if (GetSuperCloneTarget() != mShown || mStale) ShowTarget();
   // Without a target the rows are disabled and no button may take the check.
   if (mShown == nullptr) return;
-  // A group button set from code tells its listeners only through SelectInGroup.
+  // A group button set from code tells its listeners only through SelectInGroup. The key came to
+  // another window: the palette, not in front, is drawn now or its buttons wait for an update.
   mRows[size_t(row)].selector->SelectInGroup(1);
+  if (LWindow* window = GetWindow()) DrawWindowAndControlsNow(*window);
 }
 
 void CloneView::SpendTime(const EventRecord&) {

@@ -474,6 +474,9 @@ void LPicture::DrawSelf() {
   PaintRect(&frame);
   PicHandle picture = GetPicture(mPictureID);
   if (picture == nullptr) return;
+  // Copied pixel maps are colourized by the pen's colours: black on white copies them as they are.
+  ForeColor(blackColor);
+  BackColor(whiteColor);
   Rect own;
   if (GetPictureFrame(picture, &own) == noErr) {
     const Rect where{frame.top, frame.left, SInt16(frame.top + (own.bottom - own.top)),

@@ -33,70 +33,6 @@ constexpr WORD kShowSuperClone = 1904;
 std::string WorkFolder() { return FullPath(kShotFolder + "/superclone-art"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
-// A rendering of a picture's source: straight RGBA rows, empty when missing.
-struct Art {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-};
-
-Art Rendered(const char* kind, int id, int width, int height) {
-  Art art;
-  FILE* file =
-      std::fopen((kArtFolder + "/" + kind + "-" + std::to_string(id) + ".rgba").c_str(), "rb");
-  if (file == nullptr) return art;
-  art.rgba.resize(size_t(width) * size_t(height) * 4 + 1);
-  const size_t got = std::fread(art.rgba.data(), 1, art.rgba.size(), file);
-  std::fclose(file);
-  art.rgba.resize(got == art.rgba.size() - 1 ? got : 0);
-  art.width = width;
-  art.height = height;
-  return art;
-}
-
-bool Near(unsigned screen, int r, int g, int b, int tolerance) {
-  return std::abs(int((screen >> 16) & 0xFF) - r) <= tolerance &&
-         std::abs(int((screen >> 8) & 0xFF) - g) <= tolerance &&
-         std::abs(int(screen & 0xFF) - b) <= tolerance;
-}
-
-// Of the rendering's solid pixels (alpha 250 or more), how many the screen shows in their colour
-// (or, for a two-colour icon, in black where the rendering is dark), the picture placed at `at`
-// in the window's client area; the best of the places within `slack` pixels of it.
-double ArtShown(HWND window, const Art& art, POINT at, int slack) {
-  POINT origin{at.x - slack, at.y - slack};
-  ClientToScreen(window, &origin);
-  const int w = art.width + 2 * slack, h = art.height + 2 * slack;
-  std::vector<unsigned> screen =
-      ScreenAreaPixels(RECT{origin.x, origin.y, origin.x + w, origin.y + h});
-  if (screen.size() != size_t(w) * size_t(h) || art.rgba.empty()) return 0;
-  double best = 0;
-  for (int dy = 0; dy <= 2 * slack; ++dy)
-    for (int dx = 0; dx <= 2 * slack; ++dx) {
-      int solid = 0, shown = 0;
-      for (int v = 0; v < art.height; ++v)
-        for (int u = 0; u < art.width; ++u) {
-          const unsigned char* p = &art.rgba[(size_t(v) * size_t(art.width) + size_t(u)) * 4];
-          if (p[3] < 250) continue;
-          ++solid;
-          const unsigned s = screen[size_t((v + dy) * w + u + dx)] & 0xFFFFFF;
-          shown += Near(s, p[0], p[1], p[2], 40) ||
-                   (p[0] + p[1] + p[2] < 3 * 100 && Near(s, 0, 0, 0, 40));
-        }
-      if (solid > 0) best = std::max(best, double(shown) / solid);
-    }
-  return best;
-}
-
-// A colour icon toggle that is down fills its face with the pushed colour, darker than the window
-// face beside it; the icon at `left, top` is 16 x 16 centred in an 18 x 18 frame.
-bool IconToggleDown(HWND window, int left, int top) {
-  POINT origin{left - 4, top + 2};
-  ClientToScreen(window, &origin);
-  const std::vector<unsigned> row =
-      ScreenAreaPixels(RECT{origin.x, origin.y, origin.x + 7, origin.y + 1});
-  return row.size() == 7 && FaceLightness(row[6]) + 60 < FaceLightness(row[0]);
-}
-
 class SuperClonePaletteArt : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,16 +114,16 @@ TEST_F(SuperClonePaletteArt, IconButtonsShowTheirPicturesAndTakeClicks) {
   Shot(palette, "before");
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("row " + std::to_string(k + 1));
-    const Art source = Rendered("icon", 14411 + k, 30, 18);
+    const Art source = Rendered(kArtFolder, "icon", 14411 + k, 30, 18);
     ASSERT_FALSE(source.rgba.empty()) << "no rendering of source " << k + 1 << "'s picture";
     EXPECT_GE(ArtShown(palette, source, POINT{kSelectorLeft, kRowTop + kRowStep * k}, 1), 0.9)
         << "the master button does not show its picture";
     EXPECT_EQ(PictureButtonPressed(palette, kSelectorLeft, kRowTop + kRowStep * k, 30, 18), k == 0);
     const POINT lock{kLockLeft + 1, kRowTop + kRowStep * k + 1};
-    EXPECT_GE(ArtShown(palette, Rendered("cicn", 14421, 16, 16), lock, 1), 0.9)
+    EXPECT_GE(ArtShown(palette, Rendered(kArtFolder, "cicn", 14421, 16, 16), lock, 1), 0.9)
         << "the frame lock does not show the open padlock";
   }
-  const Art gray = Rendered("cicn", 14423, 16, 16);
+  const Art gray = Rendered(kArtFolder, "cicn", 14423, 16, 16);
   EXPECT_GE(ArtShown(palette, gray, POINT{kGray.x + 1, kGray.y + 1}, 1), 0.9);
 
   // A click on source 3's button makes it the master: pressed, source 1's released.
@@ -201,7 +137,8 @@ TEST_F(SuperClonePaletteArt, IconButtonsShowTheirPicturesAndTakeClicks) {
 
   // A click on row 2's lock locks its frame: the closed padlock shows, the open one is gone.
   const POINT lock2{kLockLeft + 1, kRowTop + kRowStep + 1};
-  const Art closed = Rendered("cicn", 14422, 16, 16), open = Rendered("cicn", 14421, 16, 16);
+  const Art closed = Rendered(kArtFolder, "cicn", 14422, 16, 16),
+            open = Rendered(kArtFolder, "cicn", 14421, 16, 16);
   ASSERT_FALSE(closed.rgba.empty());
   EXPECT_FALSE(IconToggleDown(palette, kLockLeft, kRowTop + kRowStep));
   ClickIn(palette, kLockLeft + 9, kRowTop + kRowStep + 9);
