@@ -822,6 +822,10 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   // pressed in turn.
   {
     const int first = 25, second = 47;
+    // Read off the screen: the palette goes above everything, clear of the new window, meanwhile.
+    RECT home{};
+    GetWindowRect(palette, &home);
+    SetWindowPos(palette, HWND_TOPMOST, 600, 40, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     const auto checked = [palette](int top) {
       SetWindowPos(palette, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return PictureButtonPressed(palette, 4, top, 30, 18);
@@ -839,7 +843,7 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
         Shot("makecomposite-super-clone-f2");
       }
     }
-    SetWindowPos(palette, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(palette, HWND_NOTOPMOST, home.left, home.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   }
   EXPECT_NEAR(Width(filled), 40, 1) << "the made composition does not show red whole";
   EXPECT_NEAR(Height(filled), 30, 1);
