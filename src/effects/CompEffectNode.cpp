@@ -576,16 +576,17 @@ CompFramePtr NewCompFrameOfWorld(const PF_EffectWorld& world, const Rect& bounds
   auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
   const auto* base = static_cast<const uint8_t*>(static_cast<const void*>(world.data));
   const SInt32 width = std::clamp<SInt32>(world.width, 0, frame->Width());
-  std::vector<UInt8>& out = frame->mPixels;
-  for (SInt32 y = 0; y < frame->Height(); ++y) {
-    const size_t at = out.size();
-    if (y < world.height && width > 0) {
-      const uint8_t* row = base + size_t(y) * size_t(world.rowbytes);
-      out.insert(out.end(), row, row + size_t(width) * 4);
-      pixel::ReversePixelBytes(&out[at], &out[at], size_t(width));
+  frame->ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y < last; ++y) {
+      UInt8* out = frame->Pixel(0, y);
+      SInt32 done = 0;
+      if (y < world.height && width > 0) {
+        pixel::ReversePixelBytes(base + size_t(y) * size_t(world.rowbytes), out, size_t(width));
+        done = width;
+      }
+      std::memset(out + size_t(done) * 4, 0, size_t(frame->Width() - done) * 4);
     }
-    out.resize(at + size_t(frame->Width()) * 4, UInt8(0));
-  }
+  });
   return frame;
 }
 
