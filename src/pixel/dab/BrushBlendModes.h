@@ -290,13 +290,20 @@ PIXEL_LANES_INLINE HlsLanesD<T> RgbToHlsL(const pixel::lanes::FractionLanes& f) 
 // m2 and m1 rounded to single precision (s = 0 needs no case: both forms give l there), then the
 // sector walk.
 template <class T>
-PIXEL_LANES_INLINE pixel::lanes::RgbLanes HlsToRgbL(const HlsLanesD<T>& c) {
+PIXEL_LANES_INLINE void HlsLevelsL(const HlsLanesD<T>& c, typename T::D& m1, typename T::D& m2) {
   using D = typename T::D;
   const D m2Lower = T::Mul(c.l, T::Add(T::Set(1.0), c.s));
   const D m2Upper = T::Sub(T::Add(c.l, c.s), T::Mul(c.l, c.s));
-  const D m2 = T::ToD(T::ToF(T::Select(T::Lt(c.l, T::Set(0.5)), m2Lower, m2Upper)));
-  const D m1 = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), c.l), m2)));
-  return pixel::lanes::SectorBytes<T>(c.h, m1, m2);
+  m2 = T::ToD(T::ToF(T::Select(T::Lt(c.l, T::Set(0.5)), m2Lower, m2Upper)));
+  m1 = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), c.l), m2)));
+}
+
+// The bytes straight into a widened register of BGRA pixels.
+template <class T>
+PIXEL_LANES_INLINE auto HlsToRgbPackedL(const HlsLanesD<T>& c) {
+  typename T::D m1, m2;
+  HlsLevelsL<T>(c, m1, m2);
+  return pixel::lanes::SectorPackedL<T, pixel::Bgra32>(c.h, m1, m2);
 }
 
 }  // namespace
@@ -334,7 +341,7 @@ struct HlsMode {
   static PIXEL_LANES_INLINE R Lanes(R p, R o) {
     const HlsLanesD<T> c = Pick::Take(RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(p)),
                                       RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
-    return pixel::lanes::PackRgbL<T, pixel::Bgra32>(HlsToRgbL<T>(c));
+    return HlsToRgbPackedL<T>(c);
   }
 #endif
 };
