@@ -264,6 +264,14 @@ struct HlsLanesD {
   typename T::D h, l, s;
 };
 
+#if defined(__AVX2__)
+// A paint colour's components in every lane of four, and the sector of its hue.
+struct HlsPaintLanes {
+  HlsLanesD<pixel::lanes::Four> c;
+  pixel::lanes::Sector4 sector;
+};
+#endif
+
 template <class T>
 PIXEL_LANES_INLINE HlsLanesD<T> RgbToHlsL(const pixel::lanes::FractionLanes& f) {
   using D = typename T::D;
@@ -343,30 +351,59 @@ struct HlsMode {
                                       RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
     return HlsToRgbPackedL<T>(c);
   }
+  // Over paint of one colour (a plain dab's): the paint's components found once, from pixels
+  // of that colour in every lane, and only the base's each step; the same operations on the same
+  // values, so the same bytes.
+  // Where the hue is the paint's, its sector is found once too.
+#if defined(__AVX2__)
+  static constexpr bool kPaintOnce = true;
+  using PaintLanes = HlsPaintLanes;
+  static PIXEL_LANES_INLINE PaintLanes PaintComponents(__m256i p) {
+    const HlsLanesD<pixel::lanes::Four> c =
+        RgbToHlsL<pixel::lanes::Four>(pixel::lanes::FractionsV<pixel::Bgra32>(p));
+    return {c, pixel::lanes::SectorOf4<pixel::Bgra32>(c.h)};
+  }
+  static PIXEL_LANES_INLINE __m256i LanesOverPaint(const PaintLanes& paint, __m256i o) {
+    using Four = pixel::lanes::Four;
+    const HlsLanesD<Four> c =
+        Pick::Take(paint.c, RgbToHlsL<Four>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
+    if constexpr (Pick::kHueOfPaint) {
+      typename Four::D m1, m2;
+      HlsLevelsL<Four>(c, m1, m2);
+      return pixel::lanes::SectorLevels4(paint.sector, m1, m2);
+    } else {
+      return HlsToRgbPackedL<Four>(c);
+    }
+  }
+#endif
 #endif
 };
 
 // Each mode's components, from the paint (p) or the base (o); the same for the scalar Hls and
 // the lanes.
 struct Hue : HlsMode<Hue> {
+  static constexpr bool kHueOfPaint = true;
   template <class H>
   static H Take(H p, H o) {
     return {p.h, o.l, o.s};
   }
 };
 struct Saturation : HlsMode<Saturation> {
+  static constexpr bool kHueOfPaint = false;
   template <class H>
   static H Take(H p, H o) {
     return {o.h, o.l, p.s};
   }
 };
 struct Value : HlsMode<Value> {
+  static constexpr bool kHueOfPaint = false;
   template <class H>
   static H Take(H p, H o) {
     return {o.h, p.l, o.s};
   }
 };
 struct Color : HlsMode<Color> {
+  static constexpr bool kHueOfPaint = true;
   template <class H>
   static H Take(H p, H o) {
     return {p.h, o.l, p.s};
