@@ -27,11 +27,14 @@ GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effect
   StLockPxls lock(port, kLockWrite, kLockWait);
   const SInt32 rowBytes = port->GetRowBytes();
   const size_t used = size_t(frame.Width()) * 4;
-  for (SInt32 y = 0; y < frame.Height(); ++y) {
-    UInt8* argb = reinterpret_cast<UInt8*>(lock.GetBaseAddr()) + ptrdiff_t(y) * rowBytes;
-    pixel::ReversePixelBytes(frame.Pixel(0, y), argb, size_t(frame.Width()));
-    std::memset(argb + used, 0, size_t(rowBytes) - used);  // the padding, as a new world has it
-  }
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  frame.ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y < last; ++y) {
+      UInt8* argb = base + ptrdiff_t(y) * rowBytes;
+      pixel::ReversePixelBytes(frame.Pixel(0, y), argb, size_t(frame.Width()));
+      std::memset(argb + used, 0, size_t(rowBytes) - used);  // the padding, as a new world has it
+    }
+  });
   return port;
 }
 
@@ -563,9 +566,11 @@ void WorldPixelsToCompFrame(const PF_EffectWorld& world, CompFrame& frame) {
   const auto* base = static_cast<const uint8_t*>(static_cast<const void*>(world.data));
   const SInt32 width = std::min<SInt32>(frame.Width(), world.width);
   if (width <= 0) return;
-  for (SInt32 y = 0; y < frame.Height() && y < world.height; ++y)
-    pixel::ReversePixelBytes(base + size_t(y) * size_t(world.rowbytes), frame.Pixel(0, y),
-                             size_t(width));
+  frame.ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y < last && y < world.height; ++y)
+      pixel::ReversePixelBytes(base + size_t(y) * size_t(world.rowbytes), frame.Pixel(0, y),
+                               size_t(width));
+  });
 }
 
 namespace {
