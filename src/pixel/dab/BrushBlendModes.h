@@ -264,9 +264,14 @@ struct HlsLanesD {
   typename T::D h, l, s;
 };
 
-#if defined(__AVX2__)
-// A paint colour's components in every lane of four, and the sector of its hue.
+// A paint colour's components in every lane of T; of four, also the sector of its hue.
+template <class T>
 struct HlsPaintLanes {
+  HlsLanesD<T> c;
+};
+#if defined(__AVX2__)
+template <>
+struct HlsPaintLanes<pixel::lanes::Four> {
   HlsLanesD<pixel::lanes::Four> c;
   pixel::lanes::Sector4 sector;
 };
@@ -355,27 +360,32 @@ struct HlsMode {
   // of that colour in every lane, and only the base's each step; the same operations on the same
   // values, so the same bytes.
   // Where the hue is the paint's, its sector is found once too.
-#if defined(__AVX2__)
   static constexpr bool kPaintOnce = true;
-  using PaintLanes = HlsPaintLanes;
-  static PIXEL_LANES_INLINE PaintLanes PaintComponents(__m256i p) {
-    const HlsLanesD<pixel::lanes::Four> c =
-        RgbToHlsL<pixel::lanes::Four>(pixel::lanes::FractionsV<pixel::Bgra32>(p));
-    return {c, pixel::lanes::SectorOf4<pixel::Bgra32>(c.h)};
+  template <class T, class R>
+  static PIXEL_LANES_INLINE HlsPaintLanes<T> PaintComponents(R p) {
+    HlsPaintLanes<T> paint;
+    paint.c = RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(p));
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<T, pixel::lanes::Four>)
+      paint.sector = pixel::lanes::SectorOf4<pixel::Bgra32>(paint.c.h);
+#endif
+    return paint;
   }
-  static PIXEL_LANES_INLINE __m256i LanesOverPaint(const PaintLanes& paint, __m256i o) {
-    using Four = pixel::lanes::Four;
-    const HlsLanesD<Four> c =
-        Pick::Take(paint.c, RgbToHlsL<Four>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
-    if constexpr (Pick::kHueOfPaint) {
-      typename Four::D m1, m2;
-      HlsLevelsL<Four>(c, m1, m2);
+  template <class T, class R>
+  static PIXEL_LANES_INLINE R LanesOverPaint(const HlsPaintLanes<T>& paint, R o) {
+    const HlsLanesD<T> c =
+        Pick::Take(paint.c, RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<T, pixel::lanes::Four> && Pick::kHueOfPaint) {
+      typename T::D m1, m2;
+      HlsLevelsL<T>(c, m1, m2);
       return pixel::lanes::SectorLevels4(paint.sector, m1, m2);
-    } else {
-      return HlsToRgbPackedL<Four>(c);
+    } else
+#endif
+    {
+      return HlsToRgbPackedL<T>(c);
     }
   }
-#endif
 #endif
 };
 
