@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ShownCursor_win32.h"
 #include "tests/roto/RotosplineSession_win32.h"
 
 namespace {
@@ -26,29 +27,6 @@ class PenCursorUnderWine : public RotosplineSession {
     RotosplineSession::SetUp();
   }
 };
-
-// The cursor the system shows now.
-HCURSOR ShownCursor() {
-  CURSORINFO info{};
-  info.cbSize = sizeof info;
-  return GetCursorInfo(&info) ? info.hCursor : nullptr;
-}
-
-// The cursor once the pointer rests at `at` and the program has taken the moves: the program sets
-// it as the pointer arrives, so the cursor that holds for a while is its answer.
-HCURSOR CursorAt(POINT at) {
-  MoveMouse(at.x + 2, at.y + 2);
-  MoveMouse(at.x, at.y);
-  WaitForWindowAt(at, false);
-  HCURSOR shown = ShownCursor();
-  for (int steady = 0, tries = 0; steady < 3 && tries < 60; ++tries) {
-    Sleep(50);  // the cursor must hold for a while: time itself is what is measured
-    const HCURSOR now = ShownCursor();
-    steady = now == shown ? steady + 1 : 0;
-    shown = now;
-  }
-  return shown;
-}
 
 TEST_F(PenCursorUnderWine, ThePenCursorFollowsWhatLiesUnderThePointer) {
   OpenWindowsWithTheCurveTool();

@@ -14,6 +14,7 @@
 
 #include "tests/anim/curveeditor/CurveEditorSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ShownCursor_win32.h"
 #include "timeline/TimelineWindow_win32.h"
 
 namespace {
@@ -29,28 +30,6 @@ class CurveCursorProgram : public CurveEditorSession {
     CurveEditorSession::SetUp();
   }
 };
-
-// The cursor the system shows now.
-HCURSOR ShownCursor() {
-  CURSORINFO info{};
-  info.cbSize = sizeof info;
-  return GetCursorInfo(&info) ? info.hCursor : nullptr;
-}
-
-// The cursor once the pointer rests at `at` and the program has taken the moves.
-HCURSOR CursorAt(POINT at) {
-  MoveMouse(at.x + 2, at.y + 2);
-  MoveMouse(at.x, at.y);
-  if (HWND under = WindowFromPoint(at)) WaitForWindowToTake(under);
-  HCURSOR shown = ShownCursor();
-  for (int steady = 0, tries = 0; steady < 3 && tries < 60; ++tries) {
-    Sleep(50);  // the cursor must hold for a while: time itself is what is measured
-    const HCURSOR now = ShownCursor();
-    steady = now == shown ? steady + 1 : 0;
-    shown = now;
-  }
-  return shown;
-}
 
 TEST_F(CurveCursorProgram, ToolCursorsFollowWhatLiesUnderThePointerWithoutOpenGL) {
   // The composition at frame 11, so that the time marker is clear of the first key.
