@@ -103,28 +103,10 @@ class AviUnderWine : public FootageSession {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder());
   }
   // Ends the program through File > Exit, its question about unsaved changes answered No.
-  void TearDown() override {
-    if (!mVistrel.ok || mVistrel.WaitForExit(0) != STILL_ACTIVE) return;
-    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-      HWND box = WaitForQuestion(mVistrel, 3000);
-      if (box == nullptr) break;
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
-      WaitUntil([&] { return !IsWindow(box); }, 3000);
-    }
-    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
-  }
+  void TearDown() override { EndProgram(); }
   // Whether the clip window shows the frame at full size within the tolerance; tried a few times,
   // as the window may still be drawing.
   bool ShowsFrame(HWND clipWindow, const std::vector<UInt32>& expected) {

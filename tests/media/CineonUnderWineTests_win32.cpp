@@ -52,17 +52,6 @@ std::string Footage(const std::string& name) { return WorkFolder() + "\\footage\
 std::string OutFolder() { return WorkFolder() + "\\out"; }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
-bool FileThere(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Frame n of the plug-in's raw format: "VRAW", width and height (16-bit, little-endian), then red,
 // green, blue and alpha of each pixel, rows top first.
 std::string RawFrame(int n) {
@@ -201,14 +190,7 @@ class CineonUnderWine : public FootageSession {
         DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder());
   }
   void TearDown() override { Quit(); }
   // Ends the program through File > Exit, its question about unsaved changes answered No.
@@ -221,15 +203,7 @@ class CineonUnderWine : public FootageSession {
             ClickWindow(cancel);
             WaitUntil([dialog] { return !IsWindowVisible(dialog); }, 3000);
           }
-      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-        HWND box = WaitForQuestion(mVistrel, 3000);
-        if (box == nullptr) break;
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
-        WaitUntil([&] { return !IsWindow(box); }, 3000);
-      }
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+      EndProgram();
     }
   }
   // The program again, opening the project file.
@@ -238,12 +212,7 @@ class CineonUnderWine : public FootageSession {
     CloseHandle(mVistrel.info.hProcess);
     CloseHandle(mVistrel.info.hThread);
     mVistrel.info = PROCESS_INFORMATION{};
-    StartProgram(mVistrel, Program(), "\"" + project + "\"", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder(), "\"" + project + "\"");
   }
   // File > Import Footage... with the keys, the run's first file typed; then its clip's window,
   // opened from the project window.

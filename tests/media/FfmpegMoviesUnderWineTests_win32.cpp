@@ -56,17 +56,6 @@ std::string Footage(const std::string& name) { return WorkFolder() + "\\footage\
 std::string OutFolder() { return WorkFolder() + "\\out"; }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
-bool FileThere(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 void Shot(const std::string& name) {
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   WaitForSettledScreen(screen);
@@ -221,14 +210,8 @@ class FfmpegMoviesUnderWine : public FootageSession {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder(), arguments);
+    if (HasFatalFailure()) return;
     WaitForProgramIdle(mVistrel);
   }
   // Ends the program through File > Exit, its question about unsaved changes answered No.
@@ -237,14 +220,7 @@ class FfmpegMoviesUnderWine : public FootageSession {
     for (const char* title : {"Compression Settings", "Render Composite"})
       if (HWND dialog = TitledWindow(mVistrel, title))
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-      HWND box = WaitForQuestion(mVistrel, 3000);
-      if (box == nullptr) break;
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
-    }
-    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    EndProgram();
   }
   // File > Import Footage... by its keys, the file's path typed; then the clip's window, opened by
   // a double click on the first row of the project window.

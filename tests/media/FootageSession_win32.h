@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,17 @@ namespace footagesession {
 
 // The project window's table: its top, the rows' height, and where the name column starts.
 constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
+
+inline bool FileThere(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 inline POINT ClientPoint(HWND window, int x, int y) {
   POINT p{x, y};
@@ -48,6 +61,32 @@ inline HWND TitledWindow(const Process& program, const char* title) {
 // import made.
 class FootageSession : public ::testing::Test {
  protected:
+  // The program's copy at `program` started in `folder` with `arguments`: its frame and client.
+  void StartProgramIn(const std::string& program, const std::string& folder,
+                      const std::string& arguments = std::string()) {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, program, arguments, folder.c_str());
+    ASSERT_TRUE(mVistrel.ok) << program << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  // Ends the program through File > Exit, a box left up cancelled first, its questions about
+  // unsaved changes answered No.
+  void EndProgram() {
+    if (!mVistrel.ok || mVistrel.WaitForExit(0) != STILL_ACTIVE) return;
+    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+      HWND box = WaitForQuestion(mVistrel, 3000);
+      if (box == nullptr) break;
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+      WaitUntil([&] { return !IsWindow(box); }, 3000);
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+  }
   // The frame made active by a click on its caption (and `window` made the active document), once
   // the screen shows it.
   void Focus(HWND window = nullptr) {
