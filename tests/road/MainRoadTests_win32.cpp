@@ -31,6 +31,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/media/AviCompressorDialog_win32.h"
 #include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -188,27 +189,12 @@ POINT OnScreen(HWND window, int x, int y) {
 std::vector<COLORREF> ClientPixels(HWND window, int width, int height, int left = 0, int top = 0,
                                    int step = 7) {
   const POINT origin = OnScreen(window, left, top);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
+  const ScreenCapture shot =
+      CaptureScreenArea(RECT{origin.x, origin.y, origin.x + width, origin.y + height});
   std::vector<COLORREF> pixels;
-  const auto* p = static_cast<const UInt32*>(bits);
   for (int y = 0; y < height; y += step)
-    for (int x = 0; x < width; x += step) pixels.push_back(p[size_t(y) * width + x] & 0xFFFFFF);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+    for (int x = 0; x < width; x += step)
+      pixels.push_back(shot.words[size_t(y) * width + x] & 0xFFFFFF);
   return pixels;
 }
 

@@ -42,6 +42,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
@@ -206,39 +207,16 @@ int ShownRunFrame(HWND window) {
 // The screen rectangle of the pixels of one colour inside a window's client area; empty when
 // none shows.
 RECT FindColour(HWND window, COLORREF colour) {
-  RECT client;
-  GetClientRect(window, &client);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  HDC dc = GetDC(nullptr);
+  const ScreenCapture shot = CaptureClientArea(window);
   RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  const int width = client.right, height = client.bottom;
-  HDC memory = CreateCompatibleDC(dc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, dc, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const UInt8* p = static_cast<const UInt8*>(bits);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const UInt8* q = p + (size_t(y) * width + x) * 4;
-      if (RGB(q[2], q[1], q[0]) != colour) continue;
-      found.left = std::min<LONG>(found.left, origin.x + x);
-      found.top = std::min<LONG>(found.top, origin.y + y);
-      found.right = std::max<LONG>(found.right, origin.x + x + 1);
-      found.bottom = std::max<LONG>(found.bottom, origin.y + y + 1);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      if (ScreenCapture::ColourOf(shot.words[size_t(y) * shot.width + x]) != colour) continue;
+      found.left = std::min<LONG>(found.left, shot.origin.x + x);
+      found.top = std::min<LONG>(found.top, shot.origin.y + y);
+      found.right = std::max<LONG>(found.right, shot.origin.x + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, shot.origin.y + y + 1);
     }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, dc);
   if (found.left > found.right) return RECT{0, 0, 0, 0};
   return found;
 }

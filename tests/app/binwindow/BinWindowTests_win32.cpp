@@ -42,6 +42,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
 namespace {
@@ -297,29 +298,10 @@ int RowsWithNames(HWND bin) {
 // The pixels of a screen rectangle (0x00RRGGBB as GetPixel gives them), copied in one step: pixel
 // by pixel is a round trip to the X server each under Wine.
 std::vector<COLORREF> ScreenPixels(const RECT& area) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  std::vector<COLORREF> pixels(size_t(w) * size_t(h));
-  const auto* bgrx = static_cast<const UInt8*>(bits);
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = RGB(bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i]);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const std::vector<uint32_t> words = CaptureScreenArea(area).words;
+  std::vector<COLORREF> pixels;
+  pixels.reserve(words.size());
+  for (uint32_t word : words) pixels.push_back(ScreenCapture::ColourOf(word));
   return pixels;
 }
 

@@ -19,6 +19,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 
@@ -108,32 +109,11 @@ Pixels AviFirstFrame() {
 
 // The screen inside a window's client area.
 Pixels ClientPixels(HWND window) {
-  RECT c{};
-  GetClientRect(window, &c);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  Pixels p{c.right, c.bottom, {}};
+  const ScreenCapture shot = CaptureClientArea(window);
+  Pixels p{shot.width, shot.height, {}};
   if (p.width <= 0 || p.height <= 0) return Pixels{};
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = p.width;
-  info.bmiHeader.biHeight = -p.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, p.width, p.height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const auto* words = static_cast<const UInt32*>(bits);
-  p.rgb.assign(words, words + size_t(p.width) * size_t(p.height));
+  p.rgb.assign(shot.words.begin(), shot.words.end());
   for (UInt32& v : p.rgb) v &= 0xFFFFFF;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return p;
 }
 

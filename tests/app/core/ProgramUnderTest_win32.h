@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 
 constexpr DWORD kStartTimeoutMs = 30000;
 
@@ -84,28 +85,8 @@ inline bool WaitForWindowToTake(HWND window, DWORD timeoutMs = 10000) {
 
 // The pixels of a screen rectangle, one 32-bit B, G, R, x value each, row by row.
 inline std::vector<unsigned> ScreenAreaPixels(const RECT& area) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return {};
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  std::vector<unsigned> pixels(static_cast<const unsigned*>(bits),
-                               static_cast<const unsigned*>(bits) + size_t(width) * height);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+  const std::vector<uint32_t> words = CaptureScreenArea(area).words;
+  return std::vector<unsigned>(words.begin(), words.end());
 }
 
 // Until two captures of `area` 40 ms apart agree, at most `timeoutMs`: Wine copies what a program
