@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/binwindow/BinWindow.h"
 #include "app/core/AboutBox.h"
@@ -381,6 +382,18 @@ void Win32AppPlatform::CaptureFrameState(WindowStateRecord& record) const {
   if (gFrameWindow == nullptr || !GetWindowRect(gFrameWindow, &r)) return;
   record.visible = IsWindowVisible(gFrameWindow) != FALSE;
   record.zoomed = IsZoomed(gFrameWindow) != FALSE;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (IsIconic(gFrameWindow) && GetWindowPlacement(gFrameWindow, &placement)) {
+    // Minimised, its rectangle is the icon's far off the screen: the place it comes back to is
+    // kept instead, from work-area into screen coordinates.
+    r = placement.rcNormalPosition;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTOPRIMARY), &info))
+      OffsetRect(&r, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+    record.zoomed = (placement.flags & WPF_RESTORETOMAXIMIZED) != 0;
+  }
   record.top = SInt16(r.top);
   record.left = SInt16(r.left);
   record.width = r.right - r.left;
@@ -395,10 +408,37 @@ void Win32AppPlatform::SelectBinWindow() {
   mBinWindow->Select();
 }
 
+namespace {
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoA(monitor, &info)) {
+    const RECT& w = info.rcWork;
+    reinterpret_cast<std::vector<ScreenRect>*>(areas)->push_back(
+        ScreenRect{w.left, w.top, w.right, w.bottom});
+  }
+  return TRUE;
+}
+}  // namespace
+
 void Win32AppPlatform::PlaceAndShowFrame() {
   if (gFrameWindow == nullptr) return;
-  // No saved frame state yet: the frame stays where the entry made it.
-  ShowWindow(gFrameWindow, SW_SHOWNORMAL);
+  const WindowStateRecord& saved = LiveWindowState(WindowSlot::Main);
+  if (saved.zoomed && !IsZoomed(gFrameWindow)) {
+    ShowWindow(gFrameWindow, SW_SHOWMAXIMIZED);
+  } else {
+    // No saved size (the record of a file that never held one): the place the entry gave it.
+    if (saved.width > 0 && saved.height > 0) {
+      std::vector<ScreenRect> areas;
+      EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+      const FramePlacement place =
+          KeepFrameOnScreen(FramePlacement{saved.left, saved.top, saved.width, saved.height}, areas,
+                            GetSystemMetrics(SM_CYCAPTION));
+      SetWindowPos(gFrameWindow, nullptr, place.left, place.top, place.width, place.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(gFrameWindow, SW_SHOWNORMAL);
+  }
   UpdateWindow(gFrameWindow);
 }
 
