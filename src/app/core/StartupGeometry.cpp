@@ -89,6 +89,25 @@ ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& w
   return ScreenRect{left, y, left + width, y + height};
 }
 
+ScreenRect PlaceCaptionClear(const ScreenRect& window, SInt32 caption,
+                             const std::vector<ScreenRect>& palettes, const ScreenRect& area,
+                             SInt32 gap) {
+  ScreenRect r = window;
+  // Each palette is passed at most once: a move only goes right.
+  for (size_t moves = 0; moves <= palettes.size(); ++moves) {
+    const ScreenRect strip{r.left, r.top, r.right, r.top + caption};
+    const auto over = std::find_if(palettes.begin(), palettes.end(), [&](const ScreenRect& p) {
+      return ScreenRectsOverlap(p, strip);
+    });
+    if (over == palettes.end()) return r;
+    const SInt32 shift = over->right + gap - r.left;
+    r.left += shift;
+    r.right += shift;
+    if (r.right > area.right) return window;
+  }
+  return window;
+}
+
 bool ScreenRectsOverlap(const ScreenRect& a, const ScreenRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }

@@ -53,6 +53,12 @@ ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& w
 std::vector<ScreenRect> ArrangePalettesApart(const std::vector<ScreenRect>& wanted,
                                              const ScreenRect& workArea, SInt32 topLimit,
                                              SInt32 gap);
+// A new window's place clear of the palettes over its caption (the `caption` pixels below its top):
+// moved right past each, `gap` pixels beyond it, while it stays inside `area`; where it was when
+// it would leave the area.
+ScreenRect PlaceCaptionClear(const ScreenRect& window, SInt32 caption,
+                             const std::vector<ScreenRect>& palettes, const ScreenRect& area,
+                             SInt32 gap);
 // Whether two rectangles share any pixel.
 bool ScreenRectsOverlap(const ScreenRect& a, const ScreenRect& b);
 

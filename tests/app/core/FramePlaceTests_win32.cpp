@@ -1,7 +1,8 @@
 // The main window's place across starts, under Wine on a 1024 x 768 desktop of this test's own:
 // moved and sized by the mouse, it comes back there; maximised, it comes back maximised; a place
-// left on a screen that is gone comes back onto this one. Input is real (SendInput). Screenshots
-// go to frame-place-*.png in the build folder.
+// left on a screen that is gone comes back onto this one. The Color palette's size at a first
+// start and after a section is opened. Input is real (SendInput). Screenshots go to
+// frame-place-*.png in the build folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -119,11 +120,12 @@ class FramePlace : public ::testing::Test {
   void Quit() {
     ASSERT_EQ(QuitAnsweringNo(*mVistrel, mFrame, 2), 0u) << "the program did not quit";
   }
-  // Waits for the frame's rectangle to be `wanted`; false (and what it is) when it does not come.
-  bool FrameBecomes(const RECT& wanted) {
-    return WaitFor([&] { return SameRect(RectOf(mFrame), wanted) ? mFrame : nullptr; }, 5000) !=
+  // Waits for the window's rectangle to be `wanted`; false when it does not come.
+  static bool FrameBecomesFor(HWND window, const RECT& wanted) {
+    return WaitFor([&] { return SameRect(RectOf(window), wanted) ? window : nullptr; }, 5000) !=
            nullptr;
   }
+  bool FrameBecomes(const RECT& wanted) { return FrameBecomesFor(mFrame, wanted); }
 
   std::unique_ptr<Process> mVistrel;
   HWND mFrame = nullptr;
@@ -196,6 +198,47 @@ TEST_F(FramePlace, AFrameSavedOffEveryScreenComesBackOnThisOne) {
   HWND hit = WindowFromPoint(onCaption);
   EXPECT_EQ(hit != nullptr ? GetAncestor(hit, GA_ROOT) : nullptr, mFrame);
   Shot("4-off-screen");
+  Quit();
+}
+
+// The Color palette of a first start: both its sections closed (a fresh preferences file holds
+// them closed), so it is as tall as its two title strips; a click on the "Color" title's triangle
+// opens that section and the palette grows to show it; the next start opens it as it was left.
+TEST_F(FramePlace, TheColorPaletteStartsClosedAndKeepsASectionOpened) {
+  Start(StartPalettes::AsAUser);
+  auto color = [this] { return FindVisibleWindowOf(*mVistrel, "LFloaterClass", "Color"); };
+  HWND palette = WaitFor(color, 10000);
+  ASSERT_NE(palette, nullptr) << "no Color palette at a first start";
+  RECT client{};
+  GetClientRect(palette, &client);
+  EXPECT_LE(client.bottom, 2 * 16 + 2) << "the sections are not closed at a first start";
+  Shot("5-color-closed");
+  const RECT closed = RectOf(palette);
+
+  // The triangle at the title strip's left end.
+  ClickAt(ScreenPointOf(palette, POINT{12, 8}));
+  ASSERT_NE(WaitFor(
+                [&] {
+                  RECT c{};
+                  GetClientRect(palette, &c);
+                  return c.bottom > client.bottom + 60 ? palette : nullptr;
+                },
+                5000),
+            nullptr)
+      << "a click on the Color title's triangle left the palette at " << Describe(RectOf(palette));
+  const RECT opened = RectOf(palette);
+  EXPECT_EQ(opened.left, closed.left);
+  EXPECT_EQ(opened.top, closed.top) << "the palette grows down from where it was";
+  Shot("6-color-opened");
+  Quit();
+
+  Start(StartPalettes::AsAUser);
+  palette = WaitFor(color, 10000);
+  ASSERT_NE(palette, nullptr) << "the Color palette open at quit is not shown at the next start";
+  EXPECT_TRUE(FrameBecomesFor(palette, opened))
+      << "the Color palette came back at " << Describe(RectOf(palette)) << ", left at "
+      << Describe(opened);
+  Shot("7-color-next-start");
   Quit();
 }
 

@@ -197,6 +197,27 @@ TEST(StartupGeometryTest, FirstStartPalettesGoToTheNearestFreeSpot) {
   EXPECT_EQ(crowded[1], at(100, 100, 300, 300));  // into the far corner
 }
 
+// A new project window at the bottom left moves right past the palettes over its caption, as long
+// as it stays inside the area.
+TEST(StartupGeometryTest, ANewWindowsCaptionIsKeptClearOfThePalettes) {
+  const ScreenRect area{2, 42, 1022, 766}, bin{6, 381, 287, 762};
+  const ScreenRect tools{7, 66, 123, 397}, info{200, 300, 350, 390}, low{7, 500, 123, 700};
+  struct Case {
+    const char* what;
+    std::vector<ScreenRect> palettes;
+    ScreenRect expected;
+  };
+  const Case cases[] = {
+      {"none", {}, bin},
+      {"one over its body only", {low}, bin},
+      {"the tools over its caption's left end", {tools}, {127, 381, 408, 762}},
+      {"then another where it moved to", {tools, info}, {354, 381, 635, 762}},
+      {"one that reaches the right end: where it was", {{0, 380, 900, 390}}, bin},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaceCaptionClear(bin, 23, c.palettes, area, 4), c.expected) << c.what;
+}
+
 TEST(StartupGeometryTest, UIFontHeightFromTheScreensPixelsPerInch) {
   struct Case {
     SInt32 dpi, height;
