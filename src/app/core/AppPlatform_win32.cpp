@@ -379,8 +379,8 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     const DWORD style = DWORD(GetWindowLongPtrA(native, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongPtrA(native, GWL_EXSTYLE));
     RECT frame = DefaultBinFrame(style, exStyle);
-    // Moved right past the palettes over its caption: those shown, and at a start every palette
-    // where it was placed.
+    // Moved right past the palettes over its caption: those shown, and those a start is still to
+    // show (at a first start every palette where it was placed).
     std::vector<ScreenRect> palettes = mStartPaletteFrames;
     ViewBackend& backend = Win32ViewBackend::Get();
     for (LWindow* window : backend.WindowsFrontToBack()) {

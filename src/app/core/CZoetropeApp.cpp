@@ -704,9 +704,11 @@ void CZoetropeApp::PlacePalettes(bool arrange) {
     record.top = at.v;
     record.left = at.h;
     if (record.visible) mStartPalettes.push_back(entry.palette);
-    // Hidden ones too: the Windows menu shows them there.
+    // At a first start the hidden ones too: the program chose their places, where the Windows
+    // menu shows them.
     ScreenRect frame;
-    if (mPlatform.GetPaletteFrame(*palette, frame)) placedFrames.push_back(frame);
+    if ((arrange || record.visible) && mPlatform.GetPaletteFrame(*palette, frame))
+      placedFrames.push_back(frame);
   }
   mPlatform.SetStartPaletteFrames(std::move(placedFrames));
 }

@@ -201,6 +201,28 @@ TEST_F(FramePlace, AFrameSavedOffEveryScreenComesBackOnThisOne) {
   Quit();
 }
 
+// Minimised at quit (from its system menu, by keys), the frame comes back where it was before,
+// not at the icon's place off the screen.
+TEST_F(FramePlace, AFrameMinimisedAtQuitComesBackWhereItWasBefore) {
+  Start(StartPalettes::Hidden);
+  const RECT before = RectOf(mFrame);
+  RECT r = before;
+  Click((r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYFRAME) + 6);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Chord({VK_MENU, VK_SPACE});
+  ASSERT_NE(WaitFor(FrontPopup, 5000), nullptr) << "Alt+Space opened no system menu";
+  Chord({'N'});
+  ASSERT_NE(WaitFor([this] { return IsIconic(mFrame) ? mFrame : nullptr; }, 5000), nullptr)
+      << "the system menu's Minimize left the frame at " << Describe(RectOf(mFrame));
+  Quit();
+  Start(StartPalettes::AsAUser);
+  EXPECT_FALSE(IsIconic(mFrame));
+  EXPECT_TRUE(FrameBecomes(before))
+      << "the frame came back at " << Describe(RectOf(mFrame)) << ", not at " << Describe(before);
+  Shot("8-after-minimised");
+  Quit();
+}
+
 // The Color palette of a first start: both its sections closed (a fresh preferences file holds
 // them closed), so it is as tall as its two title strips; a click on the "Color" title's triangle
 // opens that section and the palette grows to show it; the next start opens it as it was left.
