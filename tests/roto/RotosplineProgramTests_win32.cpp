@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/roto/RotosplineRowToggles_win32.h"
 #include "tests/roto/RotosplineSession_win32.h"
 
 namespace {
@@ -1219,24 +1220,14 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
 
   // A second curve from New, hidden by its eye; its name dragged onto the first row.
   auto eyes = [&] {
-    std::vector<HWND> boxes;
-    for (HWND w : VisibleChildren(list, "Button")) {
-      RECT r{};
-      GetWindowRect(w, &r);
-      POINT top{r.left, r.top};
-      ScreenToClient(list, &top);
-      const LONG type = GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK;
-      if ((type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) && top.y >= 230 && top.x < 8 + 18)
-        boxes.push_back(w);
-    }
-    std::sort(boxes.begin(), boxes.end(), [](HWND a, HWND b) {
-      RECT ra{}, rb{};
-      GetWindowRect(a, &ra);
-      GetWindowRect(b, &rb);
-      return ra.top < rb.top;
-    });
+    // The rows' eye pictures, as the screen shows them (the lock beside each is skipped).
+    POINT first{8, 230};
+    ClientToScreen(list, &first);
+    std::vector<RowToggle> boxes;
+    const std::vector<RowToggle> toggles = RowToggles(first, 20);
+    for (size_t i = 0; i < toggles.size(); i += 2) boxes.push_back(toggles[i]);
     std::string on;
-    for (HWND w : boxes) on += SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+    for (const RowToggle& eye : boxes) on += ToggleDrawn(eye) ? '1' : '0';
     return std::make_pair(boxes, on);
   };
   HWND newButton = VisibleChildTitled(list, "New");
@@ -1244,7 +1235,13 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   press(newButton);
   ASSERT_NE(WaitFor([&] { return eyes().second == "11" ? list : nullptr; }, 8000), nullptr)
       << "New made no second row: " << eyes().second;
-  press(eyes().first[1]);
+  SteadyClick(eyes().first[1].Centre().x, eyes().first[1].Centre().y);
+  {
+    // Off the row: the eye's hint would lie over the rows' pictures.
+    RECT r{};
+    GetWindowRect(list, &r);
+    MoveMouse((r.left + r.right) / 2, r.top + 6);
+  }
   ASSERT_NE(WaitFor([&] { return eyes().second == "10" ? list : nullptr; }, 8000), nullptr)
       << "the second eye did not turn off: " << eyes().second;
   Png("row-5-two-rows");

@@ -156,10 +156,11 @@ const PaletteRow kPalettes[] = {
 class FirstMinute : public ::testing::Test {
  protected:
   // Starts the program with the arguments and waits for its frame and the MDI client.
-  void StartVistrel(const std::string& arguments = std::string()) {
+  void StartVistrel(const std::string& arguments = std::string(),
+                    StartPalettes palettes = StartPalettes::Hidden) {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
+    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str(), palettes);
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
@@ -237,11 +238,17 @@ bool HasFont(const char* face) {
   return count > 0;
 }
 
+// A user's first start: the standard palettes shown where the program puts them, the others
+// shown from the Windows menu at the places it keeps for them.
 TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar) {
   EXPECT_TRUE(HasFont("Marlett")) << "no Marlett: caption buttons show letters";
   ASSERT_TRUE(CopyProgram());
-  StartVistrel();
-  for (const auto& palette : kPalettes) Command(palette.command);
+  StartVistrel(std::string(), StartPalettes::AsAUser);
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); });
+  ASSERT_NE(bin, nullptr) << "no project window";
+  WaitForProgramIdle(mVistrel);
+  for (const auto& palette : kPalettes)
+    if (VisiblePalette(palette.title) == nullptr) Command(palette.command);
   for (const auto& palette : kPalettes)
     ASSERT_NE(WaitFor([&] { return VisiblePalette(palette.title); }, 10000), nullptr)
         << palette.title;
@@ -269,6 +276,15 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
       if (GetPixel(screen, (r.left + r.right) / 2, y) == workspace ||
           GetPixel(screen, r.left + 6, (r.top + r.bottom) / 2) == workspace)
         return std::string(palette.title) + " is hidden";
+    }
+    // The project window's caption too, from its left end to its close box.
+    const RECT b = RectOf(bin);
+    const int y = b.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x : {b.left + 8, (b.left + b.right) / 2, b.right - 10}) {
+      HWND hit = WindowFromPoint(POINT{x, y});
+      if (hit != bin && !IsChild(bin, hit))
+        return "the project window's caption is covered at " + std::to_string(x) + ", " +
+               std::to_string(y) + " by " + WindowText(GetAncestor(hit, GA_ROOT));
     }
     return "";
   };

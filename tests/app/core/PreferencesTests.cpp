@@ -600,7 +600,8 @@ TEST_F(PrefsTest, TheFirstStartsFileIsTheGolden) {
 }
 
 // What the program tests under Wine start with (tests/app/core/ProgramUnderTest_win32.h): the
-// first start's file with every palette hidden, at the corners of their window resources.
+// first start's file with every palette hidden, at the corners of their window resources, and
+// the frame's place left out.
 TEST_F(PrefsTest, TheProgramTestsStartingFileIsTheFirstStartsWithThePalettesHidden) {
   auto bytes = [](const char* name) {
     std::ifstream in(std::string(VISTREL_PREFS_DATA) + "/" + name, std::ios::binary);
@@ -626,6 +627,8 @@ TEST_F(PrefsTest, TheProgramTestsStartingFileIsTheFirstStartsWithThePalettesHidd
     EXPECT_FALSE(LiveWindowState(slot).visible) << int(slot);
   EXPECT_EQ(LiveWindowState(WindowSlot::Tools).top, 80);
   EXPECT_EQ(LiveWindowState(WindowSlot::Tools).left, 10);
+  // The frame holds no saved place: it starts where the program first puts it, not maximised.
+  EXPECT_EQ(LiveWindowState(WindowSlot::Main), (WindowStateRecord{0, 0, true, false, 0, 0}));
   EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -6,6 +6,8 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -228,13 +230,16 @@ enum class StartPalettes {
   Hidden,   // every palette hidden, as the tests of windows, clicks and pixels that
             // palettes would cover were written for: a folder without preferences gets
             // the program's defaults with the palettes hidden, and preferences kept from an
-            // earlier start have their palettes marked hidden (all else as it was kept)
+            // earlier start have their palettes marked hidden (all else as it was kept);
+            // the frame holds no saved place either way, so it starts where the program
+            // first puts it, never maximised
   AsAUser,  // as a user's start: the preferences as they are, none at a first start
 };
 
 // Marks every palette of the preferences file at `path` hidden: the visible byte of the window
 // states' records 1 to 9 (the part 'wspf', 80 bytes, version 1: six bytes a record, the last one
-// the visible byte). False when the file holds no such part.
+// the visible byte); the frame's record 10 loses its place (not zoomed, width and height 0, the
+// 32-bit words after the records). False when the file holds no such part.
 inline bool HidePalettesInPreferences(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "r+b");
   if (file == nullptr) return false;
@@ -244,10 +249,12 @@ inline bool HidePalettesInPreferences(const std::string& path) {
     bytes.insert(bytes.end(), buffer, buffer + got);
   bool found = false;
   static const unsigned char kPart[] = {'w', 's', 'p', 'f', 0, 0, 0, 0x50};
-  for (size_t at = 0; !found && at + 20 + 68 <= bytes.size(); ++at) {
+  for (size_t at = 0; !found && at + 88 <= bytes.size(); ++at) {
     if (std::memcmp(&bytes[at], kPart, sizeof kPart) != 0 || bytes[at + 19] != 1) continue;
     found = true;
     for (size_t record = 0; record < 9; ++record) bytes[at + 20 + record * 6 + 5] = 0;
+    bytes[at + 20 + 9 * 6 + 4] = 0;
+    std::fill(bytes.begin() + ptrdiff_t(at + 80), bytes.begin() + ptrdiff_t(at + 88), 0);
   }
   if (found) {
     std::fseek(file, 0, SEEK_SET);
