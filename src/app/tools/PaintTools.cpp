@@ -832,7 +832,9 @@ class RestoreFilmTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
     FilmClass* source = FilmClass::FindByToken(gCloneSourceCanvas);
-    if (source == nullptr || !source->HasClip() || !CloneBrush::HasSource()) {
+    // At the same place no source point is needed; from the source point, one is.
+    if (source == nullptr || !source->HasClip() ||
+        (IsCloneAbsolute() && !CloneBrush::HasSource())) {
       Str255 text;
       PStrFromCStr(text, kCloneFilmWarning);
       ShowWarningBox(text);
@@ -888,6 +890,7 @@ void SetPaintColorSource(PaintColors (*source)()) { gColorSource = source; }
 void SetPaintColorSink(void (*sink)(const RGBColor&, bool)) { gColorSink = sink; }
 void SetShiftKeySource(bool (*shiftDown)()) { gShiftDown = shiftDown; }
 void SetPreserveTransparencySource(bool (*on)()) { gPreserveTransparency = on; }
+void SetCloneSourceCanvas(const FilmClass& canvas) { gCloneSourceCanvas = canvas.GetFilmToken(); }
 
 bool PreserveTransparencyOn(FilmClass& canvas) {
   if (gPreserveTransparency != nullptr) return gPreserveTransparency();
