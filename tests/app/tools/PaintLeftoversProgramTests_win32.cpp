@@ -2,11 +2,13 @@
 // Restore Film chosen by its key and by its Tools palette button, its source named by a real
 // Alt+click, strokes dragged with the real mouse. Each frame pixel's colour tells where it lies
 // (blue the column's low byte, green the row's, red their high bits), so what a stroke painted
-// tells where it was taken from. Screenshots go to build/paintleftovers-*.png.
+// tells where it was taken from. The wire removal's Seam in a field view, and what the
+// preferences keep of it at quit. Screenshots go to build/paintleftovers-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,7 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelPaintLeftovers";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 320, kH = 240;
+constexpr int kWireRow = 220;
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/paintleftovers"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -43,6 +46,8 @@ std::vector<UInt8> FramePixels(int width, int height, int) {
       p[1] = UInt8(y & 0xFF);
       p[2] = UInt8(0x80 | (x >> 8) << 2 | (y >> 8));
       p[3] = 255;
+      // A black wire across rows 220 and 221 for the wire removal.
+      if (y == kWireRow || y == kWireRow + 1) p[0] = p[1] = p[2] = 0;
     }
   return pixels;
 }
@@ -305,6 +310,24 @@ class PaintLeftoversUnderWine : public ::testing::Test {
     ClickWhenThere(p);
     ClickWhenThere(p);
   }
+  // The strip's field button (left 154) switches between frames and the first field.
+  void PressFieldButton() {
+    RECT c;
+    GetClientRect(mWindow, &c);
+    ClickWhenThere(ScreenPointOf(mWindow, POINT{154 + 12, c.bottom - 8}));
+    WaitForWindowToShow(mWindow);
+  }
+  // Quits, saving neither the painted clip nor the project.
+  void Quit() {
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    for (int question = 0; question < 4; ++question) {
+      HWND box = WaitForQuestion(mVistrel, 3000);
+      if (box == nullptr) break;
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+      WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+  }
   void Shot(const std::string& name) {
     RECT r{0, 0, 1024, 768};
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/paintleftovers-" + name + ".png", r))
@@ -370,6 +393,35 @@ TEST_F(PaintLeftoversUnderWine, RestoreFilmByItsKeyAndButtonPaintsFromTheAltClic
       ASSERT_EQ(std::memcmp(&second[(size_t(v) * kW + h) * 4], &first[(size_t(v) * kW + h) * 4], 3),
                 0)
           << "the first stroke changed at " << h << ", " << v;
+}
+
+// The wire removal chosen with Q (Seam, its pane's first state) in the first field's view: a line
+// dragged along the wire rebuilds rows of that field (the even ones) and leaves every byte of the
+// odd rows. At quit the preferences keep the settings of that stroke.
+TEST_F(PaintLeftoversUnderWine, ASeamInAFieldViewKeepsToItsRowsAndThePreferencesKeepItsSettings) {
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal), 0) << "before painting";
+  Chord({'Q'});
+  WaitForWindowToTake(mFrame);
+  PressFieldButton();
+  DragRow(40, 240, kWireRow);
+  Shot("seam-field");
+  PressFieldButton();
+  const Pixels after = SettledCanvas();
+  Shot("seam-frames");
+  int changed[2] = {0, 0};
+  for (int v = 0; v < kH; ++v)
+    for (int h = 0; h < kW; ++h)
+      if (std::memcmp(&after[(size_t(v) * kW + h) * 4], &mOriginal[(size_t(v) * kW + h) * 4], 3))
+        ++changed[v & 1];
+  EXPECT_GT(changed[0], 100) << "the seam rebuilt too little of the field shown";
+  EXPECT_EQ(changed[1], 0) << "the seam changed rows of the field not shown";
+
+  Quit();
+  ResetLiveSettings();
+  ASSERT_EQ(LoadPreferences(WorkFolder() + "\\Vistrel Prefs"), PrefsStart::Found);
+  // Seam, the Restore frame offset 1, width 1, noise 10: the pane's first state.
+  EXPECT_EQ(LiveToolSettings().wireRemoval, (std::array<SInt32, 7>{1, 1, 0, 100, 0, 1, 10}));
+  ResetLiveSettings();
 }
 
 }  // namespace

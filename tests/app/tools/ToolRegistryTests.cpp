@@ -48,6 +48,7 @@
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
 
 namespace {
@@ -1093,6 +1094,47 @@ TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPick
   EXPECT_EQ(mBoxes.shown.size(), said + 1);
   delete film;
   FilmClass::SetClickHandler(nullptr);
+}
+
+// A Seam stroke in a field view rebuilds the rows of the field shown and leaves every byte of the
+// other field's; over whole frames the same drag changes rows of both.
+TEST_F(ToolRegistryTest, ASeamStrokeInAFieldViewKeepsToThatFieldsRows) {
+  const std::vector<UInt8> before = Frame();
+  const SInt32 rowBytes = mClip->GetFrame(2)->GetRowBytes();
+  const auto changedRows = [&](const std::vector<UInt8>& after, int parity) {
+    int n = 0;
+    for (int y = parity; y < 48; y += 2)
+      n += !std::equal(after.begin() + y * rowBytes, after.begin() + (y + 1) * rowBytes,
+                       before.begin() + y * rowBytes);
+    return n;
+  };
+  struct Case {
+    SInt32 fieldMode, dominance;
+    int paintedParity;  // -1: both
+  } cases[] = {{kFieldFrames, kDominanceNone, -1},
+               {kFieldFirst, kDominanceNone, 0},
+               {kFieldSecond, kDominanceNone, 1},
+               {kFieldFirst, kDominanceLower, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "field mode " << c.fieldMode << ", dominance " << c.dominance);
+    mClip->SetFieldDominance(c.dominance);
+    Canvas().SetFieldMode(c.fieldMode, false);
+    // Seam, width 1, across the pattern's rows (the options' defaults).
+    Drag({Local(10, 30), Local(50, 33)}, kToolWireRemoval);
+    const std::vector<UInt8> after = Frame();
+    if (c.paintedParity < 0) {
+      EXPECT_GT(changedRows(after, 0), 0);
+      EXPECT_GT(changedRows(after, 1), 0);
+    } else {
+      EXPECT_GT(changedRows(after, c.paintedParity), 0) << "the field shown";
+      EXPECT_EQ(changedRows(after, 1 - c.paintedParity), 0) << "the other field";
+    }
+    ASSERT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    ASSERT_EQ(Frame(), before);
+  }
+  Canvas().SetFieldMode(kFieldFrames, false);
+  mClip->SetFieldDominance(kDominanceNone);
 }
 
 // A Shift+Alt drag moves the master's offset against the pointer's movement in frame pixels from
