@@ -16,13 +16,25 @@
 #include <utility>
 #include <vector>
 
+#include "anim/KeyframedParameter.h"
+#include "anim/ParameterValue.h"
+#include "app/core/AppClasses.h"
 #include "app/core/SingleInstance.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/app/tools/ControlBrushPrefs_win32.h"
 #include "tests/app/tools/PaintProject_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
+#include "viewers/comp/LayerDrag.h"
 
 namespace {
 
@@ -422,6 +434,211 @@ TEST_F(PaintLeftoversUnderWine, ASeamInAFieldViewKeepsToItsRowsAndThePreferences
   // Seam, the Restore frame offset 1, width 1, noise 10: the pane's first state.
   EXPECT_EQ(LiveToolSettings().wireRemoval, (std::array<SInt32, 7>{1, 1, 0, 100, 0, 1, 10}));
   ResetLiveSettings();
+}
+
+// --- The super clone's overlay in a composition window ---------------------------------------
+
+constexpr int kCompWidth = 200, kCompHeight = 150;
+
+bool WriteSolidFootage(const std::string& path, int width, int height, UInt8 red, UInt8 green) {
+  RawFootageHeader header;
+  header.width = UInt16(width);
+  header.height = UInt16(height);
+  header.frameCount = 1;
+  std::vector<UInt8> frame(size_t(width) * height * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    frame[i] = 0;
+    frame[i + 1] = green;
+    frame[i + 2] = red;
+    frame[i + 3] = 255;
+  }
+  return WriteRawFootage(path, header, {frame});
+}
+
+Clip* FootageClip(const std::string& path, const std::string& name, int width, int height) {
+  FSSpec spec{};
+  FSMakeFSSpecFromPath(path.c_str(), &spec);
+  auto* clip = new Clip();
+  clip->SetName(name);
+  clip->SetFootage(spec, kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  return clip;
+}
+
+// A 200 x 150 composition: a green 80 x 60 layer on top over composition x 110 to 190, y 45 to
+// 105 (the super clone's first source), and the red 40 x 30 paint layer below it, scaled twice
+// about its centre at (70, 75), so over x 30 to 110, y 45 to 105.
+bool WriteOverlayProject(const std::string& folder, const std::string& name) {
+  if (!WriteSolidFootage(folder + "\\green.vraw", 80, 60, 0, 255) ||
+      !WriteSolidFootage(folder + "\\red.vraw", 40, 30, 255, 0))
+    return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  Clip* green = FootageClip(folder + "\\green.vraw", "green", 80, 60);
+  Clip* red = FootageClip(folder + "\\red.vraw", "red", 40, 30);
+  project->AddClip(ClipRef(green));
+  project->AddClip(ClipRef(red));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  NodeGraph& graph = composition->GetNodeGraph();
+  const Time t = graph.GetCurrentTime();
+  ClipLayerSource greenSource(*green), redSource(*red);
+  CompLayer& painted = graph.AddLayer(std::make_unique<CompLayer>(&redSource));
+  SetLayerPosition(painted, 70, 75, t);
+  painted.GetGeometryNode().GetScaleParameter().SetValue(Point2DFloatParameterValue(2, 2), t);
+  graph.SetPaintLayer(&painted);
+  CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(&greenSource));
+  SetLayerPosition(top, 150, 75, t);
+  project->AddComposition(composition);
+  FSSpec spec{};
+  FSMakeFSSpecFromPath((folder + "\\" + name).c_str(), &spec);
+  doc->SetFileSpec(spec);
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class CompOverlayUnderWine : public ::testing::Test {
+ protected:
+  static std::string Folder() { return FullPath(kShotFolder + "/paintleftovers-comp"); }
+  void SetUp() override {
+    CreateDirectoryA(Folder().c_str(), nullptr);
+    ASSERT_TRUE(WriteControlBrushPrefs(Folder()));
+    const std::string program = Folder() + "\\Vistrel.exe";
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(WriteOverlayProject(Folder(), "overlay.cpj"));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, program, "overlay.cpj", Folder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << program << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitForQuestion(mVistrel, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << ChildTexts(FindDialogOf(mVistrel));
+    }
+  }
+  static void ClickWhenThere(POINT aim) {
+    ArriveAt(aim);
+    MouseAt(aim, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(aim, MOUSEEVENTF_LEFTUP);
+    if (HWND under = WindowFromPoint(aim)) WaitForWindowToShow(under);
+  }
+  // The screen rectangle of a colour's pixels in the window's client area; empty when none.
+  static RECT FindColour(HWND window, COLORREF colour) {
+    RECT client;
+    GetClientRect(window, &client);
+    const POINT origin = ScreenPointOf(window, POINT{0, 0});
+    const std::vector<unsigned> pixels = ScreenAreaPixels(
+        RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom});
+    RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    const unsigned want = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) {
+        if ((pixels[size_t(y) * client.right + x] & 0xFFFFFF) != want) continue;
+        found.left = std::min<LONG>(found.left, origin.x + x);
+        found.top = std::min<LONG>(found.top, origin.y + y);
+        found.right = std::max<LONG>(found.right, origin.x + x + 1);
+        found.bottom = std::max<LONG>(found.bottom, origin.y + y + 1);
+      }
+    return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+  }
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr;
+};
+
+// In the composition window the super clone's first source is the green layer on top; its offset
+// typed as (35, 0) counts in the red paint layer's pixels, which the layer's scale doubles on the
+// screen. "Display Source Overlay" then lays the green over the red from 70 composition pixels to
+// the right: over x 40 to 110 of the red, not only from x 75 as the unscaled offset would.
+TEST_F(CompOverlayUnderWine, TheSourceOverlayFollowsTheScaledPaintLayer) {
+  Chord({VK_MENU, 'W'});
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF red = RGB(255, 0, 0);
+  RECT reds{0, 0, 0, 0};
+  // Its resampled edges may not be pure red: its middle is at composition (150, 75).
+  WaitUntil(
+      [&] {
+        reds = FindColour(window, red);
+        return std::abs(reds.right - reds.left - 80) <= 2;
+      },
+      10000);
+  ASSERT_LE(std::abs(reds.right - reds.left - 80), 2) << "the scaled red layer is not shown whole";
+  const POINT middle{(reds.left + reds.right) / 2, (reds.top + reds.bottom) / 2};
+  const auto screen = [&](int x, int y) { return POINT{middle.x + (x - 70), middle.y + (y - 75)}; };
+  RECT frame;
+  GetWindowRect(window, &frame);
+  ClickWhenThere(POINT{frame.left + 60, frame.top + 10});
+  Chord({'S'});
+  WaitForWindowToTake(mFrame);
+  Chord({VK_CONTROL, VK_MENU, VK_F6});
+  HWND palette =
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Super Clone"); }, 10000);
+  ASSERT_NE(palette, nullptr) << "Ctrl+Alt+F6 showed no Super Clone palette";
+  SetWindowPos(palette, nullptr, 700, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  WaitForWindowToShow(palette);
+  const auto inPalette = [&](int x, int y) { return ScreenPointOf(palette, POINT{x, y}); };
+  // Row 1's offset caption opens the Clone Source dialog.
+  const auto cloneSource = [this] {
+    return FindVisibleWindowOf(mVistrel, "LDialogClass", "Clone Source");
+  };
+  HWND box = nullptr;
+  for (int attempt = 0; attempt < 3 && box == nullptr; ++attempt) {
+    ClickWhenThere(inPalette(241, 34));
+    box = WaitFor(cloneSource, 4000);
+  }
+  ASSERT_NE(box, nullptr) << "no Clone Source dialog for the offset";
+  HWND xField = EditAt(box, POINT{34, 10}), yField = EditAt(box, POINT{146, 10});
+  ASSERT_NE(xField, nullptr) << FieldTexts(box);
+  ASSERT_NE(yField, nullptr) << FieldTexts(box);
+  Retype(xField, "35");
+  Retype(yField, "0");
+  if (HWND absolute = VisibleChildTitled(box, "Absolute")) ClickWindow(absolute);
+  ClickWindow(VisibleChildTitled(box, "OK"));
+  WaitFor([&] { return cloneSource() == nullptr ? mFrame : nullptr; }, 5000);
+
+  const POINT overlayBox{4 + 8, 114 + 9};
+  HWND overlay = ChildWindowFromPointEx(palette, overlayBox, CWP_SKIPINVISIBLE);
+  ASSERT_NE(overlay, palette) << "no overlay check box";
+  const auto isOn = [&] { return SendMessageA(overlay, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  for (int attempt = 0; attempt < 3 && !isOn(); ++attempt) {
+    ClickWhenThere(inPalette(overlayBox.x, overlayBox.y));
+    WaitUntil(isOn, 1000);
+  }
+  ASSERT_TRUE(isOn()) << "Display Source Overlay";
+  // Green laid over red at 25 %: green 64.
+  HDC dc = GetDC(nullptr);
+  const auto greenAt = [&](int x, int y) {
+    const POINT p = screen(x, y);
+    return int(GetGValue(GetPixel(dc, p.x, p.y)));
+  };
+  WaitUntil([&] { return greenAt(50, 75) > 0; }, 5000);
+  RECT shot;
+  GetWindowRect(mFrame, &shot);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/paintleftovers-comp-overlay.png", shot));
+  EXPECT_NEAR(greenAt(50, 75), 64, 2) << "the green from 70 composition pixels on";
+  EXPECT_NEAR(greenAt(100, 75), 64, 2) << "the green from 70 composition pixels on";
+  EXPECT_EQ(greenAt(35, 75), 0) << "the overlay reaches before the green's own edge";
+  ReleaseDC(nullptr, dc);
 }
 
 }  // namespace
