@@ -841,11 +841,10 @@ class GrabTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override { GrabClick(canvas, event); }
 };
 
-// Restore Film (no palette button): brushes this canvas's frame back from the current frame of
-// the canvas the clone tool's Alt-click named, with the brushes palette's selected tip. With the
-// clone's relative positioning the source pixel under each dab is the one at the same place
-// (the two are aligned); with absolute positioning the press takes the clone source point. It
-// makes no undo step and records no stroke.
+// Restore Film: brushes this canvas's frame back from the current frame of the canvas an Alt-click
+// named last, with the brushes palette's selected tip. With the clone's relative positioning the
+// source pixel under each dab is the one at the same place (the two are aligned); with absolute
+// positioning the press takes the clone source point. It makes no undo step and records no stroke.
 class RestoreFilmTool : public Tool {
  public:
   using Tool::Tool;
