@@ -229,7 +229,7 @@ TEST_F(LayoutPicturesTest, ToolsAndToolOptionsShowDrawnPictures) {
       }
     }
   }
-  EXPECT_EQ(checked, 2 * (25 + 4));  // normal and pushed: the tools, the stroke strip's buttons
+  EXPECT_EQ(checked, 2 * (26 + 4));  // normal and pushed: the tools, the stroke strip's buttons
 }
 
 TEST_F(LayoutPicturesTest, EveryCursorTheProgramShowsIsDrawn) {
