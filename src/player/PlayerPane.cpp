@@ -430,7 +430,6 @@ void PlayerPane::Play(UInt32 flags) {
 }
 
 void PlayerPane::PlayFrameList(ClipView& view, const std::vector<SInt32>& offsets) {
-  if (IsPlaying()) SetStopped();
   mPlayView = &view;
   try {
     mLoop.PlayFrameList(offsets);

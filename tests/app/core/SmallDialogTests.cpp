@@ -2233,6 +2233,25 @@ TEST_F(FrameTimeDialogTest, PreviewPlaysTheEditedCurveAndTheDialogStays) {
       Look([](LDialogBox& dialog) { EXPECT_FALSE(dialog.FindPaneByID('AniS')->IsEnabled()); }),
       Click(kCancel)};
   EXPECT_FALSE(RunFrameTimeDialog(3, keys, blend, &top));
+
+  // The film's document hears the button too (it stops playback), before the order plays.
+  struct Heard : LListener {
+    std::vector<MessageT> messages;
+    const std::vector<std::vector<SInt32>>* played = nullptr;
+    size_t playedBefore = 99;
+    void ListenToMessage(MessageT message, void*) override {
+      if (message == msg_BroadcasterDied) return;  // the dialog going
+      messages.push_back(message);
+      playedBefore = played->size();
+    }
+  } heard;
+  heard.played = &played;
+  played.clear();
+  backend.steps = {Click('AniS'), Click(kCancel)};
+  EXPECT_FALSE(RunFrameTimeDialog(3, keys, blend, &top, preview, &heard));
+  EXPECT_EQ(heard.messages, (std::vector<MessageT>{'AniS'}));
+  EXPECT_EQ(heard.playedBefore, 0u) << "heard before the order played";
+  EXPECT_EQ(played.size(), 1u);
 }
 
 TEST_F(FrameTimeDialogTest, ANewFrameCopiesItsSourceFrameOrBlendsTheNextOneIn) {
