@@ -199,10 +199,24 @@ std::vector<UInt8> WholeFrameAt(const Time& t) {
   return frame ? frame->mPixels : std::vector<UInt8>();
 }
 
+// Every window asked to paint, then until the screen shows it. Asked, not made to (no
+// RDW_UPDATENOW): that would send each window of every process its paint and wait for ever on a
+// program that does not answer.
 void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/render-" + name + ".bmp")) << name;
+}
+
+// A message to a window of the program, waited on at most 5 s: a program that stops answering
+// fails the step instead of holding the test until its time is up. `failed` when unanswered.
+LRESULT Ask(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT failed = -1) {
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutA(window, message, w, l, SMTO_NORMAL, 5000, &answer) == 0) {
+    ADD_FAILURE() << "the program did not answer message " << message << " in 5 s";
+    return failed;
+  }
+  return LRESULT(answer);
 }
 
 HWND FindTitledWindowOf(const Process& process, const char* title) {
@@ -284,7 +298,8 @@ class RenderUnderWine : public ::testing::Test {
   }
   static std::string TypeShown(HWND dialog) {
     char text[128] = {};
-    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+    Ask(GetDlgItem(dialog, 0x470 /* cmb1: the type list */), WM_GETTEXT, sizeof text,
+        reinterpret_cast<LPARAM>(text));
     return text;
   }
   // "Settings..." of the save dialog, the compressor pop-up's last item (Photo - JPEG), OK.
@@ -340,7 +355,7 @@ class RenderUnderWine : public ::testing::Test {
     Chord({'2'});
     Sleep(200);
     char text[16] = {};
-    SendMessageA(fields[0], WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    Ask(fields[0], WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "2");
     std::vector<HWND> popups = VisibleChildren(render, "PopMenu");
     ASSERT_GE(popups.size(), 2u) << ChildTexts(render);
@@ -392,16 +407,16 @@ class RenderUnderWine : public ::testing::Test {
     HWND fields = ButtonTitled(render, "Field-based Rendering", BS_CHECKBOX);
     ASSERT_NE(fields, nullptr) << ChildTexts(render);
     ASSERT_TRUE(Until([&] { ClickWindow(fields); },
-                      [&] { return SendMessageA(fields, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+                      [&] { return Ask(fields, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
         << "\"Field-based Rendering\" was not checked";
     HWND lower = ButtonTitled(render, "Lower Field Dominant", BS_RADIOBUTTON);
     HWND upper = ButtonTitled(render, "Upper Field Dominant", BS_RADIOBUTTON);
     ASSERT_NE(lower, nullptr) << ChildTexts(render);
     ASSERT_NE(upper, nullptr) << ChildTexts(render);
     ASSERT_TRUE(Until([&] { ClickWindow(lower); },
-                      [&] { return SendMessageA(lower, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+                      [&] { return Ask(lower, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
         << "\"Lower Field Dominant\" was not chosen";
-    EXPECT_EQ(SendMessageA(upper, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(Ask(upper, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   }
 
  protected:
