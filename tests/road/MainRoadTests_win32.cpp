@@ -421,7 +421,7 @@ class MainRoad : public ::testing::Test {
         HWND box = WaitFor([&] { return FindVisibleWindowOf(road.vistrel, "#32770"); }, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       road.vistrel.WaitForExit(kStartTimeoutMs);
     }
@@ -479,7 +479,7 @@ class MainRoad : public ::testing::Test {
     WaitFor([&] { return GetForegroundWindow() == R().frame ? R().frame : nullptr; }, 5000);
     if (window != nullptr)
       SendMessageA(R().client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
   }
   HWND WaitForBox(DWORD ms = 10000) {
     return WaitFor([&] { return FindVisibleWindowOf(R().vistrel, "#32770"); }, ms);

@@ -124,6 +124,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
