@@ -974,7 +974,15 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
   // beside the outputs; the clip's dialog lists movie types); then the project's file.
   std::string seen;
   for (int box = 0; box < 4 && !FileThere(Out(kProject)); ++box) {
-    HWND dialog = WaitForBox();
+    // The next box, or the project's file: a loaded machine writes it after its dialog has gone.
+    HWND dialog = nullptr;
+    WaitUntil(
+        [&] {
+          dialog = FindVisibleWindowOf(R().vistrel, "#32770");
+          return dialog != nullptr || FileThere(Out(kProject));
+        },
+        10000);
+    if (dialog == nullptr && FileThere(Out(kProject))) break;
     ASSERT_NE(dialog, nullptr) << "Save As: no " << Out(kProject) << "; the boxes: " << seen;
     Sleep(300);
     Shot("05-save-" + std::to_string(box + 1));
