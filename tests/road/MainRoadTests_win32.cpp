@@ -407,7 +407,7 @@ class MainRoad : public ::testing::Test {
         HWND box = WaitFor([&] { return FindVisibleWindowOf(road.vistrel, "#32770"); }, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       road.vistrel.WaitForExit(kStartTimeoutMs);
     }
@@ -465,7 +465,7 @@ class MainRoad : public ::testing::Test {
     WaitFor([&] { return GetForegroundWindow() == R().frame ? R().frame : nullptr; }, 5000);
     if (window != nullptr)
       SendMessageA(R().client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
   }
   HWND WaitForBox(DWORD ms = 10000) {
     return WaitFor([&] { return FindVisibleWindowOf(R().vistrel, "#32770"); }, ms);
@@ -960,7 +960,15 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
   // beside the outputs; the clip's dialog lists movie types); then the project's file.
   std::string seen;
   for (int box = 0; box < 4 && !FileThere(Out(kProject)); ++box) {
-    HWND dialog = WaitForBox();
+    // The next box, or the project's file: a loaded machine writes it after its dialog has gone.
+    HWND dialog = nullptr;
+    WaitUntil(
+        [&] {
+          dialog = FindVisibleWindowOf(R().vistrel, "#32770");
+          return dialog != nullptr || FileThere(Out(kProject));
+        },
+        10000);
+    if (dialog == nullptr && FileThere(Out(kProject))) break;
     ASSERT_NE(dialog, nullptr) << "Save As: no " << Out(kProject) << "; the boxes: " << seen;
     Sleep(300);
     Shot("05-save-" + std::to_string(box + 1));

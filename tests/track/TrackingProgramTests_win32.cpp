@@ -127,7 +127,7 @@ class TrackingUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       if (code == STILL_ACTIVE) Shot("left-running");
@@ -980,7 +980,7 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
   clickAt(inWindow(tools, 4 + 28 + 14, 4 + 28 * 3 + 14));
   clickAt(inWindow(tools, 4 + 28 + 14, 4 + 28 * 3 + 14));
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
-  Sleep(300);
+  WaitForWindowToShow(mWindow);
   for (int tries = 0; tries < 3 && FrameShown() != 1; ++tries) {
     Chord({VK_HOME});
     WaitFor([&] { return FrameShown() == 1 ? mWindow : nullptr; }, 3000);

@@ -62,8 +62,8 @@ std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/compwin")
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/compwin-" + name + ".bmp")) << name;
 }
 
@@ -289,7 +289,7 @@ class CompWindowUnderWine : public ::testing::Test {
       HWND box = WaitForQuestion(mVistrel, 3000);
       if (box == nullptr) break;
       PostMessageA(box, WM_COMMAND, IDNO, 0);
-      Sleep(500);
+      WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
     }
     EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
   }
@@ -861,8 +861,8 @@ RECT BlackImage(HWND window) {
 }
 
 void Png(const std::string& name, HWND window) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   RECT r{};
   GetWindowRect(window, &r);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", r)) << name;
@@ -1423,7 +1423,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   HWND project = FindChildTitled(mClient, "points.cpj");
   ASSERT_NE(project, nullptr) << "no project window";
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(project), 0);
-  Sleep(500);
+  WaitForWindowToShow(project);
   for (int i = 0; i < 5; ++i) Chord({'X'});
   EXPECT_TRUE(waitNear(200, 30, yellow, false)) << "X in the project window stepped nothing";
   EXPECT_TRUE(showsAt(250, 30, yellow)) << "the keyed layer is not half way at frame 6";
@@ -1434,7 +1434,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   EXPECT_FALSE(showsAt(250, 30, yellow));
   EXPECT_TRUE(showsAt(100, 150, blue));
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
 
   // The blue layer selected, then Numbers from the Effects menu with its defaults: the number is
   // written about the layer's middle, where its Position's cross-hair shows.

@@ -665,8 +665,8 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
   // Wide enough for every column.
   SetWindowPos(bin, nullptr, 10, 10, 620, 420, SWP_NOZORDER);
   Sleep(500);
-  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForWindowToShow(bin);
   EXPECT_EQ(RowsWithNames(bin), 3);
   Focus();
 
@@ -1415,7 +1415,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // Replace Footage... with the clip window in front.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   ASSERT_TRUE(ChooseFromFileMenu(mVistrel, 'P', b));
   window = ClipWindowTitled(mClient, "red.png");
   if (window == nullptr) Shoot("replace-no-window", {mFrame});
@@ -1430,7 +1430,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // Ctrl+Z with the clip window in front: A again.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   Chord({VK_CONTROL, 'Z'});
   window = ClipWindowTitled(mClient, "green.png");
   ASSERT_NE(window, nullptr) << "Ctrl+Z did not bring the clip on A back";
@@ -1446,7 +1446,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // A brush stroke across the frame, with the button held through the moves.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   Chord({'B'});
   Sleep(300);
   const POINT from{onA.left + 10, (onA.top + onA.bottom) / 2}, to{onA.right - 10, from.y};
@@ -1494,7 +1494,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // Another stroke, then File > Revert... by its Ctrl+R in the clip window: A's footage again.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   DragAt(from, to);
   ASSERT_TRUE(WaitFor(
       [&] { return CountOf(Pixels(window, client), green) < greenBefore - 100 ? window : nullptr; },
@@ -1655,7 +1655,7 @@ TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsF
   // process the program need not be in front, and the keys would miss it: it is brought forward.
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_EQ(Width(WaitForColour(window, green, true)), 80) << "Ctrl+Z did not undo the drop";
 }

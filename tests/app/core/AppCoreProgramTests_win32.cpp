@@ -1465,8 +1465,8 @@ TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt
   ClickAt(triangle);
   EXPECT_NE(WaitFor([&] { return height() != before ? options : nullptr; }, 5000), nullptr)
       << "a release over the triangle left the palette " << height() << " high";
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   RECT area{};
   GetWindowRect(options, &area);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../popups.png", area));
@@ -1596,8 +1596,8 @@ TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
   GetWindowRect(options, &shot);
   GetWindowRect(dialog, &box);
   UnionRect(&shot, &shot, &box);
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../fx-set-delete.png", shot));
   HWND ok = VisibleChildTitled(dialog, "OK");
   ASSERT_NE(ok, nullptr) << ShownTexts(dialog);
