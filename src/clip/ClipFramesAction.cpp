@@ -52,10 +52,12 @@ void ClipFramesAction::Redo() {
   } else {
     mPorts = clip.RemoveFrames(mFirst, mLast);
   }
-  if (first)
-    mAfter = Take(clip), mTaken = true;
-  else
+  if (first) {
+    mAfter = Take(clip);
+    mTaken = true;
+  } else {
     Put(clip, mAfter);
+  }
   mDone = true;
   Changed(clip);
 }
@@ -63,10 +65,12 @@ void ClipFramesAction::Redo() {
 void ClipFramesAction::Undo() {
   if (!mDone) return;
   Clip& clip = *mClip.GetClip();
-  if (mInsert)
+  if (mInsert) {
     mPorts = clip.RemoveFrames(mFirst, mLast);
-  else
-    clip.InsertFrames(mFirst, mPorts), mPorts.clear();
+  } else {
+    clip.InsertFrames(mFirst, mPorts);
+    mPorts.clear();
+  }
   Put(clip, mBefore);
   mDone = false;
   Changed(clip);

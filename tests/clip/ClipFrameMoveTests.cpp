@@ -154,6 +154,9 @@ TEST_F(ClipFrameMoveTest, ClipsWhoseFramesAreNumberedElsewhereAndBadRangesAreRef
   EXPECT_NE(cached->WhyFramesCannotMove().find("DurudIvoze"), std::string::npos);
   auto plain = PaintedClip();
   EXPECT_EQ(plain->WhyFramesCannotMove(), "");
+  auto full =
+      std::make_unique<Clip>("full", kBounds, R(1, SInt32(Clip::kMaxFrames)), kPixelFormatBGRA,
+                             1000, 30000, 1, kFill, 0xFFFF, false, false, 1.0, false);
 
   const struct {
     const char* what;
@@ -172,8 +175,8 @@ TEST_F(ClipFrameMoveTest, ClipsWhoseFramesAreNumberedElsewhereAndBadRangesAreRef
        "clip: frames 9 to 11 deleted, outside 1 to 10"},
       {"delete everything", [&] { plain->RemoveFrames(1, 10); },
        "clip: all 10 frames deleted, one at least stays"},
-      {"too many", [&] { plain->InsertFrames(1, std::vector<GrPortPtr>(size_t(1) << 24)); },
-       "clip: 16,777,216 frames inserted, above the 16,777,216 frames a clip holds"},
+      {"too many", [&] { full->InsertFrames(1, std::vector<GrPortPtr>(1)); },
+       "clip: 1 frames inserted, above the 16,777,216 frames a clip holds"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

@@ -272,6 +272,7 @@ TEST_F(InOutFramesUnderWine, InsertAndDeleteFramesFromTheInOutBarWithUndo) {
   GoToFrame(2);
   ASSERT_NO_FATAL_FAILURE(ChooseBarItem(1, "insert-popup"));
   ASSERT_NO_FATAL_FAILURE(AnswerDialog("Insert Frames", "2", "insert-dialog"));
+  ASSERT_NO_FATAL_FAILURE(FocusOn(made));
   Shot("inserted");
   ExpectFrames(made, {f[0], blank, blank, f[1], f[2], f[3]}, "after Insert Frames");
   Undo();

@@ -1,13 +1,12 @@
 #include "app/core/FrameInsertDelete.h"
 
-#include "clip/ClipFramesAction.h"
-
 #include <algorithm>
 
 #include "app/core/SmallDialogs.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "base/undo/UndoCommander.h"
+#include "clip/ClipFramesAction.h"
 #include "platform/classlib/LException.h"
 #include "viewers/clip/ClipView.h"
 
