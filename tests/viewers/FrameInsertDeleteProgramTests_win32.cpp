@@ -40,11 +40,6 @@ void KeyChord(std::initializer_list<WORD> keys) {
   WaitForForegroundToShow();
 }
 
-void RestMouse() {
-  MoveMouse(900, 800);
-  Sleep(300);
-}
-
 // The window's view as 'BGRA' rows (the image sits at the view's top left at this size).
 Frame ViewPixels(HWND window, int width, int height) {
   HDC screen = GetDC(nullptr);
@@ -144,7 +139,8 @@ class InOutFramesUnderWine : public ::testing::Test {
   // Item `item` (from 1) of the in/out bar's pop-up, opened with a right click on the bar (again
   // while a busy program lost the click), chosen with the arrow keys and Return.
   void ChooseBarItem(int item, const std::string& shot) {
-    RestMouse();
+    ArriveAt({900, 800}, 0);  // off the bar first, so the press below follows an arrival
+    WaitForProgramIdle(mVistrel);
     HWND popup = nullptr;
     for (int attempt = 0; attempt < 3 && popup == nullptr; ++attempt) {
       POINT p{47 + 68, 94 + 3};
@@ -155,7 +151,7 @@ class InOutFramesUnderWine : public ::testing::Test {
       popup = WaitFor(FrontPopup, 3000);
     }
     ASSERT_NE(popup, nullptr) << "a right click on the in/out bar opened no pop-up";
-    Sleep(300);
+    WaitForProgramIdle(mVistrel);  // the menu's loop waiting for keys
     for (int k = 0; k < item; ++k) Chord({VK_DOWN});
     Shot(shot);
     Chord({VK_RETURN});
@@ -182,7 +178,7 @@ class InOutFramesUnderWine : public ::testing::Test {
   Frame Settled(HWND window) {
     Frame last = ViewPixels(window, kSeenW, kSeenH), now;
     for (int i = 0; i < 30; ++i) {
-      Sleep(150);
+      Sleep(150);  // a polling step
       now = ViewPixels(window, kSeenW, kSeenH);
       if (now == last) break;
       last = now;

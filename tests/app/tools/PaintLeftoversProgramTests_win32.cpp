@@ -179,7 +179,7 @@ class PaintLeftoversUnderWine : public ::testing::Test {
   Pixels SettledCanvas() {
     Pixels now = Canvas();
     for (int i = 0; i < 20; ++i) {
-      Sleep(200);
+      Sleep(200);  // a polling step
       Pixels next = Canvas();
       if (CountDifferences(next, now) == 0) break;
       now = std::move(next);
@@ -192,7 +192,7 @@ class PaintLeftoversUnderWine : public ::testing::Test {
     POINT p{}, q{};
     GetCursorPos(&p);
     for (int read = 0; read < 50; ++read) {
-      Sleep(10);
+      Sleep(10);  // a polling step
       GetCursorPos(&q);
       const bool onAim = std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1;
       if (onAim && q.x == p.x && q.y == p.y) break;
