@@ -507,6 +507,100 @@ const std::vector<UInt8>& Clip::GetResidentFrameFlags(bool* changed) {
   return mResidentFlags;
 }
 
+std::string Clip::WhyFramesCannotMove() const {
+  if (mFileBacked)
+    return "the clip's frames are read from its footage file by frame number; only a clip made "
+           "in the program takes frames in or out";
+  if (mDurudIvoze)
+    return "the clip keeps its frames in its DurudIvoze disk cache by frame number; turn "
+           "DurudIvoze off in the clip's settings first";
+  return {};
+}
+
+void Clip::InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports) {
+  const std::string why = WhyFramesCannotMove();
+  if (!why.empty()) ThrowLException(kGenericError, "clip: frames cannot be inserted: {}", why);
+  if (mFrameRange.empty || at < mFrameRange.first || SInt64(at) > SInt64(mFrameRange.last) + 1)
+    ThrowLException(kGenericError, "clip: frames inserted at {}, outside {} to {} + 1", at,
+                    mFrameRange.first, mFrameRange.last);
+  const SInt64 count = SInt64(ports.size());
+  if (count == 0) return;
+  if (SInt64(mFrameRange.last) - mFrameRange.first + 1 + count > Clip::kMaxFrames)
+    ThrowLException(kGenericError, "clip: {} frames inserted, above the {} frames a clip holds",
+                    count, Clip::kMaxFrames);
+  const SInt32 n = SInt32(count);
+  std::map<SInt32, GrPortPtr> moved;
+  for (auto& entry : mFrames) {
+    if (entry.first < at)
+      moved.emplace(entry.first, std::move(entry.second));
+    else
+      moved.emplace(entry.first + n, std::move(entry.second));
+  }
+  for (SInt32 i = 0; i < n; ++i)
+    if (ports[size_t(i)]) moved[at + i] = ports[size_t(i)];
+  mFrames = std::move(moved);
+  // A range's start moves when after the insertion (one starting there takes the new frames in),
+  // its end when at or after it.
+  const auto shift = [&](ClipFrameRange& r) {
+    if (r.empty) return;
+    if (r.first > at) r.first += n;
+    if (r.last >= at) r.last += n;
+  };
+  mFrameRange.last += n;
+  shift(mInOutRange);
+  shift(mLoadRange);
+  if (mCurrentFrame > at) mCurrentFrame += n;
+  mResidentFlags.assign(size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
+  mUnsavedFrames = true;
+}
+
+std::vector<GrPortPtr> Clip::RemoveFrames(SInt32 first, SInt32 last) {
+  const std::string why = WhyFramesCannotMove();
+  if (!why.empty()) ThrowLException(kGenericError, "clip: frames cannot be deleted: {}", why);
+  if (first > last || !mFrameRange.Contains(first) || !mFrameRange.Contains(last))
+    ThrowLException(kGenericError, "clip: frames {} to {} deleted, outside {} to {}", first, last,
+                    mFrameRange.first, mFrameRange.last);
+  if (first == mFrameRange.first && last == mFrameRange.last)
+    ThrowLException(kGenericError, "clip: all {} frames deleted, one at least stays",
+                    SInt64(last) - first + 1);
+  const SInt32 n = last - first + 1;
+  std::vector<GrPortPtr> removed(static_cast<size_t>(n));
+  std::map<SInt32, GrPortPtr> kept;
+  for (auto& entry : mFrames) {
+    if (entry.first < first)
+      kept.emplace(entry.first, std::move(entry.second));
+    else if (entry.first > last)
+      kept.emplace(entry.first - n, std::move(entry.second));
+    else
+      removed[size_t(entry.first - first)] = std::move(entry.second);
+  }
+  mFrames = std::move(kept);
+  mFrameRange.last -= n;
+  // Ends inside the deleted frames go to the frame after them (a start) or before them (an end);
+  // a range wholly deleted keeps the one frame now at its place.
+  const auto cut = [&](ClipFrameRange& r) {
+    if (r.empty) return;
+    const auto move = [&](SInt32 x, SInt32 inside) {
+      return x < first ? x : x > last ? x - n : inside;
+    };
+    ClipFrameRange c{false, move(r.first, first), move(r.last, first - 1)};
+    if (c.last < c.first) c.last = c.first;
+    c.first = mFrameRange.Clamp(c.first);
+    c.last = mFrameRange.Clamp(c.last);
+    r = c;
+  };
+  cut(mInOutRange);
+  cut(mLoadRange);
+  if (mCurrentFrame > last)
+    mCurrentFrame -= n;
+  else if (mCurrentFrame >= first)
+    mCurrentFrame = first;
+  SetCurrentFrame(mCurrentFrame);
+  mResidentFlags.assign(size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
+  mUnsavedFrames = true;
+  return removed;
+}
+
 void Clip::DiscardAllFrames() {
   mFrames.clear();
   mCacheFile = nullptr;

@@ -230,6 +230,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   static constexpr UInt32 kNoCompressionStreamVersion = 3;
   static constexpr UInt32 kNoCineonStreamVersion = 2;
   static constexpr UInt32 kShortStreamVersion = 1;
+  // The most frames a clip holds.
+  static constexpr SInt64 kMaxFrames = SInt64(1) << 24;
 
   // A clip without footage with every default: a fresh id from the id source (NewUniqueObjectID:
   // 'nilP' without one), 320 x 240.
@@ -331,6 +333,18 @@ class Clip : public LBroadcaster, public StreamableObject {
   size_t CountStoredFrames() const { return mFrames.size(); }
   // One flag per frame of the frame range: 1 when the frame's port holds its pixels.
   const std::vector<UInt8>& GetResidentFrameFlags(bool* changed);
+  // Inserting and deleting frames renumbers the frames that follow, which only a clip whose frames
+  // all live in the frame store allows: not one read from footage by frame number, nor one whose
+  // frames keep disk-cache slots by number. Empty when allowed, else why not.
+  std::string WhyFramesCannotMove() const;
+  // Room for ports.size() frames at `at` (first..last + 1): the later frames move up, the frame
+  // range grows and a null port stays a blank frame, made on request. A range's start and the
+  // current frame move up when after `at` (there they take the new frames in), a range's end when
+  // at or after it.
+  void InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports);
+  // Frames first..last taken out, their ports returned (null for a frame never made); the later
+  // frames move down. At least one frame stays: LException -1 otherwise, or for a range outside.
+  std::vector<GrPortPtr> RemoveFrames(SInt32 first, SInt32 last);
   // Empties the frame store and drops the disk frame store, with no question asked.
   void DiscardAllFrames();
   // Stops playback of the clip, asks whether unsaved paint is saved (-128 when cancelled: nothing

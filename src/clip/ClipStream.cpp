@@ -42,7 +42,7 @@
 namespace {
 
 // Frames beyond this many in one clip are damage, not footage (a flag per frame is kept).
-constexpr SInt64 kMaxClipFrames = SInt64(1) << 24;
+constexpr SInt64 kMaxClipFrames = Clip::kMaxFrames;
 // A format plug-in's options are a settings record; more than this is damage.
 constexpr UInt32 kMaxFormatOptionsBytes = 1u << 20;
 

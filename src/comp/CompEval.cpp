@@ -1,9 +1,12 @@
 #include "comp/CompEval.h"
 
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "comp/NodeGraph.h"
+#include "pixel/common/RowBands.h"
 #include "platform/toolbox/Clock.h"
 
 namespace {
@@ -42,6 +45,8 @@ namespace {
 // pixels' own work. Small buffers come from the heap cheaply and are not kept.
 constexpr size_t kSpareFrom = 1 << 20;
 constexpr size_t kSpareTotal = size_t(128) << 20;
+// A band's fewest rows: below this the hand-over costs more than the rows.
+constexpr int32_t kMinBandRows = 16;
 struct Spares {
   std::mutex mutex;
   std::vector<std::vector<UInt8>> buffers;  // oldest first
@@ -58,7 +63,8 @@ size_t FrameBytes(const Rect& bounds) {
          size_t(bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 0) * 4;
 }
 
-// An empty vector with room for `bytes`: a spare one when one fits without wasting half of it.
+// A vector of `bytes` bytes whose values are unspecified: a spare one (holding an earlier frame's
+// bytes) when one fits without wasting half of it, else a fresh one.
 std::vector<UInt8> TakeBuffer(size_t bytes) {
   std::vector<UInt8> buffer;
   if (bytes >= kSpareFrom) {
@@ -74,9 +80,18 @@ std::vector<UInt8> TakeBuffer(size_t bytes) {
       }
     }
   }
-  buffer.clear();
-  buffer.reserve(bytes);
+  if (buffer.capacity() < bytes) buffer.reserve(bytes);
+  buffer.resize(bytes);  // a kept buffer's bytes stay; only growth is cleared
   return buffer;
+}
+
+// The rows of a frame in bands on the row workers, for work on each row alone: small frames on
+// the calling thread.
+void InRowBands(const CompFrame& frame, const std::function<void(SInt32, SInt32)>& band) {
+  const SInt32 rows = frame.Width() > 0 ? frame.Height() : 0;
+  if (rows <= 0) return;
+  if (frame.mPixels.size() < kSpareFrom) return band(0, rows);
+  pixel::RowBands::Get().Run(rows, kMinBandRows, band);
 }
 
 void GiveBuffer(std::vector<UInt8>& buffer) {
@@ -96,7 +111,10 @@ void GiveBuffer(std::vector<UInt8>& buffer) {
 
 CompFrame::CompFrame(const Rect& bounds)
     : mBounds(bounds), mPixels(TakeBuffer(FrameBytes(bounds))) {
-  mPixels.resize(FrameBytes(bounds), 0);
+  const size_t rowBytes = size_t(Width()) * 4;
+  InRowBands(*this, [&](SInt32 first, SInt32 last) {
+    std::memset(mPixels.data() + size_t(first) * rowBytes, 0, size_t(last - first) * rowBytes);
+  });
 }
 
 CompFrame::CompFrame(const Rect& bounds, Unfilled)
@@ -104,7 +122,19 @@ CompFrame::CompFrame(const Rect& bounds, Unfilled)
 
 CompFrame::CompFrame(const CompFrame& other)
     : mBounds(other.mBounds), mPixels(TakeBuffer(other.mPixels.size())), mMadeBy(other.mMadeBy) {
-  mPixels.assign(other.mPixels.begin(), other.mPixels.end());
+  if (mPixels.size() != FrameBytes(mBounds)) {
+    std::copy(other.mPixels.begin(), other.mPixels.end(), mPixels.begin());
+    return;
+  }
+  const size_t rowBytes = size_t(Width()) * 4;
+  InRowBands(*this, [&](SInt32 first, SInt32 last) {
+    std::memcpy(mPixels.data() + size_t(first) * rowBytes,
+                other.mPixels.data() + size_t(first) * rowBytes, size_t(last - first) * rowBytes);
+  });
+}
+
+void CompFrame::ForRowBands(const std::function<void(SInt32, SInt32)>& band) const {
+  InRowBands(*this, band);
 }
 
 CompFrame::~CompFrame() { GiveBuffer(mPixels); }

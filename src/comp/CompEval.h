@@ -63,9 +63,8 @@ struct EvalContext {
 // covering bounds, rows packed.
 struct CompFrame {
   CompFrame(const Rect& bounds);
-  // For a frame whose maker writes every byte, so that nothing is cleared first: mPixels starts
-  // empty with room for the whole frame, and the maker appends the rows in order, top to bottom,
-  // to the full size.
+  // For a frame whose maker writes every byte, so that nothing is cleared first: mPixels has the
+  // whole frame's size and unspecified bytes (an earlier frame's), each to be written once.
   struct Unfilled {};
   CompFrame(const Rect& bounds, Unfilled);
   CompFrame(const CompFrame& other);
@@ -77,6 +76,9 @@ struct CompFrame {
   UInt8* Pixel(SInt32 x, SInt32 y) { return &mPixels[(size_t(y) * Width() + x) * 4]; }
   const UInt8* Pixel(SInt32 x, SInt32 y) const { return &mPixels[(size_t(y) * Width() + x) * 4]; }
   XferSurface Surface();
+  // band(first, last) over the rows in bands on the row workers (pixel/common/RowBands.h), for
+  // work on each row alone; a small frame's on the calling thread. Clearing and copying go so.
+  void ForRowBands(const std::function<void(SInt32, SInt32)>& band) const;
 
   Rect mBounds;
   std::vector<UInt8> mPixels;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <sstream>
 #include <utility>
@@ -631,18 +632,20 @@ CompFramePtr NewShiftedFrame(const CompFrame& layer, const Rect& bounds, SInt32 
   const SInt32 width = frame->Width();
   const SInt32 left = std::clamp<SInt32>(b.left - dx, bounds.left, bounds.right);
   const SInt32 right = std::clamp<SInt32>(b.right - dx, left, bounds.right);
-  std::vector<UInt8>& out = frame->mPixels;
-  for (SInt32 y = bounds.top; y < bounds.bottom; ++y) {
-    const SInt32 from = y + dy;
-    if (from < b.top || from >= b.bottom || left == right) {
-      out.insert(out.end(), size_t(width) * 4, UInt8(0));
-      continue;
+  frame->ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 row = first; row < last; ++row) {
+      UInt8* out = frame->Pixel(0, row);
+      const SInt32 from = bounds.top + row + dy;
+      if (from < b.top || from >= b.bottom || left == right) {
+        std::memset(out, 0, size_t(width) * 4);
+        continue;
+      }
+      std::memset(out, 0, size_t(left - bounds.left) * 4);
+      const UInt8* src = layer.Pixel(left + dx - b.left, from - b.top);
+      std::memcpy(out + size_t(left - bounds.left) * 4, src, size_t(right - left) * 4);
+      std::memset(out + size_t(right - bounds.left) * 4, 0, size_t(bounds.right - right) * 4);
     }
-    out.insert(out.end(), size_t(left - bounds.left) * 4, UInt8(0));
-    const UInt8* src = layer.Pixel(left + dx - b.left, from - b.top);
-    out.insert(out.end(), src, src + size_t(right - left) * 4);
-    out.insert(out.end(), size_t(bounds.right - right) * 4, UInt8(0));
-  }
+  });
   return frame;
 }
 

@@ -435,10 +435,12 @@ CompFramePtr NodeGraph::MakeBackground(bool forScreen) const {
   auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
   std::vector<UInt8> rows[2];
   const int patterns = BackgroundRows(0, frame->Width(), rows, forScreen);
-  for (SInt32 y = 0; y < frame->Height(); ++y) {
-    const std::vector<UInt8>& row = rows[patterns == 2 ? (y >> 3) & 1 : 0];
-    frame->mPixels.insert(frame->mPixels.end(), row.begin(), row.end());
-  }
+  frame->ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y < last; ++y) {
+      const std::vector<UInt8>& row = rows[patterns == 2 ? (y >> 3) & 1 : 0];
+      std::copy(row.begin(), row.end(), frame->Pixel(0, y));
+    }
+  });
   return frame;
 }
 

@@ -27,11 +27,14 @@ GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effect
   StLockPxls lock(port, kLockWrite, kLockWait);
   const SInt32 rowBytes = port->GetRowBytes();
   const size_t used = size_t(frame.Width()) * 4;
-  for (SInt32 y = 0; y < frame.Height(); ++y) {
-    UInt8* argb = reinterpret_cast<UInt8*>(lock.GetBaseAddr()) + ptrdiff_t(y) * rowBytes;
-    pixel::ReversePixelBytes(frame.Pixel(0, y), argb, size_t(frame.Width()));
-    std::memset(argb + used, 0, size_t(rowBytes) - used);  // the padding, as a new world has it
-  }
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  frame.ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y < last; ++y) {
+      UInt8* argb = base + ptrdiff_t(y) * rowBytes;
+      pixel::ReversePixelBytes(frame.Pixel(0, y), argb, size_t(frame.Width()));
+      std::memset(argb + used, 0, size_t(rowBytes) - used);  // the padding, as a new world has it
+    }
+  });
   return port;
 }
 
@@ -563,9 +566,11 @@ void WorldPixelsToCompFrame(const PF_EffectWorld& world, CompFrame& frame) {
   const auto* base = static_cast<const uint8_t*>(static_cast<const void*>(world.data));
   const SInt32 width = std::min<SInt32>(frame.Width(), world.width);
   if (width <= 0) return;
-  for (SInt32 y = 0; y < frame.Height() && y < world.height; ++y)
-    pixel::ReversePixelBytes(base + size_t(y) * size_t(world.rowbytes), frame.Pixel(0, y),
-                             size_t(width));
+  frame.ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y < last && y < world.height; ++y)
+      pixel::ReversePixelBytes(base + size_t(y) * size_t(world.rowbytes), frame.Pixel(0, y),
+                               size_t(width));
+  });
 }
 
 namespace {
@@ -576,16 +581,17 @@ CompFramePtr NewCompFrameOfWorld(const PF_EffectWorld& world, const Rect& bounds
   auto frame = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
   const auto* base = static_cast<const uint8_t*>(static_cast<const void*>(world.data));
   const SInt32 width = std::clamp<SInt32>(world.width, 0, frame->Width());
-  std::vector<UInt8>& out = frame->mPixels;
-  for (SInt32 y = 0; y < frame->Height(); ++y) {
-    const size_t at = out.size();
-    if (y < world.height && width > 0) {
-      const uint8_t* row = base + size_t(y) * size_t(world.rowbytes);
-      out.insert(out.end(), row, row + size_t(width) * 4);
-      pixel::ReversePixelBytes(&out[at], &out[at], size_t(width));
+  frame->ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 y = first; y < last; ++y) {
+      UInt8* out = frame->Pixel(0, y);
+      SInt32 done = 0;
+      if (y < world.height && width > 0) {
+        pixel::ReversePixelBytes(base + size_t(y) * size_t(world.rowbytes), out, size_t(width));
+        done = width;
+      }
+      std::memset(out + size_t(done) * 4, 0, size_t(frame->Width() - done) * 4);
     }
-    out.resize(at + size_t(frame->Width()) * 4, UInt8(0));
-  }
+  });
   return frame;
 }
 

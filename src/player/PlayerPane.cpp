@@ -430,7 +430,6 @@ void PlayerPane::Play(UInt32 flags) {
 }
 
 void PlayerPane::PlayFrameList(ClipView& view, const std::vector<SInt32>& offsets) {
-  if (IsPlaying()) SetStopped();
   mPlayView = &view;
   try {
     mLoop.PlayFrameList(offsets);
@@ -749,6 +748,9 @@ void PlayerPane::UpdateClipInfo() {
   ShowRangeCaption(kLiveFirst, live.IsEmpty() ? 0 : live.first);
   ShowRangeCaption(kLiveLast, live.IsEmpty() ? 0 : live.last);
   UpdateLoadBar();
+  // A clip that grew or shrank moves its in/out markers and may move its current frame too.
+  UpdateInOutInfo();
+  UpdateCurrentFrame();
 }
 
 void PlayerPane::UpdateInOutInfo() {

@@ -144,8 +144,8 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void PlaybackKey(bool inOut);
   void Play(UInt32 flags);
   // Shows the frames at `offsets` from the first frame of the view clip's loaded range once, at
-  // the current rate, in `view` (not necessarily the player's); the space bar stops it. Any play
-  // running is stopped first.
+  // the current rate, in `view` (not necessarily the player's); the space bar stops it. A play
+  // running is stopped by whoever starts the list (the film document hears the dialog's button).
   void PlayFrameList(ClipView& view, const std::vector<SInt32>& offsets);
   // Shows the neighbouring key of the canvas's rotospline, moving the loaded range (same length)
   // to take it in when it lies outside; nothing without such a key.

@@ -30,6 +30,21 @@ class Win32MouseSource : public MouseSource {
       ScreenToClient(static_cast<HWND>(window->GetNativeWindow()), &at);
     return Point{SInt16(at.y), SInt16(at.x)};
   }
+  // The queued release's own point (where the system saw the button come up); with the release
+  // already taken, the pointer now.
+  bool GetReleasePoint(const LWindow* window, Point& outWhere) override {
+    const UINT up = GetSystemMetrics(SM_SWAPBUTTON) != 0 ? WM_RBUTTONUP : WM_LBUTTONUP;
+    MSG release;
+    POINT at{};
+    if (PeekMessageA(&release, nullptr, up, up, PM_NOREMOVE))
+      at = release.pt;
+    else
+      GetCursorPos(&at);
+    if (window != nullptr && window->GetNativeWindow() != nullptr)
+      ScreenToClient(static_cast<HWND>(window->GetNativeWindow()), &at);
+    outWhere = Point{SInt16(at.y), SInt16(at.x)};
+    return true;
+  }
   UInt16 GetModifiers() override {
     UInt16 modifiers = 0;
     if (KeyDown(VK_SHIFT)) modifiers |= shiftKey;

@@ -22,6 +22,7 @@
 #include "effects/CompEffectNode.h"
 #include "effects/EffectModule.h"
 #include "effects/EffectNodeKinds.h"
+#include "pixel/common/RowBands.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "plugins/frame/EffectFrame.h"
@@ -212,6 +213,35 @@ TEST_F(BlurComp, RendersAsTheTestHostDoes) {
   EXPECT_TRUE(blur.GetLastReport().empty()) << blur.GetLastReport();
   EXPECT_EQ(blur.GetHost().LiveWorlds(), 0);
   EXPECT_EQ(blur.GetHost().LiveHandles(), 0);
+}
+
+// The effect's world filled from a frame above a megabyte and its result read back in bands of
+// rows on the row workers: the plug-in's bytes at any count of them.
+TEST(BlurCompThreads, ALargeLayerGivesThePlugInsBytesAtOneTwoAndSevenThreads) {
+  RegisterKeyframedParameterClasses();
+  RegisterEffectParameterClasses();
+  constexpr SInt32 kWide = 640, kHigh = 480;
+  const Settings settings{kGaussian, 3.5, 2};
+  std::vector<UInt8> reference;
+  for (int threads : {1, 2, 7}) {
+    SCOPED_TRACE(threads);
+    pixel::SetRowThreads(threads);
+    CountingIDs ids;
+    ScriptedServices services;
+    NodeGraph graph{&services};
+    graph.SetCompRect({0, 0, kHigh, kWide});
+    PatternClip big{{1, 2}, kWide, kHigh, Patterned};
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&big));
+    layer.InsertEffect(MakeBlur());
+    auto& blur = static_cast<CompEffectNode&>(layer.GetEffect(0));
+    Apply(blur, settings, Frames(0));
+    if (threads == 1) reference = ThroughTestHost(*big.GetClipFrame(0), settings)->mPixels;
+    CompFramePtr f = graph.GetCompFrame(&blur, 0, Frames(0), Frames(0), nullptr);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->mPixels == reference);
+  }
+  pixel::SetRowThreads(1);
+  ClearStreamClassRegistry();
 }
 
 TEST_F(BlurComp, CacheKeyFollowsTheParameterValues) {

@@ -20,9 +20,13 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
+#include "tests/media/FootageSession_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
 namespace {
+
+using namespace footagesession;
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
@@ -34,8 +38,6 @@ constexpr char kFile[] = "vfw-cinepak-32x24.avi";
 constexpr int kWidth = 32, kHeight = 24, kFrames = 6;
 // Cinepak loses detail; this decoder and ffmpeg's differ by a few steps a channel.
 constexpr int kTolerance = 14;
-// The bin's table: its top, the rows' height, and where the name column starts.
-constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
 
 std::string WorkFolder() { return FullPath(kWorkFolder); }
 std::string Footage() { return WorkFolder() + "\\" + kFile; }
@@ -55,39 +57,12 @@ std::vector<UInt32> DecodedFrame(int n) {
   return frame;
 }
 
-POINT ClientPoint(HWND window, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  return p;
-}
-
 // The screen's pixels of a window's client area, as 0x00RRGGBB, rows top first.
 std::vector<UInt32> ClientArea(HWND window, int& width, int& height) {
-  RECT c;
-  GetClientRect(window, &c);
-  width = c.right;
-  height = c.bottom;
-  const POINT origin = ClientPoint(window, 0, 0);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  std::vector<UInt32> pixels(static_cast<const UInt32*>(bits),
-                             static_cast<const UInt32*>(bits) + size_t(width) * height);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const ScreenCapture shot = CaptureClientArea(window);
+  width = shot.width;
+  height = shot.height;
+  std::vector<UInt32> pixels(shot.words.begin(), shot.words.end());
   for (UInt32& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
@@ -114,12 +89,12 @@ POINT FindFrame(const std::vector<UInt32>& area, int width, int height,
 
 void Shot(const std::string& name) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  WaitForSettledScreen(screen);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/avi-" + name + ".png", screen)) << name;
 }
 
-class AviUnderWine : public ::testing::Test {
+class AviUnderWine : public FootageSession {
  protected:
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
@@ -128,83 +103,20 @@ class AviUnderWine : public ::testing::Test {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder());
   }
   // Ends the program through File > Exit, its question about unsaved changes answered No.
-  void TearDown() override {
-    if (!mVistrel.ok || mVistrel.WaitForExit(0) != STILL_ACTIVE) return;
-    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-      HWND box = WaitForQuestion(mVistrel, 3000);
-      if (box == nullptr) break;
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
-      Sleep(300);
-    }
-    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
-  }
-  void Focus(HWND window = nullptr) {
-    RECT r;
-    GetWindowRect(mFrame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    if (window != nullptr)
-      SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
-  }
-  HWND Box(DWORD ms) {
-    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
-  }
-  HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
-  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
-  bool AnswerFileDialog(HWND dialog, const std::string& path) {
-    Sleep(500);
-    Chord({VK_MENU, 'N'});
-    Chord({VK_HOME});
-    Chord({VK_SHIFT, VK_END});
-    TypeText(path);
-    Chord({VK_RETURN});
-    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
-           nullptr;
-  }
-  // A double click on the bin's first row until a clip window comes up.
-  HWND OpenFirstRow(HWND bin) {
-    const POINT at = ClientPoint(bin, kNameLeft + 60, kTableTop + kRowHeight / 2);
-    auto opened = [&] {
-      for (HWND child : MdiChildren(mClient))
-        if (child != bin && IsWindowVisible(child) && !WindowText(child).empty()) return child;
-      return HWND(nullptr);
-    };
-    HWND window = nullptr;
-    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
-      // A click on the info pane first, which does nothing there: under Wine the first click
-      // after another window was active now and then only activates.
-      const POINT info = ClientPoint(bin, 300, 40);
-      Click(info.x, info.y);
-      DoubleClick(at.x, at.y);
-      window = WaitFor(opened, 8000);
-      if (window == nullptr) Sleep(700);  // the next presses start a new click count
-    }
-    return window;
-  }
+  void TearDown() override { EndProgram(); }
   // Whether the clip window shows the frame at full size within the tolerance; tried a few times,
   // as the window may still be drawing.
   bool ShowsFrame(HWND clipWindow, const std::vector<UInt32>& expected) {
-    for (int i = 0; i < 10; ++i) {
+    return WaitUntil([&] {
       RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      Sleep(500);
+      WaitForWindowToShow(clipWindow);
       int width = 0, height = 0;
       const std::vector<UInt32> area = ClientArea(clipWindow, width, height);
-      if (FindFrame(area, width, height, expected, kTolerance).x >= 0) return true;
-    }
-    return false;
+      return FindFrame(area, width, height, expected, kTolerance).x >= 0;
+    });
   }
 
   // File > Save A Copy As... of the clip window's clip, the AVI row chosen by its first letter and
@@ -212,12 +124,12 @@ class AviUnderWine : public ::testing::Test {
   bool SaveACopyAsAvi(HWND clipWindow, const std::string& path) {
     Focus(clipWindow);
     Chord({VK_MENU, 'F'});
-    Sleep(300);
+    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
     Chord({'Y'});
     HWND dialog = Box(10000);
     EXPECT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
     if (dialog == nullptr) return false;
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     auto typeShown = [dialog] {
       char text[128] = {};
       GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
@@ -226,7 +138,7 @@ class AviUnderWine : public ::testing::Test {
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 8 && typeShown().rfind("Microsoft AVI", 0) != 0; ++i) {
       Chord({'M'});
-      Sleep(150);
+      WaitForWindowToTake(dialog);
     }
     EXPECT_EQ(typeShown().rfind("Microsoft AVI", 0), 0u) << typeShown();
     return AnswerFileDialog(dialog, path);
@@ -278,31 +190,17 @@ class AviUnderWine : public ::testing::Test {
   }
   // File > Import Footage... of the Cinepak file, its clip window opened from the project window.
   void ImportAndOpen(HWND& clipWindow) {
-    Focus();
-    Chord({VK_MENU, 'F'});
-    Sleep(300);
-    Chord({'I'});
-    HWND open = Box(10000);
-    ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
-    ASSERT_TRUE(AnswerFileDialog(open, Footage())) << ChildTexts(NoBox());
-    HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
-    ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
-    Sleep(1000);
-    EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
-    SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
-    Sleep(500);
+    HWND bin = ImportFootage(Footage());
+    ASSERT_NE(bin, nullptr);
     Shot("imported");
 
-    clipWindow = OpenFirstRow(bin);
+    clipWindow = OpenRow(bin, 1);
     ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
     EXPECT_EQ(WindowText(clipWindow).rfind(kFile, 0), 0u) << WindowText(clipWindow);
     SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
     Focus(clipWindow);
-    Sleep(1000);
+    WaitForWindowToShow(clipWindow);
   }
-
-  Process mVistrel;
-  HWND mFrame = nullptr, mClient = nullptr;
 };
 
 TEST_F(AviUnderWine, ACinepakFileImportsAndShowsItsFramesInTheClipWindow) {
@@ -322,10 +220,10 @@ TEST_F(AviUnderWine, ACinepakFileImportsAndShowsItsFramesInTheClipWindow) {
   for (int attempt = 0; attempt < 3 && !stepped; ++attempt) {
     Focus(clipWindow);
     Chord({VK_HOME});
-    Sleep(300);
+    WaitForWindowToShow(clipWindow);
     for (int presses = 0; presses < 4; ++presses) {
       Chord({'X'});
-      Sleep(200);
+      WaitForWindowToShow(clipWindow);
     }
     stepped = ShowsFrame(clipWindow, fifth);
   }
@@ -357,7 +255,7 @@ TEST_F(AviUnderWine, AnAviSaveAsksForItsCompressorInTheSystemsDialog) {
     ASSERT_TRUE(SaveACopyAsAvi(clipWindow, path)) << ChildTexts(NoBox());
     HWND dialog = CompressorDialog(20000);
     ASSERT_NE(dialog, nullptr) << "no compressor dialog; box: " << ChildTexts(NoBox());
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     // Wine's dialog opens on its first item, whatever compressor it is preset with.
     EXPECT_EQ(ComboText(dialog), fullFrames);
     EXPECT_TRUE(ChooseCompressor(dialog, step.down, step.chosen)) << ComboText(dialog);
@@ -369,7 +267,7 @@ TEST_F(AviUnderWine, AnAviSaveAsksForItsCompressorInTheSystemsDialog) {
     if (step.refusal != nullptr) {
       HWND box = Box(15000);
       ASSERT_NE(box, nullptr) << "no message after a compressor that cannot take the frames";
-      Sleep(500);
+      WaitForWindowToShow(box);
       const std::string words = ChildTexts(box);
       EXPECT_NE(words.find(step.refusal), std::string::npos) << words;
       EXPECT_NE(words.find("compressor 'mrle' refused the frame format"), std::string::npos)
@@ -394,7 +292,9 @@ TEST_F(AviUnderWine, AnAviSaveAsksForItsCompressorInTheSystemsDialog) {
       EXPECT_EQ(saved.Info().width, kWidth);
       EXPECT_EQ(saved.Info().frames.size(), size_t(kFrames));
     } else {
-      Sleep(1500);
+      // The save given up: once the program is done with it, no file was written.
+      WaitForWindowToTake(mFrame);
+      WaitForProgramIdle(mVistrel);
       EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
     }
     EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());

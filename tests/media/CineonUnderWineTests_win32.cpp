@@ -31,9 +31,13 @@ extern "C" {
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
+#include "tests/media/FootageSession_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
 namespace {
+
+using namespace footagesession;
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
@@ -42,24 +46,11 @@ const std::string kFormatPlugIn = VISTREL_FORMAT_PLUGIN;
 constexpr char kDesktopName[] = "VistrelCineon";
 constexpr char kDesktopSize[] = "1024x768";
 constexpr int kWidth = 64, kHeight = 48, kFrames = 3;
-// The bin's table: its top, the rows' height, and where the name column starts.
-constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
 
 std::string WorkFolder() { return FullPath(kWorkFolder); }
 std::string Footage(const std::string& name) { return WorkFolder() + "\\footage\\" + name; }
 std::string OutFolder() { return WorkFolder() + "\\out"; }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-
-bool FileThere(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Frame n of the plug-in's raw format: "VRAW", width and height (16-bit, little-endian), then red,
 // green, blue and alpha of each pixel, rows top first.
@@ -111,12 +102,6 @@ void MouseButton(bool down) {
   SendInput(1, &input, sizeof input);
 }
 
-POINT ClientPoint(HWND window, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  return p;
-}
-
 std::string FieldText(HWND field) {
   char text[64] = {};
   DWORD_PTR length = 0;
@@ -145,38 +130,17 @@ std::vector<UInt32> Converted(const std::vector<UInt32>& codes, const CineonSett
 
 void Shot(const std::string& name) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  WaitForSettledScreen(screen);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/cineon-" + name + ".png", screen)) << name;
 }
 
 // The screen's pixels of a window's client area, as 0x00RRGGBB, rows top first.
 std::vector<UInt32> ClientArea(HWND window, int& width, int& height) {
-  RECT c;
-  GetClientRect(window, &c);
-  width = c.right;
-  height = c.bottom;
-  const POINT origin = ClientPoint(window, 0, 0);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  std::vector<UInt32> pixels(static_cast<const UInt32*>(bits),
-                             static_cast<const UInt32*>(bits) + size_t(width) * height);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const ScreenCapture shot = CaptureClientArea(window);
+  width = shot.width;
+  height = shot.height;
+  std::vector<UInt32> pixels(shot.words.begin(), shot.words.end());
   for (UInt32& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
@@ -201,7 +165,7 @@ POINT FindFrame(const std::vector<UInt32>& area, int width, int height,
   return POINT{-1, -1};
 }
 
-class CineonUnderWine : public ::testing::Test {
+class CineonUnderWine : public FootageSession {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FileThere(Footage("ramp0001.cin")))
@@ -226,14 +190,7 @@ class CineonUnderWine : public ::testing::Test {
         DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder());
   }
   void TearDown() override { Quit(); }
   // Ends the program through File > Exit, its question about unsaved changes answered No.
@@ -241,20 +198,12 @@ class CineonUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       // A dialog of the program's own that a failed step left up would hold off the quit.
       for (const char* title : {"Cineon Setup", "Clip Settings", "Cineon Settings"})
-        if (HWND dialog = TitledWindow(title))
+        if (HWND dialog = TitledWindow(mVistrel, title))
           if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) {
             ClickWindow(cancel);
-            Sleep(800);
+            WaitUntil([dialog] { return !IsWindowVisible(dialog); }, 3000);
           }
-      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-        HWND box = WaitForQuestion(mVistrel, 3000);
-        if (box == nullptr) break;
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
-      }
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+      EndProgram();
     }
   }
   // The program again, opening the project file.
@@ -263,92 +212,14 @@ class CineonUnderWine : public ::testing::Test {
     CloseHandle(mVistrel.info.hProcess);
     CloseHandle(mVistrel.info.hThread);
     mVistrel.info = PROCESS_INFORMATION{};
-    StartProgram(mVistrel, Program(), "\"" + project + "\"", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder(), "\"" + project + "\"");
   }
-  void Focus(HWND window = nullptr) {
-    RECT r;
-    GetWindowRect(mFrame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    if (window != nullptr)
-      SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
-  }
-  HWND Box(DWORD ms) {
-    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
-  }
-  HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
-  // A visible top-level window of the program with that title.
-  HWND TitledWindow(const char* title) {
-    struct Search {
-      DWORD pid;
-      const char* title;
-      HWND found;
-    } search{mVistrel.info.dwProcessId, title, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(w, &pid);
-          if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
-          s->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-  // A double click on the bin's first row until a clip window comes up.
-  HWND OpenFirstRow(HWND bin) {
-    const POINT at = ClientPoint(bin, kNameLeft + 60, kTableTop + kRowHeight / 2);
-    auto opened = [&] {
-      for (HWND child : MdiChildren(mClient))
-        if (child != bin && IsWindowVisible(child) && !WindowText(child).empty()) return child;
-      return HWND(nullptr);
-    };
-    HWND window = nullptr;
-    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
-      // A click on the info pane first, which does nothing there: under Wine the first click
-      // after another window was active now and then only activates.
-      const POINT info = ClientPoint(bin, 300, 40);
-      Click(info.x, info.y);
-      DoubleClick(at.x, at.y);
-      window = WaitFor(opened, 8000);
-      if (window == nullptr) Sleep(700);  // the next presses start a new click count
-    }
-    return window;
-  }
-
   // File > Import Footage... with the keys, the run's first file typed; then its clip's window,
   // opened from the project window.
   HWND ImportAndOpen(const std::string& file = "ramp0001.cin") {
-    // Asked again, as a user asks again, when a loaded machine lost a key of the menu's.
-    HWND open = nullptr;
-    for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
-      if (tries > 0)
-        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
-      Focus();
-      Chord({VK_MENU, 'F'});
-      Sleep(300);
-      Chord({'I'});
-      open = Box(10000);
-    }
-    EXPECT_NE(open, nullptr) << "Import Footage brought no dialog";
-    if (open == nullptr) return nullptr;
-    EXPECT_TRUE(AnswerFileDialog(open, Footage(file))) << ChildTexts(NoBox());
-    mBin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
-    EXPECT_NE(mBin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
-    if (mBin == nullptr) return nullptr;
-    Sleep(1000);
-    EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
-    SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
-    Sleep(500);
+    if (ImportFootage(Footage(file)) == nullptr) return nullptr;
     Shot("imported");
-    HWND clipWindow = OpenFirstRow(mBin);
+    HWND clipWindow = OpenRow(mBin, 1);
     EXPECT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
     if (clipWindow == nullptr) return nullptr;
     EXPECT_EQ(WindowText(clipWindow).rfind(file, 0), 0u) << WindowText(clipWindow);
@@ -358,7 +229,7 @@ class CineonUnderWine : public ::testing::Test {
   void PlaceClipWindow(HWND clipWindow) {
     SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
     Focus(clipWindow);
-    Sleep(1000);
+    WaitForWindowToShow(clipWindow);
   }
   // The clip's window, once one is up (a new conversion closes and reopens it).
   HWND ClipWindow() {
@@ -375,14 +246,13 @@ class CineonUnderWine : public ::testing::Test {
   // Whether the clip window shows the frame at full size, within one step of each channel; tried
   // a few times, as the window may still be drawing.
   bool ShowsFrame(HWND clipWindow, const std::vector<UInt32>& expected) {
-    for (int i = 0; i < 10; ++i) {
+    return WaitUntil([&] {
       RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      Sleep(500);
+      WaitForWindowToShow(clipWindow);
       int width = 0, height = 0;
       const std::vector<UInt32> area = ClientArea(clipWindow, width, height);
-      if (FindFrame(area, width, height, expected, 1).x >= 0) return true;
-    }
-    return false;
+      return FindFrame(area, width, height, expected, 1).x >= 0;
+    });
   }
   // A File menu item through the menu bar's keys, until its dialog is up (a key pressed under
   // load is now and then lost).
@@ -392,9 +262,9 @@ class CineonUnderWine : public ::testing::Test {
         for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
       Focus(window);
       Chord({VK_MENU, 'F'});
-      Sleep(400);
+      WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
       Chord({key});
-      if (HWND dialog = WaitFor([&] { return TitledWindow(title); }, 8000)) return dialog;
+      if (HWND dialog = WaitFor([&] { return TitledWindow(mVistrel, title); }, 8000)) return dialog;
     }
     return nullptr;
   }
@@ -403,7 +273,9 @@ class CineonUnderWine : public ::testing::Test {
   void DragAcross(HWND dialog, POINT at, int dh) {
     const POINT p = ClientPoint(dialog, at.x, at.y);
     MoveMouse(p.x, p.y);
-    Sleep(300);
+    WaitForWindowToTake(dialog);
+    // The caption's drag polls the pointer: the press held, each step and the rest at the end
+    // are the hand's time.
     MouseButton(true);
     Sleep(200);
     for (int step = 1; step <= 5; ++step) {
@@ -412,7 +284,7 @@ class CineonUnderWine : public ::testing::Test {
     }
     Sleep(300);
     MouseButton(false);
-    Sleep(300);
+    WaitForWindowToShow(dialog);
   }
   // Clicks the button until its window has gone (a click under load now and then only
   // activates).
@@ -424,7 +296,7 @@ class CineonUnderWine : public ::testing::Test {
       RECT r{};
       GetWindowRect(control, &r);
       MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      Sleep(200);
+      WaitForWindowToTake(window);
       ClickWindow(control);
       WaitFor([window] { return IsWindowVisible(window) ? nullptr : HWND(1); }, 5000);
     }
@@ -437,11 +309,11 @@ class CineonUnderWine : public ::testing::Test {
                    const char* shot) {
     Focus(clipWindow);
     Chord({VK_MENU, 'F'});
-    Sleep(300);
+    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
     Chord({'Y'});
     HWND save = Box(10000);
     ASSERT_NE(save, nullptr) << "Save A Copy As brought no dialog";
-    Sleep(500);
+    WaitForWindowToShow(save);
     auto typeShown = [save] {
       char text[128] = {};
       GetDlgItemTextA(save, 0x470 /* cmb1: the type list */, text, sizeof text);
@@ -450,7 +322,7 @@ class CineonUnderWine : public ::testing::Test {
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 12 && typeShown().rfind(type, 0) != 0; ++i) {
       Chord({letter});
-      Sleep(150);
+      WaitForWindowToTake(save);
     }
     ASSERT_EQ(typeShown().rfind(type, 0), 0u) << typeShown();
     Chord({VK_MENU, 'N'});
@@ -462,9 +334,6 @@ class CineonUnderWine : public ::testing::Test {
     ASSERT_NE(WaitFor([save] { return IsWindowVisible(save) ? nullptr : HWND(1); }, 10000), nullptr)
         << ChildTexts(NoBox());
   }
-
-  Process mVistrel;
-  HWND mFrame = nullptr, mClient = nullptr, mBin = nullptr;
 };
 
 // Clip Settings' "Cineon..." opens the set-up on the clip's footage, where a drag across a caption
@@ -497,9 +366,9 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
     RECT r{};
     GetWindowRect(button, &r);
     MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
+    WaitForWindowToTake(settings);
     ClickWindow(button);
-    setup = WaitFor([this] { return TitledWindow("Cineon Setup"); }, 8000);
+    setup = WaitFor([this] { return TitledWindow(mVistrel, "Cineon Setup"); }, 8000);
   }
   ASSERT_NE(setup, nullptr) << "\"Cineon...\" opened no set-up; box: " << ChildTexts(NoBox());
   HWND gamma = WaitFor(
@@ -510,7 +379,7 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
       },
       5000);
   ASSERT_NE(gamma, nullptr) << "no gamma field holding 1.0000";
-  Sleep(500);
+  WaitForWindowToShow(setup);
   Shot("setup");
   // A drag across "Black Ref" changes its field one unit a pixel; dragged back, the field is as
   // it was.
@@ -537,7 +406,7 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   }
   EXPECT_EQ(FieldText(black), "95") << "after the drag back";
   for (int tries = 0; tries < 4 && FocusOf(gamma) != gamma; ++tries) {
-    Sleep(tries * 300);
+    WaitForWindowToTake(setup);
     ClickWindow(gamma);
   }
   ASSERT_EQ(FocusOf(gamma), gamma) << "no click gave the gamma field the focus";
@@ -547,11 +416,12 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   EXPECT_EQ(FieldText(gamma), "2");
   // Update previews the typed gamma before OK.
   if (HWND update = VisibleChildTitled(setup, "Update")) ClickWindow(update);
-  Sleep(800);
+  WaitForProgramIdle(mVistrel);
+  WaitForWindowToShow(setup);
   Shot("setup-gamma");
   ASSERT_TRUE(Press(setup, "OK")) << "OK did not close the set-up";
   ASSERT_TRUE(Press(settings, "OK")) << "OK did not close Clip Settings";
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
 
   clipWindow = ClipWindow();
@@ -575,7 +445,9 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   Focus(clipWindow);
 
   Chord({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  // The undo done: the clip window it closes is gone before the new one is looked for.
+  WaitForWindowToTake(mFrame);
+  WaitForProgramIdle(mVistrel);
   clipWindow = ClipWindow();
   ASSERT_NE(clipWindow, nullptr) << "no clip window after the undo";
   PlaceClipWindow(clipWindow);
@@ -588,8 +460,8 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   ASSERT_NE(mBin, nullptr) << "no project window for " << project
                            << "; box: " << ChildTexts(NoBox());
   SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
-  Sleep(500);
-  clipWindow = OpenFirstRow(mBin);
+  WaitForWindowToShow(mBin);
+  clipWindow = OpenRow(mBin, 1);
   ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
   PlaceClipWindow(clipWindow);
   EXPECT_TRUE(ShowsFrame(clipWindow, after)) << "the reopened project lost the gamma 2 curve";
@@ -617,9 +489,9 @@ TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
   if (HasFatalFailure()) return;
 
   // The export settings, their defaults shown; OK with a click.
-  HWND settings = WaitFor([this] { return TitledWindow("Cineon Settings"); }, 15000);
+  HWND settings = WaitFor([this] { return TitledWindow(mVistrel, "Cineon Settings"); }, 15000);
   ASSERT_NE(settings, nullptr) << "no Cineon Settings dialog; box: " << ChildTexts(NoBox());
-  Sleep(500);
+  WaitForWindowToShow(settings);
   // Another process's edit fields answer their text only to WM_GETTEXT.
   std::string shown;
   for (HWND child = GetWindow(settings, GW_CHILD); child != nullptr;
@@ -648,7 +520,7 @@ TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
               nullptr)
         << name;
   }
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
   EXPECT_FALSE(FileThere(OutFolder() + "\\saved0004.cin"));
   Shot("saved");
@@ -732,16 +604,7 @@ TEST_F(CineonUnderWine, LzwTiffFootageShowsItsPixels) {
   std::string bytes = FileBytes(Footage("lzw.tif"));
   for (size_t i = 8; i < 14; ++i) bytes[i] = '\xFF';
   std::ofstream(Footage("damaged.tif"), std::ios::binary) << bytes;
-  HWND open = nullptr;
-  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
-    if (tries > 0)
-      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
-    Focus();
-    Chord({VK_MENU, 'F'});
-    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
-    Chord({'I'});
-    open = Box(10000);
-  }
+  HWND open = OpenImportDialog();
   ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
   ASSERT_TRUE(AnswerFileDialog(open, Footage("damaged.tif")));
   HWND box = Box(15000);
@@ -767,16 +630,7 @@ TEST_F(CineonUnderWine, AMovieCutShortImportsTheFramesItHolds) {
   ASSERT_GT(bytes.size(), 1000u) << "the build made no " << Footage("whole.mov");
   bytes.resize(bytes.size() - 10);
   std::ofstream(Footage("short.mov"), std::ios::binary) << bytes;
-  HWND open = nullptr;
-  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
-    if (tries > 0)
-      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
-    Focus();
-    Chord({VK_MENU, 'F'});
-    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
-    Chord({'I'});
-    open = Box(10000);
-  }
+  HWND open = OpenImportDialog();
   ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
   ASSERT_TRUE(AnswerFileDialog(open, Footage("short.mov")));
   HWND box = Box(20000);
@@ -797,7 +651,7 @@ TEST_F(CineonUnderWine, AMovieCutShortImportsTheFramesItHolds) {
   SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
   WaitForProgramIdle(mVistrel);
   Shot("movie-cut-short-imported");
-  HWND clipWindow = OpenFirstRow(mBin);
+  HWND clipWindow = OpenRow(mBin, 1);
   ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
   EXPECT_EQ(WindowText(clipWindow).rfind("short.mov", 0), 0u) << WindowText(clipWindow);
 }

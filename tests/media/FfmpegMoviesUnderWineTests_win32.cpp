@@ -33,10 +33,13 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/media/FootageSession_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "viewers/comp/LayerDrag.h"
 
 namespace {
+
+using namespace footagesession;
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
@@ -47,24 +50,11 @@ constexpr char kDesktopSize[] = "1024x768";
 constexpr int kMovieWidth = 160, kMovieHeight = 120;
 // The composition rendered: a 64 x 48 layer in the middle of 96 x 72, 4 frames.
 constexpr int kCompWidth = 96, kCompHeight = 72, kLayerWidth = 64, kLayerHeight = 48, kFrames = 4;
-// The bin's table: its top, the rows' height, and where the name column starts.
-constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
 
 std::string WorkFolder() { return FullPath(kWorkFolder); }
 std::string Footage(const std::string& name) { return WorkFolder() + "\\footage\\" + name; }
 std::string OutFolder() { return WorkFolder() + "\\out"; }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-
-bool FileThere(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void Shot(const std::string& name) {
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -127,26 +117,6 @@ POINT FindFrame(const std::vector<unsigned>& area, int width, int height, const 
       }
     }
   return found;
-}
-
-// A visible top-level window of the program with that title.
-HWND TitledWindow(const Process& program, const char* title) {
-  struct Search {
-    DWORD pid;
-    const char* title;
-    HWND found;
-  } search{program.info.dwProcessId, title, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // Does the step again (as a user would) until it shows its effect: a click into a window that has
@@ -220,7 +190,7 @@ bool WriteProject(const std::string& name) {
   return FileThere(folder + "\\" + name);
 }
 
-class FfmpegMoviesUnderWine : public ::testing::Test {
+class FfmpegMoviesUnderWine : public FootageSession {
  protected:
   // The files of an earlier run go, once a run (both suites take this); those of this run stay
   // for the host's check.
@@ -240,14 +210,8 @@ class FfmpegMoviesUnderWine : public ::testing::Test {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder(), arguments);
+    if (HasFatalFailure()) return;
     WaitForProgramIdle(mVistrel);
   }
   // Ends the program through File > Exit, its question about unsaved changes answered No.
@@ -256,71 +220,14 @@ class FfmpegMoviesUnderWine : public ::testing::Test {
     for (const char* title : {"Compression Settings", "Render Composite"})
       if (HWND dialog = TitledWindow(mVistrel, title))
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-      HWND box = WaitForQuestion(mVistrel, 3000);
-      if (box == nullptr) break;
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
-    }
-    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    EndProgram();
   }
-  void Focus(HWND window = nullptr) {
-    RECT r;
-    GetWindowRect(mFrame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitUntil([this] { return GetForegroundWindow() == mFrame; }, 5000);
-    if (window != nullptr)
-      SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    WaitForWindowToShow(mFrame);
-  }
-  HWND Box(DWORD ms) {
-    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
-  }
-  HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
-
   // File > Import Footage... by its keys, the file's path typed; then the clip's window, opened by
   // a double click on the first row of the project window.
   HWND ImportAndOpen(const std::string& file) {
-    HWND open = nullptr;
-    for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
-      if (tries > 0)
-        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
-      Focus();
-      Chord({VK_MENU, 'F'});
-      WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
-      Chord({'I'});
-      open = Box(10000);
-    }
-    EXPECT_NE(open, nullptr) << "Import Footage brought no dialog";
-    if (open == nullptr) return nullptr;
-    EXPECT_TRUE(AnswerFileDialog(open, Footage(file))) << ChildTexts(NoBox());
-    mBin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 20000);
-    EXPECT_NE(mBin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
-    if (mBin == nullptr) return nullptr;
-    WaitForProgramIdle(mVistrel);
-    EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
-    SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
-    WaitForWindowToShow(mBin);
+    if (ImportFootage(Footage(file)) == nullptr) return nullptr;
     Shot(file + "-imported");
-    POINT at{kNameLeft + 60, kTableTop + kRowHeight / 2};
-    ClientToScreen(mBin, &at);
-    auto opened = [&] {
-      for (HWND child : MdiChildren(mClient))
-        if (child != mBin && IsWindowVisible(child) && WindowText(child).rfind(file, 0) == 0)
-          return child;
-      return HWND(nullptr);
-    };
-    HWND window = nullptr;
-    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
-      // A click on the info pane first, which does nothing there: under Wine the first click
-      // after another window was active now and then only activates.
-      POINT info{300, 40};
-      ClientToScreen(mBin, &info);
-      Click(info.x, info.y);
-      DoubleClick(at.x, at.y);
-      window = WaitFor(opened, 8000);
-    }
+    HWND window = OpenRow(mBin, 1, file);
     EXPECT_NE(window, nullptr) << "a double click on the clip's row opened no window";
     if (window == nullptr) return nullptr;
     SetWindowPos(window, HWND_TOP, 40, 40, 420, 360, 0);
@@ -422,9 +329,6 @@ class FfmpegMoviesUnderWine : public ::testing::Test {
     EXPECT_TRUE(closed) << ChildTexts(FindDialogOf(mVistrel));
     return closed;
   }
-
-  Process mVistrel;
-  HWND mFrame = nullptr, mClient = nullptr, mBin = nullptr;
 };
 
 // The movie's frame 10 on the screen holds ffmpeg's own decode of it within 40 dB PSNR, and lies

@@ -24,11 +24,14 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/media/FootageSession_win32.h"
 #include "tests/media/OmfTestWriter.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 
 namespace {
+
+using namespace footagesession;
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
@@ -41,8 +44,6 @@ constexpr uint32_t kStored[4] = {0xC82828u, 0x28C828u, 0x2828C8u, 0xC8C828u};
 // The sequence: stored frame 3, then 1 and 2, then 4 (each clip's start and length, from 0).
 const std::vector<std::pair<SInt32, SInt32>> kSequence = {{2, 1}, {0, 2}, {3, 1}};
 constexpr int kShown[4] = {3, 1, 2, 4};
-// The project window's table (BinWindow): its first row.
-constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
 
 std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/omf-under-wine")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -68,12 +69,6 @@ bool WriteEditFile(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return bool(out);
-}
-
-POINT ClientPoint(HWND window, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  return p;
 }
 
 // The screen box of a colour in a window's client area; empty when none shows.
@@ -102,7 +97,7 @@ bool ShowsColour(HWND window, uint32_t colour) {
   return box.right - box.left == kWidth && box.bottom - box.top == kHeight;
 }
 
-class OmfUnderWine : public ::testing::Test {
+class OmfUnderWine : public FootageSession {
  protected:
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
@@ -111,105 +106,21 @@ class OmfUnderWine : public ::testing::Test {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     DeleteFileA((WorkFolder() + "\\edit.cpj").c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
+    StartProgramIn(Program(), WorkFolder());
   }
   // Ends the program through File > Exit, a question about unsaved changes answered No.
-  void TearDown() override {
-    if (!mVistrel.ok || mVistrel.WaitForExit(0) != STILL_ACTIVE) return;
-    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-      HWND box = WaitForQuestion(mVistrel, 3000);
-      if (box == nullptr) break;
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
-      WaitUntil([&] { return !IsWindow(box); }, 3000);
-    }
-    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
-  }
-  void Focus(HWND window = nullptr) {
-    RECT r;
-    GetWindowRect(mFrame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    if (window != nullptr) {
-      SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-      WaitForWindowToTake(window);
-    }
-  }
-  HWND Box(DWORD ms) {
-    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
-  }
-  HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
-  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
-  bool AnswerFileDialog(HWND dialog, const std::string& path) {
-    WaitForWindowToShow(dialog);
-    Chord({VK_MENU, 'N'});
-    Chord({VK_HOME});
-    Chord({VK_SHIFT, VK_END});
-    TypeText(path);
-    Chord({VK_RETURN});
-    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
-           nullptr;
-  }
-  // The program's windows inside the frame but the project window.
-  std::vector<HWND> Others(HWND bin) {
-    std::vector<HWND> others;
-    for (HWND child : MdiChildren(mClient))
-      if (child != bin && IsWindowVisible(child) && !WindowText(child).empty())
-        others.push_back(child);
-    return others;
-  }
-  // A double click on the project window's row until a clip window comes up.
-  HWND OpenRow(HWND bin, int row) {
-    const POINT at = ClientPoint(bin, kNameLeft + 60, kTableTop + (row - 1) * kRowHeight + 10);
-    HWND window = nullptr;
-    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
-      // A click on the info pane first, which does nothing there: under Wine the first click
-      // after another window was active now and then only activates.
-      const POINT info = ClientPoint(bin, 300, 40);
-      Click(info.x, info.y);
-      DoubleClick(at.x, at.y);
-      window = WaitFor([&] { return Others(bin).empty() ? nullptr : Others(bin).front(); }, 8000);
-    }
-    return window;
-  }
+  void TearDown() override { EndProgram(); }
   void Shot(const std::string& name) {
     RECT r;
     GetWindowRect(mFrame, &r);
     WaitForSettledScreen(r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/omf-" + name + ".png", r)) << name;
   }
-
-  Process mVistrel;
-  HWND mFrame = nullptr, mClient = nullptr;
 };
 
 TEST_F(OmfUnderWine, AThreeClipSequenceImportsAsOneClipOfItsFramesInTheSequencesOrder) {
-  HWND open = nullptr;
-  for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
-    if (tries > 0)
-      for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
-    Focus();
-    Chord({VK_MENU, 'F'});
-    WaitFor([] { return FrontPopup(); }, 3000);  // the File menu open
-    Chord({'I'});
-    open = Box(10000);
-  }
-  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
-  ASSERT_TRUE(AnswerFileDialog(open, WorkFolder() + "\\" + kFile)) << ChildTexts(NoBox());
-  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
-  ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
-  WaitForProgramIdle(mVistrel, 5000);
-  EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
-  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
-  WaitForWindowToTake(bin);
+  HWND bin = ImportFootage(WorkFolder() + "\\" + kFile);
+  ASSERT_NE(bin, nullptr);
   Shot("imported");
 
   HWND clipWindow = OpenRow(bin, 1);

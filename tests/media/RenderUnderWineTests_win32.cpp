@@ -199,10 +199,24 @@ std::vector<UInt8> WholeFrameAt(const Time& t) {
   return frame ? frame->mPixels : std::vector<UInt8>();
 }
 
+// Every window asked to paint, then until the screen shows it. Asked, not made to (no
+// RDW_UPDATENOW): that would send each window of every process its paint and wait for ever on a
+// program that does not answer.
 void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/render-" + name + ".bmp")) << name;
+}
+
+// A message to a window of the program, waited on at most 5 s: a program that stops answering
+// fails the step instead of holding the test until its time is up. `failed` when unanswered.
+LRESULT Ask(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT failed = -1) {
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutA(window, message, w, l, SMTO_NORMAL, 5000, &answer) == 0) {
+    ADD_FAILURE() << "the program did not answer message " << message << " in 5 s";
+    return failed;
+  }
+  return LRESULT(answer);
 }
 
 HWND FindTitledWindowOf(const Process& process, const char* title) {
@@ -265,7 +279,7 @@ class RenderUnderWine : public ::testing::Test {
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
-    Sleep(1500);
+    WaitForProgramIdle(mVistrel);  // the project opened and drawn
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -280,11 +294,23 @@ class RenderUnderWine : public ::testing::Test {
     GetWindowRect(mFrame, &r);
     Click((r.left + r.right) / 2, r.top + 12);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(300);
+    WaitForWindowToTake(mFrame);
+  }
+  // A menu of the menu bar opened by Alt and its key, then its item by its key, once the menu's
+  // loop takes keys.
+  void MenuItem(WORD menuKey, WORD itemKey) {
+    Chord({VK_MENU, menuKey});
+    if (HWND menu = WaitFor([] { return OpenMenu(); }, 3000)) WaitForWindowToTake(menu);
+    Chord({itemKey});
+  }
+  static HWND OpenMenu() {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
   }
   static std::string TypeShown(HWND dialog) {
     char text[128] = {};
-    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+    Ask(GetDlgItem(dialog, 0x470 /* cmb1: the type list */), WM_GETTEXT, sizeof text,
+        reinterpret_cast<LPARAM>(text));
     return text;
   }
   // "Settings..." of the save dialog, the compressor pop-up's last item (Photo - JPEG), OK.
@@ -298,7 +324,7 @@ class RenderUnderWine : public ::testing::Test {
                         return settings != nullptr;
                       }))
         << "Settings... brought no compression settings";
-    Sleep(300);
+    WaitForWindowToShow(settings);
     const std::vector<HWND> popups = VisibleChildren(settings, "PopMenu");
     ASSERT_GE(popups.size(), 2u);
     auto menuOpen = [] {
@@ -334,13 +360,13 @@ class RenderUnderWine : public ::testing::Test {
       return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
     });
     ClickWindow(fields[0]);
-    Sleep(200);
+    WaitForWindowToTake(render);
     Chord({VK_END});
     Chord({VK_SHIFT, VK_HOME});
     Chord({'2'});
-    Sleep(200);
+    WaitForWindowToTake(render);
     char text[16] = {};
-    SendMessageA(fields[0], WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    Ask(fields[0], WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "2");
     std::vector<HWND> popups = VisibleChildren(render, "PopMenu");
     ASSERT_GE(popups.size(), 2u) << ChildTexts(render);
@@ -358,7 +384,7 @@ class RenderUnderWine : public ::testing::Test {
     EXPECT_NE(WaitFor([&] { return WindowText(resolution) == "Half" ? HWND(1) : nullptr; }, 5000),
               nullptr)
         << WindowText(resolution);
-    Sleep(300);
+    WaitForWindowToTake(render);
     EXPECT_NE(ChildTexts(render).find("[48]"), std::string::npos) << ChildTexts(render);
     EXPECT_NE(ChildTexts(render).find("[36]"), std::string::npos) << ChildTexts(render);
   }
@@ -392,16 +418,16 @@ class RenderUnderWine : public ::testing::Test {
     HWND fields = ButtonTitled(render, "Field-based Rendering", BS_CHECKBOX);
     ASSERT_NE(fields, nullptr) << ChildTexts(render);
     ASSERT_TRUE(Until([&] { ClickWindow(fields); },
-                      [&] { return SendMessageA(fields, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+                      [&] { return Ask(fields, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
         << "\"Field-based Rendering\" was not checked";
     HWND lower = ButtonTitled(render, "Lower Field Dominant", BS_RADIOBUTTON);
     HWND upper = ButtonTitled(render, "Upper Field Dominant", BS_RADIOBUTTON);
     ASSERT_NE(lower, nullptr) << ChildTexts(render);
     ASSERT_NE(upper, nullptr) << ChildTexts(render);
     ASSERT_TRUE(Until([&] { ClickWindow(lower); },
-                      [&] { return SendMessageA(lower, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+                      [&] { return Ask(lower, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
         << "\"Lower Field Dominant\" was not chosen";
-    EXPECT_EQ(SendMessageA(upper, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(Ask(upper, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   }
 
  protected:
@@ -411,14 +437,12 @@ class RenderUnderWine : public ::testing::Test {
   bool Render(const std::string& type, bool jpeg, RenderDialogChoice choose,
               const std::string& path, const std::string& shot) {
     Focus();
-    Chord({VK_MENU, 'C'});
-    Sleep(300);
-    Chord({'R'});
+    MenuItem('C', 'R');
     HWND render =
         WaitFor([this] { return FindTitledWindowOf(mVistrel, "Render Composite"); }, 10000);
     EXPECT_NE(render, nullptr) << "Render Composite brought no dialog";
     if (render == nullptr) return false;
-    Sleep(500);
+    WaitForWindowToShow(render);
     if (choose != nullptr) {
       (this->*choose)(render);
       if (HasFatalFailure()) return false;
@@ -435,7 +459,7 @@ class RenderUnderWine : public ::testing::Test {
                       }))
         << "Render... brought no save dialog";
     if (dialog == nullptr) return false;
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 8 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
       Chord({WORD(type[0])});
@@ -479,7 +503,7 @@ TEST_F(RenderUnderWine, ACompositionRendersToAJpegMovieAndAPngSequence) {
     const std::string path = OutFolder() + "\\" + c.file;
     ASSERT_TRUE(Render(c.type, c.jpeg, c.choose, OutFolder() + "\\" + c.name, c.shot));
     EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
-    Sleep(500);
+    WaitForProgramIdle(mVistrel);  // the render's end
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
         << ChildTexts(FindDialogOf(mVistrel));
     Shot(std::string(c.shot) + "-rendered");
@@ -508,13 +532,12 @@ TEST_F(RenderUnderWine, FieldsChosenInTheRenderOptionsAreWrittenRowByRowFromTwoT
   ASSERT_EQ(frames, kFrames);
   // The composition window shows the frame as rendered: the moving layer's edges comb.
   Focus();
-  Chord({VK_MENU, 'W'});
-  Sleep(300);
-  Chord({'C'});
+  MenuItem('W', 'C');
   HWND client = FindChildOfClass(mFrame, "MDICLIENT");
   HWND window = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
   EXPECT_NE(window, nullptr) << "Windows > Composite opened no composition window";
-  Sleep(1500);
+  WaitForProgramIdle(mVistrel);  // the frame rendered for the window
+  if (window != nullptr) WaitForWindowToShow(window);
   Shot("fields-rendered");
   if (window != nullptr) {
     RECT r{};
@@ -560,20 +583,16 @@ TEST_F(RenderUnderWine, PreviewWebPlaysTheCompositionAndRemovesItsMovie) {
   const std::string movie = "C:\\VistrelCache\\PreviewComposition";
   DeleteFileA(movie.c_str());
   Focus();
-  Chord({VK_MENU, 'W'});
-  Sleep(300);
-  Chord({'C'});
+  MenuItem('W', 'C');
   HWND client = FindChildOfClass(mFrame, "MDICLIENT");
   ASSERT_NE(WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000), nullptr)
       << "Windows > Composite opened no composition window";
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   HWND preview = nullptr;
   ASSERT_TRUE(Until(
       [&] {
         Focus();
-        Chord({VK_MENU, 'C'});
-        Sleep(300);
-        Chord({'W'});
+        MenuItem('C', 'W');
       },
       [&] {
         preview = FindTitledWindowOf(mVistrel, "Web Preview");
@@ -620,7 +639,7 @@ TEST_F(RenderUnderWine, PreviewWebPlaysTheCompositionAndRemovesItsMovie) {
       << "OK did not close the preview";
   EXPECT_NE(WaitFor([&] { return FileThere(movie) ? nullptr : HWND(1); }, 10000), nullptr)
       << movie << " is still there";
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   Shot("preview-web-closed");
 }
 

@@ -165,10 +165,14 @@ class SaveProgressUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
+  }
+  static HWND OpenMenu() {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
   }
   void Focus() {
     RECT r;
@@ -176,7 +180,7 @@ class SaveProgressUnderWine : public ::testing::Test {
     Click((r.left + r.right) / 2, r.top + 12);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mClipWindow), 0);
-    Sleep(300);
+    WaitForWindowToShow(mClipWindow);
   }
   static std::string TypeShown(HWND dialog) {
     char text[128] = {};
@@ -188,12 +192,12 @@ class SaveProgressUnderWine : public ::testing::Test {
   HWND StartSave(const std::string& type, const std::string& name) {
     Focus();
     Chord({VK_MENU, 'F'});
-    Sleep(300);
+    if (HWND menu = WaitFor([] { return OpenMenu(); }, 3000)) WaitForWindowToTake(menu);
     Chord({'Y'});
     HWND dialog = WaitForQuestion(mVistrel, 10000);
     EXPECT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
     if (dialog == nullptr) return nullptr;
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 8 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
       Chord({WORD(type[0])});
@@ -276,7 +280,7 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
     }
     Stop(progress, c.keys);
     EXPECT_FALSE(IsWindow(progress) && IsWindowVisible(progress)) << "Stop did not end the save";
-    Sleep(500);
+    WaitForProgramIdle(mVistrel);  // the stopped save's files closed or gone
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
         << "a stop is no error: " << ChildTexts(FindDialogOf(mVistrel));
     const std::vector<std::string> left = FilesStarting(c.name);

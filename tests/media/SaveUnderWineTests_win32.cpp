@@ -48,9 +48,22 @@ std::vector<UInt8> FrameBytes(int frame) {
   return pixels;
 }
 
+// The open menu's window, or null.
+HWND OpenMenu() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+// Until a menu opened by a key has come and its loop takes keys.
+void WaitForOpenMenu() {
+  if (HWND menu = WaitFor([] { return OpenMenu(); }, 3000)) WaitForWindowToTake(menu);
+}
+
+// Every window asked to paint, then until the screen shows it (RDW_UPDATENOW would send each
+// window of every process its paint and wait for ever on one that does not answer).
 void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/save-" + name + ".bmp")) << name;
 }
 
@@ -134,7 +147,7 @@ class SaveUnderWine : public ::testing::Test {
     Click((r.left + r.right) / 2, r.top + 12);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mClipWindow), 0);
-    Sleep(300);
+    WaitForWindowToShow(mClipWindow);
   }
   HWND WaitForSaveDialog() { return WaitForQuestion(mVistrel, 10000); }
   static std::string TypeShown(HWND dialog) {
@@ -165,7 +178,7 @@ class SaveUnderWine : public ::testing::Test {
                         return settings != nullptr;
                       }))
         << "Settings... brought no compression settings";
-    Sleep(300);
+    WaitForWindowToShow(settings);
     // The program's pop-ups: a click opens the menu, Up from none takes the last item.
     const std::vector<HWND> popups = VisibleChildren(settings, "PopMenu");
     ASSERT_GE(popups.size(), 2u);
@@ -198,12 +211,12 @@ class SaveUnderWine : public ::testing::Test {
                  const std::string& shot) {
     Focus();
     Chord({VK_MENU, 'F'});
-    Sleep(300);
+    WaitForOpenMenu();
     Chord({'Y'});
     HWND dialog = WaitForSaveDialog();
     EXPECT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
     if (dialog == nullptr) return false;
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     EXPECT_EQ(TypeShown(dialog).rfind("QuickTime Movie", 0), 0u) << TypeShown(dialog);
     // The type list by its label's key, then the type's first letter until it shows.
     Chord({VK_MENU, 'T'});
@@ -255,7 +268,7 @@ TEST_F(SaveUnderWine, AClipSavesAsAMovieAndAsImageSequencesThroughTheSaveDialog)
       EXPECT_TRUE(AcceptAviCompressorDialog(mVistrel)) << "no compressor dialog to answer";
     }
     EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
-    Sleep(500);
+    WaitForProgramIdle(mVistrel);  // the save's end
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
         << ChildTexts(FindDialogOf(mVistrel));
     Shot(std::string(c.shot) + "-saved");
@@ -298,11 +311,11 @@ TEST_F(SaveUnderWine, ASequenceOverExistingFramesAsksReplaceFirst) {
   };
   Focus();
   Chord({VK_MENU, 'F'});
-  Sleep(300);
+  WaitForOpenMenu();
   Chord({'Y'});
   HWND dialog = WaitForSaveDialog();
   ASSERT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Chord({VK_MENU, 'T'});
   for (int i = 0; i < 8 && TypeShown(dialog).rfind("PNG", 0) != 0; ++i) {
     Chord({WORD('P')});
@@ -319,7 +332,7 @@ TEST_F(SaveUnderWine, ASequenceOverExistingFramesAsksReplaceFirst) {
   };
   HWND replace = askReplace();
   ASSERT_NE(replace, nullptr) << "no Replace question; box: " << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(300);
+  WaitForWindowToShow(replace);
   EXPECT_NE(VisibleChildTitled(replace, "Replace existing files?"), nullptr);
   HWND cancel = VisibleChildTitled(replace, "Cancel");
   HWND yes = VisibleChildTitled(replace, "Replace");
@@ -334,13 +347,13 @@ TEST_F(SaveUnderWine, ASequenceOverExistingFramesAsksReplaceFirst) {
   ClickWindow(cancel);
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(replace) ? nullptr : HWND(1); }, 5000), nullptr)
       << "Cancel did not close the question";
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   EXPECT_TRUE(IsWindowVisible(dialog)) << "Cancel closed the save dialog";
   EXPECT_TRUE(oldFile());
 
   replace = askReplace();
   ASSERT_NE(replace, nullptr) << "no Replace question the second time";
-  Sleep(300);
+  WaitForWindowToShow(replace);
   ClickWindow(VisibleChildTitled(replace, "Replace"));
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000), nullptr)
       << "Replace did not close the save dialog";
@@ -354,11 +367,11 @@ TEST_F(SaveUnderWine, ASequenceOverExistingFramesAsksReplaceFirst) {
 TEST_F(SaveUnderWine, TabWalksTheNameTheStartTheEndAndTheFileList) {
   Focus();
   Chord({VK_MENU, 'F'});
-  Sleep(300);
+  WaitForOpenMenu();
   Chord({'Y'});
   HWND dialog = WaitForSaveDialog();
   ASSERT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   HWND start = nullptr, end = nullptr;
   for (HWND edit : VisibleChildren(dialog, "Edit")) {
     if (GetDlgCtrlID(edit) == 0x4012) start = edit;
@@ -380,7 +393,7 @@ TEST_F(SaveUnderWine, TabWalksTheNameTheStartTheEndAndTheFileList) {
     return std::string(name);
   };
   Chord({VK_MENU, 'N'});
-  Sleep(300);
+  WaitForWindowToTake(dialog);
   HWND name = focused();
   ASSERT_NE(name, nullptr);
   EXPECT_NE(name, start);

@@ -143,7 +143,7 @@ class PlayerUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -157,7 +157,7 @@ class PlayerUnderWine : public ::testing::Test {
     GetWindowRect(mFrame, &r);
     Click((r.left + r.right) / 2, r.top + 12);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
     if (FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player") == nullptr)
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(5000, 0), 0);
     mPlayer =

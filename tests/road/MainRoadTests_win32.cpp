@@ -31,6 +31,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/media/AviCompressorDialog_win32.h"
 #include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -188,27 +189,12 @@ POINT OnScreen(HWND window, int x, int y) {
 std::vector<COLORREF> ClientPixels(HWND window, int width, int height, int left = 0, int top = 0,
                                    int step = 7) {
   const POINT origin = OnScreen(window, left, top);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
+  const ScreenCapture shot =
+      CaptureScreenArea(RECT{origin.x, origin.y, origin.x + width, origin.y + height});
   std::vector<COLORREF> pixels;
-  const auto* p = static_cast<const UInt32*>(bits);
   for (int y = 0; y < height; y += step)
-    for (int x = 0; x < width; x += step) pixels.push_back(p[size_t(y) * width + x] & 0xFFFFFF);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+    for (int x = 0; x < width; x += step)
+      pixels.push_back(shot.words[size_t(y) * width + x] & 0xFFFFFF);
   return pixels;
 }
 
@@ -421,7 +407,7 @@ class MainRoad : public ::testing::Test {
         HWND box = WaitFor([&] { return FindVisibleWindowOf(road.vistrel, "#32770"); }, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       road.vistrel.WaitForExit(kStartTimeoutMs);
     }
@@ -479,7 +465,7 @@ class MainRoad : public ::testing::Test {
     WaitFor([&] { return GetForegroundWindow() == R().frame ? R().frame : nullptr; }, 5000);
     if (window != nullptr)
       SendMessageA(R().client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(300);
+    WaitForWindowToShow(window);
   }
   HWND WaitForBox(DWORD ms = 10000) {
     return WaitFor([&] { return FindVisibleWindowOf(R().vistrel, "#32770"); }, ms);
@@ -974,7 +960,15 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
   // beside the outputs; the clip's dialog lists movie types); then the project's file.
   std::string seen;
   for (int box = 0; box < 4 && !FileThere(Out(kProject)); ++box) {
-    HWND dialog = WaitForBox();
+    // The next box, or the project's file: a loaded machine writes it after its dialog has gone.
+    HWND dialog = nullptr;
+    WaitUntil(
+        [&] {
+          dialog = FindVisibleWindowOf(R().vistrel, "#32770");
+          return dialog != nullptr || FileThere(Out(kProject));
+        },
+        10000);
+    if (dialog == nullptr && FileThere(Out(kProject))) break;
     ASSERT_NE(dialog, nullptr) << "Save As: no " << Out(kProject) << "; the boxes: " << seen;
     Sleep(300);
     Shot("05-save-" + std::to_string(box + 1));

@@ -34,6 +34,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/roto/RotosplineRowToggles_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "viewers/comp/LayerDrag.h"
 
@@ -114,13 +115,6 @@ bool WriteProject(const std::string& name, SInt32 frames = 1) {
   doc->DoSave();
   delete doc;
   return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsCheckBox(HWND w) {
-  char name[16] = {};
-  GetClassNameA(w, name, sizeof name);
-  const LONG type = GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK;
-  return std::string(name) == "Button" && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
 }
 
 class RotoPaletteUnderWine : public ::testing::Test {
@@ -206,6 +200,14 @@ class RotoPaletteUnderWine : public ::testing::Test {
     SendInput(1, &input, sizeof input);
     Sleep(400);
   }
+  // A row's toggle clicked, the pointer then taken to the palette's caption: the toggle's hint
+  // would lie over the rows below and hide their pictures.
+  void ClickToggle(HWND palette, const RowToggle& toggle) const {
+    SteadyClick(toggle.Centre());
+    RECT r{};
+    GetWindowRect(palette, &r);
+    MouseAt(POINT{(r.left + r.right) / 2, r.top + 6});
+  }
   static void ClickButton(HWND button) {
     RECT r{};
     GetWindowRect(button, &r);
@@ -230,28 +232,24 @@ class RotoPaletteUnderWine : public ::testing::Test {
         reinterpret_cast<LPARAM>(&s));
     return s.found;
   }
-  // The rows' toggles, eye then lock, row after row from the top (the "Continuous" box above the
-  // list is not one).
-  std::vector<HWND> Toggles(HWND palette) const {
-    std::vector<HWND> boxes;
-    for (HWND w : VisibleChildren(palette)) {
+  // The rows' toggles, eye then lock, row after row from the top, as the screen shows them.
+  std::vector<RowToggle> Toggles(HWND palette) const {
+    return RowToggles(OnPalette(palette, kListLeft, kListTop), kRowHeight);
+  }
+  // The rows, counted by their feather fields (windows of their own, one a row).
+  size_t Rows(HWND palette) const {
+    size_t rows = 0;
+    for (HWND w : VisibleChildren(palette, "Edit")) {
       RECT r{};
       GetWindowRect(w, &r);
       POINT top{r.left, r.top};
       ScreenToClient(palette, &top);
-      if (IsCheckBox(w) && top.y >= kListTop) boxes.push_back(w);
+      if (top.y >= kListTop - 4) ++rows;  // the field's border reaches above its row
     }
-    std::sort(boxes.begin(), boxes.end(), [](HWND a, HWND b) {
-      RECT ra{}, rb{};
-      GetWindowRect(a, &ra);
-      GetWindowRect(b, &rb);
-      return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-    });
-    return boxes;
+    return rows;
   }
   bool WaitForRows(HWND palette, size_t rows) const {
-    return WaitFor([&] { return Toggles(palette).size() == 2 * rows ? palette : nullptr; }, 8000) !=
-           nullptr;
+    return WaitFor([&] { return Rows(palette) == rows ? palette : nullptr; }, 8000) != nullptr;
   }
   POINT OnPalette(HWND palette, int x, int y) const {
     POINT p{x, y};
@@ -322,30 +320,25 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   ASSERT_TRUE(WaitForRows(palette, 1)) << "New made no row";
   ClickButton(newButton);
   ASSERT_TRUE(WaitForRows(palette, 2)) << "the second New made no second row";
-  std::vector<HWND> toggles = Toggles(palette);
-  EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageA(toggles[2], BM_GETCHECK, 0, 0), BST_CHECKED);
+  std::vector<RowToggle> toggles = Toggles(palette);
+  ASSERT_EQ(toggles.size(), 4u) << "the two rows' eyes and locks are not on the screen";
+  EXPECT_TRUE(ToggleDrawn(toggles[0]));
+  EXPECT_TRUE(ToggleDrawn(toggles[2]));
   Shot("1-two-rows");
 
   // The first row's name clicked: it alone is selected; its eye hides it.
   SteadyClick(OnPalette(palette, kNameX, kListTop + kRowHeight / 2));
-  ClickButton(toggles[0]);
-  EXPECT_NE(WaitFor(
-                [&] {
-                  return SendMessageA(toggles[0], BM_GETCHECK, 0, 0) == BST_UNCHECKED ? palette
-                                                                                      : nullptr;
-                },
-                5000),
-            nullptr)
+  ClickToggle(palette, toggles[0]);
+  EXPECT_NE(WaitFor([&] { return !ToggleDrawn(toggles[0]) ? palette : nullptr; }, 5000), nullptr)
       << "the eye did not turn off";
-  EXPECT_EQ(SendMessageA(toggles[2], BM_GETCHECK, 0, 0), BST_CHECKED) << "the other eye changed";
+  EXPECT_TRUE(ToggleDrawn(toggles[2])) << "the other eye changed";
   Shot("2-first-hidden");
 
   // Delete takes the selected first curve; undo brings it back, hidden as it was.
   ClickButton(deleteButton);
-  ASSERT_TRUE(WaitForRows(palette, 1)) << "Delete left " << Toggles(palette).size() / 2 << " rows";
-  EXPECT_EQ(SendMessageA(Toggles(palette)[0], BM_GETCHECK, 0, 0), BST_CHECKED)
-      << "the visible curve is the one left";
+  ASSERT_TRUE(WaitForRows(palette, 1)) << "Delete left " << Rows(palette) << " rows";
+  ASSERT_EQ(Toggles(palette).size(), 2u) << "the row's eye and lock are not on the screen";
+  EXPECT_TRUE(ToggleDrawn(Toggles(palette)[0])) << "the visible curve is the one left";
   Shot("3-deleted");
   // Ctrl+Z once more only when the first never arrived (the row count still one a while later).
   bool undone = false;
@@ -360,7 +353,8 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   }
   ASSERT_TRUE(undone) << "undo did not bring the deleted row back";
   toggles = Toggles(palette);
-  EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ASSERT_EQ(toggles.size(), 4u) << "the two rows' eyes and locks are not on the screen";
+  EXPECT_FALSE(ToggleDrawn(toggles[0]));
   Shot("4-undone");
 
   // The second row's colour button, held: its pop-up of curve colours opens over it, and the
@@ -424,16 +418,16 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   Sleep(200);
   Shot("5-both-selected");
   ClickButton(deleteButton);
-  ASSERT_TRUE(WaitForRows(palette, 0)) << "Delete left " << Toggles(palette).size() / 2 << " rows";
+  ASSERT_TRUE(WaitForRows(palette, 0)) << "Delete left " << Rows(palette) << " rows";
   PathMenu(palette, 2);  // Load All Paths...
   const bool opened = AnswerFileDialog(SplineFile());
   if (!opened) Shot("no-open-dialog");
   ASSERT_TRUE(opened) << "no open dialog closed";
-  ASSERT_TRUE(WaitForRows(palette, 2))
-      << "the load made " << Toggles(palette).size() / 2 << " rows, not 2";
+  ASSERT_TRUE(WaitForRows(palette, 2)) << "the load made " << Rows(palette) << " rows, not 2";
   toggles = Toggles(palette);
-  EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the hidden one";
-  EXPECT_EQ(SendMessageA(toggles[2], BM_GETCHECK, 0, 0), BST_CHECKED);
+  ASSERT_EQ(toggles.size(), 4u) << "the two rows' eyes and locks are not on the screen";
+  EXPECT_FALSE(ToggleDrawn(toggles[0])) << "the hidden one";
+  EXPECT_TRUE(ToggleDrawn(toggles[2]));
   Shot("6-loaded");
 
   // The file made to say it was drawn on a clip twice this size: Append All Paths... asks how to
@@ -466,8 +460,7 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(resize) ? nullptr : palette; }, 5000), nullptr)
       << "Return left Path Resize open";
-  EXPECT_TRUE(WaitForRows(palette, 4))
-      << "the append made " << Toggles(palette).size() / 2 << " rows, not 4";
+  EXPECT_TRUE(WaitForRows(palette, 4)) << "the append made " << Rows(palette) << " rows, not 4";
   Shot("8-appended-fitted");
 }
 

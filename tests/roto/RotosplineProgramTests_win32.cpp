@@ -24,176 +24,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/AppClasses.h"
-#include "app/project/Project.h"
-#include "app/project/ProjectDoc.h"
-#include "clip/RawFrameImporter.h"
-#include "comp/ClipLayerSource.h"
-#include "comp/CompGraph.h"
-#include "comp/NodeGraph.h"
-#include "comp/RotoMatteNode.h"
-#include "platform/toolbox/Files.h"
-#include "roto/CurveRender.h"
-#include "roto/MultiCurves.h"
 #include "tests/app/core/OwnDesktop_win32.h"
-#include "tests/app/core/ProgramUnderTest_win32.h"
-#include "tests/app/core/RealInput_win32.h"
-#include "tests/ui/ScreenPng_win32.h"
-#include "viewers/comp/LayerDrag.h"
+#include "tests/roto/RotosplineRowToggles_win32.h"
+#include "tests/roto/RotosplineSession_win32.h"
 
 namespace {
 
-const std::string kBuiltProgram = VISTREL_PROGRAM;
-const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+using namespace rotosession;
+
 constexpr char kDesktopName[] = "VistrelRotospline";
-constexpr char kDesktopSize[] = "1280x1024";
-constexpr int kClipWidth = 80, kClipHeight = 60;
-// The project window's clip rows, in its client area.
-// The bin's rows go by name: the composition's first, the clip's second.
-constexpr int kBinNameX = 80, kBinRowHeight = 20, kBinClipRowMiddle = 111 + kBinRowHeight;
-// The Curve tool's button in the Tools palette (a 4-pixel margin, 28-pixel buttons).
-constexpr POINT kCurveButton{4 + 28 + 14, 4 + 28 + 14};
-const COLORREF kRed = RGB(255, 0, 0);
-
-std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/rotospline")); }
-std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-
-void Png(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  WaitForForegroundToShow();
-  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/rotospline-" + name + ".png", screen))
-      << name;
-}
-
-FSSpec SpecOf(const std::string& path) {
-  FSSpec spec{};
-  const OSErr error = FSMakeFSSpecFromPath(path.c_str(), &spec);
-  EXPECT_TRUE(error == noErr || error == fnfErr) << path << " " << error;
-  return spec;
-}
-
-// A frame's pixels ('BGRA', row after row) by its number.
-using FramePixels = std::function<std::vector<UInt8>(int width, int height, int frame)>;
-
-std::vector<UInt8> RedFrame(int width, int height, int) {
-  std::vector<UInt8> frame(size_t(width) * height * 4);
-  for (size_t i = 0; i < frame.size(); i += 4) {
-    frame[i + 2] = 255;
-    frame[i + 3] = 255;
-  }
-  return frame;
-}
-
-// The red clip (or other pixels) of that many frames as the only layer, centred on the
-// composition's frame.
-// `curves` adds rotosplines to the layer's set.
-using AddCurves = std::function<void(MultiCurves& set)>;
-bool WriteProject(const std::string& name, SInt32 frames = 1, int width = kClipWidth,
-                  int height = kClipHeight, const FramePixels& pixels = RedFrame,
-                  const AddCurves& curves = {}) {
-  const std::string folder = WorkFolder();
-  RawFootageHeader header;
-  header.width = UInt16(width);
-  header.height = UInt16(height);
-  header.frameCount = frames;
-  std::vector<std::vector<UInt8>> all;
-  for (int f = 1; f <= frames; ++f) all.push_back(pixels(width, height, f));
-  if (!WriteRawFootage(folder + "\\red.vraw", header, all)) return false;
-  RegisterAppClasses();
-  auto* doc = new ProjectDoc(nullptr, name);
-  Project* project = doc->GetProject();
-  auto* clip = new Clip();
-  clip->SetName("red");
-  clip->SetFootage(SpecOf(folder + "\\red.vraw"), kRawFootageType);
-  clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
-  clip->SetFrameRange(ClipFrameRange{false, 1, frames});
-  clip->GetInOutRange() = ClipFrameRange{false, 1, frames};
-  clip->GetLoadRange() = ClipFrameRange{false, 1, frames};
-  // At the composition's rate, one clip frame a composition frame.
-  clip->SetFrameRate(30.0);
-  project->AddClip(ClipRef(clip));
-  auto* composition = new CorvaxCompGraph();
-  composition->SetName("Composite 1");
-  composition->SetBounds(Rect{0, 0, 150, 200});
-  NodeGraph& graph = composition->GetNodeGraph();
-  ClipLayerSource source(*clip);
-  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
-  SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
-  if (curves) curves(layer.GetRotoMatteNode().GetMultiCurves());
-  project->AddComposition(composition);
-  doc->SetFileSpec(SpecOf(folder + "\\" + name));
-  doc->DoSave();
-  delete doc;
-  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The screen pixels of a window's client area.
-struct Pixels {
-  POINT origin{0, 0};
-  int width = 0, height = 0;
-  std::vector<COLORREF> at;
-  COLORREF Get(int x, int y) const { return at[size_t(y - origin.y) * width + (x - origin.x)]; }
-};
-
-Pixels ClientPixels(HWND window) {
-  Pixels p;
-  RECT client;
-  GetClientRect(window, &client);
-  ClientToScreen(window, &p.origin);
-  p.width = client.right;
-  p.height = client.bottom;
-  HDC dc = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(dc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = p.width;
-  info.bmiHeader.biHeight = -p.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, p.width, p.height, dc, p.origin.x, p.origin.y, SRCCOPY);
-  GdiFlush();
-  const UInt8* q = static_cast<const UInt8*>(bits);
-  p.at.resize(size_t(p.width) * p.height);
-  for (size_t i = 0; i < p.at.size(); ++i) p.at[i] = RGB(q[i * 4 + 2], q[i * 4 + 1], q[i * 4]);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, dc);
-  return p;
-}
-
-// The screen rectangle of one colour's pixels in a window's client area; empty when none shows.
-RECT FindColour(HWND window, COLORREF colour) {
-  const Pixels p = ClientPixels(window);
-  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      if (p.at[size_t(y) * p.width + x] != colour) continue;
-      found.left = std::min<LONG>(found.left, p.origin.x + x);
-      found.top = std::min<LONG>(found.top, p.origin.y + y);
-      found.right = std::max<LONG>(found.right, p.origin.x + x + 1);
-      found.bottom = std::max<LONG>(found.bottom, p.origin.y + y + 1);
-    }
-  if (found.left > found.right) return RECT{0, 0, 0, 0};
-  return found;
-}
-
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
-
-// The red's rectangle once it has the size (within a pixel); what shows at the time-out else.
-RECT WaitForRed(HWND window, LONG width, LONG height) {
-  RECT r{0, 0, 0, 0};
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
-    r = FindColour(window, kRed);
-    if (std::abs(Width(r) - width) <= 1 && std::abs(Height(r) - height) <= 1) break;
-  }
-  return r;
-}
 
 // The pixels of the curve's outline (its colour, a deep blue) in the window.
 int CountOutline(HWND window) {
@@ -220,26 +59,6 @@ RECT OutlineBox(HWND window) {
   return found;
 }
 
-// Until the program behind the window at a screen point has taken the input sent so far; with
-// `shown`, until the screen shows what it drew there too.
-void WaitForWindowAt(POINT p, bool shown) {
-  HWND under = WindowFromPoint(p);
-  if (under == nullptr) return;
-  if (shown)
-    WaitForWindowToShow(under);
-  else
-    WaitForWindowToTake(under);
-}
-
-// The pointer moved there and left still, then a press and a release.
-void SteadyClick(int x, int y) {
-  MoveMouse(x + 1, y);
-  MoveMouse(x, y);
-  WaitForWindowAt(POINT{x, y}, false);
-  Click(x, y);
-  WaitForWindowAt(POINT{x, y}, true);
-}
-
 // The left button down or up at a point, the point in the event too.
 void Button(POINT p, bool down) {
   INPUT input{};
@@ -249,7 +68,7 @@ void Button(POINT p, bool down) {
   input.mi.dwFlags =
       MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   SendInput(1, &input, sizeof input);
-  Sleep(50);
+  Sleep(50);  // a press and a release are events in time: the drag loop polls the button
 }
 
 // A press at the first point, held through the others, released at the last.
@@ -259,6 +78,8 @@ void Drag(const std::vector<POINT>& path) {
   // mode's (Ctrl in Move Point splits).
   for (WORD key : {VK_CONTROL, VK_MENU})
     if (GetAsyncKeyState(key) & 0x8000) SendKey(key, false);
+  // The drag loop polls the pointer on its own clock: the pauses are the hand's time, the press
+  // held before it moves and each step held long enough to be seen.
   Button(path.front(), true);
   Sleep(250);
   for (const POINT& p : path) {
@@ -276,110 +97,7 @@ void Drag(const std::vector<POINT>& path) {
   WaitForWindowAt(path.back(), true);
 }
 
-void DoubleClickAt(POINT p) {
-  MoveMouse(p.x, p.y);
-  WaitForWindowAt(p, false);
-  DoubleClick(p.x, p.y);
-}
-
-class RotosplineUnderWine : public ::testing::Test {
- protected:
-  void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
-  void Start(const std::string& arguments) {
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    // Each case starts from the defaults: an earlier case's tool options, saved as it quit, would
-    // steer this one's strokes (a super clone's tip, a palette's mode).
-    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
-  }
-  void TearDown() override {
-    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
-      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      // Don't Save for the project, and for a clip whose frames were painted.
-      for (int box = 0; box < 3 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++box) {
-        HWND asked = WaitForQuestion(mVistrel, 3000);
-        if (asked == nullptr) break;
-        PostMessageA(asked, WM_COMMAND, IDNO, 0);
-        WaitUntil([asked] { return !IsWindowVisible(asked); }, 3000);
-      }
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
-    }
-  }
-  // A click on the window's title bar area makes it the active one.
-  void Activate(HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    SteadyClick(r.left + 60, r.top + 10);
-  }
-
-  // The project opened, the clip's and the composition's windows side by side, the Curve tool
-  // chosen and the clip's window active.
-  void OpenWindowsWithTheCurveTool(SInt32 frames = 1, int width = kClipWidth,
-                                   int height = kClipHeight, const FramePixels& pixels = RedFrame,
-                                   const AddCurves& curves = {}) {
-    ASSERT_TRUE(WriteProject("roto.cpj", frames, width, height, pixels, curves));
-    Start("\"roto.cpj\"");
-    HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
-    ASSERT_NE(bin, nullptr) << "no project window";
-
-    // The clip's window from a double click on its row (again when a loaded machine stretched the
-    // presses past the double-click time).
-    clipWindow = nullptr;
-    for (int attempt = 0; attempt < 3 && clipWindow == nullptr; ++attempt) {
-      Activate(bin);
-      POINT row{kBinNameX, kBinClipRowMiddle};
-      ClientToScreen(bin, &row);
-      DoubleClickAt(row);
-      clipWindow = WaitFor([this] { return FindChildTitled(mClient, "red"); }, 8000);
-      if (clipWindow == nullptr) Sleep(700);
-    }
-    ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no clip window";
-
-    // The composition window (Windows > Composite), the whole layer in it.
-    Activate(clipWindow);
-    Chord({VK_MENU, 'W'});
-    WaitFor(FrontPopup, 3000);
-    Chord({'C'});
-    compWindow = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
-    ASSERT_NE(compWindow, nullptr) << "Windows > Composite opened no composition window";
-    // Side by side, clear of the palettes, each showing its whole frame: a layout only, which the
-    // program takes no input from.
-    SetWindowPos(clipWindow, nullptr, 200, 10, 300, 240, SWP_NOZORDER);
-    SetWindowPos(compWindow, nullptr, 200, 300, 420, 340, SWP_NOZORDER);
-    WaitForWindowToShow(mFrame);
-    image = WaitForRed(clipWindow, width, height);
-    ASSERT_EQ(Width(image), width) << "the clip's window does not show the whole clip";
-    whole = WaitForRed(compWindow, width, height);
-    ASSERT_EQ(Width(whole), width) << "the composition does not show the layer whole";
-
-    // The Curve tool: its key in the clip's window, its button when the key was lost.
-    Activate(clipWindow);
-    Chord({VK_F5});
-    HWND tools =
-        WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
-    ASSERT_NE(tools, nullptr) << "F5 showed no Tools palette";
-    Activate(clipWindow);
-    Chord({'P'});
-    POINT button = kCurveButton;
-    ClientToScreen(tools, &button);
-    SteadyClick(button.x, button.y);
-    Activate(clipWindow);
-  }
-
-  Process mVistrel;
-  HWND mFrame = nullptr;
-  HWND mClient = nullptr;
-  HWND clipWindow = nullptr, compWindow = nullptr;
-  RECT image{}, whole{};  // the clip in its window, the layer in the composition's
-};
+class RotosplineUnderWine : public RotosplineSession {};
 
 TEST_F(RotosplineUnderWine, FourClickedPointsClosedCutTheLayerOutUndoTakesItBack) {
   OpenWindowsWithTheCurveTool();
@@ -536,19 +254,19 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
       for (int settle = 0; settle < 5; ++settle) {
         const LONG resent = held->Resent();
         WaitForProgramIdle(mVistrel, 1000);
-        Sleep(150);
+        Sleep(150);  // the quiet moment itself: Shift kept down that long
         if (held->Resent() == resent) break;
       }
     }
     Button(at, true);
-    Sleep(80);
+    Sleep(80);  // the press held as a hand holds it
     Button(at, false);
     // A loaded program takes the press late and reads the keys as they are then: Shift stays
     // down until the click shows (its point markers change), for at most 5 s.
     for (DWORD start = GetTickCount();
          GetTickCount() - start < 5000 && CountOutline(clipWindow) == before; Sleep(100)) {
     }
-    Sleep(300);
+    Sleep(300);  // Shift held a moment past the click: how long a key is down is the input
     if (held) {
       held->Release();
       if (held->Resent() != 0) std::printf("Shift sent again %ld times\n", held->Resent());
@@ -621,13 +339,13 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   // Without its Shift the press on the selected outline changes nothing: it is pressed again.
   for (int press = 0; press < 3 && CountOutline(clipWindow) > selected - 40; ++press) {
     clickClip(45, 25, true);
-    Sleep(500);
+    WaitUntil([&] { return CountOutline(clipWindow) <= selected - 40; }, 2000);
   }
   const int deselected = CountOutline(clipWindow);
   Png("move-3-curve-deselected");
   EXPECT_LT(deselected, selected - 40) << "Shift on the outline left the curve selected";
   clickClip(45, 25, false);
-  Sleep(500);
+  WaitUntil([&] { return std::abs(CountOutline(clipWindow) - selected) <= 8; }, 5000);
   EXPECT_NEAR(CountOutline(clipWindow), selected, 8) << "a click on the outline did not select it";
   expectCut(25, 25, 40, 20, "selecting moved nothing");
 }
@@ -775,7 +493,8 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   openPathMenu();
   Png("palette-0a-path-menu-show-handles");
   Chord({VK_ESCAPE});
-  Sleep(300);
+  WaitUntil([] { return FrontPopup() == nullptr; }, 3000);
+  WaitForWindowToTake(clipWindow);
   Chord({VK_F1});
   EXPECT_NE(
       WaitFor([&] { return CountOutline(clipWindow) >= withHandles ? clipWindow : nullptr; }, 5000),
@@ -851,12 +570,12 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
     HWND blur = nullptr;
     {
       HeldKey alt(VK_MENU);
-      Sleep(200);
+      Sleep(200);  // Alt held a moment before the press, as a hand holds it
       // Wine lets Alt go (the X server never held it) when the press gives a window the focus,
       // and the watcher may read its own stale copy of the keys: Alt goes down again between the
       // press and the release, on which the button speaks.
       MouseAt(at, MOUSEEVENTF_LEFTDOWN);
-      Sleep(300);
+      Sleep(300);  // the press held, then Alt again, held, before the release
       SendKey(VK_MENU, true);
       Sleep(200);
       MouseAt(at, MOUSEEVENTF_LEFTUP);
@@ -924,8 +643,8 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
     along = redAlongTop();
   {
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    WaitForSettledScreen(screen);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../paint-path-retouch.png", screen));
   }
   EXPECT_GE(along, 17) << "the super clone did not bring the red inside back along the top edge";
@@ -969,7 +688,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   ButtonHere(MOUSEEVENTF_LEFTDOWN);
   Sleep(400);
   ButtonHere(MOUSEEVENTF_LEFTUP);
-  Sleep(400);
+  WaitForWindowToTake(clipWindow);
   EXPECT_TRUE(red(40, 30, true) && red(5, 5, true)) << "the click did not end the preview";
 
   // Render, New Clip (the Render Options' first choice) and Return: a new clip in the bin whose
@@ -991,7 +710,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   ASSERT_NE(matteWindow, nullptr) << "Render to New Clip opened no new clip's window";
   // Beside the clip's window, clear of the palette (the pixels are read from the screen).
   SetWindowPos(matteWindow, nullptr, 520, 10, 300, 240, SWP_NOZORDER);
-  Sleep(500);
+  WaitForWindowToShow(matteWindow);
   // The boxes of black (the frame) and of white (the matte) in the window's image area, above its
   // status strip and left of its scroll bar.
   auto boxOf = [](const Pixels& p, COLORREF colour, const RECT& within) {
@@ -1025,7 +744,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   // The project window brought up clear of the others: its bin lists the new clip.
   if (HWND bin = FindChildTitled(mClient, "roto.cpj")) {
     SetWindowPos(bin, HWND_TOP, 640, 300, 250, 260, SWP_NOACTIVATE);
-    Sleep(500);
+    WaitForWindowToShow(bin);
     Png("palette-2d-bin-with-new-clip");
   }
 
@@ -1112,20 +831,20 @@ TEST_F(RotosplineUnderWine, ContinuousDrawingFollowsTheMouseAndClosesOnTheFirstP
     Button(p, true);
     Sleep(250);
     Button(p, false);
-    Sleep(400);
+    Sleep(400);  // up as long as it was down, so the next poll reads the release
   };
   press(corners[0]);
   const int one = CountOutline(clipWindow);
   // The mouse on its way to the second corner: a segment follows it from the first.
   MoveMouse(corners[1].x - 10, corners[1].y + 8);
-  Sleep(200);
+  Sleep(200);  // the hand's time between two moves: the drawing loop polls the pointer
   MoveMouse(corners[1].x - 8, corners[1].y + 8);
   const bool follows =
       WaitFor([&] { return CountOutline(clipWindow) > one + 20 ? clipWindow : nullptr; }, 5000) !=
       nullptr;
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
   RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  WaitForSettledScreen(screen);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../paint-curve.png", screen));
   EXPECT_TRUE(follows) << "no segment follows the mouse (" << CountOutline(clipWindow)
                        << " outline pixels, " << one << " with the first point)";
@@ -1250,7 +969,7 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   }
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(800);
+  WaitForWindowToShow(list);
   constexpr int kStripLeft = 8, kMarkerRow = 56 + 97 + 6;  // the strip under the timing graph
   auto dark = [&](int x, int y) {
     POINT p{x, y};
@@ -1277,7 +996,7 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   RECT r{};
   GetWindowRect(hold, &r);
   SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   Png("keys-6-first-key-hold");
 
   // Frame 3 now shows frame 1's shape; Ctrl+Z brings the linear easing back.
@@ -1501,24 +1220,14 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
 
   // A second curve from New, hidden by its eye; its name dragged onto the first row.
   auto eyes = [&] {
-    std::vector<HWND> boxes;
-    for (HWND w : VisibleChildren(list, "Button")) {
-      RECT r{};
-      GetWindowRect(w, &r);
-      POINT top{r.left, r.top};
-      ScreenToClient(list, &top);
-      const LONG type = GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK;
-      if ((type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) && top.y >= 230 && top.x < 8 + 18)
-        boxes.push_back(w);
-    }
-    std::sort(boxes.begin(), boxes.end(), [](HWND a, HWND b) {
-      RECT ra{}, rb{};
-      GetWindowRect(a, &ra);
-      GetWindowRect(b, &rb);
-      return ra.top < rb.top;
-    });
+    // The rows' eye pictures, as the screen shows them (the lock beside each is skipped).
+    POINT first{8, 230};
+    ClientToScreen(list, &first);
+    std::vector<RowToggle> boxes;
+    const std::vector<RowToggle> toggles = RowToggles(first, 20);
+    for (size_t i = 0; i < toggles.size(); i += 2) boxes.push_back(toggles[i]);
     std::string on;
-    for (HWND w : boxes) on += SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+    for (const RowToggle& eye : boxes) on += ToggleDrawn(eye) ? '1' : '0';
     return std::make_pair(boxes, on);
   };
   HWND newButton = VisibleChildTitled(list, "New");
@@ -1526,7 +1235,13 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   press(newButton);
   ASSERT_NE(WaitFor([&] { return eyes().second == "11" ? list : nullptr; }, 8000), nullptr)
       << "New made no second row: " << eyes().second;
-  press(eyes().first[1]);
+  SteadyClick(eyes().first[1].Centre().x, eyes().first[1].Centre().y);
+  {
+    // Off the row: the eye's hint would lie over the rows' pictures.
+    RECT r{};
+    GetWindowRect(list, &r);
+    MoveMouse((r.left + r.right) / 2, r.top + 6);
+  }
   ASSERT_NE(WaitFor([&] { return eyes().second == "10" ? list : nullptr; }, 8000), nullptr)
       << "the second eye did not turn off: " << eyes().second;
   Png("row-5-two-rows");

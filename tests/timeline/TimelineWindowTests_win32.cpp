@@ -61,6 +61,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
@@ -371,26 +372,10 @@ struct MenuBand {
 
 // The screen's pixels in a rectangle, row by row, as B, G, R, unused.
 std::vector<UInt8> ScreenPixels(const RECT& r) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  std::vector<UInt8> out(size_t(width) * height * 4);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  std::memcpy(out.data(), bits, out.size());
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const ScreenCapture shot = CaptureScreenArea(r);
+  std::vector<UInt8> out(shot.words.size() * 4);
+  for (size_t i = 0; i < shot.words.size(); ++i)
+    for (int k = 0; k < 4; ++k) out[i * 4 + k] = UInt8(shot.words[i] >> (8 * k));
   return out;
 }
 
@@ -2176,8 +2161,8 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   auto dialogShot = [](HWND dialog, const std::string& name) {
     RECT r;
     GetWindowRect(dialog, &r);
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    WaitForWindowToShow(dialog);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
   };
   auto gone = [](const char* title) {

@@ -188,9 +188,11 @@ std::vector<Resource>* LayoutPicturesTest::sResources = nullptr;
 
 TEST_F(LayoutPicturesTest, EveryPictureTheLayoutsNameIsThere) {
   std::vector<Reference> refs = LayoutReferences();
-  // The panes the program's code builds into its layouts: the stroke strip's four toggles.
+  // The panes the program's code builds into its layouts: the stroke strip's four toggles, the
+  // rotospline rows' eye and lock.
   for (int16_t id : {25121, 25122, 25123, 25124})
     refs.push_back({kCicn, id, "Tool Options' stroke toggles"});
+  for (int16_t id : {27371, 27322, 27323}) refs.push_back({kCicn, id, "rotospline rows' toggles"});
   std::set<std::pair<uint32_t, int16_t>> distinct;
   std::ostringstream missing;
   for (const Reference& ref : refs) {
@@ -227,7 +229,7 @@ TEST_F(LayoutPicturesTest, ToolsAndToolOptionsShowDrawnPictures) {
       }
     }
   }
-  EXPECT_EQ(checked, 2 * (25 + 4));  // normal and pushed: the tools, the stroke strip's buttons
+  EXPECT_EQ(checked, 2 * (26 + 4));  // normal and pushed: the tools, the stroke strip's buttons
 }
 
 TEST_F(LayoutPicturesTest, EveryCursorTheProgramShowsIsDrawn) {

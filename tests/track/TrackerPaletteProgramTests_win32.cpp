@@ -108,6 +108,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       if (code == STILL_ACTIVE) Shot("left-running");
@@ -156,12 +157,14 @@ class TrackerPaletteUnderWine : public ::testing::Test {
     ClientToScreen(mWindow, &p);
     return p;
   }
-  static void Button(bool down) {
+  // The press or the release, then until the program has taken it: it follows a press in a loop
+  // of its own that polls the button, and a release ends that loop.
+  void Button(bool down) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    WaitForProgramIdle(mVistrel, 5000);
   }
   void ClickButton(HWND button) {
     RECT r{};
@@ -196,11 +199,11 @@ class TrackerPaletteUnderWine : public ::testing::Test {
       const POINT p =
           OnCanvas(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
       MoveMouse(p.x, p.y);
-      Sleep(40);
+      Sleep(40);  // the drag's pace: the program samples the pointer while the button is down
     }
     ArriveAt(OnCanvas(to.x, to.y));
     Button(false);
-    Sleep(500);
+    WaitForWindowToShow(mWindow);
   }
   HWND Palette() const {
     for (const char* title : {"Motion Tracker"}) {
@@ -293,7 +296,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
       Chord({now > frame ? WORD(VK_PRIOR) : WORD(VK_NEXT)});
       WaitFor([&] { return FrameShown() != now ? mWindow : nullptr; }, 3000);
     }
-    Sleep(600);  // the rows follow the frame at the palette's next idle time
+    WaitForProgramIdle(mVistrel);  // the rows follow the frame at the palette's next idle time
     return FrameShown() == frame;
   }
   // A new tracker dragged from the canvas's middle onto the point; true when a row came for it.
@@ -345,8 +348,9 @@ class TrackerPaletteUnderWine : public ::testing::Test {
   void ChooseFromPopup(HWND popup, int downs) {
     ASSERT_NE(popup, nullptr);
     ClickButton(popup);
-    ASSERT_NE(WaitFor([] { return OpenMenuWindow(); }, 5000), nullptr) << "the menu did not open";
-    Sleep(300);
+    HWND menu = WaitFor([] { return OpenMenuWindow(); }, 5000);
+    ASSERT_NE(menu, nullptr) << "the menu did not open";
+    WaitForWindowToTake(menu);  // the menu's loop is taking keys
     for (int i = 0; i < downs; ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
     WaitFor([] { return OpenMenuWindow() == nullptr ? HWND(1) : nullptr; }, 5000);

@@ -23,6 +23,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/app/tools/PaintProject_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
@@ -126,7 +127,7 @@ class TrackingUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       if (code == STILL_ACTIVE) Shot("left-running");
@@ -298,30 +299,13 @@ class TrackingUnderWine : public ::testing::Test {
     const POINT from = OnCanvas(0, y + 7), to = OnCanvas(kW, kH);
     const int width = to.x - from.x, height = to.y - from.y;
     if (width <= 0 || height <= 0) return -1;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, from.x, from.y, SRCCOPY);
-    GdiFlush();
+    const ScreenCapture shot = CaptureScreenArea(RECT{from.x, from.y, to.x, to.y});
     int n = 0;
-    const auto* p = static_cast<const UInt8*>(bits);
-    for (int i = 0; i < width * height; ++i, p += 4) {
-      const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    for (uint32_t word : shot.words) {
+      const int b = int(word & 0xFF), g = int(word >> 8 & 0xFF), r = int(word >> 16 & 0xFF);
+      const int lo = std::min({b, g, r}), hi = std::max({b, g, r});
       if (hi - lo > 60) ++n;
     }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return n;
   }
   // Opens the palette's menu with a press and chooses the item (1, or 3 and on past the
@@ -996,7 +980,7 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
   clickAt(inWindow(tools, 4 + 28 + 14, 4 + 28 * 3 + 14));
   clickAt(inWindow(tools, 4 + 28 + 14, 4 + 28 * 3 + 14));
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
-  Sleep(300);
+  WaitForWindowToShow(mWindow);
   for (int tries = 0; tries < 3 && FrameShown() != 1; ++tries) {
     Chord({VK_HOME});
     WaitFor([&] { return FrameShown() == 1 ? mWindow : nullptr; }, 3000);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/core/ScreenCapture_win32.h"
+
 namespace pngshot {
 
 inline uint32_t Crc(const uint8_t* data, size_t size, uint32_t crc = 0xFFFFFFFFu) {
@@ -37,44 +39,18 @@ inline void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector
 inline bool SaveScreenAreaPng(const std::string& path, const RECT& area, HCURSOR cursor = nullptr) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  ICONINFO icon{};
-  POINT at{};
-  if (cursor != nullptr && GetCursorPos(&at) && GetIconInfo(cursor, &icon)) {
-    DrawIconEx(memory, at.x - area.left - int(icon.xHotspot), at.y - area.top - int(icon.yHotspot),
-               cursor, 0, 0, 0, nullptr, DI_NORMAL);
-    if (icon.hbmMask != nullptr) DeleteObject(icon.hbmMask);
-    if (icon.hbmColor != nullptr) DeleteObject(icon.hbmColor);
-  }
-  GdiFlush();
+  const ScreenCapture shot = CaptureScreenArea(area, cursor);
   std::vector<uint8_t> raw;
   raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
-  const auto* pixels = static_cast<const uint8_t*>(bits);
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
     for (int x = 0; x < width; ++x) {
-      const uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 4;
-      raw.push_back(p[2]);
-      raw.push_back(p[1]);
-      raw.push_back(p[0]);
+      const uint32_t p = shot.words[size_t(y) * size_t(width) + size_t(x)];
+      raw.push_back(uint8_t(p >> 16));
+      raw.push_back(uint8_t(p >> 8));
+      raw.push_back(uint8_t(p));
     }
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
 
   std::vector<uint8_t> z{0x78, 0x01};
   uint32_t a = 1, b = 0;

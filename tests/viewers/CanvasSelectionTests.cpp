@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/project/ProjectDoc.h"
@@ -170,11 +171,19 @@ class ScriptedMouse : public MouseSource {
   bool StillDown() override { return mAt < mPoints.size(); }
   Point GetMouse(const LWindow*) override { return mPoints[mAt < mPoints.size() ? mAt++ : 0]; }
   UInt16 GetModifiers() override { return mKeys; }
+  // Given, the button came up there, past the last point polled (the moves came between polls).
+  void ReleaseAt(Point where) { mRelease = where; }
+  bool GetReleasePoint(const LWindow*, Point& outWhere) override {
+    if (!mRelease) return false;
+    outWhere = *mRelease;
+    return true;
+  }
 
  private:
   std::vector<Point> mPoints;
   size_t mAt = 0;
   UInt16 mKeys;
+  std::optional<Point> mRelease;
 };
 
 class CanvasSelectionTest : public ClipTest {
@@ -332,6 +341,51 @@ TEST_F(CanvasSelectionTest, DraggingInsideTheSelectionAtZoomFourMovesItByImagePi
   EXPECT_EQ(canvas.GetSelection().GetOffsetV(), 1);
   canvas.MakeFloatingSelection();
   EXPECT_EQ(Pixel(Frame(doc), 14, 11) & 0x00FFFFFFu, lifted & 0x00FFFFFFu);
+}
+
+// The last moves and the release can come between two polls of the drag (a quick drag on a busy
+// machine): the marquee, the lasso and a lifted selection still end where the button came up.
+TEST_F(CanvasSelectionTest, ADragEndsWhereTheButtonCameUpPastTheLastPoll) {
+  FilmDoc& doc = OpenFilm(1);
+  FilmClass& canvas = Canvas(doc);
+  const ClipViewGeometry& g = canvas.GetGeometry();
+  auto port = [&](SInt32 h, SInt32 v) {
+    return Point{SInt16(v + g.GetOriginV()), SInt16(h + g.GetOriginH())};
+  };
+  SetCanvasTool(CanvasTool::kMarquee);
+  SMouseDownEvent click{};
+  click.whereWindow = port(10, 8);
+  ScriptedMouse marquee({port(14, 12)});
+  marquee.ReleaseAt(port(30, 20));
+  SetMouseSource(&marquee);
+  canvas.ClickSelf(click);
+  SetMouseSource(nullptr);
+  ASSERT_TRUE(canvas.HasSelection());
+  const Rect selected = canvas.GetSelection().GetOutlineRect();
+  EXPECT_EQ(Describe(LongRect{selected.left, selected.top, selected.right, selected.bottom}),
+            Describe(LongRect{10, 8, 30, 20}))
+      << "the marquee to the release";
+
+  // A press inside lifts the selection; only the release's point is past the first poll.
+  click.whereWindow = port(15, 12);
+  ScriptedMouse lift({port(16, 12)});
+  lift.ReleaseAt(port(20, 15));
+  SetMouseSource(&lift);
+  canvas.ClickSelf(click);
+  SetMouseSource(nullptr);
+  ASSERT_TRUE(canvas.HasFloatingSelection());
+  EXPECT_EQ(canvas.GetSelection().GetOffsetH(), 5) << "the lifted pixels to the release";
+  EXPECT_EQ(canvas.GetSelection().GetOffsetV(), 3);
+
+  // The lasso's path takes the release's point as its last corner.
+  ScriptedMouse lasso({port(30, 4), port(30, 24)});
+  lasso.ReleaseAt(port(4, 24));
+  SetMouseSource(&lasso);
+  const std::vector<Point> path = canvas.TrackLasso(port(4, 4));
+  SetMouseSource(nullptr);
+  ASSERT_EQ(path.size(), 4u);
+  EXPECT_EQ(path.back().h, 4);
+  EXPECT_EQ(path.back().v, 24);
 }
 
 TEST_F(CanvasSelectionTest, CopyAndPasteCarryASelectionBetweenFilms) {

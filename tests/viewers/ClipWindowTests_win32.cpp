@@ -1332,8 +1332,8 @@ void Drag(POINT from, POINT to) {
   for (int i = 1; i <= 8; ++i)
     move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
   // The last place held until the program, which samples the pointer while the button is down,
-  // has taken it.
-  Sleep(150);
+  // has taken it: its loop answers sent messages between two samples.
+  WaitForWindowToTake(WindowFromPoint(to), 5000);
   button(MOUSEEVENTF_LEFTUP);
   if (HWND front = GetForegroundWindow()) WaitForWindowToShow(front);
 }

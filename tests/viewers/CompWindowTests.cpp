@@ -1345,6 +1345,62 @@ TEST_F(CompPaintTest, ASuperCloneDragPaintsFromAnotherLayerOfTheComposition) {
       << "not the red layer's: " << int(q[0]) << " " << int(q[1]) << " " << int(q[2]);
 }
 
+// The super clone's overlay over a canvas pixel shows the composition pixel that a stroke painting
+// the paint layer's pixel under it copies: through the layer's scale and turn, the offset counted
+// in the layer's own pixels (shot pixel (h, v) at an offset of (20, 0) takes shot point
+// (h + 20.5, v + 0.5)'s place); off the layer it shows nothing.
+TEST_F(CompPaintTest, TheSuperCloneOverlayLiesWhereTheStrokeTakesItsPixels) {
+  struct Case {
+    const char* name;
+    double scale, degrees;
+    DPoint comp;  // a point over the layer
+    // The composition place of shot point (x, y) (the anchor, shot (20, 10), at (60, 40)).
+    DPoint (*place)(double x, double y);
+  } cases[] = {
+      {"unscaled",
+       1,
+       0,
+       {55, 45},
+       [](double x, double y) {
+         return DPoint{x + 40, y + 30};
+       }},
+      {"scaled twice",
+       2,
+       0,
+       {81, 51},
+       [](double x, double y) {
+         return DPoint{60 + 2 * (x - 20), 40 + 2 * (y - 10)};
+       }},
+      {"turned 90 degrees",
+       1,
+       90,
+       {55, 45},
+       [](double x, double y) {
+         return DPoint{60 - (y - 10), 40 + (x - 20)};
+       }},
+  };
+  const Time t = Graph().GetCurrentTime();
+  GeometryNode& geometry = mPainted->GetGeometryNode();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    geometry.GetScaleParameter().SetValue(
+        Point2DFloatParameterValue(float(c.scale), float(c.scale)), t);
+    geometry.GetRotationParameter().SetValue(FixedParameterValue(SInt32(c.degrees * 65536)), t);
+    const SuperCloneOverlayMap map(*mView, Point{0, 20});
+    const Point local = LocalOf(c.comp.x, c.comp.y);
+    float x = 0, y = 0;
+    mView->LocalToPaintImage(local, x, y);
+    const double h = std::floor(x), v = std::floor(y);
+    const DPoint want = c.place(h + 20.5, v + 0.5);
+    SInt32 sh = -1, sv = -1;
+    ASSERT_TRUE(map.SourcePixel(local.h, local.v, sh, sv));
+    EXPECT_EQ(sh, SInt32(std::floor(want.x)));
+    EXPECT_EQ(sv, SInt32(std::floor(want.y)));
+    const Point off = LocalOf(10, 10);  // the back layer's, clear of the painted one
+    EXPECT_FALSE(map.SourcePixel(off.h, off.v, sh, sv));
+  }
+}
+
 // The brush paints nothing without a paint layer, nor through one switched off (the user is told
 // why), and moves no layer; with the Arrow a press on the layer drags it as before.
 TEST_F(CompPaintTest, WithoutAPaintableLayerTheBrushPaintsNothingAndTheArrowStillDragsLayers) {

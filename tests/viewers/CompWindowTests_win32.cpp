@@ -43,6 +43,7 @@
 #include "tests/app/core/PictureButtonFace_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
@@ -62,8 +63,8 @@ std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/compwin")
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/compwin-" + name + ".bmp")) << name;
 }
 
@@ -207,39 +208,16 @@ int ShownRunFrame(HWND window) {
 // The screen rectangle of the pixels of one colour inside a window's client area; empty when
 // none shows.
 RECT FindColour(HWND window, COLORREF colour) {
-  RECT client;
-  GetClientRect(window, &client);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  HDC dc = GetDC(nullptr);
+  const ScreenCapture shot = CaptureClientArea(window);
   RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  const int width = client.right, height = client.bottom;
-  HDC memory = CreateCompatibleDC(dc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, dc, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const UInt8* p = static_cast<const UInt8*>(bits);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const UInt8* q = p + (size_t(y) * width + x) * 4;
-      if (RGB(q[2], q[1], q[0]) != colour) continue;
-      found.left = std::min<LONG>(found.left, origin.x + x);
-      found.top = std::min<LONG>(found.top, origin.y + y);
-      found.right = std::max<LONG>(found.right, origin.x + x + 1);
-      found.bottom = std::max<LONG>(found.bottom, origin.y + y + 1);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      if (ScreenCapture::ColourOf(shot.words[size_t(y) * shot.width + x]) != colour) continue;
+      found.left = std::min<LONG>(found.left, shot.origin.x + x);
+      found.top = std::min<LONG>(found.top, shot.origin.y + y);
+      found.right = std::max<LONG>(found.right, shot.origin.x + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, shot.origin.y + y + 1);
     }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, dc);
   if (found.left > found.right) return RECT{0, 0, 0, 0};
   return found;
 }
@@ -312,7 +290,7 @@ class CompWindowUnderWine : public ::testing::Test {
       HWND box = WaitForQuestion(mVistrel, 3000);
       if (box == nullptr) break;
       PostMessageA(box, WM_COMMAND, IDNO, 0);
-      Sleep(500);
+      WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
     }
     EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
   }
@@ -889,8 +867,8 @@ RECT BlackImage(HWND window) {
 }
 
 void Png(const std::string& name, HWND window) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   RECT r{};
   GetWindowRect(window, &r);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", r)) << name;
@@ -1451,7 +1429,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   HWND project = FindChildTitled(mClient, "points.cpj");
   ASSERT_NE(project, nullptr) << "no project window";
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(project), 0);
-  Sleep(500);
+  WaitForWindowToShow(project);
   for (int i = 0; i < 5; ++i) Chord({'X'});
   EXPECT_TRUE(waitNear(200, 30, yellow, false)) << "X in the project window stepped nothing";
   EXPECT_TRUE(showsAt(250, 30, yellow)) << "the keyed layer is not half way at frame 6";
@@ -1462,7 +1440,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   EXPECT_FALSE(showsAt(250, 30, yellow));
   EXPECT_TRUE(showsAt(100, 150, blue));
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
 
   // The blue layer selected, then Numbers from the Effects menu with its defaults: the number is
   // written about the layer's middle, where its Position's cross-hair shows.

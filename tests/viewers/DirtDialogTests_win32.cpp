@@ -134,21 +134,21 @@ class DirtDialogUnderWine : public ::testing::Test {
     ClickAt(POINT{(r.left + r.right) / 2, r.top + 12});
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
-    Sleep(500);
+    WaitForWindowToShow(mWindow);
   }
 
   // Calculate > Noise Filters > Remove Dirt... on the in point.
   HWND OpenDirtDialog() {
     // Each key waits for the menu it opens.
     Chord({VK_SHIFT, VK_HOME});
-    Sleep(300);
+    WaitForProgramIdle(mVistrel, 5000);
     Chord({VK_MENU, 'A'});
-    Sleep(300);
+    WaitForProgramIdle(mVistrel, 5000);
     Chord({'N'});
-    Sleep(300);
+    WaitForProgramIdle(mVistrel, 5000);
     Chord({'D'});
     HWND dialog = WaitFor([] { return FindWindowA(nullptr, kDialogTitle); }, 10000);
-    if (dialog != nullptr) Sleep(800);
+    if (dialog != nullptr) WaitForWindowToShow(dialog);
     return dialog;
   }
 
@@ -259,16 +259,16 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
       },
       10000);
   ASSERT_NE(picker, nullptr) << "a click on the swatch opened no colour picker";
-  Sleep(500);
+  WaitForWindowToShow(picker);
   const WORD kLabelKeys[3] = {'R', 'G', 'B'};
   for (int channel = 0; channel < 3; ++channel) {
     ASSERT_NE(GetDlgItem(picker, 706 + channel), nullptr) << "no field " << 706 + channel;
     Chord({VK_MENU, kLabelKeys[channel]});
-    Sleep(200);
+    WaitForWindowToTake(picker);
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
     for (char digit : std::to_string(kChosen[channel])) Chord({WORD(digit)});
-    Sleep(200);
+    WaitForWindowToTake(picker);
   }
   Shot("picker");
   Chord({VK_RETURN});
@@ -290,7 +290,7 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
         POINT{start.x + (target.x - start.x) * i / 10, start.y + (target.y - start.y) * i / 10});
   Sleep(400);
   MouseAt(target, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
+  WaitForProgramIdle(mVistrel, 5000);
 
   const UInt16 kPickedColour[3] = {colour.red, colour.green, colour.blue};
   ExpectColourShown(dialog, kPickedColour, "after the eyedropper");
@@ -300,13 +300,15 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, kDialogTitle) ? nullptr : HWND(1); }, 10000),
             nullptr)
       << "OK left the dialog open";
-  Sleep(1000);
+  WaitForProgramIdle(mVistrel);
+  WaitForWindowToShow(mWindow);
   Activate();
   Chord({VK_SHIFT, VK_HOME});
   Shot("repaired");
   CheckFrames(repaired, "after OK");
   Chord({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForProgramIdle(mVistrel);
+  WaitForWindowToShow(mWindow);
   CheckFrames([](int frame) { return FramePixels(kW, kH, frame); }, "after one undo");
 }
 

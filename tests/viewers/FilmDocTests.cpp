@@ -813,6 +813,30 @@ TEST_F(FilmDocTest, AClipOfAnotherDepthKeepsRGBAndFramesAndIsWarnedOfFields) {
   field.RemoveListener(&heard);
 }
 
+// The frame-time dialog's Preview button ('AniS'), heard through the document's button listener,
+// stops playback before its frame order plays; another window's message does not.
+TEST_F(FilmDocTest, TheFrameTimePreviewButtonStopsPlayback) {
+  struct Viewers : ClipViewerServices {
+    int stops = 0;
+    bool FrontmostViewShows(const Clip&) override { return false; }
+    void StopPlayback() override { ++stops; }
+    bool HasOpenWindow(const Clip&) override { return false; }
+    void* FindOpenDocument(const Clip&) override { return nullptr; }
+  } viewers;
+  SetClipViewerServices(&viewers);
+  FilmDoc& doc = Open();
+  SPaneInfo info;
+  info.width = info.height = 10;
+  LControl preview(info, msg_FrameTimePreview, 0, 0, 10), other(info, 'Othr', 0, 0, 10);
+  preview.AddListener(&doc.GetButtonListener());
+  other.AddListener(&doc.GetButtonListener());
+  preview.SetValue(1);  // as its click broadcasts
+  EXPECT_EQ(viewers.stops, 1);
+  other.SetValue(1);
+  EXPECT_EQ(viewers.stops, 1);
+  SetClipViewerServices(nullptr);
+}
+
 TEST_F(FilmDocTest, TheOnionSkinToggleAndItsCommandSwitchTheCanvasOnceEach) {
   FilmDoc& doc = Open();
   FilmClass& canvas = *doc.GetFilmClass();

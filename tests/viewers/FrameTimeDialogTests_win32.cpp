@@ -78,7 +78,7 @@ class FrameTimeUnderWine : public ::testing::Test {
     ClickAt(POINT{(r.left + r.right) / 2, r.top + 12});
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(500);
+    WaitForWindowToShow(window);
   }
 
   // The red byte of the canvas's pixel (10, 10): frame x 40 + 10 in the source.
@@ -104,12 +104,13 @@ TEST_F(FrameTimeUnderWine, DraggingTheLastKeyShortensTheNewClip) {
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(kFrameTimeCommand, 0), 0);
   HWND dialog = WaitFor([] { return FindWindowA(nullptr, kDialogTitle); }, 10000);
   ASSERT_NE(dialog, nullptr) << "command 13219 brought no dialog";
-  Sleep(800);
+  WaitForWindowToShow(dialog);
   // The last key, from output frame 6 to a little past 4 (the pixel truncates), source frame 6.
   const POINT from = ScreenPointOf(dialog, GraphPoint(6, 6));
   ArriveAt(from);
   DragAt(from, ScreenPointOf(dialog, GraphPoint(4.1, 6)));
-  Sleep(300);
+  WaitForProgramIdle(mVistrel, 5000);
+  WaitForWindowToShow(dialog);
   SaveScreenShot(kPngFolder + "/frametime.png");
   ClickAt(ScreenPointOf(dialog, kOKButton));
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, kDialogTitle) ? nullptr : HWND(1); }, 10000),

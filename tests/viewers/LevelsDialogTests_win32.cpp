@@ -182,7 +182,7 @@ class LevelsDialogUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(300);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -195,7 +195,7 @@ class LevelsDialogUnderWine : public ::testing::Test {
     ClickAt(POINT{(r.left + r.right) / 2, r.top + 12});
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
-    Sleep(500);
+    WaitForWindowToShow(mWindow);
   }
 
   // Calculate > Adjust > Levels... on the in point.
@@ -205,7 +205,7 @@ class LevelsDialogUnderWine : public ::testing::Test {
     Chord({'A'});
     Chord({'L'});
     HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Levels"); }, 10000);
-    if (dialog != nullptr) Sleep(800);
+    if (dialog != nullptr) WaitForWindowToShow(dialog);
     return dialog;
   }
   bool WaitClosed() {
@@ -357,12 +357,14 @@ TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoS
   Shot("channels");
   ClickAt(ScreenPointOf(dialog, kOKButton));
   ASSERT_TRUE(WaitClosed()) << "OK left the dialog open";
-  Sleep(1000);
+  WaitForProgramIdle(mVistrel);
+  WaitForWindowToShow(mWindow);
   Activate();
   Shot("applied");
   CheckFrames(MasterThenRed(master, red), "after OK");
   Chord({VK_CONTROL, 'Z'});
-  Sleep(1000);
+  WaitForProgramIdle(mVistrel);
+  WaitForWindowToShow(mWindow);
   CheckFrames(Footage, "after one undo");
 }
 

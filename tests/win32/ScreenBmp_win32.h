@@ -8,32 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/core/ScreenCapture_win32.h"
+
 // The screen's pixels inside area, top row first, as 0xRRGGBB words (none for an empty area).
 inline std::vector<uint32_t> ReadScreenPixels(const RECT& area) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  std::vector<uint32_t> pixels;
-  if (width <= 0 || height <= 0) return pixels;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  const auto* px = static_cast<const uint32_t*>(bits);
-  pixels.reserve(size_t(width) * size_t(height));
-  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) pixels.push_back(px[i] & 0xFFFFFFu);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  std::vector<uint32_t> pixels = CaptureScreenArea(area).words;
+  for (uint32_t& p : pixels) p &= 0xFFFFFFu;
   return pixels;
 }
 
@@ -41,37 +21,36 @@ inline std::vector<uint32_t> ReadScreenPixels(const RECT& area) {
 inline bool SaveScreenAreaBmp(const std::string& path, const RECT& area) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
+  const ScreenCapture shot = CaptureScreenArea(area);
+  // 24-bit rows, bottom row first, each padded to 4 bytes.
   const DWORD rowBytes = DWORD((width * 3 + 3) & ~3);
   const DWORD imageBytes = rowBytes * DWORD(height);
+  std::vector<uint8_t> image(imageBytes, 0);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = image.data() + size_t(height - 1 - y) * rowBytes;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = shot.words[size_t(y) * size_t(width) + size_t(x)];
+      row[x * 3] = uint8_t(p), row[x * 3 + 1] = uint8_t(p >> 8), row[x * 3 + 2] = uint8_t(p >> 16);
+    }
+  }
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
   BITMAPFILEHEADER file{};
   file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfOffBits = sizeof file + sizeof header;
   file.bfSize = file.bfOffBits + imageBytes;
   bool ok = false;
   if (FILE* out = std::fopen(path.c_str(), "wb")) {
     ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
-         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-         std::fwrite(bits, 1, imageBytes, out) == imageBytes;
+         std::fwrite(&header, sizeof header, 1, out) == 1 &&
+         std::fwrite(image.data(), 1, imageBytes, out) == imageBytes;
     ok = std::fclose(out) == 0 && ok;
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return ok;
 }
 

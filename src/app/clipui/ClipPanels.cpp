@@ -15,12 +15,14 @@
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "media/Cineon.h"
+#include "media/FileTypes.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LMultiPanelView.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/movie/ImageCompression.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
@@ -576,6 +578,15 @@ std::string CClipInfoView::FileSizeText(SInt64 bytes) {
   return buffer;
 }
 
+std::string CClipInfoView::CompressionText(const Clip& clip) {
+  const IOType* movie = GetIOTypeList().GetDefault();
+  Str255 name;
+  if (clip.HasFootage() && movie != nullptr && clip.GetFootageType() == movie->type &&
+      GetCodecName(clip.GetCompressionSettings().mCodecType, name))
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+  return "N/A";
+}
+
 std::string CClipInfoView::ColorsText(SInt32 depth, bool color) {
   switch (depth) {
     case 1:
@@ -662,7 +673,7 @@ void CClipInfoView::LoadFromClip(const ClipRef& ref) {
       FSClose(file);
     }
   }
-  SetText(*mFacts[0], "N/A");
+  SetText(*mFacts[0], CompressionText(clip));
   SetText(*mFacts[1], ColorsText(PixelFormatDepth(footage), PixelFormatIsColor(footage)));
   SetText(*mFacts[2], std::to_string(bounds.right - bounds.left) + " x " +
                           std::to_string(bounds.bottom - bounds.top));

@@ -262,6 +262,9 @@ class CClipInfoView : public LView {
   static std::string FileSizeText(SInt64 bytes);
   // By the depth of the footage's pixel format and whether it is colour.
   static std::string ColorsText(SInt32 depth, bool color);
+  // A movie's footage (the default file type) names the codec of the clip's compression settings,
+  // which its importer took from the movie; other footage, or a codec we do not know, "N/A".
+  static std::string CompressionText(const Clip& clip);
 
  private:
   LStaticText* mFacts[5] = {};

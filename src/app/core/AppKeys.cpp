@@ -40,7 +40,7 @@ AppKeyAction LetterAction(UInt8 letter, bool shift) {
     case 'B':
       return Act(K::Tool, 3);
     case 'C':
-      return Act(K::Tool, 9);
+      return Act(K::Tool, shift ? 15 : 9);  // Shift: Restore Film, the clone from another canvas
     case 'D':
       return Act(K::DefaultColors);
     case 'E':

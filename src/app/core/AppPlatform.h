@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/StartupGeometry.h"
 #include "platform/toolbox/MacTypes.h"
@@ -34,6 +35,10 @@ class AppPlatform {
   virtual bool GetPaletteArea(ScreenRect& /*outArea*/, SInt32& /*outTopLimit*/) const {
     return false;
   }
+  // The outer rectangles of the palettes a start shows (at a first start every palette placed):
+  // the project window made before the run begins keeps its caption clear of them, as later ones
+  // do of the palettes shown.
+  virtual void SetStartPaletteFrames(std::vector<ScreenRect> /*frames*/) {}
   // The palette's outer rectangle on the screen; false without a screen.
   virtual bool GetPaletteFrame(const PaletteWindow& /*palette*/, ScreenRect& /*outFrame*/) const {
     return false;

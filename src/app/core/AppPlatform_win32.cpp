@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/binwindow/BinWindow.h"
 #include "app/core/AboutBox.h"
@@ -38,6 +39,8 @@ namespace {
 // The bin window's size when it is made.
 constexpr int kBinWidth = 273;
 constexpr int kBinHeight = 350;
+// Between a new bin window and a palette it moved past.
+constexpr SInt32 kBinPaletteGap = 4;
 
 // Whether the window is still one of the class library's: it goes with its document.
 bool IsLiveWindow(const LWindow* window) {
@@ -92,6 +95,18 @@ RECT SavedBinFrame(HWND native, const Rect& bounds) {
   const int left = std::max<int>(0, std::min<int>(outer.left, area.right - width));
   const int top = std::max<int>(0, std::min<int>(outer.top, area.bottom - height));
   return RECT{left, top, left + width, top + height};
+}
+
+// A new bin window's outer rectangle in the MDI client: at the bottom left, a frame's width in.
+RECT DefaultBinFrame(DWORD style, DWORD exStyle) {
+  RECT client{0, 0, 0, 0};
+  if (gMDIClientWindow != nullptr) GetClientRect(gMDIClientWindow, &client);
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  RECT outer{0, 0, kBinWidth, kBinHeight};
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const int top = std::max<int>(0, client.bottom - frame - height);
+  return RECT{frame, top, frame + width, top + height};
 }
 
 class AppHooks : public Win32AppHooks {
@@ -361,15 +376,33 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (saved.GetZoomed() != 0) ShowWindow(native, SW_MAXIMIZE);
   } else if (native != nullptr && gMDIClientWindow != nullptr) {
-    RECT client;
-    GetClientRect(gMDIClientWindow, &client);
-    const int frame = GetSystemMetrics(SM_CXFRAME);
-    RECT outer{0, 0, kBinWidth, kBinHeight};
-    AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(native, GWL_STYLE)), FALSE,
-                       DWORD(GetWindowLongPtrA(native, GWL_EXSTYLE)));
-    const int height = outer.bottom - outer.top;
-    SetWindowPos(native, nullptr, frame, std::max<int>(0, client.bottom - frame - height),
-                 outer.right - outer.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const DWORD style = DWORD(GetWindowLongPtrA(native, GWL_STYLE));
+    const DWORD exStyle = DWORD(GetWindowLongPtrA(native, GWL_EXSTYLE));
+    RECT frame = DefaultBinFrame(style, exStyle);
+    // Moved right past the palettes over its caption: those shown, and those a start is still to
+    // show (at a first start every palette where it was placed).
+    std::vector<ScreenRect> palettes = mStartPaletteFrames;
+    ViewBackend& backend = Win32ViewBackend::Get();
+    for (LWindow* window : backend.WindowsFrontToBack()) {
+      RECT r;
+      HWND palette = NativeWindowOf(*window);
+      if (window->IsFloating() && backend.IsNativeVisible(*window) && palette != nullptr &&
+          GetWindowRect(palette, &r))
+        palettes.push_back(ScreenRect{r.left, r.top, r.right, r.bottom});
+    }
+    RECT area;
+    GetClientRect(gMDIClientWindow, &area);
+    MapWindowPoints(gMDIClientWindow, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    MapWindowPoints(gMDIClientWindow, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+    RECT borders{0, 0, 0, 0};
+    AdjustWindowRectEx(&borders, style, FALSE, exStyle);
+    const ScreenRect clear = PlaceCaptionClear(
+        ScreenRect{frame.left, frame.top, frame.right, frame.bottom}, -borders.top, palettes,
+        ScreenRect{area.left, area.top, area.right, area.bottom}, kBinPaletteGap);
+    POINT at{clear.left, clear.top};
+    ScreenToClient(gMDIClientWindow, &at);
+    SetWindowPos(native, nullptr, at.x, at.y, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   mBinWindow->Show();
   // Named once shown: a window found by the project's name is one that can be seen.
@@ -381,6 +414,18 @@ void Win32AppPlatform::CaptureFrameState(WindowStateRecord& record) const {
   if (gFrameWindow == nullptr || !GetWindowRect(gFrameWindow, &r)) return;
   record.visible = IsWindowVisible(gFrameWindow) != FALSE;
   record.zoomed = IsZoomed(gFrameWindow) != FALSE;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (IsIconic(gFrameWindow) && GetWindowPlacement(gFrameWindow, &placement)) {
+    // Minimised, its rectangle is the icon's far off the screen: the place it comes back to is
+    // kept instead, from work-area into screen coordinates.
+    r = placement.rcNormalPosition;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTOPRIMARY), &info))
+      OffsetRect(&r, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+    record.zoomed = (placement.flags & WPF_RESTORETOMAXIMIZED) != 0;
+  }
   record.top = SInt16(r.top);
   record.left = SInt16(r.left);
   record.width = r.right - r.left;
@@ -395,10 +440,37 @@ void Win32AppPlatform::SelectBinWindow() {
   mBinWindow->Select();
 }
 
+namespace {
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoA(monitor, &info)) {
+    const RECT& w = info.rcWork;
+    reinterpret_cast<std::vector<ScreenRect>*>(areas)->push_back(
+        ScreenRect{w.left, w.top, w.right, w.bottom});
+  }
+  return TRUE;
+}
+}  // namespace
+
 void Win32AppPlatform::PlaceAndShowFrame() {
   if (gFrameWindow == nullptr) return;
-  // No saved frame state yet: the frame stays where the entry made it.
-  ShowWindow(gFrameWindow, SW_SHOWNORMAL);
+  const WindowStateRecord& saved = LiveWindowState(WindowSlot::Main);
+  if (saved.zoomed && !IsZoomed(gFrameWindow)) {
+    ShowWindow(gFrameWindow, SW_SHOWMAXIMIZED);
+  } else {
+    // No saved size (the record of a file that never held one): the place the entry gave it.
+    if (saved.width > 0 && saved.height > 0) {
+      std::vector<ScreenRect> areas;
+      EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+      const FramePlacement place =
+          KeepFrameOnScreen(FramePlacement{saved.left, saved.top, saved.width, saved.height}, areas,
+                            GetSystemMetrics(SM_CYCAPTION));
+      SetWindowPos(gFrameWindow, nullptr, place.left, place.top, place.width, place.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(gFrameWindow, SW_SHOWNORMAL);
+  }
   UpdateWindow(gFrameWindow);
 }
 

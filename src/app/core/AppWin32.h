@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/AppPlatform.h"
 #include "app/core/PrefsSettings.h"
@@ -51,6 +53,9 @@ class Win32AppPlatform : public AppPlatform {
   void SelectBinWindow() override;
   bool IsBinWindowInFront() const override;
   void CaptureFrameState(WindowStateRecord& record) const override;
+  void SetStartPaletteFrames(std::vector<ScreenRect> frames) override {
+    mStartPaletteFrames = std::move(frames);
+  }
   void PlaceAndShowFrame() override;
   void ShowAboutBox() override;
   // Every window is drawn through GDI here.
@@ -68,6 +73,7 @@ class Win32AppPlatform : public AppPlatform {
   // The class-library window; it goes with its document (a subcommander of it) or here.
   class LWindow* mBinWindow = nullptr;
   ProjectDoc* mShownFor = nullptr;  // compared only
+  std::vector<ScreenRect> mStartPaletteFrames;
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/binwindow/BinTable.h"
@@ -693,6 +694,7 @@ void CZoetropeApp::PlacePalettes(bool arrange) {
       record.top = SInt16(places[i].top);
     }
   }
+  std::vector<ScreenRect> placedFrames;
   for (const auto& entry : kPaletteSlots) {
     PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
     if (palette == nullptr) continue;
@@ -702,13 +704,20 @@ void CZoetropeApp::PlacePalettes(bool arrange) {
     record.top = at.v;
     record.left = at.h;
     if (record.visible) mStartPalettes.push_back(entry.palette);
+    // At a first start the hidden ones too: the program chose their places, where the Windows
+    // menu shows them.
+    ScreenRect frame;
+    if ((arrange || record.visible) && mPlatform.GetPaletteFrame(*palette, frame))
+      placedFrames.push_back(frame);
   }
+  mPlatform.SetStartPaletteFrames(std::move(placedFrames));
 }
 
 void CZoetropeApp::ShowStartPalettes() {
   for (Palette palette : mStartPalettes)
     if (PaletteWindow* window = mPalettes[size_t(palette)].get()) window->Show();
   mStartPalettes.clear();
+  mPlatform.SetStartPaletteFrames({});  // later project windows keep clear of those shown
   if (LCommander* target = FloatingWindowCommander::FindTarget()) LCommander::SwitchTarget(target);
 }
 

@@ -35,7 +35,7 @@ namespace {
 
 // The tools palette's buttons, in the order of their value messages (50201 on).
 constexpr PaneIDT kToolButtonIDs[] = {29, 6, 1,  125, 19, 22, 17, 5,  7,  23, 3,  4, 21,
-                                      16, 9, 11, 18,  25, 26, 24, 13, 20, 27, 44, 2};
+                                      16, 9, 11, 18,  25, 26, 24, 13, 20, 27, 44, 2, 15};
 constexpr PaneIDT kArrowToolID = 44;
 
 // Filled when the tools palette is linked.

@@ -17,6 +17,7 @@
 #include "app/core/CompositeToDisk.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/DuplicateDialog.h"
+#include "app/core/FrameInsertDelete.h"
 #include "app/core/FrameTimeCommand.h"
 #include "app/core/KeyState.h"
 #include "app/core/LookupTableDialog.h"
@@ -1445,6 +1446,9 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_NumberFrames:
       NumberFramesCommand(film);
       return true;
+    case cmd_InsertFrames:
+    case cmd_DeleteFrames:
+      return ObeyFrameInsertDeleteCommand(canvas, command);
     case cmd_BlendFrames: {
       const SInt32 start = canvas.GetCurrentFrame();
       SInt32 end = start;
@@ -1757,6 +1761,10 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     return true;
   }
   switch (command) {
+    case cmd_DeleteFrames:
+      enabled = clip.GetFrameRange().first < clip.GetFrameRange().last;
+      return true;
+    case cmd_InsertFrames:
     case cmd_InvertChannels:
     case cmd_NumberFrames:
     case cmd_BlendFrames:

@@ -17,6 +17,7 @@
 #include "player/PlayerPane.h"
 #include "ui/curves/CurveView3.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ HermiteKeyList IdentityFrameTimeKeys(SInt32 frameCount) {
 }
 
 bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
-                        LCommander* superCommander, const FrameListPreview& preview) {
+                        LCommander* superCommander, const FrameListPreview& preview,
+                        LListener* previewListener) {
   StKeepTarget keep;
   StDialogHandler handler(kFrameTimeDialogID,
                           superCommander != nullptr ? superCommander : GetZoetropeApp());
@@ -66,6 +68,7 @@ bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
   for (int i = 0; i < 3; ++i) modes[i] = &FindPane<LControl>(dialog, kModeButtons[i]);
   auto& previewButton = FindPane<LControl>(dialog, kPreview);
   if (!preview) previewButton.Disable();
+  if (previewListener != nullptr) previewButton.AddListener(previewListener);
 
   // The dialog edits a copy: Cancel leaves the caller's keys as they were.
   HermiteKeyList edited;
@@ -145,7 +148,11 @@ bool ObeyFrameTimeCommand(FilmClass& canvas) {
     for (SInt32 offset : offsets) shifted.push_back(offset + range.first - loaded.first);
     player->PlayFrameList(canvas, shifted);
   };
-  if (!RunFrameTimeDialog(count, keys, blend, nullptr, preview)) return true;
+  LWindow* window = canvas.GetWindow();
+  auto* doc = window != nullptr ? dynamic_cast<FilmDoc*>(window->GetSuperCommander()) : nullptr;
+  if (!RunFrameTimeDialog(count, keys, blend, nullptr, preview,
+                          doc != nullptr ? &doc->GetButtonListener() : nullptr))
+    return true;
   const SInt32 length = keys[keys.GetCount()].frame;
   if (length < 1)
     ThrowLException(-1, "frame-time adjustment: new length {}, at least 1 frame needed", length);

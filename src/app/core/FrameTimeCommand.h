@@ -13,6 +13,7 @@
 #include "platform/classlib/LCommander.h"
 
 class FilmClass;
+class LListener;
 
 enum : CommandT { cmd_FrameTimeAdjust = 13219 };
 
@@ -22,10 +23,12 @@ using FrameListPreview = std::function<void(const std::vector<SInt32>& offsets)>
 // Dialog 22017 over the keys (frame = output frame, value = source frame) and the Blend flag;
 // frameCount is the span the graph shows. OK writes the edited keys and the flag back and answers
 // true; Cancel leaves both. Preview ('AniS') hands the edited curve's frame order to `preview`
-// and the dialog stays; without one the button is disabled. LException -1 naming a pane missing
-// from the view.
+// and the dialog stays; without one the button is disabled. `previewListener` (the film's
+// document, which stops playback) hears the button's 'AniS' too, before the preview plays.
+// LException -1 naming a pane missing from the view.
 bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
-                        LCommander* superCommander = nullptr, const FrameListPreview& preview = {});
+                        LCommander* superCommander = nullptr, const FrameListPreview& preview = {},
+                        LListener* previewListener = nullptr);
 
 // The order Preview plays: for each output frame 1 to the last key's frame, the offset from the
 // first source frame of the whole source frame below the curve (what the new clip shows without

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/AppStrings.h"
+#include "base/PStrings.h"
 #include "platform/classlib/LPane.h"
 #include "platform/classlib/LView.h"
 #include "platform/classlib/LWindow.h"
@@ -250,6 +251,12 @@ void InstallWindowHints(LWindow& window, SInt16 ppob) {
   switch (ppob) {
     case 5020:
       Install(window, kToolsHints);
+      // Restore Film's button has no message string of its own.
+      {
+        Str255 text;
+        PStrFromCStr(text, "Restore Film (shift-C)");
+        AttachHintByID(window, 15, text);
+      }
       break;
     case 17002:
       Install(window, kToolOptionsHints);

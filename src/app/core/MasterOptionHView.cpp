@@ -43,6 +43,8 @@ constexpr ToolPaneRow kToolPanes[] = {
     {kToolEyeDropper, 306, "EyeDropper Options"},
     {kToolClone, 313, "Clone Options"},
     {kToolSuperClone, 319, "Super Clone Options"},
+    // Restore Film paints with the clone's positioning.
+    {kToolRestoreFilm, 313, "Restore Film Options"},
     {kToolGrab, 314, "Hand Options"},
     {kToolErase, 308, "Eraser Options"},
     {kToolMotionTrack, 314, "Move Options"},

@@ -8,6 +8,7 @@
 #include "app/core/VistrelPrefs.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheFile.h"
+#include "paint/tools/WireRemoval.h"
 
 // The single options of the tool-options block in stored order. Rows of one pane group (the
 // wand's and the bucket's tolerances, the Dodge range, the four rows of view 315) are one slot
@@ -120,6 +121,7 @@ void ResetLiveSettings() {
   // And what the tools own of them.
   SetBrushToolSettings(TheLive().tool.brush);
   SetEraserSettings(TheLive().tool.eraser);
+  wire::ApplyWireRemovalPrefs(TheLive().tool.wireRemoval);
   ToolRegistry::Get().SetCurrentTool(kToolArrow);
 }
 

@@ -8,6 +8,7 @@
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
 #include "paint/brush/BrushListFile.h"
+#include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/ErrorText.h"
@@ -200,6 +201,7 @@ void VistrelToolPrefs::ReadData(LStream& stream, UInt32 version, StreamReader& r
 
 void VistrelToolPrefs::ApplyToProgram() {
   LiveToolSettings() = mData;
+  wire::ApplyWireRemovalPrefs(mData.wireRemoval);
   SetBrushToolSettings(mData.brush);
   SetEraserSettings(mData.eraser);
   // The registry, not the record, is what the palette, the keys and the canvas go by; a number
@@ -213,6 +215,7 @@ void VistrelToolPrefs::ApplyToProgram() {
 
 void VistrelToolPrefs::FillFromProgram() {
   mData = LiveToolSettings();
+  mData.wireRemoval = wire::GatherWireRemovalPrefs();
   // Inside a click's temporary switch the palette's tool is the one put aside.
   const ToolRegistry& registry = ToolRegistry::Get();
   const ToolId alternate = registry.GetAlternateTool();

@@ -52,6 +52,7 @@
 #include "track/ClipTrackers.h"
 #include "ui/MouseState.h"
 #include "ui/UIControls.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
@@ -142,6 +143,9 @@ constexpr SInt16 kMatteModeLeft = 124, kMotionBlurLeft = 141, kFeatherModeLeft =
 // Fill mode 0 to 3 shows icon 5001, 5000, 5003, 5002; feather mode 0 to 2 icon 6000 to 6002.
 const std::vector<SInt16> kMatteModeIcons = {5001, 5000, 5003, 5002};
 constexpr SInt16 kFeatherModeIcon = 6000, kMotionBlurIcon = 22200;
+// The eye (none at value 0) and the lock's two pictures, and the toggles' sides.
+constexpr SInt16 kEyeIcon = 27371, kUnlockedIcon = 27322, kLockedIcon = 27323;
+constexpr SInt16 kEyeSide = 15, kLockSide = 13;
 constexpr SInt32 kFeatherLimit = 50;
 
 // One curve's row: its colour, the eye and lock toggles, the name, and the fill mode, motion
@@ -152,24 +156,29 @@ class CurveRowView : public LView, public LListener {
   CurveRowView(const SPaneInfo& info, const CurveClass& curve, SInt32 position)
       : LView(info), mPosition(position) {
     curve.GetColor(mColour);
-    auto toggle = [&](PaneIDT id, SInt16 left, bool on) {
+    // Pictures alone, no button face: the eye is blank while the curve is hidden.
+    auto toggle = [&](PaneIDT id, SInt16 left, SInt16 side, SInt16 offIcon, SInt16 onIcon,
+                      bool on) {
       SPaneInfo box;
       box.paneID = id;
-      box.width = kToggleWidth - 2;
-      box.height = 16;
+      box.width = side;
+      box.height = side;
       box.left = left;
-      box.top = 2;
+      box.top = SInt16(2 + (16 - side) / 2);
       box.superView = this;
       box.visible = true;
       box.enabled = true;
-      Str255 none{0};
-      auto* check = new LCheckBox(box, id, on ? 1 : 0, none);
-      check->FinishCreate();
-      check->AddListener(this);
-      return check;
+      auto* button = new CColorIconToggleButton(box, id, offIcon, onIcon);
+      button->SetDrawBevel(false);
+      button->SetUsePushedColor(false);
+      button->SetValueQuietly(on ? 1 : 0);
+      button->FinishCreate();
+      button->AddListener(this);
+      return button;
     };
-    mEye = toggle('EYEp', 4, curve.IsVisible());
-    mLock = toggle('LOCk', 4 + kToggleWidth, curve.IsLocked());
+    mEye = toggle('EYEp', 4, kEyeSide, kNoIcon, kEyeIcon, curve.IsVisible());
+    mLock = toggle('LOCk', 4 + kToggleWidth + 1, kLockSide, kUnlockedIcon, kLockedIcon,
+                   curve.IsLocked());
     mColourButton = ColorButton::MakeRowButton(*this, kNameLeft, 4, mColour, *this);
     SPaneInfo name;
     name.paneID = 'NAMp';
@@ -297,8 +306,8 @@ class CurveRowView : public LView, public LListener {
  private:
   SInt32 mPosition;
   RGBColor mColour{};
-  LCheckBox* mEye = nullptr;
-  LCheckBox* mLock = nullptr;
+  CColorIconToggleButton* mEye = nullptr;
+  CColorIconToggleButton* mLock = nullptr;
   ColorButton* mColourButton = nullptr;
   CurveName* mName = nullptr;
   MultiButton* mMatteMode = nullptr;

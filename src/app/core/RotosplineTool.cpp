@@ -58,11 +58,14 @@ struct CanvasMap {
     canvas.GetClip().ProxyToFullFloatPoint(x, y);
     return {x, y};
   }
-  // The mouse of a tracking loop, from the window's port to the canvas's local coordinates.
-  CurveFloatPoint MouseToClip(MouseSource& mouse) const {
-    const Point port = mouse.GetMouse(canvas.GetWindow());
+  // A point of the window's port, through the canvas's local coordinates.
+  CurveFloatPoint PortToClip(Point port) const {
     const Rect frame = canvas.GetFrameRect();
     return ToClip(Point{SInt16(port.v - frame.top), SInt16(port.h - frame.left)});
+  }
+  // The mouse of a tracking loop.
+  CurveFloatPoint MouseToClip(MouseSource& mouse) const {
+    return PortToClip(mouse.GetMouse(canvas.GetWindow()));
   }
 };
 
@@ -466,8 +469,7 @@ bool ClickPoints(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 f
     const CanvasMap map{canvas};
     CurveFloatPoint last = at, total{0, 0};
     bool moved = false;
-    while (mouse.StillDown()) {
-      const CurveFloatPoint now = map.MouseToClip(mouse);
+    auto follow = [&](CurveFloatPoint now) {
       if (now.x != last.x || now.y != last.y) {
         if (!moved) {
           std::vector<CurveClass*> curves;
@@ -486,8 +488,13 @@ bool ClickPoints(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 f
         canvas.DrawNowInWindow();
         last = now;
       }
+    };
+    while (mouse.StillDown()) {
+      follow(map.MouseToClip(mouse));
       mouse.Pause();
     }
+    // The moves between the last poll and the release count: the points end where it came up.
+    if (Point end; mouse.GetReleasePoint(canvas.GetWindow(), end)) follow(map.PortToClip(end));
     if (allKeys && (total.x != 0 || total.y != 0)) {
       const ClipFrameRange& range = canvas.GetClip().GetInOutRange();
       for (auto& r : records)
@@ -507,19 +514,21 @@ bool ClickPoints(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 f
   MouseSource& mouse = GetMouseSource();
   const CanvasMap map{canvas};
   CurveFloatPoint last = at;
+  auto follow = [&](CurveFloatPoint now) {
+    if (now.x == last.x && now.y == last.y) return;
+    handleHit->MakeKey();
+    CurvePoint& p = (*handleHit->points)[handleIndex];
+    (handleIsIn ? p.inHandle : p.outHandle) = now;
+    if (p.smooth) AlignOppositeHandle(p, !handleIsIn);
+    c.BumpChangeCount();
+    canvas.DrawNowInWindow();
+    last = now;
+  };
   while (mouse.StillDown()) {
-    const CurveFloatPoint now = map.MouseToClip(mouse);
-    if (now.x != last.x || now.y != last.y) {
-      handleHit->MakeKey();
-      CurvePoint& p = (*handleHit->points)[handleIndex];
-      (handleIsIn ? p.inHandle : p.outHandle) = now;
-      if (p.smooth) AlignOppositeHandle(p, !handleIsIn);
-      c.BumpChangeCount();
-      canvas.DrawNowInWindow();
-      last = now;
-    }
+    follow(map.MouseToClip(mouse));
     mouse.Pause();
   }
+  if (Point end; mouse.GetReleasePoint(canvas.GetWindow(), end)) follow(map.PortToClip(end));
   if (allKeys && !handleHit->temporary) {
     const CurvePoint& after = (*handleHit->points)[handleIndex];
     const CurveFloatPoint a = before.anchor;

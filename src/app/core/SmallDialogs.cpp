@@ -610,6 +610,45 @@ bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander
   return true;
 }
 
+bool RunInsertFramesDialog(SInt32& ioCount, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kInsertFramesDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& count = FindPane<LEditText>(dialog, 2);
+  count.SetKeyFilter(IntegerKeyFilter);
+  count.SetValue(ioCount);
+  TakeKeyboard(count);
+  for (;;) {
+    if (RunUntilAnswered(handler) != msg_OK) return false;
+    Str255 text;
+    count.GetDescriptor(text);
+    SInt32 value = 0;
+    if (AcceptIntegerText(PStrToStdString(text), 1, 9999, &value)) {
+      ioCount = value;
+      return true;
+    }
+    BeepOnce();
+    TakeKeyboard(count);
+  }
+}
+
+bool RunDeleteFramesDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kDeleteFramesDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LCaption& first = FindPane<LCaption>(dialog, 1);
+  LEditText& end = FindPane<LEditText>(dialog, 2);
+  Str255 text;
+  StdStringToPStr(std::to_string(start), text);
+  first.SetDescriptor(text);
+  end.SetKeyFilter(IntegerKeyFilter);
+  end.SetValue(ioEnd);
+  TakeKeyboard(end);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  ioEnd = FieldInteger(end);
+  return true;
+}
+
 bool RunFrameInterpolateDialog(SInt32& ioFirst, SInt32& ioTarget, SInt32& ioLast, SInt32& ioPercent,
                                LCommander* superCommander) {
   StKeepTarget keep;

@@ -25,6 +25,8 @@ enum : ResID {
   kRotoPreviewOptionsDialogID = 6017,
   kRotoRenderOptionsDialogID = 6018,
   kFrameBlendDialogID = 177,
+  kInsertFramesDialogID = 178,
+  kDeleteFramesDialogID = 179,
   kFrameInterpolateDialogID = 142,
   kPlugInDialogID = 237,
   kReplaceFilesDialogID = 300,
@@ -102,6 +104,12 @@ bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& 
 // "Frame Blending": the start frame shown, the end frame asked for (digits only, selected and
 // holding the keyboard). OK stores the end frame.
 bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander = nullptr);
+// The Insert Frames dialog: how many frames ("Number of Frames:", 1 to 9999, digits only, selected
+// and holding the keyboard); OK stores it. The Delete Frames dialog mirrors Frame Blending: the
+// start frame shown, the end frame asked for.
+bool RunInsertFramesDialog(SInt32& ioCount, LCommander* superCommander = nullptr);
+bool RunDeleteFramesDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander = nullptr);
+
 // "Frame Interpolation": the first, target and last frames and the first frame's percent. OK with
 // a percent above 100 beeps and asks again; OK stores all four.
 bool RunFrameInterpolateDialog(SInt32& ioFirst, SInt32& ioTarget, SInt32& ioLast, SInt32& ioPercent,

@@ -43,6 +43,36 @@ FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight,
                         area.bottom - area.top - 2 * kFrameInset};
 }
 
+FramePlacement KeepFrameOnScreen(const FramePlacement& saved,
+                                 const std::vector<ScreenRect>& workAreas, SInt32 caption) {
+  // In 64 bits: a width read from a file may be anything up to the 32-bit limit.
+  const SInt64 right = SInt64(saved.left) + saved.width, bottom = SInt64(saved.top) + saved.height;
+  const SInt64 grip = std::min<SInt64>(saved.width, 64);
+  const SInt64 middle = SInt64(saved.top) + caption / 2;
+  for (const ScreenRect& area : workAreas) {
+    const SInt64 across = std::min<SInt64>(right, area.right) - std::max(saved.left, area.left);
+    if (middle >= area.top && middle < area.bottom && across >= grip) return saved;
+  }
+  // The nearest area: the least sum of the gaps between it and the frame across and down.
+  const ScreenRect* nearest = nullptr;
+  SInt64 best = 0;
+  for (const ScreenRect& area : workAreas) {
+    const SInt64 gapX = std::max<SInt64>({0, area.left - right, SInt64(saved.left) - area.right});
+    const SInt64 gapY = std::max<SInt64>({0, area.top - bottom, SInt64(saved.top) - area.bottom});
+    if (nearest == nullptr || gapX + gapY < best) {
+      nearest = &area;
+      best = gapX + gapY;
+    }
+  }
+  if (nearest == nullptr) return saved;
+  const ScreenRect& area = *nearest;
+  const SInt32 width = std::min(saved.width, area.right - area.left);
+  const SInt32 height = std::min(saved.height, area.bottom - area.top);
+  const SInt32 left = std::clamp(saved.left, area.left, area.right - width);
+  const SInt32 top = std::clamp(saved.top, area.top, area.bottom - height);
+  return FramePlacement{left, top, width, height};
+}
+
 SInt32 UIFontHeightForDpi(SInt32 dpi) {
   if (dpi < kLargeFontsDpi) return 0;
   return -1368 / dpi;  // C++ division truncates toward zero, as the rule wants
@@ -57,6 +87,25 @@ ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& w
   SInt32 y = std::min(palette.top, workArea.bottom - height);
   y = std::max(y, top);
   return ScreenRect{left, y, left + width, y + height};
+}
+
+ScreenRect PlaceCaptionClear(const ScreenRect& window, SInt32 caption,
+                             const std::vector<ScreenRect>& palettes, const ScreenRect& area,
+                             SInt32 gap) {
+  ScreenRect r = window;
+  // Each palette is passed at most once: a move only goes right.
+  for (size_t moves = 0; moves <= palettes.size(); ++moves) {
+    const ScreenRect strip{r.left, r.top, r.right, r.top + caption};
+    const auto over = std::find_if(palettes.begin(), palettes.end(), [&](const ScreenRect& p) {
+      return ScreenRectsOverlap(p, strip);
+    });
+    if (over == palettes.end()) return r;
+    const SInt32 shift = over->right + gap - r.left;
+    r.left += shift;
+    r.right += shift;
+    if (r.right > area.right) return window;
+  }
+  return window;
 }
 
 bool ScreenRectsOverlap(const ScreenRect& a, const ScreenRect& b) {

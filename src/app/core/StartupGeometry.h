@@ -31,6 +31,14 @@ ScreenRect SubtractScreenRect(const ScreenRect& from, const ScreenRect& cut);
 FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight,
                                      const ScreenRect* taskBar);
 
+// The frame's saved place as it comes back: where it was while its caption can still be reached
+// on one of the work areas (the middle of its caption bar `caption` pixels high inside one, and at
+// least 64 pixels of it, or all of a narrower frame); otherwise, on a screen that went or moved,
+// in the work area nearest to it, made no larger than that area and moved inside it. No work area
+// leaves the place as it is.
+FramePlacement KeepFrameOnScreen(const FramePlacement& saved,
+                                 const std::vector<ScreenRect>& workAreas, SInt32 caption);
+
 // A palette's place: moved, never resized, into the work area (right and bottom edges first, then
 // left and top) with its top no higher than `topLimit`, the bottom of the frame's menu bar, so that
 // it hides no menu; a palette larger than the area keeps its caption, and so its close box, on it.
@@ -45,6 +53,12 @@ ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& w
 std::vector<ScreenRect> ArrangePalettesApart(const std::vector<ScreenRect>& wanted,
                                              const ScreenRect& workArea, SInt32 topLimit,
                                              SInt32 gap);
+// A new window's place clear of the palettes over its caption (the `caption` pixels below its top):
+// moved right past each, `gap` pixels beyond it, while it stays inside `area`; where it was when
+// it would leave the area.
+ScreenRect PlaceCaptionClear(const ScreenRect& window, SInt32 caption,
+                             const std::vector<ScreenRect>& palettes, const ScreenRect& area,
+                             SInt32 gap);
 // Whether two rectangles share any pixel.
 bool ScreenRectsOverlap(const ScreenRect& a, const ScreenRect& b);
 

@@ -94,18 +94,15 @@ void DrawSuperCloneOverlay(FilmClass& canvas, const GrPortPtr& local) {
   const bool gray = s->grayOverlay;
   const SInt32 percent = gray ? 50 : std::clamp<SInt32>(s->overlayOpacity, 0, 100);
   const UInt32 weight = UInt32(percent * 255 + 50) / 100;
-  const Rect frame = canvas.GetClip().GetFrameBounds();
+  const SuperCloneOverlayMap map(canvas, offset);
   const Rect from = source->Bounds();
   StLockPxls in(source, kLockRead, kLockWait), out(local, kLockWrite, kLockWait);
   const UInt8* sBase = reinterpret_cast<const UInt8*>(in.GetBaseAddr());
   UInt8* dBase = reinterpret_cast<UInt8*>(out.GetBaseAddr());
   for (SInt32 ly = 0; ly < local->GetHeight(); ++ly)
     for (SInt32 lx = 0; lx < local->GetWidth(); ++lx) {
-      float fx = 0, fy = 0;
-      canvas.LocalToImageFloat(Point{SInt16(ly), SInt16(lx)}, fx, fy);
-      const SInt32 ix = SInt32(std::floor(fx)), iy = SInt32(std::floor(fy));
-      if (ix < frame.left || ix >= frame.right || iy < frame.top || iy >= frame.bottom) continue;
-      const SInt32 sx = ix + offset.h, sy = iy + offset.v;
+      SInt32 sx = 0, sy = 0;
+      if (!map.SourcePixel(lx, ly, sx, sy)) continue;
       if (sx < from.left || sx >= from.right || sy < from.top || sy >= from.bottom) continue;
       const UInt8* sp = sBase + size_t(sy - from.top) * size_t(source->GetRowBytes()) +
                         size_t(sx - from.left) * 4;

@@ -47,6 +47,7 @@
 #include "ui/buttons/TrackSizeOvals.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
+#include "viewers/clip/Pulldown.h"
 
 namespace {
 
@@ -685,6 +686,25 @@ class LineTool : public Tool {
   }
 };
 
+// The Seam stroke on the rows a stroke may paint. In a field view (field mode 1 the odd rows, 2
+// the even ones) the cross-sections work on that field line-doubled, as the brushes sample it, so
+// no row of the other field is read, and only the field's rows go back into the frame.
+void SeamOnPaintedRows(float x1, float y1, float x2, float y2, const GrPortPtr& frame,
+                       const GrPortPtr& mask, UInt32 protectMask, SInt32 fieldMode,
+                       const wire::WireRemovalSettings& s, dab::DabUndo* undo) {
+  if (fieldMode == 0) {
+    wire::SeamLine(x1, y1, x2, y2, frame, mask, protectMask, s, undo);
+    return;
+  }
+  const SInt32 parity = fieldMode == 1 ? 1 : 0;
+  GrPortPtr work;
+  GraphicPort::NewOffscreen(work, frame->Bounds(), frame->GetPixelFormat(), 0, 1);
+  ThrowIfNil(work.Get());
+  DoubleFieldRows(work, frame, parity);
+  wire::SeamLine(x1, y1, x2, y2, work, mask, protectMask, s, undo);
+  CopyField(work, frame, parity, parity);
+}
+
 // The wire removal: a line dragged as for the line tool (held to the frame), then either the Seam
 // stroke along it (the wire's cross-sections rebuilt from its sides) or, in Restore, the brush
 // painted along it from the frame at the offset, as one undo step.
@@ -710,8 +730,8 @@ class WireRemovalTool : public Tool {
       // A committed selection limits the change (its mask's 255 keeps a pixel).
       const GrPortPtr& selection = canvas.GetSelection().GetMask();
       if (selection && selection->GetPixelDepth() == 8) params.mask = selection;
-      wire::SeamLine(from.h, from.v, to.h, to.v, params.frame, params.mask, params.protectMask, s,
-                     &undo);
+      SeamOnPaintedRows(from.h, from.v, to.h, to.v, params.frame, params.mask, params.protectMask,
+                        params.fieldMode, s, &undo);
       AnnounceWholeFrame(canvas, params.frame, frameIndex);
     } else {
       params.sample = clip.GetFrame(frameIndex + s.frame);
@@ -821,18 +841,19 @@ class GrabTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override { GrabClick(canvas, event); }
 };
 
-// Restore Film (no palette button): brushes this canvas's frame back from the current frame of
-// the canvas the clone tool's Alt-click named, with the brushes palette's selected tip. With the
-// clone's relative positioning the source pixel under each dab is the one at the same place
-// (the two are aligned); with absolute positioning the press takes the clone source point. It
-// makes no undo step and records no stroke.
+// Restore Film: brushes this canvas's frame back from the current frame of the canvas an Alt-click
+// named last, with the brushes palette's selected tip. With the clone's relative positioning the
+// source pixel under each dab is the one at the same place (the two are aligned); with absolute
+// positioning the press takes the clone source point. It makes no undo step and records no stroke.
 class RestoreFilmTool : public Tool {
  public:
   using Tool::Tool;
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
     FilmClass* source = FilmClass::FindByToken(gCloneSourceCanvas);
-    if (source == nullptr || !source->HasClip() || !CloneBrush::HasSource()) {
+    // At the same place no source point is needed; from the source point, one is.
+    if (source == nullptr || !source->HasClip() ||
+        (IsCloneAbsolute() && !CloneBrush::HasSource())) {
       Str255 text;
       PStrFromCStr(text, kCloneFilmWarning);
       ShowWarningBox(text);
@@ -888,6 +909,7 @@ void SetPaintColorSource(PaintColors (*source)()) { gColorSource = source; }
 void SetPaintColorSink(void (*sink)(const RGBColor&, bool)) { gColorSink = sink; }
 void SetShiftKeySource(bool (*shiftDown)()) { gShiftDown = shiftDown; }
 void SetPreserveTransparencySource(bool (*on)()) { gPreserveTransparency = on; }
+void SetCloneSourceCanvas(const FilmClass& canvas) { gCloneSourceCanvas = canvas.GetFilmToken(); }
 
 bool PreserveTransparencyOn(FilmClass& canvas) {
   if (gPreserveTransparency != nullptr) return gPreserveTransparency();
@@ -1282,8 +1304,9 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
       UseWireRemovalSettings(stroke);
       const Point from = RecordedPixel(stroke.points[0]), to = RecordedPixel(stroke.points[1]);
       if (stroke.wireMode != 0) {
-        wire::SeamLine(from.h, from.v, to.h, to.v, params.frame, WholeFrameMask(mask, params.frame),
-                       params.protectMask, wire::Settings(), undo.get());
+        SeamOnPaintedRows(from.h, from.v, to.h, to.v, params.frame,
+                          WholeFrameMask(mask, params.frame), params.protectMask, params.fieldMode,
+                          wire::Settings(), undo.get());
         if (undoStep) AnnounceWholeFrame(canvas, params.frame, canvas.GetCurrentFrameNumber());
         break;
       }
@@ -1335,8 +1358,8 @@ bool WireRemovalAlongPath(FilmClass& canvas, SInt32 frame, const GrPortPtr& port
     const StrokePoint* from = &points.front();
     for (size_t i = 1; i < points.size(); ++i) {
       if (pixel(points[i]) == pixel(*from)) continue;
-      wire::SeamLine(float(from->x), float(from->y), float(points[i].x), float(points[i].y), port,
-                     limit, params.protectMask, s, nullptr);
+      SeamOnPaintedRows(float(from->x), float(from->y), float(points[i].x), float(points[i].y),
+                        port, limit, params.protectMask, params.fieldMode, s, nullptr);
       from = &points[i];
     }
     return true;

@@ -76,6 +76,9 @@ void SetShiftKeySource(bool (*shiftDown)());
 void SetPreserveTransparencySource(bool (*on)());
 bool PreserveTransparencyOn(FilmClass& canvas);
 
+// The canvas Restore Film paints from: the one an Alt-click on a canvas named last.
+void SetCloneSourceCanvas(const FilmClass& canvas);
+
 // The super clone's source (SuperCloneSources.h): the master of the target clip's sources. A
 // Shift+Alt click with the tool makes its clip the target (and the master's clip when the master
 // names none) and picks a pixel; the first stroke after a pick sets the master's offset to the

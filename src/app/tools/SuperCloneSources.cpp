@@ -325,6 +325,40 @@ GrPortPtr SuperCloneInPaintImage(const FilmClass& canvas, const GrPortPtr& sourc
   return out;
 }
 
+SuperCloneOverlayMap::SuperCloneOverlayMap(const FilmClass& canvas, Point offset)
+    : mOffset(offset) {
+  const Clip* paint = canvas.GetPaintClip();
+  if (paint == nullptr) return;
+  mPaintBounds = paint->GetFrameBounds();
+  float x0 = 0, y0 = 0, xh = 0, yh = 0, xv = 0, yv = 0;
+  canvas.LocalToPaintImage(Point{0, 0}, x0, y0);
+  canvas.LocalToPaintImage(Point{0, 1}, xh, yh);
+  canvas.LocalToPaintImage(Point{1, 0}, xv, yv);
+  mLocal[0] = x0, mLocal[1] = double(xh) - x0, mLocal[2] = double(xv) - x0;
+  mLocal[3] = y0, mLocal[4] = double(yh) - y0, mLocal[5] = double(yv) - y0;
+  double ox = 0, oy = 0, hx = 0, hy = 0, vx = 0, vy = 0;
+  canvas.PaintImageToImage(0, 0, ox, oy);
+  canvas.PaintImageToImage(1, 0, hx, hy);
+  canvas.PaintImageToImage(0, 1, vx, vy);
+  mPaint[0] = ox, mPaint[1] = hx - ox, mPaint[2] = vx - ox;
+  mPaint[3] = oy, mPaint[4] = hy - oy, mPaint[5] = vy - oy;
+}
+
+bool SuperCloneOverlayMap::SourcePixel(SInt32 localH, SInt32 localV, SInt32& sourceH,
+                                       SInt32& sourceV) const {
+  const double px = mLocal[0] + localH * mLocal[1] + localV * mLocal[2];
+  const double py = mLocal[3] + localH * mLocal[4] + localV * mLocal[5];
+  const double h = std::floor(px), v = std::floor(py);
+  if (!(h >= mPaintBounds.left && h < mPaintBounds.right && v >= mPaintBounds.top &&
+        v < mPaintBounds.bottom))
+    return false;
+  // The paint pixel's centre at the offset, as the stroke samples it.
+  const double x = h + mOffset.h + 0.5, y = v + mOffset.v + 0.5;
+  sourceH = SInt32(std::floor(mPaint[0] + x * mPaint[1] + y * mPaint[2]));
+  sourceV = SInt32(std::floor(mPaint[3] + x * mPaint[4] + y * mPaint[5]));
+  return true;
+}
+
 GrPortPtr SuperCloneSourceFrame(SInt32 frame) {
   if (GetSuperCloneComposition() != nullptr) return SuperCloneLayerFrame(frame);
   Clip* source = GetSuperCloneSourceClip();

@@ -64,3 +64,20 @@ GrPortPtr SuperCloneLayerFrame(SInt32 frame);
 // bits.
 GrPortPtr SuperCloneInPaintImage(const FilmClass& canvas, const GrPortPtr& source,
                                  const GrPortPtr& paint, Point offset);
+
+// Where the overlay over a canvas pixel takes its source pixel from: the canvas-image pixel that a
+// stroke painting the paint frame there copies (SuperCloneInPaintImage's), so that over a scaled
+// or turned paint layer the overlay shows what the brush would lay down. Both maps are affine and
+// taken once from three points.
+class SuperCloneOverlayMap {
+ public:
+  SuperCloneOverlayMap(const FilmClass& canvas, Point offset);
+  // False where the canvas pixel (local coordinates) shows no pixel of the paint frame.
+  bool SourcePixel(SInt32 localH, SInt32 localV, SInt32& sourceH, SInt32& sourceV) const;
+
+ private:
+  Rect mPaintBounds{0, 0, 0, 0};
+  double mLocal[6] = {};  // local to paint image: x = [0] + h [1] + v [2], y = [3] + h [4] + v [5]
+  double mPaint[6] = {};  // paint image to canvas image, the same form
+  Point mOffset{0, 0};
+};

@@ -43,7 +43,17 @@ void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
   ToolRegistry& registry = ToolRegistry::Get();
   // The pen turned over paints with the eraser-end tool for this click only.
   StTemporaryTool temporary;
-  if (IsStylusEraserInUse()) registry.SetCurrentTool(registry.GetEraserEndTool());
+  const ToolId current = registry.GetCurrentTool();
+  if (Ask(gServices.altKeyDown) && !Ask(gServices.controlKeyDown) && current != kToolMagnify) {
+    // An Alt-click names the canvas Restore Film paints from; with a painting tool other than the
+    // clones (whose Alt-clicks set their sources) it picks a colour instead of painting. The
+    // other tools keep their own Alt (the marquee's copying drag).
+    SetCloneSourceCanvas(canvas);
+    if (registry.IsPaintTool() && current != kToolClone && current != kToolSuperClone)
+      registry.SetCurrentTool(kToolEyeDropper);
+  } else if (IsStylusEraserInUse()) {
+    registry.SetCurrentTool(registry.GetEraserEndTool());
+  }
   // Paint goes onto committed pixels: a floating selection is put back first, still selected.
   if (registry.IsPaintTool() && canvas.HasClip()) canvas.MakeFloatingSelection();
   registry.Click(canvas, event);

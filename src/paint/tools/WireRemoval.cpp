@@ -17,6 +17,20 @@ WireRemovalSettings& Settings() {
   return settings;
 }
 
+WireRemovalPrefs GatherWireRemovalPrefs(const WireRemovalSettings& s) {
+  return {s.mode, s.frame, s.frameMode, s.opacity, s.brushMode, s.width, s.noise};
+}
+
+void ApplyWireRemovalPrefs(const WireRemovalPrefs& p, WireRemovalSettings& s) {
+  s.mode = p[0];
+  s.frame = p[1];
+  s.frameMode = p[2];
+  s.opacity = p[3];
+  s.brushMode = p[4];
+  s.width = p[5];
+  s.noise = p[6];
+}
+
 namespace {
 
 // The bytes a kind rebuilds, in the order the channels are processed (R, G, B, A).

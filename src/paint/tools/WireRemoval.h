@@ -6,6 +6,8 @@
 // cross-section leaving the frame lands on its border pixels.
 #pragma once
 
+#include <array>
+
 #include "graphics/GraphicPort.h"
 #include "pixel/dab/DabRecord.h"
 
@@ -21,8 +23,20 @@ struct WireRemovalSettings {
   SInt32 sampling = 1;    // 2 Edge blend, anything else Crossfade
   UInt8 noiseOn = 0;      // exactly 1: noise added
   SInt32 frame = -1;      // Restore: the source frame's offset from the current one
+  // Kept only for the preferences' record.
+  SInt32 frameMode = 0;
+  SInt32 opacity = 100;
+  SInt32 brushMode = 0;
 };
 WireRemovalSettings& Settings();
+
+// The preferences' record of the settings: Mode, Frame, FrameMode, Opacity, Brush Mode, Width,
+// Noise. A stroke takes mode, width, noise and frame from the options again, so a loaded record
+// changes neither the options nor the next live stroke.
+using WireRemovalPrefs = std::array<SInt32, 7>;
+WireRemovalPrefs GatherWireRemovalPrefs(const WireRemovalSettings& settings = Settings());
+void ApplyWireRemovalPrefs(const WireRemovalPrefs& prefs,
+                           WireRemovalSettings& settings = Settings());
 
 // Which bytes of a pixel a cross-section rebuilds: the grey byte, B G R of a 32-bit pixel (alpha
 // kept), one byte of it (the byte offset), or all four.

@@ -163,6 +163,84 @@ PIXEL_LANES_INLINE __m256i PackRgbV4(const RgbLanes& c) {
 }
 #endif
 
+#if defined(__AVX2__)
+// SectorBytes of four pixels packed straight into F's 16-bit lanes (alpha lanes 0), with fewer
+// selections: the sector k = min(max(ceil(h) - 1, 0), 5) is the count of h > 1 .. h > 5 (NaN
+// gives 0 either way); e = h - k is exact (k <= h <= k + 1 <= 2k, Sterbenz, or k = 0), so the
+// ramp's t is 0 + e in the even sectors, as (-k) + h rounds, and 1 - e in the odd ones, the same
+// real number as (k + 1) - h and so the same rounding. The bytes of hi, lo and the ramp then go
+// to their channels by a byte shuffle looked up by sector.
+// What SectorPacked4 takes from the hue alone: the ramp's t and the byte shuffle.
+struct Sector4 {
+  __m256d t;
+  __m128i control;
+};
+
+template <class F>
+PIXEL_LANES_INLINE Sector4 SectorOf4(__m256d h) {
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d k =
+      _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(_mm256_ceil_pd(h), one), _mm256_setzero_pd()),
+                    _mm256_set1_pd(5.0));
+  const __m128i sector = _mm256_cvttpd_epi32(k);
+  const __m128i odd = _mm_and_si128(sector, _mm_set1_epi32(1));
+  const __m256d e = _mm256_sub_pd(h, k);
+  const __m256d flip = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepu32_epi64(odd), 63));
+  // By sector, which of the bytes hi (0), lo (1) and ramp (2) is red, green and blue (the table
+  // of SectorBytes).
+  constexpr int kHi = 0, kLo = 1, kRamp = 2;
+  constexpr int kRed[6] = {kHi, kRamp, kLo, kLo, kRamp, kHi};
+  constexpr int kGreen[6] = {kRamp, kHi, kHi, kRamp, kLo, kLo};
+  constexpr int kBlue[6] = {kLo, kLo, kRamp, kHi, kHi, kRamp};
+  auto pick = [&](int at) {
+    uint32_t word = 0x80808080u;
+    auto put = [&](int channel, int from) {
+      word = (word & ~(0xFFu << (8 * channel))) | uint32_t(from) << (8 * channel);
+    };
+    put(F::kR, kRed[at]);
+    put(F::kG, kGreen[at]);
+    put(F::kB, kBlue[at]);
+    return int(word);
+  };
+  const __m256i table = _mm256_setr_epi32(pick(0), pick(1), pick(2), pick(3), pick(4), pick(5),
+                                          int(0x80808080u), int(0x80808080u));
+  return {_mm256_add_pd(_mm256_cvtepi32_pd(odd), _mm256_xor_pd(e, flip)),
+          _mm_add_epi32(_mm256_castsi256_si128(
+                            _mm256_permutevar8x32_epi32(table, _mm256_castsi128_si256(sector))),
+                        _mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C))};
+}
+
+// The bytes of the levels lo and hi and the ramp between them, each pixel's in its channels.
+PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m256d hi) {
+  const __m256d ramp = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_sub_pd(hi, lo), sector.t));
+  const __m256d k255 = _mm256_set1_pd(255.0);
+  // Each pixel's 32 bits: hi, lo and the ramp's bytes from the bottom.
+  const __m128i levels =
+      _mm_or_si128(_mm_or_si128(_mm256_cvttpd_epi32(_mm256_mul_pd(hi, k255)),
+                                _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(lo, k255)), 8)),
+                   _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(ramp, k255)), 16));
+  return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(levels, sector.control));
+}
+
+template <class F>
+PIXEL_LANES_INLINE __m256i SectorPacked4(__m256d h, __m256d lo, __m256d hi) {
+  return SectorLevels4(SectorOf4<F>(h), lo, hi);
+}
+#endif
+
+// SectorBytes packed into a widened register of T's pixels.
+template <class T, class F>
+PIXEL_LANES_INLINE auto SectorPackedL(typename T::D h, typename T::D lo, typename T::D hi) {
+#if defined(__AVX2__)
+  if constexpr (std::is_same_v<T, Four>) {
+    return SectorPacked4<F>(h, lo, hi);
+  } else
+#endif
+  {
+    return PackRgbV<F>(SectorBytes<T>(h, lo, hi));
+  }
+}
+
 // The bytes of T's pixels back into a widened register.
 template <class T, class F>
 PIXEL_LANES_INLINE auto PackRgbL(const RgbLanes& c) {

@@ -264,6 +264,19 @@ struct HlsLanesD {
   typename T::D h, l, s;
 };
 
+// A paint colour's components in every lane of T; of four, also the sector of its hue.
+template <class T>
+struct HlsPaintLanes {
+  HlsLanesD<T> c;
+};
+#if defined(__AVX2__)
+template <>
+struct HlsPaintLanes<pixel::lanes::Four> {
+  HlsLanesD<pixel::lanes::Four> c;
+  pixel::lanes::Sector4 sector;
+};
+#endif
+
 template <class T>
 PIXEL_LANES_INLINE HlsLanesD<T> RgbToHlsL(const pixel::lanes::FractionLanes& f) {
   using D = typename T::D;
@@ -290,13 +303,20 @@ PIXEL_LANES_INLINE HlsLanesD<T> RgbToHlsL(const pixel::lanes::FractionLanes& f) 
 // m2 and m1 rounded to single precision (s = 0 needs no case: both forms give l there), then the
 // sector walk.
 template <class T>
-PIXEL_LANES_INLINE pixel::lanes::RgbLanes HlsToRgbL(const HlsLanesD<T>& c) {
+PIXEL_LANES_INLINE void HlsLevelsL(const HlsLanesD<T>& c, typename T::D& m1, typename T::D& m2) {
   using D = typename T::D;
   const D m2Lower = T::Mul(c.l, T::Add(T::Set(1.0), c.s));
   const D m2Upper = T::Sub(T::Add(c.l, c.s), T::Mul(c.l, c.s));
-  const D m2 = T::ToD(T::ToF(T::Select(T::Lt(c.l, T::Set(0.5)), m2Lower, m2Upper)));
-  const D m1 = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), c.l), m2)));
-  return pixel::lanes::SectorBytes<T>(c.h, m1, m2);
+  m2 = T::ToD(T::ToF(T::Select(T::Lt(c.l, T::Set(0.5)), m2Lower, m2Upper)));
+  m1 = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), c.l), m2)));
+}
+
+// The bytes straight into a widened register of BGRA pixels.
+template <class T>
+PIXEL_LANES_INLINE auto HlsToRgbPackedL(const HlsLanesD<T>& c) {
+  typename T::D m1, m2;
+  HlsLevelsL<T>(c, m1, m2);
+  return pixel::lanes::SectorPackedL<T, pixel::Bgra32>(c.h, m1, m2);
 }
 
 }  // namespace
@@ -334,7 +354,37 @@ struct HlsMode {
   static PIXEL_LANES_INLINE R Lanes(R p, R o) {
     const HlsLanesD<T> c = Pick::Take(RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(p)),
                                       RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
-    return pixel::lanes::PackRgbL<T, pixel::Bgra32>(HlsToRgbL<T>(c));
+    return HlsToRgbPackedL<T>(c);
+  }
+  // Over paint of one colour (a plain dab's): the paint's components found once, from pixels
+  // of that colour in every lane, and only the base's each step; the same operations on the same
+  // values, so the same bytes.
+  // Where the hue is the paint's, its sector is found once too.
+  static constexpr bool kPaintOnce = true;
+  template <class T, class R>
+  static PIXEL_LANES_INLINE HlsPaintLanes<T> PaintComponents(R p) {
+    HlsPaintLanes<T> paint;
+    paint.c = RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(p));
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<T, pixel::lanes::Four>)
+      paint.sector = pixel::lanes::SectorOf4<pixel::Bgra32>(paint.c.h);
+#endif
+    return paint;
+  }
+  template <class T, class R>
+  static PIXEL_LANES_INLINE R LanesOverPaint(const HlsPaintLanes<T>& paint, R o) {
+    const HlsLanesD<T> c =
+        Pick::Take(paint.c, RgbToHlsL<T>(pixel::lanes::FractionsV<pixel::Bgra32>(o)));
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<T, pixel::lanes::Four> && Pick::kHueOfPaint) {
+      typename T::D m1, m2;
+      HlsLevelsL<T>(c, m1, m2);
+      return pixel::lanes::SectorLevels4(paint.sector, m1, m2);
+    } else
+#endif
+    {
+      return HlsToRgbPackedL<T>(c);
+    }
   }
 #endif
 };
@@ -342,24 +392,28 @@ struct HlsMode {
 // Each mode's components, from the paint (p) or the base (o); the same for the scalar Hls and
 // the lanes.
 struct Hue : HlsMode<Hue> {
+  static constexpr bool kHueOfPaint = true;
   template <class H>
   static H Take(H p, H o) {
     return {p.h, o.l, o.s};
   }
 };
 struct Saturation : HlsMode<Saturation> {
+  static constexpr bool kHueOfPaint = false;
   template <class H>
   static H Take(H p, H o) {
     return {o.h, o.l, p.s};
   }
 };
 struct Value : HlsMode<Value> {
+  static constexpr bool kHueOfPaint = false;
   template <class H>
   static H Take(H p, H o) {
     return {o.h, p.l, o.s};
   }
 };
 struct Color : HlsMode<Color> {
+  static constexpr bool kHueOfPaint = true;
   template <class H>
   static H Take(H p, H o) {
     return {p.h, o.l, p.s};

@@ -556,6 +556,27 @@ int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* ma
   return n;
 }
 
+// Modes that can take the paint's part of the blend once for paint of one colour.
+template <class Mode, class = void>
+struct PaintOnce : std::false_type {};
+template <class Mode>
+struct PaintOnce<Mode, std::void_t<decltype(Mode::kPaintOnce)>>
+    : std::bool_constant<Mode::kPaintOnce> {};
+
+// Whether the first n pixels (a multiple of 4) have one colour, whatever their alphas.
+inline bool OneColour(const uint8_t* pixels, int32_t n) {
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i first = _mm_set1_epi32(
+      int32_t(uint32_t(pixels[0]) | uint32_t(pixels[1]) << 8 | uint32_t(pixels[2]) << 16));
+  __m128i differ = _mm_setzero_si128();
+  for (int32_t x = 0; x < n; x += 4)
+    differ = _mm_or_si128(
+        differ,
+        _mm_xor_si128(first, _mm_and_si128(colour, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                       pixels + 4 * x)))));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+}
+
 // The blend over the chunk, in place in the paint pixels. Colour-only modes keep the paint's alpha.
 template <class V, class Mode>
 int32_t BlendRows(uint8_t* paint, const uint8_t* base, int32_t n) {
@@ -564,6 +585,30 @@ int32_t BlendRows(uint8_t* paint, const uint8_t* base, int32_t n) {
   int32_t x = 0;
   if constexpr (Mode::kHasVector) {
     const R alphaBytes = V::Set32(0xFF000000u);
+    if constexpr (PaintOnce<Mode>::value && (V::kPixels == 4 || V::kPixels == 8)) {
+      static_assert(Mode::kColourOnly, "the paint's alpha is kept");
+      const int32_t whole = n / kStep * kStep;
+      // T: the lane set of half a register's pixels.
+      auto overPaint = [&](auto lanes) PIXEL_LANES_INLINE_LAMBDA {
+        using T = decltype(lanes);
+        const auto components = Mode::template PaintComponents<T>(V::Lo8(V::Load(paint)));
+        for (; x < whole; x += kStep) {
+          const R p = V::Load(paint + 4 * x), o = V::Load(base + 4 * x);
+          const R r = V::PackBytes(Mode::template LanesOverPaint<T>(components, V::Lo8(o)),
+                                   Mode::template LanesOverPaint<T>(components, V::Hi8(o)));
+          V::Store(paint + 4 * x, V::Select(alphaBytes, p, r));
+        }
+      };
+      if (whole > 0 && OneColour(paint, whole)) {
+        if constexpr (V::kPixels == 4) {
+          overPaint(pixel::lanes::Pair{});
+#if defined(__AVX2__)
+        } else {
+          overPaint(pixel::lanes::Four{});
+#endif
+        }
+      }
+    }
     const auto step = [&](uint8_t* pp, const uint8_t* op) {
       const R p = V::Load(pp), o = V::Load(op);
       R r = V::PackBytes(Mode::template Vector<V>(V::Lo8(p), V::Lo8(o)),

@@ -92,6 +92,7 @@ using pixel::lanes::PackRgbV;
 using pixel::lanes::Pair;
 using pixel::lanes::RgbLanes;
 using pixel::lanes::SectorBytes;
+using pixel::lanes::SectorPackedL;
 #if defined(__AVX2__)
 using pixel::lanes::Four;
 #endif
@@ -135,18 +136,34 @@ PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
   return out;
 }
 
-// m2 and m1 rounded to single precision where HlsToRgb rounds them, then the sector walk.
+// m2 and m1 rounded to single precision where HlsToRgb rounds them.
 template <class T>
-PIXEL_LANES_INLINE RgbLanes HlsToRgbL(typename T::D h, __m128 l, typename T::D s) {
+PIXEL_LANES_INLINE void HlsLevelsL(__m128 l, typename T::D s, typename T::D& lo,
+                                   typename T::D& hi) {
   using D = typename T::D;
   const D ld = T::ToD(l);
   const D one = T::Set(1.0);
   const D lower = T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
   const D m2Lower = T::Mul(ld, T::Add(one, s));
   const D m2Upper = T::Sub(T::Add(ld, s), T::Mul(ld, s));
-  const D hi = T::ToD(T::ToF(T::Select(lower, m2Lower, m2Upper)));
-  const D lo = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), ld), hi)));
+  hi = T::ToD(T::ToF(T::Select(lower, m2Lower, m2Upper)));
+  lo = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), ld), hi)));
+}
+
+// The levels, then the sector walk.
+template <class T>
+PIXEL_LANES_INLINE RgbLanes HlsToRgbL(typename T::D h, __m128 l, typename T::D s) {
+  typename T::D lo, hi;
+  HlsLevelsL<T>(l, s, lo, hi);
   return SectorBytes<T>(h, lo, hi);
+}
+
+// The same bytes straight into a widened register of F's pixels.
+template <class T, class F>
+PIXEL_LANES_INLINE auto HlsToRgbPackedL(typename T::D h, __m128 l, typename T::D s) {
+  typename T::D lo, hi;
+  HlsLevelsL<T>(l, s, lo, hi);
+  return SectorPackedL<T, F>(h, lo, hi);
 }
 
 // The SSE2 pair's names, which the exhaustive tests call.
@@ -204,7 +221,7 @@ struct Hue : ComponentBlend<Hue> {
     const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsLanes<T> src = RgbToHlsL<T, true, false>(sf.r, sf.g, sf.b);
     const HlsLanes<T> dst = RgbToHlsL<T, false, true>(df.r, df.g, df.b);
-    return PackRgbL<T, F>(HlsToRgbL<T>(src.h, dst.l, dst.s));
+    return HlsToRgbPackedL<T, F>(src.h, dst.l, dst.s);
   }
 #endif
 };
@@ -222,7 +239,7 @@ struct Saturation : ComponentBlend<Saturation> {
     const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsLanes<T> src = RgbToHlsL<T, false, true>(sf.r, sf.g, sf.b);
     const HlsLanes<T> dst = RgbToHlsL<T, true, false>(df.r, df.g, df.b);
-    return PackRgbL<T, F>(HlsToRgbL<T>(dst.h, dst.l, src.s));
+    return HlsToRgbPackedL<T, F>(dst.h, dst.l, src.s);
   }
 #endif
 };
@@ -240,7 +257,7 @@ struct Color : ComponentBlend<Color> {
     const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsLanes<T> src = RgbToHlsL<T, true, true>(sf.r, sf.g, sf.b);
     const HlsLanes<T> dst = RgbToHlsL<T, false, false>(df.r, df.g, df.b);
-    return PackRgbL<T, F>(HlsToRgbL<T>(src.h, dst.l, src.s));
+    return HlsToRgbPackedL<T, F>(src.h, dst.l, src.s);
   }
 #endif
 };
@@ -258,7 +275,7 @@ struct Luminance : ComponentBlend<Luminance> {
     const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsLanes<T> src = RgbToHlsL<T, false, false>(sf.r, sf.g, sf.b);
     const HlsLanes<T> dst = RgbToHlsL<T, true, true>(df.r, df.g, df.b);
-    return PackRgbL<T, F>(HlsToRgbL<T>(dst.h, src.l, dst.s));
+    return HlsToRgbPackedL<T, F>(dst.h, src.l, dst.s);
   }
 #endif
 };

@@ -22,6 +22,15 @@ class MouseSource {
   virtual UInt16 GetModifiers() = 0;
   // Between two polls of a tracking loop: lets time pass without spinning.
   virtual void Pause() {}
+  // Once StillDown has answered false: where the button came up, in the port coordinates of
+  // `window`. The pointer can move on and the button come up between two polls (a quick drag, a
+  // busy machine); a loop that stops at its last poll would end short of the release. False when
+  // the source cannot tell (the loop's last poll stands).
+  virtual bool GetReleasePoint(const LWindow* window, Point& outWhere) {
+    (void)window;
+    (void)outWhere;
+    return false;
+  }
   // Drops the button presses and releases still queued for the windows (their frames too): a
   // loop that waits for a second press, has followed one, or takes a click anywhere on the screen
   // (an eyedropper) takes them itself.

@@ -727,6 +727,11 @@ void FilmClass::SetOverlayHook(const OverlayHook& hook, int slot) {
     ThrowLException(kGenericError, "canvas: overlay slot {}, 0 to {}", slot, kOverlaySlots - 1);
   gOverlayHooks[slot] = hook;
 }
+void FilmClass::DrawOverlayHook(int slot, const GrPortPtr& local) {
+  if (slot < 0 || slot >= kOverlaySlots)
+    ThrowLException(kGenericError, "canvas: overlay slot {}, 0 to {}", slot, kOverlaySlots - 1);
+  if (HookDraws(gOverlayHooks[slot], *this)) gOverlayHooks[slot].draw(*this, local);
+}
 void FilmClass::SetKeyHook(KeyHook hook) { gKeyHook = hook; }
 bool FilmClass::OfferKeyToHook(UInt8 character, bool shift) {
   return gKeyHook != nullptr && HasClip() && gKeyHook(*this, character, shift);

@@ -484,6 +484,8 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
     kOverlaySlots = 3
   };
   static void SetOverlayHook(const OverlayHook& hook, int slot = kTrackerOverlay);
+  // The one slot's overlay drawn into the local port when its hook draws on this canvas.
+  void DrawOverlayHook(int slot, const GrPortPtr& local);
   // A key offered to the same layer before the canvas's own keys (the arrows nudge the selected
   // trackers); true when it took the key. Unset: none taken.
   using KeyHook = bool (*)(FilmClass& canvas, UInt8 character, bool shift);

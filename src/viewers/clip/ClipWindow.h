@@ -137,6 +137,9 @@ class ClipDoc : public LCommander {
   virtual void ListenToModeButton(MessageT message, SInt32 mode);
   // The window's mode button, or null.
   MultiModeButton* FindModeButton(PaneIDT id) const;
+  // What the document's buttons broadcast to (ListenToModeButton), for a control of another
+  // window that speaks to the document.
+  LListener& GetButtonListener() { return mModeButtons; }
   // The paint-channel button shows the canvas's paint channel, set silently.
   void UpdatePaintChannelButton();
 

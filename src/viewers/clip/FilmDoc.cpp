@@ -74,6 +74,10 @@ void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
     ObeyCommand(cmd_OnionSkin, nullptr);
     return;
   }
+  if (message == msg_FrameTimePreview) {
+    GetClipViewerServices().StopPlayback();
+    return;
+  }
   ClipDoc::ListenToModeButton(message, mode);
 }
 

@@ -36,6 +36,9 @@ enum : CommandT {
   cmd_AutoLoadSelection = 'AutS',
 };
 
+// The frame-time dialog's preview button: playback stops before its frame order plays.
+constexpr MessageT msg_FrameTimePreview = 'AniS';
+
 // The display channel that shows RGBA (cmd 13115).
 constexpr SInt32 kDisplayRGBA = 5;
 
@@ -122,7 +125,8 @@ class FilmDoc : public ClipDoc {
   // nothing without a canvas showing a clip.
   void SaveWindowState();
 
-  // The onion-skin toggle runs its command; the others go to the clip document.
+  // The onion-skin toggle runs its command; the frame-time preview stops playback; the others go
+  // to the clip document.
   void ListenToModeButton(MessageT message, SInt32 mode) override;
 
   // The file the film's rotosplines were last saved to as mattes (at most 63 characters): what

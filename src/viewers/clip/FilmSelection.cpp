@@ -356,16 +356,18 @@ void FilmClass::DragFloatingSelection(Point startPort, bool keepSource) {
   MouseSource& mouse = GetMouseSource();
   FloatingDrag drag = StartFloatingDrag(GetGeometry(), ToLong(mSelection.GetFloatingRect()));
   Point last = startPort;
+  auto follow = [&](Point now) {
+    if (now.h == last.h && now.v == last.v) return;
+    const LongRect moved = drag.Step(GetGeometry(), now.h - last.h, now.v - last.v);
+    mSelection.MoveFloatingTo(moved.left, moved.top);
+    DrawNowInWindow();
+    last = now;
+  };
   while (mouse.StillDown()) {
-    const Point now = mouse.GetMouse(GetWindow());
-    if (now.h != last.h || now.v != last.v) {
-      const LongRect moved = drag.Step(GetGeometry(), now.h - last.h, now.v - last.v);
-      mSelection.MoveFloatingTo(moved.left, moved.top);
-      DrawNowInWindow();
-      last = now;
-    }
+    follow(mouse.GetMouse(GetWindow()));
     mouse.Pause();
   }
+  if (Point end; mouse.GetReleasePoint(GetWindow(), end)) follow(end);
   ShowSelectionChange();
 }
 
@@ -665,6 +667,11 @@ Rect FilmClass::TrackSelectionRect(Point startPort, bool oval, const MarqueeStyl
     if (moved) show(r = rectTo(now));
     mouse.Pause();
   }
+  if (Point end; mouse.GetReleasePoint(GetWindow(), end) && (end.h != last.h || end.v != last.v)) {
+    last = end;
+    moved = true;
+    r = rectTo(end);
+  }
   show(LongRect{0, 0, 0, 0});
   if (!moved) r = rectTo(last);
   return ToRect(r);
@@ -714,18 +721,20 @@ std::vector<Point> FilmClass::TrackLasso(Point startPort) {
   mLassoPath.assign(1, PortToImageGrid(startPort));
   DrawNowInWindow();
   Point last = startPort;
-  while (mouse.StillDown()) {
-    const Point now = mouse.GetMouse(GetWindow());
-    if (now.h != last.h || now.v != last.v) {
-      last = now;
-      const Point at = PortToImageGrid(now);
-      if (at.h != mLassoPath.back().h || at.v != mLassoPath.back().v) {
-        mLassoPath.push_back(at);
-        DrawNowInWindow();
-      }
+  auto follow = [&](Point now) {
+    if (now.h == last.h && now.v == last.v) return;
+    last = now;
+    const Point at = PortToImageGrid(now);
+    if (at.h != mLassoPath.back().h || at.v != mLassoPath.back().v) {
+      mLassoPath.push_back(at);
+      DrawNowInWindow();
     }
+  };
+  while (mouse.StillDown()) {
+    follow(mouse.GetMouse(GetWindow()));
     mouse.Pause();
   }
+  if (Point end; mouse.GetReleasePoint(GetWindow(), end)) follow(end);
   std::vector<Point> path;
   path.swap(mLassoPath);
   DrawNowInWindow();

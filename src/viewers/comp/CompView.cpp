@@ -548,6 +548,8 @@ bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
 }
 
 void CompView::DrawOverlays(const GrPortPtr& local) {
+  // Under the handles: the super clone's source where a stroke would take it.
+  DrawOverlayHook(kSuperCloneOverlay, local);
   if (mDropFeedbackShown) DrawDropFeedback(local);
   if (mComposition && mRenderSuspended && GeometryStamp() != mRenderedStamp) {
     // The frame shown is out of date: a red frame 10 pixels inside the view's.

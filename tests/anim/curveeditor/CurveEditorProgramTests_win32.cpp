@@ -22,164 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "anim/ParameterValue.h"
-#include "app/core/AppClasses.h"
-#include "app/core/SingleInstance.h"
-#include "app/project/Project.h"
-#include "app/project/ProjectDoc.h"
-#include "clip/RawFrameImporter.h"
-#include "comp/ClipLayerSource.h"
-#include "comp/CompGraph.h"
-#include "comp/NodeGraph.h"
-#include "platform/toolbox/Files.h"
+#include "tests/anim/curveeditor/CurveEditorSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
-#include "tests/app/core/ProgramUnderTest_win32.h"
-#include "tests/app/core/RealInput_win32.h"
-#include "tests/ui/ScreenPng_win32.h"
 #include "timeline/TimelineWindow_win32.h"
 
 namespace {
 
-const std::string kBuiltProgram = VISTREL_PROGRAM;
-const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+using namespace curvesession;
+
 constexpr char kDesktopName[] = "VistrelCurveEditor";
-constexpr char kDesktopSize[] = "1280x1024";
-// The keys: opacity 0.8 at frame 1, 0.3 at frame 21 (stored as 16.16 fixed point).
-constexpr SInt32 kFirstValue = 52429, kSecondValue = 19661;
-constexpr SInt32 kSecondFrame = 21;
-// The window's client area, the pane's place and size in it, and how far up the second key is
-// dragged.
-constexpr int kClientWidth = 720, kClientHeight = 330;
-constexpr int kPaneLeft = 220, kPaneTop = 10, kPaneWidth = 485, kPaneHeight = 305, kDragUp = 60;
-// What the status caption under the pane says of the opacity curve.
-constexpr char kOpacityCaption[] = "Green (Composite 1, Layer-1)\\Properties\\Opacity";
-
-std::string WorkFolder() { return FullPath(kShotFolder + "/curveed"); }
-std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-
-void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
-  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/curveed-" + name + ".png", screen))
-      << name;
-}
-
-FSSpec SpecOf(const std::string& path) {
-  FSSpec spec{};
-  const OSErr error = FSMakeFSSpecFromPath(path.c_str(), &spec);
-  EXPECT_TRUE(error == noErr || error == fnfErr) << path << " " << error;
-  return spec;
-}
-
-// With `keyedRotation` the layer's rotation has keys too: 0 degrees at frame 1, 90 at frame 21.
-bool WriteProject(const std::string& name, bool keyedRotation = false, long currentFrame = 1) {
-  const std::string folder = WorkFolder();
-  RawFootageHeader header;
-  header.width = 80;
-  header.height = 60;
-  header.frameCount = 1;
-  std::vector<UInt8> pixels(size_t(80) * 60 * 4);
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    pixels[i + 1] = 255;  // green
-    pixels[i + 3] = 255;
-  }
-  if (!WriteRawFootage(folder + "\\green.vraw", header, {pixels})) return false;
-  RegisterAppClasses();
-  auto* doc = new ProjectDoc(nullptr, name);
-  Project* project = doc->GetProject();
-  auto* clip = new Clip();
-  clip->SetName("green");
-  clip->SetFootage(SpecOf(folder + "\\green.vraw"), kRawFootageType);
-  clip->SetFullRect(Rect{0, 0, 60, 80});
-  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
-  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
-  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
-  project->AddClip(ClipRef(clip));
-  auto* composition = new CorvaxCompGraph();
-  composition->SetName("Composite 1");
-  composition->SetBounds(Rect{0, 0, 150, 200});
-  NodeGraph& graph = composition->GetNodeGraph();
-  ClipLayerSource source(*clip);
-  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
-  layer.SetName("Green");
-  KeyframedParameter& opacity = layer.GetCombineNode().GetOpacityParameter();
-  opacity.SetKeyframingEnabled(true);
-  opacity.AddKeyframe(FixedParameterValue(kFirstValue), graph.FrameToTime(1));
-  opacity.AddKeyframe(FixedParameterValue(kSecondValue), graph.FrameToTime(kSecondFrame));
-  if (keyedRotation) {
-    KeyframedParameter& rotation = layer.GetGeometryNode().GetRotationParameter();
-    rotation.SetKeyframingEnabled(true);
-    rotation.AddKeyframe(FixedParameterValue(0), graph.FrameToTime(1));
-    rotation.AddKeyframe(FixedParameterValue(90 << 16), graph.FrameToTime(kSecondFrame));
-  }
-  graph.SetCurrentTime(graph.FrameToTime(currentFrame));
-  project->AddComposition(composition);
-  doc->SetFileSpec(SpecOf(folder + "\\" + name));
-  doc->DoSave();
-  delete doc;
-  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The pane's pixels as the screen shows them, top row first, 4 bytes (B, G, R, 0) each.
-std::vector<UInt8> PanePixels(HWND window) {
-  const int width = kPaneWidth, height = kPaneHeight;
-  POINT origin{kPaneLeft, kPaneTop};
-  ClientToScreen(window, &origin);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const UInt8* p = static_cast<const UInt8*>(bits);
-  std::vector<UInt8> pixels(p, p + size_t(width) * height * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-// The centres of the unselected keys' white squares in the window's pane, left to right (the
-// pane's own coordinates, y down); columns within 8 pixels belong to one key.
-std::vector<POINT> WhiteKeys(HWND window) {
-  const int width = kPaneWidth, height = kPaneHeight;
-  const std::vector<UInt8> pixels = PanePixels(window);
-  struct Box {
-    int left, top, right, bottom;
-  };
-  std::vector<Box> boxes;
-  const UInt8* p = pixels.data();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const UInt8* q = p + (size_t(y) * width + x) * 4;
-      if (q[0] != 255 || q[1] != 255 || q[2] != 255) continue;
-      auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box& b) {
-        return x >= b.left - 8 && x <= b.right + 8 && y >= b.top - 8 && y <= b.bottom + 8;
-      });
-      if (box == boxes.end()) {
-        boxes.push_back(Box{x, y, x, y});
-      } else {
-        box->left = std::min(box->left, x);
-        box->right = std::max(box->right, x);
-        box->top = std::min(box->top, y);
-        box->bottom = std::max(box->bottom, y);
-      }
-    }
-  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
-  std::vector<POINT> centres;
-  for (const Box& b : boxes)
-    centres.push_back(POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
-  return centres;
-}
 
 // The pane column of the current-time marker's red line (the most red pixels), or -1.
 int MarkerColumn(HWND window) {
@@ -199,22 +50,14 @@ int MarkerColumn(HWND window) {
   return bestCount > kPaneHeight / 2 ? best : -1;
 }
 
-// Waits until the window shows two unselected keys; empty on time-out.
-std::vector<POINT> WaitForTwoKeys(HWND window) {
-  std::vector<POINT> keys;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
-    keys = WhiteKeys(window);
-    if (keys.size() == 2) break;
-  }
-  return keys;
-}
-
 // A real drag: the pointer rests at `from`, the button goes down, the pointer moves in steps to
 // `to`, rests, and the button goes up there.
 void Drag(POINT from, POINT to) {
   // The press carries its point: a bare one on a loaded machine can land where the program last
   // saw the pointer.
   ArriveAt(from);
+  // The drag loop polls the pointer: the press held, then the pointer at rest at the end, are
+  // the hand's time.
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(200);
   INPUT input{};
@@ -228,7 +71,7 @@ void Drag(POINT from, POINT to) {
   input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
-  Sleep(600);
+  WaitForWindowAt(to, true);
 }
 
 // A drag between windows as a person makes it, in many small steps: the program's drag loop
@@ -236,7 +79,9 @@ void Drag(POINT from, POINT to) {
 void DragWithRealMouse(POINT from, POINT to) {
   MoveMouse(from.x + 1, from.y);
   MoveMouse(from.x, from.y);
-  Sleep(400);
+  WaitForWindowAt(from, false);
+  // The drag loop polls the pointer: the pauses are the hand's time, the press held before it
+  // moves, each step seen, the pointer at rest before the release.
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(300);
   for (int i = 1; i <= 20; ++i) {
@@ -247,14 +92,7 @@ void DragWithRealMouse(POINT from, POINT to) {
   MoveMouse(to.x, to.y);
   Sleep(500);
   MouseAt(to, MOUSEEVENTF_LEFTUP);
-  Sleep(600);
-}
-
-// A point of the pane (y down) on the screen.
-POINT OnScreen(HWND window, POINT pane) {
-  POINT client{pane.x + kPaneLeft, pane.y + kPaneTop};
-  ClientToScreen(window, &client);
-  return client;
+  WaitForWindowAt(to, true);
 }
 
 POINT ClientOnScreen(HWND window, POINT client) {
@@ -262,70 +100,14 @@ POINT ClientOnScreen(HWND window, POINT client) {
   return client;
 }
 
-class CurveEditorProgram : public ::testing::Test {
+class CurveEditorProgram : public CurveEditorSession {
  protected:
-  void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
-  void Start(const std::string& arguments) {
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-  }
-  void TearDown() override {
-    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
-      if (HWND prefs = FindWindowOf(mVistrel, "LDialogClass", "Preferences"))
-        if (HWND cancel = VisibleChildTitled(prefs, "Cancel")) ClickWindow(cancel);
-      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitForQuestion(mVistrel, 3000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
-    }
-    // A preference a test changed is not the next test's: the next start makes the defaults.
-    if (mPrefsChanged) DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  }
-  // The frame active: a click on its caption.
-  void FocusFrame() {
-    RECT r;
-    GetWindowRect(mFrame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(300);
-  }
-  HWND CurveEditor() const {
-    HWND window = FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"), "Curve Editor");
-    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
-  }
-  // Windows > Curve Editor from the menu bar's keys, or its key; asked again (as a user asks
-  // again) when a loaded machine lost a key.
-  HWND OpenCurveEditor(bool byMenu) {
-    for (int tries = 0; tries < 3; ++tries) {
-      if (tries > 0)
-        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
-      FocusFrame();
-      if (byMenu) {
-        Chord({VK_MENU, 'W'});
-        Sleep(400);
-        Chord({'U'});
-      } else {
-        Chord({VK_CONTROL, VK_SHIFT, VK_F8});
-      }
-      if (HWND window = WaitFor([this] { return CurveEditor(); }, 5000)) return window;
-    }
-    return nullptr;
-  }
   // Undo by the frame's menu key, with the frame active (the curve editor one of its documents).
   void Undo() {
     FocusFrame();
     Chord({VK_CONTROL, 'Z'});
-    Sleep(600);
+    WaitForWindowToShow(mFrame);
   }
-
-  Process mVistrel;
-  HWND mFrame = nullptr;
-  bool mPrefsChanged = false;
 };
 
 TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
@@ -345,7 +127,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   const int closeX = outer.right - GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXSIZE) / 2;
   for (int tries = 0; tries < 3 && IsWindowVisible(editor); ++tries) {
     MoveMouse(closeX, captionY);
-    Sleep(300);
+    WaitForWindowAt(POINT{closeX, captionY}, false);
     Click(closeX, captionY);
     WaitFor([&] { return IsWindowVisible(editor) ? nullptr : editor; }, 3000);
   }
@@ -378,9 +160,9 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
     // A click away from the keys selects none, so both show white again.
     const POINT away = OnScreen(editor, empty);
     MoveMouse(away.x, away.y);
-    Sleep(300);
+    WaitForWindowAt(away, false);
     Click(away.x, away.y);
-    Sleep(400);
+    WaitForWindowAt(away, true);
     return WaitForTwoKeys(editor);
   };
   std::vector<POINT> dragged = dragAndLook("2-dragged");
@@ -397,7 +179,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
     const POINT away = OnScreen(editor, empty);
     Click(away.x, away.y);
-    Sleep(300);
+    WaitForWindowAt(away, true);
     undone = WhiteKeys(editor);
     if (undone.size() == 2 && std::abs(undone[1].y - second.y) <= 1) break;
   }
@@ -413,16 +195,16 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   for (int tries = 0; tries < 3 && three.size() != 3; ++tries) {
     const POINT away = OnScreen(editor, empty);
     Click(away.x, away.y);  // the editor has the keys
-    Sleep(300);
+    WaitForWindowAt(away, true);
     Chord({'2'});
     const POINT on = OnScreen(editor, middle);
     MoveMouse(on.x, on.y);
-    Sleep(300);
+    WaitForWindowAt(on, false);
     Click(on.x, on.y);
-    Sleep(500);
+    WaitForWindowAt(on, true);
     Chord({'1'});
     Click(away.x, away.y);
-    Sleep(500);
+    WaitForWindowAt(away, true);
     three = WhiteKeys(editor);
   }
   Shot("4-key-added");
@@ -441,23 +223,23 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flag;
     SendInput(1, &input, sizeof input);
-    Sleep(100);
+    Sleep(100);  // a press held, a release apart from it, as a hand makes them
   };
   std::vector<POINT> white;
   for (int tries = 0; tries < 3 && white.size() != 1; ++tries) {
     const POINT away = OnScreen(editor, empty);
     Click(away.x, away.y);
-    Sleep(300);
+    WaitForWindowAt(away, true);
     ArriveAt(lastKey);
     MouseAt(lastKey, MOUSEEVENTF_LEFTDOWN);
     MouseAt(lastKey, MOUSEEVENTF_LEFTUP);
     ArriveAt(middleKey);
     HeldKey shift(VK_SHIFT);
-    Sleep(200);
+    Sleep(200);  // Shift held a moment before the press, as a hand holds it
     bare(MOUSEEVENTF_LEFTDOWN);
     bare(MOUSEEVENTF_LEFTUP);
     shift.Release();
-    Sleep(400);
+    WaitForWindowAt(middleKey, true);
     white = WhiteKeys(editor);
   }
   Shot("4c-shift-selected");
@@ -471,7 +253,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
        Sleep(200)) {
     const POINT away = OnScreen(editor, empty);
     Click(away.x, away.y);
-    Sleep(300);
+    WaitForWindowAt(away, true);
     both = WhiteKeys(editor);
   }
   ASSERT_EQ(both.size(), 3u);
@@ -484,7 +266,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
     const POINT away = OnScreen(editor, empty);
     Click(away.x, away.y);
-    Sleep(300);
+    WaitForWindowAt(away, true);
     back = WhiteKeys(editor);
     if (back.size() == 3 && std::abs(back[2].y - three[2].y) <= 1) break;
   }
@@ -497,7 +279,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   // timeline shows: frame 1 at the pane's left edge, closer than the fitted margin.
   FocusFrame();
   Chord({VK_MENU, 'W'});
-  Sleep(400);
+  WaitFor(FrontPopup, 3000);
   Chord({'T'});
   ASSERT_NE(WaitFor(
                 [this] {
@@ -511,9 +293,9 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   for (int tries = 0; tries < 3 && !synced.empty() && synced[0].x > three[0].x - 20; ++tries) {
     const POINT away = OnScreen(editor, empty);
     Click(away.x, away.y);  // the editor has the keys
-    Sleep(400);
+    WaitForWindowAt(away, true);
     Chord({'S'});
-    Sleep(600);
+    WaitForWindowAt(away, true);
     synced = WhiteKeys(editor);
   }
   Shot("4b-synced");
@@ -560,7 +342,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   };
   EXPECT_NE(WaitFor([&] { return made("Video mirror live paint updating"); }, 15000), nullptr)
       << "the Preferences panels were not made";
-  Sleep(1000);
+  WaitForWindowToShow(prefs);
   HWND openGL = nullptr;
   for (int tries = 0; tries < 6; ++tries) {
     openGL = WaitFor(
@@ -594,7 +376,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   for (int tries = 0; tries < 4 && !settled(); ++tries) {
     RECT r{};
     GetWindowRect(openGL, &r);
-    Sleep(700);
+    WaitForWindowToTake(prefs);
     Click(r.left + 7, (r.top + r.bottom) / 2);  // the box itself
     WaitFor([&] { return checked() ? openGL : nullptr; }, 4000);
   }
@@ -635,21 +417,21 @@ TEST_F(CurveEditorProgram, CtrlAltClickOnAKeyMakesItSmoothAndCtrlZLinearAgain) {
   ASSERT_NE(editor, nullptr) << "Windows > Curve Editor opened no curve editor";
   const std::vector<POINT> keys = WaitForTwoKeys(editor);
   ASSERT_EQ(keys.size(), 2u) << "the curve editor does not show the two keys";
-  Sleep(500);
+  WaitForWindowToShow(editor);
   const std::vector<UInt8> linear = PanePixels(editor);
   auto bare = [](DWORD flag) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flag;
     SendInput(1, &input, sizeof input);
-    Sleep(100);
+    Sleep(100);  // a press held, a release apart from it, as a hand makes them
   };
   bool bent = false;
   for (int attempt = 0; attempt < 3 && !bent; ++attempt) {
     ArriveAt(OnScreen(editor, keys[0]));
     {
       HeldKey control(VK_CONTROL), alt(VK_MENU);
-      Sleep(200);
+      Sleep(200);  // the keys held a moment before the press, as a hand holds them
       bare(MOUSEEVENTF_LEFTDOWN);
       bare(MOUSEEVENTF_LEFTUP);
       alt.Release();
@@ -657,7 +439,7 @@ TEST_F(CurveEditorProgram, CtrlAltClickOnAKeyMakesItSmoothAndCtrlZLinearAgain) {
     bent =
         WaitFor([&] { return PanePixels(editor) != linear ? editor : nullptr; }, 3000) != nullptr;
   }
-  Sleep(300);
+  WaitForWindowToShow(editor);
   Shot("16-smooth");
   ASSERT_TRUE(bent) << "Ctrl+Alt and a press on the key left the curve as it was";
   if (HWND box = FindDialogOf(mVistrel))
@@ -696,19 +478,21 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   auto rightClick = [](POINT at) {
     MoveMouse(at.x + 1, at.y);
     MoveMouse(at.x, at.y);
-    Sleep(400);
+    WaitForWindowAt(at, false);
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(100);
+    Sleep(100);  // the press held as a hand holds it
     input.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
     SendInput(1, &input, sizeof input);
+    // A menu the click opens is up once the program has taken the click: it answers from the
+    // menu's loop.
+    WaitForWindowAt(at, false);
   };
 
   // Away from the curve: no menu, and the keys stay as they are.
   rightClick(OnScreen(editor, POINT{(keys[0].x + keys[1].x) / 2, keys[1].y}));
-  Sleep(800);
   EXPECT_EQ(menuOpen(), nullptr) << "a right click away from the curve opened a menu";
   if (HWND stray = menuOpen()) {
     Chord({VK_ESCAPE});
@@ -722,7 +506,7 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
     popup = WaitFor(menuOpen, 3000);
   }
   ASSERT_NE(popup, nullptr) << "a right click on a key opened no menu";
-  Sleep(300);
+  WaitForWindowToShow(popup);
   Shot("6-menu");
   // The menu's items are the program's own (Wine keeps a menu to its process): the host tests
   // read them; here the menu opens where the pointer is (raised as far as the screen's bottom
@@ -734,7 +518,7 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   EXPECT_TRUE(shown.top <= at.y + 2 && shown.bottom > at.y) << shown.top << " " << at.y;
   // Up from no item takes the last: Delete All Keyframes.
   Chord({VK_UP});
-  Sleep(200);
+  WaitForWindowToTake(popup);
   Chord({VK_RETURN});
   WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
   std::vector<POINT> left;
@@ -778,9 +562,9 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   auto clickAt = [](POINT at) {
     MoveMouse(at.x + 1, at.y);
     MoveMouse(at.x, at.y);
-    Sleep(300);
+    WaitForWindowAt(at, false);
     Click(at.x, at.y);
-    Sleep(500);
+    WaitForWindowAt(at, true);
   };
   std::vector<POINT> hidden = back;
   for (int tries = 0; tries < 3 && !hidden.empty(); ++tries) {
@@ -874,7 +658,8 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   const RECT before = inClient(editor);
   FocusFrame();
   Chord({VK_CONTROL, 'S'});
-  Sleep(1500);
+  WaitForWindowToTake(mFrame);
+  WaitForProgramIdle(mVistrel);
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
   if (HWND box = WaitForQuestion(mVistrel, 3000)) {
     ADD_FAILURE() << "the save left the project changed: " << ChildTexts(box);
@@ -929,7 +714,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
   for (int tries = 0; tries < 3 && timeline == nullptr; ++tries) {
     FocusFrame();
     Chord({VK_MENU, 'W'});
-    Sleep(400);
+    WaitFor(FrontPopup, 3000);
     Chord({'T'});
     timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 8000);
   }
@@ -955,7 +740,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
   const int editorHeight = editorRect.bottom - editorRect.top;
   SetWindowPos(editor, nullptr, 10, std::max<int>(0, timelineRect.top - editorHeight - 4), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER);
-  Sleep(500);
+  WaitForWindowToShow(editor);
   ASSERT_EQ(WaitForTwoKeys(editor).size(), 2u) << "the editor does not show the opacity alone";
   HWND caption = FindChildOfClass(editor, "Static");
   ASSERT_NE(caption, nullptr);

@@ -42,6 +42,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
 namespace {
@@ -297,29 +298,10 @@ int RowsWithNames(HWND bin) {
 // The pixels of a screen rectangle (0x00RRGGBB as GetPixel gives them), copied in one step: pixel
 // by pixel is a round trip to the X server each under Wine.
 std::vector<COLORREF> ScreenPixels(const RECT& area) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  std::vector<COLORREF> pixels(size_t(w) * size_t(h));
-  const auto* bgrx = static_cast<const UInt8*>(bits);
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = RGB(bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i]);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const std::vector<uint32_t> words = CaptureScreenArea(area).words;
+  std::vector<COLORREF> pixels;
+  pixels.reserve(words.size());
+  for (uint32_t word : words) pixels.push_back(ScreenCapture::ColourOf(word));
   return pixels;
 }
 
@@ -683,8 +665,8 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
   // Wide enough for every column.
   SetWindowPos(bin, nullptr, 10, 10, 620, 420, SWP_NOZORDER);
   Sleep(500);
-  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForWindowToShow(bin);
   EXPECT_EQ(RowsWithNames(bin), 3);
   Focus();
 
@@ -1433,7 +1415,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // Replace Footage... with the clip window in front.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   ASSERT_TRUE(ChooseFromFileMenu(mVistrel, 'P', b));
   window = ClipWindowTitled(mClient, "red.png");
   if (window == nullptr) Shoot("replace-no-window", {mFrame});
@@ -1448,7 +1430,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // Ctrl+Z with the clip window in front: A again.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   Chord({VK_CONTROL, 'Z'});
   window = ClipWindowTitled(mClient, "green.png");
   ASSERT_NE(window, nullptr) << "Ctrl+Z did not bring the clip on A back";
@@ -1464,7 +1446,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // A brush stroke across the frame, with the button held through the moves.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   Chord({'B'});
   Sleep(300);
   const POINT from{onA.left + 10, (onA.top + onA.bottom) / 2}, to{onA.right - 10, from.y};
@@ -1512,7 +1494,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
 
   // Another stroke, then File > Revert... by its Ctrl+R in the clip window: A's footage again.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   DragAt(from, to);
   ASSERT_TRUE(WaitFor(
       [&] { return CountOf(Pixels(window, client), green) < greenBefore - 100 ? window : nullptr; },
@@ -1673,7 +1655,7 @@ TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsF
   // process the program need not be in front, and the keys would miss it: it is brought forward.
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  Sleep(500);
+  WaitForWindowToShow(window);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_EQ(Width(WaitForColour(window, green, true)), 80) << "Ctrl+Z did not undo the drop";
 }

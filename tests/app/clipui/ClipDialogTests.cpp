@@ -6,6 +6,7 @@
 
 #include <array>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -20,6 +21,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "media/Cineon.h"
+#include "media/FileTypes.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
@@ -28,6 +30,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/movie/ImageCompression.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/ColorIcons.h"
 #include "player/TimeLiner.h"
@@ -156,6 +159,45 @@ TEST(ClipInfoTexts, FileSizesAndColoursAreWordedByTheirRange) {
                                                            {2, true, "Millions"}};
   for (const auto& [depth, colour, text] : colours)
     EXPECT_EQ(CClipInfoView::ColorsText(depth, colour), text) << depth;
+}
+
+// The compression line names a movie's codec as its importer recorded it in the clip's compression
+// settings; any other footage, none, or a codec of no name says "N/A".
+TEST_F(ClipDialogTest, TheCompressionLineNamesTheCodecOfAMovieClipOnly) {
+  TempDir dir;
+  const OSType movie = GetIOTypeList().GetDefault()->type;
+  struct Case {
+    bool footage;
+    OSType type, codec;
+    const char* text;
+  } cases[] = {{true, movie, 'rle ', "Animation"},
+               {true, movie, 'zzzz', "N/A"},
+               {true, 'PICT', 'rle ', "N/A"},
+               {false, movie, 'rle ', "N/A"}};
+  for (const Case& c : cases) {
+    Clip clip;
+    if (c.footage) clip.SetFootage(dir.Spec("shot.mov"), c.type);
+    QTSettings settings = clip.GetCompressionSettings();
+    settings.mCodecType = c.codec;
+    clip.SetCompressionSettings(settings);
+    EXPECT_EQ(CClipInfoView::CompressionText(clip), c.text)
+        << c.footage << " " << std::hex << c.type << " " << c.codec;
+  }
+  // A real movie ('rle '): its importer's codec, not the new-clip default.
+  RegisterMediaImporters();
+  static const QTSettings jpeg('jpeg', 0, 24, 512, 0, 1964113, 0);
+  SetNewClipCompressionSource([] { return &jpeg; });
+  std::filesystem::copy_file(std::string(VISTREL_MEDIA_DATA) + "/footage/anim.mov",
+                             dir.Path("anim.mov"));
+  ClipRef ref(NewClipFromMediaFile(dir.Spec("anim.mov")));
+  SetNewClipCompressionSource(nullptr);
+  Clip* read = ref.GetClip();
+  ASSERT_NE(read, nullptr);
+  Str255 name;
+  ASSERT_TRUE(GetCodecName(read->GetCodecType(), name));
+  EXPECT_EQ(CClipInfoView::CompressionText(*read),
+            std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+  EXPECT_EQ(CClipInfoView::CompressionText(*read), "Animation");
 }
 
 // ---- New Clip

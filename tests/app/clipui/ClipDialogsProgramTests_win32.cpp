@@ -36,13 +36,21 @@ bool CopyProgram() {
   return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
 }
 
-// The dialog alone, so that its text can be looked at for clipping.
+// The dialog alone, so that its text can be looked at for clipping. Its windows asked to paint,
+// then until the screen shows it (RDW_UPDATENOW on every window would wait for ever on any
+// program of the desktop that does not answer).
 void Shot(HWND dialog, const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForWindowToShow(dialog);
   RECT r{};
   GetWindowRect(dialog, &r);
   EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/clipdialogs-" + name + ".bmp", r)) << name;
+}
+
+// The open menu's window, or null.
+HWND FindVisibleMenu() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
 }
 
 // How many of the screen's pixels inside `area` are `color` (0xRRGGBB).
@@ -63,7 +71,7 @@ class ClipDialogsProgram : public ::testing::Test {
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
-    Sleep(500);
+    WaitForProgramIdle(mVistrel);
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -81,7 +89,7 @@ class ClipDialogsProgram : public ::testing::Test {
     RECT frame{};
     GetWindowRect(mFrame, &frame);
     Click((frame.left + frame.right) / 2, frame.top + 12);
-    Sleep(300);
+    WaitForWindowToTake(mFrame);
   }
   HWND WaitForDialog(const char* title) {
     return WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", title); }, 10000);
@@ -105,7 +113,7 @@ class ClipDialogsProgram : public ::testing::Test {
       }
       FocusFrame();
       Chord({VK_MENU, 'F'});
-      Sleep(400);
+      if (HWND menu = WaitFor([] { return FindVisibleMenu(); }, 3000)) WaitForWindowToTake(menu);
       Chord({key});
       if (HWND dialog = WaitForDialog(title)) return dialog;
     }
@@ -266,7 +274,7 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   // One undo: the rate and aspect of before.
   FocusFrame();
   Chord({VK_CONTROL, 'Z'});
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   dialog = OpenClipSettings();
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(WaitForField(dialog, "29.97"), nullptr) << FieldTexts(dialog);
@@ -321,7 +329,7 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
         WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Proxy Crop"); }, 3000);
   }
   ASSERT_NE(crop, nullptr) << "Set Crop... opened no crop window";
-  Sleep(500);
+  WaitForWindowToShow(crop);
   Shot(crop, "proxy-crop");
   HWND width = WaitForField(crop, "640");
   HWND height = FieldHolding(crop, "480");
@@ -380,7 +388,7 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   // The sections stay as they were left.
   dialog = OpenFromFileMenu('L', "Load Clip");
   ASSERT_NE(dialog, nullptr);
-  Sleep(1000);
+  WaitForWindowToShow(dialog);
   EXPECT_EQ(ClientHeight(dialog), 575);
   // The load range bar (3, 117 in the window, 344 x 7; 33.2 pixels a frame for the 10 frames):
   // its end marker, at 341 to 346, dragged to frame 6's place sets the Out field to 6.

@@ -23,6 +23,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 
@@ -575,21 +576,8 @@ std::vector<bool> ShownMenuItems(HWND menu, std::vector<std::pair<int, int>>* li
   RECT r{};
   GetWindowRect(menu, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const auto* px = static_cast<const uint32_t*>(bits);
+  const ScreenCapture shot = CaptureScreenArea(r);
+  const uint32_t* px = shot.words.data();
   std::vector<bool> items;
   bool inLine = false, black = false, whiteOnBlue = false;
   int lineRows = 0;
@@ -625,10 +613,6 @@ std::vector<bool> ShownMenuItems(HWND menu, std::vector<std::pair<int, int>>* li
       lineRows = 0;
     }
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return items;
 }
 
@@ -652,29 +636,8 @@ void ExpectMenu(HWND menu, const char* name, const std::vector<MenuItemRow>& row
 
 // A rectangle of the screen, top row first, as 0xRRGGBB words.
 std::vector<uint32_t> ScreenPixels(const RECT& r) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  std::vector<uint32_t> pixels;
-  if (width <= 0 || height <= 0) return pixels;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const auto* px = static_cast<const uint32_t*>(bits);
-  for (int i = 0; i < width * height; ++i) pixels.push_back(px[i] & 0xFFFFFF);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  std::vector<uint32_t> pixels = CaptureScreenArea(r).words;
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
 
@@ -1502,8 +1465,8 @@ TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt
   ClickAt(triangle);
   EXPECT_NE(WaitFor([&] { return height() != before ? options : nullptr; }, 5000), nullptr)
       << "a release over the triangle left the palette " << height() << " high";
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   RECT area{};
   GetWindowRect(options, &area);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../popups.png", area));
@@ -1633,8 +1596,8 @@ TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
   GetWindowRect(options, &shot);
   GetWindowRect(dialog, &box);
   UnionRect(&shot, &shot, &box);
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../fx-set-delete.png", shot));
   HWND ok = VisibleChildTitled(dialog, "OK");
   ASSERT_NE(ok, nullptr) << ShownTexts(dialog);

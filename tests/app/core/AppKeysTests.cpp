@@ -48,6 +48,9 @@ TEST(AppKeysTest, TheApplicationsKeyTable) {
       {"F3 is the letter C", kKeyF3, kKeyF3, 0, K::Tool, 9, true},
       {"F9 without the FX brush is E", kKeyF9, kKeyF9, 0, K::Tool, 16, true},
       {"F12 is O: nothing", kKeyF12, kKeyF12, 0, K::None, 0, false},
+      {"c", 'c', 0, 0, K::Tool, 9, true},
+      {"Shift+C is Restore Film", 'C', 0, shiftKey, K::Tool, 15, true},
+      {"Shift+F3 likewise", kKeyF3, kKeyF3, shiftKey, K::Tool, 15, true},
       // As the Windows port layer delivers function keys: character 0, the key code.
       {"F7 with character 0", 0, kKeyF7, 0, K::DocCommand, 1261, true},
       {"Ctrl+F8 with character 0", 0, kKeyF8, cmdKey, K::DocCommand, 1264, true},

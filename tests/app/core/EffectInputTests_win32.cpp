@@ -472,7 +472,11 @@ TEST(EffectInput, KeyStrikeBoldBoxAndFontDialogChangeWhatItDraws) {
   ASSERT_NE(faces, nullptr) << BoxText(font);
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
-  ASSERT_TRUE(GetComboBoxInfo(faces, &info));
+  // Under Wine GetComboBoxInfo can fail for another process's simple combo (the font dialog's
+  // face list); the list is then the combo's own child.
+  if (!GetComboBoxInfo(faces, &info))
+    info.hwndList = FindWindowExA(faces, nullptr, "ComboLBox", nullptr);
+  ASSERT_NE(info.hwndList, nullptr) << "the font dialog's face list has no list";
   RECT item{};
   SendMessageA(info.hwndList, LB_GETITEMRECT, 1, LPARAM(&item));
   POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};

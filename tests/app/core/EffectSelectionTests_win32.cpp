@@ -34,6 +34,7 @@
 #include "effects/PlugInFiles_win32.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/toolbox/Files.h"
+#include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -46,40 +47,19 @@
 
 namespace {
 
-const std::string kBuiltProgram = VISTREL_PROGRAM;
-const std::string kBin = VISTREL_BIN_FOLDER;
-const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+using namespace effectsession;
+
 constexpr char kDesktop[] = "VistrelEffectSelection";
 constexpr char kDesktopSize[] = "1024x768";
 const char* const kPlugIns[] = {"Opacityslope", "Pixelshove"};
-// The rows' title band (EffectParamRows.cpp) and the effects' overlay colour as the screen shows
-// them.
+// The rows' title band (EffectParamRows.cpp) as the screen shows it.
 constexpr uint32_t kTitleBand = 0xB8BCC8u;
-constexpr uint32_t kEffectsGreen = 0x00FF00u;
 // A selected row's background in the timeline (TimelineWindow_win32.cpp).
 constexpr uint32_t kSelectedRow = 0xC8D7F0u;
 
-std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/effect-selection")); }
-
-class QuietFiles : public Win32PlugInFiles {
- public:
-  bool HasSplashCaption() override { return true; }
-  void SetSplashCaption(const std::string&) override {}
-  void ForgetSplash() override {}
-  bool IsShiftKeyDown() override { return false; }
-  void OfferToBrushPresets(const std::string&) override {}
-};
-
 void MakeWorkFolder() {
-  const std::string folder = WorkFolder(), plugIns = folder + "\\Plug-ins";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  CreateDirectoryA(plugIns.c_str(), nullptr);
-  DeleteFileA((folder + "\\Vistrel Prefs").c_str());
-  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
-  for (const char* p : kPlugIns)
-    EXPECT_TRUE(CopyFileA((kBin + "/Plug-ins/" + p + ".aex").c_str(),
-                          (plugIns + "\\" + p + ".aex").c_str(), FALSE))
-        << p;
+  WorkFolderName() = "effect-selection";
+  effectsession::MakeWorkFolder({std::begin(kPlugIns), std::end(kPlugIns)});
 }
 
 // The effect's parameter whose row is named so; null when none.
@@ -224,23 +204,6 @@ RECT ClientOnScreen(HWND window) {
   return r;
 }
 
-// The screen box of a colour in a window's client area; empty when none shows.
-RECT BoxIn(HWND window, uint32_t colour) {
-  const RECT area = ClientOnScreen(window);
-  const std::vector<uint32_t> pixels = ReadScreenPixels(area);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
-      found.left = std::min<LONG>(found.left, area.left + x);
-      found.top = std::min<LONG>(found.top, area.top + y);
-      found.right = std::max<LONG>(found.right, area.left + x + 1);
-      found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
-    }
-  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
-}
-
 // The tops of the title bands down the palette's client area, in screen rows.
 std::vector<LONG> BandTops(HWND palette) {
   const RECT client = ClientOnScreen(palette);
@@ -253,49 +216,9 @@ std::vector<LONG> BandTops(HWND palette) {
   return tops;
 }
 
-void Shot(HWND frame, const std::string& name) {
-  RECT r;
-  GetWindowRect(frame, &r);
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  WaitForSettledScreen(r);
-  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/" + name, r)) << name;
-}
-
 // The program on a project of the work folder, its composition window and timeline open.
-struct Session {
-  Process vistrel;
-  HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
-
-  void Start(const std::string& name) {
-    const std::string folder = WorkFolder();
-    StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + name + "\"", folder.c_str());
-    ASSERT_TRUE(vistrel.ok);
-    frame = WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    client = FindChildOfClass(frame, "MDICLIENT");
-    ASSERT_NE(client, nullptr);
-    HWND bin = WaitFor([&] { return FindChildTitled(client, name); }, 20000);
-    ASSERT_NE(bin, nullptr) << "no project window";
-    comp = FindChildTitled(client, "Composite 1");
-    if (comp == nullptr) {
-      RECT r;
-      GetWindowRect(bin, &r);
-      Click(r.left + 60, r.top + 10);
-      Chord({VK_MENU, 'W'});
-      WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
-      Chord({'C'});
-      comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
-    }
-    ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
-    timeline = FindChildTitled(client, "Timeline: Composite 1");
-    if (timeline == nullptr) {
-      PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);  // Windows > Timeline
-      timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
-    }
-    ASSERT_NE(timeline, nullptr) << "no timeline";
-    WaitForProgramIdle(vistrel, 10000);
-    ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
-  }
+struct Session : RedSession {
+  void Start(const std::string& name) { Open(name); }
   // A point of a timeline row (1 the top), `x` from the window's left.
   POINT Row(int x, int row) const {
     return ScreenPointOf(timeline, POINT{x, TimelineWindow::kRulerHeight +
@@ -341,24 +264,9 @@ struct Session {
 // The saved project read here, its effects bound to the build's plug-ins: its only layer, or null.
 std::unique_ptr<ProjectDoc> gSaved;
 CompLayer* SavedLayer(const std::string& name) {
-  RegisterAppClasses();
-  RegisterRawFrameImporter();
-  QuietFiles files;
-  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
-                            PF_EffectEntry& entry, std::string& why) {
-    const size_t leaf = path.find_last_of("\\/");
-    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
-  });
-  FSSpec spec{};
-  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
   gSaved.reset();
-  try {
-    gSaved.reset(ProjectDoc::OpenFile(spec, nullptr));
-  } catch (const LException& e) {
-    ADD_FAILURE() << name << ": " << e.what();
-    return nullptr;
-  }
+  gSaved = OpenSavedProject(name);
+  if (!gSaved) return nullptr;
   CorvaxCompGraph* composition = gSaved->GetProject()->GetFirstComposition();
   if (composition == nullptr || composition->GetNodeGraph().GetLayerCount() < 1) return nullptr;
   // The top layer.
@@ -433,7 +341,7 @@ TEST(EffectSelection, OnlyTheSelectedEffectShowsItsPointControlAndItsDragMovesTh
     ClickAt(session.Row(nameX, 5));
     ControlShowsSoon(shove, true);
   }
-  Shot(session.frame, "effect-points-timeline.png");
+  session.Shot("effect-points-timeline.png");
   ASSERT_TRUE(ControlShows(shove)) << "the effect selected in the timeline shows no control";
   EXPECT_TRUE(NoControl(slope)) << "the unselected effect's control shows";
 
@@ -463,7 +371,7 @@ TEST(EffectSelection, OnlyTheSelectedEffectShowsItsPointControlAndItsDragMovesTh
   };
   EXPECT_TRUE(WaitUntil([&] { return rowSelected(4) && !rowSelected(5); }, 5000))
       << "the timeline does not show the effect pressed in the palette selected";
-  Shot(session.frame, "effect-points-palette.png");
+  session.Shot("effect-points-palette.png");
   ASSERT_TRUE(ControlShows(slope)) << "the effect pressed in the palette shows no control";
   EXPECT_TRUE(ControlShowsSoon(shoveTo, false)) << "the other effect's control stays";
   EXPECT_TRUE(WaitUntil([&] { return WindowText(palette) == "Opacity Slope"; }, 5000))
@@ -537,7 +445,7 @@ TEST(EffectControls, ANumberTypedAndALayerChosenInTheRowsAreTheEffectsValues) {
   Chord({VK_RETURN});
   EXPECT_TRUE(WaitUntil([&] { return !fieldShows(); }, 5000)) << "Return left the field open";
   WaitForProgramIdle(session.vistrel, 5000);
-  Shot(session.frame, "effect-controls-typed.png");
+  session.Shot("effect-controls-typed.png");
 
   // Map Layer's menu: None, Front, Back; the third taken with the keys.
   const POINT map{left + EffectParamRow::kControlLeft + 20, rowMiddle(kMapLayerRow)};
@@ -551,7 +459,7 @@ TEST(EffectControls, ANumberTypedAndALayerChosenInTheRowsAreTheEffectsValues) {
   }
   EXPECT_TRUE(chosen) << "the Map Layer row showed no menu";
   WaitForProgramIdle(session.vistrel, 5000);
-  Shot(session.frame, "effect-controls-layer.png");
+  session.Shot("effect-controls-layer.png");
   session.SaveAndQuit("typed.cpj");
   if (HasFatalFailure()) return;
 
@@ -609,7 +517,7 @@ TEST(EffectControls, RowsTallerThanTheScreenScroll) {
     WaitForProgramIdle(session.vistrel, 5000);
     WaitForSettledScreen(ClientOnScreen(palette));
   }
-  Shot(session.frame, "effect-controls-scrolled.png");
+  session.Shot("effect-controls-scrolled.png");
   const std::vector<LONG> after = BandTops(palette);
   ASSERT_GE(before.size(), 2u);
   ASSERT_FALSE(after.empty());

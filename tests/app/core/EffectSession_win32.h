@@ -42,6 +42,7 @@
 #include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
+#include "timeline/TimelineTable.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "viewers/comp/LayerDrag.h"
 
@@ -69,24 +70,34 @@ inline std::string WorkFolder() {
   return ShardFolder(FullPath(kShotFolder + "/" + WorkFolderName()));
 }
 
-// The program's copy beside a "Plug-ins" folder holding the built plug-ins.
-inline void MakeWorkFolder() {
+// The program's copy beside a "Plug-ins" folder holding the built plug-ins: those named (their
+// file names without ".aex"), or all. How many it copied.
+inline int MakeWorkFolder(const std::vector<std::string>& only = {}) {
   const std::string folder = WorkFolder(), plugIns = folder + "\\Plug-ins";
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA(plugIns.c_str(), nullptr);
   DeleteFileA((folder + "\\Vistrel Prefs").c_str());
   EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
+  if (!only.empty()) {
+    for (const std::string& p : only)
+      EXPECT_TRUE(CopyFileA((kBin + "/Plug-ins/" + p + ".aex").c_str(),
+                            (plugIns + "\\" + p + ".aex").c_str(), FALSE))
+          << p;
+    return int(only.size());
+  }
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((kBin + "/Plug-ins/*.aex").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) {
     ADD_FAILURE() << "no plug-ins built in " << kBin;
-    return;
+    return 0;
   }
+  int copied = 0;
   do {
-    CopyFileA((kBin + "/Plug-ins/" + data.cFileName).c_str(),
-              (plugIns + "\\" + data.cFileName).c_str(), FALSE);
+    copied += CopyFileA((kBin + "/Plug-ins/" + data.cFileName).c_str(),
+                        (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
+  return copied;
 }
 
 // A project whose composition (200 x 150, 30 frames) holds one layer of an 80 x 60 clip of
@@ -161,7 +172,9 @@ inline RECT BoxIn(HWND window, uint32_t colour) {
 }
 
 // The composition window made active by a click on its title, then the box of `colour` once it
-// is `width` wide (clicked once more past half the wait: a loaded machine can lose the click).
+// is `width` wide. A loaded machine can lose the click or take long for the first frame: past
+// half the wait the title is clicked once more and the window asked to draw again. When the box
+// never came, the program's frame window is kept as effects-no-layer.png to show why.
 inline RECT WaitForBox(HWND comp, uint32_t colour, LONG width) {
   const auto activate = [comp] {
     RECT r;
@@ -185,6 +198,11 @@ inline RECT WaitForBox(HWND comp, uint32_t colour, LONG width) {
         return false;
       },
       20000);
+  if (box.right - box.left != width) {
+    RECT r;
+    GetWindowRect(GetAncestor(comp, GA_ROOT), &r);
+    pngshot::SaveScreenAreaPng(kShotFolder + "/../effects-no-layer.png", r);
+  }
   return box;
 }
 
@@ -205,6 +223,12 @@ struct RedSession {
   RECT red{};
 
   void Start(const std::string& project, uint32_t colour, LONG width = 80) {
+    Open(project);
+    if (::testing::Test::HasFatalFailure()) return;
+    red = WaitForBox(comp, colour, width);
+  }
+  // The same without looking for the layer.
+  void Open(const std::string& project) {
     const std::string folder = WorkFolder();
     StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
     ASSERT_TRUE(vistrel.ok);
@@ -215,7 +239,7 @@ struct RedSession {
     HWND bin = WaitFor([&] { return FindChildTitled(client, project); }, 20000);
     ASSERT_NE(bin, nullptr) << "no project window";
     comp = FindChildTitled(client, "Composite 1");
-    if (comp == nullptr) {
+    for (int attempt = 0; attempt < 3 && comp == nullptr; ++attempt) {
       RECT r;
       GetWindowRect(bin, &r);
       Click(r.left + 60, r.top + 10);
@@ -232,10 +256,37 @@ struct RedSession {
       timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
     }
     ASSERT_NE(timeline, nullptr) << "no timeline";
+    WaitForProgramIdle(vistrel, 10000);
     ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
-    red = WaitForBox(comp, colour, width);
   }
   RECT BoxOf(uint32_t colour) const { return BoxIn(comp, colour); }
+  // A point of a timeline row (1 the top), `x` from the window's left.
+  POINT Row(int x, int row) const {
+    POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
+                   CLayerTimelineTable::kRowHeight / 2};
+    ClientToScreen(timeline, &p);
+    return p;
+  }
+  // Dark ink of a row's name or value text (a sum of where it lies), 0 on an empty row.
+  long Ink(int row) const {
+    const POINT left = Row(0, row);
+    const std::vector<uint32_t> pixels = ReadScreenPixels(
+        RECT{left.x, left.y - 6, left.x + CLayerTimelineTable::kOutlineWidth - 6, left.y + 6});
+    long sum = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if ((pixels[i] >> 16 & 0xFF) < 100 && (pixels[i] >> 8 & 0xFF) < 100) sum += long(i);
+    return sum;
+  }
+  // The layer's middle pixel (away from its handles); the same once it shows `expected`.
+  uint32_t Middle() const {
+    const int cx = (red.left + red.right) / 2, cy = (red.top + red.bottom) / 2;
+    return ReadScreenPixels(RECT{cx, cy + 10, cx + 1, cy + 11}).at(0);
+  }
+  uint32_t MiddleSoon(uint32_t expected) const {
+    uint32_t got = Middle();
+    WaitUntil([&] { return (got = Middle()) == expected; });
+    return got;
+  }
   struct Shown {
     RECT area{};
     std::vector<uint32_t> pixels;
@@ -278,9 +329,25 @@ inline bool ApplyEffect(DWORD guiThread, int category, const std::string& catego
   const int item = EffectItem(categoryName, matchName);
   if (item < 0) return false;
   const auto menus = [](int n) { return WaitUntil([n] { return VisibleMenus() >= n; }, 3000); };
+  // What a lost attempt saw, for the log: the step and the window the keys went to.
+  const auto lost = [](int attempt, const char* step) {
+    char name[64] = "", title[128] = "";
+    HWND front = GetForegroundWindow();
+    GetClassNameA(front, name, sizeof name);
+    GetWindowTextA(front, title, sizeof title);
+    std::printf("attempt %d: %s (%d menus show; the keys went to %s \"%s\")\n", attempt + 1, step,
+                VisibleMenus(), name, title);
+    std::fflush(stdout);
+    if (attempt == 2) {
+      const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      pngshot::SaveScreenAreaPng(kShotFolder + "/../effects-menu-lost.png", screen);
+    }
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt > 0) {
       std::printf("the Effects menu was opened again (attempt %d)\n", attempt + 1);
+      // Out of the menus, and of the menu bar's mode an Alt alone leaves (an Escape outside them
+      // would reach the window, which may drop the layer's selection).
       GUITHREADINFO info{};
       info.cbSize = sizeof info;
       for (int i = 0; i < 4; ++i) {
@@ -292,14 +359,23 @@ inline bool ApplyEffect(DWORD guiThread, int category, const std::string& catego
       }
     }
     Chord({VK_MENU, 'T'});
-    if (!menus(1)) continue;
+    if (!menus(1)) {
+      lost(attempt, "Alt+T opened no menu");
+      continue;
+    }
+    WaitForForegroundToShow();
     for (int i = 0; i < category; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
-    if (!menus(2)) continue;
+    if (!menus(2)) {
+      lost(attempt, ("Right opened no " + categoryName + " submenu").c_str());
+      continue;
+    }
     WaitForForegroundToShow();
     for (int i = 0; i < item; ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
     WaitUntil([] { return VisibleMenus() == 0; }, 3000);
+    // The effect applied (or its dialog up) and drawn.
+    WaitForForegroundToShow();
     return true;
   }
   return false;
@@ -342,15 +418,9 @@ inline std::vector<POINT> PointControls(const CompNode& effect) {
   return points;
 }
 
-// The saved project read in this process, its effects made from the build's plug-ins, and its
-// composition rendered at each frame asked (1-based; none: its saved current time), in order;
-// `inspect` sees the layer's first effect (null when it has none), `controls` gets its point
-// controls. Empty when it did not open.
-inline std::vector<CompFramePtr> RenderSavedFrames(
-    const std::string& name, const std::vector<SInt32>& frames,
-    const std::function<void(CompEffectNode*)>& inspect = [](CompEffectNode*) {},
-    std::vector<POINT>* controls = nullptr) {
-  SetGWorldBudgetForTesting(64u << 20);
+// The saved project of the work folder read in this process, its effects bound to the build's
+// plug-ins; null (a failure added) when it did not open.
+inline std::unique_ptr<ProjectDoc> OpenSavedProject(const std::string& name) {
   RegisterAppClasses();
   RegisterRawFrameImporter();
   QuietFiles files;
@@ -368,8 +438,21 @@ inline std::vector<CompFramePtr> RenderSavedFrames(
     doc.reset(ProjectDoc::OpenFile(spec, nullptr));
   } catch (const LException& e) {
     ADD_FAILURE() << name << ": " << e.what();
-    return {};
   }
+  return doc;
+}
+
+// The saved project read in this process, its effects made from the build's plug-ins, and its
+// composition rendered at each frame asked (1-based; none: its saved current time), in order;
+// `inspect` sees the layer's first effect (null when it has none), `controls` gets its point
+// controls. Empty when it did not open.
+inline std::vector<CompFramePtr> RenderSavedFrames(
+    const std::string& name, const std::vector<SInt32>& frames,
+    const std::function<void(CompEffectNode*)>& inspect = [](CompEffectNode*) {},
+    std::vector<POINT>* controls = nullptr) {
+  SetGWorldBudgetForTesting(64u << 20);
+  const std::unique_ptr<ProjectDoc> doc = OpenSavedProject(name);
+  if (!doc) return {};
   CorvaxCompGraph* composition = doc->GetProject()->GetFirstComposition();
   if (composition == nullptr) return {};
   NodeGraph& graph = composition->GetNodeGraph();
@@ -392,13 +475,14 @@ struct Compared {
   std::string first;
 };
 constexpr uint32_t kEffectsGreen = 0x00FF00u;
+// Whether a composition pixel lies in the 12 x 12 square round one of the point controls.
+inline bool OnAControl(const std::vector<POINT>& controls, LONG x, LONG y) {
+  for (const POINT& c : controls)
+    if (std::abs(x - c.x) <= 6 && std::abs(y - c.y) <= 6) return true;
+  return false;
+}
 inline Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, POINT origin,
                              const std::vector<POINT>& controls = {}) {
-  const auto onAControl = [&](LONG x, LONG y) {
-    for (const POINT& c : controls)
-      if (std::abs(x - c.x) <= 6 && std::abs(y - c.y) <= 6) return true;
-    return false;
-  };
   const LONG width = shown.area.right - shown.area.left;
   const LONG height = shown.area.bottom - shown.area.top;
   Compared result;
@@ -413,7 +497,7 @@ inline Compared CompareShown(const CompFrame& frame, const RedSession::Shown& sh
                                 ? shown.pixels[size_t(sy) * size_t(width) + size_t(sx)]
                                 : 0xFFFFFFFFu;
       if (seen == rendered) continue;
-      if (seen == kEffectsGreen && onAControl(x, y)) {
+      if (seen == kEffectsGreen && OnAControl(controls, x, y)) {
         ++result.control;
         continue;
       }

@@ -41,6 +41,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/Deliverables.h"
+#include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -55,9 +56,8 @@
 
 namespace {
 
-const std::string kBuiltProgram = VISTREL_PROGRAM;
-const std::string kBin = VISTREL_BIN_FOLDER;
-const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+using namespace effectsession;
+
 constexpr char kEffectsDesktop[] = "VistrelEffectsMenu";
 constexpr char kEffectsDesktopSize[] = "1024x768";
 
@@ -66,18 +66,6 @@ std::string MenuText(HMENU menu, UINT position) {
   GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
   return text;
 }
-
-class QuietFiles : public Win32PlugInFiles {
- public:
-  bool HasSplashCaption() override { return true; }
-  void SetSplashCaption(const std::string&) override {}
-  void ForgetSplash() override {}
-  bool IsShiftKeyDown() override { return false; }
-  void OfferToBrushPresets(const std::string&) override {}
-};
-
-// Each shard works in a folder of its own (ProgramUnderTest_win32.h).
-std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/effects-menu")); }
 
 std::vector<char> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,13 +96,13 @@ void SendKey(WORD key, bool down) {
   input.ki.wVk = key;
   input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   SendInput(1, &input, sizeof input);
-  Sleep(30);
+  Sleep(30);  // keys apart in time, as a hand types them
 }
 
 void Chord(std::initializer_list<WORD> keys) {
   for (WORD key : keys) SendKey(key, true);
   for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
-  Sleep(150);
+  Sleep(150);  // a chord apart from the next, as a hand makes them
 }
 
 void Click(int x, int y) {
@@ -124,6 +112,7 @@ void Click(int x, int y) {
   input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
+  // The arrival, the press and the release apart in time, as a hand makes them.
   Sleep(50);
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
@@ -133,36 +122,12 @@ void Click(int x, int y) {
   Sleep(300);
 }
 
-// How many popup menus show (the menu bar's menu, then each submenu open from it).
-int VisibleMenus() {
-  int count = 0;
-  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
-       w = FindWindowExA(nullptr, w, "#32768", nullptr))
-    count += IsWindowVisible(w) ? 1 : 0;
-  return count;
-}
-
 // The program's copy and its "Plug-ins": the built plug-ins, a library that faults when loaded,
 // one without an entry point, and a copy of a plug-in with a damaged PiPL.
 void MakeWorkFolder() {
-  const std::string folder = WorkFolder(), plugIns = folder + "\\Plug-ins";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  CreateDirectoryA(plugIns.c_str(), nullptr);
-  DeleteFileA((folder + "\\Vistrel Prefs").c_str());
-  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((kBin + "/Plug-ins/*.aex").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) {
-    ADD_FAILURE() << "no plug-ins built in " << kBin;
-    return;
-  }
-  int copied = 0;
-  do {
-    copied += CopyFileA((kBin + "/Plug-ins/" + data.cFileName).c_str(),
-                        (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  EXPECT_EQ(copied, 73);
+  WorkFolderName() = "effects-menu";
+  const std::string plugIns = WorkFolder() + "\\Plug-ins";
+  EXPECT_EQ(effectsession::MakeWorkFolder(), 73);
   EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
   EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
   EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
@@ -271,7 +236,9 @@ TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
   ASSERT_TRUE(vistrel.ok);
   HWND frame = WaitForFrame();
   ASSERT_NE(frame, nullptr);
-  Sleep(1500);
+  // The start's scan of the plug-ins over: a report it would give is up by then.
+  WaitForWindowToTake(frame);
+  WaitForProgramIdle(vistrel);
   EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(vistrel));
 
   RECT r;
@@ -281,119 +248,17 @@ TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
   EXPECT_NE(WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 5000), nullptr)
       << "the Effects menu did not open";
   // With no composition open nothing can take an effect, so the categories show greyed.
-  Sleep(300);
+  WaitForForegroundToShow();
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  WaitForSettledScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/effects-menu.bmp"));
   Chord({VK_ESCAPE});
   Chord({VK_ESCAPE});
   Chord({VK_ESCAPE});
-  Sleep(200);
+  WaitUntil([] { return VisibleMenus() == 0; }, 3000);
+  WaitForWindowToTake(frame);
   Chord({VK_CONTROL, 'Q'});
   EXPECT_EQ(vistrel.WaitForExit(10000), 0u) << "Ctrl+Q did not quit";
-}
-
-// A project whose composition (200 x 150) holds one layer of an 80 x 60 red clip, centred; with
-// `blueSquare`, a 20 x 20 blue square in the clip's middle.
-bool WriteRedProject(const std::string& name, bool blueSquare = false) {
-  const std::string folder = WorkFolder();
-  RawFootageHeader header;
-  header.width = 80;
-  header.height = 60;
-  header.frameCount = 1;
-  std::vector<UInt8> frame(size_t(80) * 60 * 4);
-  for (size_t i = 0; i < frame.size(); i += 4) {
-    const size_t x = i / 4 % 80, y = i / 4 / 80;
-    const bool blue = blueSquare && x >= 30 && x < 50 && y >= 20 && y < 40;
-    frame[i + (blue ? 0 : 2)] = frame[i + 3] = 255;
-  }
-  if (!WriteRawFootage(folder + "\\red.vraw", header, {frame})) return false;
-  RegisterAppClasses();
-  auto* doc = new ProjectDoc(nullptr, name);
-  Project* project = doc->GetProject();
-  auto* clip = new Clip();
-  clip->SetName("red");
-  FSSpec footage{}, saved{};
-  FSMakeFSSpecFromPath((folder + "\\red.vraw").c_str(), &footage);
-  clip->SetFootage(footage, kRawFootageType);
-  clip->SetFullRect(Rect{0, 0, 60, 80});
-  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
-  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
-  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
-  project->AddClip(ClipRef(clip));
-  auto* composition = new CorvaxCompGraph();
-  composition->SetName("Composite 1");
-  composition->SetBounds(Rect{0, 0, 150, 200});
-  NodeGraph& graph = composition->GetNodeGraph();
-  ClipLayerSource source(*clip);
-  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
-  SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
-  project->AddComposition(composition);
-  FSMakeFSSpecFromPath((folder + "\\" + name).c_str(), &saved);
-  doc->SetFileSpec(saved);
-  doc->DoSave();
-  delete doc;
-  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The whole text of a message box (its static text may be longer than a window title).
-std::string BoxText(HWND box) {
-  std::string texts;
-  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    char text[1024] = {};
-    GetWindowTextA(child, text, sizeof text);
-    texts += "[" + std::string(text) + "]";
-  }
-  return texts;
-}
-
-// The screen box of a colour in a window's client area; empty when none shows.
-RECT BoxIn(HWND window, uint32_t colour) {
-  RECT area;
-  GetClientRect(window, &area);
-  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-  const std::vector<uint32_t> pixels = ReadScreenPixels(area);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
-      found.left = std::min<LONG>(found.left, area.left + x);
-      found.top = std::min<LONG>(found.top, area.top + y);
-      found.right = std::max<LONG>(found.right, area.left + x + 1);
-      found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
-    }
-  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
-}
-
-// The composition window made active by a click on its title, then the box of `colour` once it
-// is `width` wide. A loaded machine can lose the click or take long for the first frame: past
-// half the wait the title is clicked once more and the window asked to draw again. When the box
-// never came, the program's frame window is kept as effects-no-layer.png to show why.
-RECT WaitForBox(HWND frame, HWND comp, uint32_t colour, LONG width) {
-  const auto activate = [comp] {
-    RECT r;
-    GetWindowRect(comp, &r);
-    Click(r.left + 60, r.top + 10);
-    Sleep(500);
-  };
-  activate();
-  RECT box{};
-  bool again = false;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(200)) {
-    box = BoxIn(comp, colour);
-    if (box.right - box.left == width) return box;
-    if (!again && GetTickCount() - start > 10000) {
-      again = true;
-      activate();
-      RedrawWindow(comp, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    }
-  }
-  RECT r;
-  GetWindowRect(frame, &r);
-  pngshot::SaveScreenAreaPng(kShotFolder + "/../effects-no-layer.png", r);
-  return box;
 }
 
 // A text dialog (the window of that title with an OK button; Motion Text's palette of scrubbers
@@ -412,7 +277,7 @@ bool TypeIntoTextDialog(const char* title, const std::string& typed) {
     ADD_FAILURE() << "no \"" << title << "\" asked for text";
     return false;
   }
-  Sleep(500);
+  WaitForWindowToShow(text);
   HWND field = FindWindowExA(text, nullptr, "Edit", nullptr);
   const auto fieldText = [&] {
     char got[64] = {};
@@ -424,12 +289,12 @@ bool TypeIntoTextDialog(const char* title, const std::string& typed) {
     if (field != nullptr) {
       GetWindowRect(field, &r);
       Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      Sleep(200);
+      WaitForWindowToTake(text);
       Chord({VK_HOME});
       Chord({VK_SHIFT, VK_END});
     }
     for (char key : typed) Chord({WORD(key)});
-    Sleep(300);
+    WaitForWindowToTake(text);
     if (field == nullptr) break;
   }
   if (field != nullptr) {
@@ -471,11 +336,11 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   GetWindowRect(bin, &r);
   Click(r.left + 60, r.top + 10);
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitUntil([] { return VisibleMenus() > 0; }, 3000);
   Chord({'C'});
   HWND comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
   ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
-  const RECT red = WaitForBox(frame, comp, 0xFF0000u, 80);
+  const RECT red = WaitForBox(comp, 0xFF0000u, 80);
   ASSERT_EQ(red.right - red.left, 80) << "the composition does not show the layer";
   // The layer selected by a still click on it.
   const int cx = (red.left + red.right) / 2, cy = (red.top + red.bottom) / 2;
@@ -485,9 +350,9 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
   arrive.mi.dy = LONG((cy * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   arrive.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &arrive, sizeof arrive);
-  Sleep(400);
+  WaitForWindowToTake(comp);
   Click(cx, cy);
-  Sleep(500);
+  WaitForWindowToShow(comp);
 
   // "Test" is the eleventh category below Repeat Effect.
   struct Broken {
@@ -499,15 +364,15 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
        {Broken{0, "Crashes On Load", "-2804"}, Broken{1, "No Entry Point", "-2802"}}) {
     SCOPED_TRACE(b.name);
     Chord({VK_MENU, 'T'});
-    Sleep(400);
+    WaitUntil([] { return VisibleMenus() > 0; }, 3000);
     for (int i = 0; i < 11; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
-    Sleep(300);
+    WaitUntil([] { return VisibleMenus() > 1; }, 3000);
     for (int i = 0; i < b.item; ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
     HWND box = WaitForQuestion(vistrel, 10000);
     ASSERT_NE(box, nullptr) << "no report";
-    Sleep(500);
+    WaitForWindowToShow(box);
     const std::string text = BoxText(box);
     EXPECT_NE(text.find(std::string("[Unknown error (") + b.code + "), error msg Not Found\r\r\"" +
                         b.name + "\": effect plug-in "),
@@ -515,7 +380,8 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
         << text;
     if (b.item == 0) {
       RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      Sleep(300);
+      WaitForSettledScreen(
+          RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
       EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/effects-broken.bmp"));
     }
     Chord({VK_RETURN});
@@ -523,22 +389,25 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
         WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770") ? nullptr : HWND(1); }, 5000),
         nullptr)
         << "the report stayed";
-    Sleep(500);
+    WaitForWindowToTake(frame);
   }
   // Levels (Image Control's third) binds, sets up and renders without a report: at its defaults
   // the layer's red stays as it was.
   const auto apply = [&](int category, int item) {
     Chord({VK_MENU, 'T'});
-    Sleep(400);
+    WaitUntil([] { return VisibleMenus() > 0; }, 3000);
     for (int i = 0; i < category; ++i) Chord({VK_DOWN});
     Chord({VK_RIGHT});
-    Sleep(300);
+    WaitUntil([] { return VisibleMenus() > 1; }, 3000);
     for (int i = 0; i < item; ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
   };
   const RECT centre{cx, cy + 10, cx + 1, cy + 11};
   apply(5, 2);
-  Sleep(1500);
+  // Applied and drawn: a report it would give is up once the frame answers.
+  WaitForWindowToTake(frame);
+  WaitForProgramIdle(vistrel);
+  WaitForWindowToShow(comp);
   EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << BoxText(FindDialogOf(vistrel));
   EXPECT_EQ(ReadScreenPixels(centre).at(0), 0xFF0000u) << "Levels changed the layer";
   SaveScreenBmp(kShotFolder + "/effects-levels.bmp");
@@ -632,6 +501,7 @@ void DoubleClickAt(int x, int y) {
   input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
+  // The pointer at rest, then two presses within the double-click time: time is the input.
   Sleep(150);
   for (int press = 0; press < 2; ++press) {
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
@@ -644,171 +514,6 @@ void DoubleClickAt(int x, int y) {
   Sleep(300);
 }
 
-// The program on a project of the work folder, its composition window opened from the project
-// window, the timeline beside it and the red layer found: the red's screen box.
-struct RedSession {
-  Process vistrel;
-  HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
-  RECT red{};
-
-  // Waits for a box of `colour` `width` pixels wide.
-  void Start(const std::string& project, uint32_t colour, LONG width = 80) {
-    const std::string folder = WorkFolder();
-    StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
-    ASSERT_TRUE(vistrel.ok);
-    frame = WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    client = FindChildOfClass(frame, "MDICLIENT");
-    ASSERT_NE(client, nullptr);
-    HWND bin = WaitFor([&] { return FindChildTitled(client, project); }, 20000);
-    ASSERT_NE(bin, nullptr) << "no project window";
-    comp = FindChildTitled(client, "Composite 1");
-    if (comp == nullptr) {
-      RECT r;
-      GetWindowRect(bin, &r);
-      Click(r.left + 60, r.top + 10);
-      Chord({VK_MENU, 'W'});
-      Sleep(300);
-      Chord({'C'});
-      comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
-    }
-    ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
-    timeline = FindChildTitled(client, "Timeline: Composite 1");
-    if (timeline == nullptr) {
-      PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);  // Windows > Timeline
-      timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
-    }
-    ASSERT_NE(timeline, nullptr) << "no timeline";
-    ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
-    red = WaitForBox(frame, comp, colour, width);
-  }
-  RECT BoxOf(uint32_t colour) const { return BoxIn(comp, colour); }
-  POINT Row(int x, int row) const {
-    POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
-                   CLayerTimelineTable::kRowHeight / 2};
-    ClientToScreen(timeline, &p);
-    return p;
-  }
-  // Dark ink of a row's name or value text (a sum of where it lies), 0 on an empty row.
-  long Ink(int row) const {
-    const POINT left = Row(0, row);
-    const std::vector<uint32_t> pixels = ReadScreenPixels(
-        RECT{left.x, left.y - 6, left.x + CLayerTimelineTable::kOutlineWidth - 6, left.y + 6});
-    long sum = 0;
-    for (size_t i = 0; i < pixels.size(); ++i)
-      if ((pixels[i] >> 16 & 0xFF) < 100 && (pixels[i] >> 8 & 0xFF) < 100) sum += long(i);
-    return sum;
-  }
-  // The layer's middle pixel (away from its handles); the same once it shows `expected`.
-  uint32_t Middle() const {
-    const int cx = (red.left + red.right) / 2, cy = (red.top + red.bottom) / 2;
-    return ReadScreenPixels(RECT{cx, cy + 10, cx + 1, cy + 11}).at(0);
-  }
-  uint32_t MiddleSoon(uint32_t expected) const {
-    uint32_t got = Middle();
-    for (DWORD start = GetTickCount(); got != expected && GetTickCount() - start < 10000;
-         Sleep(200))
-      got = Middle();
-    return got;
-  }
-  // The composition window's client area as it shows now.
-  struct Shown {
-    RECT area{};
-    std::vector<uint32_t> pixels;
-  };
-  Shown Capture() const {
-    Shown shown;
-    GetClientRect(comp, &shown.area);
-    MapWindowPoints(comp, nullptr, reinterpret_cast<POINT*>(&shown.area), 2);
-    shown.pixels = ReadScreenPixels(shown.area);
-    return shown;
-  }
-  void Shot(const std::string& name) const {
-    RECT r;
-    GetWindowRect(frame, &r);
-    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);
-    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../" + name, r)) << name;
-  }
-};
-
-// The position of a plug-in in its Effects submenu: the scan lists a category's plug-ins in the
-// order it met their files, which this process's scan of the same folder repeats (commands count
-// down in menu order); -1 when not there.
-int EffectItem(const std::string& category, const std::string& matchName) {
-  QuietFiles files;
-  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-  const SInt32 command = GetEffectKinds().FindEffectCommand(matchName);
-  if (command > -20000) return -1;
-  int before = 0;
-  for (const frame::DeliverableInfo& d : frame::kDeliverables)
-    if (d.category == category && d.matchName != matchName)
-      before += GetEffectKinds().FindEffectCommand(d.matchName) > command;
-  return before;
-}
-
-// Applies a plug-in from its Effects submenu with real keys: `category` downs from the menu's top
-// reach its category; false when the plug-in is not listed there. Each key that opens a menu is
-// sent again (the menus closed first) when a loaded program lost it.
-bool ApplyEffect(DWORD guiThread, int category, const std::string& categoryName,
-                 const std::string& matchName) {
-  const int item = EffectItem(categoryName, matchName);
-  if (item < 0) return false;
-  const auto menus = [](int n) {
-    return WaitFor([n] { return VisibleMenus() >= n ? HWND(1) : nullptr; }, 3000) != nullptr;
-  };
-  // What a lost attempt saw, for the log: the step and the window the keys went to.
-  const auto lost = [](int attempt, const char* step) {
-    char name[64] = "", title[128] = "";
-    HWND front = GetForegroundWindow();
-    GetClassNameA(front, name, sizeof name);
-    GetWindowTextA(front, title, sizeof title);
-    std::printf("attempt %d: %s (%d menus show; the keys went to %s \"%s\")\n", attempt + 1, step,
-                VisibleMenus(), name, title);
-    std::fflush(stdout);
-    if (attempt == 2) {
-      const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-      pngshot::SaveScreenAreaPng(kShotFolder + "/../effects-menu-lost.png", screen);
-    }
-  };
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) {
-      std::printf("the Effects menu was opened again (attempt %d)\n", attempt + 1);
-      // Out of the menus, and of the menu bar's mode an Alt alone leaves (an Escape outside them
-      // would reach the window, which may drop the layer's selection).
-      GUITHREADINFO info{};
-      info.cbSize = sizeof info;
-      for (int i = 0; i < 4; ++i) {
-        if (VisibleMenus() == 0 &&
-            !(GetGUIThreadInfo(guiThread, &info) && (info.flags & GUI_INMENUMODE)))
-          break;
-        Chord({VK_ESCAPE});
-        Sleep(300);
-      }
-      Sleep(500);
-    }
-    Chord({VK_MENU, 'T'});
-    if (!menus(1)) {
-      lost(attempt, "Alt+T opened no menu");
-      continue;
-    }
-    Sleep(300);
-    for (int i = 0; i < category; ++i) Chord({VK_DOWN});
-    Chord({VK_RIGHT});
-    if (!menus(2)) {
-      lost(attempt, ("Right opened no " + categoryName + " submenu").c_str());
-      continue;
-    }
-    Sleep(500);  // the submenu open before the keys that move in it
-    for (int i = 0; i < item; ++i) Chord({VK_DOWN});
-    Chord({VK_RETURN});
-    WaitFor([] { return VisibleMenus() == 0 ? HWND(1) : nullptr; }, 3000);
-    Sleep(1000);
-    return true;
-  }
-  return false;
-}
-
 // Opens the layer's row (Mattes, Effects, then the effect in row 4) and the effect's, until row
 // `lastRow` shows; false when a row did not open. The timeline is made active first (a click
 // that activates a window opens nothing; one on its caption may pair with an earlier click into
@@ -816,7 +521,7 @@ bool ApplyEffect(DWORD guiThread, int category, const std::string& categoryName,
 // `again`: rows that show ink already are open and are not clicked (a click would close them).
 bool OpenEffectRows(const RedSession& session, int lastRow, bool again = false) {
   SendMessageA(session.client, WM_MDIACTIVATE, WPARAM(session.timeline), 0);
-  Sleep(300);
+  WaitForWindowToShow(session.timeline);
   EXPECT_EQ(HWND(SendMessageA(session.client, WM_MDIGETACTIVE, 0, 0)), session.timeline)
       << "the timeline is not the active window";
   // A click is pressed again only once the program is idle and still shows the row closed: a
@@ -855,7 +560,7 @@ void TypeIntoRow(const RedSession& session, int row, const std::string& value,
     if (attempt > 0) {
       std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
       Chord({VK_ESCAPE});  // a field the lost attempt may have left open
-      Sleep(500);
+      WaitForSettledPicture(session);
     }
     // A loaded program may have closed the rows again after they showed (an empty row has no
     // ink): opened once more before the value is typed.
@@ -870,27 +575,6 @@ void TypeIntoRow(const RedSession& session, int row, const std::string& value,
   }
 }
 
-// Ctrl+S until the project file is written, then Ctrl+Q.
-void SaveAndQuit(RedSession& session, const std::string& name) {
-  const std::string project = WorkFolder() + "\\" + name;
-  auto written = [&] {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
-    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
-           data.ftLastWriteTime.dwLowDateTime;
-  };
-  const ULONGLONG unsaved = written();
-  for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
-    SetForegroundWindow(session.comp);
-    Sleep(300);
-    Chord({VK_CONTROL, 'S'});
-    WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
-  }
-  ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
-  Chord({VK_CONTROL, 'Q'});
-  ASSERT_EQ(session.vistrel.WaitForExit(10000), 0u) << "Ctrl+Q did not quit";
-}
-
 // The saved project read in this process, its effects made by match name from this process's scan
 // of the same "Plug-ins" (the libraries loaded from the build), and its composition rendered: the
 // frame (null when none); `inspect` sees the layer's first effect after the render (null when it
@@ -898,26 +582,8 @@ void SaveAndQuit(RedSession& session, const std::string& name) {
 CompFramePtr RenderSavedComposition(const std::string& name,
                                     const std::function<void(CompEffectNode*)>& inspect) {
   SetGWorldBudgetForTesting(64u << 20);  // effect worlds lie over ports, as at the program's start
-  RegisterAppClasses();
-  RegisterRawFrameImporter();
-  QuietFiles files;
-  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-  // The build's copies: one loaded here from the work folder could not be replaced by the next
-  // test's copy.
-  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
-                            PF_EffectEntry& entry, std::string& why) {
-    const size_t leaf = path.find_last_of("\\/");
-    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
-  });
-  FSSpec spec{};
-  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
-  std::unique_ptr<ProjectDoc> doc;
-  try {
-    doc.reset(ProjectDoc::OpenFile(spec, nullptr));
-  } catch (const LException& e) {
-    ADD_FAILURE() << name << ": " << e.what();
-    return nullptr;
-  }
+  const std::unique_ptr<ProjectDoc> doc = OpenSavedProject(name);
+  if (!doc) return nullptr;
   CorvaxCompGraph* composition = doc->GetProject()->GetFirstComposition();
   if (composition == nullptr) return nullptr;
   NodeGraph& graph = composition->GetNodeGraph();
@@ -927,98 +593,6 @@ CompFramePtr RenderSavedComposition(const std::string& name,
   inspect(layer.GetEffectCount() > 0 ? dynamic_cast<CompEffectNode*>(&layer.GetEffect(0))
                                      : nullptr);
   return frame;
-}
-
-// The rendered frame against what the composition window shows, its top-left corner at `origin`
-// of the window's client area: every opaque pixel is looked up (the partly covered ones would
-// take the window's backdrop, and are left out).
-// The point controls of the effect that stays selected after the layer is let go (the one applied
-// last) show over the picture in the effects' overlay green, each in the 12 x 12 square round its
-// point: those pixels are counted apart.
-struct Compared {
-  size_t opaque = 0, differing = 0, control = 0;
-  std::string first;  // the first pixel that differs
-};
-constexpr uint32_t kEffectsGreen = 0x00FF00u;
-// The composition pixels of an effect's point parameters on the red layer (80 x 60 at 60, 45).
-std::vector<POINT> PointControls(const CompNode& effect) {
-  std::vector<POINT> points;
-  for (SInt32 i = 0; i < effect.GetParameterCount(); ++i) {
-    auto* p = dynamic_cast<KeyframedParameter*>(&effect.GetParameter(i));
-    if (p == nullptr || p->GetUIAttributes() == nullptr ||
-        p->GetUIAttributes()->GetControlKind() != kPointControl)
-      continue;
-    const ParameterValue& v = p->GetValueAt(Time());
-    points.push_back(POINT{LONG(std::lround(60 + v.GetDimension(0) * 0.8)),
-                           LONG(std::lround(45 + v.GetDimension(1) * 0.6))});
-  }
-  return points;
-}
-bool OnAControl(const std::vector<POINT>& controls, LONG x, LONG y) {
-  for (const POINT& c : controls)
-    if (std::abs(x - c.x) <= 6 && std::abs(y - c.y) <= 6) return true;
-  return false;
-}
-Compared CompareShown(const CompFrame& frame, const RedSession::Shown& shown, POINT origin,
-                      const std::vector<POINT>& controls = {}) {
-  const LONG width = shown.area.right - shown.area.left;
-  const LONG height = shown.area.bottom - shown.area.top;
-  Compared result;
-  for (SInt32 y = 0; y < frame.Height(); ++y)
-    for (SInt32 x = 0; x < frame.Width(); ++x) {
-      const UInt8* p = frame.Pixel(x, y);
-      if (p[3] != 255) continue;
-      ++result.opaque;
-      const uint32_t rendered = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-      const LONG sx = x + origin.x, sy = y + origin.y;
-      const uint32_t seen = sx >= 0 && sy >= 0 && sx < width && sy < height
-                                ? shown.pixels[size_t(sy) * size_t(width) + size_t(sx)]
-                                : 0xFFFFFFFFu;
-      if (seen == rendered) continue;
-      if (seen == kEffectsGreen && OnAControl(controls, x, y)) {
-        ++result.control;
-        continue;
-      }
-      if (result.differing++ == 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X shown", int(x), int(y),
-                      unsigned(rendered), unsigned(seen));
-        result.first = text;
-      }
-    }
-  return result;
-}
-
-// Where the composition's top-left corner lies in the window's client area: the red layer
-// (80 x 60 at 60, 45 of the composition) found as the session started.
-POINT CompositionOrigin(const RedSession& session) {
-  RECT client;
-  GetClientRect(session.comp, &client);
-  MapWindowPoints(session.comp, nullptr, reinterpret_cast<POINT*>(&client), 2);
-  return POINT{session.red.left - 60 - client.left, session.red.top - 45 - client.top};
-}
-
-// A click on the composition's empty corner, away from the layer: the layer's handles go.
-void SelectNothing(const RedSession& session) {
-  if (session.red.right == 0) return;
-  Click(session.red.left - 55, session.red.top - 40);
-  Sleep(500);
-}
-
-// Until the program has taken what it was sent and its window shows the same picture twice in a
-// row: Wine copies a window to the screen after the program drew it, so an idle program can still
-// show the picture before.
-void WaitForSettledPicture(const RedSession& session) {
-  WaitForProgramIdle(session.vistrel, 5000);
-  std::vector<uint32_t> last = session.Capture().pixels;
-  WaitFor(
-      [&] {
-        std::vector<uint32_t> now = session.Capture().pixels;
-        const bool same = now == last;
-        last = std::move(now);
-        return same ? HWND(1) : nullptr;
-      },
-      5000);
 }
 
 SInt32 LongValue(const CompEffectNode& effect, PF_ParamIndex index) {
@@ -1046,7 +620,7 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   const int cx = (session.red.left + session.red.right) / 2;
   const int cy = (session.red.top + session.red.bottom) / 2;
   Click(cx, cy);
-  Sleep(500);
+  WaitForProgramIdle(session.vistrel, 5000);
   // Levels: Image Control, the fifth category.
   ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 5, "Image Control", "Levels"))
       << "no Levels in Effects > Image Control, or its menus did not open";
@@ -1058,12 +632,12 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   // Output White (the histogram is drawn in the effect controls palette, not in a row).
   constexpr int kOutputWhiteRow = 10;
   const bool opened = OpenEffectRows(session, kOutputWhiteRow);
-  session.Shot("effects-levels-rows.png");
+  session.Shot("../effects-levels-rows.png");
   if (!opened) return;
   TypeIntoRow(session, kOutputWhiteRow, "128",
               [&] { return session.MiddleSoon(expected) == expected; });
   EXPECT_EQ(session.MiddleSoon(expected), expected) << "Output White 128";
-  session.Shot("effects-levels-changed.png");
+  session.Shot("../effects-levels-changed.png");
 
   SaveAndQuit(session, "levels.cpj");
   if (HasFatalFailure()) return;
@@ -1073,7 +647,7 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   EXPECT_EQ(reopened.red.right - reopened.red.left, 80)
       << "the reopened project shows no layer in " << std::hex << expected;
   EXPECT_EQ(reopened.BoxOf(0xFF0000u).right, 0) << "the reopened project shows red";
-  reopened.Shot("effects-levels-reopened.png");
+  reopened.Shot("../effects-levels-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
@@ -1097,7 +671,7 @@ TEST(EffectsMenu, HueGradeFromTheMenuMapsTheRedThroughItsSpectrum) {
   EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(session.vistrel));
   EXPECT_EQ(session.MiddleSoon(0x0000FFu), 0x0000FFu) << "Hue Grade left the red";
-  session.Shot("effects-huegrade.png");
+  session.Shot("../effects-huegrade.png");
   EXPECT_EQ(QuitAnsweringNo(session.vistrel, session.frame, 2), 0u);
 }
 
@@ -1127,7 +701,7 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
   // Wide Soften's parameters from row 5 on: Blur Type, Blur Amount.
   constexpr int kAmountRow = 6;
   const bool opened = OpenEffectRows(session, kAmountRow);
-  session.Shot("effects-widesoften-rows.png");
+  session.Shot("../effects-widesoften-rows.png");
   if (!opened) return;
   const RedSession::Shown sharp = session.Capture();
   TypeIntoRow(session, kAmountRow, "6", [&] {
@@ -1149,7 +723,7 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
     if (white == 0) break;
   }
   EXPECT_NE(soft.pixels, sharp.pixels) << "Blur Amount 6 changed nothing";
-  session.Shot("effects-widesoften.png");
+  session.Shot("../effects-widesoften.png");
   SaveAndQuit(session, "widesoften.cpj");
   if (HasFatalFailure()) return;
 
@@ -1200,7 +774,7 @@ TEST(EffectsMenu, SwirlWarpAndReflectCorridorAppliedByKeysRenderAsThePlugIns) {
     if (shown.pixels != plain.pixels) break;
   }
   EXPECT_NE(shown.pixels, plain.pixels) << "the two effects changed nothing";
-  session.Shot("effects-swirlwarp.png");
+  session.Shot("../effects-swirlwarp.png");
   SaveAndQuit(session, "swirlwarp.cpj");
   if (HasFatalFailure()) return;
 
@@ -1242,11 +816,11 @@ TEST(EffectsMenu, ShimmerglassSideHandleDraggedByTheMouseSetsItsWidth) {
   WaitForProgramIdle(session.vistrel, 5000);
   WaitForSettledPicture(session);
   const RedSession::Shown before = session.Capture();
-  session.Shot("effects-shimmerglass-applied.png");
+  session.Shot("../effects-shimmerglass-applied.png");
   ::DragAt(POINT{layer.left + 60, layer.top + 48}, POINT{layer.left + 66, layer.top + 48});
   WaitFor([&] { return session.Capture().pixels != before.pixels ? HWND(1) : nullptr; }, 10000);
   WaitForProgramIdle(session.vistrel, 5000);
-  session.Shot("effects-shimmerglass.png");
+  session.Shot("../effects-shimmerglass.png");
   SaveAndQuit(session, "shimmer.cpj");
   if (HasFatalFailure()) return;
 
@@ -1301,7 +875,7 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
   WaitFor([&] { return session.Capture().pixels != beforeUmbra.pixels ? HWND(1) : nullptr; },
           10000);
   WaitForSettledPicture(session);
-  session.Shot("effects-umbracast.png");
+  session.Shot("../effects-umbracast.png");
 
   Click(layer.left + 10, layer.top + 30);
   WaitForProgramIdle(session.vistrel, 5000);
@@ -1316,7 +890,7 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
   WaitFor([&] { return session.Capture().pixels != beforeStrand.pixels ? HWND(1) : nullptr; },
           10000);
   WaitForSettledPicture(session);
-  session.Shot("effects-strandwipe.png");
+  session.Shot("../effects-strandwipe.png");
   RedSession::Shown shown;
   for (int attempt = 0; attempt < 3; ++attempt) {
     SelectNothing(session);
@@ -1324,7 +898,7 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
     shown = session.Capture();
     if (shown.pixels != beforeStrand.pixels) break;
   }
-  session.Shot("effects-umbra-strand.png");
+  session.Shot("../effects-umbra-strand.png");
   SaveAndQuit(session, "umbra.cpj");
   if (HasFatalFailure()) return;
 
@@ -1400,7 +974,7 @@ TEST(EffectsMenu, BlurAmountTypedInItsRowRendersAsThePlugInBeforeAndAfterAReopen
   ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
-  Sleep(500);
+  WaitForProgramIdle(session.vistrel, 5000);
   // Blur: Blur & Sharpen, the first category.
   ASSERT_TRUE(ApplyEffect(session.vistrel.info.dwThreadId, 1, "Blur & Sharpen", "Blur"))
       << "no Blur in Effects > Blur & Sharpen, or its menus did not open";
@@ -1409,7 +983,7 @@ TEST(EffectsMenu, BlurAmountTypedInItsRowRendersAsThePlugInBeforeAndAfterAReopen
   // Its parameters from row 5 on: Type of Blur, Channels, Link Vertical, Horizontal.
   constexpr int kHorizontalRow = 8;
   const bool opened = OpenEffectRows(session, kHorizontalRow);
-  session.Shot("effects-blur-rows.png");
+  session.Shot("../effects-blur-rows.png");
   if (!opened) return;
   const RedSession::Shown sharp = session.Capture();
   TypeIntoRow(session, kHorizontalRow, "10", [&] {
@@ -1417,7 +991,6 @@ TEST(EffectsMenu, BlurAmountTypedInItsRowRendersAsThePlugInBeforeAndAfterAReopen
                    10000) != nullptr;
   });
   SelectNothing(session);
-  Sleep(1000);
   const RedSession::Shown blurred = session.Capture();
   EXPECT_NE(blurred.pixels, sharp.pixels) << "Horizontal 10 changed nothing";
   SaveAndQuit(session, "blur.cpj");
@@ -1450,7 +1023,7 @@ TEST(EffectsMenu, BlurAmountTypedInItsRowRendersAsThePlugInBeforeAndAfterAReopen
   SelectNothing(reopened);
   // The window comes back where it was, the composition at the same place in it.
   expectShown(reopened.Capture(), origin, "after the reopen");
-  reopened.Shot("effects-blur-reopened.png");
+  reopened.Shot("../effects-blur-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
@@ -1471,7 +1044,7 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   ASSERT_EQ(session.red.right - session.red.left, 80) << "the composition does not show the layer";
   const POINT origin = CompositionOrigin(session);
   Click(session.red.left + 10, session.red.top + 30);
-  Sleep(500);
+  WaitForProgramIdle(session.vistrel, 5000);
   // Motion Text: Text, the twelfth category.
   const auto whites = [](const RedSession::Shown& shown) {
     return std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
@@ -1488,7 +1061,7 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   // effect controls palette, not in a row).
   constexpr int kPointSizeRow = 6;
   const bool opened = OpenEffectRows(session, kPointSizeRow);
-  session.Shot("effects-text-rows.png");
+  session.Shot("../effects-text-rows.png");
   if (!opened) return;
   const RedSession::Shown large = session.Capture();
   TypeIntoRow(session, kPointSizeRow, "30", [&] {
@@ -1496,7 +1069,6 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
                    10000) != nullptr;
   });
   SelectNothing(session);
-  Sleep(1000);
   const RedSession::Shown small = session.Capture();
   EXPECT_LT(whites(small), whites(large)) << "Point Size 30 drew no smaller text";
   EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
@@ -1532,7 +1104,7 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   // The window comes back where it was, the composition at the same place in it.
   expectShown(reopened.Capture(), origin, "after the reopen");
   EXPECT_EQ(reopened.BoxOf(0xFF0000u).right, 0) << "the reopened project shows red";
-  reopened.Shot("effects-text-reopened.png");
+  reopened.Shot("../effects-text-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
@@ -1561,7 +1133,7 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
       << BoxText(FindDialogOf(session.vistrel));
   WaitFor([&] { return session.Capture().pixels != plain.pixels ? HWND(1) : nullptr; }, 10000);
   WaitForProgramIdle(session.vistrel, 5000);
-  session.Shot("effects-flare-applied.png");
+  session.Shot("../effects-flare-applied.png");
   // The light's cross-hair sits at its default, 30 % of the selected layer's width and height;
   // dragged with the mouse to 75 % and 50 %, the flare follows.
   const RedSession::Shown atDefault = session.Capture();
@@ -1572,7 +1144,7 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
   WaitForSettledPicture(session);
   const RedSession::Shown flared = session.Capture();
   const RECT redLeft = session.BoxOf(0xFF0000u);  // what pure red the flare leaves
-  session.Shot("effects-flare.png");
+  session.Shot("../effects-flare.png");
   SaveAndQuit(session, "flare.cpj");
   if (HasFatalFailure()) return;
 
@@ -1617,7 +1189,7 @@ TEST(EffectsMenu, LensFlareRendersAsThePlugInBeforeAndAfterAReopen) {
       10000);
   const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
   EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
-  reopened.Shot("effects-flare-reopened.png");
+  reopened.Shot("../effects-flare-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);
@@ -1643,14 +1215,14 @@ TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
   ASSERT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(session.vistrel));
   WaitForSettledPicture(session);
-  session.Shot("effects-keyer-applied.png");
+  session.Shot("../effects-keyer-applied.png");
   const RedSession::Shown before = session.Capture();
   ::DragAt(POINT{session.red.left + 8, session.red.top + 8},
            POINT{session.red.left + 20, session.red.top + 14});
   WaitFor([&] { return session.Capture().pixels != before.pixels ? HWND(1) : nullptr; }, 10000);
   SelectNothing(session);
   WaitForSettledPicture(session);
-  session.Shot("effects-keyer.png");
+  session.Shot("../effects-keyer.png");
   EXPECT_EQ(session.BoxOf(0xFF0000u).right, 0) << "red left on the keyed layer";
   // The tools panel's second view button, Matte, clicked: the square white on black; the first,
   // Composite, back.
@@ -1666,7 +1238,7 @@ TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
     WaitForSettledPicture(session);
   };
   clickView(2);
-  session.Shot("effects-keyer-matte.png");
+  session.Shot("../effects-keyer-matte.png");
   const RedSession::Shown matte = session.Capture();
   const LONG shownWidth = matte.area.right - matte.area.left;
   const auto shownAt = [&](const RedSession::Shown& shown, LONG x, LONG y) {
@@ -1712,7 +1284,7 @@ TEST(EffectsMenu, KeyerPickedByADragRendersAsThePlugInBeforeAndAfterAReopen) {
       10000);
   const Compared after = CompareShown(*rendered, reopened.Capture(), origin);
   EXPECT_EQ(after.differing, 0u) << "after the reopen, first at " << after.first;
-  reopened.Shot("effects-keyer-reopened.png");
+  reopened.Shot("../effects-keyer-reopened.png");
   EXPECT_EQ(FindVisibleWindowOf(reopened.vistrel, "#32770"), nullptr)
       << BoxText(FindDialogOf(reopened.vistrel));
   EXPECT_EQ(QuitAnsweringNo(reopened.vistrel, reopened.frame, 2), 0u);

@@ -36,6 +36,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/Deliverables.h"
+#include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -54,41 +55,18 @@ using pftest::TestWorld;
 
 namespace {
 
-const std::string kBuiltProgram = VISTREL_PROGRAM;
-const std::string kBin = VISTREL_BIN_FOLDER;
-const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+using namespace effectsession;
+
 constexpr char kDesktop[] = "VistrelEffectsRender";
 constexpr char kDesktopSize[] = "1024x768";
 // The composition and its layer: an 80 x 60 clip centred in 200 x 150, so its top-left corner
 // lies at (60, 45).
 constexpr int kCompW = 200, kCompH = 150, kLayerW = 80, kLayerH = 60, kLayerX = 60, kLayerY = 45;
 
-std::string WorkFolder() { return ShardFolder(FullPath(kShotFolder + "/effects-render")); }
-
-class QuietFiles : public Win32PlugInFiles {
- public:
-  bool HasSplashCaption() override { return true; }
-  void SetSplashCaption(const std::string&) override {}
-  void ForgetSplash() override {}
-  bool IsShiftKeyDown() override { return false; }
-  void OfferToBrushPresets(const std::string&) override {}
-};
-
 // The program's copy beside the built plug-ins.
 void MakeWorkFolder() {
-  const std::string folder = WorkFolder(), plugIns = folder + "\\Plug-ins";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  CreateDirectoryA(plugIns.c_str(), nullptr);
-  DeleteFileA((folder + "\\Vistrel Prefs").c_str());
-  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((kBin + "/Plug-ins/*.aex").c_str(), &data);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE) << "no plug-ins built in " << kBin;
-  do {
-    CopyFileA((kBin + "/Plug-ins/" + data.cFileName).c_str(),
-              (plugIns + "\\" + data.cFileName).c_str(), FALSE);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
+  WorkFolderName() = "effects-render";
+  effectsession::MakeWorkFolder();
 }
 
 // Frame n (0-based) of the layer's clip, BGRA: red, a 20 x 20 blue square that moves 3 pixels
@@ -300,34 +278,6 @@ Compared CompareFrame(const std::vector<uint8_t>& layerArgb, const UInt8* compBg
 
 // ---- The program --------------------------------------------------------------------------------
 
-// How many popup menus show.
-int VisibleMenus() {
-  int count = 0;
-  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
-       w = FindWindowExA(nullptr, w, "#32768", nullptr))
-    count += IsWindowVisible(w) ? 1 : 0;
-  return count;
-}
-
-// The screen box of a colour in a window's client area; empty when none shows.
-RECT BoxIn(HWND window, uint32_t colour) {
-  RECT area;
-  GetClientRect(window, &area);
-  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-  const std::vector<uint32_t> pixels = ReadScreenPixels(area);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
-      found.left = std::min<LONG>(found.left, area.left + x);
-      found.top = std::min<LONG>(found.top, area.top + y);
-      found.right = std::max<LONG>(found.right, area.left + x + 1);
-      found.bottom = std::max<LONG>(found.bottom, area.top + y + 1);
-    }
-  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
-}
-
 HWND FindTitledWindowOf(const Process& process, const char* title) {
   struct Search {
     DWORD pid;
@@ -360,53 +310,17 @@ bool Until(Act act, Done done, int tries = 3) {
 
 // The program on a project of the work folder with its composition window and timeline open, the
 // clip's layer found by its red.
-struct Session {
-  Process vistrel;
-  HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
-  RECT red{};     // the layer's red where it shows, on the screen
+struct Session : RedSession {
   POINT layer{};  // the layer's top-left corner on the screen
 
   void Start(const std::string& project) {
-    const std::string folder = WorkFolder();
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
-    ASSERT_TRUE(vistrel.ok);
-    frame = WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    client = FindChildOfClass(frame, "MDICLIENT");
-    ASSERT_NE(client, nullptr);
-    HWND bin = WaitFor([&] { return FindChildTitled(client, project); }, 20000);
-    ASSERT_NE(bin, nullptr) << "no project window";
-    comp = FindChildTitled(client, "Composite 1");
-    for (int attempt = 0; attempt < 3 && comp == nullptr; ++attempt) {
-      RECT r;
-      GetWindowRect(bin, &r);
-      Click(r.left + 60, r.top + 10);
-      Chord({VK_MENU, 'W'});
-      WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000);
-      Chord({'C'});
-      comp = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
-    }
-    ASSERT_NE(comp, nullptr) << "Windows > Composite opened no composition window";
-    timeline = FindChildTitled(client, "Timeline: Composite 1");
-    if (timeline == nullptr) {
-      PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);  // Windows > Timeline
-      timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 10000);
-    }
-    ASSERT_NE(timeline, nullptr) << "no timeline";
-    ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
+    Open(project);
+    if (::testing::Test::HasFatalFailure()) return;
     // The composition window made active, until it shows the layer's red whole (the layer's
     // green stripe takes its first 6 columns).
-    RECT r;
-    GetWindowRect(comp, &r);
-    Click(r.left + 60, r.top + 10);
-    WaitUntil(
-        [&] {
-          red = BoxIn(comp, 0xFF0000u);
-          return red.right - red.left == kLayerW - 6;
-        },
-        20000);
+    red = WaitForBox(comp, 0xFF0000u, kLayerW - 6);
     ASSERT_EQ(red.right - red.left, kLayerW - 6) << "the composition does not show the layer";
     layer = POINT{red.left - 6, red.top};
   }
@@ -450,22 +364,6 @@ struct Session {
     WaitForProgramIdle(vistrel, 3000);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/effects-render-" + name + ".png", r))
         << name;
-  }
-  POINT Row(int x, int row) const {
-    POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
-                   CLayerTimelineTable::kRowHeight / 2};
-    ClientToScreen(timeline, &p);
-    return p;
-  }
-  // Dark ink of a row's name or value text (a sum of where it lies), 0 on an empty row.
-  long Ink(int row) const {
-    const POINT left = Row(0, row);
-    const std::vector<uint32_t> pixels = ReadScreenPixels(
-        RECT{left.x, left.y - 6, left.x + CLayerTimelineTable::kOutlineWidth - 6, left.y + 6});
-    long sum = 0;
-    for (size_t i = 0; i < pixels.size(); ++i)
-      if ((pixels[i] >> 16 & 0xFF) < 100 && (pixels[i] >> 8 & 0xFF) < 100) sum += long(i);
-    return sum;
   }
   // Opens the layer's row and then its first effect's (row 4), until row `lastRow` shows; each
   // click pressed again, once the program is idle, while the row still shows closed.
@@ -514,55 +412,14 @@ struct Session {
   }
 };
 
-// The position of a plug-in in its Effects submenu (this process's scan of the same folder lists
-// a category's plug-ins in the program's order); -1 when not there.
-int EffectItem(const std::string& category, const std::string& matchName) {
-  QuietFiles files;
-  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-  const SInt32 command = GetEffectKinds().FindEffectCommand(matchName);
-  if (command > -20000) return -1;
-  int before = 0;
-  for (const frame::DeliverableInfo& d : frame::kDeliverables)
-    if (d.category == category && d.matchName != matchName)
-      before += GetEffectKinds().FindEffectCommand(d.matchName) > command;
-  return before;
-}
-
 // A plug-in applied to the selected layer from its Effects submenu with real keys (`category`
 // downs from the menu's top); each key that opens a menu sent again when a loaded program lost it.
 bool ApplyEffect(const Session& s, int category, const std::string& categoryName,
                  const std::string& matchName) {
-  const int item = EffectItem(categoryName, matchName);
-  if (item < 0) return false;
-  const auto menus = [](int n) {
-    return WaitFor([n] { return VisibleMenus() >= n ? HWND(1) : nullptr; }, 3000) != nullptr;
-  };
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) {
-      std::printf("the Effects menu was opened again (attempt %d)\n", attempt + 1);
-      GUITHREADINFO info{};
-      info.cbSize = sizeof info;
-      for (int i = 0; i < 4; ++i) {
-        if (VisibleMenus() == 0 &&
-            !(GetGUIThreadInfo(s.vistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE)))
-          break;
-        Chord({VK_ESCAPE});
-        Sleep(300);
-      }
-    }
-    Chord({VK_MENU, 'T'});
-    if (!menus(1)) continue;
-    for (int i = 0; i < category; ++i) Chord({VK_DOWN});
-    Chord({VK_RIGHT});
-    if (!menus(2)) continue;
-    Sleep(300);  // the submenu open before the keys that move in it
-    for (int i = 0; i < item; ++i) Chord({VK_DOWN});
-    Chord({VK_RETURN});
-    WaitFor([] { return VisibleMenus() == 0 ? HWND(1) : nullptr; }, 3000);
-    WaitForProgramIdle(s.vistrel, 5000);
-    return true;
-  }
-  return false;
+  if (!effectsession::ApplyEffect(s.vistrel.info.dwThreadId, category, categoryName, matchName))
+    return false;
+  WaitForProgramIdle(s.vistrel, 5000);
+  return true;
 }
 
 // The button of a style (BS_CHECKBOX ...) titled `text`, or null.

@@ -19,6 +19,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 
@@ -43,8 +44,8 @@ bool CopyProgram() {
 }
 
 void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/first-minute-" + name + ".bmp")) << name;
 }
 
@@ -108,32 +109,11 @@ Pixels AviFirstFrame() {
 
 // The screen inside a window's client area.
 Pixels ClientPixels(HWND window) {
-  RECT c{};
-  GetClientRect(window, &c);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  Pixels p{c.right, c.bottom, {}};
+  const ScreenCapture shot = CaptureClientArea(window);
+  Pixels p{shot.width, shot.height, {}};
   if (p.width <= 0 || p.height <= 0) return Pixels{};
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = p.width;
-  info.bmiHeader.biHeight = -p.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, p.width, p.height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const auto* words = static_cast<const UInt32*>(bits);
-  p.rgb.assign(words, words + size_t(p.width) * size_t(p.height));
+  p.rgb.assign(shot.words.begin(), shot.words.end());
   for (UInt32& v : p.rgb) v &= 0xFFFFFF;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return p;
 }
 
@@ -176,10 +156,11 @@ const PaletteRow kPalettes[] = {
 class FirstMinute : public ::testing::Test {
  protected:
   // Starts the program with the arguments and waits for its frame and the MDI client.
-  void StartVistrel(const std::string& arguments = std::string()) {
+  void StartVistrel(const std::string& arguments = std::string(),
+                    StartPalettes palettes = StartPalettes::Hidden) {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
+    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str(), palettes);
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
@@ -257,11 +238,17 @@ bool HasFont(const char* face) {
   return count > 0;
 }
 
+// A user's first start: the standard palettes shown where the program puts them, the others
+// shown from the Windows menu at the places it keeps for them.
 TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar) {
   EXPECT_TRUE(HasFont("Marlett")) << "no Marlett: caption buttons show letters";
   ASSERT_TRUE(CopyProgram());
-  StartVistrel();
-  for (const auto& palette : kPalettes) Command(palette.command);
+  StartVistrel(std::string(), StartPalettes::AsAUser);
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); });
+  ASSERT_NE(bin, nullptr) << "no project window";
+  WaitForProgramIdle(mVistrel);
+  for (const auto& palette : kPalettes)
+    if (VisiblePalette(palette.title) == nullptr) Command(palette.command);
   for (const auto& palette : kPalettes)
     ASSERT_NE(WaitFor([&] { return VisiblePalette(palette.title); }, 10000), nullptr)
         << palette.title;
@@ -289,6 +276,15 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
       if (GetPixel(screen, (r.left + r.right) / 2, y) == workspace ||
           GetPixel(screen, r.left + 6, (r.top + r.bottom) / 2) == workspace)
         return std::string(palette.title) + " is hidden";
+    }
+    // The project window's caption too, from its left end to its close box.
+    const RECT b = RectOf(bin);
+    const int y = b.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x : {b.left + 8, (b.left + b.right) / 2, b.right - 10}) {
+      HWND hit = WindowFromPoint(POINT{x, y});
+      if (hit != bin && !IsChild(bin, hit))
+        return "the project window's caption is covered at " + std::to_string(x) + ", " +
+               std::to_string(y) + " by " + WindowText(GetAncestor(hit, GA_ROOT));
     }
     return "";
   };

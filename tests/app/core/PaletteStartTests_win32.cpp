@@ -254,10 +254,13 @@ TEST_F(PaletteStart, AnOpenMenuIsDrawnOverThePalettes) {
     Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
     HWND menu = WaitFor(FrontPopup, 5000);
     ASSERT_NE(menu, nullptr) << "the Calculate menu did not open";
-    // The first item: the menu's first row, below its top border.
+    // The first item over the palette: the menu's first row below its top border, or the next
+    // (a maximised frame's menu bar ends above the palette's top).
     const RECT shown = RectOf(menu);
-    const RECT first{shown.left + 3, shown.top + 3, shown.right - 3,
-                     shown.top + 3 + GetSystemMetrics(SM_CYMENUSIZE)};
+    RECT first{shown.left + 3, shown.top + 3, shown.right - 3,
+               shown.top + 3 + GetSystemMetrics(SM_CYMENUSIZE)};
+    for (int row = 0; row < 3 && first.bottom <= RectOf(tools).top; ++row)
+      OffsetRect(&first, 0, GetSystemMetrics(SM_CYMENUSIZE));
     // Things posted by the click (the palettes kept above the frame) have been handled.
     WaitForWindowToTake(mFrame);
     WaitForSettledScreen(RectOf(menu));
@@ -265,7 +268,7 @@ TEST_F(PaletteStart, AnOpenMenuIsDrawnOverThePalettes) {
     ASSERT_TRUE(Overlap(first, RectOf(tools)))
         << "the first item " << Describe(first) << " is not over the Tools palette "
         << Describe(RectOf(tools)) << ": this test shows nothing";
-    RECT shared{std::max(first.left, RectOf(tools).left), first.top,
+    RECT shared{std::max(first.left, RectOf(tools).left), std::max(first.top, RectOf(tools).top),
                 std::min(first.right, RectOf(tools).right), first.bottom};
     const POINT middle{(shared.left + shared.right) / 2, (shared.top + shared.bottom) / 2};
     char name[16] = {};

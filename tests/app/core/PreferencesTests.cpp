@@ -21,6 +21,7 @@
 #include "graphics/draw/ChexPatMgr.h"
 #include "paint/brush/BrushListFile.h"
 #include "paint/brush/BrushSettings.h"
+#include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"
@@ -556,6 +557,47 @@ TEST_F(PrefsTest, TheToolPartGivesTheToolAndTheStrokeSettingsToTheTools) {
   EXPECT_EQ(OpacityFromTransparency(70000), 0);
 }
 
+// The record's seven values (Mode, Frame, FrameMode, Opacity, Brush Mode, Width, Noise) go into
+// the wire removal's settings at load and come from them at save; the Seam settings the record
+// does not carry stay as they were, and a run's last stroke is there at the next start.
+TEST_F(PrefsTest, TheWireRemovalTakesItsSettingsFromThePreferencesAndGivesThemBack) {
+  wire::WireRemovalSettings& live = wire::Settings();
+  live.degrees = 33;
+  live.sampling = 2;
+  VistrelToolPrefs p;
+  p.mData.wireRemoval = {1, 3, 2, 55, 4, 12, 40};
+  p.ApplyToProgram();
+  EXPECT_EQ(wire::GatherWireRemovalPrefs(), (wire::WireRemovalPrefs{1, 3, 2, 55, 4, 12, 40}));
+  EXPECT_EQ(live.mode, 1);
+  EXPECT_EQ(live.frame, 3);
+  EXPECT_EQ(live.width, 12);
+  EXPECT_EQ(live.noise, 40);
+  EXPECT_EQ(live.degrees, 33) << "not in the record";
+  EXPECT_EQ(live.sampling, 2) << "not in the record";
+
+  // A stroke's settings as the next save finds them.
+  live.mode = 0;
+  live.frame = -2;
+  live.width = 7;
+  live.noise = 20;
+  VistrelToolPrefs filled;
+  filled.FillFromProgram();
+  EXPECT_EQ(filled.mData.wireRemoval, (wire::WireRemovalPrefs{0, -2, 2, 55, 4, 7, 20}));
+
+  const std::string path = dir.Path("Vistrel Prefs");
+  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  EXPECT_EQ(wire::GatherWireRemovalPrefs(), (wire::WireRemovalPrefs{0, -1, 0, 100, 0, 1, 0}))
+      << "a new file's defaults";
+  live.mode = 1;
+  live.width = 9;
+  SavePreferences(path);
+  ResetLiveSettings();
+  EXPECT_EQ(live.width, 1);
+  EXPECT_EQ(LoadPreferences(path), PrefsStart::Found);
+  EXPECT_EQ(wire::GatherWireRemovalPrefs(), (wire::WireRemovalPrefs{1, -1, 0, 100, 0, 9, 0}));
+  live = wire::WireRemovalSettings();
+}
+
 TEST_F(PrefsTest, DefaultWindowPlacesComeFromTheScreen) {
   ScreenMetrics m;  // 1024 x 768, frames 4 + 1, caption 19
   m.hasTaskBar = true;
@@ -600,7 +642,8 @@ TEST_F(PrefsTest, TheFirstStartsFileIsTheGolden) {
 }
 
 // What the program tests under Wine start with (tests/app/core/ProgramUnderTest_win32.h): the
-// first start's file with every palette hidden, at the corners of their window resources.
+// first start's file with every palette hidden, at the corners of their window resources, and
+// the frame's place left out.
 TEST_F(PrefsTest, TheProgramTestsStartingFileIsTheFirstStartsWithThePalettesHidden) {
   auto bytes = [](const char* name) {
     std::ifstream in(std::string(VISTREL_PREFS_DATA) + "/" + name, std::ios::binary);
@@ -626,6 +669,8 @@ TEST_F(PrefsTest, TheProgramTestsStartingFileIsTheFirstStartsWithThePalettesHidd
     EXPECT_FALSE(LiveWindowState(slot).visible) << int(slot);
   EXPECT_EQ(LiveWindowState(WindowSlot::Tools).top, 80);
   EXPECT_EQ(LiveWindowState(WindowSlot::Tools).left, 10);
+  // The frame holds no saved place: it starts where the program first puts it, not maximised.
+  EXPECT_EQ(LiveWindowState(WindowSlot::Main), (WindowStateRecord{0, 0, true, false, 0, 0}));
   EXPECT_TRUE(boxes.boxes.empty());
 }
 

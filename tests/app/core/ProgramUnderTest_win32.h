@@ -6,12 +6,15 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 
 constexpr DWORD kStartTimeoutMs = 30000;
 
@@ -84,28 +87,8 @@ inline bool WaitForWindowToTake(HWND window, DWORD timeoutMs = 10000) {
 
 // The pixels of a screen rectangle, one 32-bit B, G, R, x value each, row by row.
 inline std::vector<unsigned> ScreenAreaPixels(const RECT& area) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return {};
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  std::vector<unsigned> pixels(static_cast<const unsigned*>(bits),
-                               static_cast<const unsigned*>(bits) + size_t(width) * height);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+  const std::vector<uint32_t> words = CaptureScreenArea(area).words;
+  return std::vector<unsigned>(words.begin(), words.end());
 }
 
 // Until two captures of `area` 40 ms apart agree, at most `timeoutMs`: Wine copies what a program
@@ -247,13 +230,16 @@ enum class StartPalettes {
   Hidden,   // every palette hidden, as the tests of windows, clicks and pixels that
             // palettes would cover were written for: a folder without preferences gets
             // the program's defaults with the palettes hidden, and preferences kept from an
-            // earlier start have their palettes marked hidden (all else as it was kept)
+            // earlier start have their palettes marked hidden (all else as it was kept);
+            // the frame holds no saved place either way, so it starts where the program
+            // first puts it, never maximised
   AsAUser,  // as a user's start: the preferences as they are, none at a first start
 };
 
 // Marks every palette of the preferences file at `path` hidden: the visible byte of the window
 // states' records 1 to 9 (the part 'wspf', 80 bytes, version 1: six bytes a record, the last one
-// the visible byte). False when the file holds no such part.
+// the visible byte); the frame's record 10 loses its place (not zoomed, width and height 0, the
+// 32-bit words after the records). False when the file holds no such part.
 inline bool HidePalettesInPreferences(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "r+b");
   if (file == nullptr) return false;
@@ -263,10 +249,12 @@ inline bool HidePalettesInPreferences(const std::string& path) {
     bytes.insert(bytes.end(), buffer, buffer + got);
   bool found = false;
   static const unsigned char kPart[] = {'w', 's', 'p', 'f', 0, 0, 0, 0x50};
-  for (size_t at = 0; !found && at + 20 + 68 <= bytes.size(); ++at) {
+  for (size_t at = 0; !found && at + 88 <= bytes.size(); ++at) {
     if (std::memcmp(&bytes[at], kPart, sizeof kPart) != 0 || bytes[at + 19] != 1) continue;
     found = true;
     for (size_t record = 0; record < 9; ++record) bytes[at + 20 + record * 6 + 5] = 0;
+    bytes[at + 20 + 9 * 6 + 4] = 0;
+    std::fill(bytes.begin() + ptrdiff_t(at + 80), bytes.begin() + ptrdiff_t(at + 88), 0);
   }
   if (found) {
     std::fseek(file, 0, SEEK_SET);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/RotosplineTool.h"
@@ -57,9 +58,15 @@ class ScriptedInput : public MouseSource, public ToolboxKeySource {
   }
   void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
   bool IsKeyDown(int key) override { return key == kEscape && Now().escape; }
+  bool GetReleasePoint(const LWindow*, Point& outWhere) override {
+    if (!release) return false;
+    outWhere = Point{release->v, release->h};
+    return true;
+  }
 
   std::function<void()> watch;
-  bool ended = false;  // the script ran out: a run that never ended
+  bool ended = false;           // the script ran out: a run that never ended
+  std::optional<Step> release;  // where the button came up, past the last step polled
 
  private:
   const Step& Now() const { return mSteps[mAt]; }
@@ -214,6 +221,25 @@ TEST_F(RotosplineDrawTest, PressesAddPointsTheLastFollowsTheMouseAndTheFirstPoin
   stack.Undo();
   EXPECT_EQ(mLayer->GetRotoMatteNode().GetMultiCurves().GetCount(), 0);
   EXPECT_FALSE(stack.CanUndo());
+}
+
+// A point dragged with Move Point ends where the button came up, though the last moves and the
+// release came between two polls (a quick drag on a busy machine).
+TEST_F(RotosplineDrawTest, AMovedPointEndsWhereTheButtonCameUpPastTheLastPoll) {
+  {
+    ScriptedInput draw({At(10.25, 8.25, true), At(10.25, 8.25, false), At(40.25, 8.25, true),
+                        At(40.25, 8.25, false), At(40.25, 30.25, true), At(40.25, 30.25, false),
+                        At(10.25, 8.25, true), At(10.25, 8.25, false)});
+    Press(At(10.25, 8.25, true));
+    ASSERT_FALSE(draw.ended);
+  }
+  ASSERT_EQ(GetRotosplineToolMode(), kRotoMovePoint);
+  ASSERT_TRUE(Same(Anchors(), {{10, 8}, {40, 8}, {40, 30}}));
+  ScriptedInput drag({At(41.25, 8.25, true), At(41.25, 8.25, false)});
+  drag.release = At(46.25, 12.25, false);
+  Press(At(40.25, 8.25, true));
+  EXPECT_TRUE(Same(Anchors(), {{10, 8}, {46, 12}, {40, 30}}))
+      << "the point stopped at the last poll, not at the release";
 }
 
 TEST_F(RotosplineDrawTest, EscapeEndsTheRunWithoutThePointThatFollowed) {

@@ -549,6 +549,43 @@ TEST_F(DialogTest, FrameBlendingStoresTheEndFrameOnOK) {
   EXPECT_EQ(end, 12);
 }
 
+// Insert Frames asks how many (the field selected, holding the keyboard): 0 beeps and asks again;
+// Delete Frames mirrors Frame Blending, its start frame shown and its end frame asked for.
+TEST_F(DialogTest, InsertAndDeleteFramesAskForACountAndAnEndFrame) {
+  SInt32 count = 1;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Insert Frames");
+                     EXPECT_EQ(PaneText(dialog, 2), "1");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(2));
+                   }),
+                   Into(2, "0"),
+                   Click(kOK),
+                   Look([this](LDialogBox&) { EXPECT_EQ(backend.BeepCount(), 1); }),
+                   Into(2, "12"),
+                   Click(kOK)};
+  EXPECT_TRUE(RunInsertFramesDialog(count, &top));
+  EXPECT_EQ(count, 12);
+  backend.steps = {Into(2, "3"), Click(kCancel)};
+  EXPECT_FALSE(RunInsertFramesDialog(count, &top));
+  EXPECT_EQ(count, 12);
+
+  SInt32 end = 4;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Delete Frames");
+                     EXPECT_EQ(PaneText(dialog, 1), "4");
+                     EXPECT_EQ(PaneText(dialog, 2), "4");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(2));
+                   }),
+                   Type(2, "9"), Click(kOK)};
+  EXPECT_TRUE(RunDeleteFramesDialog(4, end, &top));
+  EXPECT_EQ(end, 9);
+  backend.steps = {Into(2, "7"), Click(kCancel)};
+  EXPECT_FALSE(RunDeleteFramesDialog(4, end, &top));
+  EXPECT_EQ(end, 9);
+}
+
 // Frame Interpolation: the three frames and the percent as given, the first frame's field holding
 // the keyboard; a percent above 100 beeps and asks again, Cancel keeps all four.
 TEST_F(DialogTest, FrameInterpolationAsksAgainForAPercentAbove100) {
@@ -2233,6 +2270,25 @@ TEST_F(FrameTimeDialogTest, PreviewPlaysTheEditedCurveAndTheDialogStays) {
       Look([](LDialogBox& dialog) { EXPECT_FALSE(dialog.FindPaneByID('AniS')->IsEnabled()); }),
       Click(kCancel)};
   EXPECT_FALSE(RunFrameTimeDialog(3, keys, blend, &top));
+
+  // The film's document hears the button too (it stops playback), before the order plays.
+  struct Heard : LListener {
+    std::vector<MessageT> messages;
+    const std::vector<std::vector<SInt32>>* played = nullptr;
+    size_t playedBefore = 99;
+    void ListenToMessage(MessageT message, void*) override {
+      if (message == msg_BroadcasterDied) return;  // the dialog going
+      messages.push_back(message);
+      playedBefore = played->size();
+    }
+  } heard;
+  heard.played = &played;
+  played.clear();
+  backend.steps = {Click('AniS'), Click(kCancel)};
+  EXPECT_FALSE(RunFrameTimeDialog(3, keys, blend, &top, preview, &heard));
+  EXPECT_EQ(heard.messages, (std::vector<MessageT>{'AniS'}));
+  EXPECT_EQ(heard.playedBefore, 0u) << "heard before the order played";
+  EXPECT_EQ(played.size(), 1u);
 }
 
 TEST_F(FrameTimeDialogTest, ANewFrameCopiesItsSourceFrameOrBlendsTheNextOneIn) {

@@ -87,6 +87,35 @@ TEST(StartupGeometryTest, FrameIsTheScreenLessTheTaskBarInsetByFive) {
   }
 }
 
+// A saved frame place stays while its caption can be grabbed on some screen; one left on a screen
+// that is gone comes back whole onto the nearest.
+TEST(StartupGeometryTest, SavedFramePlaceIsKeptWhereItsCaptionCanBeReached) {
+  // Two screens side by side, the right one's task bar along its bottom; captions 19 high.
+  const std::vector<ScreenRect> areas = {{0, 0, 1024, 768}, {1024, 0, 2304, 994}};
+  struct Case {
+    const char* what;
+    FramePlacement saved, expected;
+  };
+  const Case cases[] = {
+      {"inside the first", {100, 50, 600, 400}, {100, 50, 600, 400}},
+      {"across both", {800, 100, 600, 400}, {800, 100, 600, 400}},
+      {"mostly off the left, 64 pixels of caption left",
+       {-536, 10, 600, 400},
+       {-536, 10, 600, 400}},
+      {"63 pixels of caption left", {-537, 10, 600, 400}, {0, 10, 600, 400}},
+      {"caption above the top", {100, -20, 600, 400}, {100, 0, 600, 400}},
+      {"below every screen", {100, 1200, 600, 400}, {100, 368, 600, 400}},
+      {"where a third screen was, to the right", {2600, 300, 800, 600}, {1504, 300, 800, 600}},
+      {"far off, larger than the nearest screen", {-5000, -4000, 1400, 900}, {0, 0, 1024, 768}},
+      // A width near the 32-bit limit (a damaged file) does not overflow.
+      {"huge", {30000, 100, 2147483000, 300}, {1024, 100, 1280, 300}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeepFrameOnScreen(c.saved, areas, 19), c.expected) << c.what;
+  EXPECT_EQ(KeepFrameOnScreen({-5000, 0, 10, 10}, {}, 19), (FramePlacement{-5000, 0, 10, 10}))
+      << "without a screen";
+}
+
 TEST(StartupGeometryTest, SubtractionFollowsWindowsRules) {
   const ScreenRect from{0, 0, 100, 100};
   EXPECT_EQ(SubtractScreenRect(from, {0, 0, 100, 100}), (ScreenRect{0, 0, 0, 0}));
@@ -166,6 +195,27 @@ TEST(StartupGeometryTest, FirstStartPalettesGoToTheNearestFreeSpot) {
       ArrangePalettesApart({at(0, 0, 300, 300), at(0, 0, 300, 300)}, {0, 0, 400, 400}, 0, 4);
   EXPECT_EQ(crowded[0], at(0, 0, 300, 300));
   EXPECT_EQ(crowded[1], at(100, 100, 300, 300));  // into the far corner
+}
+
+// A new project window at the bottom left moves right past the palettes over its caption, as long
+// as it stays inside the area.
+TEST(StartupGeometryTest, ANewWindowsCaptionIsKeptClearOfThePalettes) {
+  const ScreenRect area{2, 42, 1022, 766}, bin{6, 381, 287, 762};
+  const ScreenRect tools{7, 66, 123, 397}, info{200, 300, 350, 390}, low{7, 500, 123, 700};
+  struct Case {
+    const char* what;
+    std::vector<ScreenRect> palettes;
+    ScreenRect expected;
+  };
+  const Case cases[] = {
+      {"none", {}, bin},
+      {"one over its body only", {low}, bin},
+      {"the tools over its caption's left end", {tools}, {127, 381, 408, 762}},
+      {"then another where it moved to", {tools, info}, {354, 381, 635, 762}},
+      {"one that reaches the right end: where it was", {{0, 380, 900, 390}}, bin},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaceCaptionClear(bin, 23, c.palettes, area, 4), c.expected) << c.what;
 }
 
 TEST(StartupGeometryTest, UIFontHeightFromTheScreensPixelsPerInch) {

@@ -123,8 +123,8 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   HWND bin = WaitFor([client] { return FindChildTitled(client, "Untitled Project-"); });
   ASSERT_NE(bin, nullptr) << "no bin window of the untitled project";
   EXPECT_TRUE(IsWindowVisible(bin));
-  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForWindowToShow(frame);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-start.bmp"));
 
   // A second start with a path: it hands the path over and ends with 0; the first opens it.
@@ -186,8 +186,8 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   ASSERT_NE(tools, nullptr) << "the Tools palette did not show";
   EXPECT_NE(WaitFor([&first] { return FindVisibleWindowOf(first, "LFloaterClass", "Color"); }),
             nullptr);
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForForegroundToShow(5000);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-palettes.bmp"));
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
   EXPECT_NE(WaitFor([tools] { return IsWindowVisible(tools) ? nullptr : tools; }, 5000), nullptr)
@@ -210,8 +210,8 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
       << ChildTexts(about);
   EXPECT_NE(ChildTexts(about).find("[3.0    GDI]"), std::string::npos) << ChildTexts(about);
   EXPECT_FALSE(IsWindowEnabled(frame));
-  RedrawWindow(about, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(200);
+  RedrawWindow(about, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForWindowToShow(about);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-about.bmp"));
   PostMessageA(about, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(270, 300));
   PostMessageA(about, WM_LBUTTONUP, 0, MAKELPARAM(270, 300));

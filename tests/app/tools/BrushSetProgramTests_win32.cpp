@@ -77,7 +77,7 @@ class BrushSetsUnderWine : public ::testing::Test {
     }
     ASSERT_NE(mOptions, nullptr) << "no Tool Options palette";
     SetWindowPos(mOptions, nullptr, 640, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    WaitForWindowToShow(mOptions);
   }
   void TearDown() override { Quit(); }
   // File > Quit, saving nothing; the preferences are written.
@@ -89,7 +89,7 @@ class BrushSetsUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       if (code == STILL_ACTIVE) Shot("left-running");
@@ -194,7 +194,7 @@ class BrushSetsUnderWine : public ::testing::Test {
   bool AnswerFileDialog(const std::string& path) {
     HWND dialog = WaitForQuestion(mVistrel, 10000);
     if (dialog == nullptr) return false;
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     Shot("file-dialog");
     Chord({VK_MENU, 'N'});
     Chord({VK_HOME});
@@ -210,8 +210,10 @@ class BrushSetsUnderWine : public ::testing::Test {
     return false;
   }
   void Shot(const std::string& name) {
-    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
+    // Asked to paint, not made to: RDW_UPDATENOW would wait for ever on any window that does not
+    // answer.
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    WaitForForegroundToShow(5000);
     RECT r;
     GetWindowRect(GetDesktopWindow(), &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/brushsets-" + name + ".png", r)) << name;

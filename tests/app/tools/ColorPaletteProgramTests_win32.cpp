@@ -125,7 +125,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << ChildTexts(FindDialogOf(mVistrel));
     }
@@ -230,8 +230,8 @@ class ColorPaletteUnderWine : public ::testing::Test {
       for (int i = 0; i < 30 && ClientHeight(palette) != before + by; ++i) Sleep(100);
     }
     EXPECT_EQ(ClientHeight(palette), before + by) << "the strip at " << strip.y;
-    RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
+    RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    WaitForWindowToShow(palette);
   }
   // The palette from the menu, both its sections opened from their strips, drawn, and the
   // foreground swatch's place on the screen. The first case shows the closed palette too.
@@ -262,8 +262,8 @@ class ColorPaletteUnderWine : public ::testing::Test {
     Sleep(300);
     DragRow(40, 240, y);
     ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
-    RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(500);
+    RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    WaitForWindowToShow(mWindow);
     Shot(shot);
     int painted = 0, other = 0;
     std::string first;
@@ -366,8 +366,8 @@ TEST_F(ColorPaletteUnderWine, ASwatchClickedInThePaletteFromTheMenuIsTheBrushesC
       WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Color"); }, 10000);
   if (palette == nullptr) palette = OpenPaletteFromMenu();
   ASSERT_NE(palette, nullptr) << "no colour palette after the new start";
-  RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(500);
+  RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitForWindowToShow(palette);
   Shot("colour-folded-restarted");
   EXPECT_EQ(ClientHeight(palette), 2 * kStrip + kSwatchesHeight) << "the picker is folded";
   EXPECT_EQ(ScreenPixel(cell.x, cell.y), RGB(255, 255, 255)) << "the grid where it was";

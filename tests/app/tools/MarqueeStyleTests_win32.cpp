@@ -114,7 +114,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
     ClickWhenThere(OnCanvas(kW - 10, kH - 10));
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(800);
+    WaitForProgramIdle(mVistrel);
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -124,13 +124,18 @@ class MarqueeStylesUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([&] { return !IsWindowVisible(box); }, 5000);
       }
       const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
       EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
     }
   }
   POINT OnCanvas(int x, int y) const { return ScreenPointOf(mWindow, POINT{x, y}); }
+  static RECT WindowArea(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+  }
   POINT InOptions(POINT p) const { return ScreenPointOf(mOptions, p); }
   static void Button(DWORD flag) {
     INPUT input{};
@@ -138,12 +143,13 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     input.mi.dwFlags = flag;
     SendInput(1, &input, sizeof input);
   }
-  static void ClickWhenThere(POINT aim) {
+  // A click, then until the program has done with it.
+  void ClickWhenThere(POINT aim) {
     ArriveAt(aim);
     Button(MOUSEEVENTF_LEFTDOWN);
-    Sleep(80);
+    Sleep(80);  // the press held as a hand holds it
     Button(MOUSEEVENTF_LEFTUP);
-    Sleep(400);
+    WaitForProgramIdle(mVistrel, 5000);
   }
   // Pressed at one canvas point, moved to the other in steps with the button held, released
   // there once the program has taken the moves; the shot is taken while the button is down. A
@@ -154,25 +160,25 @@ class MarqueeStylesUnderWine : public ::testing::Test {
   void DragOnCanvas(POINT from, POINT to, const char* heldShot, WORD key = 0) {
     ArriveAt(OnCanvas(from.x, from.y));
     Button(MOUSEEVENTF_LEFTDOWN);
-    Sleep(300);
+    WaitForProgramIdle(mVistrel, 5000);  // in its loop that follows the press
     for (int i = 1; i <= 12; ++i) {
       const POINT p =
           OnCanvas(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
       MoveMouse(p.x, p.y);
-      Sleep(60);
+      Sleep(60);  // the drag's pace: the program samples the pointer while the button is down
     }
-    Sleep(600);
+    WaitForProgramIdle(mVistrel, 5000);
     std::optional<HeldKey> held;
     if (key != 0) {
       held.emplace(key);
-      Sleep(500);
+      WaitForProgramIdle(mVistrel, 5000);  // the rubber band has followed the key
     }
-    WaitForProgramIdle(mVistrel, 2000);
+    WaitForSettledScreen(WindowArea(mWindow));
     Shot(heldShot);
     Button(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+    WaitForProgramIdle(mVistrel, 5000);  // the selection made, before the key goes up
     held.reset();
-    Sleep(500);
+    WaitForProgramIdle(mVistrel, 5000);
     if (key == VK_MENU) LeaveMenuMode();
   }
   // Windows may take the Alt let go alone as a step into the menu bar: leave it.
@@ -195,7 +201,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     ASSERT_NE(mOptions, nullptr) << "no Tool Options palette";
     // Beside the canvas, inside the frame's screenshot.
     SetWindowPos(mOptions, nullptr, 640, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    WaitForWindowToShow(mOptions);
     // A fresh start shows the options section closed: a click on its title strip opens it.
     RECT before, now;
     GetWindowRect(mOptions, &before);
@@ -292,21 +298,20 @@ class MarqueeStylesUnderWine : public ::testing::Test {
   // The Edit menu opened by Alt and E, as a user does.
   void OpenEditMenu(const char* shot = nullptr) {
     Chord({VK_MENU, 'E'});
-    WaitFor(
-        [] {
-          HWND menu = FindWindowA("#32768", nullptr);
-          return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
-        },
-        3000);
-    Sleep(300);
+    HWND menu = WaitFor([] { return OpenMenu(); }, 3000);
+    if (menu != nullptr) WaitForWindowToShow(menu);  // its loop takes keys, and it is drawn
     if (shot != nullptr) Shot(shot);
   }
-  // An Edit menu item by its access key.
+  static HWND OpenMenu() {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  }
+  // An Edit menu item by its access key; until the menu has gone and the command is done.
   void EditMenuItem(WORD letter, const char* shot = nullptr) {
     OpenEditMenu(shot);
     Chord({letter});
-    Sleep(500);
-    WaitForProgramIdle(mVistrel, 3000);
+    WaitFor([] { return OpenMenu() == nullptr ? HWND(1) : nullptr; }, 3000);
+    WaitForProgramIdle(mVistrel, 5000);
   }
   void Shot(const std::string& name) {
     RECT r;
@@ -331,7 +336,7 @@ TEST_F(MarqueeStylesUnderWine, FixedSizeAndConstrainedRatioFromThePaneShapeTheSe
   ASSERT_NO_FATAL_FAILURE(Retype(kHeightField, "32"));
   Shot("options-fixed-size");
   ClickWhenThere(OnCanvas(40, 30));
-  Sleep(500);
+  WaitForWindowToShow(mWindow);
   Shot("fixed-size");
   Copied c = CopySelection();
   ASSERT_EQ(c.error, "");
@@ -390,7 +395,7 @@ constexpr COLORREF FrameColour(int x, int y) { return RGB(0x80, y, x); }
 // the Edit menu then offers "Show Selection".
 TEST_F(MarqueeStylesUnderWine, EditCommandsFillEraseInvertAndSelectAll) {
   Chord({'M'});
-  Sleep(300);
+  WaitForProgramIdle(mVistrel, 5000);
   DragOnCanvas(POINT{40, 40}, POINT{120, 100}, "edit-selecting");
   const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
   ASSERT_EQ(WaitForPixel(20, 20, FrameColour(20, 20)), FrameColour(20, 20)) << "the frame shows";
@@ -407,7 +412,7 @@ TEST_F(MarqueeStylesUnderWine, EditCommandsFillEraseInvertAndSelectAll) {
   Shot("edit-erased");
 
   Chord({VK_CONTROL, VK_SHIFT, 'I'});
-  Sleep(500);
+  WaitForProgramIdle(mVistrel, 5000);
   EditMenuItem('F');
   EXPECT_EQ(WaitForPixel(20, 20, black), black) << "Fill after Invert Selection: outside filled";
   EXPECT_EQ(PixelOnCanvas(200, 150), black);
@@ -419,7 +424,7 @@ TEST_F(MarqueeStylesUnderWine, EditCommandsFillEraseInvertAndSelectAll) {
   EXPECT_EQ(PixelOnCanvas(80, 70), white) << "Ctrl+Z undid the one fill";
 
   Chord({VK_CONTROL, 'A'});
-  Sleep(500);
+  WaitForProgramIdle(mVistrel, 5000);
   Copied c = CopySelection();
   ASSERT_EQ(c.error, "");
   EXPECT_EQ(c.width, kW) << "Select All";
@@ -434,19 +439,19 @@ TEST_F(MarqueeStylesUnderWine, EditCommandsFillEraseInvertAndSelectAll) {
   // The outline runs round the frame's edge (marked pixels on the white frame); hidden, none.
   auto markedOnEdge = [&] {
     MoveMouse(2, 2);
-    Sleep(300);
+    WaitForWindowToShow(mWindow);
     int marked = 0;
     for (int y = 20; y < 60; ++y) marked += PixelOnCanvas(0, y) != white;
     return marked;
   };
   EXPECT_GT(markedOnEdge(), 0) << "the selection's outline shows";
   Chord({VK_CONTROL, 'H'});
-  Sleep(800);
+  WaitForProgramIdle(mVistrel, 5000);
   EXPECT_EQ(markedOnEdge(), 0) << "Ctrl+H: the outline hidden";
   OpenEditMenu("edit-hidden-menu");  // the item now reads "Show Selection"
   Chord({VK_ESCAPE});
   Chord({VK_ESCAPE});
-  Sleep(300);
+  WaitFor([] { return OpenMenu() == nullptr ? HWND(1) : nullptr; }, 3000);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/app/tools/ControlBrushPrefs_win32.h"
 #include "tests/app/tools/PaintProject_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
@@ -75,24 +76,11 @@ using Pixels = std::vector<UInt8>;  // B, G, R, A rows of kW x kH
 Pixels ScreenPixels(HWND window) {
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kW;
-  info.bmiHeader.biHeight = -kH;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, kW, kH, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  Pixels out(static_cast<const UInt8*>(bits), static_cast<const UInt8*>(bits) + kW * kH * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const ScreenCapture shot =
+      CaptureScreenArea(RECT{origin.x, origin.y, origin.x + kW, origin.y + kH});
+  Pixels out(shot.words.size() * 4);
+  for (size_t i = 0; i < shot.words.size(); ++i)
+    for (int k = 0; k < 4; ++k) out[i * 4 + k] = UInt8(shot.words[i] >> (8 * k));
   return out;
 }
 

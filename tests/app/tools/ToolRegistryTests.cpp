@@ -48,6 +48,7 @@
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
 
 namespace {
@@ -1002,6 +1003,138 @@ TEST_F(FillToolTest, RestoreFilmPaintsFromTheCloneSourceCanvasesFrameAndNeedsItO
   EXPECT_EQ(Frame(), restored);
   ASSERT_EQ(mBoxes.shown.size(), 2u);
   EXPECT_EQ(mBoxes.shown[1], warning);
+}
+
+// An Alt-click on a canvas names it as Restore Film's source whatever the tool: with Restore Film
+// or another painting tool it picks the colour under it and paints nothing; with Ctrl too it is the
+// brush-by-drag gesture and names nothing. Restore Film at the same place (the clone's relative
+// positioning) then paints the named canvas's frame; without a source point, the clone's absolute
+// positioning has nothing to start from and says so.
+TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPicksAColour) {
+  InstallCanvasToolDispatch();
+  Clip* plate = new Clip("plate", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA,
+                         1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(plate)));
+  FillGrPortRect(plate->GetFrame(1), Rect{0, 0, 48, 64}, RGBColor{65535, 0, 0});
+  const std::vector<UInt8> plateBytes = PortBytes(plate->GetFrame(1));
+  FilmDoc* film = nullptr;
+  const std::vector<UInt8> before = Frame();
+  const std::vector<Point> stroke = {Local(15, 40), Local(22, 40), Local(28, 42)};
+  const auto altClick = [&](FilmClass& canvas, bool ctrl) {
+    const ClipViewGeometry& g = canvas.GetGeometry();
+    SMouseDownEvent down{};
+    down.whereLocal = Point{SInt16(20 + g.GetOriginV() - g.GetScrollV()),
+                            SInt16(20 + g.GetOriginH() - g.GetScrollH())};
+    down.whereWindow = down.whereLocal;
+    canvas.LocalToPortPoint(down.whereWindow);
+    ScriptedMouse still({down.whereWindow});
+    SetMouseSource(&still);
+    gAlt = true;
+    gControl = ctrl;
+    canvas.ClickSelf(down);
+    gAlt = gControl = false;
+    SetMouseSource(nullptr);
+  };
+  // With the clone's relative positioning Restore Film needs no source point.
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != "B113") return false;
+    value = 0;
+    return true;
+  });
+  struct Case {
+    ToolId tool;
+    bool ctrl;
+    bool names;
+  } cases[] = {
+      {kToolRestoreFilm, false, true},
+      {kToolBrush, false, true},
+      {kToolBrush, true, false},  // Ctrl+Alt: the brush by drag
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tool) + (c.ctrl ? " with Ctrl" : ""));
+    delete film;  // a fresh plate window each time: the source named last is the one to paint from
+    film = new FilmDoc(mProjectDoc, ClipRef(plate));
+    film->GetView()->ShowFrame(1, 0);
+    film->GetFilmClass()->ResizeFrameTo(64, 48);
+    ToolRegistry::Get().SelectTool(c.tool);
+    gPicks.clear();
+    const int drags = gDragDefinitions;
+    altClick(*film->GetFilmClass(), c.ctrl);
+    EXPECT_EQ(PortBytes(plate->GetFrame(1)), plateBytes) << "the Alt-click paints nothing";
+    EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), c.tool) << "the tool comes back after it";
+    if (c.ctrl) {
+      EXPECT_EQ(gDragDefinitions, drags + 1);
+      EXPECT_TRUE(gPicks.empty());
+    } else {
+      ASSERT_FALSE(gPicks.empty()) << "the eyedropper picked";
+      EXPECT_EQ(gPicks.back().first.red, 65535);
+      EXPECT_EQ(gPicks.back().first.green, 0);
+    }
+    ToolRegistry::Get().SelectTool(kToolRestoreFilm);
+    const size_t said = mBoxes.shown.size();
+    Drag(stroke, kToolRestoreFilm);
+    if (c.names) {
+      EXPECT_EQ(mBoxes.shown.size(), said);
+      EXPECT_NEAR(At(Frame(), 22, 40)[2], 255, 8) << "red from the plate at the same place";
+    } else {
+      // The window named before was closed above.
+      EXPECT_EQ(mBoxes.shown.size(), said + 1);
+    }
+    // The frame back to how it was for the next case (Restore Film keeps no undo step).
+    StLockPxls lock(mClip->GetFrame(2), kLockWrite, kLockWait);
+    std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+  }
+  // Absolute positioning (the default) without a clone source point: the warning, no paint.
+  SetToolOptionReader(nullptr);
+  CloneBrush::Reset();
+  altClick(*film->GetFilmClass(), false);
+  const size_t said = mBoxes.shown.size();
+  Drag(stroke, kToolRestoreFilm);
+  EXPECT_EQ(Frame(), before);
+  EXPECT_EQ(mBoxes.shown.size(), said + 1);
+  delete film;
+  FilmClass::SetClickHandler(nullptr);
+}
+
+// A Seam stroke in a field view rebuilds the rows of the field shown and leaves every byte of the
+// other field's; over whole frames the same drag changes rows of both.
+TEST_F(ToolRegistryTest, ASeamStrokeInAFieldViewKeepsToThatFieldsRows) {
+  const std::vector<UInt8> before = Frame();
+  const SInt32 rowBytes = mClip->GetFrame(2)->GetRowBytes();
+  const auto changedRows = [&](const std::vector<UInt8>& after, int parity) {
+    int n = 0;
+    for (int y = parity; y < 48; y += 2)
+      n += !std::equal(after.begin() + y * rowBytes, after.begin() + (y + 1) * rowBytes,
+                       before.begin() + y * rowBytes);
+    return n;
+  };
+  struct Case {
+    SInt32 fieldMode, dominance;
+    int paintedParity;  // -1: both
+  } cases[] = {{kFieldFrames, kDominanceNone, -1},
+               {kFieldFirst, kDominanceNone, 0},
+               {kFieldSecond, kDominanceNone, 1},
+               {kFieldFirst, kDominanceLower, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "field mode " << c.fieldMode << ", dominance " << c.dominance);
+    mClip->SetFieldDominance(c.dominance);
+    Canvas().SetFieldMode(c.fieldMode, false);
+    // Seam, width 1, across the pattern's rows (the options' defaults).
+    Drag({Local(10, 30), Local(50, 33)}, kToolWireRemoval);
+    const std::vector<UInt8> after = Frame();
+    if (c.paintedParity < 0) {
+      EXPECT_GT(changedRows(after, 0), 0);
+      EXPECT_GT(changedRows(after, 1), 0);
+    } else {
+      EXPECT_GT(changedRows(after, c.paintedParity), 0) << "the field shown";
+      EXPECT_EQ(changedRows(after, 1 - c.paintedParity), 0) << "the other field";
+    }
+    ASSERT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    ASSERT_EQ(Frame(), before);
+  }
+  Canvas().SetFieldMode(kFieldFrames, false);
+  mClip->SetFieldDominance(kDominanceNone);
 }
 
 // A Shift+Alt drag moves the master's offset against the pointer's movement in frame pixels from

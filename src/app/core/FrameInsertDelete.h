@@ -1,0 +1,18 @@
+// The in/out bar's Insert Frames and Delete Frames: blank frames put in at the current frame, or
+// the frames from the current frame to an end frame taken out, each as one undo step that gives
+// the clip back its frames, length, in/out and load ranges and current frame exactly.
+#pragma once
+
+#include "platform/classlib/LCommander.h"
+
+class FilmClass;
+
+enum : CommandT {
+  cmd_InsertFrames = 0x494E5366,  // 'INSf'
+  cmd_DeleteFrames = 0x44454C66,  // 'DELf'
+};
+
+// The two commands on the canvas's clip: the dialog, then the step posted. A clip whose frames
+// cannot move (Clip::WhyFramesCannotMove) is told in a note and left; a delete of every frame is
+// refused the same way. False for other commands.
+bool ObeyFrameInsertDeleteCommand(FilmClass& canvas, CommandT command);
