@@ -800,12 +800,16 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   // pressed in turn.
   {
     const int first = 25, second = 47;
-    // Read off the screen: the palette goes above everything, clear of the new window, meanwhile.
+    // Read off the screen: the palette goes clear of the new window meanwhile. Under Wine without
+    // a window manager the frame, raised with the new window, covers the palette on the screen
+    // while the palette is above it in the windows' order, and raising the palette again is a
+    // no-op there; made topmost and back, the palette is restacked on the screen too.
     RECT home{};
     GetWindowRect(palette, &home);
-    SetWindowPos(palette, HWND_TOPMOST, 600, 40, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(palette, nullptr, 600, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const auto checked = [palette](int top) {
-      SetWindowPos(palette, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      for (HWND order : {HWND_TOPMOST, HWND_NOTOPMOST})
+        SetWindowPos(palette, order, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return PictureButtonPressed(palette, 4, top, 30, 18);
     };
     for (const auto& [key, on, off] : {std::tuple<WORD, int, int>{VK_F2, second, first},
@@ -821,7 +825,8 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
         Shot("makecomposite-super-clone-f2");
       }
     }
-    SetWindowPos(palette, HWND_NOTOPMOST, home.left, home.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(palette, nullptr, home.left, home.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   EXPECT_NEAR(Width(filled), 40, 1) << "the made composition does not show red whole";
   EXPECT_NEAR(Height(filled), 30, 1);
