@@ -207,11 +207,12 @@ TEST_F(LayoutPicturesTest, EveryPictureTheLayoutsNameIsThere) {
 
 TEST_F(LayoutPicturesTest, ToolsAndToolOptionsShowDrawnPictures) {
   // Their buttons' icons are the artwork the build renders, each at its button's size, not
-  // letters or faces made by hand in resource text.
+  // letters or faces made by hand in resource text; the tolerance locks' colour icons fit inside
+  // their toggles' frames.
   const std::vector<uint8_t> list = ReadWholeFile(VISTREL_ART_LIST);
   const std::vector<ArtEntry> art =
       ParseArtList(std::string(list.begin(), list.end()), VISTREL_ART_LIST);
-  int checked = 0;
+  int checked = 0, locks = 0;
   for (const Resource& r : *sResources) {
     if (r.type != rescomp::FourCC("PPob") || (r.id != 5020 && r.id != 17002)) continue;
     for (const Pane& p : ReadPanes(r)) {
@@ -219,17 +220,27 @@ TEST_F(LayoutPicturesTest, ToolsAndToolOptionsShowDrawnPictures) {
       PaneReferences(p, "", refs);
       for (const Reference& ref : refs) {
         SCOPED_TRACE(std::to_string(r.id) + " " + PaneName(p.paneID));
+        const bool colour = ref.type == kCicn;
         auto drawn = std::find_if(art.begin(), art.end(), [&](const ArtEntry& e) {
-          return e.kind == ArtKind::Icon && e.id == ref.id;
+          return e.kind == (colour ? ArtKind::ColorIcon : ArtKind::Icon) && e.id == ref.id;
         });
-        ASSERT_NE(drawn, art.end()) << "'ICN#' " << ref.id << " is not in the art list";
-        EXPECT_EQ(drawn->width, p.width);
-        EXPECT_EQ(drawn->height, p.height);
+        ASSERT_NE(drawn, art.end())
+            << "'" << TypeText(ref.type) << "' " << ref.id << " is not in the art list";
+        if (colour) {
+          EXPECT_LE(drawn->width, p.width);
+          EXPECT_LE(drawn->height, p.height);
+          ++locks;
+        } else {
+          EXPECT_EQ(drawn->width, p.width);
+          EXPECT_EQ(drawn->height, p.height);
+        }
         ++checked;
       }
     }
   }
-  EXPECT_EQ(checked, 2 * (26 + 4));  // normal and pushed: the tools, the stroke strip's buttons
+  // Normal and pushed: the tools, the stroke strip's buttons, the two tolerance locks.
+  EXPECT_EQ(checked, 2 * (26 + 4 + 2));
+  EXPECT_EQ(locks, 2 * 2);
 }
 
 TEST_F(LayoutPicturesTest, EveryCursorTheProgramShowsIsDrawn) {
