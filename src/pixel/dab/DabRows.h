@@ -655,13 +655,13 @@ template <class V, class Compute>
 PIXEL_LANES_INLINE Reg<V> ExtremesLookup(ExtremesTable& table, Reg<V> o, Compute compute) {
   using R = Reg<V>;
   uint32_t* entries = table.entries;
-  alignas(64) uint32_t index[V::kPixels];
+  uint32_t index[V::kPixels];
   R got;
   if constexpr (V::kPixels == 4) {
     const __m128i g = _mm_srli_epi32(o, 8), r = _mm_srli_epi32(o, 16), low = _mm_set1_epi32(0xFF);
     const __m128i mx = _mm_and_si128(_mm_max_epu8(_mm_max_epu8(o, g), r), low);
     const __m128i mn = _mm_and_si128(_mm_min_epu8(_mm_min_epu8(o, g), r), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi32(mx, 8), mn));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi32(mx, 8), mn));
     got = _mm_setr_epi32(int(entries[index[0]]), int(entries[index[1]]), int(entries[index[2]]),
                          int(entries[index[3]]));
     const __m128i stale = _mm_xor_si128(_mm_srli_epi32(got, 24), _mm_set1_epi32(int(table.tag)));
@@ -677,11 +677,11 @@ PIXEL_LANES_INLINE Reg<V> ExtremesLookup(ExtremesTable& table, Reg<V> o, Compute
     const __m256i stale =
         _mm256_xor_si256(_mm256_srli_epi32(got, 24), _mm256_set1_epi32(int(table.tag)));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(stale, _mm256_setzero_si256())) == -1) return got;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), at);
 #endif
   }
   got = V::Or(V::And(compute(), V::Set32(0x00FFFFFFu)), V::Set32(table.tag << 24));
-  alignas(64) uint32_t made[V::kPixels];
+  uint32_t made[V::kPixels];
   V::Store(reinterpret_cast<uint8_t*>(made), got);
   for (int i = 0; i < V::kPixels; ++i) entries[index[i]] = made[i];
   return got;
