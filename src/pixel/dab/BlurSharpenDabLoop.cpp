@@ -77,7 +77,25 @@ class FilterTipSampler {
       std::memcpy(cover + 4 * i, &slot, 4);
     };
     for (int32_t i = 0; i < from; ++i) put(i, 0);
-    for (int32_t i = from; i < to; ++i) put(i, Texel(int32_t(u0 + i), int32_t(v)));
+    int32_t i = from;
+#if PIXEL_LANES_SSE2
+    if (mPixelBytes == 1 && i < to) {
+      // The texels lie side by side: sixteen at a time, each byte spread over its slot.
+      const uint8_t* texels = mPixels + v * mRowBytes + u0;
+      const __m128i flip = _mm_set1_epi8(char(invert));
+      for (; i + 16 <= to; i += 16) {
+        const __m128i t =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i)), flip);
+        const __m128i lo = _mm_unpacklo_epi8(t, t), hi = _mm_unpackhi_epi8(t, t);
+        __m128i* slots = reinterpret_cast<__m128i*>(cover + 4 * i);
+        _mm_storeu_si128(slots, _mm_unpacklo_epi16(lo, lo));
+        _mm_storeu_si128(slots + 1, _mm_unpackhi_epi16(lo, lo));
+        _mm_storeu_si128(slots + 2, _mm_unpacklo_epi16(hi, hi));
+        _mm_storeu_si128(slots + 3, _mm_unpackhi_epi16(hi, hi));
+      }
+    }
+#endif
+    for (; i < to; ++i) put(i, Texel(int32_t(u0 + i), int32_t(v)));
     for (int32_t i = to; i < n; ++i) put(i, 0);
   }
 
@@ -122,9 +140,44 @@ constexpr bool NinthByMultiplyIsExact() {
 }
 static_assert(NinthByMultiplyIsExact(), "the blur's division by 9");
 
+// The blur of FilteredRow by its separable sums: each column's three bytes (pixels -1 to n, at
+// most 3 x 255) once, then three columns a pixel. Writes whole registers of pixels, up to 3 past
+// n.
+void BoxRow(const uint8_t* p, int64_t rowBytes, int32_t n, PixelBGRA8* out) {
+  using V = pixel::lanes::Sse2;
+  using R = V::R;
+  // Column j + 1 holds pixel j's; the columns a last register reads past n + 1 are 0.
+  alignas(16) uint16_t columns[4 * (kDabChunk + 8)];
+  const int32_t m = n + 2, padded = (n + 3) / 4 * 4 + 2;
+  const uint8_t* q = p - 4;
+  int32_t j = 0;
+  for (; j + 4 <= m; j += 4) {
+    const R u = V::Load(q + 4 * j - rowBytes), c = V::Load(q + 4 * j),
+            d = V::Load(q + 4 * j + rowBytes);
+    V::Store(reinterpret_cast<uint8_t*>(columns + 4 * j),
+             V::Add16(V::Add16(V::Lo8(u), V::Lo8(c)), V::Lo8(d)));
+    V::Store(reinterpret_cast<uint8_t*>(columns + 4 * j + 8),
+             V::Add16(V::Add16(V::Hi8(u), V::Hi8(c)), V::Hi8(d)));
+  }
+  for (; j < m; ++j)
+    for (int k = 0; k < 4; ++k)
+      columns[4 * j + k] =
+          uint16_t(q[4 * j + k - rowBytes] + q[4 * j + k] + q[4 * j + k + rowBytes]);
+  for (; j < padded; ++j) std::memset(columns + 4 * j, 0, 8);
+  const R ninth = V::Set16(7282);
+  auto at = [&](int32_t i) { return V::Load(reinterpret_cast<const uint8_t*>(columns + 4 * i)); };
+  for (int32_t x = 0; x < n; x += 4) {
+    const R lo = V::Add16(V::Add16(at(x), at(x + 1)), at(x + 2));
+    const R hi = V::Add16(V::Add16(at(x + 2), at(x + 3)), at(x + 4));
+    V::Store(reinterpret_cast<uint8_t*>(out + x),
+             V::PackBytes(V::MulHiU16(lo, ninth), V::MulHiU16(hi, ninth)));
+  }
+}
+
 void FilteredRow(const uint8_t* p, int64_t rowBytes, bool sharpen, int32_t n, PixelBGRA8* out) {
   using V = pixel::lanes::Sse2;
   using R = V::R;
+  if (!sharpen) return BoxRow(p, rowBytes, n, out);
   int32_t x = 0;
   const R ninth = V::Set16(7282), five = V::Set16(5);
   for (; x + 4 <= n; x += 4, p += 16) {

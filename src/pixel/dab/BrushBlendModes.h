@@ -393,6 +393,7 @@ struct HlsMode {
 // the lanes.
 struct Hue : HlsMode<Hue> {
   static constexpr bool kHueOfPaint = true;
+  static constexpr bool kBaseByExtremes = true;
   template <class H>
   static H Take(H p, H o) {
     return {p.h, o.l, o.s};
@@ -414,6 +415,7 @@ struct Value : HlsMode<Value> {
 };
 struct Color : HlsMode<Color> {
   static constexpr bool kHueOfPaint = true;
+  static constexpr bool kBaseByExtremes = true;
   template <class H>
   static H Take(H p, H o) {
     return {p.h, o.l, p.s};

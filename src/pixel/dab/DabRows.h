@@ -15,8 +15,11 @@
 // never stand in for the plain ones; those files use none of the scalar rules.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <type_traits>
 
 #include "pixel/common/Lanes.h"
@@ -563,6 +566,58 @@ template <class Mode>
 struct PaintOnce<Mode, std::void_t<decltype(Mode::kPaintOnce)>>
     : std::bool_constant<Mode::kPaintOnce> {};
 
+// Modes whose result over paint of one colour depends on the base only through its largest and
+// smallest channel bytes (the hue from the paint, lightness and saturation or lightness alone from
+// the base).
+template <class Mode, class = void>
+struct BaseByExtremes : std::false_type {};
+template <class Mode>
+struct BaseByExtremes<Mode, std::void_t<decltype(Mode::kBaseByExtremes)>>
+    : std::bool_constant<Mode::kBaseByExtremes> {};
+
+// For those modes, the colour bytes of the result over one paint colour by the base's largest
+// (high byte of the index) and smallest channel bytes, filled in as pairs are met: an entry is
+// the vector rule's own result, so the bytes are the rule's. An entry's alpha byte is the tag it
+// was filled under (the result's own alpha is replaced by the paint's); a new paint colour takes
+// a new tag, which empties the table without clearing it.
+struct ExtremesTable {
+  uint32_t paint = 0;  // the paint's colour bytes (alpha 0) the current tag's entries are for
+  uint32_t tag = 0;    // 1 to 255 once in use; 0 matches the cleared entries
+  uint32_t entries[1 << 16] = {};
+
+  void Take(uint32_t colour) {
+    if (tag != 0 && paint == colour) return;
+    if (++tag == 256) {
+      std::fill(std::begin(entries), std::end(entries), 0u);
+      tag = 1;
+    }
+    paint = colour;
+  }
+};
+
+// The calling thread's tables for Mode, fetched once a row: two, since a dab's rows alternate
+// between the paint and the blank buffer's black where the tip leaves no paint; one set a thread,
+// since rows run wherever their loop runs.
+struct ExtremesTables {
+  ExtremesTable table[2];
+  int last = 0;
+
+  ExtremesTable& For(uint32_t colour) {
+    ExtremesTable& recent = table[last];
+    if (recent.tag != 0 && recent.paint == colour) return recent;
+    last = 1 - last;
+    table[last].Take(colour);
+    return table[last];
+  }
+};
+
+template <class Mode>
+ExtremesTables& ExtremesTablesFor() {
+  static thread_local std::unique_ptr<ExtremesTables> tables;
+  if (!tables) tables = std::make_unique<ExtremesTables>();
+  return *tables;
+}
+
 // Whether the first n pixels (a multiple of 4) have one colour, whatever their alphas.
 inline bool OneColour(const uint8_t* pixels, int32_t n) {
   const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
@@ -577,6 +632,61 @@ inline bool OneColour(const uint8_t* pixels, int32_t n) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// Whether the pixels of p have one colour, whatever their alphas, and that colour (alpha 0).
+template <class V>
+PIXEL_LANES_INLINE bool OneColourRegister(Reg<V> p, uint32_t& colour) {
+  if constexpr (V::kPixels == 4) {
+    const __m128i c = _mm_and_si128(p, _mm_set1_epi32(0x00FFFFFF));
+    colour = uint32_t(_mm_cvtsi128_si32(c));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(c, _mm_shuffle_epi32(c, 0))) == 0xFFFF;
+#if defined(__AVX2__)
+  } else {
+    const __m256i c = _mm256_and_si256(p, _mm256_set1_epi32(0x00FFFFFF));
+    const __m128i first = _mm256_castsi256_si128(c);
+    colour = uint32_t(_mm_cvtsi128_si32(first));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(c, _mm256_broadcastd_epi32(first))) == -1;
+#endif
+  }
+}
+
+// The entries of the base pixels o by their extremes (alpha bytes the tag); pairs not yet met
+// under the tag take compute()'s pixels, which fill their entries.
+template <class V, class Compute>
+PIXEL_LANES_INLINE Reg<V> ExtremesLookup(ExtremesTable& table, Reg<V> o, Compute compute) {
+  using R = Reg<V>;
+  uint32_t* entries = table.entries;
+  uint32_t index[V::kPixels];
+  R got;
+  if constexpr (V::kPixels == 4) {
+    const __m128i g = _mm_srli_epi32(o, 8), r = _mm_srli_epi32(o, 16), low = _mm_set1_epi32(0xFF);
+    const __m128i mx = _mm_and_si128(_mm_max_epu8(_mm_max_epu8(o, g), r), low);
+    const __m128i mn = _mm_and_si128(_mm_min_epu8(_mm_min_epu8(o, g), r), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi32(mx, 8), mn));
+    got = _mm_setr_epi32(int(entries[index[0]]), int(entries[index[1]]), int(entries[index[2]]),
+                         int(entries[index[3]]));
+    const __m128i stale = _mm_xor_si128(_mm_srli_epi32(got, 24), _mm_set1_epi32(int(table.tag)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(stale, _mm_setzero_si128())) == 0xFFFF) return got;
+#if defined(__AVX2__)
+  } else {
+    const __m256i g = _mm256_srli_epi32(o, 8), r = _mm256_srli_epi32(o, 16),
+                  low = _mm256_set1_epi32(0xFF);
+    const __m256i mx = _mm256_and_si256(_mm256_max_epu8(_mm256_max_epu8(o, g), r), low);
+    const __m256i mn = _mm256_and_si256(_mm256_min_epu8(_mm256_min_epu8(o, g), r), low);
+    const __m256i at = _mm256_or_si256(_mm256_slli_epi32(mx, 8), mn);
+    got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(entries), at, 4);
+    const __m256i stale =
+        _mm256_xor_si256(_mm256_srli_epi32(got, 24), _mm256_set1_epi32(int(table.tag)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(stale, _mm256_setzero_si256())) == -1) return got;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), at);
+#endif
+  }
+  got = V::Or(V::And(compute(), V::Set32(0x00FFFFFFu)), V::Set32(table.tag << 24));
+  uint32_t made[V::kPixels];
+  V::Store(reinterpret_cast<uint8_t*>(made), got);
+  for (int i = 0; i < V::kPixels; ++i) entries[index[i]] = made[i];
+  return got;
+}
+
 // The blend over the chunk, in place in the paint pixels. Colour-only modes keep the paint's alpha.
 template <class V, class Mode>
 int32_t BlendRows(uint8_t* paint, const uint8_t* base, int32_t n) {
@@ -585,7 +695,23 @@ int32_t BlendRows(uint8_t* paint, const uint8_t* base, int32_t n) {
   int32_t x = 0;
   if constexpr (Mode::kHasVector) {
     const R alphaBytes = V::Set32(0xFF000000u);
-    if constexpr (PaintOnce<Mode>::value && (V::kPixels == 4 || V::kPixels == 8)) {
+    if constexpr (BaseByExtremes<Mode>::value && (V::kPixels == 4 || V::kPixels == 8)) {
+      // A register of paint of one colour takes its results from that colour's table; a register
+      // of several colours (the edge of the paint) the rule itself.
+      ExtremesTables& tables = ExtremesTablesFor<Mode>();
+      const int32_t whole = n / kStep * kStep;
+      for (; x < whole; x += kStep) {
+        const R p = V::Load(paint + 4 * x), o = V::Load(base + 4 * x);
+        auto rule = [&]() PIXEL_LANES_INLINE_LAMBDA {
+          return V::PackBytes(Mode::template Vector<V>(V::Lo8(p), V::Lo8(o)),
+                              Mode::template Vector<V>(V::Hi8(p), V::Hi8(o)));
+        };
+        uint32_t colour;
+        const R r = OneColourRegister<V>(p, colour) ? ExtremesLookup<V>(tables.For(colour), o, rule)
+                                                    : rule();
+        V::Store(paint + 4 * x, V::Select(alphaBytes, p, r));
+      }
+    } else if constexpr (PaintOnce<Mode>::value && (V::kPixels == 4 || V::kPixels == 8)) {
       static_assert(Mode::kColourOnly, "the paint's alpha is kept");
       const int32_t whole = n / kStep * kStep;
       // T: the lane set of half a register's pixels.
