@@ -329,8 +329,23 @@ void Clip::SetFootage(const FSSpec& fileSpec, OSType fileType) {
 // -------------------------------------------------------------------------------
 
 void Clip::SetFrameRange(const ClipFrameRange& range) {
+  FitFrameMap(range);
   mFrameRange = range;
   SetCurrentFrame(mCurrentFrame);
+}
+
+void Clip::FitFrameMap(const ClipFrameRange& range) {
+  if (mFootageFrames.empty() || range == mFrameRange) return;
+  // Frames the range keeps read what they read; frames it gains, their own numbers.
+  std::vector<SInt32> map;
+  if (!range.empty)
+    for (SInt64 f = range.first; f <= range.last; ++f)
+      map.push_back(mFrameRange.Contains(SInt32(f)) ? FootageFrameOf(SInt32(f)) : SInt32(f));
+  mFootageFrames = std::move(map);
+  const ClipFrameRange old = mFrameRange;
+  mFrameRange = range;
+  DropIdentityFrameMap();
+  mFrameRange = old;
 }
 
 void Clip::SetLoadRange(const ClipFrameRange& range) {
@@ -348,6 +363,7 @@ void Clip::SetInOutRange(const ClipFrameRange& range) {
 }
 
 void Clip::SetFrameSpan(const ClipFrameRange& range) {
+  FitFrameMap(range);
   mFrameRange = range;
   mLoadRange = mLoadRange.Intersect(range);
   mInOutRange = mInOutRange.Intersect(range);
@@ -639,7 +655,8 @@ void Clip::SetFootageFrameMap(std::vector<SInt32> map) {
 
 SInt32 Clip::FootageFrameOf(SInt32 frame) const {
   if (mFootageFrames.empty() || !mFrameRange.Contains(frame)) return frame;
-  return mFootageFrames[size_t(SInt64(frame) - mFrameRange.first)];
+  const size_t at = size_t(SInt64(frame) - mFrameRange.first);
+  return at < mFootageFrames.size() ? mFootageFrames[at] : frame;
 }
 
 void Clip::DiscardAllFrames() {

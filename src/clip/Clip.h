@@ -475,6 +475,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   GrPortPtr MakeTestCard();
   GrPortPtr MakeBlankFrame(SInt32 frame);
   void DropIdentityFrameMap();
+  // The frame map made to cover `range` before the frame range becomes it.
+  void FitFrameMap(const ClipFrameRange& range);
   GrPortPtr ScratchPort(GrPortPtr& slot);
   void ReopenWindow(bool windowClosed);
   enum MapKind { kMapX, kMapY };

@@ -137,6 +137,13 @@ TEST_F(FootageFrameMapTest, InsertAndDeleteKeepEveryFrameOnItsFootageFrameThroug
   cut->Redo();
   EXPECT_EQ(Shown(*clip), (std::vector<SInt32>{0, 3, 4, 5, 6})) << "redone";
 
+  // A range cut short keeps the entries of the frames it keeps; one made longer again reads the
+  // frames it gains by their own numbers.
+  clip->SetFrameSpan(ClipFrameRange{false, 1, 3});
+  EXPECT_EQ(clip->GetFootageFrameMap(), (std::vector<SInt32>{kBlank, 3, 4}));
+  clip->SetFrameSpan(ClipFrameRange{false, 1, 5});
+  EXPECT_EQ(clip->GetFootageFrameMap(), (std::vector<SInt32>{kBlank, 3, 4, 4, 5}));
+
   // Taking the put-in frame out again leaves each frame on its own number: no map.
   auto plain = FootageClip();
   std::unique_ptr<ClipFramesAction> in(ClipFramesAction::Insert(*plain, 4, 1));
