@@ -122,13 +122,8 @@ class FootageFramesUnderWine : public ::testing::Test {
     ASSERT_NE(mFrame, nullptr);
     mClient = FindChildOfClass(mFrame, "MDICLIENT");
     ASSERT_NE(mClient, nullptr);
-    mSource = WaitFor(
-        [&]() -> HWND {
-          for (HWND child : MdiChildren(mClient))
-            if (WindowText(child).find(".cpj") == std::string::npos) return child;
-          return nullptr;
-        },
-        20000);
+    // By its title: the project's window may be the only child for a moment.
+    mSource = WaitFor([&] { return FindChildTitled(mClient, "seq0001.png"); }, 20000);
     ASSERT_NE(mSource, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   }
   void TearDown() override { Quit(); }
