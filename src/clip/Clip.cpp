@@ -176,8 +176,9 @@ class Clip::FrameTag : public PortClipTag {
       const Clip* c = ref.GetClipOrNull();
       return c != nullptr && c->IsDurudIvoze();
     }
+    // The tag holds the footage's frame number, which inserting or deleting clip frames leaves.
     void ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) override {
-      SInt16 err = ref.GetClip()->ReadFootageFrame(frame, port, raw);
+      SInt16 err = ref.GetClip()->ReadFootageFrameNumber(frame, port, raw);
       if (err != 0) ThrowLException(err);
     }
     ClipRef ref;
@@ -320,6 +321,7 @@ Clip::~Clip() {
 void Clip::SetFootage(const FSSpec& fileSpec, OSType fileType) {
   mFootageSpec = fileSpec;
   mFootageType = fileType;
+  mFootageFrames.clear();  // the new footage holds the clip's frames under their own numbers
   mFileBacked = fileSpec.name[0] != 0;
 }
 
@@ -327,8 +329,23 @@ void Clip::SetFootage(const FSSpec& fileSpec, OSType fileType) {
 // -------------------------------------------------------------------------------
 
 void Clip::SetFrameRange(const ClipFrameRange& range) {
+  FitFrameMap(range);
   mFrameRange = range;
   SetCurrentFrame(mCurrentFrame);
+}
+
+void Clip::FitFrameMap(const ClipFrameRange& range) {
+  if (mFootageFrames.empty() || range == mFrameRange) return;
+  // Frames the range keeps read what they read; frames it gains, their own numbers.
+  std::vector<SInt32> map;
+  if (!range.empty)
+    for (SInt64 f = range.first; f <= range.last; ++f)
+      map.push_back(mFrameRange.Contains(SInt32(f)) ? FootageFrameOf(SInt32(f)) : SInt32(f));
+  mFootageFrames = std::move(map);
+  const ClipFrameRange old = mFrameRange;
+  mFrameRange = range;
+  DropIdentityFrameMap();
+  mFrameRange = old;
 }
 
 void Clip::SetLoadRange(const ClipFrameRange& range) {
@@ -346,6 +363,7 @@ void Clip::SetInOutRange(const ClipFrameRange& range) {
 }
 
 void Clip::SetFrameSpan(const ClipFrameRange& range) {
+  FitFrameMap(range);
   mFrameRange = range;
   mLoadRange = mLoadRange.Intersect(range);
   mInOutRange = mInOutRange.Intersect(range);
@@ -413,18 +431,23 @@ GrPortPtr Clip::MakeTestCard() {
   return card;
 }
 
+// A frame of the fill colour: every frame of a clip made in the program until painted, and a
+// frame put into a footage clip.
+GrPortPtr Clip::MakeBlankFrame(SInt32 frame) {
+  GrPortPtr port = NewFramePort(0);
+  FillPortRect(port, port->Bounds(), mFillColor, mSetAlphaValue);
+  port->SetCleanMark(port->GetChangeCount());
+  AttachDiskFrameTag(port, frame);
+  mFrames[frame] = port;
+  return port;
+}
+
 GrPortPtr Clip::GetFrame(SInt32 frame, bool blank) {
   frame = mFrameRange.Clamp(frame);
   auto it = mFrames.emplace(frame, GrPortPtr()).first;
   if (it->second) return it->second;
-  if (!mFileBacked) {
-    GrPortPtr port = NewFramePort(0);
-    FillPortRect(port, port->Bounds(), mFillColor, mSetAlphaValue);
-    port->SetCleanMark(port->GetChangeCount());
-    AttachDiskFrameTag(port, frame);
-    mFrames[frame] = port;
-    return port;
-  }
+  const SInt32 footageFrame = FootageFrameOf(frame);
+  if (!mFileBacked || (footageFrame == kNoFootageFrame && !blank)) return MakeBlankFrame(frame);
   if (!blank) {
     if (!ActiveFootageAvailable()) {
       GrPortPtr card = MakeTestCard();
@@ -444,7 +467,7 @@ GrPortPtr Clip::GetFrame(SInt32 frame, bool blank) {
       ThrowLException(SInt32(err));
     }
     port->SetCleanMark(port->GetChangeCount());
-    port->SetTag(new FrameTag(this, frame));
+    port->SetTag(new FrameTag(this, footageFrame));
     AttachDiskFrameTag(port, frame);
     mFrames[frame] = port;
     return port;
@@ -508,9 +531,6 @@ const std::vector<UInt8>& Clip::GetResidentFrameFlags(bool* changed) {
 }
 
 std::string Clip::WhyFramesCannotMove() const {
-  if (mFileBacked)
-    return "the clip's frames are read from its footage file by frame number; only a clip made "
-           "in the program takes frames in or out";
   if (mDurudIvoze)
     return "the clip keeps its frames in its DurudIvoze disk cache by frame number; turn "
            "DurudIvoze off in the clip's settings first";
@@ -539,6 +559,13 @@ void Clip::InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports) {
   for (SInt32 i = 0; i < n; ++i)
     if (ports[size_t(i)]) moved[at + i] = ports[size_t(i)];
   mFrames = std::move(moved);
+  if (mFileBacked) {
+    if (mFootageFrames.empty())
+      for (SInt64 f = mFrameRange.first; f <= mFrameRange.last; ++f)
+        mFootageFrames.push_back(SInt32(f));
+    mFootageFrames.insert(mFootageFrames.begin() + (SInt64(at) - mFrameRange.first), size_t(n),
+                          kNoFootageFrame);
+  }
   // A range's start moves when after the insertion (one starting there takes the new frames in),
   // its end when at or after it.
   const auto shift = [&](ClipFrameRange& r) {
@@ -551,7 +578,8 @@ void Clip::InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports) {
   shift(mLoadRange);
   if (mCurrentFrame > at) mCurrentFrame += n;
   mResidentFlags.assign(size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
-  mUnsavedFrames = true;
+  // A footage clip's new frames are the map's, kept with the project, not unsaved footage.
+  if (!mFileBacked) mUnsavedFrames = true;
 }
 
 std::vector<GrPortPtr> Clip::RemoveFrames(SInt32 first, SInt32 last) {
@@ -575,6 +603,13 @@ std::vector<GrPortPtr> Clip::RemoveFrames(SInt32 first, SInt32 last) {
       removed[size_t(entry.first - first)] = std::move(entry.second);
   }
   mFrames = std::move(kept);
+  if (mFileBacked) {
+    if (mFootageFrames.empty())
+      for (SInt64 f = mFrameRange.first; f <= mFrameRange.last; ++f)
+        mFootageFrames.push_back(SInt32(f));
+    const auto from = mFootageFrames.begin() + (SInt64(first) - mFrameRange.first);
+    mFootageFrames.erase(from, from + n);
+  }
   mFrameRange.last -= n;
   // Ends inside the deleted frames go to the frame after them (a start) or before them (an end);
   // a range wholly deleted keeps the one frame now at its place.
@@ -597,8 +632,31 @@ std::vector<GrPortPtr> Clip::RemoveFrames(SInt32 first, SInt32 last) {
     mCurrentFrame = first;
   SetCurrentFrame(mCurrentFrame);
   mResidentFlags.assign(size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
-  mUnsavedFrames = true;
+  DropIdentityFrameMap();
+  if (!mFileBacked) mUnsavedFrames = true;
   return removed;
+}
+
+void Clip::DropIdentityFrameMap() {
+  for (size_t i = 0; i < mFootageFrames.size(); ++i)
+    if (SInt64(mFootageFrames[i]) != SInt64(mFrameRange.first) + SInt64(i)) return;
+  mFootageFrames.clear();
+}
+
+void Clip::SetFootageFrameMap(std::vector<SInt32> map) {
+  const SInt64 frames = mFrameRange.empty ? 0 : SInt64(mFrameRange.last) - mFrameRange.first + 1;
+  if (!map.empty() && (SInt64(map.size()) != frames || !mFileBacked))
+    ThrowLException(kGenericError,
+                    "clip: frame map of {} entries for {} frames of a clip {} footage", map.size(),
+                    frames, mFileBacked ? "with" : "without");
+  mFootageFrames = std::move(map);
+  DropIdentityFrameMap();
+}
+
+SInt32 Clip::FootageFrameOf(SInt32 frame) const {
+  if (mFootageFrames.empty() || !mFrameRange.Contains(frame)) return frame;
+  const size_t at = size_t(SInt64(frame) - mFrameRange.first);
+  return at < mFootageFrames.size() ? mFootageFrames[at] : frame;
 }
 
 void Clip::DiscardAllFrames() {
@@ -727,6 +785,16 @@ void Clip::OpenFootage(bool open) {
 }
 
 SInt16 Clip::ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) {
+  const SInt32 footageFrame = FootageFrameOf(frame);
+  if (footageFrame == kNoFootageFrame) {
+    // A frame put into the clip reads as its blank: what Revert gives back.
+    FillPortRect(port, port->Bounds(), mFillColor, mSetAlphaValue);
+    return 0;
+  }
+  return ReadFootageFrameNumber(footageFrame, port, raw);
+}
+
+SInt16 Clip::ReadFootageFrameNumber(SInt32 frame, const GrPortPtr& port, bool raw) {
   if (!ActiveFootageAvailable()) return 0;
   if (!mImporter) {
     port->EraseRect(port->Bounds());
@@ -791,6 +859,8 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
   mCineonSettings = info.cineonInfo;
   mCodecType = info.codecType;
   SyncCompressionRate();
+  // Frames put in or taken out keep the clip's range over footage opened again.
+  if (!mFootageFrames.empty()) return;
   mFrameRange = ClipFrameRange{false, info.firstFrame, info.lastFrame};
   mResidentFlags.assign(size_t(SInt64(info.lastFrame) - info.firstFrame + 1), 0);
 }
@@ -1190,6 +1260,7 @@ SInt16 Clip::ReplaceFootage(const FSSpec& fileSpec, OSType fileType) {
   }
   mFootageSpec = fileSpec;
   mFootageType = fileType;
+  mFootageFrames.clear();  // the new footage holds the clip's frames under their own numbers
   mName = PStrToStdString(fileSpec.name);
   const size_t cut = mName.find_last_of(kFootageSeparators);
   if (cut != std::string::npos) mName.erase(0, cut + 1);
@@ -1223,7 +1294,9 @@ void Clip::Resolve(StreamableObject*, bool renewIDs) {
 // ------------------------------------------------------------------------------------------------
 
 void Clip::Write(LStream& stream, StreamWriter& writer) const {
-  stream.WriteUInt32(mFormatOptions != nullptr ? kFormatOptionsStreamVersion : kStreamVersion);
+  stream.WriteUInt32(!mFootageFrames.empty()     ? kFrameMapStreamVersion
+                     : mFormatOptions != nullptr ? kFormatOptionsStreamVersion
+                                                 : kStreamVersion);
   WriteData(stream, writer);
 }
 

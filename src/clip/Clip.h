@@ -227,6 +227,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   static constexpr UInt32 kStreamVersion = 4;
   // Written only by a clip that holds format plug-in options; otherwise the form stays 4.
   static constexpr UInt32 kFormatOptionsStreamVersion = 5;
+  // Written only by a footage clip whose frames no longer follow its footage's numbering (frames
+  // inserted or deleted): the format options as an optional block, then the frame map.
+  static constexpr UInt32 kFrameMapStreamVersion = 6;
   static constexpr UInt32 kNoCompressionStreamVersion = 3;
   static constexpr UInt32 kNoCineonStreamVersion = 2;
   static constexpr UInt32 kShortStreamVersion = 1;
@@ -333,15 +336,23 @@ class Clip : public LBroadcaster, public StreamableObject {
   size_t CountStoredFrames() const { return mFrames.size(); }
   // One flag per frame of the frame range: 1 when the frame's port holds its pixels.
   const std::vector<UInt8>& GetResidentFrameFlags(bool* changed);
-  // Inserting and deleting frames renumbers the frames that follow, which only a clip whose frames
-  // all live in the frame store allows: not one read from footage by frame number, nor one whose
-  // frames keep disk-cache slots by number. Empty when allowed, else why not.
+  // Inserting and deleting frames renumbers the frames that follow, which a clip whose frames keep
+  // disk-cache slots by number does not allow. Empty when allowed, else why not.
   std::string WhyFramesCannotMove() const;
   // Room for ports.size() frames at `at` (first..last + 1): the later frames move up, the frame
   // range grows and a null port stays a blank frame, made on request. A range's start and the
   // current frame move up when after `at` (there they take the new frames in), a range's end when
-  // at or after it.
+  // at or after it. A footage clip's frame map follows (the new frames read no footage).
   void InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports);
+  // A footage clip's frame map: the footage frame each clip frame from the first reads, or
+  // kNoFootageFrame for a blank frame put in. Empty while each frame reads its own number.
+  static constexpr SInt32 kNoFootageFrame = INT32_MIN;
+  const std::vector<SInt32>& GetFootageFrameMap() const { return mFootageFrames; }
+  // LException when the map is neither empty nor one entry per frame of the range; an identity
+  // map is kept as the empty one.
+  void SetFootageFrameMap(std::vector<SInt32> map);
+  // The footage frame the clip's frame reads (kNoFootageFrame: none).
+  SInt32 FootageFrameOf(SInt32 frame) const;
   // Frames first..last taken out, their ports returned (null for a frame never made); the later
   // frames move down. At least one frame stays: LException -1 otherwise, or for a range outside.
   std::vector<GrPortPtr> RemoveFrames(SInt32 first, SInt32 last);
@@ -361,6 +372,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // 0, -1 (no importer: the port is erased), -108 (no proxy temporary), -4 (bad proxy mode), or the
   // importer's code; 0 and nothing read when the footage is offline.
   SInt16 ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw);
+  // The same by the footage's own frame number, not through the frame map.
+  SInt16 ReadFootageFrameNumber(SInt32 footageFrame, const GrPortPtr& port, bool raw);
   void SetupFromImporter(const ClipImportInfo& info);
   void FillImportInfo(ClipImportInfo& info) const;
   bool HasImporter() const { return mImporter != nullptr; }
@@ -460,6 +473,10 @@ class Clip : public LBroadcaster, public StreamableObject {
   void SyncCompressionRate();
   void AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame);
   GrPortPtr MakeTestCard();
+  GrPortPtr MakeBlankFrame(SInt32 frame);
+  void DropIdentityFrameMap();
+  // The frame map made to cover `range` before the frame range becomes it.
+  void FitFrameMap(const ClipFrameRange& range);
   GrPortPtr ScratchPort(GrPortPtr& slot);
   void ReopenWindow(bool windowClosed);
   enum MapKind { kMapX, kMapY };
@@ -514,6 +531,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   OSType mCodecType = 0;
   QTSettings mCompression;
   Handle mFormatOptions = nullptr;
+  std::vector<SInt32> mFootageFrames;  // see GetFootageFrameMap
   SInt32 mFieldDominance = 1;
   bool mVirtualFrames = false;
   bool mSpaceReserved = false;

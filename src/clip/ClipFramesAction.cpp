@@ -2,6 +2,17 @@
 
 #include "platform/classlib/LException.h"
 
+namespace {
+
+ClipFrameFollowers& Followers() {
+  static ClipFrameFollowers followers;
+  return followers;
+}
+
+}  // namespace
+
+void RegisterClipFrameFollowers(const ClipFrameFollowers& followers) { Followers() = followers; }
+
 ClipFramesAction::ClipFramesAction(Clip& clip, bool insert, SInt32 first, SInt32 last)
     : mClip(&clip), mInsert(insert), mFirst(first), mLast(last) {
   if (last < first)
@@ -22,8 +33,10 @@ ClipFramesAction* ClipFramesAction::Delete(Clip& clip, SInt32 first, SInt32 last
 }
 
 ClipFramesAction::Ranges ClipFramesAction::Take(Clip& clip) {
-  return Ranges{clip.GetFrameRange(), clip.GetInOutRange(), clip.GetLoadRange(),
-                clip.GetCurrentFrame()};
+  const ClipFrameFollowers& followers = Followers();
+  return Ranges{clip.GetFrameRange(),      clip.GetInOutRange(),
+                clip.GetLoadRange(),       clip.GetCurrentFrame(),
+                clip.GetFootageFrameMap(), followers.snapshot ? followers.snapshot(clip) : nullptr};
 }
 
 void ClipFramesAction::Put(Clip& clip, const Ranges& ranges) {
@@ -31,6 +44,8 @@ void ClipFramesAction::Put(Clip& clip, const Ranges& ranges) {
   clip.GetInOutRange() = ranges.inOut;
   clip.GetLoadRange() = ranges.load;
   clip.SetCurrentFrame(ranges.current);
+  clip.SetFootageFrameMap(ranges.footage);
+  if (Followers().restore) Followers().restore(clip, ranges.followers);
 }
 
 void ClipFramesAction::Changed(Clip& clip) {
@@ -53,6 +68,11 @@ void ClipFramesAction::Redo() {
     mPorts = clip.RemoveFrames(mFirst, mLast);
   }
   if (first) {
+    const ClipFrameFollowers& followers = Followers();
+    if (mInsert && followers.inserted)
+      followers.inserted(clip, mFirst, mLast - mFirst + 1);
+    else if (!mInsert && followers.removed)
+      followers.removed(clip, mFirst, mLast);
     mAfter = Take(clip);
     mTaken = true;
   } else {

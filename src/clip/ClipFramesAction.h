@@ -3,11 +3,24 @@
 // current frame exactly, and tells the clip's views and the player.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/undo/UndoAction.h"
 #include "clip/Clip.h"
+
+// What else follows a clip's frame numbers (the trackers, kept in a layer above): renumbered with
+// the frames, and a snapshot of it taken before and after so that undo and redo put it back
+// exactly.
+struct ClipFrameFollowers {
+  std::function<std::shared_ptr<const void>(Clip&)> snapshot;
+  std::function<void(Clip&, const std::shared_ptr<const void>&)> restore;
+  std::function<void(Clip&, SInt32 at, SInt32 count)> inserted;
+  std::function<void(Clip&, SInt32 first, SInt32 last)> removed;
+};
+void RegisterClipFrameFollowers(const ClipFrameFollowers& followers);
 
 // Insert (count blank frames at `first`) or delete (frames first..last). Made not done; the first
 // Redo performs it. The ports deleted frames leave are kept for undo, an insert's frames (painted
@@ -30,6 +43,8 @@ class ClipFramesAction : public UndoAction {
   struct Ranges {
     ClipFrameRange frames, inOut, load;
     SInt32 current = 0;
+    std::vector<SInt32> footage;            // the frame map
+    std::shared_ptr<const void> followers;  // their snapshot
   };
   ClipFramesAction(Clip& clip, bool insert, SInt32 first, SInt32 last);
   static Ranges Take(Clip& clip);

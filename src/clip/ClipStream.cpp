@@ -12,6 +12,12 @@
 // holds them, so a clip without them keeps the form earlier builds read): a u32 byte count, then
 // the plug-in's bytes as it handed them over. Every earlier version reads as none.
 //
+// Frame map (version 6, written only by a footage clip whose frames were inserted or deleted;
+// every other clip keeps the forms above): the format options as a byte (1: present) and, when
+// present, the block of version 5; then a u32 entry count, one per frame of the frame range, and
+// that many s32 footage frame numbers (the lowest s32: a blank frame put in). Earlier versions
+// read as each frame reading its own number.
+//
 // Cineon conversion (version 3, after the field dominance): the 48-byte record of a Cineon set-up
 // file, then a byte (1: the conversion holds a lookup table) and, with a table, the count of its
 // entries up to the last non-zero one and those entries (u32 each; the rest are zero).
@@ -130,6 +136,25 @@ std::string FolderOf(const FSSpec& file) {
   std::string path = PStrToStdString(file.name);
   const size_t cut = path.find_last_of("\\/");
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::vector<SInt32> ReadFrameMap(LStream& s, bool fileBacked, const ClipFrameRange& range) {
+  const UInt32 count = s.ReadUInt32();
+  const SInt64 frames = range.empty ? 0 : SInt64(range.last) - range.first + 1;
+  if (!fileBacked)
+    ThrowLException(kGenericError, "clip stream: frame map of {} entries on a clip without footage",
+                    count);
+  const SInt64 left = SInt64(s.GetLength()) - SInt64(s.GetMarker());
+  if (SInt64(count) * 4 > left)
+    ThrowLException(kGenericError,
+                    "clip stream: frame map of {} entries needs {} bytes, {} left in the stream",
+                    count, SInt64(count) * 4, std::max<SInt64>(left, 0));
+  if (SInt64(count) != frames || count == 0)
+    ThrowLException(kGenericError, "clip stream: frame map of {} entries, {} frames in the clip",
+                    count, frames);
+  std::vector<SInt32> map(count);
+  for (SInt32& f : map) f = s.ReadInt32();
+  return map;
 }
 
 void WriteCineonConversion(LStream& s, const CineonSettings& settings) {
@@ -320,6 +345,8 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
   s.WriteInt32(mFieldDominance);
   WriteCineonConversion(s, mCineonSettings);
   w.WriteObject(mCompression);
+  const bool mapped = !mFootageFrames.empty();
+  if (mapped) s.WriteBoolean(mFormatOptions != nullptr);
   if (mFormatOptions != nullptr) {
     const Size size = GetHandleSize(mFormatOptions);
     s.WriteUInt32(UInt32(size));
@@ -329,13 +356,19 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
       HUnlock(mFormatOptions);
     }
   }
+  if (mapped) {
+    s.WriteUInt32(UInt32(mFootageFrames.size()));
+    for (SInt32 f : mFootageFrames) s.WriteInt32(f);
+  }
 }
 
 void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
-  if (version != kFormatOptionsStreamVersion && version != kStreamVersion &&
-      version != kNoCompressionStreamVersion && version != kNoCineonStreamVersion)
+  if (version != kFrameMapStreamVersion && version != kFormatOptionsStreamVersion &&
+      version != kStreamVersion && version != kNoCompressionStreamVersion &&
+      version != kNoCineonStreamVersion)
     ThrowLException(kGenericError, "clip stream: version {}, {} to {} expected", version,
-                    kShortStreamVersion, kFormatOptionsStreamVersion);
+                    kShortStreamVersion, kFrameMapStreamVersion);
+  mFootageFrames.clear();
   mID.Read(&s);
   mFileBacked = s.ReadBoolean();
   NameBreakdownObject breakdown;
@@ -441,7 +474,15 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
     SyncCompressionRate();
   }
   Handle options = nullptr;
-  if (version >= kFormatOptionsStreamVersion) {
+  bool hasOptions = version == kFormatOptionsStreamVersion;
+  if (version >= kFrameMapStreamVersion) {
+    const UInt8 present = s.ReadUInt8();
+    if (present > 1)
+      ThrowLException(kGenericError, "clip stream: format options flag {}, 0 or 1 allowed",
+                      present);
+    hasOptions = present == 1;
+  }
+  if (hasOptions) {
     const UInt32 size = s.ReadUInt32();
     const SInt64 left = SInt64(s.GetLength()) - SInt64(s.GetMarker());
     if (size > kMaxFormatOptionsBytes || SInt64(size) > left)
@@ -464,6 +505,20 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
       HUnlock(options);
     }
   }
+  std::vector<SInt32> map;
+  if (version >= kFrameMapStreamVersion) {
+    try {
+      map = ReadFrameMap(s, mFileBacked, frames.range);
+    } catch (...) {
+      if (options != nullptr) DisposeHandle(options);
+      throw;
+    }
+    // The footage opened above gave the clip its own range; the clip's frames are the map's.
+    mFrameRange = frames.range;
+    mCurrentFrame = mFrameRange.first;
+  }
+  mFootageFrames = std::move(map);
+  DropIdentityFrameMap();
   if (mFormatOptions != nullptr) DisposeHandle(mFormatOptions);
   mFormatOptions = options;
   mResidentFlags.assign(

@@ -1,9 +1,11 @@
 #include "track/ClipTrackers.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "clip/ClipFramesAction.h"
 #include "platform/classlib/LException.h"
 #include "track/TrackerFiles.h"
 
@@ -70,6 +72,35 @@ void ReadClipTrackers(Clip& clip, LStream& s) {
 }
 
 }  // namespace
+
+void InstallClipTrackerFrameFollowing() {
+  using States = std::vector<Tracker::FrameState>;
+  const auto each = [](Clip& clip, const std::function<void(Tracker&)>& act) {
+    if (MultiTrackers* set = FindClipTrackers(clip))
+      for (SInt32 i = 1; i <= set->GetCount(); ++i) act(*set->FetchItemAt(i));
+  };
+  ClipFrameFollowers followers;
+  followers.snapshot = [each](Clip& clip) -> std::shared_ptr<const void> {
+    auto states = std::make_shared<States>();
+    each(clip, [&](Tracker& t) { states->push_back(t.GetFrameState()); });
+    return states;
+  };
+  // Undo and redo come back to the set they left, tracker for tracker.
+  followers.restore = [](Clip& clip, const std::shared_ptr<const void>& snapshot) {
+    const auto* states = static_cast<const States*>(snapshot.get());
+    MultiTrackers* set = FindClipTrackers(clip);
+    if (states == nullptr || set == nullptr || size_t(set->GetCount()) != states->size()) return;
+    for (SInt32 i = 1; i <= set->GetCount(); ++i)
+      set->FetchItemAt(i)->SetFrameState((*states)[size_t(i - 1)]);
+  };
+  followers.inserted = [each](Clip& clip, SInt32 at, SInt32 count) {
+    each(clip, [&](Tracker& t) { t.InsertFrames(at, count); });
+  };
+  followers.removed = [each](Clip& clip, SInt32 first, SInt32 last) {
+    each(clip, [&](Tracker& t) { t.RemoveFrames(first, last); });
+  };
+  RegisterClipFrameFollowers(followers);
+}
 
 void InstallClipTrackerStreaming() {
   RegisterClipTrackerStreaming(WriteClipTrackers, ReadClipTrackers);

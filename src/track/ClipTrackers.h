@@ -17,3 +17,6 @@ SInt32 GetTrackerCount();
 // frames than a tracker file may, fail with words naming the field; the clip's set is replaced
 // only once every record has been read.
 void InstallClipTrackerStreaming();
+
+// Makes inserting and deleting a clip's frames renumber its trackers' points in the same undo step.
+void InstallClipTrackerFrameFollowing();

@@ -118,6 +118,27 @@ TrackerFrameData& PDArray::At(SInt32 frame) {
   return const_cast<TrackerFrameData&>(static_cast<const PDArray&>(*this).At(frame));
 }
 
+void PDArray::InsertRecords(SInt32 at, SInt32 count) {
+  if (count < 0 || at < mFirst || SInt64(at) > SInt64(mLast) + 1 ||
+      SInt64(mLast) - mFirst + 1 + count > kMaxFrames)
+    ThrowLException(kGenericError, "tracker data: {} frames inserted at {}, {} to {} + 1 allowed",
+                    count, at, mFirst, mLast);
+  if (!mRecords.empty())
+    mRecords.insert(mRecords.begin() + (SInt64(at) - mFirst), size_t(count), TrackerFrameData{});
+  mLast += count;
+}
+
+void PDArray::RemoveRecords(SInt32 first, SInt32 last) {
+  if (first > last || first < mFirst || last > mLast)
+    ThrowLException(kGenericError, "tracker data: frames {} to {} deleted, outside {} to {}", first,
+                    last, mFirst, mLast);
+  if (!mRecords.empty()) {
+    const auto from = mRecords.begin() + (SInt64(first) - mFirst);
+    mRecords.erase(from, from + (SInt64(last) - first + 1));
+  }
+  mLast -= last - first + 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Tracker::Tracker(const ClipRef& clip, SInt16 h, SInt16 v, SInt32 trackersInSet)
@@ -469,6 +490,40 @@ void Tracker::FillFirstGap() {
 
 // ---------------------------------------------------------------------------------------------
 // The saved record
+
+void Tracker::InsertFrames(SInt32 at, SInt32 count) {
+  if (count <= 0) return;
+  if (at >= mData.First() && SInt64(at) <= SInt64(mData.Last()) + 1) mData.InsertRecords(at, count);
+  if (!mTracked.IsEmpty()) {
+    const SInt32 first = mTracked.First() >= at ? mTracked.First() + count : mTracked.First();
+    const SInt32 last = mTracked.Last() >= at ? mTracked.Last() + count : mTracked.Last();
+    mTracked.Set(first, last);
+  }
+  mPathDirty = true;
+}
+
+void Tracker::RemoveFrames(SInt32 first, SInt32 last) {
+  if (first > last) return;
+  const SInt32 n = last - first + 1;
+  if (first >= mData.First() && last <= mData.Last()) mData.RemoveRecords(first, last);
+  if (!mTracked.IsEmpty()) {
+    // The first tracked frame left, and the last, under their new numbers.
+    const SInt32 tf = mTracked.First(), tl = mTracked.Last();
+    const SInt32 newFirst = tf < first ? tf : tf > last ? tf - n : first;
+    const SInt32 newLast = tl > last ? tl - n : tl < first ? tl : first - 1;
+    if (newLast < newFirst)
+      mTracked.SetEmpty();
+    else
+      mTracked.Set(newFirst, newLast);
+  }
+  mPathDirty = true;
+}
+
+void Tracker::SetFrameState(const FrameState& state) {
+  mTracked = state.tracked;
+  mData = state.data;
+  mPathDirty = true;
+}
 
 void Tracker::Write(LStream& s) {
   s.WriteInt32(1);

@@ -83,6 +83,10 @@ class PDArray {
   SInt32 Last() const { return mLast; }
   bool HasRecords() const { return !mRecords.empty(); }
   std::vector<TrackerFrameData>& Records() { return mRecords; }
+  // count empty records at `at` (first .. last + 1), the later ones moving up; or the records
+  // first .. last taken out, the later ones moving down. LException -1 outside the array.
+  void InsertRecords(SInt32 at, SInt32 count);
+  void RemoveRecords(SInt32 first, SInt32 last);
 
  private:
   std::vector<TrackerFrameData> mRecords;
@@ -152,6 +156,17 @@ class Tracker : public LBroadcaster {
   void SetPointAndScore(SInt32 frame, float x, float y, float score);
   void SetLocked(SInt32 frame, bool locked) { mData.At(frame).locked = locked; }
   void ClearTrack();
+  // The clip's frames from `at` moved up by count, or first .. last taken out: the tracked points
+  // stay with their frames (a deleted frame's goes with it) and the tracked range follows them.
+  void InsertFrames(SInt32 at, SInt32 count);
+  void RemoveFrames(SInt32 first, SInt32 last);
+  // What those change, to put back for undo.
+  struct FrameState {
+    TrackRange tracked;
+    PDArray data;
+  };
+  FrameState GetFrameState() const { return FrameState{mTracked, mData}; }
+  void SetFrameState(const FrameState& state);
   void TrimTrack(SInt32 first, SInt32 last);
   void MoveRects(float dh, float dv);
   // The pattern grown by d on every side (negative: shrunk) when it stays valid at this zoom.

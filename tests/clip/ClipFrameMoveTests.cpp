@@ -1,6 +1,6 @@
 // Frames inserted into and deleted from a clip: the frames that follow move, the ranges keep their
 // frames, the undo step gives everything back exactly (painted ports too), redo brings the change
-// back, clips whose frames are read by number refuse, and the new length survives a save.
+// back, clips whose frames keep disk slots by number refuse, and the new length survives a save.
 #include <cstring>
 #include <functional>
 
@@ -142,13 +142,6 @@ TEST_F(ClipFrameMoveTest, RangesCutByADeleteKeepTheirFramesOrTheOneAtTheirPlace)
 }
 
 TEST_F(ClipFrameMoveTest, ClipsWhoseFramesAreNumberedElsewhereAndBadRangesAreRefused) {
-  auto footage = PaintedClip();
-  FSSpec spec{};
-  spec.name[0] = 4;
-  std::memcpy(spec.name + 1, "shot", 4);
-  footage->SetFootage(spec, 'VRAW');
-  EXPECT_NE(footage->WhyFramesCannotMove().find("read from its footage file by frame number"),
-            std::string::npos);
   auto cached = std::make_unique<Clip>("cached", kBounds, R(1, 4), kPixelFormatBGRA, 1000, 30000, 1,
                                        kFill, 0xFFFF, false, false, 1.0, true);
   EXPECT_NE(cached->WhyFramesCannotMove().find("DurudIvoze"), std::string::npos);
@@ -163,9 +156,6 @@ TEST_F(ClipFrameMoveTest, ClipsWhoseFramesAreNumberedElsewhereAndBadRangesAreRef
     std::function<void()> call;
     const char* why;
   } rows[] = {
-      {"footage insert", [&] { footage->InsertFrames(2, std::vector<GrPortPtr>(1)); },
-       "clip: frames cannot be inserted: the clip's frames are read from its footage file by "
-       "frame number; only a clip made in the program takes frames in or out"},
       {"cached delete", [&] { cached->RemoveFrames(2, 2); },
        "clip: frames cannot be deleted: the clip keeps its frames in its DurudIvoze disk cache by "
        "frame number; turn DurudIvoze off in the clip's settings first"},

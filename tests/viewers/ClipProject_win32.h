@@ -42,6 +42,8 @@ inline std::vector<UInt8> FramePixels(int width, int height, int frame) {
 struct ClipSpec {
   std::string footage;
   int width, height, frames, inPoint, outPoint, pattern;
+  // Another type: footage the caller wrote itself (a numbered image run, say).
+  const char* type = "VRAW";
 };
 
 // Writes projects\<project> with the clips on projects\Footage; each clip reopens its window.
@@ -64,12 +66,13 @@ inline bool WriteProjectOf(const std::string& workFolder, const std::string& pro
     std::vector<std::vector<UInt8>> pixels;
     for (int f = 1; f <= frames; ++f)
       pixels.push_back(FramePixels(width, height, f - 1 + spec.pattern));
-    if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
+    const bool raw = std::strcmp(spec.type, "VRAW") == 0;
+    if (raw && !WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
     Bytes record;
     record.u8(1).pstr("Footage\\" + footage);
     Bytes reference;
     reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
-    const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
+    const Bytes ioType = Frame("ioty", 1, Bytes().tag(spec.type).tag("ZTRP").pstr(""));
     Bytes clipFields;
     clipFields.u32(id++)
         .u32(7)

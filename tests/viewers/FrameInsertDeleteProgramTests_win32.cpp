@@ -1,8 +1,7 @@
 // The real program under Wine on a desktop of its own: the in/out bar's Insert Frames... and
 // Delete Frames..., reached by a right click on the player's in/out bar, their dialogs typed, the
 // frames checked by the clip window's pixels and taken back with Ctrl+Z. The clip made in the
-// program (FrameTime Adjustment's copy of the footage) takes the frames; the footage clip, whose
-// frames are read by number, refuses with a note saying why. Screenshots go to
+// program (FrameTime Adjustment's copy of the footage) takes the frames. Screenshots go to
 // build/inoutframes-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -234,7 +233,7 @@ class InOutFramesUnderWine : public ::testing::Test {
 // FrameTime Adjustment (straight) copies the footage into a clip made in the program. On its frame
 // 2, Insert Frames... with 2 typed puts two blank frames there (frames 2 to 4 move on, six frames
 // in all); Ctrl+Z gives the four back. Delete Frames... from frame 2 with end frame 3 typed leaves
-// frames 1 and 4; Ctrl+Z again gives the four back. On the footage clip both refuse with a note.
+// frames 1 and 4; Ctrl+Z again gives the four back.
 TEST_F(InOutFramesUnderWine, InsertAndDeleteFramesFromTheInOutBarWithUndo) {
   FocusOn(mSource);
   KeyChord({VK_SHIFT, VK_HOME});
@@ -283,31 +282,6 @@ TEST_F(InOutFramesUnderWine, InsertAndDeleteFramesFromTheInOutBarWithUndo) {
   Undo();
   Shot("delete-undone");
   ExpectFrames(made, f, "Delete Frames undone");
-
-  // The footage clip: a note with the reason, its frames as they were.
-  ASSERT_NO_FATAL_FAILURE(FocusOn(mSource));
-  ASSERT_NO_FATAL_FAILURE(ChooseBarItem(1, "footage-popup"));
-  HWND box = WaitFor([&] { return FindDialogOf(mVistrel); }, 10000);
-  ASSERT_NE(box, nullptr) << "Insert Frames on the footage clip said nothing";
-  WaitForWindowToShow(box);
-  Shot("footage-refused");
-  EXPECT_NE(ChildTexts(box).find("Could not insert frames: the clip's frames are read from its "
-                                 "footage file by frame number"),
-            std::string::npos)
-      << ChildTexts(box);
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-  WaitUntil([box] { return !IsWindowVisible(box); }, 5000);
-  WaitForCommandToEnd();
-  const std::vector<Frame> footage = SeeFrames(mSource, kFrames);
-  for (int k = 0; k < kFrames; ++k) {
-    const Frame full = FramePixels(kW, kH, k + 1);
-    Frame want(size_t(kSeenW) * kSeenH * 4);
-    for (int y = 0; y < kSeenH; ++y)
-      std::memcpy(&want[size_t(y) * kSeenW * 4], &full[size_t(y) * kW * 4], size_t(kSeenW) * 4);
-    std::string first;
-    EXPECT_EQ(WrongColours(footage[size_t(k)], want, &first), 0)
-        << "the footage clip's frame " << k + 1 << " after the refusal: " << first;
-  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ void RegisterAppClasses() {
   RegisterStreamClass(FilmRefStreamingTable::kStreamTag, CreateStreamable<FilmRefStreamingTable>);
   RegisterClipClasses();          // the clip, its settings record and its disk caches
   InstallClipTrackerStreaming();  // and the trackers inside the clip's record
+  InstallClipTrackerFrameFollowing();
   RegisterProjectClasses();
   RegisterCompNodeClasses();
 }

@@ -16,8 +16,13 @@ class SaveJobServices : public ClipSaveServices {
   bool SaveClip(Clip& clip, SInt32 mode, const FSSpec& spec) override {
     const ClipRef ref(&clip);
     SaveClass defaults(ref);
-    // Footage of a format nothing writes cannot be saved over: Save becomes Save As.
-    const bool writable = clip.HasFootage() && defaults.fileType.type == clip.GetFootageType();
+    // Footage of a format nothing writes cannot be saved over, nor, with paint to write, footage
+    // whose frames the clip no longer shows under their own numbers (frames inserted or deleted:
+    // a frame written back by its clip number would overwrite one the clip still reads
+    // elsewhere): Save becomes Save As.
+    const bool renumbered = !clip.GetFootageFrameMap().empty() && clip.HasUnsavedFrames();
+    const bool writable =
+        clip.HasFootage() && defaults.fileType.type == clip.GetFootageType() && !renumbered;
     if (mode == kSaveKindInPlace && !writable) return SaveClip(clip, kSaveKindNewFootage, FSSpec{});
     const bool given = spec.name[0] != 0;
     SaveFilm job(ref, mode, given ? &spec : nullptr, defaults.fileType);
