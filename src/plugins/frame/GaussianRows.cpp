@@ -91,7 +91,6 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   plan->radius = c;
   plan->pairs = (c + 2) / 2;
   plan->shift = K - 2 * kLimbBits;
-  plan->lowMost = int32_t(255 * limbSum[kLimbs - 1]);
   plan->topEnd = 0;
   plan->lowBegin = plan->pairs;
   for (int p = 0; p < plan->pairs; ++p) {

@@ -18,11 +18,10 @@ constexpr int kStripStage = 512;
 
 struct ExactPlan {
   int radius;
-  int pairs;        // folded taps 0..radius, two to a pmaddwd
-  int shift;        // K - 30
-  int topEnd;       // pairs from here on have a zero top limb
-  int lowBegin;     // pairs before this have a zero low limb
-  int32_t lowMost;  // the low limb's sum at most: 255 times its weights' limbs summed
+  int pairs;     // folded taps 0..radius, two to a pmaddwd
+  int shift;     // K - 30
+  int topEnd;    // pairs from here on have a zero top limb
+  int lowBegin;  // pairs before this have a zero low limb
   // limb[l][p]: limb l of the integer weights of folded taps 2p and 2p + 1, interleaved eight
   // times (so one 128- or 256-bit load serves either width).
   alignas(16) int16_t limb[kLimbs][kMaxPairs][16];

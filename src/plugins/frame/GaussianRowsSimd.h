@@ -28,10 +28,9 @@ struct Rows {
   };
 
   // Adds pairs [p0, p1) to the limbs Top (0), Mid (1) and Low (2) that are on; the plan's runs
-  // guarantee the limbs left off are zero there (or, for the low limb, that Dot bounds them). The
-  // staging holds a zero tap beyond the radius on both sides, so the second tap of the last pair
-  // may always be read.
-  template <bool kTop, bool kMid, bool kLow>
+  // guarantee the limbs left off are zero there. The staging holds a zero tap beyond the radius
+  // on both sides, so the second tap of the last pair may always be read.
+  template <bool kTop, bool kLow>
   static PIXEL_LANES_INLINE void AddPairs(Sums& s, const int16_t* centre, intptr_t step,
                                           const ExactPlan& plan, int p0, int p1) {
     for (int p = p0; p < p1; ++p) {
@@ -44,11 +43,9 @@ struct Rows {
         s.a0l = V::Add32(s.a0l, V::Madd16(lo, w));
         s.a0h = V::Add32(s.a0h, V::Madd16(hi, w));
       }
-      if (kMid) {
-        const R w1 = V::Load16(plan.limb[1][p]);
-        s.a1l = V::Add32(s.a1l, V::Madd16(lo, w1));
-        s.a1h = V::Add32(s.a1h, V::Madd16(hi, w1));
-      }
+      const R w1 = V::Load16(plan.limb[1][p]);
+      s.a1l = V::Add32(s.a1l, V::Madd16(lo, w1));
+      s.a1h = V::Add32(s.a1h, V::Madd16(hi, w1));
       if (kLow) {
         const R w = V::Load16(plan.limb[2][p]);
         s.a2l = V::Add32(s.a2l, V::Madd16(lo, w));
@@ -74,69 +71,21 @@ struct Rows {
     // Pairs 1 .. first: no low limb; first .. last: all three; last .. pairs: no top limb.
     const int first = std::max(1, std::min(plan.lowBegin, plan.topEnd));
     const int last = std::max(first, std::max(plan.lowBegin, plan.topEnd));
-    AddPairs<true, true, false>(s, centre, step, plan, 1, first);
-    AddPairs<true, true, true>(s, centre, step, plan, first, last);
-    AddPairs<false, true, true>(s, centre, step, plan, last, plan.pairs);
+    AddPairs<true, false>(s, centre, step, plan, 1, first);
+    AddPairs<true, true>(s, centre, step, plan, first, last);
+    AddPairs<false, true>(s, centre, step, plan, last, plan.pairs);
     return s;
   }
 
-  // DotSums without the low limb (its sums zero): the top limb of the pairs that have one, the
-  // middle limb of all.
-  static PIXEL_LANES_INLINE Sums HighSums(const int16_t* centre, intptr_t step,
-                                          const ExactPlan& plan) {
-    const R f0 = V::Load16(centre),
-            f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
-    const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
-    const R w0 = V::Load16(plan.limb[0][0]), w1 = V::Load16(plan.limb[1][0]);
-    Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
-           V::Madd16(hi, w1), V::Zero(),         V::Zero()};
-    const int top = std::max(1, plan.topEnd);
-    AddPairs<true, true, false>(s, centre, step, plan, 1, top);
-    AddPairs<false, true, false>(s, centre, step, plan, top, plan.pairs);
-    return s;
-  }
-
-  // The low limb's sums added to HighSums' ones: DotSums.
-  static PIXEL_LANES_INLINE void AddLowSums(Sums& s, const int16_t* centre, intptr_t step,
-                                            const ExactPlan& plan) {
-    if (plan.lowBegin == 0) {
-      const R f0 = V::Load16(centre),
-              f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
-      const R w2 = V::Load16(plan.limb[2][0]);
-      s.a2l = V::Madd16(V::Zip16Lo(f0, f1), w2);
-      s.a2h = V::Madd16(V::Zip16Hi(f0, f1), w2);
-    }
-    AddPairs<false, false, true>(s, centre, step, plan, std::max(1, plan.lowBegin), plan.pairs);
-  }
-
-  // floor(T / 2^K) from the limb sums, packed to 16-bit values.
-  static PIXEL_LANES_INLINE R Finish(const Sums& s, const ExactPlan& plan) {
+  // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
+  static PIXEL_LANES_INLINE R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
+    const Sums s = DotSums(centre, step, plan);
     const R a1l =
         V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
     const R a1h =
         V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
     return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
                      V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
-  }
-
-  // The sums of the low limb's multiplies are left out where they cannot change the result: the
-  // low limb's sum C lies between 0 and plan.lowMost and the result does not fall as C grows, so
-  // where the results at both ends agree (all but a few vectors) they are the result.
-  static PIXEL_LANES_INLINE R Settle(Sums& s, const int16_t* centre, intptr_t step,
-                                     const ExactPlan& plan) {
-    if (plan.lowBegin >= plan.pairs) return Finish(s, plan);
-    const R least = Finish(s, plan);
-    Sums most = s;
-    most.a2l = most.a2h = V::Set32(uint32_t(plan.lowMost));
-    if (V::Equal(least, Finish(most, plan))) return least;
-    AddLowSums(s, centre, step, plan);
-    return Finish(s, plan);
-  }
-
-  // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
-  static PIXEL_LANES_INLINE R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
-    Sums s = HighSums(centre, step, plan);
-    return Settle(s, centre, step, plan);
   }
 
   static void Store(const RowMerge& merge, R keep, uint8_t* d, const uint8_t* s, R bytes) {
