@@ -610,36 +610,39 @@ PF_Handle PF_CALL EffectHost::NewHandle(PF_HandleSize size) {
   block.storage.assign(std::max<size_t>(size, 1), 0);  // zero-filled
   block.data = block.storage.data();
   block.size = size;
+  host->mLiveHandles[&block.data] = &block;
   return &block.data;
 }
 
 namespace {
-template <typename Blocks>
-auto* FindBlock(Blocks& blocks, PF_Handle h) {
-  for (auto& b : blocks)
-    if (&b.data == h && b.storage.capacity() > 0) return &b;
-  return static_cast<decltype(&blocks.front())>(nullptr);
+// The live block of a handle of this host, or null (disposed, or never this host's).
+template <typename Index>
+auto FindBlock(Index& live, PF_Handle h) {
+  const auto it = live.find(h);
+  return it == live.end() ? nullptr : it->second;
 }
 }  // namespace
 
 void* PF_CALL EffectHost::LockHandle(PF_Handle h) {
-  auto* block = FindBlock(CurrentEffectHost()->mHandles, h);
+  auto* block = FindBlock(CurrentEffectHost()->mLiveHandles, h);
   if (!block) return nullptr;
   ++block->locks;
   return block->data;
 }
 
 void PF_CALL EffectHost::UnlockHandle(PF_Handle h) {
-  if (auto* block = FindBlock(CurrentEffectHost()->mHandles, h))
+  if (auto* block = FindBlock(CurrentEffectHost()->mLiveHandles, h))
     if (block->locks > 0) --block->locks;
 }
 
 void PF_CALL EffectHost::DisposeHandle(PF_Handle h) {
   if (!h) return;
-  if (auto* block = FindBlock(CurrentEffectHost()->mHandles, h)) {
+  EffectHost* host = CurrentEffectHost();
+  if (auto* block = FindBlock(host->mLiveHandles, h)) {
     std::vector<uint8_t>().swap(block->storage);
     block->data = nullptr;
     block->locks = 0;
+    host->mLiveHandles.erase(h);
   }
 }
 
@@ -675,7 +678,7 @@ bool EffectHost::HoldsHandle(PF_Handle h) const {
 }
 
 PF_HandleSize PF_CALL EffectHost::GetHandleSize(PF_Handle h) {
-  auto* block = FindBlock(CurrentEffectHost()->mHandles, h);
+  auto* block = FindBlock(CurrentEffectHost()->mLiveHandles, h);
   return block ? block->size : 0;
 }
 

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct WorldLockList;  // effects/EffectWorlds.h
@@ -222,6 +223,9 @@ class EffectHost {
   int mOutstandingCheckouts = 0;
 
   std::deque<HandleBlock> mHandles;  // a deque: blocks never move
+  // The live blocks by handle: a lookup does not walk every handle the host has ever made (a
+  // plug-in that allocates on every render made each lock slower for the rest of the session).
+  std::unordered_map<PF_Handle, HandleBlock*> mLiveHandles;
   // The lock lists of the worlds new_world made; their ports go to the ports' reuse pool when
   // disposed, so a render's scratch world costs no fresh pages.
   std::map<WorldLockList*, std::unique_ptr<WorldLockList>> mWorlds;

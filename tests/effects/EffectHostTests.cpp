@@ -64,6 +64,41 @@ TEST_F(CommandCall, NewDataHandedBackIsLockedAtTheNextCall) {
   EXPECT_EQ(host.LockedHandles(), 0);  // unlocked again after the call
 }
 
+// Handles are found by an index of the live ones: a disposed handle is unknown from then on
+// (locking gives null, its size 0) however many come and go after it, and the live ones keep
+// their bytes and sizes.
+TEST_F(CommandCall, DisposedHandlesStayUnknownAmongMany) {
+  gScript = [&](PF_Cmd, PF_InData* in, PF_OutData*) {
+    PF_UtilCallbacks& u = *in->utils;
+    std::vector<PF_Handle> kept;
+    PF_Handle first = u.host_new_handle(24);
+    u.host_dispose_handle(first);
+    for (int k = 0; k < 3000; ++k) {
+      PF_Handle h = u.host_new_handle(PF_HandleSize(1 + k % 50));
+      static_cast<uint8_t*>(u.host_lock_handle(h))[0] = uint8_t(k);
+      u.host_unlock_handle(h);
+      if (k % 3 == 0)
+        kept.push_back(h);
+      else
+        u.host_dispose_handle(h);
+    }
+    EXPECT_EQ(u.host_lock_handle(first), nullptr);
+    EXPECT_EQ(u.host_get_handle_size(first), 0);
+    EXPECT_EQ(host.LiveHandles(), 1000);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const int k = int(3 * i);
+      EXPECT_EQ(u.host_get_handle_size(kept[i]), PF_HandleSize(1 + k % 50));
+      EXPECT_EQ(static_cast<uint8_t*>(u.host_lock_handle(kept[i]))[0], uint8_t(k));
+      u.host_unlock_handle(kept[i]);
+      u.host_dispose_handle(kept[i]);
+      EXPECT_EQ(u.host_lock_handle(kept[i]), nullptr);
+    }
+    EXPECT_EQ(host.LiveHandles(), 0);
+    return PF_Err_NONE;
+  };
+  ASSERT_EQ(host.Send(ScriptedEntry, PF_Cmd_RENDER), PF_Err_NONE);
+}
+
 TEST_F(CommandCall, MessageIsShownOnceAndEmptied) {
   gScript = [](PF_Cmd cmd, PF_InData*, PF_OutData* out) {
     if (cmd == PF_Cmd_ABOUT) std::strcpy(out->return_msg, "About this effect");

@@ -2,6 +2,7 @@
 
 #include "pixel/common/PixelMath.h"
 #include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/ChannelRows.h"
 #include "plugins/AELib/GlobalMgr.h"
 #include "plugins/AELib/SmartPtr.h"
 
@@ -16,6 +17,21 @@
 #endif
 
 namespace aelib {
+
+ChannelRowSet gChannelRowCap = ChannelRowSet::kAvx2;
+
+ChannelRowSet ChannelRows() {
+#if defined(__SSE2__)
+#if defined(VISTREL_CHANNEL_AVX2)
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  if (avx2 && gChannelRowCap == ChannelRowSet::kAvx2) return ChannelRowSet::kAvx2;
+#endif
+  return gChannelRowCap == ChannelRowSet::kReference ? ChannelRowSet::kReference
+                                                     : ChannelRowSet::kSse2;
+#else
+  return ChannelRowSet::kReference;
+#endif
+}
 
 namespace {
 constexpr const char* kUnit = "AELib/ChannelBuffer";
@@ -238,36 +254,80 @@ namespace {
 
 // The bytes of a w x h image into an h x w one: dst row x is src column x.
 #if defined(__SSE2__)
-// Four rounds of interleaving row k with row k + 8 turn a 16 x 16 block over.
-void Transpose16(const uint8_t* src, intptr_t srcStride, uint8_t* dst, intptr_t dstStride) {
-  __m128i r[16], o[16];
-  for (int k = 0; k < 16; ++k)
-    r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k * srcStride));
-  for (int round = 0; round < 4; ++round) {
-    for (int k = 0; k < 8; ++k) {
-      o[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
-      o[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
-    }
-    for (int k = 0; k < 16; ++k) r[k] = o[k];
-  }
-  for (int k = 0; k < 16; ++k)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k * dstStride), r[k]);
+// Eight rows of sixteen bytes into sixteen rows of eight: three rounds of interleaving, every
+// vector named so the compiler keeps them in registers (arrays of them went through memory).
+inline void Transpose8x16(const uint8_t* src, intptr_t ss, uint8_t* dst, intptr_t ds) {
+  auto load = [&](int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k * ss));
+  };
+  const __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+  const __m128i a0 = _mm_unpacklo_epi8(r0, r1), a1 = _mm_unpackhi_epi8(r0, r1);
+  const __m128i a2 = _mm_unpacklo_epi8(r2, r3), a3 = _mm_unpackhi_epi8(r2, r3);
+  const __m128i b0 = _mm_unpacklo_epi16(a0, a2), b1 = _mm_unpackhi_epi16(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi16(a1, a3), b3 = _mm_unpackhi_epi16(a1, a3);
+  const __m128i r4 = load(4), r5 = load(5), r6 = load(6), r7 = load(7);
+  const __m128i a4 = _mm_unpacklo_epi8(r4, r5), a5 = _mm_unpackhi_epi8(r4, r5);
+  const __m128i a6 = _mm_unpacklo_epi8(r6, r7), a7 = _mm_unpackhi_epi8(r6, r7);
+  const __m128i b4 = _mm_unpacklo_epi16(a4, a6), b5 = _mm_unpackhi_epi16(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi16(a5, a7), b7 = _mm_unpackhi_epi16(a5, a7);
+  // Each c holds two destination rows.
+  auto store = [&](int k, __m128i c) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k * ds), c);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (k + 1) * ds), _mm_unpackhi_epi64(c, c));
+  };
+  store(0, _mm_unpacklo_epi32(b0, b4));
+  store(2, _mm_unpackhi_epi32(b0, b4));
+  store(4, _mm_unpacklo_epi32(b1, b5));
+  store(6, _mm_unpackhi_epi32(b1, b5));
+  store(8, _mm_unpacklo_epi32(b2, b6));
+  store(10, _mm_unpackhi_epi32(b2, b6));
+  store(12, _mm_unpacklo_epi32(b3, b7));
+  store(14, _mm_unpackhi_epi32(b3, b7));
 }
 #endif
 
+// In bands of 64 rows, so each destination row takes 64 bytes in a row while the band's source
+// lines stay cached (row by row of blocks, a destination line was written in four visits far
+// apart).
 void Transpose(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst) {
   int32_t y0 = 0;
 #if defined(__SSE2__)
-  for (; y0 + 16 <= h; y0 += 16) {
+  const int32_t full = h & ~7;
+  for (; y0 < full; y0 += 64) {
+    const int32_t y1 = std::min(y0 + 64, full);
     int32_t x0 = 0;
     for (; x0 + 16 <= w; x0 += 16)
-      Transpose16(src + intptr_t(y0) * w + x0, w, dst + intptr_t(x0) * h + y0, h);
+      for (int32_t y = y0; y < y1; y += 8)
+        Transpose8x16(src + intptr_t(y) * w + x0, w, dst + intptr_t(x0) * h + y, h);
     for (; x0 < w; ++x0)
-      for (int32_t y = y0; y < y0 + 16; ++y) dst[intptr_t(x0) * h + y] = src[intptr_t(y) * w + x0];
+      for (int32_t y = y0; y < y1; ++y) dst[intptr_t(x0) * h + y] = src[intptr_t(y) * w + x0];
   }
+  y0 = full;
 #endif
   for (; y0 < h; ++y0)
     for (int32_t x = 0; x < w; ++x) dst[intptr_t(x) * h + y0] = src[intptr_t(y0) * w + x];
+}
+
+// The 16-bit lanes' constants of a kernel. The quotient (t << T) / N is t M >> 23 with
+// M = ceil(2^(T + 23) / N): that exceeds t 2^T / N by t (M N - 2^(T + 23)) / (N 2^23), which is
+// below the 1 / N between a quotient that is not whole and the next whole number while
+// t (M N - 2^(T + 23)) < 2^23; and t M >> 16 fits 16 bits while t M < 2^32.
+NarrowTent NarrowFor(const TentKernel& k) {
+  NarrowTent t;
+  t.weight = int16_t(uint16_t(k.A << (16 - k.S)));
+  t.i = k.i;
+  const int32_t reach = int32_t((int64_t(256) * k.N + (1 << k.T) - 1) >> k.T);
+  t.cap = int16_t(std::min(reach, 32767));
+  t.fraction = k.A != 0;
+  t.inverse = float(1 << k.T) / float(k.N);
+  t.bias = 1.0f / 16384.0f;
+  const int64_t whole = int64_t(1) << (k.T + 23);
+  const int64_t M = k.N > 0 ? (whole + k.N - 1) / k.N : 0;
+  t.integer = k.N > 0 && int64_t(t.cap) * (M * k.N - whole) < (int64_t(1) << 23) &&
+              int64_t(t.cap) * M < (int64_t(1) << 32);
+  t.mh = t.integer ? uint16_t(M >> 16) : 0;
+  t.ml = t.integer ? uint16_t(M & 0xFFFF) : 0;
+  return t;
 }
 
 // The tent down every column of src (length rows of `lanes` bytes) into dst, all columns at
@@ -292,10 +352,14 @@ class TentColumns {
 #if defined(__SSE2__)
     // Short kernels on lines of common lengths keep every value in 16 bits: the sums stay below
     // 255 (n + 1), t below 255 (n + 1)^2 / 2^i plus the truncations' drift of under 2 a step.
-    const bool narrow = n <= 31 && L <= 4096 && mK.N <= 8192;
+    const ChannelRowSet rows = ChannelRows();
+    const bool vectors = rows != ChannelRowSet::kReference;
+    const bool narrow = vectors && n <= 31 && L <= 4096 && mK.N <= 8192;
     if (narrow) {
       mNarrow.resize(size_t(mLanes) * 3);
       for (size_t k = 0; k < mNarrow.size(); ++k) mNarrow[k] = int16_t(mState[k]);
+      mTent = NarrowFor(mK);
+      mAvx2 = rows == ChannelRowSet::kAvx2;
     }
 #endif
     auto row = [&](int32_t j) {
@@ -307,8 +371,8 @@ class TentColumns {
       int32_t l = 0;
 #if defined(__SSE2__)
       if (narrow)
-        l = mK.A ? NarrowVectors<true>(a, b, c, out) : NarrowVectors<false>(a, b, c, out);
-      else
+        l = Narrow(a, b, c, out);
+      else if (vectors)
         l = Vectors(a, b, c, out, U, D, t);
 #endif
       for (; l < mLanes; ++l) {
@@ -394,59 +458,68 @@ class TentColumns {
   }
 
   // The same in 16-bit lanes, t first limited to where the quotient reaches 256 (the pack gives
-  // 255 from there on), the quotient from a float reciprocal: below 257 it is off by under
-  // 2^-15.4, the 2^-14 added lifts whole quotients computed just under themselves, and one that
-  // is not whole lies 1 / N > 2^-13 below the next. (b A) >> (i + S) is the high half of
-  // b (A << (16 - S)) shifted by i; a whole radius has no outer taps' fraction (A = 0).
-  template <bool kFraction>
+  // 255 from there on). (b A) >> (i + S) is the high half of b (A << (16 - S)) shifted by i; a
+  // whole radius has no outer taps' fraction (A = 0). The quotient as NarrowTent says.
+  template <bool kFraction, bool kInteger>
   int32_t NarrowVectors(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out) {
     int16_t* U = mNarrow.data();
     int16_t* D = U + mLanes;
     int16_t* t = D + mLanes;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i weight = _mm_set1_epi16(int16_t(uint16_t(mK.A << (16 - mK.S))));
-    const __m128i byI = _mm_cvtsi32_si128(mK.i);
-    const int32_t reach = int32_t((int64_t(256) * mK.N + (1 << mK.T) - 1) >> mK.T);
-    const __m128i cap = _mm_set1_epi16(int16_t(std::min(reach, 32767)));
-    const __m128 inverse = _mm_set1_ps(float(1 << mK.T) / float(mK.N));
-    const __m128 bias = _mm_set1_ps(1.0f / 16384.0f);
+    const __m128i weight = _mm_set1_epi16(mTent.weight);
+    const __m128i byI = _mm_cvtsi32_si128(mTent.i);
+    const __m128i cap = _mm_set1_epi16(mTent.cap);
+    const __m128i mh = _mm_set1_epi16(int16_t(mTent.mh)), ml = _mm_set1_epi16(int16_t(mTent.ml));
+    const __m128 inverse = _mm_set1_ps(mTent.inverse);
+    const __m128 bias = _mm_set1_ps(mTent.bias);
     auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
     auto store = [](void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); };
     auto quotient = [&](__m128i v32) {
       return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(v32), inverse), bias));
     };
+    // Eight lanes from l: the state stepped, and their quotients when there is an output row.
+    auto step = [&](int32_t l, __m128i av, __m128i bv, __m128i cv) {
+      const __m128i u = _mm_add_epi16(_mm_sub_epi16(load(U + l), av), bv);
+      const __m128i d = _mm_add_epi16(load(D + l), av);
+      __m128i v = _mm_add_epi16(load(t + l), _mm_sra_epi16(u, byI));
+      v = _mm_sub_epi16(v, _mm_sra_epi16(d, byI));
+      if (kFraction) {
+        v = _mm_sub_epi16(v, _mm_srl_epi16(_mm_mulhi_epu16(bv, weight), byI));
+        v = _mm_add_epi16(v, _mm_srl_epi16(_mm_mulhi_epu16(cv, weight), byI));
+      }
+      v = _mm_max_epi16(v, zero);
+      store(U + l, u);
+      store(D + l, _mm_sub_epi16(d, cv));
+      store(t + l, v);
+      if (!out) return zero;
+      const __m128i capped = _mm_min_epi16(v, cap);
+      if (kInteger)
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(capped, mh), _mm_mulhi_epu16(capped, ml)), 7);
+      return _mm_packs_epi32(quotient(_mm_unpacklo_epi16(capped, zero)),
+                             quotient(_mm_unpackhi_epi16(capped, zero)));
+    };
     int32_t l = 0;
     for (; l + 16 <= mLanes; l += 16) {
       const __m128i ab = load(a + l), bb = load(b + l), cb = load(c + l);
-      const __m128i av[2] = {_mm_unpacklo_epi8(ab, zero), _mm_unpackhi_epi8(ab, zero)};
-      const __m128i bv[2] = {_mm_unpacklo_epi8(bb, zero), _mm_unpackhi_epi8(bb, zero)};
-      const __m128i cv[2] = {_mm_unpacklo_epi8(cb, zero), _mm_unpackhi_epi8(cb, zero)};
-      __m128i q[2] = {zero, zero};
-      for (int g = 0; g < 2; ++g) {
-        int16_t* Ug = U + l + 8 * g;
-        int16_t* Dg = D + l + 8 * g;
-        int16_t* tg = t + l + 8 * g;
-        const __m128i u = _mm_add_epi16(_mm_sub_epi16(load(Ug), av[g]), bv[g]);
-        const __m128i d = _mm_add_epi16(load(Dg), av[g]);
-        __m128i v = _mm_add_epi16(load(tg), _mm_sra_epi16(u, byI));
-        v = _mm_sub_epi16(v, _mm_sra_epi16(d, byI));
-        if (kFraction) {
-          v = _mm_sub_epi16(v, _mm_srl_epi16(_mm_mulhi_epu16(bv[g], weight), byI));
-          v = _mm_add_epi16(v, _mm_srl_epi16(_mm_mulhi_epu16(cv[g], weight), byI));
-        }
-        v = _mm_max_epi16(v, zero);
-        store(Ug, u);
-        store(Dg, _mm_sub_epi16(d, cv[g]));
-        store(tg, v);
-        if (out) {
-          const __m128i capped = _mm_min_epi16(v, cap);
-          q[g] = _mm_packs_epi32(quotient(_mm_unpacklo_epi16(capped, zero)),
-                                 quotient(_mm_unpackhi_epi16(capped, zero)));
-        }
-      }
-      if (out) store(out + l, _mm_packus_epi16(q[0], q[1]));
+      const __m128i q0 = step(l, _mm_unpacklo_epi8(ab, zero), _mm_unpacklo_epi8(bb, zero),
+                              _mm_unpacklo_epi8(cb, zero));
+      const __m128i q1 = step(l + 8, _mm_unpackhi_epi8(ab, zero), _mm_unpackhi_epi8(bb, zero),
+                              _mm_unpackhi_epi8(cb, zero));
+      if (out) store(out + l, _mm_packus_epi16(q0, q1));
     }
     return l;
+  }
+
+  int32_t Narrow(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out) {
+    if (mAvx2)
+      return NarrowTentAvx2(mTent, a, b, c, out, mNarrow.data(), mNarrow.data() + mLanes,
+                            mNarrow.data() + 2 * mLanes, mLanes);
+    if (mTent.fraction)
+      return mTent.integer ? NarrowVectors<true, true>(a, b, c, out)
+                           : NarrowVectors<true, false>(a, b, c, out);
+    return mTent.integer ? NarrowVectors<false, true>(a, b, c, out)
+                         : NarrowVectors<false, false>(a, b, c, out);
   }
 #endif
 
@@ -455,6 +528,8 @@ class TentColumns {
   std::vector<int32_t> mState;
 #if defined(__SSE2__)
   std::vector<int16_t> mNarrow;
+  NarrowTent mTent = {};
+  bool mAvx2 = false;
 #endif
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -290,18 +291,21 @@ void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
       v.wy = _mm_set1_epi16(int16_t(r.ny == r.cy ? 0 : r.wy));
     };
     const __m128i zero = _mm_setzero_si128();
-    auto values = [&](int32_t k, int32_t at8) {
-      const Vertical& v = vertical[k];
-      if (v.bytes != nullptr)
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    // Eight values of a level at x: its row's bytes at shift 0, else the vertical step between
+    // its widened rows.
+    auto values = [&](auto bytes, const Vertical& v, int32_t at8) {
+      if constexpr (decltype(bytes)::value) {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v.bytes + at8)),
                                  zero);
-      const __m128i h0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.h0 + at8));
-      const __m128i h1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.h1 + at8));
-      return _mm_add_epi16(h0, MulWeight(_mm_sub_epi16(h1, h0), v.wy));
+      } else {
+        const __m128i h0 = load(v.h0 + at8), h1 = load(v.h1 + at8);
+        return _mm_add_epi16(h0, MulWeight(_mm_sub_epi16(h1, h0), v.wy));
+      }
     };
     // Level i (of the pixels' scales, the last one for all beyond it) holds for scales from
     // 65537 << (i - 1) to below 65537 << i.
-    int32_t level = -1;
+    int32_t level = 0;
     __m128i low = zero, high = zero;
     bool lowBound = false, highBound = false;
     auto fits = [&](__m128i a, __m128i b) {
@@ -315,47 +319,81 @@ void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
     };
     const __m128i half = _mm_set1_epi32(32768), flip = _mm_set1_epi16(int16_t(0x8000));
     const __m128i whole = _mm_set1_epi32(65536), unit = _mm_set1_epi32(65536);
-    for (; x + 8 <= count; x += 8) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scales + x));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scales + x + 4));
-      if (level < 0 || !fits(a, b)) {
-        PF_Fixed s = scales[x];
-        level = 0;
-        while (s > 65536 && level < mCount - 1) s >>= 1, ++level;
-        lowBound = level > 0, highBound = level < mCount - 1;
-        if (lowBound) low = _mm_set1_epi32(int32_t(65537) << (level - 1));
-        if (highBound) high = _mm_set1_epi32(int32_t(65537) << level);
-        if (!fits(a, b)) {
-          for (int32_t i = 0; i < 8; ++i) one(x + i);
-          level = -1;
-          continue;
-        }
+    // The weights of eight scales between the level and the next, and which of them take the
+    // next level whole.
+    auto weigh = [&](__m128i a, __m128i b, __m128i& weight, __m128i& full) {
+      const __m128i by = _mm_cvtsi32_si128(level);
+      __m128i sa = _mm_sra_epi32(a, by), sb = _mm_sra_epi32(b, by);
+      if (level > 0) {
+        sa = _mm_sub_epi32(_mm_add_epi32(sa, sa), unit);
+        sb = _mm_sub_epi32(_mm_add_epi32(sb, sb), unit);
       }
-      __m128i result;
+      // Scales at or below 0 give the level itself; a whole weight the next level.
+      sa = _mm_andnot_si128(_mm_srai_epi32(sa, 31), sa);
+      sb = _mm_andnot_si128(_mm_srai_epi32(sb, 31), sb);
+      full = _mm_packs_epi32(_mm_cmpeq_epi32(sa, whole), _mm_cmpeq_epi32(sb, whole));
+      weight =
+          _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(sa, half), _mm_sub_epi32(sb, half)), flip);
+    };
+    // Groups of eight from x while their scales stay on the level, the weights worked out again
+    // only where the scales differ from the group before.
+    auto between = [&](auto fBytes, auto gBytes) {
+      const Vertical f = vertical[level], g = vertical[level + 1];
+      __m128i pa = zero, pb = zero, weight = zero, full = zero;
+      bool weighed = false, anyFull = false;
+      for (; x + 8 <= count; x += 8) {
+        const __m128i a = load(scales + x), b = load(scales + x + 4);
+        if (!weighed || _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, pa),
+                                                        _mm_cmpeq_epi32(b, pb))) != 0xFFFF) {
+          if (!fits(a, b)) return;
+          weigh(a, b, weight, full);
+          anyFull = _mm_movemask_epi8(full) != 0;
+          pa = a, pb = b, weighed = true;
+        }
+        const __m128i fv = values(fBytes, f, x), gv = values(gBytes, g, x);
+        __m128i result = _mm_add_epi16(fv, MulWeight(_mm_sub_epi16(gv, fv), weight));
+        if (anyFull) result = _mm_or_si128(_mm_and_si128(full, gv), _mm_andnot_si128(full, result));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(result, zero));
+      }
+    };
+    // The last level alone, for every scale that reaches it.
+    auto last = [&](auto bytes) {
+      const Vertical v = vertical[level];
+      for (; x + 8 <= count; x += 8) {
+        if (!fits(load(scales + x), load(scales + x + 4))) return;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(values(bytes, v, x), zero));
+      }
+    };
+    const std::true_type shift0;
+    const std::false_type shifted;
+    while (x + 8 <= count) {
+      PF_Fixed s = scales[x];
+      level = 0;
+      while (s > 65536 && level < mCount - 1) s >>= 1, ++level;
+      lowBound = level > 0, highBound = level < mCount - 1;
+      if (lowBound) low = _mm_set1_epi32(int32_t(65537) << (level - 1));
+      if (highBound) high = _mm_set1_epi32(int32_t(65537) << level);
+      if (!fits(load(scales + x), load(scales + x + 4))) {
+        for (int32_t i = 0; i < 8; ++i) one(x + i);
+        x += 8;
+        continue;
+      }
+      prepare(level);
       if (level == mCount - 1) {
-        prepare(mCount - 1);
-        result = values(mCount - 1, x);
-      } else {
-        prepare(level);
-        prepare(level + 1);
-        const __m128i by = _mm_cvtsi32_si128(level);
-        __m128i sa = _mm_sra_epi32(a, by), sb = _mm_sra_epi32(b, by);
-        if (level > 0) {
-          sa = _mm_sub_epi32(_mm_add_epi32(sa, sa), unit);
-          sb = _mm_sub_epi32(_mm_add_epi32(sb, sb), unit);
-        }
-        // Scales at or below 0 give the level itself; a whole weight the next level.
-        sa = _mm_andnot_si128(_mm_srai_epi32(sa, 31), sa);
-        sb = _mm_andnot_si128(_mm_srai_epi32(sb, 31), sb);
-        const __m128i full =
-            _mm_packs_epi32(_mm_cmpeq_epi32(sa, whole), _mm_cmpeq_epi32(sb, whole));
-        const __m128i weight =
-            _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(sa, half), _mm_sub_epi32(sb, half)), flip);
-        const __m128i f = values(level, x), g = values(level + 1, x);
-        const __m128i mixed = _mm_add_epi16(f, MulWeight(_mm_sub_epi16(g, f), weight));
-        result = _mm_or_si128(_mm_and_si128(full, g), _mm_andnot_si128(full, mixed));
+        if (rows[level].e == 0)
+          last(shift0);
+        else
+          last(shifted);
+        continue;
       }
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(result, zero));
+      prepare(level + 1);
+      if (rows[level + 1].e == 0)
+        between(shift0, shift0);
+      else if (rows[level].e == 0)
+        between(shift0, shifted);
+      else
+        between(shifted, shifted);
     }
   }
 #endif

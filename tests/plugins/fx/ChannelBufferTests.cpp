@@ -1,6 +1,7 @@
 // Channel buffers: the tent blur's weights, the edge ramp, the per-value operations and channel
 // extraction; and the summed-area tables on a uniform frame.
 #include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/ChannelRows.h"
 #include "plugins/AELib/SummedAreaTable.h"
 #include "tests/plugins/fx/ProbeEffect.h"
 
@@ -77,44 +78,78 @@ TEST_F(ProbeTest, ChannelBlurEdgeCases) {
 
 // The blur runs both passes over many lines at once (in vectors where the build has them): each
 // line must still be the tent's own, edges clamped, so it is held to one line at a time through
-// TentKernel::Line, on sizes around the vectors' width and radii of each kernel form.
+// TentKernel::Line, at every row set: on sizes around the vectors' widths and radii of each kernel
+// form, then a seeded sweep of radii (whole, fractional, both quotients' forms, the 32-bit lanes
+// past 31 taps) over pictures with flat runs of 0 and 255 beside noise, so the sums reach their
+// ends.
 TEST_F(ProbeTest, ChannelBlurIsTheTentOfEachLine) {
+  struct Case {
+    int w, h;
+    PF_Fixed r;
+  };
+  std::vector<Case> cases;
   const std::pair<int, int> sizes[] = {{37, 23}, {16, 16}, {33, 17}, {1, 5}, {5, 1}, {64, 3}};
   const PF_Fixed radii[] = {6553,    32768,    65536,   98304, 3 * 65536 + 20000,
                             7 << 16, 20 << 16, 40 << 16};
+  for (const auto& [w, h] : sizes)
+    for (PF_Fixed r : radii) cases.push_back({w, h, r});
+  uint32_t sweep = 0x6C8E9CF5u;
+  auto next = [&] {
+    sweep ^= sweep << 13, sweep ^= sweep >> 17, sweep ^= sweep << 5;
+    return sweep;
+  };
+  for (int k = 0; k < 60; ++k) {
+    const int w = 1 + int(next() % 90), h = 1 + int(next() % 70);
+    PF_Fixed r = PF_Fixed(6553 + next() % ((36u << 16) - 6553));
+    if (k % 4 == 0) r &= ~0xFFFF;  // whole radii: no outer taps' fraction
+    cases.push_back({w, h, std::max<PF_Fixed>(r, 6553)});
+  }
+  cases.push_back({41, 37, 378063});             // a quotient too fine for the 16-bit multiply
+  cases.push_back({4100, 17, (5 << 16) + 777});  // lines past 4096: the 32-bit lanes
+  cases.push_back({17, 4100, 2 << 16});
+  const aelib::ChannelRowSet sets[] = {aelib::ChannelRowSet::kReference,
+                                       aelib::ChannelRowSet::kSse2, aelib::ChannelRowSet::kAvx2};
   int checked = 0;
   ASSERT_EQ(RenderWith([&](Probe&) {
               uint32_t seed = 7;
-              for (const auto& [w, h] : sizes)
-                for (PF_Fixed r : radii) {
-                  ChannelBuffer c(w, h);
-                  for (int k = 0; k < w * h; ++k) {
-                    seed = seed * 1664525u + 1013904223u;
-                    c.Data()[k] = uint8_t(seed >> 24);
-                  }
-                  std::vector<uint8_t> want(c.Data(), c.Data() + w * h);
-                  const aelib::TentKernel k = aelib::TentKernel::For(r, std::ceil(r / 65536.0));
-                  auto finish = [&](int32_t v) {
-                    return uint8_t(std::min<int32_t>(255, (v << k.T) / k.N));
-                  };
-                  std::vector<int32_t> line(size_t(std::max(w, h))), t(line.size());
-                  for (int y = 0; y < h; ++y) {
-                    for (int x = 0; x < w; ++x) line[size_t(x)] = want[size_t(y * w + x)];
-                    k.Line(line.data(), w, t.data());
-                    for (int x = 0; x < w; ++x) want[size_t(y * w + x)] = finish(t[size_t(x)]);
-                  }
-                  for (int x = 0; x < w; ++x) {
-                    for (int y = 0; y < h; ++y) line[size_t(y)] = want[size_t(y * w + x)];
-                    k.Line(line.data(), h, t.data());
-                    for (int y = 0; y < h; ++y) want[size_t(y * w + x)] = finish(t[size_t(y)]);
-                  }
-                  c.Blur(r);
-                  ASSERT_EQ(Bytes(c), want) << w << "x" << h << " radius " << r;
+              for (const Case& cs : cases) {
+                const int w = cs.w, h = cs.h;
+                const PF_Fixed r = cs.r;
+                ChannelBuffer c(w, h);
+                for (int k = 0; k < w * h; ++k) {
+                  seed = seed * 1664525u + 1013904223u;
+                  const int run = (k / 23) % 5;
+                  c.Data()[k] = run == 1 ? 255 : run == 3 ? 0 : uint8_t(seed >> 24);
+                }
+                std::vector<uint8_t> want(c.Data(), c.Data() + w * h);
+                const aelib::TentKernel k = aelib::TentKernel::For(r, std::ceil(r / 65536.0));
+                auto finish = [&](int32_t v) {
+                  return uint8_t(std::min<int32_t>(255, (v << k.T) / k.N));
+                };
+                std::vector<int32_t> line(size_t(std::max(w, h))), t(line.size());
+                for (int y = 0; y < h; ++y) {
+                  for (int x = 0; x < w; ++x) line[size_t(x)] = want[size_t(y * w + x)];
+                  k.Line(line.data(), w, t.data());
+                  for (int x = 0; x < w; ++x) want[size_t(y * w + x)] = finish(t[size_t(x)]);
+                }
+                for (int x = 0; x < w; ++x) {
+                  for (int y = 0; y < h; ++y) line[size_t(y)] = want[size_t(y * w + x)];
+                  k.Line(line.data(), h, t.data());
+                  for (int y = 0; y < h; ++y) want[size_t(y * w + x)] = finish(t[size_t(y)]);
+                }
+                for (aelib::ChannelRowSet set : sets) {
+                  aelib::gChannelRowCap = set;
+                  ChannelBuffer b = c;
+                  b.Blur(r);
+                  aelib::gChannelRowCap = aelib::ChannelRowSet::kAvx2;
+                  ASSERT_EQ(Bytes(b), want)
+                      << w << "x" << h << " radius " << r << " rows " << int(set);
                   ++checked;
                 }
+              }
             }),
             PF_Err_NONE);
-  EXPECT_EQ(checked, 48);
+  EXPECT_EQ(checked, 3 * (48 + 63));
 }
 
 TEST_F(ProbeTest, EdgeRampLimitsTheRiseFromZero) {

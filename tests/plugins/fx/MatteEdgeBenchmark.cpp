@@ -4,6 +4,7 @@
 // channel blur, beside OpenCV's blur of the same radius (single-threaded), and prints ours over
 // OpenCV's after the runs. Without OpenCV (the win64 build) only our side runs.
 #include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/ChannelRows.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 #include "tests/plugins/host/PluginUnderTest.h"
 
@@ -14,6 +15,7 @@
 #endif
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -173,6 +175,22 @@ class FastestReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --rows=sse2 (or reference) caps the channel rows, so the SSE2 floor of the Windows builds can
+  // be timed on a machine with AVX2.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rows=sse2") == 0)
+      aelib::gChannelRowCap = aelib::ChannelRowSet::kSse2;
+    else if (std::strcmp(argv[i], "--rows=reference") == 0)
+      aelib::gChannelRowCap = aelib::ChannelRowSet::kReference;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  std::printf("Channel rows: %s\n", aelib::ChannelRows() == aelib::ChannelRowSet::kAvx2 ? "AVX2"
+                                    : aelib::ChannelRows() == aelib::ChannelRowSet::kSse2
+                                        ? "SSE2"
+                                        : "reference");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RegisterBlurs();

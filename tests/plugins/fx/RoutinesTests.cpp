@@ -67,8 +67,8 @@ TEST_F(ProbeTest, SmoothingAndRowSamplesMatchTheirReferences) {
 // The pyramid's levels against a build by the rule (the 2 x 2 box, then the nine-tap smoothing
 // where a level is 3 x 3 or more), each read through the scale that selects it alone; and rows of
 // samples against the samples one by one, over sizes whose levels end on odd columns and rows,
-// with scales that stay on one level for runs (a ramp), change at every pixel (noise) or fall
-// at and below 0.
+// with scales that stay on one level for runs (a ramp), change at every pixel (noise), fall
+// at and below 0, or hold over a row or runs of pixels.
 TEST_F(ProbeTest, PyramidLevelsAndRowsMatchTheRule) {
   struct Size {
     int w, h;
@@ -171,6 +171,19 @@ TEST_F(ProbeTest, PyramidLevelsAndRowsMatchTheRule) {
                   break;
               }
             }
+            p.SampleRow(y, scales.data(), size.w, row.data());
+            for (int x = 0; x < size.w; ++x)
+              rowDiffer += row[size_t(x)] != p.Sample(x, y, scales[size_t(x)]);
+          }
+          // Scales held over whole groups of pixels, whose weights the row reuses: one scale
+          // for a row (seeded, or a level's own, which weighs the next one whole), or runs of
+          // sixteen that step between levels.
+          for (int y = 0; y < size.h; ++y) {
+            const PF_Fixed held =
+                y % 4 == 2 ? PF_Fixed(65536) << ((y / 4) % 11) : PF_Fixed(next() % (600u << 16));
+            for (int x = 0; x < size.w; ++x)
+              scales[size_t(x)] =
+                  y % 2 == 0 ? held : (PF_Fixed(65536) << ((x / 16 + y) % 11)) + (x / 32) % 2;
             p.SampleRow(y, scales.data(), size.w, row.data());
             for (int x = 0; x < size.w; ++x)
               rowDiffer += row[size_t(x)] != p.Sample(x, y, scales[size_t(x)]);

@@ -5,6 +5,7 @@
 // hand; prints ours over OpenCV's box blur. Without OpenCV (the win64 build) only our side runs.
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/ChannelRows.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +150,22 @@ class FastestReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --rows=sse2 (or reference) caps the channel rows, so the SSE2 floor of the Windows builds can
+  // be timed on a machine with AVX2.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rows=sse2") == 0)
+      aelib::gChannelRowCap = aelib::ChannelRowSet::kSse2;
+    else if (std::strcmp(argv[i], "--rows=reference") == 0)
+      aelib::gChannelRowCap = aelib::ChannelRowSet::kReference;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  std::printf("Channel rows: %s\n", aelib::ChannelRows() == aelib::ChannelRowSet::kAvx2 ? "AVX2"
+                                    : aelib::ChannelRows() == aelib::ChannelRowSet::kSse2
+                                        ? "SSE2"
+                                        : "reference");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FastestReporter reporter;
