@@ -5,7 +5,10 @@
 //   it); a click on the triangle opens the section (the triangle then points down) and the next
 //   start shows it open again (build/strips-*.png);
 // - Make Composite is on in the clip window while the project holds no composition, and greyed
-//   once New Composite has made one (build/strips-menu-*.png).
+//   once New Composite has made one (build/strips-menu-*.png);
+// - a rotospline palette row: its eye at 8 of the row hides the curve when clicked there, a click
+//   left of it does nothing, the lock at 39 shuts, and the feather field sits at 187, 24 x 13
+//   (build/strips-roto-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,13 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppClasses.h"
 #include "app/core/SingleInstance.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/Files.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/app/tools/PaintProject_win32.h"
+#include "tests/roto/RotosplineRowToggles_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
+#include "viewers/comp/LayerDrag.h"
 
 namespace {
 
@@ -287,6 +300,155 @@ TEST_F(StripsAndMenusUnderWine, MakeCompositeIsGreyedOnceTheProjectHoldsAComposi
   Chord({VK_CONTROL, VK_MENU, 'N'});
   WaitForProgramIdle(mVistrel);
   EXPECT_EQ(FindChildTitled(mClient, "Composite 2"), nullptr) << "Ctrl+Alt+N made another";
+}
+
+// A 200 x 150 composition with one layer, an 80 x 60 green clip of one frame in its middle.
+bool WriteLayerProject(const std::string& folder, const std::string& name) {
+  RawFootageHeader header;
+  header.width = 80;
+  header.height = 60;
+  header.frameCount = 1;
+  std::vector<UInt8> frame(size_t(80) * 60 * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    frame[i + 1] = 255;
+    frame[i + 3] = 255;
+  }
+  if (!WriteRawFootage(folder + "\\green.vraw", header, {frame})) return false;
+  const auto spec = [](const std::string& path) {
+    FSSpec made{};
+    FSMakeFSSpecFromPath(path.c_str(), &made);
+    return made;
+  };
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* clip = new Clip();
+  clip->SetName("green");
+  clip->SetFootage(spec(folder + "\\green.vraw"), kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, 60, 80});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  clip->SetFrameRate(30.0);
+  project->AddClip(ClipRef(clip));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource source(*clip);
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  doc->SetFileSpec(spec(folder + "\\" + name));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The rotospline palette's list in its client area; rows 20 apart.
+constexpr int kListLeft = 8, kListTop = 230, kRowStep = 20;
+
+TEST_F(StripsAndMenusUnderWine, TheRotosplineRowsEyeLockAndFeatherFieldAreAtTheirPlaces) {
+  ASSERT_TRUE(WriteLayerProject(WorkFolder(), "roto.cpj"));
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr);
+  StartProgram(mVistrel, Program(), "roto.cpj", WorkFolder().c_str());
+  ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+  mFrame = WaitForFrame();
+  ASSERT_NE(mFrame, nullptr);
+  mClient = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(mClient, nullptr);
+  WaitForProgramIdle(mVistrel);
+  // Windows > Composite, its layer clicked: the palette shows the layer.
+  HWND composition = nullptr;
+  for (int attempt = 0; attempt < 3 && composition == nullptr; ++attempt) {
+    for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
+    Chord({VK_MENU, 'W'});
+    WaitUntil([] { return !OpenMenus().empty(); }, 3000);
+    Chord({'C'});
+    composition = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 8000);
+  }
+  ASSERT_NE(composition, nullptr) << "Windows > Composite opened no composition window";
+  WaitForWindowToShow(composition);
+  const auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: green");
+  };
+  RECT client{};
+  GetClientRect(composition, &client);
+  POINT middle{client.right / 2, client.bottom / 2};
+  ClientToScreen(composition, &middle);
+  // The palette (hidden at the start) takes the layer's name once the layer is clicked; Windows >
+  // Rotospline then shows it.
+  HWND roto = nullptr;
+  for (int attempt = 0; attempt < 3 && roto == nullptr; ++attempt) {
+    ArriveAt(middle);
+    MouseAt(middle, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(middle, MOUSEEVENTF_LEFTUP);
+    HWND named = WaitFor(
+        [this] { return FindWindowOf(mVistrel, "LFloaterClass", "Rotosplines: green"); }, 5000);
+    if (named != nullptr && !IsWindowVisible(named))
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    roto = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(roto, nullptr) << "the rotospline palette does not show the layer";
+  SetWindowPos(roto, HWND_TOP, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  WaitForWindowToShow(roto);
+
+  // New: one row, its eye drawn at 8, its lock (open) at 39.
+  HWND newButton = VisibleChildTitled(roto, "New");
+  ASSERT_NE(newButton, nullptr) << ChildTexts(roto);
+  const POINT firstRow = In(roto, kListLeft, kListTop);
+  const auto toggles = [&] { return RowToggles(firstRow, kRowStep); };
+  for (int attempt = 0; attempt < 3 && toggles().size() != 2; ++attempt) {
+    RECT r{};
+    GetWindowRect(newButton, &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    WaitUntil([&] { return toggles().size() == 2; }, 4000);
+  }
+  ASSERT_EQ(toggles().size(), 2u) << "New made no row with its eye and lock at their places";
+  const RowToggle eye = toggles()[0], lock = toggles()[1];
+  EXPECT_TRUE(ToggleDrawn(eye)) << "a new curve's eye";
+  EXPECT_FALSE(LockShut(lock)) << "a new curve's lock";
+  Shot("strips-roto-row");
+
+  // The feather field: a window of its own, 24 x 13 at 187, 4 of the row.
+  HWND feather = nullptr;
+  for (HWND w : VisibleChildren(roto, "Edit")) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    if (r.top >= firstRow.y - 2 && r.top < firstRow.y + kRowStep) feather = w;
+  }
+  ASSERT_NE(feather, nullptr) << "no feather field in the row";
+  RECT field{};
+  GetWindowRect(feather, &field);
+  // The native edit carries its border outside the pane's frame (2 pixels a side, 3 above): its
+  // middle is the frame's, 187 + 12 across and 4 + 6 down.
+  EXPECT_EQ((field.left + field.right) / 2 - firstRow.x, 187 + 12);
+  EXPECT_EQ((field.top + field.bottom) / 2 - firstRow.y, 4 + 6);
+  EXPECT_EQ(field.right - field.left, 24 + 2 * 2);
+  EXPECT_EQ(field.bottom - field.top, 13 + 3 + 2);
+
+  const auto clickAway = [&](POINT at) {
+    ArriveAt(at);
+    MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(at, MOUSEEVENTF_LEFTUP);
+    RECT r{};
+    GetWindowRect(roto, &r);
+    MouseAt(POINT{(r.left + r.right) / 2, r.top + 6});  // the hint off the row
+  };
+  // Left of the eye (where it sat before, 4 to 18 of the row): nothing happens.
+  clickAway(POINT{firstRow.x + 5, firstRow.y + 10});
+  WaitForProgramIdle(mVistrel);
+  EXPECT_TRUE(ToggleDrawn(eye)) << "a click left of the eye hid the curve";
+  // On the eye: the curve hidden, the eye blank.
+  clickAway(eye.Centre());
+  EXPECT_TRUE(WaitUntil([&] { return !ToggleDrawn(eye); }, 5000)) << "the eye did not turn off";
+  // On the lock: shut.
+  clickAway(lock.Centre());
+  EXPECT_TRUE(WaitUntil([&] { return LockShut(lock); }, 5000)) << "the lock did not shut";
+  Shot("strips-roto-hidden-locked");
 }
 
 }  // namespace
