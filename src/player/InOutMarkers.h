@@ -29,7 +29,7 @@ void SetMarkerValueDialog(MarkerValueDialog ask);
 
 class InOutMarkers : public LView, public LBroadcaster {
  public:
-  static constexpr ClassIDT class_ID = 'INOm';
+  static constexpr ClassIDT class_ID = 'InOt';
   static constexpr SInt16 kMarkerWidth = 7;
 
   explicit InOutMarkers(const SPaneInfo& info);

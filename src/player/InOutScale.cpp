@@ -9,15 +9,14 @@ float InOutScale::PixelsPerFrame() const {
 }
 
 SInt32 InOutScale::MarkerLeft(SInt32 frame) const {
-  // Counted from the scale's first frame as frame 1: a clip numbered from 1001 (a sequence's
-  // first file) keeps its markers on the strip.
-  return SInt32(float(mLeft) + float(SInt64(frame) - mFirst + 1) * PixelsPerFrame());
+  // The frame number itself times the step, whatever the first frame.
+  return SInt32(float(mLeft) + float(frame) * PixelsPerFrame());
 }
 
 bool InOutScale::FrameAt(SInt32 h, SInt32& frame) const {
   const float p = PixelsPerFrame();
   if (!(p > 0)) return false;
-  frame = SInt32(SInt64(float(h - mLeft - mHalfWidth) / p) + mFirst - 1);
+  frame = SInt32(float(h - mLeft - mHalfWidth) / p);
   return true;
 }
 

@@ -24,7 +24,9 @@ class InOutScale {
 
   // Pixels per frame over the usable width (the strip less a marker's width).
   float PixelsPerFrame() const;
-  // The left edge of a marker for frame v: v - first + 1 frame widths from the strip's left.
+  // The left edge of a marker for frame v: v frame widths from the strip's left (so with the
+  // first frame 1, frame 1 sits one frame width in; a scale from 1001 puts its markers past the
+  // strip's right edge).
   SInt32 MarkerLeft(SInt32 frame) const;
   // The frame a drag to horizontal position h asks for; false on a strip with no width.
   bool FrameAt(SInt32 h, SInt32& frame) const;

@@ -218,5 +218,5 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   LBroadcaster mFrontmost;  // the clip views tell it when the frontmost one goes
 };
 
-// Registers 'Plyr', 'Psdr' (CPlaySlider) and 'INOm' (InOutMarkers) with the view reader.
+// Registers 'Plyr', 'Psdr' (CPlaySlider) and 'InOt' (InOutMarkers) with the view reader.
 void RegisterPlayerClasses();

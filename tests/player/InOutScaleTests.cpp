@@ -43,13 +43,22 @@ TEST(InOutScale, MarkersSitAtTheirFramesAndStayApart) {
     EXPECT_EQ(scale.Out(), p.wantOut) << p.in << ", " << p.out;
   }
 
-  // A clip numbered from 1001 (an image sequence's first file) keeps its markers on the strip.
+  // The place is the frame number itself times the step, not counted from the first frame: a
+  // scale of frames 51 to 150 has the same step, frame 51 at 10 + 51 x 2, and a drag to the place
+  // of 40 asks for frame 40, which the clamp raises to the first frame.
   InOutScale numbered(10, 220, 10);
-  numbered.SetFrames(1001, 1100);
-  EXPECT_EQ(numbered.MarkerLeft(1001), 12);
-  EXPECT_EQ(numbered.MarkerLeft(1100), 210);
+  numbered.SetFrames(51, 150);
+  struct Place {
+    SInt32 frame, left;
+  } places[] = {{51, 112}, {100, 210}, {150, 310}, {0, 10}, {-5, 0}};
+  for (const Place& p : places) EXPECT_EQ(numbered.MarkerLeft(p.frame), p.left) << p.frame;
   ASSERT_TRUE(numbered.FrameAt(5 + 10 + 2 * 40, frame));
-  EXPECT_EQ(frame, 1040);
+  EXPECT_EQ(frame, 40);
+  numbered.SetInOut(60, 150);
+  EXPECT_TRUE(numbered.SetIn(frame));
+  EXPECT_EQ(numbered.In(), 51);
+  ASSERT_TRUE(numbered.FrameAt(5 + 10 + 2 * 120 + 1, frame));
+  EXPECT_EQ(frame, 120) << "truncated, not rounded";
 
   InOutScale narrow(0, 8, 10);  // no usable width: no frame under the mouse
   EXPECT_FALSE(narrow.FrameAt(4, frame));

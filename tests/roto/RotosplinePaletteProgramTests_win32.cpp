@@ -50,7 +50,7 @@ constexpr int kListLeft = 8, kListTop = 230, kRowHeight = 20, kNameX = 8 + 60;
 // The key strip in the palette's client area: 204 wide, its markers 6 pixels below its top.
 constexpr int kStripLeft = 8, kStripTop = 56 + 97, kStripWidth = 204;
 // A row's colour button, 12 pixels square, from the row's left.
-constexpr int kSwatchLeft = 42;
+constexpr int kSwatchLeft = 25;
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/rotopal"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }

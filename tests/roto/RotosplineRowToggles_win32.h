@@ -1,6 +1,6 @@
 // The rotospline palette rows' eye and lock toggles as the program tests read them: pictures the
 // program draws into its row (no windows of their own), read from the screen. From a row's top
-// left: the eye 15 x 15 at (4, 2), blank while its curve is hidden; the lock 13 x 13 at (23, 3),
+// left: the eye 15 x 15 at (8, 3), blank while its curve is hidden; the lock 13 x 13 at (39, 4),
 // drawn open or shut, so every row shows one.
 #pragma once
 
@@ -39,8 +39,8 @@ inline std::vector<RowToggle> RowToggles(POINT firstRow, int rowHeight, int maxR
   std::vector<RowToggle> toggles;
   for (int row = 0; row < maxRows; ++row) {
     const int top = firstRow.y + row * rowHeight;
-    const RowToggle eye{RECT{firstRow.x + 4, top + 2, firstRow.x + 4 + 15, top + 2 + 15}};
-    const RowToggle lock{RECT{firstRow.x + 23, top + 3, firstRow.x + 23 + 13, top + 3 + 13}};
+    const RowToggle eye{RECT{firstRow.x + 8, top + 3, firstRow.x + 8 + 15, top + 3 + 15}};
+    const RowToggle lock{RECT{firstRow.x + 39, top + 4, firstRow.x + 39 + 13, top + 4 + 13}};
     if (!ToggleDrawn(lock)) break;
     toggles.push_back(eye);
     toggles.push_back(lock);

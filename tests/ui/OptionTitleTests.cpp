@@ -127,6 +127,7 @@ TEST_F(OptionTitle, TheTriangleFollowsTheMouseAndTurnsOnlyOnAReleaseOverIt) {
     SCOPED_TRACE(c.what);
     const SViewRecord record = Record(c.open);
     RecordingTitle title(record, window);
+    title.SetOpen(c.open);  // as the palette sets it from its preferences
     DropEar ear;
     title.AddListener(&ear);
     ManualClock clock;
@@ -145,6 +146,7 @@ TEST_F(OptionTitle, TheTriangleFollowsTheMouseAndTurnsOnlyOnAReleaseOverIt) {
 TEST_F(OptionTitle, TheTurnPausesFourTicksOnEachLook) {
   const SViewRecord record = Record(false);
   RecordingTitle title(record, window);
+  title.SetOpen(false);
   ManualClock clock;
   TickingMouse mouse({{20, 38, 0}}, clock);
   title.ClickSelf(PressAt(20, 38));
@@ -155,22 +157,41 @@ TEST_F(OptionTitle, TheTurnPausesFourTicksOnEachLook) {
 }
 
 // What the port shows after a turn: the open triangle in black, no trace of the closed one, the
-// title's face around it.
-TEST_F(OptionTitle, TheTurnLeavesTheOpenTriangleDrawn) {
+// strip white around it inside its black outline; the record's text is not drawn.
+TEST_F(OptionTitle, TheTurnLeavesTheOpenTriangleDrawnOnTheWhiteStrip) {
   const SViewRecord record = Record(false);
   OptionTitleView title(record, window);
+  title.SetOpen(false);
   title.Draw(nullptr);
-  const RGBColor* f = GetUIColorPtr(kUIColorButtonFace);
-  const UInt32 face = UInt32(f->red >> 8) << 16 | UInt32(f->green >> 8) << 8 | UInt32(f->blue >> 8);
-  EXPECT_EQ(PixelAt(17, 40), 0x000000u) << "closed: the triangle's base column";
-  EXPECT_EQ(PixelAt(22, 35), face) << "closed: right of its tip";
+  constexpr UInt32 kWhite = 0xFFFFFFu, kBlack = 0x000000u;
+  EXPECT_EQ(PixelAt(17, 40), kBlack) << "closed: the triangle's base column";
+  EXPECT_EQ(PixelAt(22, 35), kWhite) << "closed: right of its tip";
   ManualClock clock;
   TickingMouse mouse({{20, 38, 0}}, clock);
   title.ClickSelf(PressAt(20, 38));
-  EXPECT_EQ(PixelAt(20, 35), 0x000000u) << "open: the base row";
-  EXPECT_EQ(PixelAt(20, 40), 0x000000u) << "open: the tip";
-  EXPECT_EQ(PixelAt(17, 40), face) << "open: where the closed base was";
-  EXPECT_EQ(PixelAt(12, 30), face) << "the square's corner";
+  EXPECT_EQ(PixelAt(20, 35), kBlack) << "open: the base row";
+  EXPECT_EQ(PixelAt(20, 40), kBlack) << "open: the tip";
+  EXPECT_EQ(PixelAt(17, 40), kWhite) << "open: where the closed base was";
+  EXPECT_EQ(PixelAt(12, 30), kWhite) << "the square's corner";
+  // The outline: the strip's four edges (10..241, 30..45).
+  for (const auto& [h, v] : {std::pair<SInt16, SInt16>{10, 38}, {241, 38}, {120, 30}, {120, 45}})
+    EXPECT_EQ(PixelAt(h, v), kBlack) << "outline at " << h << ", " << v;
+  // Inside, where the strip's own title was drawn before, only white: the caption is a subpane.
+  for (SInt16 h = 32; h < 120; ++h)
+    for (SInt16 v = 32; v < 44; ++v) ASSERT_EQ(PixelAt(h, v), kWhite) << h << ", " << v;
+}
+
+// The record's value gives no state: every strip starts open, and only a click on its triangle
+// or its palette (SetOpen, from the preferences) changes that.
+TEST_F(OptionTitle, StartsOpenWhateverItsRecordHolds) {
+  for (const bool recorded : {false, true}) {
+    SViewRecord record = Record(recorded);
+    record.value = recorded ? 1 : 0;
+    OptionTitleView title(record, window);
+    EXPECT_TRUE(title.IsOpen()) << "record value " << record.value;
+    EXPECT_EQ(title.GetShownTriangle(), OptionTitleView::kOpen);
+    EXPECT_EQ(title.GetClassID(), ClassIDT('Optl'));
+  }
 }
 
 }  // namespace

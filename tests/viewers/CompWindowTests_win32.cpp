@@ -763,9 +763,24 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the dropped layer";
   EXPECT_EQ(Width(FindColour(window, green)), 80);
 
+  // Make Composite is for a project without a composition: Composite 1's row is deleted first
+  // (the bin forward by its caption), which closes its window.
+  const auto removeFirstComposition = [&] {
+    RECT caption{};
+    GetWindowRect(bin, &caption);
+    ClickAt(POINT{caption.left + 60, caption.top + 10});
+    ClickAt(BinRowPoint(bin, 1));  // the compositions' rows come first
+    Chord({VK_DELETE});
+    return WaitFor(
+               [this] {
+                 return FindChildTitled(mClient, "Composite 1") == nullptr ? mClient : nullptr;
+               },
+               10000) != nullptr;
+  };
+  ASSERT_TRUE(removeFirstComposition()) << "Delete on Composite 1's row left its window";
   // Make Composite (Ctrl+Alt+N) in red's clip window: a composition of red's size and rate
   // with red as its one layer, a step of its own for Ctrl+Z.
-  const POINT redRow = BinRowPoint(bin, 3);
+  const POINT redRow = BinRowPoint(bin, 2);
   DoubleClick(redRow.x, redRow.y);
   HWND clipWindow = WaitFor(
       [this] {
@@ -790,7 +805,7 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
       Chord({VK_ESCAPE});
   }
   Chord({VK_CONTROL, VK_MENU, 'N'});
-  HWND made = WaitFor([this] { return FindChildTitled(mClient, "Composite 2"); }, 10000);
+  HWND made = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   ASSERT_NE(made, nullptr) << "Make Composite opened no composition window";
   const RECT filled = WaitForColour(made, red, true);
   Shot("makecomposite");
@@ -834,16 +849,18 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   Chord({VK_CONTROL, 'Z'});
   EXPECT_EQ(Width(WaitForColour(made, red, false)), 0) << "Ctrl+Z left the made layer";
 
-  // In the bin, Composite > Make Composite makes one from the selected row's clip. The bin comes
-  // forward by its caption first: the new windows cover its rows.
+  // In the bin, Composite > Make Composite makes one from the selected row's clip, once the made
+  // composition is gone too. The bin comes forward by its caption first: the new windows cover
+  // its rows.
+  ASSERT_TRUE(removeFirstComposition()) << "Delete on the made composition's row left its window";
   RECT binFrame{};
   GetWindowRect(bin, &binFrame);
   ClickAt(POINT{binFrame.left + 60, binFrame.top + 10});
-  ClickAt(BinRowPoint(bin, 4));  // Composite 2's row came in above the clips
+  ClickAt(BinRowPoint(bin, 2));  // red's row, below green's
   Chord({VK_MENU, 'C'});
   Sleep(400);
   Chord({'M'});
-  HWND fromBin = WaitFor([this] { return FindChildTitled(mClient, "Composite 3"); }, 10000);
+  HWND fromBin = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   Shot("makecomposite-bin");
   ASSERT_NE(fromBin, nullptr) << "Make Composite in the bin opened no composition window";
   EXPECT_NEAR(Width(WaitForColour(fromBin, red, true)), 40, 1) << "the bin's clip is not its layer";

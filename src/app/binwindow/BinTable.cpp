@@ -308,8 +308,12 @@ void CB_RowTable::FindCommandStatus(CommandT command, Boolean& outEnabled, Boole
     case cmd_BinClipSettings:
     case cmd_BinClipProxySettings:
     case cmd_BinReplaceFootage:
-    case cmd_BinMakeComposite:
       outEnabled = SelectedClipRow() != nullptr;
+      return;
+    case cmd_BinMakeComposite:
+      outEnabled = SelectedClipRow() != nullptr && mDoc != nullptr &&
+                   mDoc->GetProject() != nullptr &&
+                   mDoc->GetProject()->GetFirstComposition() == nullptr;
       return;
     default:
       LCommander::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);

@@ -216,7 +216,10 @@ bool MakeNewComposition() {
 }
 
 bool CanMakeCompositionFromClip(const ClipRef& clip) {
-  if (!CanMakeNewComposition() || !clip.HasClip()) return false;
+  // Only into a project without a composition yet.
+  if (!CanMakeNewComposition() || CurrentProject()->GetFirstComposition() != nullptr ||
+      !clip.HasClip())
+    return false;
   return FindLayerClip(clip.GetClip()->GetObjectID()) != nullptr;
 }
 

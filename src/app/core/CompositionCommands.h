@@ -49,8 +49,8 @@ bool CanMakeNewComposition();
 bool MakeNewComposition();
 // Make Composite: a composition of the clip's size (its proxy's while a proxy maps it), rate,
 // pixel aspect and frame count, added and opened as New Composite's is, with one layer showing
-// the clip; the layer is an undo step of its own. Open under the rule of New Composite for a
-// clip of the project; false, doing nothing, otherwise.
+// the clip; the layer is an undo step of its own. Open for a clip of the project while a project
+// is open that holds no composition yet; false, doing nothing, otherwise.
 bool CanMakeCompositionFromClip(const ClipRef& clip);
 bool MakeCompositionFromClip(const ClipRef& clip);
 // New Layer (the timeline's button): asks for the name ("New Layer", "Layer Name:", "Layer <n>"

@@ -326,7 +326,9 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
   shown->Show();
   shown->Enable();
   auto& strip = Find<OptionTitleView>('Opts');
-  strip.SetDescriptor(title);
+  auto& name = Find<LCaption>('OpNm');
+  name.SetDescriptor(title);
+  name.Refresh();
   strip.Refresh();
   // A brush pane brings back the blend mode last chosen under it; a pane without a brush leaves
   // the pop-up as it was and disables the opacity.

@@ -69,8 +69,6 @@ bool gRotoRenderMotionBlur = false;
 namespace {
 
 PathListView* gList = nullptr;
-constexpr SInt16 kToggleWidth = 18;
-constexpr SInt16 kNameLeft = 2 * kToggleWidth + 6;
 constexpr OSType kSplineFileType = 'spl ', kSplineFileCreator = 'ZTRP';
 
 const UInt8 kSplineExtension[] = "\x04.spl";
@@ -136,16 +134,19 @@ class CurveName : public ClickCaption {
   bool mShift = false;
 };
 
-// The row's right-hand controls, from the row's left: fill mode, motion blur, feather mode and
-// the feather amount.
-constexpr SInt16 kMatteModeLeft = 124, kMotionBlurLeft = 141, kFeatherModeLeft = 158,
-                 kFeatherLeft = 176, kFeatherWidth = 26;
+// A row's controls, left and top from the row's top left corner: the eye, the colour, the lock,
+// the name, then fill mode, motion blur, feather mode and the feather amount.
+struct RowPlace {
+  SInt16 left, top, width, height;
+};
+constexpr RowPlace kEyePlace{8, 3, 15, 15}, kColourPlace{25, 5, 12, 12}, kLockPlace{39, 4, 13, 13},
+    kNamePlace{53, 3, 85, 16}, kMatteModePlace{138, 3, 16, 16}, kMotionBlurPlace{154, 3, 16, 16},
+    kFeatherModePlace{170, 3, 16, 16}, kFeatherPlace{187, 4, 24, 13};
 // Fill mode 0 to 3 shows icon 5001, 5000, 5003, 5002; feather mode 0 to 2 icon 6000 to 6002.
 const std::vector<SInt16> kMatteModeIcons = {5001, 5000, 5003, 5002};
 constexpr SInt16 kFeatherModeIcon = 6000, kMotionBlurIcon = 22200;
 // The eye (none at value 0) and the lock's two pictures, and the toggles' sides.
 constexpr SInt16 kEyeIcon = 27371, kUnlockedIcon = 27322, kLockedIcon = 27323;
-constexpr SInt16 kEyeSide = 15, kLockSide = 13;
 constexpr SInt32 kFeatherLimit = 50;
 
 // One curve's row: its colour, the eye and lock toggles, the name, and the fill mode, motion
@@ -157,14 +158,13 @@ class CurveRowView : public LView, public LListener {
       : LView(info), mPosition(position) {
     curve.GetColor(mColour);
     // Pictures alone, no button face: the eye is blank while the curve is hidden.
-    auto toggle = [&](PaneIDT id, SInt16 left, SInt16 side, SInt16 offIcon, SInt16 onIcon,
-                      bool on) {
+    auto toggle = [&](PaneIDT id, const RowPlace& place, SInt16 offIcon, SInt16 onIcon, bool on) {
       SPaneInfo box;
       box.paneID = id;
-      box.width = side;
-      box.height = side;
-      box.left = left;
-      box.top = SInt16(2 + (16 - side) / 2);
+      box.width = place.width;
+      box.height = place.height;
+      box.left = place.left;
+      box.top = place.top;
       box.superView = this;
       box.visible = true;
       box.enabled = true;
@@ -176,16 +176,16 @@ class CurveRowView : public LView, public LListener {
       button->AddListener(this);
       return button;
     };
-    mEye = toggle('EYEp', 4, kEyeSide, kNoIcon, kEyeIcon, curve.IsVisible());
-    mLock = toggle('LOCk', 4 + kToggleWidth + 1, kLockSide, kUnlockedIcon, kLockedIcon,
-                   curve.IsLocked());
-    mColourButton = ColorButton::MakeRowButton(*this, kNameLeft, 4, mColour, *this);
+    mEye = toggle('EYEp', kEyePlace, kNoIcon, kEyeIcon, curve.IsVisible());
+    mColourButton =
+        ColorButton::MakeRowButton(*this, kColourPlace.left, kColourPlace.top, mColour, *this);
+    mLock = toggle('LOCk', kLockPlace, kUnlockedIcon, kLockedIcon, curve.IsLocked());
     SPaneInfo name;
     name.paneID = 'NAMp';
-    name.width = SInt16(kMatteModeLeft - 2 - (kNameLeft + 14));
-    name.height = 16;
-    name.left = kNameLeft + 14;
-    name.top = 2;
+    name.width = kNamePlace.width;
+    name.height = kNamePlace.height;
+    name.left = kNamePlace.left;
+    name.top = kNamePlace.top;
     name.superView = this;
     name.visible = true;
     name.enabled = true;
@@ -194,13 +194,14 @@ class CurveRowView : public LView, public LListener {
     mName = new CurveName(name, text, position);
     mName->FinishCreate();
     mName->AddListener(this);
-    auto button = [&](PaneIDT id, SInt16 left, SInt16 icon, SInt32 maximum, SInt32 value) {
+    auto button = [&](PaneIDT id, const RowPlace& place, SInt16 icon, SInt32 maximum,
+                      SInt32 value) {
       SPaneInfo b;
       b.paneID = id;
-      b.width = 16;
-      b.height = 16;
-      b.left = left;
-      b.top = 2;
+      b.width = place.width;
+      b.height = place.height;
+      b.left = place.left;
+      b.top = place.top;
       b.superView = this;
       b.visible = true;
       b.enabled = true;
@@ -210,16 +211,16 @@ class CurveRowView : public LView, public LListener {
       made->AddListener(this);
       return made;
     };
-    mMatteMode = button('MATm', kMatteModeLeft, kMatteModeIcons[0], 3, curve.GetMatteMode());
+    mMatteMode = button('MATm', kMatteModePlace, kMatteModeIcons[0], 3, curve.GetMatteMode());
     mMatteMode->SetGraphicIDs(kMatteModeIcons);
-    mMotionBlur = button('CmoB', kMotionBlurLeft, kMotionBlurIcon, 1, curve.IsMotionBlur());
-    mFeatherMode = button('FTHm', kFeatherModeLeft, kFeatherModeIcon, 2, curve.GetFeatherMode());
+    mMotionBlur = button('CmoB', kMotionBlurPlace, kMotionBlurIcon, 1, curve.IsMotionBlur());
+    mFeatherMode = button('FTHm', kFeatherModePlace, kFeatherModeIcon, 2, curve.GetFeatherMode());
     SEditFieldArgs field;
     field.info.paneID = 'FTHe';
-    field.info.width = kFeatherWidth;
-    field.info.height = 16;
-    field.info.left = kFeatherLeft;
-    field.info.top = 2;
+    field.info.width = kFeatherPlace.width;
+    field.info.height = kFeatherPlace.height;
+    field.info.left = kFeatherPlace.left;
+    field.info.top = kFeatherPlace.top;
     field.info.superView = this;
     field.info.visible = true;
     field.info.enabled = true;
@@ -251,10 +252,16 @@ class CurveRowView : public LView, public LListener {
                                                      mFeatherMode, mFeather})
       locked ? pane->Disable() : pane->Enable();
   }
+  // Outlined; rows overlap by the outline's bottom line and a pixel more, the next row's top
+  // line standing between the two.
   void DrawSelf() override {
     const Rect frame = GetFrameRect();
     StDrawOffscreen offscreen(frame);
+    StColorPenState saved;
     EraseRect(&frame);
+    PenNormal();
+    ForeColor(blackColor);
+    MacFrameRect(&frame);
   }
   void ListenToMessage(MessageT message, void* ioParam) override {
     PathListView* list = PathListView::GetInstance();
@@ -520,8 +527,8 @@ void PathListView::Rebuild() {
     for (SInt32 i = 1; i <= set->GetCount(); ++i) {
       SPaneInfo info;
       info.paneID = kFirstRowID + i - 1;
-      info.width = SInt16(GetFrameRect().right - GetFrameRect().left);
-      info.height = kRowHeight;
+      info.width = kRowWidth;
+      info.height = kRowFrameHeight;
       info.left = 0;
       info.top = SInt16(kRowHeight * (i - 1));
       info.superView = this;

@@ -61,7 +61,8 @@ constexpr PaneIDT kContinuousBox = 'CDrw';
 class PathListView : public LView, public LListener, public LPeriodical, public LDropArea {
  public:
   static constexpr ClassIDT class_ID = 'PLVw';
-  static constexpr SInt16 kRowHeight = 20;
+  // Rows are 20 apart, each 214 x 22: one overlaps the next by 2 pixels.
+  static constexpr SInt16 kRowHeight = 20, kRowFrameHeight = 22, kRowWidth = 214;
   static constexpr PaneIDT kFirstRowID = 10000;
   explicit PathListView(const SPaneInfo& info);
   ~PathListView() override;

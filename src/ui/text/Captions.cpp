@@ -6,10 +6,15 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
+#include "ui/text/OptionTitleView.h"
 
 void DrawCaptionText(const LPane& pane, ConstStr255Param text, bool invert) {
   StColorPenState saved;
-  RGBBackColor(GetUIColorPtr(kUIColorButtonFace));
+  // A section title's caption lies on its white strip.
+  if (dynamic_cast<const OptionTitleView*>(pane.GetSuperView()) != nullptr)
+    BackColor(whiteColor);
+  else
+    RGBBackColor(GetUIColorPtr(kUIColorButtonFace));
   ForeColor(blackColor);
   const Rect frame = pane.GetFrameRect();
   EraseRect(&frame);

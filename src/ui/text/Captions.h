@@ -60,5 +60,6 @@ class MovingCaption : public FastCaption {
   void MoveToX(SInt32 x, bool refresh);
 };
 
-// Paints the frame in the window's background and draws the text flush left.
+// Paints the frame in the window's background (white on a section title strip) and draws the
+// text flush left.
 void DrawCaptionText(const LPane& pane, ConstStr255Param text, bool invert);

@@ -4,12 +4,11 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
-#include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
 
 namespace {
 
-// The pressed looks are filled in the appearance's dark grey instead of black.
+// The pressed looks are filled in a dark grey instead of black.
 constexpr RGBColor kPressedFill = {0x4444, 0x4444, 0x4444};
 
 OptionTitleView::Triangle NormalLook(bool open) {
@@ -28,9 +27,7 @@ void WaitTicks(UInt32 ticks) {
 }  // namespace
 
 OptionTitleView::OptionTitleView(const SViewRecord& record, LView* superView)
-    : LCaption(record.PaneInfo(superView), record.text, SelfDrawn{}),
-      mOpen(record.value != 0),
-      mShown(NormalLook(mOpen)) {}
+    : LView(record.PaneInfo(superView)), mShown(NormalLook(mOpen)) {}
 
 void OptionTitleView::SetOpen(bool open) {
   if (open == mOpen) return;
@@ -92,7 +89,7 @@ void OptionTitleView::DrawTriangle(Triangle look) const {
   const SInt16 left = SInt16(frame.left + mTriangleRect.left);
   const SInt16 top = SInt16(frame.top + mTriangleRect.top - 2);
   const Rect square{top, left, SInt16(top + 16), SInt16(left + 16)};
-  RGBBackColor(GetUIColorPtr(kUIColorButtonFace));
+  BackColor(whiteColor);
   if (look == kBlank) {
     ForeColor(whiteColor);
     PaintRect(&square);
@@ -134,15 +131,11 @@ void OptionTitleView::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
   StColorPenState saved;
-  RGBColor back;
-  GetUIColor(kUIColorButtonFace, back);
-  RGBBackColor(&back);
+  BackColor(whiteColor);
+  ForeColor(blackColor);
   EraseRect(&frame);
   DrawTriangle(mShown);
   ForeColor(blackColor);
-  Str255 text;
-  GetDescriptor(text);
-  Rect box = frame;
-  box.left = SInt16(frame.left + mTriangleRect.right + 2);
-  DrawTextInBox(text, box, 0);
+  PenNormal();
+  MacFrameRect(&frame);
 }

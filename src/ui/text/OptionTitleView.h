@@ -1,5 +1,8 @@
-// The title strip of a collapsible section of an options palette: a disclosure triangle at the
-// left that points right while the section is closed and down while it is open, then the title.
+// The title strip of a collapsible section of a palette: a white strip with a black outline and a
+// disclosure triangle at the left that points right while the section is closed and down while it
+// is open. The title's text is a caption inside the strip (and some strips hold a pop-up on their
+// right); the strip draws only itself. It starts open whatever its record holds: the palette that
+// owns it sets the state it keeps in the preferences.
 //
 // A click on the triangle is tracked while the button is held: the triangle shows pressed while
 // the mouse is over it and normal while it is not. A release elsewhere leaves everything as it
@@ -8,13 +11,14 @@
 // the section; the strip lays out nothing. A click beside the triangle does nothing.
 #pragma once
 
-#include "platform/classlib/LControl.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LView.h"
 
 struct SViewRecord;
 
-class OptionTitleView : public LCaption {
+class OptionTitleView : public LView, public LBroadcaster {
  public:
-  static constexpr ClassIDT class_ID = 'OTtl';
+  static constexpr ClassIDT class_ID = 'Optl';
   static constexpr MessageT kDropMessage = 'Drop';
   // The triangle's looks, numbered as the class library's disclosure icon family; kBlank is the
   // white square the turn paints between two looks.
@@ -29,7 +33,7 @@ class OptionTitleView : public LCaption {
   // Ticks each look of the turn stays.
   static constexpr UInt32 kTurnTicks = 4;
 
-  // Record: the title (text) and the open flag (value).
+  // The record's pane fields only.
   OptionTitleView(const SViewRecord& record, LView* superView);
   ClassIDT GetClassID() const override { return class_ID; }
 
@@ -51,7 +55,7 @@ class OptionTitleView : public LCaption {
   bool InTriangle(Point port) const;
   void DrawTriangle(Triangle look) const;
 
-  bool mOpen;
+  bool mOpen = true;
   Rect mTriangleRect{2, 2, 14, 18};  // top, left, bottom, right
   Triangle mShown;
 };

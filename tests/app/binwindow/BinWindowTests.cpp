@@ -551,6 +551,29 @@ TEST_F(BinWindowTest, RightClicksShowTheRowsMenuWhoseCommandsGoWithTheRowsObject
   SetContextMenuTracker(nullptr);
 }
 
+// The bin's Make Composite wants a clip row selected in a project without a composition.
+TEST_F(BinWindowTest, MakeCompositeIsGreyedWhileTheProjectHoldsAComposition) {
+  AddClip("plate", 2);
+  Open();
+  const auto status = [this] {
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name;
+    Table().FindCommandStatus(cmd_BinMakeComposite, enabled, usesMark, mark, name);
+    return bool(enabled);
+  };
+  Table().UnselectAllItems();
+  EXPECT_FALSE(status()) << "no row selected";
+  Table().GetItemAt(1)->Select();
+  EXPECT_TRUE(status()) << "the clip's row, no composition";
+  auto* comp = new CorvaxCompGraph();
+  comp->SetName("Comp A");
+  mDoc->GetProject()->AddComposition(comp);
+  ASSERT_EQ(Names(), "Comp A plate");
+  Table().GetItemAt(2)->Select();
+  EXPECT_FALSE(status()) << "the clip's row while the project holds a composition";
+}
+
 // A clip row's drag is taken over a composition row only; dropped there, the clip becomes the
 // composition's top layer in one undo step and the composition row ends selected.
 TEST_F(BinWindowTest, AClipRowDroppedOnACompositionRowBecomesItsTopLayerInOneUndoStep) {

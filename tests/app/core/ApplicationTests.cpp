@@ -487,6 +487,34 @@ TEST_F(AppTest, ClipAndCompositionCommandsActOnWhatTheirParameterNames) {
         << (c.ioParam != nullptr && c.ioParam->HasClip() ? c.ioParam->GetClip()->GetName() : "-");
 }
 
+// Make Composite is for a project that holds no composition yet: with one it is greyed and does
+// nothing; once that one is gone it is open again. Only for a clip of the project.
+TEST_F(AppTest, MakeCompositeIsOpenOnlyWhileTheProjectHoldsNoComposition) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  Start();
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* plate = NewSmallClip("plate");
+  ASSERT_TRUE(project.AddClip(ClipRef(plate)));
+  std::unique_ptr<Clip> outside(NewSmallClip("outside"));
+  const ClipRef ref(plate), stranger(outside.get()), none;
+  EXPECT_TRUE(CanMakeCompositionFromClip(ref)) << "empty project";
+  EXPECT_FALSE(CanMakeCompositionFromClip(stranger)) << "a clip of no project";
+  EXPECT_FALSE(CanMakeCompositionFromClip(none));
+
+  auto* held = new CorvaxCompGraph();
+  project.AddComposition(held);
+  EXPECT_FALSE(CanMakeCompositionFromClip(ref)) << "the project holds a composition";
+  EXPECT_FALSE(MakeCompositionFromClip(ref));
+  std::vector<CompBinItem*> items;
+  project.GetRootBin().CollectCompItems(items);
+  EXPECT_EQ(items.size(), 1u) << "a refused Make Composite added a composition";
+  EXPECT_TRUE(CanMakeNewComposition()) << "New Composite keeps its own rule";
+
+  project.RemoveComposition(held);
+  EXPECT_TRUE(CanMakeCompositionFromClip(ref)) << "its composition removed";
+}
+
 // The front document is the frontmost clip or composition view's window's document. The clip
 // commands and the target switch take it unless another regular window is in front of it (the
 // bin keeps its own target and its newest clip); a resume only with its window in front.

@@ -167,7 +167,7 @@ TEST_F(OptionBarTest, EachToolShowsItsPaneUnderItsTitle) {
     EXPECT_EQ(bar->GetCurrentOptionsPane(), OptionsPaneForTool(c.tool).pane);
     for (PaneIDT pane : {300, 306, 308, 310, 312, 314, 316, 317, 319, 320})
       EXPECT_EQ(Shown(pane), pane == c.shown) << c.tool << " pane " << pane;
-    EXPECT_EQ(Caption('Opts'), c.title);
+    EXPECT_EQ(Caption('OpNm'), c.title);
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(OptionBarTest, TheTitleStripOpensAndClosesTheSectionAndTheWindowFollows) 
   EXPECT_FALSE(LiveToolOptionBlock().fields.sectionsOpen[0]);
   // A tool chosen while the section is closed shows its title; its pane shows once opened.
   Choose(kToolBucket);
-  EXPECT_EQ(Caption('Opts'), "Bucket Options");
+  EXPECT_EQ(Caption('OpNm'), "Bucket Options");
   EXPECT_FALSE(Shown(316));
   ClickTitle();
   EXPECT_TRUE(Shown(316));
@@ -349,7 +349,7 @@ TEST_F(OptionBarTest, TheBrushesPopUpRestoresTheBuiltInBrushesAndDefinesOneFromT
 TEST_F(OptionBarTest, TheLineWidthIsWhatTheLineReads) {
   Choose(kToolAnchoredLine);
   EXPECT_TRUE(Shown(307));
-  EXPECT_EQ(Caption('Opts'), "Line Options");
+  EXPECT_EQ(Caption('OpNm'), "Line Options");
   Type('Wd07', 12);
   EXPECT_EQ(Stored("Wd07"), 12);
   EXPECT_EQ(GetLineWidth(), 12);
@@ -512,7 +512,7 @@ namespace {
 TEST_F(OptionBarTest, TheStrokeToolsPanesAreWhatTheirToolsRead) {
   Choose(kToolClone);
   EXPECT_TRUE(Shown(313));
-  EXPECT_EQ(Caption('Opts'), "Clone Options");
+  EXPECT_EQ(Caption('OpNm'), "Clone Options");
   EXPECT_TRUE(IsCloneAbsolute());
   EXPECT_FALSE(IsClonePaintAlpha());
   Click('B213');
@@ -567,7 +567,7 @@ TEST_F(OptionBarTest, TheStrokeToolsPanesAreWhatTheirToolsRead) {
 TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
   Choose(kToolSelectionRect);
   EXPECT_TRUE(Shown(302));
-  EXPECT_EQ(Caption('Opts'), "Marquee Options");
+  EXPECT_EQ(Caption('OpNm'), "Marquee Options");
   EXPECT_FALSE(IsMarqueeOval());
   Click('B203');
   EXPECT_TRUE(IsMarqueeOval());
@@ -584,7 +584,7 @@ TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
 
   Choose(kToolMagicWand);
   EXPECT_TRUE(Shown(304));
-  EXPECT_EQ(Caption('Opts'), "Magic Wand Options");
+  EXPECT_EQ(Caption('OpNm'), "Magic Wand Options");
   Type('R_04', 40);
   Type('G_04', 50);
   Type('B_04', 60);
