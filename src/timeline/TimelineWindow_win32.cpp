@@ -1568,8 +1568,8 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   info.top = top;
   LCommander* super =
       mCommanderWatch != nullptr && mCommanderWatch->Get() != nullptr ? mCommander : nullptr;
-  mFieldPane = new CEditText(
-      SEditFieldArgs{info, super, initial, 255, 0, false, FloatKeyFilter, message});
+  mFieldPane =
+      new CEditText(SEditFieldArgs{info, super, initial, 255, 0, false, FloatKeyFilter, message});
   mFieldWatch = std::make_unique<StCommanderWatch>(mFieldPane);
   mFieldPane->SetDisabledTextColor(*GetUIColorPtr(kFieldInactiveTextColor));
   mFieldPane->SetFocusedBackColor(*GetUIColorPtr(kFieldFocusedBackColor));
