@@ -2420,7 +2420,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
         self->EndValueEdit(true);
         return 0;
       case kMsgDropField:
-        if (self->mValueField == nullptr || !self->mEndedPanes.empty()) self->DropEndedFields();
+        self->DropEndedFields();  // never the open field's: that one is not in the list
         return 0;
       case WM_CTLCOLOREDIT:
         if (self->mValueField != nullptr && reinterpret_cast<HWND>(lParam) == self->mValueField)

@@ -302,6 +302,8 @@ TEST_F(FrameKeysUnderWine, HomeAndEndGoToTheLoadedEndsAndWithShiftToTheInAndOutP
     EXPECT_TRUE(shows(c.frame)) << c.keys.size() << " keys ending " << c.keys.back() << ": frame "
                                 << FrameShown() << ", not " << c.frame;
   }
+  // Clear of the palettes, so the screenshot shows its frame pane.
+  SetWindowPos(mComp, nullptr, 600, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   Shot(mComp, "rows-frame-keys.png");
 }
 
