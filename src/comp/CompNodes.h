@@ -4,6 +4,7 @@
 // engines; the base class does the rest (keys, cache, pass-through).
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "anim/KeyframedParameter.h"
@@ -206,6 +207,11 @@ class GeometryNode : public CompNode {
   KeyframedParameter& GetScaleParameter() const { return *mScale; }
   // The last parameter, so the others keep the indices they had before it came.
   KeyframedParameter& GetAnchorParameter() const { return *mAnchor; }
+  // The four in the order the user meets them (timeline rows, keyframe text): anchor point,
+  // position, scale, rotation. Saved data and the keyframe clipboard go by their own order.
+  std::array<KeyframedParameter*, 4> GetTransformParameters() const {
+    return {mAnchor, mPosition, mScale, mRotation};
+  }
   bool GetMotionBlur() const { return mMotionBlur; }
   void SetMotionBlur(bool on) { mMotionBlur = on; }
   // Off, the layer is placed with the nearest source pixel instead of bilinear sampling.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "anim/KeyframeText.h"
 #include "anim/ParameterUIAttributes.h"
 #include "anim/PointConversions.h"
 #include "comp/CompGraph.h"
+#include "comp/CompNodes.h"
 #include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/TextClipboard.h"
@@ -183,7 +185,16 @@ void WriteBlock(PtrString& text, const NodeGraph& graph, const CompNode& node,
 }
 
 void WriteNode(PtrString& text, const NodeGraph& graph, const CompNode& node) {
-  for (SInt32 i = 0; i < node.GetParameterCount(); ++i)
+  std::vector<SInt32> order;
+  for (SInt32 i = 0; i < node.GetParameterCount(); ++i) order.push_back(i);
+  // A layer's transform in the order its rows show.
+  if (auto* geometry = dynamic_cast<const GeometryNode*>(&node)) {
+    order.clear();
+    for (const KeyframedParameter* p : geometry->GetTransformParameters())
+      for (SInt32 i = 0; i < node.GetParameterCount(); ++i)
+        if (&node.GetParameter(i) == p) order.push_back(i);
+  }
+  for (SInt32 i : order)
     if (auto* p = dynamic_cast<KeyframedParameter*>(&node.GetParameter(i)))
       WriteBlock(text, graph, node, *p, i, false);
 }

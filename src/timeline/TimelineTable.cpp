@@ -27,19 +27,19 @@ namespace {
 
 constexpr SInt16 kKeyframeSlop = 3;
 
-// The layer's animatable parameters in the order their rows show: the anchor point first, the
-// rest of the geometry, then combine. The anchor counts in pixels of the layer's clip, so a layer
-// without one (its clip not found) shows no anchor row rather than a row that cannot draw.
+// The layer's animatable parameters in the order their rows show: the transform's (anchor point,
+// position, scale, rotation), then the combine node's. The anchor counts in pixels of the layer's
+// clip, so a layer without one (its clip not found) shows no anchor row rather than a row that
+// cannot draw.
 std::vector<KeyframedParameter*> LayerParameters(const CompLayer& layer) {
   const GeometryNode& geometry = layer.GetGeometryNode();
-  KeyframedParameter* anchor = &geometry.GetAnchorParameter();
   std::vector<KeyframedParameter*> out;
-  if (layer.GetInputNode().GetClip() != nullptr) out.push_back(anchor);
-  for (const CompNode* node : {static_cast<const CompNode*>(&geometry),
-                               static_cast<const CompNode*>(&layer.GetCombineNode())})
-    for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
-      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i)); p && p != anchor)
-        out.push_back(p);
+  for (KeyframedParameter* p : geometry.GetTransformParameters())
+    if (p != &geometry.GetAnchorParameter() || layer.GetInputNode().GetClip() != nullptr)
+      out.push_back(p);
+  const CompNode& combine = layer.GetCombineNode();
+  for (SInt32 i = 0; i < combine.GetParameterCount(); ++i)
+    if (auto* p = dynamic_cast<KeyframedParameter*>(&combine.GetParameter(i))) out.push_back(p);
   return out;
 }
 

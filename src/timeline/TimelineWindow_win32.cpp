@@ -13,6 +13,7 @@
 #include "base/PStrings.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/SystemColors.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/LayerTracking.h"
 #include "timeline/TimeRuler.h"
@@ -23,6 +24,7 @@
 #include "track/ClipTrackers.h"
 #include "track/TrackerDragFlavor.h"
 #include "ui/bin/BinDragFlavor.h"
+#include "ui/text/EditFields.h"
 #include "win32/OleDragDrop_win32.h"
 #include "win32/WindowProcs_win32.h"
 
@@ -38,9 +40,13 @@ constexpr UINT_PTR kFollowTimer = 1;
 // end keeps the frames scrolling.
 constexpr UINT_PTR kRulerTimer = 2;
 constexpr UINT kRulerPassMs = 30;
-// Posted by the value field: Return commits its text, Escape drops it.
-constexpr UINT kMsgCommitValue = WM_APP + 1;
+// Posted by the value field: Return goes to its in-place field (which commits the text), Escape
+// drops it, a lost focus commits it as the field losing the keys does.
+constexpr UINT kMsgReturnValue = WM_APP + 1;
 constexpr UINT kMsgCancelValue = WM_APP + 2;
+constexpr UINT kMsgLeaveValue = WM_APP + 5;
+// The in-place field of an edit that ended, deleted once its own key handling is over.
+constexpr UINT kMsgDropField = WM_APP + 6;
 // Tab in a value field (wParam 1 with Shift): the field ends and the next one opens.
 constexpr UINT kMsgTabValue = WM_APP + 3;
 // Runs the queued tracker drops once the drag's loop is over (their dialogs are modal).
@@ -60,6 +66,8 @@ constexpr int kDropInset = 54;
 constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
+// The value field's UI colours: its text while inactive or disabled, its back with the keys.
+constexpr SInt16 kFieldInactiveTextColor = 46, kFieldFocusedBackColor = 32;
 constexpr COLORREF kArrowColor = TimelineWindow::kArrowColor;
 constexpr COLORREF kNoArrowColor = TimelineWindow::kNoArrowColor;
 constexpr COLORREF kMarqueeColor = TimelineWindow::kMarqueeColor;
@@ -315,7 +323,14 @@ class TimelineWindow::Impl {
   // Typing a value: a field over the row's value, its text committed with Return.
   // axis -1 for a number's row, 0 or 1 for a point row's x or y field.
   void BeginValueEdit(CParameterItem& row, SInt32 axis = -1);
-  void EndValueEdit(bool commit);
+  // With `giveBackKeys` the field hands the keyboard target to the table's commander; without,
+  // it is losing the target already (its broadcast from DontBeTarget ended the edit).
+  void EndValueEdit(bool commit, bool giveBackKeys = true);
+  // What the in-place field broadcasts: its value message (Return, or losing the keys) commits the
+  // text; 'RTky' gives the keys to the table.
+  void FieldMessage(MessageT message, void* param);
+  // The field's background as it asks for it now (the focused colour while it has the keys).
+  HBRUSH FieldBrush(HDC dc);
   static LRESULT CALLBACK ValueFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void Post(std::unique_ptr<UndoAction> action);
   // The layers' order, transfer modes, opacities at the current time, effects and track mattes,
@@ -418,6 +433,16 @@ class TimelineWindow::Impl {
   HFONT mFont = nullptr;
   bool mMDIChild = false;
   HWND mValueField = nullptr;
+  // The value field's class-library side: its key filter, its colours, what it broadcasts; the
+  // native edit above is what shows it. A subcommander of the table's commander (deleted with it,
+  // hence held by watches); an ended one waits for kMsgDropField.
+  CEditText* mFieldPane = nullptr;
+  std::unique_ptr<StCommanderWatch> mFieldWatch;
+  std::vector<std::unique_ptr<StCommanderWatch>> mEndedPanes;
+  void DropEndedFields();
+  class FieldEar;
+  std::unique_ptr<FieldEar> mFieldEar;
+  HBRUSH mFieldBrush = nullptr;
   CParameterItem* mEditing = nullptr;
   // While the eyedropper picks: its row and the colour its swatch shows.
   const CParameterItem* mPicking = nullptr;
@@ -485,6 +510,17 @@ class TimelineWindow::Impl::DropTarget final : public WindowOwnedDropTarget {
   }
   Impl& mImpl;
   bool mAccepted = false;
+};
+
+class TimelineWindow::Impl::FieldEar final : public LListener {
+ public:
+  explicit FieldEar(Impl& window) : mImpl(window) {}
+  void ListenToMessage(MessageT message, void* param) override {
+    if (message != msg_BroadcasterDied) mImpl.FieldMessage(message, param);
+  }
+
+ private:
+  Impl& mImpl;
 };
 
 class TimelineWindow::Impl::Commander final : public LCommander {
@@ -689,6 +725,10 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
 }
 
 TimelineWindow::Impl::~Impl() {
+  // The fields go first: they are the commander's subcommanders.
+  if (mFieldWatch) mEndedPanes.push_back(std::move(mFieldWatch));
+  DropEndedFields();
+  if (mFieldBrush) DeleteObject(mFieldBrush);
   if (mCommanderWatch && mCommanderWatch->Get() != nullptr) delete mCommander;
   mCommanderWatch.reset();
   if (mWindow) {
@@ -1512,14 +1552,70 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   if (mValueField == nullptr) return;
   mEditing = &row;
   mEditingAxis = axis;
+  // The in-place field: the table's commander above it, the decimal key filter, its row's value
+  // message. Black text (grey while inactive or disabled), white while it has the keys, else the
+  // row's background.
+  const MessageT message = axis < 0          ? MessageT('EDch')
+                           : IsPointRow(row) ? MessageT(axis == 0 ? 'XFch' : 'YFch')
+                           : pair            ? MessageT(axis == 0 ? 'XFch' : 'YFch')
+                                             : MessageT(axis == 0 ? 'RVch' : 'ANch');
+  Str255 initial;
+  StdStringToPStr(text, initial);
+  SPaneInfo info;
+  info.width = SInt16(width);
+  info.height = SInt16(kRowHeight);
+  info.left = left;
+  info.top = top;
+  LCommander* super =
+      mCommanderWatch != nullptr && mCommanderWatch->Get() != nullptr ? mCommander : nullptr;
+  mFieldPane =
+      new CEditText(SEditFieldArgs{info, super, initial, 255, 0, false, FloatKeyFilter, message});
+  mFieldWatch = std::make_unique<StCommanderWatch>(mFieldPane);
+  mFieldPane->SetDisabledTextColor(*GetUIColorPtr(kFieldInactiveTextColor));
+  mFieldPane->SetFocusedBackColor(*GetUIColorPtr(kFieldFocusedBackColor));
+  mFieldPane->SetUnfocusedBackColor(
+      RGBColorFromSysColor(row.IsSelected() ? kSelectedBack : kOutlineBack));
+  if (!mFieldEar) mFieldEar = std::make_unique<FieldEar>(*this);
+  mFieldPane->AddListener(mFieldEar.get());
   SendMessageA(mValueField, WM_SETFONT, reinterpret_cast<WPARAM>(mFont), FALSE);
   mFieldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
       mValueField, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::ValueFieldProc)));
   SendMessageA(mValueField, EM_SETSEL, 0, -1);
   SetFocus(mValueField);
+  LCommander::SwitchTarget(mFieldPane);
 }
 
-void TimelineWindow::Impl::EndValueEdit(bool commit) {
+void TimelineWindow::Impl::DropEndedFields() {
+  for (auto& watch : mEndedPanes)
+    if (LCommander* field = watch->Get()) delete field;
+  mEndedPanes.clear();
+}
+
+void TimelineWindow::Impl::FieldMessage(MessageT message, void* param) {
+  if (message == CEditText::msg_ReturnKey) {
+    // The value message before it committed the text and ended the edit; the field, still
+    // alive, gives the keys to the table.
+    auto* field = static_cast<CEditText*>(param);
+    if (field != nullptr && field->IsTarget() && field->GetSuperCommander() != nullptr)
+      LCommander::SwitchTarget(field->GetSuperCommander());
+    return;
+  }
+  if (mFieldPane == nullptr || mFieldWatch == nullptr || mFieldWatch->Get() == nullptr) return;
+  if (message == mFieldPane->GetValueMessage()) EndValueEdit(true, false);
+}
+
+HBRUSH TimelineWindow::Impl::FieldBrush(HDC dc) {
+  const RGBColor back = mFieldPane != nullptr ? mFieldPane->GetDrawBackColor() : RGBColor{};
+  const RGBColor text = mFieldPane != nullptr ? mFieldPane->GetDrawTextColor() : RGBColor{};
+  const COLORREF backRef = RGB(back.red >> 8, back.green >> 8, back.blue >> 8);
+  if (mFieldBrush) DeleteObject(mFieldBrush);
+  mFieldBrush = CreateSolidBrush(backRef);
+  SetBkColor(dc, backRef);
+  SetTextColor(dc, RGB(text.red >> 8, text.green >> 8, text.blue >> 8));
+  return mFieldBrush;
+}
+
+void TimelineWindow::Impl::EndValueEdit(bool commit, bool giveBackKeys) {
   if (mValueField == nullptr) return;
   char text[256] = {};
   GetWindowTextA(mValueField, text, sizeof text);
@@ -1529,6 +1625,19 @@ void TimelineWindow::Impl::EndValueEdit(bool commit) {
   mValueField = nullptr;
   mEditing = nullptr;
   mEditingAxis = -1;
+  // The field gives the keys back to the table (what it broadcasts then finds the edit over) and
+  // is deleted once the key or the broadcast that ended it has run.
+  CEditText* pane = mFieldWatch != nullptr ? mFieldPane : nullptr;
+  if (pane != nullptr && mFieldWatch->Get() != nullptr) {
+    Str255 typed;
+    StdStringToPStr(text, typed);
+    pane->SetDescriptor(typed);
+    if (giveBackKeys && pane->IsTarget() && pane->GetSuperCommander() != nullptr)
+      LCommander::SwitchTarget(pane->GetSuperCommander());
+  }
+  mFieldPane = nullptr;
+  if (mFieldWatch) mEndedPanes.push_back(std::move(mFieldWatch));
+  PostMessageA(mWindow, kMsgDropField, 0, 0);
   DestroyWindow(field);
   SetFocus(mWindow);
   if (commit && row != nullptr) {
@@ -1551,8 +1660,18 @@ LRESULT CALLBACK TimelineWindow::Impl::ValueFieldProc(HWND field, UINT message, 
   auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcA(field, message, wParam, lParam);
   if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-    PostMessageA(window, wParam == VK_RETURN ? kMsgCommitValue : kMsgCancelValue, 0, 0);
+    PostMessageA(window, wParam == VK_RETURN ? kMsgReturnValue : kMsgCancelValue, 0, 0);
     return 0;
+  }
+  // The field's key filter judges each printing character: digits, "." and "-" go in, the rest
+  // are refused with the beep. Editing and control keys stay the edit's.
+  if (message == WM_CHAR && wParam >= 32 && wParam != 127 && self->mFieldPane != nullptr &&
+      self->mFieldWatch != nullptr && self->mFieldWatch->Get() != nullptr) {
+    TEKeyFilterFunc filter = self->mFieldPane->GetKeyFilter();
+    if (filter != nullptr && filter(UInt16(wParam), 0) == keyStatus_Reject) {
+      MessageBeep(MB_OK);
+      return 0;
+    }
   }
   if (message == WM_KEYDOWN && wParam == VK_TAB) {
     PostMessageA(window, kMsgTabValue, (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? 1 : 0, 0);
@@ -1561,13 +1680,14 @@ LRESULT CALLBACK TimelineWindow::Impl::ValueFieldProc(HWND field, UINT message, 
   if (message == WM_CHAR && (wParam == '\r' || wParam == 27 || wParam == '\t'))
     return 0;  // no beep
   // Only a field still open lost the focus to the user: one being closed is already let go of.
+  // Losing the keys commits what was typed.
   if (message == WM_KILLFOCUS && self->mValueField == field)
-    PostMessageA(window, kMsgCancelValue, 0, 0);
+    PostMessageA(window, kMsgLeaveValue, 0, 0);
   return CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
 }
 
 void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
-  EndValueEdit(false);
+  EndValueEdit(true);  // a click elsewhere takes the keys: the typed value goes in
   CLayerTimelineTable& table = *mTable;
   const bool shift = (keys & MK_SHIFT) != 0;
   const int clientHeight = ClientHeight();
@@ -2068,7 +2188,7 @@ class UpTheChain : public LCommander {
 }  // namespace
 
 void TimelineWindow::Impl::ContextMenu(int x, int y) {
-  EndValueEdit(false);
+  EndValueEdit(true);
   if (y < kRulerHeight) return;
   auto post = [this](std::unique_ptr<UndoAction> a) { Post(std::move(a)); };
   UpTheChain up;
@@ -2277,10 +2397,35 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case kMsgApplyTrackers:
         self->ApplyQueuedTrackers();
         return 0;
-      case kMsgCommitValue:
-      case kMsgCancelValue:
-        self->EndValueEdit(message == kMsgCommitValue);
+      case kMsgReturnValue:
+        // The field's Return: its value message (the commit), then 'RTky'.
+        if (self->mValueField != nullptr && self->mFieldWatch != nullptr &&
+            self->mFieldWatch->Get() != nullptr) {
+          char text[256] = {};
+          GetWindowTextA(self->mValueField, text, sizeof text);
+          Str255 typed;
+          StdStringToPStr(text, typed);
+          self->mFieldPane->SetDescriptor(typed);
+          EventRecord event{};
+          event.what = 3;  // a key down
+          event.message = 13;
+          self->mFieldPane->HandleKeyPress(event);
+        }
+        self->EndValueEdit(true);  // the field gone (or never there): committed here
         return 0;
+      case kMsgCancelValue:
+        self->EndValueEdit(false);
+        return 0;
+      case kMsgLeaveValue:
+        self->EndValueEdit(true);
+        return 0;
+      case kMsgDropField:
+        self->DropEndedFields();  // never the open field's: that one is not in the list
+        return 0;
+      case WM_CTLCOLOREDIT:
+        if (self->mValueField != nullptr && reinterpret_cast<HWND>(lParam) == self->mValueField)
+          return reinterpret_cast<LRESULT>(self->FieldBrush(reinterpret_cast<HDC>(wParam)));
+        break;
       case kMsgTabValue: {
         // The typed value is kept, as Return keeps it, before the next field opens.
         if (self->mEditing == nullptr) return 0;

@@ -1172,7 +1172,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     changes("Multiply");
   }
   // Rows once the sequence's row is open: sequence, its Mattes, Effects and Properties groups,
-  // Anchor Point, Position (6), Rotation, Scale, Opacity (9), movie (10).
+  // Anchor Point, Position (6), Scale, Rotation, Opacity (9), movie (10).
   click(6, 1);
   Sleep(400);
   EXPECT_TRUE(type(9, -1, "70")) << "the opacity's row does not show the typed value";

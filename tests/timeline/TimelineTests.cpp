@@ -346,7 +346,7 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
   ParameterRow("B", "Opacity");
   EXPECT_EQ(
       Rows(),
-      "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity A");
+      "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity A");
 
   PatternClip d{{1, 4}, 16, 12, Solid};
   auto add = std::make_unique<AddLayerAction>(&graph, &d, 1);
@@ -354,14 +354,14 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
   Post(std::move(add));
   graph.FindLayerByID(added.GetLayerID())->SetName("D");
   EXPECT_EQ(Rows(),
-            "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation "
             "..Opacity D A");
 
   Post(std::make_unique<DeleteLayerAction>(&graph, Row("B").GetLayerID()));
   EXPECT_EQ(Rows(), "C D A");
   Undo();  // back at its place, as the same layer object with its keys, open as it was
   EXPECT_EQ(Rows(),
-            "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation "
             "..Opacity D A");
   EXPECT_EQ(&Row("B").GetLayer(), graph.FindLayerByID(Row("B").GetLayerID()));
   Row("B").CollapseByUser();
@@ -369,13 +369,13 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
   Row("C").Expand();
   Post(std::make_unique<MoveLayerAction>(&graph, Row("C").GetLayerID(), 0));
   EXPECT_EQ(Rows(),
-            "B D A C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "B D A C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation "
             "..Opacity");  // expanded where it went
   Undo();
   Undo();  // the added layer goes (the move replaced the deletion's redo)
   EXPECT_EQ(
       Rows(),
-      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity B A");
 }
 
 TEST_F(Timeline, ParameterRowsShowTheValueAtTheCurrentTime) {
@@ -1234,7 +1234,7 @@ TEST_F(Timeline, TheAnchorRowCountsInTheClipsPixelsAndMovesThePictureTheOtherWay
   table->SyncLayerRows();
   CParameterItem& row = ParameterRow("W", "Anchor Point");
   EXPECT_EQ(Rows(),
-            "W .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity "
+            "W .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity "
             "C B A");
   KeyframedParameter& anchor = row.GetParameter();
   EXPECT_EQ(&anchor, &Row("W").GetLayer().GetGeometryNode().GetAnchorParameter());
@@ -1279,7 +1279,7 @@ TEST_F(Timeline, ALayerWithoutAClipShowsNoAnchorRow) {
   graph.AddLayer(std::make_unique<CompLayer>(nullptr)).SetName("N");
   table->SyncLayerRows();
   ParameterRow("N", "Position");
-  EXPECT_EQ(Rows(), "N .Mattes .Effects .Properties ..Position ..Rotation ..Scale ..Opacity C B A");
+  EXPECT_EQ(Rows(), "N .Mattes .Effects .Properties ..Position ..Scale ..Rotation ..Opacity C B A");
   for (CRowItem* child : Row("N").GetChildren())
     EXPECT_NO_THROW(static_cast<CLayerTimelineItem*>(child)->GetValueText());
 }
@@ -1530,8 +1530,8 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);
   ASSERT_NE(layer.GetMatteNode(), nullptr);
   EXPECT_EQ(Rows(),
-            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, plain);
   SContextMenu menu;
   LayerContext(layer, false).AddItems(menu);
@@ -1589,12 +1589,12 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   EXPECT_EQ(layer.GetMatteNode(), nullptr);
   EXPECT_EQ(
       Rows(),
-      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity B A");
   undo.Redo();
   table->SyncLayerRows();
   EXPECT_EQ(Rows(),
-            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
 }
 
 // Layer rows dropped between layer blocks: the selected layers move there together as one
@@ -1647,7 +1647,7 @@ TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
   Post(table->DropLayers(Row("A").GetLayerID(), 9));
   EXPECT_EQ(
       Rows(),
-      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity A B");
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity A B");
   EXPECT_EQ(graph.GetLayer(1).GetName(), "A");
 }
 
@@ -1697,14 +1697,14 @@ TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
   const ObjectID matte = c.GetMatteNode()->GetObjectID();
   Row("C").Expand();
   ASSERT_EQ(Rows(),
-            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
   const std::vector<UInt8> before = graph.GetFrame(graph.GetCurrentTime())->mPixels;
   // Rows: C (1), Mattes (2), Track Matte (3), Effects, Properties, five properties, B (11), A.
   EXPECT_EQ(table->GetMatteDropRow(2 * 16 + 2), 2);    // the matte's row: below its group
   EXPECT_EQ(table->GetMatteDropRow(1 * 16 + 2), 2);    // the group's row
   EXPECT_EQ(table->GetMatteDropRow(2), -1);            // C's row, open
-  EXPECT_EQ(table->GetMatteDropRow(7 * 16 + 2), -1);   // C's Rotation row
+  EXPECT_EQ(table->GetMatteDropRow(7 * 16 + 2), -1);   // C's Scale row
   EXPECT_EQ(table->GetMatteDropRow(11 * 16 + 2), 12);  // A's row, closed
   EXPECT_EQ(table->GetMatteDropRow(-2), -1);
   EXPECT_EQ(table->GetMatteDropRow(20 * 16), -1);
@@ -1725,7 +1725,7 @@ TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
   EXPECT_TRUE(a.GetMatteNode()->GetInvert());
   EXPECT_EQ(
       Rows(),
-      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity B A");
   Undo();
   ASSERT_NE(c.GetMatteNode(), nullptr);
   EXPECT_EQ(a.GetMatteNode(), nullptr);
@@ -1733,8 +1733,8 @@ TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
   EXPECT_TRUE(c.GetMatteNode()->GetInvert());
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, before);
   EXPECT_EQ(Rows(),
-            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
 
   Post(table->DropMatte(c.GetMatteNode()->GetObjectID(), 12, true, &why));  // Alt: a copy
   EXPECT_NE(c.GetMatteNode(), nullptr);
@@ -1770,7 +1770,7 @@ TEST_F(Timeline, SeveralTrackMattesHaveARowEachAndMoveAmongThemselves) {
   ASSERT_EQ(c.GetMatteCount(), 3);
   EXPECT_EQ(Rows(),
             "C .Mattes ..Track Matte ..Track Matte ..Track Matte .Effects .Properties ..Anchor "
-            "Point ..Position ..Rotation ..Scale ..Opacity B A");
+            "Point ..Position ..Scale ..Rotation ..Opacity B A");
   auto row = [&](SInt32 n) { return static_cast<CChannelMatteItem*>(table->GetItemAt(n)); };
   Post(row(4)->ChooseCombineItem(6));  // the second: Intersect
   EXPECT_EQ(c.GetMatte(0).GetCombineMode(), ChannelMatteNode::kReplace);
@@ -1853,8 +1853,8 @@ TEST_F(Timeline, TheRotosplineMatteRowSwitchesTheMatteAndItsMotionBlur) {
   layer.GetRotoMatteNode().GetMultiCurves().AddCurve(curve);
   table->SyncLayerRows();
   EXPECT_EQ(Rows(),
-            "C .Mattes ..Rotosplines .Effects .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes ..Rotosplines .Effects .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
   const std::vector<UInt8> cut = graph.GetFrame(graph.GetCurrentTime())->mPixels;
   ASSERT_NE(cut, whole);
   auto rotoRow = [&] { return static_cast<CRotoMatteItem*>(table->GetItemAt(3)); };
@@ -1876,13 +1876,13 @@ TEST_F(Timeline, TheRotosplineMatteRowSwitchesTheMatteAndItsMotionBlur) {
   Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
   EXPECT_EQ(Rows(),
             "C .Mattes ..Rotosplines ..Track Matte .Effects .Properties ..Anchor Point ..Position "
-            "..Rotation ..Scale ..Opacity B A");
+            "..Scale ..Rotation ..Opacity B A");
   layer.GetRotoMatteNode().GetMultiCurves().RemoveCurve(curve);
   delete curve;
   table->SyncLayerRows();
   EXPECT_EQ(Rows(),
-            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
 }
 
 // A clip dragged from the bin becomes a new layer where the marker is, as layers drop.
@@ -2458,7 +2458,7 @@ TEST_F(Timeline, GroupRowsKeepTheirStateAndFollowTheLayerWhileOpen) {
   CLayerItem& c = Row("C");
   c.Expand();
   EXPECT_EQ(Rows(),
-            "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity "
+            "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity "
             "B A");
   static_cast<CGroupItem*>(c.FindGroup(CPropertiesGroupItem::kKind))->CollapseByUser();
   static_cast<CGroupItem*>(c.FindGroup(CMattesGroupItem::kKind))->CollapseByUser();
@@ -2507,29 +2507,29 @@ class TimelineEffect : public Timeline {
 
 TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   EXPECT_EQ(Rows(),
-            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Scale ..Rotation "
             "..Opacity B A");
   EffectRow().Expand();  // the data parameter has no row
   EXPECT_EQ(Rows(),
             "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
-            "...Colour .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+            "...Colour .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity B A");
   // A second effect comes in below the first, which stays open; undo takes it out again.
   Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
                                          std::make_unique<ShadeEffect>(ObjectID{7, 2})));
   EXPECT_EQ(
       Rows(),
       "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
-      "...Colour ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+      "...Colour ..Shade .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity B A");
   Undo();
   Undo();  // the first effect goes too
   EXPECT_EQ(
       Rows(),
-      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity B A");
   undo.Redo();  // back, open as it was
   table->SyncLayerRows();
   EXPECT_EQ(Rows(),
             "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
-            "...Colour .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+            "...Colour .Properties ..Anchor Point ..Position ..Scale ..Rotation ..Opacity B A");
   EffectRow().CollapseByUser();
   EXPECT_EQ(EffectParameter("Amount").GetValueText(), "0.0");
   EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
@@ -2546,7 +2546,7 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
                                       std::make_unique<ShadeEffect>(ObjectID{7, 3})));
   table->SyncLayerRows();
   EXPECT_EQ(Rows(),
-            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Scale ..Rotation "
             "..Opacity B A");
   EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 3}));
 }
@@ -2698,8 +2698,8 @@ TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
   };
   // Rows: C, its five parameters, Shade 1 (row 7), Shade 2 (row 8), B, A.
   ASSERT_EQ(Rows(),
-            "C .Mattes .Effects ..Shade ..Shade .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes .Effects ..Shade ..Shade .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
   const struct {
     ObjectID dragged;
     SInt16 v;
@@ -2713,7 +2713,7 @@ TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
       {{7, 1}, 3 * 16 + 3, 3, "", ""},      // before itself: where it is
       {{7, 1}, 3 * 16 + 12, 4, "", ""},     // just after itself: where it is too
       {{7, 2}, 11 * 16 + 3, 12, "1", "2"},  // B's closed row: the end of B's effects
-      {{7, 1}, 8 * 16 + 3, -1, "", ""},     // C's Rotation row
+      {{7, 1}, 8 * 16 + 3, -1, "", ""},     // C's Scale row
       {{7, 1}, 1 * 16 + 3, -1, "", ""},     // C's Mattes group
       {{7, 1}, 3, -1, "", ""},              // C's row, open
       {{7, 1}, -3, -1, "", ""},             // above the rows
@@ -2743,8 +2743,8 @@ TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
   // as they were.
   Row("C").Expand();
   EXPECT_EQ(Rows(),
-            "C .Mattes .Effects ..Shade ..Shade .Properties ..Anchor Point ..Position ..Rotation "
-            "..Scale ..Opacity B A");
+            "C .Mattes .Effects ..Shade ..Shade .Properties ..Anchor Point ..Position ..Scale "
+            "..Rotation ..Opacity B A");
   EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 2}));
 }
 
@@ -2815,7 +2815,7 @@ TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
   EXPECT_EQ(shown,
             "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
             "...Colour .Properties B A .Mattes .Effects .Properties ..Anchor Point ..Position "
-            "..Rotation ..Scale ..Opacity");
+            "..Scale ..Rotation ..Opacity");
   SInt32 value = -1;
   EXPECT_TRUE(Row("B").GetLayer().GetUITags().GetTag('itmE', value));
   EXPECT_EQ(value, 0);
@@ -3600,7 +3600,7 @@ TEST_F(Timeline, TheGroupKeysShowOneGroupOfTheSelectedLayersOrOfAllWithShift) {
   table->SelectOnlyItem(&Row("C"));
   table->ShowGroupOfKind(CPropertiesGroupItem::kKind, true);
   EXPECT_EQ(Rows(),
-            "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Scale ..Rotation "
             "..Opacity B A");
   table->ShowGroupOfKind(CMattesGroupItem::kKind, false);
   EXPECT_EQ(Rows(),
@@ -3728,23 +3728,23 @@ Colour<T>Shade<T>Effect Parameter #7<T><R>
 <T><T>0<T>255<T>0<T>0<T><R>
 <R>
 )";
-  // The geometry's parameters in its order, then the combine's opacity in percent of its range;
-  // the point values in the layer's pixels.
-  const std::string layerNodes = R"(Position<R>
+  // The transform in the order its rows show (anchor point, position, scale, rotation), then the
+  // combine's opacity in percent of its range; the point values in the layer's pixels.
+  const std::string layerNodes = R"(Anchor Point<R>
+<T>Frame<T>X pixels<T>Y pixels<T><R>
+<T><T>8<T>6<T><R>
+<R>
+Position<R>
 <T>Frame<T>X pixels<T>Y pixels<T><R>
 <T>6<T>4<T>6<T><R>
-<R>
-Rotation<R>
-<T>Frame<T>degrees<T><R>
-<T><T>0.000<T><R>
 <R>
 Scale<R>
 <T>Frame<T>X percent<T>Y percent<T><R>
 <T><T>100<T>100<T><R>
 <R>
-Anchor Point<R>
-<T>Frame<T>X pixels<T>Y pixels<T><R>
-<T><T>8<T>6<T><R>
+Rotation<R>
+<T>Frame<T>degrees<T><R>
+<T><T>0.000<T><R>
 <R>
 Opacity<R>
 <T>Frame<T>percent<T><T><R>
@@ -3825,8 +3825,8 @@ TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
   auto rowOf = [&](const char* name) { return EffectParameter(name).GetRow(); };
   using Field = CLayerTimelineTable::ValueField;
   // The effect's rows: Amount, Count, Turn (two fields), Channels and Paint (none), Centre (two),
-  // Colour (none); then the layer's Properties: Anchor Point, Position (two each), Rotation (two),
-  // Scale (two, its x taking none while locked), Opacity (one).
+  // Colour (none); then the layer's Properties: Anchor Point, Position (two each), Scale (two, its
+  // x taking none while locked), Rotation (two), Opacity (one).
   ASSERT_EQ(rowOf("Count"), first + 1);
   const struct {
     Field from;
@@ -3846,15 +3846,24 @@ TEST_F(TimelineEffect, TabMovesThroughTheShownValueFields) {
     EXPECT_EQ(to.row, c.to.row) << c.from.row << " " << c.from.axis;
     EXPECT_EQ(to.axis, c.to.axis) << c.from.row << " " << c.from.axis;
   }
-  // Tab from the rotation's degrees goes to the locked scale's y, unlocked to its x.
+  // Tab from the position's y goes to the locked scale's y, unlocked to its x; from the scale's y
+  // on to the rotation's revolutions, and back.
   Field to;
-  const SInt32 rotation = ParameterRow("C", "Rotation").GetRow();
+  const SInt32 position = ParameterRow("C", "Position").GetRow();
   const SInt32 scale = ParameterRow("C", "Scale").GetRow();
+  const SInt32 rotation = ParameterRow("C", "Rotation").GetRow();
+  ASSERT_EQ(rotation, scale + 1);
   for (bool locked : {true, false}) {
     if (!locked) ParameterRow("C", "Scale").ToggleLock();
-    ASSERT_TRUE(table->FindTabField({rotation, 1}, false, &to));
+    ASSERT_TRUE(table->FindTabField({position, 1}, false, &to));
     EXPECT_EQ(to.row, scale);
     EXPECT_EQ(to.axis, locked ? 1 : 0);
+    ASSERT_TRUE(table->FindTabField({scale, 1}, false, &to));
+    EXPECT_EQ(to.row, rotation);
+    EXPECT_EQ(to.axis, 0);
+    ASSERT_TRUE(table->FindTabField({rotation, 0}, true, &to));
+    EXPECT_EQ(to.row, scale);
+    EXPECT_EQ(to.axis, 1);
   }
   EXPECT_FALSE(ParameterRow("C", "Scale").IsLocked());
   // Round the ends: the last shown field (Opacity, the table's last row) and the first (the top

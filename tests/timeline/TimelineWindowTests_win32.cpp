@@ -818,8 +818,9 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  // Rows: Overlay, Mattes, Effects, Properties, Anchor Point, Position, Rotation, Scale,
+  // Rows: Overlay, Mattes, Effects, Properties, Anchor Point, Position, Scale, Rotation (8),
   // Opacity (9), Plate (10).
+  constexpr int kRotationRow = 8;
   EXPECT_FALSE(KeyShown(9, now));
   ClickAt(kNavigator, Middle(9));
   EXPECT_TRUE(KeyShown(9, now));
@@ -831,17 +832,17 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     return At(watch + 2, Middle(row)) == TimelineWindow::kStopwatchOnColor;
   };
   EXPECT_TRUE(watchOn(9));
-  EXPECT_FALSE(watchOn(7));
-  ClickWithKeyAt(VK_CONTROL, watch + TimelineWindow::kStopwatchSize / 2, Middle(7));
-  EXPECT_TRUE(watchOn(7));
-  EXPECT_TRUE(KeyShown(7, now));
+  EXPECT_FALSE(watchOn(kRotationRow));
+  ClickWithKeyAt(VK_CONTROL, watch + TimelineWindow::kStopwatchSize / 2, Middle(kRotationRow));
+  EXPECT_TRUE(watchOn(kRotationRow));
+  EXPECT_TRUE(KeyShown(kRotationRow, now));
   EXPECT_TRUE(KeyShown(9, now));
   Shot("timeline-stopwatch.png");
   SetForegroundWindow(mTimeline);
   Chord({VK_CONTROL, 'Z'});
   Sleep(800);
-  EXPECT_FALSE(watchOn(7));
-  EXPECT_FALSE(KeyShown(7, now));
+  EXPECT_FALSE(watchOn(kRotationRow));
+  EXPECT_FALSE(KeyShown(kRotationRow, now));
   EXPECT_TRUE(KeyShown(9, now));
 
   // Select the key, copy it, paste it onto the plate at a later time.
@@ -955,8 +956,8 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   UndoStep();
   EXPECT_EQ(ValueSignature(18), shown);
 
-  // Shift+Tab in the opacity's field goes to the field before it: the locked scale's second value
-  // (its first follows it); Tab comes back to the opacity. Escape closes the field.
+  // Shift+Tab in the opacity's field goes to the field before it: the rotation's degrees (the
+  // rotation under the scale); Tab comes back to the opacity. Escape closes the field.
   const auto fieldRow = [&]() -> int {
     HWND field = FindWindowExA(mTimeline, nullptr, "EDIT", nullptr);
     if (field == nullptr || !IsWindowVisible(field)) return -1;
@@ -978,7 +979,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ASSERT_EQ(fieldRow(), 18) << "the opacity's field did not open";
   Chord({VK_SHIFT, VK_TAB});
   Sleep(500);
-  EXPECT_EQ(fieldRow(), 17) << "Shift+Tab did not reach the scale";
+  EXPECT_EQ(fieldRow(), 17) << "Shift+Tab did not reach the rotation";
   Shot("timeline-tab.png");
   Chord({VK_TAB});
   Sleep(500);
@@ -1060,10 +1061,10 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
             "Adobe After Effects 4.0 Keyframe Data\r\n\r\n"
             "\tUnits Per Second\t30.000\r\n\tSource Width\t64\r\n\tSource Height\t48\r\n"
             "\tSource Pixel Aspect Ratio\t1.000\r\n\tComp Pixel Aspect Ratio\t1.000\r\n\r\n"
+            "Anchor Point\r\n\tFrame\tX pixels\tY pixels\t\r\n\t\t32\t24\t\r\n\r\n"
             "Position\r\n\tFrame\tX pixels\tY pixels\t\r\n\t\t32\t24\t\r\n\r\n"
-            "Rotation\r\n\tFrame\tdegrees\t\r\n\t\t0.000\t\r\n\r\n"
             "Scale\r\n\tFrame\tX percent\tY percent\t\r\n\t\t100\t100\t\r\n\r\n"
-            "Anchor Point\r\n\tFrame\tX pixels\tY pixels\t\r\n\t\t32\t24\t\r\n\r\n" +
+            "Rotation\r\n\tFrame\tdegrees\t\r\n\t\t0.000\t\r\n\r\n" +
                 opacityHead + std::to_string(keyFrame) +
                 "\t100.000\t\r\n\r\n"
                 "\r\nEnd of Keyframe Data\r\n");
@@ -1297,7 +1298,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   };
 
   // The overlay's row opened, a key of its opacity at a time (rows: Overlay, Anchor Point,
-  // Position, Rotation, Scale, Opacity, Plate).
+  // Position, Scale, Rotation, Opacity, Plate).
   ClickAt(6, Middle(1));
   ClickAt(700, 10);
   const int now = NowColumn();
@@ -1637,7 +1638,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
       << "Multiply at 100 % shows " << Hex(Shown()) << ", not " << Hex(fullMultiply);
 
   // The front layer's opacity (rows: Front, its Mattes, Effects and Properties groups, Anchor
-  // Point, Position, Rotation, Scale, Opacity, Back) typed as 70.
+  // Point, Position, Scale, Rotation, Opacity, Back) typed as 70.
   ClickAt(6, Middle(1));
   DoubleClickAt(kOutline - 30, Middle(9));
   TypeDigits("70");
@@ -1678,13 +1679,14 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(front)) << "after Ctrl+Z " << Hex(Shown());
   EXPECT_EQ(ValueSignature(9), full);
 
-  // The scale (row 8) is locked: its padlock's body is filled, and 50 typed as its second value
-  // halves both, so the back layer shows at the image's left edge; Ctrl+Z restores it. Pressed,
-  // the lock opens (no undo step) and 50 then halves the height alone.
+  // The scale (row 7, under the position) is locked: its padlock's body is filled, and 50 typed
+  // as its second value halves both, so the back layer shows at the image's left edge; Ctrl+Z
+  // restores it. Pressed, the lock opens (no undo step) and 50 then halves the height alone.
+  constexpr int kScaleRow = 7;
   const POINT padlock{kOutline - TimelineWindow::kValueMargin -
                           2 * TimelineWindow::kPairFieldWidth - TimelineWindow::kLockGap -
                           TimelineWindow::kLockSize / 2,
-                      Middle(8) + 2};
+                      Middle(kScaleRow) + 2};
   const auto lockShut = [&] { return At(padlock.x, padlock.y) == RGB(50, 50, 50); };
   EXPECT_TRUE(lockShut()) << "the scale's lock does not show shut";
   const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
@@ -1699,7 +1701,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
                8000) != nullptr;
   };
   const POINT edge{kModeWidth / 8, kModeHeight / 2}, top{kModeWidth / 2, kModeHeight / 8};
-  EXPECT_TRUE(TypeIntoRow(8, "50")) << "the scale's second value took no typing";
+  EXPECT_TRUE(TypeIntoRow(kScaleRow, "50")) << "the scale's second value took no typing";
   EXPECT_TRUE(showsAt(edge.x, edge.y, back)) << "the locked scale did not halve the width";
   EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the locked scale did not halve the height";
   FrameShot("scale-locked.png");
@@ -1708,7 +1710,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "after Ctrl+Z";
   ClickAt(padlock.x, padlock.y);
   EXPECT_FALSE(lockShut()) << "the lock did not open";
-  EXPECT_TRUE(TypeIntoRow(8, "50"));
+  EXPECT_TRUE(TypeIntoRow(kScaleRow, "50"));
   EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the unlocked scale did not halve the height";
   EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "the unlocked scale changed the width";
   Shot("scale-unlocked.png");
@@ -1844,7 +1846,7 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
   };
   ASSERT_EQ(imageAt(20), front);
 
-  // Rows: Front, Anchor Point, Position, Rotation, Scale, Opacity, Back. The anchor's x field,
+  // Rows: Front, Anchor Point, Position, Scale, Rotation, Opacity, Back. The anchor's x field,
   // double-clicked, takes 40; typed again when a loaded machine lost the double click.
   constexpr int kAnchorRow = 5;  // under the layer's Mattes, Effects and Properties groups
   ClickAt(6, Middle(1));

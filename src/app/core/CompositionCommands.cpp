@@ -575,6 +575,17 @@ void StepCompositionFrame(CorvaxCompGraph& composition, bool backward) {
   composition.SetCurrentFrame(next);
 }
 
+// Home and End: the first or last frame of the range Load Frames loads in the window's clip, or
+// with Shift of its in/out range; -1 for an empty one, the frame unchanged.
+void GoToRangeEnd(CompView& view, CorvaxCompGraph& composition, bool inOut, bool last) {
+  Clip& clip = view.GetClip();
+  const ClipFrameRange& range = inOut ? clip.GetInOutRange() : clip.GetLoadRange();
+  if (range.empty)
+    ThrowLException(kGenericError, "composition window: the {} range is empty",
+                    inOut ? "in/out" : "loaded");
+  composition.SetCurrentFrame(last ? range.last : range.first);
+}
+
 bool HandleProjectKey(const Project* project, const EventRecord& event) {
   const UInt8 character = UInt8(event.message & 0xFF);
   const bool control = (event.modifiers & cmdKey) != 0;
@@ -588,11 +599,11 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
   switch (character) {
     case 1:  // Home: taken even without a composition window
       if (control) return false;
-      if (composition != nullptr) composition->SetCurrentFrame(1);
+      if (composition != nullptr) GoToRangeEnd(*view, *composition, shift, false);
       return true;
     case 4:  // End
       if (control || composition == nullptr) return false;
-      composition->SetCurrentFrame(std::max(1, composition->GetDuration()));
+      GoToRangeEnd(*view, *composition, shift, true);
       return true;
     case 11:  // Page Up
     case 12:  // Page Down

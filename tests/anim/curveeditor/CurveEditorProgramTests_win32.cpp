@@ -708,7 +708,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
             nullptr)
       << "the project did not open";
   // The timeline, the layer's row opened (rows: Green, Mattes, Effects, Properties, Anchor
-  // Point, Position, Rotation 7, Scale, Opacity 9), its opacity's row selected: the curve editor
+  // Point, Position, Scale, Rotation 8, Opacity 9), its opacity's row selected: the curve editor
   // then opens on the opacity alone.
   HWND timeline = nullptr;
   for (int tries = 0; tries < 3 && timeline == nullptr; ++tries) {
@@ -724,6 +724,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
            CLayerTimelineTable::kRowHeight / 2;
   };
   const auto rowName = [&](int row) { return ScreenPointOf(timeline, POINT{80, middle(row)}); };
+  constexpr int kRotationRow = 8;
   ClickAt(ScreenPointOf(timeline, POINT{200, 250}));  // below the rows: the window comes forward
   ClickAt(ScreenPointOf(timeline, POINT{6, middle(1)}));
   ClickAt(rowName(9));
@@ -752,7 +753,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
   const POINT onList = ClientOnScreen(editor, POINT{120, 29 + 22 * 3});
   const std::string rotationCaption = "Green (Composite 1, Layer-1)\\Properties\\Rotation";
   for (int tries = 0; tries < 3 && WindowText(caption) != rotationCaption; ++tries) {
-    DragWithRealMouse(rowName(7), onList);
+    DragWithRealMouse(rowName(kRotationRow), onList);
     WaitFor([&] { return WindowText(caption) == rotationCaption ? caption : nullptr; }, 4000);
   }
   Shot("14-dropped");
@@ -782,7 +783,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
   }
   ASSERT_EQ(WindowText(caption), kOpacityCaption) << "a click on the opacity's row";
   for (int tries = 0; tries < 3 && WindowText(caption) != rotationCaption; ++tries) {
-    DragWithRealMouse(rowName(7), onList);
+    DragWithRealMouse(rowName(kRotationRow), onList);
     WaitFor([&] { return WindowText(caption) == rotationCaption ? caption : nullptr; }, 4000);
   }
   Shot("15-dropped-again");
