@@ -3,7 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "pixel/common/RowBands.h"
 #include "platform/classlib/LException.h"
+
+namespace {
+// A band's fewest rows: below this the hand-over costs more than the clearing.
+constexpr int32_t kMinClearRows = 64;
+}  // namespace
 
 void MakeWorldFromPort(PF_EffectWorld& world, const GrPortPtr& port, const PF_Rect& rect,
                        bool writable) {
@@ -57,9 +63,14 @@ GrPortPtr NewWorldPort(int32_t width, int32_t height, bool cleared) {
     GraphicPort::NewOffscreen(port, Rect{0, 0, SInt16(height), SInt16(width)}, kPixelFormatARGB, 0,
                               1);
     if (cleared) {
-      // Bytes A, R, G, B all 0: the whole pixel map, padding included.
+      // Bytes A, R, G, B all 0: the whole pixel map, padding included, in bands on the row
+      // workers (the plug-in waits on its new_world call; an effect's output world too).
       StLockPxls lock(port, kLockWrite, kLockWait);
-      std::memset(lock.GetBaseAddr(), 0, size_t(port->GetRowBytes()) * size_t(height));
+      UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+      const size_t rowBytes = size_t(port->GetRowBytes());
+      pixel::RowBands::Get().Run(height, kMinClearRows, [&](int32_t first, int32_t last) {
+        std::memset(base + size_t(first) * rowBytes, 0, size_t(last - first) * rowBytes);
+      });
     }
   } catch (const LException&) {
     return GrPortPtr();

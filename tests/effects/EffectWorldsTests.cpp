@@ -8,6 +8,7 @@
 
 #include "effects/EffectHost.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "pixel/common/RowBands.h"
 
 namespace {
 
@@ -18,6 +19,29 @@ class EffectWorlds : public ::testing::Test {
   PF_UtilCallbacks& u = host.Utils();
   PF_EffectRef ref = host.InData().effect_ref;
 };
+
+// A world large enough to be cleared in bands on the row workers, its last band short: every
+// byte 0, padding included, after a dirty one of the same size went, at any count of workers.
+TEST_F(EffectWorlds, ALargeNewWorldIsClearedWholeOnTheRowWorkers) {
+  constexpr int32_t kW = 701, kH = 389;
+  for (int threads : {1, 2, 7}) {
+    SCOPED_TRACE(threads);
+    pixel::SetRowThreads(threads);
+    PF_EffectWorld dirty{};
+    ASSERT_EQ(u.new_world(ref, kW, kH, 0, &dirty), PF_Err_NONE);
+    std::memset(dirty.data, 0xA5, size_t(dirty.rowbytes) * kH);
+    ASSERT_EQ(u.dispose_world(ref, &dirty), PF_Err_NONE);
+    PF_EffectWorld w{};
+    ASSERT_EQ(u.new_world(ref, kW, kH, 0, &w), PF_Err_NONE);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(w.data);
+    const size_t total = size_t(w.rowbytes) * kH;
+    size_t nonzero = 0;
+    for (size_t k = 0; k < total; ++k) nonzero += bytes[k] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    ASSERT_EQ(u.dispose_world(ref, &w), PF_Err_NONE);
+  }
+  pixel::SetRowThreads(1);
+}
 
 TEST_F(EffectWorlds, NewWorldLiesOverATransparentBlackPortOfItsSize) {
   // The flags are not read: with or without CLEAR_PIXELS the world starts the same.

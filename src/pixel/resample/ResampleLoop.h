@@ -177,7 +177,7 @@ void ResampleLoop(const ResampleCall& call) {
   const LongRect& sb = f.mSrcFixed;
   auto inBoxRow = [&](int32_t r) { return r >= f.mBoxRowStart && r < f.mBoxRowEnd; };
 
-  // Rows [r0, r1) of the visited ones, each on its own; the caller's band alone checks the
+  // Rows [r0, r1) of the visited ones, each on its own; the caller's bands alone check the
   // interrupt. Dissolve's draws run through the rows in order, and a source in the destination's
   // memory must be read before it is written: those stay on one thread.
   const bool inOrder = std::is_same_v<Rule, rule::Dissolve> || SharesMemory(call);
@@ -187,7 +187,7 @@ void ResampleLoop(const ResampleCall& call) {
       return;
     }
     pixel::RowBands::Get().Run(f.mRowEnd - f.mRowStart, kMinBandRows, [&](int32_t a, int32_t b) {
-      band(f.mRowStart + a, f.mRowStart + b, a == 0);
+      band(f.mRowStart + a, f.mRowStart + b, !pixel::RowBands::OnWorker());
     });
   };
 

@@ -189,11 +189,12 @@ void RunTransferLoop(const XferSurface* source, XferSurface* destination, float 
     }
     return;
   }
-  // The interrupt is the caller's: it is checked in the calling thread's band alone.
+  // The interrupt is the caller's: it is checked in the calling thread's bands alone.
   pixel::RowBands::Get().Run(rows, kMinBandRows, [&](int32_t first, int32_t last) {
+    const bool caller = interrupt != nullptr && !pixel::RowBands::OnWorker();
     for (int32_t y = first; y < last; ++y) {
       row(s + y * srcRowBytes, d + y * dstRowBytes, width, params);
-      if (first == 0 && interrupt != nullptr && y % 10 == 0) interrupt->Check(y, rows);
+      if (caller && y % 10 == 0) interrupt->Check(y, rows);
     }
   });
 }

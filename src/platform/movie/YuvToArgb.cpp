@@ -1,5 +1,8 @@
 #include "platform/movie/YuvToArgb.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
@@ -136,6 +139,147 @@ void Row(const Matrix& m, const uint16_t* ys, const uint16_t* us, const uint16_t
   }
 }
 
+// The 8-bit form: every term in 16-bit lanes, in 32nds of a level, from samples scaled by 128
+// and coefficients in 1/16384 (a sample times a coefficient's high half is the term). Each term
+// is truncated once, so a channel is within 3/32 of a level of the 32-bit form before its
+// rounding. The blue coefficient (above 2 at limited range) is split: half the sample plus the
+// high half of the rest.
+struct Matrix8 {
+  int16_t cy, crv, cbuRest, cgu, cgv;
+  int16_t yOffset;
+};
+
+// False where a coefficient does not fit the 16-bit form (no table of swscale's comes near).
+bool MakeMatrix8(const Matrix& m, Matrix8& m8) {
+  // m's coefficients are in 1/4096 at 8 bits (shift 12); the lanes want 1/16384.
+  const int32_t cy = m.cy * 4, crv = m.crv * 4, cbu = m.cbu * 4 - 32768;
+  const int32_t cgu = m.cgu * 4, cgv = m.cgv * 4;
+  for (int32_t c : {cy, crv, cbu, cgu, cgv})
+    if (c < -32768 || c > 32767) return false;
+  m8 = {int16_t(cy), int16_t(crv), int16_t(cbu), int16_t(cgu), int16_t(cgv), int16_t(m.yOffset)};
+  return true;
+}
+
+// One or two rows of 8-bit samples (lines) on one chroma row, whose terms are worked out once
+// for both; sx the chroma's horizontal subsampling shift (0 or 1).
+template <int sx, bool stream>
+void Row8(const Matrix& m, const Matrix8& m8, int lines, const uint8_t* const ys[2],
+          const uint8_t* us, const uint8_t* vs, const uint8_t* const as[2], int width,
+          uint8_t* const out[2]) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i yOffset = _mm_set1_epi16(m8.yOffset);
+  const __m128i cOffset = _mm_set1_epi16(128);
+  const __m128i cy = _mm_set1_epi16(m8.cy), crv = _mm_set1_epi16(m8.crv);
+  const __m128i cbuRest = _mm_set1_epi16(m8.cbuRest), cgu = _mm_set1_epi16(m8.cgu);
+  const __m128i cgv = _mm_set1_epi16(m8.cgv);
+  const __m128i round = _mm_set1_epi16(16);
+  const __m128i opaque = _mm_set1_epi8(char(0xFF));
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto load8 = [](const uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  };
+  // Samples less their offset, times 128.
+  auto centred = [](__m128i bytes16, __m128i offset) {
+    return _mm_slli_epi16(_mm_sub_epi16(bytes16, offset), 7);
+  };
+  // Eight pixels: luma terms (with the rounding) plus chroma terms, shifted to levels.
+  auto channel = [&](__m128i luma, __m128i chroma) {
+    return _mm_srai_epi16(_mm_adds_epi16(luma, chroma), 5);
+  };
+  auto put = [](__m128i* q, __m128i v) {
+    if constexpr (stream)
+      _mm_stream_si128(q, v);
+    else
+      _mm_storeu_si128(q, v);
+  };
+  for (; x + 16 <= width; x += 16) {
+    // Chroma terms of the sixteen pixels, low eight and high eight.
+    __m128i rc[2], gc[2], bc[2];
+    auto terms = [&](__m128i u, __m128i v, int i) {
+      rc[i] = _mm_mulhi_epi16(v, crv);
+      gc[i] = _mm_sub_epi16(zero, _mm_add_epi16(_mm_mulhi_epi16(u, cgu), _mm_mulhi_epi16(v, cgv)));
+      bc[i] = _mm_add_epi16(_mm_srai_epi16(u, 1), _mm_mulhi_epi16(u, cbuRest));
+    };
+    if constexpr (sx == 1) {
+      const __m128i u = centred(_mm_unpacklo_epi8(load8(us + x / 2), zero), cOffset);
+      const __m128i v = centred(_mm_unpacklo_epi8(load8(vs + x / 2), zero), cOffset);
+      terms(u, v, 0);
+      // Each chroma term for the two pixels it covers.
+      for (__m128i* t : {rc, gc, bc}) {
+        t[1] = _mm_unpackhi_epi16(t[0], t[0]);
+        t[0] = _mm_unpacklo_epi16(t[0], t[0]);
+      }
+    } else {
+      const __m128i u = load(us + x), v = load(vs + x);
+      terms(centred(_mm_unpacklo_epi8(u, zero), cOffset),
+            centred(_mm_unpacklo_epi8(v, zero), cOffset), 0);
+      terms(centred(_mm_unpackhi_epi8(u, zero), cOffset),
+            centred(_mm_unpackhi_epi8(v, zero), cOffset), 1);
+    }
+    for (int line = 0; line < lines; ++line) {
+      const __m128i y = load(ys[line] + x);
+      const __m128i lumaLo =
+          _mm_adds_epi16(_mm_mulhi_epi16(centred(_mm_unpacklo_epi8(y, zero), yOffset), cy), round);
+      const __m128i lumaHi =
+          _mm_adds_epi16(_mm_mulhi_epi16(centred(_mm_unpackhi_epi8(y, zero), yOffset), cy), round);
+      // Bytes clamped by the packs.
+      const __m128i r = _mm_packus_epi16(channel(lumaLo, rc[0]), channel(lumaHi, rc[1]));
+      const __m128i g = _mm_packus_epi16(channel(lumaLo, gc[0]), channel(lumaHi, gc[1]));
+      const __m128i b = _mm_packus_epi16(channel(lumaLo, bc[0]), channel(lumaHi, bc[1]));
+      const __m128i a = as[line] != nullptr ? load(as[line] + x) : opaque;
+      // A R G B in memory order.
+      const __m128i arLo = _mm_unpacklo_epi8(a, r), arHi = _mm_unpackhi_epi8(a, r);
+      const __m128i gbLo = _mm_unpacklo_epi8(g, b), gbHi = _mm_unpackhi_epi8(g, b);
+      __m128i* q = reinterpret_cast<__m128i*>(out[line] + x * 4);
+      put(q, _mm_unpacklo_epi16(arLo, gbLo));
+      put(q + 1, _mm_unpackhi_epi16(arLo, gbLo));
+      put(q + 2, _mm_unpacklo_epi16(arHi, gbHi));
+      put(q + 3, _mm_unpackhi_epi16(arHi, gbHi));
+    }
+  }
+#endif
+  (void)m8;
+  for (int line = 0; line < lines; ++line)
+    for (int xx = x; xx < width; ++xx)
+      PixelOf(m, ys[line][xx], us[xx >> sx], vs[xx >> sx], as[line] != nullptr ? as[line][xx] : 255,
+              out[line] + xx * 4);
+}
+
+template <int sx, bool stream>
+void Rows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, bool alpha, uint8_t* out,
+           size_t rowBytes) {
+  auto row = [&](int plane, int y) { return f.data[plane] + ptrdiff_t(y) * f.linesize[plane]; };
+  // The rows of each chroma row together: two at 4:2:0 (the last alone at an odd height).
+  for (int y = 0; y < f.height; y += 1 << sy) {
+    const int lines = std::min(1 << sy, f.height - y);
+    const uint8_t* ys[2] = {row(0, y), lines > 1 ? row(0, y + 1) : nullptr};
+    const uint8_t* as[2] = {alpha ? row(3, y) : nullptr,
+                            alpha && lines > 1 ? row(3, y + 1) : nullptr};
+    uint8_t* outs[2] = {out + size_t(y) * rowBytes, out + size_t(y + lines - 1) * rowBytes};
+    Row8<sx, stream>(m, m8, lines, ys, row(1, y >> sy), row(2, y >> sy), as, f.width, outs);
+  }
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();  // the streamed rows seen by whichever thread reads the frame next
+#endif
+}
+
+// Frames larger than this, in rows 16-byte aligned, are written past the caches: at 1080p the
+// frame is twice a core's cache, and reading each line in before overwriting it costs a third of
+// the conversion.
+constexpr size_t kStreamBytes = size_t(4) << 20;
+
+template <int sx>
+void Rows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, bool alpha, uint8_t* out,
+           size_t rowBytes) {
+  if (size_t(f.height) * rowBytes >= kStreamBytes && reinterpret_cast<uintptr_t>(out) % 16 == 0 &&
+      rowBytes % 16 == 0)
+    Rows8<sx, true>(m, m8, f, sy, alpha, out, rowBytes);
+  else
+    Rows8<sx, false>(m, m8, f, sy, alpha, out, rowBytes);
+}
+
 template <int sx>
 void Rows(const Matrix& m, const AVFrame& f, int sy, bool alpha, uint8_t* out, size_t rowBytes) {
   auto row = [&](int plane, int y) {
@@ -170,19 +314,29 @@ bool YuvToArgb(const AVFrame& f, int space, bool fullRange, uint8_t* out, size_t
       (d->nb_components != 3 && d->nb_components != 4) || d->log2_chroma_w > 1 ||
       d->log2_chroma_h > 1)
     return false;
-  // 8-bit 4:2:0 and 4:2:2 have swscale's own fast path, whose matrices other than BT.601 differ
-  // from its general one (more saturated): those frames stay with swscale, as ffmpeg decodes them.
   const int bits = d->comp[0].depth;
-  if (bits != 9 && bits != 10 && bits != 12) return false;
+  if (bits != 8 && bits != 9 && bits != 10 && bits != 12) return false;
   for (int i = 0; i < d->nb_components; ++i) {
     const AVComponentDescriptor& c = d->comp[i];
-    if (c.plane != i || c.shift != 0 || c.offset != 0 || c.depth != bits || c.step != 2 ||
-        f.data[i] == nullptr)
+    if (c.plane != i || c.shift != 0 || c.offset != 0 || c.depth != bits ||
+        c.step != (bits == 8 ? 1 : 2) || f.data[i] == nullptr)
       return false;
   }
   const Matrix m = MakeMatrix(space, fullRange, bits);
   const bool alpha = d->nb_components == 4;
   const int sx = d->log2_chroma_w, sy = d->log2_chroma_h;
+  if (bits == 8) {
+    // 8-bit 4:2:2 stays with swscale: its fast path for it, which ffmpeg's own decode takes,
+    // gives chroma unlike its general path's (and ours) in places, tens of levels apart.
+    if (sx == 1 && sy == 0) return false;
+    Matrix8 m8;
+    if (!MakeMatrix8(m, m8)) return false;
+    if (sx == 1)
+      Rows8<1>(m, m8, f, sy, alpha, out, rowBytes);
+    else
+      Rows8<0>(m, m8, f, sy, alpha, out, rowBytes);
+    return true;
+  }
   if (sx == 1)
     Rows<1>(m, f, sy, alpha, out, rowBytes);
   else

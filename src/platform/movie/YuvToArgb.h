@@ -1,7 +1,8 @@
 // Planar Y'CbCr frames of 9 to 12 bits as decoders give them (4:2:0, 4:2:2 and 4:4:4, with or
-// without alpha: ProRes, DNxHR HQX, 10-bit H.264 and HEVC) straight to 32-bit ARGB rows, without
-// swscale's general path of filters and intermediate lines, which costs more than the ProRes
-// decoder itself. Chroma is taken as swscale takes it when it does not scale: each sample for the
+// without alpha: ProRes, DNxHR HQX, 10-bit H.264 and HEVC), and 8-bit 4:2:0 and 4:4:4 (H.264,
+// HEVC, JPEG), straight to 32-bit ARGB rows, without swscale's general path of filters and
+// intermediate lines, which costs more than the ProRes decoder itself, or its 8-bit path and the
+// copy after it. Chroma is taken as swscale takes it when it does not scale: each sample for the
 // pixels it covers.
 #pragma once
 

@@ -1,13 +1,20 @@
-// The engines whose rows go to the row workers (pixel/common/RowBands.h) give the bytes of one
+// The split itself: every row once, bands no shorter than asked, the band at row 0 and the
+// interrupt's throw on the calling thread, no band running once the call has returned. Then the
+// engines whose rows go to the row workers (pixel/common/RowBands.h) give the bytes of one
 // thread at 2 and 7: the transform blit's integral walks (copies, repeats, reductions), the
 // convolution's custom kernel and box, the rank filters and the image operations' rows. Frames
 // are tall enough that every count splits them into bands.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pixel/common/RowBands.h"
@@ -163,6 +170,73 @@ TEST(RowBands, ImageOperationsGiveTheSameBytesAtEveryCount) {
     RunImageOpRows(ops[i], planes, 3, kH - 5, params);
     return d;
   });
+}
+
+TEST(RowBands, EveryRowOnceInBandsNoShorterThanAsked) {
+  struct Case {
+    int threads;
+    int32_t rows, minRows;
+  };
+  // More bands than threads; a count above what the rows allow; rows short of two bands; a
+  // last band shorter than the rest.
+  const Case cases[] = {{2, 1080, 16}, {7, 1080, 16}, {7, 40, 16}, {4, 20, 16}, {3, 101, 4}};
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.rows) + " rows");
+    pixel::SetRowThreads(c.threads);
+    std::mutex mutex;
+    std::vector<int> seen(size_t(c.rows), 0);
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    bool firstOnCaller = false, workerSaysSo = true, callerSaysSo = true;
+    pixel::RowBands::Get().Run(c.rows, c.minRows, [&](int32_t first, int32_t last) {
+      std::lock_guard<std::mutex> lock(mutex);
+      bands.push_back({first, last});
+      for (int32_t y = first; y < last; ++y) ++seen[size_t(y)];
+      const bool onCaller = std::this_thread::get_id() == caller;
+      if (first == 0) firstOnCaller = onCaller;
+      (onCaller ? callerSaysSo : workerSaysSo) &= pixel::RowBands::OnWorker() != onCaller;
+    });
+    EXPECT_EQ(seen, std::vector<int>(size_t(c.rows), 1));
+    EXPECT_TRUE(firstOnCaller);
+    EXPECT_TRUE(callerSaysSo && workerSaysSo) << "OnWorker() wrong";
+    for (auto [first, last] : bands) {
+      if (last != c.rows) {
+        EXPECT_GE(last - first, c.minRows) << first << " to " << last;
+      }
+    }
+    if (c.rows >= 2 * c.minRows) {
+      EXPECT_GT(bands.size(), 1u);
+    }
+  }
+  pixel::SetRowThreads(1);
+}
+
+TEST(RowBands, ACallersThrowLeavesOnceTheWorkersBandsHaveRun) {
+  pixel::SetRowThreads(4);
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<int> running{0}, ran{0};
+    EXPECT_THROW(
+        pixel::RowBands::Get().Run(1080, 16,
+                                   [&](int32_t, int32_t) {
+                                     ++running;
+                                     if (!pixel::RowBands::OnWorker())
+                                       throw std::runtime_error("interrupted");
+                                     std::this_thread::sleep_for(std::chrono::microseconds(200));
+                                     ++ran;
+                                     --running;
+                                   }),
+        std::runtime_error);
+    // The calling thread's band is the one that threw; every worker's band has ended.
+    EXPECT_EQ(running.load(), 1);
+    const int after = ran.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(ran.load(), after) << "a band ran after the call returned";
+  }
+  // The workers still serve the next call whole.
+  std::atomic<int32_t> rows{0};
+  pixel::RowBands::Get().Run(1080, 16, [&](int32_t first, int32_t last) { rows += last - first; });
+  EXPECT_EQ(rows.load(), 1080);
+  pixel::SetRowThreads(1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The direct conversion of 9- to 12-bit planar frames against the matrix in doubles: every
-// channel within 1 of it, over widths with a tail after the eight-pixel steps, each chroma
-// subsampling, alpha, limited and full range and BT.601 and BT.709; formats it does not serve
-// are left to swscale untouched.
+// The direct conversion of 8- to 12-bit planar frames (8-bit but 4:2:2) against the matrix in
+// doubles: every channel within 1 of it, over widths with a tail after the vector steps (8 pixels
+// at 9 to 12 bits, 16 at 8) and widths short of one step, each chroma subsampling, alpha, limited
+// and full range and BT.601, BT.709 and BT.2020 (whose blue coefficient is the largest); formats it
+// does not serve are left to swscale untouched.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,6 +35,16 @@ const YuvCase kYuvCases[] = {
     {AV_PIX_FMT_YUV420P12LE, 19, 7, AVCOL_SPC_BT709, false, 0.2126, 0.0722},
     {AV_PIX_FMT_YUVA422P12LE, 33, 2, AVCOL_SPC_SMPTE170M, false, 0.299, 0.114},
     {AV_PIX_FMT_YUV444P9LE, 9, 2, AVCOL_SPC_UNSPECIFIED, false, 0.299, 0.114},
+    {AV_PIX_FMT_YUV420P, 37, 5, AVCOL_SPC_UNSPECIFIED, false, 0.299, 0.114},
+    {AV_PIX_FMT_YUV420P, 64, 4, AVCOL_SPC_BT709, false, 0.2126, 0.0722},
+    {AV_PIX_FMT_YUV420P, 35, 3, AVCOL_SPC_BT2020_NCL, false, 0.2627, 0.0593},
+    {AV_PIX_FMT_YUVJ420P, 18, 3, AVCOL_SPC_UNSPECIFIED, true, 0.299, 0.114},
+    {AV_PIX_FMT_YUV444P, 33, 4, AVCOL_SPC_BT709, true, 0.2126, 0.0722},
+    {AV_PIX_FMT_YUV444P, 16, 2, AVCOL_SPC_BT2020_NCL, true, 0.2627, 0.0593},
+    {AV_PIX_FMT_YUVA420P, 41, 4, AVCOL_SPC_SMPTE170M, false, 0.299, 0.114},
+    {AV_PIX_FMT_YUVA444P, 19, 2, AVCOL_SPC_BT709, true, 0.2126, 0.0722},
+    // A frame large enough to be written past the caches, with a last row alone.
+    {AV_PIX_FMT_YUV420P, 1024, 1025, AVCOL_SPC_BT709, false, 0.2126, 0.0722},
 };
 
 TEST(YuvToArgb, ChannelsWithinOneOfTheMatrix) {
@@ -53,8 +64,11 @@ TEST(YuvToArgb, ChannelsWithinOneOfTheMatrix) {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           seed = seed * 1103515245u + 12345u;
-          reinterpret_cast<uint16_t*>(f->data[p] + y * f->linesize[p])[x] =
-              uint16_t((seed >> 8) % (top + 1));
+          const unsigned value = (seed >> 8) % (top + 1);
+          if (bits == 8)
+            f->data[p][y * f->linesize[p] + x] = uint8_t(value);
+          else
+            reinterpret_cast<uint16_t*>(f->data[p] + y * f->linesize[p])[x] = uint16_t(value);
         }
     }
     std::vector<uint8_t> out(size_t(c.width) * c.height * 4 + 4, 0xEE);
@@ -65,7 +79,8 @@ TEST(YuvToArgb, ChannelsWithinOneOfTheMatrix) {
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
         auto sample = [&](int p, int xx, int yy) {
-          return reinterpret_cast<const uint16_t*>(f->data[p] + yy * f->linesize[p])[xx] / scale;
+          const uint8_t* row = f->data[p] + yy * f->linesize[p];
+          return (bits == 8 ? row[xx] : reinterpret_cast<const uint16_t*>(row)[xx]) / scale;
         };
         const int cx = x >> d->log2_chroma_w, cy = y >> d->log2_chroma_h;
         const double yv = sample(0, x, y), u = sample(1, cx, cy) - 128, v = sample(2, cx, cy) - 128;
@@ -89,9 +104,11 @@ TEST(YuvToArgb, ChannelsWithinOneOfTheMatrix) {
 }
 
 TEST(YuvToArgb, LeavesOtherFormatsToSwscale) {
-  for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV411P,
-                               AV_PIX_FMT_UYVY422, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV422P10BE,
-                               AV_PIX_FMT_P010LE, AV_PIX_FMT_GBRP10LE, AV_PIX_FMT_YUV444P16LE}) {
+  // 8-bit 4:2:2 as ffmpeg's own decode converts it.
+  for (AVPixelFormat format :
+       {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV410P,
+        AV_PIX_FMT_YUV411P, AV_PIX_FMT_UYVY422, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV422P10BE,
+        AV_PIX_FMT_P010LE, AV_PIX_FMT_GBRP10LE, AV_PIX_FMT_YUV444P16LE}) {
     SCOPED_TRACE(av_get_pix_fmt_name(format));
     AVFrame* f = av_frame_alloc();
     f->format = format;
