@@ -189,10 +189,11 @@ std::vector<Resource>* LayoutPicturesTest::sResources = nullptr;
 TEST_F(LayoutPicturesTest, EveryPictureTheLayoutsNameIsThere) {
   std::vector<Reference> refs = LayoutReferences();
   // The panes the program's code builds into its layouts: the stroke strip's four toggles, the
-  // rotospline rows' eye and lock.
+  // rotospline rows' eye, lock and type picture.
   for (int16_t id : {25121, 25122, 25123, 25124})
     refs.push_back({kCicn, id, "Tool Options' stroke toggles"});
   for (int16_t id : {27371, 27322, 27323}) refs.push_back({kCicn, id, "rotospline rows' toggles"});
+  for (int16_t id : {18012, 18013}) refs.push_back({kPICT, id, "rotospline rows' type pictures"});
   std::set<std::pair<uint32_t, int16_t>> distinct;
   std::ostringstream missing;
   for (const Reference& ref : refs) {

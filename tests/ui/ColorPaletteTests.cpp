@@ -402,8 +402,19 @@ TEST_F(ColorPaletteWindow, TheTitleStripsFoldTheirSectionsAndTheWindowKeepsToWha
   auto& swatch = *dynamic_cast<OptionTitleView*>(window->FindPaneByID('Ttl3'));
   LPane& scroller = *grid->GetSuperView();
   const auto top = [](const LPane& p) { return p.GetFrameRect().top; };
-  EXPECT_EQ(window->GetHeight(), 245) << "as the resource lays it out, both open";
-  EXPECT_EQ(bar->GetSectionsHeight(), 245);
+  // The strips overlap their contents by a pixel: the sections sum to more than the resource's
+  // window, which the first fit makes them.
+  EXPECT_EQ(window->GetHeight(), 248) << "as the resource lays it out, both open";
+  EXPECT_EQ(bar->GetSectionsHeight(), 16 + 111 + 16 + 109);
+  EXPECT_EQ(top(colour), -1);
+  EXPECT_EQ(top(swatch), 124);
+  EXPECT_EQ(top(scroller), 139);
+  EXPECT_EQ(colour.GetWidth(), 232);
+  EXPECT_EQ(swatch.GetWidth(), 232);
+  EXPECT_EQ(popup->GetSuperView(), &swatch) << "the popup is a pane of its strip";
+  EXPECT_EQ(popup->GetFrameRect().left - swatch.GetFrameRect().left, 210);
+  EXPECT_EQ(popup->GetWidth(), 21);
+  EXPECT_EQ(popup->GetHeight(), 16);
 
   // A fresh preferences file: entries 2 and 4 are 0, both sections closed, the others kept.
   MasterColorHView::SectionFlags flags{false, true, false, true, false};
@@ -414,8 +425,8 @@ TEST_F(ColorPaletteWindow, TheTitleStripsFoldTheirSectionsAndTheWindowKeepsToWha
   EXPECT_FALSE(swatch.IsOpen());
   EXPECT_FALSE(view->IsVisible());
   EXPECT_FALSE(scroller.IsVisible());
-  EXPECT_EQ(top(swatch), 16);
-  EXPECT_EQ(top(*popup), 16) << "the popup rides on its strip";
+  EXPECT_EQ(top(swatch), 124 - 111);
+  EXPECT_EQ(top(*popup), 124 - 111) << "the popup rides on its strip";
 
   struct Step {
     OptionTitleView* title;
@@ -423,9 +434,12 @@ TEST_F(ColorPaletteWindow, TheTitleStripsFoldTheirSectionsAndTheWindowKeepsToWha
     SInt32 height, swatchTop, scrollerTop;
   };
   const Step steps[] = {
-      {&colour, true, false, 16 + 104 + 16, 120, 136}, {&swatch, true, true, 245, 120, 136},
-      {&colour, false, true, 16 + 16 + 109, 16, 32},   {&swatch, false, false, 32, 16, 32},
-      {&swatch, false, true, 16 + 16 + 109, 16, 32},   {&colour, true, true, 245, 120, 136},
+      {&colour, true, false, 16 + 111 + 16, 124, 139},
+      {&swatch, true, true, 16 + 111 + 16 + 109, 124, 139},
+      {&colour, false, true, 16 + 16 + 109, 13, 28},
+      {&swatch, false, false, 32, 13, 28},
+      {&swatch, false, true, 16 + 16 + 109, 13, 28},
+      {&colour, true, true, 16 + 111 + 16 + 109, 124, 139},
   };
   for (const Step& s : steps) {
     SMouseDownEvent event{};
@@ -452,7 +466,7 @@ TEST_F(ColorPaletteWindow, TheTitleStripsFoldTheirSectionsAndTheWindowKeepsToWha
   EXPECT_EQ(window->GetHeight(), 16 + 16 + 109);
   EXPECT_FALSE(colour.IsOpen());
   EXPECT_TRUE(swatch.IsOpen());
-  EXPECT_EQ(top(scroller), 32);
+  EXPECT_EQ(top(scroller), 28);
   // The swatches still answer clicks where they now are.
   window->Show();
   ClickGrid(CellH(0), CellV(0));

@@ -592,6 +592,31 @@ TEST_F(CompWindowTest, DigitsSetTheBrushOpacityAndThePaintKeysThePaintChannel) {
 }
 
 // While the super clone takes the arrows, its source moves by image pixels and no layer does.
+// Home, End, Page Up and Down, Z and X go on to the project with their Shift (Shift+Home is the
+// in point there): the window does not step its own frames by them.
+TEST_F(CompWindowTest, FrameKeysGoOnToTheProjectWithTheirModifiers) {
+  struct ProjectKeys : LCommander {
+    std::vector<std::pair<UInt8, UInt16>> heard;
+    bool HandleKeyPress(const EventRecord& event) override {
+      heard.emplace_back(UInt8(event.message & 0xFF), event.modifiers);
+      return true;
+    }
+  } project;
+  mDoc->SetSuperCommander(&project);
+  mComposition->SetDuration(20);
+  mComposition->SetCurrentFrame(7);
+  const std::pair<UInt8, UInt16> keys[] = {{1, shiftKey}, {4, shiftKey},  {1, 0},   {4, 0},
+                                           {11, 0},       {12, 0},        {'z', 0}, {'x', 0},
+                                           {'Z', 0},      {'X', shiftKey}};
+  for (const auto& [character, modifiers] : keys) {
+    EXPECT_TRUE(mDoc->HandleKeyPress(Key(character, modifiers))) << int(character);
+    EXPECT_EQ(mComposition->GetCurrentFrame(), 7) << "the window stepped by " << int(character);
+  }
+  const std::vector<std::pair<UInt8, UInt16>> passed(std::begin(keys), std::end(keys));
+  EXPECT_EQ(project.heard, passed);
+  mDoc->SetSuperCommander(nullptr);
+}
+
 TEST_F(CompWindowTest, ArrowKeysMoveTheSuperCloneSourceWhileItTakesThem) {
   SetCompViewDocServices(CompViewDocServices{nullptr, [](const FilmClass&, float dx, float dy) {
                                                if (!gSuperClone.take) return false;

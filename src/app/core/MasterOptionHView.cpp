@@ -454,9 +454,6 @@ void MasterOptionHView::LayOutSections() {
       y -= 1;  // a closed section's title strip overlaps what follows by a pixel
     }
   }
-  // The brushes' pop-up rides on their title strip.
-  LPane& menu = Find<LPane>(kBrushesMenu);
-  menu.MoveBy(0, Title(2).GetFrameRect().top - menu.GetFrameRect().top);
 }
 
 SInt32 MasterOptionHView::GetVisibleSectionsHeight() const {

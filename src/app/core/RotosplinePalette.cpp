@@ -134,14 +134,15 @@ class CurveName : public ClickCaption {
   bool mShift = false;
 };
 
-// A row's controls, left and top from the row's top left corner: the eye, the colour, the lock,
-// the name, then fill mode, motion blur, feather mode and the feather amount.
+// A row's controls, left and top from the row's top left corner: the curve's type, the eye, the
+// colour, the lock, the name, then fill mode, motion blur, feather mode and the feather amount.
 struct RowPlace {
   SInt16 left, top, width, height;
 };
-constexpr RowPlace kEyePlace{8, 3, 15, 15}, kColourPlace{25, 5, 12, 12}, kLockPlace{39, 4, 13, 13},
-    kNamePlace{53, 3, 85, 16}, kMatteModePlace{138, 3, 16, 16}, kMotionBlurPlace{154, 3, 16, 16},
-    kFeatherModePlace{170, 3, 16, 16}, kFeatherPlace{187, 4, 24, 13};
+constexpr RowPlace kTypePlace{2, 3, 4, 16}, kEyePlace{8, 3, 15, 15}, kColourPlace{25, 5, 12, 12},
+    kLockPlace{39, 4, 13, 13}, kNamePlace{53, 3, 85, 16}, kMatteModePlace{138, 3, 16, 16},
+    kMotionBlurPlace{154, 3, 16, 16}, kFeatherModePlace{170, 3, 16, 16},
+    kFeatherPlace{187, 4, 24, 13};
 // Fill mode 0 to 3 shows icon 5001, 5000, 5003, 5002; feather mode 0 to 2 icon 6000 to 6002.
 const std::vector<SInt16> kMatteModeIcons = {5001, 5000, 5003, 5002};
 constexpr SInt16 kFeatherModeIcon = 6000, kMotionBlurIcon = 22200;
@@ -157,6 +158,17 @@ class CurveRowView : public LView, public LListener {
   CurveRowView(const SPaneInfo& info, const CurveClass& curve, SInt32 position)
       : LView(info), mPosition(position) {
     curve.GetColor(mColour);
+    SPaneInfo type;
+    type.paneID = kCurveTypePane;
+    type.width = kTypePlace.width;
+    type.height = kTypePlace.height;
+    type.left = kTypePlace.left;
+    type.top = kTypePlace.top;
+    type.superView = this;
+    type.visible = true;
+    type.enabled = true;
+    mType = new LPicture(type, CurveTypePictureID(curve.GetSplineType()));
+    mType->FinishCreate();
     // Pictures alone, no button face: the eye is blank while the curve is hidden.
     auto toggle = [&](PaneIDT id, const RowPlace& place, SInt16 offIcon, SInt16 onIcon, bool on) {
       SPaneInfo box;
@@ -313,6 +325,7 @@ class CurveRowView : public LView, public LListener {
  private:
   SInt32 mPosition;
   RGBColor mColour{};
+  LPicture* mType = nullptr;
   CColorIconToggleButton* mEye = nullptr;
   CColorIconToggleButton* mLock = nullptr;
   ColorButton* mColourButton = nullptr;
@@ -411,6 +424,10 @@ bool RotosplineFunctionKey(UInt8 keyCode) {
 }
 
 }  // namespace
+
+SInt16 CurveTypePictureID(SInt32 splineType) {
+  return splineType == kSplineBezier ? kBezierTypePicture : kOtherTypePicture;
+}
 
 PathListView::PathListView(const SPaneInfo& info) : LView(info) {
   gList = this;

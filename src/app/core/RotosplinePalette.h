@@ -56,6 +56,12 @@ constexpr PaneIDT kStrokeButton = 30, kFillButton = 31, kSelectionButton = 'selP
 // Continuous curve drawing on or off (RotosplineTool.h).
 constexpr PaneIDT kContinuousBox = 'CDrw';
 
+// A row's type picture (pane kCurveTypePane, 4 x 16): one for a Bezier curve, another for any
+// other spline type.
+constexpr PaneIDT kCurveTypePane = 'Ctyp';
+constexpr SInt16 kBezierTypePicture = 18013, kOtherTypePicture = 18012;
+SInt16 CurveTypePictureID(SInt32 splineType);
+
 // Rows dragged by their names are dropped on the list: onto another row the dragged curve takes
 // that row's place in the set (the rows between move up or down), below the rows it goes last.
 class PathListView : public LView, public LListener, public LPeriodical, public LDropArea {

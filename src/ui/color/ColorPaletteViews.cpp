@@ -556,9 +556,12 @@ RgnHandle OColorPaletteView::NewTargetRingRegion(bool foreground) const {
 // Offscreen and copied in one step (drawn straight into a window it is not seen); the swatches
 // and buttons draw over it after.
 void OColorPaletteView::DrawSelf() {
-  const Rect frame = GetFrameRect();
-  StDrawOffscreen offscreen(frame);
-  PaintFace(frame);
+  // The layout lays the view's top row under the title strip above it: left to the strip, whose
+  // bottom line shows there.
+  Rect face = GetFrameRect();
+  face.top = SInt16(face.top + 1);
+  StDrawOffscreen offscreen(face);
+  PaintFace(face);
   if (mForeSwatch != nullptr) {
     RgnHandle ring = NewTargetRingRegion(IsEditingForeground());
     RGBForeColor(&kBlack);
@@ -960,17 +963,16 @@ LPane& MasterColorHView::SubPane(size_t index) const {
   return *panes[index - 1];
 }
 
-void MasterColorHView::MoveSubPanesBelow(const LPane& content, SInt32 dv) {
-  // By place, not by index: the swatch popup rides on its strip wherever it sits in the list.
-  const SInt32 top = content.GetFrameRect().top;
-  for (LPane* pane : GetSubPanes())
-    if (pane != &content && pane->GetFrameRect().top >= top) pane->MoveBy(0, dv);
+void MasterColorHView::MoveSubPanesAfter(size_t index, SInt32 dv) {
+  // By order, not by place: a strip overlapping its content sits above the content's top.
+  const std::vector<LPane*>& panes = GetSubPanes();
+  for (size_t i = index; i < panes.size(); ++i) SubPane(i + 1).MoveBy(0, dv);
 }
 
 void MasterColorHView::ExpandSection(size_t content) {
   LPane& pane = SubPane(content);
   if (pane.GetUserCon() != 0) return;
-  MoveSubPanesBelow(pane, pane.GetHeight());
+  MoveSubPanesAfter(content, pane.GetHeight());
   pane.Show();
   pane.SetUserCon(1);
   Refresh();
@@ -981,7 +983,7 @@ void MasterColorHView::CollapseSection(size_t content) {
   if (pane.GetUserCon() == 0) return;
   pane.Hide();
   pane.SetUserCon(0);
-  MoveSubPanesBelow(pane, -pane.GetHeight());
+  MoveSubPanesAfter(content, -pane.GetHeight());
   Refresh();
 }
 

@@ -424,8 +424,8 @@ class MasterColorHView : public LView, public LListener {
 
  private:
   LPane& SubPane(size_t index) const;
-  // Every subpane from the content's top down, but the content, moved by dv.
-  void MoveSubPanesBelow(const LPane& content, SInt32 dv);
+  // Moves the subpanes after the one at `index` (from 1) down by dv.
+  void MoveSubPanesAfter(size_t index, SInt32 dv);
 
   SectionFlags* mFlags = nullptr;
 };

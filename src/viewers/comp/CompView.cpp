@@ -1148,6 +1148,17 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
     case 31:
       NudgeByArrow(0, step);
       return control;
+    // The frame keys are the project's (its composition window's frames, Shift+Home and
+    // Shift+End its in and out points): a clip window's own stepping would take them here.
+    case 1:   // Home
+    case 4:   // End
+    case 11:  // Page Up
+    case 12:  // Page Down
+    case 'z':
+    case 'Z':
+    case 'x':
+    case 'X':
+      return LCommander::HandleKeyPress(event);
     default:
       break;
   }

@@ -77,6 +77,8 @@
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
+#include "roto/CurveClass.h"
+#include "roto/MultiCurves.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/base/ExecutablePath.h"
 #include "tests/base/RecordingMessageBoxService.h"
@@ -1037,6 +1039,55 @@ TEST_F(AppTest, TheSuperClonePaletteListsACompositionsLayersWithItsWindowInFront
   EXPECT_EQ(items(2), "again (Layer 1);plate (Layer 2);patch (Layer 3);3");
   delete compDoc;
   ResetSuperCloneSource();
+  while (graph.GetLayerCount() > 0) graph.RemoveLayer(graph.GetLayer(0).GetObjectID());
+}
+
+// Each rotospline row shows its curve's type at its left edge: the Bezier picture for a Bezier
+// curve, the other one for a B-spline and for any type it does not know.
+TEST_F(AppTest, ARotosplineRowShowsThePictureOfItsCurvesType) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* plate = NewSmallClip("plate");
+  ASSERT_TRUE(project.AddClip(ClipRef(plate)));
+  ClipLayerSource source(*plate);
+  auto* composition = new CorvaxCompGraph();
+  composition->SetBounds(Rect{0, 0, 8, 8});
+  project.AddComposition(composition);
+  NodeGraph& graph = composition->GetNodeGraph();
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  const struct {
+    SInt32 type;
+    SInt16 picture;
+  } cases[] = {{kSplineBSpline, kOtherTypePicture},
+               {kSplineBezier, kBezierTypePicture},
+               {0, kOtherTypePicture},
+               {kSplineBezier, kBezierTypePicture}};
+  MultiCurves& set = layer.GetRotoMatteNode().GetMultiCurves();
+  for (const auto& c : cases) {
+    auto* curve = new CurveClass();
+    curve->SetSplineType(c.type);
+    set.AddCurve(curve);
+  }
+  PathListView* list = PathListView::GetInstance();
+  ASSERT_NE(list, nullptr);
+  list->ShowLayer(&graph, &layer);
+  list->Rebuild();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    LPane* row = list->FindPaneByID(PathListView::kFirstRowID + PaneIDT(i));
+    ASSERT_NE(row, nullptr) << "row " << i + 1;
+    auto* picture = dynamic_cast<LPicture*>(row->FindPaneByID(kCurveTypePane));
+    ASSERT_NE(picture, nullptr) << "row " << i + 1;
+    EXPECT_EQ(picture->GetPictureID(), cases[i].picture) << "row " << i + 1;
+    const Rect frame = picture->GetFrameRect(), rowFrame = row->GetFrameRect();
+    EXPECT_EQ(frame.left - rowFrame.left, 2);
+    EXPECT_EQ(frame.top - rowFrame.top, 3);
+    EXPECT_EQ(picture->GetWidth(), 4);
+    EXPECT_EQ(picture->GetHeight(), 16);
+  }
+  list->ShowLayer(nullptr, nullptr);
   while (graph.GetLayerCount() > 0) graph.RemoveLayer(graph.GetLayer(0).GetObjectID());
 }
 

@@ -226,6 +226,14 @@ TEST_F(OptionBarTest, TheBrushSectionsOpenBelowTheOptions) {
     EXPECT_EQ(LiveToolOptionBlock().fields.sectionsOpen[1], c.control);
     EXPECT_EQ(LiveToolOptionBlock().fields.sectionsOpen[2], c.brushes);
   }
+  // The strips are 234 x 16; the brushes' pop-up is a pane of its strip, at its right.
+  for (PaneIDT id : {PaneIDT('Opts'), PaneIDT('Opt2'), PaneIDT('Opt3')}) {
+    EXPECT_EQ(Get<LPane>(id).GetWidth(), 234) << id;
+    EXPECT_EQ(Get<LPane>(id).GetHeight(), 16) << id;
+  }
+  LPane& menu = Get<LPane>('POP3');
+  EXPECT_EQ(menu.GetSuperView(), &Get<OptionTitleView>('Opt3'));
+  EXPECT_EQ(menu.GetFrameRect().right, Get<LPane>('Opt3').GetFrameRect().right - 2);
 }
 
 // A click in the palette makes its brush the tools' brush and shows its numbers in the control;

@@ -1,6 +1,7 @@
 // The colour palette's section title strips and Composite > Make Composite in the real program
 // under Wine, on a desktop of their own, driven by real input:
-// - the "Color" strip is white inside a black outline, its caption "Color" drawn on it and its
+// - the "Color" strip is white, a pixel past the window's left edge and top (its outline shows at
+//   its foot, also over the open picker), its caption "Color" drawn on it and its
 //   triangle pointing right on a fresh start (the section closed, as the fresh preferences hold
 //   it); a click on the triangle opens the section (the triangle then points down) and the next
 //   start shows it open again (build/strips-*.png);
@@ -43,7 +44,7 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelStripsAndMenus";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 160, kH = 120;
-constexpr int kStrip = 16, kPickerHeight = 104;
+constexpr int kStrip = 16, kPickerHeight = 111;
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/stripsmenus"); }
@@ -205,10 +206,14 @@ TEST_F(StripsAndMenusUnderWine, TheColourStripIsWhiteWithItsCaptionAndOpensByIts
   ASSERT_TRUE(WaitUntil([&] { return TriangleShows(palette, false); }, 5000))
       << "the closed triangle is not drawn on the strip";
   Shot("strips-fresh");
-  // The outline at the strip's left edge and bottom, white inside right of the caption, and the
-  // caption's letters dark on white between the triangle and there.
-  EXPECT_TRUE(Dark(ScreenPixel(In(palette, 0, 8)))) << "no outline at the left edge";
-  EXPECT_TRUE(Dark(ScreenPixel(In(palette, 120, kStrip - 1)))) << "no outline at the bottom";
+  // The strip lies a pixel past the window's left edge and top, so its outline shows only at its
+  // foot, where the closed Swatch strip (moved up by the picker's height) draws its top line over
+  // it; white inside right of the caption, and the caption's letters dark on white between the
+  // triangle and there.
+  EXPECT_EQ(ScreenPixel(In(palette, 0, 8)), kWhite) << "an outline at the left edge";
+  EXPECT_EQ(ScreenPixel(In(palette, 150, 0)), kWhite) << "an outline at the top";
+  EXPECT_TRUE(Dark(ScreenPixel(In(palette, 120, kStrip - 3)))) << "no line between the strips";
+  EXPECT_EQ(ScreenPixel(In(palette, 120, kStrip - 2)), kWhite) << "the Swatch strip is not white";
   EXPECT_EQ(ScreenPixel(In(palette, 150, 8)), kWhite) << "the strip is not white";
   int letters = 0, white = 0;
   for (int x = 21; x < 60; ++x)
@@ -233,6 +238,9 @@ TEST_F(StripsAndMenusUnderWine, TheColourStripIsWhiteWithItsCaptionAndOpensByIts
   RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_TRUE(WaitUntil([&] { return TriangleShows(palette, true); }, 5000))
       << "the open triangle is not drawn";
+  // The picker overlaps the strip by its top row and leaves the strip's bottom line showing.
+  EXPECT_TRUE(Dark(ScreenPixel(In(palette, 120, kStrip - 2)))) << "no outline under the strip";
+  EXPECT_FALSE(Dark(ScreenPixel(In(palette, 120, kStrip - 1)))) << "a line under the outline";
   Shot("strips-opened");
 
   // The next start: the palette (shown at quit) comes back with the section open.

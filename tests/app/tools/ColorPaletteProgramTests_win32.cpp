@@ -30,22 +30,27 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelColorPalette";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 320, kH = 240;
-// The swatch grid inside the palette's content, its scroll bar's arrows and the thumb's place at
-// the top, and the foreground swatch (window coordinates, both sections open).
-constexpr POINT kGridCorner{-1, 137};
-constexpr POINT kBarUpArrow{222, 144}, kBarDownArrow{222, 237}, kBarThumbAtTop{222, 160};
-// The title strips, "Color" at the top and "Swatch" under the picker while it is open; the
-// picker's and the swatches' heights.
+// The swatch grid inside the palette's content (the scroller at -2, 139, the grid 1, 1 in it), its
+// scroll bar's arrows and the thumb's place at the top, and the foreground swatch (window
+// coordinates, both sections open).
+constexpr POINT kGridCorner{-1, 140};
+constexpr POINT kBarUpArrow{222, 147}, kBarDownArrow{222, 240}, kBarThumbAtTop{222, 163};
+// The title strips, "Color" at the top (at -1, -1, a pixel past the window's side and top) and
+// "Swatch" under the picker while it is open; the picker's and the swatches' heights. Each strip
+// overlaps its content by a pixel.
 constexpr POINT kColorTitle{10, 8};  // on the strip's triangle
-constexpr int kPickerHeight = 104, kSwatchesHeight = 109, kStrip = 16;
-constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
-// The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 22
-// in it, the slider at 14, 0 in them, the strip 5 pixels in).
-constexpr POINT kRedRampLeft{62 + 14 + 5, 16 + 22 + 4};
+constexpr int kPickerHeight = 111, kSwatchesHeight = 109, kStrip = 16, kSwatchTitleTop = 124;
+// The colour view's place in the window.
+constexpr int kPickerLeft = -2, kPickerTop = 14;
+constexpr POINT kForeSwatchCentre{kPickerLeft + 11 + 12, kPickerTop + 7 + 12};
+// The red row's slider: its ramp strip's left end (the rows at 62, 22 in the colour view, the
+// slider at 14, 0 in them, the strip 5 pixels in).
+constexpr POINT kRedRampLeft{kPickerLeft + 62 + 14 + 5, kPickerTop + 22 + 4};
 constexpr int kCellStep = 9;
 // The "HSV" mode button and the middle of the gradient's shaded columns (the bar at 4, 82 in the
 // colour view, 221 x 22, shaded 3 pixels inside its frame).
-constexpr POINT kHSVRadio{112 + 8, 16 + 2 + 9}, kGradientMiddle{4 + 3 + 107, 16 + 82 + 11};
+constexpr POINT kHSVRadio{kPickerLeft + 112 + 8, kPickerTop + 2 + 9},
+    kGradientMiddle{kPickerLeft + 4 + 3 + 107, kPickerTop + 82 + 11};
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/colourpalette"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -241,7 +246,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
     EXPECT_EQ(ClientHeight(palette), 2 * kStrip) << "a fresh start shows both sections closed";
     if (closedShot != nullptr) Shot(closedShot);
     ClickTitle(palette, kColorTitle, kPickerHeight);
-    ClickTitle(palette, POINT{10, kStrip + kPickerHeight + 8}, kSwatchesHeight);
+    ClickTitle(palette, POINT{10, kSwatchTitleTop + 8}, kSwatchesHeight);
     mFore = InPalette(palette, kForeSwatchCentre);
     return palette;
   }
