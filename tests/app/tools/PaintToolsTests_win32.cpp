@@ -35,6 +35,7 @@
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/PictureButtonFace_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/app/core/ScreenCapture_win32.h"
@@ -47,6 +48,7 @@ namespace {
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kPngFolder = VISTREL_PNG_FOLDER;
+const std::string kArtFolder = VISTREL_ART_FOLDER;
 const std::string kFakeTablet = VISTREL_FAKE_TABLET_DLL;
 constexpr char kDesktopName[] = "VistrelPaintTools";
 constexpr char kDesktopSize[] = "1280x1024";
@@ -1635,12 +1637,23 @@ TEST_F(SelectionToolsUnderWine, TheMarqueeAndWandPanesShapeTheNextSelection) {
   Shot("oval-feathered");
   EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "the oval: " << why;
 
-  // The wand's pane: "Lock" at (160, 24) puts one field at (38, 44) for all three tolerances.
+  // The wand's pane: its padlock toggle at (160, 24), down, puts one field at (38, 44) for all
+  // three tolerances.
   PickTool(2, 1);
-  const int lockX = kPaneX + 160 + 8, lockY = kPaneY + 24 + 9;
-  for (int i = 0; i < 20 && LabelAt(lockX, lockY) != "Lock"; ++i) Sleep(100);
-  ASSERT_EQ(LabelAt(lockX, lockY), "Lock") << "the magic wand's pane";
-  SetButton(lockX, lockY, true, "Lock");
+  const int lockX = kPaneX + 160, lockY = kPaneY + 24;
+  const Art openLock = Rendered(kArtFolder, "cicn", 14421, 16, 16);
+  ASSERT_FALSE(openLock.rgba.empty()) << "no rendering of the open padlock";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return ArtShown(mOptions, openLock, POINT{lockX + 1, lockY + 1}, 1) >= 0.9;
+      },
+      5000))
+      << "the magic wand's pane shows no open padlock";
+  for (int attempt = 0; attempt < 3 && !IconToggleDown(mOptions, lockX, lockY); ++attempt) {
+    ClickWhenThere(InOptions(lockX + 9, lockY + 9));
+    WaitUntil([&] { return IconToggleDown(mOptions, lockX, lockY); }, 1000);
+  }
+  ASSERT_TRUE(IconToggleDown(mOptions, lockX, lockY)) << "the wand's lock did not go down";
   ASSERT_EQ(TypeIntoOptions(kPaneX + 6 + 32 + 18, kPaneY + 44 + 9, "200"), "200")
       << "the locked tolerance";
   ShotOptions("options-wand");
@@ -2460,17 +2473,20 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     ClientToScreen(palette, &p);
     return p;
   };
-  HWND second = ChildWindowFromPointEx(palette, POINT{19, 56}, CWP_SKIPINVISIBLE);
-  ASSERT_NE(second, palette) << "no button for source 2";
-  for (int attempt = 0; attempt < 3 && SendMessageA(second, BM_GETCHECK, 0, 0) != BST_CHECKED;
-       ++attempt) {
+  // The master buttons are drawn picture buttons (30 x 18 at 4, 25 + 22 a row), read off the
+  // screen: made topmost and back first, since under Wine without a window manager the frame can
+  // cover the palette on the screen while the palette is above it in the windows' order.
+  const auto masterPressed = [palette](int row) {
+    for (HWND order : {HWND_TOPMOST, HWND_NOTOPMOST})
+      SetWindowPos(palette, order, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return PictureButtonPressed(palette, 4, 25 + 22 * row, 30, 18);
+  };
+  for (int attempt = 0; attempt < 3 && !masterPressed(1); ++attempt) {
     ClickWhenThere(inPalette(19, 56));
-    for (int i = 0; i < 10 && SendMessageA(second, BM_GETCHECK, 0, 0) != BST_CHECKED; ++i)
-      Sleep(100);
+    WaitUntil([&] { return masterPressed(1); }, 1000);
   }
-  ASSERT_EQ(SendMessageA(second, BM_GETCHECK, 0, 0), BST_CHECKED) << "source 2 is not the master";
-  HWND firstButton = ChildWindowFromPointEx(palette, POINT{19, 34}, CWP_SKIPINVISIBLE);
-  EXPECT_EQ(SendMessageA(firstButton, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "source 1 still on";
+  ASSERT_TRUE(masterPressed(1)) << "source 2 is not the master";
+  EXPECT_FALSE(masterPressed(0)) << "source 1 still on";
   const auto cloneSource = [this] {
     return FindVisibleWindowOf(mVistrel, "LDialogClass", "Clone Source");
   };
@@ -2584,25 +2600,30 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
   };
   ArriveAt(OnCanvas(150, 150));
-  for (const auto& [key, on, off] : {std::tuple<WORD, HWND, HWND>{VK_F1, firstButton, second},
-                                     std::tuple<WORD, HWND, HWND>{VK_F2, second, firstButton}}) {
+  for (const auto& [key, on, off] :
+       {std::tuple<WORD, int, int>{VK_F1, 0, 1}, std::tuple<WORD, int, int>{VK_F2, 1, 0}}) {
     Chord({key});
-    for (int i = 0; i < 20 && !isChecked(on); ++i) Sleep(100);
-    EXPECT_TRUE(isChecked(on)) << "F" << (key - VK_F1 + 1) << " left its row's button off";
-    EXPECT_FALSE(isChecked(off)) << "F" << (key - VK_F1 + 1) << " left the other row's button on";
+    WaitUntil([&, on = on] { return masterPressed(on); }, 2000);
+    EXPECT_TRUE(masterPressed(on)) << "F" << (key - VK_F1 + 1) << " left its row's button off";
+    EXPECT_FALSE(masterPressed(off))
+        << "F" << (key - VK_F1 + 1) << " left the other row's button on";
   }
   shotPalette("superclone-f2");
 
-  // "Gray overlay mode" with a real click: frame 2 inverted at half, gray where it matches.
+  // "Gray overlay mode" with a real click on its drawn toggle (18 x 18 at 275, 113): frame 2
+  // inverted at half, gray where it matches.
   const POINT grayBox{275 + 9, 113 + 9};
-  HWND grayToggle = ChildWindowFromPointEx(palette, grayBox, CWP_SKIPINVISIBLE);
-  ASSERT_NE(grayToggle, palette) << "no gray toggle";
+  const auto grayDown = [&] {
+    for (HWND order : {HWND_TOPMOST, HWND_NOTOPMOST})
+      SetWindowPos(palette, order, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return IconToggleDown(palette, 275, 113);
+  };
   const auto setGray = [&](bool on) {
-    for (int attempt = 0; attempt < 3 && isChecked(grayToggle) != on; ++attempt) {
+    for (int attempt = 0; attempt < 3 && grayDown() != on; ++attempt) {
       ClickWhenThere(inPalette(grayBox.x, grayBox.y));
-      for (int i = 0; i < 10 && isChecked(grayToggle) != on; ++i) Sleep(100);
+      WaitUntil([&] { return grayDown() == on; }, 1000);
     }
-    EXPECT_EQ(isChecked(grayToggle), on) << "Gray overlay mode";
+    EXPECT_EQ(grayDown(), on) << "Gray overlay mode";
   };
   setGray(true);
   EXPECT_EQ(offOverlayAt(shownOverlay(30, 10, true), 30, 10, true), 0)
