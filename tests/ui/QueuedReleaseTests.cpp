@@ -7,6 +7,7 @@
 
 #include "platform/classlib/UMouseTracking.h"
 #include "tests/ui/UITestSupport.h"
+#include "ui/rows/Attachments.h"
 #include "ui/sliders/DualHorzSlider.h"
 #include "ui/sliders/HorzSlider.h"
 
@@ -172,6 +173,35 @@ TEST_F(QueuedReleaseDragTest, DraggedValuesEndAtTheRelease) {
     ASSERT_FALSE(values.empty()) << c.what;
     EXPECT_EQ(values.back(), c.last) << c.what;
   }
+}
+
+// A switch that counts its completed clicks.
+class CountingSwitch : public LControl {
+ public:
+  using LControl::LControl;
+  int results = 0;
+  void HotSpotResult(SInt16) override { ++results; }
+};
+
+TEST_F(QueuedReleaseDragTest, ADragAcrossSwitchesClicksTheOneUnderTheRelease) {
+  // Five switches 10 wide side by side; polled over the second and the third, released over the
+  // fifth.
+  std::vector<std::unique_ptr<CountingSwitch>> switches;
+  for (int i = 0; i < 5; ++i)
+    switches.push_back(std::make_unique<CountingSwitch>(Info(i * 10, 0, 10, 10), 0, 0, 0, 1));
+  auto* drag = new DragClickAttachment;
+  switches[0]->AddAttachment(drag);
+  for (auto& s : switches) drag->AddControl(s.get());
+  {
+    QueuedMouse mouse({Point{5, 15}, Point{5, 25}}, Point{5, 45});
+    SMouseDownEvent down = uitest::Down(5, 5);
+    switches[0]->Click(down);
+  }
+  std::vector<int> results;
+  for (auto& s : switches) results.push_back(s->results);
+  EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 0, 1})) << "the fifth switch, under the release";
+  switches[0]->RemoveAttachment(drag);
+  delete drag;
 }
 
 }  // namespace
