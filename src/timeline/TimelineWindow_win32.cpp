@@ -1477,9 +1477,18 @@ void TimelineWindow::Impl::TrackPoint(const std::function<void(int, int)>& move)
 }
 
 void TimelineWindow::Impl::TrackPointWhile(const std::function<bool(int, int)>& move) {
-  // A press whose button is already up again tracks nothing; nor does a loop go on once the
-  // button is up, whether or not its release reached this window.
-  if (!PrimaryButtonDown()) return;
+  // The button counts as held until its release is taken from the queue: the hardware state is up
+  // as soon as the button is, while the moves before the release and the release with its point
+  // may still wait in the queue (a quick drag, a busy machine). Stopping at the hardware state
+  // would end the drag at an earlier move.
+  // (The messages name the logical button: the primary one is "left" whether or not swapped.)
+  const UINT up = WM_LBUTTONUP;
+  auto held = [&] {
+    MSG release;
+    return PrimaryButtonDown() || PeekMessageA(&release, nullptr, up, up, PM_NOREMOVE) != 0;
+  };
+  // A press whose release was already taken tracks nothing.
+  if (!held()) return;
   SetCapture(mWindow);
   POINT last{};
   GetCursorPos(&last);
@@ -1494,20 +1503,26 @@ void TimelineWindow::Impl::TrackPointWhile(const std::function<bool(int, int)>& 
     if (msg.message == WM_TIMER && msg.hwnd == mWindow && msg.wParam == kRulerTimer) {
       const bool goOn = move(last.x, last.y);
       Redraw();
-      if (!goOn || !PrimaryButtonDown()) break;
+      if (!goOn || !held()) break;
       continue;
     }
-    if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd == mWindow) {
-      last = POINT{SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam))};
-      const bool goOn = move(SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam)));
+    const bool release = msg.message == up;
+    if ((msg.message == WM_MOUSEMOVE && msg.hwnd == mWindow) || release) {
+      // The release ends the drag where it happened, whichever window it was queued for.
+      POINT at{SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam))};
+      if (release) {
+        at = msg.pt;
+        ScreenToClient(mWindow, &at);
+      }
+      last = at;
+      const bool goOn = move(at.x, at.y);
       Redraw();
-      if (!goOn || msg.message == WM_LBUTTONUP || !PrimaryButtonDown()) break;
+      if (!goOn || release || !held()) break;
       continue;
     }
-    if (msg.message == WM_LBUTTONUP) break;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
-    if (GetCapture() != mWindow || !PrimaryButtonDown()) break;
+    if (GetCapture() != mWindow || !held()) break;
   }
   ReleaseCapture();
 }

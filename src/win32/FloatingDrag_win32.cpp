@@ -75,22 +75,29 @@ void PaneDragOutline(HWND window, POINT start, POINT* newTopLeft) {
   POINT last = start;
   SnapOffset snap;
   DrawDragOutline(dc, outline);
+  auto follow = [&](POINT now) {
+    if (now.x == last.x && now.y == last.y) return false;
+    RECT moved = frame;
+    OffsetRect(&moved, now.x - start.x, now.y - start.y);
+    ComputeWindowSnap(window, moved, &snap);
+    OffsetRect(&moved, -snap.x, -snap.y);
+    DrawDragOutline(dc, moved);
+    DrawDragOutline(dc, outline);
+    outline = moved;
+    last = now;
+    return true;
+  };
   while (ButtonDown()) {
     POINT now;
     GetCursorPos(&now);
-    if (now.x != last.x || now.y != last.y) {
-      RECT moved = frame;
-      OffsetRect(&moved, now.x - start.x, now.y - start.y);
-      ComputeWindowSnap(window, moved, &snap);
-      OffsetRect(&moved, -snap.x, -snap.y);
-      DrawDragOutline(dc, moved);
-      DrawDragOutline(dc, outline);
-      outline = moved;
-      last = now;
-    } else {
-      Sleep(1);
-    }
+    if (!follow(now)) Sleep(1);
   }
+  // The pointer can move on and the button come up between two polls: the window lands where the
+  // queued release says the button came up.
+  MSG release;
+  if (PeekMessageA(&release, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE) ||
+      PeekMessageA(&release, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_NOREMOVE))
+    follow(release.pt);
   DrawDragOutline(dc, outline);
   ReleaseDC(desktop, dc);
   *newTopLeft =

@@ -95,7 +95,7 @@ bool CopyProgram() {
 // goes and cannot take the next click (a hint window shows beside the cursor).
 void RestMouse() {
   MoveMouse(900, 800);
-  Sleep(500);
+  WaitForForegroundToShow();
 }
 
 // Drags with the real mouse from one screen point to another in small steps. The pauses at both
@@ -107,13 +107,13 @@ void Drag(POINT from, POINT to) {
   // the program last saw the pointer, off the thumb.
   ArriveAt(from, 300);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(100);
+  Sleep(100);  // the press held before the first move
   constexpr int kSteps = 12;
   for (int i = 1; i <= kSteps; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps);
-  Sleep(400);
+  Sleep(400);  // the pointer holds still on the target before the release
   MouseAt(to, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
+  WaitForForegroundToShow();
 }
 
 class PlayerUnderWine : public ::testing::Test {
@@ -163,7 +163,7 @@ class PlayerUnderWine : public ::testing::Test {
     mPlayer =
         WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player"); }, 10000);
     ASSERT_NE(mPlayer, nullptr);
-    Sleep(800);  // the player follows the frontmost clip view at idle time
+    WaitForProgramIdle(mVistrel);  // the player follows the frontmost clip view at idle time
   }
   // A point of the player pane (its client coordinates) on the screen.
   POINT At(int x, int y) const {
@@ -228,10 +228,7 @@ class PlayerUnderWine : public ::testing::Test {
   int WaitForShownFrame(int frame) {
     const int want = (frame * 40 + kW / 2) % 256;
     int red = -1;
-    for (int i = 0; i < 30 && red != want; ++i) {
-      if (i > 0) Sleep(100);
-      red = ShownRed();
-    }
+    WaitUntil([&] { return (red = ShownRed()) == want; }, 3000);
     return red;
   }
   // The pixel at the middle column of the composition window's image, found from the left: the
@@ -265,9 +262,7 @@ class PlayerUnderWine : public ::testing::Test {
     return alpha > 0.4 && std::abs(GetRValue(composition) - clipRed * alpha) <= 3.0;
   }
   bool WaitForCompositionRed(int clipRed) {
-    for (int i = 0; i < 30; ++i, Sleep(100))
-      if (ShowsClipRed(CompositionPixel(), clipRed)) return true;
-    return false;
+    return WaitUntil([&] { return ShowsClipRed(CompositionPixel(), clipRed); }, 3000);
   }
   static constexpr char kComposition[] = "Composite 1";
   void ClickPlay() { ClickAt(168 + 16, 3 + 8); }
@@ -282,9 +277,9 @@ class PlayerUnderWine : public ::testing::Test {
       started = WaitFor([&] { return ReadLog().size() > firstEntry ? mFrame : nullptr; }, 3000);
     }
     EXPECT_TRUE(started) << "the play button started no play";
-    Sleep(ms);
+    Sleep(ms);  // the play runs this long: the time is what is measured
     ClickStop();
-    Sleep(500);
+    WaitForProgramIdle(mVistrel);
     return ReadLog();
   }
 
@@ -338,7 +333,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   EXPECT_NEAR(rate, 30.0, 3.0);
 
   // The click on stop ended it: no frame comes after, and the window shows the last one shown.
-  Sleep(600);
+  Sleep(600);  // a span in which a play still running would show frames
   EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
   EXPECT_EQ(WaitForShownFrame(shown.back().frame), (shown.back().frame * 40 + kW / 2) % 256)
       << "the window does not show frame " << shown.back().frame;
@@ -436,14 +431,14 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   }
   ASSERT_NE(box, nullptr) << "no range dialog";
   EXPECT_EQ(WindowText(box), "In Out Range");
-  Sleep(500);
+  WaitForWindowToShow(box);
   Chord({VK_END});
   for (int k = 0; k < 4; ++k) Chord({VK_BACK});
   TypeDigits("5");
   Chord({VK_RETURN});
   ASSERT_NE(WaitFor([&] { return IsWindowVisible(box) ? nullptr : mFrame; }, 5000), nullptr)
       << "the range dialog stayed";
-  Sleep(300);
+  WaitForForegroundToShow();
 
   // The loop-mode button's click: ping-pong, over 5 to 20.
   ASSERT_TRUE(ClickUntilItChanges(RECT{193, 27, 193 + 32, 27 + 16}))
@@ -464,7 +459,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   RECT cw;
   GetWindowRect(clipWindow, &cw);
   Click((cw.left + cw.right) / 2, cw.top + 8);  // its caption: the window takes the keys
-  Sleep(500);
+  WaitForForegroundToShow();
   // Shift+Home goes to the in point, 5; pressed again when the window did not get there (the
   // first key after the activating click can be lost on a loaded machine). Page Down steps on
   // within the in/out range.
@@ -498,7 +493,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   // in order and its window shows the clip's frame of the composition's last frame.
   GetWindowRect(clipWindow, &cw);
   Click((cw.left + cw.right) / 2, cw.top + 8);
-  Sleep(500);
+  WaitForForegroundToShow();
   HWND composition = nullptr;
   for (int attempt = 0; attempt < 3 && composition == nullptr; ++attempt) {
     Chord({VK_CONTROL, VK_MENU, 'N'});
@@ -508,7 +503,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   // Below the player, where the clip's window covers none of it.
   SetWindowPos(composition, nullptr, 320, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   RestMouse();
-  Sleep(800);  // the player follows the frontmost view at idle time
+  WaitForProgramIdle(mVistrel);  // the player follows the frontmost view at idle time
   Shot("composition");
   shown = PlayFor(1500, first);
   ASSERT_GE(shown.size(), first + 10) << "the composition's play showed too few frames";
@@ -518,7 +513,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
       << "the composition's frame did not advance";
   EXPECT_TRUE(WaitForCompositionRed((shown.back().frame * 40 + kW / 2) % 256))
       << "the composition's window does not show its frame " << shown.back().frame;
-  Sleep(600);
+  Sleep(600);  // a span in which a play still running would show frames
   EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
   Shot("composition-played");
 
@@ -526,7 +521,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   // (the menu works while the play runs) it stops.
   auto previewSelected = [&] {
     Chord({VK_MENU, 'C'});
-    Sleep(300);
+    WaitForForegroundToShow();
     Chord({'P'});
   };
   first = ReadLog().size();
@@ -543,14 +538,14 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   EXPECT_NE(WaitFor(
                 [&] {
                   const size_t now = ReadLog().size();
-                  Sleep(400);
+                  Sleep(400);  // a span in which a play still running logs frames
                   stopped = ReadLog().size();
                   return stopped == now ? mFrame : nullptr;
                 },
                 5000),
             nullptr)
       << "Preview Selected chosen again did not stop the play";
-  Sleep(600);
+  Sleep(600);  // a span in which a play still running would show frames
   EXPECT_EQ(ReadLog().size(), stopped) << "frames were shown after the second Preview Selected";
 
   // Match Comp To Clip ('WthC', 133, 27) over the clip's window, then Page Down steps the clip:
@@ -558,13 +553,13 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   GetWindowRect(clipWindow, &cw);
   Click((cw.left + cw.right) / 2, cw.top + 8);
   RestMouse();
-  Sleep(800);
+  WaitForProgramIdle(mVistrel);
   ASSERT_TRUE(ClickUntilItChanges(RECT{133, 27, 133 + 16, 27 + 16}))
       << "Match Comp To Clip did not switch on";
   EXPECT_TRUE(WaitForCompositionRed(ShownRed()))
       << "switching Match Comp To Clip on did not move the composition to the clip's frame";
   Click((cw.left + cw.right) / 2, cw.top + 8);  // the clip's window takes the keys
-  Sleep(500);
+  WaitForForegroundToShow();
   for (int k = 0; k < 3; ++k) {
     const int before = ShownRed();
     Chord({VK_NEXT});
@@ -580,7 +575,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   // between them: frame 9 three quarters of 8's red (144) and a quarter of 12's (48), frame 10
   // half of each.
   Click((cw.left + cw.right) / 2, cw.top + 8);
-  Sleep(500);
+  WaitForForegroundToShow();
   bool atIn = false;
   for (int attempt = 0; attempt < 3 && !atIn; ++attempt) {
     Chord({VK_SHIFT, VK_HOME});
@@ -603,23 +598,20 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   HWND blend = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
   ASSERT_NE(blend, nullptr) << "Blend Frames... opened no dialog";
   EXPECT_EQ(WindowText(blend), "Frame Blending");
-  Sleep(500);
+  WaitForWindowToShow(blend);
   Chord({VK_END});
   for (int k = 0; k < 4; ++k) Chord({VK_BACK});
   TypeDigits("12");
-  Sleep(300);
+  WaitForWindowToShow(blend);
   Shot("blend-dialog");
   Chord({VK_RETURN});
   ASSERT_NE(WaitFor([&] { return IsWindowVisible(blend) ? nullptr : mFrame; }, 5000), nullptr)
       << "the Frame Blending dialog stayed";
   Click((cw.left + cw.right) / 2, cw.top + 8);
-  Sleep(500);
+  WaitForForegroundToShow();
   auto redNear = [&](int want) {
     int red = -1;
-    for (int i = 0; i < 30 && std::abs(red - want) > 1; ++i) {
-      if (i > 0) Sleep(100);
-      red = ShownRed();
-    }
+    WaitUntil([&] { return std::abs((red = ShownRed()) - want) <= 1; }, 3000);
     return red;
   };
   const struct { int frame, red; } blended[] = {{9, 120}, {10, 96}, {11, 72}, {12, 48}};
@@ -640,7 +632,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
       MouseAt(popup, MOUSEEVENTF_LEFTDOWN);
       MouseAt(popup, MOUSEEVENTF_LEFTUP);
       if (WaitFor([] { return FrontPopup(); }, 5000) == nullptr) continue;
-      Sleep(300);
+      WaitForForegroundToShow();
       Chord({VK_UP});  // from no item: the last
       Chord({VK_RETURN});
       speed = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Speed"); }, 5000);
@@ -657,7 +649,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
                   5000),
               nullptr)
         << "Escape left the Speed dialog";
-    Sleep(300);
+    WaitForForegroundToShow();
   }
 }
 

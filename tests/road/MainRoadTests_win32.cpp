@@ -114,12 +114,12 @@ void MoveAndWait(int x, int y) {
   MoveMouse(x, y);
   POINT p{}, q{};
   for (int read = 0; read < 50; ++read) {
-    Sleep(20);
+    Sleep(20);  // a polling step
     GetCursorPos(&q);
     if (q.x == x && q.y == y && p.x == q.x && p.y == q.y) break;
     p = q;
   }
-  Sleep(150);
+  Sleep(150);  // the pointer holds still before the press (a press on a moving pointer drags)
 }
 
 void SteadyClick(int x, int y) {
@@ -133,18 +133,18 @@ void Drag(POINT from, POINT to) {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flag;
     SendInput(1, &input, sizeof input);
-    Sleep(80);
+    Sleep(80);  // the drag's pace: the program's loop polls the button
   };
   MoveAndWait(from.x, from.y);
   button(MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);
+  Sleep(200);  // the press held before the first move
   for (int i = 1; i <= 8; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-    Sleep(30);
+    Sleep(30);  // the drag's pace
   }
-  Sleep(500);
+  Sleep(500);  // the pointer holds still on the target before the release
   button(MOUSEEVENTF_LEFTUP);
-  Sleep(300);
+  WaitForForegroundToShow();
 }
 
 // A drag that carries something to drop (a clip's row): the pointer in small steps, nudged onto
@@ -156,26 +156,26 @@ void DropDrag(POINT from, POINT to) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
-  Sleep(300);
+  Sleep(300);  // the press held before the first move
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);
+    Sleep(50);  // the drag's pace
   }
   MoveMouse(to.x + 1, to.y);
   MoveMouse(to.x, to.y);
-  Sleep(500);
+  Sleep(500);  // the pointer holds still on the target before the release
   input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
   input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
-  Sleep(300);
+  WaitForForegroundToShow();
 }
 
 // Both presses of a double click at a point, within the double-click time.
 void DoubleClickAt(POINT p) {
   MoveAndWait(p.x, p.y);
   DoubleClick(p.x, p.y);
-  Sleep(100);
+  WaitForForegroundToShow();
 }
 
 POINT OnScreen(HWND window, int x, int y) {
@@ -330,7 +330,7 @@ std::string AnswerQuitQuestions(Process& vistrel, WORD answer) {
     HWND box = WaitForQuestion(vistrel, 4000);
     if (box == nullptr) continue;
     seen += ChildTexts(box) + "\n";
-    Sleep(300);
+    WaitForWindowToShow(box);
     // A clip whose footage cannot take its changes asks where to save them: a movie beside the
     // other outputs.
     if (answer == IDYES && ChildTexts(box).find("File &name:") != std::string::npos) {
@@ -476,17 +476,17 @@ class MainRoad : public ::testing::Test {
     const MenuPath path = FindMenuPath(names);
     if (!path.found || !path.allLettered) return false;
     Chord({VK_MENU, path.letters[0]});
-    Sleep(300);
+    WaitForForegroundToShow();
     for (size_t i = 1; i < path.letters.size(); ++i) {
       Chord({path.letters[i]});
-      Sleep(200);
+      WaitForForegroundToShow();
     }
     return true;
   }
   bool HasMenu(const std::vector<std::string>& names) { return FindMenuPath(names).found; }
   // The system's file dialog: the path typed into its name field, Enter; true once it closed.
   bool AnswerFileDialog(HWND dialog, const std::string& path) {
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     Chord({VK_MENU, 'N'});
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
@@ -521,19 +521,19 @@ class MainRoad : public ::testing::Test {
   };
   Area Canvas() {
     MoveMouse(2, 2);  // no pointer or hint over the canvas
-    Sleep(500);
+    WaitForForegroundToShow();
     return Area{
         ClientPixels(R().movieWindow, Area::kWidth, Area::kHeight, Area::kLeft, Area::kTop, 1)};
   }
   // Home, then nine frames on.
   void GoToFrame10() {
     Chord({VK_HOME});
-    Sleep(500);
+    WaitForForegroundToShow();
     for (int i = 0; i < 9; ++i) {
       Chord({'X'});
-      Sleep(250);
+      WaitForForegroundToShow();
     }
-    Sleep(800);
+    WaitForForegroundToShow();
   }
   // A tool chosen by its key, then by its button in the Tools palette until the button shows
   // pressed: a key or a click can go astray on a loaded machine. (A button already pressed
@@ -546,11 +546,11 @@ class MainRoad : public ::testing::Test {
     };
     const std::vector<COLORREF> before = face();
     Chord({tool.key});
-    Sleep(300);
+    WaitForWindowToShow(tools);
     for (int click = 0; click < 3 && CountDifferent(before, face()) == 0; ++click) {
       const POINT p = OnScreen(tools, tool.button.x, tool.button.y);
       SteadyClick(p.x, p.y);
-      Sleep(300);
+      WaitForWindowToShow(tools);
     }
   }
   // A palette of the program by its title, shown with its key when hidden.
@@ -563,7 +563,7 @@ class MainRoad : public ::testing::Test {
         Chord({key});
     }
     const bool shown = WaitFor(palette, 10000) != nullptr;
-    Sleep(400);
+    if (shown) WaitForWindowToShow(palette());
     return shown;
   }
   // The brush size typed over the Tool Options palette's Size field (the field keeps at least 1,
@@ -580,10 +580,10 @@ class MainRoad : public ::testing::Test {
     Chord({VK_SHIFT, VK_HOME});
     TypeDigits(std::to_string(size));
     Chord({VK_RETURN});
-    Sleep(300);
+    WaitForForegroundToShow();
     const POINT canvas = OnScreen(R().movieWindow, 400, 420);
     SteadyClick(canvas.x, canvas.y);
-    Sleep(300);
+    WaitForForegroundToShow();
     // The palette's options strip names the current tool and lies over the top of the canvas:
     // it goes right of the area the canvas is read from.
     RECT r;
@@ -592,7 +592,7 @@ class MainRoad : public ::testing::Test {
     if (r.left < clear.x)
       SetWindowPos(options, nullptr, clear.x, r.top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(300);
+    WaitForWindowToShow(options);
     // The program takes the crossings of the clicks above before the next chord's Shift goes
     // down: a crossing it takes late puts Shift back up (see HeldKey), and Shift+X turns into X.
     WaitForProgramIdle(R().vistrel, 3000);
@@ -607,16 +607,16 @@ class MainRoad : public ::testing::Test {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    Sleep(300);  // the press held before the stroke moves
     for (int x = x0 + 8; x <= x1; x += 8) {
       const POINT p = OnScreen(R().movieWindow, std::min(x, x1), y);
       MoveMouse(p.x, p.y);
-      Sleep(20);
+      Sleep(20);  // the stroke's pace
     }
-    Sleep(600);
+    Sleep(600);  // the pointer holds still at the stroke's end before the release
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(800);
+    WaitForForegroundToShow();
   }
 
   static std::string TypeShown(HWND dialog) {
@@ -629,7 +629,7 @@ class MainRoad : public ::testing::Test {
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 12 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
       Chord({WORD(type[0])});
-      Sleep(150);
+      WaitForWindowToTake(dialog);
     }
     return TypeShown(dialog).rfind(type, 0) == 0;
   }
@@ -644,7 +644,7 @@ class MainRoad : public ::testing::Test {
                         return settings != nullptr && IsWindowVisible(settings);
                       }))
         << "Settings... brought no compression settings";
-    Sleep(300);
+    WaitForWindowToShow(settings);
     const std::vector<HWND> popups = VisibleChildren(settings, "PopMenu");
     ASSERT_GE(popups.size(), 2u);
     auto menuOpen = [] {
@@ -696,7 +696,7 @@ TEST_F(MainRoad, Step01StartsAndImportsAMovieAndAPngSequence) {
     ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
     EXPECT_EQ(WindowText(open), "Import Footage") << "the dialog is titled after its command";
     ASSERT_TRUE(AnswerFileDialog(open, Footage(name))) << ChildTexts(NoBox());
-    Sleep(1500);
+    WaitForProgramIdle(R().vistrel);
     ASSERT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
   }
   EXPECT_NE(FindChildTitled(R().client, "Untitled Project-"), nullptr) << "no project window";
@@ -721,33 +721,33 @@ TEST_F(MainRoad, Step02OpensTheMovieStepsPlaysAndStops) {
   Shot("02-opened");
   HWND window = R().movieWindow;
   Focus(window);
-  Sleep(800);
+  WaitForWindowToShow(window);
   RECT c;
   GetClientRect(window, &c);
   const int w = std::min<int>(c.right - 20, 720), h = std::min<int>(c.bottom - 40, 486);
   Chord({VK_HOME});
-  Sleep(800);
+  WaitForWindowToShow(window);
   const std::vector<COLORREF> first = ClientPixels(window, w, h);
   Chord({'X'});
-  Sleep(800);
+  WaitForWindowToShow(window);
   const std::vector<COLORREF> second = ClientPixels(window, w, h);
   EXPECT_GT(CountDifferent(first, second), 0) << "X showed the same frame";
   Shot("02-stepped");
   Chord({VK_HOME});
-  Sleep(800);
+  WaitForWindowToShow(window);
   EXPECT_EQ(CountDifferent(first, ClientPixels(window, w, h)), 0) << "Home: not the first frame";
 
   if (FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Player") == nullptr) Chord({VK_F6});
   HWND player =
       WaitFor([&] { return FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Player"); }, 10000);
   ASSERT_NE(player, nullptr) << "F6 showed no player palette";
-  Sleep(800);
+  WaitForWindowToShow(player);
   auto clickPlayer = [&](int x, int y) {
     const POINT p = OnScreen(player, x, y);
     Click(p.x, p.y);
   };
   clickPlayer(168 + 16, 3 + 8);  // play
-  Sleep(1500);
+  WaitUntil([&] { return CountDifferent(first, ClientPixels(window, w, h)) > 0; });
   Shot("02-playing");
   // Stop, clicked again when the frames still change (a click on a palette can be lost on a
   // loaded machine). The pointer off the palette: a button's hint coming up over the clip window
@@ -757,16 +757,16 @@ TEST_F(MainRoad, Step02OpensTheMovieStepsPlaysAndStops) {
   for (int attempt = 0; attempt < 3 && !still; ++attempt) {
     clickPlayer(106 + 8, 3 + 8);
     MoveMouse(2, 2);
-    Sleep(800);
+    WaitForWindowToShow(window);
     stopped = ClientPixels(window, w, h);
-    Sleep(800);
+    Sleep(800);  // a span in which a clip still playing shows another frame
     still = CountDifferent(stopped, ClientPixels(window, w, h)) == 0;
   }
   EXPECT_TRUE(still) << "still playing after stop";
   EXPECT_GT(CountDifferent(first, stopped), 0) << "the play moved off no frame";
   Shot("02-stopped");
   Chord({VK_HOME});
-  Sleep(500);
+  WaitForWindowToShow(window);
 }
 
 // 3. Painting on frame 10: the brush in black at size 10 and in white (the colours swapped) at
@@ -822,7 +822,7 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
     const POINT p = OnScreen(R().movieWindow, 250, 150);
     SteadyClick(p.x, p.y);
   }
-  Sleep(800);
+  WaitForForegroundToShow();
   const Area bucketed = Canvas();
   Shot("03-bucket");
   EXPECT_LT(bucketed.Brightest(250, 150), 60u) << "the bucket did not fill the white piece";
@@ -843,14 +843,14 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   // Edit > Undo Step twice, Redo Step once, from the menus: the gradient and the bucket undone,
   // the bucket redone.
   ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
-  Sleep(800);
+  WaitForForegroundToShow();
   ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
-  Sleep(800);
+  WaitForForegroundToShow();
   EXPECT_EQ(CountDifferent(Canvas().pixels, erased.pixels), 0)
       << "two undone steps do not bring back the frame as the eraser left it";
   Shot("03-undone-two");
   ASSERT_TRUE(Menu({"Edit", "Redo Step"}));
-  Sleep(800);
+  WaitForForegroundToShow();
   EXPECT_EQ(CountDifferent(Canvas().pixels, bucketed.pixels), 0)
       << "the redone step does not bring back the bucket's fill";
   Shot("03-redone-one");
@@ -888,7 +888,7 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   for (int i = 0; i < 6; ++i) Chord({VK_DOWN});
   Shot("04-floated-moved");
   Chord({VK_RETURN});
-  Sleep(500);
+  WaitForForegroundToShow();
   Shot("04-dropped");
   const std::vector<COLORREF> dropped = ClientPixels(window, w, h);
   EXPECT_GT(CountDifferent(before, dropped), 0) << "the moved selection changed nothing";
@@ -897,7 +897,7 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   ASSERT_TRUE(Menu({"Calculate", "Blur Filters", "Gaussian"}));
   HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: " << ChildTexts(NoBox());
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Chord({'4'});
   Shot("04-gaussian-dialog");
   Chord({VK_RETURN});
@@ -905,7 +905,7 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
       WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter") ? nullptr : HWND(1); }, 30000),
       nullptr)
       << "the Gaussian dialog stayed";
-  Sleep(3000);
+  WaitUntil([&] { return CountDifferent(dropped, ClientPixels(window, w, h)) > 0; }, 30000);
   Shot("04-blurred");
   EXPECT_GT(CountDifferent(dropped, ClientPixels(window, w, h)), 0) << "the blur changed nothing";
 }
@@ -922,10 +922,10 @@ TEST_F(MainRoad, Step04bAppliesLevels) {
   ASSERT_TRUE(Menu({"Calculate", "Adjust", "Levels"})) << "no Calculate > Adjust > Levels...";
   HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Levels"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog; box: " << ChildTexts(NoBox());
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   TypeDigits("60");  // the input black, selected when the dialog opens
   Chord({VK_TAB});
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shot("04-levels-dialog");
   Chord({VK_RETURN});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Levels") ? nullptr : HWND(1); }, 30000),
@@ -941,7 +941,7 @@ TEST_F(MainRoad, Step04bAppliesLevels) {
   WaitFor(progress, 3000);
   EXPECT_NE(WaitFor([&] { return progress() ? nullptr : HWND(1); }, 60000), nullptr)
       << "the Levels progress stayed";
-  Sleep(1000);
+  WaitUntil([&] { return CountDifferent(before, ClientPixels(window, w, h)) > 0; }, 30000);
   Shot("04-levels");
   EXPECT_GT(CountDifferent(before, ClientPixels(window, w, h)), 0) << "Levels changed nothing";
   // What the reopened clip must show: a part of the edited frame clear of the palettes and of the
@@ -970,7 +970,7 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
         10000);
     if (dialog == nullptr && FileThere(Out(kProject))) break;
     ASSERT_NE(dialog, nullptr) << "Save As: no " << Out(kProject) << "; the boxes: " << seen;
-    Sleep(300);
+    WaitForWindowToShow(dialog);
     Shot("05-save-" + std::to_string(box + 1));
     const std::string texts = ChildTexts(dialog);
     seen += texts + "\n";
@@ -987,7 +987,7 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
   ASSERT_NE(WaitFor([] { return FileThere(Out(kProject)) ? HWND(1) : nullptr; }, 10000), nullptr)
       << "no " << Out(kProject) << "; the boxes: " << seen << ChildTexts(NoBox());
   std::printf("the Save As asked: %s\n", seen.c_str());
-  Sleep(500);
+  WaitForForegroundToShow();
   Shot("05-saved");
   const std::string projectOnCommandLine = "out\\" + std::string(kProject);
 
@@ -1016,9 +1016,9 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
   R().clipTitle = WindowText(R().movieWindow);
   HWND window = R().movieWindow;
   Focus(window);
-  Sleep(800);
+  WaitForWindowToShow(window);
   GoToFrame10();
-  Sleep(700);
+  WaitForWindowToShow(window);
   const std::vector<COLORREF> shown =
       ClientPixels(window, kKeptWidth, kKeptHeight, kKeptLeft, kKeptTop);
   Shot("05-reopened-frame");
@@ -1039,7 +1039,7 @@ TEST_F(MainRoad, Step06MakesANewComposition) {
     return FindVisibleWindowOf(R().vistrel, "LDialogClass", "Composite Settings");
   };
   ASSERT_NE(WaitFor(settings, 10000), nullptr) << "New Composite showed no Composite Settings";
-  Sleep(500);
+  WaitForWindowToShow(settings());
   Shot("06-composite-settings");
   for (int tries = 0; tries < 3 && settings() != nullptr; ++tries) {
     Chord({VK_RETURN});
@@ -1050,7 +1050,7 @@ TEST_F(MainRoad, Step06MakesANewComposition) {
       WaitFor([&] { return MdiChildren(R().client).size() > before ? HWND(1) : nullptr; }, 10000),
       nullptr)
       << "New Composite opened no window; box: " << ChildTexts(NoBox());
-  Sleep(800);
+  WaitForForegroundToShow();
   Shot("06-composition");
 }
 
@@ -1077,7 +1077,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   for (const char* palette : {"Player", "Tools", "Tool Options"})
     if (HWND w = FindVisibleWindowOf(R().vistrel, "LFloaterClass", palette))
       SetWindowPos(w, nullptr, 1024 - 260, 768 - 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  Sleep(800);
+  WaitForForegroundToShow();
   // The image at 100 % at the window's top left: 320 x 240, the new composition's frame.
   auto image = [&] { return ClientPixels(comp, kCompWidth, kCompHeight, 0, 0, 4); };
   std::vector<COLORREF> shown = image();
@@ -1085,7 +1085,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     const bool changed =
         WaitFor([&] { return CountDifferent(shown, image()) > 0 ? comp : nullptr; }, 10000) !=
         nullptr;
-    Sleep(500);
+    WaitForWindowToShow(comp);
     shown = image();
     EXPECT_TRUE(changed) << what << " did not change the composition window";
     return changed;
@@ -1102,7 +1102,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
                         5000) != nullptr;
     }
     ASSERT_TRUE(dropped) << "row " << row << " dropped on the composition made no layer";
-    Sleep(800);
+    WaitForWindowToShow(comp);
     shown = image();
     Shot(row == 2 ? "06b-movie-layer" : "06b-sequence-layer");
   }
@@ -1150,7 +1150,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     const POINT p =
         OnScreen(timeline, left + int(std::lround((right - left) * (f - 1) / 99.0)), 10);
     SteadyClick(p.x, p.y);
-    Sleep(500);
+    WaitForWindowToShow(timeline);
   };
   click(200, 3);  // below the two layer rows: the timeline forward, nothing selected
   Shot("06b-timeline");
@@ -1165,7 +1165,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
       return menu != nullptr && IsWindowVisible(menu);
     };
     ASSERT_TRUE(Until([&] { SteadyClick(p.x, p.y); }, menuOpen)) << "the mode popup opened no menu";
-    Sleep(300);
+    WaitForForegroundToShow();
     for (int i = 0; i < 5; ++i) Chord({VK_DOWN});
     Shot("06b-mode-menu");
     Chord({VK_RETURN});
@@ -1174,13 +1174,13 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   // Rows once the sequence's row is open: sequence, its Mattes, Effects and Properties groups,
   // Anchor Point, Position (6), Scale, Rotation, Opacity (9), movie (10).
   click(6, 1);
-  Sleep(400);
+  WaitForWindowToShow(timeline);
   EXPECT_TRUE(type(9, -1, "70")) << "the opacity's row does not show the typed value";
   changes("Opacity 70");
   // The movie's row opened: under its three groups its Position is row 15, typed (unkeyed) off
   // the middle where the drop put it; the movie still covers the frame.
   click(6, 10);
-  Sleep(400);
+  WaitForWindowToShow(timeline);
   EXPECT_TRUE(type(15, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
   EXPECT_TRUE(type(15, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
   changes("the movie's position");
@@ -1195,7 +1195,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   changes("the position at frame 30");
   Shot("06b-keyed");
   frame(1);
-  Sleep(500);
+  WaitForWindowToShow(comp);
   shown = image();
 
   // Blur on the sequence's layer, the selected one since its drop (a click on the image to select
@@ -1211,14 +1211,14 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   ASSERT_TRUE(FileThere(project)) << "no " << project << " from the save before";
   EXPECT_EQ(FileText(project).find("Blur"), std::string::npos) << project << " holds a Blur";
   Focus(comp);
-  Sleep(500);
+  WaitForWindowToShow(comp);
   Chord({VK_MENU, 'T'});
-  Sleep(400);
+  WaitForForegroundToShow();
   for (int i = 0; i < blur.category; ++i) Chord({VK_DOWN});
   Chord({VK_RIGHT});
-  Sleep(400);
+  WaitForForegroundToShow();
   for (int i = 0; i < blur.item; ++i) Chord({VK_DOWN});
-  Sleep(300);
+  WaitForForegroundToShow();
   Shot("06b-effects-menu");
   Chord({VK_RETURN});
   auto menuOpen = [] {
@@ -1228,7 +1228,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   EXPECT_NE(WaitFor([&] { return menuOpen() ? nullptr : HWND(1); }, 5000), nullptr)
       << "the Effects menu stayed open";
   EXPECT_EQ(NoBox(), nullptr) << "Blur: " << ChildTexts(NoBox());
-  Sleep(800);
+  WaitForForegroundToShow();
   Shot("06b-blur-applied");
   // Rows: the sequence, its Mattes and Effects groups, Blur under Effects (4), Properties with
   // its five, the movie. Blur's row opened by its triangle: Type of Blur, Channels, Link
@@ -1239,7 +1239,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   ASSERT_TRUE(Until([&] { click(triangle, kBlurRow); },
                     [&] { return CountDifferent(closed, valueShown(kHorizontalRow)) > 0; }))
       << "Blur's row did not open in the timeline";
-  Sleep(500);
+  WaitForWindowToShow(timeline);
   Shot("06b-blur-rows");
   EXPECT_TRUE(type(kHorizontalRow, -1, "4")) << "Blur's Horizontal row does not show 4";
   changes("Blur's radius of 4");
@@ -1265,7 +1265,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
           },
           15000) != nullptr;
   ASSERT_TRUE(saved) << "Ctrl+S did not write " << project << "; box: " << ChildTexts(NoBox());
-  Sleep(500);
+  WaitForForegroundToShow();
   EXPECT_NE(FileText(project).find("Blur"), std::string::npos)
       << "the saved project holds no Blur effect";
 }
@@ -1285,7 +1285,7 @@ TEST_F(MainRoad, Step07SavesTheClipAsAMovieAndAnAvi) {
     ASSERT_TRUE(Menu({"File", "Save A Copy As"})) << "no File > Save A Copy As...";
     HWND dialog = WaitForBox();
     ASSERT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     ASSERT_TRUE(ChooseSaveType(dialog, copy.type)) << TypeShown(dialog);
     Shot(std::string("07-save-copy-dialog-") + (copy.file + std::strlen(copy.file) - 3));
     const auto begun = Clock::now();
@@ -1321,7 +1321,7 @@ TEST_F(MainRoad, Step07bRendersTheComposition) {
     HWND settings = WaitFor([] { return FindWindowA(nullptr, "Render Composite"); }, 10000);
     ASSERT_NE(settings, nullptr) << "Render Composite brought no dialog; box: "
                                  << ChildTexts(NoBox());
-    Sleep(500);
+    WaitForWindowToShow(settings);
     Shot(std::string("07-render-dialog-") + (render.jpeg ? "movie" : "png"));
     HWND renderButton = VisibleChildTitled(settings, "Render...");
     ASSERT_NE(renderButton, nullptr) << ChildTexts(settings);
@@ -1329,7 +1329,7 @@ TEST_F(MainRoad, Step07bRendersTheComposition) {
     ASSERT_TRUE(
         Until([&] { ClickWindow(renderButton); }, [&] { return (dialog = NoBox()) != nullptr; }))
         << "Render... brought no save dialog";
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     ASSERT_TRUE(ChooseSaveType(dialog, render.type)) << TypeShown(dialog);
     if (render.jpeg) {
       ASSERT_NO_FATAL_FAILURE(ChooseJpeg(dialog));

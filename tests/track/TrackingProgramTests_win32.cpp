@@ -102,7 +102,7 @@ class TrackingUnderWine : public ::testing::Test {
     const POINT corner = OnCanvas(kW - 10, kH - 10);
     Click(corner.x, corner.y);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(500);
+    WaitForWindowToShow(mWindow);
   }
   // The program's own Quit with Ctrl+Q; fails when it asks anything (the project was saved).
   void QuitWithoutQuestions() {
@@ -144,7 +144,10 @@ class TrackingUnderWine : public ::testing::Test {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    if (down)
+      Sleep(80);  // the press held as a hand holds it
+    else
+      WaitForForegroundToShow();
   }
   void ClickButton(HWND button) {
     RECT r{};
@@ -162,11 +165,11 @@ class TrackingUnderWine : public ::testing::Test {
       const POINT p =
           OnCanvas(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
       MoveMouse(p.x, p.y);
-      Sleep(40);
+      Sleep(40);  // the drag's pace: the program samples the pointer while the button is down
     }
     ArriveAt(OnCanvas(to.x, to.y));
     Button(false);
-    Sleep(500);
+    WaitForProgramIdle(mVistrel);
   }
   HWND Palette() const {
     struct Search {
@@ -241,7 +244,7 @@ class TrackingUnderWine : public ::testing::Test {
     HWND palette = WaitFor([this] { return Palette(); }, 10000);
     if (palette == nullptr) return Failed("no Motion Tracker palette");
     SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    WaitForWindowToShow(palette);
     HWND newButton = WaitFor([&] { return VisibleChildTitled(palette, "New"); }, 5000);
     mTrack = VisibleChildTitled(palette, "Track");
     if (newButton == nullptr || mTrack == nullptr) return Failed("buttons: " + ChildTexts(palette));
@@ -269,7 +272,7 @@ class TrackingUnderWine : public ::testing::Test {
     ClickButton(mTrack);
     HWND options = WaitFor([&] { return WindowTitled("Motion Tracking"); }, 10000);
     if (options == nullptr) return Failed("no Motion Tracking dialog");
-    Sleep(500);
+    WaitForWindowToShow(options);
     return options;
   }
   // Enter takes the Motion Tracking dialog's choices; answers once the run has ended on the last
@@ -290,7 +293,7 @@ class TrackingUnderWine : public ::testing::Test {
         30000);
     EXPECT_NE(done, nullptr) << "the run did not end on frame " << kFrames << ": frame "
                              << FrameShown() << ", " << RowText(palette);
-    Sleep(800);
+    WaitForProgramIdle(mVistrel);
     return done != nullptr;
   }
   // The canvas's pixels of a colour (not the clip's greys) more than 6 pixels below clip row y:
@@ -316,7 +319,7 @@ class TrackingUnderWine : public ::testing::Test {
     ASSERT_NE(menu, nullptr) << "no menu in the palette: " << ChildTexts(palette);
     ClickButton(menu);
     ASSERT_NE(WaitFor([] { return OpenMenuWindow(); }, 5000), nullptr) << "the menu did not open";
-    Sleep(300);
+    WaitForForegroundToShow();
     for (int i = 0; i < (item == 1 ? 1 : item - 1); ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
   }
@@ -324,7 +327,7 @@ class TrackingUnderWine : public ::testing::Test {
   // loaded machine can lose the Enter: a dialog still open after a while with the path in its
   // name field gets it once more.
   static bool AnswerFileDialog(HWND dialog, const std::string& path) {
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     Chord({VK_MENU, 'N'});
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
@@ -351,11 +354,11 @@ class TrackingUnderWine : public ::testing::Test {
     };
     for (int tries = 0; tries < 3 && SendMessageA(types, CB_GETCURSEL, 0, 0) != row; ++tries) {
       ClickButton(types);
-      Sleep(500);
+      WaitForForegroundToShow();
       Chord({VK_HOME});
       for (int i = 0; i < row; ++i) Chord({VK_DOWN});
       Chord({VK_RETURN});
-      Sleep(500);
+      WaitForForegroundToShow();
     }
     ASSERT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), row) << "the type was not chosen";
     EXPECT_NE(WaitFor(
@@ -406,7 +409,7 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
       30000);
   ASSERT_NE(done, nullptr) << "the run did not end on frame " << kFrames << ": frame "
                            << FrameShown() << ", " << RowText(palette);
-  Sleep(800);
+  WaitForProgramIdle(mVistrel);
   Shot("tracked");
   // The defaults draw no rectangles once a run has ended.
   EXPECT_EQ(ColouredPixelsBelow(int(ParseRow(RowText(palette)).y)), 0);
@@ -422,7 +425,7 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
     if (f != kFrames) Chord({VK_PRIOR});
     ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)
         << "Page Up did not show frame " << f << ": " << FrameShown();
-    Sleep(600);  // the row follows the frame at the palette's next idle time
+    WaitForProgramIdle(mVistrel);  // the row follows the frame at the palette's next idle time
     found[f] = ParseRow(RowText(palette));
     ASSERT_TRUE(found[f].shown) << "frame " << f << ": " << RowText(palette);
   }
@@ -444,7 +447,7 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
   Chord({VK_NEXT});
   ASSERT_NE(WaitFor([&] { return FrameShown() == 2 ? mWindow : nullptr; }, 5000), nullptr)
       << "Page Down did not show frame 2: " << FrameShown();
-  Sleep(600);
+  WaitForProgramIdle(mVistrel);  // the row follows the frame at the palette's next idle time
   const int clickX = int(std::lround(found[2].x)) + 2, clickY = int(std::lround(found[2].y));
   const POINT point2 = OnCanvas(clickX, clickY);
   const auto rowNear = [&](double x, double y, double tolerance) {
@@ -519,7 +522,7 @@ TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
   ChoosePaletteMenuItem(palette, 1);  // "Track Options..."
   HWND settings = WaitFor([&] { return WindowTitled("Tracker Settings"); }, 10000);
   ASSERT_NE(settings, nullptr) << "no Tracker Settings dialog; palette: " << ChildTexts(palette);
-  Sleep(500);
+  WaitForWindowToShow(settings);
   // The "Visible After Track" group is the right-hand column.
   HWND after = nullptr;
   RECT farthest{};
@@ -575,19 +578,13 @@ TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
   const int colouredBefore = ColouredPixelsBelow(below);
   for (int i = 0; i < 5; ++i) Chord({VK_OEM_PERIOD});
   int grown = colouredBefore;
-  for (int i = 0; i < 30 && grown < colouredBefore + 10; ++i) {
-    Sleep(100);
-    grown = ColouredPixelsBelow(below);
-  }
+  WaitUntil([&] { return (grown = ColouredPixelsBelow(below)) >= colouredBefore + 10; }, 3000);
   EXPECT_GE(grown, colouredBefore + 10)
       << "the pattern did not grow: " << colouredBefore << " coloured pixels";
   Shot("pattern-grown");
   for (int i = 0; i < 5; ++i) Chord({VK_OEM_COMMA});
   int back = grown;
-  for (int i = 0; i < 30 && back != colouredBefore; ++i) {
-    Sleep(100);
-    back = ColouredPixelsBelow(below);
-  }
+  WaitUntil([&] { return (back = ColouredPixelsBelow(below)) == colouredBefore; }, 3000);
   EXPECT_EQ(back, colouredBefore) << "the pattern did not shrink back";
   EXPECT_EQ(RowText(palette), last) << "the keys moved the point";
   for (int f = kFrames - 1; f >= 1; --f) {
@@ -595,7 +592,7 @@ TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
     ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)
         << "Page Up did not show frame " << f;
   }
-  Sleep(600);
+  WaitForProgramIdle(mVistrel);
   const std::string first = RowText(palette);
   ASSERT_TRUE(ParseRow(first).shown) << first;
 
@@ -628,7 +625,7 @@ TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
   Chord({VK_CONTROL, 'S'});
   ASSERT_NE(WaitFor([&] { return written() != before ? project : nullptr; }, 10000), nullptr)
       << "Ctrl+S on the project window wrote nothing";
-  Sleep(500);
+  WaitForForegroundToShow();
   Shot("saved");
   QuitWithoutQuestions();
   Launch();
@@ -725,7 +722,7 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
   HWND resize =
       WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Path Resize"); }, 10000);
   ASSERT_NE(resize, nullptr) << "no frame-size question for trackers of another size";
-  Sleep(500);
+  WaitForWindowToShow(resize);
   Shot("resize-question");
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([&] { return RowText(palette) == tracked ? palette : nullptr; }, 10000),
@@ -745,10 +742,10 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
   const POINT magenta{swatch.x - 6 + 3 * 17 + 8, swatch.y - 6 + 8};
   ArriveAt(swatch);
   MouseAt(swatch, MOUSEEVENTF_LEFTDOWN);
-  Sleep(500);
+  Sleep(500);  // the press held: the swatch opens its pop-up on a held press
   MouseAt(POINT{swatch.x + 20, swatch.y + 4});
   MouseAt(magenta);
-  Sleep(400);
+  Sleep(400);  // the pointer holds still on the item before the shot (the pop-up's loop polls it)
   Shot("colour-popup");
   MouseAt(magenta, MOUSEEVENTF_LEFTUP);
   EXPECT_NE(WaitFor([&] { return swatchColour() == RGB(255, 0, 255) ? palette : nullptr; }, 5000),
@@ -770,7 +767,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   HWND palette = WaitFor([this] { return Palette(); }, 10000);
   ASSERT_NE(palette, nullptr);
   SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(palette);
   ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
   HWND open = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(open, nullptr) << "no open dialog";
@@ -778,7 +775,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   // The kept file was made on a clip of another size: Keep same size.
   if (HWND resize = WaitFor(
           [&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Path Resize"); }, 5000)) {
-    Sleep(300);
+    WaitForWindowToShow(resize);
     Chord({VK_RETURN});
     WaitFor([&] { return IsWindowVisible(resize) ? nullptr : palette; }, 5000);
   }
@@ -788,7 +785,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
   HWND save = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(save, nullptr) << "no save dialog";
-  Sleep(500);
+  WaitForWindowToShow(save);
   // "Save as type": Vistrel, the separator, After Effects.
   ChooseSaveType(save, 2, ".atd");
   Shot("export-type");
@@ -831,7 +828,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   HWND rate = WaitForField(options, "24.000");
   ASSERT_NE(rate, nullptr) << FieldTexts(options);
   Retype(rate, "30");
-  Sleep(800);
+  WaitForWindowToShow(options);
   Shot("export-options");
   ClickButton(VisibleChildTitled(options, "OK"));
   ASSERT_NE(WaitFor(
@@ -842,7 +839,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
                 10000),
             nullptr)
       << "no " << file << "; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << "a message after the export";
 
   // The first tracker holds (10 f, f + 100) on frames 2 to 4, the third 2 pixels to its right:
@@ -906,14 +903,14 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
   save = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(save, nullptr) << "no save dialog";
-  Sleep(500);
+  WaitForWindowToShow(save);
   ChooseSaveType(save, 4, ".ftd");
   ASSERT_TRUE(AnswerFileDialog(save, flame));
   HWND generic = WaitFor([&] { return WindowTitled("Export to Flame"); }, 10000);
   ASSERT_NE(generic, nullptr) << "no options dialog for Flame";
   EXPECT_NE(WaitForCaption(generic, "Stabilize (relative)"), nullptr) << ChildTexts(generic);
   EXPECT_EQ(FieldTexts(generic), "") << "the generic dialog has no number fields";
-  Sleep(800);  // the dialog and the windows under it painted
+  WaitForWindowToShow(generic);  // the dialog and the windows under it painted
   Shot("export-generic-options");
   ClickButton(VisibleChildTitled(generic, "OK"));
   const std::string ascii = flame + ".ascii";
@@ -925,7 +922,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
                 10000),
             nullptr)
       << "no " << ascii << "; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   std::string lines;
   for (int f = 1; f <= kFrames; ++f) {
     const int at = std::min(4, std::max(2, f));
@@ -957,7 +954,7 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
     HWND w = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", title); }, 10000);
     if (w != nullptr)
       SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    if (w != nullptr) WaitForWindowToShow(w);
     return w;
   };
   HWND tools = floater("Tools", 1790, 1100, 400);
@@ -973,7 +970,7 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
     ArriveAt(p);
     MouseAt(p, MOUSEEVENTF_LEFTDOWN);
     MouseAt(p, MOUSEEVENTF_LEFTUP);
-    Sleep(400);
+    WaitForForegroundToShow();
   };
   // The brush (column 1, row 3 of the Tools palette), pressed twice: the first click may only
   // bring the palette forward.
@@ -1006,10 +1003,10 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
     return box;
   };
   Chord({VK_SHIFT, 'R'});  // recording on
-  Sleep(500);
+  WaitForForegroundToShow();
   Drag(POINT{40, 190}, POINT{120, 190});
   Chord({VK_SHIFT, 'R'});  // and off
-  Sleep(500);
+  WaitForForegroundToShow();
   const RECT drawn = strokeBox();
   ASSERT_GT(drawn.right - drawn.left, 60) << "the brush painted no stroke";
 
@@ -1023,7 +1020,7 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
   }
   if (form == nullptr) Shot("autopaint-no-form");
   ASSERT_NE(form, nullptr) << "P with Autopaint with Tracker on showed no AutoPaint form";
-  Sleep(500);
+  WaitForWindowToShow(form);
   {
     RECT r{};
     GetWindowRect(form, &r);
@@ -1035,14 +1032,14 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
               10000),
       nullptr)
       << "the form stayed";
-  Sleep(1500);
+  WaitForProgramIdle(mVistrel, 30000);
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
   for (int tries = 0; tries < 3 && FrameShown() != kFrames; ++tries) {
     Chord({VK_END});
     WaitFor([&] { return FrameShown() == kFrames ? mWindow : nullptr; }, 3000);
   }
   ASSERT_EQ(FrameShown(), kFrames);
-  Sleep(800);
+  WaitForWindowToShow(mWindow);
   Shot("autopainted-last-frame");
   const RECT last = strokeBox();
   EXPECT_NEAR(last.left - drawn.left, kStepX * (kFrames - 1), 1) << "the stroke did not follow";

@@ -1196,7 +1196,13 @@ void CurveEditorWindow::Pane::Track(const std::function<void(FloatPoint)>& move)
       if (msg.message == WM_LBUTTONUP) break;
       continue;
     }
-    if (msg.message == WM_LBUTTONUP) break;
+    if (msg.message == WM_LBUTTONUP) {
+      // Queued for another window (the capture was taken away): the drag still ends where the
+      // button came up.
+      move(ScreenToPane(msg.pt));
+      Redraw();
+      break;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
     if (GetCapture() != child) {

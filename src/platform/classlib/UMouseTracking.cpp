@@ -26,6 +26,55 @@ void SetMouseSource(MouseSource* source) { gSource = source; }
 
 MouseSource& GetMouseSource() { return gSource != nullptr ? *gSource : gButtonUp; }
 
+namespace {
+bool SameRelease(const QueuedReleaseMouseSource::Release& a,
+                 const QueuedReleaseMouseSource::Release& b) {
+  return a.when == b.when && a.where.h == b.where.h && a.where.v == b.where.v;
+}
+}  // namespace
+
+bool QueuedReleaseMouseSource::StillDown() {
+  Release release;
+  if (QueuedRelease(release)) {
+    // A release that ended a click ends every later loop too until it is taken from the queue.
+    if (mEnded && SameRelease(mEndedRelease, release)) return false;
+    if (mInClick && mFollowed && !mOwed &&
+        (release.where.h != mLastAnswer.h || release.where.v != mLastAnswer.v)) {
+      mOwed = true;
+      mOwedRelease = release;
+      return true;
+    }
+    mEnded = true;
+    mEndedRelease = release;
+  } else if (ButtonHeld()) {
+    if (!mInClick) {
+      mInClick = true;
+      mFollowed = false;
+    }
+    mOwed = false;
+    return true;
+  }
+  mInClick = false;
+  mFollowed = false;
+  mOwed = false;
+  return false;
+}
+
+Point QueuedReleaseMouseSource::GetMouse(const LWindow* window) {
+  const Point screen = mOwed ? mOwedRelease.where : CursorNow();
+  if (mInClick) {
+    mFollowed = true;
+    mLastAnswer = screen;
+  }
+  return ToPort(window, screen);
+}
+
+bool QueuedReleaseMouseSource::GetReleasePoint(const LWindow* window, Point& outWhere) {
+  Release release;
+  outWhere = ToPort(window, QueuedRelease(release) ? release.where : CursorNow());
+  return true;
+}
+
 namespace UMouseTracking {
 
 void NoteClick(const LWindow* window, const SMouseDownEvent& event) {

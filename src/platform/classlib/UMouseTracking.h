@@ -37,6 +37,44 @@ class MouseSource {
   virtual void DiscardClicks() {}
 };
 
+// A source over a system that queues each button change with the point where it happened (as
+// Windows does). The pointer can move on and the button come up between two polls of a loop that
+// follows the pointer (a quick drag, a busy machine): the button then reads as held for one more
+// poll, and that poll's pointer is the point where it came up, so every such loop ends at the
+// release, not at its last poll. A loop that polled no pointer during the click, or whose last
+// poll already stood at the release, ends at once.
+class QueuedReleaseMouseSource : public MouseSource {
+ public:
+  // The button's release waiting in the queue: its screen point and its time stamp (which, with
+  // the point, tells one release from the next).
+  struct Release {
+    Point where;
+    UInt32 when;
+  };
+  bool StillDown() final;
+  Point GetMouse(const LWindow* window) final;
+  bool GetReleasePoint(const LWindow* window, Point& outWhere) final;
+
+ protected:
+  // The button held as the system's state has it now.
+  virtual bool ButtonHeld() = 0;
+  // The release not yet taken from the queue; false when none waits.
+  virtual bool QueuedRelease(Release& outRelease) = 0;
+  // The pointer now, on the screen.
+  virtual Point CursorNow() = 0;
+  // A screen point in the port coordinates of `window` (null: the screen's).
+  virtual Point ToPort(const LWindow* window, Point screen) = 0;
+
+ private:
+  bool mInClick = false;   // StillDown has answered true and not yet false
+  bool mFollowed = false;  // GetMouse answered during the click
+  Point mLastAnswer{0, 0};
+  bool mOwed = false;  // the poll at the release point is under way
+  Release mOwedRelease{};
+  bool mEnded = false;  // mEndedRelease ended a click
+  Release mEndedRelease{};
+};
+
 // Null puts the default back (button up, the mouse where the last click was).
 void SetMouseSource(MouseSource* source);
 MouseSource& GetMouseSource();

@@ -215,7 +215,7 @@ void PressUntilGone(HWND button, HWND dialog) {
     RECT r{};
     GetWindowRect(button, &r);
     MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
+    WaitForWindowToTake(dialog);
     ClickWindow(button);
     WaitFor([&] { return up() ? nullptr : HWND(1); }, 3000);
   }
@@ -237,16 +237,16 @@ DWORD DragFiles(const std::vector<std::string>& files, POINT to, HRESULT* result
   ButtonSource source;
   MoveMouse(from.x, from.y);
   MouseButton(true);
-  Sleep(100);
+  Sleep(100);  // the press held before the drag starts
   std::thread hand([from, to, &source] {
-    Sleep(400);
+    Sleep(400);  // the drag's pace: the drag loop starts on the held button
     for (int step = 1; step <= 12; ++step) {
       MoveMouse(from.x + (to.x - from.x) * step / 12, from.y + (to.y - from.y) * step / 12);
-      Sleep(60);
+      Sleep(60);  // the drag's pace
     }
-    Sleep(400);
+    Sleep(400);  // the pointer holds still on the target before the release
     MouseButton(false);
-    Sleep(100);
+    Sleep(100);  // the release reaches the system before the drag loop is told
     source.released = true;
   });
   DWORD effect = DROPEFFECT_NONE;
@@ -394,10 +394,10 @@ LONG Width(const RECT& r) { return r.right - r.left; }
 // A colour's rectangle once it shows (or is gone); empty on time-out.
 RECT WaitForColour(HWND window, COLORREF colour, bool shown) {
   RECT r{0, 0, 0, 0};
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+  WaitUntil([&] {
     r = FindColour(window, colour);
-    if ((r.right > r.left) == shown) break;
-  }
+    return (r.right > r.left) == shown;
+  });
   return r;
 }
 
@@ -405,17 +405,17 @@ RECT WaitForColour(HWND window, COLORREF colour, bool shown) {
 void RightClick(int x, int y) {
   MoveMouse(x + 1, y);
   MoveMouse(x, y);
-  Sleep(300);
+  WaitForForegroundToShow();
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
   input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTDOWN;
   SendInput(1, &input, sizeof input);
-  Sleep(60);
+  Sleep(60);  // the press held as a hand holds it
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTUP;
   SendInput(1, &input, sizeof input);
-  Sleep(300);
+  WaitForForegroundToShow();
 }
 
 // A popup menu window of a process, when one shows.
@@ -606,12 +606,12 @@ class BinUnderWine : public ::testing::Test {
     // A loaded machine can stretch the two presses past the double-click time: once more then.
     for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
       MoveMouse(at.x, at.y);
-      Sleep(100);
+      WaitForForegroundToShow();
       for (int press = 0; press < 2; ++press) {
         MouseButton(true);
-        Sleep(60);
+        Sleep(60);  // a double click's press held as a hand holds it
         MouseButton(false);
-        Sleep(60);
+        Sleep(60);  // the pace of a double click's two presses
       }
       window = WaitFor(opened, 6000);
       if (window == nullptr) Sleep(700);  // the next presses start a new click count
@@ -620,7 +620,7 @@ class BinUnderWine : public ::testing::Test {
     const std::string title = WindowText(window);
     PostMessageA(window, WM_CLOSE, 0, 0);
     WaitFor([&] { return IsWindow(window) ? nullptr : bin; }, 5000);
-    Sleep(500);  // the bin becomes the active window again before the next click
+    WaitForProgramIdle(mVistrel);  // the bin becomes the active window again before the next click
     return title;
   }
   // Brings the program forward with a click on the frame's caption, so that input reaches it.
@@ -629,7 +629,7 @@ class BinUnderWine : public ::testing::Test {
     GetWindowRect(mFrame, &r);
     Click((r.left + r.right) / 2, r.top + 12);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(300);
+    WaitForWindowToShow(mFrame);
   }
   // Clicks a column's header button until it shows pressed (the sticky button's dark face): under
   // Wine a click now and then only brings the window forward.
@@ -664,7 +664,7 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
   ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
   // Wide enough for every column.
   SetWindowPos(bin, nullptr, 10, 10, 620, 420, SWP_NOZORDER);
-  Sleep(500);
+  WaitForWindowToShow(bin);
   RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   WaitForWindowToShow(bin);
   EXPECT_EQ(RowsWithNames(bin), 3);
@@ -737,7 +737,7 @@ TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughIts
   HWND bin = WaitFor([this] { return FindChildTitled(mClient, "info.cpj"); }, 20000);
   ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
   SetWindowPos(bin, nullptr, 10, 10, 620, 420, SWP_NOZORDER);
-  Sleep(500);
+  WaitForWindowToShow(bin);
   RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 10000));
   Focus();
@@ -789,14 +789,14 @@ TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughIts
   const POINT label = ClientPoint(bin, kFrameLabel.x, kFrameLabel.y);
   ArriveAt(label);
   MouseAt(label, MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);
+  Sleep(200);  // the press held before the drag starts
   for (int step = 1; step <= 10; ++step) {
     MouseAt(POINT{label.x + 30 * step, label.y});
-    Sleep(60);
+    Sleep(60);  // the drag's pace
   }
   MouseAt(POINT{label.x + 300, label.y}, MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(changesFrom(kThumbnail, first)) << "dragging Frame: to the right: the last frame";
-  Sleep(300);
+  WaitForWindowToShow(bin);
   EXPECT_FALSE(step(kNextArrow, false)) << "next past the last frame";
   for (int back = 1; back <= 9; ++back)
     EXPECT_TRUE(step(kPreviousArrow, true)) << "step back " << back;
@@ -831,16 +831,16 @@ void Shoot(const std::string& name, std::vector<HWND> windows) {
 void DragRowOnto(POINT from, POINT to, const std::function<void()>& over = {}) {
   MoveMouse(from.x + 1, from.y);
   MoveMouse(from.x, from.y);
-  Sleep(400);
+  Sleep(400);  // the pointer holds still before the press: the drag starts from the press's point
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);
+  Sleep(300);  // the press held before the drag starts
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);
+    Sleep(50);  // the drag's pace
   }
   MoveMouse(to.x + 1, to.y);
   MoveMouse(to.x, to.y);
-  Sleep(800);
+  Sleep(800);  // the pointer holds still on the target before the release
   if (over) over();
   MouseAt(to, MOUSEEVENTF_LEFTUP);
 }
@@ -880,7 +880,7 @@ TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhen
   HWND bin = WaitFor([this] { return FindChildTitled(mClient, "layout.cpj"); }, 20000);
   ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
   SetWindowPos(bin, nullptr, 30, 20, 620, 420, SWP_NOZORDER);
-  Sleep(500);
+  WaitForWindowToShow(bin);
   RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 4 ? bin : nullptr; }, 10000));
   Focus();
@@ -892,12 +892,12 @@ TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhen
   Click(composition.x, composition.y);
   const RECT picture = WaitForColour(bin, RGB(0xFF, 0x80, 0), true);
   EXPECT_GT(Width(picture), 60) << "the composition's frame in the thumbnail";
-  Sleep(300);
+  WaitForWindowToShow(bin);
   const std::vector<COLORREF> orangeOnly = Pixels(bin, kThumbnail);
   const POINT bird = RowPoint(bin, 2), apple = RowPoint(bin, 1);
   Click(bird.x, bird.y);
   EXPECT_TRUE(WaitFor([&] { return CompressorInkEnd(bin) > 0 ? bin : nullptr; }, 6000));
-  Sleep(300);
+  WaitForWindowToShow(bin);
   const int movieEnd = CompressorInkEnd(bin);
   Click(apple.x, apple.y);
   WaitFor([&] { return CompressorInkEnd(bin) != movieEnd ? bin : nullptr; }, 6000);
@@ -939,7 +939,7 @@ TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhen
   ASSERT_NE(Pixels(bin, header), wide) << "the Name column keeps its width";
   const POINT second = ClientPoint(bin, ColumnLeft(2) + 40, kTableTop + kRowHeight * 3 / 2);
   Click(second.x, second.y);
-  Sleep(500);
+  WaitForWindowToShow(bin);
   const FILETIME before = WriteTime(file);
   Chord({VK_CONTROL, 'S'});
   EXPECT_TRUE(WaitFor(
@@ -949,7 +949,7 @@ TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhen
       },
       10000))
       << "Ctrl+S wrote nothing";
-  Sleep(500);
+  WaitForProgramIdle(mVistrel);
   // The place within the frame's client area, which the frame itself may move between runs.
   auto placeOf = [this](HWND window) {
     RECT r;
@@ -1005,7 +1005,7 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   HWND bin = WaitFor([this] { return FindChildTitled(mClient, "context.cpj"); }, 20000);
   ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
   SetWindowPos(bin, nullptr, 10, 10, 620, 300, SWP_NOZORDER);
-  Sleep(500);
+  WaitForWindowToShow(bin);
   RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
   Focus();
@@ -1020,7 +1020,7 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
       popup = WaitFor(programPopup, 3000);
     }
     ASSERT_NE(popup, nullptr) << "no menu for row " << c.row;
-    Sleep(400);
+    WaitForForegroundToShow();
     const PopupLook look = LookOf(popup);
     EXPECT_EQ(look.width, c.look.width) << "row " << c.row;
     EXPECT_EQ(look.height, c.look.height) << "row " << c.row;
@@ -1038,12 +1038,12 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   OffsetRect(&item, frame.left, frame.top);
   ASSERT_GT(item.right, item.left) << "no place for Clip Settings...";
   MoveMouse((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  Sleep(300);
+  WaitForForegroundToShow();
   Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
   HWND dialog = WaitFor(
       [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Clip Settings"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "Clip Settings... showed no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shoot("bincontext-clip-settings", {dialog});
   // Its thumbnail shows the green clip, not the red one added last.
   EXPECT_GT(Width(WaitForColour(dialog, RGB(0, 255, 0), true)), 40)
@@ -1064,7 +1064,7 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
     // Again when a loaded machine lost the keys (no dialog came).
     for (int attempt = 0; attempt < 2 && shown == nullptr; ++attempt) {
       Chord({VK_MENU, 'F'});
-      Sleep(400);
+      WaitForForegroundToShow();
       Chord({'T'});
       shown = WaitFor(
           [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Clip Settings"); }, 8000);
@@ -1075,10 +1075,10 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   };
   const POINT redRow = RowPoint(bin, 3);
   Click(redRow.x, redRow.y);
-  Sleep(500);
+  WaitForWindowToShow(bin);
   dialog = fromMenu();
   ASSERT_NE(dialog, nullptr) << "File > Clip Settings... showed no dialog with the bin in front";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shoot("bincontext-bin-clip-settings", {bin, dialog});
   EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the selected clip";
   // No green picture (under Wine one pixel at the picture frame's corner can stay from the
@@ -1091,13 +1091,13 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
     DoubleClick(green.x, green.y);
     window = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 6000);
-    if (window == nullptr) Sleep(700);
+    if (window == nullptr) Sleep(700);  // the next presses start a new click count
   }
   ASSERT_NE(window, nullptr) << "the green row opened no window";
-  Sleep(500);
+  WaitForWindowToShow(window);
   dialog = fromMenu();
   ASSERT_NE(dialog, nullptr) << "File > Clip Settings... showed no dialog with the clip in front";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shoot("bincontext-front-clip-settings", {window, dialog});
   EXPECT_GT(Width(WaitForColour(dialog, RGB(0, 255, 0), true)), 40)
       << "not the settings of the clip window in front";
@@ -1110,7 +1110,7 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   RECT binFrame{};
   GetWindowRect(bin, &binFrame);
   ClickAt(POINT{binFrame.left + 80, binFrame.top + 10});  // the bin forward, by its caption
-  Sleep(400);
+  WaitForWindowToShow(bin);
   Shoot("bin-icons", {bin});
   dialog = nullptr;
   for (int attempt = 0; attempt < 2 && dialog == nullptr; ++attempt) {
@@ -1119,7 +1119,7 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
         [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Proxy Settings"); }, 6000);
   }
   ASSERT_NE(dialog, nullptr) << "the proxy button showed no Proxy Settings";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shoot("bin-proxy-settings", {bin, dialog});
   EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the red clip's";
   cancel(dialog);
@@ -1138,14 +1138,14 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   HWND window = nullptr;
   for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
     Chord({VK_MENU, 'W'});
-    Sleep(300);
+    WaitForForegroundToShow();
     Chord({'C'});
     window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   }
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
   SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
   const COLORREF red = RGB(255, 0, 0);
-  Sleep(800);
+  WaitForWindowToShow(window);
   EXPECT_EQ(Width(FindColour(window, red)), 0) << "a red layer before the drop";
   RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
@@ -1154,7 +1154,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
               [&] { Shoot("bincontext-drag-over", {bin}); });  // the composition row framed
 
   const RECT layer = WaitForColour(window, red, true);
-  Sleep(300);
+  WaitForWindowToShow(window);
   Shoot("bincontext-dropped", {bin, window});
   EXPECT_NEAR(Width(layer), 40, 1) << "the composition window shows no red layer";
 
@@ -1162,7 +1162,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   RECT frame{};
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Sleep(300);
+  WaitForWindowToShow(window);
   Chord({VK_CONTROL, 'Z'});
   const RECT undone = WaitForColour(window, red, false);
   Shoot("bincontext-undone", {bin, window});
@@ -1175,7 +1175,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   ArriveAt(redRow);
   MouseAt(redRow, MOUSEEVENTF_LEFTDOWN);
   MouseAt(redRow, MOUSEEVENTF_LEFTUP);
-  Sleep(500);
+  WaitForForegroundToShow();
   HWND box = nullptr;
   for (int attempt = 0; attempt < 2 && box == nullptr; ++attempt) {
     Chord({VK_DELETE});
@@ -1187,7 +1187,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
                                  "layers?"),
             std::string::npos)
       << ChildTexts(box);
-  Sleep(300);
+  WaitForWindowToShow(box);
   Shoot("bin-remove-question", {bin, box});
   HWND ok = FindWindowExA(box, nullptr, "Button", "OK");
   ASSERT_NE(ok, nullptr) << ChildTexts(box);
@@ -1211,7 +1211,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
     if (attempt > 0)
       for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
     Chord({VK_MENU, 'E'});
-    Sleep(400);
+    WaitForForegroundToShow();
     Chord({'E'});
     box = WaitForQuestion(mVistrel, 8000);
   }
@@ -1220,23 +1220,23 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   HWND cancel = FindWindowExA(box, nullptr, "Button", "Cancel");
   ASSERT_NE(cancel, nullptr) << ChildTexts(box);
   PressUntilGone(cancel, box);
-  Sleep(800);
+  WaitForForegroundToShow();
   EXPECT_NEAR(Width(FindColour(window, red)), 40, 1) << "Cancel took the layer";
   EXPECT_EQ(RowsWithNames(bin), 3) << "Cancel took the clip's row";
 
   // A bin a row or two high: End scrolls the last row up, Home back.
   SetWindowPos(bin, nullptr, 0, 0, 560, 175, SWP_NOZORDER | SWP_NOMOVE);
-  Sleep(800);
+  WaitForWindowToShow(bin);
   const RECT firstRow{ColumnLeft(2), kTableTop, ColumnLeft(2) + 150, kTableTop + kRowHeight};
   Click(RowPoint(bin, 1).x, RowPoint(bin, 1).y);
-  Sleep(500);
+  WaitForWindowToShow(bin);
   const std::vector<COLORREF> atTop = Pixels(bin, firstRow);
   Chord({VK_END});
-  Sleep(800);
+  WaitForWindowToShow(bin);
   Shoot("bin-end", {bin});
   EXPECT_NE(Pixels(bin, firstRow), atTop) << "End left the first row at the top";
   Chord({VK_HOME});
-  Sleep(800);
+  WaitForWindowToShow(bin);
   EXPECT_EQ(Pixels(bin, firstRow), atTop) << "Home did not bring the first row back";
 
   // The green clip's row dragged to the table's bottom edge: the rows scroll up under the drag,
@@ -1247,30 +1247,30 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
     const POINT from = RowPoint(bin, 2), edge = ClientPoint(bin, ColumnLeft(2) + 60, c.bottom - 3);
     MoveMouse(from.x + 1, from.y);
     MoveMouse(from.x, from.y);
-    Sleep(400);
+    Sleep(400);  // the pointer holds still before the press: the drag starts from the press's point
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-    Sleep(300);
+    Sleep(300);  // the press held before the drag starts
     for (int i = 1; i <= 10; ++i) MoveMouse(from.x, from.y + (edge.y - from.y) * i / 10);
     // The drag's own polling and these small moves both let the table scroll.
     bool scrolled = false;
     for (int i = 0; i < 40 && !scrolled; ++i) {
       MoveMouse(edge.x + (i % 2), edge.y);
-      Sleep(100);
+      Sleep(100);  // the drag's pace: the table scrolls while the pointer rests at its edge
       scrolled = Pixels(bin, firstRow) != atTop;
     }
     Shoot("bin-dragscroll", {bin});
     MouseAt(edge, MOUSEEVENTF_LEFTUP);
-    Sleep(800);
+    WaitForWindowToShow(bin);
     EXPECT_TRUE(scrolled) << "a drag at the bin's bottom edge did not scroll its rows";
     EXPECT_NEAR(Width(FindColour(window, red)), 40, 1) << "the drag at the edge changed the layers";
     Chord({VK_HOME});
-    Sleep(800);
+    WaitForWindowToShow(bin);
   }
 
   // The green clip's film minimised with Ctrl+Alt+\ becomes the small "Icon" window showing its
   // frame; a click on that brings the film's window back.
   SetWindowPos(bin, nullptr, 0, 0, 560, 300, SWP_NOZORDER | SWP_NOMOVE);
-  Sleep(600);
+  WaitForWindowToShow(bin);
   HWND green = nullptr;
   for (int attempt = 0; attempt < 2 && green == nullptr; ++attempt) {
     const POINT row = RowPoint(bin, 2);
@@ -1278,7 +1278,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
     green = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 6000);
   }
   ASSERT_NE(green, nullptr) << "a double click on the green row opened no film window";
-  Sleep(800);
+  WaitForWindowToShow(green);
   HWND icon = nullptr;
   for (int attempt = 0; attempt < 2 && icon == nullptr; ++attempt) {
     SetForegroundWindow(mFrame);
@@ -1309,7 +1309,7 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   EXPECT_TRUE(WaitFor(
       [&] { return IsWindowVisible(green) && !IsWindowVisible(icon) ? green : nullptr; }, 6000))
       << "a click on the icon did not bring the film's window back";
-  Sleep(500);
+  WaitForWindowToShow(green);
   Shoot("bin-expanded", {bin, green});
 }
 
@@ -1367,7 +1367,7 @@ testing::AssertionResult ChooseFromFileMenu(const Process& vistrel, WORD item,
     if (attempt > 0)
       for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
     Chord({VK_MENU, 'F'});
-    Sleep(400);
+    WaitForForegroundToShow();
     Chord({item});
     box = WaitForQuestion(vistrel, 10000);
   }
@@ -1407,7 +1407,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
     DoubleClick(row.x, row.y);
     window = WaitFor([this] { return FindChildTitled(mClient, "green.png"); }, 6000);
-    if (window == nullptr) Sleep(700);
+    if (window == nullptr) Sleep(700);  // the next presses start a new click count
   }
   ASSERT_NE(window, nullptr) << "the row opened no clip window";
   SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
@@ -1423,7 +1423,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
                              << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
   SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
   const RECT onB = WaitForColour(window, red, true);
-  Sleep(300);
+  WaitForWindowToShow(window);
   Shoot("replace-replaced", {bin, window});
   EXPECT_NEAR(Width(onB), 40, 1) << "B's pixels at B's size";
   EXPECT_EQ(Width(FindColour(window, green)), 0) << "A still shows";
@@ -1436,7 +1436,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   ASSERT_NE(window, nullptr) << "Ctrl+Z did not bring the clip on A back";
   SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
   const RECT onA = WaitForColour(window, green, true);
-  Sleep(300);
+  WaitForWindowToShow(window);
   Shoot("replace-undone", {bin, window});
   EXPECT_NEAR(Width(onA), 80, 1) << "A's pixels after Ctrl+Z";
   EXPECT_EQ(Width(FindColour(window, red)), 0) << "B still shows";
@@ -1448,10 +1448,10 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   WaitForWindowToShow(window);
   Chord({'B'});
-  Sleep(300);
+  WaitForWindowToShow(window);
   const POINT from{onA.left + 10, (onA.top + onA.bottom) / 2}, to{onA.right - 10, from.y};
   DragAt(from, to);
-  Sleep(800);
+  WaitForWindowToShow(window);
   EXPECT_TRUE(WaitFor(
       [&] { return CountOf(Pixels(window, client), green) < greenBefore - 100 ? window : nullptr; },
       6000))
@@ -1466,7 +1466,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
     popup = WaitFor([this] { return PopupOf(mVistrel.info.dwProcessId); }, 3000);
   }
   ASSERT_NE(popup, nullptr) << "no menu for the clip's row";
-  Sleep(400);
+  WaitForForegroundToShow();
   const PopupLook look = LookOf(popup);
   EXPECT_EQ(DifferentPixels(look, reference), 0) << "the row's menu is not " << rowMenu;
   Shoot("replace-row-menu", {bin, window, popup});
@@ -1474,12 +1474,12 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   GetWindowRect(popup, &frame);
   OffsetRect(&item, frame.left, frame.top);
   MoveMouse((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  Sleep(300);
+  WaitForForegroundToShow();
   Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
   HWND question =
       WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Revert"); }, 10000);
   ASSERT_NE(question, nullptr) << "Revert Clip... asked nothing";
-  Sleep(500);
+  WaitForWindowToShow(question);
   Shoot("replace-revert-question", {question});
   HWND revert = VisibleChildTitled(question, "Revert");
   ASSERT_NE(revert, nullptr) << "no Revert button";
@@ -1504,7 +1504,7 @@ TEST_F(BinUnderWine, ReplaceFootageShowsTheNewFileUntilCtrlZAndRevertClipUndoesA
   question =
       WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Revert"); }, 10000);
   ASSERT_NE(question, nullptr) << "Ctrl+R in the clip window asked nothing";
-  Sleep(500);
+  WaitForWindowToShow(question);
   revert = VisibleChildTitled(question, "Revert");
   ASSERT_NE(revert, nullptr) << "no Revert button after Ctrl+R";
   PressUntilGone(revert, question);
@@ -1531,21 +1531,21 @@ TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
     if (windowOpen) {
       for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
         Chord({VK_MENU, 'W'});
-        Sleep(300);
+        WaitForForegroundToShow();
         Chord({'C'});
         window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
       }
       ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
       SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-      Sleep(500);
+      WaitForWindowToShow(window);
     }
     RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
     const POINT row = RowPoint(bin, 1);  // "Composite 1"
     Click(row.x, row.y);
-    Sleep(300);
+    Sleep(300);           // the two clicks' pace, the time between them being the input
     Click(row.x, row.y);  // under Wine the first click now and then only activates
-    Sleep(500);
+    WaitForWindowToShow(bin);
     Shoot(windowOpen ? "bindelete-open-selected" : "bindelete-selected", {bin});
     Chord({VK_DELETE});
     EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 6000))
@@ -1563,7 +1563,7 @@ TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
     EXPECT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 6000))
         << "Ctrl+Z did not bring the composition back";
     if (window != nullptr) {
-      Sleep(500);
+      WaitForWindowToShow(window);
       Shoot(windowOpen ? "bindelete-open-undone" : "bindelete-undone", {bin, window});
       // Closed (hidden) again for the next round, which opens it from the menu.
       if (!windowOpen) {
@@ -1578,7 +1578,7 @@ TEST_F(BinUnderWine, DeleteOnACompositionRowRemovesItUntilCtrlZ) {
       return r;
     }();
     Click((bar.left + bar.right) / 2, bar.top + 10);
-    Sleep(500);
+    WaitForForegroundToShow();
   }
 }
 
@@ -1608,7 +1608,7 @@ TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsF
   for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
     DoubleClick(row.x, row.y);
     window = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 6000);
-    if (window == nullptr) Sleep(700);
+    if (window == nullptr) Sleep(700);  // the next presses start a new click count
   }
   ASSERT_NE(window, nullptr) << "the row opened no clip window";
   SetWindowPos(window, nullptr, 600, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
@@ -1622,7 +1622,7 @@ TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsF
   HRESULT ended = S_OK;
   EXPECT_EQ(DragFiles({WorkFolder() + "\\notes.txt"}, middle, &ended), DWORD(DROPEFFECT_NONE));
   EXPECT_TRUE(ended == DRAGDROP_S_CANCEL || ended == DRAGDROP_S_DROP) << std::hex << ended;
-  Sleep(500);
+  WaitForWindowToShow(window);
   EXPECT_EQ(Width(FindColour(window, green)), 80) << "the text file changed the frame";
 
   // A loaded program may not answer the drag before the button goes up: nothing dropped, the
@@ -1632,13 +1632,13 @@ TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsF
     HRESULT how = S_OK;
     dropped = DragFiles({WorkFolder() + "\\gradient.pict"}, middle, &how);
     if (dropped == DROPEFFECT_NONE) {
-      Sleep(500);
+      WaitForWindowToShow(window);
       ASSERT_EQ(Width(FindColour(window, green)), 80) << "a drag that dropped nothing changed it";
     }
   }
   EXPECT_EQ(dropped, DWORD(DROPEFFECT_COPY));
   EXPECT_EQ(Width(WaitForColour(window, green, false)), 0) << "the green still shows";
-  Sleep(300);
+  WaitForWindowToShow(window);
   const std::vector<COLORREF> column =
       ScreenPixels(RECT{middle.x, frame.top, middle.x + 1, frame.bottom});
   const COLORREF top = column.front(), bottom = column.back();

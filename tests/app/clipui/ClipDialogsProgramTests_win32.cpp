@@ -79,7 +79,7 @@ class ClipDialogsProgram : public ::testing::Test {
            {"Proxy Crop", "New Clip", "Clip Settings", "Proxy Settings", "Load Clip"})
         if (HWND dialog = FindWindowOf(mVistrel, "LDialogClass", title))
           if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) ClickWindow(cancel);
-      Sleep(500);
+      WaitForWindowToTake(mFrame, 5000);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       if (HWND box = WaitForQuestion(mVistrel, 3000)) PostMessageA(box, WM_COMMAND, IDNO, 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
@@ -144,7 +144,7 @@ class ClipDialogsProgram : public ::testing::Test {
           if (LoadClipHeight(clipNow, proxyNow) == height)
             box = clipNow != clipOpen ? clipBox : proxyBox;
       if (box == nullptr) {  // between two heights: let it settle
-        Sleep(500);
+        WaitForWindowToShow(dialog);
         continue;
       }
       if (tries > 0)
@@ -153,10 +153,10 @@ class ClipDialogsProgram : public ::testing::Test {
       RECT r{};
       GetWindowRect(box, &r);
       MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      Sleep(300);
+      WaitForWindowToTake(dialog);
       ClickWindow(box);
       WaitFor([&] { return ClientHeight(dialog) != height ? dialog : nullptr; }, 3000);
-      Sleep(300);
+      WaitForWindowToShow(dialog);
     }
     EXPECT_EQ(ClientHeight(dialog), wanted)
         << "clip section " << (clipOpen ? "open" : "folded") << ", proxy section "
@@ -173,7 +173,7 @@ class ClipDialogsProgram : public ::testing::Test {
       RECT r{};
       GetWindowRect(control, &r);
       MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      Sleep(300);
+      WaitForWindowToTake(dialog);
       ClickWindow(control);
       if (WaitUntilClosed(title, 3000)) return;
     }
@@ -224,7 +224,7 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   };
   constexpr POINT kColourRadio{50, 226}, kEyedropper{95, 224}, kSwatch{117, 225};
   ClickAt(ScreenPointOf(dialog, kColourRadio));
-  Sleep(300);
+  WaitForWindowToShow(dialog);
   const COLORREF before = screenPixel(ScreenPointOf(dialog, kSwatch));
   RECT backdrop{};
   GetWindowRect(mFrame, &backdrop);
@@ -234,12 +234,12 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   ClickAt(ScreenPointOf(dialog, kEyedropper));
   const POINT start{target.x + 20, target.y - 20};
   MouseAt(start);
-  Sleep(300);
+  Sleep(300);  // the pointer holds still before the press: the eyedropper's loop polls it
   MouseAt(start, MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);
+  Sleep(200);  // the press held before the first move
   for (int i = 1; i <= 5; ++i)
     MouseAt(POINT{start.x + (target.x - start.x) * i / 5, start.y + (target.y - start.y) * i / 5});
-  Sleep(400);
+  Sleep(400);  // the pointer holds still on the target before the release
   MouseAt(target, MOUSEEVENTF_LEFTUP);
   WaitFor([&] { return screenPixel(ScreenPointOf(dialog, kSwatch)) == grey ? dialog : nullptr; },
           8000);

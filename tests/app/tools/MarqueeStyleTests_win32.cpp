@@ -186,9 +186,10 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     for (int i = 0; i < 5; ++i) {
-      Sleep(200);
-      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
-        Chord({VK_ESCAPE});
+      WaitForWindowToTake(mFrame, 3000);  // the Alt let go taken, the menu bar entered or not
+      if (!GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) || !(info.flags & GUI_INMENUMODE))
+        break;
+      Chord({VK_ESCAPE});
     }
   }
   void OpenOptions() {
@@ -208,10 +209,12 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     now = before;
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 90; ++attempt) {
       ClickWhenThere(InOptions(POINT{10, 48 + 8}));  // on its triangle
-      for (int i = 0; i < 20 && now.bottom - before.bottom < 90; ++i) {
-        Sleep(100);
-        GetWindowRect(mOptions, &now);
-      }
+      WaitUntil(
+          [&] {
+            GetWindowRect(mOptions, &now);
+            return now.bottom - before.bottom >= 90;
+          },
+          2000);
     }
     ASSERT_GE(now.bottom - before.bottom, 90) << "the options section did not open";
   }
@@ -242,7 +245,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
       if (WaitFor(menuOpen, 3000) == nullptr) continue;
       for (int i = 0; i < upsFromNone; ++i) Chord({VK_UP});
       Chord({VK_RETURN});
-      for (int i = 0; i < 20 && TextAt(kStylePopup) != item; ++i) Sleep(100);
+      WaitUntil([&] { return TextAt(kStylePopup) == item; }, 2000);
     }
     ASSERT_EQ(TextAt(kStylePopup), item) << "the style pop-up";
   }
@@ -256,7 +259,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     TypeDigits(digits);
     for (size_t i = 0; i < digits.size(); ++i) Chord({VK_LEFT});
     for (size_t i = 0; i < old.size(); ++i) Chord({VK_BACK});
-    for (int i = 0; i < 20 && TextAt(field) != digits; ++i) Sleep(100);
+    WaitUntil([&] { return TextAt(field) == digits; }, 2000);
     ASSERT_EQ(TextAt(field), digits);
   }
   // Copy, then what the clipboard holds.
@@ -271,11 +274,12 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     for (int attempt = 0; attempt < 2 && !(attempt > 0 && c.error.empty()); ++attempt) {
       LeaveMenuMode();
       Chord({VK_CONTROL, 'C'});
-      for (int i = 0; i < 20; ++i) {
-        Sleep(200);
-        c = ReadClipboardSelection();
-        if (c.error.empty()) break;
-      }
+      WaitUntil(
+          [&] {
+            c = ReadClipboardSelection();
+            return c.error.empty();
+          },
+          4000);
     }
     return c;
   }
@@ -292,7 +296,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
   COLORREF WaitForPixel(int x, int y, COLORREF colour) {
     MoveMouse(2, 2);
     COLORREF c = 0;
-    for (int i = 0; i < 40 && (c = PixelOnCanvas(x, y)) != colour; ++i) Sleep(150);
+    WaitUntil([&] { return (c = PixelOnCanvas(x, y)) == colour; }, 6000);
     return c;
   }
   // The Edit menu opened by Alt and E, as a user does.
@@ -326,7 +330,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
 TEST_F(MarqueeStylesUnderWine, FixedSizeAndConstrainedRatioFromThePaneShapeTheSelection) {
   Chord({'M'});  // the marquee, by its key, while the canvas has the keys
   ASSERT_NO_FATAL_FAILURE(OpenOptions());
-  for (int i = 0; i < 20 && TextAt(kStylePopup) != "Normal"; ++i) Sleep(100);
+  WaitUntil([&] { return TextAt(kStylePopup) == "Normal"; }, 2000);
   ASSERT_EQ(TextAt(kStylePopup), "Normal") << "the marquee's pane";
   EXPECT_FALSE(IsWindowEnabled(ControlAt(kWidthField))) << "the width means nothing to Normal";
 

@@ -326,7 +326,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     POINT p{}, q{};
     GetCursorPos(&p);
     for (int read = 0; read < 50; ++read) {
-      Sleep(10);
+      Sleep(10);  // a polling step
       GetCursorPos(&q);
       const bool onAim = std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1;
       if (onAim && q.x == p.x && q.y == p.y) break;
@@ -383,7 +383,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     // program is in its stroke loop, which the idle wait above does not see).
     mHeld = ScreenPixels(mWindow);
     for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
-      Sleep(100);
+      Sleep(100);  // a polling step (the stroke loop holds the program: no idle wait sees it)
       Pixels now = ScreenPixels(mWindow);
       if (CountDifferences(now, mHeld, nullptr) == 0) break;
       mHeld = std::move(now);
@@ -452,10 +452,12 @@ HCURSOR ShownCursor() {
 // Waits for the program to show a cursor other than `before` (it sets it as the pointer arrives).
 HCURSOR CursorAfter(HCURSOR before) {
   HCURSOR now = ShownCursor();
-  for (int wait = 0; wait < 40 && now == before; ++wait) {
-    Sleep(50);
-    now = ShownCursor();
-  }
+  WaitUntil(
+      [&] {
+        now = ShownCursor();
+        return now != before;
+      },
+      2000);
   return now;
 }
 
@@ -597,10 +599,10 @@ TEST_F(PaintToolsUnderWine, AnFXBrushDragLetGoDuringAFastMoveEndsWhereTheButtonW
   const POINT from = OnCanvas(kFrom, kRow);
   ArriveAt(from);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);
+  Sleep(300);  // the press held before the first move
   for (int x = kFrom + 10; x <= kLastMove; x += 10) MouseAt(OnCanvas(x, kRow));
   // The stroke has painted up to the last move before the button goes up far from it.
-  Sleep(400);
+  Sleep(400);  // the pointer holds still at the last move while the button stays down
   LetWineTakeTheMoves();
   MouseAt(OnCanvas(kRelease, kRow), MOUSEEVENTF_LEFTUP);
   WaitForProgramIdle(mVistrel, 3000);
@@ -685,10 +687,12 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
   // click returns).
   Pixels WaitForCanvas(bool (*done)(const Pixels&)) {
     Pixels now = Canvas();
-    for (int i = 0; i < 40 && !done(now); ++i) {
-      Sleep(250);
-      now = Canvas();
-    }
+    WaitUntil(
+        [&] {
+          now = Canvas();
+          return done(now);
+        },
+        10000);
     return now;
   }
   // The strip's field button (left 154) switches between frames and the first field.
@@ -729,10 +733,12 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     Chord({VK_CONTROL, 'Z'});
     std::string why;
     Pixels now = Canvas();
-    for (int i = 0; i < 20 && CountDifferences(now, want, nullptr) != 0; ++i) {
-      Sleep(250);
-      now = Canvas();
-    }
+    WaitUntil(
+        [&] {
+          now = Canvas();
+          return CountDifferences(now, want, nullptr) == 0;
+        },
+        5000);
     EXPECT_EQ(CountDifferences(now, want, &why), 0)
         << "after Ctrl+Z of the " << what << ": " << why;
   }
@@ -884,10 +890,7 @@ TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
   PickTool(0, 7);
   ClickCanvas(130, 110);
   POINT middle{-1, -1};
-  for (int wait = 0; wait < 20 && middle.x < 0; ++wait) {
-    middle = ZoomedMiddle(Canvas(), mOriginal, 130, 110);
-    if (middle.x < 0) Sleep(250);
-  }
+  WaitUntil([&] { return (middle = ZoomedMiddle(Canvas(), mOriginal, 130, 110)).x >= 0; }, 5000);
   Shot("magnify");
   ASSERT_GE(middle.x, 0) << "the canvas does not show the frame at 200 % about (130, 110)";
   EXPECT_NE(ZoomCaption(), caption100) << "the zoom caption did not change";
@@ -971,7 +974,7 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     ASSERT_NE(mOptions, nullptr) << "no Tool Options palette";
     // Below the canvas, inside the frame's screenshot.
     SetWindowPos(mOptions, nullptr, 640, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    WaitForWindowToShow(mOptions);
     ShotOptions("options-closed");
     OpenOptionsSection();
   }
@@ -996,7 +999,7 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     ASSERT_NE(ControlAt(x, y), nullptr) << "no control for " << what;
     for (int attempt = 0; attempt < 3 && Checked(x, y) != on; ++attempt) {
       ClickWhenThere(InOptions(x, y));
-      for (int i = 0; i < 10 && Checked(x, y) != on; ++i) Sleep(100);
+      WaitUntil([&] { return Checked(x, y) == on; }, 1000);
     }
     ASSERT_EQ(Checked(x, y), on) << what;
   }
@@ -1031,10 +1034,12 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     RECT now = before;
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 90; ++attempt) {
       ClickWhenThere(InOptions(10, 48 + 8));  // on its triangle
-      for (int i = 0; i < 20 && now.bottom - before.bottom < 90; ++i) {
-        Sleep(100);
-        GetWindowRect(mOptions, &now);
-      }
+      WaitUntil(
+          [&] {
+            GetWindowRect(mOptions, &now);
+            return now.bottom - before.bottom >= 90;
+          },
+          2000);
     }
     ASSERT_GE(now.bottom - before.bottom, 90) << "the options section did not open";
   }
@@ -1072,7 +1077,7 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
     // A press held as a hand holds it: the tool reads the button on its own clock.
-    Sleep(150);
+    Sleep(150);  // the press held as a hand holds it
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     WaitForWindowToTake(mWindow);  // the click read with the keys still down
@@ -1093,7 +1098,7 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
       if (WaitFor(menuOpen, 3000) == nullptr) continue;
       for (int i = 0; i < upsFromNone; ++i) Chord({VK_UP});
       Chord({VK_RETURN});
-      for (int i = 0; i < 20 && EditTextAt(at.x, at.y) != item; ++i) Sleep(100);
+      WaitUntil([&] { return EditTextAt(at.x, at.y) == item; }, 2000);
     }
     ASSERT_EQ(EditTextAt(at.x, at.y), item) << "the mode pop-up";
   }
@@ -1115,7 +1120,7 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
       << "Preserve Transparency enabled on a clip that is not Transparent";
 
   PickTool(1, 2);  // the bucket
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 14, kPaneY + 81) != "Cartoon fill"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 14, kPaneY + 81) == "Cartoon fill"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 14, kPaneY + 81), "Cartoon fill") << "the bucket's pane";
   SetButton(kPaneX + 6 + 8, kPaneY + 72 + 9, true, "Cartoon fill");
   ShotOptions("options-bucket");
@@ -1143,7 +1148,7 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   UndoToOriginal("cartoon fill");
 
   PickTool(0, 4);  // the gradient
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 13) != "Radial"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 94, kPaneY + 13) == "Radial"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 94, kPaneY + 13), "Radial") << "the gradient's pane";
   SetButton(kPaneX + 86 + 8, kPaneY + 4 + 9, true, "Radial");
   ShotOptions("options-gradient");
@@ -1188,15 +1193,15 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   // ground under its dabs (Normal would lay white); the pencil's pane keeps a mode of its own.
   ClickWhenThere(ScreenPointOf(mTools, kSwapArrows));  // white in front
   PickTool(1, 3);                                      // the brush
-  for (int i = 0; i < 20 && EditTextAt(kModePopup.x, kModePopup.y) != "Normal"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(kModePopup.x, kModePopup.y) == "Normal"; }, 2000);
   ASSERT_EQ(EditTextAt(kModePopup.x, kModePopup.y), "Normal") << "the brush's mode";
   ASSERT_NO_FATAL_FAILURE(ChooseMode("Difference", 20 - 14 + 1));
   ShotOptions("options-mode");
   PickTool(0, 8);  // the pencil: its pane's own mode
-  for (int i = 0; i < 20 && EditTextAt(kModePopup.x, kModePopup.y) != "Normal"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(kModePopup.x, kModePopup.y) == "Normal"; }, 2000);
   EXPECT_EQ(EditTextAt(kModePopup.x, kModePopup.y), "Normal") << "the pencil's mode";
   PickTool(1, 3);
-  for (int i = 0; i < 20 && EditTextAt(kModePopup.x, kModePopup.y) != "Difference"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(kModePopup.x, kModePopup.y) == "Difference"; }, 2000);
   ASSERT_EQ(EditTextAt(kModePopup.x, kModePopup.y), "Difference") << "the brush's mode kept";
   DragRow(40, 240, 200);
   const Pixels inverted =
@@ -1223,18 +1228,18 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   // brush's comes back with the brush.
   const POINT opacityField{354 + 22, 26 + 9};
   ClickWhenThere(InOptions(opacityField.x, opacityField.y));
-  Sleep(300);
+  WaitForWindowToShow(mOptions);
   for (int i = 0; i < 4; ++i) Chord({VK_END});
   for (int i = 0; i < 4; ++i) Chord({VK_BACK});
   Chord({'4'});
   Chord({'0'});
-  for (int i = 0; i < 20 && EditTextAt(opacityField.x, opacityField.y) != "40"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(opacityField.x, opacityField.y) == "40"; }, 2000);
   ASSERT_EQ(EditTextAt(opacityField.x, opacityField.y), "40") << "the typed opacity";
   PickTool(0, 8);  // the pencil
-  for (int i = 0; i < 20 && EditTextAt(opacityField.x, opacityField.y) != "100"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(opacityField.x, opacityField.y) == "100"; }, 2000);
   EXPECT_EQ(EditTextAt(opacityField.x, opacityField.y), "100") << "the pencil's opacity";
   PickTool(1, 3);  // the brush
-  for (int i = 0; i < 20 && EditTextAt(opacityField.x, opacityField.y) != "40"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(opacityField.x, opacityField.y) == "40"; }, 2000);
   EXPECT_EQ(EditTextAt(opacityField.x, opacityField.y), "40") << "the brush's opacity kept";
   ShotOptions("options-opacity");
 
@@ -1266,7 +1271,7 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
     alt.Release();  // before Ctrl, so that the Alt's release opens no menu
   }
   LeaveMenuMode();
-  for (int i = 0; i < 30 && EditTextAt(sizeField.x, sizeField.y) != "50"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(sizeField.x, sizeField.y) == "50"; }, 3000);
   EXPECT_EQ(EditTextAt(sizeField.x, sizeField.y), "50") << "the brush's size after the drag";
   ShotOptions("options-size-dragged");
   EXPECT_EQ(CountDifferences(Canvas(), before, &why), 0) << "the sizing drag painted: " << why;
@@ -1315,7 +1320,7 @@ class TabletUnderWine : public ToolOptionsUnderWine {
 TEST_F(TabletUnderWine, ThePenPressingHarderAlongABrushStrokeWidensItsDabs) {
   Chord({'B'});
   // The Brush's "Size" under "Stylus Pressure:", at (104, 4) of its pane.
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9) != "Size"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9) == "Size"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9), "Size") << "the brush's pane";
   SetButton(kPaneX + 104 + 8, kPaneY + 4 + 9, true, "Stylus Pressure: Size");
   ShotOptions("options-brush-stylus");
@@ -1345,14 +1350,13 @@ TEST_F(TabletUnderWine, ThePenPressingHarderAlongABrushStrokeWidensItsDabs) {
 // eraser's own "Size" box; turned back, the same pen paints with the brush again.
 TEST_F(TabletUnderWine, ThePenTurnedOverErasesAsItsPaneSaysAndTurnedBackPaintsWithTheBrush) {
   Chord({'E'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 50, kPaneY + 28 + 9) != "To Background"; ++i)
-    Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 6 + 50, kPaneY + 28 + 9) == "To Background"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 6 + 50, kPaneY + 28 + 9), "To Background") << "the eraser's pane";
   EXPECT_TRUE(Checked(kPaneX + 6 + 8, kPaneY + 28 + 9)) << "To Background on at first";
   SetButton(kPaneX + 104 + 8, kPaneY + 4 + 9, true, "the eraser's Stylus Pressure: Size");
   ShotOptions("options-eraser-stylus");
   Chord({'B'});
-  for (int i = 0; i < 20 && Checked(kPaneX + 104 + 8, kPaneY + 4 + 9); ++i) Sleep(100);
+  WaitUntil([&] { return !Checked(kPaneX + 104 + 8, kPaneY + 4 + 9); }, 2000);
   ASSERT_FALSE(Checked(kPaneX + 104 + 8, kPaneY + 4 + 9)) << "the brush's own Size box";
   auto script = [&](int x0, int x1, const char* end) {
     FILE* file = std::fopen(Script().c_str(), "w");
@@ -1527,10 +1531,12 @@ class SelectionToolsUnderWine : public ToolOptionsUnderWine {
   // Waits until the canvas shows the selection of the mask over the frame.
   Pixels WaitForSelection(const Pixels& frame, const GrPortPtr& mask) {
     Pixels now = Canvas();
-    for (int i = 0; i < 40 && CountOffSelection(now, frame, mask, nullptr) != 0; ++i) {
-      Sleep(250);
-      now = Canvas();
-    }
+    WaitUntil(
+        [&] {
+          now = Canvas();
+          return CountOffSelection(now, frame, mask, nullptr) == 0;
+        },
+        10000);
     return now;
   }
 };
@@ -1615,7 +1621,7 @@ TEST_F(SelectionToolsUnderWine, TheMarqueeAndWandPanesShapeTheNextSelection) {
   // The marquee's pane: "Oval" at (132, 4), the feather field at (56, 28).
   PickTool(1, 0);
   const int ovalX = kPaneX + 48 + 84 + 20, ovalY = kPaneY + 4 + 9;
-  for (int i = 0; i < 20 && LabelAt(ovalX, ovalY) != "Oval"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(ovalX, ovalY) == "Oval"; }, 2000);
   ASSERT_EQ(LabelAt(ovalX, ovalY), "Oval") << "the marquee's pane";
   SetButton(ovalX, ovalY, true, "Oval");
   ASSERT_EQ(TypeIntoOptions(kPaneX + 56 + 18, kPaneY + 28 + 9, "3"), "3") << "the feather";
@@ -1684,10 +1690,12 @@ class BrushesUnderWine : public ToolOptionsUnderWine {
     RECT now = before;
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
       ClickWhenThere(InOptions(10, kBrushesTitleY + 8));  // on its triangle
-      for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
-        Sleep(100);
-        GetWindowRect(mOptions, &now);
-      }
+      WaitUntil(
+          [&] {
+            GetWindowRect(mOptions, &now);
+            return now.bottom - before.bottom >= 200;
+          },
+          2000);
     }
     ASSERT_GE(now.bottom - before.bottom, 200) << "the brushes section did not open";
   }
@@ -1727,7 +1735,7 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
   const int unframed = CellDarkPixels(15);
   EXPECT_EQ(unframed, 15 * 15) << "the 15-pixel square's cell";
   ChooseBrush(15);
-  for (int i = 0; i < 20 && CellDarkPixels(15) == unframed; ++i) Sleep(100);
+  WaitUntil([&] { return CellDarkPixels(15) != unframed; }, 2000);
   EXPECT_EQ(CellDarkPixels(15), 15 * 15 + 4 * 2 * 33) << "the chosen cell is not framed";
   ShotOptions("brushes-palette");
 
@@ -1768,10 +1776,12 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
       often = ReplayWith(kToolBrush, often, LivePoints(kToolBrush, shifted), square, 15);
     }
     Pixels painted = Canvas();
-    for (int i = 0; i < 20 && CheckStroke(painted, once, often, black, 4).outside != 0; ++i) {
-      Sleep(250);
-      painted = Canvas();
-    }
+    WaitUntil(
+        [&] {
+          painted = Canvas();
+          return CheckStroke(painted, once, often, black, 4).outside == 0;
+        },
+        5000);
     const StrokeCheck check = CheckStroke(painted, once, often, black, 4);
     EXPECT_EQ(check.outside, 0) << check.first;
     // Full cover across the square's 15 rows in the middle of the drag.
@@ -1817,10 +1827,12 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
   EXPECT_EQ(wrong, 0) << "pixels off the line";
   Chord({VK_CONTROL, 'Z'});
   Pixels undone = Canvas();
-  for (int i = 0; i < 20 && CountDifferences(undone, strokes, nullptr) != 0; ++i) {
-    Sleep(250);
-    undone = Canvas();
-  }
+  WaitUntil(
+      [&] {
+        undone = Canvas();
+        return CountDifferences(undone, strokes, nullptr) == 0;
+      },
+      5000);
   EXPECT_EQ(CountDifferences(undone, strokes, &why), 0) << "after Ctrl+Z of the line: " << why;
 
   // The brush control, opened above the brushes, shows the palette brush's numbers: size 15,
@@ -1830,10 +1842,12 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
   RECT now = before;
   for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 55; ++attempt) {
     ClickWhenThere(InOptions(10, 160 + 8));  // on its triangle
-    for (int i = 0; i < 20 && now.bottom - before.bottom < 55; ++i) {
-      Sleep(100);
-      GetWindowRect(mOptions, &now);
-    }
+    WaitUntil(
+        [&] {
+          GetWindowRect(mOptions, &now);
+          return now.bottom - before.bottom >= 55;
+        },
+        2000);
   }
   ASSERT_GE(now.bottom - before.bottom, 55) << "the brush control section did not open";
   // The size field sits at (354, 4) of the palette; feather and spacing at (56, 6) and (56, 30)
@@ -1871,14 +1885,14 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
   // The canvas once it shows frame `frame` looking like `want` (its number aside), or as it is
   // after a few seconds.
   Pixels WaitForFrame(int frame, const Pixels& want, int tries = 40) {
-    Pixels now = Canvas();
-    for (int i = 0;
-         i < tries && (ShownFrame(now) != frame ||
-                       CountDifferences(Unnumbered(now), Unnumbered(want), nullptr) != 0);
-         ++i) {
-      Sleep(250);
-      now = Canvas();
-    }
+    Pixels now;
+    WaitUntil(
+        [&] {
+          now = Canvas();
+          return ShownFrame(now) == frame &&
+                 CountDifferences(Unnumbered(now), Unnumbered(want), nullptr) == 0;
+        },
+        DWORD(tries) * 250);
     return now;
   }
   // Page Down to the next frame (past the last: the first); a lost key is pressed again.
@@ -1886,10 +1900,12 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     for (int attempt = 0; attempt < 3; ++attempt) {
       Chord({VK_NEXT});
       Pixels now = Canvas();
-      for (int i = 0; i < 12 && ShownFrame(now) != expected; ++i) {
-        Sleep(250);
-        now = Canvas();
-      }
+      WaitUntil(
+          [&] {
+            now = Canvas();
+            return ShownFrame(now) == expected;
+          },
+          3000);
       if (ShownFrame(now) == expected) return;
     }
     ADD_FAILURE() << "Page Down did not go to frame " << expected;
@@ -1918,7 +1934,7 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
   void SetRecording(bool on) {
     const int x = 4 + 10, y = 26 + 9;
     Chord({VK_SHIFT, 'R'});
-    for (int i = 0; i < 20 && Checked(x, y) != on; ++i) Sleep(100);
+    WaitUntil([&] { return Checked(x, y) == on; }, 2000);
     EXPECT_EQ(Checked(x, y), on) << "Shift+R: the Record box";
   }
   // Shift+P paints `painted` on the frame shown; Ctrl+Z brings `original` back.
@@ -1995,15 +2011,15 @@ TEST_F(StrokeRecordingUnderWine, ShiftRRecordsShiftPAndTheRangeReplayAndTheBrack
   if (HasFatalFailure()) return;
   const int unframed16 = CellDarkPixels(16);
   ChooseBrush(15);
-  for (int i = 0; i < 20 && CellDarkPixels(15) == 15 * 15; ++i) Sleep(100);
+  WaitUntil([&] { return CellDarkPixels(15) != 15 * 15; }, 2000);
   ASSERT_GT(CellDarkPixels(15), 15 * 15) << "cell 15 not chosen";
   Chord({VK_OEM_6});
-  for (int i = 0; i < 20 && CellDarkPixels(16) == unframed16; ++i) Sleep(100);
+  WaitUntil([&] { return CellDarkPixels(16) != unframed16; }, 2000);
   EXPECT_GT(CellDarkPixels(16), unframed16) << "] did not frame the next brush";
   EXPECT_EQ(CellDarkPixels(15), 15 * 15) << "] left the square framed";
   ShotOptions("strokes-next-brush");
   Chord({VK_OEM_4});
-  for (int i = 0; i < 20 && CellDarkPixels(15) == 15 * 15; ++i) Sleep(100);
+  WaitUntil([&] { return CellDarkPixels(15) != 15 * 15; }, 2000);
   EXPECT_GT(CellDarkPixels(15), 15 * 15) << "[ did not come back to the square";
   std::printf("stroke recording: %lu ms after the start\n", GetTickCount() - started);
 }
@@ -2022,7 +2038,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   const Pixels original = Canvas();
   ASSERT_EQ(ShownFrame(original), 1);
   Chord({'C'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 37) != "Absolute"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 94, kPaneY + 37) == "Absolute"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 94, kPaneY + 37), "Absolute") << "the clone's pane";
   // The source on the purple square's lower half: the stroke along row 60 copies its edges. An
   // Alt the program did not see makes a plain click, which asks for the source: then again.
@@ -2260,7 +2276,7 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
 
   // The clone before any source says so and paints nothing.
   Chord({'C'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 37) != "Absolute"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 94, kPaneY + 37) == "Absolute"; }, 2000);
   EXPECT_EQ(LabelAt(kPaneX + 94, kPaneY + 37), "Absolute") << "the clone's pane";
   ShotOptions("options-clone");
   ClickCanvas(100, 60);
@@ -2300,12 +2316,11 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
 
   // Dodge (the default, "Hilights") along row 120, then Burn chosen in the pane along row 180.
   Chord({'J'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 20, kPaneY + 11) != "Dodge"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 6 + 20, kPaneY + 11) == "Dodge"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 6 + 20, kPaneY + 11), "Dodge") << "the dodge/burn pane";
   CheckToneStroke("dodge", 120, kDodgeHilites);
   SetButton(kPaneX + 70 + 20, kPaneY + 2 + 9, true, "Burn");
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9) != "Burn Alpha"; ++i)
-    Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9) == "Burn Alpha"; }, 2000);
   EXPECT_EQ(LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9), "Burn Alpha");
   ShotOptions("options-burn");
   CheckToneStroke("burn", 180, kBurnHilites);
@@ -2313,13 +2328,13 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
   // Blur along row 60 and, chosen in its pane, Sharpen along row 180: each changes the bands
   // under it (sharpening away from the blur's mean) and nothing clear of it.
   Chord({'R'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 20, kPaneY + 11) != "Blur"; ++i) Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 6 + 20, kPaneY + 11) == "Blur"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 6 + 20, kPaneY + 11), "Blur") << "the blur/sharpen pane";
   for (const auto& [what, y] : {std::pair<const char*, int>{"blur", 60}, {"sharpen", 180}}) {
     if (std::string(what) == "sharpen") {
       SetButton(kPaneX + 70 + 20, kPaneY + 2 + 9, true, "Sharpen");
-      for (int i = 0; i < 20 && LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9) != "Sharpen Alpha"; ++i)
-        Sleep(100);
+      WaitUntil([&] { return LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9) == "Sharpen Alpha"; },
+                2000);
       EXPECT_EQ(LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9), "Sharpen Alpha");
       ShotOptions("options-sharpen");
     }
@@ -2381,8 +2396,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   std::string why;
   ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
   Chord({'S'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 60, kPaneY + 72 + 9) != "Obey Source Alpha"; ++i)
-    Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 6 + 60, kPaneY + 72 + 9) == "Obey Source Alpha"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 6 + 60, kPaneY + 72 + 9), "Obey Source Alpha")
       << "the super clone's pane";
   EXPECT_TRUE(Checked(kPaneX + 6 + 8, kPaneY + 72 + 9)) << "Obey Source Alpha on at first";
@@ -2413,8 +2427,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   const Pixels brushed = WaitForCanvas([](const Pixels&) { return true; });
   EXPECT_GT(CountDifferences(brushed, mOriginal, nullptr), 1000) << "the brush painted little";
   Chord({'E'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 108 + 40, kPaneY + 28 + 9) != "To Saved"; ++i)
-    Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 6 + 108 + 40, kPaneY + 28 + 9) == "To Saved"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 6 + 108 + 40, kPaneY + 28 + 9), "To Saved") << "the eraser's pane";
   SetButton(kPaneX + 6 + 108 + 8, kPaneY + 28 + 9, true, "To Saved");
   ShotOptions("options-eraser-to-saved");
@@ -2443,12 +2456,11 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   for (const Pane& pane : panes) {
     Chord({WORD(pane.key)});
     if (pane.x >= 0) {
-      for (int i = 0; i < 20 && LabelAt(pane.x, pane.y) != pane.label; ++i) Sleep(100);
+      WaitUntil([&] { return LabelAt(pane.x, pane.y) == pane.label; }, 2000);
       EXPECT_EQ(LabelAt(pane.x, pane.y), pane.label) << pane.shot;
     } else {
       // Nothing but hidden controls or a caption: no check box of another pane shows there.
-      for (int i = 0; i < 20 && LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9) == "Size"; ++i)
-        Sleep(100);
+      WaitUntil([&] { return LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9) != "Size"; }, 2000);
       EXPECT_NE(LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9), "Size") << pane.shot;
       WaitForProgramIdle(mVistrel, 2000);
     }
@@ -2467,7 +2479,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
       WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Super Clone"); }, 10000);
   ASSERT_NE(palette, nullptr) << "Ctrl+Alt+F6 showed no Super Clone palette";
   SetWindowPos(palette, nullptr, 640, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(palette);
   const auto inPalette = [&](int x, int y) {
     POINT p{x, y};
     ClientToScreen(palette, &p);
@@ -2501,7 +2513,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   };
   const auto answer = [&](HWND box, const char* radio) {
     if (HWND button = VisibleChildTitled(box, radio)) ClickWindow(button);
-    Sleep(300);
+    WaitForWindowToTake(box);
     ClickWindow(VisibleChildTitled(box, "OK"));
     WaitFor([&] { return cloneSource() == nullptr ? mFrame : nullptr; }, 5000);
   };
@@ -2553,7 +2565,7 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     const auto isOn = [&] { return SendMessageA(overlay, BM_GETCHECK, 0, 0) == BST_CHECKED; };
     for (int attempt = 0; attempt < 3 && isOn() != on; ++attempt) {
       ClickWhenThere(inPalette(overlayBox.x, overlayBox.y));
-      for (int i = 0; i < 10 && isOn() != on; ++i) Sleep(100);
+      WaitUntil([&] { return isOn() == on; }, 1000);
     }
     EXPECT_EQ(isOn(), on) << "Display Source Overlay";
   };
@@ -2575,10 +2587,12 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   const auto offOverlay = [&](const Pixels& shown) { return offOverlayAt(shown, 30, 10, false); };
   const auto shownOverlay = [&](int dx, int dy, bool gray) {
     Pixels shown = Canvas();
-    for (int i = 0; i < 20 && offOverlayAt(shown, dx, dy, gray) != 0; ++i) {
-      Sleep(250);
-      shown = Canvas();
-    }
+    WaitUntil(
+        [&] {
+          shown = Canvas();
+          return offOverlayAt(shown, dx, dy, gray) == 0;
+        },
+        5000);
     return shown;
   };
   const auto shotPalette = [&](const std::string& name) {
@@ -2588,10 +2602,12 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   };
   setOverlay(true);
   Pixels overlaid = Canvas();
-  for (int i = 0; i < 20 && offOverlay(overlaid) != 0; ++i) {
-    Sleep(250);
-    overlaid = Canvas();
-  }
+  WaitUntil(
+      [&] {
+        overlaid = Canvas();
+        return offOverlay(overlaid) == 0;
+      },
+      5000);
   Shot("superclone-overlay");
   EXPECT_EQ(offOverlay(overlaid), 0) << "bytes off the overlay of frame 2 at 25 %";
 
@@ -2637,15 +2653,17 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   const auto altO = [&](bool on) {
     Chord({VK_MENU, 'O'});
     LeaveMenuMode();
-    for (int i = 0; i < 20 && isChecked(overlay) != on; ++i) Sleep(100);
+    WaitUntil([&] { return isChecked(overlay) == on; }, 2000);
     EXPECT_EQ(isChecked(overlay), on) << "the box did not follow Alt+O";
   };
   altO(false);
   Pixels hidden = Canvas();
-  for (int i = 0; i < 20 && CountDifferences(hidden, beforeStroke, nullptr) != 0; ++i) {
-    Sleep(250);
-    hidden = Canvas();
-  }
+  WaitUntil(
+      [&] {
+        hidden = Canvas();
+        return CountDifferences(hidden, beforeStroke, nullptr) == 0;
+      },
+      5000);
   EXPECT_EQ(CountDifferences(hidden, beforeStroke, &why), 0) << "Alt+O left the overlay: " << why;
   altO(true);
   EXPECT_EQ(offOverlayAt(shownOverlay(30, 10, false), 30, 10, false), 0)
@@ -2672,25 +2690,27 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     ClickWhenThere(POINT{title.left + 150, title.top + 8});
     ArriveForPressWithoutPoint(from);
     HeldKey shift(VK_SHIFT), alt(VK_MENU);
-    Sleep(200);
+    Sleep(200);  // the held keys reach the program before the press
     INPUT press{};
     press.type = INPUT_MOUSE;
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &press, sizeof press);
-    Sleep(600);
+    Sleep(600);  // the press held before the first move
     for (int i = 1; i <= 5; ++i)
       MouseAt(POINT{from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
-    Sleep(600);
+    Sleep(600);  // the pointer holds still at the drag's end while the button stays down
     WaitForProgramIdle(mVistrel, 2000);
     // A loaded program redraws the overlay late: the button stays down until it shows or 5 s pass.
     Pixels held = ScreenPixels(mWindow);
-    for (int i = 0; i < 20 && offOverlayAt(held, 40, 15, false) != 0; ++i) {
-      Sleep(250);
-      held = ScreenPixels(mWindow);
-    }
+    WaitUntil(
+        [&] {
+          held = ScreenPixels(mWindow);
+          return offOverlayAt(held, 40, 15, false) == 0;
+        },
+        5000);
     Shot("superclone-offset-dragging");
     MouseAt(to, MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+    WaitForProgramIdle(mVistrel);
     alt.Release();
     shift.Release();
     LeaveMenuMode();
@@ -2707,10 +2727,12 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   WaitFor([&] { return cloneSource() == nullptr ? mFrame : nullptr; }, 5000);
   setOverlay(false);
   Pixels plain = Canvas();
-  for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
-    Sleep(250);
-    plain = Canvas();
-  }
+  WaitUntil(
+      [&] {
+        plain = Canvas();
+        return CountDifferences(plain, beforeStroke, nullptr) == 0;
+      },
+      5000);
   EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0) << "the overlay stayed: " << why;
   // Shift and Alt held over the canvas show the overlay with its box off; let go, it goes.
   ArriveAt(OnCanvas(150, 100));
@@ -2723,10 +2745,12 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   }
   LeaveMenuMode();
   plain = Canvas();
-  for (int i = 0; i < 20 && CountDifferences(plain, beforeStroke, nullptr) != 0; ++i) {
-    Sleep(250);
-    plain = Canvas();
-  }
+  WaitUntil(
+      [&] {
+        plain = Canvas();
+        return CountDifferences(plain, beforeStroke, nullptr) == 0;
+      },
+      5000);
   EXPECT_EQ(CountDifferences(plain, beforeStroke, &why), 0)
       << "the overlay outlived the keys: " << why;
   Chord({VK_CONTROL, VK_MENU, VK_F6});
@@ -2766,16 +2790,16 @@ class WireRemovalUnderWine : public ToolOptionsUnderWine {
     // lies in the column, and the stroke's first dabs stay upright however late the program polls.
     const POINT above = OnCanvas(x, y0 - 4);
     MoveMouse(above.x, above.y);
-    Sleep(150);
+    Sleep(150);  // the pointer holds still above the column before it comes down
     MoveMouse(from.x, from.y);
     Pointer(from);
-    Sleep(400);
+    Sleep(400);  // the pointer holds still before the press
     std::vector<POINT> taken{Pointer(from)};
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    Sleep(300);  // the press held before the first move
     for (int y = y0 + 6; y < y1; y += 6) {
       const POINT p = OnCanvas(x, y);
       MoveMouse(p.x, p.y);
@@ -2790,11 +2814,11 @@ class WireRemovalUnderWine : public ToolOptionsUnderWine {
       EXPECT_EQ(taken[i].x, taken.back().x) << "the drag left its column at step " << i;
       EXPECT_GE(taken[i].y, taken[i - 1].y) << "the drag turned back at step " << i;
     }
-    Sleep(600);
+    Sleep(600);  // the pointer holds still at the drag's end while the button stays down
     Shot("dragging");
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(800);
+    WaitForProgramIdle(mVistrel);
     return taken;
   }
   // The rows the stroke rebuilt: those where the wire is gone. Under Wine the press may arrive
@@ -2819,8 +2843,7 @@ TEST_F(WireRemovalUnderWine, ASeamStrokeDownTheWireRemovesItAndUndoBringsItBack)
   std::string why;
   ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
   Chord({'Q'});
-  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 68 + 20, kPaneY + 2 + 9) != "Seam"; ++i)
-    Sleep(100);
+  WaitUntil([&] { return LabelAt(kPaneX + 6 + 68 + 20, kPaneY + 2 + 9) == "Seam"; }, 2000);
   ASSERT_EQ(LabelAt(kPaneX + 6 + 68 + 20, kPaneY + 2 + 9), "Seam") << "the wire removal's pane";
   EXPECT_EQ(LabelAt(kPaneX + 6 + 20, kPaneY + 2 + 9), "Restore");
   EXPECT_TRUE(Checked(kPaneX + 6 + 68 + 20, kPaneY + 2 + 9)) << "Seam is the first mode";
@@ -2896,8 +2919,7 @@ TEST_F(WireRemovalUnderWine, ASeamStrokeDownTheWireRemovesItAndUndoBringsItBack)
     if (WaitFor(menuOpen, 3000) == nullptr) continue;
     Chord({VK_UP});
     Chord({VK_RETURN});
-    for (int i = 0; i < 20 && LabelAt(kPaneX + 62 + 40, kPaneY + 21 + 10) != "Edge blend"; ++i)
-      Sleep(100);
+    WaitUntil([&] { return LabelAt(kPaneX + 62 + 40, kPaneY + 21 + 10) == "Edge blend"; }, 2000);
   }
   ASSERT_EQ(LabelAt(kPaneX + 62 + 40, kPaneY + 21 + 10), "Edge blend") << "the sampling pop-up";
   ShotOptions("options-edge-blend");
@@ -2953,7 +2975,7 @@ class ViewerRegionUnderWine : public PaintToolsUnderWine {
     const POINT start = OnCanvas(points[0].x, points[0].y);
     ArriveAt(start);
     MouseAt(start, MOUSEEVENTF_LEFTDOWN);
-    Sleep(300);
+    Sleep(300);  // the press held before the first move
     POINT last = start;
     for (size_t i = 1; i < points.size(); ++i) {
       const POINT a = points[i - 1], b = points[i];
@@ -2965,10 +2987,10 @@ class ViewerRegionUnderWine : public PaintToolsUnderWine {
       }
       Pointer(last);
     }
-    Sleep(500);
+    Sleep(500);  // the pointer holds still at the drag's end while the button stays down
     WaitForProgramIdle(mVistrel, 2000);
     MouseAt(last, MOUSEEVENTF_LEFTUP);
-    Sleep(600);
+    WaitForProgramIdle(mVistrel);
   }
   // The box around the pure yellow pixels of the canvas (right and bottom exclusive) and their
   // number; waits for the count to settle on the answer the check wants.
@@ -2991,10 +3013,12 @@ class ViewerRegionUnderWine : public PaintToolsUnderWine {
   }
   Yellow WaitForYellow(bool (*done)(const Yellow&)) {
     Yellow y = YellowOf(Canvas());
-    for (int i = 0; i < 30 && !done(y); ++i) {
-      Sleep(250);
-      y = YellowOf(Canvas());
-    }
+    WaitUntil(
+        [&] {
+          y = YellowOf(Canvas());
+          return done(y);
+        },
+        7500);
     return y;
   }
   // The outline of a rectangle of w x h: a two-pixel band inside its edges.
@@ -3014,7 +3038,7 @@ TEST_F(ViewerRegionUnderWine,
        VMakesTheViewerARealMarqueeDrawsTheRegionADragMovesItAClickOutsideEndsIt) {
   ASSERT_EQ(YellowOf(mOriginal).count, 0) << "the picture itself has pure yellow";
   Chord({'V'});
-  Sleep(400);
+  WaitForForegroundToShow();
   DragAlong({{60, 50}, {100, 80}, {140, 110}});
   Yellow y = WaitForYellow([](const Yellow& y) { return y.count > 0; });
   Shot("drawn");
@@ -3094,7 +3118,7 @@ TEST_F(FXBrushPanelUnderWine, ThePaneNamesTheFolderThePaletteShowsItsBrushesAndO
   Chord({'F'});
   // The folder pop-up at (56, 32) of the FX pane, the brush's name at (9, 62).
   const POINT popup{kPaneX + 56 + 80, kPaneY + 32 + 10}, name{kPaneX + 9 + 20, kPaneY + 62 + 7};
-  for (int i = 0; i < 30 && EditTextAt(popup.x, popup.y) != "Inks"; ++i) Sleep(100);
+  WaitUntil([&] { return EditTextAt(popup.x, popup.y) == "Inks"; }, 3000);
   ASSERT_EQ(EditTextAt(popup.x, popup.y), "Inks") << "the FX pane's folder pop-up";
   EXPECT_EQ(LabelAt(name.x, name.y), "Thin.fxb") << "the folder's first brush is chosen";
   RECT before, now;
@@ -3102,13 +3126,15 @@ TEST_F(FXBrushPanelUnderWine, ThePaneNamesTheFolderThePaletteShowsItsBrushesAndO
   now = before;
   for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
     ClickWhenThere(InOptions(10, kBrushesTitleY + 8));
-    for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
-      Sleep(100);
-      GetWindowRect(mOptions, &now);
-    }
+    WaitUntil(
+        [&] {
+          GetWindowRect(mOptions, &now);
+          return now.bottom - before.bottom >= 200;
+        },
+        2000);
   }
   ASSERT_GE(now.bottom - before.bottom, 200) << "the brushes section did not open";
-  Sleep(500);
+  WaitForWindowToShow(mOptions);
   ShotOptions("fxpanel-brushes");
   const int first = DarkInCell(0), second = DarkInCell(1), empty = DarkInCell(2);
   std::printf("fxpanel: %d, %d and %d dark pixels in cells 0 to 2\n", first, second, empty);
@@ -3119,7 +3145,7 @@ TEST_F(FXBrushPanelUnderWine, ThePaneNamesTheFolderThePaletteShowsItsBrushesAndO
   const POINT cell = InOptions(kBrushesX + 36 + 17, kBrushesY + 17);
   for (int attempt = 0; attempt < 3 && LabelAt(name.x, name.y) != "Wide.fxb"; ++attempt) {
     ClickWhenThere(cell);
-    for (int i = 0; i < 10 && LabelAt(name.x, name.y) != "Wide.fxb"; ++i) Sleep(100);
+    WaitUntil([&] { return LabelAt(name.x, name.y) == "Wide.fxb"; }, 1000);
   }
   ASSERT_EQ(LabelAt(name.x, name.y), "Wide.fxb") << "the clicked brush is not the chosen one";
   ShotOptions("fxpanel-chosen");
@@ -3138,10 +3164,12 @@ TEST_F(FXBrushPanelUnderWine, ThePaneNamesTheFolderThePaletteShowsItsBrushesAndO
   now = before;
   for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 55; ++attempt) {
     ClickWhenThere(InOptions(10, 160 + 8));
-    for (int i = 0; i < 20 && now.bottom - before.bottom < 55; ++i) {
-      Sleep(100);
-      GetWindowRect(mOptions, &now);
-    }
+    WaitUntil(
+        [&] {
+          GetWindowRect(mOptions, &now);
+          return now.bottom - before.bottom >= 55;
+        },
+        2000);
   }
   ASSERT_GE(now.bottom - before.bottom, 55) << "the brush control did not open";
   const POINT settings{110 + 31, 160 + 16 + 18 + 11};
@@ -3195,10 +3223,12 @@ class PreserveTransparencyUnderWine : public ToolOptionsUnderWine {
   // Waits until the canvas differs from `before` on the stroke's row in the opaque part.
   Pixels AfterStroke(const Pixels& before) {
     Pixels now = Canvas();
-    for (int i = 0; i < 40 && Compare(before, now).opaqueRow < 100; ++i) {
-      Sleep(250);
-      now = Canvas();
-    }
+    WaitUntil(
+        [&] {
+          now = Canvas();
+          return Compare(before, now).opaqueRow >= 100;
+        },
+        10000);
     return now;
   }
 };
