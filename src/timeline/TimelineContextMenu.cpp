@@ -160,8 +160,7 @@ bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
 
 void CLayerTimelineCMAttachment::BuildContexts(const SMouseDownEvent& event) {
   const Point at = event.whereLocal;
-  CRowItem* row =
-      at.v >= 0 ? mTable.GetItemAt(at.v / CLayerTimelineTable::kRowHeight + 1) : nullptr;
+  CRowItem* row = mTable.GetItemAt(mTable.RowAtV(at.v));
   if (row != nullptr && row->GetKind() == CParameterItem::kKind) {
     auto* parameterRow = static_cast<CParameterItem*>(row);
     KeyframedParameter& parameter = parameterRow->GetParameter();

@@ -711,7 +711,7 @@ bool CLayerTimelineTable::SelectKeyframesInRect(const Rect& rect, bool extend,
   for (SInt32 row = 1; row <= CountRows(); ++row) {
     auto* item = static_cast<CLayerTimelineItem*>(GetItemAt(row));
     if (item->GetKind() != CParameterItem::kKind) continue;
-    const SInt32 top = (row - 1) * kRowHeight, bottom = top + kRowHeight;
+    const SInt32 top = GetRowTop(row), bottom = top + GetRowHeight(row);
     if (bottom <= rect.top || top >= rect.bottom) continue;
     auto* parameterRow = static_cast<CParameterItem*>(item);
     std::vector<std::pair<SInt16, Keyframe*>> marks;

@@ -1497,16 +1497,15 @@ CLayerItem* LayerRowOf(CRowItem* row) {
 
 SInt32 CLayerTimelineTable::GetLayerDropRow(SInt16 v) const {
   if (v < 0 || CountRows() == 0) return 0;
-  const SInt16 height = GetRowHeight();
-  CLayerItem* layer = LayerRowOf(GetItemAt(v / height + 1));
+  CLayerItem* layer = LayerRowOf(GetItemAt(RowAtV(v)));
   if (layer == nullptr) return CountRows();
   const SInt32 row = layer->GetRow(), shown = 1 + layer->CountDescendants();
-  const SInt32 top = (row - 1) * height;
-  return v <= top + shown * height / 2 ? row - 1 : row - 1 + shown;
+  const SInt32 top = GetRowTop(row), bottom = GetRowTop(row + shown);
+  return v <= top + (bottom - top) / 2 ? row - 1 : row - 1 + shown;
 }
 
 SInt16 CLayerTimelineTable::GetInsertionLineY(SInt32 dropRow) const {
-  return dropRow <= 0 ? 0 : SInt16(dropRow * GetRowHeight() - 1);
+  return dropRow <= 0 ? 0 : SInt16(GetRowTop(dropRow + 1) - 1);
 }
 
 ObjectID CLayerTimelineTable::GetLayerDropTarget(SInt32 dropRow) const {
@@ -1586,10 +1585,11 @@ CEffectItem* EffectRowOf(CRowItem* row) {
 
 // Where a drop on `row` goes by its block's halves: the upper half before it, the lower after its
 // shown rows.
-SInt32 HalfBlockDropRow(const CRowItem& row, SInt16 v, SInt16 height) {
+SInt32 HalfBlockDropRow(const CRowItem& row, SInt16 v) {
+  const CRowTable& table = *row.GetTable();
   const SInt32 at = row.GetRow(), shown = 1 + row.CountDescendants();
-  const SInt32 top = (at - 1) * height;
-  return v <= top + shown * height / 2 ? at - 1 : at - 1 + shown;
+  const SInt32 top = table.GetRowTop(at), bottom = table.GetRowTop(at + shown);
+  return v <= top + (bottom - top) / 2 ? at - 1 : at - 1 + shown;
 }
 
 }  // namespace
@@ -1598,11 +1598,11 @@ void CLayerTimelineTable::SetClipFinder(ClipFinder finder) { gClipFinder = finde
 
 SInt32 CLayerTimelineTable::GetEffectDropRow(SInt16 v) const {
   if (v < 0) return -1;
-  CRowItem* hit = GetItemAt(v / GetRowHeight() + 1);
+  CRowItem* hit = GetItemAt(RowAtV(v));
   if (hit == nullptr) return -1;
   if (hit->GetKind() == CLayerItem::kKind) return hit->IsExpanded() ? -1 : hit->GetRow();
   if (hit->GetKind() == CEffectGroupItem::kKind) return hit->GetRow();
-  if (CEffectItem* effect = EffectRowOf(hit)) return HalfBlockDropRow(*effect, v, GetRowHeight());
+  if (CEffectItem* effect = EffectRowOf(hit)) return HalfBlockDropRow(*effect, v);
   return -1;
 }
 
@@ -1646,7 +1646,7 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropEffect(const ObjectID& drag
 
 SInt32 CLayerTimelineTable::GetMatteDropRow(SInt16 v) const {
   if (v < 0) return -1;
-  CRowItem* hit = GetItemAt(v / GetRowHeight() + 1);
+  CRowItem* hit = GetItemAt(RowAtV(v));
   if (hit == nullptr) return -1;
   switch (hit->GetKind()) {
     case CLayerItem::kKind:
@@ -1661,7 +1661,7 @@ SInt32 CLayerTimelineTable::GetMatteDropRow(SInt16 v) const {
     case CRotoMatteItem::kKind:
       return hit->GetRow();
     case CChannelMatteItem::kKind:
-      return HalfBlockDropRow(*hit, v, GetRowHeight());
+      return HalfBlockDropRow(*hit, v);
     default:
       return -1;
   }

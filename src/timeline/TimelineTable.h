@@ -56,7 +56,10 @@ enum : OSType {
 class CLayerItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'lyIt';
+  // A layer's row is twice the height of the rows under it, room for its thumbnail.
+  static constexpr SInt16 kRowHeight = 32;
   explicit CLayerItem(CompLayer& layer) : mLayer(layer), mLayerID(layer.GetObjectID()) {
+    SetOwnHeight(kRowHeight);
     UpdateFromModel();
   }
   OSType GetKind() const override { return kKind; }
@@ -140,9 +143,9 @@ class CLayerItem : public CLayerTimelineItem {
   bool DoubleClick() const;
 
   // The picture of the layer's source after the paint switch: a one-pixel frame around the first
-  // frame of its clip scaled into the inside (its row is 16 pixels high, so the picture is too).
-  // The name follows at kNameInset, up to the frame blend switch.
-  static constexpr SInt16 kThumbnailInset = 61, kThumbnailWidth = 20, kThumbnailHeight = 15;
+  // frame of its clip scaled into the inside, centred in the row as the switches are. The name
+  // follows at kNameInset, up to the frame blend switch.
+  static constexpr SInt16 kThumbnailInset = 61, kThumbnailWidth = 32, kThumbnailHeight = 25;
   static constexpr SInt16 kNameInset = 103;
   // The first frame of the layer's clip scaled into width x height pixels by nearest samples, in
   // the composition's pixel layout (B, G, R, A). 'nilP' for a layer without a clip, -1 for a

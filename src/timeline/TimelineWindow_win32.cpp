@@ -35,6 +35,8 @@ bool AltHeld() { return (GetKeyState(VK_MENU) & 0x8000) != 0; }
 
 constexpr char kWindowClass[] = "VistrelTimeline";
 constexpr int kRowHeight = CLayerTimelineTable::kRowHeight;
+// The height of a line of the rows' text, for centring it in a row.
+constexpr int kTextHeight = 13;
 constexpr UINT_PTR kFollowTimer = 1;
 // While the ruler's thumb is dragged: a pass every so often, so that a pointer resting past an
 // end keeps the frames scrolling.
@@ -385,7 +387,14 @@ class TimelineWindow::Impl {
     InvalidateRect(mWindow, nullptr, FALSE);
     UpdateWindow(mWindow);
   }
-  int RowTop(SInt32 row) const { return kRulerHeight + (row - 1) * kRowHeight; }
+  // Rows have heights of their own (a layer's is twice a parameter's): every y goes through
+  // the table's geometry.
+  int RowTop(SInt32 row) const { return kRulerHeight + mTable->GetRowTop(row); }
+  int RowHeight(SInt32 row) const { return mTable->GetRowHeight(row); }
+  // The row under a client y; 0 over the ruler or below the rows.
+  SInt32 RowAtY(int y) const { return y < kRulerHeight ? 0 : mTable->RowAtV(y - kRulerHeight); }
+  // Where a line of text starts in a row, centred as the controls are.
+  int TextTop(SInt32 row) const { return RowTop(row) + (RowHeight(row) - 1 - kTextHeight) / 2; }
   // The layer's clip extent, its span and its in and out handles, between the columns left and
   // right.
   void DrawTimeBar(HDC dc, const CLayerItem& layer, int left, int right, int middle);
@@ -793,7 +802,8 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   Fill(dc, outline, kRulerHeight, width, height, kStripBack);
   for (SInt32 row = 1; row <= table.CountRows(); ++row) {
     auto* item = static_cast<CLayerTimelineItem*>(table.GetItemAt(row));
-    const int top = RowTop(row), bottom = top + kRowHeight, middle = top + kRowHeight / 2;
+    const int rowHeight = RowHeight(row), top = RowTop(row), bottom = top + rowHeight,
+              middle = top + rowHeight / 2, textTop = TextTop(row);
     if (item->IsSelected()) Fill(dc, 0, top, outline, bottom - 1, kSelectedBack);
     if (IsGroupRow(*item)) Fill(dc, 0, top, outline, bottom - 1, kGroupBack);
     const int indent = TimelineWindow::RowIndent(item->GetLevel());
@@ -801,7 +811,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       // The switch, then the triangle and the name; a switched-off effect's name greys.
       auto* effect = static_cast<CEffectItem*>(item);
       Box(dc, indent + CEffectItem::kSwitchInset,
-          top + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2, CEffectItem::kSwitchSize,
+          top + (rowHeight - 1 - CEffectItem::kSwitchSize) / 2, CEffectItem::kSwitchSize,
           effect->IsEffectEnabled(), true);
       const int t = indent + kEffectTriangleOffset;
       HBRUSH brush = CreateSolidBrush(RGB(80, 80, 80));
@@ -811,7 +821,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       Polygon(dc, item->IsExpanded() ? open : closed, 3);
       SelectObject(dc, old);
       DeleteObject(brush);
-      Text(dc, t + 14, top + 1, item->GetName(),
+      Text(dc, t + 14, textTop, item->GetName(),
            effect->IsEffectEnabled() ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
       const char* glyphs[] = {"R", "i", "O"};
       for (SInt32 b = CEffectItem::kResetButton; b <= CEffectItem::kOptionsButton; ++b) {
@@ -855,26 +865,26 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     if (control == kCheckboxControl) {
       const RECT box = ValueRect(*parameterRow);
       Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
-      Text(dc, box.right + 5, top + 1, parameterRow->GetCheckboxLabel(), ink);
+      Text(dc, box.right + 5, textTop, parameterRow->GetCheckboxLabel(), ink);
     } else if (item->GetKind() == CLayerItem::kKind) {
       auto* layer = static_cast<CLayerItem*>(item);
-      const int switchTop = top + (kRowHeight - 1 - CLayerItem::kSwitchSize) / 2;
+      const int switchTop = top + (rowHeight - 1 - CLayerItem::kSwitchSize) / 2;
       for (SInt32 s = 0; s < CLayerItem::kSwitchCount; ++s) {
         const auto which = CLayerItem::Switch(s);
         LayerSwitchGlyph(dc, CLayerItem::GetSwitchLeft(which, SInt16(indent), SInt16(outline)),
                          switchTop, which, layer->IsSwitchOn(which), layer->IsSwitchEnabled(which));
       }
       DrawThumbnail(dc, *layer, indent + CLayerItem::kThumbnailInset,
-                    top + (kRowHeight - 1 - CLayerItem::kThumbnailHeight) / 2);
+                    top + (rowHeight - 1 - CLayerItem::kThumbnailHeight) / 2);
       // The name stops at the frame blend switch.
       const int nameRight =
           CLayerItem::GetSwitchLeft(CLayerItem::kFrameBlendSwitch, SInt16(indent), SInt16(outline));
       const int saved = SaveDC(dc);
       IntersectClipRect(dc, indent + CLayerItem::kNameInset, top, nameRight, bottom);
-      Text(dc, indent + CLayerItem::kNameInset, top + 1, item->GetName(), ink);
+      Text(dc, indent + CLayerItem::kNameInset, textTop, item->GetName(), ink);
       RestoreDC(dc, saved);
     } else {
-      Text(dc, indent + 14, top + 1, item->GetName(), ink);
+      Text(dc, indent + 14, textTop, item->GetName(), ink);
     }
     if (control == kPopupControl || control == kLayerControl) {
       PopupButton(dc, ValueRect(*parameterRow), item->GetValueText());
@@ -893,7 +903,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     } else {
       const std::string value = item->GetValueText();
       if (!value.empty())
-        Text(dc, outline - 8, top + 1, value, active ? RGB(0, 0, 140) : RGB(0x77, 0x77, 0x77),
+        Text(dc, outline - 8, textTop, value, active ? RGB(0, 0, 140) : RGB(0x77, 0x77, 0x77),
              TA_RIGHT);
     }
 
@@ -958,13 +968,14 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   }
   // The value of the row a dragged tracker would key: framed.
   if (mTrackerDropRow >= 1) {
-    const int top = RowTop(mTrackerDropRow), outline = table.GetColWidth(1);
+    const int top = RowTop(mTrackerDropRow), outline = table.GetColWidth(1),
+              bottom = top + RowHeight(mTrackerDropRow);
     const int right = outline - TimelineWindow::kValueMargin + 2;
     const int left = right - TimelineWindow::kValueWidth - 4;
     Fill(dc, left, top, right, top + 2, kInsertionColor);
-    Fill(dc, left, top + kRowHeight - 2, right, top + kRowHeight, kInsertionColor);
-    Fill(dc, left, top, left + 2, top + kRowHeight, kInsertionColor);
-    Fill(dc, right - 2, top, right, top + kRowHeight, kInsertionColor);
+    Fill(dc, left, bottom - 2, right, bottom, kInsertionColor);
+    Fill(dc, left, top, left + 2, bottom, kInsertionColor);
+    Fill(dc, right - 2, top, right, bottom, kInsertionColor);
   }
   SelectClipRgn(dc, nullptr);
   SelectObject(dc, oldFont);
@@ -1155,22 +1166,23 @@ void TimelineWindow::Impl::DragSpanSlider(int x, int y) {
 }
 
 RECT TimelineWindow::Impl::MattePopupRect(SInt32 row, int left, int width) const {
-  const int top = RowTop(row) + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
+  const int top = RowTop(row) + (RowHeight(row) - 1 - CLayerItem::kModePopupHeight) / 2;
   return RECT{left, top, left + width, top + CLayerItem::kModePopupHeight};
 }
 
 RECT TimelineWindow::Impl::MatteInvertRect(SInt32 row) const {
   const int left = mTable->GetColWidth(1) - TimelineWindow::kMatteInvertInset;
-  const int top = RowTop(row) + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2;
+  const int top = RowTop(row) + (RowHeight(row) - 1 - CEffectItem::kSwitchSize) / 2;
   return RECT{left, top, left + CEffectItem::kSwitchSize, top + CEffectItem::kSwitchSize};
 }
 
 void TimelineWindow::Impl::DrawMatteSwitch(HDC dc, const CLayerTimelineItem& matte, bool on) {
   const int top = RowTop(matte.GetRow());
   const int indent = TimelineWindow::RowIndent(matte.GetLevel());
-  Box(dc, indent + CEffectItem::kSwitchInset, top + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2,
+  Box(dc, indent + CEffectItem::kSwitchInset,
+      top + (RowHeight(matte.GetRow()) - 1 - CEffectItem::kSwitchSize) / 2,
       CEffectItem::kSwitchSize, on, true);
-  Text(dc, indent + kEffectTriangleOffset, top + 1, matte.GetName(),
+  Text(dc, indent + kEffectTriangleOffset, TextTop(matte.GetRow()), matte.GetName(),
        on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
 }
 
@@ -1240,12 +1252,11 @@ bool TimelineWindow::Impl::PressMatteRow(CChannelMatteItem& matte, int x, int y)
 
 void TimelineWindow::Impl::DrawRotoMatteRow(HDC dc, CRotoMatteItem& matte) {
   const SInt32 row = matte.GetRow();
-  const int top = RowTop(row);
   const bool on = matte.IsMatteEnabled();
   DrawMatteSwitch(dc, matte, on);
   const RECT blur = MatteInvertRect(row);
   Box(dc, blur.left, blur.top, blur.right - blur.left, matte.GetMotionBlur(), on);
-  Text(dc, blur.right + 5, top + 1, "Motion Blur", on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+  Text(dc, blur.right + 5, TextTop(row), "Motion Blur", on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
 }
 
 bool TimelineWindow::Impl::PressRotoMatteRow(CRotoMatteItem& matte, int x, int y) {
@@ -1265,7 +1276,7 @@ RECT TimelineWindow::Impl::EffectButtonRect(const CEffectItem& effect,
   const SInt16 left = effect.GetButtonLeft(button, mTable->GetColWidth(1));
   if (left < 0) return RECT{0, 0, 0, 0};
   const int top = RowTop(effect.GetRow()) + 1;
-  return RECT{left, top, left + CEffectItem::kButtonWidth, top + kRowHeight - 3};
+  return RECT{left, top, left + CEffectItem::kButtonWidth, top + RowHeight(effect.GetRow()) - 3};
 }
 
 SInt32 TimelineWindow::Impl::EffectButtonAt(const CEffectItem& effect, int x, int y) const {
@@ -1364,9 +1375,7 @@ bool TimelineWindow::Impl::AcceptsDrag(IDataObject* data) {
 }
 
 CParameterItem* TimelineWindow::Impl::TrackerRowAt(int y) const {
-  if (y < kRulerHeight) return nullptr;
-  auto* item =
-      static_cast<CLayerTimelineItem*>(mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
+  auto* item = static_cast<CLayerTimelineItem*>(mTable->GetItemAt(RowAtY(y)));
   if (item == nullptr || item->GetKind() != CParameterItem::kKind) return nullptr;
   auto* row = static_cast<CParameterItem*>(item);
   // A switched-off effect's parameters take no drops, as they take no clicks.
@@ -1421,7 +1430,7 @@ void TimelineWindow::Impl::DragOverAt(POINTL screen) {
   ScreenToClient(mWindow, &at);
   if (mTrackerDrag) {
     const CParameterItem* row = TrackerRowAt(at.y);
-    const SInt32 over = row != nullptr ? (at.y - kRulerHeight) / kRowHeight + 1 : -1;
+    const SInt32 over = row != nullptr ? RowAtY(at.y) : -1;
     if (over == mTrackerDropRow) return;
     mTrackerDropRow = over;
     Redraw();
@@ -1563,7 +1572,7 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
                                : row.GetAngleFieldText(axis);
   mValueField = CreateWindowExA(
       0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, left,
-      top, width, kRowHeight, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+      top, width, RowHeight(row.GetRow()), mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (mValueField == nullptr) return;
   mEditing = &row;
   mEditingAxis = axis;
@@ -1578,7 +1587,7 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   StdStringToPStr(text, initial);
   SPaneInfo info;
   info.width = SInt16(width);
-  info.height = SInt16(kRowHeight);
+  info.height = SInt16(RowHeight(row.GetRow()));
   info.left = left;
   info.top = top;
   LCommander* super =
@@ -1729,7 +1738,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     if (mChanged) mChanged();
     return;
   }
-  const SInt32 row = (y - kRulerHeight) / kRowHeight + 1;
+  const SInt32 row = RowAtY(y);
   auto* item = static_cast<CLayerTimelineItem*>(table.GetItemAt(row));
   if (item == nullptr) {
     table.UnselectAllItems();
@@ -1876,7 +1885,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       // Alt the composition's); far above or below the row they show unmoved.
       Redraw();
       const int top = RowTop(row) - CParameterItem::kKeyframeDragReach;
-      const int bottom = RowTop(row) + kRowHeight + CParameterItem::kKeyframeDragReach;
+      const int bottom = RowTop(row) + RowHeight(row) + CParameterItem::kKeyframeDragReach;
       TrackPoint([&](int at, int v) {
         mTable->DragKeyframesTo(SInt16(std::clamp(at, -32000, 32000)), v < top || v >= bottom);
       });
@@ -1894,7 +1903,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   if (item->GetKind() == CLayerItem::kKind && x >= table.GetTimeColumnLeft()) {
     auto* layer = static_cast<CLayerItem*>(item);
     // Handles are taken on the bar's middle line only; above or below it the press moves.
-    const bool onBarLine = std::abs(y - (RowTop(row) + kRowHeight / 2)) < 4;
+    const bool onBarLine = std::abs(y - (RowTop(row) + RowHeight(row) / 2)) < 4;
     if (!layer->BeginTimeBarDrag(SInt16(x), onBarLine)) return;
     Redraw();
     Track([&](int at) { layer->DragTimeBarTo(SInt16(std::clamp(at, -32000, 32000))); });
@@ -1963,7 +1972,7 @@ void TimelineWindow::Impl::PressLayerRow(CLayerItem& layer, int y, bool shift) {
 
 RECT TimelineWindow::Impl::ModePopupRect(SInt32 row) const {
   const int left = mTable->GetColWidth(1) - CLayerItem::kModePopupInset;
-  const int top = RowTop(row) + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
+  const int top = RowTop(row) + (RowHeight(row) - 1 - CLayerItem::kModePopupHeight) / 2;
   return RECT{left, top, left + CLayerItem::kModePopupWidth, top + CLayerItem::kModePopupHeight};
 }
 
@@ -2014,38 +2023,40 @@ UINT TimelineWindow::Impl::PopUpMenu(const RECT& button, const std::vector<std::
 }
 
 RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
-  const int top = RowTop(row.GetRow());
+  const int top = RowTop(row.GetRow()), rowHeight = RowHeight(row.GetRow());
   const int right = mTable->GetColWidth(1) - kValueMargin;
   switch (row.GetControlKind()) {
     case kCheckboxControl: {
       const int left = TimelineWindow::RowIndent(row.GetLevel()) + 14;
-      const int boxTop = top + (kRowHeight - 1 - kCheckboxSize) / 2;
+      const int boxTop = top + (rowHeight - 1 - kCheckboxSize) / 2;
       return RECT{left, boxTop, left + kCheckboxSize, boxTop + kCheckboxSize};
     }
     case kPopupControl:
     case kLayerControl: {
-      const int popupTop = top + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
+      const int popupTop = top + (rowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
       return RECT{right - kValueWidth, popupTop, right, popupTop + CLayerItem::kModePopupHeight};
     }
     case kColorControl: {
-      const int swatchTop = top + (kRowHeight - 1 - kSwatchHeight) / 2;
+      const int swatchTop = top + (rowHeight - 1 - kSwatchHeight) / 2;
       return RECT{right - kSwatchWidth, swatchTop, right, swatchTop + kSwatchHeight};
     }
     default:
-      return RECT{right - kValueWidth, top, right, top + kRowHeight};
+      return RECT{right - kValueWidth, top, right, top + rowHeight};
   }
 }
 
 RECT TimelineWindow::Impl::LockRect(const CParameterItem& row) const {
   const int right = mTable->GetColWidth(1) - kValueMargin - 2 * TimelineWindow::kPairFieldWidth -
                     TimelineWindow::kLockGap;
-  const int top = RowTop(row.GetRow()) + (kRowHeight - 1 - TimelineWindow::kLockSize) / 2;
+  const int top =
+      RowTop(row.GetRow()) + (RowHeight(row.GetRow()) - 1 - TimelineWindow::kLockSize) / 2;
   return RECT{right - TimelineWindow::kLockSize, top, right, top + TimelineWindow::kLockSize};
 }
 
 RECT TimelineWindow::Impl::StopwatchRect(const CParameterItem& row) const {
   const int left = TimelineWindow::RowIndent(row.GetLevel());
-  const int top = RowTop(row.GetRow()) + (kRowHeight - 1 - TimelineWindow::kStopwatchSize) / 2;
+  const int top =
+      RowTop(row.GetRow()) + (RowHeight(row.GetRow()) - 1 - TimelineWindow::kStopwatchSize) / 2;
   return RECT{left, top, left + TimelineWindow::kStopwatchSize,
               top + TimelineWindow::kStopwatchSize};
 }
@@ -2056,9 +2067,7 @@ void TimelineWindow::Impl::DragStopwatches(CParameterItem& row) {
   Post(drag.Reach(&row));
   // Posting may have rebuilt the rows: each point looks its row up again.
   TrackPoint([&](int x, int y) {
-    if (y < kRulerHeight) return;
-    auto* item =
-        static_cast<CLayerTimelineItem*>(mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
+    auto* item = static_cast<CLayerTimelineItem*>(mTable->GetItemAt(RowAtY(y)));
     if (item == nullptr || item->GetKind() != CParameterItem::kKind) return;
     auto* reached = static_cast<CParameterItem*>(item);
     const RECT watch = StopwatchRect(*reached);
@@ -2073,9 +2082,8 @@ void TimelineWindow::Impl::DragEyes(const CLayerItem& row) {
   const SInt16 outline = mTable->GetColWidth(1);
   // Posting may have made the rows again: each point looks its row up afresh.
   TrackPoint([&](int x, int y) {
-    if (y < kRulerHeight || x >= outline) return;
-    auto* item =
-        static_cast<CLayerTimelineItem*>(mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
+    if (x >= outline) return;
+    auto* item = static_cast<CLayerTimelineItem*>(mTable->GetItemAt(RowAtY(y)));
     if (item == nullptr || item->GetKind() != CLayerItem::kKind) return;
     const SInt16 indent = SInt16(TimelineWindow::RowIndent(item->GetLevel()));
     if (CLayerItem::SwitchAt(SInt16(x), indent, outline) == CLayerItem::kVisibilitySwitch)
@@ -2087,7 +2095,7 @@ void TimelineWindow::Impl::DragEyes(const CLayerItem& row) {
 RECT TimelineWindow::Impl::EyedropperRect(const CParameterItem& row) const {
   const RECT swatch = ValueRect(row);
   const int top = RowTop(row.GetRow());
-  return RECT{swatch.left - 5 - 22, top + 1, swatch.left - 5, top + kRowHeight - 2};
+  return RECT{swatch.left - 5 - 22, top + 1, swatch.left - 5, top + RowHeight(row.GetRow()) - 2};
 }
 
 void TimelineWindow::Impl::PickColour(CParameterItem& row) {
@@ -2330,7 +2338,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case WM_GETMINMAXINFO: {
         // The names, the switches and a time column of some width; the strip and a row or two.
         RECT least{0, 0, MinimumViewWidth(*self->mTable, self->mExpanded),
-                   kRulerHeight + kSpanBandHeight + 2 * kRowHeight};
+                   kRulerHeight + kSpanBandHeight + CLayerItem::kRowHeight + kRowHeight};
         AdjustWindowRectEx(&least, DWORD(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
                            DWORD(GetWindowLongPtrA(window, GWL_EXSTYLE)));
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -2358,9 +2366,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       }
       case WM_LBUTTONDBLCLK: {
         const int x = SInt16(LOWORD(lParam)), y = SInt16(HIWORD(lParam));
-        auto* item = y < kRulerHeight ? nullptr
-                                      : static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(
-                                            (y - kRulerHeight) / kRowHeight + 1));
+        auto* item = static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(self->RowAtY(y)));
         const int right = self->mTable->GetColWidth(1) - kValueMargin;
         auto* row = item != nullptr && item->GetKind() == CParameterItem::kKind
                         ? static_cast<CParameterItem*>(item)

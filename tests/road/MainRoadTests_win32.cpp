@@ -50,7 +50,6 @@ constexpr char kProject[] = "road.cpj";
 constexpr WORD kQuit = 110;
 // The composition New Composite makes, and the timeline's rows and outline column.
 constexpr int kCompWidth = 320, kCompHeight = 240;
-constexpr int kTimelineRow = CLayerTimelineTable::kRowHeight;
 constexpr int kTimelineOutline = CLayerTimelineTable::kOutlineWidth;
 // The sequence's position (composition pixels) keyed in the timeline at frame 1 and frame 30.
 struct Key {
@@ -1112,18 +1111,15 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
       WaitFor([&] { return FindChildTitled(R().client, "Timeline: Composite 1"); }, 10000);
   ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
   ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
-  auto at = [&](int x, int row) {
-    return OnScreen(timeline, x,
-                    TimelineWindow::kRulerHeight + (row - 1) * kTimelineRow + kTimelineRow / 2);
-  };
+  auto at = [&](int x, int row) { return OnScreen(timeline, x, TimelineRowMiddle(timeline, row)); };
   auto click = [&](int x, int row) {
     const POINT p = at(x, row);
     SteadyClick(p.x, p.y);
   };
   // The row's value as the timeline shows it.
   auto valueShown = [&](int row) {
-    return ClientPixels(timeline, 110, kTimelineRow - 2, kTimelineOutline - 116,
-                        TimelineWindow::kRulerHeight + (row - 1) * kTimelineRow + 1, 1);
+    const TimelineRowBand band = TimelineRowAt(timeline, row);
+    return ClientPixels(timeline, 110, band.height - 2, kTimelineOutline - 116, band.top + 1, 1);
   };
   // A coordinate typed into a point row's x or y field (axis 0, 1), or a number into a row's one;
   // typed again when the row's value did not change (a double click lost on a loaded machine).

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "timeline/TimelineTable.h"
+#include "timeline/TimelineWindow_win32.h"
 
 // The button's middle in the window's client, while the names column has its first width.
 constexpr POINT kTimelineExpandButton{337, 12};
@@ -31,4 +34,45 @@ inline bool ExpandTimeline(HWND timeline) {
     WaitUntil(expanded, 5000);
   }
   return expanded();
+}
+
+// The rows as the window shows them, read once from the screen: rows have heights of their own (a
+// layer's row is twice a parameter's), and each row's band ends on its separator line, drawn
+// across the whole width over everything else of the row. Element i is the client y of the top
+// of row i + 1; the last element is the bottom of the last row.
+inline std::vector<int> TimelineRowEdges(HWND timeline) {
+  RECT c{};
+  GetClientRect(timeline, &c);
+  POINT from{1, TimelineWindow::kRulerHeight};
+  ClientToScreen(timeline, &from);
+  const int rowsBottom = int(c.bottom) - TimelineWindow::kSpanBandHeight;
+  const RECT column{from.x, from.y, from.x + 1, from.y + rowsBottom - TimelineWindow::kRulerHeight};
+  std::vector<int> edges{TimelineWindow::kRulerHeight};
+  if (column.bottom <= column.top) return edges;
+  const std::vector<unsigned> pixels = ScreenAreaPixels(column);
+  constexpr unsigned kSeparator = 0xC8C8C8;  // RGB 200, 200, 200
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if ((pixels[i] & 0xFFFFFF) == kSeparator)
+      edges.push_back(TimelineWindow::kRulerHeight + int(i) + 1);
+  return edges;
+}
+
+// Row `row`'s top and height in the timeline's client. A row the window does not show yet (just
+// opened) is waited for a while; past the last row, rows of the table's height follow it.
+struct TimelineRowBand {
+  int top, height;
+  int Middle() const { return top + height / 2; }
+};
+inline TimelineRowBand TimelineRowAt(HWND timeline, int row) {
+  std::vector<int> edges = TimelineRowEdges(timeline);
+  if (int(edges.size()) <= row)
+    WaitUntil([&] { return int((edges = TimelineRowEdges(timeline)).size()) > row; }, 3000);
+  if (row >= 1 && int(edges.size()) > row)
+    return {edges[size_t(row - 1)], edges[size_t(row)] - edges[size_t(row - 1)]};
+  const int past = row - (int(edges.size()) - 1);
+  return {edges.back() + (past - 1) * CLayerTimelineTable::kRowHeight,
+          CLayerTimelineTable::kRowHeight};
+}
+inline int TimelineRowMiddle(HWND timeline, int row) {
+  return TimelineRowAt(timeline, row).Middle();
 }

@@ -36,7 +36,6 @@ const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent: build/
 constexpr char kDesktopName[] = "VistrelTimelineRows";
 constexpr char kDesktopSize[] = "1280x1024";
-constexpr int kRow = CLayerTimelineTable::kRowHeight;
 constexpr int kOutline = CLayerTimelineTable::kOutlineWidth;
 constexpr SInt32 kDuration = 100;
 
@@ -133,7 +132,8 @@ class TimelineRowsUnderWine : public ::testing::Test {
     }
   }
 
-  int Middle(int row) const { return TimelineWindow::kRulerHeight + (row - 1) * kRow + kRow / 2; }
+  // Rows have heights of their own: their places are read from the window.
+  int Middle(int row) const { return TimelineRowMiddle(mTimeline, row); }
   COLORREF At(int x, int y) const {
     const POINT p = ScreenPointOf(mTimeline, POINT{x, y});
     HDC screen = GetDC(nullptr);
@@ -144,7 +144,8 @@ class TimelineRowsUnderWine : public ::testing::Test {
   // Where the row's value text has ink: a sum that changes with what it says.
   long ValueSignature(int row) const {
     long sum = 0;
-    for (int y = Middle(row) - 6; y < Middle(row) + 6; ++y)
+    const int middle = Middle(row);
+    for (int y = middle - 6; y < middle + 6; ++y)
       for (int x = kOutline - 90; x < kOutline - 6; ++x) {
         const COLORREF c = At(x, y);
         if (GetRValue(c) < 100 && GetGValue(c) < 100) sum += long(x) * 64 + y;
@@ -238,7 +239,7 @@ TEST_F(TimelineRowsUnderWine, TheScaleRowLiesAboveTheRotationsWhoseFieldTakesDig
   GetWindowRect(field, &box);
   POINT top{box.left, box.top};
   ScreenToClient(mTimeline, &top);
-  EXPECT_EQ((top.y - TimelineWindow::kRulerHeight) / kRow + 1, kRotationRow);
+  EXPECT_EQ(top.y, TimelineRowAt(mTimeline, kRotationRow).top) << "the field is not on its row";
   EXPECT_EQ(FieldText(field), "0.0");
   // The decimal key filter: a letter is refused (the selected text stays), digits go in.
   Chord({'A'});

@@ -277,6 +277,10 @@ class Timeline : public uitest::ControlsFixture {
     }
     return out;
   }
+  // The v of a point `offset` below the top of a row, through the rows' own heights.
+  SInt16 RowV(SInt32 row, SInt16 offset = 0) const {
+    return SInt16(table->GetRowTop(row) + offset);
+  }
   CLayerItem& Row(const char* name) {
     for (CRowItem* row : table->GetTopLevelItems()) {
       auto* item = static_cast<CLayerItem*>(row);
@@ -1602,19 +1606,19 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
 TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
   const struct {
     const char* selected;
-    SInt16 v;  // from the top of the first row; rows are 16 high
+    SInt16 v;  // from the top of the first row; layer rows are 32 high
     SInt32 dropRow;
     const char* rows;  // after the drop; empty: nothing moves
   } cases[] = {
       {"A", -5, 0, "A C B"},   // above the rows: the top
       {"A", 7, 0, "A C B"},    // the upper half of C
-      {"A", 8, 0, "A C B"},    // its middle counts as above
-      {"A", 9, 1, "C A B"},    // its lower half: below it
-      {"C", 41, 3, "B A C"},   // A's lower half: the bottom
+      {"A", 16, 0, "A C B"},   // its middle counts as above
+      {"A", 17, 1, "C A B"},   // its lower half: below it
+      {"C", 81, 3, "B A C"},   // A's lower half: the bottom
       {"C", 200, 3, "B A C"},  // below the rows: the bottom
-      {"CA", 20, 1, "C A B"},  // two layers keep their order, the anchor steps past C
-      {"B", 20, 1, ""},        // onto itself: nothing moves
-      {"CB", 45, 3, "A C B"},
+      {"CA", 40, 1, "C A B"},  // two layers keep their order, the anchor steps past C
+      {"B", 40, 1, ""},        // onto itself: nothing moves
+      {"CB", 90, 3, "A C B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.selected) + " at " + std::to_string(c.v));
@@ -1634,14 +1638,15 @@ TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
   }
   EXPECT_EQ(table->DropLayers(ObjectID{7, 7}, 0), nullptr);  // no layer has the dragged id
 
-  // An open layer's block is its row and its shown rows: C's block (rows 1 to 9: its groups and
-  // its properties) has its middle 72 pixels down.
+  // An open layer's block is its row and its shown rows: C's block (its row of 32, then 8 rows
+  // of 16: its groups and its properties) has its middle 80 pixels down.
   Row("C").Expand();
-  EXPECT_EQ(table->GetLayerDropRow(70), 0);
-  EXPECT_EQ(table->GetLayerDropRow(75), 9);
-  EXPECT_EQ(table->GetLayerDropRow(20), 0);  // a group's row belongs to its layer's block
+  EXPECT_EQ(table->GetLayerDropRow(80), 0);
+  EXPECT_EQ(table->GetLayerDropRow(81), 9);
+  EXPECT_EQ(table->GetLayerDropRow(40), 0);  // a group's row belongs to its layer's block
   EXPECT_EQ(table->GetInsertionLineY(0), 0);
-  EXPECT_EQ(table->GetInsertionLineY(9), 143);
+  EXPECT_EQ(table->GetInsertionLineY(1), 31) << "under the layer's own row of 32";
+  EXPECT_EQ(table->GetInsertionLineY(9), 159);
   table->UnselectAllItems();
   Row("A").Select();
   Post(table->DropLayers(Row("A").GetLayerID(), 9));
@@ -1701,11 +1706,11 @@ TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
             "..Rotation ..Opacity B A");
   const std::vector<UInt8> before = graph.GetFrame(graph.GetCurrentTime())->mPixels;
   // Rows: C (1), Mattes (2), Track Matte (3), Effects, Properties, five properties, B (11), A.
-  EXPECT_EQ(table->GetMatteDropRow(2 * 16 + 2), 2);    // the matte's row: below its group
-  EXPECT_EQ(table->GetMatteDropRow(1 * 16 + 2), 2);    // the group's row
+  EXPECT_EQ(table->GetMatteDropRow(RowV(3, 2)), 2);    // the matte's row: below its group
+  EXPECT_EQ(table->GetMatteDropRow(RowV(2, 2)), 2);    // the group's row
   EXPECT_EQ(table->GetMatteDropRow(2), -1);            // C's row, open
-  EXPECT_EQ(table->GetMatteDropRow(7 * 16 + 2), -1);   // C's Scale row
-  EXPECT_EQ(table->GetMatteDropRow(11 * 16 + 2), 12);  // A's row, closed
+  EXPECT_EQ(table->GetMatteDropRow(RowV(8, 2)), -1);   // C's Scale row
+  EXPECT_EQ(table->GetMatteDropRow(RowV(12, 2)), 12);  // A's row, closed
   EXPECT_EQ(table->GetMatteDropRow(-2), -1);
   EXPECT_EQ(table->GetMatteDropRow(20 * 16), -1);
 
@@ -1798,12 +1803,12 @@ TEST_F(Timeline, SeveralTrackMattesHaveARowEachAndMoveAmongThemselves) {
     SInt32 dropRow;
     const char* order;  // C's mattes after the drop; empty: nothing happens
   } cases[] = {
-      {m0, 4 * 16 + 12, 5, "120"},  // the lower half of the third: after it
-      {m2, 2 * 16 + 3, 2, "201"},   // the upper half of the first: before it
-      {m2, 1 * 16 + 3, 2, "201"},   // the open group: the first place
-      {m1, 3 * 16 + 3, 3, ""},      // before itself: where it is
-      {m1, 3 * 16 + 12, 4, ""},     // just after itself: where it is too
-      {m0, 5 * 16 + 3, -1, ""},     // the Effects group
+      {m0, RowV(5, 12), 5, "120"},  // the lower half of the third: after it
+      {m2, RowV(3, 3), 2, "201"},   // the upper half of the first: before it
+      {m2, RowV(2, 3), 2, "201"},   // the open group: the first place
+      {m1, RowV(4, 3), 3, ""},      // before itself: where it is
+      {m1, RowV(4, 12), 4, ""},     // just after itself: where it is too
+      {m0, RowV(6, 3), -1, ""},     // the Effects group
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.v);
@@ -1826,7 +1831,7 @@ TEST_F(Timeline, SeveralTrackMattesHaveARowEachAndMoveAmongThemselves) {
   Post(MakeAddTrackMatteAction(&graph, Row("A").GetLayerID()));
   Row("A").Expand();
   const SInt32 group = Row("A").FindGroup(CMattesGroupItem::kKind)->GetRow();
-  const SInt32 drop = table->GetMatteDropRow(SInt16((group - 1) * 16 + 3));
+  const SInt32 drop = table->GetMatteDropRow(RowV(group, 3));
   EXPECT_EQ(drop, group);
   Post(table->DropMatte(m2, drop, false, nullptr));
   EXPECT_EQ(order(c), "01");
@@ -1898,7 +1903,7 @@ TEST_F(Timeline, ADroppedClipBecomesALayerAtTheDropRowOneUndoStep) {
   const struct {
     SInt16 v;
     const char* rows;
-  } cases[] = {{-4, "d C B A"}, {20, "C d B A"}, {41, "C B A d"}, {300, "C B A d"}};
+  } cases[] = {{-4, "d C B A"}, {20, "C d B A"}, {81, "C B A d"}, {300, "C B A d"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.v);
     Post(table->DropClip(d.GetClipID(), table->GetLayerDropRow(c.v)));
@@ -2707,17 +2712,17 @@ TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
     const char* c;  // C's effects after the drop; empty: nothing happens
     const char* b;
   } cases[] = {
-      {{7, 1}, 4 * 16 + 12, 5, "21", ""},   // the lower half of Shade 2: after it
-      {{7, 2}, 3 * 16 + 3, 3, "21", ""},    // the upper half of Shade 1: before it
-      {{7, 2}, 2 * 16 + 3, 3, "21", ""},    // the Effects group: the first place
-      {{7, 1}, 3 * 16 + 3, 3, "", ""},      // before itself: where it is
-      {{7, 1}, 3 * 16 + 12, 4, "", ""},     // just after itself: where it is too
-      {{7, 2}, 11 * 16 + 3, 12, "1", "2"},  // B's closed row: the end of B's effects
-      {{7, 1}, 8 * 16 + 3, -1, "", ""},     // C's Scale row
-      {{7, 1}, 1 * 16 + 3, -1, "", ""},     // C's Mattes group
+      {{7, 1}, RowV(5, 12), 5, "21", ""},   // the lower half of Shade 2: after it
+      {{7, 2}, RowV(4, 3), 3, "21", ""},    // the upper half of Shade 1: before it
+      {{7, 2}, RowV(3, 3), 3, "21", ""},    // the Effects group: the first place
+      {{7, 1}, RowV(4, 3), 3, "", ""},      // before itself: where it is
+      {{7, 1}, RowV(4, 12), 4, "", ""},     // just after itself: where it is too
+      {{7, 2}, RowV(12, 3), 12, "1", "2"},  // B's closed row: the end of B's effects
+      {{7, 1}, RowV(9, 3), -1, "", ""},     // C's Scale row
+      {{7, 1}, RowV(2, 3), -1, "", ""},     // C's Mattes group
       {{7, 1}, 3, -1, "", ""},              // C's row, open
       {{7, 1}, -3, -1, "", ""},             // above the rows
-      {{7, 9}, 11 * 16 + 3, 12, "", ""},    // no effect has the id
+      {{7, 9}, RowV(12, 3), 12, "", ""},    // no effect has the id
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dragged.serial) + " at " + std::to_string(c.v));
@@ -2757,7 +2762,7 @@ TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
   KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
   Key(amount, 10, false);
   // Rows: C, Mattes, Effects, Shade and its seven rows, Properties, five properties, B (18).
-  const SInt32 onB = table->GetEffectDropRow(17 * 16 + 3);
+  const SInt32 onB = table->GetEffectDropRow(RowV(18, 3));
   ASSERT_EQ(onB, 18);
   // Without a maker the kind cannot be made: the copy fails before anything changes.
   std::unique_ptr<UndoAction> unmade = table->DropEffect(ObjectID{7, 1}, onB, true);
@@ -3114,8 +3119,7 @@ class TimelineMenu : public TimelineEffect {
     CLayerTimelineCMAttachment attachment(*table, &commander, trackers);
     SMouseDownEvent event{};
     event.whereLocal.h = h;
-    event.whereLocal.v = SInt16(row > 0 ? (row - 1) * CLayerTimelineTable::kRowHeight + 5
-                                        : table->CountRows() * CLayerTimelineTable::kRowHeight + 5);
+    event.whereLocal.v = row > 0 ? RowV(row, 5) : SInt16(table->GetRowsHeight() + 5);
     event.macEvent.modifiers = controlKey;
     EXPECT_TRUE(attachment.ShowContextMenu(event));
     return recorder.shown;
@@ -3463,9 +3467,7 @@ TEST_F(Timeline, ARectangleSelectsTheKeysInsideItShiftAdds) {
   Key(position.GetParameter(), 12, false);
   Key(position.GetParameter(), 60, true);
   auto pixel = [&](SInt32 frame) { return SInt16(table->ValueToPixel(frame + 1)); };
-  auto top = [&](CRowItem& row) {
-    return SInt16((row.GetRow() - 1) * CLayerTimelineTable::kRowHeight);
-  };
+  auto top = [&](CRowItem& row) { return RowV(row.GetRow()); };
   const CLayerTimelineTable::KeySelection before = table->GetKeySelection();
   ASSERT_EQ(before.size(), 1u);
   // From above Position's row to inside Opacity's, over frames 10 to 20.

@@ -506,7 +506,16 @@ class TimelineUnderWine : public ::testing::Test {
     ClientToScreen(mTimeline, &p);
     return p;
   }
-  int Middle(int row) const { return TimelineWindow::kRulerHeight + (row - 1) * kRow + kRow / 2; }
+  // Rows have heights of their own: their places are read from the window.
+  TimelineRowBand RowBand(int row) const { return TimelineRowAt(mTimeline, row); }
+  int Middle(int row) const { return RowBand(row).Middle(); }
+  // The row whose band holds client y, 0 for none.
+  int RowAtY(int y) const {
+    const std::vector<int> edges = TimelineRowEdges(mTimeline);
+    for (size_t i = 1; i < edges.size(); ++i)
+      if (y >= edges[i - 1] && y < edges[i]) return int(i);
+    return 0;
+  }
   COLORREF At(int x, int y) const {
     const POINT p = Screen(x, y);
     HDC screen = GetDC(nullptr);
@@ -518,8 +527,9 @@ class TimelineUnderWine : public ::testing::Test {
   int BarLeft(int row) const {
     RECT c;
     GetClientRect(mTimeline, &c);
+    const int middle = Middle(row);
     for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
-      const COLORREF got = At(x, Middle(row));
+      const COLORREF got = At(x, middle);
       if (got == TimelineWindow::kBarColor || got == RGB(170, 190, 225)) return x;
     }
     return -1;
@@ -529,8 +539,9 @@ class TimelineUnderWine : public ::testing::Test {
   int HandleRight(int row) const {
     RECT c;
     GetClientRect(mTimeline, &c);
+    const int middle = Middle(row);
     for (int x = c.right - 1; x >= kOutline + CLayerTimelineTable::kNavigatorWidth; --x) {
-      const COLORREF got = At(x, Middle(row));
+      const COLORREF got = At(x, middle);
       if (got == TimelineWindow::kHandleColor || got == TimelineWindow::kGrabbedHandleColor)
         return x;
     }
@@ -549,7 +560,8 @@ class TimelineUnderWine : public ::testing::Test {
   // left out), a sum that changes with what the text says.
   long ValueSignature(int row) const {
     long sum = 0;
-    for (int y = Middle(row) - 6; y < Middle(row) + 6; ++y)
+    const int middle = Middle(row);
+    for (int y = middle - 6; y < middle + 6; ++y)
       for (int x = kOutline - 90; x < kOutline - 6; ++x) {
         const COLORREF c = At(x, y);
         if (GetRValue(c) < 100 && GetGValue(c) < 100) sum += long(x) * 64 + y;
@@ -560,8 +572,9 @@ class TimelineUnderWine : public ::testing::Test {
   int KeyColumn(int row) const {
     RECT c;
     GetClientRect(mTimeline, &c);
+    const int middle = Middle(row);
     for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
-      const COLORREF got = At(x, Middle(row));
+      const COLORREF got = At(x, middle);
       if (got == TimelineWindow::kKeyColor || got == TimelineWindow::kSelectedKeyColor)
         return x + 4;  // the mark reaches 4 pixels either side of its time
     }
@@ -721,16 +734,23 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   // The timeline comes forward with a click below its rows, as a person would start.
   ClickAt(200, 250);
 
-  // Each layer row shows its clip's first frame in a black frame beside its triangle: white on
-  // the left, black on the right.
-  const int thumbLeft = TimelineWindow::RowIndent(1) + CLayerItem::kThumbnailInset,
-            thumbTop = TimelineWindow::kRulerHeight + (kRow - 1 - CLayerItem::kThumbnailHeight) / 2;
+  // Each layer row, 32 pixels high, shows its clip's first frame in a 32 x 25 black frame beside
+  // its triangle, centred in the row: white on the left, black on the right.
+  const int thumbLeft = TimelineWindow::RowIndent(1) + CLayerItem::kThumbnailInset;
+  constexpr int kThumbWidth = 32, kThumbHeight = 25;
   for (int row = 1; row <= 2; ++row) {
-    const int top = thumbTop + (row - 1) * kRow;
+    const TimelineRowBand band = RowBand(row);
+    EXPECT_EQ(band.height, 32) << "row " << row;
+    const int top = band.top + 3, bottom = top + kThumbHeight - 1;
     EXPECT_EQ(At(thumbLeft, top), RGB(0, 0, 0)) << "row " << row;
     EXPECT_EQ(At(thumbLeft + 3, top + 4), RGB(255, 255, 255)) << "row " << row;
-    EXPECT_EQ(At(thumbLeft + CLayerItem::kThumbnailWidth - 4, top + 4), RGB(0, 0, 0))
-        << "row " << row;
+    EXPECT_EQ(At(thumbLeft + kThumbWidth - 4, top + 4), RGB(0, 0, 0)) << "row " << row;
+    // The frame's bottom line under the picture's last line, its right line past the picture.
+    EXPECT_EQ(At(thumbLeft + 3, bottom - 1), RGB(255, 255, 255)) << "row " << row;
+    EXPECT_EQ(At(thumbLeft + 3, bottom), RGB(0, 0, 0)) << "row " << row;
+    EXPECT_NE(At(thumbLeft + 3, bottom + 1), RGB(0, 0, 0)) << "row " << row;
+    EXPECT_EQ(At(thumbLeft + kThumbWidth - 1, top + 4), RGB(0, 0, 0)) << "row " << row;
+    EXPECT_NE(At(thumbLeft + kThumbWidth, top + 4), RGB(0, 0, 0)) << "row " << row;
   }
   Shot("timeline-thumbnail.png");
 
@@ -965,7 +985,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     GetWindowRect(field, &r);
     POINT top{r.left, r.top};
     ScreenToClient(mTimeline, &top);
-    return int(top.y - TimelineWindow::kRulerHeight) / kRow + 1;
+    return RowAtY(int(top.y));
   };
   MoveMouse(value.x, value.y);
   Sleep(100);
@@ -1723,8 +1743,9 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   const int secondKey = NowColumn();
   ClickAt(kNavigator, Middle(9));
   int line = 0;
+  const int middle9 = Middle(9);
   for (int x = firstKey + 6; x < secondKey - 6; ++x)
-    for (int y = Middle(9) - 1; y <= Middle(9) + 1; ++y)
+    for (int y = middle9 - 1; y <= middle9 + 1; ++y)
       if (At(x, y) == TimelineWindow::kSegmentColor) ++line;
   EXPECT_GT(line, (secondKey - firstKey - 12) / 2) << "no line between the keys";
   Shot("scrub-segment.png");
@@ -1733,8 +1754,9 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   // row), Spline draws it as a zigzag over the rows above and below.
   const auto onRow = [&](int dy) {
     int count = 0;
+    const int y = Middle(9) + dy;
     for (int x = firstKey + 6; x < secondKey - 6; ++x)
-      if (At(x, Middle(9) + dy) == TimelineWindow::kSegmentColor) ++count;
+      if (At(x, y) == TimelineWindow::kSegmentColor) ++count;
     return count;
   };
   const auto interpolate = [&](size_t item) {
@@ -2341,7 +2363,8 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   // A row shows its layer's name in dark ink.
   auto named = [&](int row) {
     int ink = 0;
-    for (int y = Middle(row) - 4; y <= Middle(row) + 4; y += 2)
+    const int middle = Middle(row);
+    for (int y = middle - 4; y <= middle + 4; y += 2)
       for (int x = 20; x < 140; ++x) ink += GetRValue(At(x, y)) < 120 ? 1 : 0;
     return ink > 6;
   };
@@ -2860,7 +2883,8 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 
   // The box: its mark shows, and the matte turns over.
   const int boxLeft = TimelineWindow::RowIndent(4) + 14;
-  const int boxTop = Middle(kInvertRow) - kRow / 2 + (kRow - 1 - TimelineWindow::kCheckboxSize) / 2;
+  const TimelineRowBand invertBand = RowBand(kInvertRow);
+  const int boxTop = invertBand.top + (invertBand.height - 1 - TimelineWindow::kCheckboxSize) / 2;
   auto marked = [&] {  // ink inside the box's frame
     for (int y = boxTop + 2; y < boxTop + TimelineWindow::kCheckboxSize - 2; ++y)
       for (int x = boxLeft + 2; x < boxLeft + TimelineWindow::kCheckboxSize - 2; ++x)
@@ -3260,11 +3284,13 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   // The front layer's name pressed and dragged to the lower half of the back layer's row (11).
   const POINT from = Screen(100, Middle(1));
   const POINT to = Screen(100, Middle(11) + 4);
+  // Read before the drag: the marker covers the separators.
+  const int backBottom = RowBand(11).top + RowBand(11).height;
   Press(from.x, from.y);
   for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
   WaitForProgramIdle(mVistrel, 2000);
   // The marker's dashes start 6 pixels in, 2 on and 2 off.
-  const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 11 * kRow - 1;
+  const int dash = 6 + 4 * 40, line = backBottom - 1;
   // The marker stays while the button is held: a loaded machine may take a while to draw it.
   const HWND marked = WaitFor(
       [&] { return At(dash, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr; }, 6000);
@@ -3653,11 +3679,12 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   // below the row, 54 pixels in (`shot` is the window with the button still held); whether it
   // showed.
   const POINT to = Screen(120, Middle(1));
+  const int topRowBottom = RowBand(1).top + RowBand(1).height;  // before a marker covers it
   auto dragOntoTopRow = [&](POINT from, const char* shot) {
     Press(from.x, from.y);
     for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
     WaitForProgramIdle(mVistrel, 2000);
-    const int line = TimelineWindow::kRulerHeight + kRow - 1;
+    const int line = topRowBottom - 1;
     const HWND marked = WaitFor(
         [&] {
           return At(54 + 6 + 4 * 20, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr;
@@ -3733,7 +3760,8 @@ TEST_F(LayerModeUnderWine, TheRotosplineMatteRowsSwitchesAreOneStepEachCtrlZRest
   const int blurBox = kOutline - TimelineWindow::kMatteInvertInset;
   // A box whose left edge is at x: checked when its inside holds the mark's ink.
   auto checked = [&](int x) -> HWND {
-    const int top = Middle(kRotoRow) - kRow / 2 + (kRow - 1 - CEffectItem::kSwitchSize) / 2;
+    const TimelineRowBand band = RowBand(kRotoRow);
+    const int top = band.top + (band.height - 1 - CEffectItem::kSwitchSize) / 2;
     for (int y = top + 2; y < top + CEffectItem::kSwitchSize - 2; ++y)
       for (int h = x + 2; h < x + CEffectItem::kSwitchSize - 2; ++h)
         if (GetRValue(At(h, y)) < 150) return HWND(1);

@@ -301,3 +301,107 @@ TEST(RowTableScroll, EdgesScrollAtTheirPace) {
 }
 
 }  // namespace
+
+// A top row of its own height with `children` rows of the table's height under it, open.
+class TallRow : public NamedRow {
+ public:
+  TallRow(std::string name, SInt16 height, int children) : NamedRow(std::move(name), children) {
+    SetOwnHeight(height);
+  }
+};
+
+// Rows: a (32) a.1 a.2 (16 each) b (32) c (16): tops 0, 32, 48, 64, 96; 112 pixels in all.
+class MixedRows : public Rows {
+ protected:
+  void SetUp() override {
+    Rows::SetUp();
+    auto* a = new TallRow("a", 32, 2);
+    table->InsertItem(a, nullptr, nullptr);
+    a->Expand();
+    table->InsertItem(new TallRow("b", 32, 0), nullptr, a);
+    table->InsertItem(new NamedRow("c"), nullptr, table->GetTopLevelItems().back());
+  }
+};
+
+TEST_F(MixedRows, VToRowAndBackFollowTheRowsOwnHeights) {
+  ASSERT_EQ(Order(), "a a.1 a.2 b c");
+  const SInt32 tops[] = {0, 32, 48, 64, 96};
+  for (SInt32 row = 1; row <= 5; ++row) {
+    const SInt32 top = tops[row - 1], height = row == 1 || row == 4 ? 32 : 16;
+    EXPECT_EQ(table->GetRowTop(row), top) << "row " << row;
+    EXPECT_EQ(table->GetRowHeight(row), height) << "row " << row;
+    EXPECT_EQ(table->RowAtV(top), row) << "top of row " << row;
+    EXPECT_EQ(table->RowAtV(top + height - 1), row) << "bottom of row " << row;
+  }
+  EXPECT_EQ(table->RowAtV(-1), 0);
+  EXPECT_EQ(table->RowAtV(112), 0) << "below the last row";
+  EXPECT_EQ(table->GetRowsHeight(), 112);
+  EXPECT_EQ(table->GetRowTop(7), 112 + 16) << "past the rows: the table's height";
+  const Rect b = table->RowsRect(4, 5);
+  EXPECT_EQ(b.top, 64);
+  EXPECT_EQ(b.bottom, 112);
+  // A click lands on the row whose band holds it, not on the 16-pixel row count.
+  auto* b2 = static_cast<NamedRow*>(table->GetItemAt(4));
+  EXPECT_EQ(table->ItemAtPortPoint(Point{95, 10}), b2);
+  EXPECT_EQ(table->ItemAtPortPoint(Point{50, 10}), table->GetItemAt(3));
+  EXPECT_EQ(table->ItemAtPortPoint(Point{115, 10}), nullptr);
+}
+
+TEST_F(MixedRows, DropRowsSplitEachRowAtItsOwnMiddle) {
+  struct {
+    SInt16 v;
+    SInt32 row;
+  } const cases[] = {{0, 0},  {16, 0}, {17, 1},  {31, 1},  {40, 1}, {41, 2},
+                     {80, 3}, {81, 4}, {104, 4}, {105, 5}, {150, 5}};
+  for (const auto& c : cases) {
+    SInt32 side = -1;
+    EXPECT_EQ(table->GetDropRow(Point{c.v, 10}, side), c.row) << "v " << c.v;
+  }
+}
+
+TEST_F(MixedRows, ScrollingCountsTheRowsHeightsAndShowsTheLastRowWhole) {
+  // 70 pixels: from the top a (32) a.1 a.2 fit whole, b does not.
+  table->ResizeFrameBy(0, 70 - 160);
+  EXPECT_EQ(table->CountRowsInFrame(), 3);
+  // The last rows that fit whole: b (32) and c (16) with a.2 (16) above them, 64 pixels.
+  EXPECT_EQ(table->GetMostRowsScrolled(), 2);
+  table->ScrollRowsTo(10);
+  EXPECT_EQ(table->GetRowsScrolled(), 2) << "pinned where the last row shows at the bottom";
+  EXPECT_EQ(table->GetRowTop(3), 0);
+  EXPECT_EQ(table->GetRowTop(4), 16);
+  EXPECT_EQ(table->GetRowTop(1), -48) << "rows above the frame lie above it";
+  EXPECT_EQ(table->RowAtV(16), 4);
+  EXPECT_EQ(table->RowAtV(-1), 2);
+  EXPECT_EQ(table->RowAtV(-33), 1);
+  EXPECT_EQ(table->RowAtV(-49), 0);
+  EXPECT_EQ(table->ItemAtPortPoint(Point{50, 10}), table->GetItemAt(5));
+
+  table->ScrollRowIntoFrame(1);
+  EXPECT_EQ(table->GetRowsScrolled(), 0);
+  // b ends at 96, past 70: a alone above it is the fewest (a.1, a.2 and b take 64 pixels, a
+  // with them 96).
+  table->ScrollRowIntoFrame(4);
+  EXPECT_EQ(table->GetRowsScrolled(), 1);
+  EXPECT_EQ(table->GetRowTop(4) + table->GetRowHeight(4), 64);
+  table->ScrollRowIntoFrame(3);
+  EXPECT_EQ(table->GetRowsScrolled(), 1) << "a shown row stays where it is";
+
+  // A frame lower than the tall last row shows it from its top.
+  table->ResizeFrameBy(0, 20 - 70);
+  EXPECT_EQ(table->CountRowsInFrame(), 1);
+  EXPECT_EQ(table->GetMostRowsScrolled(), 4);
+  table->ScrollRowIntoFrame(4);
+  EXPECT_EQ(table->GetRowsScrolled(), 3) << "a row taller than the frame goes to its top";
+}
+
+TEST_F(MixedRows, AutoScrollStopsWhenTheLastTallRowShows) {
+  ManualClock clock;
+  table->ResizeFrameBy(0, 70 - 160);
+  const Point nearBottom{67, 20};
+  for (int pass = 0; pass < 5; ++pass) {
+    clock.ticks += 2;
+    table->AutoScrollImage(nearBottom);
+  }
+  EXPECT_EQ(table->GetRowsScrolled(), 2);
+  EXPECT_FALSE(table->IsInAutoScrollZone(nearBottom));
+}

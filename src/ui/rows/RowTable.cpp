@@ -195,14 +195,70 @@ void CRowTable::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   ScrollRowsTo(mRowsScrolled);
 }
 
+SInt16 CRowTable::GetRowHeight(SInt32 row) const {
+  const CRowItem* item = GetItemAt(row);
+  return item != nullptr && item->mOwnHeight > 0 ? item->mOwnHeight : mRowHeight;
+}
+
+SInt32 CRowTable::GetRowTop(SInt32 row) const {
+  SInt32 top = 0;
+  if (row > mRowsScrolled) {
+    for (SInt32 r = mRowsScrolled + 1; r < row; ++r) top += GetRowHeight(r);
+  } else {
+    for (SInt32 r = row; r <= mRowsScrolled; ++r) top -= GetRowHeight(r);
+  }
+  return top;
+}
+
+SInt32 CRowTable::RowAtV(SInt32 v) const {
+  SInt32 row = mRowsScrolled + 1;
+  SInt32 top = 0;
+  if (v < 0) {
+    for (row = mRowsScrolled; row >= 1; --row) {
+      top -= GetRowHeight(row);
+      if (v >= top) return row;
+    }
+    return 0;
+  }
+  for (; row <= CountRows(); ++row) {
+    top += GetRowHeight(row);
+    if (v < top) return row;
+  }
+  return 0;
+}
+
+SInt32 CRowTable::GetRowsHeight() const {
+  SInt32 height = 0;
+  for (SInt32 row = 1; row <= CountRows(); ++row) height += GetRowHeight(row);
+  return height;
+}
+
 SInt32 CRowTable::CountRowsInFrame() const {
   const Rect frame = GetFrameRect();
-  return std::max<SInt32>(1, (frame.bottom - frame.top) / mRowHeight);
+  const SInt32 room = frame.bottom - frame.top;
+  SInt32 count = 0, used = 0;
+  for (SInt32 row = mRowsScrolled + 1;; ++row) {
+    used += GetRowHeight(row);  // past the last row, rows of the table's height
+    if (used > room) break;
+    ++count;
+  }
+  return std::max<SInt32>(1, count);
+}
+
+SInt32 CRowTable::GetMostRowsScrolled() const {
+  const Rect frame = GetFrameRect();
+  const SInt32 room = frame.bottom - frame.top;
+  SInt32 used = 0, row = CountRows();
+  for (; row >= 1; --row) {
+    used += GetRowHeight(row);
+    if (used > room) break;
+  }
+  // A last row taller than the frame shows from its top.
+  return std::min<SInt32>(row, std::max<SInt32>(0, CountRows() - 1));
 }
 
 void CRowTable::ScrollRowsTo(SInt32 rowsAbove) {
-  const SInt32 most = std::max<SInt32>(0, CountRows() - CountRowsInFrame());
-  rowsAbove = std::clamp<SInt32>(rowsAbove, 0, most);
+  rowsAbove = std::clamp<SInt32>(rowsAbove, 0, GetMostRowsScrolled());
   if (rowsAbove == mRowsScrolled) return;
   mRowsScrolled = rowsAbove;
   Refresh();
@@ -210,10 +266,17 @@ void CRowTable::ScrollRowsTo(SInt32 rowsAbove) {
 
 void CRowTable::ScrollRowIntoFrame(SInt32 row) {
   if (row < 1 || row > CountRows()) return;
-  if (row <= mRowsScrolled)
+  if (row <= mRowsScrolled) {
     ScrollRowsTo(row - 1);
-  else if (row > mRowsScrolled + CountRowsInFrame())
-    ScrollRowsTo(row - CountRowsInFrame());
+    return;
+  }
+  const Rect frame = GetFrameRect();
+  const SInt32 room = frame.bottom - frame.top;
+  if (GetRowTop(row) + GetRowHeight(row) <= room) return;
+  // The fewest rows above that end the row within the frame, the row itself at the top at most.
+  SInt32 above = row - 1, used = GetRowHeight(row);
+  while (above > 0 && used + GetRowHeight(above) <= room) used += GetRowHeight(above--);
+  ScrollRowsTo(above);
 }
 
 CRowItem* CRowTable::GetItemAt(SInt32 row) const {
@@ -325,8 +388,8 @@ void CRowTable::GetSelectedItems(std::vector<CRowItem*>& list, OSType kind) cons
 
 Rect CRowTable::RowsRect(SInt32 firstRow, SInt32 lastRow) const {
   const Rect frame = GetFrameRect();
-  const SInt32 top = frame.top + (firstRow - 1 - mRowsScrolled) * mRowHeight;
-  const SInt32 bottom = frame.top + (lastRow - mRowsScrolled) * mRowHeight;
+  const SInt32 top = frame.top + GetRowTop(firstRow);
+  const SInt32 bottom = frame.top + GetRowTop(lastRow) + GetRowHeight(lastRow);
   return Rect{SInt16(std::max<SInt32>(top, frame.top)), frame.left,
               SInt16(std::min<SInt32>(bottom, frame.bottom)), frame.right};
 }
@@ -340,8 +403,8 @@ void CRowTable::RefreshRows(SInt32 firstRow, SInt32 count) {
 
 bool CRowTable::CellAt(Point local, STableCell& out) const {
   if (local.v < 0 || local.h < 0) return false;
-  const SInt32 row = local.v / mRowHeight + 1 + mRowsScrolled;
-  if (row > CountRows()) return false;
+  const SInt32 row = RowAtV(local.v);
+  if (row == 0) return false;
   SInt32 left = 0;
   for (SInt32 col = 1; col <= CountCols(); ++col) {
     left += GetColWidth(col);
@@ -364,8 +427,8 @@ SInt32 CRowTable::GetDropRow(Point local, SInt32& outSide) const {
   if (local.v < 0) return 0;
   STableCell cell{};
   if (!CellAt(Point{local.v, 0}, cell) || CountCols() == 0) return CountRows();
-  const SInt32 top = (cell.row - 1 - mRowsScrolled) * mRowHeight;
-  const SInt32 bottom = top + mRowHeight;
+  const SInt32 top = GetRowTop(cell.row);
+  const SInt32 bottom = top + GetRowHeight(cell.row);
   const SInt32 middle = top + (bottom - top) / 2;
   return local.v > middle ? cell.row : cell.row - 1;
 }
@@ -390,7 +453,7 @@ bool CRowTable::AutoScrollImage(Point local) {
 }
 
 bool CRowTable::IsInAutoScrollZone(Point local) const {
-  const SInt32 most = std::max<SInt32>(0, CountRows() - CountRowsInFrame());
+  const SInt32 most = GetMostRowsScrolled();
   return (local.v <= 10 && mRowsScrolled > 0) ||
          (GetHeight() - local.v <= 10 && mRowsScrolled < most);
 }
@@ -418,10 +481,13 @@ void CRowTable::DrawSelf() {
   DrawBackground(frame);
   SInt16 right = frame.left;
   for (SInt16 width : mColumnWidths) right = SInt16(right + width);
+  SInt32 top = frame.top;
   for (SInt32 row = mRowsScrolled + 1; row <= CountRows(); ++row) {
-    Rect rowRect = RowsRect(row, row);
-    if (rowRect.top >= frame.bottom) break;
-    rowRect.right = std::min(right, frame.right);
+    if (top >= frame.bottom) break;
+    const SInt32 bottom = top + GetRowHeight(row);
+    Rect rowRect{SInt16(top), frame.left, SInt16(std::min<SInt32>(bottom, frame.bottom)),
+                 std::min(right, frame.right)};
+    top = bottom;
     CRowItem* item = GetItemAt(row);
     item->Draw(rowRect);
     SInt16 left = frame.left;

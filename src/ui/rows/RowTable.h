@@ -2,8 +2,9 @@
 // table row (rows count from 1); a row may have children, which exist only while it is expanded
 // (expanding inserts them, collapsing deletes them), so the table only ever holds visible rows.
 // The table dispatches drawing and clicks to the rows and keeps the selection as flags on them;
-// what a row shows and does is the row's business. All rows are one height; columns have widths
-// of their own, the stretch column taking up changes of the frame's width.
+// what a row shows and does is the row's business. A row takes the table's height unless it has
+// one of its own; every turn of a v into a row and back goes through the rows' heights. Columns
+// have widths of their own, the stretch column taking up changes of the frame's width.
 #pragma once
 
 #include <functional>
@@ -88,6 +89,12 @@ class CRowItem : public LListener {
   SInt16 GetIndent() const { return mIndent; }
   SInt16 GetIndentStep() const { return mIndentStep; }
   UInt16 GetLevel() const { return mLevel; }
+  // The row's own height; 0 takes the table's.
+  SInt16 GetOwnHeight() const { return mOwnHeight; }
+
+ protected:
+  // Before the row goes into a table.
+  void SetOwnHeight(SInt16 height) { mOwnHeight = height < 0 ? SInt16(0) : height; }
 
  private:
   friend class CRowTable;
@@ -97,6 +104,7 @@ class CRowItem : public LListener {
   SInt16 mIndent = 0;
   SInt16 mIndentStep = 22;
   UInt16 mLevel = 0;
+  SInt16 mOwnHeight = 0;
   bool mExpanded = false;
   bool mSelected = false;
 };
@@ -118,7 +126,17 @@ class CRowTable : public LView {
   void SetColWidth(SInt32 col, SInt16 width) {
     if (col >= 1 && col <= CountCols()) mColumnWidths[size_t(col - 1)] = width;
   }
+  // The height of a row without one of its own.
   SInt16 GetRowHeight() const { return mRowHeight; }
+  // Row `row`'s height; the table's for a row out of range.
+  SInt16 GetRowHeight(SInt32 row) const;
+  // The v of the top of row `row` in the table's local coordinates, as the rows are scrolled
+  // (negative above the frame); past the last row, where rows of the table's height would lie.
+  SInt32 GetRowTop(SInt32 row) const;
+  // The row whose band holds the local v, as scrolled; 0 above the first row or below the last.
+  SInt32 RowAtV(SInt32 v) const;
+  // All rows' heights together.
+  SInt32 GetRowsHeight() const;
   // 0: the last column.
   SInt32 GetStretchColumn() const { return mStretchColumn; }
   void SetStretchColumn(SInt32 col) { mStretchColumn = col; }
@@ -161,8 +179,10 @@ class CRowTable : public LView {
   // bottom of the frame (0 while every row fits); the rows are redrawn when it changes.
   SInt32 GetRowsScrolled() const { return mRowsScrolled; }
   void ScrollRowsTo(SInt32 rowsAbove);
-  // Whole rows the frame shows, at least 1.
+  // Whole rows the frame shows from the first one scrolled to, at least 1.
   SInt32 CountRowsInFrame() const;
+  // The most rows ScrollRowsTo scrolls: the fewest that show the last row whole at the bottom.
+  SInt32 GetMostRowsScrolled() const;
   // Scrolls the least that shows the row whole; nothing for a row outside the table.
   void ScrollRowIntoFrame(SInt32 row);
 

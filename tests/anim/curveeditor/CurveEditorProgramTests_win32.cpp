@@ -24,6 +24,7 @@
 
 #include "tests/anim/curveeditor/CurveEditorSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/timeline/TimelineExpand_win32.h"
 #include "timeline/TimelineWindow_win32.h"
 
 namespace {
@@ -719,10 +720,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
     timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 8000);
   }
   ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
-  const auto middle = [](int row) {
-    return TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
-           CLayerTimelineTable::kRowHeight / 2;
-  };
+  const auto middle = [&](int row) { return TimelineRowMiddle(timeline, row); };
   const auto rowName = [&](int row) { return ScreenPointOf(timeline, POINT{80, middle(row)}); };
   constexpr int kRotationRow = 8;
   ClickAt(ScreenPointOf(timeline, POINT{200, 250}));  // below the rows: the window comes forward

@@ -269,9 +269,7 @@ struct Session {
   }
   // A point of a timeline row (1 the top), `x` from the window's left.
   POINT Row(int x, int row) const {
-    return ScreenPointOf(timeline, POINT{x, TimelineWindow::kRulerHeight +
-                                                (row - 1) * CLayerTimelineTable::kRowHeight +
-                                                CLayerTimelineTable::kRowHeight / 2});
+    return ScreenPointOf(timeline, POINT{x, TimelineRowMiddle(timeline, row)});
   }
   void Activate(HWND window) const {
     SendMessageA(client, WM_MDIACTIVATE, WPARAM(window), 0);
@@ -351,9 +349,8 @@ TEST(EffectControls, ALayersEffectsShowTheirRowsAndADraggedSliderRendersAndIsSav
   // The layer selected by a click on its row's name, then Windows > Effects Controls.
   SendMessageA(client, WM_MDIACTIVATE, WPARAM(timeline), 0);
   WaitForWindowToTake(timeline);
-  const POINT layerRow = ScreenPointOf(
-      timeline, POINT{CLayerItem::kNameInset + 10,
-                      TimelineWindow::kRulerHeight + CLayerTimelineTable::kRowHeight / 2});
+  const POINT layerRow =
+      ScreenPointOf(timeline, POINT{CLayerItem::kNameInset + 10, TimelineRowMiddle(timeline, 1)});
   ClickAt(layerRow);
   WaitForProgramIdle(vistrel, 5000);
   HWND palette = FindProgramWindow(vistrel, frame, "Wide Soften");

@@ -371,9 +371,7 @@ RECT ScreenRectOf(HWND window) {
 
 // The timeline's point at x of a row (1-based).
 POINT TimelineRow(const RedSession& session, int x, int row) {
-  return ScreenPointOf(session.timeline, POINT{x, TimelineWindow::kRulerHeight +
-                                                      (row - 1) * CLayerTimelineTable::kRowHeight +
-                                                      CLayerTimelineTable::kRowHeight / 2});
+  return ScreenPointOf(session.timeline, POINT{x, TimelineRowMiddle(session.timeline, row)});
 }
 
 // A visible dialog of the program other than `not`.

@@ -221,9 +221,7 @@ struct Session : RedSession {
   void Start(const std::string& name) { Open(name); }
   // A point of a timeline row (1 the top), `x` from the window's left.
   POINT Row(int x, int row) const {
-    return ScreenPointOf(timeline, POINT{x, TimelineWindow::kRulerHeight +
-                                                (row - 1) * CLayerTimelineTable::kRowHeight +
-                                                CLayerTimelineTable::kRowHeight / 2});
+    return ScreenPointOf(timeline, POINT{x, TimelineRowMiddle(timeline, row)});
   }
   void Activate(HWND window) const {
     SendMessageA(client, WM_MDIACTIVATE, WPARAM(window), 0);

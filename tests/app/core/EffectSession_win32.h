@@ -262,8 +262,7 @@ struct RedSession {
   RECT BoxOf(uint32_t colour) const { return BoxIn(comp, colour); }
   // A point of a timeline row (1 the top), `x` from the window's left.
   POINT Row(int x, int row) const {
-    POINT p{x, TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
-                   CLayerTimelineTable::kRowHeight / 2};
+    POINT p{x, TimelineRowMiddle(timeline, row)};
     ClientToScreen(timeline, &p);
     return p;
   }
