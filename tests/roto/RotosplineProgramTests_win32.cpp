@@ -1102,7 +1102,7 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   };
   const int spread = litWidth();
   EXPECT_GT(spread, 40) << "the centred feather reaches no further than the outline";
-  const POINT featherMode = onRow(0, 158 + 8);
+  const POINT featherMode = onRow(0, 170 + 8);
   SteadyClick(featherMode.x, featherMode.y);
   EXPECT_NE(WaitFor([&] { return litWidth() <= 40 ? compWindow : nullptr; }, 10000), nullptr)
       << "the feather mode left the reddened part " << litWidth() << " wide (" << spread
@@ -1500,7 +1500,7 @@ TEST_F(RotosplineUnderWine, PaletteRowMotionBlurRendersAsTheRendererBlurs) {
                 10000),
             nullptr)
       << "the eye did not show the curve: " << Width(FindColour(compWindow, kRed)) << " wide";
-  const POINT blurButton = onRow(141 + 8);
+  const POINT blurButton = onRow(154 + 8);
   SteadyClick(blurButton.x, blurButton.y);
   Png("blur-1-row");
 

@@ -471,10 +471,26 @@ TEST(EffectInput, KeyStrikeBoldBoxAndFontDialogChangeWhatItDraws) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   // Under Wine GetComboBoxInfo can fail for another process's simple combo (the font dialog's
-  // face list); the list is then the combo's own child.
-  if (!GetComboBoxInfo(faces, &info))
-    info.hwndList = FindWindowExA(faces, nullptr, "ComboLBox", nullptr);
-  ASSERT_NE(info.hwndList, nullptr) << "the font dialog's face list has no list";
+  // face list); the list is then the combo's own child, which a dialog still filling its faces
+  // may not have made yet.
+  std::string children;
+  WaitUntil(
+      [&] {
+        if (GetComboBoxInfo(faces, &info) && info.hwndList != nullptr) return true;
+        info.hwndList = FindWindowExA(faces, nullptr, "ComboLBox", nullptr);
+        if (info.hwndList == nullptr)
+          info.hwndList = FindWindowExA(faces, nullptr, "ListBox", nullptr);
+        return info.hwndList != nullptr;
+      },
+      5000);
+  for (HWND child = GetWindow(faces, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    children += std::string(" ") + name;
+  }
+  ASSERT_NE(info.hwndList, nullptr)
+      << "the font dialog's face list has no list; its children:" << children;
   RECT item{};
   SendMessageA(info.hwndList, LB_GETITEMRECT, 1, LPARAM(&item));
   POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
