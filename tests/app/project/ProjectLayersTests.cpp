@@ -12,6 +12,7 @@
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
@@ -104,26 +105,11 @@ TEST_F(ProjectLayers, CompositionsTakeTheProjectsOwnClipSources) {
   EXPECT_EQ(reopened->FindClip(clipB)->GetFrameCount(), 48);
 }
 
-// A clip's source outlives the clip's stay in the project: taken out (as a removal that may be
-// undone does), the clip gives nothing through it; put back, its frames again.
-TEST_F(ProjectLayers, AClipsSourceGivesNothingWhileTheClipIsOutOfTheProject) {
-  ClipFrameSource* b = Source(1);
-  ClipRef kept(clips[1]);
-  doc->GetProject()->RemoveClip(kept);
-  EXPECT_EQ(b->GetFrameCount(), 0);
-  EXPECT_EQ(b->GetClipFrame(0), nullptr);
-  EXPECT_EQ(b->GetSourceClip(), nullptr);
-  EXPECT_EQ(b->GetFrameBroadcaster(), nullptr);
-  EXPECT_EQ(b->GetClipID(), kept.GetClip()->GetObjectID());
-  ASSERT_TRUE(doc->GetProject()->AddClip(kept));
-  EXPECT_EQ(Source(1), b);
-  EXPECT_EQ(b->GetFrameCount(), 48);
-  EXPECT_EQ(b->GetSourceClip(), clips[1]);
-}
-
 // The project's sources give 'BGRA' frames whatever the clip's 32-bit order, whole and when only
 // a changed area is read again; the clip's fields and pixel shape come with them.
 TEST_F(ProjectLayers, ClipSourcesGiveBGRAFramesAndAreasOfEitherOrder) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
   for (PixelFormat format : {kPixelFormatBGRA, kPixelFormatARGB}) {
     SCOPED_TRACE(format == kPixelFormatBGRA ? "BGRA" : "ARGB");
     auto* clip = new Clip(format == kPixelFormatBGRA ? "bgra" : "argb", Rect{0, 0, 2, 3},
@@ -350,6 +336,23 @@ TEST_F(RemovingAUsedClip, OKRemovesClipAndItsLayersAsOneStepThatUndoesIntoPlace)
   // The project saved now opens again: no layer lost its clip.
   Reopen();
   EXPECT_EQ(comp->GetNodeGraph().GetLayerCount(), 3);
+}
+
+// A clip's source outlives the clip's stay in the project: taken out, the clip gives nothing
+// through it; its removal undone, the layers back in place show its frames through the same one.
+TEST_F(RemovingAUsedClip, TheClipsSourceGivesNothingWhileTheClipIsOut) {
+  ClipFrameSource* a = Source(0);
+  EXPECT_TRUE(doc->RemoveClipFromProject(ClipRef(clips[0])));
+  EXPECT_EQ(a->GetFrameCount(), 0);
+  EXPECT_EQ(a->GetClipFrame(0), nullptr);
+  EXPECT_EQ(a->GetSourceClip(), nullptr);
+  EXPECT_EQ(a->GetFrameBroadcaster(), nullptr);
+  EXPECT_EQ(a->GetClipID(), idA);
+  Stack().Undo();
+  EXPECT_EQ(comp->GetClips()->FindClip(idA), a);
+  EXPECT_EQ(a->GetFrameCount(), 48);
+  EXPECT_EQ(a->GetSourceClip(), doc->GetProject()->FindClip(idA));
+  EXPECT_EQ(comp->GetNodeGraph().GetLayer(0).GetInputNode().GetClip(), a);
 }
 
 TEST_F(RemovingAUsedClip, AClipNoLayerShowsGoesWithoutAQuestion) {
