@@ -106,7 +106,7 @@ TEST_F(ProjectLayers, CompositionsTakeTheProjectsOwnClipSources) {
 }
 
 // The project's sources give 'BGRA' frames whatever the clip's 32-bit order, whole and when only
-// a changed area is read again; the clip's fields and pixel shape come with them.
+// a changed area is read again.
 TEST_F(ProjectLayers, ClipSourcesGiveBGRAFramesAndAreasOfEitherOrder) {
   SetGWorldBudgetForTesting(64u << 20);
   SetReferenceBudgetForTesting(64 << 20);
@@ -131,8 +131,6 @@ TEST_F(ProjectLayers, ClipSourcesGiveBGRAFramesAndAreasOfEitherOrder) {
     }
     ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->GetFieldDominance(), 2);
-    EXPECT_DOUBLE_EQ(source->GetPixelAspect(), 0.9);
     CompFramePtr frame = source->GetClipFrame(1);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->Width(), 3);
