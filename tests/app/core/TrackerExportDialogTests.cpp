@@ -11,7 +11,8 @@
 
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
-#include "app/core/TrackerExportDialog.h"
+#include "app/core/TrackingFamily.h"
+#include "app/tracking/TrackerExportDialog.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
