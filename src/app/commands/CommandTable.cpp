@@ -1,5 +1,6 @@
 #include "app/commands/CommandTable.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/classlib/LException.h"
@@ -15,12 +16,12 @@ void CommandTable::Register(const std::string& family, std::initializer_list<Com
     const auto found = mEntries.find(command);
     if (found != mEntries.end())
       ThrowLException(kGenericError,
-                      "command table: command {} of family {} already registered by {}", command,
-                      family, found->second->name);
+                      "command table: command {} of family {} already registered by {}",
+                      std::to_string(command), family, found->second->name);
     for (auto before = commands.begin(); before != it; ++before)
       if (*before == command)
         ThrowLException(kGenericError, "command table: command {} listed twice by family {}",
-                        command, family);
+                        std::to_string(command), family);
   }
   const auto shared =
       std::make_shared<const Family>(Family{family, std::move(obey), std::move(status)});
