@@ -451,6 +451,7 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
 // The tracking family's Layer menu items come from the command table; the other Layer menu items
 // stay the application's own.
 TEST_F(AppTest, TheTrackingCommandsAreAnsweredByTheCommandTable) {
+  SetGWorldBudgetForTesting(64u << 20);  // the splash draws offscreen, whichever test runs first
   Start();
   const CommandTable& table = app->GetCommandTable();
   for (CommandT command : {cmd_StabilizeLayer, cmd_MatchMoveLayer}) {

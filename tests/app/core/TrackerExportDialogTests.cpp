@@ -224,6 +224,36 @@ TEST_F(TrackerExportDialogTest, ANegativeFrameRateBecomes24AndIsRemembered) {
   EXPECT_EQ(ThrownCode([&] { Run(b, 5); }), -1);
 }
 
+// The dialog remembers its rate where the context it is handed says, under the commander that
+// context names, and leaves the program's preference alone.
+TEST_F(TrackerExportDialogTest, TheContextsRateAndCommanderAreTheDialogsOwn) {
+  MakeTrackers({true});
+  float rate = 25.0f;
+  TopCommander other;
+  TrackingContext context;
+  context.exportFrameRate = &rate;
+  context.superCommander = [&other]() -> LCommander* { return &other; };
+  LiveToolSettings().appliedTrackerDefault = 12.0f;
+  backend.steps = {Look([&other](LDialogBox& d) { EXPECT_EQ(d.GetSuperCommander(), &other); }),
+                   Rate('FPS ', 50.0f), Click(900)};
+  AppliedTracker a;
+  ASSERT_TRUE(
+      RunTrackerExportDialog(a, *mSet, "Export to AfterEffects", kAppliedKeyframeExport, context));
+  EXPECT_TRUE(backend.steps.empty());
+  EXPECT_EQ(a.framesPerSecond, 50.0f);
+  EXPECT_EQ(rate, 50.0f);
+  EXPECT_EQ(LiveToolSettings().appliedTrackerDefault, 12.0f);
+  EXPECT_EQ(LCommander::GetTarget(), &top);
+  // Without a place to remember it the rate is the dialog's alone.
+  context.exportFrameRate = nullptr;
+  backend.steps = {Rate('FPS ', 40.0f), Click(900)};
+  AppliedTracker b;
+  ASSERT_TRUE(
+      RunTrackerExportDialog(b, *mSet, "Export to AfterEffects", kAppliedKeyframeExport, context));
+  EXPECT_EQ(b.framesPerSecond, 40.0f);
+  EXPECT_EQ(rate, 50.0f);
+}
+
 TEST_F(TrackerExportDialogTest, TheFieldOfViewKeepsTheLastConfirmedValue) {
   float& fov = Last3DFieldOfView();
   fov = 0.0f;
