@@ -134,3 +134,9 @@ SInt16 GetAlertNestingCount() { return gNestingCount; }
 bool IsMessageBoxBusy() { return gMessageBoxBusy; }
 bool GetAlertShownFlag() { return gAlertShown; }
 void SetAlertShownFlag(bool shown) { gAlertShown = shown; }
+
+void AlertText(const std::string& text) {
+  Str255 message;
+  StdStringToPStr(text, message);
+  ShowAlertOnce(message);
+}

@@ -9,6 +9,8 @@
 // The boxes themselves go through a MessageBoxService, so that the policy runs without a screen.
 #pragma once
 
+#include <string>
+
 #include "platform/toolbox/MacTypes.h"
 
 class MessageBoxService {
@@ -47,6 +49,8 @@ bool AskOKCancel(ConstStr255Param message);
 // Shows the message with OK alone (an error offers nothing to cancel) unless a ShowAlertOnce is
 // already in progress; never throws.
 void ShowAlertOnce(ConstStr255Param message);
+// The text shown as an alert (ShowAlertOnce).
+void AlertText(const std::string& text);
 // Reports a Toolbox error number by its text, with OK alone. 0 and the already-reported code are
 // silent.
 void ReportOSErr(SInt16 code);

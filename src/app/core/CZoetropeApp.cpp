@@ -32,7 +32,6 @@
 #include "app/core/ImportDialog.h"
 #include "app/core/KeyState.h"
 #include "app/core/MasterOptionHView.h"
-#include "app/core/MotionTrackPalette.h"
 #include "app/core/OperationProgress.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
@@ -45,6 +44,7 @@
 #include "app/core/StartupServices.h"
 #include "app/core/StrokeFiles.h"
 #include "app/core/SuperClonePalette.h"
+#include "app/core/TrackingFamily.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
@@ -59,6 +59,7 @@
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
+#include "app/tracking/MotionTrackPalette.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/ErrorPolicy.h"
@@ -386,6 +387,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   };
   SetFilmDocServices(films);
   InstallFilmImageCommands();
+  RegisterTrackingCommands(mCommands);
   // The canvas's lifts and cuts leave the second paint colour.
   SetCanvasServices(CanvasServices{[]() -> RGBColor {
     const ColorSettings* colors = gZoetropeApp ? gZoetropeApp->GetColorSettings() : nullptr;
@@ -799,6 +801,14 @@ bool CZoetropeApp::TogglePalette(CommandT command) {
 }
 
 bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
+  if (mCommands.Contains(command)) {
+    try {
+      mCommands.Obey(command, ioParam);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+    return true;
+  }
   if (PaletteForCommand(command) != nullptr) return TogglePalette(command);
   switch (command) {
     case cmd_Save:
@@ -1092,6 +1102,13 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
 
 void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
                                      UInt16& outMark, StringPtr outName) {
+  CommandStatus status{outEnabled, outUsesMark, outMark, outName};
+  if (mCommands.FindStatus(command, status)) {
+    outEnabled = status.enabled;
+    outUsesMark = status.usesMark;
+    outMark = status.mark;
+    return;
+  }
   if (const PaletteInfo* info = PaletteForCommand(command)) {
     const PaletteWindow* palette = mPalettes[size_t(info->palette)].get();
     outEnabled = true;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandTable.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppHelp.h"
 #include "app/core/AppPlatform.h"
@@ -174,6 +175,8 @@ class CZoetropeApp : public LDocApplication,
   PaletteWindow* GetPalette(Palette palette) const;
   FloatingWindowCommander* GetFloatingWindowCommander() const { return mFloatingCommander; }
   ColorSettings* GetColorSettings() const { return mColorSettings.get(); }
+  // The command families' commands, asked before the application routes a command itself.
+  const CommandTable& GetCommandTable() const { return mCommands; }
   AppHelp& GetHelp() { return mHelp; }
   bool IsTabletPresent() const { return mTabletPresent; }
   // One of the four toggles in the tool-options window's brush-stroke view; null while the
@@ -221,6 +224,7 @@ class CZoetropeApp : public LDocApplication,
   std::unique_ptr<ColorSettings> mColorSettings;
   std::unique_ptr<OperationProgress> mProgress;
   std::unique_ptr<MonitorLUT> mMonitorLUT;
+  CommandTable mCommands;
   bool mTabletPresent = false;
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;

@@ -1,7 +1,7 @@
 #include "app/core/ClassPalettes.h"
-#include "app/core/MotionTrackPalette.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/SuperClonePalette.h"
+#include "app/tracking/MotionTrackPalette.h"
 
 #include <cstring>
 #include <map>

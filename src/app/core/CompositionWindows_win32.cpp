@@ -3,17 +3,18 @@
 #include <map>
 #include <memory>
 
-#include "app/core/ApplyTrackerDataDialogs.h"
-#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/CurveEditorWindows.h"
 #include "app/core/Hints.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/TrackingFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tracking/ApplyTrackerDataDialogs.h"
+#include "app/tracking/ApplyTrackerDialog.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
 #include "comp/CompGraph.h"
@@ -317,7 +318,7 @@ void InstallCompositionWindows() {
   SetApplyTrackerChooser([](AppliedTrackerSettings& settings, UInt32 mode) {
     return RunApplyTrackerDialog(settings, mode, false);
   });
-  InstallTrackerIntegratorDialogs();
+  InstallTrackerIntegratorDialogs(ProgramTrackingContext());
   // A tracker dragged from the palette is found again in the project's clip by its place.
   TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {
     const Project* project = CurrentProject();

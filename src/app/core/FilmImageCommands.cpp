@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/core/AdjustmentSliders.h"
-#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
@@ -27,9 +26,11 @@
 #include "app/core/SaveMattes.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
+#include "app/core/TrackingFamily.h"
 #include "app/project/PaintUndo.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/RotosplineStrokes.h"
+#include "app/tracking/ApplyTrackerDialog.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/CursorIDs.h"

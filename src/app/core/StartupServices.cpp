@@ -1,6 +1,7 @@
 #include "app/core/StartupServices.h"
-#include "app/core/MotionTrackPalette.h"
 #include "app/core/RotosplineTool.h"
+#include "app/core/TrackingFamily.h"
+#include "app/tracking/MotionTrackPalette.h"
 
 #include "app/core/MovieFromSpec.h"
 #include "app/core/SmallDialogs.h"
@@ -131,7 +132,7 @@ bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 void CreatePaintTools() {
   ToolRegistry::Get().CreateTools();
   InstallCanvasToolDispatch();
-  InstallMotionTracking();
+  InstallMotionTracking(ProgramTrackingContext());
   InstallRotosplineTool();
   SetSelectionToolClick(RunSelectionTool);
   gServices.toolsCreated = true;

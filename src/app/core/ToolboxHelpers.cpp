@@ -74,12 +74,6 @@ void ToggleDialogPreviewFlag(GWorldView& view) {
   view.SetSecondImageShown(!view.IsSecondImageShown());
 }
 
-void AlertText(const std::string& text) {
-  Str255 message;
-  StdStringToPStr(text, message);
-  ShowAlertOnce(message);
-}
-
 SInt16 WriteNewDataFile(const FSSpec& spec, OSType creator, OSType type, const void* data,
                         SInt32 length) {
   LFileStream file(spec);

@@ -1,18 +1,16 @@
-// Small shared helpers: a byte fill, a comparison of two memory blocks, an alert of a text, a
+// Small shared helpers: a byte fill, a comparison of two memory blocks, a
 // whole data file written at once.
 #pragma once
 
 #include <string>
 
+#include "base/Alerts.h"
 #include "platform/toolbox/MacTypes.h"
 #include "platform/toolbox/QuickDraw.h"
 
 // Sets count bytes at dst to value. A negative count throws LException -1; 0 writes nothing.
 void FillBytes(void* dst, SInt32 count, UInt8 value);
 void ZeroBytes(void* dst, SInt32 count);
-
-// The text shown as an alert (ShowAlertOnce).
-void AlertText(const std::string& text);
 
 // A new data file of the creator and type holding the bytes; on a failure the file is deleted
 // and the error's code answered (0 when written).

@@ -14,6 +14,7 @@
 
 #include "app/binwindow/BinTable.h"
 #include "app/binwindow/BinWindow.h"
+#include "app/commands/CommandTable.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppHelp.h"
@@ -29,7 +30,6 @@
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/ImportDialog.h"
 #include "app/core/KeyState.h"
-#include "app/core/MotionTrackPalette.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/StSetCursor.h"
@@ -37,6 +37,7 @@
 #include "app/core/StartupServices.h"
 #include "app/core/StrokeFiles.h"
 #include "app/core/SuperClonePalette.h"
+#include "app/core/TrackingFamily.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/Project.h"
@@ -48,6 +49,7 @@
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
+#include "app/tracking/MotionTrackPalette.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
@@ -446,6 +448,29 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(GetZoetropeApp(), nullptr);
   EXPECT_EQ(ProjectDocument(), nullptr);
   EXPECT_EQ(platform.binDocument, nullptr);
+}
+
+// The tracking family's Layer menu items come from the command table; the other Layer menu items
+// stay the application's own.
+TEST_F(AppTest, TheTrackingCommandsAreAnsweredByTheCommandTable) {
+  SetGWorldBudgetForTesting(64u << 20);  // the splash draws offscreen, whichever test runs first
+  Start();
+  const CommandTable& table = app->GetCommandTable();
+  for (CommandT command : {cmd_StabilizeLayer, cmd_MatchMoveLayer}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(table.FamilyOf(command), "tracking");
+    // No composition in front: off, with the mark column the Layer menu's items use.
+    Boolean enabled = true, usesMark = false;
+    UInt16 mark = 7;
+    Str255 name = {0};
+    app->FindCommandStatus(command, enabled, usesMark, mark, name);
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(usesMark);
+    EXPECT_EQ(mark, 0);
+    // With nothing to act on the command is still the family's and changes nothing.
+    EXPECT_TRUE(app->ObeyCommand(command, nullptr));
+  }
+  EXPECT_EQ(table.FamilyOf(8360), "");
 }
 
 // An 8 x 8 clip of one frame, not yet the project's.

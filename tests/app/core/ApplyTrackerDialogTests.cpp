@@ -9,12 +9,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/core/ApplyTrackerDataDialogs.h"
-#include "app/core/ApplyTrackerDialog.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/TrackingFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
+#include "app/tracking/ApplyTrackerDataDialogs.h"
+#include "app/tracking/ApplyTrackerDialog.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"

@@ -11,7 +11,8 @@
 
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
-#include "app/core/TrackerExportDialog.h"
+#include "app/core/TrackingFamily.h"
+#include "app/tracking/TrackerExportDialog.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -221,6 +222,36 @@ TEST_F(TrackerExportDialogTest, ANegativeFrameRateBecomes24AndIsRemembered) {
   EXPECT_FALSE(Run(b));
   EXPECT_EQ(LiveToolSettings().appliedTrackerDefault, 12.0f);
   EXPECT_EQ(ThrownCode([&] { Run(b, 5); }), -1);
+}
+
+// The dialog remembers its rate where the context it is handed says, under the commander that
+// context names, and leaves the program's preference alone.
+TEST_F(TrackerExportDialogTest, TheContextsRateAndCommanderAreTheDialogsOwn) {
+  MakeTrackers({true});
+  float rate = 25.0f;
+  TopCommander other;
+  TrackingContext context;
+  context.exportFrameRate = &rate;
+  context.superCommander = [&other]() -> LCommander* { return &other; };
+  LiveToolSettings().appliedTrackerDefault = 12.0f;
+  backend.steps = {Look([&other](LDialogBox& d) { EXPECT_EQ(d.GetSuperCommander(), &other); }),
+                   Rate('FPS ', 50.0f), Click(900)};
+  AppliedTracker a;
+  ASSERT_TRUE(
+      RunTrackerExportDialog(a, *mSet, "Export to AfterEffects", kAppliedKeyframeExport, context));
+  EXPECT_TRUE(backend.steps.empty());
+  EXPECT_EQ(a.framesPerSecond, 50.0f);
+  EXPECT_EQ(rate, 50.0f);
+  EXPECT_EQ(LiveToolSettings().appliedTrackerDefault, 12.0f);
+  EXPECT_EQ(LCommander::GetTarget(), &top);
+  // Without a place to remember it the rate is the dialog's alone.
+  context.exportFrameRate = nullptr;
+  backend.steps = {Rate('FPS ', 40.0f), Click(900)};
+  AppliedTracker b;
+  ASSERT_TRUE(
+      RunTrackerExportDialog(b, *mSet, "Export to AfterEffects", kAppliedKeyframeExport, context));
+  EXPECT_EQ(b.framesPerSecond, 40.0f);
+  EXPECT_EQ(rate, 50.0f);
 }
 
 TEST_F(TrackerExportDialogTest, TheFieldOfViewKeepsTheLastConfirmedValue) {

@@ -1,11 +1,8 @@
-#include "app/core/ApplyTrackerDialog.h"
+#include "app/tracking/ApplyTrackerDialog.h"
 
-#include "app/core/CZoetropeApp.h"
-#include "app/core/PrefsSettings.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/ToolboxHelpers.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
+#include "app/tracking/TrackingContext.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "platform/classlib/LControl.h"
@@ -357,9 +354,10 @@ bool RunTrackerPanels(StDialogHandler& handler, const char* where, ApplyPosition
 
 }  // namespace
 
-bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool paintFlag) {
-  StKeepTarget keep;
-  StDialogHandler handler(kApplyTrackerDialogID, GetZoetropeApp());
+bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool paintFlag,
+                           const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kApplyTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "apply tracker dialog";
   auto& position = *Find<ApplyPositionView>(dialog, 'PosV', where);
@@ -373,7 +371,7 @@ bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool p
   const OperationTexts& texts = TextsFor(mode, paintFlag);
   if (picture.GetPictureID() != texts.picture) picture.SetPictureID(texts.picture);
   if (paintFlag && mode == 2) picture.ResizeFrameBy(64, 0);
-  if (LiveDisplaySettings().showMascot)
+  if (context.ShowsPicture())
     picture.Show();
   else
     picture.Hide();
@@ -385,9 +383,9 @@ bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool p
 }
 
 bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentPoints,
-                                bool& onlyExistingKeys) {
-  StKeepTarget keep;
-  StDialogHandler handler(kRotosplineTrackerDialogID, GetZoetropeApp());
+                                bool& onlyExistingKeys, const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kRotosplineTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "rotospline tracker dialog";
   auto& position = *Find<ApplyPositionView>(dialog, 'PosV', where);
@@ -400,7 +398,7 @@ bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentP
 
   const bool positionOK = position.Setup();
   rotationScale.Setup();
-  if (LiveDisplaySettings().showMascot)
+  if (context.ShowsPicture())
     picture.Show();
   else
     picture.Hide();

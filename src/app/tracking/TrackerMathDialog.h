@@ -18,6 +18,7 @@ class LimitLEditField;
 class RubText;
 class CFloatEditField;
 class StDialogHandler;
+struct TrackingContext;
 
 enum : ResID { kTrackerMathDialogID = 30074, kTrackerMathDescriptions = 1100 };
 
@@ -26,7 +27,7 @@ class TrackerMathDialog {
   explicit TrackerMathDialog(const ClipRef& clip) : mClip(clip) {}
   // The whole dialog over the clip's set; "There are no trackers in the clip with valid data."
   // without a tracker that holds data.
-  void Run(MultiTrackers& set);
+  void Run(MultiTrackers& set, const TrackingContext& context);
 
  private:
   void UpdateForOperation();

@@ -1,12 +1,9 @@
-#include "app/core/ApplyTrackerDataDialogs.h"
+#include "app/tracking/ApplyTrackerDataDialogs.h"
 
 #include <algorithm>
 
-#include "app/core/ApplyTrackerDialog.h"
-#include "app/core/CZoetropeApp.h"
-#include "app/core/PrefsSettings.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/ToolboxHelpers.h"
+#include "app/tracking/ApplyTrackerDialog.h"
+#include "app/tracking/TrackingContext.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -48,10 +45,10 @@ Tracker* ChosenTracker(const LPopupButton& popup, const char* where, PaneIDT id)
 }
 
 // The picture pane shows the dialogs' picture while the dialog-picture preference is on.
-void ShowPicture(LDialogBox& dialog, const char* where) {
+void ShowPicture(LDialogBox& dialog, const char* where, const TrackingContext& context) {
   auto& picture = Find<LPicture>(dialog, 'Orvn', where);
   if (picture.GetPictureID() != kPicture) picture.SetPictureID(kPicture);
-  if (LiveDisplaySettings().showMascot)
+  if (context.ShowsPicture())
     picture.Show();
   else
     picture.Hide();
@@ -196,15 +193,15 @@ void RegisterApplyTrackerDataViewClasses() {
 
 // ---- the dialogs
 
-bool RunStabilizePositionDialog(PointApplySettings& settings) {
-  StKeepTarget keep;
-  StDialogHandler handler(kPositionTrackerDialogID, GetZoetropeApp());
+bool RunStabilizePositionDialog(PointApplySettings& settings, const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kPositionTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "position tracker dialog";
   auto& position = Find<ApplyPositionView>(dialog, 'Posv', where);
   auto& ok = Find<LPane>(dialog, msg_OK, where);
   if (!position.Setup()) ok.Disable();
-  ShowPicture(dialog, where);
+  ShowPicture(dialog, where, context);
   dialog.Show();
   for (;;) {
     const MessageT message = handler.DoDialog();
@@ -220,9 +217,9 @@ bool RunStabilizePositionDialog(PointApplySettings& settings) {
   }
 }
 
-bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings) {
-  StKeepTarget keep;
-  StDialogHandler handler(kRotationTrackerDialogID, GetZoetropeApp());
+bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings, const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kRotationTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "rotation tracker dialog";
   auto& first = Find<LPopupButton>(dialog, 'RTk1', where);
@@ -236,7 +233,7 @@ bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings) {
   } else {
     FillTrackerPopup(second, nullptr);
   }
-  ShowPicture(dialog, where);
+  ShowPicture(dialog, where, context);
   dialog.Show();
   for (;;) {
     const MessageT message = handler.DoDialog();
@@ -253,9 +250,10 @@ bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings) {
   }
 }
 
-bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page) {
-  StKeepTarget keep;
-  StDialogHandler handler(kScaleTrackerDialogID, GetZoetropeApp());
+bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page,
+                                const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kScaleTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "scale tracker dialog";
   auto& method = Find<LPopupButton>(dialog, msg_Method, where);
@@ -285,7 +283,7 @@ bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page) {
   scale->Setup();
   axis->Setup();
   choose(first);
-  ShowPicture(dialog, where);
+  ShowPicture(dialog, where, context);
   dialog.Show();
   for (;;) {
     const MessageT message = handler.DoDialog();
@@ -308,7 +306,11 @@ bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page) {
   }
 }
 
-void InstallTrackerIntegratorDialogs() {
+void InstallTrackerIntegratorDialogs(const TrackingContext& context) {
   SetTrackerIntegratorDialogs(
-      {&RunStabilizePositionDialog, &RunApplyTrackerRotationDialog, &RunApplyTrackerScaleDialog});
+      {[context](PointApplySettings& s) { return RunStabilizePositionDialog(s, context); },
+       [context](TrackerPairSettings& s) { return RunApplyTrackerRotationDialog(s, context); },
+       [context](ScaleOrAxisSettings& s, SInt32 page) {
+         return RunApplyTrackerScaleDialog(s, page, context);
+       }});
 }

@@ -1,13 +1,10 @@
-#include "app/core/TrackerExportDialog.h"
+#include "app/tracking/TrackerExportDialog.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "app/core/CZoetropeApp.h"
-#include "app/core/PrefsSettings.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/ToolboxHelpers.h"
+#include "app/tracking/TrackingContext.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "platform/classlib/LControl.h"
@@ -81,7 +78,7 @@ bool ChooseTrackerExportFile(const std::string& defaultName, FSSpec& spec, OSTyp
 }
 
 bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::string& title,
-                            UInt32 kind) {
+                            UInt32 kind, const TrackingContext& context) {
   if (kind != kAppliedGenericExport && kind != kAppliedKeyframeExport)
     ThrowLException(kGenericError, "tracker export dialog: kind {}, 3 or 4 allowed", kind);
   std::vector<Tracker*> trackers;
@@ -101,10 +98,10 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
   a.frameWidth = frame.right - frame.left;
   a.frameHeight = frame.bottom - frame.top;
 
-  StKeepTarget keep;
+  StKeepTrackingTarget keep(context);
   StDialogHandler handler(kind == kAppliedGenericExport ? kGenericTrackerExportDialogID
                                                         : kKeyframeTrackerExportDialogID,
-                          GetZoetropeApp());
+                          context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& relative = Find<LRadioButton>(dialog, 'ExSt');
   Find<LRadioButton>(dialog, 'ExAb');
@@ -229,7 +226,7 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
       rate->SetFloatValue(fps);
     }
     a.framesPerSecond = fps;
-    LiveToolSettings().appliedTrackerDefault = fps;
+    if (context.exportFrameRate != nullptr) *context.exportFrameRate = fps;
     aspect->GetFloatValue(a.aspectRatio);
   }
   a.exportRelative = relative.GetValue() != 0;
@@ -250,9 +247,9 @@ float& Last3DFieldOfView() {
   return fov;
 }
 
-bool Run3DExportDialog(float& fov) {
-  StKeepTarget keep;
-  StDialogHandler handler(k3DTrackerExportDialogID, GetZoetropeApp());
+bool Run3DExportDialog(float& fov, const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(k3DTrackerExportDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& field = Find<CFloatEditField>(dialog, 'FOVt');
   field.SetFloatValue(fov);

@@ -1,14 +1,11 @@
-#include "app/core/TrackerMathDialog.h"
+#include "app/tracking/TrackerMathDialog.h"
 
 #include <string>
 
-#include "app/core/ApplyTrackerDialog.h"
-#include "app/core/CZoetropeApp.h"
-#include "app/core/MotionTrackPalette.h"
-#include "app/core/PrefsSettings.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/ToolboxHelpers.h"
 #include "app/tools/ToolRegistry.h"
+#include "app/tracking/ApplyTrackerDialog.h"
+#include "app/tracking/MotionTrackPalette.h"
+#include "app/tracking/TrackingContext.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "paint/tools/ToolTable.h"
@@ -161,15 +158,15 @@ void TrackerMathDialog::Execute(TrackerMathOperation operation, const std::vecto
   }
 }
 
-void TrackerMathDialog::Run(MultiTrackers& set) {
+void TrackerMathDialog::Run(MultiTrackers& set, const TrackingContext& context) {
   TrackerIterator withData(&set, kTrackerHasData);
   if (withData.Count() == 0) {
     AlertText("There are no trackers in the clip with valid data.");
     return;
   }
   mSet = &set;
-  StKeepTarget keep;
-  StDialogHandler handler(kTrackerMathDialogID, GetZoetropeApp());
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kTrackerMathDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   static const PaneIDT kCaptions[4] = {'cap1', 'cap2', 'cap3', 'cap4'};
   static const PaneIDT kPopups[4] = {'trp1', 'trp2', 'trp3', 'trp4'};
@@ -188,7 +185,7 @@ void TrackerMathDialog::Run(MultiTrackers& set) {
   mYScaleCaption = Find<LCaption>(dialog, 'ysCP');
   auto& picture = *Find<LPicture>(dialog, 'Orvn');
   if (picture.GetPictureID() != 23205) picture.SetPictureID(23205);
-  ShowIf(&picture, LiveDisplaySettings().showMascot);
+  ShowIf(&picture, context.ShowsPicture());
 
   // The project's trackers under their clips' names; the names cannot be chosen.
   mItems.clear();

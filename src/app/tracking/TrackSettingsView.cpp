@@ -1,4 +1,4 @@
-#include "app/core/TrackSettingsView.h"
+#include "app/tracking/TrackSettingsView.h"
 
 #include <string>
 

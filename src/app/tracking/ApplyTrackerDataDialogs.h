@@ -8,6 +8,8 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
 
+struct TrackingContext;
+
 struct PointApplySettings;
 struct ScaleOrAxisSettings;
 struct TrackerPairSettings;
@@ -85,10 +87,11 @@ class ApplyArbitraryView : public TrackerFitPanel {
 
 void RegisterApplyTrackerDataViewClasses();
 
-bool RunStabilizePositionDialog(PointApplySettings& settings);
-bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings);
+bool RunStabilizePositionDialog(PointApplySettings& settings, const TrackingContext& context);
+bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings, const TrackingContext& context);
 // Page 1 the scale, 2 the axis.
-bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page);
+bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page,
+                                const TrackingContext& context);
 
 // The three as the integrators' questions.
-void InstallTrackerIntegratorDialogs();
+void InstallTrackerIntegratorDialogs(const TrackingContext& context);

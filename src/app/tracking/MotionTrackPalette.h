@@ -13,6 +13,7 @@
 class FilmClass;
 class MultiTrackers;
 class Tracker;
+struct TrackingContext;
 
 class MotionTrackListView : public LView, public LListener, public LPeriodical {
  public:
@@ -75,14 +76,14 @@ enum : SInt32 {
 
 // The Track command's options (subpixel step, channel, direction, going on off the frame) from
 // and into the tracking options; true on OK. The offscreen choice needs tracked data (hasData).
-bool RunMotionTrackingDialog(bool hasData);
+bool RunMotionTrackingDialog(bool hasData, const TrackingContext& context);
 // Asked when a Track does not start on the frame shown ("... not the first frame ..." or, in
 // reverse, "... not the last frame ..."); true for "Adjust Selection".
-bool RunTrackerAlertDialog(bool reverse);
+bool RunTrackerAlertDialog(bool reverse, const TrackingContext& context);
 // What the trackers draw during a run and after it, from and into the tracking options; true on OK.
-bool RunTrackerSettingsDialog();
+bool RunTrackerSettingsDialog(const TrackingContext& context);
 
 void RegisterMotionTrackClasses();
 // The canvas hooks: the trackers' drawing, the motion-track tool's clicks, and the list following
-// the front canvas.
-void InstallMotionTracking();
+// the front canvas; the palette and its dialogs keep the context for the run.
+void InstallMotionTracking(const TrackingContext& context);

@@ -1,4 +1,4 @@
-#include "app/core/MotionTrackPalette.h"
+#include "app/tracking/MotionTrackPalette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,22 +7,18 @@
 #include <string>
 
 #include "app/binwindow/BinClipItem.h"
-#include "app/core/ApplyTrackerDialog.h"
-#include "app/core/CZoetropeApp.h"
-#include "app/core/FilmImageCommands.h"
-#include "app/core/PrefsSettings.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/StDrawIntoPort.h"
-#include "app/core/ToolboxHelpers.h"
-#include "app/core/TrackSettingsView.h"
-#include "app/core/TrackerExportDialog.h"
-#include "app/core/TrackerMathDialog.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
+#include "app/tracking/ApplyTrackerDialog.h"
+#include "app/tracking/TrackSettingsView.h"
+#include "app/tracking/TrackerExportDialog.h"
+#include "app/tracking/TrackerMathDialog.h"
+#include "app/tracking/TrackingContext.h"
 #include "base/Alerts.h"
 #include "base/FilePaths.h"
 #include "base/PStrings.h"
 #include "clip/Clip.h"
+#include "graphics/StDrawIntoPort.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "paint/tools/ToolTable.h"
@@ -72,10 +68,13 @@ MotionTrackListView* gList = nullptr;
 bool gBandShown = false;
 Rect gBand{0, 0, 0, 0};
 
+// What the palette and its dialogs take from the program, handed over at start-up.
+TrackingContext gContext;
+
 // The trackers are saved with the project: a change the project does not hear of leaves Save
 // disabled and is lost at a quit that asks nothing.
 void NoteTrackersChanged() {
-  if (ProjectDoc* doc = ProjectDocument()) doc->SetModified(true);
+  if (gContext.markProjectModified) gContext.markProjectModified();
 }
 
 bool MotionToolCurrent() { return ToolRegistry::Get().GetCurrentTool() == kToolMotionTrack; }
@@ -538,8 +537,9 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
       return true;
     }
     AppliedTracker applied;
-    applied.framesPerSecond = LiveToolSettings().appliedTrackerDefault;
-    if (!RunTrackerExportDialog(applied, set, row->dialogTitle, row->dialogKind)) return true;
+    applied.framesPerSecond = gContext.exportFrameRate ? *gContext.exportFrameRate : 24.0f;
+    if (!RunTrackerExportDialog(applied, set, row->dialogTitle, row->dialogKind, gContext))
+      return true;
     if (type == kTrackerAfterEffectsType)
       ExportAfterEffectsText(spec, inOut.first, inOut.last, applied);
     else if (type == kTrackerEffettoType)
@@ -550,7 +550,7 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
       ExportFlameText(spec, inOut.first, inOut.last, applied);
     else if (type == kTrackerSphereType)
       ExportSphereText(spec, inOut.first, inOut.last, applied);
-    else if (type == kTracker3DType && Run3DExportDialog(Last3DFieldOfView()))
+    else if (type == kTracker3DType && Run3DExportDialog(Last3DFieldOfView(), gContext))
       Export3DMotionText(spec, inOut.first, inOut.last, applied, Last3DFieldOfView());
   } catch (const LException& e) {
     ReportExportError(e);
@@ -562,8 +562,9 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
 void CopyKeyframesToClipboard(FilmClass& canvas, MultiTrackers& set) {
   try {
     AppliedTracker applied;
-    applied.framesPerSecond = LiveToolSettings().appliedTrackerDefault;
-    if (!RunTrackerExportDialog(applied, set, "Export tracker data", kAppliedKeyframeExport))
+    applied.framesPerSecond = gContext.exportFrameRate ? *gContext.exportFrameRate : 24.0f;
+    if (!RunTrackerExportDialog(applied, set, "Export tracker data", kAppliedKeyframeExport,
+                                gContext))
       return;
     const ClipFrameRange& inOut = canvas.GetClip().GetInOutRange();
     if (inOut.empty)
@@ -589,7 +590,7 @@ void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
     if (!MacEqualRect(&saved, &clip)) {
       static const UInt8 kQuestion[] = "\x33Trackers were saved for a different size film clip.";
       SInt32 choice = 0;  // "Keep same size"
-      RunPathResizeDialog(choice, kQuestion);
+      if (gContext.askPathResize) gContext.askPathResize(choice, kQuestion);
       AdjustLoadedTrackers(TrackerResizeChoice(choice + 1), saved, clip, set);
     }
   } catch (const LException& e) {
@@ -607,9 +608,9 @@ constexpr SInt16 kBehaviourPanelHeight = 168;
 bool gBehaviourOpen = false;
 }  // namespace
 
-bool RunMotionTrackingDialog(bool hasData) {
-  StKeepTarget keep;
-  StDialogHandler handler(kMotionTrackingDialogID, GetZoetropeApp());
+bool RunMotionTrackingDialog(bool hasData, const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kMotionTrackingDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& subpixel = FindDialogPane<LPopupButton>(dialog, 'subP');
   auto& channel = FindDialogPane<LPopupButton>(dialog, 'TkTp');
@@ -663,9 +664,9 @@ bool RunMotionTrackingDialog(bool hasData) {
   return true;
 }
 
-bool RunTrackerAlertDialog(bool reverse) {
-  StKeepTarget keep;
-  StDialogHandler handler(kTrackerAlertDialogID, GetZoetropeApp());
+bool RunTrackerAlertDialog(bool reverse, const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kTrackerAlertDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& caption = FindDialogPane<LCaption>(dialog, 'errC', "Tracker Alert");
   Str255 text;
@@ -679,9 +680,9 @@ bool RunTrackerAlertDialog(bool reverse) {
   }
 }
 
-bool RunTrackerSettingsDialog() {
-  StKeepTarget keep;
-  StDialogHandler handler(kTrackerSettingsDialogID, GetZoetropeApp());
+bool RunTrackerSettingsDialog(const TrackingContext& context) {
+  StKeepTrackingTarget keep(context);
+  StDialogHandler handler(kTrackerSettingsDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   TrackerOptions& options = GetTrackerOptions();
   struct Box {
@@ -1009,7 +1010,7 @@ void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
       break;
     case 'Tmat': {
       TrackerMathDialog math{ClipRef(&mCanvas->GetClip())};
-      math.Run(*set);
+      math.Run(*set, gContext);
       NoteTrackersChanged();
       RebuildRows();
       UpdateButtons();
@@ -1040,7 +1041,7 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
   if (set != nullptr) {
     switch (item) {
       case kPaletteMenuTrackOptions:
-        RunTrackerSettingsDialog();
+        RunTrackerSettingsDialog(gContext);
         break;
       case kPaletteMenuSaveAll:
         SaveTrackers(*mCanvas, *set);
@@ -1076,10 +1077,10 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
 
 void MotionTrackListView::Stabilize() {
   AppliedTrackerSettings settings;
-  if (!RunApplyTrackerDialog(settings, 1, false)) return;
+  if (!RunApplyTrackerDialog(settings, 1, false, gContext)) return;
   // Relative to the clip's in point, where the stabilised feature stays.
   const AppliedTracker applied(settings, ClipRef(&mCanvas->GetClip()));
-  StabilizeClipFrames(*mCanvas, applied);
+  if (gContext.stabilizeFrames) gContext.stabilizeFrames(*mCanvas, applied);
   mCanvas->DrawNowInWindow();
 }
 
@@ -1097,12 +1098,12 @@ void MotionTrackListView::Track() {
     return;
   }
   TrackerIterator withData(set, kTrackerSelected | kTrackerHasData);
-  if (!RunMotionTrackingDialog(withData.Count() > 0)) return;
+  if (!RunMotionTrackingDialog(withData.Count() > 0, gContext)) return;
   const bool reverse = GetTrackerOptions().trackReverse;
   TrackRunRange range = ChooseTrackRunRange(clip.GetInOutRange(), clip.GetLoadRange(),
                                             mCanvas->GetCurrentFrame(), reverse);
   if (range.mustAsk) {
-    if (!RunTrackerAlertDialog(reverse)) return;
+    if (!RunTrackerAlertDialog(reverse, gContext)) return;
     clip.SetInOutRange(range.adjusted);
     range.from = clip.GetInOutRange().first;
     range.to = clip.GetInOutRange().last;
@@ -1125,7 +1126,8 @@ void RegisterMotionTrackClasses() {
                                 });
 }
 
-void InstallMotionTracking() {
+void InstallMotionTracking(const TrackingContext& context) {
+  gContext = context;
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers});
   FilmClass::SetKeyHook(NudgeSelectedTrackers);
   // The registry only refers to its tools; this one lives for the run.

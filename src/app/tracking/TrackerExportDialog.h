@@ -8,6 +8,8 @@
 #include "platform/toolbox/MacTypes.h"
 #include "track/AppliedTracker.h"
 
+struct TrackingContext;
+
 class MultiTrackers;
 
 enum : ResID {
@@ -33,10 +35,10 @@ bool ChooseTrackerExportFile(const std::string& defaultName, FSSpec& spec, OSTyp
 // keyframe one (frame rate, aspect, version), any other -1. False when cancelled or when no tracker
 // has data (the alert shown).
 bool RunTrackerExportDialog(AppliedTracker& applied, MultiTrackers& set, const std::string& title,
-                            UInt32 kind);
+                            UInt32 kind, const TrackingContext& context);
 
 // The horizontal field of view of a 3-D export, in degrees: shows fov, stores the field's value
 // there on OK (true).
-bool Run3DExportDialog(float& fov);
+bool Run3DExportDialog(float& fov, const TrackingContext& context);
 // The last field of view confirmed in this run of the program; 0 before the first.
 float& Last3DFieldOfView();

@@ -11,6 +11,8 @@
 #include "platform/classlib/LView.h"
 #include "track/AppliedTracker.h"
 
+struct TrackingContext;
+
 struct PointApplySettings;
 
 class LCaption;
@@ -103,10 +105,11 @@ void RegisterApplyTrackerViewClasses();
 // Stabilize (mode other than 2), Match Move (2) or, with `paintFlag` and mode 2, moving recorded
 // strokes: true on OK with the settings filled (kind = mode). OK is refused with a message while
 // one tracker drives both the position and rotation or scale, and is off while no axis is on.
-bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool paintFlag);
+bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool paintFlag,
+                           const TrackingContext& context);
 
 // "Apply Tracker Data" for rotosplines: the same panels (kind 2), and whether only the points
 // selected at the current frame move ("Current Selected Point(s)", else "Entire Spline") and only
 // the existing keys ("Only apply data to existing keyframes"). True on OK.
 bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentPoints,
-                                bool& onlyExistingKeys);
+                                bool& onlyExistingKeys, const TrackingContext& context);

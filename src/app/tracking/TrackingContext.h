@@ -1,0 +1,46 @@
+// What the tracking family takes from the program, handed to its dialogs and palette rather than
+// looked up: the dialogs' super commander, the two preferences they read and write, and the few
+// steps of the program they start (the project's modified mark, the stabilize run on a clip's
+// frames, the path-resize question, the keyboard back to the front document).
+#pragma once
+
+#include <functional>
+
+#include "platform/classlib/LCommander.h"
+#include "platform/toolbox/MacTypes.h"
+
+class AppliedTracker;
+class FilmClass;
+
+struct TrackingContext {
+  // The dialogs' super commander, asked as each opens; none without it.
+  std::function<LCommander*()> superCommander;
+  // The dialogs show their picture; null reads as shown.
+  const bool* showPicture = nullptr;
+  // The frames a second an export of applied-tracker data starts with, remembered on OK; null
+  // starts at 24 and remembers nothing.
+  float* exportFrameRate = nullptr;
+  std::function<void()> markProjectModified;
+  std::function<SInt16(FilmClass& canvas, const AppliedTracker& applied)> stabilizeFrames;
+  // Asked when a loaded tracker file's frame differs from the clip's; false on Cancel.
+  std::function<bool(SInt32& ioChoice, ConstStr255Param question)> askPathResize;
+  std::function<void()> targetFrontDocument;
+
+  LCommander* SuperCommander() const { return superCommander ? superCommander() : nullptr; }
+  bool ShowsPicture() const { return showPicture == nullptr || *showPicture; }
+};
+
+// Gives the keyboard back to the commander that had it when the scope began; through the context
+// to the front document when that commander was deleted meanwhile (a dialog's OK closed its
+// window).
+class StKeepTrackingTarget {
+ public:
+  explicit StKeepTrackingTarget(const TrackingContext& context);
+  ~StKeepTrackingTarget();
+  StKeepTrackingTarget(const StKeepTrackingTarget&) = delete;
+  StKeepTrackingTarget& operator=(const StKeepTrackingTarget&) = delete;
+
+ private:
+  const TrackingContext& mContext;
+  StCommanderWatch mTarget;
+};
