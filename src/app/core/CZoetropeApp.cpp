@@ -272,7 +272,7 @@ CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
 
 const FSSpec& GetProgramFolderSpec() { return gProgramFolderSpec; }
 
-CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
+CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) try
     : mPlatform(platform),
       mPrefsPath(prefsPath),
       mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
@@ -567,6 +567,10 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   ResetRotosplineRenderOptions();
   InitTrackerLibrary();
   MakeEmptyProject();
+} catch (...) {
+  // A start that fails part way leaves no pointer to the application that never was: dialogs
+  // asked for it later would use freed memory. The exception goes on to the caller.
+  if (gZoetropeApp == this) gZoetropeApp = nullptr;
 }
 
 CZoetropeApp::~CZoetropeApp() {

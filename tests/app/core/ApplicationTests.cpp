@@ -450,6 +450,17 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(platform.binDocument, nullptr);
 }
 
+// A start that throws part way (here the splash's offscreen world refused) leaves no application
+// behind for later callers of GetZoetropeApp.
+TEST_F(AppTest, AStartThatFailsLeavesNoApplicationBehind) {
+  SetGWorldBudgetForTesting(0);
+  EXPECT_ANY_THROW(Start());
+  EXPECT_EQ(GetZoetropeApp(), nullptr);
+  SetGWorldBudgetForTesting(64u << 20);
+  Start();
+  EXPECT_EQ(GetZoetropeApp(), app.get());
+}
+
 // The tracking family's Layer menu items come from the command table; the other Layer menu items
 // stay the application's own.
 TEST_F(AppTest, TheTrackingCommandsAreAnsweredByTheCommandTable) {
