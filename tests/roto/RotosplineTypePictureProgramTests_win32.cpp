@@ -155,7 +155,7 @@ TEST(RotosplineTypePictureUnderWine, EachRowShowsItsCurvesTypeAtItsLeftEdge) {
     WaitFor([frame] { return GetForegroundWindow() == frame ? frame : nullptr; }, 5000);
   }
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitUntil([] { return FrontPopup() != nullptr; }, 3000);  // the Window menu open
   Chord({'C'});
   HWND composition = WaitFor([client] { return FindChildTitled(client, "Composite 1"); }, 10000);
   ASSERT_NE(composition, nullptr) << "Windows > Composite opened no composition window";

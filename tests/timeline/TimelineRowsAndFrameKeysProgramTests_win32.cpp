@@ -116,7 +116,7 @@ class TimelineRowsUnderWine : public ::testing::Test {
     ASSERT_NE(mTimeline, nullptr) << "no timeline window";
     // The saved layout is put back after the window opens.
     RECT placed{}, current{};
-    for (int still = 0; still < 4; Sleep(250)) {
+    for (int still = 0; still < 4; Sleep(250)) {  // polling steps until it stays put
       GetWindowRect(mTimeline, &current);
       still = EqualRect(&current, &placed) ? still + 1 : 0;
       placed = current;

@@ -568,9 +568,13 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   InitTrackerLibrary();
   MakeEmptyProject();
 } catch (...) {
-  // A start that fails part way leaves no pointer to the application that never was: dialogs
-  // asked for it later would use freed memory. The exception goes on to the caller.
-  if (gZoetropeApp == this) gZoetropeApp = nullptr;
+  // A start that fails part way leaves no pointer to the application that never was, nor to its
+  // progress windows: dialogs asked for them later would use freed memory. The exception goes on
+  // to the caller.
+  if (gZoetropeApp == this) {
+    gZoetropeApp = nullptr;
+    InstallOperationProgress(nullptr);
+  }
 }
 
 CZoetropeApp::~CZoetropeApp() {

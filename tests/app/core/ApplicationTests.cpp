@@ -450,13 +450,15 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(platform.binDocument, nullptr);
 }
 
-// A start that throws part way (here the splash's offscreen world refused) leaves no application
+// A start that throws part way (here the frame window cannot be shown) leaves no application
 // behind for later callers of GetZoetropeApp.
 TEST_F(AppTest, AStartThatFailsLeavesNoApplicationBehind) {
-  SetGWorldBudgetForTesting(0);
-  EXPECT_ANY_THROW(Start());
+  struct NoFramePlatform : HeadlessAppPlatform {
+    void PlaceAndShowFrame() override { throw std::runtime_error("no frame window"); }
+  } noFrame;
+  SetGWorldBudgetForTesting(64u << 20);  // the splash draws offscreen, whichever test runs first
+  EXPECT_THROW(CZoetropeApp(noFrame, std::string()), std::runtime_error);
   EXPECT_EQ(GetZoetropeApp(), nullptr);
-  SetGWorldBudgetForTesting(64u << 20);
   Start();
   EXPECT_EQ(GetZoetropeApp(), app.get());
 }
