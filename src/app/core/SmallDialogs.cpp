@@ -593,9 +593,12 @@ bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& 
   return true;
 }
 
-bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander) {
+namespace {
+
+// A dialog that shows a range's start (caption 1) and asks for its end (field 2).
+bool RunRangeEndDialog(ResID dialogID, SInt32 start, SInt32& ioEnd, LCommander* superCommander) {
   StKeepTarget keep;
-  StDialogHandler handler(kFrameBlendDialogID, DialogSuperCommander(superCommander));
+  StDialogHandler handler(dialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LCaption& first = FindPane<LCaption>(dialog, 1);
   LEditText& end = FindPane<LEditText>(dialog, 2);
@@ -608,6 +611,12 @@ bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander
   if (RunUntilAnswered(handler) != msg_OK) return false;
   ioEnd = FieldInteger(end);
   return true;
+}
+
+}  // namespace
+
+bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander) {
+  return RunRangeEndDialog(kFrameBlendDialogID, start, ioEnd, superCommander);
 }
 
 bool RunInsertFramesDialog(SInt32& ioCount, LCommander* superCommander) {
@@ -633,20 +642,7 @@ bool RunInsertFramesDialog(SInt32& ioCount, LCommander* superCommander) {
 }
 
 bool RunDeleteFramesDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander) {
-  StKeepTarget keep;
-  StDialogHandler handler(kDeleteFramesDialogID, DialogSuperCommander(superCommander));
-  LDialogBox& dialog = *handler.GetDialog();
-  LCaption& first = FindPane<LCaption>(dialog, 1);
-  LEditText& end = FindPane<LEditText>(dialog, 2);
-  Str255 text;
-  StdStringToPStr(std::to_string(start), text);
-  first.SetDescriptor(text);
-  end.SetKeyFilter(IntegerKeyFilter);
-  end.SetValue(ioEnd);
-  TakeKeyboard(end);
-  if (RunUntilAnswered(handler) != msg_OK) return false;
-  ioEnd = FieldInteger(end);
-  return true;
+  return RunRangeEndDialog(kDeleteFramesDialogID, start, ioEnd, superCommander);
 }
 
 bool RunFrameInterpolateDialog(SInt32& ioFirst, SInt32& ioTarget, SInt32& ioLast, SInt32& ioPercent,
