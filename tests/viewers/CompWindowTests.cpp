@@ -22,7 +22,7 @@
 #include "comp/ClipLayerSource.h"
 #include "comp/CompActions.h"
 #include "graphics/PortUtilities.h"
-#include "paint/tools/StrokeEngine.h"
+#include "paint/tools/SpecialMouseTool.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/ColorPicker.h"
 #include "tests/app/core/AppResourceTest.h"

@@ -104,6 +104,36 @@ Point ClickPixel(FilmClass& canvas, Point local) {
 }
 
 void BlendOnceAgainstFrame(ToolId tool, StrokeParams& params);
+void PostFinished(std::unique_ptr<NewUndoPaintAction> action);
+
+// The line's and the wire removal's two ends, pixel centre to pixel centre.
+std::vector<StrokePoint> PixelCentres(Point from, Point to) {
+  return {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0}, StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}};
+}
+
+// The stroke tools' one undo step: a paint step of the canvas's frame (keeping the recorded-stroke
+// list's state while recording is on) takes the stroke's backups; the stroke runs on the canvas
+// under the view's update lock, live from the click when points is null, else along the points; a
+// recording's points join the list; the step is posted once the stroke is over.
+void StrokeAsUndoStep(FilmClass& canvas, const SMouseDownEvent& event, SpecialMouseTool& tool,
+                      StrokeParams params, const std::vector<StrokePoint>* points,
+                      StrokeRecording* recording) {
+  auto action = std::make_unique<NewUndoPaintAction>(
+      &canvas.PaintClip(), canvas.GetCurrentFrameNumber(), 0, IsStrokeRecordingOn());
+  FrameUndo undo(*action, params.frame);
+  params.undo = &undo;
+  if (recording != nullptr) params.recording = recording->points.get();
+  {
+    ClipViewUpdateLock lock(&canvas);
+    CanvasStrokeHost host(canvas, event.whereWindow);
+    if (points == nullptr)
+      tool.BeginStroke(host, event.whereLocal, params);
+    else
+      tool.TrackStroke(host, *points, params);
+  }
+  if (recording != nullptr) FinishStrokeRecording(*recording);
+  PostFinished(std::move(action));
+}
 
 // The brush-like tools: one stroke per click through the stroke engine.
 class StrokeTool : public Tool {
@@ -117,11 +147,6 @@ class StrokeTool : public Tool {
     BlendOnceAgainstFrame(mDabKind, params);
     NoteStrokeSettings(GetToolId(), params.blendMode, params.opacityPercent,
                        GetPaletteBrushIndex());
-    Clip& clip = canvas.PaintClip();
-    const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
-    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
-    FrameUndo undo(*action, params.frame);
-    params.undo = &undo;
     GrPortPtr tip = GetBrushTip();
     ThrowIfNil(tip.Get());
     if (GetToolId() == kToolPencil) tip = HardenedTip(tip, 10);
@@ -132,20 +157,7 @@ class StrokeTool : public Tool {
     StrokeRecording recording;
     BeginStrokeRecording(canvas, GetToolId(), recording);
     if (GetToolId() == kToolClone) NoteCloneOffset(recording, params.cloneOffset);
-    params.recording = recording.points.get();
-    {
-      ClipViewUpdateLock lock(&canvas);
-      CanvasStrokeHost host(canvas, event.whereWindow);
-      stroke.BeginStroke(host, event.whereLocal, params);
-    }
-    FinishStrokeRecording(recording);
-    action->FinishStroke();
-    // Posted once the stroke is over: a program without an undo stack drops the step at once.
-    try {
-      PostUndoAction(action.get());
-      action.release();
-    } catch (const LException&) {
-    }
+    StrokeAsUndoStep(canvas, event, stroke, params, nullptr, &recording);
   }
 
  protected:
@@ -668,20 +680,9 @@ class LineTool : public Tool {
     GraphicPort::NewOffscreen(tip, setup.tipBounds, kTipPixelFormat, 0, 1);
     ThrowIfNil(tip.Get());
     FillGrPort(tip, RGBColor{0, 0, 0});  // full cover everywhere
-    auto action = std::make_unique<NewUndoPaintAction>(
-        &canvas.PaintClip(), canvas.GetCurrentFrameNumber(), 0, IsStrokeRecordingOn());
-    FrameUndo undo(*action, params.frame);
-    params.undo = &undo;
     SpecialMouseTool line(kToolAnchoredLine, tip);
-    {
-      ClipViewUpdateLock lock(&canvas);
-      CanvasStrokeHost host(canvas, event.whereWindow);
-      line.TrackStroke(host,
-                       {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0},
-                        StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
-                       params);
-    }
-    PostFinished(std::move(action));
+    const std::vector<StrokePoint> ends = PixelCentres(from, to);
+    StrokeAsUndoStep(canvas, event, line, params, &ends, nullptr);
     RecordPixelStroke(canvas, kToolAnchoredLine, {from, to});
   }
 };
@@ -723,30 +724,26 @@ class WireRemovalTool : public Tool {
     const wire::WireRemovalSettings& s = wire::Settings();
     Clip& clip = canvas.PaintClip();
     const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
-    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
-    FrameUndo undo(*action, params.frame);
-    params.undo = &undo;
     if (s.mode != 0) {
+      auto action =
+          std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
+      FrameUndo undo(*action, params.frame);
       // A committed selection limits the change (its mask's 255 keeps a pixel).
       const GrPortPtr& selection = canvas.GetSelection().GetMask();
       if (selection && selection->GetPixelDepth() == 8) params.mask = selection;
       SeamOnPaintedRows(from.h, from.v, to.h, to.v, params.frame, params.mask, params.protectMask,
                         params.fieldMode, s, &undo);
       AnnounceWholeFrame(canvas, params.frame, frameIndex);
+      PostFinished(std::move(action));
     } else {
       params.sample = clip.GetFrame(frameIndex + s.frame);
       ThrowIfNil(params.sample.Get());
       GrPortPtr tip = GetBrushTip();
       ThrowIfNil(tip.Get());
       SpecialMouseTool stroke(kToolWireRemoval, tip);
-      ClipViewUpdateLock lock(&canvas);
-      CanvasStrokeHost host(canvas, event.whereWindow);
-      stroke.TrackStroke(host,
-                         {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0},
-                          StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
-                         params);
+      const std::vector<StrokePoint> ends = PixelCentres(from, to);
+      StrokeAsUndoStep(canvas, event, stroke, params, &ends, nullptr);
     }
-    PostFinished(std::move(action));
     RecordPixelStroke(canvas, kToolWireRemoval, {from, to});
   }
 };
@@ -1052,26 +1049,19 @@ PaintColors CurrentPaintColors() { return CurrentColors(); }
 
 namespace {
 
-// A replay's host: no pointer; the dabs' areas announced for the frame when it is the canvas's.
-class ReplayHost : public StrokeHost {
- public:
-  ReplayHost(FilmClass& canvas, bool announce) : mCanvas(canvas), mAnnounce(announce) {}
-  bool ButtonDown() override { return false; }
-  bool StillDown() override { return false; }
-  Point Mouse() override { return Point{0, 0}; }
-  UInt32 Ticks() override { return TickCount(); }
-  void ViewToImage(Point view, float& x, float& y) override { x = view.h, y = view.v; }
-  void AreaChanged(const Rect& r) override {
-    if (!mAnnounce) return;
-    const SInt32 frame = mCanvas.GetCurrentFrameNumber();
+// A prepared stroke pushed into the engine point by point, each point's changed area announced
+// for the canvas's frame when announce is set (a range command's own step announces nothing).
+void PushStroke(FilmClass& canvas, ToolId kind, const GrPortPtr& tip, const StrokeParams& params,
+                const std::vector<StrokePoint>& points, bool announce) {
+  StrokeEngine engine(StrokeDabs(kind, tip), params);
+  for (const StrokePoint& p : points) {
+    const Rect r = engine.Add(p, TickCount());
+    if (!announce || NothingChanged(r)) continue;
+    const SInt32 frame = canvas.GetCurrentFrameNumber();
     ClipChangedArea area{r.left, r.top, r.right, r.bottom, frame, frame};
-    mCanvas.PaintClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+    canvas.PaintClip().BroadcastMessage(msg_ClipFramesChanged, &area);
   }
-
- private:
-  FilmClass& mCanvas;
-  bool mAnnounce;
-};
+}
 
 constexpr SInt32 kMsgBrushNotFound = 864;
 
@@ -1192,12 +1182,7 @@ void ReplayLine(FilmClass& canvas, const StrokeRecord& stroke, const StrokeParam
   GraphicPort::NewOffscreen(tip, setup.tipBounds, kTipPixelFormat, 0, 1);
   ThrowIfNil(tip.Get());
   FillGrPort(tip, RGBColor{0, 0, 0});
-  SpecialMouseTool line(kToolAnchoredLine, tip);
-  ReplayHost host(canvas, announce);
-  line.TrackStroke(
-      host,
-      {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0}, StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
-      params);
+  PushStroke(canvas, kToolAnchoredLine, tip, params, PixelCentres(from, to), announce);
 }
 
 // The tools whose replay takes no brush tip.
@@ -1313,12 +1298,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
       // Restore: the brush along the line from the frame at the recorded offset.
       params.sample = clip.GetFrame(canvas.GetCurrentFrameNumber() + stroke.frameOffset);
       ThrowIfNil(params.sample.Get());
-      SpecialMouseTool tool(kToolWireRemoval, tip);
-      ReplayHost host(canvas, undoStep);
-      tool.TrackStroke(host,
-                       {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0},
-                        StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
-                       params);
+      PushStroke(canvas, kToolWireRemoval, tip, params, PixelCentres(from, to), undoStep);
       break;
     }
     default: {
@@ -1328,9 +1308,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
         const RecordedPoint& p = stroke.points[i];
         points.push_back(StrokePoint{p.x, p.y, p.pressure, 0});
       }
-      SpecialMouseTool tool(dabKind, tip);
-      ReplayHost host(canvas, undoStep);
-      tool.TrackStroke(host, points, params);
+      PushStroke(canvas, dabKind, tip, params, points, undoStep);
       break;
     }
   }
@@ -1370,9 +1348,7 @@ bool WireRemovalAlongPath(FilmClass& canvas, SInt32 frame, const GrPortPtr& port
   params.mask = mask;
   GrPortPtr tip = GetBrushTip();
   ThrowIfNil(tip.Get());
-  SpecialMouseTool tool(kToolWireRemoval, tip);
-  ReplayHost host(canvas, false);
-  tool.TrackStroke(host, points, params);
+  PushStroke(canvas, kToolWireRemoval, tip, params, points, false);
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/tools/ToolRegistry.h"
-#include "paint/tools/StrokeEngine.h"
+#include "paint/tools/SpecialMouseTool.h"
 
 class Clip;
 class FilmClass;

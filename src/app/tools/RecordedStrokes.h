@@ -2,7 +2,7 @@
 // points, in the program's one recorded-stroke list; the replay paints the list again onto the
 // current frame or, frame by frame, over the clip's in/out range.
 //
-//   stroke tool click -> BeginStrokeRecording -> the engine pushes the points ->
+//   stroke tool click -> BeginStrokeRecording -> the mouse loop keeps the points ->
 //   FinishStrokeRecording 'SFpb', 'RptB'    -> ApplyBrushToSelection -> RenderRecordedStrokes ->
 //   ReplayStroke 'Plpb', 'RpBf'    -> RunBrushFilmCommand -> ReplayStrokesForFrame (each frame of
 //   the range)

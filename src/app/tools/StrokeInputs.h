@@ -7,7 +7,7 @@
 
 #include "paint/brush/StrokeFile.h"
 #include "paint/fxbrush/FXTypes.h"
-#include "paint/tools/StrokeEngine.h"
+#include "paint/tools/SpecialMouseTool.h"
 #include "platform/toolbox/MacTypes.h"
 #include "track/TrackerSignature.h"
 

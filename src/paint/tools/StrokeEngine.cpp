@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <optional>
+#include <utility>
 
 #include "paint/brush/DabPort.h"
 #include "platform/classlib/LException.h"
@@ -16,15 +16,6 @@ class SameSize : public dab::DabProxyMap {
  public:
   Rect RectToProxy(const Rect& r) override { return r; }
 };
-
-bool IsEmpty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-Rect Union(const Rect& a, const Rect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-              std::max(a.right, b.right)};
-}
 
 // Rows of a 32-bit surface inside r, clipped to its bounds.
 template <typename F>
@@ -40,6 +31,24 @@ void ForRows(const dab::DabSurface& s, const Rect& r, F f) {
 }
 
 }  // namespace
+
+bool NothingChanged(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+Rect JoinChanged(const Rect& a, const Rect& b) {
+  if (NothingChanged(a)) return b;
+  if (NothingChanged(b)) return a;
+  return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+              std::max(a.right, b.right)};
+}
+
+bool DabsWhileStill(ToolId kind) { return kind == kToolAirbrush; }
+bool BuildsUp(ToolId kind) { return kind == kToolAirbrush || kind == kToolSmudge; }
+
+StrokeDabs::StrokeDabs(ToolId dabKind, const GrPortPtr& dabTip)
+    : kind(dabKind),
+      tip(dabTip),
+      dabsWhileStill(DabsWhileStill(dabKind)),
+      buildsUp(BuildsUp(dabKind)) {}
 
 void ApplyDab(ToolId kind, dab::DabRecord& record, StrokeUndo* undo, const RGBColor& secondColor,
               float smudgeDx, float smudgeDy, Rect& changed) {
@@ -91,31 +100,21 @@ void ApplyDab(ToolId kind, dab::DabRecord& record, StrokeUndo* undo, const RGBCo
   changed = record.changedRect;
 }
 
-SpecialMouseTool::SpecialMouseTool(ToolId dabKind, const GrPortPtr& tip)
-    : mDabKind(dabKind), mTip(tip) {}
-
-void SpecialMouseTool::SetTablet(bool inUse, bool drivesOpacity, bool drivesSize,
-                                 SInt32 maxPressure) {
-  mTabletInUse = inUse;
-  mPressureOpacity = inUse && drivesOpacity;
-  mPressureSize = inUse && drivesSize;
-  mMaxPressure = inUse ? float(maxPressure) : 1.0f;
-}
-
 // One stroke's locks, record and walk.
-class SpecialMouseTool::Run : public DabWalkHost {
+class StrokeEngine::Run : public DabWalkHost {
  public:
-  Run(SpecialMouseTool& tool, StrokeHost& host, bool live, const StrokeParams& params)
-      : mTool(tool),
-        mHost(host),
-        mLive(live),
+  Run(StrokeEngine& engine, const StrokeDabs& dabs, const StrokeParams& params,
+      std::function<void()> betweenSteps)
+      : mEngine(engine),
+        mDabs(dabs),
+        mBetweenSteps(std::move(betweenSteps)),
         mParams(params),
         mTarget(params.target ? params.target : params.frame) {
     ThrowIfNil(params.frame.Get());
     ThrowIfNil(mTarget.Get());
-    ThrowIfNil(tool.mTip.Get());
+    ThrowIfNil(dabs.tip.Get());
     ThrowIfNil(params.buffer.Get());
-    const ToolId kind = tool.mDabKind;
+    const ToolId kind = dabs.kind;
     if (kind == kToolSmudge) {
       // The smudge samples a copy of the frame that follows its own dabs.
       GraphicPort::NewOffscreen(mSmudgeCopy, params.frame->Bounds(), params.frame->GetPixelFormat(),
@@ -137,7 +136,7 @@ class SpecialMouseTool::Run : public DabWalkHost {
       GraphicPort::NewOffscreen(mFieldSample, sampled->Bounds(), sampled->GetPixelFormat(), 0, 1);
       ThrowIfNil(mFieldSample.Get());
     }
-    mTipLock.emplace(tool.mTip, kLockRead);
+    mTipLock.emplace(dabs.tip, kLockRead);
     mMaskLock.emplace(params.mask, kLockRead);
     mSampleLock.emplace(params.sample, kLockRead);
     mFrameLock.emplace(params.frame, kLockWrite);
@@ -158,9 +157,9 @@ class SpecialMouseTool::Run : public DabWalkHost {
     }
 
     dab::DabRecord& r = mRecord;
-    r.basePort = mFieldCopy        ? mFieldLock->Surface()
-                 : tool.BuildsUp() ? mFrameLock->Surface()
-                                   : mTargetLock->Surface();
+    r.basePort = mFieldCopy      ? mFieldLock->Surface()
+                 : dabs.buildsUp ? mFrameLock->Surface()
+                                 : mTargetLock->Surface();
     if (mFieldCopy) r.workPort = mFieldLock->Surface();
     r.destPort = mFrameLock->Surface();
     r.tipPort = mTipLock->Surface();
@@ -186,7 +185,7 @@ class SpecialMouseTool::Run : public DabWalkHost {
     r.viewClip = params.proxy ? params.proxy : &mSameSize;
     r.inComposition = false;
     r.proxyBounds = true;
-    r.useDabMatrix = tool.mTabletInUse && (tool.mPressureSize || tool.mPressureOpacity);
+    r.useDabMatrix = dabs.tabletInUse && (dabs.pressureSize || dabs.pressureOpacity);
     r.sampleMatrix.SetIdentity();
     r.sampleFlag = kind == kToolSuperClone && params.sampleAlpha;
     if (kind == kToolClone || kind == kToolSuperClone) {
@@ -195,7 +194,7 @@ class SpecialMouseTool::Run : public DabWalkHost {
       r.sampleMatrix[1].z = -double(params.cloneOffset.v);
     }
 
-    const Rect tipBounds = tool.mTip->Bounds();
+    const Rect tipBounds = dabs.tip->Bounds();
     DabWalkSettings s;
     s.tipWidth = tipBounds.right - tipBounds.left;
     s.tipHeight = tipBounds.bottom - tipBounds.top;
@@ -205,62 +204,25 @@ class SpecialMouseTool::Run : public DabWalkHost {
     SInt32 spacing = SInt32(s.spacingFraction * float(s.tipWidth));
     if (spacing < 2 || kind == kToolSmudge) spacing = 0;
     s.dabSpacing = spacing;
-    s.maxPressure = tool.mMaxPressure;
-    s.pressureDrivesSize = tool.mPressureSize;
-    s.pressureDrivesOpacity = tool.mPressureOpacity;
+    s.maxPressure = dabs.maxPressure;
+    s.pressureDrivesSize = dabs.pressureSize;
+    s.pressureDrivesOpacity = dabs.pressureOpacity;
     s.baseOpacity = float(params.opacityPercent) * 0.01f;
     s.pencil = kind == kToolPencil;
     s.smudge = kind == kToolSmudge;
-    s.dabsWhileStill = tool.DabsWhileStill();
+    s.dabsWhileStill = dabs.dabsWhileStill;
     mWalk.emplace(s, *this);
-    mQuarterPixel = host.Zoom() < 1.1f && kind != kToolPencil;
   }
 
-  void Live(Point start) {
-    const bool shift = mParams.shiftHeld;
-    StrokeMemory& memory = LastStroke();
-    if (shift) Queue({memory.lastX, memory.lastY, SInt32(memory.lastPressure), 0}, true);
-    if (mTool.StartsAtLastPoint()) Queue({memory.lastX, memory.lastY, 1, 0}, false);
-    SInt32 pressure = mTool.mTabletInUse ? mHost.TabletPressure() : 1;
-    if (mTool.StartsAtLastPoint()) pressure = 1;
-    float x, y;
-    mHost.ViewToImage(start, x, y);
-    if (mQuarterPixel) x += 0.25f, y += 0.25f;
-    Queue({x, y, pressure, 0}, true);
-    mLastMouse = start;
-    const StrokePoint first = mQueue.front();
-    mQueue.pop_front();
-    mWalk->PlaceFirst(first.x, first.y, first.pressure);
-    ShowSource(first);
-
-    bool waitShown = false;
-    for (;;) {
-      if (!mHost.ButtonDown() && mQueue.empty()) break;
-      if (!mHost.ButtonDown() && !waitShown) {
-        mHost.ShowWaitCursor();
-        waitShown = true;
-      }
-      Sample();
-      if (mQueue.empty()) {
-        mWalk->RefreshIfDue();
-        Sample();
-        if (mQueue.empty()) mHost.Idle();
-        continue;
-      }
-      const StrokePoint p = mQueue.front();
-      mQueue.pop_front();
+  // One point: the first placed, every later one walked to; the changed rectangle of its dabs.
+  Rect Add(const StrokePoint& p, UInt32 ticks, bool first) {
+    mTicks = ticks;
+    mChanged = Rect{0, 0, 0, 0};
+    if (first)
+      mWalk->PlaceFirst(p.x, p.y, p.pressure);
+    else
       mWalk->PlaceTo(p.x, p.y, p.pressure);
-      ShowSource(p);
-    }
-    mHost.Refresh();
-  }
-
-  void Replay(const std::vector<StrokePoint>& points) {
-    if (points.empty()) return;
-    mWalk->PlaceFirst(points[0].x, points[0].y, points[0].pressure);
-    for (size_t i = 1; i < points.size(); ++i)
-      mWalk->PlaceTo(points[i].x, points[i].y, points[i].pressure);
-    mHost.Refresh();
+    return mChanged;
   }
 
   // DabWalkHost.
@@ -271,61 +233,24 @@ class SpecialMouseTool::Run : public DabWalkHost {
     r.tipOffset[1] = -dab.matrix[1].z;
     r.opacity = dab.opacity;
     Rect changed = {0, 0, 0, 0};
-    ApplyDab(mTool.mDabKind, r, mParams.undo, mParams.secondColor, dab.smudgeDx, dab.smudgeDy,
-             changed);
-    ++mTool.mDabCount;
-    if (mTool.BuildsUp()) ClearBuffer(changed);
+    ApplyDab(mDabs.kind, r, mParams.undo, mParams.secondColor, dab.smudgeDx, dab.smudgeDy, changed);
+    ++mEngine.mDabCount;
+    if (mDabs.buildsUp) ClearBuffer(changed);
     if (mSmudgeCopy) CopyToSmudge(changed);
     Rect announced = changed;
     announced.left = std::max<SInt16>(announced.left, 0);
     announced.top = std::max<SInt16>(announced.top, 0);
     announced.right = std::max<SInt16>(announced.right, 0);
     announced.bottom = std::max<SInt16>(announced.bottom, 0);
-    if (!IsEmpty(announced)) {
-      mTool.mStrokeBounds = Union(mTool.mStrokeBounds, announced);
-      mHost.AreaChanged(announced);
-    }
+    if (!NothingChanged(announced)) mChanged = JoinChanged(mChanged, announced);
     return changed;
   }
   void Sample() override {
-    if (!mLive || !mTool.FollowsPointer() || !mHost.StillDown()) return;
-    const Point p = mHost.Mouse();
-    const SInt32 pressure = mTool.mTabletInUse ? mHost.TabletPressure() : 255;
-    if (p.h == mLastMouse.h && p.v == mLastMouse.v) {
-      if (!mTool.DabsWhileStill() || mHost.Ticks() < mNextSampleTick) return;
-    }
-    float x, y;
-    mHost.ViewToImage(p, x, y);
-    if (mQuarterPixel) x += 0.25f, y += 0.25f;
-    StrokePoint point{x, y, 1, 0};
-    if (mTool.mTabletInUse && (mTool.mPressureOpacity || mTool.mPressureSize))
-      point.pressure = std::clamp<SInt32>(pressure, 0, SInt32(mTool.mMaxPressure));
-    Queue(point, true);
-    mNextSampleTick = mHost.Ticks() + kStillSampleTicks;
-    mLastMouse = p;
+    if (mBetweenSteps) mBetweenSteps();
   }
-  UInt32 Ticks() override { return mHost.Ticks(); }
-  void Refresh(const Rect&) override { mHost.Refresh(); }
-
-  void HideSource() {
-    if (mSourceShown) mHost.HideCloneSource();
-    mSourceShown = false;
-  }
+  UInt32 Ticks() override { return mTicks; }
 
  private:
-  // The clone's cross over the pixel the point takes its colour from.
-  void ShowSource(const StrokePoint& p) {
-    if (mTool.mDabKind != kToolClone) return;
-    const Point at{SInt16(std::floor(p.y) + mParams.cloneOffset.v),
-                   SInt16(std::floor(p.x) + mParams.cloneOffset.h)};
-    mHost.ShowCloneSource(at);
-    mSourceShown = true;
-  }
-  void Queue(const StrokePoint& p, bool record) {
-    if (mQueue.size() >= size_t(kStrokeQueueCapacity)) mQueue.pop_front();
-    mQueue.push_back(p);
-    if (record && mParams.recording) mParams.recording->Push(&p);
-  }
   void ClearBuffer(const Rect& r) {
     ForRows(mBufferLock->Surface(), r, [](UInt8* row, size_t n) { std::memset(row, 0, n); });
   }
@@ -357,9 +282,9 @@ class SpecialMouseTool::Run : public DabWalkHost {
     });
   }
 
-  SpecialMouseTool& mTool;
-  StrokeHost& mHost;
-  bool mLive;
+  StrokeEngine& mEngine;
+  StrokeDabs mDabs;
+  std::function<void()> mBetweenSteps;
   StrokeParams mParams;
   GrPortPtr mTarget, mSmudgeCopy, mFieldCopy, mFieldSample;
   std::optional<LockedDabSurface> mTipLock, mMaskLock, mSampleLock, mFrameLock, mTargetLock,
@@ -367,41 +292,19 @@ class SpecialMouseTool::Run : public DabWalkHost {
   dab::DabRecord mRecord;
   SameSize mSameSize;
   std::optional<DabWalk> mWalk;
-  std::deque<StrokePoint> mQueue;
-  bool mQuarterPixel = false;
-  Point mLastMouse = {0, 0};
-  UInt32 mNextSampleTick = 0;
-  bool mSourceShown = false;
+  UInt32 mTicks = 0;
+  Rect mChanged = {0, 0, 0, 0};
 };
 
-void SpecialMouseTool::BeginStroke(StrokeHost& host, Point start, const StrokeParams& params) {
-  StrokeLoop(host, true, start, nullptr, params);
-}
+StrokeEngine::StrokeEngine(const StrokeDabs& dabs, const StrokeParams& params,
+                           std::function<void()> betweenSteps)
+    : mRun(std::make_unique<Run>(*this, dabs, params, std::move(betweenSteps))) {}
 
-void SpecialMouseTool::TrackStroke(StrokeHost& host, const std::vector<StrokePoint>& points,
-                                   const StrokeParams& params) {
-  StrokeLoop(host, false, Point{0, 0}, &points, params);
-}
+StrokeEngine::~StrokeEngine() = default;
 
-void SpecialMouseTool::StrokeLoop(StrokeHost& host, bool live, Point start,
-                                  const std::vector<StrokePoint>* points,
-                                  const StrokeParams& params) {
-  mStrokeBounds = Rect{0, 0, 0, 0};
-  mDabCount = 0;
-  Run run(*this, host, live, params);
-  // The cross goes also when a dab throws.
-  struct HideAtEnd {
-    Run& run;
-    ~HideAtEnd() {
-      try {
-        run.HideSource();
-      } catch (...) {
-        // A destructor does not throw: the next redraw of the canvas leaves the cross off.
-      }
-    }
-  } hide{run};
-  if (live)
-    run.Live(start);
-  else
-    run.Replay(*points);
+Rect StrokeEngine::Add(const StrokePoint& point, UInt32 ticks) {
+  const Rect changed = mRun->Add(point, ticks, !mStarted);
+  mStarted = true;
+  mBounds = JoinChanged(mBounds, changed);
+  return changed;
 }

@@ -1,20 +1,19 @@
-// The stroke engine behind every brush-like tool. A click handler builds the tool's mouse tool
-// (a SpecialMouseTool with its dab kind and traits), gives it its tip, and runs one stroke:
+// The stroke engine behind every brush-like tool. Its caller (the tool's mouse loop, the replay of
+// a recorded stroke, a path stroke) builds it once for a stroke and pushes the stroke's points:
 //
 //   set-up    the ports locked for the whole stroke, the dab record filled once, the spacing and
-//             opacity fixed, the first point queued (after the last stroke's point for a Shift
-//             start or a tool that starts at the last point)
-//   painting  the pointer sampled into a queue of StrokePoints while the button is down; each
-//             point taken from the queue walked to by the dab placement (DabWalk), every dab
-//             applied through ApplyDab and announced to the canvas
-//   draining  the button up, the queued points still painted under the watch cursor
-//   end       the queue, the copies and the locks released
+//             opacity fixed (the constructor)
+//   painting  each point added walked to by the dab placement (DabWalk), every dab applied
+//             through ApplyDab; Add answers the frame rectangle the point's dabs changed, which
+//             the caller announces and shows
+//   end       the copies and the locks released (the destructor)
 //
-// The canvas is reached only through StrokeHost, so a stroke runs the same on a scripted host
-// (the tests, a replay) as under the real pointer.
+// The engine asks nothing of the canvas or the pointer while it paints: whatever a stroke needs is
+// in the dabs and parameters it is built with, and the time comes with each point.
 #pragma once
 
-#include <vector>
+#include <functional>
+#include <memory>
 
 #include "graphics/GraphicPort.h"
 #include "paint/brush/StrokePoints.h"
@@ -27,39 +26,6 @@ struct StrokePoint {
   double x = 0, y = 0;
   SInt32 pressure = 1;
   double time = 0;
-};
-
-constexpr SInt32 kStrokeQueueCapacity = 2500;
-constexpr UInt32 kStillSampleTicks = 6;
-
-// What a stroke asks of the canvas and the pointer.
-class StrokeHost {
- public:
-  virtual ~StrokeHost() = default;
-  virtual bool ButtonDown() = 0;  // either mouse button, now
-  virtual bool StillDown() = 0;   // the button of the click is still held
-  virtual Point Mouse() = 0;      // the pointer in view coordinates
-  // Once StillDown has answered false: where the button went up, in view coordinates. A fast
-  // movement can carry the pointer past the last point Mouse answered before the release.
-  virtual Point ReleasePoint() { return Mouse(); }
-  virtual UInt32 Ticks() = 0;
-  virtual SInt32 TabletPressure() { return 255; }
-  virtual bool ShiftDown() { return false; }  // the key now, for the live inputs' axis lock
-  // View coordinates to canvas pixels as floats.
-  virtual void ViewToImage(Point view, float& x, float& y) = 0;
-  virtual float Zoom() { return 1.0f; }
-  // The painted clip's area-changed message for the rectangle (left < right, top < bottom).
-  virtual void AreaChanged(const Rect& /*changed*/) {}
-  // The view redrawn at once.
-  virtual void Refresh() {}
-  virtual void ShowWaitCursor() {}
-  // Nothing waits in the queue: lets time pass (and the pointer's input arrive) before the next
-  // poll.
-  virtual void Idle() {}
-  // The clone stroke's source cross at a canvas pixel (the pixel the point being painted takes
-  // its colour from), moved there; hidden when the stroke ends.
-  virtual void ShowCloneSource(Point /*pixel*/) {}
-  virtual void HideCloneSource() {}
 };
 
 // The stroke's undo: DabUndo's per-dab backup plus the whole-frame backup of the tools that
@@ -94,52 +60,60 @@ struct StrokeParams {
   const UInt8* dodgeTable = nullptr;
   StrokeUndo* undo = nullptr;
   dab::DabProxyMap* proxy = nullptr;  // the clip's proxy mapping; null: full size
+  // For a live stroke (SpecialMouseTool): Shift held at the press starts from the last stroke's
+  // point, and the recording receives every live point (or is null).
   bool shiftHeld = false;
-  BrushPointArray* recording = nullptr;  // receives every live point, or null
+  BrushPointArray* recording = nullptr;
 };
 
-class SpecialMouseTool {
+// The dabs a stroke lays: the kind (which dispatcher and back-up), the tip and what a tablet's
+// pressure drives.
+struct StrokeDabs {
+  StrokeDabs(ToolId dabKind, const GrPortPtr& dabTip);
+  ToolId kind;
+  GrPortPtr tip;
+  bool tabletInUse = false, pressureOpacity = false, pressureSize = false;
+  float maxPressure = 1.0f;  // 1 without a tablet
+  // The airbrush dabs while still; it and the smudge build up (the smudge reads frame pixels).
+  bool dabsWhileStill, buildsUp;
+};
+bool DabsWhileStill(ToolId kind);
+bool BuildsUp(ToolId kind);
+
+// One stroke's engine. The constructor fails ('nilP') without a frame, target, tip or buffer,
+// before any pixel changes.
+class StrokeEngine {
  public:
-  SpecialMouseTool(ToolId dabKind, const GrPortPtr& tip);
-  virtual ~SpecialMouseTool() = default;
+  // betweenSteps, when given, runs between the steps of a walk (a live caller samples the pointer
+  // there while a long walk paints); it must not call the engine.
+  StrokeEngine(const StrokeDabs& dabs, const StrokeParams& params,
+               std::function<void()> betweenSteps = {});
+  ~StrokeEngine();
+  StrokeEngine(const StrokeEngine&) = delete;
+  StrokeEngine& operator=(const StrokeEngine&) = delete;
 
-  // Traits (see the engine's overview): airbrush dabs while still and builds up, smudge builds up
-  // and reads frame pixels, the anchored line and wire removal start at the last stroke point.
-  virtual bool DabsWhileStill() const { return mDabKind == kToolAirbrush; }
-  virtual bool BuildsUp() const { return mDabKind == kToolAirbrush || mDabKind == kToolSmudge; }
-  virtual bool FollowsPointer() const { return mDabKind != kToolAnchoredLine; }
-  virtual bool StartsAtLastPoint() const {
-    return mDabKind == kToolAnchoredLine || mDabKind == kToolWireRemoval;
-  }
+  // The first point gets one dab; every later one the walk to it from the previous. ticks: the
+  // point's time (the airbrush's timed dabs). Answers the frame rectangle the point's dabs
+  // changed, sides below 0 held at 0; empty (left >= right) when they changed nothing.
+  Rect Add(const StrokePoint& point, UInt32 ticks);
 
-  ToolId DabKind() const { return mDabKind; }
-  const GrPortPtr& Tip() const { return mTip; }
-  void SetTablet(bool inUse, bool drivesOpacity, bool drivesSize, SInt32 maxPressure);
-
-  // A live stroke from the mouse-down point (view coordinates) until the button is up and the
-  // queue is empty.
-  void BeginStroke(StrokeHost& host, Point start, const StrokeParams& params);
-  // A prepared stroke: the points in order, none sampled.
-  void TrackStroke(StrokeHost& host, const std::vector<StrokePoint>& points,
-                   const StrokeParams& params);
-
-  // The changed rectangle of the last dab, and the stroke's union (empty: nothing painted).
-  const Rect& StrokeBounds() const { return mStrokeBounds; }
+  // The union of the rectangles Add answered (empty: nothing painted), and the dabs laid.
+  const Rect& Bounds() const { return mBounds; }
   SInt32 DabCount() const { return mDabCount; }
 
  private:
   class Run;
-  void StrokeLoop(StrokeHost& host, bool live, Point start, const std::vector<StrokePoint>* points,
-                  const StrokeParams& params);
-
-  ToolId mDabKind;
-  GrPortPtr mTip;
-  bool mTabletInUse = false, mPressureOpacity = false, mPressureSize = false;
-  float mMaxPressure = 1.0f;
-  Rect mStrokeBounds = {0, 0, 0, 0};
+  std::unique_ptr<Run> mRun;
+  bool mStarted = false;
+  Rect mBounds = {0, 0, 0, 0};
   SInt32 mDabCount = 0;
   friend class Run;
 };
+
+// Changed rectangles as the engine answers them: nothing when left >= right or top >= bottom;
+// joined, nothing and another give the other.
+bool NothingChanged(const Rect& r);
+Rect JoinChanged(const Rect& a, const Rect& b);
 
 // One dab through the dispatcher of the record's dab kind, after the kind's own back-up and
 // record changes; answers the changed rectangle (untouched for a kind without a dispatcher, and

@@ -27,7 +27,7 @@
 #include "paint/fxbrush/FXPreset.h"
 #include "paint/select/CanvasSelection.h"
 #include "paint/select/SelectionShapes.h"
-#include "paint/tools/StrokeEngine.h"
+#include "paint/tools/SpecialMouseTool.h"
 #include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"

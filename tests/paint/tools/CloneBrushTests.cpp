@@ -8,7 +8,7 @@
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "paint/brush/BrushRecord.h"
-#include "paint/tools/StrokeEngine.h"
+#include "paint/tools/SpecialMouseTool.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
 #include "tests/graphics/PortPixelsTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "paint/tools/StrokeEngine.h"
+#include "paint/tools/SpecialMouseTool.h"
 
 #include <gtest/gtest.h>
 
