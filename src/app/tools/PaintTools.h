@@ -21,7 +21,7 @@ void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent
 void DefineBrushByDrag(FilmClass& canvas, const SMouseDownEvent& event);
 
 // The canvas as a stroke host: the pointer polled through the class library's mouse source, in
-// the canvas's local coordinates, each dab's area announced through the clip.
+// the canvas's local coordinates, each painted point's area announced through the clip.
 class CanvasStrokeHost : public StrokeHost {
  public:
   // click: the mouse-down's point in the window's port, where the pointer starts.
