@@ -65,11 +65,29 @@ constexpr HlsSector kHlsSectors[6] = {
     {4, -1, 1, 2, 0}, {-4, 1, 2, 1, 0}, {6, -1, 0, 1, 2},
 };
 
-inline Px HlsToRgb(double h, float l, double s) {
+// The lowest and highest levels m1 and m2 of the conversion back, each rounded to single precision.
+struct HlsLevels {
+  float m1, m2;
+};
+inline HlsLevels LevelsOf(float l, double s) {
   const double ld = l;
   const float m2 = float(l < 0.5f ? ld * (1.0 + s) : ld + s - ld * s);
-  const float m1 = float(2.0 * ld - double(m2));
-  const double lo = m1, hi = m2, w = hi - lo;
+  return {float(2.0 * ld - double(m2)), m2};
+}
+
+// The levels of a colour's own lightness and saturation depend only on its largest and smallest
+// bytes mx >= mn (the fractions are increasing in the byte): entry mx (mx + 1) / 2 + mn holds
+// m1's bits in its low half and m2's in its high half, worked by LevelsOf. The rows read the
+// table at its fixed address (a pointer fetched per register costs more than the lookup saves);
+// RunTransferLoop fills it before the first row runs.
+constexpr int32_t kExtremesLevelsCount = 256 * 257 / 2;
+inline int32_t ExtremesIndex(uint32_t mx, uint32_t mn) { return int32_t(mx * (mx + 1) / 2 + mn); }
+extern uint64_t gExtremesLevels[kExtremesLevelsCount];
+void PrepareExtremesLevels();  // once per process; later calls return at once
+
+inline Px HlsToRgb(double h, float l, double s) {
+  const HlsLevels levels = LevelsOf(l, s);
+  const double lo = levels.m1, hi = levels.m2, w = hi - lo;
   const HlsSector& sector =
       kHlsSectors[int(h > 1) + int(h > 2) + int(h > 3) + int(h > 4) + int(h > 5)];
   const double ramp = lo + w * (sector.offset + sector.sign * h);
@@ -166,6 +184,89 @@ PIXEL_LANES_INLINE auto HlsToRgbPackedL(typename T::D h, __m128 l, typename T::D
   return SectorPackedL<T, F>(h, lo, hi);
 }
 
+// The table index of each pixel held as 32 bits of bytes in F's order (ExtremesIndex of its
+// largest and smallest colour bytes), in the pixel's 32-bit lane.
+template <class F>
+PIXEL_LANES_INLINE __m128i ExtremesIndexV(__m128i words) {
+  const __m128i alpha = _mm_set1_epi32(int(0xFFu << (8 * F::kA)));
+  // The alpha byte made 0 for the largest and 255 for the smallest; two steps fold each word's
+  // four bytes into its lowest.
+  __m128i mx = _mm_andnot_si128(alpha, words), mn = _mm_or_si128(alpha, words);
+  mx = _mm_max_epu8(mx, _mm_srli_epi32(mx, 8));
+  mn = _mm_min_epu8(mn, _mm_srli_epi32(mn, 8));
+  mx = _mm_max_epu8(mx, _mm_srli_epi32(mx, 16));
+  mn = _mm_min_epu8(mn, _mm_srli_epi32(mn, 16));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  mx = _mm_and_si128(mx, low);
+  mn = _mm_and_si128(mn, low);
+  // mx (mx + 1) is at most 65280: the 16-bit product is exact.
+  const __m128i triangle =
+      _mm_srli_epi32(_mm_mullo_epi16(mx, _mm_add_epi32(mx, _mm_set1_epi32(1))), 1);
+  return _mm_add_epi32(triangle, mn);
+}
+
+// The table indexes of two pixels in 16-bit lanes and, at AVX2, of four.
+template <class F>
+PIXEL_LANES_INLINE __m128i ExtremesIndexL(__m128i x) {
+  return ExtremesIndexV<F>(_mm_packus_epi16(x, x));
+}
+#if defined(__AVX2__)
+template <class F>
+PIXEL_LANES_INLINE __m128i ExtremesIndexL(__m256i x) {
+  const __m256i packed = _mm256_packus_epi16(x, x);  // pixels 0, 1 | 0, 1 | 2, 3 | 2, 3
+  return ExtremesIndexV<F>(
+      _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))));
+}
+#endif
+
+// Entries of the table by T's indexes, one load each (a gather was slower on the processor
+// measured), and m1 and m2 from them. Tables of the saturation and the lightness alone were tried
+// for the other modes and lost: their lookups cost more than the arithmetic they replace.
+template <class T>
+struct ExtremesLoads;
+
+template <>
+struct ExtremesLoads<Pair> {
+  static PIXEL_LANES_INLINE __m128i Load64(const uint64_t* table, __m128i index) {
+    return _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_cvtsi128_si32(index))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_extract_epi16(index, 2))));
+  }
+  // m1 and m2 from entries of gExtremesLevels.
+  static PIXEL_LANES_INLINE void Levels(__m128i entries, __m128d& lo, __m128d& hi) {
+    const __m128 levels = _mm_castsi128_ps(_mm_shuffle_epi32(entries, _MM_SHUFFLE(3, 1, 2, 0)));
+    lo = _mm_cvtps_pd(levels);
+    hi = _mm_cvtps_pd(_mm_movehl_ps(levels, levels));
+  }
+};
+
+#if defined(__AVX2__)
+template <>
+struct ExtremesLoads<Four> {
+  static PIXEL_LANES_INLINE __m256i Load64(const uint64_t* table, __m128i index) {
+    auto at = [&](int i) PIXEL_LANES_INLINE_LAMBDA {
+      return _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(table + _mm_extract_epi32(index, i)));
+    };
+    return _mm256_setr_m128i(_mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
+  }
+  static PIXEL_LANES_INLINE void Levels(__m256i entries, __m256d& lo, __m256d& hi) {
+    const __m256 levels = _mm256_castsi256_ps(
+        _mm256_permutevar8x32_epi32(entries, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    lo = _mm256_cvtps_pd(_mm256_castps256_ps128(levels));
+    hi = _mm256_cvtps_pd(_mm256_extractf128_ps(levels, 1));
+  }
+};
+#endif
+
+// m1 and m2 of the own lightness and saturation of the pixels of x (16-bit lanes in F's order),
+// from the table.
+template <class T, class F, class R>
+PIXEL_LANES_INLINE void ExtremesLevelsL(R x, typename T::D& lo, typename T::D& hi) {
+  ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexL<F>(x)), lo,
+                           hi);
+}
+
 // The SSE2 pair's names, which the exhaustive tests call.
 using HlsPairV = HlsLanes<Pair>;
 using RgbPairV = RgbLanes;
@@ -218,10 +319,12 @@ struct Hue : ComponentBlend<Hue> {
   // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
   template <class T, class F, class R>
   static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    // The destination gives lightness and saturation alone, so its levels come from the table.
+    const FractionLanes sf = FractionsV<F>(s);
     const HlsLanes<T> src = RgbToHlsL<T, true, false>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, false, true>(df.r, df.g, df.b);
-    return HlsToRgbPackedL<T, F>(src.h, dst.l, dst.s);
+    typename T::D lo, hi;
+    ExtremesLevelsL<T, F>(d, lo, hi);
+    return SectorPackedL<T, F>(src.h, lo, hi);
   }
 #endif
 };
