@@ -122,36 +122,95 @@ struct HlsLanes {
   typename T::D s;
 };
 
-template <class T, bool kWantHue, bool kWantSaturation>
-PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
-  using D = typename T::D;
+// The single-precision part of RgbToHlsL, at kN float lanes (4 in a __m128 everywhere, 8 in a
+// __m256 at AVX2): the extremes, the sum (one rounding of the exact sum, as float(double + double)
+// rounds it) and lightness, the hue's case and the two channels its difference takes.
+template <int kN>
+struct FloatOps;
+template <>
+struct FloatOps<4> {
+  using W = __m128;
+  static __m128 Max(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+  static __m128 Min(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+  static __m128 Add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+  static __m128 Mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+  static __m128 Lt(__m128 a, __m128 b) { return _mm_cmplt_ps(a, b); }
+  static __m128 Ge(__m128 a, __m128 b) { return _mm_cmpge_ps(a, b); }
+  static __m128 And(__m128 a, __m128 b) { return _mm_and_ps(a, b); }
+  static __m128 AndNot(__m128 a, __m128 b) { return _mm_andnot_ps(a, b); }
+  static __m128 Select(__m128 m, __m128 yes, __m128 no) {
+    return _mm_or_ps(_mm_and_ps(m, yes), _mm_andnot_ps(m, no));
+  }
+  static __m128 Set(float v) { return _mm_set1_ps(v); }
+};
+#if defined(__AVX2__)
+template <>
+struct FloatOps<8> {
+  using W = __m256;
+  static __m256 Max(__m256 a, __m256 b) { return _mm256_max_ps(a, b); }
+  static __m256 Min(__m256 a, __m256 b) { return _mm256_min_ps(a, b); }
+  static __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+  static __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+  static __m256 Lt(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+  static __m256 Ge(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+  static __m256 And(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
+  static __m256 AndNot(__m256 a, __m256 b) { return _mm256_andnot_ps(a, b); }
+  static __m256 Select(__m256 m, __m256 yes, __m256 no) { return _mm256_blendv_ps(no, yes, m); }
+  static __m256 Set(float v) { return _mm256_set1_ps(v); }
+};
+#endif
+
+template <int kN>
+struct HlsInputs {
+  typename FloatOps<kN>::W mx, mn, sum, l, lower, minIsR, minIsG, first, second;
+};
+
+template <int kN, class W>
+PIXEL_LANES_INLINE HlsInputs<kN> HlsInputsOf(W r, W g, W b) {
+  using O = FloatOps<kN>;
+  HlsInputs<kN> x;
   // max and min pick the same value as the comparisons (no NaN, no negative zero here).
-  const __m128 mx = _mm_max_ps(_mm_max_ps(r, g), b);
-  const __m128 mn = _mm_min_ps(_mm_min_ps(r, g), b);
-  const D mxd = T::ToD(mx), mnd = T::ToD(mn);
+  x.mx = O::Max(O::Max(r, g), b);
+  x.mn = O::Min(O::Min(r, g), b);
+  x.sum = O::Add(x.mx, x.mn);
+  x.l = O::Mul(x.sum, O::Set(0.5f));
+  x.lower = O::Lt(x.l, O::Set(0.5f));
+  x.minIsR = O::And(O::Lt(r, g), O::Lt(r, b));
+  x.minIsG = O::AndNot(x.minIsR, O::And(O::Ge(r, g), O::Lt(g, b)));
+  // Widening is exact, so picking the difference's channels first gives the same doubles.
+  x.first = O::Select(x.minIsR, b, O::Select(x.minIsG, r, g));
+  x.second = O::Select(x.minIsR, g, O::Select(x.minIsG, b, r));
+  return x;
+}
+
+// The double-precision rest, four lanes at most.
+template <class T, bool kWantHue, bool kWantSaturation>
+PIXEL_LANES_INLINE HlsLanes<T> HlsFromInputs(const HlsInputs<4>& x) {
+  using D = typename T::D;
+  const D mxd = T::ToD(x.mx), mnd = T::ToD(x.mn);
   HlsLanes<T> out;
-  const __m128 sum = T::ToF(T::Add(mxd, mnd));
-  out.l = _mm_mul_ps(sum, _mm_set1_ps(0.5f));
+  out.l = x.l;
   const D d = T::Sub(mxd, mnd);
   const D grey = T::Eq(d, T::Zero());
   out.h = T::Zero();
   out.s = T::Zero();
   if (kWantHue) {
-    const __m128 minIsR = _mm_and_ps(_mm_cmplt_ps(r, g), _mm_cmplt_ps(r, b));
-    const __m128 minIsG = _mm_andnot_ps(minIsR, _mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmplt_ps(g, b)));
-    const D isR = T::Widen(minIsR), isG = T::Widen(minIsG);
-    const D rd = T::ToD(r), gd = T::ToD(g), bd = T::ToD(b);
+    const D isR = T::Widen(x.minIsR), isG = T::Widen(x.minIsG);
     const D base = T::Select(isR, T::Set(3.0), T::Select(isG, T::Set(5.0), T::Set(1.0)));
-    const D num = T::Select(isR, T::Sub(bd, gd), T::Select(isG, T::Sub(rd, bd), T::Sub(gd, rd)));
+    const D num = T::Sub(T::ToD(x.first), T::ToD(x.second));
     out.h = T::AndNot(grey, T::Add(base, T::Div(num, d)));
   }
   if (kWantSaturation) {
-    const D sumd = T::ToD(sum);
-    const D lower = T::Widen(_mm_cmplt_ps(out.l, _mm_set1_ps(0.5f)));
-    const D den = T::Select(lower, sumd, T::Sub(T::Set(2.0), sumd));
+    const D sumd = T::ToD(x.sum);
+    const D den = T::Select(T::Widen(x.lower), sumd, T::Sub(T::Set(2.0), sumd));
     out.s = T::AndNot(grey, T::Div(d, den));
   }
   return out;
+}
+
+template <class T, bool kWantHue, bool kWantSaturation>
+PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
+  return HlsFromInputs<T, kWantHue, kWantSaturation>(HlsInputsOf<4>(r, g, b));
 }
 
 // m2 and m1 rounded to single precision where HlsToRgb rounds them.
@@ -267,6 +326,35 @@ PIXEL_LANES_INLINE void ExtremesLevelsL(R x, typename T::D& lo, typename T::D& h
                            hi);
 }
 
+// The pixels' 32-bit words (bytes in F's order) of two pixels in 16-bit lanes and, at AVX2, of
+// four, in their lanes' order.
+PIXEL_LANES_INLINE __m128i WordsL(__m128i x) { return _mm_packus_epi16(x, x); }
+#if defined(__AVX2__)
+PIXEL_LANES_INLINE __m128i WordsL(__m256i x) {
+  const __m256i packed = _mm256_packus_epi16(x, x);  // pixels 0, 1 | 0, 1 | 2, 3 | 2, 3
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+// The single-precision part of eight pixels' words in F's order at once, and its halves.
+template <class F>
+PIXEL_LANES_INLINE HlsInputs<8> PackedInputs(__m256i w) {
+  auto channel = [&](int at) PIXEL_LANES_INLINE_LAMBDA {
+    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(pixel::lanes::kHlsUnitByte));
+  };
+  return HlsInputsOf<8>(channel(F::kR), channel(F::kG), channel(F::kB));
+}
+
+template <int kHalf>
+PIXEL_LANES_INLINE HlsInputs<4> HalfOf(const HlsInputs<8>& x) {
+  auto half = [](__m256 v) PIXEL_LANES_INLINE_LAMBDA {
+    return kHalf == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
+  };
+  return {half(x.mx),     half(x.mn),     half(x.sum),   half(x.l),     half(x.lower),
+          half(x.minIsR), half(x.minIsG), half(x.first), half(x.second)};
+}
+#endif
+
 // The SSE2 pair's names, which the exhaustive tests call.
 using HlsPairV = HlsLanes<Pair>;
 using RgbPairV = RgbLanes;
@@ -285,7 +373,38 @@ inline RgbPairV HlsToRgbV(__m128d h, __m128 l, __m128d s) { return HlsToRgbL<Pai
 // and above (AVX-512 runs each half).
 template <class Rule>
 struct ComponentBlend : StraightBlend<Rule> {
+  static constexpr bool kPackedBlend = true;
 #if PIXEL_LANES_SSE2
+  // T's pixels of F's channel order in 16-bit lanes of R, through the rule's Components.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    return Rule::template Components<T, F>(HlsInputsOf<4>(sf.r, sf.g, sf.b),
+                                           HlsInputsOf<4>(df.r, df.g, df.b), WordsL(d));
+  }
+
+  // A whole AVX2 register of eight pixels as they are stored (the source in S's order, the
+  // destination in F's): the single-precision part eight wide, the rest four at a time, the
+  // blends in F's order in 16-bit lanes of the halves V::Lo8 and V::Hi8 widen (pixels 0, 1, 4, 5
+  // and 2, 3, 6, 7).
+  template <class V, class S, class F>
+  static PIXEL_LANES_INLINE void Packed(Reg<V> sw, Reg<V> dw, Reg<V>& m0, Reg<V>& m1) {
+#if defined(__AVX2__)
+    if constexpr (V::kPixels == 8) {
+      const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+      const __m256i sp = _mm256_permutevar8x32_epi32(sw, order);
+      const __m256i dp = _mm256_permutevar8x32_epi32(dw, order);
+      const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
+      m0 = Rule::template Components<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
+                                              _mm256_castsi256_si128(dp));
+      m1 = Rule::template Components<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
+                                              _mm256_extracti128_si256(dp, 1));
+    }
+#else
+    (void)sw, (void)dw, (void)m0, (void)m1;
+#endif
+  }
+
   template <class V, class F>
   static PIXEL_LANES_INLINE Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
     if constexpr (V::kPixels == 4) {
@@ -316,14 +435,16 @@ struct Hue : ComponentBlend<Hue> {
     return HlsToRgb(src.h, dst.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    // The destination gives lightness and saturation alone, so its levels come from the table.
-    const FractionLanes sf = FractionsV<F>(s);
-    const HlsLanes<T> src = RgbToHlsL<T, true, false>(sf.r, sf.g, sf.b);
+  // The single-precision parts of T's source and destination pixels and the destination's
+  // words in F's order; the destination gives lightness and saturation alone, so its levels come
+  // from the table.
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>&,
+                                            __m128i dWords) {
+    const HlsLanes<T> src = HlsFromInputs<T, true, false>(s);
     typename T::D lo, hi;
-    ExtremesLevelsL<T, F>(d, lo, hi);
+    ExtremesLoads<T>::Levels(
+        ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexV<F>(dWords)), lo, hi);
     return SectorPackedL<T, F>(src.h, lo, hi);
   }
 #endif
@@ -336,12 +457,11 @@ struct Saturation : ComponentBlend<Saturation> {
     return HlsToRgb(dst.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsLanes<T> src = RgbToHlsL<T, false, true>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, true, false>(df.r, df.g, df.b);
+  // The single-precision parts of T's source and destination pixels (see Hue).
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+    const HlsLanes<T> src = HlsFromInputs<T, false, true>(s);
+    const HlsLanes<T> dst = HlsFromInputs<T, true, false>(d);
     return HlsToRgbPackedL<T, F>(dst.h, dst.l, src.s);
   }
 #endif
@@ -354,12 +474,11 @@ struct Color : ComponentBlend<Color> {
     return HlsToRgb(src.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsLanes<T> src = RgbToHlsL<T, true, true>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, false, false>(df.r, df.g, df.b);
+  // The single-precision parts of T's source and destination pixels (see Hue).
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+    const HlsLanes<T> src = HlsFromInputs<T, true, true>(s);
+    const HlsLanes<T> dst = HlsFromInputs<T, false, false>(d);
     return HlsToRgbPackedL<T, F>(src.h, dst.l, src.s);
   }
 #endif
@@ -372,12 +491,11 @@ struct Luminance : ComponentBlend<Luminance> {
     return HlsToRgb(dst.h, src.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsLanes<T> src = RgbToHlsL<T, false, false>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, true, true>(df.r, df.g, df.b);
+  // The single-precision parts of T's source and destination pixels (see Hue).
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+    const HlsLanes<T> src = HlsFromInputs<T, false, false>(s);
+    const HlsLanes<T> dst = HlsFromInputs<T, true, true>(d);
     return HlsToRgbPackedL<T, F>(dst.h, src.l, dst.s);
   }
 #endif
