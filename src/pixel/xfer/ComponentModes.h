@@ -329,6 +329,23 @@ PIXEL_LANES_INLINE void ExtremesLevelsL(R x, typename T::D& lo, typename T::D& h
 // The pixels' 32-bit words (bytes in F's order) of two pixels in 16-bit lanes and, at AVX2, of
 // four, in their lanes' order.
 PIXEL_LANES_INLINE __m128i WordsL(__m128i x) { return _mm_packus_epi16(x, x); }
+
+// The single-precision part of four pixels' words in F's order at once, and the part of the
+// last two in the first lanes, where the pair's lane set reads it.
+template <class F>
+PIXEL_LANES_INLINE HlsInputs<4> PackedInputs(__m128i w) {
+  auto channel = [&](int at) PIXEL_LANES_INLINE_LAMBDA {
+    const __m128i bytes = _mm_and_si128(_mm_srli_epi32(w, 8 * at), _mm_set1_epi32(0xFF));
+    return _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(pixel::lanes::kHlsUnitByte));
+  };
+  return HlsInputsOf<4>(channel(F::kR), channel(F::kG), channel(F::kB));
+}
+
+PIXEL_LANES_INLINE HlsInputs<4> UpperPairOf(const HlsInputs<4>& x) {
+  auto upper = [](__m128 v) PIXEL_LANES_INLINE_LAMBDA { return _mm_movehl_ps(v, v); };
+  return {upper(x.mx),     upper(x.mn),     upper(x.sum),   upper(x.l),     upper(x.lower),
+          upper(x.minIsR), upper(x.minIsG), upper(x.first), upper(x.second)};
+}
 #if defined(__AVX2__)
 PIXEL_LANES_INLINE __m128i WordsL(__m256i x) {
   const __m256i packed = _mm256_packus_epi16(x, x);  // pixels 0, 1 | 0, 1 | 2, 3 | 2, 3
@@ -383,12 +400,18 @@ struct ComponentBlend : StraightBlend<Rule> {
                                            HlsInputsOf<4>(df.r, df.g, df.b), WordsL(d));
   }
 
-  // A whole AVX2 register of eight pixels as they are stored (the source in S's order, the
-  // destination in F's): the single-precision part eight wide, the rest four at a time, the
-  // blends in F's order in 16-bit lanes of the halves V::Lo8 and V::Hi8 widen (pixels 0, 1, 4, 5
-  // and 2, 3, 6, 7).
+  // A whole register of pixels as they are stored (the source in S's order, the destination in
+  // F's): the single-precision part of its four (SSE2) or eight (AVX2) pixels at once, the rest
+  // two or four at a time, the blends in F's order in 16-bit lanes of the halves V::Lo8 and
+  // V::Hi8 widen (pixels 0, 1 and 2, 3; at AVX2 0, 1, 4, 5 and 2, 3, 6, 7).
   template <class V, class S, class F>
   static PIXEL_LANES_INLINE void Packed(Reg<V> sw, Reg<V> dw, Reg<V>& m0, Reg<V>& m1) {
+    if constexpr (V::kPixels == 4) {
+      const HlsInputs<4> si = PackedInputs<S>(sw), di = PackedInputs<F>(dw);
+      m0 = Rule::template Components<Pair, F>(si, di, dw);
+      m1 = Rule::template Components<Pair, F>(UpperPairOf(si), UpperPairOf(di),
+                                              _mm_srli_si128(dw, 8));
+    }
 #if defined(__AVX2__)
     if constexpr (V::kPixels == 8) {
       const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
@@ -400,8 +423,6 @@ struct ComponentBlend : StraightBlend<Rule> {
       m1 = Rule::template Components<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
                                               _mm256_extracti128_si256(dp, 1));
     }
-#else
-    (void)sw, (void)dw, (void)m0, (void)m1;
 #endif
   }
 

@@ -65,14 +65,15 @@ PIXEL_LANES_INLINE Reg<V> BlendV(Reg<V> s, Reg<V> d) {
 }
 
 // Whether the rule blends a whole register of V's pixels as stored (Packed<V, Src, Dst>(sw, dw,
-// m0, m1), the blends of the halves V::Lo8 and V::Hi8 widen): the component modes at AVX2 width.
+// m0, m1), the blends of the halves V::Lo8 and V::Hi8 widen): the component modes at SSE2 and
+// AVX2 width.
 template <class Rule, class = void>
 struct PackedBlendOf : std::false_type {};
 template <class Rule>
 struct PackedBlendOf<Rule, std::void_t<decltype(Rule::kPackedBlend)>>
     : std::bool_constant<Rule::kPackedBlend> {};
 template <class V, class Rule>
-constexpr bool kPackedBlend = PackedBlendOf<Rule>::value && V::kPixels == 8;
+constexpr bool kPackedBlend = PackedBlendOf<Rule>::value && (V::kPixels == 4 || V::kPixels == 8);
 
 // The straight frame's colour from a blend M already worked: as StraightColour's general case.
 template <class V>
