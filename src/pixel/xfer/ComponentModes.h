@@ -65,11 +65,29 @@ constexpr HlsSector kHlsSectors[6] = {
     {4, -1, 1, 2, 0}, {-4, 1, 2, 1, 0}, {6, -1, 0, 1, 2},
 };
 
-inline Px HlsToRgb(double h, float l, double s) {
+// The lowest and highest levels m1 and m2 of the conversion back, each rounded to single precision.
+struct HlsLevels {
+  float m1, m2;
+};
+inline HlsLevels LevelsOf(float l, double s) {
   const double ld = l;
   const float m2 = float(l < 0.5f ? ld * (1.0 + s) : ld + s - ld * s);
-  const float m1 = float(2.0 * ld - double(m2));
-  const double lo = m1, hi = m2, w = hi - lo;
+  return {float(2.0 * ld - double(m2)), m2};
+}
+
+// The levels of a colour's own lightness and saturation depend only on its largest and smallest
+// bytes mx >= mn (the fractions are increasing in the byte): entry mx (mx + 1) / 2 + mn holds
+// m1's bits in its low half and m2's in its high half, worked by LevelsOf. The rows read the
+// table at its fixed address (a pointer fetched per register costs more than the lookup saves);
+// RunTransferLoop fills it before the first row runs.
+constexpr int32_t kExtremesLevelsCount = 256 * 257 / 2;
+inline int32_t ExtremesIndex(uint32_t mx, uint32_t mn) { return int32_t(mx * (mx + 1) / 2 + mn); }
+extern uint64_t gExtremesLevels[kExtremesLevelsCount];
+void PrepareExtremesLevels();  // once per process; later calls return at once
+
+inline Px HlsToRgb(double h, float l, double s) {
+  const HlsLevels levels = LevelsOf(l, s);
+  const double lo = levels.m1, hi = levels.m2, w = hi - lo;
   const HlsSector& sector =
       kHlsSectors[int(h > 1) + int(h > 2) + int(h > 3) + int(h > 4) + int(h > 5)];
   const double ramp = lo + w * (sector.offset + sector.sign * h);
@@ -104,36 +122,95 @@ struct HlsLanes {
   typename T::D s;
 };
 
-template <class T, bool kWantHue, bool kWantSaturation>
-PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
-  using D = typename T::D;
+// The single-precision part of RgbToHlsL, at kN float lanes (4 in a __m128 everywhere, 8 in a
+// __m256 at AVX2): the extremes, the sum (one rounding of the exact sum, as float(double + double)
+// rounds it) and lightness, the hue's case and the two channels its difference takes.
+template <int kN>
+struct FloatOps;
+template <>
+struct FloatOps<4> {
+  using W = __m128;
+  static __m128 Max(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+  static __m128 Min(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+  static __m128 Add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+  static __m128 Mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+  static __m128 Lt(__m128 a, __m128 b) { return _mm_cmplt_ps(a, b); }
+  static __m128 Ge(__m128 a, __m128 b) { return _mm_cmpge_ps(a, b); }
+  static __m128 And(__m128 a, __m128 b) { return _mm_and_ps(a, b); }
+  static __m128 AndNot(__m128 a, __m128 b) { return _mm_andnot_ps(a, b); }
+  static __m128 Select(__m128 m, __m128 yes, __m128 no) {
+    return _mm_or_ps(_mm_and_ps(m, yes), _mm_andnot_ps(m, no));
+  }
+  static __m128 Set(float v) { return _mm_set1_ps(v); }
+};
+#if defined(__AVX2__)
+template <>
+struct FloatOps<8> {
+  using W = __m256;
+  static __m256 Max(__m256 a, __m256 b) { return _mm256_max_ps(a, b); }
+  static __m256 Min(__m256 a, __m256 b) { return _mm256_min_ps(a, b); }
+  static __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+  static __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+  static __m256 Lt(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+  static __m256 Ge(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+  static __m256 And(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
+  static __m256 AndNot(__m256 a, __m256 b) { return _mm256_andnot_ps(a, b); }
+  static __m256 Select(__m256 m, __m256 yes, __m256 no) { return _mm256_blendv_ps(no, yes, m); }
+  static __m256 Set(float v) { return _mm256_set1_ps(v); }
+};
+#endif
+
+template <int kN>
+struct HlsInputs {
+  typename FloatOps<kN>::W mx, mn, sum, l, lower, minIsR, minIsG, first, second;
+};
+
+template <int kN, class W>
+PIXEL_LANES_INLINE HlsInputs<kN> HlsInputsOf(W r, W g, W b) {
+  using O = FloatOps<kN>;
+  HlsInputs<kN> x;
   // max and min pick the same value as the comparisons (no NaN, no negative zero here).
-  const __m128 mx = _mm_max_ps(_mm_max_ps(r, g), b);
-  const __m128 mn = _mm_min_ps(_mm_min_ps(r, g), b);
-  const D mxd = T::ToD(mx), mnd = T::ToD(mn);
+  x.mx = O::Max(O::Max(r, g), b);
+  x.mn = O::Min(O::Min(r, g), b);
+  x.sum = O::Add(x.mx, x.mn);
+  x.l = O::Mul(x.sum, O::Set(0.5f));
+  x.lower = O::Lt(x.l, O::Set(0.5f));
+  x.minIsR = O::And(O::Lt(r, g), O::Lt(r, b));
+  x.minIsG = O::AndNot(x.minIsR, O::And(O::Ge(r, g), O::Lt(g, b)));
+  // Widening is exact, so picking the difference's channels first gives the same doubles.
+  x.first = O::Select(x.minIsR, b, O::Select(x.minIsG, r, g));
+  x.second = O::Select(x.minIsR, g, O::Select(x.minIsG, b, r));
+  return x;
+}
+
+// The double-precision rest, four lanes at most.
+template <class T, bool kWantHue, bool kWantSaturation>
+PIXEL_LANES_INLINE HlsLanes<T> HlsFromInputs(const HlsInputs<4>& x) {
+  using D = typename T::D;
+  const D mxd = T::ToD(x.mx), mnd = T::ToD(x.mn);
   HlsLanes<T> out;
-  const __m128 sum = T::ToF(T::Add(mxd, mnd));
-  out.l = _mm_mul_ps(sum, _mm_set1_ps(0.5f));
+  out.l = x.l;
   const D d = T::Sub(mxd, mnd);
   const D grey = T::Eq(d, T::Zero());
   out.h = T::Zero();
   out.s = T::Zero();
   if (kWantHue) {
-    const __m128 minIsR = _mm_and_ps(_mm_cmplt_ps(r, g), _mm_cmplt_ps(r, b));
-    const __m128 minIsG = _mm_andnot_ps(minIsR, _mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmplt_ps(g, b)));
-    const D isR = T::Widen(minIsR), isG = T::Widen(minIsG);
-    const D rd = T::ToD(r), gd = T::ToD(g), bd = T::ToD(b);
+    const D isR = T::Widen(x.minIsR), isG = T::Widen(x.minIsG);
     const D base = T::Select(isR, T::Set(3.0), T::Select(isG, T::Set(5.0), T::Set(1.0)));
-    const D num = T::Select(isR, T::Sub(bd, gd), T::Select(isG, T::Sub(rd, bd), T::Sub(gd, rd)));
+    const D num = T::Sub(T::ToD(x.first), T::ToD(x.second));
     out.h = T::AndNot(grey, T::Add(base, T::Div(num, d)));
   }
   if (kWantSaturation) {
-    const D sumd = T::ToD(sum);
-    const D lower = T::Widen(_mm_cmplt_ps(out.l, _mm_set1_ps(0.5f)));
-    const D den = T::Select(lower, sumd, T::Sub(T::Set(2.0), sumd));
+    const D sumd = T::ToD(x.sum);
+    const D den = T::Select(T::Widen(x.lower), sumd, T::Sub(T::Set(2.0), sumd));
     out.s = T::AndNot(grey, T::Div(d, den));
   }
   return out;
+}
+
+template <class T, bool kWantHue, bool kWantSaturation>
+PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
+  return HlsFromInputs<T, kWantHue, kWantSaturation>(HlsInputsOf<4>(r, g, b));
 }
 
 // m2 and m1 rounded to single precision where HlsToRgb rounds them.
@@ -166,6 +243,135 @@ PIXEL_LANES_INLINE auto HlsToRgbPackedL(typename T::D h, __m128 l, typename T::D
   return SectorPackedL<T, F>(h, lo, hi);
 }
 
+// The table index of each pixel held as 32 bits of bytes in F's order (ExtremesIndex of its
+// largest and smallest colour bytes), in the pixel's 32-bit lane.
+template <class F>
+PIXEL_LANES_INLINE __m128i ExtremesIndexV(__m128i words) {
+  const __m128i alpha = _mm_set1_epi32(int(0xFFu << (8 * F::kA)));
+  // The alpha byte made 0 for the largest and 255 for the smallest; two steps fold each word's
+  // four bytes into its lowest.
+  __m128i mx = _mm_andnot_si128(alpha, words), mn = _mm_or_si128(alpha, words);
+  mx = _mm_max_epu8(mx, _mm_srli_epi32(mx, 8));
+  mn = _mm_min_epu8(mn, _mm_srli_epi32(mn, 8));
+  mx = _mm_max_epu8(mx, _mm_srli_epi32(mx, 16));
+  mn = _mm_min_epu8(mn, _mm_srli_epi32(mn, 16));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  mx = _mm_and_si128(mx, low);
+  mn = _mm_and_si128(mn, low);
+  // mx (mx + 1) is at most 65280: the 16-bit product is exact.
+  const __m128i triangle =
+      _mm_srli_epi32(_mm_mullo_epi16(mx, _mm_add_epi32(mx, _mm_set1_epi32(1))), 1);
+  return _mm_add_epi32(triangle, mn);
+}
+
+// The table indexes of two pixels in 16-bit lanes and, at AVX2, of four.
+template <class F>
+PIXEL_LANES_INLINE __m128i ExtremesIndexL(__m128i x) {
+  return ExtremesIndexV<F>(_mm_packus_epi16(x, x));
+}
+#if defined(__AVX2__)
+template <class F>
+PIXEL_LANES_INLINE __m128i ExtremesIndexL(__m256i x) {
+  const __m256i packed = _mm256_packus_epi16(x, x);  // pixels 0, 1 | 0, 1 | 2, 3 | 2, 3
+  return ExtremesIndexV<F>(
+      _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))));
+}
+#endif
+
+// Entries of the table by T's indexes, one load each (a gather was slower on the processor
+// measured), and m1 and m2 from them. Tables of the saturation and the lightness alone were tried
+// for the other modes and lost: their lookups cost more than the arithmetic they replace.
+template <class T>
+struct ExtremesLoads;
+
+template <>
+struct ExtremesLoads<Pair> {
+  static PIXEL_LANES_INLINE __m128i Load64(const uint64_t* table, __m128i index) {
+    return _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_cvtsi128_si32(index))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_extract_epi16(index, 2))));
+  }
+  // m1 and m2 from entries of gExtremesLevels.
+  static PIXEL_LANES_INLINE void Levels(__m128i entries, __m128d& lo, __m128d& hi) {
+    const __m128 levels = _mm_castsi128_ps(_mm_shuffle_epi32(entries, _MM_SHUFFLE(3, 1, 2, 0)));
+    lo = _mm_cvtps_pd(levels);
+    hi = _mm_cvtps_pd(_mm_movehl_ps(levels, levels));
+  }
+};
+
+#if defined(__AVX2__)
+template <>
+struct ExtremesLoads<Four> {
+  static PIXEL_LANES_INLINE __m256i Load64(const uint64_t* table, __m128i index) {
+    auto at = [&](int i) PIXEL_LANES_INLINE_LAMBDA {
+      return _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(table + _mm_extract_epi32(index, i)));
+    };
+    return _mm256_setr_m128i(_mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
+  }
+  static PIXEL_LANES_INLINE void Levels(__m256i entries, __m256d& lo, __m256d& hi) {
+    const __m256 levels = _mm256_castsi256_ps(
+        _mm256_permutevar8x32_epi32(entries, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    lo = _mm256_cvtps_pd(_mm256_castps256_ps128(levels));
+    hi = _mm256_cvtps_pd(_mm256_extractf128_ps(levels, 1));
+  }
+};
+#endif
+
+// m1 and m2 of the own lightness and saturation of the pixels of x (16-bit lanes in F's order),
+// from the table.
+template <class T, class F, class R>
+PIXEL_LANES_INLINE void ExtremesLevelsL(R x, typename T::D& lo, typename T::D& hi) {
+  ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexL<F>(x)), lo,
+                           hi);
+}
+
+// The pixels' 32-bit words (bytes in F's order) of two pixels in 16-bit lanes and, at AVX2, of
+// four, in their lanes' order.
+PIXEL_LANES_INLINE __m128i WordsL(__m128i x) { return _mm_packus_epi16(x, x); }
+
+// The single-precision part of four pixels' words in F's order at once, and the part of the
+// last two in the first lanes, where the pair's lane set reads it.
+template <class F>
+PIXEL_LANES_INLINE HlsInputs<4> PackedInputs(__m128i w) {
+  auto channel = [&](int at) PIXEL_LANES_INLINE_LAMBDA {
+    const __m128i bytes = _mm_and_si128(_mm_srli_epi32(w, 8 * at), _mm_set1_epi32(0xFF));
+    return _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(pixel::lanes::kHlsUnitByte));
+  };
+  return HlsInputsOf<4>(channel(F::kR), channel(F::kG), channel(F::kB));
+}
+
+PIXEL_LANES_INLINE HlsInputs<4> UpperPairOf(const HlsInputs<4>& x) {
+  auto upper = [](__m128 v) PIXEL_LANES_INLINE_LAMBDA { return _mm_movehl_ps(v, v); };
+  return {upper(x.mx),     upper(x.mn),     upper(x.sum),   upper(x.l),     upper(x.lower),
+          upper(x.minIsR), upper(x.minIsG), upper(x.first), upper(x.second)};
+}
+#if defined(__AVX2__)
+PIXEL_LANES_INLINE __m128i WordsL(__m256i x) {
+  const __m256i packed = _mm256_packus_epi16(x, x);  // pixels 0, 1 | 0, 1 | 2, 3 | 2, 3
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+// The single-precision part of eight pixels' words in F's order at once, and its halves.
+template <class F>
+PIXEL_LANES_INLINE HlsInputs<8> PackedInputs(__m256i w) {
+  auto channel = [&](int at) PIXEL_LANES_INLINE_LAMBDA {
+    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(pixel::lanes::kHlsUnitByte));
+  };
+  return HlsInputsOf<8>(channel(F::kR), channel(F::kG), channel(F::kB));
+}
+
+template <int kHalf>
+PIXEL_LANES_INLINE HlsInputs<4> HalfOf(const HlsInputs<8>& x) {
+  auto half = [](__m256 v) PIXEL_LANES_INLINE_LAMBDA {
+    return kHalf == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
+  };
+  return {half(x.mx),     half(x.mn),     half(x.sum),   half(x.l),     half(x.lower),
+          half(x.minIsR), half(x.minIsG), half(x.first), half(x.second)};
+}
+#endif
+
 // The SSE2 pair's names, which the exhaustive tests call.
 using HlsPairV = HlsLanes<Pair>;
 using RgbPairV = RgbLanes;
@@ -184,7 +390,42 @@ inline RgbPairV HlsToRgbV(__m128d h, __m128 l, __m128d s) { return HlsToRgbL<Pai
 // and above (AVX-512 runs each half).
 template <class Rule>
 struct ComponentBlend : StraightBlend<Rule> {
+  static constexpr bool kPackedBlend = true;
 #if PIXEL_LANES_SSE2
+  // T's pixels of F's channel order in 16-bit lanes of R, through the rule's Components.
+  template <class T, class F, class R>
+  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
+    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    return Rule::template Components<T, F>(HlsInputsOf<4>(sf.r, sf.g, sf.b),
+                                           HlsInputsOf<4>(df.r, df.g, df.b), WordsL(d));
+  }
+
+  // A whole register of pixels as they are stored (the source in S's order, the destination in
+  // F's): the single-precision part of its four (SSE2) or eight (AVX2) pixels at once, the rest
+  // two or four at a time, the blends in F's order in 16-bit lanes of the halves V::Lo8 and
+  // V::Hi8 widen (pixels 0, 1 and 2, 3; at AVX2 0, 1, 4, 5 and 2, 3, 6, 7).
+  template <class V, class S, class F>
+  static PIXEL_LANES_INLINE void Packed(Reg<V> sw, Reg<V> dw, Reg<V>& m0, Reg<V>& m1) {
+    if constexpr (V::kPixels == 4) {
+      const HlsInputs<4> si = PackedInputs<S>(sw), di = PackedInputs<F>(dw);
+      m0 = Rule::template Components<Pair, F>(si, di, dw);
+      m1 = Rule::template Components<Pair, F>(UpperPairOf(si), UpperPairOf(di),
+                                              _mm_srli_si128(dw, 8));
+    }
+#if defined(__AVX2__)
+    if constexpr (V::kPixels == 8) {
+      const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+      const __m256i sp = _mm256_permutevar8x32_epi32(sw, order);
+      const __m256i dp = _mm256_permutevar8x32_epi32(dw, order);
+      const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
+      m0 = Rule::template Components<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
+                                              _mm256_castsi256_si128(dp));
+      m1 = Rule::template Components<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
+                                              _mm256_extracti128_si256(dp, 1));
+    }
+#endif
+  }
+
   template <class V, class F>
   static PIXEL_LANES_INLINE Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
     if constexpr (V::kPixels == 4) {
@@ -215,13 +456,17 @@ struct Hue : ComponentBlend<Hue> {
     return HlsToRgb(src.h, dst.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsLanes<T> src = RgbToHlsL<T, true, false>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, false, true>(df.r, df.g, df.b);
-    return HlsToRgbPackedL<T, F>(src.h, dst.l, dst.s);
+  // The single-precision parts of T's source and destination pixels and the destination's
+  // words in F's order; the destination gives lightness and saturation alone, so its levels come
+  // from the table.
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>&,
+                                            __m128i dWords) {
+    const HlsLanes<T> src = HlsFromInputs<T, true, false>(s);
+    typename T::D lo, hi;
+    ExtremesLoads<T>::Levels(
+        ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexV<F>(dWords)), lo, hi);
+    return SectorPackedL<T, F>(src.h, lo, hi);
   }
 #endif
 };
@@ -233,12 +478,11 @@ struct Saturation : ComponentBlend<Saturation> {
     return HlsToRgb(dst.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsLanes<T> src = RgbToHlsL<T, false, true>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, true, false>(df.r, df.g, df.b);
+  // The single-precision parts of T's source and destination pixels (see Hue).
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+    const HlsLanes<T> src = HlsFromInputs<T, false, true>(s);
+    const HlsLanes<T> dst = HlsFromInputs<T, true, false>(d);
     return HlsToRgbPackedL<T, F>(dst.h, dst.l, src.s);
   }
 #endif
@@ -251,12 +495,11 @@ struct Color : ComponentBlend<Color> {
     return HlsToRgb(src.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsLanes<T> src = RgbToHlsL<T, true, true>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, false, false>(df.r, df.g, df.b);
+  // The single-precision parts of T's source and destination pixels (see Hue).
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+    const HlsLanes<T> src = HlsFromInputs<T, true, true>(s);
+    const HlsLanes<T> dst = HlsFromInputs<T, false, false>(d);
     return HlsToRgbPackedL<T, F>(src.h, dst.l, src.s);
   }
 #endif
@@ -269,12 +512,11 @@ struct Luminance : ComponentBlend<Luminance> {
     return HlsToRgb(dst.h, src.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  // T's pixels of F's channel order in 16-bit lanes of R; the lane set is the file's own type.
-  template <class T, class F, class R>
-  static PIXEL_LANES_INLINE R Lanes(R s, R d) {
-    const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
-    const HlsLanes<T> src = RgbToHlsL<T, false, false>(sf.r, sf.g, sf.b);
-    const HlsLanes<T> dst = RgbToHlsL<T, true, true>(df.r, df.g, df.b);
+  // The single-precision parts of T's source and destination pixels (see Hue).
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+    const HlsLanes<T> src = HlsFromInputs<T, false, false>(s);
+    const HlsLanes<T> dst = HlsFromInputs<T, true, true>(d);
     return HlsToRgbPackedL<T, F>(dst.h, src.l, dst.s);
   }
 #endif

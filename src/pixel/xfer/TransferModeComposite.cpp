@@ -160,6 +160,7 @@ void RunTransferLoop(const XferSurface* source, XferSurface* destination, float 
   uint8_t* d = destination->mBaseAddr + ptrdiff_t(r.top - destination->mBounds.top) * dstRowBytes +
                ptrdiff_t(r.left - destination->mBounds.left) * 4;
 
+  PrepareExtremesLevels();
   XferParams params;
   params.k = OpacityByte(opacity);
   params.invert = invertSourceAlpha;

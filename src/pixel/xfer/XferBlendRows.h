@@ -64,6 +64,26 @@ PIXEL_LANES_INLINE Reg<V> BlendV(Reg<V> s, Reg<V> d) {
   }
 }
 
+// Whether the rule blends a whole register of V's pixels as stored (Packed<V, Src, Dst>(sw, dw,
+// m0, m1), the blends of the halves V::Lo8 and V::Hi8 widen): the component modes at SSE2 and
+// AVX2 width.
+template <class Rule, class = void>
+struct PackedBlendOf : std::false_type {};
+template <class Rule>
+struct PackedBlendOf<Rule, std::void_t<decltype(Rule::kPackedBlend)>>
+    : std::bool_constant<Rule::kPackedBlend> {};
+template <class V, class Rule>
+constexpr bool kPackedBlend = PackedBlendOf<Rule>::value && (V::kPixels == 4 || V::kPixels == 8);
+
+// The straight frame's colour from a blend M already worked: as StraightColour's general case.
+template <class V>
+PIXEL_LANES_INLINE void StraightMix(Reg<V> m, Reg<V> s, Reg<V> d, Reg<V> a, Reg<V> dA, Reg<V>& b,
+                                    Reg<V>& p) {
+  const Reg<V> ddA = Mul255V<V>(d, dA);
+  b = V::Add16(Mul255V<V>(m, dA), Mul255V<V>(s, Inv255V<V>(dA)));
+  p = V::Add16(Mul255V<V>(b, a), Mul255V<V>(ddA, Inv255V<V>(a)));
+}
+
 // Whether the rule gives its blend faded by the destination alpha from the faded channels:
 // FadedVector<V>(Mul255(s, dA), Mul255(d, dA)) = Mul255(B(s, d), dA).
 template <class Rule>
@@ -251,8 +271,12 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
         if (!(Rule::kScalesSourceAlpha && fullOpacity))
           a0 = Rule::template EffectiveAlphaV<V>(sA0, v255, k),
           a1 = Rule::template EffectiveAlphaV<V>(sA1, v255, k);
-        const R m0 = Rule::kPlain ? s0 : BlendV<V, Rule, Dst>(s0, d0);
-        const R m1 = Rule::kPlain ? s1 : BlendV<V, Rule, Dst>(s1, d1);
+        R m0 = s0, m1 = s1;
+        if constexpr (kPackedBlend<V, Rule>) {
+          Rule::template Packed<V, Src, Dst>(sw, dw, m0, m1);
+        } else if constexpr (!Rule::kPlain) {
+          m0 = BlendV<V, Rule, Dst>(s0, d0), m1 = BlendV<V, Rule, Dst>(s1, d1);
+        }
         r0 = V::Add16(Mul255V<V>(m0, a0), Mul255V<V>(d0, Inv255V<V>(a0)));
         r1 = V::Add16(Mul255V<V>(m1, a1), Mul255V<V>(d1, Inv255V<V>(a1)));
       } else if constexpr (Rule::kSaturatingSum) {
@@ -287,8 +311,15 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       R a0, a1;
       V::SpreadLow(a, a0, a1);
       R b0, b1, q0, q1;
-      StraightColour<V, Rule, Dst>(s0, d0, a0, dA0, b0, q0);
-      StraightColour<V, Rule, Dst>(s1, d1, a1, dA1, b1, q1);
+      if constexpr (kPackedBlend<V, Rule>) {
+        R m0, m1;
+        Rule::template Packed<V, Src, Dst>(sw, dw, m0, m1);
+        StraightMix<V>(m0, s0, d0, a0, dA0, b0, q0);
+        StraightMix<V>(m1, s1, d1, a1, dA1, b1, q1);
+      } else {
+        StraightColour<V, Rule, Dst>(s0, d0, a0, dA0, b0, q0);
+        StraightColour<V, Rule, Dst>(s1, d1, a1, dA1, b1, q1);
+      }
       const R rA = V::Add16(a, ops.Mul(ops.InvLanes(a), dA));
       // p <= rA in every colour lane (Mul255(B, a) <= a and Mul255(Mul255(d, dA), 255 - a) <=
       // Mul255(dA, 255 - a)), so the quotient is at most 256 and needs no clamp (the pack

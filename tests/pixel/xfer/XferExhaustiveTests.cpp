@@ -1,6 +1,7 @@
 // Where the wide rows' arithmetic has a domain small enough to walk, it is walked whole: the
 // division by alpha for every numerator and divisor, the HLS conversions for every colour, and
 // the over and add of the frames for every channel pair and alpha pair. The sweep covers the rest.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -258,6 +259,29 @@ TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
   EXPECT_EQ(failures, 0);
 }
 
+// The premise of the levels table: a colour's lightness and saturation, and so the levels of the
+// conversion back, depend on its largest and smallest bytes alone; for every colour of the cube
+// the entry at its extremes holds the levels of its own components.
+TEST(XferExhaustive, ExtremesLevelsHoldEveryColoursOwnLevels) {
+  xfer::PrepareExtremesLevels();
+  int64_t failures = 0;
+  for (uint32_t v = 0; v < (1u << 24); ++v) {
+    const uint32_t r = v >> 16, g = (v >> 8) & 255, b = v & 255;
+    const xfer::Hls c =
+        xfer::RgbToHls<true, true>(xfer::Fraction(r), xfer::Fraction(g), xfer::Fraction(b));
+    const xfer::HlsLevels want = xfer::LevelsOf(c.l, c.s);
+    const uint32_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const uint64_t entry = xfer::gExtremesLevels[xfer::ExtremesIndex(mx, mn)];
+    float m1, m2;
+    const uint32_t lo = uint32_t(entry), hi = uint32_t(entry >> 32);
+    std::memcpy(&m1, &lo, 4);
+    std::memcpy(&m2, &hi, 4);
+    if ((!SameBits(m1, want.m1) || !SameBits(m2, want.m2)) && ++failures <= 5)
+      ADD_FAILURE() << "colour " << r << ", " << g << ", " << b;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 #endif  // PIXEL_LANES_SSE2
 
 // Composites one image with the reference rows and, for each of `sets`, one with the fast rows no
@@ -385,6 +409,57 @@ TEST_P(XferComponentSweep, LargeImagesEqualTheReference) {
             << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " opacity "
             << opacity;
     }
+}
+
+// Every row set against the reference, on destinations that hold every pair of largest and
+// smallest colour bytes (the key of the levels table Hue reads), each with a random middle byte in
+// a random channel, under random sources; one row of every two is opaque, the others carry mixed
+// alphas. Then larger seeded images of random colours at every row set.
+TEST_P(XferComponentSweep, EveryRowSetEqualsTheReferenceOverEveryExtremesPair) {
+  const CompositeOp op = GetParam();
+  Xorshift rng(0xE7E3E5u + uint32_t(op));
+  constexpr int16_t kWidth = 257, kHeight = 128;  // 256 x 257 / 2 pixels
+  std::vector<Argb> source, destination;
+  auto alpha = [&] {
+    const uint32_t v = rng.Next();
+    return (v & 3) == 0 ? uint8_t(0) : (v & 3) == 1 ? uint8_t(255) : uint8_t(v >> 24);
+  };
+  for (uint32_t mx = 0; mx < 256; ++mx)
+    for (uint32_t mn = 0; mn <= mx; ++mn) {
+      uint8_t c[3] = {uint8_t(mx), uint8_t(mn), uint8_t(mn + rng.Next() % (mx - mn + 1))};
+      for (int i = 2; i > 0; --i) std::swap(c[i], c[rng.Next() % uint32_t(i + 1)]);
+      const size_t at = destination.size();
+      destination.push_back({(at / kWidth) % 2 == 0 ? uint8_t(255) : alpha(), c[0], c[1], c[2]});
+      source.push_back({alpha(), rng.Byte(), rng.Byte(), rng.Byte()});
+    }
+  ASSERT_EQ(destination.size(), size_t(kWidth) * kHeight);
+  for (OSType sf : kFormats)
+    for (OSType df : kFormats)
+      for (int opacity : {255, 77})
+        ASSERT_TRUE(SameAsReference(op, sf, df, kWidth, kHeight, source, destination,
+                                    OpacityFor(opacity), WideRowSets()))
+            << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " opacity "
+            << opacity;
+}
+
+TEST_P(XferComponentSweep, SeededImagesEqualTheReferenceAtEveryRowSet) {
+  const CompositeOp op = GetParam();
+  for (uint32_t seed : {0x5EED0001u, 0x5EED0002u}) {
+    Xorshift rng(seed + uint32_t(op));
+    constexpr int16_t kWidth = 1021, kHeight = 256;
+    std::vector<Argb> source(size_t(kWidth) * kHeight), destination(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+      const uint32_t v = rng.Next();
+      source[i] = {(v & 7) == 0 ? uint8_t(0) : uint8_t(v >> 24), rng.Byte(), rng.Byte(),
+                   rng.Byte()};
+      destination[i] = {(v & 0x30) == 0 ? uint8_t(v >> 8) : uint8_t(255), rng.Byte(), rng.Byte(),
+                        rng.Byte()};
+    }
+    for (OSType sf : kFormats)
+      ASSERT_TRUE(SameAsReference(op, sf, kPixelFormatBgra32, kWidth, kHeight, source,
+                                  destination, 1.0f, WideRowSets()))
+          << CompositeOpName(op) << " " << FormatName(sf) << ">BGRA seed " << seed;
+  }
 }
 
 // Normal and Add over the whole cube of opacity byte, source alpha and destination alpha, with
