@@ -304,8 +304,7 @@ template <>
 struct ExtremesLoads<Four> {
   static PIXEL_LANES_INLINE __m256i Load64(const uint64_t* table, __m128i index) {
     auto at = [&](int i) PIXEL_LANES_INLINE_LAMBDA {
-      return _mm_loadl_epi64(
-          reinterpret_cast<const __m128i*>(table + _mm_extract_epi32(index, i)));
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_extract_epi32(index, i)));
     };
     return _mm256_setr_m128i(_mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
   }
@@ -322,8 +321,7 @@ struct ExtremesLoads<Four> {
 // from the table.
 template <class T, class F, class R>
 PIXEL_LANES_INLINE void ExtremesLevelsL(R x, typename T::D& lo, typename T::D& hi) {
-  ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexL<F>(x)), lo,
-                           hi);
+  ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexL<F>(x)), lo, hi);
 }
 
 // The pixels' 32-bit words (bytes in F's order) of two pixels in 16-bit lanes and, at AVX2, of
@@ -464,8 +462,8 @@ struct Hue : ComponentBlend<Hue> {
                                             __m128i dWords) {
     const HlsLanes<T> src = HlsFromInputs<T, true, false>(s);
     typename T::D lo, hi;
-    ExtremesLoads<T>::Levels(
-        ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexV<F>(dWords)), lo, hi);
+    ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexV<F>(dWords)),
+                             lo, hi);
     return SectorPackedL<T, F>(src.h, lo, hi);
   }
 #endif

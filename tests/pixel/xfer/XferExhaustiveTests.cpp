@@ -456,8 +456,8 @@ TEST_P(XferComponentSweep, SeededImagesEqualTheReferenceAtEveryRowSet) {
                         rng.Byte()};
     }
     for (OSType sf : kFormats)
-      ASSERT_TRUE(SameAsReference(op, sf, kPixelFormatBgra32, kWidth, kHeight, source,
-                                  destination, 1.0f, WideRowSets()))
+      ASSERT_TRUE(SameAsReference(op, sf, kPixelFormatBgra32, kWidth, kHeight, source, destination,
+                                  1.0f, WideRowSets()))
           << CompositeOpName(op) << " " << FormatName(sf) << ">BGRA seed " << seed;
   }
 }
