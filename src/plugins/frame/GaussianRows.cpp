@@ -135,8 +135,9 @@ double UnitScale(const ExactPlan& plan) { return std::ldexp(1.0, -(plan.shift + 
 // The reference's bytes of one position from their sums: undivided where every tap [t0, t1) was
 // kept, else divided by the kept weights summed in its order.
 struct EdgeDivisor {
-  bool whole;
-  double kept;
+  bool whole = true;
+  double kept = 0.0;
+  EdgeDivisor() = default;
   EdgeDivisor(const BlurKernel& kernel, int t0, int t1)
       : whole(t0 == 0 && t1 == kernel.length), kept(0.0) {
     if (!whole)
@@ -148,15 +149,38 @@ struct EdgeDivisor {
   }
 };
 
+// The divisors of the positions [first, end) of a line over [B0, B1): the same for every line of a
+// pass, so summed once per pass rather than once per line (each a chain of up to 2 c + 1
+// additions). Runs longer than the table (an area reaching far outside the bounds) are summed
+// where asked for.
+struct EdgeDivisors {
+  static constexpr int kTable = 2 * kMaxFastRadius + 8;
+  const BlurKernel& kernel;
+  int first, end, B0, B1;
+  EdgeDivisor table[kTable];
+  EdgeDivisors(const BlurKernel& k, int first, int end, int B0, int B1)
+      : kernel(k), first(first), end(end), B0(B0), B1(B1) {
+    if (end - first > kTable) return;
+    for (int j = first; j < end; ++j) table[j - first] = Sum(j);
+  }
+  EdgeDivisor operator[](int j) const { return end - first > kTable ? Sum(j) : table[j - first]; }
+
+ private:
+  EdgeDivisor Sum(int j) const {
+    const int first = j - kernel.radius;
+    return EdgeDivisor(kernel, std::max(0, B0 - first), std::min(kernel.length, B1 - first));
+  }
+};
+
 // Rows [j0, j1) of the strip from x that lie near the bounds, up to kEdgeRows at a time: the rows
 // staged with zero rows outside the bounds, the sums from the integer limbs (ExactPairSums), the
 // division the reference's.
 void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge,
-                      const uint8_t* src, intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes,
-                      int x, int j0, int j1, int B0, int B1) {
+                      const EdgeDivisors& divisors, const uint8_t* src, intptr_t srcRowbytes,
+                      uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1, int B0, int B1) {
   constexpr int kLine = kStripPixels * 4;
   constexpr int kEdgeRows = 32;
-  const int n = kernel.length, c = kernel.radius;
+  const int c = kernel.radius;
   const double scale = UnitScale(plan);
   // One zero row above and below the staged rows, as the strip's own staging has.
   alignas(16) int16_t stage[(kEdgeRows + 2 * kMaxFastRadius + 2) * kLine];
@@ -176,8 +200,8 @@ void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const Row
     std::memset(stage, 0, sizeof(int16_t) * kLine);
     std::memset(stage + (staged + 1) * kLine, 0, sizeof(int16_t) * kLine);
     for (int k = 0; k < m; ++k) {
-      const int j = j0 + k, first = j - c;
-      const EdgeDivisor divisor(kernel, std::max(0, B0 - first), std::min(n, B1 - first));
+      const int j = j0 + k;
+      const EdgeDivisor divisor = divisors[j];
       double s[kLine];
       const int16_t* centre = stage + (k + c + 1) * kLine;
       for (int i = 0; i < kLine; i += 8) ExactPairSums(plan, centre + i, kLine, scale, s + i);
@@ -197,9 +221,10 @@ void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const Row
 // the pixels staged with zeros outside the bounds, the sums from the integer limbs
 // (ExactPairSums), two positions at a time, the division the reference's.
 void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge,
-                     const uint8_t* src, uint8_t* dst, int p0, int p1, int B0, int B1) {
+                     const EdgeDivisors& divisors, const uint8_t* src, uint8_t* dst, int p0, int p1,
+                     int B0, int B1) {
   constexpr int kChunk = 16;
-  const int n = kernel.length, c = kernel.radius;
+  const int c = kernel.radius;
   const double scale = UnitScale(plan);
   // One zero pixel either side of the staged ones.
   alignas(16) int16_t stage[(kChunk + 2 * kMaxFastRadius + 2) * 4];
@@ -217,8 +242,8 @@ void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowM
     for (int k = 0; k < even; k += 2)
       ExactPairSums(plan, stage + 4 * (k + c + 1), 4, scale, sum + 4 * k);
     for (int k = 0; k < m; ++k) {
-      const int j = p + k, first = j - c;
-      const EdgeDivisor divisor(kernel, std::max(0, B0 - first), std::min(n, B1 - first));
+      const int j = p + k;
+      const EdgeDivisor divisor = divisors[j];
       for (int b = 0; b < 4; ++b) {
         uint8_t& out = dst[intptr_t(j) * 4 + b];
         if (merge.keep >> (8 * b) & 1u)
@@ -275,17 +300,20 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
     const int S = area.left, E = area.right;
     const int js = std::max<int>(S, bounds.left + c);
     const int count = std::max(0, std::min<int>(E, bounds.right - c) - js) & ~3;
+    const int B0 = bounds.left, B1 = bounds.right;
+    const EdgeDivisors lead(kernel, S, count == 0 ? E : js, B0, B1),
+        trail(kernel, count == 0 ? E : js + count, E, B0, B1);
     for (int y = area.top; y < area.bottom; ++y) {
       if (CheckAbort(status)) return true;
       const uint8_t* s = src + intptr_t(y) * srcRowbytes;
       uint8_t* d = dst + intptr_t(y) * dstRowbytes;
       if (count == 0) {
-        HorizontalEdges(kernel, plan, merge, s, d, S, E, bounds.left, bounds.right);
+        HorizontalEdges(kernel, plan, merge, lead, s, d, S, E, B0, B1);
         continue;
       }
-      HorizontalEdges(kernel, plan, merge, s, d, S, js, bounds.left, bounds.right);
+      HorizontalEdges(kernel, plan, merge, lead, s, d, S, js, B0, B1);
       horizontalRows(plan, merge, s, d, js, js + count);
-      HorizontalEdges(kernel, plan, merge, s, d, js + count, E, bounds.left, bounds.right);
+      HorizontalEdges(kernel, plan, merge, trail, s, d, js + count, E, B0, B1);
     }
     return true;
   }
@@ -299,6 +327,8 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   // of a tile are read from memory once and the strips sharing a cache line or page use it while
   // it is near, rather than one strip walking the whole column before the next.
   constexpr int kTileStrips = 16, kTileRows = 64;
+  const EdgeDivisors lead(kernel, S, js, bounds.top, bounds.bottom),
+      trail(kernel, je, E, bounds.top, bounds.bottom);
   while (je > js && x + kStripPixels <= area.right) {
     const int strips = std::min(kTileStrips, (area.right - x) / kStripPixels);
     for (int i = 0; i < strips * kStripPixels; ++i) {
@@ -310,9 +340,9 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
     }
     for (int t = 0; t < strips; ++t) {
       const int xs = x + t * kStripPixels;
-      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, S, js,
+      VerticalEdgeRows(kernel, plan, merge, lead, src, srcRowbytes, dst, dstRowbytes, xs, S, js,
                        bounds.top, bounds.bottom);
-      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, je, E,
+      VerticalEdgeRows(kernel, plan, merge, trail, src, srcRowbytes, dst, dstRowbytes, xs, je, E,
                        bounds.top, bounds.bottom);
     }
     for (int j = js; j < je; j += kTileRows)

@@ -27,6 +27,15 @@ struct Rows {
     R a0l, a0h, a1l, a1h, a2l, a2h;
   };
 
+  // A pair's limb weights. The plan's rows are aligned, and an aligned 128-bit load lets the
+  // compiler fold it into pmaddwd instead of loading it again for every multiply.
+  static PIXEL_LANES_INLINE R Weights(const int16_t* w) {
+    if constexpr (kLanes == 8)
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(w));
+    else
+      return V::Load16(w);
+  }
+
   // Adds pairs [p0, p1) to the limbs Top (0), Mid (1) and Low (2) that are on; the plan's runs
   // guarantee the limbs left off are zero there. The staging holds a zero tap beyond the radius
   // on both sides, so the second tap of the last pair may always be read.
@@ -39,15 +48,15 @@ struct Rows {
       const R f1 = V::Add16(V::Load16(centre - d - step), V::Load16(centre + d + step));
       const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
       if (kTop) {
-        const R w = V::Load16(plan.limb[0][p]);
+        const R w = Weights(plan.limb[0][p]);
         s.a0l = V::Add32(s.a0l, V::Madd16(lo, w));
         s.a0h = V::Add32(s.a0h, V::Madd16(hi, w));
       }
-      const R w1 = V::Load16(plan.limb[1][p]);
+      const R w1 = Weights(plan.limb[1][p]);
       s.a1l = V::Add32(s.a1l, V::Madd16(lo, w1));
       s.a1h = V::Add32(s.a1h, V::Madd16(hi, w1));
       if (kLow) {
-        const R w = V::Load16(plan.limb[2][p]);
+        const R w = Weights(plan.limb[2][p]);
         s.a2l = V::Add32(s.a2l, V::Madd16(lo, w));
         s.a2h = V::Add32(s.a2h, V::Madd16(hi, w));
       }
@@ -57,17 +66,24 @@ struct Rows {
   // The three limb sums of kLanes outputs, tap t of lane i at centre[i + (t - radius) * step], in
   // 32-bit lanes: with Sse2 the first pixel's four channels in the a*l, the second's in the a*h.
   // Folded into Dot: a call passes the six sums through memory, and at -O2 (the shipped builds)
-  // the compiler would not inline it of itself.
+  // the compiler would not inline it of itself. kLow0: pair 0 has a low limb (the plan's
+  // lowBegin is 0); the Gaussians' largest weights have none, and its multiplies by zero are the
+  // pmaddwd port's time (Horizontal and VerticalStrip pick the instance from the plan).
+  template <bool kLow0 = true>
   static PIXEL_LANES_INLINE Sums DotSums(const int16_t* centre, intptr_t step,
                                          const ExactPlan& plan) {
     // Pair 0 is the centre and the taps one either side.
     const R f0 = V::Load16(centre),
             f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
     const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
-    const R w0 = V::Load16(plan.limb[0][0]), w1 = V::Load16(plan.limb[1][0]),
-            w2 = V::Load16(plan.limb[2][0]);
+    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
     Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
-           V::Madd16(hi, w1), V::Madd16(lo, w2), V::Madd16(hi, w2)};
+           V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+    if (kLow0) {
+      const R w2 = Weights(plan.limb[2][0]);
+      s.a2l = V::Madd16(lo, w2);
+      s.a2h = V::Madd16(hi, w2);
+    }
     // Pairs 1 .. first: no low limb; first .. last: all three; last .. pairs: no top limb.
     const int first = std::max(1, std::min(plan.lowBegin, plan.topEnd));
     const int last = std::max(first, std::max(plan.lowBegin, plan.topEnd));
@@ -78,8 +94,9 @@ struct Rows {
   }
 
   // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
+  template <bool kLow0>
   static PIXEL_LANES_INLINE R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
-    const Sums s = DotSums(centre, step, plan);
+    const Sums s = DotSums<kLow0>(centre, step, plan);
     const R a1l =
         V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
     const R a1h =
@@ -111,6 +128,24 @@ struct Rows {
 
   static void Horizontal(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                          uint8_t* dst, int j0, int j1) {
+    if (plan.lowBegin == 0)
+      HorizontalOf<true>(plan, merge, src, dst, j0, j1);
+    else
+      HorizontalOf<false>(plan, merge, src, dst, j0, j1);
+  }
+
+  static void VerticalStrip(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                            intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0,
+                            int j1) {
+    if (plan.lowBegin == 0)
+      VerticalStripOf<true>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0, j1);
+    else
+      VerticalStripOf<false>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0, j1);
+  }
+
+  template <bool kLow0>
+  static void HorizontalOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                           uint8_t* dst, int j0, int j1) {
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
     // One zero pixel either side of the staged positions.
@@ -123,14 +158,16 @@ struct Rows {
       int j = j0;
       for (; j + kStep <= j0 + m; j += kStep) {
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
-        const R bytes = V::PackBytesLinear(Dot(centre, 4, plan), Dot(centre + kLanes, 4, plan));
+        const R bytes = V::PackBytesLinear(Dot<kLow0>(centre, 4, plan),
+                                           Dot<kLow0>(centre + kLanes, 4, plan));
         Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
       }
       if (j < j0 + m) {
         // The last four pixels of a wider build.
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
-        const Sse2::R bytes = Sse2::PackBytesLinear(Rows<Sse2>::Dot(centre, 4, plan),
-                                                    Rows<Sse2>::Dot(centre + 8, 4, plan));
+        const Sse2::R bytes =
+            Sse2::PackBytesLinear(Rows<Sse2>::template Dot<kLow0>(centre, 4, plan),
+                                  Rows<Sse2>::template Dot<kLow0>(centre + 8, 4, plan));
         Rows<Sse2>::Store(merge, Sse2::Set32(merge.keep), dst + intptr_t(j) * 4,
                           src + intptr_t(j) * 4, bytes);
       }
@@ -138,9 +175,10 @@ struct Rows {
     }
   }
 
-  static void VerticalStrip(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
-                            intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0,
-                            int j1) {
+  template <bool kLow0>
+  static void VerticalStripOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                              intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x,
+                              int j0, int j1) {
     constexpr int kLine = kStripPixels * 4;
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
@@ -159,8 +197,8 @@ struct Rows {
         uint8_t* d = dst + intptr_t(j) * dstRowbytes;
         const uint8_t* s = src + intptr_t(j) * srcRowbytes;
         for (int i = 0; i < kLine; i += 2 * kLanes) {
-          const R bytes = V::PackBytesLinear(Dot(centre + i, kLine, plan),
-                                             Dot(centre + i + kLanes, kLine, plan));
+          const R bytes = V::PackBytesLinear(Dot<kLow0>(centre + i, kLine, plan),
+                                             Dot<kLow0>(centre + i + kLanes, kLine, plan));
           Store(merge, keep, d + i, s + i, bytes);
         }
       }

@@ -267,6 +267,34 @@ TEST(GaussianRows, VerticalTilesMatchTheReference) {
   }
 }
 
+// Areas reaching far outside the bounds, as an output wider or taller than its source gives: the
+// positions near the bounds divide by their kept weights, which the rows work out once a pass, and
+// runs of them longer than that table are worked out position by position.
+TEST(GaussianRows, AreasReachingFarOutsideTheBoundsMatchTheReference) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  struct Span {
+    int first, end;  // the bounds within a line of 700 positions, the area being all of them
+  } const kSpans[] = {{340, 360}, {350, 690}, {10, 380}, {0, 700}};
+  for (double size : {10.0, 31.5}) {
+    SizedKernel k(size);
+    for (const Span& span : kSpans)
+      for (const PassCase& pass : {kAllPasses[0], kAllPasses[9]}) {
+        const std::string where = "size " + std::to_string(size) + " bounds " +
+                                  std::to_string(span.first) + " to " + std::to_string(span.end);
+        PassFixture rows(700, 4, 0, 0, Content::kRandom, rng);
+        rows.bounds.left = int16_t(rows.area.left + span.first);
+        rows.bounds.right = int16_t(rows.area.left + span.end);
+        ComparePass(pass, PassDirection::kHorizontal, rows, k, "rows " + where);
+        PassFixture columns(19, 700, 0, 0, Content::kRandom, rng);
+        columns.bounds.top = int16_t(columns.area.top + span.first);
+        columns.bounds.bottom = int16_t(columns.area.top + span.end);
+        ComparePass(pass, PassDirection::kVertical, columns, k, "columns " + where);
+      }
+  }
+}
+
 TEST(GaussianRows, EveryChannelSetAndContentMatchesTheReference) {
   const uint32_t seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
