@@ -158,8 +158,8 @@ struct Rows {
       int j = j0;
       for (; j + kStep <= j0 + m; j += kStep) {
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
-        const R bytes = V::PackBytesLinear(Dot<kLow0>(centre, 4, plan),
-                                           Dot<kLow0>(centre + kLanes, 4, plan));
+        const R bytes =
+            V::PackBytesLinear(Dot<kLow0>(centre, 4, plan), Dot<kLow0>(centre + kLanes, 4, plan));
         Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
       }
       if (j < j0 + m) {
