@@ -26,7 +26,7 @@
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/EffectControls.h"
 #include "app/core/FXBrushOptionsDialog.h"
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/ImportDialog.h"

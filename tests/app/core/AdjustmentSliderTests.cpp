@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AdjustmentSliders.h"
+#include "app/filmimage/AdjustmentSliders.h"
 #include "app/core/SmallDialogs.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"

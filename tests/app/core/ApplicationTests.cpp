@@ -26,7 +26,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/CompositionCommands.h"
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/ImportDialog.h"
 #include "app/core/KeyState.h"

@@ -1,4 +1,4 @@
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AdjustmentSliders.h"
+#include "app/filmimage/AdjustmentSliders.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
