@@ -128,10 +128,15 @@ TEST(CommandTableTest, TheCanvasCommandsRefuseTakenNumbersAmongThemselvesOnly) {
     std::function<void()> registration;
     const char* words;
   } cases[] = {
-      {"a taken number", [&] { table.RegisterCanvas("masks", {2403, 2402}, obey, status); },
+      {"a taken number",
+       [&] {
+         table.RegisterCanvas("masks", {2403, 2402}, obey, status);
+       },
        "command table: command 2402 of family masks already registered by film image"},
       {"a number listed twice",
-       [&] { table.RegisterCanvas("masks", {2403, 2403}, obey, status); },
+       [&] {
+         table.RegisterCanvas("masks", {2403, 2403}, obey, status);
+       },
        "command table: command 2403 listed twice by family masks"},
       {"no handler", [&] { table.RegisterCanvas("masks", {2403}, nullptr, status); },
        "command table: family masks registered without a handler"},

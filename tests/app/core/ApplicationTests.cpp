@@ -1244,9 +1244,9 @@ TEST_F(AppTest, AFilmsImageCommandsComeFromTheCommandTable) {
   auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
   ASSERT_NE(film, nullptr);
   const CommandTable& table = local.GetCommandTable();
-  for (CommandT command : {CommandT(cmd_Levels), CommandT(cmd_FlipHorizontal), CommandT(cmd_MathScreen),
-                           CommandT(cmd_FilmFill), CommandT(cmd_SelectAll),
-                           CommandT(cmd_ToggleStrokeRecording)}) {
+  for (CommandT command :
+       {CommandT(cmd_Levels), CommandT(cmd_FlipHorizontal), CommandT(cmd_MathScreen),
+        CommandT(cmd_FilmFill), CommandT(cmd_SelectAll), CommandT(cmd_ToggleStrokeRecording)}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(table.CanvasFamilyOf(command), "film image");
     EXPECT_FALSE(table.Contains(command));
