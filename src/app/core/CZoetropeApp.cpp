@@ -26,7 +26,7 @@
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/EffectControls.h"
 #include "app/core/FXBrushOptionsDialog.h"
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/ImportDialog.h"
@@ -386,8 +386,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
       DisposeHandle(block);
   };
   SetFilmDocServices(films);
-  InstallFilmImageCommands();
+  RegisterFilmImageCommands(mCommands);
   RegisterTrackingCommands(mCommands);
+  InstallCanvasCommandRoute(mCommands);
   // The canvas's lifts and cuts leave the second paint colour.
   SetCanvasServices(CanvasServices{[]() -> RGBColor {
     const ColorSettings* colors = gZoetropeApp ? gZoetropeApp->GetColorSettings() : nullptr;
@@ -590,6 +591,7 @@ CZoetropeApp::~CZoetropeApp() {
     SetWindowStateCapture(nullptr);
   }
   SetRecordedStrokesListener(nullptr);
+  SetFilmImageCommands(FilmImageCommands{});
   SetPaletteBrushSource(PaletteBrushSource{});
   ForgetPalettePanes();
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
@@ -613,6 +615,7 @@ CZoetropeApp::~CZoetropeApp() {
   SetFrontDocumentSwitch(nullptr);
   SetFrontDocumentViewQuery(nullptr);
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
+  SetFilmImageCommands(FilmImageCommands{});  // routed to the table going with this object
 }
 
 void CZoetropeApp::BuildPalette(Palette palette) {

@@ -9,7 +9,7 @@
 
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
 #include "app/core/MotionBlurDialog.h"

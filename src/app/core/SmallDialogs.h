@@ -9,6 +9,7 @@
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/toolbox/MacTypes.h"
+#include "ui/text/FieldNumbers.h"
 
 enum : ResID {
   kSingleValueDialogID = 5601,
@@ -58,13 +59,6 @@ void RegisterAppViewClasses();
 
 // The integer filter, and "." besides.
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers);
-
-// The leading decimal digits of a text (an optional sign first) as a number, held to the 32-bit
-// range however many digits there are; 0 without digits.
-SInt32 ParseFieldInteger(ConstStr255Param text);
-// The leading decimal number of a text, as the C library reads one in the "C" locale but rounded
-// the same on every build; 0 without one.
-double ParseFieldDecimal(ConstStr255Param text);
 
 // `superCommander` null: the application.
 bool RunSingleValueDialog(ConstStr255Param windowTitle, ConstStr255Param label, SInt32& ioValue,

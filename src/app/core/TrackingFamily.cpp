@@ -3,7 +3,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompositionCommands.h"
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/WindowServices.h"

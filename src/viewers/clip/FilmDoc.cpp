@@ -393,7 +393,7 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     default:
       if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled)) {
         if (gImageCommands.name != nullptr && outName != nullptr)
-          gImageCommands.name(command, outName);
+          gImageCommands.name(*canvas, command, outName);
         break;
       }
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);

@@ -7,6 +7,7 @@
 // are reported here and the command counts as handled; keys leave theirs to the event loop.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "viewers/clip/ClipWindow.h"
@@ -95,13 +96,14 @@ bool HandleCloneSourceKey(UInt8 keyCode);
 
 // The image commands of a film (the Calculate menu: inversion, flips, filters ..., Edit > Fill and
 // Clear, the erase key), which run the image operations above this layer: the application
-// installs them. obey answers whether it took the command; status whether it knows it, setting
-// enabled. Select All is offered to obey first (the rotospline tool selects its points).
+// installs them, routed to its command table. obey answers whether it took the command; status
+// whether it knows it, setting enabled. Select All is offered to obey first (the rotospline tool
+// selects its points).
 struct FilmImageCommands {
-  bool (*obey)(FilmClass& canvas, CommandT command) = nullptr;
-  bool (*status)(FilmClass& canvas, CommandT command, Boolean& enabled) = nullptr;
+  std::function<bool(FilmClass& canvas, CommandT command)> obey;
+  std::function<bool(FilmClass& canvas, CommandT command, Boolean& enabled)> status;
   // The menu item's name for a command whose name follows the program's state.
-  bool (*name)(CommandT command, StringPtr outName) = nullptr;
+  std::function<bool(FilmClass& canvas, CommandT command, StringPtr outName)> name;
 };
 void SetFilmImageCommands(const FilmImageCommands& commands);
 

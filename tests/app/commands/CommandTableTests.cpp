@@ -110,4 +110,46 @@ TEST(CommandTableTest, ARefusedFamilySaysWhyAndRegistersNoneOfItsCommands) {
   EXPECT_EQ(calls.log, (std::vector<std::string>{"tracking obey 8341"}));
 }
 
+// The canvas commands are a route of their own: a number may be an application command and a
+// canvas command at once, and within the route a taken number is refused as above.
+TEST(CommandTableTest, TheCanvasCommandsRefuseTakenNumbersAmongThemselvesOnly) {
+  Calls calls;
+  CommandTable table;
+  const auto obey = [](FilmClass&, CommandT) { return true; };
+  const auto status = [](FilmClass&, CommandT, CommandStatus&) { return true; };
+  table.Register("clips", {2401}, calls.Obey("clips"), calls.Status("clips", true, 0));
+  table.RegisterCanvas("film image", {2401, 2402}, obey, status);
+  EXPECT_EQ(table.FamilyOf(2401), "clips");
+  EXPECT_EQ(table.CanvasFamilyOf(2401), "film image");
+  EXPECT_FALSE(table.Contains(2402));
+  EXPECT_TRUE(table.ContainsCanvas(2402));
+  const struct {
+    const char* name;
+    std::function<void()> registration;
+    const char* words;
+  } cases[] = {
+      {"a taken number",
+       [&] {
+         table.RegisterCanvas("masks", {2403, 2402}, obey, status);
+       },
+       "command table: command 2402 of family masks already registered by film image"},
+      {"a number listed twice",
+       [&] {
+         table.RegisterCanvas("masks", {2403, 2403}, obey, status);
+       },
+       "command table: command 2403 listed twice by family masks"},
+      {"no handler", [&] { table.RegisterCanvas("masks", {2403}, nullptr, status); },
+       "command table: family masks registered without a handler"},
+      {"no status", [&] { table.RegisterCanvas("masks", {2403}, obey, nullptr); },
+       "command table: family masks registered without a status function"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ThrownWords(c.registration), c.words);
+    EXPECT_FALSE(table.ContainsCanvas(2403));
+  }
+  EXPECT_EQ(table.CanvasFamilyOf(2402), "film image");
+  EXPECT_TRUE(calls.log.empty());
+}
+
 }  // namespace

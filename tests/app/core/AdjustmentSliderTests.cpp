@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AdjustmentSliders.h"
 #include "app/core/SmallDialogs.h"
+#include "app/filmimage/AdjustmentSliders.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"

@@ -26,7 +26,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/CompositionCommands.h"
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/ImportDialog.h"
 #include "app/core/KeyState.h"
@@ -1228,6 +1228,47 @@ TEST_F(AppTest, StartRecordingStartsOverAndThePointValueSteps) {
     EXPECT_EQ(StepRotosplinePointValue(cmd_PointValueTimesTen), want);
   EXPECT_FLOAT_EQ(StepRotosplinePointValue(cmd_PointValueSmaller), 80.0f);
   EXPECT_EQ(StepRotosplinePointValue(cmd_PointValueOne), 1.0f);
+}
+
+// A film's image commands reach it through the command table's canvas commands: the film's menu
+// items' status and names come from there, a command from the film document runs there, and they
+// are no application commands.
+TEST_F(AppTest, AFilmsImageCommandsComeFromTheCommandTable) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* clip = NewSmallClip("a");
+  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
+  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+  ASSERT_NE(film, nullptr);
+  const CommandTable& table = local.GetCommandTable();
+  for (CommandT command :
+       {CommandT(cmd_Levels), CommandT(cmd_FlipHorizontal), CommandT(cmd_MathScreen),
+        CommandT(cmd_FilmFill), CommandT(cmd_SelectAll), CommandT(cmd_ToggleStrokeRecording)}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(table.CanvasFamilyOf(command), "film image");
+    EXPECT_FALSE(table.Contains(command));
+  }
+  EXPECT_EQ(table.CanvasFamilyOf(cmd_StabilizeLayer), "");
+
+  SetStrokeRecording(false);
+  Boolean enabled = false, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  film->FindCommandStatus(cmd_ToggleStrokeRecording, enabled, usesMark, mark, name);
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(PStrToStdString(name), "Continue Brush Recording");
+  enabled = true;
+  film->FindCommandStatus(cmd_FilmFill, enabled, usesMark, mark, nullptr);
+  EXPECT_FALSE(enabled) << "no selection to fill";
+  film->FindCommandStatus(cmd_FlipHorizontal, enabled, usesMark, mark, nullptr);
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(film->ObeyCommand(cmd_ToggleStrokeRecording, nullptr));
+  EXPECT_TRUE(IsStrokeRecordingOn());
+  EXPECT_TRUE(film->ObeyCommand(cmd_ToggleStrokeRecording, nullptr));
+  EXPECT_FALSE(IsStrokeRecordingOn());
 }
 
 // The recording strip's messages and their keys: Shift+R toggles recording and the 'Rcpb' button

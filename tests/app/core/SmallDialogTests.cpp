@@ -21,7 +21,7 @@
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompressionSettingsDialog.h"
-#include "app/core/FilmImageCommands.h"
+#include "app/core/FilmImageFamily.h"
 #include "app/core/FrameTimeCommand.h"
 #include "app/core/MotionBlurDialog.h"
 #include "app/core/MovieFromSpec.h"

@@ -1,4 +1,4 @@
-#include "app/core/AdjustmentSliders.h"
+#include "app/filmimage/AdjustmentSliders.h"
 
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"

@@ -1,10 +1,15 @@
-// The image commands of a film window (the Calculate menu): each runs its operation over the
-// clip's in/out range through the frame-range driver, after its dialog where it has one, as one
-// undo step. Installed into the film document at start.
+// The film image family in the program: the image commands of a film window (the Calculate menu,
+// Edit > Fill and Clear, the erase key ...), each running its operation over the clip's in/out
+// range through the frame-range driver, after its dialog where it has one, as one undo step. They
+// are registered in the command table as a film canvas's commands; the film document offers them
+// there. Its dialogs (app/filmimage) take the context built here from the application.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/filmimage/FilmImageContext.h"
+#include "app/filmimage/SecondEffectSourceDialog.h"
 #include "imageops/composite/MathIter.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/FilterDialogModel.h"
@@ -12,6 +17,7 @@
 #include "platform/classlib/LCommander.h"
 
 class AppliedTracker;
+class CommandTable;
 class FilmClass;
 class MultiCurves;
 struct RotoRenderOptions;
@@ -75,19 +81,22 @@ enum : CommandT {
 // Returns the new value; other commands leave it.
 float StepRotosplinePointValue(CommandT command);
 
-constexpr ResID kSecondEffectSourceDialogID = 29046;
+// The image commands as a film canvas's commands, with their menu status and names.
+void RegisterFilmImageCommands(CommandTable& table);
 
-// Sets the film document's image-command hooks.
-void InstallFilmImageCommands();
+// The film document's image commands routed to the table's canvas commands; the table must
+// outlive the route (SetFilmImageCommands with none ends it).
+void InstallCanvasCommandRoute(const CommandTable& table);
 
+// The application, its colours, tool options and live preferences as the family sees them.
+FilmImageContext ProgramFilmImageContext();
+
+// False for a command that is not an image command (Select All: none of the rotosplines' points).
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command);
 
 // The film's video effect over its in/out range: with more than one film open, the second source
 // is asked for first ("None" keeps a one-source effect), then the effect in its parameter dialog.
 void RunQuickTimeEffect(FilmClass& canvas);
-// The second source among views (1-based selection, in and out): true for OK, false for "None"
-// (the selection then stays). -1 for a dialog without its pop-up 'FPop'.
-bool ChooseSecondEffectSource(SInt32& selection, const std::vector<FilmClass*>& views);
 // False for a command that is not an image command; else enabled says whether it runs now.
 bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled);
 // False for a command whose menu item keeps its name; 'RsTB' says what it would do now.
@@ -130,41 +139,19 @@ SInt16 SaveRotosplineMattesOfCanvas(FilmClass& canvas, MultiCurves& set,
 // done or the run was stopped).
 SInt16 StabilizeClipFrames(FilmClass& canvas, const AppliedTracker& applied);
 
-// The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
-// channel chosen in its popup, the readout under the pointer; it changes nothing. LException
-// 'nilP' without a frame port, -1 when a pane is missing from the view.
-void RunHistogramDialog(FilmClass& canvas);
-
 // The Math commands' operand for a canvas: the clip of the film window nearest the front behind
 // it, frame for frame (a frame number beyond its frames takes its nearest), or nothing when no
 // other film window shows a clip, which leaves the paint colour as the operand.
 imageops::MathOperandFrames MathOperandOf(FilmClass& canvas);
 
-// The filter radius dialog (view 4017): true on OK with the record holding what was accepted.
-// LException -1 when a pane is missing from the view.
+// The family's dialogs with the program's context (their headers in app/filmimage say what they
+// do).
+bool ChooseSecondEffectSource(SInt32& selection, const std::vector<FilmClass*>& views);
+void RunHistogramDialog(FilmClass& canvas);
 bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, FilmClass& canvas);
-
-// The custom kernel dialog (view 22009) on the program's one kernel: it opens on the weights last
-// confirmed with scale 1 and offset 0; OK stores the cells, Cancel leaves the record. Load... and
-// Save... read and write kernel files, changing only the fields; a file that fails (short
-// included) throws LException with its error and ends the dialog.
 bool RunCustomKernelDialog(imageops::KernelFileRecord& kernel);
-
-// The Blur White / Blur Black dialog (view 21016): white chooses the title and the preview's
-// operation. Both values are held to 0..50 as read; true on OK with them stored.
 bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32& radius);
-
-// The Remove Dirt dialog (view 5504): tolerance 0..100, radius 0..30 and the dirt colour's
-// components 0..255, written back as read (so Cancel keeps what was typed); the method, which
-// opens on Blend, set on OK. The preview repairs a copy of the current frame. The colour is typed,
-// chosen in the colour picker from its swatch, or taken by the eyedropper button: the next press
-// anywhere on the screen, followed while held, gives the pixel under the pointer.
 bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
                           imageops::DirtColour& colour, bool& previous);
-
-// The Interlace/Deinterlace dialog (view 17521): split or merge, the start field and, for a
-// split, how the other field is rebuilt; true on OK with the three choices stored.
 bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate);
-
-// The Field Blending dialog (view 17520): true on OK with the two choices stored.
 bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate);
