@@ -14,6 +14,7 @@
 #include "app/core/AppClasses.h"
 #include "app/core/AppPlatform.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/KeyState.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/project/Project.h"
@@ -31,6 +32,7 @@
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LDocument.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "platform/toolbox/Clock.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/base/RecordingMessageBoxService.h"
 #include "viewers/comp/CompView.h"
@@ -64,6 +66,14 @@ class DeathWatch : public LListener {
   CorvaxCompGraph* mComposition;
 };
 
+// No key down and none toggled, whatever the real keyboard of the test's desktop holds (a key
+// another program's test left down would make the press a pick or a straight line).
+struct NoKeys : ToolboxKeySource, KeyToggleSource {
+  void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
+  bool IsKeyDown(int) override { return false; }
+  bool IsToggled(int) override { return false; }
+};
+
 // The mouse held down along composition pixels, read once per position.
 struct DragScript : MouseSource {
   std::vector<Point> points;
@@ -90,6 +100,8 @@ class QuitOrder : public AppResourceTest {
     ResetStartupServicesForTesting();
     SetGWorldBudgetForTesting(64u << 20);
     SetReferenceBudgetForTesting(64 << 20);
+    SetToolboxKeySource(&keys);
+    SetKeyToggleSource(&keys);
   }
   void TearDown() override {
     SetMouseSource(nullptr);
@@ -98,8 +110,11 @@ class QuitOrder : public AppResourceTest {
     SetMessageBoxService(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
+    SetKeyToggleSource(nullptr);
+    SetToolboxKeySource(nullptr);
   }
 
+  NoKeys keys;
   DontSave questions;
   RecordingMessageBoxService boxes;
   HeadlessAppPlatform platform;
