@@ -264,7 +264,9 @@ void CorvaxCompGraph::ReadData(LStream& stream, UInt32 version, StreamReader& re
   if (version >= 3) ReadSettingsData(stream);
   if (version >= 4) ReadRenderSwitches(stream);
   if (version >= 2) {
-    LayerList layers(GetNodeGraph(), GetClipResolver());
+    // A composition read from a file meets its project only once read: until then the reading
+    // project's sources stand in.
+    LayerList layers(GetNodeGraph(), GetClips() ? GetClips() : GetClipResolver());
     reader.ReadObject(layers);
   }
 }

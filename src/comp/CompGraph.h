@@ -11,6 +11,7 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacTypes.h"
 
+class ClipResolver;
 class NodeGraph;
 class Project;
 
@@ -28,6 +29,10 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   NodeGraph& GetNodeGraph() const { return *mNodeGraph; }
   void SetProject(Project* project) { mProject = project; }
   Project* GetProject() const { return mProject; }
+  // The frame sources of its project's clips, which layers read back and clips dropped on it take;
+  // handed over by the project that holds the composition, not owned; null before that.
+  void SetClips(ClipResolver* clips) { mClips = clips; }
+  ClipResolver* GetClips() const { return mClips; }
   const std::string& GetName() const { return mName; }
   void SetName(const std::string& name) { mName = name; }
   const Rect& GetBounds() const { return mBounds; }
@@ -106,6 +111,7 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   std::unique_ptr<NodeGraph> mNodeGraph;
   ObjectID mID;
   Project* mProject = nullptr;
+  ClipResolver* mClips = nullptr;
   std::string mName;
   Rect mBounds{0, 0, 240, 320};
   double mFrameRate = 30.0;

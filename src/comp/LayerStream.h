@@ -55,8 +55,9 @@ class ClipResolver {
   virtual ClipFrameSource* FindClip(const ObjectID& id) = 0;
 };
 
-// The open project installs the resolver a composition read from a file finds its clips with;
-// null removes it.
+// What is read from a stream before it meets a composition of the project (a project file being
+// opened, an undo snapshot, pasted layers) finds its clips with the open project's resolver,
+// installed here; null removes it. A composition in a project has its own (CompGraph::SetClips).
 void SetClipResolver(ClipResolver* resolver);
 ClipResolver* GetClipResolver();
 

@@ -398,7 +398,7 @@ bool CB_RowTable::ReceiveDragItems(const SDragData& drag) {
   if (mDoc == nullptr || !DragIsAcceptable(drag)) return false;
   if (CB_CompItem* row = CompRowForClipDrag(drag, drag.dropWhere)) {
     SetDropTarget(nullptr);
-    ClipResolver* clips = GetClipResolver();
+    ClipResolver* clips = row->GetComposition()->GetClips();
     ClipFrameSource* clip =
         clips != nullptr ? clips->FindClip(DraggedClips(drag).front()) : nullptr;
     // The bin keeps one row selected, so a drag carries one clip.

@@ -41,8 +41,8 @@ namespace {
 
 // A dropped clip becomes a layer over the frame source the open project presents for it.
 ClipFrameSource* FindLayerClip(const ObjectID& id) {
-  ClipResolver* resolver = GetClipResolver();
-  return resolver ? resolver->FindClip(id) : nullptr;
+  Project* project = CurrentProject();
+  return project ? project->GetClipSources().FindClip(id) : nullptr;
 }
 
 // The composition shown by the frontmost view when that view is a composition window's.

@@ -5,6 +5,7 @@
 #include "base/PStrings.h"
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
+#include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
@@ -22,11 +23,15 @@ constexpr UInt32 kOpenRangeShift = 20;
 UInt32 gNextOpenRange = 0;
 }  // namespace
 
-Project::Project() {
+Project::Project()
+    : mClipSources(std::make_unique<ClipLayerSources>(
+          [this](const ObjectID& id) { return FindClip(id); }, ClipLayerSource::kSquareFrames)) {
   mGenerator.Reset();
   gCurrentProject = this;
   SetObjectIDSource(this);
 }
+
+ClipResolver& Project::GetClipSources() const { return *mClipSources; }
 
 Project::~Project() {
   if (gCurrentProject == this) gCurrentProject = nullptr;
@@ -78,6 +83,7 @@ CorvaxCompGraph* Project::GetFirstComposition() const {
 void Project::AddComposition(CorvaxCompGraph* composition) {
   ThrowIfNil(composition);
   composition->SetProject(this);
+  composition->SetClips(mClipSources.get());
   mRootBin.AddComposition(composition);
   BroadcastMessage(msg_CompositionAdded, composition);
 }
@@ -105,7 +111,10 @@ void Project::Resolve(StreamableObject*, bool) {
   std::vector<CompBinItem*> items;
   mRootBin.CollectCompItems(items);
   for (CompBinItem* item : items) {
-    if (item->GetComposition() != nullptr) item->GetComposition()->SetProject(this);
+    if (CorvaxCompGraph* composition = item->GetComposition()) {
+      composition->SetProject(this);
+      composition->SetClips(mClipSources.get());
+    }
   }
 }
 

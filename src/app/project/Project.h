@@ -8,6 +8,7 @@
 // msg_CompositionAdded and msg_CompositionRemoved (the composition) likewise.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/project/ProjectBin.h"
@@ -16,6 +17,8 @@
 #include "clip/Clip.h"
 #include "platform/classlib/LBroadcaster.h"
 
+class ClipLayerSources;
+class ClipResolver;
 class CorvaxCompGraph;
 
 enum : MessageT {
@@ -44,6 +47,9 @@ class Project : public LBroadcaster,
   ~Project() override;
 
   ProjectBin& GetRootBin() { return mRootBin; }
+  // The frame source of each of the project's clips, the one its compositions take; a clip taken
+  // out of the project gives no frames through its source.
+  ClipResolver& GetClipSources() const;
   const ProjectBin& GetRootBin() const { return mRootBin; }
 
   void SyncIDSeed() { mGenerator.SetSeed(UInt32(mSaveCount)); }
@@ -87,6 +93,8 @@ class Project : public LBroadcaster,
   ObjectIDGenerator& GetGeneratorForTesting() { return mGenerator; }
 
  private:
+  // Before the bin, so that the sources outlive the layers that point to them.
+  std::unique_ptr<ClipLayerSources> mClipSources;
   ProjectBin mRootBin;
   SInt32 mSaveCount = 0;
   ObjectIDGenerator mGenerator;

@@ -126,6 +126,11 @@ ProjectDoc::~ProjectDoc() {
   if (gCompositionCloser) gCompositionCloser();
   if (gProjectDocument == this) gProjectDocument = nullptr;
   if (GetFallbackUndoCommander() == this) SetFallbackUndoCommander(nullptr);
+  // The documents under this one (composition and clip windows) show the project's compositions
+  // and clips: they go while those are whole. The commander's own destructor, which would delete
+  // them otherwise, runs only after the project has gone, and a composition window's document
+  // then wrote into its freed composition.
+  while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   RemoveAttachment(mUndo);
   delete mUndo;
   mUndo = nullptr;

@@ -1,8 +1,9 @@
-// What the open project installs so its compositions work over its clips: the clip resolver a
-// composition read from the file finds its layers' clips with (each clip seen as a frame source,
-// the same one for every request of a clip, finding its clip again by id on every frame), the
-// finder composition actions find their composition with, and the parameter finder of parameter
-// undo. The project document installs them with its project and drops them before the project.
+// What the open project installs so its compositions work over its clips: the clip resolver what
+// is read from a stream before it meets a composition of the project finds its layers' clips with
+// (the project's own clip sources, Project::GetClipSources, which each composition is handed),
+// the finder composition actions find their composition with, and the parameter finder of
+// parameter undo. The project document installs them with its project and drops them before the
+// project.
 #pragma once
 
 #include <memory>

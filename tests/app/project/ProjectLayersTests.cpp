@@ -12,6 +12,8 @@
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 
@@ -86,6 +88,67 @@ TEST_F(ProjectLayers, ClipsAreFrameSourcesFoundByID) {
   // A clip taken out of the project leaves its source without frames, not dangling.
   doc->GetProject()->RemoveClip(ClipRef(clips[1]));
   EXPECT_EQ(GetClipResolver()->FindClip(clips[0]->GetObjectID())->GetFrameCount(), 48);
+}
+
+// Each composition the project makes or opens is handed the project's own sources, the ones
+// what is read before it meets the composition finds too: a reopened layer shows through them.
+TEST_F(ProjectLayers, CompositionsTakeTheProjectsOwnClipSources) {
+  ASSERT_EQ(comp->GetClips(), &doc->GetProject()->GetClipSources());
+  EXPECT_EQ(comp->GetClips()->FindClip(clips[1]->GetObjectID()), Source(1));
+  comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(Source(1)));
+  const ObjectID clipB = clips[1]->GetObjectID();
+  Reopen();
+  ClipResolver* reopened = comp->GetClips();
+  ASSERT_EQ(reopened, &doc->GetProject()->GetClipSources());
+  ASSERT_NE(reopened->FindClip(clipB), nullptr);
+  EXPECT_EQ(comp->GetNodeGraph().GetLayer(0).GetInputNode().GetClip(), reopened->FindClip(clipB));
+  EXPECT_EQ(reopened->FindClip(clipB)->GetFrameCount(), 48);
+}
+
+// The project's sources give 'BGRA' frames whatever the clip's 32-bit order, whole and when only
+// a changed area is read again.
+TEST_F(ProjectLayers, ClipSourcesGiveBGRAFramesAndAreasOfEitherOrder) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  for (PixelFormat format : {kPixelFormatBGRA, kPixelFormatARGB}) {
+    SCOPED_TRACE(format == kPixelFormatBGRA ? "BGRA" : "ARGB");
+    auto* clip = new Clip(format == kPixelFormatBGRA ? "bgra" : "argb", Rect{0, 0, 2, 3},
+                          ClipFrameRange{false, 1, 2}, format, 1000, 30000, 2, RGBColor{0, 0, 0},
+                          0xFFFF, false, false, 0.9, false);
+    ASSERT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+    {
+      GrPortPtr port = clip->GetFrame(2);
+      StPxlAccess<UInt32> pixels(port, kLockWrite);
+      for (SInt32 y = 0; y < 2; ++y) {
+        UInt8* row = reinterpret_cast<UInt8*>(pixels.Row(y));
+        for (SInt32 x = 0; x < 3; ++x) {
+          // Blue 10 + x, green 20 + y, red 30, alpha 200 in the clip's own order.
+          const UInt8 bgra[4] = {UInt8(10 + x), UInt8(20 + y), 30, 200};
+          for (int c = 0; c < 4; ++c)
+            row[x * 4 + c] = format == kPixelFormatBGRA ? bgra[c] : bgra[3 - c];
+        }
+      }
+    }
+    ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
+    ASSERT_NE(source, nullptr);
+    CompFramePtr frame = source->GetClipFrame(1);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Width(), 3);
+    ASSERT_EQ(frame->Height(), 2);
+    EXPECT_EQ(std::vector<UInt8>(frame->Pixel(2, 1), frame->Pixel(2, 1) + 4),
+              (std::vector<UInt8>{12, 21, 30, 200}));
+    CompFrame area(Rect{0, 0, 2, 3});
+    ASSERT_TRUE(source->CopyClipArea(1, area, Rect{1, 1, 2, 3}));  // top, left, bottom, right
+    EXPECT_EQ(std::vector<UInt8>(area.Pixel(1, 1), area.Pixel(1, 1) + 8),
+              std::vector<UInt8>(frame->Pixel(1, 1), frame->Pixel(1, 1) + 8));
+    EXPECT_EQ(std::vector<UInt8>(area.Pixel(0, 1), area.Pixel(0, 1) + 4),
+              (std::vector<UInt8>{0, 0, 0, 0}))
+        << "outside the area";
+    EXPECT_EQ(area.Pixel(2, 0)[0], 0) << "outside the area";
+    CompFrame smaller(Rect{0, 0, 2, 2});
+    EXPECT_FALSE(source->CopyClipArea(1, smaller, Rect{0, 0, 2, 2})) << "another frame size";
+    EXPECT_FALSE(source->CopyClipArea(2, area, Rect{0, 0, 2, 3})) << "past the clip's frames";
+  }
 }
 
 TEST_F(ProjectLayers, LayersReopenWithClipsTimesAndKeysAndTheirEditsUndo) {
@@ -271,6 +334,23 @@ TEST_F(RemovingAUsedClip, OKRemovesClipAndItsLayersAsOneStepThatUndoesIntoPlace)
   // The project saved now opens again: no layer lost its clip.
   Reopen();
   EXPECT_EQ(comp->GetNodeGraph().GetLayerCount(), 3);
+}
+
+// A clip's source outlives the clip's stay in the project: taken out, the clip gives nothing
+// through it; its removal undone, the layers back in place show its frames through the same one.
+TEST_F(RemovingAUsedClip, TheClipsSourceGivesNothingWhileTheClipIsOut) {
+  ClipFrameSource* a = Source(0);
+  EXPECT_TRUE(doc->RemoveClipFromProject(ClipRef(clips[0])));
+  EXPECT_EQ(a->GetFrameCount(), 0);
+  EXPECT_EQ(a->GetClipFrame(0), nullptr);
+  EXPECT_EQ(a->GetSourceClip(), nullptr);
+  EXPECT_EQ(a->GetFrameBroadcaster(), nullptr);
+  EXPECT_EQ(a->GetClipID(), idA);
+  Stack().Undo();
+  EXPECT_EQ(comp->GetClips()->FindClip(idA), a);
+  EXPECT_EQ(a->GetFrameCount(), 48);
+  EXPECT_EQ(a->GetSourceClip(), doc->GetProject()->FindClip(idA));
+  EXPECT_EQ(comp->GetNodeGraph().GetLayer(0).GetInputNode().GetClip(), a);
 }
 
 TEST_F(RemovingAUsedClip, AClipNoLayerShowsGoesWithoutAQuestion) {
