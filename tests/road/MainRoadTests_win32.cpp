@@ -1122,14 +1122,16 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     return ClientPixels(timeline, 110, band.height - 2, kTimelineOutline - 116, band.top + 1, 1);
   };
   // A coordinate typed into a point row's x or y field (axis 0, 1), or a number into a row's one;
-  // typed again when the row's value did not change (a double click lost on a loaded machine).
+  // typed again when the row's value did not change (a click lost on a loaded machine).
   // True once the value shown changed.
   auto type = [&](int row, int axis, const std::string& value, int tries = 3) {
     const int x = axis < 0 ? kTimelineOutline - 30
                            : kTimelineOutline - 6 - 84 + 20 + axis * 44;  // the field's middle
     const std::vector<COLORREF> before = valueShown(row);
     for (int attempt = 0; attempt < tries; ++attempt) {
-      DoubleClickAt(at(x, row));
+      const POINT p = at(x, row);
+      SteadyClick(p.x, p.y);
+      WaitForForegroundToShow();
       TypeDigits(value);
       Chord({VK_RETURN});
       if (WaitFor([&] { return CountDifferent(before, valueShown(row)) > 0 ? timeline : nullptr; },
