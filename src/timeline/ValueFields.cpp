@@ -59,12 +59,6 @@ void CTypingUndoer::Typed(const std::string& before, const std::string& after) {
   mState = kTyped;
 }
 
-void CTypingUndoer::Forget() {
-  mState = kNothing;
-  mBefore.clear();
-  mAfter.clear();
-}
-
 bool CTypingUndoer::Toggle() {
   if (mState == kNothing) return false;
   const bool undo = mState == kTyped;

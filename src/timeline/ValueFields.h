@@ -41,17 +41,13 @@ bool IsSecondClick(UInt32 firstMs, SInt16 firstH, SInt16 firstV, UInt32 secondMs
 // The typing undo of one edit field, hung on the field's commander: the Edit menu's Undo
 // (cmd_Undo) while the field has the keys puts back the text from before the last run of typing,
 // a second Undo the typed text again; the project's undo is not reached meanwhile. A run of
-// typing ends when the text is set from outside (Forget) or undone; with nothing typed, Undo goes
-// on up the chain.
+// typing ends when it is undone; with nothing typed, Undo goes on up the chain.
 class CTypingUndoer : public LAttachment {
  public:
   // `write` puts a text into the field.
   explicit CTypingUndoer(std::function<void(const std::string&)> write);
   // A key (or a paste, a cut) changed the field's text from `before` to `after`.
   void Typed(const std::string& before, const std::string& after);
-  void Forget();
-  bool CanUndo() const { return mState == kTyped; }
-  bool CanRedo() const { return mState == kUndone; }
   // Undo, or Redo after an Undo; false with nothing typed.
   bool Toggle();
 

@@ -129,14 +129,11 @@ TEST(ValueFields, UndoInTheFieldTogglesItsLastRunOfTyping) {
   EXPECT_TRUE(field.Undo());
   EXPECT_EQ(field.text, "100");
 
-  // A key that changes nothing starts no run; Forget (the text set from outside) ends it.
-  field.undoer.Forget();
-  field.Type("100");
-  EXPECT_FALSE(field.Undo());
-  field.Type("7");
-  field.undoer.Forget();
-  EXPECT_FALSE(field.Undo());
-  EXPECT_EQ(field.text, "7");
+  // A key that changes nothing is no typing.
+  TypingField untouched{"3"};
+  untouched.Type("3");
+  EXPECT_FALSE(untouched.Undo());
+  EXPECT_EQ(untouched.text, "3");
 
   // Other commands and other items' status go by.
   EXPECT_TRUE(field.undoer.Execute(cmd_UndoStep, nullptr));
