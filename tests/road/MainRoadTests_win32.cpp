@@ -1175,13 +1175,19 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   WaitForWindowToShow(timeline);
   EXPECT_TRUE(type(9, -1, "70")) << "the opacity's row does not show the typed value";
   changes("Opacity 70");
-  // The movie's row opened: under its three groups its Position is row 15, typed (unkeyed) off
-  // the middle where the drop put it; the movie still covers the frame.
-  click(6, 10);
+  // The movie's row opened with the sequence's closed, so that its rows show above the span
+  // slider: under its three groups its Position is row 7, typed (unkeyed) off the middle where
+  // the drop put it; the movie still covers the frame. The sequence's row then opens again (its
+  // groups as they were), the movie's rows under it.
+  click(6, 1);
   WaitForWindowToShow(timeline);
-  EXPECT_TRUE(type(15, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
-  EXPECT_TRUE(type(15, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
+  click(6, 2);
+  WaitForWindowToShow(timeline);
+  EXPECT_TRUE(type(7, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
+  EXPECT_TRUE(type(7, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
   changes("the movie's position");
+  click(6, 1);
+  WaitForWindowToShow(timeline);
   // The sequence's position keyed at frame 1 (the navigator), typed there and at frame 30.
   frame(1);
   click(kTimelineOutline + CLayerTimelineTable::kNavigatorWidth / 2, 6);
