@@ -1355,6 +1355,39 @@ std::unique_ptr<ParameterValue> CParameterItem::ScrubbedValue() const {
   }
 }
 
+std::string CParameterItem::GetFieldText(SInt32 axis) const {
+  if (axis < 0) return GetValueText();
+  if (axis > 1) return std::string();
+  const SInt32 kind = GetControlKind();
+  if (mScrub) {
+    const ValueScrub& s = *mScrub;
+    char text[64];
+    if (kind == kAngleControl) {
+      SInt32 revolutions = 0;
+      float degrees = 0;
+      SplitAngle(s.x, &revolutions, &degrees);
+      if (axis == 0)
+        std::snprintf(text, sizeof text, "%d", int(revolutions));
+      else
+        std::snprintf(text, sizeof text, "%.1f", double(degrees));
+      return text;
+    }
+    const double v = (axis == 0 ? s.x : s.y) / 65536.0;
+    std::snprintf(text, sizeof text, "%.1f", kind == kLockedPairControl ? v * 100.0 : v);
+    return text;
+  }
+  switch (kind) {
+    case kAngleControl:
+      return GetAngleFieldText(axis);
+    case kPointControl:
+      return GetPointFieldText(axis);
+    case kLockedPairControl:
+      return GetPairFieldText(axis);
+    default:
+      return std::string();
+  }
+}
+
 std::string CParameterItem::ScrubbedText() const {
   const ValueScrub& s = *mScrub;
   switch (s.control) {

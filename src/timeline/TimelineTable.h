@@ -377,6 +377,9 @@ class CParameterItem : public CLayerTimelineItem {
   // revolutions and degrees), 1 for a fixed-point and a whole number, 0 for the other kinds and
   // while inactive.
   SInt32 GetValueFieldCount() const;
+  // What a value field shows (axis -1 a row's one field, 0 and 1 the left and right of two):
+  // the value at the current time, or while scrubbed the scrub's; the text its edit opens with.
+  std::string GetFieldText(SInt32 axis) const;
 
   // The pixels of the keys within the visible window, in key order, with their keys; while keys
   // are dragged the selected ones show where the drag puts them.

@@ -43,8 +43,10 @@ constexpr UINT_PTR kFollowTimer = 1;
 constexpr UINT_PTR kRulerTimer = 2;
 constexpr UINT kRulerPassMs = 30;
 // Posted by the value field: Return goes to its in-place field (which commits the text), Escape
-// drops it, a lost focus commits it as the field losing the keys does.
+// drops it, a lost focus commits it as the field losing the keys does; a double click in it opens
+// the row's value dialog.
 constexpr UINT kMsgReturnValue = WM_APP + 1;
+constexpr UINT kMsgFieldDialog = WM_APP + 7;
 constexpr UINT kMsgCancelValue = WM_APP + 2;
 constexpr UINT kMsgLeaveValue = WM_APP + 5;
 // The in-place field of an edit that ended, deleted once its own key handling is over.
@@ -53,10 +55,7 @@ constexpr UINT kMsgDropField = WM_APP + 6;
 constexpr UINT kMsgTabValue = WM_APP + 3;
 // Runs the queued tracker drops once the drag's loop is over (their dialogs are modal).
 constexpr UINT kMsgApplyTrackers = WM_APP + 4;
-// The value field over a parameter row's value, right-aligned against the outline's edge; a
-// point or angle row has two fields there instead, a comma's gap between them.
-constexpr int kValueWidth = TimelineWindow::kValueWidth;
-constexpr int kValueMargin = TimelineWindow::kValueMargin;
+// The value fields (kValueWidth, kValueMargin and the fields' sizes) are timeline/ValueFields.h's.
 constexpr int kSwatchWidth = TimelineWindow::kSwatchWidth;
 constexpr int kSwatchHeight = TimelineWindow::kSwatchHeight;
 constexpr int kCheckboxSize = TimelineWindow::kCheckboxSize;
@@ -65,7 +64,6 @@ constexpr int kEffectTriangleOffset = TimelineWindow::kEffectTriangleOffset;
 constexpr int kDragSlop = 3;
 // Where the drop marker of an effect or a matte starts: inside the layer's block.
 constexpr int kDropInset = 54;
-constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
 // The value field's UI colours: its text while inactive or disabled, its back with the keys.
@@ -321,10 +319,19 @@ class TimelineWindow::Impl {
   // A press on a number's text: dragged sideways (and up and down for a point) it scrubs the
   // value, with Shift faster, with Alt the composition following; one undo step on release.
   // False where the row's value does not scrub or the press lies beside the text.
-  bool ScrubValueText(CParameterItem& row, int x, int y, bool shift);
-  // Typing a value: a field over the row's value, its text committed with Return.
+  // A press that does not move (and changes nothing) is a click: `clicked` then says so.
+  bool ScrubValueText(CParameterItem& row, int x, int y, bool shift, bool* clicked = nullptr);
+  // The row's value fields in client pixels (timeline/ValueFields.h).
+  std::vector<ValueFieldPlace> FieldPlaces(const CParameterItem& row) const;
+  // Each field as the row shows it: framed, the value at the current time right-aligned, grey
+  // (UI colour 46) while the row takes no edits, on the row's background.
+  void DrawValueFields(HDC dc, const CParameterItem& row, COLORREF back);
+  // Typing a value: the edit over the row's field, its text committed with Return.
   // axis -1 for a number's row, 0 or 1 for a point row's x or y field.
   void BeginValueEdit(CParameterItem& row, SInt32 axis = -1);
+  // A double click in a field: any edit dropped, the row's value dialog at the current time,
+  // then the keys to the table.
+  void RunFieldDialog(CParameterItem& row);
   // With `giveBackKeys` the field hands the keyboard target to the table's commander; without,
   // it is losing the target already (its broadcast from DontBeTarget ended the edit).
   void EndValueEdit(bool commit, bool giveBackKeys = true);
@@ -458,6 +465,11 @@ class TimelineWindow::Impl {
   COLORREF mPicked = 0;
   SInt32 mEditingAxis = -1;
   WNDPROC mFieldProc = nullptr;
+  // The typing undo of the open field (owned by its pane), and the click that opened the field:
+  // a second one on the field soon after is a double click.
+  CTypingUndoer* mTypingUndoer = nullptr;
+  DWORD mOpenClickTime = 0;
+  POINT mOpenClick{-1000, -1000};
   UInt64 mShownBlend = 0;
   // The drop row the marker shows while layer rows are dragged; -1 for none. The marker starts
   // mDropLineLeft pixels in (effects and mattes drop inside a layer's block).
@@ -900,6 +912,8 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       const COLORREF pen = active ? RGB(40, 40, 40) : RGB(0x99, 0x99, 0x99);
       for (int i = -4; i <= 3; ++i) Fill(dc, cx - i, cy + i, cx - i + 2, cy + i + 1, pen);
       Fill(dc, cx + 3, cy - 6, cx + 7, cy - 2, pen);
+    } else if (parameterRow != nullptr && !FieldPlaces(*parameterRow).empty()) {
+      DrawValueFields(dc, *parameterRow, item->IsSelected() ? kSelectedBack : kOutlineBack);
     } else {
       const std::string value = item->GetValueText();
       if (!value.empty())
@@ -1553,26 +1567,44 @@ void TimelineWindow::Impl::DragParameterRow(CParameterItem& row, int x, int y) {
   Redraw();
 }
 
+std::vector<ValueFieldPlace> TimelineWindow::Impl::FieldPlaces(const CParameterItem& row) const {
+  return ValueFieldPlaces(row.GetControlKind(), mTable->GetColWidth(1),
+                          SInt16(RowTop(row.GetRow())), SInt16(RowHeight(row.GetRow())));
+}
+
+void TimelineWindow::Impl::DrawValueFields(HDC dc, const CParameterItem& row, COLORREF back) {
+  const RGBColor grey = *GetUIColorPtr(kFieldInactiveTextColor);
+  const COLORREF ink =
+      row.IsActive() ? RGB(0, 0, 0) : RGB(grey.red >> 8, grey.green >> 8, grey.blue >> 8);
+  for (const ValueFieldPlace& place : FieldPlaces(row)) {
+    const Rect& r = place.rect;
+    Fill(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, kPopupFrame);
+    Fill(dc, r.left, r.top, r.right, r.bottom, back);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    Text(dc, r.right - 2, r.top + (kValueFieldHeight - kTextHeight) / 2,
+         row.GetFieldText(place.axis), ink, TA_RIGHT);
+    RestoreDC(dc, saved);
+  }
+}
+
 void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   EndValueEdit(false);
   // A locked pair's first value follows its second: the second's field opens.
   if (axis == 0 && !row.TakesValueField(0)) axis = 1;
-  const int right = mTable->GetColWidth(1) - kValueMargin, top = RowTop(row.GetRow());
+  ValueFieldPlace place{};
+  bool found = false;
+  for (const ValueFieldPlace& p : FieldPlaces(row))
+    if (p.axis == axis) place = p, found = true;
+  if (!found) return;
+  const int left = place.rect.left, top = place.rect.top;
+  const int width = place.rect.right - place.rect.left, height = place.rect.bottom - top;
   const bool pair = row.GetControlKind() == kLockedPairControl;
-  const int width = axis < 0 ? kValueWidth
-                    : pair   ? TimelineWindow::kPairFieldWidth
-                             : kPointFieldWidth;
-  const int left = axis < 0 ? right - kValueWidth
-                   : pair   ? right - (2 - axis) * TimelineWindow::kPairFieldWidth
-                            : right - kValueWidth + axis * (kPointFieldWidth + kPointFieldGap);
-  const std::string text = axis < 0          ? row.GetValueText()
-                           : IsPointRow(row) ? row.GetPointFieldText(axis)
-                           : row.GetControlKind() == kLockedPairControl
-                               ? row.GetPairFieldText(axis)
-                               : row.GetAngleFieldText(axis);
-  mValueField = CreateWindowExA(
-      0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, left,
-      top, width, RowHeight(row.GetRow()), mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const std::string text = row.GetFieldText(axis);
+  // Borderless: the row draws the field's frame around it.
+  mValueField = CreateWindowExA(0, "EDIT", text.c_str(),
+                                WS_CHILD | WS_VISIBLE | ES_RIGHT | ES_AUTOHSCROLL, left, top, width,
+                                height, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (mValueField == nullptr) return;
   mEditing = &row;
   mEditingAxis = axis;
@@ -1587,7 +1619,7 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   StdStringToPStr(text, initial);
   SPaneInfo info;
   info.width = SInt16(width);
-  info.height = SInt16(RowHeight(row.GetRow()));
+  info.height = SInt16(height);
   info.left = left;
   info.top = top;
   LCommander* super =
@@ -1601,6 +1633,13 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
       RGBColorFromSysColor(row.IsSelected() ? kSelectedBack : kOutlineBack));
   if (!mFieldEar) mFieldEar = std::make_unique<FieldEar>(*this);
   mFieldPane->AddListener(mFieldEar.get());
+  // Ctrl+Z (the Edit menu's Undo) while the field has the keys undoes its typing.
+  HWND edit = mValueField;
+  mTypingUndoer = new CTypingUndoer([edit](const std::string& undone) {
+    SetWindowTextA(edit, undone.c_str());
+    SendMessageA(edit, EM_SETSEL, WPARAM(undone.size()), LPARAM(undone.size()));
+  });
+  mFieldPane->AddAttachment(mTypingUndoer);
   SendMessageA(mValueField, WM_SETFONT, reinterpret_cast<WPARAM>(mFont), FALSE);
   mFieldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
       mValueField, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::ValueFieldProc)));
@@ -1660,6 +1699,7 @@ void TimelineWindow::Impl::EndValueEdit(bool commit, bool giveBackKeys) {
       LCommander::SwitchTarget(pane->GetSuperCommander());
   }
   mFieldPane = nullptr;
+  mTypingUndoer = nullptr;  // goes with its pane
   if (mFieldWatch) mEndedPanes.push_back(std::move(mFieldWatch));
   PostMessageA(mWindow, kMsgDropField, 0, 0);
   DestroyWindow(field);
@@ -1703,14 +1743,69 @@ LRESULT CALLBACK TimelineWindow::Impl::ValueFieldProc(HWND field, UINT message, 
   }
   if (message == WM_CHAR && (wParam == '\r' || wParam == 27 || wParam == '\t'))
     return 0;  // no beep
+  const bool open = self->mValueField == field;
+  // A double click takes the row's value dialog; the field does not get its click. Its first
+  // click may have been the one that opened the field (the window's, not the edit's).
+  if (open && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)) {
+    POINT at{SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam))};
+    MapWindowPoints(field, window, &at, 1);
+    const bool second =
+        message == WM_LBUTTONDBLCLK ||
+        IsSecondClick(self->mOpenClickTime, SInt16(self->mOpenClick.x), SInt16(self->mOpenClick.y),
+                      DWORD(GetMessageTime()), SInt16(at.x), SInt16(at.y), GetDoubleClickTime(),
+                      SInt16(GetSystemMetrics(SM_CXDOUBLECLK) / 2),
+                      SInt16(GetSystemMetrics(SM_CYDOUBLECLK) / 2));
+    self->mOpenClickTime = DWORD(GetMessageTime());
+    self->mOpenClick = at;
+    if (second) {
+      PostMessageA(window, kMsgFieldDialog, 0, 0);
+      return 0;
+    }
+  }
+  // The field's own undo (Ctrl+Z, its menu) is its typing undo's.
+  if (open && (message == WM_UNDO || message == EM_UNDO)) {
+    if (self->mTypingUndoer != nullptr) self->mTypingUndoer->Toggle();
+    return TRUE;
+  }
   // Only a field still open lost the focus to the user: one being closed is already let go of.
   // Losing the keys commits what was typed.
-  if (message == WM_KILLFOCUS && self->mValueField == field)
-    PostMessageA(window, kMsgLeaveValue, 0, 0);
-  return CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
+  if (message == WM_KILLFOCUS && open) PostMessageA(window, kMsgLeaveValue, 0, 0);
+  const bool edits = message == WM_CHAR || message == WM_KEYDOWN || message == WM_PASTE ||
+                     message == WM_CUT || message == WM_CLEAR;
+  if (!open || !edits || self->mTypingUndoer == nullptr)
+    return CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
+  auto textOf = [field] {
+    char text[256] = {};
+    GetWindowTextA(field, text, sizeof text);
+    return std::string(text);
+  };
+  const std::string before = textOf();
+  const LRESULT result = CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
+  if (self->mValueField == field && self->mTypingUndoer != nullptr)
+    self->mTypingUndoer->Typed(before, textOf());
+  return result;
+}
+
+void TimelineWindow::Impl::RunFieldDialog(CParameterItem& row) {
+  const ObjectID id = row.GetParameter().GetObjectID();
+  EndValueEdit(false);
+  // Ending the edit may rebuild the rows: the row is found again by its parameter.
+  CParameterItem* again = nullptr;
+  for (SInt32 r = 1; r <= mTable->CountRows() && again == nullptr; ++r) {
+    auto* item = static_cast<CLayerTimelineItem*>(mTable->GetItemAt(r));
+    if (item->GetKind() == CParameterItem::kKind &&
+        static_cast<CParameterItem*>(item)->GetParameter().GetObjectID() == id)
+      again = static_cast<CParameterItem*>(item);
+  }
+  if (again != nullptr && again->IsActive())
+    Post(again->RunValueDialog(mTable->GetCompGraph()->GetCurrentTime()));
+  SetFocus(mWindow);
+  BecomeTarget();
+  Redraw();
 }
 
 void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
+  const DWORD pressTime = DWORD(GetMessageTime());
   EndValueEdit(true);  // a click elsewhere takes the keys: the typed value goes in
   CLayerTimelineTable& table = *mTable;
   const bool shift = (keys & MK_SHIFT) != 0;
@@ -1805,7 +1900,18 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
         return;
       }
     }
-    if (x < outline && ScrubValueText(*parameter, x, y, shift)) return;
+    // A press on a field that is let go of where it was makes the field the keyboard target;
+    // dragged, it scrubs the value.
+    bool clicked = false;
+    if (x < outline && ScrubValueText(*parameter, x, y, shift, &clicked)) {
+      ValueFieldPlace place{};
+      if (clicked && FindValueFieldAt(FieldPlaces(*parameter), SInt16(x), SInt16(y), &place)) {
+        mOpenClickTime = pressTime;
+        mOpenClick = POINT{x, y};
+        BeginValueEdit(*parameter, place.axis);
+      }
+      return;
+    }
   }
   if (item->GetKind() == CLayerItem::kKind && x < outline) {
     // A switch posts the opposite of its layer's state, with Alt for every layer; it shows the
@@ -2173,7 +2279,8 @@ bool TimelineWindow::Impl::ChooseColour(const RGBColor& start, RGBColor* picked)
   return true;
 }
 
-bool TimelineWindow::Impl::ScrubValueText(CParameterItem& row, int x, int y, bool shift) {
+bool TimelineWindow::Impl::ScrubValueText(CParameterItem& row, int x, int y, bool shift,
+                                          bool* clicked) {
   const RECT place = ValueRect(row);
   if (x < place.left || x >= place.right) return false;
   if (!row.BeginValueScrub(SInt16(x), SInt16(y), SInt16(place.right - place.left))) return false;
@@ -2185,13 +2292,17 @@ bool TimelineWindow::Impl::ScrubValueText(CParameterItem& row, int x, int y, boo
   Redraw();
   // The modifiers as the keyboard has them now: the loop polls them as it polls the button.
   auto held = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
+  bool moved = false;
   TrackPoint([&](int atX, int atY) {
+    moved = moved || std::abs(atX - x) > kDragSlop || std::abs(atY - y) > kDragSlop;
     const bool live = held(VK_MENU);
     row.ScrubValueTo(SInt16(std::clamp(atX, -32000, 32000)), SInt16(std::clamp(atY, -32000, 32000)),
                      held(VK_SHIFT), live);
     if (live && mChanged) mChanged();
   });
-  Post(row.EndValueScrub());
+  std::unique_ptr<UndoAction> scrubbed = row.EndValueScrub();
+  if (clicked != nullptr) *clicked = scrubbed == nullptr && !moved;
+  Post(std::move(scrubbed));
   Redraw();
   return true;
 }
@@ -2367,7 +2478,6 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case WM_LBUTTONDBLCLK: {
         const int x = SInt16(LOWORD(lParam)), y = SInt16(HIWORD(lParam));
         auto* item = static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(self->RowAtY(y)));
-        const int right = self->mTable->GetColWidth(1) - kValueMargin;
         auto* row = item != nullptr && item->GetKind() == CParameterItem::kKind
                         ? static_cast<CParameterItem*>(item)
                         : nullptr;
@@ -2404,17 +2514,18 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
               !PtInRect(&popup, at) && layer->DoubleClick())
             return 0;
         }
-        const bool pair = row != nullptr && row->GetControlKind() == kLockedPairControl;
-        const int fieldsLeft =
-            pair ? right - 2 * TimelineWindow::kPairFieldWidth : right - kValueWidth;
-        if (row != nullptr && row->GetValueFieldCount() > 0 && x >= fieldsLeft && x < right) {
-          const int split = pair ? right - TimelineWindow::kPairFieldWidth
-                                 : right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
-          self->BeginValueEdit(*row, row->GetValueFieldCount() == 2 ? (x < split ? 0 : 1) : -1);
-        } else
-          self->Press(x, y, wParam);
+        // In a value field: the row's value dialog at the current time.
+        if (row != nullptr && row->GetValueFieldCount() > 0 &&
+            FindValueFieldAt(self->FieldPlaces(*row), SInt16(x), SInt16(y), nullptr)) {
+          self->RunFieldDialog(*row);
+          return 0;
+        }
+        self->Press(x, y, wParam);
         return 0;
       }
+      case kMsgFieldDialog:
+        if (self->mEditing != nullptr) self->RunFieldDialog(*self->mEditing);
+        return 0;
       case kMsgApplyTrackers:
         self->ApplyQueuedTrackers();
         return 0;

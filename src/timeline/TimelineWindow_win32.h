@@ -19,18 +19,21 @@
 // pressed and dragged carries its parameter to the curve editor's list. A tracker dragged from the
 // motion-tracker palette onto a number's, a locked pair's, an angle's or a point's row frames the
 // row's value while over it and, dropped, keys the parameter as "Apply Tracker Data..." does (its
-// dialog runs once the drop is done). A double click on a fixed-point or whole-number parameter's
-// value opens a field for typing it (Return commits, Escape drops); on a point's value, the field
-// of the x or the y in pixels, on an angle's the revolutions' or the degrees', by the half clicked;
-// a press on a number's value dragged scrubs it (Shift faster, Alt applies it as it goes), one undo
-// step on release; on a scale's lock it turns the lock over (locked, only the second value is typed
-// and the first follows in proportion). Between a parameter's keys the strip draws a line in the
-// style of the key on its left: dotted after a hold key, solid after a linear one, a zigzag after
-// an S-curve. The parameters' rows of a switched-off effect grey and take no clicks. A right click
-// opens the context menu of what lies under it: a key's interpolation and its parameter's commands,
-// a parameter's, a layer's, or the composition's, the parameter's and the composition's with Copy
-// and Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete. The
-// close box hides the window; it goes when the object does.
+// dialog runs once the drop is done). Every typed parameter's row shows its value fields with the
+// value at the current time (a fixed-point or whole number one, a point's x and y in pixels, an
+// angle's revolutions and degrees, a scale's two percentages); a click in a field makes it the
+// keyboard target for typing (Return commits, Escape drops, a click elsewhere commits, Ctrl+Z
+// undoes the typing in it), a double click opens the row's value dialog for the current time and
+// then gives the keys to the table; a press on a field dragged scrubs the value (Shift faster,
+// Alt applies it as it goes), one undo step on release; on a scale's lock it turns the lock over
+// (locked, only the second value is typed and the first follows in proportion). Between a
+// parameter's keys the strip draws a line in the style of the key on its left: dotted after a hold
+// key, solid after a linear one, a zigzag after an S-curve. The parameters' rows of a switched-off
+// effect grey and take no clicks. A right click opens the context menu of what lies under it: a
+// key's interpolation and its parameter's commands, a parameter's, a layer's, or the composition's,
+// the parameter's and the composition's with Copy and Paste Keyframes. Each edit is one undo
+// action, handed to the poster when it is complete. The close box hides the window; it goes when
+// the object does.
 #pragma once
 
 #include <windows.h>
@@ -40,6 +43,7 @@
 #include <string>
 
 #include "timeline/TimelineTable.h"
+#include "timeline/ValueFields.h"
 
 class LCommander;
 
@@ -66,11 +70,14 @@ class TimelineWindow {
   static constexpr int kStopwatchSize = 11;
   // The value controls at the outline's right end (kValueMargin from its edge): a field or a
   // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
-  static constexpr int kValueWidth = 84, kValueMargin = 6;
+  static constexpr int kValueWidth = ::kValueWidth, kValueMargin = ::kValueMargin;
+  // The fields of a typed value (timeline/ValueFields.h), shown in every such row.
+  static constexpr int kNumberFieldWidth = ::kNumberFieldWidth;
+  static constexpr int kValueFieldHeight = ::kValueFieldHeight;
   static constexpr int kSwatchWidth = 18, kSwatchHeight = 13, kCheckboxSize = 11;
   // A locked pair's two fields, kPairFieldWidth each, end at the value's right edge (they take
   // percentages of five digits); its lock, kLockSize pixels square, lies kLockGap left of them.
-  static constexpr int kPairFieldWidth = 44, kLockSize = 11, kLockGap = 4;
+  static constexpr int kPairFieldWidth = ::kPairFieldWidth, kLockSize = 11, kLockGap = 4;
   // A track matte row: its switch as an effect's, its label, then the popups of the source layer
   // and of the channel; at the outline's right end the combine popup where a layer's transfer
   // mode popup is, and the invert box just before it.

@@ -1122,14 +1122,16 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     return ClientPixels(timeline, 110, band.height - 2, kTimelineOutline - 116, band.top + 1, 1);
   };
   // A coordinate typed into a point row's x or y field (axis 0, 1), or a number into a row's one;
-  // typed again when the row's value did not change (a double click lost on a loaded machine).
+  // typed again when the row's value did not change (a click lost on a loaded machine).
   // True once the value shown changed.
   auto type = [&](int row, int axis, const std::string& value, int tries = 3) {
     const int x = axis < 0 ? kTimelineOutline - 30
                            : kTimelineOutline - 6 - 84 + 20 + axis * 44;  // the field's middle
     const std::vector<COLORREF> before = valueShown(row);
     for (int attempt = 0; attempt < tries; ++attempt) {
-      DoubleClickAt(at(x, row));
+      const POINT p = at(x, row);
+      SteadyClick(p.x, p.y);
+      WaitForForegroundToShow();
       TypeDigits(value);
       Chord({VK_RETURN});
       if (WaitFor([&] { return CountDifferent(before, valueShown(row)) > 0 ? timeline : nullptr; },
@@ -1173,13 +1175,19 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   WaitForWindowToShow(timeline);
   EXPECT_TRUE(type(9, -1, "70")) << "the opacity's row does not show the typed value";
   changes("Opacity 70");
-  // The movie's row opened: under its three groups its Position is row 15, typed (unkeyed) off
-  // the middle where the drop put it; the movie still covers the frame.
-  click(6, 10);
+  // The movie's row opened with the sequence's closed, so that its rows show above the span
+  // slider: under its three groups its Position is row 7, typed (unkeyed) off the middle where
+  // the drop put it; the movie still covers the frame. The sequence's row then opens again (its
+  // groups as they were), the movie's rows under it.
+  click(6, 1);
   WaitForWindowToShow(timeline);
-  EXPECT_TRUE(type(15, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
-  EXPECT_TRUE(type(15, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
+  click(6, 2);
+  WaitForWindowToShow(timeline);
+  EXPECT_TRUE(type(7, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
+  EXPECT_TRUE(type(7, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
   changes("the movie's position");
+  click(6, 1);
+  WaitForWindowToShow(timeline);
   // The sequence's position keyed at frame 1 (the navigator), typed there and at frame 30.
   frame(1);
   click(kTimelineOutline + CLayerTimelineTable::kNavigatorWidth / 2, 6);

@@ -1,11 +1,11 @@
 // The real program under Wine on a desktop of its own, on a project of one layer of a clip in a
 // 100-frame composition: the layer's row opened shows its transform as anchor point, position,
 // scale (the row with the padlock) and rotation under it (build/rows-transform.png); the
-// rotation's degrees field takes digits and refuses a letter, shows the field's background while
-// it has the keys (build/rows-field.png), and a click elsewhere commits what was typed, one undo
-// step. In the composition window Home and End go to the ends of its loaded frames and with Shift
-// to the in and out points that '-' and '+' set, read from the window's frame pane
-// (build/rows-frame-keys.png).
+// rotation's degrees field, clicked, takes digits and refuses a letter, shows the field's
+// background while it has the keys (build/rows-field.png), and a click elsewhere commits what
+// was typed, one undo step. In the composition window Home and End go to the ends of its loaded
+// frames and with Shift to the in and out points that '-' and '+' set, read from the window's frame
+// pane (build/rows-frame-keys.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -166,15 +166,6 @@ class TimelineRowsUnderWine : public ::testing::Test {
     ClickAt(ScreenPointOf(mTimeline, POINT{x, y}));
     WaitForWindowToShow(mTimeline);
   }
-  void DoubleClickTimeline(int x, int y) {
-    const POINT p = ScreenPointOf(mTimeline, POINT{x, y});
-    ArriveAt(p);
-    for (int click = 0; click < 2; ++click) {  // within the double-click time
-      MouseAt(p, MOUSEEVENTF_LEFTDOWN);
-      MouseAt(p, MOUSEEVENTF_LEFTUP);
-    }
-    WaitForWindowToShow(mTimeline);
-  }
   void Shot(HWND window, const std::string& name) {
     WaitForWindowToShow(window);
     RECT r;
@@ -226,20 +217,22 @@ TEST_F(TimelineRowsUnderWine, TheScaleRowLiesAboveTheRotationsWhoseFieldTakesDig
   EXPECT_FALSE(PadlockShut(kRotationRow)) << "row 8 shows a padlock";
   EXPECT_FALSE(PadlockShut(kScaleRow - 1)) << "the position's row shows a padlock";
 
-  // The rotation's degrees field (the right one of its two), opened by a double click.
+  // The rotation's degrees field (the right one of its two), made the keyboard target by a click.
   const int degrees = kOutline - TimelineWindow::kValueMargin - 10;
   const long before = ValueSignature(kRotationRow);
   HWND field = nullptr;
   for (int attempt = 0; attempt < 3 && field == nullptr; ++attempt) {
-    DoubleClickTimeline(degrees, Middle(kRotationRow));
+    ClickTimeline(degrees, Middle(kRotationRow));
     field = WaitFor([&] { return ValueField(); }, 3000);
   }
-  ASSERT_NE(field, nullptr) << "a double click on the rotation's degrees opened no field";
+  ASSERT_NE(field, nullptr) << "a click on the rotation's degrees opened no field";
   RECT box{};
   GetWindowRect(field, &box);
   POINT top{box.left, box.top};
   ScreenToClient(mTimeline, &top);
-  EXPECT_EQ(top.y, TimelineRowAt(mTimeline, kRotationRow).top) << "the field is not on its row";
+  const TimelineRowBand band = TimelineRowAt(mTimeline, kRotationRow);
+  EXPECT_EQ(top.y, band.top + (band.height - 1 - TimelineWindow::kValueFieldHeight) / 2)
+      << "the field is not on its row";
   EXPECT_EQ(FieldText(field), "0.0");
   // The decimal key filter: a letter is refused (the selected text stays), digits go in.
   Chord({'A'});

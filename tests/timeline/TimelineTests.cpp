@@ -1037,6 +1037,51 @@ TEST_F(Timeline, TypedPointCoordinatesCommitInPixels) {
   EXPECT_EQ(KeyFrames(position), (std::vector<SInt64>{0}));
 }
 
+// The fields every typed row shows: each one's text is the value at the current time, and while
+// the value is scrubbed the scrub's; the kinds without fields, and axes a row lacks, show none.
+TEST_F(Timeline, ValueFieldsShowTheValueAtTheCurrentTimeAndTheScrubs) {
+  KeyframedParameter& opacity = Opacity("A");
+  opacity.SetKeyframingEnabled(true);
+  opacity.AddKeyframe(FixedParameterValue(0), Frames(0));
+  opacity.AddKeyframe(FixedParameterValue(65536), Frames(10));
+  Row("A").GetLayer().GetGeometryNode().GetRotationParameter().SetValue(
+      FixedParameterValue(-390 * 65536), Frames(0));
+  const struct {
+    SInt32 frame;
+    const char* parameter;
+    SInt32 axis;
+    const char* shown;
+  } cases[] = {
+      {1, "Opacity", -1, "0"},  {6, "Opacity", -1, "50"},    {11, "Opacity", -1, "100"},
+      {1, "Opacity", 0, ""},    {1, "Position", 0, "8.0"},   {1, "Position", 1, "6.0"},
+      {1, "Position", 2, ""},   {1, "Scale", 0, "100.0"},    {1, "Scale", 1, "100.0"},
+      {1, "Rotation", 0, "-1"}, {1, "Rotation", 1, "-30.0"}, {1, "Anchor Point", 0, "8.0"},
+  };
+  for (const auto& c : cases) {
+    table->SetCurrentFrame(c.frame);
+    EXPECT_EQ(ParameterRow("A", c.parameter).GetFieldText(c.axis), c.shown)
+        << c.parameter << " axis " << c.axis << " at frame " << c.frame;
+  }
+  // Scrubbed (without Alt the parameter waits), each field shows where the scrub is.
+  const struct {
+    const char* parameter;
+    SInt16 dh, dv;
+    const char *left, *right;
+  } scrubs[] = {
+      {"Position", 3, -2, "11.0", "4.0"},
+      {"Rotation", 250, 0, "0", "-15.0"},  // -390 + 375 degrees
+      {"Scale", 10, 0, "219.0", "219.0"},
+  };
+  for (const auto& c : scrubs) {
+    CParameterItem& row = ParameterRow("A", c.parameter);
+    ASSERT_TRUE(row.BeginValueScrub(100, 50, 84)) << c.parameter;
+    row.ScrubValueTo(SInt16(100 + c.dh), SInt16(50 + c.dv), false, false);
+    EXPECT_EQ(row.GetFieldText(0), c.left) << c.parameter;
+    EXPECT_EQ(row.GetFieldText(1), c.right) << c.parameter;
+    row.EndValueScrub();
+  }
+}
+
 // A drag on a row's value text scrubs it from the value at the press. Opacity's slider (0 to
 // 100 %) spreads over the 84-pixel text: half of 65536 / 84 per pixel, all of it with Shift; a
 // rotation moves 1.5 degrees a pixel (3 with Shift); a position a pixel a pixel in both axes (10

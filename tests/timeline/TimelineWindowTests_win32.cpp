@@ -956,17 +956,14 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   EXPECT_EQ(BarLeft(1), overlayLeft);
   Shot("timeline-undone.png");
 
-  // A typed value: a double click on the plate's opacity, 50 and Return; Undo Step takes it back.
+  // A typed value: a click on the plate's opacity field, 50 and Return; Undo Step takes it back.
   const long shown = ValueSignature(18);
   const POINT value = Screen(kOutline - 30, Middle(18));
   MoveMouse(value.x, value.y);
   Sleep(100);
-  for (int click = 0; click < 2; ++click) {  // within the double-click time
-    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
-    Sleep(40);
-    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
-    Sleep(40);
-  }
+  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
+  Sleep(40);
+  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
   Sleep(400);
   TypeDigits("50");
   Chord({VK_RETURN});
@@ -989,12 +986,9 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   };
   MoveMouse(value.x, value.y);
   Sleep(100);
-  for (int click = 0; click < 2; ++click) {
-    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
-    Sleep(40);
-    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
-    Sleep(40);
-  }
+  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
+  Sleep(40);
+  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
   Sleep(400);
   ASSERT_EQ(fieldRow(), 18) << "the opacity's field did not open";
   Chord({VK_SHIFT, VK_TAB});
@@ -1478,6 +1472,16 @@ class LayerModeUnderWine : public TimelineUnderWine {
     }
     Sleep(400);
   }
+  // A click on a value field: the field takes the keys with its text selected.
+  void ClickFieldAt(int x, int y) {
+    const POINT p = Screen(x, y);
+    MoveMouse(p.x, p.y);
+    Sleep(100);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+    Sleep(40);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+    Sleep(400);
+  }
 
   // The built plug-in `file` alone beside the program: those an earlier test put there go.
   // `from` is the folder the file is in; the built plug-ins' by default.
@@ -1603,7 +1607,7 @@ class LayerModeUnderWine : public TimelineUnderWine {
   bool TypeIntoRow(int row, const char* digits) {
     const long before = ValueSignature(row);
     for (int attempt = 0; attempt < 3 && ValueSignature(row) == before; ++attempt) {
-      DoubleClickAt(kOutline - 30, Middle(row));
+      ClickFieldAt(kOutline - 30, Middle(row));
       TypeDigits(digits);
       Chord({VK_RETURN});
       WaitFor([&] { return ValueSignature(row) != before ? HWND(1) : nullptr; }, 3000);
@@ -1660,7 +1664,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   // The front layer's opacity (rows: Front, its Mattes, Effects and Properties groups, Anchor
   // Point, Position, Scale, Rotation, Opacity, Back) typed as 70.
   ClickAt(6, Middle(1));
-  DoubleClickAt(kOutline - 30, Middle(9));
+  ClickFieldAt(kOutline - 30, Middle(9));
   TypeDigits("70");
   Chord({VK_RETURN});
   EXPECT_TRUE(ShowsSoon(expected))
@@ -1869,14 +1873,14 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
   ASSERT_EQ(imageAt(20), front);
 
   // Rows: Front, Anchor Point, Position, Scale, Rotation, Opacity, Back. The anchor's x field,
-  // double-clicked, takes 40; typed again when a loaded machine lost the double click.
+  // clicked, takes 40; typed again when a loaded machine lost the click.
   constexpr int kAnchorRow = 5;  // under the layer's Mattes, Effects and Properties groups
   ClickAt(6, Middle(1));
   const long shown = ValueSignature(kAnchorRow);
   ASSERT_NE(shown, 0) << "the anchor's row shows no value";
   const int xField = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth + 15;
   for (int attempt = 0; attempt < 3 && ValueSignature(kAnchorRow) == shown; ++attempt) {
-    DoubleClickAt(xField, Middle(kAnchorRow));
+    ClickFieldAt(xField, Middle(kAnchorRow));
     TypeDigits("40");
     Chord({VK_RETURN});
     WaitFor([&] { return ValueSignature(kAnchorRow) != shown ? HWND(1) : nullptr; }, 3000);
@@ -2867,11 +2871,11 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   EXPECT_TRUE(changes()) << "View: Matte did not change the image";
   const std::vector<UInt8> matte = shown;
 
-  // A field typed again when the row did not change (a double click lost on a loaded machine).
+  // A field typed again when the row did not change (a click lost on a loaded machine).
   auto type = [&](int x, int row, const std::string& text) {
     const long before = ValueSignature(row);
     for (int attempt = 0; attempt < 3 && ValueSignature(row) == before; ++attempt) {
-      DoubleClickAt(x, Middle(row));
+      ClickFieldAt(x, Middle(row));
       TypeDigits(text);
       Chord({VK_RETURN});
       WaitFor([&] { return ValueSignature(row) != before ? HWND(1) : nullptr; }, 3000);

@@ -472,8 +472,9 @@ TEST(Timeline, TheStopwatchKeysTheCurrentValueAndTheMarkerStopsAtTheCompositions
   DragAt(thumb, POINT{GetSystemMetrics(SM_CXSCREEN) - 2, thumb.y});
   WaitForProgramIdle(session.vistrel, 5000);
   Shot(session.frame, "timeline-end.png");
-  DoubleClick(session.Row(CLayerTimelineTable::kOutlineWidth - 30, kOpacityRow).x,
-              session.Row(CLayerTimelineTable::kOutlineWidth - 30, kOpacityRow).y);
+  // A click on the opacity's field gives it the keys.
+  Click(session.Row(CLayerTimelineTable::kOutlineWidth - 30, kOpacityRow).x,
+        session.Row(CLayerTimelineTable::kOutlineWidth - 30, kOpacityRow).y);
   TypeText("50");
   Chord({VK_RETURN});
   WaitForProgramIdle(session.vistrel, 5000);

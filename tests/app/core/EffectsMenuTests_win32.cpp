@@ -494,26 +494,6 @@ uint32_t LevelsRed(SInt32 outputWhite) {
   return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
-void DoubleClickAt(int x, int y) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
-  // The pointer at rest, then two presses within the double-click time: time is the input.
-  Sleep(150);
-  for (int press = 0; press < 2; ++press) {
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof input);
-    Sleep(40);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
-    Sleep(40);
-  }
-  Sleep(300);
-}
-
 // Opens the layer's row (Mattes, Effects, then the effect in row 4) and the effect's, until row
 // `lastRow` shows; false when a row did not open. The timeline is made active first (a click
 // that activates a window opens nothing; one on its caption may pair with an earlier click into
@@ -551,8 +531,8 @@ bool OpenEffectRows(const RedSession& session, int lastRow, bool again = false) 
 }
 
 // A value typed into a parameter's timeline row and entered.
-// Double-clicks the row's value, types it and Return, again while `took` does not see it (at most
-// three times: a loaded program can miss the double click, and the digits then open nothing).
+// Clicks the row's value field, types it and Return, again while `took` does not see it (at most
+// three times: a loaded program can miss the click, and the digits then reach no field).
 void TypeIntoRow(const RedSession& session, int row, const std::string& value,
                  const std::function<bool()>& took) {
   const POINT field = session.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
@@ -568,7 +548,8 @@ void TypeIntoRow(const RedSession& session, int row, const std::string& value,
       std::printf("row %d shows no ink: the rows are opened again\n", row);
       OpenEffectRows(session, row, true);
     }
-    DoubleClickAt(field.x, field.y);
+    Click(field.x, field.y);
+    Sleep(300);  // the field opens once the press is let go of
     for (char c : value) Chord({WORD(c)});
     Chord({VK_RETURN});
     if (took()) return;

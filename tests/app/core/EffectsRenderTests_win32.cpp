@@ -614,7 +614,7 @@ void TallTimeline(const Session& s) {
   s.Activate(s.timeline);
 }
 
-// A value typed into a parameter's timeline row and entered: its value double-clicked, the
+// A value typed into a parameter's timeline row and entered: its value field clicked, the
 // digits typed, Return; again while `took` does not see it.
 void TypeIntoRow(const Session& s, int row, const std::string& value,
                  const std::function<bool()>& took) {
@@ -625,7 +625,7 @@ void TypeIntoRow(const Session& s, int row, const std::string& value,
       Chord({VK_ESCAPE});
       WaitForProgramIdle(s.vistrel, 3000);
     }
-    DoubleClick(field.x, field.y);
+    Click(field.x, field.y);
     TypeText(value);
     Chord({VK_RETURN});
     WaitForProgramIdle(s.vistrel, 5000);

@@ -1,0 +1,62 @@
+// The value fields of the timeline's parameter rows. Every row of a typed value (a fixed-point or
+// whole number, an angle, a point, a locked pair) shows its fields all the time with the value at
+// the current time; the window draws them with the row and opens its one edit over a field that
+// is clicked. Here: where the fields lie, and the typing undo of the edit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/LAttachment.h"
+#include "platform/toolbox/MacTypes.h"
+
+// The value controls at the outline's right end, kValueMargin from its edge: a popup
+// kValueWidth wide; a number's field kNumberFieldWidth wide; a point's or an angle's two fields
+// kPointFieldWidth each with the rest of kValueWidth between them; a locked pair's two
+// kPairFieldWidth each, side by side. Every field is kValueFieldHeight high, centred in its row.
+constexpr SInt16 kValueWidth = 84, kValueMargin = 6;
+constexpr SInt16 kNumberFieldWidth = 65, kValueFieldHeight = 13;
+constexpr SInt16 kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
+constexpr SInt16 kPairFieldWidth = 44;
+
+struct ValueFieldPlace {
+  SInt32 axis;  // -1 for a row's one field; 0 and 1 for the left and the right of two
+  Rect rect;    // in the row table's columns, from the row's top as `rowTop` gives it
+};
+
+// The fields of a row of the control kind (ParameterControlKind), for an outline column
+// `outlineWidth` wide and a row at `rowTop` `rowHeight` high (its last line the separator);
+// none for a kind without typed fields.
+std::vector<ValueFieldPlace> ValueFieldPlaces(SInt32 controlKind, SInt16 outlineWidth,
+                                              SInt16 rowTop, SInt16 rowHeight);
+// The field holding the point; false for none.
+bool FindValueFieldAt(const std::vector<ValueFieldPlace>& places, SInt16 h, SInt16 v,
+                      ValueFieldPlace* found);
+
+// Two clicks make a double click within `limitMs` of each other and `slop` pixels either way.
+bool IsSecondClick(UInt32 firstMs, SInt16 firstH, SInt16 firstV, UInt32 secondMs, SInt16 secondH,
+                   SInt16 secondV, UInt32 limitMs, SInt16 slopH, SInt16 slopV);
+
+// The typing undo of one edit field, hung on the field's commander: the Edit menu's Undo
+// (cmd_Undo) while the field has the keys puts back the text from before the last run of typing,
+// a second Undo the typed text again; the project's undo is not reached meanwhile. A run of
+// typing ends when it is undone; with nothing typed, Undo goes on up the chain.
+class CTypingUndoer : public LAttachment {
+ public:
+  // `write` puts a text into the field.
+  explicit CTypingUndoer(std::function<void(const std::string&)> write);
+  // A key (or a paste, a cut) changed the field's text from `before` to `after`.
+  void Typed(const std::string& before, const std::string& after);
+  // Undo, or Redo after an Undo; false with nothing typed.
+  bool Toggle();
+
+ protected:
+  void ExecuteSelf(MessageT message, void* ioParam) override;
+
+ private:
+  enum State { kNothing, kTyped, kUndone };
+  std::function<void(const std::string&)> mWrite;
+  std::string mBefore, mAfter;
+  State mState = kNothing;
+};
