@@ -167,6 +167,10 @@ class MarqueeStylesUnderWine : public ::testing::Test {
       MoveMouse(p.x, p.y);
       Sleep(60);  // the drag's pace: the program samples the pointer while the button is down
     }
+    // The X server's late echo of an earlier move can put the pointer back a step, and the release
+    // would then end the drag there: the pointer is held at the end before the key goes down (no
+    // move may follow the key).
+    SettleAt(OnCanvas(to.x, to.y));
     WaitForProgramIdle(mVistrel, 5000);
     std::optional<HeldKey> held;
     if (key != 0) {
