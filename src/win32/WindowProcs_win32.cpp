@@ -258,6 +258,24 @@ const std::vector<AlternateText>& AlternateTexts() {
   return table;
 }
 
+// Whether the menus' items show their texts for Alt (set as a menu of the bar opens), and the
+// item last highlighted in them with that state: the item chosen from a menu does what its text
+// said, though Alt may read up by the time its command runs (a keyboard user lets go of Alt once
+// the menu is open; under Wine a menu that shows can put the keys back up).
+bool gMenuTextsAlt = false;
+struct MenuChoice {
+  bool set = false;
+  WORD id = 0;
+  bool alt = false;
+};
+MenuChoice gMenuChoice;
+
+bool HasAlternateText(SInt32 command) {
+  for (const AlternateText& entry : AlternateTexts())
+    if (entry.command == command) return true;
+  return false;
+}
+
 void ClickWith(HWND hwnd, LWindow& window, LPARAM lParam, int which) {
   HDC dc = GetDC(hwnd);
   TCalvetGDI::Get().SetDC(hwnd, dc);
@@ -754,9 +772,33 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       // hands them to that document.
       if (id >= kFirstSystemCommand) break;
       MarkCommandStatusDirty();
-      if (LCommander* target = TargetCommander())
-        target->ProcessCommand(MapMenuCommandNumber(MenuIdOfCommandWord(id)), nullptr);
+      const MenuChoice choice = gMenuChoice;
+      gMenuChoice = MenuChoice{};
+      const SInt32 command = MapMenuCommandNumber(MenuIdOfCommandWord(id));
+      LCommander* target = TargetCommander();
+      if (target == nullptr) return 0;
+      if (code == 0 && lParam == 0 && choice.set && choice.id == id &&
+          HasAlternateText(command)) {
+        StKeyEventModifiers asShown(IsVirtualKeyDown(VK_SHIFT), IsVirtualKeyDown(VK_CONTROL),
+                                    choice.alt);
+        target->ProcessCommand(command, nullptr);
+        return 0;
+      }
+      target->ProcessCommand(command, nullptr);
       return 0;
+    }
+    case WM_INITMENU:
+      // Every opening of the bar's menus comes here, Alt and a letter pressed in a document
+      // window too (its default handling opens the bar without a SC_KEYMENU to the frame).
+      gMenuChoice = MenuChoice{};
+      if (wParam != 0 && reinterpret_cast<HMENU>(wParam) == GetMenu(hwnd))
+        SetAlternateMenuTexts(reinterpret_cast<HMENU>(wParam));
+      break;
+    case WM_MENUSELECT: {
+      const UINT flags = HIWORD(wParam);
+      if (lParam != 0 && flags != 0xFFFF && (flags & (MF_POPUP | MF_SYSMENU)) == 0)
+        gMenuChoice = MenuChoice{true, LOWORD(wParam), gMenuTextsAlt};
+      break;
     }
     case WM_SYSCOMMAND: {
       const WPARAM command = wParam & 0xFFF0;
@@ -768,6 +810,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (menu != nullptr && gMDIClientWindow != nullptr &&
             GetWindow(gMDIClientWindow, GW_CHILD) != nullptr)
           for (UINT id = 500; id <= 512; ++id) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
+        gMenuChoice = MenuChoice{};
         if (menu != nullptr) SetAlternateMenuTexts(menu);
       }
       break;
@@ -1042,7 +1085,9 @@ SInt32 MapMenuCommandNumber(SInt32 menuId) {
 }
 
 void SetAlternateMenuTexts(HMENU menu) {
-  const bool alt = GetAsyncKeyState(VK_MENU) < 0;
+  // Alt as of the message that opens the menu too: Alt+E's own Alt can read up already.
+  const bool alt = GetAsyncKeyState(VK_MENU) < 0 || GetKeyState(VK_MENU) < 0;
+  gMenuTextsAlt = alt;
   for (const AlternateText& entry : AlternateTexts()) {
     const std::string& text = alt ? entry.alternate : entry.normal;
     MENUITEMINFOA info{};
