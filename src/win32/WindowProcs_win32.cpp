@@ -258,11 +258,10 @@ const std::vector<AlternateText>& AlternateTexts() {
   return table;
 }
 
-// Whether the menus' items show their texts for Alt (set as a menu of the bar opens), and the
-// item last highlighted in them with that state: the item chosen from a menu does what its text
-// said, though Alt may read up by the time its command runs (a keyboard user lets go of Alt once
-// the menu is open; under Wine a menu that shows can put the keys back up).
-bool gMenuTextsAlt = false;
+// The item last highlighted in the bar's menus and whether Alt was down at the input that
+// highlighted it (its letter, an arrow, the pointer): the chosen item's command runs with Alt as it
+// was then. By the time the command runs Alt can read otherwise (under Wine a late focus event puts
+// the keys back up).
 struct MenuChoice {
   bool set = false;
   WORD id = 0;
@@ -777,10 +776,9 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       const SInt32 command = MapMenuCommandNumber(MenuIdOfCommandWord(id));
       LCommander* target = TargetCommander();
       if (target == nullptr) return 0;
-      if (code == 0 && lParam == 0 && choice.set && choice.id == id &&
-          HasAlternateText(command)) {
-        StKeyEventModifiers asShown(IsVirtualKeyDown(VK_SHIFT), IsVirtualKeyDown(VK_CONTROL),
-                                    choice.alt);
+      if (code == 0 && lParam == 0 && choice.set && choice.id == id && HasAlternateText(command)) {
+        StKeyEventModifiers asChosen(IsVirtualKeyDown(VK_SHIFT), IsVirtualKeyDown(VK_CONTROL),
+                                     choice.alt);
         target->ProcessCommand(command, nullptr);
         return 0;
       }
@@ -797,7 +795,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MENUSELECT: {
       const UINT flags = HIWORD(wParam);
       if (lParam != 0 && flags != 0xFFFF && (flags & (MF_POPUP | MF_SYSMENU)) == 0)
-        gMenuChoice = MenuChoice{true, LOWORD(wParam), gMenuTextsAlt};
+        gMenuChoice = MenuChoice{true, LOWORD(wParam), GetKeyState(VK_MENU) < 0};
       break;
     }
     case WM_SYSCOMMAND: {
@@ -1087,7 +1085,6 @@ SInt32 MapMenuCommandNumber(SInt32 menuId) {
 void SetAlternateMenuTexts(HMENU menu) {
   // Alt as of the message that opens the menu too: Alt+E's own Alt can read up already.
   const bool alt = GetAsyncKeyState(VK_MENU) < 0 || GetKeyState(VK_MENU) < 0;
-  gMenuTextsAlt = alt;
   for (const AlternateText& entry : AlternateTexts()) {
     const std::string& text = alt ? entry.alternate : entry.normal;
     MENUITEMINFOA info{};

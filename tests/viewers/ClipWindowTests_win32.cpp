@@ -1264,8 +1264,7 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
 
   // Edit > Fill with Alt held ("Fill Range"): Select All, then the first colour (black) on every
   // frame of the range, each frame its own paint step: Ctrl+Z gives the out point back, Undo Step
-  // the frames before it. Alt is let go once the menu shows, before F, as a keyboard user does:
-  // the item does what its text said as the menu opened.
+  // the frames before it.
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   WaitForWindowToShow(window);
   press({VK_SHIFT, VK_HOME});
@@ -1291,18 +1290,19 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
         3000);
     WaitForMenu();
     Shot("calc-fill-range-menu");
-    SendKey(VK_MENU, false);
     SendKey('F', true);
     SendKey('F', false);
     WaitForProgramIdle(mVistrel);
+    SendKey(VK_MENU, false);
     WaitForWindowToShow(window);
+    // A late menu mode from the Alt's release is left before the next keys.
     if (HWND menu = FindWindowA("#32768", nullptr); menu != nullptr && IsWindowVisible(menu))
       press({VK_ESCAPE});
     press({VK_ESCAPE});
   };
   fillRange();
-  // Alt lost before the menu opened all the same makes the item a plain Fill of the in point: the
-  // out point stays unfilled. That step is undone and the menu opened once more.
+  // Alt lost before F all the same makes the item a plain Fill of the in point: the out point
+  // stays unfilled. That step is undone and the menu opened once more.
   Expected outBlack = black;
   outBlack.frame = kOut;
   if (wrongAfter({VK_SHIFT, VK_END}, outBlack, true) != 0) {
