@@ -258,6 +258,23 @@ const std::vector<AlternateText>& AlternateTexts() {
   return table;
 }
 
+// The item last highlighted in the bar's menus and whether Alt was down at the input that
+// highlighted it (its letter, an arrow, the pointer): the chosen item's command runs with Alt as it
+// was then. By the time the command runs Alt can read otherwise (under Wine a late focus event puts
+// the keys back up).
+struct MenuChoice {
+  bool set = false;
+  WORD id = 0;
+  bool alt = false;
+};
+MenuChoice gMenuChoice;
+
+bool HasAlternateText(SInt32 command) {
+  for (const AlternateText& entry : AlternateTexts())
+    if (entry.command == command) return true;
+  return false;
+}
+
 void ClickWith(HWND hwnd, LWindow& window, LPARAM lParam, int which) {
   HDC dc = GetDC(hwnd);
   TCalvetGDI::Get().SetDC(hwnd, dc);
@@ -754,9 +771,32 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       // hands them to that document.
       if (id >= kFirstSystemCommand) break;
       MarkCommandStatusDirty();
-      if (LCommander* target = TargetCommander())
-        target->ProcessCommand(MapMenuCommandNumber(MenuIdOfCommandWord(id)), nullptr);
+      const MenuChoice choice = gMenuChoice;
+      gMenuChoice = MenuChoice{};
+      const SInt32 command = MapMenuCommandNumber(MenuIdOfCommandWord(id));
+      LCommander* target = TargetCommander();
+      if (target == nullptr) return 0;
+      if (code == 0 && lParam == 0 && choice.set && choice.id == id && HasAlternateText(command)) {
+        StKeyEventModifiers asChosen(IsVirtualKeyDown(VK_SHIFT), IsVirtualKeyDown(VK_CONTROL),
+                                     choice.alt);
+        target->ProcessCommand(command, nullptr);
+        return 0;
+      }
+      target->ProcessCommand(command, nullptr);
       return 0;
+    }
+    case WM_INITMENU:
+      // Every opening of the bar's menus comes here, Alt and a letter pressed in a document
+      // window too (its default handling opens the bar without a SC_KEYMENU to the frame).
+      gMenuChoice = MenuChoice{};
+      if (wParam != 0 && reinterpret_cast<HMENU>(wParam) == GetMenu(hwnd))
+        SetAlternateMenuTexts(reinterpret_cast<HMENU>(wParam));
+      break;
+    case WM_MENUSELECT: {
+      const UINT flags = HIWORD(wParam);
+      if (lParam != 0 && flags != 0xFFFF && (flags & (MF_POPUP | MF_SYSMENU)) == 0)
+        gMenuChoice = MenuChoice{true, LOWORD(wParam), GetKeyState(VK_MENU) < 0};
+      break;
     }
     case WM_SYSCOMMAND: {
       const WPARAM command = wParam & 0xFFF0;
@@ -768,6 +808,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (menu != nullptr && gMDIClientWindow != nullptr &&
             GetWindow(gMDIClientWindow, GW_CHILD) != nullptr)
           for (UINT id = 500; id <= 512; ++id) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
+        gMenuChoice = MenuChoice{};
         if (menu != nullptr) SetAlternateMenuTexts(menu);
       }
       break;
@@ -1042,7 +1083,8 @@ SInt32 MapMenuCommandNumber(SInt32 menuId) {
 }
 
 void SetAlternateMenuTexts(HMENU menu) {
-  const bool alt = GetAsyncKeyState(VK_MENU) < 0;
+  // Alt as of the message that opens the menu too: Alt+E's own Alt can read up already.
+  const bool alt = GetAsyncKeyState(VK_MENU) < 0 || GetKeyState(VK_MENU) < 0;
   for (const AlternateText& entry : AlternateTexts()) {
     const std::string& text = alt ? entry.alternate : entry.normal;
     MENUITEMINFOA info{};

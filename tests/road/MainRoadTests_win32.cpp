@@ -57,6 +57,13 @@ struct Key {
 };
 // Each off where the drop put it (the frame's middle), so that each typed value shows.
 constexpr Key kPositionKeys[] = {{1, 150, 110}, {30, 220, 150}};
+// New Composite's first duration, which the timeline's ruler spans (the render's check counts the
+// frames).
+constexpr int kCompFrames = 30;
+// The current time's line in the timeline as the screen capture holds it: 0xRRGGBB.
+constexpr COLORREF kTimeLineScreen = COLORREF(GetRValue(TimelineWindow::kTimeLineColor)) << 16 |
+                                     COLORREF(GetGValue(TimelineWindow::kTimeLineColor)) << 8 |
+                                     GetBValue(TimelineWindow::kTimeLineColor);
 constexpr POINT kMoviePosition{155, 115};
 // The project window's table: its top, its rows' height, a point in the name column.
 constexpr int kBinTableTop = 101, kBinRowHeight = 20, kBinNameX = 80;
@@ -1142,13 +1149,32 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     }
     return false;
   };
-  // The ruler's pixel of a frame: frames 1 to 100 (the least span) over the time strip.
+  // The ruler as the timeline scales it: the composition's frames, 1 to kCompFrames, from 5
+  // pixels into the time column to the client's last pixel, each frame at its nearest pixel.
+  const int rulerLeft = kTimelineOutline + CLayerTimelineTable::kNavigatorWidth + 5,
+            rulerRight = TimelineClientWidth(timeline) - 1;
+  auto pixelOf = [&](int f) {
+    return rulerLeft +
+           int(std::lround(double(rulerRight - rulerLeft) * (f - 1) / (kCompFrames - 1)));
+  };
+  // Where the current time's line stands across the rows, -1 while none shows.
+  auto timeLineX = [&] {
+    const int width = rulerRight + 1 - (rulerLeft - 2);
+    const std::vector<COLORREF> strip =
+        ClientPixels(timeline, width, 1, rulerLeft - 2, TimelineWindow::kRulerHeight + 1, 1);
+    for (size_t i = 0; i < strip.size(); ++i)
+      if (strip[i] == kTimeLineScreen) return rulerLeft - 2 + int(i);
+    return -1;
+  };
+  // A click on the ruler at the frame (the last frame a quarter frame in from the window's edge,
+  // which still rounds to it), and until the current time's line stands at that frame.
   auto frame = [&](int f) {
-    const int left = kTimelineOutline + CLayerTimelineTable::kNavigatorWidth + 5, right = 999;
-    const POINT p =
-        OnScreen(timeline, left + int(std::lround((right - left) * (f - 1) / 99.0)), 10);
+    const int quarter = (rulerRight - rulerLeft) / (kCompFrames - 1) / 4;
+    const POINT p = OnScreen(timeline, f == kCompFrames ? pixelOf(f) - quarter : pixelOf(f), 10);
     SteadyClick(p.x, p.y);
     WaitForWindowToShow(timeline);
+    WaitUntil([&] { return timeLineX() == pixelOf(f); }, 5000);
+    EXPECT_EQ(timeLineX(), pixelOf(f)) << "the ruler's frame " << f << " not current";
   };
   click(200, 3);  // below the two layer rows: the timeline forward, nothing selected
   Shot("06b-timeline");

@@ -589,6 +589,12 @@ class TimelineUnderWine : public ::testing::Test {
     Press(p.x, p.y);
     Release(p.x, p.y);
   }
+  // Until `shown` holds (what the window shows after the input sent), at most 5 s.
+  template <typename F>
+  void Until(F shown) const {
+    WaitForWindowToShow(mTimeline);
+    WaitUntil(shown, 5000);
+  }
   // A click with a modifier key held. The pointer arrives first (a press where the program last
   // saw the pointer would land on the previous click's place), then the key, then the button
   // without a move: under Wine a pointer move takes the modifier keys from the X server, which
@@ -807,7 +813,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   EXPECT_EQ(At(outHandle - 60, Middle(1)), TimelineWindow::kGrabbedHandleColor);
   Shot("timeline-trim-drag.png");
   MouseAt(POINT{grab.x - 60, grab.y}, MOUSEEVENTF_LEFTUP);
-  Sleep(400);
+  WaitForWindowToShow(mTimeline);
   // On the pixel of the frame under the pointer: within a frame's pixels of it.
   EXPECT_NEAR(HandleRight(1), outHandle - 60, 3) << "the overlay's span did not end shorter";
   EXPECT_EQ(BarLeft(1), moved);
@@ -860,7 +866,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Shot("timeline-stopwatch.png");
   SetForegroundWindow(mTimeline);
   Chord({VK_CONTROL, 'Z'});
-  Sleep(800);
+  Until([&] { return !watchOn(kRotationRow); });
   EXPECT_FALSE(watchOn(kRotationRow));
   EXPECT_FALSE(KeyShown(kRotationRow, now));
   EXPECT_TRUE(KeyShown(9, now));
@@ -870,7 +876,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   EXPECT_EQ(At(now + 2, Middle(9)), TimelineWindow::kSelectedKeyColor);
   RightClick(Screen(200, Middle(9)).x, Screen(200, Middle(9)).y);
   Chord({'C'});
-  Sleep(300);
+  WaitForWindowToShow(mTimeline);
   ClickAt(100, Middle(10));  // the plate's row
   ClickAt(850, 10);
   const int later = NowColumn();
@@ -878,7 +884,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   const POINT menuAt = Screen(200, Middle(9));  // a parameter row's menu: a layer row has its own
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
-  Sleep(300);
+  WaitForWindowToShow(mTimeline);
   ClickAt(6, Middle(10));  // open the plate's row: its groups, then Anchor Point 14 to Opacity 18
   EXPECT_TRUE(KeyShown(18, later));
   EXPECT_FALSE(KeyShown(18, now));
@@ -992,14 +998,14 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Sleep(400);
   ASSERT_EQ(fieldRow(), 18) << "the opacity's field did not open";
   Chord({VK_SHIFT, VK_TAB});
-  Sleep(500);
+  Until([&] { return fieldRow() == 17; });
   EXPECT_EQ(fieldRow(), 17) << "Shift+Tab did not reach the rotation";
   Shot("timeline-tab.png");
   Chord({VK_TAB});
-  Sleep(500);
+  Until([&] { return fieldRow() == 18; });
   EXPECT_EQ(fieldRow(), 18) << "Tab did not come back to the opacity";
   Chord({VK_ESCAPE});
-  Sleep(400);
+  Until([&] { return fieldRow() == -1; });
   EXPECT_EQ(fieldRow(), -1);
   EXPECT_EQ(ValueSignature(18), shown);
 
@@ -1026,14 +1032,14 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   for (int i = 1; i <= 10; ++i)
     MouseAt(POINT{bandFrom.x + (bandTo.x - bandFrom.x) * i / 10,
                   bandFrom.y + (bandTo.y - bandFrom.y) * i / 10});
-  Sleep(400);
+  Sleep(400);  // the pointer holds still at the band's end while the button stays down
   Shot("timeline-marquee.png");
   MouseAt(bandTo, MOUSEEVENTF_LEFTUP);
-  Sleep(400);
+  Until([&] { return At(later + 2, Middle(18)) == TimelineWindow::kSelectedKeyColor; });
   EXPECT_EQ(At(later + 2, Middle(17)), TimelineWindow::kSelectedKeyColor);
   EXPECT_EQ(At(later + 2, Middle(18)), TimelineWindow::kSelectedKeyColor);
   Chord({VK_DELETE});
-  Sleep(500);
+  Until([&] { return !KeyShown(17, later) && !KeyShown(18, later); });
   EXPECT_FALSE(KeyShown(17, later));
   EXPECT_FALSE(KeyShown(18, later));
   UndoStep();
@@ -1047,7 +1053,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   EXPECT_EQ(At(later + 2, Middle(18)), TimelineWindow::kSelectedKeyColor);
   EXPECT_EQ(At(later + 2, Middle(17)), TimelineWindow::kKeyColor);
   Chord({VK_BACK});
-  Sleep(500);
+  Until([&] { return !KeyShown(18, later); });
   EXPECT_FALSE(KeyShown(18, later));
   EXPECT_TRUE(KeyShown(17, later));
 
@@ -1060,7 +1066,11 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickAt(6, Middle(10));  // closed again, so that the rows below stay put
   ClickAt(100, Middle(10));
   Chord({VK_CONTROL, 'C'});
-  Sleep(300);
+  Until([] {
+    const std::string text = SystemClipboardText();
+    return text.find("Anchor Point\r\n") != std::string::npos &&
+           text.find("Opacity\r\n") != std::string::npos;
+  });
   // The copy put the plate's keyframe text on the system clipboard: every parameter of it, the
   // opacity with its key, the others with their values at the plate's first frame (the scale's
   // key lies past the plate's 60 frames: left out).
@@ -1083,7 +1093,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
                 "\t100.000\t\r\n\r\n"
                 "\r\nEnd of Keyframe Data\r\n");
   Chord({VK_CONTROL, 'V'});
-  Sleep(800);
+  Until([&] { return BarLeft(11) != -1; });
   // (The bar's first column may be the time column's first: compared within a pixel.)
   EXPECT_NEAR(BarLeft(10), plateLeft, 1);
   EXPECT_EQ(BarLeft(11), BarLeft(10));
@@ -1425,9 +1435,9 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   menu = openAt(200, Middle(9), 5);
   ASSERT_NE(menu, nullptr) << "no parameter menu for the curve editor";
   ChooseItem(menu, MenuBands(menu)[2]);
-  EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "Curve Editor"); }, 10000), nullptr)
-      << "View In Curve Editor opened no curve editor";
-  Sleep(800);
+  HWND curves = WaitFor([&] { return FindChildTitled(client, "Curve Editor"); }, 10000);
+  EXPECT_NE(curves, nullptr) << "View In Curve Editor opened no curve editor";
+  if (curves != nullptr) WaitForWindowToShow(curves);
   frameShot("tlcontext-curves.png");
 
   // Open Layer Clip Window on the overlay's row (above the curve editor) opens its clip's window.
@@ -1435,9 +1445,9 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   HWND layerMenu = openAt(100, Middle(1), 6);
   ASSERT_NE(layerMenu, nullptr) << "no layer menu for Open Layer Clip Window";
   ChooseItem(layerMenu, MenuBands(layerMenu)[0]);
-  EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "plate.raw"); }, 10000), nullptr)
-      << "Open Layer Clip Window opened no clip window";
-  Sleep(800);
+  HWND clipWindow = WaitFor([&] { return FindChildTitled(client, "plate.raw"); }, 10000);
+  EXPECT_NE(clipWindow, nullptr) << "Open Layer Clip Window opened no clip window";
+  if (clipWindow != nullptr) WaitForWindowToShow(clipWindow);
   frameShot("tlcontext-clip-window.png");
 }
 
@@ -1507,12 +1517,13 @@ class LayerModeUnderWine : public TimelineUnderWine {
   void ApplyFirstEffect() {
     Press(mImageMiddle.x, mImageMiddle.y);
     Release(mImageMiddle.x, mImageMiddle.y);
-    Sleep(500);
+    WaitForForegroundToShow();
     Chord({VK_MENU, 'T'});
-    Sleep(400);
+    WaitFor([] { return FrontPopup(); }, 5000);
+    WaitForForegroundToShow();
     Chord({VK_DOWN});
     Chord({VK_RIGHT});
-    Sleep(400);
+    WaitForForegroundToShow();
     Chord({VK_RETURN});
     EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
         << "the Effects menu stayed open";

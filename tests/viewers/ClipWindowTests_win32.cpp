@@ -1269,29 +1269,49 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   WaitForWindowToShow(window);
   press({VK_SHIFT, VK_HOME});
   press({VK_CONTROL, 'A'});
-  SendKey(VK_MENU, true);
-  WaitForWindowToTake(mFrame);
-  SendKey('E', true);
-  SendKey('E', false);
-  WaitFor(
-      [] {
-        HWND menu = FindWindowA("#32768", nullptr);
-        return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
-      },
-      3000);
-  WaitForMenu();
-  Shot("calc-fill-range-menu");
-  SendKey('F', true);
-  SendKey('F', false);
-  WaitForProgramIdle(mVistrel);
-  SendKey(VK_MENU, false);
-  WaitForWindowToShow(window);
-  // A late menu mode from the Alt's release is left before the next keys.
-  if (HWND menu = FindWindowA("#32768", nullptr); menu != nullptr && IsWindowVisible(menu))
-    press({VK_ESCAPE});
-  press({VK_ESCAPE});
   Expected black;
   black.colour = [](int, int, int) { return RGB(0, 0, 0); };
+  auto fillRange = [&] {
+    // Alt goes down once the program has taken what X sent it so far (a late focus event of the
+    // dialog closed before puts the keys back up, and Alt+E then enters the menu bar without Alt)
+    // and is read back.
+    LetWineTakeTheMoves();
+    SendKey(VK_MENU, true);
+    LetWineTakeTheMoves();
+    if ((GetAsyncKeyState(VK_MENU) & 0x8000) == 0) SendKey(VK_MENU, true);
+    WaitForWindowToTake(mFrame);
+    SendKey('E', true);
+    SendKey('E', false);
+    WaitFor(
+        [] {
+          HWND menu = FindWindowA("#32768", nullptr);
+          return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+        },
+        3000);
+    WaitForMenu();
+    Shot("calc-fill-range-menu");
+    SendKey('F', true);
+    SendKey('F', false);
+    WaitForProgramIdle(mVistrel);
+    SendKey(VK_MENU, false);
+    WaitForWindowToShow(window);
+    // A late menu mode from the Alt's release is left before the next keys.
+    if (HWND menu = FindWindowA("#32768", nullptr); menu != nullptr && IsWindowVisible(menu))
+      press({VK_ESCAPE});
+    press({VK_ESCAPE});
+  };
+  fillRange();
+  // Alt lost before F all the same makes the item a plain Fill of the in point: the out point
+  // stays unfilled. That step is undone and the menu opened once more.
+  Expected outBlack = black;
+  outBlack.frame = kOut;
+  if (wrongAfter({VK_SHIFT, VK_END}, outBlack, true) != 0) {
+    std::printf("Fill Range: the out point unfilled, the menu opened again\n");
+    press({VK_CONTROL, 'Z'});
+    WaitForProgramIdle(mVistrel);
+    press({VK_SHIFT, VK_HOME});
+    fillRange();
+  }
   checkEnds(black, "Fill Range", true, true);
   press({VK_SHIFT, VK_END});
   Shot("calc-fill-range");

@@ -311,13 +311,13 @@ class CompWindowUnderWine : public ::testing::Test {
     RECT binFrame{};
     GetWindowRect(bin, &binFrame);
     Click(binFrame.left + 60, binFrame.top + 10);
-    Sleep(300);
+    WaitForWindowToShow(bin);
     const std::string path = WorkFolder() + "\\" + file;
     const ULONGLONG written = WriteTime(path);
     Chord({VK_CONTROL, 'S'});
     const bool saved =
         WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000) != nullptr;
-    Sleep(500);
+    WaitForForegroundToShow();  // done with the save
     return saved;
   }
   void Focus() {
@@ -325,7 +325,7 @@ class CompWindowUnderWine : public ::testing::Test {
     GetWindowRect(mFrame, &r);
     Click((r.left + r.right) / 2, r.top + 12);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(300);
+    WaitForWindowToShow(mFrame);
   }
   HWND WaitForDialog(const char* title, DWORD timeoutMs = 10000) {
     return WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", title); }, timeoutMs);
@@ -348,7 +348,8 @@ class CompWindowUnderWine : public ::testing::Test {
       }
       Focus();
       Chord({VK_MENU, menuKey});
-      Sleep(400);
+      WaitFor([] { return FrontPopup(); }, 3000);
+      WaitForForegroundToShow();
       Chord({itemKey});
       if (HWND dialog = WaitForDialog(title)) return dialog;
     }
@@ -418,7 +419,7 @@ TEST_F(CompWindowUnderWine, NewCompositeOpensAnEmptyComposition) {
   Shot("0-new-composite");
   ASSERT_NE(window, nullptr) << "New Composite opened no composition window";
   // The default frame, 320 x 240, black: no layer shows.
-  Sleep(500);
+  WaitForWindowToShow(window);
   EXPECT_EQ(Width(FindColour(window, RGB(255, 0, 0))), 0);
   RECT client;
   GetClientRect(window, &client);
@@ -433,12 +434,14 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   Shot("0-project");
   // Windows > Composite, chosen from the keyboard.
   Chord({VK_MENU, 'W'});
-  Sleep(300);
+  WaitFor([] { return FrontPopup(); }, 3000);
+  WaitForForegroundToShow();
   Chord({'C'});
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   if (!window) Shot("0-no-window");
   ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
-  Sleep(800);
+  WaitForWindowToShow(window);
+  WaitForColour(window, RGB(255, 0, 0), true);
   const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
   const RECT back = FindColour(window, green);
   const RECT start = FindColour(window, red);
@@ -484,13 +487,16 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
 
   // Ctrl+Z undoes the move in one step; Undo Step (Ctrl+Alt+Z) then the scaling.
   Chord({VK_CONTROL, 'Z'});
-  Sleep(600);
+  WaitUntil([&] {
+    const RECT r = FindColour(window, red);
+    return r.left == scaled.left && r.top == scaled.top;
+  });
   const RECT unmoved = FindColour(window, red);
   Shot("5-undo-move");
   EXPECT_EQ(unmoved.left, scaled.left);
   EXPECT_EQ(unmoved.top, scaled.top);
   Chord({VK_CONTROL, VK_MENU, 'Z'});
-  Sleep(600);
+  WaitUntil([&] { return std::abs(Width(FindColour(window, red)) - 40) <= 1; });
   const RECT restored = FindColour(window, red);
   Shot("6-undo-scale");
   EXPECT_NEAR(restored.left, start.left, 1);
@@ -520,16 +526,17 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   };
   auto chooseResolution = [&](WORD item) {
     Chord({VK_MENU, 'L'});
-    Sleep(400);
+    WaitFor([] { return FrontPopup(); }, 3000);
+    WaitForForegroundToShow();
     Chord({'E'});
-    Sleep(300);
+    WaitForForegroundToShow();  // the submenu open
     Chord({item});
-    Sleep(500);
+    WaitForForegroundToShow();
   };
   ASSERT_TRUE(popupShows(false)) << "the resolution popup does not show Full";
   chooseResolution('H');
   EXPECT_TRUE(popupShows(true)) << "the resolution popup does not show Half";
-  Sleep(300);
+  WaitForWindowToShow(window);
   const RECT half = FindColour(window, red);
   RECT shownWindow;
   GetWindowRect(window, &shownWindow);
@@ -540,7 +547,7 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   EXPECT_NEAR(half.bottom, restored.bottom, 2);
   chooseResolution('F');
   EXPECT_TRUE(popupShows(false)) << "the resolution popup does not show Full again";
-  Sleep(300);
+  WaitForWindowToShow(window);
   const RECT full = FindColour(window, red);
   EXPECT_EQ(full.left, restored.left);
   EXPECT_EQ(full.top, restored.top);
@@ -967,7 +974,7 @@ TEST_F(CompWindowUnderWine,
   // One undo: the duration of before; the size stays what New Composite made.
   Focus();
   Chord({VK_CONTROL, 'Z'});
-  Sleep(500);
+  WaitForForegroundToShow();
   dialog = OpenFromMenu('C', 'S', "Composite Settings");
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(WaitForField(dialog, "30"), nullptr) << FieldTexts(dialog);
@@ -995,11 +1002,11 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   RECT frame;
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Sleep(300);
+  WaitForWindowToShow(window);
   MoveMouse(back.left + 5, back.top + 5);
   Sleep(300);
   Click(back.left + 5, back.top + 5);
-  Sleep(500);
+  WaitForWindowToShow(window);  // the layer selected
 
   HWND dialog = OpenFromMenu('L', 'R', "Replace Layer");
   ASSERT_NE(dialog, nullptr) << "Layer > Replace Layer... opened no dialog";
@@ -1082,7 +1089,7 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
       if (tries > 0) Chord({VK_ESCAPE});
       Focus();
       Click(frame.left + 60, frame.top + 10);
-      Sleep(300);
+      WaitForWindowToShow(window);
       ArriveAt(at);
       MouseAt(at, MOUSEEVENTF_RIGHTDOWN);
       MouseAt(at, MOUSEEVENTF_RIGHTUP);
@@ -1092,13 +1099,13 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   };
   HWND menu = rightClickMenu(POINT{back.left + 5, back.top + 5});
   ASSERT_NE(menu, nullptr) << "a right click on the layer opened no menu";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   Png("compcontext-layer", mFrame);
   Chord({VK_DOWN});
   Chord({VK_RETURN});
   HWND clipWindow = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 10000);
   ASSERT_NE(clipWindow, nullptr) << "Open Layer Clip Window opened no window of the layer's clip";
-  Sleep(500);
+  WaitForWindowToShow(clipWindow);
   Png("compcontext-clip-window", mFrame);
   // Its title names the layer whose rotosplines it shows; its layer popup, above the vertical bar,
   // chooses "None" (the first item), and the title names the clip alone.
@@ -1191,15 +1198,15 @@ TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
   RECT frame;
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Sleep(300);
+  WaitForWindowToShow(window);
   MoveMouse(before.left + 5, before.top + 5);
   Sleep(300);
   Click(before.left + 5, before.top + 5);
-  Sleep(500);
+  WaitForWindowToShow(window);  // the layer selected
 
   HWND dialog = OpenFromMenu('L', 'Z', "Stabilize");
   ASSERT_NE(dialog, nullptr) << "Layer > Stabilize... opened no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Png("stabilize-dialog", dialog);
   EXPECT_NE(VisibleChildTitled(dialog, "Stabilize the position about:"), nullptr)
       << ChildTexts(dialog);
@@ -1281,10 +1288,10 @@ TEST_F(CompWindowUnderWine, ApplyTrackerDataKeysThePositionOnTheTrackedPoint) {
     if (tries > 0) Chord({VK_ESCAPE});
     Focus();
     Click(frame.left + 60, frame.top + 10);
-    Sleep(300);
+    WaitForWindowToShow(window);
     ArriveAt(POINT{before.left + 5, before.top + 5});
     Click(before.left + 5, before.top + 5);
-    Sleep(500);
+    WaitForWindowToShow(window);  // the layer selected
     ArriveAt(mark);
     MouseAt(mark, MOUSEEVENTF_RIGHTDOWN);
     MouseAt(mark, MOUSEEVENTF_RIGHTUP);
@@ -1690,7 +1697,7 @@ TEST_F(CompWindowUnderWine, AZoomedWindowClosedIsSavedWithTheProjectAndReopensZo
   RECT frame{};
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Sleep(300);
+  WaitForWindowToShow(window);
   for (int tries = 0; tries < 3 && Width(FindColour(window, red)) != 80; ++tries) {
     if (tries > 0)
       std::printf("Ctrl++ left the view at %ld pixels\n", Width(FindColour(window, red)));
@@ -1740,7 +1747,7 @@ TEST_F(CompWindowUnderWine, ABrushDragPaintsThePaintLayersClipAndCtrlZUndoesIt) 
   RECT frame;
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Sleep(300);
+  WaitForWindowToShow(window);
   Chord({'B'});
   Sleep(300);
   const int row = (start.top + start.bottom) / 2;
@@ -1791,7 +1798,7 @@ TEST_F(CompWindowUnderWine, ASuperCloneDragPaintsTheRedLayerFromTheGreenLayerAbo
   RECT frame;
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Sleep(300);
+  WaitForWindowToShow(window);
   Chord({'S'});
   Sleep(300);
   {
@@ -1876,7 +1883,7 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
     RECT frame{};
     GetWindowRect(window, &frame);
     Click(frame.left + 60, frame.top + 10);
-    Sleep(300);
+    WaitForWindowToShow(window);
     for (int tries = 0; tries < 3 && Width(FindColour(window, red)) != width; ++tries) {
       if (tries > 0)
         std::printf("the zoom key left the view at %ld pixels\n", Width(FindColour(window, red)));

@@ -167,6 +167,10 @@ class MarqueeStylesUnderWine : public ::testing::Test {
       MoveMouse(p.x, p.y);
       Sleep(60);  // the drag's pace: the program samples the pointer while the button is down
     }
+    // The X server's late echo of an earlier move can put the pointer back a step, and the release
+    // would then end the drag there: the pointer is held at the end before the key goes down (no
+    // move may follow the key).
+    SettleAt(OnCanvas(to.x, to.y));
     WaitForProgramIdle(mVistrel, 5000);
     std::optional<HeldKey> held;
     if (key != 0) {
@@ -175,7 +179,26 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     }
     WaitForSettledScreen(WindowArea(mWindow));
     Shot(heldShot);
-    Button(MOUSEEVENTF_LEFTUP);
+    const POINT end = OnCanvas(to.x, to.y);
+    if (held) {
+      // An echo later still can have put the pointer back a step: it goes to the end again (the
+      // move can put the key up; it goes down again and the rubber band follows it), and the
+      // release goes without a move.
+      for (int round = 0; round < 5; ++round) {
+        LetWineTakeTheMoves();
+        POINT q{};
+        GetCursorPos(&q);
+        if (q.x == end.x && q.y == end.y) break;
+        MouseAt(end);
+        LetWineTakeTheMoves();
+        if ((GetAsyncKeyState(key) & 0x8000) == 0) SendKey(key, true);
+        WaitForProgramIdle(mVistrel, 5000);
+      }
+      Button(MOUSEEVENTF_LEFTUP);
+    } else {
+      // The release carries the end: an echo later still cannot make it end a step short.
+      MouseAt(end, MOUSEEVENTF_LEFTUP);
+    }
     WaitForProgramIdle(mVistrel, 5000);  // the selection made, before the key goes up
     held.reset();
     WaitForProgramIdle(mVistrel, 5000);

@@ -2699,6 +2699,9 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     for (int i = 1; i <= 5; ++i)
       MouseAt(POINT{from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
     Sleep(600);  // the pointer holds still at the drag's end while the button stays down
+    // The X server's late echo of an earlier move can put the pointer (and the overlay, which
+    // follows the moves) back a step: the pointer is held at the end until it stays there.
+    SettleAt(to);
     WaitForProgramIdle(mVistrel, 2000);
     // A loaded program redraws the overlay late: the button stays down until it shows or 5 s pass.
     Pixels held = ScreenPixels(mWindow);
