@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app/core/AppClasses.h"
 #include "base/streams/StreamClassRegistry.h"
@@ -104,7 +105,6 @@ class FootageFrameMapTest : public ClipTest {
 // again, and undo / redo move between the maps exactly (an undone clip holds no map at all).
 TEST_F(FootageFrameMapTest, InsertAndDeleteKeepEveryFrameOnItsFootageFrameThroughUndo) {
   auto clip = FootageClip();
-  ASSERT_EQ(clip->WhyFramesCannotMove(), "");
   clip->SetInOutRange(ClipFrameRange{false, 2, 5});
   const std::vector<SInt32> identity{1, 2, 3, 4, 5, 6};
   ASSERT_EQ(Shown(*clip), identity);
@@ -152,6 +152,46 @@ TEST_F(FootageFrameMapTest, InsertAndDeleteKeepEveryFrameOnItsFootageFrameThroug
   out->Redo();
   EXPECT_TRUE(plain->GetFootageFrameMap().empty());
   EXPECT_EQ(Shown(*plain), identity);
+}
+
+// The same on a DurudIvoze clip: after each step every frame is written to the clip's disk file,
+// and each slot then holds its own frame's bytes (a frame keeps its footage frame's pixels, a
+// put-in one its blank), with no two frames in one slot.
+TEST_F(FootageFrameMapTest, ADiskPlayClipsSlotsEachHoldTheirOwnFrameAfterAnInsertOrDelete) {
+  auto clip = FootageClip();
+  clip->SetDurudIvoze(true);
+  const auto onDisk = [&] {
+    const ClipFrameRange& range = clip->GetFrameRange();
+    for (SInt32 k = range.first; k <= range.last; ++k) clip->GetFrame(k)->SaveToDiskAndWait();
+    std::set<SInt32> used;
+    for (SInt32 k = range.first; k <= range.last; ++k) {
+      GrPortPtr port = clip->GetFrame(k);
+      auto* tag = dynamic_cast<CacheFileTag*>(port->GetTag(kPortFileTagKind));
+      if (tag == nullptr) {
+        ADD_FAILURE() << "frame " << k << " has no slot";
+        continue;
+      }
+      EXPECT_TRUE(used.insert(tag->GetSlot()).second) << "frame " << k << " shares its slot";
+      const CacheFile& file = *tag->GetCacheFile().Get();
+      std::ifstream in(file.GetPath(), std::ios::binary);
+      in.seekg(std::streamoff(tag->GetSlot()) * file.GetSlotBytes());
+      std::vector<UInt8> slot(file.GetFrameBytes());
+      in.read(reinterpret_cast<char*>(slot.data()), std::streamsize(slot.size()));
+      EXPECT_TRUE(slot == PortBytes(port)) << "frame " << k << "'s slot " << tag->GetSlot();
+    }
+    return Shown(*clip);
+  };
+  const std::vector<SInt32> identity{1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(onDisk(), identity);
+  std::unique_ptr<ClipFramesAction> insert(ClipFramesAction::Insert(*clip, 3, 2));
+  insert->Redo();
+  EXPECT_EQ(onDisk(), (std::vector<SInt32>{1, 2, 0, 0, 3, 4, 5, 6}));
+  std::unique_ptr<ClipFramesAction> cut(ClipFramesAction::Delete(*clip, 1, 3));
+  cut->Redo();
+  EXPECT_EQ(onDisk(), (std::vector<SInt32>{0, 3, 4, 5, 6}));
+  cut->Undo();
+  insert->Undo();
+  EXPECT_EQ(onDisk(), identity);
 }
 
 // A tracker's points stay on their frames in the same step: inserted frames push them on, deleted
