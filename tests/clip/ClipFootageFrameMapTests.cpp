@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <set>
 
 #include "app/core/AppClasses.h"
 #include "base/streams/StreamClassRegistry.h"
@@ -154,44 +153,54 @@ TEST_F(FootageFrameMapTest, InsertAndDeleteKeepEveryFrameOnItsFootageFrameThroug
   EXPECT_EQ(Shown(*plain), identity);
 }
 
-// The same on a DurudIvoze clip: after each step every frame is written to the clip's disk file,
-// and each slot then holds its own frame's bytes (a frame keeps its footage frame's pixels, a
-// put-in one its blank), with no two frames in one slot.
-TEST_F(FootageFrameMapTest, ADiskPlayClipsSlotsEachHoldTheirOwnFrameAfterAnInsertOrDelete) {
-  auto clip = FootageClip();
-  clip->SetDurudIvoze(true);
-  const auto onDisk = [&] {
-    const ClipFrameRange& range = clip->GetFrameRange();
-    for (SInt32 k = range.first; k <= range.last; ++k) clip->GetFrame(k)->SaveToDiskAndWait();
-    std::set<SInt32> used;
-    for (SInt32 k = range.first; k <= range.last; ++k) {
-      GrPortPtr port = clip->GetFrame(k);
-      auto* tag = dynamic_cast<CacheFileTag*>(port->GetTag(kPortFileTagKind));
-      if (tag == nullptr) {
-        ADD_FAILURE() << "frame " << k << " has no slot";
-        continue;
-      }
-      EXPECT_TRUE(used.insert(tag->GetSlot()).second) << "frame " << k << " shares its slot";
-      const CacheFile& file = *tag->GetCacheFile().Get();
-      std::ifstream in(file.GetPath(), std::ios::binary);
-      in.seekg(std::streamoff(tag->GetSlot()) * file.GetSlotBytes());
-      std::vector<UInt8> slot(file.GetFrameBytes());
-      in.read(reinterpret_cast<char*>(slot.data()), std::streamsize(slot.size()));
-      EXPECT_TRUE(slot == PortBytes(port)) << "frame " << k << "'s slot " << tag->GetSlot();
-    }
-    return Shown(*clip);
+// The same on a DurudIvoze clip, every frame paged out to the clip's disk file after each step and
+// read back from it: a frame keeps its footage frame's pixels, a put-in one its blank.
+TEST_F(FootageFrameMapTest, ADiskPlayClipsFramesComeBackFromItsDiskFileAfterAnInsertOrDelete) {
+  constexpr UInt16 w = 64, h = 48;  // 12 KB a frame: large enough to be paged
+  const auto bytesOf = [&](SInt32 f) {
+    std::vector<UInt8> bytes(size_t(w) * h * 4);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = UInt8(f * 29 + i * 7 + i / 256);
+    return bytes;
   };
-  const std::vector<SInt32> identity{1, 2, 3, 4, 5, 6};
-  ASSERT_EQ(onDisk(), identity);
-  std::unique_ptr<ClipFramesAction> insert(ClipFramesAction::Insert(*clip, 3, 2));
+  RawFootageHeader header;
+  header.width = w;
+  header.height = h;
+  header.frameCount = 4;
+  header.timeScale = 24000;
+  std::vector<std::vector<UInt8>> frames;
+  for (SInt32 f = 1; f <= 4; ++f) frames.push_back(bytesOf(f));
+  const std::string path = WithSeparator(mDir.Path("proj")) + "large.vraw";
+  ASSERT_TRUE(WriteRawFootage(path, header, frames));
+  auto clip = std::make_unique<Clip>(Spec(path), kRawFootageType);
+  clip->SetDurudIvoze(true);
+  // The footage frame each clip frame shows once read back from disk; 0: a blank, -1: neither.
+  const auto fromDisk = [&] {
+    PurgePorts(kPurgeAllBytes);
+    std::vector<SInt32> shown;
+    for (SInt32 k = clip->GetFrameRange().first; k <= clip->GetFrameRange().last; ++k) {
+      EXPECT_FALSE(clip->IsFrameInMemory(k)) << "frame " << k << " stayed in memory";
+      const std::vector<UInt8> bytes = PortBytes(clip->GetFrame(k));
+      SInt32 found = -1;
+      for (SInt32 f = 1; f <= 4 && found < 0; ++f)
+        if (bytes == bytesOf(f)) found = f;
+      if (found < 0 && std::equal(bytes.begin() + 4, bytes.end(), bytes.begin())) found = 0;
+      shown.push_back(found);
+    }
+    return shown;
+  };
+  using V = std::vector<SInt32>;
+  ASSERT_EQ(fromDisk(), (V{1, 2, 3, 4}));
+  std::unique_ptr<ClipFramesAction> insert(ClipFramesAction::Insert(*clip, 2, 2));
   insert->Redo();
-  EXPECT_EQ(onDisk(), (std::vector<SInt32>{1, 2, 0, 0, 3, 4, 5, 6}));
-  std::unique_ptr<ClipFramesAction> cut(ClipFramesAction::Delete(*clip, 1, 3));
+  EXPECT_EQ(fromDisk(), (V{1, 0, 0, 2, 3, 4}));
+  std::unique_ptr<ClipFramesAction> cut(ClipFramesAction::Delete(*clip, 1, 2));
   cut->Redo();
-  EXPECT_EQ(onDisk(), (std::vector<SInt32>{0, 3, 4, 5, 6}));
+  EXPECT_EQ(fromDisk(), (V{0, 2, 3, 4}));
   cut->Undo();
+  EXPECT_EQ(fromDisk(), (V{1, 0, 0, 2, 3, 4}));
   insert->Undo();
-  EXPECT_EQ(onDisk(), identity);
+  EXPECT_EQ(fromDisk(), (V{1, 2, 3, 4}));
+  EXPECT_GT(clip->GetCacheFile()->CountFrames(), 0u) << "the frames went to the clip's own file";
 }
 
 // A tracker's points stay on their frames in the same step: inserted frames push them on, deleted
