@@ -407,7 +407,8 @@ void Clip::AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame) {
   if (mFrameRange.empty)
     ThrowLException(kGenericError, "clip: disk frame tag for frame {} of a clip without frames",
                     frame);
-  port->SetTag(new CacheFileTag(file, SInt32(UInt32(frame) - UInt32(mFrameRange.first))));
+  const SInt32 byNumber = SInt32(UInt32(frame) - UInt32(mFrameRange.first));
+  port->SetTag(new CacheFileTag(file, file->FreeSlot(byNumber)));
 }
 
 GrPortPtr Clip::MakeTestCard() {
@@ -530,16 +531,7 @@ const std::vector<UInt8>& Clip::GetResidentFrameFlags(bool* changed) {
   return mResidentFlags;
 }
 
-std::string Clip::WhyFramesCannotMove() const {
-  if (mDurudIvoze)
-    return "the clip keeps its frames in its DurudIvoze disk cache by frame number; turn "
-           "DurudIvoze off in the clip's settings first";
-  return {};
-}
-
 void Clip::InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports) {
-  const std::string why = WhyFramesCannotMove();
-  if (!why.empty()) ThrowLException(kGenericError, "clip: frames cannot be inserted: {}", why);
   if (mFrameRange.empty || at < mFrameRange.first || SInt64(at) > SInt64(mFrameRange.last) + 1)
     ThrowLException(kGenericError, "clip: frames inserted at {}, outside {} to {} + 1", at,
                     mFrameRange.first, mFrameRange.last);
@@ -583,8 +575,6 @@ void Clip::InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports) {
 }
 
 std::vector<GrPortPtr> Clip::RemoveFrames(SInt32 first, SInt32 last) {
-  const std::string why = WhyFramesCannotMove();
-  if (!why.empty()) ThrowLException(kGenericError, "clip: frames cannot be deleted: {}", why);
   if (first > last || !mFrameRange.Contains(first) || !mFrameRange.Contains(last))
     ThrowLException(kGenericError, "clip: frames {} to {} deleted, outside {} to {}", first, last,
                     mFrameRange.first, mFrameRange.last);

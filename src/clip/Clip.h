@@ -6,7 +6,8 @@
 // first request: filled with the clip's colour (no footage), the shared test card (footage
 // offline) or read through the importer and tagged with its clip and frame (PortClipTag), so that
 // paging may drop it and read it again. A DurudIvoze clip's frames also carry a slot of the clip's
-// own disk cache file (CacheFileTag), so paging writes them there.
+// own disk cache file (CacheFileTag), so paging writes them there; the slot goes with the port when
+// frames are inserted or deleted.
 //
 // Proxy convention: while a proxy is active the frame ports have the proxy size (the frame bounds);
 // everything stored in the model stays in full-frame coordinates and goes through the eight
@@ -336,13 +337,11 @@ class Clip : public LBroadcaster, public StreamableObject {
   size_t CountStoredFrames() const { return mFrames.size(); }
   // One flag per frame of the frame range: 1 when the frame's port holds its pixels.
   const std::vector<UInt8>& GetResidentFrameFlags(bool* changed);
-  // Inserting and deleting frames renumbers the frames that follow, which a clip whose frames keep
-  // disk-cache slots by number does not allow. Empty when allowed, else why not.
-  std::string WhyFramesCannotMove() const;
   // Room for ports.size() frames at `at` (first..last + 1): the later frames move up, the frame
   // range grows and a null port stays a blank frame, made on request. A range's start and the
   // current frame move up when after `at` (there they take the new frames in), a range's end when
-  // at or after it. A footage clip's frame map follows (the new frames read no footage).
+  // at or after it. A footage clip's frame map follows (the new frames read no footage). A
+  // DurudIvoze clip's ports keep their disk slots as they move (AttachDiskFrameTag).
   void InsertFrames(SInt32 at, const std::vector<GrPortPtr>& ports);
   // A footage clip's frame map: the footage frame each clip frame from the first reads, or
   // kNoFootageFrame for a blank frame put in. Empty while each frame reads its own number.
@@ -471,6 +470,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // The compression settings' rate from the clip's (16.16, truncated, kept within what a record
   // may hold).
   void SyncCompressionRate();
+  // A DurudIvoze frame's slot in the clip's disk file: its number from the first frame, unless a
+  // port moved there by renumbered frames holds that one; then the lowest slot free.
   void AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame);
   GrPortPtr MakeTestCard();
   GrPortPtr MakeBlankFrame(SInt32 frame);

@@ -104,7 +104,6 @@ class FootageFrameMapTest : public ClipTest {
 // again, and undo / redo move between the maps exactly (an undone clip holds no map at all).
 TEST_F(FootageFrameMapTest, InsertAndDeleteKeepEveryFrameOnItsFootageFrameThroughUndo) {
   auto clip = FootageClip();
-  ASSERT_EQ(clip->WhyFramesCannotMove(), "");
   clip->SetInOutRange(ClipFrameRange{false, 2, 5});
   const std::vector<SInt32> identity{1, 2, 3, 4, 5, 6};
   ASSERT_EQ(Shown(*clip), identity);
@@ -152,6 +151,56 @@ TEST_F(FootageFrameMapTest, InsertAndDeleteKeepEveryFrameOnItsFootageFrameThroug
   out->Redo();
   EXPECT_TRUE(plain->GetFootageFrameMap().empty());
   EXPECT_EQ(Shown(*plain), identity);
+}
+
+// The same on a DurudIvoze clip, every frame paged out to the clip's disk file after each step and
+// read back from it: a frame keeps its footage frame's pixels, a put-in one its blank.
+TEST_F(FootageFrameMapTest, ADiskPlayClipsFramesComeBackFromItsDiskFileAfterAnInsertOrDelete) {
+  constexpr UInt16 w = 64, h = 48;  // 12 KB a frame: large enough to be paged
+  const auto bytesOf = [&](SInt32 f) {
+    std::vector<UInt8> bytes(size_t(w) * h * 4);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = UInt8(f * 29 + i * 7 + i / 256);
+    return bytes;
+  };
+  RawFootageHeader header;
+  header.width = w;
+  header.height = h;
+  header.frameCount = 4;
+  header.timeScale = 24000;
+  std::vector<std::vector<UInt8>> frames;
+  for (SInt32 f = 1; f <= 4; ++f) frames.push_back(bytesOf(f));
+  const std::string path = WithSeparator(mDir.Path("proj")) + "large.vraw";
+  ASSERT_TRUE(WriteRawFootage(path, header, frames));
+  auto clip = std::make_unique<Clip>(Spec(path), kRawFootageType);
+  clip->SetDurudIvoze(true);
+  // The footage frame each clip frame shows once read back from disk; 0: a blank, -1: neither.
+  const auto fromDisk = [&] {
+    PurgePorts(kPurgeAllBytes);
+    std::vector<SInt32> shown;
+    for (SInt32 k = clip->GetFrameRange().first; k <= clip->GetFrameRange().last; ++k) {
+      EXPECT_FALSE(clip->IsFrameInMemory(k)) << "frame " << k << " stayed in memory";
+      const std::vector<UInt8> bytes = PortBytes(clip->GetFrame(k));
+      SInt32 found = -1;
+      for (SInt32 f = 1; f <= 4 && found < 0; ++f)
+        if (bytes == bytesOf(f)) found = f;
+      if (found < 0 && std::equal(bytes.begin() + 4, bytes.end(), bytes.begin())) found = 0;
+      shown.push_back(found);
+    }
+    return shown;
+  };
+  using V = std::vector<SInt32>;
+  ASSERT_EQ(fromDisk(), (V{1, 2, 3, 4}));
+  std::unique_ptr<ClipFramesAction> insert(ClipFramesAction::Insert(*clip, 2, 2));
+  insert->Redo();
+  EXPECT_EQ(fromDisk(), (V{1, 0, 0, 2, 3, 4}));
+  std::unique_ptr<ClipFramesAction> cut(ClipFramesAction::Delete(*clip, 1, 2));
+  cut->Redo();
+  EXPECT_EQ(fromDisk(), (V{0, 2, 3, 4}));
+  cut->Undo();
+  EXPECT_EQ(fromDisk(), (V{1, 0, 0, 2, 3, 4}));
+  insert->Undo();
+  EXPECT_EQ(fromDisk(), (V{1, 2, 3, 4}));
+  EXPECT_GT(clip->GetCacheFile()->CountFrames(), 0u) << "the frames went to the clip's own file";
 }
 
 // A tracker's points stay on their frames in the same step: inserted frames push them on, deleted

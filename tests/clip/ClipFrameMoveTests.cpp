@@ -1,10 +1,15 @@
 // Frames inserted into and deleted from a clip: the frames that follow move, the ranges keep their
 // frames, the undo step gives everything back exactly (painted ports too), redo brings the change
-// back, clips whose frames keep disk slots by number refuse, and the new length survives a save.
+// back, a DurudIvoze clip's frames keep their own pixels through the slots of its disk file, and
+// the new length survives a save.
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "app/core/AppClasses.h"
+#include "app/project/BinItems.h"
+#include "app/project/PaintUndo.h"
+#include "app/project/ProjectBin.h"
 #include "base/streams/StreamClassRegistry.h"
 #include "base/streams/StreamableFileReader.h"
 #include "base/streams/StreamableFileWriter.h"
@@ -19,10 +24,11 @@ const RGBColor kFill{0x2000, 0x4000, 0x6000};
 class ClipFrameMoveTest : public ClipTest {
  protected:
   // Frames 1..10, frame k painted with seed k; in/out 3..8, current 5.
-  std::unique_ptr<Clip> PaintedClip(SInt32 frames = 10) {
+  std::unique_ptr<Clip> PaintedClip(SInt32 frames = 10, const Rect& bounds = kBounds,
+                                    bool durudIvoze = false) {
     auto clip =
-        std::make_unique<Clip>("moves", kBounds, ClipFrameRange{false, 1, frames}, kPixelFormatBGRA,
-                               1000, 30000, 1, kFill, 0xFFFF, false, false, 1.0, false);
+        std::make_unique<Clip>("moves", bounds, ClipFrameRange{false, 1, frames}, kPixelFormatBGRA,
+                               1000, 30000, 1, kFill, 0xFFFF, false, false, 1.0, durudIvoze);
     for (SInt32 k = 1; k <= frames; ++k) PaintPattern(clip->GetFrame(k), UInt32(k));
     clip->SetInOutRange(ClipFrameRange{false, 3, 8});
     clip->SetLoadRange(ClipFrameRange{false, 2, 9});
@@ -31,7 +37,8 @@ class ClipFrameMoveTest : public ClipTest {
   }
   // The seed each frame's bytes were painted with, 0 for the clip's blank frame, -1 for others.
   static std::vector<SInt32> Seeds(Clip& clip) {
-    Clip fresh("fresh", kBounds, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000, 30000, 1,
+    const Rect& bounds = clip.GetFrameBounds();
+    Clip fresh("fresh", bounds, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000, 30000, 1,
                kFill, 0xFFFF, false, false, 1.0, false);
     const std::vector<UInt8> blank = PortBytes(fresh.GetFrame(1));
     std::vector<SInt32> seeds;
@@ -39,7 +46,7 @@ class ClipFrameMoveTest : public ClipTest {
       const std::vector<UInt8> bytes = PortBytes(clip.GetFrame(k));
       SInt32 seed = bytes == blank ? 0 : -1;
       for (UInt32 s = 1; s <= 40 && seed < 0; ++s) {
-        GrPortPtr p = NewPort(6, 4);
+        GrPortPtr p = NewPort(bounds.right - bounds.left, bounds.bottom - bounds.top);
         PaintPattern(p, s);
         if (PortBytes(p) == bytes) seed = SInt32(s);
       }
@@ -141,12 +148,8 @@ TEST_F(ClipFrameMoveTest, RangesCutByADeleteKeepTheirFramesOrTheOneAtTheirPlace)
   }
 }
 
-TEST_F(ClipFrameMoveTest, ClipsWhoseFramesAreNumberedElsewhereAndBadRangesAreRefused) {
-  auto cached = std::make_unique<Clip>("cached", kBounds, R(1, 4), kPixelFormatBGRA, 1000, 30000, 1,
-                                       kFill, 0xFFFF, false, false, 1.0, true);
-  EXPECT_NE(cached->WhyFramesCannotMove().find("DurudIvoze"), std::string::npos);
+TEST_F(ClipFrameMoveTest, BadRangesAreRefused) {
   auto plain = PaintedClip();
-  EXPECT_EQ(plain->WhyFramesCannotMove(), "");
   auto full =
       std::make_unique<Clip>("full", kBounds, R(1, SInt32(Clip::kMaxFrames)), kPixelFormatBGRA,
                              1000, 30000, 1, kFill, 0xFFFF, false, false, 1.0, false);
@@ -156,9 +159,6 @@ TEST_F(ClipFrameMoveTest, ClipsWhoseFramesAreNumberedElsewhereAndBadRangesAreRef
     std::function<void()> call;
     const char* why;
   } rows[] = {
-      {"cached delete", [&] { cached->RemoveFrames(2, 2); },
-       "clip: frames cannot be deleted: the clip keeps its frames in its DurudIvoze disk cache by "
-       "frame number; turn DurudIvoze off in the clip's settings first"},
       {"insert past the end", [&] { plain->InsertFrames(12, std::vector<GrPortPtr>(1)); },
        "clip: frames inserted at 12, outside 1 to 10 + 1"},
       {"delete outside", [&] { plain->RemoveFrames(9, 11); },
@@ -176,6 +176,94 @@ TEST_F(ClipFrameMoveTest, ClipsWhoseFramesAreNumberedElsewhereAndBadRangesAreRef
   }
   EXPECT_EQ(ShapeOf(*plain), (Shape{R(1, 10), R(3, 8), R(2, 9), 5})) << "refusals change nothing";
   EXPECT_EQ(Seeds(*plain), (std::vector<SInt32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// A DurudIvoze clip keeps its frames in slots of its own disk file. Each step below pages every
+// port out to its slot and reads the frames back from there: the frames an insert or delete moves
+// keep their slots, a new frame takes a slot no port holds (its own number's while free), a
+// deleted frame keeps its slot while its undo step holds it and frees it after, and a paint step's
+// undo on a renumbered frame gives back its pixels.
+TEST_F(ClipFrameMoveTest, DiskPlayFramesKeepTheirOwnPixelsInTheirSlotsWhenRenumbered) {
+  auto* item = new ClipBinItem();
+  Clip* clip = PaintedClip(6, Rect{0, 0, 48, 64}, true).release();  // 12 KB: large enough to page
+  item->SetClipRef(ClipRef(clip));
+  mProject->GetRootBin().AddItem(item);  // paint undo finds its clip there
+  ASSERT_TRUE(clip->GetCacheFile());
+  const auto slots = [&] {
+    std::vector<SInt32> out;
+    for (SInt32 k = clip->GetFrameRange().first; k <= clip->GetFrameRange().last; ++k) {
+      auto* tag = dynamic_cast<CacheFileTag*>(clip->GetFrame(k)->GetTag(kPortFileTagKind));
+      EXPECT_NE(tag, nullptr) << "frame " << k;
+      out.push_back(tag != nullptr ? tag->GetSlot() : -1);
+    }
+    return out;
+  };
+  // Every port out to disk, then the frames' seeds as read back.
+  const auto fromDisk = [&] {
+    PurgePorts(kPurgeAllBytes);
+    for (SInt32 k = clip->GetFrameRange().first; k <= clip->GetFrameRange().last; ++k)
+      EXPECT_FALSE(clip->IsFrameInMemory(k)) << "frame " << k << " stayed in memory";
+    return Seeds(*clip);
+  };
+  using V = std::vector<SInt32>;
+  ASSERT_EQ(fromDisk(), (V{1, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(slots(), (V{0, 1, 2, 3, 4, 5})) << "slots numbered from the first frame";
+
+  std::unique_ptr<ClipFramesAction> insert(ClipFramesAction::Insert(*clip, 2, 2));
+  insert->Redo();
+  EXPECT_EQ(fromDisk(), (V{1, 0, 0, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(slots(), (V{0, 6, 7, 1, 2, 3, 4, 5}));
+  PaintPattern(clip->GetFrame(2), 20);
+  PaintPattern(clip->GetFrame(3), 21);
+  EXPECT_EQ(fromDisk(), (V{1, 20, 21, 2, 3, 4, 5, 6}));
+
+  // A paint step on frame 5 (the third frame before the insert), undone and redone from disk.
+  {
+    NewUndoPaintAction paint(clip, 5);
+    GrPortPtr frame = clip->GetFrame(5);
+    paint.BackupRect(frame, frame->Bounds());
+    PaintPattern(frame, 30);
+    paint.FinishStroke();
+    EXPECT_EQ(fromDisk(), (V{1, 20, 21, 2, 30, 4, 5, 6}));
+    paint.Undo();
+    EXPECT_EQ(fromDisk(), (V{1, 20, 21, 2, 3, 4, 5, 6}));
+    paint.Redo();
+    EXPECT_EQ(fromDisk(), (V{1, 20, 21, 2, 30, 4, 5, 6}));
+    paint.Undo();
+  }
+
+  insert->Undo();
+  EXPECT_EQ(fromDisk(), (V{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(slots(), (V{0, 1, 2, 3, 4, 5}));
+  insert->Redo();
+  EXPECT_EQ(fromDisk(), (V{1, 20, 21, 2, 3, 4, 5, 6})) << "the inserted frames' paint, redone";
+  insert->Undo();
+  insert.reset();  // a new step drops the undone one, and its ports' slots with it
+  EXPECT_EQ(clip->GetCacheFile()->CountHeldSlots(), 6u);
+
+  std::unique_ptr<ClipFramesAction> cut(ClipFramesAction::Delete(*clip, 2, 3));
+  cut->Redo();
+  EXPECT_EQ(fromDisk(), (V{1, 4, 5, 6}));
+  EXPECT_EQ(slots(), (V{0, 3, 4, 5}));
+  EXPECT_EQ(clip->GetCacheFile()->CountHeldSlots(), 6u) << "the deleted frames' kept by the step";
+  std::unique_ptr<ClipFramesAction> filler(ClipFramesAction::Insert(*clip, 2, 1));
+  filler->Redo();
+  EXPECT_EQ(fromDisk(), (V{1, 0, 4, 5, 6}));
+  EXPECT_EQ(slots(), (V{0, 6, 3, 4, 5})) << "not a slot a deleted frame keeps";
+  filler->Undo();
+  filler.reset();
+  cut->Undo();
+  EXPECT_EQ(fromDisk(), (V{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(slots(), (V{0, 1, 2, 3, 4, 5}));
+  cut->Redo();
+  cut.reset();  // done for good: the deleted frames' ports go, and their slots are free
+  EXPECT_EQ(clip->GetCacheFile()->CountHeldSlots(), 4u);
+  std::unique_ptr<ClipFramesAction> reuse(ClipFramesAction::Insert(*clip, 2, 1));
+  reuse->Redo();
+  PaintPattern(clip->GetFrame(2), 22);
+  EXPECT_EQ(fromDisk(), (V{1, 22, 4, 5, 6}));
+  EXPECT_EQ(slots(), (V{0, 1, 3, 4, 5})) << "the freed slot taken again";
+  EXPECT_EQ(clip->GetCacheFile()->CountRetired(), 3u) << "slots 2, 6 and 7, each once";
 }
 
 TEST_F(ClipFrameMoveTest, TheNewLengthAndRangesSurviveASaveAndReopen) {

@@ -44,6 +44,8 @@ struct ClipSpec {
   int width, height, frames, inPoint, outPoint, pattern;
   // Another type: footage the caller wrote itself (a numbered image run, say).
   const char* type = "VRAW";
+  // The clip plays from disk: its frames go to a DurudIvoze file of its own.
+  bool durudIvoze = false;
 };
 
 // Writes projects\<project> with the clips on projects\Footage; each clip reopens its window.
@@ -111,7 +113,7 @@ inline bool WriteProjectOf(const std::string& workFolder, const std::string& pro
         .add(ioType)
         .rect(0, 0, 0, 0)
         .add(reference)
-        .u8(0)
+        .u8(spec.durudIvoze ? 1 : 0)
         .u32(0)
         .u8(0)
         .u32(1);

@@ -520,6 +520,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   // The palettes below are placed from the window states the preferences hold.
   PrefsStart prefs = PrefsStart::Found;
   if (!mPrefsPath.empty()) prefs = LoadPreferences(mPrefsPath);
+  // Paged-out pixels and DurudIvoze clips' frames go to the cache files on the disks the
+  // preferences name; without it a DurudIvoze clip made no disk file and played from memory.
+  InstallCacheFilePageStore();
   const ToolId startTool = ToolRegistry::Get().GetCurrentTool();  // the saved one, else the Arrow
   if (MasterOptionHView* bar = TheOptionBar()) {
     bar->ShowStoredValues();

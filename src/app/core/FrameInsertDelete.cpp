@@ -41,11 +41,6 @@ bool ObeyFrameInsertDeleteCommand(FilmClass& canvas, CommandT command) {
   Clip& clip = canvas.GetClip();
   const bool insert = command == cmd_InsertFrames;
   const char* what = insert ? "Could not insert frames" : "Could not delete frames";
-  const std::string why = clip.WhyFramesCannotMove();
-  if (!why.empty()) {
-    RefuseWith(what, why);
-    return true;
-  }
   const ClipFrameRange& frames = clip.GetFrameRange();
   const SInt32 start = canvas.GetCurrentFrame();
   if (insert) {

@@ -12,7 +12,7 @@ enum : CommandT {
   cmd_DeleteFrames = 0x44454C66,  // 'DELf'
 };
 
-// The two commands on the canvas's clip: the dialog, then the step posted. A clip whose frames
-// cannot move (Clip::WhyFramesCannotMove) is told in a note and left; a delete of every frame is
-// refused the same way. False for other commands.
+// The two commands on the canvas's clip, of every kind: the dialog, then the step posted. A delete
+// of every frame, or an insert past the most frames a clip holds, is told in a note and left.
+// False for other commands.
 bool ObeyFrameInsertDeleteCommand(FilmClass& canvas, CommandT command);

@@ -368,6 +368,13 @@ const CacheFileFrame* CacheFile::FindFrame(SInt32 index) const {
 CacheFileFrame& CacheFile::FrameForWrite(SInt32 index) {
   for (auto& f : mFrames)
     if (f->mIndex == index) return *f;
+  // A slot given to another port after its first went: its record comes back from the retired.
+  for (auto it = mRetired.begin(); it != mRetired.end(); ++it)
+    if ((*it)->mIndex == index) {
+      mFrames.push_back(std::move(*it));
+      mRetired.erase(it);
+      return *mFrames.back();
+    }
   mFrames.push_back(std::make_unique<CacheFileFrame>(
       index, SInt64(UInt64(UInt32(index)) * mSlotBytes), mSlotBytes));
   return *mFrames.back();
@@ -444,6 +451,18 @@ SInt32 CacheFile::RemoveFrame(SInt32 index) {
     }
   }
   return SInt32(mFrames.size());
+}
+
+SInt32 CacheFile::FreeSlot(SInt32 wanted) const {
+  if (wanted >= 0 && !IsSlotHeld(wanted)) return wanted;
+  SInt64 lowest = 0;
+  for (const auto& held : mHeldSlots) {
+    if (held.first > lowest) break;
+    if (held.first == lowest) ++lowest;
+  }
+  if (lowest > 0x7FFFFFFF)
+    ThrowLException(kGenericError, "cache file: every slot up to {} is held", 0x7FFFFFFF);
+  return SInt32(lowest);
 }
 
 // --- Page slots
@@ -628,9 +647,18 @@ const std::vector<CacheFile*>& CacheFile::GetOpenFiles() { return G().openFiles;
 // --- The port side
 // --------------------------------------------------------------------------------
 
+CacheFileTag::CacheFileTag(const CacheFilePtr& file, SInt32 index)
+    : PortFileTag(nullptr, index), mCacheFile(file) {
+  if (CacheFile* f = mCacheFile.Get()) ++f->mHeldSlots[index];
+}
+
 CacheFileTag::~CacheFileTag() {
   if (CacheFile* file = mCacheFile.Get()) {
     file->ForgetPortTransfers(GetSlot());
+    // The slot's pixels go only with the last tag that holds it.
+    auto it = file->mHeldSlots.find(GetSlot());
+    if (it != file->mHeldSlots.end() && --it->second != 0) return;
+    if (it != file->mHeldSlots.end()) file->mHeldSlots.erase(it);
     file->RemoveFrame(GetSlot());
   }
 }

@@ -2,8 +2,9 @@
 // moved by overlapped unbuffered transfers straight from and into port pixel memory.
 //
 // Two kinds, told apart by flags bit 0: a DurudIvoze file, one per clip whose frames live on the
-// DurudIvoze disk (slot = frame - first frame), and page files on the scratch disk, one per port
-// geometry (row bytes, width, height), shared by every port of that geometry that paging moves out.
+// DurudIvoze disk (slot = frame - first frame while no other port holds it), and page files on the
+// scratch disk, one per port geometry (row bytes, width, height), shared by every port of that
+// geometry that paging moves out.
 // Files live in the "VistrelCache" folder of their disk and are opened delete-on-close, so none
 // outlives its object.
 //
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -116,6 +118,12 @@ class CacheFile : public StreamableObject {
   bool ReadFrame(GraphicPort& port, void* buffer, SInt32 index);
   // Retires the slot for reuse; the number of slots left in use. An unknown index changes nothing.
   SInt32 RemoveFrame(SInt32 index);
+  // The slots the tags of live ports hold. A port keeps its slot wherever it goes (a clip's frames
+  // renumbered keep theirs, a frame taken out keeps its own while its undo step holds it), so a
+  // new port takes a slot that no tag holds: `wanted` when it is free, else the lowest free one.
+  bool IsSlotHeld(SInt32 index) const { return mHeldSlots.count(index) != 0; }
+  SInt32 FreeSlot(SInt32 wanted) const;
+  size_t CountHeldSlots() const { return mHeldSlots.size(); }
   // Detaches a port from the transfers in flight for a slot, and waits alertably until they end.
   void ForgetPortTransfers(SInt32 index);
   // Waits alertably until every transfer of this file has completed.
@@ -154,6 +162,7 @@ class CacheFile : public StreamableObject {
 
  private:
   friend class CacheFilePtr;
+  friend class CacheFileTag;
   struct Transfer {
     SInt32 index = 0;
     GraphicPort* port = nullptr;
@@ -195,14 +204,15 @@ class CacheFile : public StreamableObject {
   std::vector<std::unique_ptr<CacheFileFrame>> mRetired;
   std::set<CacheFilePtr*> mHandles;
   SInt32 mHandleCount = 0;
+  std::map<SInt32, UInt32> mHeldSlots;  // slot -> the tags holding it
 };
 
-// The 'file' tag of a port whose pixels have a slot in a cache file. It holds the file alive;
-// going away, it waits for its slot's transfers and gives the slot back.
+// The 'file' tag of a port whose pixels have a slot in a cache file. It holds the file alive and
+// the slot taken (CacheFile::IsSlotHeld); going away, it waits for its slot's transfers and gives
+// the slot back.
 class CacheFileTag : public PortFileTag {
  public:
-  CacheFileTag(const CacheFilePtr& file, SInt32 index)
-      : PortFileTag(nullptr, index), mCacheFile(file) {}
+  CacheFileTag(const CacheFilePtr& file, SInt32 index);
   ~CacheFileTag() override;
   const CacheFilePtr& GetCacheFile() const { return mCacheFile; }
 

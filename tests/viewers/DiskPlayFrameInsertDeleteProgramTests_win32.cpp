@@ -1,0 +1,355 @@
+// The real program under Wine on a desktop of its own: Insert Frames... and Delete Frames... from
+// the in/out bar on a clip that plays from disk (its frames kept in a DurudIvoze file of its own):
+// the frames checked by the clip window's pixels, taken back with Ctrl+Z, and kept through a save
+// of the project and a new start. Screenshots go to build/diskframes-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/viewers/ClipProject_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelDiskFrames";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kW = 240, kH = 160, kFrames = 4;
+
+using Frame = std::vector<UInt8>;
+
+std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/diskframes")); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/diskframes-" + name + ".png"); }
+
+void KeyChord(std::initializer_list<WORD> keys) {
+  Chord(keys);
+  WaitForForegroundToShow();
+}
+
+// The window's view as 'BGRA' rows (the image sits at the view's top left at this size).
+Frame ViewPixels(HWND window, int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  Frame pixels(static_cast<const UInt8*>(bits),
+               static_cast<const UInt8*>(bits) + size_t(width) * height * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The bytes of the clip's DurudIvoze file ("disk <seconds> <counter>.ccc" in the cache folder of
+// the DurudIvoze disk, C:\ by default); 0 while it has none.
+constexpr char kDiskFiles[] = "C:\\VistrelCache\\disk *.ccc";
+UInt64 DiskFileBytes() {
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(kDiskFiles, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  return (UInt64(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+}
+
+// The part of the view compared: the image's top left, clear of the player palette beside it.
+constexpr int kSeenW = 200, kSeenH = 140;
+
+// Pixels whose colour is not the wanted frame's (an empty one: not the first pixel's colour, a
+// blank frame); the first one described.
+int WrongColours(const Frame& shown, const Frame& want, std::string* first) {
+  int wrong = 0;
+  for (int y = 0; y < kSeenH; ++y)
+    for (int x = 0; x < kSeenW; ++x) {
+      const UInt8* got = &shown[(size_t(y) * kSeenW + x) * 4];
+      const UInt8* expected = want.empty() ? &shown[0] : &want[(size_t(y) * kSeenW + x) * 4];
+      if (std::memcmp(got, expected, 3) == 0 || wrong++ > 0) continue;
+      char text[160];
+      std::snprintf(text, sizeof text, "(%d, %d) shows %02x%02x%02x, expected %02x%02x%02x", x, y,
+                    got[2], got[1], got[0], expected[2], expected[1], expected[0]);
+      *first = text;
+    }
+  return wrong;
+}
+
+class DiskFramesUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    // A file a run that did not end left behind.
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(kDiskFiles, &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do DeleteFileA((std::string("C:\\VistrelCache\\") + found.cFileName).c_str());
+      while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    ClipSpec spec{"disk.vraw", kW, kH, kFrames, 1, kFrames, 1};
+    spec.durudIvoze = true;
+    ASSERT_TRUE(WriteProjectOf(WorkFolder(), "disk.cpj", {spec}));
+    Launch();
+  }
+  void Launch() {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    if (mVistrel.info.hProcess != nullptr) {  // the run before, ended by Quit
+      CloseHandle(mVistrel.info.hProcess);
+      CloseHandle(mVistrel.info.hThread);
+      mVistrel.info = PROCESS_INFORMATION{};
+      mVistrel.ok = false;
+    }
+    StartProgram(mVistrel, Program(), "projects\\disk.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    // By its title: the project's window may be the only child for a moment.
+    mSource = WaitFor([&] { return FindChildTitled(mClient, "disk.vraw"); }, 20000);
+    ASSERT_NE(mSource, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  }
+  void TearDown() override { Quit(); }
+  // Quit, every question answered No.
+  void Quit() {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int i = 0; i < 8 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitForQuestion(mVistrel, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  // The window in front, and the player palette showing it.
+  void FocusOn(HWND window) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    WaitForWindowToShow(window);
+    if (FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(5000, 0), 0);
+    mPlayer =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player"); }, 10000);
+    ASSERT_NE(mPlayer, nullptr);
+    WaitForProgramIdle(mVistrel);  // the player follows the frontmost clip view at idle time
+  }
+  void WaitForCommandToEnd() {
+    WaitForProgramIdle(mVistrel, 20000);
+    WaitForWindowToShow(mFrame);
+  }
+  // Item `item` (from 1) of the in/out bar's pop-up, opened with a right click on the bar (again
+  // while a busy program lost the click), chosen with the arrow keys and Return.
+  void ChooseBarItem(int item, const std::string& shot) {
+    ArriveAt({900, 800}, 0);  // off the bar first, so the press below follows an arrival
+    WaitForProgramIdle(mVistrel);
+    HWND popup = nullptr;
+    for (int attempt = 0; attempt < 3 && popup == nullptr; ++attempt) {
+      POINT p{47 + 68, 94 + 3};
+      ClientToScreen(mPlayer, &p);
+      ArriveAt(p);
+      MouseAt(p, MOUSEEVENTF_RIGHTDOWN);
+      MouseAt(p, MOUSEEVENTF_RIGHTUP);
+      popup = WaitFor(FrontPopup, 3000);
+    }
+    ASSERT_NE(popup, nullptr) << "a right click on the in/out bar opened no pop-up";
+    WaitForProgramIdle(mVistrel);  // the menu's loop waiting for keys
+    for (int k = 0; k < item; ++k) Chord({VK_DOWN});
+    Shot(shot);
+    Chord({VK_RETURN});
+  }
+  // The dialog `title` after the bar's item, its field (all of it) typed over, Return.
+  void AnswerDialog(const char* title, const std::string& digits, const std::string& shot) {
+    HWND dialog =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", title); }, 10000);
+    ASSERT_NE(dialog, nullptr) << title
+                               << " did not ask; box: " << ChildTexts(FindDialogOf(mVistrel));
+    WaitForWindowToShow(dialog);
+    Chord({VK_END});
+    for (int k = 0; k < 6; ++k) Chord({VK_BACK});
+    TypeDigits(digits);
+    WaitForWindowToShow(dialog);
+    Shot(shot);
+    Chord({VK_RETURN});
+    ASSERT_NE(WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000),
+              nullptr)
+        << title << ": the dialog stayed";
+    WaitForCommandToEnd();
+  }
+  // The view once two looks a moment apart agree (a loaded Wine paints late).
+  Frame Settled(HWND window) {
+    Frame last = ViewPixels(window, kSeenW, kSeenH), now;
+    for (int i = 0; i < 30; ++i) {
+      Sleep(150);  // a polling step
+      now = ViewPixels(window, kSeenW, kSeenH);
+      if (now == last) break;
+      last = now;
+    }
+    return now;
+  }
+  // The frames from Home on, stepped with X, each as a frame was seen before (empty: a blank
+  // frame), then End showing the last: the clip's length.
+  void ExpectFrames(HWND window, const std::vector<Frame>& frames, const std::string& what) {
+    const auto expectShown = [&](const Frame& want, const std::string& which) {
+      std::string first;
+      int wrong = 0;
+      WaitUntil(
+          [&] {
+            return (wrong = WrongColours(ViewPixels(window, kSeenW, kSeenH), want, &first)) == 0;
+          },
+          3000);
+      EXPECT_EQ(wrong, 0) << what << ", " << which << ": " << first;
+    };
+    KeyChord({VK_HOME});
+    for (size_t k = 0; k < frames.size(); ++k) {
+      expectShown(frames[k], "frame " + std::to_string(k + 1));
+      KeyChord({'X'});
+    }
+    KeyChord({VK_END});
+    expectShown(frames.back(), "the last frame (End)");
+  }
+  // Frames 1 to count as the window shows them.
+  std::vector<Frame> SeeFrames(HWND window, int count) {
+    std::vector<Frame> seen;
+    KeyChord({VK_HOME});
+    for (int k = 1; k <= count; ++k) {
+      WaitForCommandToEnd();
+      seen.push_back(Settled(window));
+      KeyChord({'X'});
+    }
+    return seen;
+  }
+  void GoToFrame(int frame) {
+    KeyChord({VK_HOME});
+    for (int k = 1; k < frame; ++k) KeyChord({'X'});
+    WaitForCommandToEnd();
+  }
+  void Undo() {
+    KeyChord({VK_CONTROL, 'Z'});
+    WaitForCommandToEnd();
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr, mSource = nullptr, mPlayer = nullptr;
+};
+
+// A clip of raw footage that plays from disk. On its frame 2, Insert Frames... with 2 typed puts
+// two blank frames there; Ctrl+Z gives the four back. Delete Frames... from frame 2 to 3 leaves
+// frames 1 and 4; Ctrl+Z gives the four back. Frames 2 to 3 deleted again and one blank frame put
+// in at 2, the project saved, the program quit and started again shows frame 1, a blank, frame 4.
+// Played after the insert, the six frames fill six slots of the clip's disk file.
+TEST_F(DiskFramesUnderWine, InsertAndDeleteFramesOnADiskPlayClipWithUndoAndReopen) {
+  ASSERT_NO_FATAL_FAILURE(FocusOn(mSource));
+  Shot("opened");
+  const std::vector<Frame> f = SeeFrames(mSource, kFrames);
+  for (int a = 0; a < kFrames; ++a)
+    for (int b = a + 1; b < kFrames; ++b) {
+      std::string first;
+      ASSERT_GT(WrongColours(f[size_t(a)], f[size_t(b)], &first), 0)
+          << "frames " << a + 1 << " and " << b + 1 << " look alike";
+    }
+  const Frame blank;
+
+  GoToFrame(2);
+  ASSERT_NO_FATAL_FAILURE(ChooseBarItem(1, "insert-popup"));
+  ASSERT_NO_FATAL_FAILURE(AnswerDialog("Insert Frames", "2", "insert-dialog"));
+  ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_NO_FATAL_FAILURE(FocusOn(mSource));
+  Shot("inserted");
+  ExpectFrames(mSource, {f[0], blank, blank, f[1], f[2], f[3]}, "after Insert Frames");
+  // Space plays the clip from disk: each frame is written to its slot of the clip's DurudIvoze
+  // file on the way, six frames filling six slots (the two new frames in slots of their own, not
+  // in those of the frames they moved on, which would leave four). Space again stops it.
+  const UInt64 sixSlots = 6ull * kW * kH * 4;
+  Chord({VK_SPACE});
+  WaitUntil([&] { return DiskFileBytes() >= sixSlots; }, 20000);
+  Shot("played");
+  Chord({VK_SPACE});
+  WaitForCommandToEnd();
+  EXPECT_GE(DiskFileBytes(), sixSlots) << "the frames played from disk filled fewer slots";
+  ExpectFrames(mSource, {f[0], blank, blank, f[1], f[2], f[3]}, "played from disk");
+  Undo();
+  Shot("insert-undone");
+  ExpectFrames(mSource, f, "Insert Frames undone");
+
+  GoToFrame(2);
+  ASSERT_NO_FATAL_FAILURE(ChooseBarItem(2, "delete-popup"));
+  ASSERT_NO_FATAL_FAILURE(AnswerDialog("Delete Frames", "3", "delete-dialog"));
+  ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Shot("deleted");
+  ExpectFrames(mSource, {f[0], f[3]}, "after Delete Frames");
+  Undo();
+  Shot("delete-undone");
+  ExpectFrames(mSource, f, "Delete Frames undone");
+
+  GoToFrame(2);
+  ASSERT_NO_FATAL_FAILURE(ChooseBarItem(2, "delete-again-popup"));
+  ASSERT_NO_FATAL_FAILURE(AnswerDialog("Delete Frames", "3", "delete-again-dialog"));
+  GoToFrame(2);
+  ASSERT_NO_FATAL_FAILURE(ChooseBarItem(1, "insert-again-popup"));
+  ASSERT_NO_FATAL_FAILURE(AnswerDialog("Insert Frames", "1", "insert-again-dialog"));
+  ASSERT_NO_FATAL_FAILURE(FocusOn(mSource));
+  const std::vector<Frame> kept{f[0], blank, f[3]};
+  ExpectFrames(mSource, kept, "deleted and inserted again");
+
+  // The project window in front, Ctrl+S, the file written.
+  HWND project = nullptr;
+  for (HWND child : MdiChildren(mClient))
+    if (WindowText(child).find(".cpj") != std::string::npos) project = child;
+  ASSERT_NE(project, nullptr) << "no project window";
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(project), 0);
+  WaitForWindowToShow(project);
+  const std::string file = WorkFolder() + "\\projects\\disk.cpj";
+  const auto written = [&file] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data);
+    return (UInt64(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  };
+  const UInt64 before = written();
+  Sleep(1100);  // a later write gets a later time
+  KeyChord({VK_CONTROL, 'S'});
+  ASSERT_NE(WaitFor([&] { return written() != before ? project : nullptr; }, 10000), nullptr)
+      << "Ctrl+S on the project window wrote nothing; box: " << ChildTexts(FindDialogOf(mVistrel));
+  WaitForCommandToEnd();
+  Shot("saved");
+  Quit();
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(FocusOn(mSource));
+  Shot("reopened");
+  ExpectFrames(mSource, kept, "after the save and a new start");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
