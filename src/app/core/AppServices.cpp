@@ -310,3 +310,19 @@ void UninstallAppServices() {
   SetFrontDocumentViewQuery(nullptr);
   SetFrontDocumentSwitch(nullptr);
 }
+
+EffectControlsPalette::Links EffectControlsLinks() {
+  EffectControlsPalette::Links links;
+  links.changed = [] {
+    if (CorvaxCompGraph* composition = CurrentComposition()) ShowCompositionChange(*composition);
+  };
+  // The palette follows the layers selected in the timeline's rows and in the composition window.
+  links.layerSelection = [] {
+    std::vector<const CompLayer*> selected;
+    CorvaxCompGraph* composition = CurrentComposition();
+    if (composition == nullptr) return selected;
+    for (CompLayer* layer : SelectedLayersOf(*composition)) selected.push_back(layer);
+    return selected;
+  };
+  return links;
+}

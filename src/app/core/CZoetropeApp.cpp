@@ -313,18 +313,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   GetHintMouseTracker().StartRepeating();
   BuildPalette(Palette::SuperClone);
   mEffectControls = std::make_unique<EffectControlsPalette>(
-      mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"));
-  mEffectControls->GetManager().SetChangeListener([] {
-    if (CorvaxCompGraph* composition = CurrentComposition()) ShowCompositionChange(*composition);
-  });
-  // The palette follows the layers selected in the timeline's rows and in the composition window.
-  mEffectControls->GetManager().SetLayerSelection([] {
-    std::vector<const CompLayer*> selected;
-    CorvaxCompGraph* composition = CurrentComposition();
-    if (composition == nullptr) return selected;
-    for (CompLayer* layer : SelectedLayersOf(*composition)) selected.push_back(layer);
-    return selected;
-  });
+      mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"), EffectControlsLinks());
   mSplash.reset();
   // Without a preferences file the palettes stay hidden where their resources put them.
   if (!mPrefsPath.empty()) PlacePalettes(prefs != PrefsStart::Found);
