@@ -14,6 +14,7 @@
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppKeys.h"
+#include "app/core/AppServices.h"
 #include "app/core/AppState.h"
 #include "app/core/BrushViews.h"
 #include "app/core/CineonDialogs.h"
@@ -98,61 +99,9 @@
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/VideoMirror.h"
 
-const PaletteInfo kPalettes[kPaletteCount] = {
-    {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
-    {Palette::Player, 514, cmd_TogglePlayer, "Player"},
-    {Palette::Info, 5041, cmd_ToggleInfo, "Info"},
-    {Palette::Rotospline, 15072, cmd_ToggleRotospline, "Rotospline"},
-    {Palette::ToolOptions, 17002, cmd_ToggleToolOptions, "Tool Options"},
-    {Palette::SuperClone, 143, cmd_ToggleSuperClone, "Super Clone"},
-    {Palette::MotionTracker, 30065, cmd_ToggleMotionTracker, "Motion Tracker"},
-    {Palette::Color, 8020, cmd_ToggleColor, "Color"},
-};
-
-const StrokeToggleInfo kStrokeToggles[kStrokeToggleCount] = {
-    {'Trak', 25124, 125, 1072},
-    {'SrkO', 25121, 144, 1073},
-    {'CclB', 25122, 163, 1074},
-    {'Wigl', 25123, 182, 1075},
-};
-
 namespace {
 
 CZoetropeApp* gZoetropeApp = nullptr;
-
-// The viewer answers of the clip windows.
-class ClipWindowViewers : public BinClipViewers {
- public:
-  bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
-  bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
-  void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
-  Handle CaptureWindowState(const Clip& clip) override {
-    ClipDoc* doc = FindClipDoc(clip);
-    return doc != nullptr ? doc->CaptureWindowState() : nullptr;
-  }
-  void StopPlayback() override {
-    if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
-  }
-  void UpdatePlayerClipInfo() override {
-    if (PlayerPane* player = PlayerPane::GetPlayer()) player->UpdateClipInfo();
-  }
-  void BeginLoadProgress(const std::string& title, SInt32 first, SInt32 last, bool show) override {
-    if (OperationProgress* progress = GetOperationProgress())
-      progress->Begin(show, title, first, last);
-  }
-  void BeginPictureProgress(const std::string& title, SInt32 first, SInt32 last, bool show,
-                            SInt32 animation) override {
-    if (OperationProgress* progress = GetOperationProgress())
-      progress->BeginWithPicture(show, title, first, last, animation);
-  }
-  bool StepLoadProgress(SInt32 increment) override {
-    OperationProgress* progress = GetOperationProgress();
-    return progress != nullptr && progress->Advance(increment);
-  }
-  void EndLoadProgress() override {
-    if (OperationProgress* progress = GetOperationProgress()) progress->End();
-  }
-};
 
 FSSpec gProgramFolderSpec{};
 
@@ -167,25 +116,6 @@ constexpr OSType kProjectFileTypeCode = 'cpr ';
 // Shut-down deletes these in this order; the rest go with the remaining windows.
 constexpr Palette kDeleteOrder[] = {Palette::Player, Palette::SuperClone, Palette::MotionTracker,
                                     Palette::Tools,  Palette::Info,       Palette::Rotospline};
-
-// Each palette's window-state record, in the order a first start places them: the ones shown
-// then first (the tools at the left, the tool options, the colours and the player at the right),
-// so that they are the ones kept apart.
-constexpr struct {
-  Palette palette;
-  WindowSlot slot;
-} kPaletteSlots[] = {
-    {Palette::Tools, WindowSlot::Tools},
-    {Palette::ToolOptions, WindowSlot::ToolOptions},
-    {Palette::Color, WindowSlot::Color},
-    {Palette::Player, WindowSlot::Player},
-    {Palette::Rotospline, WindowSlot::Rotospline},
-    {Palette::Info, WindowSlot::Info},
-    {Palette::MotionTracker, WindowSlot::MotionTracker},
-    {Palette::SuperClone, WindowSlot::SuperClone},
-};
-// Between palettes placed side by side at a first start.
-constexpr SInt32 kPaletteGap = 4;
 
 const PaletteInfo* PaletteForCommand(CommandT command) {
   for (const PaletteInfo& info : kPalettes)
@@ -234,15 +164,6 @@ Clip* NewFootageClipAsOrSay(const FSSpec& fileSpec, const IOType* asRow) {
   }
 }
 
-Clip* NewFootageClipOrSay(const FSSpec& fileSpec) {
-  return NewFootageClipAsOrSay(fileSpec, nullptr);
-}
-
-bool IsProjectFileSpec(const FSSpec& fileSpec) {
-  FInfo info{};
-  return IsProjectFile(fileSpec, FSpGetFInfo(&fileSpec, &info) == noErr ? info.fdType : 0);
-}
-
 // The options bar shows the tool's pane under its title.
 void ShowToolOptions(SInt32 tool) {
   MasterOptionHView* bar = TheOptionBar();
@@ -268,6 +189,15 @@ LCommander* ProjectKeyTarget(ProjectDoc& doc) {
 
 }  // namespace
 
+Clip* NewFootageClipOrSay(const FSSpec& fileSpec) {
+  return NewFootageClipAsOrSay(fileSpec, nullptr);
+}
+
+bool IsProjectFileSpec(const FSSpec& fileSpec) {
+  FInfo info{};
+  return IsProjectFile(fileSpec, FSpGetFInfo(&fileSpec, &info) == noErr ? info.fdType : 0);
+}
+
 CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
 
 const FSSpec& GetProgramFolderSpec() { return gProgramFolderSpec; }
@@ -283,183 +213,24 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
-  // A composition render the user stops with Escape stops the player with it.
-  SetEvalPlayerStopper(StopPlayerPalette);
   // Raw frame footage ('VRAW') beside the media importers, which do not read it: the program
   // tests' projects are made on it, and their clips open with their frames.
   RegisterRawFrameImporter();
-  // A clip's save question and window go through its item in the project's bin; its window is
-  // a clip window.
-  static ClipWindowViewers sClipViewers;
-  SetClipViewerServices(&sClipViewers);
   // Saves, renders and the operations over a frame range show their progress windows.
   mProgress = std::make_unique<OperationProgress>(this);
   InstallOperationProgress(mProgress.get());
-  // Clip windows open under the project document, which closes them with itself.
-  SetClipWindowOpener([](const ClipRef& clip) {
-    LCommander* super = ProjectDocument();
-    OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
-  });
-  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
-  // The load dialog before a clip's window opens: its settings and the frames to load.
-  SetClipLoadAsker([](const ClipRef& clip) {
-    LCommander* super = ProjectDocument();
-    if (!RunClipSettingsDialog(clip, super != nullptr ? super : gZoetropeApp)) return false;
-    clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
-    return true;
-  });
-  // Composition undo steps and clip drops find their objects in the open project.
-  InstallCompositionServices();
-  InstallCompositionWindows();
-  InstallProjectKeys();
-  // A clip window opens where the clip's bin item says it last was.
-  SetClipDocServices(ClipDocServices{
-      IsAltKeyDown,
-      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
-        return RunSingleValueDialog(title, label, value);
-      },
-      PlaceIconWindow,
-      [](const Clip& clip) -> Handle {
-        Project* project = CurrentProject();
-        ClipBinItem* item =
-            project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
-        return item != nullptr ? item->GetWindowState() : nullptr;
-      }});
-  // Film windows read the modifier keys as the keyboard has them and save through the bin.
-  // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
-  FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
-      [] {
-        const ToolRegistry& tools = ToolRegistry::Get();
-        const ToolId tool = tools.GetCurrentTool();
-        return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
-               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
-      },
-      [] { return GetBrushSize(); }});
-  FilmDocServices films{
-      IsShiftKeyDown,
-      IsControlKeyDown,
-      IsAltKeyDown,
-      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
-      [](UInt8 digit) {
-        // Under the rotospline tool the digits are its mode buttons (the palette
-        // took the ones it has); the motion tool's pick its list's mode and go on
-        // as unused.
-        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
-        if (tool == kToolCurve && !IsAltKeyDown()) return true;
-        if (tool == kToolMotionTrack) {
-          MotionTrackListView* list = MotionTrackListView::Get();
-          if (list == nullptr)
-            ThrowLException(kNilPointerError, "motion tracker palette: no tracker list");
-          list->SelectListMode(digit - '0');
-          return false;
-        }
-        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
-        return true;
-      },
-      [](FilmClass& canvas) {
-        if (!canvas.HasClip()) return false;
-        SetSuperCloneTarget(&canvas.GetClip());
-        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
-        const bool shown = s != nullptr && !s->overlayShown;
-        SetSuperCloneOverlayShown(shown);
-        return shown;
-      },
-      [] {
-        if (gZoetropeApp != nullptr) gZoetropeApp->ListenToMessage(msg_SavePaths, nullptr);
-      },
-      [](SInt32 dx, SInt32 dy) {
-        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
-        // As under the Shift+Alt drag, the offset goes against the key so that
-        // the source overlay moves with it.
-        float h = 0, v = 0;
-        if (GetSuperCloneOffset(h, v)) SetSuperCloneOffset(h - float(dx), v - float(dy));
-        return true;
-      }};
-  // A film's window layout goes to its clip's bin item, for the next opening.
-  films.keepWindowState = [](const Clip& clip, Handle block) {
-    Project* project = CurrentProject();
-    ClipBinItem* item =
-        project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
-    if (item != nullptr)
-      item->SetWindowState(block);
-    else
-      DisposeHandle(block);
-  };
-  SetFilmDocServices(films);
+  // What the layers below ask of the application, before anything that may ask it.
+  InstallAppServices();
   RegisterFilmImageCommands(mCommands);
   RegisterTrackingCommands(mCommands);
   InstallCanvasCommandRoute(mCommands);
-  // The canvas's lifts and cuts leave the second paint colour.
-  SetCanvasServices(CanvasServices{[]() -> RGBColor {
-    const ColorSettings* colors = gZoetropeApp ? gZoetropeApp->GetColorSettings() : nullptr;
-    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
-  }});
   RegisterAppViewClasses();
-  InstallNewClipServices();
-  // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
-  // new project.
-  SetBinTableServices(BinTableServices{NewFootageClipOrSay, IsProjectFileSpec});
-  SetBinWindowCloseCommand(cmd_NewProject);
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
   // Every start is on the Arrow until the preferences put the saved tool back.
   ToolRegistry::Get().SetCurrentTool(kToolArrow);
-  ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
-  toolServices.shiftKeyDown = IsShiftKeyDown;
-  toolServices.spaceKeyDown = IsSpaceKeyDown;
-  toolServices.capsLockOn = IsCapsLockOn;
-  toolServices.penState = CanvasPenState;
-  toolServices.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
-  toolServices.defineBrushByDrag = DefineBrushByDrag;
-  SetToolRegistryServices(toolServices);
-  // Return in a palette's field hands the keys to the document window the user works in (the
-  // top of the chain, the application, has no undo stack for the strokes that follow).
-  SetFrontDocumentSwitch([](LCommander& from) {
-    LCommander* target = FloatingWindowCommander::FindTarget();
-    if (target == nullptr) {
-      target = &from;
-      while (target->GetSuperCommander() != nullptr) target = target->GetSuperCommander();
-    }
-    LCommander::SwitchTarget(target);
-  });
-  SetPaintColorSource([] {
-    PaintColors colors;
-    if (gZoetropeApp != nullptr && gZoetropeApp->GetColorSettings() != nullptr) {
-      colors.first = gZoetropeApp->GetColorSettings()->GetForeColor();
-      colors.second = gZoetropeApp->GetColorSettings()->GetBackColor();
-    }
-    return colors;
-  });
-  SetPaintColorSink([](const RGBColor& colour, bool second) {
-    ColorSettings* colors = gZoetropeApp != nullptr ? gZoetropeApp->GetColorSettings() : nullptr;
-    if (colors == nullptr) return;
-    SetEyedropperColor(*colors, colour, second);
-  });
-  SetShiftKeySource(IsShiftKeyDown);
-  SetPreserveTransparencySource([] {
-    const LControl* box =
-        gZoetropeApp != nullptr ? gZoetropeApp->PreserveTransparencyBox() : nullptr;
-    return box != nullptr && box->GetValue() != 0;
-  });
-  SetToolOptionReader([](const char* pane, SInt32& value) {
-    const size_t slot = FindToolOptionSlot(pane);
-    if (slot >= kToolOptionSlotCount) return false;
-    value = LiveToolOptionBlock().fields.slots[slot];
-    return true;
-  });
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
-  // The file-type table takes its plug-in rows from the scan's format table when it is built.
-  SetFormatPlugInSource([] {
-    std::vector<FormatPlugInRow> rows;
-    for (const FormatPlugInRecord& r : GetFormatPlugInTable().records)
-      rows.push_back({r.fileType, r.family, r.name, r.extension, r.canRead != 0, r.canWrite != 0,
-                      PStrToStdString(r.spec.name), r.entryPoint});
-    return rows;
-  });
-  SetFormatPlugInWindowQuery([] { return ClipView::GetFrontmost() != nullptr; });
-  // The keys, commands and resume that act on the front clip or composition window find it here.
-  SetFrontDocumentViewQuery(&FrontmostClipDocumentView);
   // Presets met by the scan are filed in the catalogue; none may lie outside "Plug-ins".
   GetFXBrushCatalogue().SetProgramFolder(mPlatform.GetProgramFolder());
   if (!mPlatform.GetProgramFolder().empty())
@@ -470,50 +241,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   static const UInt8 kNoText[1] = {0};
   mSplash->SetLoadingText(kNoText);
   BuildPalette(Palette::ToolOptions);
-  // Recorded strokes find their palette brush again by its index.
-  SetPaletteBrushSource(PaletteBrushSource{
-      [] {
-        const BrushesView* brushes = gZoetropeApp ? gZoetropeApp->FindBrushesView() : nullptr;
-        return brushes != nullptr && brushes->IsFilled() ? brushes->GetSelectedIndex() : 0;
-      },
-      [](SInt32 index) {
-        BrushesView* brushes = gZoetropeApp ? gZoetropeApp->FindBrushesView() : nullptr;
-        if (brushes == nullptr || index >= SInt32(brushes->Palette().Presets().size()))
-          return GrPortPtr();
-        return brushes->Palette().Presets()[size_t(index)].tip;
-      }});
-  InstallRecordedStrokeUndo();
-  SetRecordedStrokesListener([] {
-    if (gZoetropeApp != nullptr) gZoetropeApp->StrokeListChanged();
-  });
   SetSleepTime(6);
   InitMovieToolbox();
   RegisterMediaImporters();
-  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
-  InstallClipSaveJobs();
-  SetRevertClipQuestion(
-      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
-  InstallStandardCompressionDialog();
-  SetCompressionSettingsDialog(
-      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
-  SetReplaceFilesQuestion([] { return RunReplaceFilesDialog(); });
-  SetInvalidEntryAlert([](const std::string& message) {
-    Str255 text;
-    StdStringToPStr(message, text);
-    RunInvalidEntryAlert(text);
-  });
-  // "Save new clips using default settings": new clips take the preferences' compression.
-  SetNewClipCompressionSource([]() -> const QTSettings* {
-    const bool* on = GetSaveNewClipsWithDefaults();
-    return on != nullptr && *on ? &LiveGeneralSettings().compression : nullptr;
-  });
-  SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
-  // An AVI export asks for its compressor, preset with the one the preferences remember.
-  SetAviCompressorChoiceStore(&LiveGeneralSettings().avi);
-  SetAviCompressorDialog(SystemAviCompressorDialog());
-  SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
-    return RunCineonSetupDialog(footage, s, over);
-  });
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);
@@ -549,18 +279,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   GetHintMouseTracker().StartRepeating();
   BuildPalette(Palette::SuperClone);
   mEffectControls = std::make_unique<EffectControlsPalette>(
-      mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"));
-  mEffectControls->GetManager().SetChangeListener([] {
-    if (CorvaxCompGraph* composition = CurrentComposition()) ShowCompositionChange(*composition);
-  });
-  // The palette follows the layers selected in the timeline's rows and in the composition window.
-  mEffectControls->GetManager().SetLayerSelection([] {
-    std::vector<const CompLayer*> selected;
-    CorvaxCompGraph* composition = CurrentComposition();
-    if (composition == nullptr) return selected;
-    for (CompLayer* layer : SelectedLayersOf(*composition)) selected.push_back(layer);
-    return selected;
-  });
+      mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"), EffectControlsLinks());
   mSplash.reset();
   // Without a preferences file the palettes stay hidden where their resources put them.
   if (!mPrefsPath.empty()) PlacePalettes(prefs != PrefsStart::Found);
@@ -576,6 +295,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   // progress windows: dialogs asked for them later would use freed memory. The exception goes on
   // to the caller.
   if (gZoetropeApp == this) {
+    UninstallAppServices();
     gZoetropeApp = nullptr;
     InstallOperationProgress(nullptr);
   }
@@ -615,147 +335,12 @@ CZoetropeApp::~CZoetropeApp() {
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   mPlatform.SyncBinWindow(nullptr, std::string());
   mColorSettings.reset();
-  SetFrontDocumentSwitch(nullptr);
-  SetFrontDocumentViewQuery(nullptr);
+  UninstallAppServices();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
   SetFilmImageCommands(FilmImageCommands{});  // routed to the table going with this object
 }
 
-void CZoetropeApp::BuildPalette(Palette palette) {
-  const PaletteInfo& info = kPalettes[size_t(palette)];
-  mPalettes[size_t(palette)] = mPlatform.MakePalette(info.ppob, info.title);
-  if (!mPalettes[size_t(palette)]) ThrowLException(kNilPointerError);
-  if (LWindow* window = mPalettes[size_t(palette)]->GetClassWindow()) {
-    InstallWindowHints(*window, info.ppob);
-    LinkPalettePanes(palette, *window, *this);
-  }
-}
-
-void CZoetropeApp::CreateStrokeToggles() {
-  LWindow* window = mPalettes[size_t(Palette::ToolOptions)]->GetClassWindow();
-  if (window == nullptr) return;  // a palette without panes: nothing to put them in
-  auto* strokes = dynamic_cast<LView*>(window->FindPaneByID('BRvw'));
-  if (strokes == nullptr) ThrowLException(-1, "stroke toggles: no 'BRvw' view in Tool Options");
-  for (size_t i = 0; i < kStrokeToggleCount; ++i) {
-    const StrokeToggleInfo& toggle = kStrokeToggles[i];
-    SPaneInfo pane;
-    pane.paneID = toggle.paneID;
-    pane.width = 16;
-    pane.height = 16;
-    pane.left = toggle.left;
-    pane.top = 2;
-    pane.superView = strokes;
-    auto* button =
-        new CColorIconToggleButton(pane, MessageT(toggle.paneID), toggle.iconID, toggle.iconID);
-    button->AddListener(this);
-    AttachHint(button, GetAppString(toggle.hintString));
-    mStrokeToggles[i] = button;
-  }
-}
-
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
-
-void CZoetropeApp::CreatePlayerPalette() {
-  SetPlayerDialogs(PlayerDialogs{[](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
-                                   return RunSingleValueDialog(title, label, value);
-                                 },
-                                 [](ConstStr255Param title, ConstStr255Param label, double& value) {
-                                   return RunSingleFloatDialog(title, label, value);
-                                 },
-                                 [](ConstStr255Param title, SInt32& first, SInt32& last) {
-                                   return RunInOutFrameDialog(title, first, last);
-                                 }});
-  BuildPalette(Palette::Player);
-  if (PlayerPane* player = PlayerPane::GetPlayer()) {
-    // The hints of the buttons the player explains itself (no string list holds them).
-    for (auto [id, hint] : {std::pair{PaneIDT('WthC'), "Match Comp To Clip"},
-                            std::pair{PaneIDT('Sync'), "Match Selection to Live"},
-                            std::pair{PaneIDT('Live'), "Load Into RAM"}}) {
-      Str255 text;
-      text[0] = UInt8(std::strlen(hint));
-      std::memcpy(text + 1, hint, text[0]);
-      AttachHintByID(*player, id, text);
-    }
-    AddListener(player);  // Shift+J and Shift+K come through the application's broadcasts
-    const GeneralSettings& general = LiveGeneralSettings();
-    player->ApplyPrefs(general.playerLoopMode, general.playerRateItem, general.playerCustomRate);
-  }
-}
-
-void CZoetropeApp::PlacePalettes(bool arrange) {
-  ScreenRect area;
-  SInt32 topLimit = 0;
-  if (arrange && mPlatform.GetPaletteArea(area, topLimit)) {
-    // The default corners were made for the palettes' sizes in another program: the ones of this
-    // one would overlap there, so each goes to the nearest free spot.
-    std::vector<ScreenRect> wanted;
-    std::vector<WindowSlot> slots;
-    for (bool shown : {true, false})
-      for (const auto& entry : kPaletteSlots) {
-        const PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
-        const WindowStateRecord& record = LiveWindowState(entry.slot);
-        ScreenRect frame;
-        if (palette == nullptr || record.visible != shown ||
-            !mPlatform.GetPaletteFrame(*palette, frame))
-          continue;
-        wanted.push_back(ScreenRect{record.left, record.top, record.left + frame.right - frame.left,
-                                    record.top + frame.bottom - frame.top});
-        slots.push_back(entry.slot);
-      }
-    const std::vector<ScreenRect> places =
-        ArrangePalettesApart(wanted, area, topLimit, kPaletteGap);
-    for (size_t i = 0; i < places.size(); ++i) {
-      WindowStateRecord& record = LiveWindowState(slots[i]);
-      record.left = SInt16(places[i].left);
-      record.top = SInt16(places[i].top);
-    }
-  }
-  std::vector<ScreenRect> placedFrames;
-  for (const auto& entry : kPaletteSlots) {
-    PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
-    if (palette == nullptr) continue;
-    WindowStateRecord& record = LiveWindowState(entry.slot);
-    // The corner kept on the screen is the one the record keeps.
-    const Point at = mPlatform.MovePalette(*palette, Point{record.top, record.left});
-    record.top = at.v;
-    record.left = at.h;
-    if (record.visible) mStartPalettes.push_back(entry.palette);
-    // At a first start the hidden ones too: the program chose their places, where the Windows
-    // menu shows them.
-    ScreenRect frame;
-    if ((arrange || record.visible) && mPlatform.GetPaletteFrame(*palette, frame))
-      placedFrames.push_back(frame);
-  }
-  mPlatform.SetStartPaletteFrames(std::move(placedFrames));
-}
-
-void CZoetropeApp::ShowStartPalettes() {
-  for (Palette palette : mStartPalettes)
-    if (PaletteWindow* window = mPalettes[size_t(palette)].get()) window->Show();
-  mStartPalettes.clear();
-  mPlatform.SetStartPaletteFrames({});  // later project windows keep clear of those shown
-  if (LCommander* target = FloatingWindowCommander::FindTarget()) LCommander::SwitchTarget(target);
-}
-
-void CZoetropeApp::CaptureWindowStates(WindowStateTable& table) const {
-  for (const auto& entry : kPaletteSlots) {
-    const PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
-    if (palette == nullptr) continue;  // never built: its record stays as it was read
-    WindowStateRecord& record = table[size_t(entry.slot)];
-    record.visible = palette->IsVisible();
-    Point at;
-    if (LWindow* window = palette->GetClassWindow();
-        window != nullptr && GetWindowTopLeft(*window, at)) {
-      record.top = at.v;
-      record.left = at.h;
-    }
-  }
-  mPlatform.CaptureFrameState(table[size_t(WindowSlot::Main)]);
-}
-
-PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const {
-  return mPalettes[size_t(palette)].get();
-}
 
 void CZoetropeApp::ForgetShownDocument() {
   // A new document may come to the address of the one it replaces: forget the old one first.
@@ -783,13 +368,6 @@ void CZoetropeApp::SyncProjectWindows() {
     ResetWindowCascadeCounter();
     LCommander::SwitchTarget(ProjectKeyTarget(*doc));
   }
-}
-
-void CZoetropeApp::ShowFloatingPalettes() {
-  // Closed palettes too; showing one does not activate it, so the document keeps the keyboard.
-  for (auto palette = mPalettes.rbegin(); palette != mPalettes.rend(); ++palette)
-    if (*palette) (*palette)->Show();
-  if (LCommander* target = FloatingWindowCommander::FindTarget()) LCommander::SwitchTarget(target);
 }
 
 void CZoetropeApp::ShowTimeline() {
@@ -1484,129 +1062,6 @@ void CZoetropeApp::OpenCommandLineFiles(const char* commandLine) {
 
 void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) {
   mPending.Add(std::move(commandLine));
-}
-
-LWindow* CZoetropeApp::ToolOptionsWindow() const {
-  const auto& palette = mPalettes[size_t(Palette::ToolOptions)];
-  return palette ? palette->GetClassWindow() : nullptr;
-}
-
-BrushesView* CZoetropeApp::FindBrushesView() const {
-  LWindow* window = ToolOptionsWindow();
-  return window != nullptr ? dynamic_cast<BrushesView*>(window->FindPaneByID(BrushesView::class_ID))
-                           : nullptr;
-}
-
-bool CZoetropeApp::StrokeToggleOn(StrokeToggle toggle) const {
-  const CColorIconToggleButton* button = GetStrokeToggle(toggle);
-  return button != nullptr && button->GetValue() != 0;
-}
-
-void CZoetropeApp::StrokeListChanged() {
-  LWindow* window = ToolOptionsWindow();
-  if (window == nullptr) return;
-  auto* strip = dynamic_cast<LView*>(window->FindPaneByID('BRvw'));
-  if (strip == nullptr) ThrowLException(-1, "stroke recording: no 'BRvw' view in Tool Options");
-  SyncStrokeStrip();
-  strip->Refresh();
-}
-
-void CZoetropeApp::SyncStrokeStrip() {
-  LWindow* window = ToolOptionsWindow();
-  if (window == nullptr) return;
-  const bool live =
-      dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr && !RecordedStrokes().empty();
-  if (SInt32(live) == mStripLive) return;
-  for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')}) {
-    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
-    if (button == nullptr) ThrowLException(-1, "stroke recording: a strip button is missing");
-    button->SetEnabled(live);
-  }
-  mStripLive = live;
-}
-
-LControl* CZoetropeApp::PreserveTransparencyBox() const {
-  LWindow* window = ToolOptionsWindow();
-  return window != nullptr ? dynamic_cast<LControl*>(window->FindPaneByID('PrvT')) : nullptr;
-}
-
-void CZoetropeApp::SyncPreserveTransparencyBox() {
-  LControl* box = PreserveTransparencyBox();
-  if (box == nullptr) return;
-  ClipView* front = ClipView::GetFrontmost();
-  auto* canvas = dynamic_cast<FilmClass*>(front);
-  Clip* clip = canvas != nullptr ? canvas->GetPaintClip() : nullptr;
-  const bool transparent = clip != nullptr && clip->GetTransparent();
-  // The clip's settings can turn Transparent while it stays in front.
-  if (front == mPreserveShownFor && transparent == mPreserveShownTransparent) return;
-  mPreserveShownFor = front;
-  mPreserveShownTransparent = transparent;
-  box->SetEnabled(transparent);
-  if (clip == nullptr) return;
-  StStopBroadcasting quiet(box);
-  box->SetValue(clip->GetPreserveTransparency() ? 1 : 0);
-}
-
-void CZoetropeApp::ObeyStrokeMenu(SInt32 item) {
-  enum : SInt32 { kSave = 1, kLoad, kAppend, kNone, kWiggle };
-  if (item == kNone) return;
-  LWindow* window = ToolOptionsWindow();
-  auto* menu =
-      window != nullptr ? dynamic_cast<LPopupButton*>(window->FindPaneByID('BsPu')) : nullptr;
-  // Back to no item chosen first: the commands run dialogs, and a choice of the same item again
-  // must still reach here.
-  if (menu != nullptr) menu->SetValue(kNone);
-  switch (item) {
-    case kSave:
-      if (dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr &&
-          !RecordedStrokes().empty())
-        SaveBrushStrokes(RecordedStrokes());
-      break;
-    case kLoad: {
-      // A file that cannot be read whole leaves the list as it was.
-      std::vector<StrokeRecord> loaded;
-      if (LoadBrushStrokes(loaded) == 0) {
-        RecordedStrokes() = std::move(loaded);
-        StrokeListChanged();
-      }
-      break;
-    }
-    case kAppend:
-      // What a damaged file held before the damage stays appended.
-      LoadBrushStrokes(RecordedStrokes());
-      StrokeListChanged();
-      break;
-    case kWiggle: {
-      WiggleAmounts& amounts = StrokeWiggle();
-      RunWiggleSettingsDialog(amounts.horizontal, amounts.vertical);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void CZoetropeApp::ToggleStrokeRecording() {
-  if (mSettingRecordButton) return;  // the button's own broadcast as it is set below
-  SetStrokeRecording(!IsStrokeRecordingOn());
-  LWindow* window = ToolOptionsWindow();
-  if (window == nullptr) return;
-  auto* button = dynamic_cast<LControl*>(window->FindPaneByID('Rcpb'));
-  if (button == nullptr) ThrowLException(-1, "stroke recording: no 'Rcpb' button in Tool Options");
-  mSettingRecordButton = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{mSettingRecordButton};
-  button->SetValue(IsStrokeRecordingOn() ? 1 : 0);
-}
-
-// The canvas the recorded strokes go onto: the front clip or composition view, when there are
-// strokes and it can be painted.
-FilmClass* CZoetropeApp::StrokeTarget() const {
-  auto* canvas = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
-  if (canvas == nullptr || RecordedStrokes().empty() || !CheckPaintTarget(*canvas)) return nullptr;
-  return canvas;
 }
 
 void CZoetropeApp::ListenToMessage(MessageT message, void* param) {

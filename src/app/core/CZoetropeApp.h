@@ -32,6 +32,7 @@
 #include "platform/classlib/LPeriodical.h"
 
 class BrushesView;
+class Clip;
 class CColorIconToggleButton;
 class IOType;
 class FilmClass;
@@ -247,3 +248,8 @@ CZoetropeApp* GetZoetropeApp();
 // The program folder as a file specification (volume 0, parent 0, the folder's path as its name),
 // made by the application's constructor; an empty name before.
 const FSSpec& GetProgramFolderSpec();
+
+// A new clip on the footage file, the caller's; null once a file that does not import has said so.
+Clip* NewFootageClipOrSay(const FSSpec& fileSpec);
+// Whether the file is a project: its type, else its ".cpj" extension.
+bool IsProjectFileSpec(const FSSpec& fileSpec);

@@ -55,10 +55,13 @@ SInt16 ScreenFitHeight() {
 
 }  // namespace
 
-EffectControlsPalette::EffectControlsPalette(std::unique_ptr<PaletteWindow> palette)
+EffectControlsPalette::EffectControlsPalette(std::unique_ptr<PaletteWindow> palette, Links links)
     : mPalette(std::move(palette)) {
   if (mPalette)
     if (LWindow* window = mPalette->GetClassWindow()) mManager.SetWindow(window);
+  // After the window: the manager hands the listener to the view the window gave it.
+  mManager.SetChangeListener(std::move(links.changed));
+  mManager.SetLayerSelection(std::move(links.layerSelection));
   gPalette = this;
   SetPaletteStateSource(CapturePaletteState);
 }

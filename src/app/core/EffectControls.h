@@ -5,6 +5,7 @@
 // it; one whose rows are taller than the screen keeps to the screen's height and scrolls them.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/core/AppPlatform.h"
@@ -21,7 +22,13 @@ class EffectControlsPalette {
  public:
   // A palette that is no class-library window (or lacks its view) leaves the manager without a
   // window; the command is then unavailable.
-  explicit EffectControlsPalette(std::unique_ptr<PaletteWindow> palette);
+  // What the palette asks of the program: a change made in it to be shown, and the layers whose
+  // effects it follows.
+  struct Links {
+    std::function<void()> changed;
+    PluginPaletteManager::LayerSelection layerSelection;
+  };
+  EffectControlsPalette(std::unique_ptr<PaletteWindow> palette, Links links);
   ~EffectControlsPalette();
 
   bool HasWindow() const { return mManager.GetWindow() != nullptr; }

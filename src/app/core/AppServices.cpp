@@ -1,0 +1,328 @@
+#include "app/core/AppServices.h"
+
+#include <string>
+#include <vector>
+
+#include "app/binwindow/BinTable.h"
+#include "app/binwindow/BinWindow.h"
+#include "app/clipui/ClipDialogs.h"
+#include "app/clipui/ClipPanels.h"
+#include "app/core/AppKeys.h"
+#include "app/core/AppState.h"
+#include "app/core/BrushViews.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/CineonDialogs.h"
+#include "app/core/ClassPalettes.h"
+#include "app/core/ClipCommands.h"
+#include "app/core/CompositionCommands.h"
+#include "app/core/CompositionWindows.h"
+#include "app/core/CompressionSettingsDialog.h"
+#include "app/core/FilmImageFamily.h"
+#include "app/core/FloatingWindowCommander.h"
+#include "app/core/KeyState.h"
+#include "app/core/OperationProgress.h"
+#include "app/core/PrefsSettings.h"
+#include "app/core/RotosplinePalette.h"
+#include "app/core/RotosplineTool.h"
+#include "app/core/SmallDialogs.h"
+#include "app/core/StartupServices.h"
+#include "app/core/SuperClonePalette.h"
+#include "app/core/VistrelPrefs.h"
+#include "app/core/WindowServices.h"
+#include "app/project/BinItems.h"
+#include "app/project/ClipFileCommands.h"
+#include "app/project/ClipSaveJobs.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
+#include "app/project/ProjectDoc.h"
+#include "app/tools/PaintTools.h"
+#include "app/tools/RecordedStrokes.h"
+#include "app/tools/SuperCloneSources.h"
+#include "app/tools/ToolOptions.h"
+#include "app/tools/ToolRegistry.h"
+#include "app/tracking/MotionTrackPalette.h"
+#include "base/Exceptions.h"
+#include "base/PStrings.h"
+#include "clip/Clip.h"
+#include "comp/EvalPlayerStop.h"
+#include "effects/PlugInScan.h"
+#include "media/AviCompressor.h"
+#include "media/CineonIO.h"
+#include "media/FileTypes.h"
+#include "media/FormatPlugIns.h"
+#include "media/SaveJob.h"
+#include "platform/classlib/LControl.h"
+#include "player/PlayerPane.h"
+#include "ui/UIControls.h"
+#include "viewers/clip/CanvasTools.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/FilmDoc.h"
+
+namespace {
+
+// The viewer answers of the clip windows.
+class ClipWindowViewers : public BinClipViewers {
+ public:
+  bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
+  bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
+  void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
+  Handle CaptureWindowState(const Clip& clip) override {
+    ClipDoc* doc = FindClipDoc(clip);
+    return doc != nullptr ? doc->CaptureWindowState() : nullptr;
+  }
+  void StopPlayback() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
+  }
+  void UpdatePlayerClipInfo() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->UpdateClipInfo();
+  }
+  void BeginLoadProgress(const std::string& title, SInt32 first, SInt32 last, bool show) override {
+    if (OperationProgress* progress = GetOperationProgress())
+      progress->Begin(show, title, first, last);
+  }
+  void BeginPictureProgress(const std::string& title, SInt32 first, SInt32 last, bool show,
+                            SInt32 animation) override {
+    if (OperationProgress* progress = GetOperationProgress())
+      progress->BeginWithPicture(show, title, first, last, animation);
+  }
+  bool StepLoadProgress(SInt32 increment) override {
+    OperationProgress* progress = GetOperationProgress();
+    return progress != nullptr && progress->Advance(increment);
+  }
+  void EndLoadProgress() override {
+    if (OperationProgress* progress = GetOperationProgress()) progress->End();
+  }
+};
+
+}  // namespace
+
+void InstallAppServices() {
+  // A composition render the user stops with Escape stops the player with it.
+  SetEvalPlayerStopper(StopPlayerPalette);
+  // A clip's save question and window go through its item in the project's bin; its window is
+  // a clip window.
+  static ClipWindowViewers sClipViewers;
+  SetClipViewerServices(&sClipViewers);
+  // Clip windows open under the project document, which closes them with itself.
+  SetClipWindowOpener([](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    OpenClipWindow(clip, super != nullptr ? super : GetZoetropeApp());
+  });
+  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  // The load dialog before a clip's window opens: its settings and the frames to load.
+  SetClipLoadAsker([](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    if (!RunClipSettingsDialog(clip, super != nullptr ? super : GetZoetropeApp())) return false;
+    clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
+    return true;
+  });
+  // Composition undo steps and clip drops find their objects in the open project.
+  InstallCompositionServices();
+  InstallCompositionWindows();
+  InstallProjectKeys();
+  // A clip window opens where the clip's bin item says it last was.
+  SetClipDocServices(ClipDocServices{
+      IsAltKeyDown,
+      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+        return RunSingleValueDialog(title, label, value);
+      },
+      PlaceIconWindow,
+      [](const Clip& clip) -> Handle {
+        Project* project = CurrentProject();
+        ClipBinItem* item =
+            project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+        return item != nullptr ? item->GetWindowState() : nullptr;
+      }});
+  // Film windows read the modifier keys as the keyboard has them and save through the bin.
+  // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
+  FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
+      [] {
+        const ToolRegistry& tools = ToolRegistry::Get();
+        const ToolId tool = tools.GetCurrentTool();
+        return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
+               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
+      },
+      [] { return GetBrushSize(); }});
+  FilmDocServices films{
+      IsShiftKeyDown,
+      IsControlKeyDown,
+      IsAltKeyDown,
+      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
+      [](UInt8 digit) {
+        // Under the rotospline tool the digits are its mode buttons (the palette
+        // took the ones it has); the motion tool's pick its list's mode and go on
+        // as unused.
+        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
+        if (tool == kToolCurve && !IsAltKeyDown()) return true;
+        if (tool == kToolMotionTrack) {
+          MotionTrackListView* list = MotionTrackListView::Get();
+          if (list == nullptr)
+            ThrowLException(kNilPointerError, "motion tracker palette: no tracker list");
+          list->SelectListMode(digit - '0');
+          return false;
+        }
+        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
+        return true;
+      },
+      [](FilmClass& canvas) {
+        if (!canvas.HasClip()) return false;
+        SetSuperCloneTarget(&canvas.GetClip());
+        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
+        const bool shown = s != nullptr && !s->overlayShown;
+        SetSuperCloneOverlayShown(shown);
+        return shown;
+      },
+      [] {
+        if (GetZoetropeApp() != nullptr) GetZoetropeApp()->ListenToMessage(msg_SavePaths, nullptr);
+      },
+      [](SInt32 dx, SInt32 dy) {
+        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
+        // As under the Shift+Alt drag, the offset goes against the key so that
+        // the source overlay moves with it.
+        float h = 0, v = 0;
+        if (GetSuperCloneOffset(h, v)) SetSuperCloneOffset(h - float(dx), v - float(dy));
+        return true;
+      }};
+  // A film's window layout goes to its clip's bin item, for the next opening.
+  films.keepWindowState = [](const Clip& clip, Handle block) {
+    Project* project = CurrentProject();
+    ClipBinItem* item =
+        project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+    if (item != nullptr)
+      item->SetWindowState(block);
+    else
+      DisposeHandle(block);
+  };
+  SetFilmDocServices(films);
+  // The canvas's lifts and cuts leave the second paint colour.
+  SetCanvasServices(CanvasServices{[]() -> RGBColor {
+    const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
+    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+  }});
+  InstallNewClipServices();
+  // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
+  // new project.
+  SetBinTableServices(BinTableServices{NewFootageClipOrSay, IsProjectFileSpec});
+  SetBinWindowCloseCommand(cmd_NewProject);
+  ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
+  toolServices.shiftKeyDown = IsShiftKeyDown;
+  toolServices.spaceKeyDown = IsSpaceKeyDown;
+  toolServices.capsLockOn = IsCapsLockOn;
+  toolServices.penState = CanvasPenState;
+  toolServices.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
+  toolServices.defineBrushByDrag = DefineBrushByDrag;
+  SetToolRegistryServices(toolServices);
+  // Return in a palette's field hands the keys to the document window the user works in (the
+  // top of the chain, the application, has no undo stack for the strokes that follow).
+  SetFrontDocumentSwitch([](LCommander& from) {
+    LCommander* target = FloatingWindowCommander::FindTarget();
+    if (target == nullptr) {
+      target = &from;
+      while (target->GetSuperCommander() != nullptr) target = target->GetSuperCommander();
+    }
+    LCommander::SwitchTarget(target);
+  });
+  SetPaintColorSource([] {
+    PaintColors colors;
+    if (GetZoetropeApp() != nullptr && GetZoetropeApp()->GetColorSettings() != nullptr) {
+      colors.first = GetZoetropeApp()->GetColorSettings()->GetForeColor();
+      colors.second = GetZoetropeApp()->GetColorSettings()->GetBackColor();
+    }
+    return colors;
+  });
+  SetPaintColorSink([](const RGBColor& colour, bool second) {
+    ColorSettings* colors =
+        GetZoetropeApp() != nullptr ? GetZoetropeApp()->GetColorSettings() : nullptr;
+    if (colors == nullptr) return;
+    SetEyedropperColor(*colors, colour, second);
+  });
+  SetShiftKeySource(IsShiftKeyDown);
+  SetPreserveTransparencySource([] {
+    const LControl* box =
+        GetZoetropeApp() != nullptr ? GetZoetropeApp()->PreserveTransparencyBox() : nullptr;
+    return box != nullptr && box->GetValue() != 0;
+  });
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const size_t slot = FindToolOptionSlot(pane);
+    if (slot >= kToolOptionSlotCount) return false;
+    value = LiveToolOptionBlock().fields.slots[slot];
+    return true;
+  });
+  // The file-type table takes its plug-in rows from the scan's format table when it is built.
+  SetFormatPlugInSource([] {
+    std::vector<FormatPlugInRow> rows;
+    for (const FormatPlugInRecord& r : GetFormatPlugInTable().records)
+      rows.push_back({r.fileType, r.family, r.name, r.extension, r.canRead != 0, r.canWrite != 0,
+                      PStrToStdString(r.spec.name), r.entryPoint});
+    return rows;
+  });
+  SetFormatPlugInWindowQuery([] { return ClipView::GetFrontmost() != nullptr; });
+  // The keys, commands and resume that act on the front clip or composition window find it here.
+  SetFrontDocumentViewQuery(&FrontmostClipDocumentView);
+  // Recorded strokes find their palette brush again by its index.
+  SetPaletteBrushSource(PaletteBrushSource{
+      [] {
+        const BrushesView* brushes =
+            GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr;
+        return brushes != nullptr && brushes->IsFilled() ? brushes->GetSelectedIndex() : 0;
+      },
+      [](SInt32 index) {
+        BrushesView* brushes = GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr;
+        if (brushes == nullptr || index >= SInt32(brushes->Palette().Presets().size()))
+          return GrPortPtr();
+        return brushes->Palette().Presets()[size_t(index)].tip;
+      }});
+  InstallRecordedStrokeUndo();
+  SetRecordedStrokesListener([] {
+    if (GetZoetropeApp() != nullptr) GetZoetropeApp()->StrokeListChanged();
+  });
+  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
+  InstallClipSaveJobs();
+  SetRevertClipQuestion(
+      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
+  InstallStandardCompressionDialog();
+  SetCompressionSettingsDialog(
+      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
+  SetReplaceFilesQuestion([] { return RunReplaceFilesDialog(); });
+  SetInvalidEntryAlert([](const std::string& message) {
+    Str255 text;
+    StdStringToPStr(message, text);
+    RunInvalidEntryAlert(text);
+  });
+  // "Save new clips using default settings": new clips take the preferences' compression.
+  SetNewClipCompressionSource([]() -> const QTSettings* {
+    const bool* on = GetSaveNewClipsWithDefaults();
+    return on != nullptr && *on ? &LiveGeneralSettings().compression : nullptr;
+  });
+  SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
+  // An AVI export asks for its compressor, preset with the one the preferences remember.
+  SetAviCompressorChoiceStore(&LiveGeneralSettings().avi);
+  SetAviCompressorDialog(SystemAviCompressorDialog());
+  SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
+    return RunCineonSetupDialog(footage, s, over);
+  });
+}
+
+void UninstallAppServices() {
+  SetRecordedStrokesListener(nullptr);
+  SetPaletteBrushSource(PaletteBrushSource{});
+  SetFrontDocumentViewQuery(nullptr);
+  SetFrontDocumentSwitch(nullptr);
+}
+
+EffectControlsPalette::Links EffectControlsLinks() {
+  EffectControlsPalette::Links links;
+  links.changed = [] {
+    if (CorvaxCompGraph* composition = CurrentComposition()) ShowCompositionChange(*composition);
+  };
+  // The palette follows the layers selected in the timeline's rows and in the composition window.
+  links.layerSelection = [] {
+    std::vector<const CompLayer*> selected;
+    CorvaxCompGraph* composition = CurrentComposition();
+    if (composition == nullptr) return selected;
+    for (CompLayer* layer : SelectedLayersOf(*composition)) selected.push_back(layer);
+    return selected;
+  };
+  return links;
+}

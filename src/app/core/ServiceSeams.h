@@ -1,0 +1,162 @@
+#pragma once
+
+// Every global setter through which a higher layer lends a lower one a service, in one place. The
+// program installs them once: the application's set in AppServices.cpp, the rest from the start-up
+// modules, the open project and the Windows side named below. Tests call them to stand in a fake.
+// The using-declarations only list them: a setter renamed or gone stops this header compiling.
+
+#include "anim/ParameterValue.h"
+#include "app/binwindow/BinTable.h"
+#include "app/binwindow/BinWindow.h"
+#include "app/clipui/ClipPanels.h"
+#include "app/clipui/PanelSupport.h"
+#include "app/core/CompositionCommands.h"
+#include "app/core/CurveEditorWindows.h"
+#include "app/core/FXBrushOptionsDialog.h"
+#include "app/core/Hints.h"
+#include "app/core/KeyState.h"
+#include "app/core/OperationProgress.h"
+#include "app/core/ProgressDialogs.h"
+#include "app/core/VistrelPrefs.h"
+#include "app/core/WindowServices.h"
+#include "app/project/BinItems.h"
+#include "app/project/PaintUndo.h"
+#include "app/project/ProjectBin.h"
+#include "app/project/ProjectDoc.h"
+#include "app/tools/PaintTools.h"
+#include "app/tools/RecordedStrokes.h"
+#include "app/tools/ToolOptions.h"
+#include "app/tools/ToolRegistry.h"
+#include "base/streams/ObjectID.h"
+#include "clip/Clip.h"
+#include "comp/CompActions.h"
+#include "comp/EvalPlayerStop.h"
+#include "comp/LayerStream.h"
+#include "graphics/GraphicPort.h"
+#include "media/AviCompressor.h"
+#include "media/CineonIO.h"
+#include "media/FileTypes.h"
+#include "media/FormatPlugIns.h"
+#include "media/SaveJob.h"
+#include "paint/tools/Tablet.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/movie/StdCompression.h"
+#include "platform/toolbox/Clock.h"
+#include "platform/toolbox/ColorPicker.h"
+#include "platform/toolbox/Devices.h"
+#include "platform/toolbox/DragManager.h"
+#include "platform/toolbox/SystemColors.h"
+#include "player/PlayerPane.h"
+#include "roto/MultiCurves.h"
+#include "timeline/LayerCommands.h"
+#include "timeline/TimelineTable.h"
+#include "ui/UIControls.h"
+#include "ui/color/ColorPaletteViews.h"
+#include "viewers/clip/CanvasTools.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewLayout.h"
+#include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/FilmDoc.h"
+#include "viewers/comp/CompView.h"
+#include "viewers/comp/EffectOverlay.h"
+
+// clang-format off
+namespace service_seams {
+
+// The application's set (AppServices.cpp).
+using ::SetClipDocServices;             // a clip window's keys, value dialog and saved placement
+using ::SetClipLoadAsker;               // the load dialog before a clip's window opens
+using ::SetClipViewerServices;          // a clip's open windows, player and load progress
+using ::SetClipWindowCloser;            // a bin clip's window closes
+using ::SetClipWindowOpener;            // a bin clip opens its window under the project
+using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
+using ::SetAviCompressorChoiceStore;    // the AVI compressor the preferences remember
+using ::SetAviCompressorDialog;         // the system's AVI compressor dialog
+using ::SetBinTableServices;            // files dropped on the bin: footage or a project
+using ::SetBinWindowCloseCommand;       // the command closing the bin window sends
+using ::SetCanvasServices;              // the colour a lift or cut leaves behind
+using ::SetCineonOutputDialog;          // the Cineon output settings dialog
+using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
+using ::SetCompressionSettingsDialog;   // an export's compression dialog
+using ::SetFilmDocServices;             // a film window's keys, file commands and saved layout
+using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
+using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for a format plug-in
+using ::SetFrontDocumentSwitch;         // Return in a palette field goes back to the document
+using ::SetFrontDocumentViewQuery;      // the front clip or composition view
+using ::SetInvalidEntryAlert;           // a field's wrong entry is said
+using ::SetNewClipCompressionSource;    // new clips take the preferences' compression
+using ::SetPaintColorSink;              // the eyedropper sets the paint colours
+using ::SetPaintColorSource;            // the two paint colours
+using ::SetPaletteBrushSource;          // recorded strokes find their palette brush by index
+using ::SetPreserveTransparencySource;  // the Tool Options "Preserve Transparency" box
+using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes follow
+using ::SetReplaceFilesQuestion;        // a save over existing files asks
+using ::SetRevertClipQuestion;          // a clip's Revert asks its dialog
+using ::SetShiftKeySource;              // Shift for the paint tools
+using ::SetToolOptionReader;            // a tool's option fields by pane
+using ::SetToolRegistryServices;        // the keys, pen and tool buttons the tools read
+// FilmClass::SetBrushOutlineServices   // whether and how big the brush outline follows the pointer
+
+// The application's start-up modules.
+using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
+using ::SetClipSaveServices;            // a clip's saves run as save jobs (ClipSaveJobs)
+using ::SetCompClipFinder;              // a composition's clips by id (CompositionCommands)
+using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
+using ::SetEffectOverlayMaker;          // an effect's own on-screen controls (CompositionCommands)
+using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
+using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
+using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
+using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
+using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
+using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
+using ::SetCompositionWindowHooks;      // its timeline opens, closes (CompositionWindows)
+using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
+using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
+using ::SetCompViewDocServices;         // a composition window's keys (CompositionCommands)
+using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
+using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
+using ::SetFixedValueEditor;            // a timeline value's dialog (CompositionWindows)
+using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindows)
+using ::SetIntegerValueEditor;          // a whole timeline value's dialog (CompositionWindows)
+using ::SetLayerClipWindowOpener;       // a layer's clip window (CompositionCommands)
+using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
+using ::SetProjectKeyHandler;           // the keys the project document takes (CompositionCommands)
+using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
+using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
+using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
+using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
+using ::SetProgressDiskSpaceSource;     // the disk space a progress window checks
+// CLayerTimelineTable::SetClipFinder   // the timeline's clips by id (CompositionCommands)
+// ClipView::SetLayerLinkServices       // a canvas reaches its composition layer
+
+// The open project and the compositing engine.
+using ::SetClipResolver;                // a composition read from a file finds its clips
+using ::SetLayerRefRegistryFinder;      // a composition's layer references
+using ::SetNodeGraphFinder;             // a composition's node graph by id
+using ::SetObjectIDSource;              // new objects' ids
+using ::SetRotoLayerResolver;           // a roto matte's layers
+
+// The Windows side (the host has defaults; tests install fakes).
+using ::SetBinWindowStateSource;        // the bin window's state at a save
+using ::SetHintPaneFinder;              // the pane under the pointer for hints
+using ::SetWindowPlacementHooks;        // where windows are placed on screen
+#ifdef _WIN32
+using ::SetNativeHintFinder;            // a hint pane outside class-library windows
+#endif
+using ::SetClipWindowFrameHooks;        // a clip window's frame
+using ::SetColorPickerSource;           // the system colour picker
+using ::SetDragTrackingHooks;           // drag and drop between windows
+using ::SetKeyToggleSource;             // Caps Lock and the other toggles
+using ::SetMouseLocationSource;         // the mouse in global coordinates
+using ::SetMouseSource;                 // the mouse button and place
+using ::SetPlayerServices;              // the player palette's timer and screen
+using ::SetScreenDeviceSource;          // the screens
+using ::SetScreenMetricsSource;         // the screen the window defaults fit
+using ::SetSystemColorSource;           // the system colours
+using ::SetTabletSource;                // the pen tablet
+using ::SetToolboxClockSource;          // the tick clock
+using ::SetToolboxKeySource;            // the keyboard's state
+// EffectHost::SetMainWindow            // the window effect plug-ins open their dialogs over
+
+}  // namespace service_seams
+// clang-format on
