@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
 #include "graphics/ImageMemoryBudget.h"
@@ -61,7 +62,7 @@ void MakeAboutMemoryText(UInt32 remainingBytes, Str255 outText) {
 }
 
 void RunAboutBox(bool (*mouseDown)()) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kAboutWindowID, nullptr);
   LDialogBox& dialog = *handler.GetDialog();
   LCaption& version = FindCaption(dialog, 'Vers');

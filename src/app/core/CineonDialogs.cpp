@@ -9,6 +9,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/ErrorPolicy.h"
@@ -75,7 +76,7 @@ void ReportFileFailure(const LException& e) {
 }  // namespace
 
 bool RunCineonOutputDialog(CineonSettings& settings, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kCineonOutputDialogID, superCommander != nullptr
                                                      ? superCommander
                                                      : static_cast<LCommander*>(GetZoetropeApp()));
@@ -347,7 +348,7 @@ class CineonSetup {
 
 bool RunCineonSetupDialog(const FSSpec& footage, CineonSettings& settings,
                           LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kCineonSetupDialogID, superCommander != nullptr
                                                     ? superCommander
                                                     : static_cast<LCommander*>(GetZoetropeApp()));

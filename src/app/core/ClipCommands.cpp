@@ -56,7 +56,7 @@ void InstallNewClipServices() {
 }
 
 bool RunNewClipCommand(CZoetropeApp& app) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   ClipRef made;
   if (!RunNewClipDialog(made, &app)) return false;
   std::unique_ptr<Clip> clip(made.GetClip());
@@ -103,7 +103,7 @@ ClipRef CommandClip(CZoetropeApp& app, const void* ioParam) {
 bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command, const void* ioParam) {
   const ClipRef clip = CommandClip(app, ioParam);
   if (!clip.HasClip()) return false;
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   switch (command) {
     case cmd_ClipProxySettings:
     case cmd_ClipProxySettingsAlt:
@@ -128,7 +128,7 @@ bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam) {
   if (!clip.HasClip()) return false;
   std::vector<ImportChoice> chosen;
   {
-    StKeepTarget keep;
+    StKeepTarget keep(SwitchTargetToFrontDocument);
     SInt16 count = 0;
     const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
     if (!RunImportDialog(types, count, false, 0, chosen, "Replace Footage") || chosen.empty())
@@ -160,7 +160,7 @@ bool RunRevertClipCommand(CZoetropeApp& app, const void* ioParam) {
   if (!clip.HasClip() || doc == nullptr) return false;
   ClipBinItem* item = doc->GetProject()->GetRootBin().FindClipItem(clip.GetClip()->GetObjectID());
   if (item == nullptr || !item->IsFileSpecified()) return false;
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   return item->DoRevert();
 }
 

@@ -7,6 +7,7 @@
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/PStrings.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
@@ -85,7 +86,7 @@ SInt32 ItemOf(const std::vector<FilmClass*>& views, const FilmClass* view,
 bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record, FilmClass*& matteView,
                         FilmClass*& compView) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "composite dialog: no clip");
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kCompositeDialogID, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<LCheckBox>(dialog, 'PrCk');

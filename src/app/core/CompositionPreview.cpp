@@ -8,6 +8,7 @@
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderComposite.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "base/ToolboxErrors.h"
@@ -233,7 +234,7 @@ SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
   }
 
   StPreviewModal modal;
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kMoviePreviewDialog, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   Str255 title;

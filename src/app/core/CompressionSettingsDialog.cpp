@@ -6,6 +6,7 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/Alerts.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
@@ -59,7 +60,7 @@ void RaiseAboveSystemDialogs(LWindow&) {}
 
 bool RunStandardCompressionDialog(SCSpatialSettings& spatial, SCTemporalSettings& temporal,
                                   LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(
       kCompressionSettingsDialogID,
       superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp()));

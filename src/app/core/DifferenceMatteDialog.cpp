@@ -5,6 +5,7 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
 #include "base/SettingsFiles.h"
@@ -139,7 +140,7 @@ imageops::PlateFrames DifferencePlateFrames(FilmClass& plate) {
 bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&thresholds)[3],
                               SInt32& colourSpace, SInt32& softness) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "difference dialog: no clip");
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(20000, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   dialog.AddAttachment(new LKeyNavigateAttachment(&handler));

@@ -6,6 +6,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/DuplicateRanges.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
@@ -54,7 +55,7 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
     ShowAlertOnce(GetAppString(kMsgNoEligibleFilm));
     return false;
   }
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kDuplicateView, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& sourceFilm = FindPane<LPopupButton>(dialog, 1);

@@ -2,6 +2,7 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/PStrings.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -44,7 +45,7 @@ void RegisterFXBrushNameDialogClass() {
 }
 
 bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kFXBrushNameDialogID, CommanderOrApp(superCommander));
   FXBrushNameDialog* dialog = DialogOf(handler);
   LEditText& field = dialog->NameField();
@@ -66,7 +67,7 @@ bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
 }
 
 bool ConfirmDeleteFXBrush(ConstStr255Param message, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kFXBrushNameDialogID, CommanderOrApp(superCommander));
   FXBrushNameDialog* dialog = DialogOf(handler);
   dialog->NameField().Hide();

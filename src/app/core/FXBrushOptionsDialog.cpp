@@ -7,6 +7,7 @@
 #include "app/core/FXBrushPatternFiles.h"
 #include "app/core/FXBrushScratchPad.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
@@ -369,7 +370,7 @@ void SetFXBrushesListSource(std::function<BrushesView*()> source) {
 }
 
 bool RunFXBrushOptionsDialog(FXBrushSettings& settings, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   FXPatternsChanged = false;
   StDialogHandler handler(
       kFXBrushOptionsDialogID,

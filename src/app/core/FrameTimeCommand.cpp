@@ -6,6 +6,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/frameops/FrameOps.h"
@@ -56,7 +57,7 @@ HermiteKeyList IdentityFrameTimeKeys(SInt32 frameCount) {
 bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
                         LCommander* superCommander, const FrameListPreview& preview,
                         LListener* previewListener) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kFrameTimeDialogID,
                           superCommander != nullptr ? superCommander : GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();

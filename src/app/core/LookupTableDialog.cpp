@@ -6,6 +6,7 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/AppStrings.h"
 #include "base/SettingsFiles.h"
 #include "imageops/adjust/LookupFiles.h"
@@ -207,7 +208,7 @@ bool RunLookupTableDialog(FilmClass& canvas, FilmCanvas& film) {
   DialogState state;
   state.shown = &shown;
   state.canvas = &canvas;
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(21012, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   LUTView& view = FindLookupPane<LUTView>(dialog, 1);

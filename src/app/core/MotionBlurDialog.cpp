@@ -5,6 +5,7 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/FilePaths.h"
@@ -179,7 +180,7 @@ bool SaveRotosplineMotionBlur(const RotosplineMotionBlurSettings& settings) {
 
 void RunRotosplineMotionBlurDialog(RotosplineMotionBlurSettings& settings,
                                    LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(
       kRotoMotionBlurDialogID,
       superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp()));

@@ -13,6 +13,7 @@
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderSettingsPrefs.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "app/project/ProjectDoc.h"
 #include "base/PStrings.h"
 #include "graphics/draw/ChexPatMgr.h"
@@ -349,7 +350,7 @@ bool CheckerPresetColors(SInt32 item, RGBColor& first, RGBColor& second) {
 }
 
 bool RunPreferencesDialog(LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kPreferencesDialogID, superCommander != nullptr
                                                     ? superCommander
                                                     : static_cast<LCommander*>(GetZoetropeApp()));

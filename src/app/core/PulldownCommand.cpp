@@ -6,6 +6,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/ProgressDialogs.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
@@ -99,7 +100,7 @@ PulldownChoice ProposePulldown(SInt32 mode, SInt32 phase, SInt32 field) {
 }
 
 bool RunPulldownDialog(const PulldownAnalyzer& analyze, PulldownChoice& choice) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kPulldownDialogID, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& videoToFilm = FindPane<LControl>(dialog, kVideoToFilm);

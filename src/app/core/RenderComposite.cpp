@@ -8,6 +8,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "base/Alerts.h"
@@ -97,7 +98,7 @@ void ShowNumber(LPane& pane, SInt32 value) {
 
 // The render dialog; false on "Cancel".
 bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(24068, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& all = FindPane<LRadioButton>(dialog, 'AllF');

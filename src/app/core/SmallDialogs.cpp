@@ -88,14 +88,6 @@ SInt32 FieldInteger(const LEditText& field) {
 
 }  // namespace
 
-StKeepTarget::StKeepTarget() : mTarget(LCommander::GetTarget()) {}
-StKeepTarget::~StKeepTarget() {
-  if (LCommander* target = mTarget.Get())
-    LCommander::SwitchTarget(target);
-  else
-    SwitchTargetToFrontDocument();
-}
-
 void RegisterAppViewClasses() {
   URegistrar::RegisterStandardClasses();
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
@@ -127,7 +119,7 @@ EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {
 
 bool RunSingleValueDialog(ConstStr255Param windowTitle, ConstStr255Param label, SInt32& ioValue,
                           LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kSingleValueDialogID, DialogSuperCommander(superCommander));
   LEditText& field = PrepareSingleValue(handler, windowTitle, label);
   field.SetValue(ioValue);
@@ -143,7 +135,7 @@ bool RunSingleValueDialog(ConstStr255Param windowTitle, ConstStr255Param label, 
 
 bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, double& ioValue,
                           LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kSingleValueDialogID, DialogSuperCommander(superCommander));
   LEditText& field = PrepareSingleValue(handler, windowTitle, label);
   field.SetKeyFilter(DecimalKeyFilter);
@@ -162,7 +154,7 @@ bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, 
 
 bool RunIntegerValueDialog(ConstStr255Param name, SInt32 minimum, SInt32 maximum, SInt32& ioValue,
                            LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kIntegerValueDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& field = FindPane<LEditText>(dialog, 'VALu');
@@ -192,7 +184,7 @@ bool RunIntegerValueDialog(ConstStr255Param name, SInt32 minimum, SInt32 maximum
 
 bool RunFixedValueDialog(ConstStr255Param name, Fixed minimum, Fixed maximum, Fixed& ioValue,
                          int digits, bool percent, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kFixedValueDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& field = FindPane<LEditText>(dialog, 'VALu');
@@ -269,7 +261,7 @@ void BeepOnce() {
 
 bool RunAngleValueDialog(ConstStr255Param name, Fixed& ioValue, int digits,
                          LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kAngleValueDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& revolutions = FindPane<LEditText>(dialog, 'VALu');
@@ -290,7 +282,7 @@ bool RunPointValueDialog(const Parameter& parameter, const DialogFrames& frames,
                          Point2D<float>& ioValue, LCommander* superCommander) {
   const auto* ui = dynamic_cast<const PointUIAttributes*>(parameter.GetUIAttributes());
   if (ui == nullptr) ThrowLException(kNilPointerError, "point dialog: not a point control");
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kPointValueDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& x = FindPane<LEditText>(dialog, 'VALu');
@@ -346,7 +338,7 @@ bool RunLockedPairValueDialog(Parameter& parameter, const DialogFrames& frames,
                               Point2D<float>& ioValue, LCommander* superCommander) {
   auto* ui = dynamic_cast<FixedSliderLockedPairUIAttributes*>(parameter.GetUIAttributes());
   if (ui == nullptr) ThrowLException(kNilPointerError, "scale dialog: not a locked pair");
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kLockedPairValueDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& x = FindPane<LEditText>(dialog, 'VALu');
@@ -405,7 +397,7 @@ bool RunLockedPairValueDialog(Parameter& parameter, const DialogFrames& frames,
 
 bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, Str255 ioText,
                         LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kGetStringDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& field = FindPane<LEditText>(dialog, 3);
@@ -428,7 +420,7 @@ void RunPlugInMessageDialog(ConstStr255Param effectName, ConstStr255Param text,
   struct Done {
     ~Done() { showing = false; }
   } done;
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kPlugInDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   if (effectName[0] > 0) dialog.SetDescriptor(effectName);
@@ -438,20 +430,20 @@ void RunPlugInMessageDialog(ConstStr255Param effectName, ConstStr255Param text,
 }
 
 bool RunReplaceFilesDialog(LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kReplaceFilesDialogID, DialogSuperCommander(superCommander));
   return RunUntilAnswered(handler) == msg_OK;
 }
 
 void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kInvalidEntryAlertID, DialogSuperCommander(superCommander));
   FindPane<LCaption>(*handler.GetDialog(), 'Text').SetDescriptor(message);
   RunUntilAnswered(handler);
 }
 
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kWiggleSettingsDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& horizontal = FindPane<LEditText>(dialog, 'Horz');
@@ -468,7 +460,7 @@ bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommande
 }
 
 bool RunPathResizeDialog(SInt32& ioChoice, ConstStr255Param message, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kPathResizeDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   FindPane<LCaption>(dialog, 'capT').SetDescriptor(message);
@@ -484,7 +476,7 @@ bool RunPathResizeDialog(SInt32& ioChoice, ConstStr255Param message, LCommander*
 
 bool RunRotosplinePreviewOptionsDialog(RotoRenderOptions* options, LCommander* superCommander) {
   if (options == nullptr) ThrowLException(kNilPointerError, "preview options: no options record");
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kRotoPreviewOptionsDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LRadioButton& hicon = FindPane<LRadioButton>(dialog, 1);
@@ -502,7 +494,7 @@ bool RunRotosplinePreviewOptionsDialog(RotoRenderOptions* options, LCommander* s
 
 bool RunRotosplineRenderOptionsDialog(SInt32& ioDestination, RotoRenderOptions& options,
                                       bool& ioMotionBlur, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kRotoRenderOptionsDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LRadioButton* radios[3];
@@ -524,7 +516,7 @@ bool RunRotosplineRenderOptionsDialog(SInt32& ioDestination, RotoRenderOptions& 
 }
 
 bool RunRevertClipDialog(ConstStr255Param clipName, SInt16& ioScope, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kRevertClipDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   FindPane<LCaption>(dialog, 'Text').SetDescriptor(clipName);
@@ -549,7 +541,7 @@ bool RunRevertClipDialog(ConstStr255Param clipName, SInt16& ioScope, LCommander*
 
 bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd,
                          LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kInOutFrameDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& start = FindPane<LEditText>(dialog, 'StrT');
@@ -568,7 +560,7 @@ namespace {
 
 // A dialog that shows a range's start (caption 1) and asks for its end (field 2).
 bool RunRangeEndDialog(ResID dialogID, SInt32 start, SInt32& ioEnd, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(dialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LCaption& first = FindPane<LCaption>(dialog, 1);
@@ -591,7 +583,7 @@ bool RunFrameBlendDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommander
 }
 
 bool RunInsertFramesDialog(SInt32& ioCount, LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kInsertFramesDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& count = FindPane<LEditText>(dialog, 2);
@@ -618,7 +610,7 @@ bool RunDeleteFramesDialog(SInt32 start, SInt32& ioEnd, LCommander* superCommand
 
 bool RunFrameInterpolateDialog(SInt32& ioFirst, SInt32& ioTarget, SInt32& ioLast, SInt32& ioPercent,
                                LCommander* superCommander) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kFrameInterpolateDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   LEditText* const fields[4] = {&FindPane<LEditText>(dialog, 3), &FindPane<LEditText>(dialog, 4),

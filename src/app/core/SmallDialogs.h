@@ -40,20 +40,6 @@ struct RotoRenderOptions;
 constexpr SInt32 kSingleValueMin = 1;
 constexpr SInt32 kSingleValueMax = 999999;
 
-// Gives the keyboard back to the commander that had it when the scope began; to the front
-// document when that commander was deleted meanwhile (settings a dialog applied closed and
-// reopened its window).
-class StKeepTarget {
- public:
-  StKeepTarget();
-  ~StKeepTarget();
-  StKeepTarget(const StKeepTarget&) = delete;
-  StKeepTarget& operator=(const StKeepTarget&) = delete;
-
- private:
-  StCommanderWatch mTarget;
-};
-
 // The program's own pane classes of its view hierarchies, with the class library's.
 void RegisterAppViewClasses();
 

@@ -10,6 +10,7 @@
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/tools/PaintTools.h"
@@ -447,7 +448,7 @@ void CloneView::ClickSelf(const SMouseDownEvent& event) {
 }
 
 bool CloneView::EditSourceFrame(SInt32& ioFrame, SInt32& ioMode) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kFrameDialogID, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& field = FindIn<LEditText>(dialog, 'FrmN', "frame field");
@@ -465,7 +466,7 @@ bool CloneView::EditSourceFrame(SInt32& ioFrame, SInt32& ioMode) {
 }
 
 bool CloneView::EditSourceOffset(SInt32& ioX, SInt32& ioY, SInt32& ioMode) {
-  StKeepTarget keep;
+  StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kOffsetDialogID, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& x = FindIn<LEditText>(dialog, 'XVal', "X field");

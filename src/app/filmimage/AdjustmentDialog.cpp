@@ -12,7 +12,7 @@ bool RunAdjustmentDialog(ResID viewID, const AdjustmentSlider* rows, size_t coun
                          std::vector<SInt32>& values, const FilmImageContext& context) {
   FilmClassCanvas film(canvas, context);
   imageops::StPreviewFrame shown(film);
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(viewID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const bool hasBox = previewMessage != 0;

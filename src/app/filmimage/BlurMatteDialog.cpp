@@ -21,7 +21,7 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
   Clip& clip = canvas.GetClip();
   const GrPortPtr source = clip.GetFrame(clip.GetCurrentFrame());
   if (!source) ThrowLException(kNilPointerError, "matte dialog: the current frame has no port");
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(21016, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');

@@ -55,7 +55,7 @@ SInt16 Int16Field(const LEditText& field) {
 }  // namespace
 
 bool RunCustomKernelDialog(imageops::KernelFileRecord& kernel, const FilmImageContext& context) {
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(22009, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& scale = FindPane<LEditText>(dialog, 26);

@@ -72,7 +72,7 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   const SInt32 current = clip.GetCurrentFrame();
   const GrPortPtr source = clip.GetFrame(current);
   if (!source) ThrowLException(kNilPointerError, "dirt dialog: the current frame has no port");
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(5504, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');

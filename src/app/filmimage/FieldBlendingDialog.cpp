@@ -7,7 +7,7 @@
 using filmimage::FindPane;
 
 bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate, const FilmImageContext& context) {
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(17520, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& upper = FindPane<LRadioButton>(dialog, 'Oddf');

@@ -32,17 +32,3 @@ struct FilmImageContext {
       body();
   }
 };
-
-// Gives the keyboard back to the commander that had it when the scope began; through the context
-// to the front document when that commander was deleted meanwhile.
-class StKeepFilmImageTarget {
- public:
-  explicit StKeepFilmImageTarget(const FilmImageContext& context);
-  ~StKeepFilmImageTarget();
-  StKeepFilmImageTarget(const StKeepFilmImageTarget&) = delete;
-  StKeepFilmImageTarget& operator=(const StKeepFilmImageTarget&) = delete;
-
- private:
-  const FilmImageContext& mContext;
-  StCommanderWatch mTarget;
-};

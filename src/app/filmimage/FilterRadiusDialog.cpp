@@ -21,7 +21,7 @@ using filmimage::FollowPreviewButtons;
 
 bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, FilmClass& canvas,
                            const FilmImageContext& context) {
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(viewID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<GWorldView>(dialog, 'PVew');

@@ -89,7 +89,7 @@ void RunHistogramDialog(FilmClass& canvas, const FilmImageContext& context) {
   Clip& clip = canvas.GetClip();
   const GrPortPtr frame = clip.GetFrame(clip.GetCurrentFrame());
   if (!frame) ThrowLException(kNilPointerError, "histogram: the current frame has no port");
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kHistogramDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   gHistogramDialog = &dialog;

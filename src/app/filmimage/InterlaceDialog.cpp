@@ -8,7 +8,7 @@ using filmimage::FindPane;
 
 bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate,
                         const FilmImageContext& context) {
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(17521, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& split = FindPane<LRadioButton>(dialog, 'Splt');

@@ -304,7 +304,7 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
                      const FilmImageContext& context) {
   FilmClassCanvas film(canvas, context);
   imageops::StPreviewFrame shown(film);
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(6005, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& channel = FindPane<LPopupButton>(dialog, 'POP3');

@@ -9,7 +9,7 @@
 
 bool ChooseSecondEffectSource(SInt32& selection, const std::vector<FilmClass*>& views,
                               const FilmImageContext& context) {
-  StKeepFilmImageTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kSecondEffectSourceDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto* clips = dynamic_cast<LPopupButton*>(dialog.FindPaneByID('FPop'));

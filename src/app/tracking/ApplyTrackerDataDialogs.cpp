@@ -194,7 +194,7 @@ void RegisterApplyTrackerDataViewClasses() {
 // ---- the dialogs
 
 bool RunStabilizePositionDialog(PointApplySettings& settings, const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kPositionTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "position tracker dialog";
@@ -218,7 +218,7 @@ bool RunStabilizePositionDialog(PointApplySettings& settings, const TrackingCont
 }
 
 bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings, const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kRotationTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "rotation tracker dialog";
@@ -252,7 +252,7 @@ bool RunApplyTrackerRotationDialog(TrackerPairSettings& settings, const Tracking
 
 bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page,
                                 const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kScaleTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "scale tracker dialog";

@@ -356,7 +356,7 @@ bool RunTrackerPanels(StDialogHandler& handler, const char* where, ApplyPosition
 
 bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool paintFlag,
                            const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kApplyTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "apply tracker dialog";
@@ -384,7 +384,7 @@ bool RunApplyTrackerDialog(AppliedTrackerSettings& settings, UInt32 mode, bool p
 
 bool RunRotosplineTrackerDialog(AppliedTrackerSettings& settings, bool& currentPoints,
                                 bool& onlyExistingKeys, const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kRotosplineTrackerDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   const char* where = "rotospline tracker dialog";

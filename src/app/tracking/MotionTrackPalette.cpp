@@ -609,7 +609,7 @@ bool gBehaviourOpen = false;
 }  // namespace
 
 bool RunMotionTrackingDialog(bool hasData, const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kMotionTrackingDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& subpixel = FindDialogPane<LPopupButton>(dialog, 'subP');
@@ -665,7 +665,7 @@ bool RunMotionTrackingDialog(bool hasData, const TrackingContext& context) {
 }
 
 bool RunTrackerAlertDialog(bool reverse, const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kTrackerAlertDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& caption = FindDialogPane<LCaption>(dialog, 'errC', "Tracker Alert");
@@ -681,7 +681,7 @@ bool RunTrackerAlertDialog(bool reverse, const TrackingContext& context) {
 }
 
 bool RunTrackerSettingsDialog(const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kTrackerSettingsDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   TrackerOptions& options = GetTrackerOptions();

@@ -98,7 +98,7 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
   a.frameWidth = frame.right - frame.left;
   a.frameHeight = frame.bottom - frame.top;
 
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kind == kAppliedGenericExport ? kGenericTrackerExportDialogID
                                                         : kKeyframeTrackerExportDialogID,
                           context.SuperCommander());
@@ -248,7 +248,7 @@ float& Last3DFieldOfView() {
 }
 
 bool Run3DExportDialog(float& fov, const TrackingContext& context) {
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(k3DTrackerExportDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& field = Find<CFloatEditField>(dialog, 'FOVt');

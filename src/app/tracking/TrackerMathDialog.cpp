@@ -165,7 +165,7 @@ void TrackerMathDialog::Run(MultiTrackers& set, const TrackingContext& context) 
     return;
   }
   mSet = &set;
-  StKeepTrackingTarget keep(context);
+  StKeepTarget keep(context.targetFrontDocument);
   StDialogHandler handler(kTrackerMathDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   static const PaneIDT kCaptions[4] = {'cap1', 'cap2', 'cap3', 'cap4'};

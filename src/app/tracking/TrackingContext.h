@@ -29,18 +29,3 @@ struct TrackingContext {
   LCommander* SuperCommander() const { return superCommander ? superCommander() : nullptr; }
   bool ShowsPicture() const { return showPicture == nullptr || *showPicture; }
 };
-
-// Gives the keyboard back to the commander that had it when the scope began; through the context
-// to the front document when that commander was deleted meanwhile (a dialog's OK closed its
-// window).
-class StKeepTrackingTarget {
- public:
-  explicit StKeepTrackingTarget(const TrackingContext& context);
-  ~StKeepTrackingTarget();
-  StKeepTrackingTarget(const StKeepTrackingTarget&) = delete;
-  StKeepTrackingTarget& operator=(const StKeepTrackingTarget&) = delete;
-
- private:
-  const TrackingContext& mContext;
-  StCommanderWatch mTarget;
-};

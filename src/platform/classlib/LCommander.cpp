@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 LCommander* gTarget = nullptr;
@@ -20,6 +21,20 @@ StCommanderWatch::StCommanderWatch(LCommander* commander) : mCommander(commander
 StCommanderWatch::~StCommanderWatch() {
   std::vector<StCommanderWatch*>& watches = Watches();
   watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
+}
+
+StKeepTarget::StKeepTarget(std::function<void()> toFrontDocument)
+    : mToFrontDocument(std::move(toFrontDocument)), mTarget(LCommander::GetTarget()) {}
+
+StKeepTarget::StKeepTarget(void (*toFrontDocument)())
+    : StKeepTarget(toFrontDocument != nullptr ? std::function<void()>(toFrontDocument)
+                                              : std::function<void()>()) {}
+
+StKeepTarget::~StKeepTarget() {
+  if (LCommander* target = mTarget.Get())
+    LCommander::SwitchTarget(target);
+  else if (mToFrontDocument)
+    mToFrontDocument();
 }
 
 LCommander::LCommander(LCommander* superCommander) { SetSuperCommander(superCommander); }

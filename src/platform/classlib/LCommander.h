@@ -8,6 +8,7 @@
 // takes it.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/classlib/LAction.h"
@@ -135,4 +136,21 @@ class StCommanderWatch {
  private:
   friend class LCommander;
   LCommander* mCommander;
+};
+
+// Gives the keyboard back to the commander that had it when the scope began; to the front
+// document through toFrontDocument when that commander was deleted meanwhile (a dialog's OK closed
+// its window, or closed and reopened it); none leaves the target where it is then.
+class StKeepTarget {
+ public:
+  explicit StKeepTarget(std::function<void()> toFrontDocument);
+  // A plain function; an overloaded name picks its overload without arguments.
+  explicit StKeepTarget(void (*toFrontDocument)());
+  ~StKeepTarget();
+  StKeepTarget(const StKeepTarget&) = delete;
+  StKeepTarget& operator=(const StKeepTarget&) = delete;
+
+ private:
+  std::function<void()> mToFrontDocument;
+  StCommanderWatch mTarget;
 };

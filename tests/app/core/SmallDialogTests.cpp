@@ -1143,12 +1143,12 @@ TEST_F(DialogTest, KeptTargetComesBackOrTheFrontDocumentTakesTheKeys) {
   auto* window = new LCommander(&top);
   LCommander::SwitchTarget(window);
   {
-    StKeepTarget keep;
+    StKeepTarget keep(SwitchTargetToFrontDocument);
     LCommander::SwitchTarget(&top);
   }
   EXPECT_EQ(LCommander::GetTarget(), window);
   {
-    StKeepTarget keep;
+    StKeepTarget keep(SwitchTargetToFrontDocument);
     LCommander::SwitchTarget(&top);
     delete window;
   }
