@@ -39,32 +39,6 @@ void KeyChord(std::initializer_list<WORD> keys) {
   WaitForForegroundToShow();
 }
 
-// The window's view as 'BGRA' rows (the image sits at the view's top left at this size).
-Frame ViewPixels(HWND window, int width, int height) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  Frame pixels(static_cast<const UInt8*>(bits),
-               static_cast<const UInt8*>(bits) + size_t(width) * height * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
 // The part of the view compared: the image's top left, clear of the player palette beside it.
 constexpr int kSeenW = 200, kSeenH = 140;
 
