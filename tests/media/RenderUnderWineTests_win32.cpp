@@ -219,25 +219,6 @@ LRESULT Ask(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT failed = -1) 
   return LRESULT(answer);
 }
 
-HWND FindTitledWindowOf(const Process& process, const char* title) {
-  struct Search {
-    DWORD pid;
-    const char* title;
-    HWND found;
-  } search{process.info.dwProcessId, title, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 bool FileThere(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "clip/RawFrameImporter.h"
+#include "tests/app/core/ScreenCapture_win32.h"
 #include "tests/base/streams/ObjectStreamBytes.h"
+#include "tests/ui/ScreenPng_win32.h"
 
 // ---- the clip: every channel its own pattern, so a view of the wrong channel or frame shows
 
@@ -195,32 +197,13 @@ inline void SaveScreenShot(const std::string& pngPath, bool redraw = true) {
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(300);
   }
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  std::vector<UInt8> rgb(size_t(width) * height * 3);
-  const UInt8* p = static_cast<const UInt8*>(bits);
-  for (size_t i = 0; i < size_t(width) * height; ++i) {
-    rgb[i * 3] = p[i * 4 + 2];
-    rgb[i * 3 + 1] = p[i * 4 + 1];
-    rgb[i * 3 + 2] = p[i * 4];
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  EXPECT_TRUE(SavePng(pngPath, width, height, rgb)) << pngPath;
+  const RECT all{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(pngPath, all)) << pngPath;
+}
+
+// The window's view as 'BGRA' rows of this size from its client area's top left, captured at once.
+inline std::vector<UInt8> ViewPixels(HWND window, int width, int height) {
+  return CaptureClientCorner(window, width, height).Bytes();
 }
 
 // One clip on <workFolder>\projects\Footage\<footage> (in and out 0: the clip's ends).

@@ -113,20 +113,8 @@ std::vector<MenuRow> MenuRows(HWND popup) {
   RECT r;
   GetWindowRect(popup, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const UInt8* p = static_cast<const UInt8*>(bits);
+  const std::vector<UInt8> bytes = CaptureScreenArea(r).Bytes();
+  const UInt8* p = bytes.data();
   auto dark = [&](int x, int y) {
     const UInt8* q = p + (size_t(y) * width + x) * 4;
     return q[0] < 80 && q[1] < 80 && q[2] < 80;
@@ -162,10 +150,6 @@ std::vector<MenuRow> MenuRows(HWND popup) {
       band = MenuRow{};
     }
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return rows;
 }
 
@@ -325,9 +309,7 @@ int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scr
   return wrong;
 }
 
-// The view's top-left width x height pixels as the screen shows them, B, G, R, A each.
 using Frame = std::vector<UInt8>;
-Frame ViewPixels(HWND window, int width, int height);
 
 // The first field of frame 1 in its own rows at 100 %, the other rows black.
 void ExpectFirstFieldShown(HWND window) {
@@ -2157,31 +2139,6 @@ Frame ConvolvedFrame(const convolve::ConvolutionKernel& kernel, SInt32 channel, 
   imageops::ConvolveGWorld(work, kernel, channel, &r, scratch);
   ApplyFilterThroughMask(work, GrPortPtr(), port, &r, &r, &r);
   return PixelsOf(port);
-}
-
-// The window's view as 'BGRA' rows of the frame's size, captured at once.
-Frame ViewPixels(HWND window, int width, int height) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  const POINT origin = OnScreen(window, 0, 0);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  Frame pixels(static_cast<const UInt8*>(bits),
-               static_cast<const UInt8*>(bits) + size_t(width) * height * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
 }
 
 // Pixels of the shown area (shownWidth wide, as many rows as it holds) whose colour differs from

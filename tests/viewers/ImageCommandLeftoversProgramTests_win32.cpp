@@ -81,31 +81,6 @@ Frame PixelsOf(const GrPortPtr& port) {
   return pixels;
 }
 
-// The window's view as 'BGRA' rows, captured at once.
-Frame ViewPixels(HWND window, int width, int height) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  const POINT origin = OnScreen(window, 0, 0);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  Frame pixels(static_cast<const UInt8*>(bits),
-               static_cast<const UInt8*>(bits) + size_t(width) * height * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
 // Pixels of the shown area whose colour differs from the frame's (alpha is not on the screen);
 // the first one described.
 int WrongColours(const Frame& shown, int shownWidth, const Frame& want, std::string* first) {

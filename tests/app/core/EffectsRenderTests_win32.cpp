@@ -38,6 +38,7 @@
 #include "plugins/frame/Deliverables.h"
 #include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramPalettes_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
@@ -277,25 +278,6 @@ Compared CompareFrame(const std::vector<uint8_t>& layerArgb, const UInt8* compBg
 }
 
 // ---- The program --------------------------------------------------------------------------------
-
-HWND FindTitledWindowOf(const Process& process, const char* title) {
-  struct Search {
-    DWORD pid;
-    const char* title;
-    HWND found;
-  } search{process.info.dwProcessId, title, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // Does `act` again (as a user would) until `done`: a click into a window that has just come up
 // can be lost on a loaded machine.
@@ -670,48 +652,6 @@ SInt32 SavedLong(CompEffectNode& effect, PF_ParamIndex index) {
   return value ? value->GetValue() : INT32_MIN;
 }
 
-struct WindowByTitle {
-  DWORD pid;
-  std::string prefix;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindTitled(HWND w, LPARAM data) {
-  auto* s = reinterpret_cast<WindowByTitle*>(data);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && IsWindowVisible(w) && WindowText(w).rfind(s->prefix, 0) == 0) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible window of the program whose title starts so, top-level or inside the frame.
-HWND FindProgramWindow(const Session& s, const std::string& prefix) {
-  WindowByTitle search{s.vistrel.info.dwProcessId, prefix};
-  EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&search));
-  if (search.found == nullptr)
-    EnumChildWindows(s.frame, FindTitled, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// The tops of the effect controls' title bands down the palette's client area, in screen rows.
-constexpr uint32_t kTitleBand = 0xB8BCC8u;
-std::vector<LONG> BandTops(HWND palette) {
-  RECT client;
-  GetClientRect(palette, &client);
-  MapWindowPoints(palette, nullptr, reinterpret_cast<POINT*>(&client), 2);
-  client.bottom = std::min<LONG>(client.bottom, GetSystemMetrics(SM_CYSCREEN));
-  const std::vector<uint32_t> column =
-      ReadScreenPixels(RECT{client.left + 3, client.top, client.left + 4, client.bottom});
-  std::vector<LONG> tops;
-  for (size_t y = 0; y < column.size(); ++y)
-    if (column[y] == kTitleBand && (y == 0 || column[y - 1] != kTitleBand))
-      tops.push_back(client.top + LONG(y) - 1);
-  return tops;
-}
-
 constexpr int kMovieFrames = 10;
 
 // Swirl Warp and then Echo Corridor from Effects > Distort on the layer of a 10-frame composition,
@@ -996,10 +936,10 @@ TEST(EffectsRender, ToneAlignSampledByClicksInTheEffectWindowRendersAsOnTheTestH
 
   // Windows > Effects Controls for the selected layer (the effect's row opened it already when
   // the clicks on it came as a double click).
-  HWND palette = FindProgramWindow(s, "Tone Align");
+  HWND palette = FindProgramWindow(s.vistrel, s.frame, "Tone Align");
   for (int attempt = 0; attempt < 3 && palette == nullptr; ++attempt) {
     PostMessageA(s.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);
-    palette = WaitFor([&] { return FindProgramWindow(s, "Tone Align"); }, 5000);
+    palette = WaitFor([&] { return FindProgramWindow(s.vistrel, s.frame, "Tone Align"); }, 5000);
   }
   ASSERT_NE(palette, nullptr) << "no effect controls for the layer";
   // Shown but left behind the program's window by a loaded Wine now and then: hidden and shown

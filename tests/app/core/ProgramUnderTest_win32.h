@@ -354,6 +354,26 @@ inline HWND FindVisibleWindowOf(const Process& process, const char* className,
   return w != nullptr && IsWindowVisible(w) ? w : nullptr;
 }
 
+// A visible top-level window of the process with that title, whatever its class.
+inline HWND FindTitledWindowOf(const Process& process, const char* title) {
+  struct Search {
+    DWORD pid;
+    const char* title;
+    HWND found;
+  } search{process.info.dwProcessId, title, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A question (a message box, a dialog) of the program, or null once the program has ended or the
 // time is up: a quit asks nothing when nothing changed, and the program then ends at once.
 inline HWND WaitForQuestion(const Process& program, DWORD timeoutMs) {

@@ -181,6 +181,24 @@ inline void ArriveAt(POINT aim, DWORD restMs = 400) {
   Sleep(restMs);
 }
 
+// Where the pointer really is after a move toward `aim` (screen coordinates), in `window`'s client
+// coordinates. The absolute moves of SendInput round to the screen's grid, and a read can answer
+// the position before the move for a while: read until the answer is within a pixel of the aim
+// and stays.
+inline POINT PointerNear(HWND window, POINT aim) {
+  POINT p{}, q{};
+  GetCursorPos(&p);
+  for (int read = 0; read < 50; ++read) {
+    Sleep(10);  // a polling step
+    GetCursorPos(&q);
+    const bool onAim = std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1;
+    if (onAim && q.x == p.x && q.y == p.y) break;
+    p = q;
+  }
+  ScreenToClient(window, &p);
+  return p;
+}
+
 // The button events carry the point too: under Wine a press without one can reach the program
 // where its process last saw the pointer, not where the move just put it.
 inline void Click(int x, int y) {

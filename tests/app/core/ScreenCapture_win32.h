@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // The screen's pixels in `area`, top row first, one 32-bit B, G, R, x word each (0xxxRRGGBB read as
@@ -22,6 +23,12 @@ struct ScreenCapture {
   COLORREF ColourAt(int x, int y) const { return ColourOf(At(x, y)); }
   static COLORREF ColourOf(uint32_t word) {
     return RGB(uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word));
+  }
+  // The words as the screen's bytes, B, G, R, x each, top row first.
+  std::vector<uint8_t> Bytes() const {
+    std::vector<uint8_t> bytes(words.size() * 4);
+    if (!words.empty()) std::memcpy(bytes.data(), words.data(), bytes.size());
+    return bytes;
   }
 };
 
@@ -65,12 +72,16 @@ inline ScreenCapture CaptureScreenArea(const RECT& area, HCURSOR cursor = nullpt
   return shot;
 }
 
+// `width` x `height` of a window's client area from its top left corner.
+inline ScreenCapture CaptureClientCorner(HWND window, int width, int height) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return CaptureScreenArea(RECT{origin.x, origin.y, origin.x + width, origin.y + height});
+}
+
 // A window's client area on the screen.
 inline ScreenCapture CaptureClientArea(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  return CaptureScreenArea(
-      RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom});
+  return CaptureClientCorner(window, client.right, client.bottom);
 }

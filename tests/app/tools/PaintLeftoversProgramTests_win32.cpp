@@ -75,29 +75,7 @@ bool PlaceOf(const UInt8* p, int& x, int& y) {
 }
 
 // The canvas's pixels as the screen shows them (at 100 % from the view's corner).
-Pixels ScreenPixels(HWND window) {
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kW;
-  info.bmiHeader.biHeight = -kH;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, kW, kH, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  Pixels out(static_cast<const UInt8*>(bits), static_cast<const UInt8*>(bits) + kW * kH * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return out;
-}
+Pixels ScreenPixels(HWND window) { return CaptureClientCorner(window, kW, kH).Bytes(); }
 
 int CountDifferences(const Pixels& got, const Pixels& want) {
   int n = 0;
@@ -186,21 +164,8 @@ class PaintLeftoversUnderWine : public ::testing::Test {
     }
     return now;
   }
-  // Where the pointer really is after a move toward `aim`, in canvas coordinates: read until the
-  // answer is within a pixel of the aim and stays.
-  POINT Pointer(POINT aim) const {
-    POINT p{}, q{};
-    GetCursorPos(&p);
-    for (int read = 0; read < 50; ++read) {
-      Sleep(10);  // a polling step
-      GetCursorPos(&q);
-      const bool onAim = std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1;
-      if (onAim && q.x == p.x && q.y == p.y) break;
-      p = q;
-    }
-    ScreenToClient(mWindow, &p);
-    return p;
-  }
+  // Where the pointer really is after a move toward `aim`, in canvas coordinates.
+  POINT Pointer(POINT aim) const { return PointerNear(mWindow, aim); }
   // A real drag along a row of the canvas; answers where the pointer was pressed and let go.
   std::pair<POINT, POINT> DragRow(int x0, int x1, int y) {
     const POINT from = OnCanvas(x0, y);

@@ -318,23 +318,8 @@ class PaintToolsUnderWine : public ::testing::Test {
     ClientToScreen(mWindow, &p);
     return p;
   }
-  // Where the pointer really is after a move toward `aim` (screen coordinates), in canvas
-  // coordinates. The absolute moves of SendInput round to the screen's grid, and a read can answer
-  // the position before the move for a while: read until the answer is within a pixel of the aim
-  // and stays.
-  POINT Pointer(POINT aim) const {
-    POINT p{}, q{};
-    GetCursorPos(&p);
-    for (int read = 0; read < 50; ++read) {
-      Sleep(10);  // a polling step
-      GetCursorPos(&q);
-      const bool onAim = std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1;
-      if (onAim && q.x == p.x && q.y == p.y) break;
-      p = q;
-    }
-    ScreenToClient(mWindow, &p);
-    return p;
-  }
+  // Where the pointer really is after a move toward `aim`, in canvas coordinates.
+  POINT Pointer(POINT aim) const { return PointerNear(mWindow, aim); }
   // A real drag along a row of the canvas: pressed, moved in small steps, released. Answers the
   // positions the pointer took, which must keep to one row and go one way.
   // heldShot: the screenshot's name while the button is still down, or null. heldKey: a key held
