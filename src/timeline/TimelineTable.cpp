@@ -1388,6 +1388,13 @@ std::string CParameterItem::GetFieldText(SInt32 axis) const {
   }
 }
 
+bool CParameterItem::ShowsPercent() const {
+  if (GetControlKind() != kFixedSliderControl) return false;
+  const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(mParameter.GetUIAttributes());
+  return fixed != nullptr &&
+         (fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0;
+}
+
 std::string CParameterItem::ScrubbedText() const {
   const ValueScrub& s = *mScrub;
   switch (s.control) {

@@ -499,6 +499,8 @@ class CParameterItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> CommitPairText(SInt32 axis, const std::string& text);
   // A locked pair's coordinate at the current time in percent with one decimal.
   std::string GetPairFieldText(SInt32 axis) const;
+  // A fixed-point row shown and typed as a percentage (its percent sign beside the field).
+  bool ShowsPercent() const;
   // The pair's lock, kept in the parameter's attributes (saved with it, the same in every view)
   // and turned over with no undo step; false on other rows.
   bool IsLocked() const;

@@ -300,7 +300,7 @@ class TimelineWindow::Impl {
   // Where a parameter row's value control lies: the field, popup or swatch at the outline's right
   // end; a checkbox row's box at the left.
   RECT ValueRect(const CParameterItem& row) const;
-  // The stopwatch's box, before the row's name (a checkbox row's box).
+  // The stopwatch's box, at the outline's right end.
   RECT StopwatchRect(const CParameterItem& row) const;
   RECT LockRect(const CParameterItem& row) const;
   // A press on a stopwatch: it turns over, and so does every other the pointer reaches before
@@ -896,7 +896,8 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       Text(dc, indent + CLayerItem::kNameInset, textTop, item->GetName(), ink);
       RestoreDC(dc, saved);
     } else {
-      Text(dc, indent + 14, textTop, item->GetName(), ink);
+      Text(dc, indent + (parameterRow ? TimelineWindow::kParameterNameInset : 14), textTop,
+           item->GetName(), ink);
     }
     if (control == kPopupControl || control == kLayerControl) {
       PopupButton(dc, ValueRect(*parameterRow), item->GetValueText());
@@ -914,11 +915,15 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       Fill(dc, cx + 3, cy - 6, cx + 7, cy - 2, pen);
     } else if (parameterRow != nullptr && !FieldPlaces(*parameterRow).empty()) {
       DrawValueFields(dc, *parameterRow, item->IsSelected() ? kSelectedBack : kOutlineBack);
+      if (parameterRow->ShowsPercent())
+        Text(dc, PercentSignLeft(SInt16(outline)) + TimelineWindow::kPercentSignWidth / 2, textTop,
+             "%", ink, TA_CENTER);
     } else {
       const std::string value = item->GetValueText();
+      // A parameter's text ends left of its stopwatch.
+      const int right = parameterRow ? outline - TimelineWindow::kValueMargin : outline - 8;
       if (!value.empty())
-        Text(dc, outline - 8, textTop, value, active ? RGB(0, 0, 140) : RGB(0x77, 0x77, 0x77),
-             TA_RIGHT);
+        Text(dc, right, textTop, value, active ? RGB(0, 0, 140) : RGB(0x77, 0x77, 0x77), TA_RIGHT);
     }
 
     if (item->GetKind() == CLayerItem::kKind) {
@@ -1569,7 +1574,8 @@ void TimelineWindow::Impl::DragParameterRow(CParameterItem& row, int x, int y) {
 
 std::vector<ValueFieldPlace> TimelineWindow::Impl::FieldPlaces(const CParameterItem& row) const {
   return ValueFieldPlaces(row.GetControlKind(), mTable->GetColWidth(1),
-                          SInt16(RowTop(row.GetRow())), SInt16(RowHeight(row.GetRow())));
+                          SInt16(RowTop(row.GetRow())), SInt16(RowHeight(row.GetRow())),
+                          row.ShowsPercent());
 }
 
 void TimelineWindow::Impl::DrawValueFields(HDC dc, const CParameterItem& row, COLORREF back) {
@@ -2133,7 +2139,7 @@ RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
   const int right = mTable->GetColWidth(1) - kValueMargin;
   switch (row.GetControlKind()) {
     case kCheckboxControl: {
-      const int left = TimelineWindow::RowIndent(row.GetLevel()) + 14;
+      const int left = TimelineWindow::RowIndent(row.GetLevel()) + TimelineWindow::kParameterNameInset;
       const int boxTop = top + (rowHeight - 1 - kCheckboxSize) / 2;
       return RECT{left, boxTop, left + kCheckboxSize, boxTop + kCheckboxSize};
     }
@@ -2160,7 +2166,7 @@ RECT TimelineWindow::Impl::LockRect(const CParameterItem& row) const {
 }
 
 RECT TimelineWindow::Impl::StopwatchRect(const CParameterItem& row) const {
-  const int left = TimelineWindow::RowIndent(row.GetLevel());
+  const int left = TimelineWindow::StopwatchLeft(mTable->GetColWidth(1));
   const int top =
       RowTop(row.GetRow()) + (RowHeight(row.GetRow()) - 1 - TimelineWindow::kStopwatchSize) / 2;
   return RECT{left, top, left + TimelineWindow::kStopwatchSize,

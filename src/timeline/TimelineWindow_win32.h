@@ -65,11 +65,15 @@ class TimelineWindow {
   // row has its switch first (CEffectItem::kSwitchInset on) and its triangle this far in.
   static constexpr int RowIndent(int level) { return 4 + (level - 1) * kIndentStep; }
   static constexpr int kEffectTriangleOffset = 20;
-  // A parameter row's stopwatch lies where a triangle would: kStopwatchSize pixels square at
-  // its indent, centred in the row.
-  static constexpr int kStopwatchSize = 11;
-  // The value controls at the outline's right end (kValueMargin from its edge): a field or a
-  // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
+  // A parameter row's stopwatch: kStopwatchSize pixels square at the outline's right end, centred
+  // in the row; the name begins kParameterNameInset past the indent. The value controls end
+  // kValueMargin from the outline's edge, left of the stopwatch (timeline/ValueFields.h); a
+  // checkbox row's box where the name would begin.
+  static constexpr int kStopwatchSize = ::kStopwatchSize, kParameterNameInset = 18;
+  static constexpr int StopwatchLeft(int outlineWidth) {
+    return ::StopwatchLeft(SInt16(outlineWidth));
+  }
+  static constexpr int kPercentSignWidth = ::kPercentSignWidth;
   static constexpr int kValueWidth = ::kValueWidth, kValueMargin = ::kValueMargin;
   // The fields of a typed value (timeline/ValueFields.h), shown in every such row.
   static constexpr int kNumberFieldWidth = ::kNumberFieldWidth;

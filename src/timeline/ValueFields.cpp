@@ -9,8 +9,10 @@
 #include "platform/classlib/LCommander.h"
 
 std::vector<ValueFieldPlace> ValueFieldPlaces(SInt32 controlKind, SInt16 outlineWidth,
-                                              SInt16 rowTop, SInt16 rowHeight) {
+                                              SInt16 rowTop, SInt16 rowHeight, bool percent) {
   const SInt16 right = SInt16(outlineWidth - kValueMargin);
+  const SInt16 numberRight =
+      percent ? SInt16(PercentSignLeft(outlineWidth) + kPercentSignOverlap - kControlGap) : right;
   const SInt16 top = SInt16(rowTop + (rowHeight - 1 - kValueFieldHeight) / 2);
   const SInt16 bottom = SInt16(top + kValueFieldHeight);
   auto place = [&](SInt32 axis, int left, int width) {
@@ -19,7 +21,7 @@ std::vector<ValueFieldPlace> ValueFieldPlaces(SInt32 controlKind, SInt16 outline
   switch (controlKind) {
     case kFixedSliderControl:
     case kIntegerSliderControl:
-      return {place(-1, right - kNumberFieldWidth, kNumberFieldWidth)};
+      return {place(-1, numberRight - kNumberFieldWidth, kNumberFieldWidth)};
     case kPointControl:
     case kAngleControl:
       return {place(0, right - kValueWidth, kPointFieldWidth),

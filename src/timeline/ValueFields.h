@@ -11,11 +11,24 @@
 #include "platform/classlib/LAttachment.h"
 #include "platform/toolbox/MacTypes.h"
 
-// The value controls at the outline's right end, kValueMargin from its edge: a popup
-// kValueWidth wide; a number's field kNumberFieldWidth wide; a point's or an angle's two fields
-// kPointFieldWidth each with the rest of kValueWidth between them; a locked pair's two
+// A parameter row's right end: its stopwatch, kStopwatchSize square, kStopwatchMargin from the
+// outline's edge; the row's other controls are laid out leftwards from it, each kControlGap left
+// of the one before. A percentage's field has the percent sign (kPercentSignWidth) between it
+// and the stopwatch, overlapping the sign's gap by kPercentSignOverlap.
+constexpr SInt16 kStopwatchSize = 11, kStopwatchMargin = 5, kControlGap = 5;
+constexpr SInt16 kPercentSignWidth = 9, kPercentSignOverlap = 3;
+constexpr SInt16 StopwatchLeft(SInt16 outlineWidth) {
+  return SInt16(outlineWidth - kStopwatchMargin - kStopwatchSize);
+}
+constexpr SInt16 PercentSignLeft(SInt16 outlineWidth) {
+  return SInt16(StopwatchLeft(outlineWidth) - kControlGap - kPercentSignWidth);
+}
+// The value controls end kValueMargin from the outline's edge, one gap left of the stopwatch: a
+// popup kValueWidth wide; a number's field kNumberFieldWidth wide; a point's or an angle's two
+// fields kPointFieldWidth each with the rest of kValueWidth between them; a locked pair's two
 // kPairFieldWidth each, side by side. Every field is kValueFieldHeight high, centred in its row.
-constexpr SInt16 kValueWidth = 84, kValueMargin = 6;
+constexpr SInt16 kValueMargin = kStopwatchMargin + kStopwatchSize + kControlGap;
+constexpr SInt16 kValueWidth = 84;
 constexpr SInt16 kNumberFieldWidth = 65, kValueFieldHeight = 13;
 constexpr SInt16 kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 constexpr SInt16 kPairFieldWidth = 44;
@@ -27,9 +40,11 @@ struct ValueFieldPlace {
 
 // The fields of a row of the control kind (ParameterControlKind), for an outline column
 // `outlineWidth` wide and a row at `rowTop` `rowHeight` high (its last line the separator);
-// none for a kind without typed fields.
+// none for a kind without typed fields. `percent`: a number shown as a percentage, its field
+// left of the percent sign.
 std::vector<ValueFieldPlace> ValueFieldPlaces(SInt32 controlKind, SInt16 outlineWidth,
-                                              SInt16 rowTop, SInt16 rowHeight);
+                                              SInt16 rowTop, SInt16 rowHeight,
+                                              bool percent = false);
 // The field holding the point; false for none.
 bool FindValueFieldAt(const std::vector<ValueFieldPlace>& places, SInt16 h, SInt16 v,
                       ValueFieldPlace* found);

@@ -1128,14 +1128,16 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     const TimelineRowBand band = TimelineRowAt(timeline, row);
     return ClientPixels(timeline, 110, band.height - 2, kTimelineOutline - 116, band.top + 1, 1);
   };
-  // A coordinate typed into a point row's x or y field (axis 0, 1), or a number into a row's one;
-  // typed again when the row's value did not change (a click lost on a loaded machine).
-  // True once the value shown changed.
-  auto type = [&](int row, int axis, const std::string& value, int tries = 3) {
-    const int x = axis < 0 ? kTimelineOutline - 30
-                           : kTimelineOutline - 6 - 84 + 20 + axis * 44;  // the field's middle
+  // A coordinate typed into a point row's x or y field (axis 0, 1), or a number into a row's one
+  // (a percentage's with `percent`); typed again when the row's value did not change (a click
+  // lost on a loaded machine). True once the value shown changed.
+  auto type = [&](int row, int axis, const std::string& value, bool percent = false) {
+    const std::vector<ValueFieldPlace> fields = TimelineFieldPlaces(
+        timeline, row, axis < 0 ? kFixedSliderControl : kPointControl, percent);
+    const Rect& field = fields.at(size_t(axis < 0 ? 0 : axis)).rect;
+    const int x = (field.left + field.right) / 2;
     const std::vector<COLORREF> before = valueShown(row);
-    for (int attempt = 0; attempt < tries; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
       const POINT p = at(x, row);
       SteadyClick(p.x, p.y);
       WaitForForegroundToShow();
@@ -1199,7 +1201,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   // Anchor Point, Position (6), Scale, Rotation, Opacity (9), movie (10).
   click(6, 1);
   WaitForWindowToShow(timeline);
-  EXPECT_TRUE(type(9, -1, "70")) << "the opacity's row does not show the typed value";
+  EXPECT_TRUE(type(9, -1, "70", true)) << "the opacity's row does not show the typed value";
   changes("Opacity 70");
   // The movie's row opened with the sequence's closed, so that its rows show above the span
   // slider: under its three groups its Position is row 7, typed (unkeyed) off the middle where

@@ -76,3 +76,29 @@ inline TimelineRowBand TimelineRowAt(HWND timeline, int row) {
 inline int TimelineRowMiddle(HWND timeline, int row) {
   return TimelineRowAt(timeline, row).Middle();
 }
+
+// The middle of row `row`'s stopwatch in the timeline's client (the names column at its first
+// width).
+inline POINT TimelineStopwatchAt(HWND timeline, int row) {
+  return POINT{TimelineWindow::StopwatchLeft(CLayerTimelineTable::kOutlineWidth) +
+                   TimelineWindow::kStopwatchSize / 2,
+               TimelineRowMiddle(timeline, row)};
+}
+
+// Row `row`'s value fields as the window places them, a row of the control kind (shown as a
+// percentage with `percent`), the names column at its first width.
+inline std::vector<ValueFieldPlace> TimelineFieldPlaces(HWND timeline, int row, SInt32 kind,
+                                                        bool percent = false) {
+  const TimelineRowBand band = TimelineRowAt(timeline, row);
+  return ValueFieldPlaces(kind, CLayerTimelineTable::kOutlineWidth, SInt16(band.top),
+                          SInt16(band.height), percent);
+}
+
+// The middle of row `row`'s last (rightmost) value field in the timeline's client; the window's
+// top left corner for a kind without fields, a click there reaching no field.
+inline POINT TimelineFieldMiddle(HWND timeline, int row, SInt32 kind, bool percent = false) {
+  const std::vector<ValueFieldPlace> places = TimelineFieldPlaces(timeline, row, kind, percent);
+  if (places.empty()) return POINT{0, 0};
+  const Rect& r = places.back().rect;
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}

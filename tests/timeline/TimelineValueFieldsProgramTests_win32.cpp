@@ -142,9 +142,8 @@ class ValueFieldsUnderWine : public ::testing::Test {
     return c;
   }
   // The row's fields as the window places them.
-  std::vector<ValueFieldPlace> Fields(int row, SInt32 kind) const {
-    const TimelineRowBand band = TimelineRowAt(mTimeline, row);
-    return ValueFieldPlaces(kind, kOutline, SInt16(band.top), SInt16(band.height));
+  std::vector<ValueFieldPlace> Fields(int row, SInt32 kind, bool percent = false) const {
+    return TimelineFieldPlaces(mTimeline, row, kind, percent);
   }
   // Where the field's text has ink: a sum that changes with what it says.
   long Ink(const ValueFieldPlace& field) const {
@@ -183,7 +182,7 @@ class ValueFieldsUnderWine : public ::testing::Test {
 };
 
 TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTheDialog) {
-  const ValueFieldPlace opacity = Fields(kOpacityRow, kFixedSliderControl).at(0);
+  const ValueFieldPlace opacity = Fields(kOpacityRow, kFixedSliderControl, true).at(0);
   const ValueFieldPlace degrees = Fields(kRotationRow, kAngleControl).at(1);
   for (int attempt = 0; attempt < 3 && Ink(opacity) == 0; ++attempt) {
     ClickAt(ScreenPointOf(mTimeline, POINT{6, TimelineRowMiddle(mTimeline, 1)}));
@@ -195,13 +194,29 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
   const struct {
     int row;
     SInt32 kind;
-  } rows[] = {{kAnchorRow, kPointControl},
-              {kAnchorRow + 1, kPointControl},
-              {kScaleRow, kLockedPairControl},
-              {kRotationRow, kAngleControl},
-              {kOpacityRow, kFixedSliderControl}};
-  for (const auto& r : rows)
-    for (const ValueFieldPlace& field : Fields(r.row, r.kind)) {
+    bool percent;
+  } rows[] = {{kAnchorRow, kPointControl, false},
+              {kAnchorRow + 1, kPointControl, false},
+              {kScaleRow, kLockedPairControl, false},
+              {kRotationRow, kAngleControl, false},
+              {kOpacityRow, kFixedSliderControl, true}};
+  for (const auto& r : rows) {
+    // The stopwatch's frame at the row's right end; a percentage's sign between it and the field
+    // (elsewhere the field itself lies there).
+    const POINT watch = TimelineStopwatchAt(mTimeline, r.row);
+    const int watchLeft = TimelineWindow::StopwatchLeft(kOutline);
+    bool framed = false;
+    for (int x = watchLeft; x < watchLeft + TimelineWindow::kStopwatchSize; ++x)
+      framed = framed || GetGValue(At(x, watch.y)) < 128;
+    EXPECT_TRUE(framed) << "row " << r.row << ": no stopwatch at x " << watchLeft;
+    bool sign = false;
+    const int signLeft = PercentSignLeft(kOutline);
+    const TimelineRowBand band = TimelineRowAt(mTimeline, r.row);
+    for (int y = band.top + 1; y < band.top + band.height - 1; ++y)
+      for (int x = signLeft; x < signLeft + TimelineWindow::kPercentSignWidth; ++x)
+        sign = sign || GetGValue(At(x, y)) < 128;
+    EXPECT_TRUE(sign || !r.percent) << "row " << r.row << ": no percent sign";
+    for (const ValueFieldPlace& field : Fields(r.row, r.kind, r.percent)) {
       const int middle = (field.rect.top + field.rect.bottom) / 2;
       EXPECT_EQ(At(field.rect.left - 1, middle), kFieldFrame)
           << "row " << r.row << " field " << field.axis << ": no frame at its left";
@@ -209,6 +224,7 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
           << "row " << r.row << " field " << field.axis << ": no frame at its top";
       EXPECT_NE(Ink(field), 0) << "row " << r.row << " field " << field.axis << " shows no value";
     }
+  }
   EXPECT_EQ(OpenEdit(), nullptr) << "an edit is open before any click";
   Shot("valuefields-rows.png");
 
@@ -285,8 +301,7 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
   const int early = CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth + 20;
   const int late = std::min<int>(client.right - 30, early + 200);
   ClickAt(ScreenPointOf(mTimeline, POINT{early, 10}));
-  const int stopwatch = TimelineWindow::RowIndent(3) + TimelineWindow::kStopwatchSize / 2;
-  ClickAt(ScreenPointOf(mTimeline, POINT{stopwatch, TimelineRowMiddle(mTimeline, kOpacityRow)}));
+  ClickAt(ScreenPointOf(mTimeline, TimelineStopwatchAt(mTimeline, kOpacityRow)));
   ClickAt(ScreenPointOf(mTimeline, POINT{late, 10}));
   edit = ClickField(opacity);
   ASSERT_NE(edit, nullptr);

@@ -853,13 +853,14 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // The rotation's stopwatch clicked with Ctrl: animated, with a key at the current time (the
   // keyed opacity's stopwatch is on already); Ctrl+Z turns it off again, the key gone.
-  const int watch = TimelineWindow::RowIndent(3);
   const auto watchOn = [&](int row) {
-    return At(watch + 2, Middle(row)) == TimelineWindow::kStopwatchOnColor;
+    const POINT watch = TimelineStopwatchAt(mTimeline, row);
+    // Left of the hand, on the face.
+    return At(watch.x - 3, watch.y) == TimelineWindow::kStopwatchOnColor;
   };
   EXPECT_TRUE(watchOn(9));
   EXPECT_FALSE(watchOn(kRotationRow));
-  ClickWithKeyAt(VK_CONTROL, watch + TimelineWindow::kStopwatchSize / 2, Middle(kRotationRow));
+  ClickWithKeyAt(VK_CONTROL, TimelineStopwatchAt(mTimeline, kRotationRow).x, Middle(kRotationRow));
   EXPECT_TRUE(watchOn(kRotationRow));
   EXPECT_TRUE(KeyShown(kRotationRow, now));
   EXPECT_TRUE(KeyShown(9, now));
@@ -964,7 +965,8 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // A typed value: a click on the plate's opacity field, 50 and Return; Undo Step takes it back.
   const long shown = ValueSignature(18);
-  const POINT value = Screen(kOutline - 30, Middle(18));
+  const POINT value = Screen(TimelineFieldMiddle(mTimeline, 18, kFixedSliderControl, true).x,
+                             Middle(18));
   MoveMouse(value.x, value.y);
   Sleep(100);
   ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
@@ -1615,10 +1617,11 @@ class LayerModeUnderWine : public TimelineUnderWine {
     return ValueSignature(shown) != closed;
   }
   // Digits typed into a row's value field (again when the row does not change); whether it did.
-  bool TypeIntoRow(int row, const char* digits) {
+  // Into the last field of a row of the control kind.
+  bool TypeIntoRow(int row, const char* digits, SInt32 kind = kFixedSliderControl) {
     const long before = ValueSignature(row);
     for (int attempt = 0; attempt < 3 && ValueSignature(row) == before; ++attempt) {
-      ClickFieldAt(kOutline - 30, Middle(row));
+      ClickFieldAt(TimelineFieldMiddle(mTimeline, row, kind).x, Middle(row));
       TypeDigits(digits);
       Chord({VK_RETURN});
       WaitFor([&] { return ValueSignature(row) != before ? HWND(1) : nullptr; }, 3000);
@@ -1675,7 +1678,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   // The front layer's opacity (rows: Front, its Mattes, Effects and Properties groups, Anchor
   // Point, Position, Scale, Rotation, Opacity, Back) typed as 70.
   ClickAt(6, Middle(1));
-  ClickFieldAt(kOutline - 30, Middle(9));
+  ClickFieldAt(TimelineFieldMiddle(mTimeline, 9, kFixedSliderControl, true).x, Middle(9));
   TypeDigits("70");
   Chord({VK_RETURN});
   EXPECT_TRUE(ShowsSoon(expected))
@@ -1694,7 +1697,8 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   // the pointer while the composition waits; on release the front layer shows at 76 % (100 less
   // half of 65536 / 84 a pixel); Ctrl+Z puts it back.
   const long full = ValueSignature(9);
-  const POINT grab = Screen(kOutline - 30, Middle(9));
+  const POINT grab =
+      Screen(TimelineFieldMiddle(mTimeline, 9, kFixedSliderControl, true).x, Middle(9));
   ArriveAt(grab);
   MouseAt(grab, MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 8; ++i) MouseAt(POINT{grab.x - 5 * i, grab.y});
@@ -1736,7 +1740,8 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
                8000) != nullptr;
   };
   const POINT edge{kModeWidth / 8, kModeHeight / 2}, top{kModeWidth / 2, kModeHeight / 8};
-  EXPECT_TRUE(TypeIntoRow(kScaleRow, "50")) << "the scale's second value took no typing";
+  EXPECT_TRUE(TypeIntoRow(kScaleRow, "50", kLockedPairControl))
+      << "the scale's second value took no typing";
   EXPECT_TRUE(showsAt(edge.x, edge.y, back)) << "the locked scale did not halve the width";
   EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the locked scale did not halve the height";
   FrameShot("scale-locked.png");
@@ -1745,7 +1750,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "after Ctrl+Z";
   ClickAt(padlock.x, padlock.y);
   EXPECT_FALSE(lockShut()) << "the lock did not open";
-  EXPECT_TRUE(TypeIntoRow(kScaleRow, "50"));
+  EXPECT_TRUE(TypeIntoRow(kScaleRow, "50", kLockedPairControl));
   EXPECT_TRUE(showsAt(top.x, top.y, back)) << "the unlocked scale did not halve the height";
   EXPECT_TRUE(showsAt(edge.x, edge.y, front)) << "the unlocked scale changed the width";
   Shot("scale-unlocked.png");
@@ -2893,11 +2898,11 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
     }
     return ValueSignature(row) != before;
   };
-  EXPECT_TRUE(type(kOutline - 30, kMaxRow, "200")) << "Max does not show 200";
+  EXPECT_TRUE(type(TimelineFieldMiddle(mTimeline, kMaxRow, kFixedSliderControl).x, kMaxRow, "200")) << "Max does not show 200";
   EXPECT_TRUE(changes()) << "Max 200 did not change the image";
 
   // The box: its mark shows, and the matte turns over.
-  const int boxLeft = TimelineWindow::RowIndent(4) + 14;
+  const int boxLeft = TimelineWindow::RowIndent(4) + TimelineWindow::kParameterNameInset;
   const TimelineRowBand invertBand = RowBand(kInvertRow);
   const int boxTop = invertBand.top + (invertBand.height - 1 - TimelineWindow::kCheckboxSize) / 2;
   auto marked = [&] {  // ink inside the box's frame

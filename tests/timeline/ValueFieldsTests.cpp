@@ -12,36 +12,41 @@
 
 namespace {
 
-// The fields of each kind in a 350-pixel outline: a number's one 65 x 13, the pairs' two, each
-// centred in its row (a 16-pixel row's last line is its separator); the kinds with a control of
-// another sort have none.
-TEST(ValueFields, EachKindHasItsFieldsAtTheOutlinesRightEnd) {
+// The fields of each kind in a 350-pixel outline, right-bound to the stopwatch (11 wide, 5 from
+// the edge) and 5 left of it: a number's one 65 x 13, a percentage's left of the 9-wide percent
+// sign, the pairs' two; each centred in its row (a 16-pixel row's last line is its separator);
+// the kinds with a control of another sort have none.
+TEST(ValueFields, EachKindHasItsFieldsLeftOfTheStopwatch) {
+  EXPECT_EQ(StopwatchLeft(350), 334);
+  EXPECT_EQ(PercentSignLeft(350), 320);
   const struct {
     SInt32 kind;
+    bool percent;
     SInt16 rowTop, rowHeight;
     std::vector<std::vector<SInt16>> fields;  // axis, left, top, right, bottom
   } cases[] = {
-      {kFixedSliderControl, 40, 16, {{-1, 279, 41, 344, 54}}},
-      {kIntegerSliderControl, 0, 16, {{-1, 279, 1, 344, 14}}},
-      {kFixedSliderControl, 100, 32, {{-1, 279, 109, 344, 122}}},
-      {kPointControl, 16, 16, {{0, 260, 17, 300, 30}, {1, 304, 17, 344, 30}}},
-      {kAngleControl, 16, 16, {{0, 260, 17, 300, 30}, {1, 304, 17, 344, 30}}},
-      {kLockedPairControl, 16, 16, {{0, 256, 17, 300, 30}, {1, 300, 17, 344, 30}}},
-      {kPopupControl, 0, 16, {}},
-      {kCheckboxControl, 0, 16, {}},
-      {kColorControl, 0, 16, {}},
-      {kLayerControl, 0, 16, {}},
-      {-1, 0, 16, {}},
+      {kFixedSliderControl, false, 40, 16, {{-1, 264, 41, 329, 54}}},
+      {kFixedSliderControl, true, 40, 16, {{-1, 253, 41, 318, 54}}},
+      {kIntegerSliderControl, false, 0, 16, {{-1, 264, 1, 329, 14}}},
+      {kFixedSliderControl, false, 100, 32, {{-1, 264, 109, 329, 122}}},
+      {kPointControl, false, 16, 16, {{0, 245, 17, 285, 30}, {1, 289, 17, 329, 30}}},
+      {kAngleControl, false, 16, 16, {{0, 245, 17, 285, 30}, {1, 289, 17, 329, 30}}},
+      {kLockedPairControl, false, 16, 16, {{0, 241, 17, 285, 30}, {1, 285, 17, 329, 30}}},
+      {kPopupControl, false, 0, 16, {}},
+      {kCheckboxControl, false, 0, 16, {}},
+      {kColorControl, false, 0, 16, {}},
+      {kLayerControl, false, 0, 16, {}},
+      {-1, false, 0, 16, {}},
   };
   for (const auto& c : cases) {
     const std::vector<ValueFieldPlace> places =
-        ValueFieldPlaces(c.kind, 350, c.rowTop, c.rowHeight);
+        ValueFieldPlaces(c.kind, 350, c.rowTop, c.rowHeight, c.percent);
     ASSERT_EQ(places.size(), c.fields.size()) << "kind " << c.kind;
     for (size_t i = 0; i < places.size(); ++i) {
       const Rect& r = places[i].rect;
       EXPECT_EQ((std::vector<SInt16>{SInt16(places[i].axis), r.left, r.top, r.right, r.bottom}),
                 c.fields[i])
-          << "kind " << c.kind << " field " << i;
+          << "kind " << c.kind << " percent " << c.percent << " field " << i;
     }
   }
 }
@@ -54,8 +59,8 @@ TEST(ValueFields, APointFindsTheFieldItLiesIn) {
     SInt16 h, v;
     SInt32 axis;  // -2 for none
   } cases[] = {
-      {260, 1, 0}, {299, 13, 0}, {300, 5, -2}, {303, 5, -2},  {304, 5, 1},
-      {343, 5, 1}, {344, 5, -2}, {280, 0, -2}, {280, 14, -2}, {100, 5, -2},
+      {245, 1, 0}, {284, 13, 0}, {285, 5, -2}, {288, 5, -2},  {289, 5, 1},
+      {328, 5, 1}, {329, 5, -2}, {265, 0, -2}, {265, 14, -2}, {100, 5, -2},
   };
   for (const auto& c : cases) {
     ValueFieldPlace found{-2, {}};

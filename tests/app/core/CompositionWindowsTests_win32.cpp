@@ -410,7 +410,7 @@ TEST(Timeline, TheStopwatchKeysTheCurrentValueAndTheMarkerStopsAtTheCompositions
   EXPECT_GT(RulerPixels(session.timeline, TimelineWindow::kEndMarkColor), 20u)
       << "the ruler marks no end";
   const POINT stopwatch =
-      session.Row(TimelineWindow::RowIndent(3) + TimelineWindow::kStopwatchSize / 2, kOpacityRow);
+      ScreenPointOf(session.timeline, TimelineStopwatchAt(session.timeline, kOpacityRow));
   const std::vector<uint32_t> before = ReadScreenPixels(rows);
   ClickAt(stopwatch);
   WaitForProgramIdle(session.vistrel, 5000);
@@ -424,8 +424,9 @@ TEST(Timeline, TheStopwatchKeysTheCurrentValueAndTheMarkerStopsAtTheCompositions
   WaitForProgramIdle(session.vistrel, 5000);
   Shot(session.frame, "timeline-end.png");
   // A click on the opacity's field gives it the keys.
-  Click(session.Row(CLayerTimelineTable::kOutlineWidth - 30, kOpacityRow).x,
-        session.Row(CLayerTimelineTable::kOutlineWidth - 30, kOpacityRow).y);
+  const POINT opacityField = ScreenPointOf(
+      session.timeline, TimelineFieldMiddle(session.timeline, kOpacityRow, kFixedSliderControl, true));
+  Click(opacityField.x, opacityField.y);
   TypeText("50");
   Chord({VK_RETURN});
   WaitForProgramIdle(session.vistrel, 5000);

@@ -535,7 +535,8 @@ bool OpenEffectRows(const RedSession& session, int lastRow, bool again = false) 
 // three times: a loaded program can miss the click, and the digits then reach no field).
 void TypeIntoRow(const RedSession& session, int row, const std::string& value,
                  const std::function<bool()>& took) {
-  const POINT field = session.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  const POINT field = ScreenPointOf(
+      session.timeline, TimelineFieldMiddle(session.timeline, row, kFixedSliderControl));
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt > 0) {
       std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);

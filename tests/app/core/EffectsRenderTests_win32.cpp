@@ -600,7 +600,8 @@ void TallTimeline(const Session& s) {
 // digits typed, Return; again while `took` does not see it.
 void TypeIntoRow(const Session& s, int row, const std::string& value,
                  const std::function<bool()>& took) {
-  const POINT field = s.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  const POINT field =
+      ScreenPointOf(s.timeline, TimelineFieldMiddle(s.timeline, row, kFixedSliderControl));
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt > 0) {
       std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
@@ -749,7 +750,7 @@ TEST(EffectsRender, LensFlareDraggedAndKeyedRendersMotionBlurredAsOnTheTestHost)
     return r;
   }();
   const std::vector<uint32_t> unkeyed = ReadScreenPixels(rows);
-  ClickAt(s.Row(TimelineWindow::RowIndent(4) + TimelineWindow::kStopwatchSize / 2, kLocationRow));
+  ClickAt(ScreenPointOf(s.timeline, TimelineStopwatchAt(s.timeline, kLocationRow)));
   WaitUntil([&] { return ReadScreenPixels(rows) != unkeyed; }, 5000);
   WaitForProgramIdle(s.vistrel, 5000);
   // The ruler's thumb at frame 1 dragged far past the end: the last frame.
