@@ -283,6 +283,8 @@ class CineonUnderWine : public FootageSession {
       Sleep(120);
     }
     Sleep(300);
+    // A late echo of an earlier move can put the pointer a step back before the release.
+    SettleAt(POINT{p.x + dh, p.y});
     MouseButton(false);
     WaitForWindowToShow(dialog);
   }
