@@ -2139,7 +2139,8 @@ RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
   const int right = mTable->GetColWidth(1) - kValueMargin;
   switch (row.GetControlKind()) {
     case kCheckboxControl: {
-      const int left = TimelineWindow::RowIndent(row.GetLevel()) + TimelineWindow::kParameterNameInset;
+      const int left =
+          TimelineWindow::RowIndent(row.GetLevel()) + TimelineWindow::kParameterNameInset;
       const int boxTop = top + (rowHeight - 1 - kCheckboxSize) / 2;
       return RECT{left, boxTop, left + kCheckboxSize, boxTop + kCheckboxSize};
     }

@@ -1132,8 +1132,8 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   // (a percentage's with `percent`); typed again when the row's value did not change (a click
   // lost on a loaded machine). True once the value shown changed.
   auto type = [&](int row, int axis, const std::string& value, bool percent = false) {
-    const std::vector<ValueFieldPlace> fields = TimelineFieldPlaces(
-        timeline, row, axis < 0 ? kFixedSliderControl : kPointControl, percent);
+    const std::vector<ValueFieldPlace> fields =
+        TimelineFieldPlaces(timeline, row, axis < 0 ? kFixedSliderControl : kPointControl, percent);
     const Rect& field = fields.at(size_t(axis < 0 ? 0 : axis)).rect;
     const int x = (field.left + field.right) / 2;
     const std::vector<COLORREF> before = valueShown(row);

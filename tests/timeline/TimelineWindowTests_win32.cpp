@@ -965,8 +965,8 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // A typed value: a click on the plate's opacity field, 50 and Return; Undo Step takes it back.
   const long shown = ValueSignature(18);
-  const POINT value = Screen(TimelineFieldMiddle(mTimeline, 18, kFixedSliderControl, true).x,
-                             Middle(18));
+  const POINT value =
+      Screen(TimelineFieldMiddle(mTimeline, 18, kFixedSliderControl, true).x, Middle(18));
   MoveMouse(value.x, value.y);
   Sleep(100);
   ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
@@ -2898,7 +2898,8 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
     }
     return ValueSignature(row) != before;
   };
-  EXPECT_TRUE(type(TimelineFieldMiddle(mTimeline, kMaxRow, kFixedSliderControl).x, kMaxRow, "200")) << "Max does not show 200";
+  EXPECT_TRUE(type(TimelineFieldMiddle(mTimeline, kMaxRow, kFixedSliderControl).x, kMaxRow, "200"))
+      << "Max does not show 200";
   EXPECT_TRUE(changes()) << "Max 200 did not change the image";
 
   // The box: its mark shows, and the matte turns over.

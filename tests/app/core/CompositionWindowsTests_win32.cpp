@@ -424,8 +424,9 @@ TEST(Timeline, TheStopwatchKeysTheCurrentValueAndTheMarkerStopsAtTheCompositions
   WaitForProgramIdle(session.vistrel, 5000);
   Shot(session.frame, "timeline-end.png");
   // A click on the opacity's field gives it the keys.
-  const POINT opacityField = ScreenPointOf(
-      session.timeline, TimelineFieldMiddle(session.timeline, kOpacityRow, kFixedSliderControl, true));
+  const POINT opacityField =
+      ScreenPointOf(session.timeline,
+                    TimelineFieldMiddle(session.timeline, kOpacityRow, kFixedSliderControl, true));
   Click(opacityField.x, opacityField.y);
   TypeText("50");
   Chord({VK_RETURN});
