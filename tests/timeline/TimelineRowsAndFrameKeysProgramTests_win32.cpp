@@ -25,6 +25,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/timeline/PlateProject_win32.h"
 #include "tests/timeline/TimelineExpand_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "timeline/TimelineWindow_win32.h"
@@ -42,54 +43,6 @@ constexpr SInt32 kDuration = 100;
 std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/timelinerows")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
-// One 64 x 48 clip of 10 grey frames, "Plate", the only layer of "Comp 1" (kDuration frames),
-// saved with the composition's window open.
-bool WriteProject(std::string* why) {
-  const std::string folder = WorkFolder() + "\\projects";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(folder.c_str(), nullptr);
-  RawFootageHeader header;
-  header.width = 64;
-  header.height = 48;
-  header.frameCount = 10;
-  header.timeScale = 30000;
-  std::vector<std::vector<UInt8>> pixels;
-  for (int f = 0; f < 10; ++f) pixels.push_back(std::vector<UInt8>(64 * 48 * 4, UInt8(40 + f * 8)));
-  const std::string footage = folder + "\\plate.raw";
-  if (!WriteRawFootage(footage, header, pixels)) return *why = "footage", false;
-  InitPortSystem();
-  RegisterAppClasses();
-  RegisterRawFrameImporter();
-  FSSpec spec;
-  if (FSMakeFSSpecFromPath(footage.c_str(), &spec) != noErr) return *why = "footage spec", false;
-  auto* doc = new ProjectDoc(nullptr, "rows.cpj");
-  auto* clip = new Clip();
-  clip->SetName("plate.raw");
-  clip->SetFootage(spec, kRawFootageType);
-  clip->SetFullRect(Rect{0, 0, 48, 64});
-  clip->SetFrameRange(ClipFrameRange{false, 1, 10});
-  clip->GetInOutRange() = ClipFrameRange{false, 1, 10};
-  clip->SetFrameRate(30.0);
-  doc->GetProject()->AddClip(ClipRef(clip));
-  auto* comp = new CorvaxCompGraph();
-  comp->SetName("Comp 1");
-  comp->SetBounds(Rect{0, 0, 48, 64});
-  comp->SetDuration(kDuration);
-  doc->GetProject()->AddComposition(comp);
-  ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
-  if (source == nullptr) return *why = "clip source", false;
-  comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Plate");
-  *why = "save";
-  SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
-  FSSpec project;
-  FSMakeFSSpecFromPath((folder + "\\rows.cpj").c_str(), &project);
-  doc->SetFileSpec(project);
-  doc->DoSave();
-  delete doc;
-  SetCompositionWindowHooks(nullptr, nullptr);
-  return true;
-}
-
 class TimelineRowsUnderWine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +51,7 @@ class TimelineRowsUnderWine : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     std::string why;
     try {
-      ASSERT_TRUE(WriteProject(&why)) << why;
+      ASSERT_TRUE(WritePlateProject(WorkFolder(), "rows.cpj", kDuration, &why)) << why;
     } catch (const LException& e) {
       FAIL() << why << ": " << e.what();
     }

@@ -17,6 +17,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
+#include "tests/viewers/InOutBarSession_win32.h"
 
 namespace {
 
@@ -27,42 +28,11 @@ constexpr char kDesktopName[] = "VistrelDiskFrames";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 240, kH = 160, kFrames = 4;
 
-using Frame = std::vector<UInt8>;
-
 std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/diskframes")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/diskframes-" + name + ".png"); }
-
-void KeyChord(std::initializer_list<WORD> keys) {
-  Chord(keys);
-  WaitForForegroundToShow();
-}
-
-// The window's view as 'BGRA' rows (the image sits at the view's top left at this size).
-Frame ViewPixels(HWND window, int width, int height) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  Frame pixels(static_cast<const UInt8*>(bits),
-               static_cast<const UInt8*>(bits) + size_t(width) * height * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
+using inoutbar::Frame;
+using inoutbar::KeyChord;
+using inoutbar::WrongColours;
 
 // The bytes of the clip's DurudIvoze file ("disk <seconds> <counter>.ccc" in the cache folder of
 // the DurudIvoze disk, C:\ by default); 0 while it has none.
@@ -75,28 +45,9 @@ UInt64 DiskFileBytes() {
   return (UInt64(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
 }
 
-// The part of the view compared: the image's top left, clear of the player palette beside it.
-constexpr int kSeenW = 200, kSeenH = 140;
-
-// Pixels whose colour is not the wanted frame's (an empty one: not the first pixel's colour, a
-// blank frame); the first one described.
-int WrongColours(const Frame& shown, const Frame& want, std::string* first) {
-  int wrong = 0;
-  for (int y = 0; y < kSeenH; ++y)
-    for (int x = 0; x < kSeenW; ++x) {
-      const UInt8* got = &shown[(size_t(y) * kSeenW + x) * 4];
-      const UInt8* expected = want.empty() ? &shown[0] : &want[(size_t(y) * kSeenW + x) * 4];
-      if (std::memcmp(got, expected, 3) == 0 || wrong++ > 0) continue;
-      char text[160];
-      std::snprintf(text, sizeof text, "(%d, %d) shows %02x%02x%02x, expected %02x%02x%02x", x, y,
-                    got[2], got[1], got[0], expected[2], expected[1], expected[0]);
-      *first = text;
-    }
-  return wrong;
-}
-
-class DiskFramesUnderWine : public ::testing::Test {
+class DiskFramesUnderWine : public inoutbar::InOutBarUnderWine {
  protected:
+  DiskFramesUnderWine() : InOutBarUnderWine(kPngFolder + "/diskframes-") {}
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -114,152 +65,8 @@ class DiskFramesUnderWine : public ::testing::Test {
     ASSERT_TRUE(WriteProjectOf(WorkFolder(), "disk.cpj", {spec}));
     Launch();
   }
-  void Launch() {
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    if (mVistrel.info.hProcess != nullptr) {  // the run before, ended by Quit
-      CloseHandle(mVistrel.info.hProcess);
-      CloseHandle(mVistrel.info.hThread);
-      mVistrel.info = PROCESS_INFORMATION{};
-      mVistrel.ok = false;
-    }
-    StartProgram(mVistrel, Program(), "projects\\disk.cpj", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
-    // By its title: the project's window may be the only child for a moment.
-    mSource = WaitFor([&] { return FindChildTitled(mClient, "disk.vraw"); }, 20000);
-    ASSERT_NE(mSource, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  }
+  void Launch() { InOutBarUnderWine::Launch(Program(), WorkFolder(), "disk.cpj", "disk.vraw"); }
   void TearDown() override { Quit(); }
-  // Quit, every question answered No.
-  void Quit() {
-    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
-      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      for (int i = 0; i < 8 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-        HWND box = WaitForQuestion(mVistrel, 3000);
-        if (box == nullptr) break;
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
-        WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
-      }
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
-    }
-  }
-  // The window in front, and the player palette showing it.
-  void FocusOn(HWND window) {
-    RECT r;
-    GetWindowRect(mFrame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    WaitForWindowToShow(window);
-    if (FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(5000, 0), 0);
-    mPlayer =
-        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player"); }, 10000);
-    ASSERT_NE(mPlayer, nullptr);
-    WaitForProgramIdle(mVistrel);  // the player follows the frontmost clip view at idle time
-  }
-  void WaitForCommandToEnd() {
-    WaitForProgramIdle(mVistrel, 20000);
-    WaitForWindowToShow(mFrame);
-  }
-  // Item `item` (from 1) of the in/out bar's pop-up, opened with a right click on the bar (again
-  // while a busy program lost the click), chosen with the arrow keys and Return.
-  void ChooseBarItem(int item, const std::string& shot) {
-    ArriveAt({900, 800}, 0);  // off the bar first, so the press below follows an arrival
-    WaitForProgramIdle(mVistrel);
-    HWND popup = nullptr;
-    for (int attempt = 0; attempt < 3 && popup == nullptr; ++attempt) {
-      POINT p{47 + 68, 94 + 3};
-      ClientToScreen(mPlayer, &p);
-      ArriveAt(p);
-      MouseAt(p, MOUSEEVENTF_RIGHTDOWN);
-      MouseAt(p, MOUSEEVENTF_RIGHTUP);
-      popup = WaitFor(FrontPopup, 3000);
-    }
-    ASSERT_NE(popup, nullptr) << "a right click on the in/out bar opened no pop-up";
-    WaitForProgramIdle(mVistrel);  // the menu's loop waiting for keys
-    for (int k = 0; k < item; ++k) Chord({VK_DOWN});
-    Shot(shot);
-    Chord({VK_RETURN});
-  }
-  // The dialog `title` after the bar's item, its field (all of it) typed over, Return.
-  void AnswerDialog(const char* title, const std::string& digits, const std::string& shot) {
-    HWND dialog =
-        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", title); }, 10000);
-    ASSERT_NE(dialog, nullptr) << title
-                               << " did not ask; box: " << ChildTexts(FindDialogOf(mVistrel));
-    WaitForWindowToShow(dialog);
-    Chord({VK_END});
-    for (int k = 0; k < 6; ++k) Chord({VK_BACK});
-    TypeDigits(digits);
-    WaitForWindowToShow(dialog);
-    Shot(shot);
-    Chord({VK_RETURN});
-    ASSERT_NE(WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000),
-              nullptr)
-        << title << ": the dialog stayed";
-    WaitForCommandToEnd();
-  }
-  // The view once two looks a moment apart agree (a loaded Wine paints late).
-  Frame Settled(HWND window) {
-    Frame last = ViewPixels(window, kSeenW, kSeenH), now;
-    for (int i = 0; i < 30; ++i) {
-      Sleep(150);  // a polling step
-      now = ViewPixels(window, kSeenW, kSeenH);
-      if (now == last) break;
-      last = now;
-    }
-    return now;
-  }
-  // The frames from Home on, stepped with X, each as a frame was seen before (empty: a blank
-  // frame), then End showing the last: the clip's length.
-  void ExpectFrames(HWND window, const std::vector<Frame>& frames, const std::string& what) {
-    const auto expectShown = [&](const Frame& want, const std::string& which) {
-      std::string first;
-      int wrong = 0;
-      WaitUntil(
-          [&] {
-            return (wrong = WrongColours(ViewPixels(window, kSeenW, kSeenH), want, &first)) == 0;
-          },
-          3000);
-      EXPECT_EQ(wrong, 0) << what << ", " << which << ": " << first;
-    };
-    KeyChord({VK_HOME});
-    for (size_t k = 0; k < frames.size(); ++k) {
-      expectShown(frames[k], "frame " + std::to_string(k + 1));
-      KeyChord({'X'});
-    }
-    KeyChord({VK_END});
-    expectShown(frames.back(), "the last frame (End)");
-  }
-  // Frames 1 to count as the window shows them.
-  std::vector<Frame> SeeFrames(HWND window, int count) {
-    std::vector<Frame> seen;
-    KeyChord({VK_HOME});
-    for (int k = 1; k <= count; ++k) {
-      WaitForCommandToEnd();
-      seen.push_back(Settled(window));
-      KeyChord({'X'});
-    }
-    return seen;
-  }
-  void GoToFrame(int frame) {
-    KeyChord({VK_HOME});
-    for (int k = 1; k < frame; ++k) KeyChord({'X'});
-    WaitForCommandToEnd();
-  }
-  void Undo() {
-    KeyChord({VK_CONTROL, 'Z'});
-    WaitForCommandToEnd();
-  }
-
-  Process mVistrel;
-  HWND mFrame = nullptr, mClient = nullptr, mSource = nullptr, mPlayer = nullptr;
 };
 
 // A clip of raw footage that plays from disk. On its frame 2, Insert Frames... with 2 typed puts

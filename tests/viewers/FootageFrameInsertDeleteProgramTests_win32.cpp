@@ -59,40 +59,8 @@ class FootageFramesUnderWine : public inoutbar::InOutBarUnderWine {
                                {ClipSpec{"seq0001.png", kW, kH, kFrames, 1, kFrames, 1, "PNGf"}}));
     Launch();
   }
-  void Launch() {
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
-        << "a Vistrel is already running";
-    if (mVistrel.info.hProcess != nullptr) {  // the run before, ended by Quit
-      CloseHandle(mVistrel.info.hProcess);
-      CloseHandle(mVistrel.info.hThread);
-      mVistrel.info = PROCESS_INFORMATION{};
-      mVistrel.ok = false;
-    }
-    StartProgram(mVistrel, Program(), "projects\\seq.cpj", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    mClient = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(mClient, nullptr);
-    // By its title: the project's window may be the only child for a moment.
-    mSource = WaitFor([&] { return FindChildTitled(mClient, "seq0001.png"); }, 20000);
-    ASSERT_NE(mSource, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  }
+  void Launch() { InOutBarUnderWine::Launch(Program(), WorkFolder(), "seq.cpj", "seq0001.png"); }
   void TearDown() override { Quit(); }
-  // Quit, every question answered No.
-  void Quit() {
-    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
-      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      for (int i = 0; i < 8 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
-        HWND box = WaitForQuestion(mVistrel, 3000);
-        if (box == nullptr) break;
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
-        WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
-      }
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
-    }
-  }
 };
 
 // A clip of a numbered PNG run (its frames read from the files by number). On its frame 2,

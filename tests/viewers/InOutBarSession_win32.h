@@ -67,6 +67,42 @@ class InOutBarUnderWine : public ::testing::Test {
     ASSERT_NE(mPlayer, nullptr);
     WaitForProgramIdle(mVistrel);  // the player follows the frontmost clip view at idle time
   }
+  // Starts `program` on projects\\<project> in `workFolder` and finds the clip window titled
+  // `clipTitle`; a run before it, ended by Quit, is closed first.
+  void Launch(const std::string& program, const std::string& workFolder, const std::string& project,
+              const char* clipTitle) {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    if (mVistrel.info.hProcess != nullptr) {
+      CloseHandle(mVistrel.info.hProcess);
+      CloseHandle(mVistrel.info.hThread);
+      mVistrel.info = PROCESS_INFORMATION{};
+      mVistrel.ok = false;
+    }
+    StartProgram(mVistrel, program, "projects\\" + project, workFolder.c_str());
+    ASSERT_TRUE(mVistrel.ok) << program << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    // By its title: the project's window may be the only child for a moment.
+    mSource = WaitFor([&] { return FindChildTitled(mClient, clipTitle); }, 20000);
+    ASSERT_NE(mSource, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  }
+  // Quit, every question answered No.
+  void Quit() {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int i = 0; i < 8 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitForQuestion(mVistrel, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        WaitUntil([box] { return !IsWindowVisible(box); }, 3000);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
   void WaitForCommandToEnd() {
     WaitForProgramIdle(mVistrel, 20000);
     WaitForWindowToShow(mFrame);
