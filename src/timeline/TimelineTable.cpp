@@ -43,6 +43,17 @@ std::vector<KeyframedParameter*> LayerParameters(const CompLayer& layer) {
   return out;
 }
 
+// A layer property's drag handle icon: its own for the five transform properties.
+SInt16 LayerParameterIcon(const CompLayer& layer, const KeyframedParameter& p) {
+  const GeometryNode& geometry = layer.GetGeometryNode();
+  if (&p == &geometry.GetAnchorParameter()) return kAnchorPointIcon;
+  if (&p == &geometry.GetPositionParameter()) return kPositionIcon;
+  if (&p == &geometry.GetScaleParameter()) return kScaleIcon;
+  if (&p == &geometry.GetRotationParameter()) return kRotationIcon;
+  if (&p == &layer.GetCombineNode().GetOpacityParameter()) return kOpacityIcon;
+  return kParameterTargetIcon;
+}
+
 }  // namespace
 
 // ---- rows
@@ -95,7 +106,8 @@ CLayerTimelineItem* CLayerItem::FindGroup(OSType kind) const {
 void CPropertiesGroupItem::AddChildRows() {
   CRowItem* after = nullptr;
   for (KeyframedParameter* p : LayerParameters(GetLayerRow().GetLayer())) {
-    auto* row = new CParameterItem(GetLayerRow(), *p);
+    auto* row =
+        new CParameterItem(GetLayerRow(), *p, LayerParameterIcon(GetLayerRow().GetLayer(), *p));
     GetTable()->InsertItem(row, this, after, true, false);
     after = row;
   }
@@ -622,8 +634,8 @@ bool CLayerItem::DoubleClick() const {
   return graph != nullptr && OpenLayerSource(*graph, mLayer);
 }
 
-CParameterItem::CParameterItem(CLayerItem& layer, KeyframedParameter& parameter)
-    : mLayerRow(layer), mParameter(parameter) {}
+CParameterItem::CParameterItem(CLayerItem& layer, KeyframedParameter& parameter, SInt16 iconID)
+    : mLayerRow(layer), mParameter(parameter), mIconID(iconID) {}
 
 CParameterItem::~CParameterItem() = default;
 

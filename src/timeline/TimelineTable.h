@@ -17,6 +17,7 @@
 #include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "ui/rows/RowTable.h"
+#include "timeline/ValueFields.h"
 #include "ui/sliders/RangeIndicator.h"
 
 class CLayerTimelineTable;
@@ -357,8 +358,11 @@ void SetIntegerValueEditor(IntegerValueEditor editor);
 class CParameterItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'prIt';
-  CParameterItem(CLayerItem& layer, KeyframedParameter& parameter);
+  // `iconID`: the drag handle's colour icon (ValueFields.h).
+  CParameterItem(CLayerItem& layer, KeyframedParameter& parameter,
+                 SInt16 iconID = kParameterTargetIcon);
   ~CParameterItem() override;
+  SInt16 GetIconID() const { return mIconID; }
   OSType GetKind() const override { return kKind; }
   KeyframedParameter& GetParameter() const { return mParameter; }
   CLayerItem& GetLayerRow() const { return mLayerRow; }
@@ -534,6 +538,7 @@ class CParameterItem : public CLayerTimelineItem {
 
   CLayerItem& mLayerRow;
   KeyframedParameter& mParameter;
+  SInt16 mIconID;
   std::unique_ptr<ValueScrub> mScrub;
 };
 

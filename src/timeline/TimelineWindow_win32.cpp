@@ -13,6 +13,7 @@
 #include "base/PStrings.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/ColorIcons.h"
 #include "platform/toolbox/SystemColors.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/LayerTracking.h"
@@ -91,6 +92,23 @@ void Text(HDC dc, int x, int y, const std::string& text, COLORREF color, UINT al
   SetTextColor(dc, color);
   SetTextAlign(dc, align | TA_TOP);
   TextOutA(dc, x, y, text.c_str(), int(text.size()));
+}
+
+// A colour icon ('cicn') of id at left, top, drawn through its mask; nothing when it is missing.
+void ColourIcon(HDC dc, int left, int top, SInt16 id) {
+  CIconHandle icon = GetCIcon(id);
+  if (icon == nullptr) return;
+  const CIcon header = **icon;
+  const auto* pixels = reinterpret_cast<const UInt8*>(*icon + 1);
+  const UInt8* mask = pixels + size_t(header.width) * size_t(header.height) * 4;
+  const int maskRow = (header.width + 7) / 8;
+  for (int y = 0; y < header.height; ++y)
+    for (int x = 0; x < header.width; ++x) {
+      if (header.hasMask && (mask[y * maskRow + x / 8] & (0x80 >> (x % 8))) == 0) continue;
+      const UInt8* p = pixels + (size_t(y) * header.width + x) * 4;  // B, G, R, A
+      SetPixelV(dc, left + x, top + y, RGB(p[2], p[1], p[0]));
+    }
+  DisposeCIcon(icon);
 }
 
 void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
@@ -324,8 +342,12 @@ class TimelineWindow::Impl {
   // The row's value fields in client pixels (timeline/ValueFields.h).
   std::vector<ValueFieldPlace> FieldPlaces(const CParameterItem& row) const;
   // Each field as the row shows it: framed, the value at the current time right-aligned, grey
-  // (UI colour 46) while the row takes no edits, on the row's background.
+  // (UI colour 46) while the row takes no edits or the window is not the active one, on the
+  // row's background.
   void DrawValueFields(HDC dc, const CParameterItem& row, COLORREF back);
+  // Whether the window is the one the user works in: the program in front with no modal dialog
+  // up and, as an MDI child, the frame's active child.
+  bool IsActiveWindow() const;
   // Typing a value: the edit over the row's field, its text committed with Return.
   // axis -1 for a number's row, 0 or 1 for a point row's x or y field.
   void BeginValueEdit(CParameterItem& row, SInt32 axis = -1);
@@ -869,6 +891,8 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     const bool active = parameterRow == nullptr || parameterRow->IsActive();
     const COLORREF ink = active ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77);
     if (parameterRow != nullptr) {
+      const Rect handle = DragHandleRect(SInt16(indent), SInt16(top), SInt16(rowHeight));
+      ColourIcon(dc, handle.left, handle.top, parameterRow->GetIconID());
       const RECT watch = StopwatchRect(*parameterRow);
       Stopwatch(dc, watch.left, watch.top, parameterRow->IsAnimated(), active);
     }
@@ -1580,8 +1604,9 @@ std::vector<ValueFieldPlace> TimelineWindow::Impl::FieldPlaces(const CParameterI
 
 void TimelineWindow::Impl::DrawValueFields(HDC dc, const CParameterItem& row, COLORREF back) {
   const RGBColor grey = *GetUIColorPtr(kFieldInactiveTextColor);
-  const COLORREF ink =
-      row.IsActive() ? RGB(0, 0, 0) : RGB(grey.red >> 8, grey.green >> 8, grey.blue >> 8);
+  const COLORREF ink = row.IsActive() && IsActiveWindow()
+                           ? RGB(0, 0, 0)
+                           : RGB(grey.red >> 8, grey.green >> 8, grey.blue >> 8);
   for (const ValueFieldPlace& place : FieldPlaces(row)) {
     const Rect& r = place.rect;
     Fill(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, kPopupFrame);
@@ -1592,6 +1617,17 @@ void TimelineWindow::Impl::DrawValueFields(HDC dc, const CParameterItem& row, CO
          row.GetFieldText(place.axis), ink, TA_RIGHT);
     RestoreDC(dc, saved);
   }
+}
+
+bool TimelineWindow::Impl::IsActiveWindow() const {
+  const HWND active = GetActiveWindow();
+  // The program in the background, or a modal dialog up (it disables the frame).
+  if (active == nullptr || !IsWindowEnabled(GetAncestor(mWindow, GA_ROOT))) return false;
+  if (mMDIChild)
+    return reinterpret_cast<HWND>(SendMessageA(GetParent(mWindow), WM_MDIGETACTIVE, 0, 0)) ==
+           mWindow;
+  // A floating palette in front leaves the document window active.
+  return active == mWindow || (GetWindowLongPtrA(active, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
 
 void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
@@ -2582,6 +2618,11 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       }
       case WM_SETFOCUS:
         self->BecomeTarget();
+        break;
+      case WM_NCACTIVATE:
+      case WM_MDIACTIVATE:
+        // The value fields' text greys while the window is not the active one.
+        InvalidateRect(window, nullptr, FALSE);
         break;
       case WM_KEYDOWN:
         // Delete makes no character; the other keys come as WM_CHAR.

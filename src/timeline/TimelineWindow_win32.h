@@ -66,10 +66,11 @@ class TimelineWindow {
   static constexpr int RowIndent(int level) { return 4 + (level - 1) * kIndentStep; }
   static constexpr int kEffectTriangleOffset = 20;
   // A parameter row's stopwatch: kStopwatchSize pixels square at the outline's right end, centred
-  // in the row; the name begins kParameterNameInset past the indent. The value controls end
-  // kValueMargin from the outline's edge, left of the stopwatch (timeline/ValueFields.h); a
-  // checkbox row's box where the name would begin.
-  static constexpr int kStopwatchSize = ::kStopwatchSize, kParameterNameInset = 18;
+  // in the row; the name begins kParameterNameInset past the indent, 5 past the drag handle. The
+  // value controls end kValueMargin from the outline's edge, left of the stopwatch
+  // (timeline/ValueFields.h); a checkbox row's box where the name would begin.
+  static constexpr int kStopwatchSize = ::kStopwatchSize,
+                       kParameterNameInset = kDragHandleInset + kDragHandleSize + 5;
   static constexpr int StopwatchLeft(int outlineWidth) {
     return ::StopwatchLeft(SInt16(outlineWidth));
   }

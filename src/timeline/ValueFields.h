@@ -33,6 +33,25 @@ constexpr SInt16 kNumberFieldWidth = 65, kValueFieldHeight = 13;
 constexpr SInt16 kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 constexpr SInt16 kPairFieldWidth = 44;
 
+// A parameter row's drag handle: a kDragHandleSize square colour icon kDragHandleInset past the
+// row's indent, centred in the row (its last line the separator); a press on it drags the
+// parameter as a press on the name does. Its icon: one of the layer's five transform properties'
+// own, the target for every other parameter.
+constexpr SInt16 kDragHandleSize = 13, kDragHandleInset = 4;
+enum : SInt16 {
+  kAnchorPointIcon = 27360,
+  kPositionIcon = 27361,
+  kScaleIcon = 27362,
+  kRotationIcon = 27363,
+  kOpacityIcon = 27364,
+  kParameterTargetIcon = 27365,
+};
+constexpr Rect DragHandleRect(SInt16 indent, SInt16 rowTop, SInt16 rowHeight) {
+  return Rect{SInt16(rowTop + (rowHeight - 1 - kDragHandleSize) / 2), SInt16(indent + kDragHandleInset),
+              SInt16(rowTop + (rowHeight - 1 - kDragHandleSize) / 2 + kDragHandleSize),
+              SInt16(indent + kDragHandleInset + kDragHandleSize)};
+}
+
 struct ValueFieldPlace {
   SInt32 axis;  // -1 for a row's one field; 0 and 1 for the left and the right of two
   Rect rect;    // in the row table's columns, from the row's top as `rowTop` gives it

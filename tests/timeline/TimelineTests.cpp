@@ -8,8 +8,10 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/PointConversions.h"
@@ -2554,6 +2556,47 @@ class TimelineEffect : public Timeline {
   }
   std::vector<UInt8> Frame() { return graph.GetFrame(graph.GetCurrentTime())->mPixels; }
 };
+
+// Every parameter row's drag handle: the transform properties' own icons, the target for each
+// effect parameter; a 13-pixel square 4 past the indent, centred in the row above its separator.
+TEST_F(TimelineEffect, ParameterRowsShowTheirDragHandles) {
+  EffectRow().Expand();
+  Row("C").FindGroup(CPropertiesGroupItem::kKind)->Expand();
+  const std::map<std::string, SInt16> own = {{"Anchor Point", kAnchorPointIcon},
+                                             {"Position", kPositionIcon},
+                                             {"Scale", kScaleIcon},
+                                             {"Rotation", kRotationIcon},
+                                             {"Opacity", kOpacityIcon}};
+  int transforms = 0, effects = 0;
+  for (SInt32 row = 1; row <= table->CountRows(); ++row) {
+    auto* item = static_cast<CLayerTimelineItem*>(table->GetItemAt(row));
+    if (item->GetKind() != CParameterItem::kKind) continue;
+    const SInt16 icon = static_cast<CParameterItem*>(item)->GetIconID();
+    if (item->GetParent()->GetKind() == CEffectItem::kKind) {
+      EXPECT_EQ(icon, kParameterTargetIcon) << item->GetName();
+      ++effects;
+    } else {
+      ASSERT_EQ(own.count(item->GetName()), 1u) << item->GetName();
+      EXPECT_EQ(icon, own.at(item->GetName())) << item->GetName();
+      ++transforms;
+    }
+  }
+  EXPECT_EQ(transforms, 5);
+  EXPECT_EQ(effects, 7);
+
+  const struct {
+    SInt16 indent, top, height;
+    Rect handle;
+  } places[] = {{24, 40, 19, {42, 28, 55, 41}},    // 5 spare pixels: 2 above, 3 below
+                {44, 100, 18, {102, 48, 115, 61}},  // 4 spare: 2 either side
+                {4, 0, 14, {0, 8, 13, 21}}};        // none to spare
+  for (const auto& p : places) {
+    const Rect r = DragHandleRect(p.indent, p.top, p.height);
+    EXPECT_EQ(std::make_tuple(r.top, r.left, r.bottom, r.right),
+              std::make_tuple(p.handle.top, p.handle.left, p.handle.bottom, p.handle.right))
+        << "indent " << p.indent << " top " << p.top << " height " << p.height;
+  }
+}
 
 TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   EXPECT_EQ(Rows(),

@@ -1,12 +1,12 @@
 // The timeline's value fields in the real program under Wine, on a desktop of its own, on a project
 // of one layer of a clip in a 100-frame composition: once the layer's row is open every transform
-// row shows its fields framed with its value and no edit open (build/valuefields-rows.png); a
-// click on the rotation's degrees makes it the keyboard target, 45 and Return turn the layer; in
-// the opacity's field Ctrl+Z takes back the digits typed there and not the rotation
-// (build/valuefields-typing.png); the opacity keyed at two frames shows each frame's value as the
+// row shows its own drag handle and its fields framed with its value and no edit open
+// (build/valuefields-rows.png); a click on the rotation's degrees makes it the keyboard target,
+// 45 and Return turn the layer; in the opacity's field Ctrl+Z takes back the digits typed there
+// and not the rotation (build/valuefields-typing.png); the opacity keyed at two frames shows each frame's value as the
 // time marker is clicked and dragged between them (build/valuefields-time.png); a double click
-// in the opacity's field opens its "Slider Control" dialog for the current frame, and the keys
-// then go to the table (build/valuefields-dialog.png).
+// in the opacity's field opens its "Slider Control" dialog for the current frame, the fields grey
+// behind it, and the keys then go to the table (build/valuefields-dialog.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -178,6 +178,25 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
       EXPECT_NE(Ink(field), 0) << "row " << r.row << " field " << field.axis << " shows no value";
     }
   }
+  // Each transform row's drag handle drawn 4 past its indent, each its own picture.
+  std::vector<std::vector<COLORREF>> handles;
+  for (int row = kAnchorRow; row <= kOpacityRow; ++row) {
+    const TimelineRowBand band = TimelineRowAt(mTimeline, row);
+    const Rect r = DragHandleRect(SInt16(TimelineWindow::RowIndent(3)), SInt16(band.top),
+                                  SInt16(band.height));
+    std::vector<COLORREF> picture;
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        picture.push_back(At(x, y));
+        ink += GetGValue(picture.back()) < 128 ? 1 : 0;
+      }
+    EXPECT_GE(ink, 10) << "row " << row << ": no drag handle at x " << r.left << " y " << r.top;
+    for (size_t other = 0; other < handles.size(); ++other)
+      EXPECT_NE(picture, handles[other]) << "rows " << kAnchorRow + int(other) << " and " << row
+                                         << " show the same handle";
+    handles.push_back(picture);
+  }
   EXPECT_EQ(OpenEdit(), nullptr) << "an edit is open before any click";
   Shot("valuefields-rows.png");
 
@@ -282,13 +301,17 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
   WaitForWindowToShow(dialog);
   RECT frame{};
   GetWindowRect(mFrame, &frame);
+  // The timeline is not the active window meanwhile: its fields' text is grey, not black.
+  EXPECT_TRUE(WaitUntil([&] { return Ink(opacity) == 0 && Ink(degrees) == 0; }, 5000))
+      << "the fields stayed black behind the dialog";
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/valuefields-dialog.png", frame));
   TypeDigits("75");
   Chord({VK_RETURN});
   EXPECT_TRUE(WaitUntil([] { return FindWindowA(nullptr, "Slider Control") == nullptr; }, 10000))
       << "the dialog stayed";
-  EXPECT_TRUE(WaitUntil([&] { return Ink(opacity) != full; }, 5000))
-      << "the dialog's value did not reach the row";
+  // Active again: black, with the dialog's value.
+  EXPECT_TRUE(WaitUntil([&] { return Ink(opacity) != 0 && Ink(opacity) != full; }, 5000))
+      << "the dialog's value did not reach the row in black";
   EXPECT_EQ(OpenEdit(), nullptr) << "the field kept the keys after the dialog";
   edit = ClickField(opacity);
   ASSERT_NE(edit, nullptr);

@@ -194,6 +194,8 @@ TEST_F(LayoutPicturesTest, EveryPictureTheLayoutsNameIsThere) {
     refs.push_back({kCicn, id, "Tool Options' stroke toggles"});
   for (int16_t id : {27371, 27322, 27323}) refs.push_back({kCicn, id, "rotospline rows' toggles"});
   for (int16_t id : {18012, 18013}) refs.push_back({kPICT, id, "rotospline rows' type pictures"});
+  for (int16_t id : {27360, 27361, 27362, 27363, 27364, 27365})
+    refs.push_back({kCicn, id, "timeline parameter rows' drag handles"});
   std::set<std::pair<uint32_t, int16_t>> distinct;
   std::ostringstream missing;
   for (const Reference& ref : refs) {
