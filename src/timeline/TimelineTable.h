@@ -16,8 +16,8 @@
 #include "base/undo/UndoAction.h"
 #include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
-#include "ui/rows/RowTable.h"
 #include "timeline/ValueFields.h"
+#include "ui/rows/RowTable.h"
 #include "ui/sliders/RangeIndicator.h"
 
 class CLayerTimelineTable;

@@ -47,7 +47,8 @@ enum : SInt16 {
   kParameterTargetIcon = 27365,
 };
 constexpr Rect DragHandleRect(SInt16 indent, SInt16 rowTop, SInt16 rowHeight) {
-  return Rect{SInt16(rowTop + (rowHeight - 1 - kDragHandleSize) / 2), SInt16(indent + kDragHandleInset),
+  return Rect{SInt16(rowTop + (rowHeight - 1 - kDragHandleSize) / 2),
+              SInt16(indent + kDragHandleInset),
               SInt16(rowTop + (rowHeight - 1 - kDragHandleSize) / 2 + kDragHandleSize),
               SInt16(indent + kDragHandleInset + kDragHandleSize)};
 }

@@ -2587,7 +2587,7 @@ TEST_F(TimelineEffect, ParameterRowsShowTheirDragHandles) {
   const struct {
     SInt16 indent, top, height;
     Rect handle;
-  } places[] = {{24, 40, 19, {42, 28, 55, 41}},    // 5 spare pixels: 2 above, 3 below
+  } places[] = {{24, 40, 19, {42, 28, 55, 41}},     // 5 spare pixels: 2 above, 3 below
                 {44, 100, 18, {102, 48, 115, 61}},  // 4 spare: 2 either side
                 {4, 0, 14, {0, 8, 13, 21}}};        // none to spare
   for (const auto& p : places) {

@@ -3,10 +3,11 @@
 // row shows its own drag handle and its fields framed with its value and no edit open
 // (build/valuefields-rows.png); a click on the rotation's degrees makes it the keyboard target,
 // 45 and Return turn the layer; in the opacity's field Ctrl+Z takes back the digits typed there
-// and not the rotation (build/valuefields-typing.png); the opacity keyed at two frames shows each frame's value as the
-// time marker is clicked and dragged between them (build/valuefields-time.png); a double click
-// in the opacity's field opens its "Slider Control" dialog for the current frame, the fields grey
-// behind it, and the keys then go to the table (build/valuefields-dialog.png).
+// and not the rotation (build/valuefields-typing.png); the opacity keyed at two frames shows each
+// frame's value as the time marker is clicked and dragged between them
+// (build/valuefields-time.png); a double click in the opacity's field opens its "Slider Control"
+// dialog for the current frame, the fields grey behind it, and the keys then go to the table
+// (build/valuefields-dialog.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -182,8 +183,8 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
   std::vector<std::vector<COLORREF>> handles;
   for (int row = kAnchorRow; row <= kOpacityRow; ++row) {
     const TimelineRowBand band = TimelineRowAt(mTimeline, row);
-    const Rect r = DragHandleRect(SInt16(TimelineWindow::RowIndent(3)), SInt16(band.top),
-                                  SInt16(band.height));
+    const Rect r =
+        DragHandleRect(SInt16(TimelineWindow::RowIndent(3)), SInt16(band.top), SInt16(band.height));
     std::vector<COLORREF> picture;
     int ink = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -193,8 +194,8 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
       }
     EXPECT_GE(ink, 10) << "row " << row << ": no drag handle at x " << r.left << " y " << r.top;
     for (size_t other = 0; other < handles.size(); ++other)
-      EXPECT_NE(picture, handles[other]) << "rows " << kAnchorRow + int(other) << " and " << row
-                                         << " show the same handle";
+      EXPECT_NE(picture, handles[other])
+          << "rows " << kAnchorRow + int(other) << " and " << row << " show the same handle";
     handles.push_back(picture);
   }
   EXPECT_EQ(OpenEdit(), nullptr) << "an edit is open before any click";
