@@ -1488,11 +1488,11 @@ class LayerModeUnderWine : public TimelineUnderWine {
   void ClickFieldAt(int x, int y) {
     const POINT p = Screen(x, y);
     MoveMouse(p.x, p.y);
-    Sleep(100);
+    Sleep(100);  // the pointer at rest before the press
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-    Sleep(40);
+    Sleep(40);  // a hand's press
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
-    Sleep(400);
+    Sleep(400);  // the field opens at the release (the pause DoubleClickAt had; to become a wait)
   }
 
   // The built plug-in `file` alone beside the program: those an earlier test put there go.
