@@ -22,6 +22,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/timeline/PlateProject_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 
 namespace {
@@ -35,53 +36,6 @@ constexpr SInt32 kDuration = 30;
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/inoutkeys"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-
-// One 64 x 48 clip of 10 grey frames, the only layer of "Comp 1", saved with the composition's
-// window open.
-bool WriteProject(std::string* why) {
-  const std::string folder = WorkFolder() + "\\projects";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  RawFootageHeader header;
-  header.width = 64;
-  header.height = 48;
-  header.frameCount = 10;
-  header.timeScale = 30000;
-  std::vector<std::vector<UInt8>> pixels;
-  for (int f = 0; f < 10; ++f) pixels.push_back(std::vector<UInt8>(64 * 48 * 4, UInt8(40 + f * 8)));
-  const std::string footage = folder + "\\plate.raw";
-  if (!WriteRawFootage(footage, header, pixels)) return *why = "footage", false;
-  InitPortSystem();
-  RegisterAppClasses();
-  RegisterRawFrameImporter();
-  FSSpec spec;
-  if (FSMakeFSSpecFromPath(footage.c_str(), &spec) != noErr) return *why = "footage spec", false;
-  auto* doc = new ProjectDoc(nullptr, "keys.cpj");
-  auto* clip = new Clip();
-  clip->SetName("plate.raw");
-  clip->SetFootage(spec, kRawFootageType);
-  clip->SetFullRect(Rect{0, 0, 48, 64});
-  clip->SetFrameRange(ClipFrameRange{false, 1, 10});
-  clip->GetInOutRange() = ClipFrameRange{false, 1, 10};
-  clip->SetFrameRate(30.0);
-  doc->GetProject()->AddClip(ClipRef(clip));
-  auto* comp = new CorvaxCompGraph();
-  comp->SetName("Comp 1");
-  comp->SetBounds(Rect{0, 0, 48, 64});
-  comp->SetDuration(kDuration);
-  doc->GetProject()->AddComposition(comp);
-  ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
-  if (source == nullptr) return *why = "clip source", false;
-  comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Plate");
-  *why = "save";
-  SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
-  FSSpec project;
-  FSMakeFSSpecFromPath((folder + "\\keys.cpj").c_str(), &project);
-  doc->SetFileSpec(project);
-  doc->DoSave();
-  delete doc;
-  SetCompositionWindowHooks(nullptr, nullptr);
-  return true;
-}
 
 // The visible windows of the program that are no MDI children and not its frame: the palettes.
 int ShownPalettes(const Process& program, HWND frame) {
@@ -110,7 +64,7 @@ class InOutKeysUnderWine : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     std::string why;
     try {
-      ASSERT_TRUE(WriteProject(&why)) << why;
+      ASSERT_TRUE(WritePlateProject(WorkFolder(), "keys.cpj", kDuration, &why)) << why;
     } catch (const LException& e) {
       FAIL() << why << ": " << e.what();
     }

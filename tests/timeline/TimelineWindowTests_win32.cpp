@@ -692,6 +692,23 @@ class TimelineUnderWine : public ::testing::Test {
     if (HasFatalFailure()) return;
     ClickAt(200, 250);
   }
+  // A click on a value field (client x, y): the field opens at the release and takes the keys
+  // with its text selected; waited for until it has them.
+  void ClickFieldAt(int x, int y) {
+    const POINT p = Screen(x, y);
+    MoveMouse(p.x, p.y);
+    Sleep(100);  // the pointer at rest before the press
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+    Sleep(40);  // a hand's press
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+    WaitFor(
+        [&] {
+          HWND field = FindWindowExA(mTimeline, nullptr, "EDIT", nullptr);
+          return field != nullptr && IsWindowVisible(field) && FocusOf(field) == field ? field
+                                                                                       : nullptr;
+        },
+        3000);
+  }
   void UndoStep() {
     Chord({VK_CONTROL, VK_MENU, 'Z'});
     Sleep(800);  // the window looks at the composition four times a second
@@ -965,14 +982,9 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // A typed value: a click on the plate's opacity field, 50 and Return; Undo Step takes it back.
   const long shown = ValueSignature(18);
-  const POINT value =
-      Screen(TimelineFieldMiddle(mTimeline, 18, kFixedSliderControl, true).x, Middle(18));
-  MoveMouse(value.x, value.y);
-  Sleep(100);
-  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
-  Sleep(40);
-  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
-  Sleep(400);
+  const POINT opacityField{TimelineFieldMiddle(mTimeline, 18, kFixedSliderControl, true).x,
+                           Middle(18)};
+  ClickFieldAt(opacityField.x, opacityField.y);
   TypeDigits("50");
   Chord({VK_RETURN});
   Sleep(800);
@@ -992,12 +1004,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     ScreenToClient(mTimeline, &top);
     return RowAtY(int(top.y));
   };
-  MoveMouse(value.x, value.y);
-  Sleep(100);
-  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
-  Sleep(40);
-  ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
-  Sleep(400);
+  ClickFieldAt(opacityField.x, opacityField.y);
   ASSERT_EQ(fieldRow(), 18) << "the opacity's field did not open";
   Chord({VK_SHIFT, VK_TAB});
   Until([&] { return fieldRow() == 17; });
@@ -1483,16 +1490,6 @@ class LayerModeUnderWine : public TimelineUnderWine {
       Sleep(40);
     }
     Sleep(400);
-  }
-  // A click on a value field: the field takes the keys with its text selected.
-  void ClickFieldAt(int x, int y) {
-    const POINT p = Screen(x, y);
-    MoveMouse(p.x, p.y);
-    Sleep(100);  // the pointer at rest before the press
-    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-    Sleep(40);  // a hand's press
-    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
-    Sleep(400);  // the field opens at the release (the pause DoubleClickAt had; to become a wait)
   }
 
   // The built plug-in `file` alone beside the program: those an earlier test put there go.
