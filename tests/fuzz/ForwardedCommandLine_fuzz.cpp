@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CommandLine.h"
-#include "app/core/SingleInstance.h"
+#include "app/shell/CommandLine.h"
+#include "app/shell/SingleInstance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;

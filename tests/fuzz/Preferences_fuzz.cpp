@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/core/VistrelPrefs.h"
+#include "app/shell/VistrelPrefs.h"
 #include "base/Exceptions.h"
 #include "base/streams/StreamReader.h"
 #include "platform/classlib/LException.h"

@@ -25,7 +25,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "media/Cineon.h"
 #include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"

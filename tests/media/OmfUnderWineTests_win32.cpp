@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/core/AppClasses.h"
-#include "app/core/SingleInstance.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/SingleInstance.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LException.h"

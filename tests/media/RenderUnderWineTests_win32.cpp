@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "app/core/AppClasses.h"
-#include "app/core/SingleInstance.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/SingleInstance.h"
 #include "base/streams/ObjectID.h"
 #include "clip/RawFrameImporter.h"
 #include "comp/ClipLayerSource.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
 #include "app/core/StartupServices.h"
+#include "app/shell/SingleInstance.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInFiles_win32.h"
 #include "platform/classlib/LMenuBar.h"

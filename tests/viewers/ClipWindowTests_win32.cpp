@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/StartupGeometry.h"
+#include "app/shell/StartupGeometry.h"
 #include "platform/toolbox/MacTypes.h"
 
 class ProjectDoc;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core/AppPlatform.h"
-#include "app/core/PrefsSettings.h"
+#include "app/shell/PrefsSettings.h"
 #include "platform/classlib/LApplication.h"
 
 // The frame's keyboard accelerators for one message: first as an MDI system key through the MDI

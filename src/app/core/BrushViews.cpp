@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppKeys.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/ColorSettings.h"
 #include "app/core/FXBrushNameDialog.h"
 #include "app/core/FXBrushOptionsDialog.h"
-#include "app/core/ToolboxHelpers.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/AppKeys.h"
+#include "app/shell/ColorSettings.h"
+#include "app/shell/ToolboxHelpers.h"
+#include "app/shell/WindowServices.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"
@@ -48,10 +48,6 @@ namespace {
 constexpr OSType kBrushSetFileType = 'bsh ', kBrushSetCreator = 'ZTRP';
 const UInt8 kBrushSetExtension[] = "\x04.bsh";
 
-std::vector<UInt8>& StoredList() {
-  static std::vector<UInt8> bytes;
-  return bytes;
-}
 BrushesView* gThePalette = nullptr;
 
 void BrushSetAlert(const std::string& text) {
@@ -117,20 +113,9 @@ FXBrushControlValues GetFXBrushControlValues() {
   return v;
 }
 
-void SetStoredBrushList(std::vector<UInt8> bytes) {
-  StoredList() = std::move(bytes);
-  // A palette that has its list already takes the new one when next used.
-  if (gThePalette != nullptr) gThePalette->RefillFromStoredList();
-}
-
-std::vector<UInt8> CurrentBrushList() {
-  if (gThePalette != nullptr && gThePalette->IsFilled())
-    return gThePalette->Palette().WriteBrushList();
-  return StoredList();
-}
-
 BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {
   gThePalette = this;
+  SetShownBrushList(this);
 }
 
 void BrushesView::RefillFromStoredList() {
@@ -140,9 +125,10 @@ void BrushesView::RefillFromStoredList() {
 
 BrushesView::~BrushesView() {
   if (gThePalette == this) gThePalette = nullptr;
+  if (GetShownBrushList() == this) SetShownBrushList(nullptr);
   if (!mLoaded) return;
   try {
-    StoredList() = mPalette.WriteBrushList();
+    StoredBrushList() = mPalette.WriteBrushList();
   } catch (...) {
     // A destructor throws nothing: the preferences keep the list they read.
   }
@@ -153,7 +139,7 @@ BrushPalette& BrushesView::Palette() {
   if (!mLoaded) {
     mLoaded = true;
     bool read = false;
-    const std::vector<UInt8>& stored = StoredList();
+    const std::vector<UInt8>& stored = StoredBrushList();
     if (!stored.empty()) {
       try {
         read = mPalette.ReadBrushList(stored.data(), stored.size(), false) == noErr &&

@@ -18,16 +18,10 @@
 #include <functional>
 #include <vector>
 
+#include "app/shell/StoredBrushList.h"
 #include "paint/brush/BrushPalette.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
-
-// The preferences keep the palette's list as brush-list bytes. Those read at start-up wait here
-// until the palette first fills its list (a list that cannot be read, holds no brush or was never
-// stored gives the built-in brushes); the palette's list, or while there is none these bytes, is
-// what the preferences write.
-void SetStoredBrushList(std::vector<UInt8> bytes);
-std::vector<UInt8> CurrentBrushList();
 
 class ColorSettings;
 class LCommander;
@@ -48,7 +42,7 @@ struct FXBrushControlValues {
 };
 FXBrushControlValues GetFXBrushControlValues();
 
-class BrushesView : public LView, public LBroadcaster {
+class BrushesView : public LView, public LBroadcaster, public ShownBrushList {
  public:
   static constexpr ClassIDT class_ID = 'BRsH';
   static constexpr MessageT kChosenMessage = 'Brsh';
@@ -62,7 +56,9 @@ class BrushesView : public LView, public LBroadcaster {
   BrushPalette& Palette();
   bool IsFilled() const { return mLoaded; }
   // The stored list (see SetStoredBrushList) in place of the list, once next used.
-  void RefillFromStoredList();
+  void RefillFromStoredList() override;
+  bool IsListFilled() const override { return IsFilled(); }
+  std::vector<UInt8> WriteShownList() override { return Palette().WriteBrushList(); }
   // The selected cell is framed only while the palette brush is current.
   void SetHighlight(bool on);
   bool GetHighlight() const { return mHighlight; }

@@ -11,16 +11,13 @@
 #include "app/binwindow/BinWindow.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
-#include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
-#include "app/core/AppKeys.h"
 #include "app/core/AppServices.h"
-#include "app/core/AppState.h"
+#include "app/core/AppViewClasses.h"
 #include "app/core/BrushViews.h"
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
-#include "app/core/CommandLine.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionPreview.h"
 #include "app/core/CompositionWindows.h"
@@ -28,26 +25,15 @@
 #include "app/core/EffectControls.h"
 #include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/FilmImageFamily.h"
-#include "app/core/FloatingWindowCommander.h"
-#include "app/core/Hints.h"
-#include "app/core/ImportDialog.h"
-#include "app/core/KeyState.h"
 #include "app/core/MasterOptionHView.h"
-#include "app/core/OperationProgress.h"
 #include "app/core/PreferencesDialog.h"
-#include "app/core/PrefsSettings.h"
 #include "app/core/RenderComposite.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/RotosplineTool.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/StSetCursor.h"
-#include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/core/StrokeFiles.h"
 #include "app/core/SuperClonePalette.h"
 #include "app/core/TrackingFamily.h"
-#include "app/core/VistrelPrefs.h"
-#include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/ClipSaveJobs.h"
@@ -55,6 +41,21 @@
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/AboutBox.h"
+#include "app/shell/AppKeys.h"
+#include "app/shell/AppState.h"
+#include "app/shell/CommandLine.h"
+#include "app/shell/FloatingWindowCommander.h"
+#include "app/shell/Hints.h"
+#include "app/shell/ImportDialog.h"
+#include "app/shell/KeyState.h"
+#include "app/shell/OperationProgress.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/StSetCursor.h"
+#include "app/shell/StartupPreferences.h"
+#include "app/shell/VistrelPrefs.h"
+#include "app/shell/WindowServices.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/SuperCloneSources.h"
@@ -210,6 +211,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   ResetLiveSettings();
   MakeProgramFolderSpec(platform.GetProgramFolder());
   mColorSettings = std::make_unique<ColorSettings>();
+  SetProgramColorSettings(mColorSettings.get());
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
@@ -334,6 +336,7 @@ CZoetropeApp::~CZoetropeApp() {
   // its document.
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   mPlatform.SyncBinWindow(nullptr, std::string());
+  SetProgramColorSettings(nullptr);
   mColorSettings.reset();
   UninstallAppServices();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "app/commands/CommandTable.h"
-#include "app/core/AboutBox.h"
-#include "app/core/AppHelp.h"
 #include "app/core/AppPlatform.h"
-#include "app/core/ColorSettings.h"
-#include "app/core/PrefsSettings.h"
-#include "app/core/SingleInstance.h"
+#include "app/shell/AboutBox.h"
+#include "app/shell/AppHelp.h"
+#include "app/shell/ColorSettings.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/SingleInstance.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LPane.h"

@@ -8,8 +8,8 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompressionSettingsDialog.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/ErrorPolicy.h"

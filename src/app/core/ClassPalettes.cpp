@@ -9,7 +9,7 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/MasterOptionHView.h"
-#include "app/core/PrefsSettings.h"
+#include "app/shell/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"
 #include "base/FilePaths.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/ColorSettings.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/PStrings.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"

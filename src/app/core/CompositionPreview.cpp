@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/PrefsSettings.h"
 #include "app/core/RenderComposite.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "base/ToolboxErrors.h"

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"

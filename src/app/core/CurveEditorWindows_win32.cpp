@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
-#include "app/core/PrefsSettings.h"
 #include "app/project/ProjectDoc.h"
 #include "app/project/ProjectWindowState.h"
+#include "app/shell/PrefsSettings.h"
 #include "timeline/CurveViewContextMenu.h"
 #include "timeline/TimelineContextMenu.h"
 #include "win32/WindowProcs_win32.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
 #include "base/SettingsFiles.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/core/WindowServices.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/WindowServices.h"
 #include "effects/PluginCustomUI.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"

@@ -1,8 +1,8 @@
 #include "app/core/FXBrushNameDialog.h"
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/PStrings.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"

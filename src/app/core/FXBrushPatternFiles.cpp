@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/KeyState.h"
+#include "app/shell/KeyState.h"
 #include "base/Alerts.h"
 #include "base/FilePaths.h"
 #include "base/PStrings.h"

@@ -1,7 +1,7 @@
 #include "app/core/FXOptionView.h"
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/ColorSettings.h"
+#include "app/shell/ColorSettings.h"
 #include "app/tools/ToolRegistry.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/UReanimator.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/SmallDialogs.h"
+#include "app/shell/SmallDialogs.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "base/undo/UndoCommander.h"

@@ -5,8 +5,8 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/frameops/FrameOps.h"

@@ -5,7 +5,7 @@
 #include "app/core/BrushViews.h"
 #include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/FXOptionView.h"
-#include "app/core/PrefsSettings.h"
+#include "app/shell/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "app/core/KeyState.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/KeyState.h"
 #include "app/tools/ToolRegistry.h"
 #include "base/PStrings.h"
 #include "comp/CompLayer.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "app/core/AppWin32.h"
-#include "app/core/Hints.h"
+#include "app/shell/Hints.h"
 #include "platform/classlib/LWindow.h"
 #include "player/PlayerPane.h"
 #include "win32/NativeWindows_win32.h"

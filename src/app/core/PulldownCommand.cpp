@@ -4,9 +4,9 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClipCommands.h"
-#include "app/core/ProgressDialogs.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/shell/ProgressDialogs.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/PrefsSettings.h"
+#include "app/shell/PrefsSettings.h"
 #include "base/PStrings.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LBroadcaster.h"

@@ -9,7 +9,7 @@
 
 #include "app/clipui/ClipPanels.h"
 #include "app/core/PreferencesDialog.h"
-#include "app/core/PrefsRecords.h"
+#include "app/shell/PrefsRecords.h"
 #include "ui/text/FrameRateView.h"
 #include "viewers/clip/VideoMirror.h"
 

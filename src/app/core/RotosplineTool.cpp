@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/core/CompositionCommands.h"
-#include "app/core/KeyState.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
+#include "app/shell/KeyState.h"
 #include "app/tools/ToolRegistry.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"

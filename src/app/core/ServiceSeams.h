@@ -13,16 +13,18 @@
 #include "app/core/CompositionCommands.h"
 #include "app/core/CurveEditorWindows.h"
 #include "app/core/FXBrushOptionsDialog.h"
-#include "app/core/Hints.h"
-#include "app/core/KeyState.h"
-#include "app/core/OperationProgress.h"
-#include "app/core/ProgressDialogs.h"
-#include "app/core/VistrelPrefs.h"
-#include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
 #include "app/project/PaintUndo.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/ColorSettings.h"
+#include "app/shell/Hints.h"
+#include "app/shell/KeyState.h"
+#include "app/shell/OperationProgress.h"
+#include "app/shell/ProgressDialogs.h"
+#include "app/shell/StoredBrushList.h"
+#include "app/shell/VistrelPrefs.h"
+#include "app/shell/WindowServices.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/ToolOptions.h"
@@ -152,6 +154,8 @@ using ::SetMouseSource;                 // the mouse button and place
 using ::SetPlayerServices;              // the player palette's timer and screen
 using ::SetScreenDeviceSource;          // the screens
 using ::SetScreenMetricsSource;         // the screen the window defaults fit
+using ::SetProgramColorSettings;        // the paint colours the tool preferences keep
+using ::SetShownBrushList;              // the brush palette showing the list the preferences keep
 using ::SetSystemColorSource;           // the system colours
 using ::SetTabletSource;                // the pen tablet
 using ::SetToolboxClockSource;          // the tick clock

@@ -3,8 +3,8 @@
 #include "app/core/TrackingFamily.h"
 #include "app/tracking/MotionTrackPalette.h"
 
-#include "app/core/MovieFromSpec.h"
-#include "app/core/SmallDialogs.h"
+#include "app/shell/MovieFromSpec.h"
+#include "app/shell/SmallDialogs.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"

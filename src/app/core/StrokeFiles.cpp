@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/ToolboxHelpers.h"
+#include "app/shell/ToolboxHelpers.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/FilePaths.h"

@@ -5,14 +5,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/core/AppKeys.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/Hints.h"
-#include "app/core/KeyState.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
+#include "app/shell/AppKeys.h"
+#include "app/shell/Hints.h"
+#include "app/shell/KeyState.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/SuperCloneSources.h"

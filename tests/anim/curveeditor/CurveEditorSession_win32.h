@@ -14,9 +14,9 @@
 
 #include "anim/ParameterValue.h"
 #include "app/core/AppClasses.h"
-#include "app/core/SingleInstance.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/SingleInstance.h"
 #include "clip/RawFrameImporter.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"

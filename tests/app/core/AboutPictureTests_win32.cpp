@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/PictureButtonFace_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SmallDialogs.h"
+#include "app/core/AppViewClasses.h"
 #include "app/filmimage/AdjustmentSliders.h"
+#include "app/shell/SmallDialogs.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "paint/fxbrush/FXBrushEngine.h"
 #include "paint/fxbrush/FXBrushSettings.h"
 #include "paint/fxbrush/FXPreset.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/core/AppKeys.h"
+#include "app/shell/AppKeys.h"
 
 namespace {
 

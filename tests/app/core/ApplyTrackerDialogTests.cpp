@@ -9,11 +9,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/core/AppViewClasses.h"
 #include "app/core/CompositionCommands.h"
-#include "app/core/SmallDialogs.h"
 #include "app/core/TrackingFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
+#include "app/shell/SmallDialogs.h"
 #include "app/tracking/ApplyTrackerDataDialogs.h"
 #include "app/tracking/ApplyTrackerDialog.h"
 #include "comp/ClipLayerSource.h"

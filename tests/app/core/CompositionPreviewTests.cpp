@@ -1,5 +1,6 @@
 // Preview Web and Preview DV over the headless backend: the settings and sizes, the temporary
 // movie written, shown and removed, what is put back, and the failures said in words.
+#include "app/core/AppViewClasses.h"
 #include "app/core/CompositionPreview.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/PrefsSettings.h"
-#include "app/core/SmallDialogs.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/SmallDialogs.h"
 #include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "base/streams/ObjectID.h"

@@ -1,6 +1,7 @@
 // The Duplicate dialog over two open films on the headless backend: a film it cannot copy (not
 // 32 bits deep) is listed greyed in both film menus, and its channel menu is greyed while it is
 // the one chosen.
+#include "app/core/AppViewClasses.h"
 #include "app/core/DuplicateDialog.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/core/SmallDialogs.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/SmallDialogs.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"

@@ -18,10 +18,10 @@
 
 #include "anim/PointConversions.h"
 #include "app/core/AppClasses.h"
-#include "app/core/SingleInstance.h"
 #include "app/core/StartupServices.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "app/shell/SingleInstance.h"
 #include "clip/RawFrameImporter.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"

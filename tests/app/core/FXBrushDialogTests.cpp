@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppViewClasses.h"
 #include "app/core/BrushViews.h"
 #include "app/core/FXBrushNameDialog.h"
 #include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/FXBrushPatternFiles.h"
 #include "app/core/FXBrushScratchPad.h"
-#include "app/core/SmallDialogs.h"
+#include "app/shell/SmallDialogs.h"
 #include "app/tools/StrokeInputs.h"
 #include "app/tools/ToolOptions.h"
 #include "base/PStrings.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "media/SequenceName.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"

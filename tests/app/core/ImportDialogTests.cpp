@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ImportDialog.h"
-#include "app/core/PrefsSettings.h"
+#include "app/shell/ImportDialog.h"
+#include "app/shell/PrefsSettings.h"
 #include "base/PStrings.h"
 #include "tests/platform/toolbox/TempDir.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/core/BrushViews.h"
-#include "app/core/ColorSettings.h"
 #include "app/core/FXBrushNameDialog.h"
 #include "app/core/FXOptionView.h"
-#include "app/core/PrefsSettings.h"
+#include "app/shell/ColorSettings.h"
+#include "app/shell/PrefsSettings.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"

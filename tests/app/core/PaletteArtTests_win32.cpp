@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/IconFamilies.h"
 #include "platform/toolbox/MacMemory.h"

@@ -6,12 +6,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/core/AppState.h"
-#include "app/core/Hints.h"
+#include "app/core/AppViewClasses.h"
 #include "app/core/PreferencesDialog.h"
-#include "app/core/PrefsSettings.h"
 #include "app/core/RenderSettingsPrefs.h"
-#include "app/core/SmallDialogs.h"
+#include "app/shell/AppState.h"
+#include "app/shell/Hints.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/SmallDialogs.h"
 #include "base/PStrings.h"
 #include "graphics/draw/ChexPatMgr.h"
 #include "media/SaveJob.h"

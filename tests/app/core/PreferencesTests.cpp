@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
-#include "app/core/AppState.h"
 #include "app/core/BrushViews.h"
-#include "app/core/Hints.h"
-#include "app/core/StartupPreferences.h"
-#include "app/core/VistrelPrefs.h"
+#include "app/shell/AppState.h"
+#include "app/shell/Hints.h"
+#include "app/shell/StartupPreferences.h"
+#include "app/shell/VistrelPrefs.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "base/Alerts.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "tests/app/core/ScreenCapture_win32.h"
 
 constexpr DWORD kStartTimeoutMs = 30000;

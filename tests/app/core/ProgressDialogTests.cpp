@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppState.h"
-#include "app/core/OperationProgress.h"
-#include "app/core/PrefsSettings.h"
-#include "app/core/ProgressDialogs.h"
-#include "app/core/SmallDialogs.h"
-#include "app/core/WindowServices.h"
+#include "app/core/AppViewClasses.h"
+#include "app/shell/AppState.h"
+#include "app/shell/OperationProgress.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/ProgressDialogs.h"
+#include "app/shell/SmallDialogs.h"
+#include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
 #include "base/CursorIDs.h"
 #include "base/PStrings.h"

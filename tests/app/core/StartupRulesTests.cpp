@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppState.h"
-#include "app/core/CommandLine.h"
-#include "app/core/KeyState.h"
-#include "app/core/SingleInstance.h"
-#include "app/core/StartupGeometry.h"
-#include "app/core/ToolboxHelpers.h"
+#include "app/shell/AppState.h"
+#include "app/shell/CommandLine.h"
+#include "app/shell/KeyState.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/StartupGeometry.h"
+#include "app/shell/ToolboxHelpers.h"
 #include "base/PStrings.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Clock.h"

@@ -9,9 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/core/PrefsSettings.h"
-#include "app/core/SmallDialogs.h"
+#include "app/core/AppViewClasses.h"
 #include "app/core/TrackingFamily.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/SmallDialogs.h"
 #include "app/tracking/TrackerExportDialog.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
-#include "app/core/StartupGeometry.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/StartupGeometry.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 

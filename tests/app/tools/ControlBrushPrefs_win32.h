@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/core/PrefsSettings.h"
-#include "app/core/StartupPreferences.h"
+#include "app/shell/PrefsSettings.h"
+#include "app/shell/StartupPreferences.h"
 
 // True once `folder`'s "Vistrel Prefs" holds them.
 inline bool WriteControlBrushPrefs(const std::string& folder) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 #include "app/tools/SelectionTools.h"
 #include "clip/PaintChannel.h"
 #include "graphics/ImageMemoryBudget.h"

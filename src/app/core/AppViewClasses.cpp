@@ -1,0 +1,58 @@
+#include "app/core/AppViewClasses.h"
+
+#include "app/binwindow/BinWindow.h"
+#include "app/clipui/ClipPanels.h"
+#include "app/core/ClassPalettes.h"
+#include "app/core/FXBrushNameDialog.h"
+#include "app/core/FXBrushOptionsDialog.h"
+#include "app/core/FXBrushScratchPad.h"
+#include "app/core/LookupTableDialog.h"
+#include "app/core/PreferencesDialog.h"
+#include "app/shell/ProgressDialogs.h"
+#include "app/tracking/ApplyTrackerDataDialogs.h"
+#include "app/tracking/ApplyTrackerDialog.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/classlib/ViewBackend.h"
+#include "ui/sliders/DualHorzSlider.h"
+#include "ui/sliders/HorzSlider.h"
+#include "ui/sliders/SliderValueView.h"
+#include "viewers/GWorldView.h"
+#include "viewers/HistogramPane.h"
+#include "viewers/ViewInstance.h"
+#include "viewers/clip/ClipWindow.h"
+#include "viewers/comp/CompView.h"
+
+namespace {
+
+// A button without a face: a click anywhere on it sends its value message.
+LPane* MakeInvisibleButton(const SViewRecord& r, const SViewContext& c) {
+  return new LControl(r.PaneInfo(c.superView), r.message, r.value, r.minValue, r.maxValue);
+}
+
+}  // namespace
+
+void RegisterAppViewClasses() {
+  URegistrar::RegisterStandardClasses();
+  URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
+  RegisterPaletteViewClasses();
+  RegisterGWorldViewClass();
+  RegisterViewInstanceClass();
+  RegisterHistogramPaneClass();
+  RegisterDualHorzSliderClass();
+  RegisterSliderClasses();
+  RegisterSliderValueViewClasses();
+  RegisterLookupTableViewClass();
+  RegisterClipViewClasses();
+  RegisterCompViewClasses();
+  RegisterBinWindowClasses();
+  RegisterProgressViewClasses();
+  RegisterPreferencesViewClasses();
+  RegisterClipPanelClasses();
+  RegisterApplyTrackerViewClasses();
+  RegisterApplyTrackerDataViewClasses();
+  RegisterFXBrushNameDialogClass();
+  RegisterFXBrushOptionsDialogClass();
+  RegisterScratchPadClass();
+}
