@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/BrushViews.h"
+#include "app/brushes/BrushViews.h"
+#include "app/brushes/StrokeFiles.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/StrokeFiles.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
 #include "app/shell/FloatingWindowCommander.h"

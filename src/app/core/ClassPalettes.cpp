@@ -1,14 +1,14 @@
 #include "app/core/ClassPalettes.h"
+#include "app/brushes/SuperClonePalette.h"
 #include "app/core/RotosplinePalette.h"
-#include "app/core/SuperClonePalette.h"
 #include "app/tracking/MotionTrackPalette.h"
 
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "app/brushes/MasterOptionHView.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/MasterOptionHView.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"

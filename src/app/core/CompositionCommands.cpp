@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/brushes/SuperClonePalette.h"
 #include "app/clipui/CompDialogs.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/RotosplinePalette.h"
-#include "app/core/SuperClonePalette.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"

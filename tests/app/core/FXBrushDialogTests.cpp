@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushViews.h"
+#include "app/brushes/FXBrushNameDialog.h"
+#include "app/brushes/FXBrushOptionsDialog.h"
+#include "app/brushes/FXBrushPatternFiles.h"
+#include "app/brushes/FXBrushScratchPad.h"
 #include "app/core/AppViewClasses.h"
-#include "app/core/BrushViews.h"
-#include "app/core/FXBrushNameDialog.h"
-#include "app/core/FXBrushOptionsDialog.h"
-#include "app/core/FXBrushPatternFiles.h"
-#include "app/core/FXBrushScratchPad.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/tools/StrokeInputs.h"
 #include "app/tools/ToolOptions.h"

@@ -1,7 +1,7 @@
 // The Tool Options palette's options bar on the headless backend: the palette read from the
 // program's resources, the bucket's and the gradient's panes driven through their controls, and
 // the tool-option values (what the tools read) checked after each change.
-#include "app/core/MasterOptionHView.h"
+#include "app/brushes/MasterOptionHView.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/core/BrushViews.h"
-#include "app/core/FXBrushNameDialog.h"
-#include "app/core/FXOptionView.h"
+#include "app/brushes/BrushViews.h"
+#include "app/brushes/FXBrushNameDialog.h"
+#include "app/brushes/FXOptionView.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/tools/SelectionTools.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "app/core/AppViewClasses.h"
-#include "app/core/PreferencesDialog.h"
-#include "app/core/RenderSettingsPrefs.h"
+#include "app/prefs/PreferencesDialog.h"
+#include "app/prefs/RenderSettingsPrefs.h"
 #include "app/shell/AppState.h"
 #include "app/shell/Hints.h"
 #include "app/shell/PrefsSettings.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
-#include "app/core/BrushViews.h"
+#include "app/brushes/BrushViews.h"
 #include "app/shell/AppState.h"
 #include "app/shell/Hints.h"
 #include "app/shell/StartupPreferences.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/core/BrushViews.h"
-#include "app/core/FXBrushNameDialog.h"
+#include "app/brushes/BrushViews.h"
+#include "app/brushes/FXBrushNameDialog.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"

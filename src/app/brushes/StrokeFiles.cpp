@@ -1,4 +1,4 @@
-#include "app/core/StrokeFiles.h"
+#include "app/brushes/StrokeFiles.h"
 
 #include <string>
 

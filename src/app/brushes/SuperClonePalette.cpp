@@ -1,4 +1,4 @@
-#include "app/core/SuperClonePalette.h"
+#include "app/brushes/SuperClonePalette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "app/core/FXBrushOptionsDialog.h"
+#include "app/brushes/FXBrushOptionsDialog.h"
 
 #include <algorithm>
 
-#include "app/core/BrushViews.h"
+#include "app/brushes/BrushViews.h"
+#include "app/brushes/FXBrushPatternFiles.h"
+#include "app/brushes/FXBrushScratchPad.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/FXBrushPatternFiles.h"
-#include "app/core/FXBrushScratchPad.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "app/tools/FXBrushStrokes.h"

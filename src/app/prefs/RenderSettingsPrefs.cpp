@@ -1,4 +1,4 @@
-#include "app/core/RenderSettingsPrefs.h"
+#include "app/prefs/RenderSettingsPrefs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/core/FXBrushNameDialog.h"
+#include "app/brushes/FXBrushNameDialog.h"
 
 #include "app/core/CZoetropeApp.h"
 #include "app/shell/SmallDialogs.h"

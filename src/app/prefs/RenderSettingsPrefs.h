@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/clipui/ClipPanels.h"
-#include "app/core/PreferencesDialog.h"
+#include "app/prefs/PreferencesDialog.h"
 #include "app/shell/PrefsRecords.h"
 #include "ui/text/FrameRateView.h"
 #include "viewers/clip/VideoMirror.h"

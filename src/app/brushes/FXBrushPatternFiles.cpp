@@ -1,4 +1,4 @@
-#include "app/core/FXBrushPatternFiles.h"
+#include "app/brushes/FXBrushPatternFiles.h"
 
 #include <cstring>
 #include <new>

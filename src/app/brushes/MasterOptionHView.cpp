@@ -1,10 +1,10 @@
-#include "app/core/MasterOptionHView.h"
+#include "app/brushes/MasterOptionHView.h"
 
 #include <string>
 
-#include "app/core/BrushViews.h"
-#include "app/core/FXBrushOptionsDialog.h"
-#include "app/core/FXOptionView.h"
+#include "app/brushes/BrushViews.h"
+#include "app/brushes/FXBrushOptionsDialog.h"
+#include "app/brushes/FXOptionView.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"

@@ -1,4 +1,4 @@
-#include "app/core/CineonDialogs.h"
+#include "app/prefs/CineonDialogs.h"
 
 #include <cstdio>
 #include <iterator>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/CompressionSettingsDialog.h"
+#include "app/prefs/CompressionSettingsDialog.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/Alerts.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/core/CompressionSettingsDialog.h"
+#include "app/prefs/CompressionSettingsDialog.h"
 #include "platform/classlib/LWindow.h"
 
 void RaiseAboveSystemDialogs(LWindow& window) {

@@ -1,13 +1,13 @@
-#include "app/core/BrushViews.h"
+#include "app/brushes/BrushViews.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/brushes/FXBrushNameDialog.h"
+#include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/FXBrushNameDialog.h"
-#include "app/core/FXBrushOptionsDialog.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/ToolboxHelpers.h"

@@ -1,4 +1,4 @@
-#include "app/core/CompressionSettingsDialog.h"
+#include "app/prefs/CompressionSettingsDialog.h"
 
 #include <algorithm>
 #include <cmath>

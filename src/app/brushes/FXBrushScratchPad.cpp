@@ -1,6 +1,6 @@
-#include "app/core/FXBrushScratchPad.h"
+#include "app/brushes/FXBrushScratchPad.h"
 
-#include "app/core/FXBrushOptionsDialog.h"
+#include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "app/tools/StrokePointer.h"
 #include "base/CursorIDs.h"

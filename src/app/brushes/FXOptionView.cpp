@@ -1,4 +1,4 @@
-#include "app/core/FXOptionView.h"
+#include "app/brushes/FXOptionView.h"
 
 #include "app/core/CZoetropeApp.h"
 #include "app/shell/ColorSettings.h"

@@ -1,4 +1,4 @@
-#include "app/core/PreferencesDialog.h"
+#include "app/prefs/PreferencesDialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/CompressionSettingsDialog.h"
-#include "app/core/RenderSettingsPrefs.h"
+#include "app/prefs/CompressionSettingsDialog.h"
+#include "app/prefs/RenderSettingsPrefs.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/AppState.h"
 #include "app/shell/Hints.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/core/PreferencesDialog.h"
+#include "app/prefs/PreferencesDialog.h"
 
 namespace {
 constexpr size_t kMaxDrives = 20;
