@@ -7,7 +7,6 @@
 
 #include "app/brushes/FXBrushNameDialog.h"
 #include "app/brushes/FXBrushOptionsDialog.h"
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/ToolboxHelpers.h"
@@ -213,8 +212,7 @@ bool BrushesView::ShowFXBrush() {
 
 void BrushesView::ApplyFXBrush() {
   if (!ShowFXBrush()) return;
-  if (CZoetropeApp* app = GetZoetropeApp())
-    if (ColorSettings* colors = app->GetColorSettings()) CopyFXBrushColors(*colors);
+  if (ColorSettings* colors = ProgramColorSettings()) CopyFXBrushColors(*colors);
   const FXBrushControlValues values = GetFXBrushControlValues();
   SetBrushControls(values.size, values.feather, values.spacing);
   LWindow* window = GetWindow();

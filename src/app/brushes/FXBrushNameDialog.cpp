@@ -1,6 +1,5 @@
 #include "app/brushes/FXBrushNameDialog.h"
 
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/PStrings.h"
@@ -20,10 +19,6 @@ LPane* MakeFXBrushNameDialog(const SViewRecord& r, const SViewContext& c) {
       new FXBrushNameDialog(URegistrar::WindowInfoOf(r), c.superCommander, r.extra1, r.extra2);
   if (r.text[0] != 0) dialog->SetDescriptor(r.text);
   return dialog;
-}
-
-LCommander* CommanderOrApp(LCommander* superCommander) {
-  return superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp());
 }
 
 FXBrushNameDialog* DialogOf(StDialogHandler& handler) {
@@ -46,7 +41,7 @@ void RegisterFXBrushNameDialogClass() {
 
 bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kFXBrushNameDialogID, CommanderOrApp(superCommander));
+  StDialogHandler handler(kFXBrushNameDialogID, DialogSuperCommander(superCommander));
   FXBrushNameDialog* dialog = DialogOf(handler);
   LEditText& field = dialog->NameField();
   field.SelectAll();
@@ -68,7 +63,7 @@ bool RunFXBrushNameDialog(Str255 name, LCommander* superCommander) {
 
 bool ConfirmDeleteFXBrush(ConstStr255Param message, LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kFXBrushNameDialogID, CommanderOrApp(superCommander));
+  StDialogHandler handler(kFXBrushNameDialogID, DialogSuperCommander(superCommander));
   FXBrushNameDialog* dialog = DialogOf(handler);
   dialog->NameField().Hide();
   LPane* caption = dialog->FindPaneByID(1);

@@ -5,7 +5,6 @@
 #include "app/brushes/BrushViews.h"
 #include "app/brushes/FXBrushPatternFiles.h"
 #include "app/brushes/FXBrushScratchPad.h"
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "app/tools/FXBrushStrokes.h"
@@ -342,11 +341,7 @@ std::function<BrushesView*()>& BrushesListSource() {
   return source;
 }
 
-BrushesView* FindBrushesList() {
-  if (BrushesListSource()) return BrushesListSource()();
-  CZoetropeApp* app = GetZoetropeApp();
-  return app != nullptr ? app->FindBrushesView() : nullptr;
-}
+BrushesView* FindBrushesList() { return BrushesListSource() ? BrushesListSource()() : nullptr; }
 
 // The changed patterns kept in a new preset, which becomes the current one; false: stay open.
 bool SaveChangedPatterns(LCommander* superCommander) {
@@ -372,9 +367,7 @@ void SetFXBrushesListSource(std::function<BrushesView*()> source) {
 bool RunFXBrushOptionsDialog(FXBrushSettings& settings, LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
   FXPatternsChanged = false;
-  StDialogHandler handler(
-      kFXBrushOptionsDialogID,
-      superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp()));
+  StDialogHandler handler(kFXBrushOptionsDialogID, DialogSuperCommander(superCommander));
   auto* dialog = dynamic_cast<FXBrushOptionsDialog*>(handler.GetDialog());
   if (dialog == nullptr) ThrowLException(kNilPointerError);
   SyncFXBrushFromOptions(false);

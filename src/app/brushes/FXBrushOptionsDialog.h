@@ -86,7 +86,8 @@ class FXBrushOptionsDialog : public LDialogBox {
 
 void RegisterFXBrushOptionsDialogClass();
 
-// Where OK with changed patterns saves them: the Brush Options palette's brushes list by default.
+// Where OK with changed patterns saves them: the Brush Options palette's brushes list, which the
+// application lends at start-up; without one OK says there is no list.
 void SetFXBrushesListSource(std::function<BrushesView*()> source);
 
 // Runs the dialog on `settings`, filled from the engine first, after the engine's size, feather

@@ -1,6 +1,5 @@
 #include "app/brushes/FXOptionView.h"
 
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/ColorSettings.h"
 #include "app/tools/ToolRegistry.h"
 #include "paint/tools/ToolTable.h"
@@ -19,10 +18,7 @@ FXOptionView::~FXOptionView() {
 
 FXOptionView* CurrentFXOptionView() { return gCurrentFXOptionView; }
 
-void FXOptionView::FinishCreateSelf() {
-  CZoetropeApp* app = GetZoetropeApp();
-  AttachColorSettings(app != nullptr ? app->GetColorSettings() : nullptr);
-}
+void FXOptionView::FinishCreateSelf() { AttachColorSettings(ProgramColorSettings()); }
 
 void FXOptionView::AttachColorSettings(ColorSettings* colors) {
   if (colors != nullptr) colors->AddListener(this);

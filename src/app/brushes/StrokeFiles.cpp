@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/ToolboxHelpers.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
@@ -22,7 +21,7 @@ constexpr const char* kWhat = "brush stroke file";
 
 }  // namespace
 
-SInt16 SaveBrushStrokes(const std::vector<StrokeRecord>& strokes) {
+SInt16 SaveBrushStrokes(const std::vector<StrokeRecord>& strokes, const FSSpec& programFolder) {
   Str255 title{}, suggested;
   if (auto* view = dynamic_cast<ClipView*>(ClipView::GetFrontmost()))
     StdStringToPStr(view->GetClip().GetName(), title);
@@ -31,7 +30,7 @@ SInt16 SaveBrushStrokes(const std::vector<StrokeRecord>& strokes) {
   StandardPutFile(GetAppString(kMsgSavePrompt), suggested, &reply);
   if (!reply.sfGood) return 0;
   // Made whole in memory first, so a failure leaves no half-written file behind.
-  const std::vector<UInt8> bytes = WriteStrokeFile(strokes, GetProgramFolderSpec());
+  const std::vector<UInt8> bytes = WriteStrokeFile(strokes, programFolder);
   try {
     WriteSettingsFileAt(reply.sfFile, reply.sfReplacing, kStrokeFileType, kStrokeFileExtension,
                         bytes.data(), bytes.size(), kWhat);
@@ -42,7 +41,7 @@ SInt16 SaveBrushStrokes(const std::vector<StrokeRecord>& strokes) {
   return 0;
 }
 
-SInt16 LoadBrushStrokes(std::vector<StrokeRecord>& strokes) {
+SInt16 LoadBrushStrokes(std::vector<StrokeRecord>& strokes, const FSSpec& programFolder) {
   const OSType types[] = {kStrokeFileType};
   StandardFileReply reply;
   StandardGetFile(nullptr, 1, types, &reply);
@@ -52,7 +51,7 @@ SInt16 LoadBrushStrokes(std::vector<StrokeRecord>& strokes) {
     if (ReadStrokeFile(
             bytes.data(), bytes.size(),
             [&](StrokeRecord&& stroke) { strokes.push_back(std::move(stroke)); },
-            GetProgramFolderSpec()) != 0) {
+            programFolder) != 0) {
       ShowAlertOnce(GetAppString(kMsgNewerFile));
       return 1;
     }

@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/core/CZoetropeApp.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/shell/AppKeys.h"
@@ -24,6 +23,7 @@
 #include "graphics/StLockPxls.h"
 #include "paint/tools/ToolTable.h"
 #include "pixel/common/PixelMath.h"
+#include "platform/classlib/LApplication.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LRadioGroupView.h"
@@ -449,7 +449,7 @@ void CloneView::ClickSelf(const SMouseDownEvent& event) {
 
 bool CloneView::EditSourceFrame(SInt32& ioFrame, SInt32& ioMode) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kFrameDialogID, GetZoetropeApp());
+  StDialogHandler handler(kFrameDialogID, LApplication::GetApplication());
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& field = FindIn<LEditText>(dialog, 'FrmN', "frame field");
   field.SetKeyFilter(IntegerKeyFilter);
@@ -467,7 +467,7 @@ bool CloneView::EditSourceFrame(SInt32& ioFrame, SInt32& ioMode) {
 
 bool CloneView::EditSourceOffset(SInt32& ioX, SInt32& ioY, SInt32& ioMode) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kOffsetDialogID, GetZoetropeApp());
+  StDialogHandler handler(kOffsetDialogID, LApplication::GetApplication());
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& x = FindIn<LEditText>(dialog, 'XVal', "X field");
   LEditText& y = FindIn<LEditText>(dialog, 'YVal', "Y field");

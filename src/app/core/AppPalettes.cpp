@@ -283,12 +283,12 @@ void CZoetropeApp::ObeyStrokeMenu(SInt32 item) {
     case kSave:
       if (dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr &&
           !RecordedStrokes().empty())
-        SaveBrushStrokes(RecordedStrokes());
+        SaveBrushStrokes(RecordedStrokes(), GetProgramFolderSpec());
       break;
     case kLoad: {
       // A file that cannot be read whole leaves the list as it was.
       std::vector<StrokeRecord> loaded;
-      if (LoadBrushStrokes(loaded) == 0) {
+      if (LoadBrushStrokes(loaded, GetProgramFolderSpec()) == 0) {
         RecordedStrokes() = std::move(loaded);
         StrokeListChanged();
       }
@@ -296,7 +296,7 @@ void CZoetropeApp::ObeyStrokeMenu(SInt32 item) {
     }
     case kAppend:
       // What a damaged file held before the damage stays appended.
-      LoadBrushStrokes(RecordedStrokes());
+      LoadBrushStrokes(RecordedStrokes(), GetProgramFolderSpec());
       StrokeListChanged();
       break;
     case kWiggle: {

@@ -6,6 +6,7 @@
 #include "app/binwindow/BinTable.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/brushes/BrushViews.h"
+#include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/brushes/SuperClonePalette.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
@@ -273,6 +274,9 @@ void InstallAppServices() {
           return GrPortPtr();
         return brushes->Palette().Presets()[size_t(index)].tip;
       }});
+  // The FX brush dialog's changed patterns are saved as a new preset in the palette's list.
+  SetFXBrushesListSource(
+      [] { return GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr; });
   InstallRecordedStrokeUndo();
   SetRecordedStrokesListener([] {
     if (GetZoetropeApp() != nullptr) GetZoetropeApp()->StrokeListChanged();
@@ -307,6 +311,7 @@ void InstallAppServices() {
 void UninstallAppServices() {
   SetRecordedStrokesListener(nullptr);
   SetPaletteBrushSource(PaletteBrushSource{});
+  SetFXBrushesListSource(nullptr);
   SetFrontDocumentViewQuery(nullptr);
   SetFrontDocumentSwitch(nullptr);
 }

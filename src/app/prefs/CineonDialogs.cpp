@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CZoetropeApp.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
@@ -77,9 +76,7 @@ void ReportFileFailure(const LException& e) {
 
 bool RunCineonOutputDialog(CineonSettings& settings, LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kCineonOutputDialogID, superCommander != nullptr
-                                                     ? superCommander
-                                                     : static_cast<LCommander*>(GetZoetropeApp()));
+  StDialogHandler handler(kCineonOutputDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   auto& black = FindCineonPane<LEditText>(dialog, 'BKrf');
   auto& white = FindCineonPane<LEditText>(dialog, 'WTrf');
@@ -349,9 +346,7 @@ class CineonSetup {
 bool RunCineonSetupDialog(const FSSpec& footage, CineonSettings& settings,
                           LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kCineonSetupDialogID, superCommander != nullptr
-                                                    ? superCommander
-                                                    : static_cast<LCommander*>(GetZoetropeApp()));
+  StDialogHandler handler(kCineonSetupDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   CineonSetup setup(dialog, footage, settings);
   setup.TableRadio().Disable();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
@@ -61,9 +60,7 @@ void RaiseAboveSystemDialogs(LWindow&) {}
 bool RunStandardCompressionDialog(SCSpatialSettings& spatial, SCTemporalSettings& temporal,
                                   LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(
-      kCompressionSettingsDialogID,
-      superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp()));
+  StDialogHandler handler(kCompressionSettingsDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   // Opened from inside the system's save dialog, which the program's window layers do not know.
   RaiseAboveSystemDialogs(dialog);

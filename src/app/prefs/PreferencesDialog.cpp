@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
-#include "app/core/CZoetropeApp.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/prefs/RenderSettingsPrefs.h"
 #include "app/project/ProjectDoc.h"
@@ -351,9 +350,7 @@ bool CheckerPresetColors(SInt32 item, RGBColor& first, RGBColor& second) {
 
 bool RunPreferencesDialog(LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kPreferencesDialogID, superCommander != nullptr
-                                                    ? superCommander
-                                                    : static_cast<LCommander*>(GetZoetropeApp()));
+  StDialogHandler handler(kPreferencesDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
   auto& popup = FindIn<LPopupButton>(dialog, 'PpoP');
   auto& panels = FindIn<LMultiPanelView>(dialog, 'Pref');

@@ -35,10 +35,6 @@ MessageT RunUntilAnswered(StDialogHandler& handler) {
   }
 }
 
-LCommander* DialogSuperCommander(LCommander* given) {
-  return given != nullptr ? given : static_cast<LCommander*>(LApplication::GetApplication());
-}
-
 void TakeKeyboard(LEditText& field) {
   field.SelectAll();
   LCommander::SwitchTarget(&field);
@@ -62,6 +58,10 @@ SInt32 FieldInteger(const LEditText& field) {
 }
 
 }  // namespace
+
+LCommander* DialogSuperCommander(LCommander* given) {
+  return given != nullptr ? given : static_cast<LCommander*>(LApplication::GetApplication());
+}
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {
   if ((character & 0xFF) == '.') return keyStatus_Input;

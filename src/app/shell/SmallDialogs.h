@@ -44,6 +44,9 @@ constexpr SInt32 kSingleValueMax = 999999;
 // The integer filter, and "." besides.
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers);
 
+// A dialog's super commander: the one given, else the application (null outside its lifetime).
+LCommander* DialogSuperCommander(LCommander* given);
+
 // `superCommander` null: the application.
 bool RunSingleValueDialog(ConstStr255Param windowTitle, ConstStr255Param label, SInt32& ioValue,
                           LCommander* superCommander = nullptr);

@@ -1347,7 +1347,7 @@ TEST_F(AppTest, TheStripsMenuSavesLoadsAndAppendsBrushStrokeFiles) {
   const std::vector<UInt8> bytes = WriteStrokeFile(strokes);
   QueueStandardFileActions(
       {SFScriptAction::TypeName(dir.Path("wipes")), SFScriptAction::Confirm()});
-  EXPECT_EQ(SaveBrushStrokes(strokes), 0);
+  EXPECT_EQ(SaveBrushStrokes(strokes, GetProgramFolderSpec()), 0);
   EXPECT_EQ(dir.Read("wipes.brs"), bytes) << "saved with its extension";
 
   RecordedStrokes() = {StrokeRecord()};
