@@ -109,3 +109,46 @@ double SpacingEngineToPercent(float engine) {
 void SetFXInputPoint(float x, float y, float pressure, float tilt, FXInputPoint* out) {
   *out = FXInputPoint{x, y, pressure, tilt, 0, 0};
 }
+
+FXEngineStroke::FXEngineStroke(const FXInputPoint& first, double time, bool timed, bool openEnded)
+    : mTimed(timed), mEndCap(openEnded ? 0 : 1), mLast(first) {
+  ThrowIfFXEngineError(mTimed ? FXEngineBeginTimedStroke(&first, 0, time)
+                              : FXEngineBeginStroke(&first, mEndCap));
+}
+
+FXRect FXEngineStroke::Ready() const {
+  FXRect r;
+  if (mTimed) FXEngineGetUpdateRect(&r);
+  return r;
+}
+
+FXRect FXEngineStroke::Add(const FXInputPoint& point, double time) {
+  mLast = point;
+  ThrowIfFXEngineError(mTimed ? FXEngineAddTimedPoint(&point, time) : FXEngineAddPoint(&point));
+  return Ready();
+}
+
+FXRect FXEngineStroke::Hold(const FXInputPoint& point) {
+  mLast = point;
+  if (mTimed) ThrowIfFXEngineError(FXEngineRenderPending());
+  return Ready();
+}
+
+FXRect FXEngineStroke::End() {
+  ThrowIfFXEngineError(mTimed ? FXEngineEndTimedStroke() : FXEngineEndStroke(&mLast, mEndCap));
+  return Ready();
+}
+
+FXRect FXEngineStroke::Remaining() const {
+  FXRect r;
+  if (mTimed)
+    FXEngineGetStrokeRect(&r);
+  else
+    FXEngineGetUpdateRect(&r);
+  return r;
+}
+
+void FXEngineStroke::ClearCanvas() {
+  if (!mTimed) FXEngineResetUpdateRect();
+  FXEngineClearCanvas();
+}

@@ -44,13 +44,47 @@ inline void ThrowIfFXEngineError(int32_t code) {
     ThrowLException(code, "FX-brush engine: stroke operation failed with {}", code);
 }
 
+// One engine stroke, pushed its points as they come (the live pointer, a recording, a path). Add,
+// Hold and End answer the canvas rectangle their paint made ready: a timed stroke's (live and
+// recorded input: the engine spaces its dabs by time) update rectangle, empty when nothing changed;
+// always empty for an untimed one, whose paint is ready only at its end. The caller composites it
+// and resets the engine's update rectangle before pushing again. Engine codes throw LException; a
+// stroke given up on a throw is not ended (the next one clears the canvas by sizing it).
+class FXEngineStroke {
+ public:
+  // Begins the stroke at `first`; openEnded false: a closed path, with no end caps.
+  FXEngineStroke(const FXInputPoint& first, double time, bool timed, bool openEnded);
+  FXEngineStroke(const FXEngineStroke&) = delete;
+  FXEngineStroke& operator=(const FXEngineStroke&) = delete;
+
+  bool Timed() const { return mTimed; }
+  // A point the pointer moved to.
+  FXRect Add(const FXInputPoint& point, double time);
+  // The pointer still, at `point`: a timed stroke renders what its time has made pending.
+  FXRect Hold(const FXInputPoint& point);
+  // Ends the stroke at the last point added or held.
+  FXRect End();
+  // After End and its composite: the rectangle to composite once more, the whole stroke's (timed)
+  // or all its paint (untimed); empty when it painted nothing.
+  FXRect Remaining() const;
+  // After that last composite: the canvas cleared for the next stroke.
+  void ClearCanvas();
+
+ private:
+  FXRect Ready() const;
+
+  bool mTimed;
+  uint8_t mEndCap;
+  FXInputPoint mLast;
+};
+
 // Drives one engine stroke. Input: IsTimed(), OpenEnded(), GetFirstPoint(FXInputPoint*, double*
 // time) and GetNextPoint(FXInputPoint*, bool* moved, double* time), false at the end; a false
 // answer with moved set still gives the stroke's last point (a live stroke's release). Hooks:
 // Record(point, time) for the points a recorder keeps, Update() after every step of a timed
-// stroke (the engine's update rectangle is then ready to composite), and Finish(rect) with the
-// rectangle still to composite when it is not empty; the canvas is cleared after it. Engine codes
-// and a missing first point (-1) are thrown as LException.
+// stroke (the engine's update rectangle, the one the step answered, is then ready to composite),
+// and Finish(rect) with the rectangle still to composite when it is not empty; the canvas is
+// cleared after it. Engine codes and a missing first point (-1) are thrown as LException.
 template <class Input, class Hooks>
 void DriveFXEngineStroke(Input& input, Hooks& hooks) {
   FXInputPoint point;
@@ -58,36 +92,24 @@ void DriveFXEngineStroke(Input& input, Hooks& hooks) {
   if (!input.GetFirstPoint(&point, &time))
     ThrowLException(kGenericError, "FX-brush stroke: the input has no first point");
   hooks.Record(point, time);
-  const bool timed = input.IsTimed();
-  const uint8_t endCap = input.OpenEnded() ? 0 : 1;
-  ThrowIfFXEngineError(timed ? FXEngineBeginTimedStroke(&point, 0, time)
-                             : FXEngineBeginStroke(&point, endCap));
-  FXInputPoint last = point;
+  FXEngineStroke stroke(point, time, input.IsTimed(), input.OpenEnded());
   for (;;) {
     bool moved = false;
     const bool more = input.GetNextPoint(&point, &moved, &time);
     if (!more && !moved) break;
-    last = point;
     if (moved) {
       hooks.Record(point, time);
-      ThrowIfFXEngineError(timed ? FXEngineAddTimedPoint(&point, time) : FXEngineAddPoint(&point));
-    } else if (timed) {
-      ThrowIfFXEngineError(FXEngineRenderPending());
+      stroke.Add(point, time);
+    } else {
+      stroke.Hold(point);
     }
-    if (timed) hooks.Update();
+    if (stroke.Timed()) hooks.Update();
     if (!more) break;
   }
-  ThrowIfFXEngineError(timed ? FXEngineEndTimedStroke() : FXEngineEndStroke(&last, endCap));
-
-  FXRect rect;
-  if (timed) {
-    hooks.Update();
-    FXEngineGetStrokeRect(&rect);
-  } else {
-    FXEngineGetUpdateRect(&rect);
-  }
+  stroke.End();
+  if (stroke.Timed()) hooks.Update();
+  const FXRect rect = stroke.Remaining();
   if (rect.IsEmpty()) return;
   hooks.Finish(rect);
-  if (!timed) FXEngineResetUpdateRect();
-  FXEngineClearCanvas();
+  stroke.ClearCanvas();
 }

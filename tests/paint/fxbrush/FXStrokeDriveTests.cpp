@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -137,6 +138,76 @@ TEST_F(FXStrokeDriveTest, AStrokeThatPaintsNothingFinishesNothing) {
   CountingHooks hooks;
   DriveFXEngineStroke(in, hooks);
   EXPECT_EQ(hooks.finishes, 0);
+}
+
+// The canvas's cells on the stroke's row, the bytes a composite reads.
+std::vector<uint8_t> RowCells(int32_t y) {
+  std::vector<uint8_t> bytes;
+  for (int32_t x = 0; x < kW; ++x) {
+    const FXCell* c = FXEngine().canvas.CellForReading(x, y);
+    const FXCell cell = c != nullptr ? *c : FXCell{};
+    const auto* b = reinterpret_cast<const uint8_t*>(&cell);
+    bytes.insert(bytes.end(), b, b + sizeof(FXCell));
+  }
+  return bytes;
+}
+
+// Pushed the points one by one, a stroke paints the cells the drive paints; a timed stroke answers
+// its paint as it goes, an untimed one only at its end.
+TEST_F(FXStrokeDriveTest, PushedPointsPaintWhatTheDrivePaints) {
+  for (bool timed : {false, true}) {
+    SCOPED_TRACE(timed ? "timed" : "untimed");
+    ASSERT_EQ(FXEngineSetCanvasSize(kW, kH), 0);
+    ScriptedInput in = Line(timed, 8, true);
+    struct RowHooks : CountingHooks {
+      std::vector<uint8_t> row;
+      void Finish(const FXRect& r) {
+        CountingHooks::Finish(r);
+        row = RowCells(20);
+      }
+    } driven;
+    DriveFXEngineStroke(in, driven);
+    ASSERT_EQ(driven.finishes, 1);
+
+    ASSERT_EQ(FXEngineSetCanvasSize(kW, kH), 0);
+    FXEngineStroke stroke(in.steps[0].point, 1.0, timed, false);
+    // What the pushes answered, joined; the caller composites each and resets the engine's.
+    FXRect answered;
+    bool answeredAny = false;
+    const auto take = [&](const FXRect& r) {
+      if (!timed) {
+        EXPECT_TRUE(r.IsEmpty()) << "an untimed stroke's paint is ready at its end";
+      }
+      if (r.IsEmpty()) return;
+      if (!answeredAny) answered = r;
+      answered.left = std::min(answered.left, r.left);
+      answered.top = std::min(answered.top, r.top);
+      answered.right = std::max(answered.right, r.right);
+      answered.bottom = std::max(answered.bottom, r.bottom);
+      answeredAny = true;
+      FXEngineResetUpdateRect();
+    };
+    for (size_t i = 1; i < in.steps.size(); ++i) {
+      const FXInputPoint& p = in.steps[i].point;
+      take(in.steps[i].moved ? stroke.Add(p, 1.0 + 0.02 * double(i)) : stroke.Hold(p));
+    }
+    take(stroke.End());
+    EXPECT_EQ(answeredAny, timed);
+    const FXRect rest = stroke.Remaining();
+    EXPECT_EQ(rest.left, driven.finished.left);
+    EXPECT_EQ(rest.top, driven.finished.top);
+    EXPECT_EQ(rest.right, driven.finished.right);
+    EXPECT_EQ(rest.bottom, driven.finished.bottom);
+    if (timed) {
+      EXPECT_EQ(answered.left, rest.left);
+      EXPECT_EQ(answered.right, rest.right);
+      EXPECT_EQ(answered.top, rest.top);
+      EXPECT_EQ(answered.bottom, rest.bottom);
+    }
+    EXPECT_EQ(RowCells(20), driven.row);
+    stroke.ClearCanvas();
+    EXPECT_EQ(FXEngine().canvas.TileCount(), 0);
+  }
 }
 
 TEST_F(FXStrokeDriveTest, NoFirstPointIsAFailureThatSaysSo) {
