@@ -222,6 +222,20 @@ PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m2
   return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(levels, sector.control));
 }
 
+// The same with lo and hi given in single precision too, as they are held: their bytes from the
+// products in single precision, which truncate to the same bytes as the exact products for every
+// float of the range the levels lie in, just beyond [0, 1] (XferExhaustive walks them all).
+PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
+                                         __m128 hiF) {
+  const __m256d ramp = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_sub_pd(hi, lo), sector.t));
+  const __m128 k255 = _mm_set1_ps(255.0f);
+  const __m128i levels = _mm_or_si128(
+      _mm_or_si128(_mm_cvttps_epi32(_mm_mul_ps(hiF, k255)),
+                   _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(loF, k255)), 8)),
+      _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(ramp, _mm256_set1_pd(255.0))), 16));
+  return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(levels, sector.control));
+}
+
 template <class F>
 PIXEL_LANES_INLINE __m256i SectorPacked4(__m256d h, __m256d lo, __m256d hi) {
   return SectorLevels4(SectorOf4<F>(h), lo, hi);
@@ -237,6 +251,21 @@ PIXEL_LANES_INLINE auto SectorPackedL(typename T::D h, typename T::D lo, typenam
   } else
 #endif
   {
+    return PackRgbV<F>(SectorBytes<T>(h, lo, hi));
+  }
+}
+
+// The same with the levels in single precision too (lanes 0 to 3 at Four; Pair ignores them).
+template <class T, class F>
+PIXEL_LANES_INLINE auto SectorPackedL(typename T::D h, typename T::D lo, typename T::D hi,
+                                      __m128 loF, __m128 hiF) {
+#if defined(__AVX2__)
+  if constexpr (std::is_same_v<T, Four>) {
+    return SectorLevels4(SectorOf4<F>(h), lo, hi, loF, hiF);
+  } else
+#endif
+  {
+    (void)loF, (void)hiF;
     return PackRgbV<F>(SectorBytes<T>(h, lo, hi));
   }
 }
