@@ -176,18 +176,10 @@ struct Sector4 {
   __m128i control;
 };
 
+// By sector (lanes 0 to 5), the byte shuffle that puts the bytes hi (0), lo (1) and the ramp (2)
+// of a pixel's 32 bits in F's channels (the table of SectorBytes), before the pixel's offset.
 template <class F>
-PIXEL_LANES_INLINE Sector4 SectorOf4(__m256d h) {
-  const __m256d one = _mm256_set1_pd(1.0);
-  const __m256d k =
-      _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(_mm256_ceil_pd(h), one), _mm256_setzero_pd()),
-                    _mm256_set1_pd(5.0));
-  const __m128i sector = _mm256_cvttpd_epi32(k);
-  const __m128i odd = _mm_and_si128(sector, _mm_set1_epi32(1));
-  const __m256d e = _mm256_sub_pd(h, k);
-  const __m256d flip = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepu32_epi64(odd), 63));
-  // By sector, which of the bytes hi (0), lo (1) and ramp (2) is red, green and blue (the table
-  // of SectorBytes).
+PIXEL_LANES_INLINE __m256i SectorControls() {
   constexpr int kHi = 0, kLo = 1, kRamp = 2;
   constexpr int kRed[6] = {kHi, kRamp, kLo, kLo, kRamp, kHi};
   constexpr int kGreen[6] = {kRamp, kHi, kHi, kRamp, kLo, kLo};
@@ -202,8 +194,21 @@ PIXEL_LANES_INLINE Sector4 SectorOf4(__m256d h) {
     put(F::kB, kBlue[at]);
     return int(word);
   };
-  const __m256i table = _mm256_setr_epi32(pick(0), pick(1), pick(2), pick(3), pick(4), pick(5),
-                                          int(0x80808080u), int(0x80808080u));
+  return _mm256_setr_epi32(pick(0), pick(1), pick(2), pick(3), pick(4), pick(5), int(0x80808080u),
+                           int(0x80808080u));
+}
+
+template <class F>
+PIXEL_LANES_INLINE Sector4 SectorOf4(__m256d h) {
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d k =
+      _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(_mm256_ceil_pd(h), one), _mm256_setzero_pd()),
+                    _mm256_set1_pd(5.0));
+  const __m128i sector = _mm256_cvttpd_epi32(k);
+  const __m128i odd = _mm_and_si128(sector, _mm_set1_epi32(1));
+  const __m256d e = _mm256_sub_pd(h, k);
+  const __m256d flip = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepu32_epi64(odd), 63));
+  const __m256i table = SectorControls<F>();
   return {_mm256_add_pd(_mm256_cvtepi32_pd(odd), _mm256_xor_pd(e, flip)),
           _mm_add_epi32(_mm256_castsi256_si128(
                             _mm256_permutevar8x32_epi32(table, _mm256_castsi128_si256(sector))),

@@ -112,6 +112,11 @@ using pixel::lanes::RgbLanes;
 using pixel::lanes::SectorBytes;
 using pixel::lanes::SectorPackedL;
 #if defined(__AVX2__)
+using pixel::lanes::Sector4;
+using pixel::lanes::SectorControls;
+using pixel::lanes::SectorLevels4;
+#endif
+#if defined(__AVX2__)
 using pixel::lanes::Four;
 #endif
 
@@ -404,6 +409,35 @@ PIXEL_LANES_INLINE void StoreD(double* p, __m256d v) { _mm256_storeu_pd(p, v); }
 PIXEL_LANES_INLINE void LoadD(const double* p, __m256d& v) { v = _mm256_loadu_pd(p); }
 #endif
 
+#if defined(__AVX2__)
+// The sector walk's sector of eight hues from the single-precision part of their colours: with
+// q = num / d in [-1, 1] and h = base + q, the sector is base - 1, one more where q > 0
+// (first > second) and one less where q = -1 (second = mx and first = mn), at least 0 (grey
+// lanes, whose hue is 0, come to 0). The conversion's quotients lie at least 1/255 from 0 and
+// from -1, so h is then beyond the sector's ends as rounded (XferExhaustive checks every
+// colour). Also the sector's ramp offset and sign (t = offset + sign h, as the scalar rule).
+struct HueSector8 {
+  __m256i sector;
+  __m256 offset, sign;
+};
+PIXEL_LANES_INLINE HueSector8 HueSectorOf(const HlsInputs<8>& x) {
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 up = _mm256_and_ps(_mm256_cmp_ps(x.first, x.second, _CMP_GT_OQ), one);
+  const __m256 down = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x.second, x.mx, _CMP_EQ_OQ),
+                                                  _mm256_cmp_ps(x.first, x.mn, _CMP_EQ_OQ)),
+                                    one);
+  const __m256 k = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(x.base, one), up), down),
+                                 _mm256_setzero_ps());
+  HueSector8 out;
+  out.sector = _mm256_cvttps_epi32(k);
+  const __m256 odd = _mm256_castsi256_ps(
+      _mm256_cmpeq_epi32(_mm256_and_si256(out.sector, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
+  out.offset = _mm256_blendv_ps(_mm256_sub_ps(_mm256_setzero_ps(), k), _mm256_add_ps(k, one), odd);
+  out.sign = _mm256_blendv_ps(one, _mm256_set1_ps(-1.0f), odd);
+  return out;
+}
+#endif
+
 // The SSE2 pair's names, which the exhaustive tests call.
 using HlsPairV = HlsLanes<Pair>;
 using RgbPairV = RgbLanes;
@@ -477,7 +511,8 @@ struct ComponentBlend : StraightBlend<Rule> {
     }
 #if defined(__AVX2__)
     if constexpr (V::kPixels == 8) {
-      double hues[kStretch];
+      double ramps[kStretch];  // the ramps' t
+      int32_t sectors[kStretch];
       float levels[2 * kStretch];
       const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
       for (int32_t i = 0; i < count; i += 8) {
@@ -490,23 +525,40 @@ struct ComponentBlend : StraightBlend<Rule> {
                                                                   _mm256_castsi256_si128(dp));
         const HueLevels<Four> x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
                                                                   _mm256_extracti128_si256(dp, 1));
+        const HueSector8 sector = HueSectorOf(Rule::kHueOfSource ? si : di);
+        auto ramp = [&](int half, __m256d h) PIXEL_LANES_INLINE_LAMBDA {
+          const __m128 offset = half == 0 ? _mm256_castps256_ps128(sector.offset)
+                                          : _mm256_extractf128_ps(sector.offset, 1);
+          const __m128 sign = half == 0 ? _mm256_castps256_ps128(sector.sign)
+                                        : _mm256_extractf128_ps(sector.sign, 1);
+          return _mm256_add_pd(_mm256_cvtps_pd(offset), _mm256_mul_pd(_mm256_cvtps_pd(sign), h));
+        };
+        StoreD(ramps + i, ramp(0, x0.h)), StoreD(ramps + i + 4, ramp(1, x1.h));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i), sector.sector);
         // The levels kept in single precision, as they are held.
-        StoreD(hues + i, x0.h), StoreD(hues + i + 4, x1.h);
         float* at = levels + 2 * i;
         _mm_storeu_ps(at, x0.loF), _mm_storeu_ps(at + 4, x1.loF);
         _mm_storeu_ps(at + 8, x0.hiF), _mm_storeu_ps(at + 12, x1.hiF);
       }
+      const __m256i controls = SectorControls<F>();
       for (int32_t i = 0; i < count; i += 8) {
         if (V::Equal(V::And(V::Load(s + 4 * i), srcAlphaBytes), skip)) continue;
         const float* at = levels + 2 * i;
-        HueLevels<Four> x0, x1;
-        LoadD(hues + i, x0.h), LoadD(hues + i + 4, x1.h);
-        x0.loF = _mm_loadu_ps(at), x1.loF = _mm_loadu_ps(at + 4);
-        x0.hiF = _mm_loadu_ps(at + 8), x1.hiF = _mm_loadu_ps(at + 12);
-        x0.lo = _mm256_cvtps_pd(x0.loF), x1.lo = _mm256_cvtps_pd(x1.loF);
-        x0.hi = _mm256_cvtps_pd(x0.hiF), x1.hi = _mm256_cvtps_pd(x1.hiF);
-        V::Store(out + 8 * i, SectorPackedL<Four, F>(x0.h, x0.lo, x0.hi, x0.loF, x0.hiF));
-        V::Store(out + 8 * i + 32, SectorPackedL<Four, F>(x1.h, x1.lo, x1.hi, x1.loF, x1.hiF));
+        const __m256i control = _mm256_add_epi32(
+            _mm256_permutevar8x32_epi32(
+                controls, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sectors + i))),
+            _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404, 0x08080808,
+                              0x0C0C0C0C));
+        Sector4 s0, s1;
+        LoadD(ramps + i, s0.t), LoadD(ramps + i + 4, s1.t);
+        s0.control = _mm256_castsi256_si128(control);
+        s1.control = _mm256_extracti128_si256(control, 1);
+        const __m128 lo0 = _mm_loadu_ps(at), lo1 = _mm_loadu_ps(at + 4);
+        const __m128 hi0 = _mm_loadu_ps(at + 8), hi1 = _mm_loadu_ps(at + 12);
+        V::Store(out + 8 * i,
+                 SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0));
+        V::Store(out + 8 * i + 32,
+                 SectorLevels4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1));
       }
     }
 #endif
@@ -536,6 +588,7 @@ struct ComponentBlend : StraightBlend<Rule> {
 };
 
 struct Hue : ComponentBlend<Hue> {
+  static constexpr bool kHueOfSource = true;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<false, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
@@ -558,6 +611,7 @@ struct Hue : ComponentBlend<Hue> {
 };
 
 struct Saturation : ComponentBlend<Saturation> {
+  static constexpr bool kHueOfSource = false;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<true, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
@@ -579,6 +633,7 @@ struct Saturation : ComponentBlend<Saturation> {
 };
 
 struct Color : ComponentBlend<Color> {
+  static constexpr bool kHueOfSource = true;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<false, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
@@ -600,6 +655,7 @@ struct Color : ComponentBlend<Color> {
 };
 
 struct Luminance : ComponentBlend<Luminance> {
+  static constexpr bool kHueOfSource = false;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<true, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));

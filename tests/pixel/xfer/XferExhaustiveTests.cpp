@@ -333,6 +333,30 @@ TEST(XferExhaustive, SinglePrecisionStepsEqualTheDoubleOnesOverTheirDomains) {
   EXPECT_GT(saturations.size(), 10000u);
 }
 
+// The AVX2 rows take the sector walk's sector from comparisons of the colour's fractions (base - 1,
+// one more where the hue's quotient is above 0, one less where it is -1, at least 0) in place of
+// comparing the rounded hue with 1 .. 5; for every colour both give the same sector, and so the
+// same ramp offset and sign.
+TEST(XferExhaustive, HueSectorFromTheFractionsEqualsTheSectorOfTheRoundedHue) {
+  int64_t failures = 0;
+  for (uint32_t v = 0; v < (1u << 24); ++v) {
+    const float r = xfer::Fraction(v >> 16), g = xfer::Fraction((v >> 8) & 255),
+                b = xfer::Fraction(v & 255);
+    const xfer::Hls c = xfer::RgbToHls<true, false>(r, g, b);
+    const int want = int(c.h > 1) + int(c.h > 2) + int(c.h > 3) + int(c.h > 4) + int(c.h > 5);
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const bool minIsR = r < g && r < b, minIsG = !minIsR && r >= g && g < b;
+    const float base = minIsR ? 3.0f : minIsG ? 5.0f : 1.0f;
+    const float first = minIsR ? b : minIsG ? r : g, second = minIsR ? g : minIsG ? b : r;
+    const int got =
+        std::max(int(base) - 1 + int(first > second) - int(second == mx && first == mn), 0);
+    if (got != want && ++failures <= 5)
+      ADD_FAILURE() << "colour " << (v >> 16) << ", " << ((v >> 8) & 255) << ", " << (v & 255)
+                    << ": sector " << got << " for " << want;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 #endif  // PIXEL_LANES_SSE2
 
 // Composites one image with the reference rows and, for each of `sets`, one with the fast rows no
