@@ -279,6 +279,25 @@ PIXEL_LANES_INLINE __m128i ExtremesIndexV(__m128i words) {
   return _mm_add_epi32(triangle, mn);
 }
 
+#if defined(__AVX2__)
+// ExtremesIndexV of eight pixels' words.
+template <class F>
+PIXEL_LANES_INLINE __m256i ExtremesIndex8(__m256i words) {
+  const __m256i alpha = _mm256_set1_epi32(int(0xFFu << (8 * F::kA)));
+  __m256i mx = _mm256_andnot_si256(alpha, words), mn = _mm256_or_si256(alpha, words);
+  mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 8));
+  mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 8));
+  mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 16));
+  mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 16));
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  mx = _mm256_and_si256(mx, low);
+  mn = _mm256_and_si256(mn, low);
+  const __m256i triangle =
+      _mm256_srli_epi32(_mm256_mullo_epi16(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1);
+  return _mm256_add_epi32(triangle, mn);
+}
+#endif
+
 // The table indexes of two pixels in 16-bit lanes and, at AVX2, of four.
 template <class F>
 PIXEL_LANES_INLINE __m128i ExtremesIndexL(__m128i x) {
@@ -521,10 +540,22 @@ struct ComponentBlend : StraightBlend<Rule> {
         const __m256i sp = _mm256_permutevar8x32_epi32(sw, order);
         const __m256i dp = _mm256_permutevar8x32_epi32(V::Load(d + 4 * i), order);
         const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
-        const HueLevels<Four> x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
-                                                                  _mm256_castsi256_si128(dp));
-        const HueLevels<Four> x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
-                                                                  _mm256_extracti128_si256(dp, 1));
+        HueLevels<Four> x0, x1;
+        if constexpr (Rule::kLevelsOfDestination) {
+          // The levels of all eight pixels from the table at once, the lanes in the order of the
+          // halves.
+          x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
+          x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
+          alignas(32) int32_t index[8];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dp));
+          uint64_t* entries = reinterpret_cast<uint64_t*>(levels + 2 * i);
+          for (int j = 0; j < 8; ++j) entries[j] = gExtremesLevels[index[j]];
+        } else {
+          x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
+                                              _mm256_castsi256_si128(dp));
+          x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
+                                              _mm256_extracti128_si256(dp, 1));
+        }
         const HueSector8 sector = HueSectorOf(Rule::kHueOfSource ? si : di);
         auto ramp = [&](int half, __m256d h) PIXEL_LANES_INLINE_LAMBDA {
           const __m128 offset = half == 0 ? _mm256_castps256_ps128(sector.offset)
@@ -536,9 +567,11 @@ struct ComponentBlend : StraightBlend<Rule> {
         StoreD(ramps + i, ramp(0, x0.h)), StoreD(ramps + i + 4, ramp(1, x1.h));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i), sector.sector);
         // The levels kept in single precision, as they are held.
-        float* at = levels + 2 * i;
-        _mm_storeu_ps(at, x0.loF), _mm_storeu_ps(at + 4, x1.loF);
-        _mm_storeu_ps(at + 8, x0.hiF), _mm_storeu_ps(at + 12, x1.hiF);
+        if constexpr (!Rule::kLevelsOfDestination) {
+          float* at = levels + 2 * i;
+          _mm_storeu_ps(at, x0.loF), _mm_storeu_ps(at + 4, x1.loF);
+          _mm_storeu_ps(at + 8, x0.hiF), _mm_storeu_ps(at + 12, x1.hiF);
+        }
       }
       const __m256i controls = SectorControls<F>();
       for (int32_t i = 0; i < count; i += 8) {
@@ -553,8 +586,16 @@ struct ComponentBlend : StraightBlend<Rule> {
         LoadD(ramps + i, s0.t), LoadD(ramps + i + 4, s1.t);
         s0.control = _mm256_castsi256_si128(control);
         s1.control = _mm256_extracti128_si256(control, 1);
-        const __m128 lo0 = _mm_loadu_ps(at), lo1 = _mm_loadu_ps(at + 4);
-        const __m128 hi0 = _mm_loadu_ps(at + 8), hi1 = _mm_loadu_ps(at + 12);
+        __m128 lo0 = _mm_loadu_ps(at), lo1 = _mm_loadu_ps(at + 4);
+        __m128 hi0 = _mm_loadu_ps(at + 8), hi1 = _mm_loadu_ps(at + 12);
+        if constexpr (Rule::kLevelsOfDestination) {
+          // The table's entries as stored, m1 and m2 of each pixel side by side.
+          const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+          const __m256 e0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at), split);
+          const __m256 e1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at + 8), split);
+          lo0 = _mm256_castps256_ps128(e0), hi0 = _mm256_extractf128_ps(e0, 1);
+          lo1 = _mm256_castps256_ps128(e1), hi1 = _mm256_extractf128_ps(e1, 1);
+        }
         V::Store(out + 8 * i,
                  SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0));
         V::Store(out + 8 * i + 32,
@@ -588,6 +629,7 @@ struct ComponentBlend : StraightBlend<Rule> {
 };
 
 struct Hue : ComponentBlend<Hue> {
+  static constexpr bool kLevelsOfDestination = true;
   static constexpr bool kHueOfSource = true;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
@@ -611,6 +653,7 @@ struct Hue : ComponentBlend<Hue> {
 };
 
 struct Saturation : ComponentBlend<Saturation> {
+  static constexpr bool kLevelsOfDestination = false;
   static constexpr bool kHueOfSource = false;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
@@ -633,6 +676,7 @@ struct Saturation : ComponentBlend<Saturation> {
 };
 
 struct Color : ComponentBlend<Color> {
+  static constexpr bool kLevelsOfDestination = false;
   static constexpr bool kHueOfSource = true;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
@@ -655,6 +699,7 @@ struct Color : ComponentBlend<Color> {
 };
 
 struct Luminance : ComponentBlend<Luminance> {
+  static constexpr bool kLevelsOfDestination = false;
   static constexpr bool kHueOfSource = false;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
