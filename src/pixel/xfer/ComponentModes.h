@@ -546,10 +546,12 @@ struct ComponentBlend : StraightBlend<Rule> {
           // halves.
           x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
           x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
-          alignas(32) int32_t index[8];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dp));
-          uint64_t* entries = reinterpret_cast<uint64_t*>(levels + 2 * i);
-          for (int j = 0; j < 8; ++j) entries[j] = gExtremesLevels[index[j]];
+          int32_t index[8];
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dp));
+          for (int j = 0; j < 8; ++j)
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(levels + 2 * (i + j)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gExtremesLevels + index[j])));
         } else {
           x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
                                               _mm256_castsi256_si128(dp));
