@@ -176,18 +176,10 @@ struct Sector4 {
   __m128i control;
 };
 
+// By sector (lanes 0 to 5), the byte shuffle that puts the bytes hi (0), lo (1) and the ramp (2)
+// of a pixel's 32 bits in F's channels (the table of SectorBytes), before the pixel's offset.
 template <class F>
-PIXEL_LANES_INLINE Sector4 SectorOf4(__m256d h) {
-  const __m256d one = _mm256_set1_pd(1.0);
-  const __m256d k =
-      _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(_mm256_ceil_pd(h), one), _mm256_setzero_pd()),
-                    _mm256_set1_pd(5.0));
-  const __m128i sector = _mm256_cvttpd_epi32(k);
-  const __m128i odd = _mm_and_si128(sector, _mm_set1_epi32(1));
-  const __m256d e = _mm256_sub_pd(h, k);
-  const __m256d flip = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepu32_epi64(odd), 63));
-  // By sector, which of the bytes hi (0), lo (1) and ramp (2) is red, green and blue (the table
-  // of SectorBytes).
+PIXEL_LANES_INLINE __m256i SectorControls() {
   constexpr int kHi = 0, kLo = 1, kRamp = 2;
   constexpr int kRed[6] = {kHi, kRamp, kLo, kLo, kRamp, kHi};
   constexpr int kGreen[6] = {kRamp, kHi, kHi, kRamp, kLo, kLo};
@@ -202,8 +194,21 @@ PIXEL_LANES_INLINE Sector4 SectorOf4(__m256d h) {
     put(F::kB, kBlue[at]);
     return int(word);
   };
-  const __m256i table = _mm256_setr_epi32(pick(0), pick(1), pick(2), pick(3), pick(4), pick(5),
-                                          int(0x80808080u), int(0x80808080u));
+  return _mm256_setr_epi32(pick(0), pick(1), pick(2), pick(3), pick(4), pick(5), int(0x80808080u),
+                           int(0x80808080u));
+}
+
+template <class F>
+PIXEL_LANES_INLINE Sector4 SectorOf4(__m256d h) {
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d k =
+      _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(_mm256_ceil_pd(h), one), _mm256_setzero_pd()),
+                    _mm256_set1_pd(5.0));
+  const __m128i sector = _mm256_cvttpd_epi32(k);
+  const __m128i odd = _mm_and_si128(sector, _mm_set1_epi32(1));
+  const __m256d e = _mm256_sub_pd(h, k);
+  const __m256d flip = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepu32_epi64(odd), 63));
+  const __m256i table = SectorControls<F>();
   return {_mm256_add_pd(_mm256_cvtepi32_pd(odd), _mm256_xor_pd(e, flip)),
           _mm_add_epi32(_mm256_castsi256_si128(
                             _mm256_permutevar8x32_epi32(table, _mm256_castsi128_si256(sector))),
@@ -222,6 +227,20 @@ PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m2
   return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(levels, sector.control));
 }
 
+// The same with lo and hi given in single precision too, as they are held: their bytes from the
+// products in single precision, which truncate to the same bytes as the exact products for every
+// float of the range the levels lie in, just beyond [0, 1] (XferExhaustive walks them all).
+PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
+                                         __m128 hiF) {
+  const __m256d ramp = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_sub_pd(hi, lo), sector.t));
+  const __m128 k255 = _mm_set1_ps(255.0f);
+  const __m128i levels = _mm_or_si128(
+      _mm_or_si128(_mm_cvttps_epi32(_mm_mul_ps(hiF, k255)),
+                   _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(loF, k255)), 8)),
+      _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(ramp, _mm256_set1_pd(255.0))), 16));
+  return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(levels, sector.control));
+}
+
 template <class F>
 PIXEL_LANES_INLINE __m256i SectorPacked4(__m256d h, __m256d lo, __m256d hi) {
   return SectorLevels4(SectorOf4<F>(h), lo, hi);
@@ -237,6 +256,21 @@ PIXEL_LANES_INLINE auto SectorPackedL(typename T::D h, typename T::D lo, typenam
   } else
 #endif
   {
+    return PackRgbV<F>(SectorBytes<T>(h, lo, hi));
+  }
+}
+
+// The same with the levels in single precision too (lanes 0 to 3 at Four; Pair ignores them).
+template <class T, class F>
+PIXEL_LANES_INLINE auto SectorPackedL(typename T::D h, typename T::D lo, typename T::D hi,
+                                      __m128 loF, __m128 hiF) {
+#if defined(__AVX2__)
+  if constexpr (std::is_same_v<T, Four>) {
+    return SectorLevels4(SectorOf4<F>(h), lo, hi, loF, hiF);
+  } else
+#endif
+  {
+    (void)loF, (void)hiF;
     return PackRgbV<F>(SectorBytes<T>(h, lo, hi));
   }
 }

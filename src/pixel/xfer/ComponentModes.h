@@ -112,6 +112,11 @@ using pixel::lanes::RgbLanes;
 using pixel::lanes::SectorBytes;
 using pixel::lanes::SectorPackedL;
 #if defined(__AVX2__)
+using pixel::lanes::Sector4;
+using pixel::lanes::SectorControls;
+using pixel::lanes::SectorLevels4;
+#endif
+#if defined(__AVX2__)
 using pixel::lanes::Four;
 #endif
 
@@ -133,6 +138,7 @@ struct FloatOps<4> {
   static __m128 Max(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
   static __m128 Min(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
   static __m128 Add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+  static __m128 Sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
   static __m128 Mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
   static __m128 Lt(__m128 a, __m128 b) { return _mm_cmplt_ps(a, b); }
   static __m128 Ge(__m128 a, __m128 b) { return _mm_cmpge_ps(a, b); }
@@ -150,6 +156,7 @@ struct FloatOps<8> {
   static __m256 Max(__m256 a, __m256 b) { return _mm256_max_ps(a, b); }
   static __m256 Min(__m256 a, __m256 b) { return _mm256_min_ps(a, b); }
   static __m256 Add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+  static __m256 Sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
   static __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
   static __m256 Lt(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
   static __m256 Ge(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
@@ -162,7 +169,7 @@ struct FloatOps<8> {
 
 template <int kN>
 struct HlsInputs {
-  typename FloatOps<kN>::W mx, mn, sum, l, lower, minIsR, minIsG, first, second;
+  typename FloatOps<kN>::W mx, mn, sum, l, lower, minIsR, minIsG, first, second, base, den;
 };
 
 template <int kN, class W>
@@ -180,6 +187,10 @@ PIXEL_LANES_INLINE HlsInputs<kN> HlsInputsOf(W r, W g, W b) {
   // Widening is exact, so picking the difference's channels first gives the same doubles.
   x.first = O::Select(x.minIsR, b, O::Select(x.minIsG, r, g));
   x.second = O::Select(x.minIsR, g, O::Select(x.minIsG, b, r));
+  // The hue's base and the saturation's denominator picked here too, where a selection takes
+  // eight lanes: both widen exactly (2 - sum is exact for 1 <= sum <= 2, Sterbenz).
+  x.base = O::Select(x.minIsR, O::Set(3.0f), O::Select(x.minIsG, O::Set(5.0f), O::Set(1.0f)));
+  x.den = O::Select(x.lower, x.sum, O::Sub(O::Set(2.0f), x.sum));
   return x;
 }
 
@@ -195,16 +206,10 @@ PIXEL_LANES_INLINE HlsLanes<T> HlsFromInputs(const HlsInputs<4>& x) {
   out.h = T::Zero();
   out.s = T::Zero();
   if (kWantHue) {
-    const D isR = T::Widen(x.minIsR), isG = T::Widen(x.minIsG);
-    const D base = T::Select(isR, T::Set(3.0), T::Select(isG, T::Set(5.0), T::Set(1.0)));
     const D num = T::Sub(T::ToD(x.first), T::ToD(x.second));
-    out.h = T::AndNot(grey, T::Add(base, T::Div(num, d)));
+    out.h = T::AndNot(grey, T::Add(T::ToD(x.base), T::Div(num, d)));
   }
-  if (kWantSaturation) {
-    const D sumd = T::ToD(x.sum);
-    const D den = T::Select(T::Widen(x.lower), sumd, T::Sub(T::Set(2.0), sumd));
-    out.s = T::AndNot(grey, T::Div(d, den));
-  }
+  if (kWantSaturation) out.s = T::AndNot(grey, T::Div(d, T::ToD(x.den)));
   return out;
 }
 
@@ -215,16 +220,26 @@ PIXEL_LANES_INLINE HlsLanes<T> RgbToHlsL(__m128 r, __m128 g, __m128 b) {
 
 // m2 and m1 rounded to single precision where HlsToRgb rounds them.
 template <class T>
-PIXEL_LANES_INLINE void HlsLevelsL(__m128 l, typename T::D s, typename T::D& lo,
-                                   typename T::D& hi) {
+PIXEL_LANES_INLINE void HlsLevelsL(__m128 l, typename T::D s, typename T::D& lo, typename T::D& hi,
+                                   __m128& loF, __m128& hiF) {
   using D = typename T::D;
   const D ld = T::ToD(l);
   const D one = T::Set(1.0);
   const D lower = T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
   const D m2Lower = T::Mul(ld, T::Add(one, s));
   const D m2Upper = T::Sub(T::Add(ld, s), T::Mul(ld, s));
-  hi = T::ToD(T::ToF(T::Select(lower, m2Lower, m2Upper)));
-  lo = T::ToD(T::ToF(T::Sub(T::Mul(T::Set(2.0), ld), hi)));
+  hiF = T::ToF(T::Select(lower, m2Lower, m2Upper));
+  hi = T::ToD(hiF);
+  // 2l - m2 is exact in double (both are floats of [2^-9, 2] or 0), so its rounding to single
+  // precision is the single-precision difference.
+  loF = _mm_sub_ps(_mm_add_ps(l, l), hiF);
+  lo = T::ToD(loF);
+}
+template <class T>
+PIXEL_LANES_INLINE void HlsLevelsL(__m128 l, typename T::D s, typename T::D& lo,
+                                   typename T::D& hi) {
+  __m128 loF, hiF;
+  HlsLevelsL<T>(l, s, lo, hi, loF, hiF);
 }
 
 // The levels, then the sector walk.
@@ -264,6 +279,25 @@ PIXEL_LANES_INLINE __m128i ExtremesIndexV(__m128i words) {
   return _mm_add_epi32(triangle, mn);
 }
 
+#if defined(__AVX2__)
+// ExtremesIndexV of eight pixels' words.
+template <class F>
+PIXEL_LANES_INLINE __m256i ExtremesIndex8(__m256i words) {
+  const __m256i alpha = _mm256_set1_epi32(int(0xFFu << (8 * F::kA)));
+  __m256i mx = _mm256_andnot_si256(alpha, words), mn = _mm256_or_si256(alpha, words);
+  mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 8));
+  mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 8));
+  mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 16));
+  mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 16));
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  mx = _mm256_and_si256(mx, low);
+  mn = _mm256_and_si256(mn, low);
+  const __m256i triangle =
+      _mm256_srli_epi32(_mm256_mullo_epi16(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1);
+  return _mm256_add_epi32(triangle, mn);
+}
+#endif
+
 // The table indexes of two pixels in 16-bit lanes and, at AVX2, of four.
 template <class F>
 PIXEL_LANES_INLINE __m128i ExtremesIndexL(__m128i x) {
@@ -292,10 +326,13 @@ struct ExtremesLoads<Pair> {
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_extract_epi16(index, 2))));
   }
   // m1 and m2 from entries of gExtremesLevels.
-  static PIXEL_LANES_INLINE void Levels(__m128i entries, __m128d& lo, __m128d& hi) {
+  static PIXEL_LANES_INLINE void Levels(__m128i entries, __m128d& lo, __m128d& hi, __m128& loF,
+                                        __m128& hiF) {
     const __m128 levels = _mm_castsi128_ps(_mm_shuffle_epi32(entries, _MM_SHUFFLE(3, 1, 2, 0)));
-    lo = _mm_cvtps_pd(levels);
-    hi = _mm_cvtps_pd(_mm_movehl_ps(levels, levels));
+    loF = levels;
+    hiF = _mm_movehl_ps(levels, levels);
+    lo = _mm_cvtps_pd(loF);
+    hi = _mm_cvtps_pd(hiF);
   }
 };
 
@@ -308,11 +345,14 @@ struct ExtremesLoads<Four> {
     };
     return _mm256_setr_m128i(_mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
   }
-  static PIXEL_LANES_INLINE void Levels(__m256i entries, __m256d& lo, __m256d& hi) {
+  static PIXEL_LANES_INLINE void Levels(__m256i entries, __m256d& lo, __m256d& hi, __m128& loF,
+                                        __m128& hiF) {
     const __m256 levels = _mm256_castsi256_ps(
         _mm256_permutevar8x32_epi32(entries, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-    lo = _mm256_cvtps_pd(_mm256_castps256_ps128(levels));
-    hi = _mm256_cvtps_pd(_mm256_extractf128_ps(levels, 1));
+    loF = _mm256_castps256_ps128(levels);
+    hiF = _mm256_extractf128_ps(levels, 1);
+    lo = _mm256_cvtps_pd(loF);
+    hi = _mm256_cvtps_pd(hiF);
   }
 };
 #endif
@@ -321,7 +361,9 @@ struct ExtremesLoads<Four> {
 // from the table.
 template <class T, class F, class R>
 PIXEL_LANES_INLINE void ExtremesLevelsL(R x, typename T::D& lo, typename T::D& hi) {
-  ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexL<F>(x)), lo, hi);
+  __m128 loF, hiF;
+  ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexL<F>(x)), lo, hi,
+                           loF, hiF);
 }
 
 // The pixels' 32-bit words (bytes in F's order) of two pixels in 16-bit lanes and, at AVX2, of
@@ -341,8 +383,9 @@ PIXEL_LANES_INLINE HlsInputs<4> PackedInputs(__m128i w) {
 
 PIXEL_LANES_INLINE HlsInputs<4> UpperPairOf(const HlsInputs<4>& x) {
   auto upper = [](__m128 v) PIXEL_LANES_INLINE_LAMBDA { return _mm_movehl_ps(v, v); };
-  return {upper(x.mx),     upper(x.mn),     upper(x.sum),   upper(x.l),     upper(x.lower),
-          upper(x.minIsR), upper(x.minIsG), upper(x.first), upper(x.second)};
+  return {upper(x.mx),     upper(x.mn),     upper(x.sum),    upper(x.l),
+          upper(x.lower),  upper(x.minIsR), upper(x.minIsG), upper(x.first),
+          upper(x.second), upper(x.base),   upper(x.den)};
 }
 #if defined(__AVX2__)
 PIXEL_LANES_INLINE __m128i WordsL(__m256i x) {
@@ -365,8 +408,52 @@ PIXEL_LANES_INLINE HlsInputs<4> HalfOf(const HlsInputs<8>& x) {
   auto half = [](__m256 v) PIXEL_LANES_INLINE_LAMBDA {
     return kHalf == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
   };
-  return {half(x.mx),     half(x.mn),     half(x.sum),   half(x.l),     half(x.lower),
-          half(x.minIsR), half(x.minIsG), half(x.first), half(x.second)};
+  return {half(x.mx),     half(x.mn),     half(x.sum),    half(x.l),
+          half(x.lower),  half(x.minIsR), half(x.minIsG), half(x.first),
+          half(x.second), half(x.base),   half(x.den)};
+}
+#endif
+
+// What the sector walk takes: the hue and the levels m1 and m2, widened.
+template <class T>
+struct HueLevels {
+  typename T::D h, lo, hi;
+  __m128 loF, hiF;  // lo and hi as they are held, in single precision
+};
+
+PIXEL_LANES_INLINE void StoreD(double* p, __m128d v) { _mm_storeu_pd(p, v); }
+PIXEL_LANES_INLINE void LoadD(const double* p, __m128d& v) { v = _mm_loadu_pd(p); }
+#if defined(__AVX2__)
+PIXEL_LANES_INLINE void StoreD(double* p, __m256d v) { _mm256_storeu_pd(p, v); }
+PIXEL_LANES_INLINE void LoadD(const double* p, __m256d& v) { v = _mm256_loadu_pd(p); }
+#endif
+
+#if defined(__AVX2__)
+// The sector walk's sector of eight hues from the single-precision part of their colours: with
+// q = num / d in [-1, 1] and h = base + q, the sector is base - 1, one more where q > 0
+// (first > second) and one less where q = -1 (second = mx and first = mn), at least 0 (grey
+// lanes, whose hue is 0, come to 0). The conversion's quotients lie at least 1/255 from 0 and
+// from -1, so h is then beyond the sector's ends as rounded (XferExhaustive checks every
+// colour). Also the sector's ramp offset and sign (t = offset + sign h, as the scalar rule).
+struct HueSector8 {
+  __m256i sector;
+  __m256 offset, sign;
+};
+PIXEL_LANES_INLINE HueSector8 HueSectorOf(const HlsInputs<8>& x) {
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 up = _mm256_and_ps(_mm256_cmp_ps(x.first, x.second, _CMP_GT_OQ), one);
+  const __m256 down = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x.second, x.mx, _CMP_EQ_OQ),
+                                                  _mm256_cmp_ps(x.first, x.mn, _CMP_EQ_OQ)),
+                                    one);
+  const __m256 k = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(x.base, one), up), down),
+                                 _mm256_setzero_ps());
+  HueSector8 out;
+  out.sector = _mm256_cvttps_epi32(k);
+  const __m256 odd = _mm256_castsi256_ps(
+      _mm256_cmpeq_epi32(_mm256_and_si256(out.sector, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
+  out.offset = _mm256_blendv_ps(_mm256_sub_ps(_mm256_setzero_ps(), k), _mm256_add_ps(k, one), odd);
+  out.sign = _mm256_blendv_ps(one, _mm256_set1_ps(-1.0f), odd);
+  return out;
 }
 #endif
 
@@ -391,6 +478,13 @@ struct ComponentBlend : StraightBlend<Rule> {
   static constexpr bool kPackedBlend = true;
 #if PIXEL_LANES_SSE2
   // T's pixels of F's channel order in 16-bit lanes of R, through the rule's Components.
+  template <class T, class F>
+  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d,
+                                            __m128i dWords) {
+    const HueLevels<T> x = Rule::template Levels<T, F>(s, d, dWords);
+    return SectorPackedL<T, F>(x.h, x.lo, x.hi, x.loF, x.hiF);
+  }
+
   template <class T, class F, class R>
   static PIXEL_LANES_INLINE R Lanes(R s, R d) {
     const FractionLanes sf = FractionsV<F>(s), df = FractionsV<F>(d);
@@ -398,28 +492,117 @@ struct ComponentBlend : StraightBlend<Rule> {
                                            HlsInputsOf<4>(df.r, df.g, df.b), WordsL(d));
   }
 
-  // A whole register of pixels as they are stored (the source in S's order, the destination in
-  // F's): the single-precision part of its four (SSE2) or eight (AVX2) pixels at once, the rest
-  // two or four at a time, the blends in F's order in 16-bit lanes of the halves V::Lo8 and
-  // V::Hi8 widen (pixels 0, 1 and 2, 3; at AVX2 0, 1, 4, 5 and 2, 3, 6, 7).
+  // The blends of a stretch of count pixels (whole registers of V's pixels as they are stored,
+  // the source in S's order, the destination in F's) into out, each register's as the two halves
+  // V::Lo8 and V::Hi8 widen (pixels 0, 1 and 2, 3; at AVX2 0, 1, 4, 5 and 2, 3, 6, 7) in F's
+  // order, skipping the registers whose source alpha bytes are all skip. The single-precision
+  // part of a register's four (SSE2) or eight (AVX2) pixels is worked at once, the rest two or
+  // four at a time. The hue and the levels, with the divisions, and the sector walk are loops of
+  // their own: one step of both is a chain longer than the processor overlaps with the next.
+  static constexpr int32_t kStretch = 64;  // pixels at most
   template <class V, class S, class F>
-  static PIXEL_LANES_INLINE void Packed(Reg<V> sw, Reg<V> dw, Reg<V>& m0, Reg<V>& m1) {
+  static PIXEL_LANES_INLINE void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
+                                               Reg<V> skip, uint8_t* out) {
+    const Reg<V> srcAlphaBytes = V::Set32(0xFFu << (8 * S::kA));
     if constexpr (V::kPixels == 4) {
-      const HlsInputs<4> si = PackedInputs<S>(sw), di = PackedInputs<F>(dw);
-      m0 = Rule::template Components<Pair, F>(si, di, dw);
-      m1 = Rule::template Components<Pair, F>(UpperPairOf(si), UpperPairOf(di),
-                                              _mm_srli_si128(dw, 8));
+      double levels[3 * kStretch];
+      for (int32_t i = 0; i < count; i += 4) {
+        const Reg<V> sw = V::Load(s + 4 * i);
+        if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
+        const Reg<V> dw = V::Load(d + 4 * i);
+        const HlsInputs<4> si = PackedInputs<S>(sw), di = PackedInputs<F>(dw);
+        const HueLevels<Pair> x0 = Rule::template Levels<Pair, F>(si, di, dw);
+        const HueLevels<Pair> x1 =
+            Rule::template Levels<Pair, F>(UpperPairOf(si), UpperPairOf(di), _mm_srli_si128(dw, 8));
+        double* at = levels + 3 * i;
+        StoreD(at, x0.h), StoreD(at + 2, x1.h), StoreD(at + 4, x0.lo), StoreD(at + 6, x1.lo);
+        StoreD(at + 8, x0.hi), StoreD(at + 10, x1.hi);
+      }
+      for (int32_t i = 0; i < count; i += 4) {
+        if (V::Equal(V::And(V::Load(s + 4 * i), srcAlphaBytes), skip)) continue;
+        const double* at = levels + 3 * i;
+        HueLevels<Pair> x0, x1;
+        LoadD(at, x0.h), LoadD(at + 2, x1.h), LoadD(at + 4, x0.lo), LoadD(at + 6, x1.lo);
+        LoadD(at + 8, x0.hi), LoadD(at + 10, x1.hi);
+        V::Store(out + 8 * i, SectorPackedL<Pair, F>(x0.h, x0.lo, x0.hi));
+        V::Store(out + 8 * i + 16, SectorPackedL<Pair, F>(x1.h, x1.lo, x1.hi));
+      }
     }
 #if defined(__AVX2__)
     if constexpr (V::kPixels == 8) {
+      double ramps[kStretch];  // the ramps' t
+      int32_t sectors[kStretch];
+      float levels[2 * kStretch];
       const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-      const __m256i sp = _mm256_permutevar8x32_epi32(sw, order);
-      const __m256i dp = _mm256_permutevar8x32_epi32(dw, order);
-      const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
-      m0 = Rule::template Components<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
+      for (int32_t i = 0; i < count; i += 8) {
+        const Reg<V> sw = V::Load(s + 4 * i);
+        if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
+        const __m256i sp = _mm256_permutevar8x32_epi32(sw, order);
+        const __m256i dp = _mm256_permutevar8x32_epi32(V::Load(d + 4 * i), order);
+        const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
+        HueLevels<Four> x0, x1;
+        if constexpr (Rule::kLevelsOfDestination) {
+          // The levels of all eight pixels from the table at once, the lanes in the order of the
+          // halves.
+          x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
+          x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
+          int32_t index[8];
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dp));
+          for (int j = 0; j < 8; ++j)
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(levels + 2 * (i + j)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gExtremesLevels + index[j])));
+        } else {
+          x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
                                               _mm256_castsi256_si128(dp));
-      m1 = Rule::template Components<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
+          x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
                                               _mm256_extracti128_si256(dp, 1));
+        }
+        const HueSector8 sector = HueSectorOf(Rule::kHueOfSource ? si : di);
+        auto ramp = [&](int half, __m256d h) PIXEL_LANES_INLINE_LAMBDA {
+          const __m128 offset = half == 0 ? _mm256_castps256_ps128(sector.offset)
+                                          : _mm256_extractf128_ps(sector.offset, 1);
+          const __m128 sign = half == 0 ? _mm256_castps256_ps128(sector.sign)
+                                        : _mm256_extractf128_ps(sector.sign, 1);
+          return _mm256_add_pd(_mm256_cvtps_pd(offset), _mm256_mul_pd(_mm256_cvtps_pd(sign), h));
+        };
+        StoreD(ramps + i, ramp(0, x0.h)), StoreD(ramps + i + 4, ramp(1, x1.h));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i), sector.sector);
+        // The levels kept in single precision, as they are held.
+        if constexpr (!Rule::kLevelsOfDestination) {
+          float* at = levels + 2 * i;
+          _mm_storeu_ps(at, x0.loF), _mm_storeu_ps(at + 4, x1.loF);
+          _mm_storeu_ps(at + 8, x0.hiF), _mm_storeu_ps(at + 12, x1.hiF);
+        }
+      }
+      const __m256i controls = SectorControls<F>();
+      for (int32_t i = 0; i < count; i += 8) {
+        if (V::Equal(V::And(V::Load(s + 4 * i), srcAlphaBytes), skip)) continue;
+        const float* at = levels + 2 * i;
+        const __m256i control = _mm256_add_epi32(
+            _mm256_permutevar8x32_epi32(
+                controls, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sectors + i))),
+            _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404, 0x08080808,
+                              0x0C0C0C0C));
+        Sector4 s0, s1;
+        LoadD(ramps + i, s0.t), LoadD(ramps + i + 4, s1.t);
+        s0.control = _mm256_castsi256_si128(control);
+        s1.control = _mm256_extracti128_si256(control, 1);
+        __m128 lo0 = _mm_loadu_ps(at), lo1 = _mm_loadu_ps(at + 4);
+        __m128 hi0 = _mm_loadu_ps(at + 8), hi1 = _mm_loadu_ps(at + 12);
+        if constexpr (Rule::kLevelsOfDestination) {
+          // The table's entries as stored, m1 and m2 of each pixel side by side.
+          const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+          const __m256 e0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at), split);
+          const __m256 e1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at + 8), split);
+          lo0 = _mm256_castps256_ps128(e0), hi0 = _mm256_extractf128_ps(e0, 1);
+          lo1 = _mm256_castps256_ps128(e1), hi1 = _mm256_extractf128_ps(e1, 1);
+        }
+        V::Store(out + 8 * i,
+                 SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0));
+        V::Store(out + 8 * i + 32,
+                 SectorLevels4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1));
+      }
     }
 #endif
   }
@@ -448,6 +631,8 @@ struct ComponentBlend : StraightBlend<Rule> {
 };
 
 struct Hue : ComponentBlend<Hue> {
+  static constexpr bool kLevelsOfDestination = true;
+  static constexpr bool kHueOfSource = true;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<false, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
@@ -458,18 +643,20 @@ struct Hue : ComponentBlend<Hue> {
   // words in F's order; the destination gives lightness and saturation alone, so its levels come
   // from the table.
   template <class T, class F>
-  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>&,
-                                            __m128i dWords) {
-    const HlsLanes<T> src = HlsFromInputs<T, true, false>(s);
-    typename T::D lo, hi;
+  static PIXEL_LANES_INLINE HueLevels<T> Levels(const HlsInputs<4>& s, const HlsInputs<4>&,
+                                                __m128i dWords) {
+    HueLevels<T> out;
+    out.h = HlsFromInputs<T, true, false>(s).h;
     ExtremesLoads<T>::Levels(ExtremesLoads<T>::Load64(gExtremesLevels, ExtremesIndexV<F>(dWords)),
-                             lo, hi);
-    return SectorPackedL<T, F>(src.h, lo, hi);
+                             out.lo, out.hi, out.loF, out.hiF);
+    return out;
   }
 #endif
 };
 
 struct Saturation : ComponentBlend<Saturation> {
+  static constexpr bool kLevelsOfDestination = false;
+  static constexpr bool kHueOfSource = false;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<true, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
@@ -478,15 +665,21 @@ struct Saturation : ComponentBlend<Saturation> {
 #if PIXEL_LANES_SSE2
   // The single-precision parts of T's source and destination pixels (see Hue).
   template <class T, class F>
-  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+  static PIXEL_LANES_INLINE HueLevels<T> Levels(const HlsInputs<4>& s, const HlsInputs<4>& d,
+                                                __m128i) {
     const HlsLanes<T> src = HlsFromInputs<T, false, true>(s);
     const HlsLanes<T> dst = HlsFromInputs<T, true, false>(d);
-    return HlsToRgbPackedL<T, F>(dst.h, dst.l, src.s);
+    HueLevels<T> out;
+    out.h = dst.h;
+    HlsLevelsL<T>(dst.l, src.s, out.lo, out.hi, out.loF, out.hiF);
+    return out;
   }
 #endif
 };
 
 struct Color : ComponentBlend<Color> {
+  static constexpr bool kLevelsOfDestination = false;
+  static constexpr bool kHueOfSource = true;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<false, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
@@ -495,15 +688,21 @@ struct Color : ComponentBlend<Color> {
 #if PIXEL_LANES_SSE2
   // The single-precision parts of T's source and destination pixels (see Hue).
   template <class T, class F>
-  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+  static PIXEL_LANES_INLINE HueLevels<T> Levels(const HlsInputs<4>& s, const HlsInputs<4>& d,
+                                                __m128i) {
     const HlsLanes<T> src = HlsFromInputs<T, true, true>(s);
     const HlsLanes<T> dst = HlsFromInputs<T, false, false>(d);
-    return HlsToRgbPackedL<T, F>(src.h, dst.l, src.s);
+    HueLevels<T> out;
+    out.h = src.h;
+    HlsLevelsL<T>(dst.l, src.s, out.lo, out.hi, out.loF, out.hiF);
+    return out;
   }
 #endif
 };
 
 struct Luminance : ComponentBlend<Luminance> {
+  static constexpr bool kLevelsOfDestination = false;
+  static constexpr bool kHueOfSource = false;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<true, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
@@ -512,10 +711,14 @@ struct Luminance : ComponentBlend<Luminance> {
 #if PIXEL_LANES_SSE2
   // The single-precision parts of T's source and destination pixels (see Hue).
   template <class T, class F>
-  static PIXEL_LANES_INLINE auto Components(const HlsInputs<4>& s, const HlsInputs<4>& d, __m128i) {
+  static PIXEL_LANES_INLINE HueLevels<T> Levels(const HlsInputs<4>& s, const HlsInputs<4>& d,
+                                                __m128i) {
     const HlsLanes<T> src = HlsFromInputs<T, false, false>(s);
     const HlsLanes<T> dst = HlsFromInputs<T, true, true>(d);
-    return HlsToRgbPackedL<T, F>(dst.h, src.l, dst.s);
+    HueLevels<T> out;
+    out.h = dst.h;
+    HlsLevelsL<T>(src.l, dst.s, out.lo, out.hi, out.loF, out.hiF);
+    return out;
   }
 #endif
 };

@@ -64,9 +64,9 @@ PIXEL_LANES_INLINE Reg<V> BlendV(Reg<V> s, Reg<V> d) {
   }
 }
 
-// Whether the rule blends a whole register of V's pixels as stored (Packed<V, Src, Dst>(sw, dw,
-// m0, m1), the blends of the halves V::Lo8 and V::Hi8 widen): the component modes at SSE2 and
-// AVX2 width.
+// Whether the rule blends stretches of whole registers of V's pixels as stored
+// (PackedStretch<V, Src, Dst>, the blends of the halves V::Lo8 and V::Hi8 widen): the component
+// modes at SSE2 and AVX2 width.
 template <class Rule, class = void>
 struct PackedBlendOf : std::false_type {};
 template <class Rule>
@@ -154,6 +154,26 @@ PIXEL_LANES_INLINE void StraightMultipliers(const uint8_t* s, const uint8_t* d, 
   }
 }
 
+// The component modes' blends are the longest chain of a step, longer than the processor overlaps
+// with the next steps; worked for a stretch of registers in loops of their own ahead of the steps
+// that mix them, the loops' shorter chains overlap.
+template <class V, class Rule>
+constexpr int32_t PackedBlendsAhead() {
+  if constexpr (kPackedBlend<V, Rule>) {
+    return Rule::kStretch;
+  } else {
+    return V::kPixels;
+  }
+}
+
+template <class V, class Rule, class Src, class Dst>
+PIXEL_LANES_INLINE void PackedBlendsOf(const uint8_t* s, const uint8_t* d, int32_t count,
+                                       Reg<V> clearSource, uint8_t* out) {
+  if constexpr (kPackedBlend<V, Rule>) {
+    Rule::template PackedStretch<V, Src, Dst>(s, d, count, clearSource, out);
+  }
+}
+
 // Whole registers of a row of a blend mode; returns the pixels done, which the caller's narrower
 // row finishes.
 template <class V, class Rule, class Src, class Dst>
@@ -185,6 +205,21 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       uintptr_t(s) < uintptr_t(d) && uintptr_t(d) - uintptr_t(s) < 4 * uintptr_t(uint32_t(width));
   const int32_t ahead = sourceBehind ? V::kPixels : kMultipliersAhead;
   int32_t aheadFrom = 0, aheadTo = 0;  // the pixels whose multipliers are held
+  // The component modes' blends of a stretch of registers, worked before the steps that mix them
+  // (one register at a time where the source is behind).
+  constexpr int32_t kBlendsAhead = PackedBlendsAhead<V, Rule>();
+  uint8_t blends[8 * kBlendsAhead];
+  const int32_t blendsAhead = sourceBehind ? V::kPixels : kBlendsAhead;
+  int32_t blendsFrom = 0, blendsTo = 0;
+  auto packedBlends = [&](int32_t x, R& m0, R& m1) PIXEL_LANES_INLINE_LAMBDA {
+    if (x >= blendsTo) {
+      const int32_t whole = (width - x) / V::kPixels * V::kPixels;
+      blendsFrom = x, blendsTo = x + (whole < blendsAhead ? whole : blendsAhead);
+      PackedBlendsOf<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, blendsTo - x, clearSource, blends);
+    }
+    m0 = V::Load(blends + 8 * (x - blendsFrom));
+    m1 = V::Load(blends + 8 * (x - blendsFrom) + 4 * V::kPixels);
+  };
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
     const R sw = V::Load(s + 4 * x);
@@ -273,7 +308,7 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
           a1 = Rule::template EffectiveAlphaV<V>(sA1, v255, k);
         R m0 = s0, m1 = s1;
         if constexpr (kPackedBlend<V, Rule>) {
-          Rule::template Packed<V, Src, Dst>(sw, dw, m0, m1);
+          packedBlends(x, m0, m1);
         } else if constexpr (!Rule::kPlain) {
           m0 = BlendV<V, Rule, Dst>(s0, d0), m1 = BlendV<V, Rule, Dst>(s1, d1);
         }
@@ -313,7 +348,7 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       R b0, b1, q0, q1;
       if constexpr (kPackedBlend<V, Rule>) {
         R m0, m1;
-        Rule::template Packed<V, Src, Dst>(sw, dw, m0, m1);
+        packedBlends(x, m0, m1);
         StraightMix<V>(m0, s0, d0, a0, dA0, b0, q0);
         StraightMix<V>(m1, s1, d1, a1, dA1, b1, q1);
       } else {

@@ -2,6 +2,7 @@
 // division by alpha for every numerator and divisor, the HLS conversions for every colour, and
 // the over and add of the frames for every channel pair and alpha pair. The sweep covers the rest.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -278,6 +279,80 @@ TEST(XferExhaustive, ExtremesLevelsHoldEveryColoursOwnLevels) {
     std::memcpy(&m2, &hi, 4);
     if ((!SameBits(m1, want.m1) || !SameBits(m2, want.m2)) && ++failures <= 5)
       ADD_FAILURE() << "colour " << r << ", " << g << ", " << b;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// The wide rows work three steps of the conversions in single precision where the scalar rules
+// work double then narrow; each is walked over every value it can meet. The saturation's
+// denominator (sum, or 2 - sum above half lightness) for every pair of extremes; the lowest level
+// m1 = 2l - m2 for every lightness a colour has and every saturation one has (the modes put one
+// colour's lightness with another's saturation), which also finds the levels' range (a saturation
+// can lie just above 1, so m1 just below 0 and m2 just above 1); the bytes of the levels,
+// trunc(255 m), for every float of that range (from 257 / 255 on they differ).
+TEST(XferExhaustive, SinglePrecisionStepsEqualTheDoubleOnesOverTheirDomains) {
+  std::vector<float> lightnesses;
+  std::vector<double> saturations;
+  int64_t failures = 0;
+  for (uint32_t mx = 0; mx < 256; ++mx)
+    for (uint32_t mn = 0; mn <= mx; ++mn) {
+      const float fx = xfer::Fraction(mx), fn = xfer::Fraction(mn);
+      const float sum = float(double(fx) + double(fn));
+      const bool lower = sum * 0.5f < 0.5f;
+      const float den = lower ? sum : 2.0f - sum;
+      if (!SameBits(double(den), lower ? double(sum) : 2.0 - double(sum)) && ++failures <= 5)
+        ADD_FAILURE() << "denominator, extremes " << mx << ", " << mn;
+      const xfer::Hls c = xfer::RgbToHls<false, true>(fx, fn, fn);
+      lightnesses.push_back(c.l);
+      saturations.push_back(c.s);
+    }
+  auto unique = [](auto& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  unique(lightnesses);
+  unique(saturations);
+  float lowest = 0, highest = 0;
+  for (const float l : lightnesses)
+    for (const double s : saturations) {
+      const xfer::HlsLevels want = xfer::LevelsOf(l, s);
+      if (!SameBits((l + l) - want.m2, want.m1) && ++failures <= 5)
+        ADD_FAILURE() << "m1, lightness " << l << " saturation " << s;
+      lowest = std::min(lowest, want.m1);
+      highest = std::max(highest, want.m2);
+    }
+  // Below 0 both products lie within (-1, 0] and truncate to 0.
+  EXPECT_LT(highest, 1.001f);
+  EXPECT_GT(lowest, -1e-5f);
+  for (float m = 0; m <= highest; m = std::nextafter(m, 2.0f)) {
+    if (int32_t(m * 255.0f) != int32_t(double(m) * 255.0) && ++failures <= 5)
+      ADD_FAILURE() << "byte of level " << m;
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(lightnesses.size(), 500u) << saturations.size();
+  EXPECT_GT(saturations.size(), 10000u);
+}
+
+// The AVX2 rows take the sector walk's sector from comparisons of the colour's fractions (base - 1,
+// one more where the hue's quotient is above 0, one less where it is -1, at least 0) in place of
+// comparing the rounded hue with 1 .. 5; for every colour both give the same sector, and so the
+// same ramp offset and sign.
+TEST(XferExhaustive, HueSectorFromTheFractionsEqualsTheSectorOfTheRoundedHue) {
+  int64_t failures = 0;
+  for (uint32_t v = 0; v < (1u << 24); ++v) {
+    const float r = xfer::Fraction(v >> 16), g = xfer::Fraction((v >> 8) & 255),
+                b = xfer::Fraction(v & 255);
+    const xfer::Hls c = xfer::RgbToHls<true, false>(r, g, b);
+    const int want = int(c.h > 1) + int(c.h > 2) + int(c.h > 3) + int(c.h > 4) + int(c.h > 5);
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const bool minIsR = r < g && r < b, minIsG = !minIsR && r >= g && g < b;
+    const float base = minIsR ? 3.0f : minIsG ? 5.0f : 1.0f;
+    const float first = minIsR ? b : minIsG ? r : g, second = minIsR ? g : minIsG ? b : r;
+    const int got =
+        std::max(int(base) - 1 + int(first > second) - int(second == mx && first == mn), 0);
+    if (got != want && ++failures <= 5)
+      ADD_FAILURE() << "colour " << (v >> 16) << ", " << ((v >> 8) & 255) << ", " << (v & 255)
+                    << ": sector " << got << " for " << want;
   }
   EXPECT_EQ(failures, 0);
 }
