@@ -7,11 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "app/core/FilmImageFamily.h"
 #include "app/core/MotionBlurDialog.h"
 #include "app/core/PathTime.h"
 #include "app/core/RotosplineTool.h"
-#include "app/core/TrackingFamily.h"
+#include "app/filmimage/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
@@ -23,6 +22,7 @@
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/tracking/ApplyTrackerDialog.h"
+#include "app/tracking/TrackingFamily.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/FilePaths.h"

@@ -1,9 +1,9 @@
-#include "app/core/PulldownCommand.h"
+#include "app/filmimage/PulldownCommand.h"
 
 #include <memory>
 
+#include "app/clipcommands/ClipCommands.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/ClipCommands.h"
 #include "app/shell/ProgressDialogs.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"

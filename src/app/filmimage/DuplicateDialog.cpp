@@ -1,10 +1,10 @@
-#include "app/core/DuplicateDialog.h"
+#include "app/filmimage/DuplicateDialog.h"
 
 #include <algorithm>
 #include <string>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/DuplicateRanges.h"
+#include "app/filmimage/DuplicateRanges.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/Alerts.h"

@@ -1,10 +1,10 @@
-#include "app/core/CompositeDialog.h"
+#include "app/filmimage/CompositeDialog.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/core/CZoetropeApp.h"
-#include "app/core/DifferenceMatteDialog.h"
+#include "app/filmimage/DifferenceMatteDialog.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"

@@ -1,10 +1,10 @@
-#include "app/core/FrameTimeCommand.h"
+#include "app/filmimage/FrameTimeCommand.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/clipcommands/ClipCommands.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/ClipCommands.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "graphics/PixelFormat.h"

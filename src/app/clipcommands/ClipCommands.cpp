@@ -1,4 +1,4 @@
-#include "app/core/ClipCommands.h"
+#include "app/clipcommands/ClipCommands.h"
 
 #include <memory>
 #include <vector>

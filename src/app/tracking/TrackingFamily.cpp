@@ -1,9 +1,9 @@
-#include "app/core/TrackingFamily.h"
+#include "app/tracking/TrackingFamily.h"
 
 #include "app/commands/CommandTable.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompositionCommands.h"
-#include "app/core/FilmImageFamily.h"
+#include "app/filmimage/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"

@@ -1,4 +1,4 @@
-#include "app/core/LookupTableDialog.h"
+#include "app/filmimage/LookupTableDialog.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/core/DifferenceMatteDialog.h"
+#include "app/filmimage/DifferenceMatteDialog.h"
 
 #include <algorithm>
 #include <cstring>
