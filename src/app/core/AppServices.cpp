@@ -19,7 +19,6 @@
 #include "app/core/RotosplineTool.h"
 #include "app/core/StartupServices.h"
 #include "app/core/SuperClonePalette.h"
-#include "app/filmimage/FilmImageFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/ClipSaveJobs.h"

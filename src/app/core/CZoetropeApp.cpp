@@ -26,6 +26,8 @@
 #include "app/core/FXBrushOptionsDialog.h"
 #include "app/core/MasterOptionHView.h"
 #include "app/core/PreferencesDialog.h"
+#include "app/core/ProgramFilmImage.h"
+#include "app/core/ProgramTracking.h"
 #include "app/core/RenderComposite.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/RotosplineTool.h"
@@ -223,8 +225,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
   InstallAppServices();
-  RegisterFilmImageCommands(mCommands);
-  RegisterTrackingCommands(mCommands);
+  RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
+  RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   InstallCanvasCommandRoute(mCommands);
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();

@@ -9,6 +9,8 @@
 
 #include "app/core/MotionBlurDialog.h"
 #include "app/core/PathTime.h"
+#include "app/core/ProgramFilmImage.h"
+#include "app/core/ProgramTracking.h"
 #include "app/core/RotosplineTool.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"
@@ -22,7 +24,6 @@
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/tracking/ApplyTrackerDialog.h"
-#include "app/tracking/TrackingFamily.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/FilePaths.h"

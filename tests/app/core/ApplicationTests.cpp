@@ -21,6 +21,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionCommands.h"
+#include "app/core/ProgramFilmImage.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/StartupServices.h"
 #include "app/core/StrokeFiles.h"

@@ -21,7 +21,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/MotionBlurDialog.h"
-#include "app/filmimage/FilmImageFamily.h"
+#include "app/core/ProgramFilmImage.h"
 #include "app/filmimage/FrameTimeCommand.h"
 #include "app/filmimage/PulldownCommand.h"
 #include "app/project/BinItems.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/core/AppViewClasses.h"
+#include "app/core/ProgramTracking.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/tracking/TrackerExportDialog.h"
-#include "app/tracking/TrackingFamily.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
