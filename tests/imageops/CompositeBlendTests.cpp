@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/core/CompositeToDisk.h"
+#include "app/filmimage/CompositeToDisk.h"
 #include "base/undo/UndoCommander.h"
 #include "imageops/composite/CompositeBlend.h"
 #include "imageops/composite/MathIter.h"

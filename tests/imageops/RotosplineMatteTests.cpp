@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/SaveMattes.h"
+#include "app/filmimage/SaveMattes.h"
 #include "base/PStrings.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/mattes/RotosplineMattes.h"

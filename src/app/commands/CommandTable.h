@@ -17,6 +17,9 @@ class FilmClass;
 
 // A menu item's status as the menus read it; name is the item's text, rewritten when the item's
 // text follows the state (null when the caller has none).
+// The mark of a checked menu item.
+constexpr UInt16 kCheckMarkChar = 18;
+
 struct CommandStatus {
   Boolean enabled = false;
   Boolean usesMark = false;

@@ -6,7 +6,7 @@
 #include "app/brushes/FXBrushScratchPad.h"
 #include "app/clipui/ClipPanels.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/LookupTableDialog.h"
+#include "app/filmimage/LookupTableDialog.h"
 #include "app/prefs/PreferencesDialog.h"
 #include "app/shell/ProgressDialogs.h"
 #include "app/tracking/ApplyTrackerDataDialogs.h"

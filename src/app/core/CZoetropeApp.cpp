@@ -14,26 +14,28 @@
 #include "app/brushes/MasterOptionHView.h"
 #include "app/brushes/StrokeFiles.h"
 #include "app/brushes/SuperClonePalette.h"
+#include "app/clipcommands/ClipCommands.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppServices.h"
 #include "app/core/AppViewClasses.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/ClipCommands.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionPreview.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/EffectControls.h"
-#include "app/core/FilmImageFamily.h"
+#include "app/filmimage/FilmImageFamily.h"
+#include "app/prefs/PreferencesDialog.h"
+#include "app/core/ProgramFilmImage.h"
+#include "app/core/ProgramTracking.h"
 #include "app/core/RenderComposite.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/RotosplineTool.h"
 #include "app/core/StartupServices.h"
-#include "app/core/TrackingFamily.h"
+#include "app/tracking/TrackingFamily.h"
 #include "app/prefs/CineonDialogs.h"
 #include "app/prefs/CompressionSettingsDialog.h"
-#include "app/prefs/PreferencesDialog.h"
 #include "app/project/BinItems.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/ClipSaveJobs.h"
@@ -223,8 +225,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
   InstallAppServices();
-  RegisterFilmImageCommands(mCommands);
-  RegisterTrackingCommands(mCommands);
+  RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
+  RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   InstallCanvasCommandRoute(mCommands);
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();

@@ -68,8 +68,6 @@ enum : CommandT {
   cmd_HelpIndex = 13302,
 };
 
-constexpr UInt16 kCheckMarkChar = 18;
-
 // The brush-stroke toggles of the tool-options window, left to right.
 enum class StrokeToggle { AutopaintWithTracker, StrokeOnly, CycleFrames, Wiggle };
 constexpr size_t kStrokeToggleCount = 4;

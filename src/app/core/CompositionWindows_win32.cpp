@@ -6,7 +6,7 @@
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/CurveEditorWindows.h"
-#include "app/core/TrackingFamily.h"
+#include "app/core/ProgramTracking.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"

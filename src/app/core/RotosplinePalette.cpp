@@ -7,11 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "app/core/FilmImageFamily.h"
 #include "app/core/MotionBlurDialog.h"
 #include "app/core/PathTime.h"
+#include "app/core/ProgramFilmImage.h"
+#include "app/core/ProgramTracking.h"
 #include "app/core/RotosplineTool.h"
-#include "app/core/TrackingFamily.h"
+#include "app/filmimage/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"

@@ -1,7 +1,8 @@
 // What the tracking family takes from the program, handed to its dialogs and palette rather than
 // looked up: the dialogs' super commander, the two preferences they read and write, and the few
 // steps of the program they start (the project's modified mark, the stabilize run on a clip's
-// frames, the path-resize question, the keyboard back to the front document).
+// frames, the path-resize question, the keyboard back to the front document, the composition's
+// Layer menu commands).
 #pragma once
 
 #include <functional>
@@ -25,6 +26,10 @@ struct TrackingContext {
   // Asked when a loaded tracker file's frame differs from the clip's; false on Cancel.
   std::function<bool(SInt32& ioChoice, ConstStr255Param question)> askPathResize;
   std::function<void()> targetFrontDocument;
+  // Stabilize and Match Move on the front composition's current layer, as its Layer menu does,
+  // and their menu status; none leaves them undone and disabled.
+  std::function<void(CommandT command)> obeyLayerCommand;
+  std::function<void(CommandT command, bool& enabled, bool& checked)> layerCommandStatus;
 
   LCommander* SuperCommander() const { return superCommander ? superCommander() : nullptr; }
   bool ShowsPicture() const { return showPicture == nullptr || *showPicture; }

@@ -11,7 +11,7 @@
 
 #include "app/core/AppViewClasses.h"
 #include "app/core/CompositionCommands.h"
-#include "app/core/TrackingFamily.h"
+#include "app/core/ProgramTracking.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/shell/SmallDialogs.h"

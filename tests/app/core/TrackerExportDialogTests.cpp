@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/core/AppViewClasses.h"
-#include "app/core/TrackingFamily.h"
+#include "app/core/ProgramTracking.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/tracking/TrackerExportDialog.h"

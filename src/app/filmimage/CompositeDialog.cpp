@@ -1,11 +1,9 @@
-#include "app/core/CompositeDialog.h"
+#include "app/filmimage/CompositeDialog.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/core/CZoetropeApp.h"
-#include "app/core/DifferenceMatteDialog.h"
-#include "app/shell/ColorSettings.h"
+#include "app/filmimage/DifferenceMatteDialog.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/PStrings.h"
@@ -42,9 +40,9 @@ SInt32 FieldInteger(LEditText& field) {
   return ParseFieldInteger(text);
 }
 
-RGBColor BackgroundColour() {
-  if (CZoetropeApp* app = GetZoetropeApp())
-    if (ColorSettings* colours = app->GetColorSettings()) return colours->GetBackColor();
+RGBColor BackgroundColour(const FilmImageContext& context) {
+  RGBColor colour{0xFFFF, 0xFFFF, 0xFFFF};
+  if (context.backColour && context.backColour(colour)) return colour;
   return RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
 }
 
@@ -84,10 +82,10 @@ SInt32 ItemOf(const std::vector<FilmClass*>& views, const FilmClass* view,
 }  // namespace
 
 bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record, FilmClass*& matteView,
-                        FilmClass*& compView) {
+                        FilmClass*& compView, const FilmImageContext& context) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "composite dialog: no clip");
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kCompositeDialogID, GetZoetropeApp());
+  StDialogHandler handler(kCompositeDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& preview = FindPane<LCheckBox>(dialog, 'PrCk');
   auto& mode = FindPane<LPopupButton>(dialog, 'Mode');
@@ -148,7 +146,7 @@ bool RunCompositeDialog(FilmClass& canvas, CompositeRecord& record, FilmClass*& 
     r.compKind = colourRadio.GetValue() != 0    ? imageops::kCompAgainstColor
                  : chosen(compClips) != nullptr ? imageops::kCompAgainstClip
                                                 : imageops::kCompAgainstNone;
-    r.backColor = BackgroundColour();
+    r.backColor = BackgroundColour(context);
     return r;
   };
 

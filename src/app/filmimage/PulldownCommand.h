@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/filmimage/FilmImageContext.h"
 #include "platform/classlib/LCommander.h"
 
 class FilmClass;
@@ -30,14 +31,17 @@ using PulldownAnalyzer = std::function<bool(SInt32& phase, SInt32& field)>;
 // Runs dialog 22011; true on OK with the choice updated, false on Cancel with it unchanged.
 // "Analyze" asks the analyzer (a failure shows message 590 and proposes phase 0, lower field);
 // it is enabled only while Video to Film is chosen. LException -1 for a missing pane.
-bool RunPulldownDialog(const PulldownAnalyzer& analyze, PulldownChoice& choice);
-bool RunPulldownDialog(FilmClass& canvas, PulldownChoice& choice);
+bool RunPulldownDialog(const PulldownAnalyzer& analyze, PulldownChoice& choice,
+                       const FilmImageContext& context);
+bool RunPulldownDialog(FilmClass& canvas, PulldownChoice& choice, const FilmImageContext& context);
 
 // Film to Video (A) and Video to Film (B) over the canvas's frame range into a new clip of
 // InsertedFrameCount / RemovedFrameCount frames, opened in its own window, which then remembers
 // mode 1 or 2 with the phase and field. The new canvas, or null when the clip could not be made.
-FilmClass* ApplyPulldownFromA(FilmClass& canvas, SInt32 phase, SInt32 field);
-FilmClass* ApplyPulldownFromB(FilmClass& canvas, SInt32 phase, SInt32 field);
+FilmClass* ApplyPulldownFromA(FilmClass& canvas, SInt32 phase, SInt32 field,
+                              const FilmImageContext& context);
+FilmClass* ApplyPulldownFromB(FilmClass& canvas, SInt32 phase, SInt32 field,
+                              const FilmImageContext& context);
 
 // The command: the dialog from the canvas's remembered state, then the chosen conversion.
-void ObeyPulldownCommand(FilmClass& canvas);
+void ObeyPulldownCommand(FilmClass& canvas, const FilmImageContext& context);

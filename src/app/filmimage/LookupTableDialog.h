@@ -5,6 +5,7 @@
 // of its current frame.
 #pragma once
 
+#include "app/filmimage/FilmImageContext.h"
 #include "imageops/adjust/LookupTables.h"
 #include "imageops/adjust/Spline.h"
 #include "platform/classlib/LView.h"
@@ -51,4 +52,4 @@ void RegisterLookupTableViewClass();
 // lookup-table store; the caller applies the store only after OK. The canvas shows its frame again
 // when the dialog ends, however it ends. LException -1 for a pane missing from the view. film is
 // the frame-range driver's view of the same canvas.
-bool RunLookupTableDialog(FilmClass& canvas, FilmCanvas& film);
+bool RunLookupTableDialog(FilmClass& canvas, FilmCanvas& film, const FilmImageContext& context);

@@ -2,7 +2,7 @@
 // length inside their films as frames are typed.
 #include <gtest/gtest.h>
 
-#include "app/core/DuplicateRanges.h"
+#include "app/filmimage/DuplicateRanges.h"
 
 // Found by the failure messages beside the type.
 std::ostream& operator<<(std::ostream& out, const FrameSpan& s) {

@@ -1,4 +1,4 @@
-#include "app/core/CompositeToDisk.h"
+#include "app/filmimage/CompositeToDisk.h"
 
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LException.h"

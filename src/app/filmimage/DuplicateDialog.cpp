@@ -1,10 +1,9 @@
-#include "app/core/DuplicateDialog.h"
+#include "app/filmimage/DuplicateDialog.h"
 
 #include <algorithm>
 #include <string>
 
-#include "app/core/CZoetropeApp.h"
-#include "app/core/DuplicateRanges.h"
+#include "app/filmimage/DuplicateRanges.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
@@ -48,7 +47,7 @@ bool IsDuplicateEligible(FilmClass& view) {
          PixelFormatDepth(view.GetClip().GetPixelFormat()) == 32;
 }
 
-bool RunDuplicateDialog(DuplicateChoice& choice) {
+bool RunDuplicateDialog(DuplicateChoice& choice, const FilmImageContext& context) {
   const std::vector<FilmClass*> views = DuplicateFilmViews();
   if (std::none_of(views.begin(), views.end(),
                    [](FilmClass* v) { return IsDuplicateEligible(*v); })) {
@@ -56,7 +55,7 @@ bool RunDuplicateDialog(DuplicateChoice& choice) {
     return false;
   }
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kDuplicateView, GetZoetropeApp());
+  StDialogHandler handler(kDuplicateView, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& sourceFilm = FindPane<LPopupButton>(dialog, 1);
   auto& sourceChannel = FindPane<LPopupButton>(dialog, 2);

@@ -1,4 +1,4 @@
-#include "app/core/DuplicateRanges.h"
+#include "app/filmimage/DuplicateRanges.h"
 
 #include <algorithm>
 

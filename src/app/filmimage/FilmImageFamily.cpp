@@ -1,4 +1,4 @@
-#include "app/core/FilmImageFamily.h"
+#include "app/filmimage/FilmImageFamily.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -7,40 +7,33 @@
 #include <string>
 #include <vector>
 
+#include "app/clipcommands/ClipCommands.h"
 #include "app/commands/CommandTable.h"
-#include "app/core/CZoetropeApp.h"
-#include "app/core/ClipCommands.h"
-#include "app/core/CompositeDialog.h"
-#include "app/core/CompositeToDisk.h"
-#include "app/core/DifferenceMatteDialog.h"
-#include "app/core/DuplicateDialog.h"
-#include "app/core/FrameInsertDelete.h"
-#include "app/core/FrameTimeCommand.h"
-#include "app/core/LookupTableDialog.h"
-#include "app/core/PulldownCommand.h"
-#include "app/core/RotosplineTool.h"
-#include "app/core/SaveMattes.h"
-#include "app/core/TrackingFamily.h"
 #include "app/filmimage/AdjustmentDialog.h"
 #include "app/filmimage/BlurMatteDialog.h"
+#include "app/filmimage/CompositeDialog.h"
+#include "app/filmimage/CompositeToDisk.h"
 #include "app/filmimage/CustomKernelDialog.h"
+#include "app/filmimage/DifferenceMatteDialog.h"
 #include "app/filmimage/DirtRemovalDialog.h"
+#include "app/filmimage/DuplicateDialog.h"
 #include "app/filmimage/FieldBlendingDialog.h"
 #include "app/filmimage/FilmCanvasAdapter.h"
 #include "app/filmimage/FilterRadiusDialog.h"
+#include "app/filmimage/FrameInsertDelete.h"
+#include "app/filmimage/FrameTimeCommand.h"
 #include "app/filmimage/HistogramDialog.h"
 #include "app/filmimage/InterlaceDialog.h"
 #include "app/filmimage/LevelsDialog.h"
+#include "app/filmimage/LookupTableDialog.h"
+#include "app/filmimage/PulldownCommand.h"
+#include "app/filmimage/SaveMattes.h"
 #include "app/filmimage/SecondEffectSourceDialog.h"
-#include "app/shell/ColorSettings.h"
 #include "app/shell/KeyState.h"
-#include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
-#include "app/shell/StSetCursor.h"
 #include "app/shell/WindowServices.h"
 #include "app/tools/RecordedStrokes.h"
 #include "app/tools/RotosplineStrokes.h"
-#include "app/tracking/ApplyTrackerDialog.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
@@ -64,7 +57,6 @@
 #include "imageops/mattes/MatteBlur.h"
 #include "imageops/mattes/RotosplineMattes.h"
 #include "pixel/rank/RankFilter.h"
-#include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/Clock.h"
@@ -143,134 +135,78 @@ imageops::FilterDialogRecord& FilterSettings(const FilmClass& canvas, CommandT c
 
 }  // namespace
 
-FilmImageContext ProgramFilmImageContext() {
-  FilmImageContext context;
-  context.superCommander = []() -> LCommander* { return GetZoetropeApp(); };
-  context.showPicture = &LiveDisplaySettings().showMascot;
-  const auto colour = [](bool fore) {
-    return [fore](RGBColor& out) {
-      const CZoetropeApp* app = GetZoetropeApp();
-      const ColorSettings* colours = app != nullptr ? app->GetColorSettings() : nullptr;
-      if (colours == nullptr) return false;
-      out = fore ? colours->GetForeColor() : colours->GetBackColor();
-      return true;
-    };
-  };
-  context.foreColour = colour(true);
-  context.backColour = colour(false);
-  context.preserveTransparency = [] {
-    const CZoetropeApp* app = GetZoetropeApp();
-    LWindow* options = app != nullptr ? app->ToolOptionsWindow() : nullptr;
-    const auto* box =
-        options != nullptr ? dynamic_cast<LControl*>(options->FindPaneByID('PrvT')) : nullptr;
-    return box != nullptr && box->GetValue() != 0;
-  };
-  context.keepCursorAround = [](const std::function<void()>& body) {
-    StSetCursor restore(-1);
-    body();
-  };
-  context.targetFrontDocument = [] { SwitchTargetToFrontDocument(); };
-  return context;
-}
-
-bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, FilmClass& canvas) {
-  return RunFilterRadiusDialog(viewID, record, canvas, ProgramFilmImageContext());
-}
-
-void RunHistogramDialog(FilmClass& canvas) {
-  RunHistogramDialog(canvas, ProgramFilmImageContext());
-}
-
-bool RunCustomKernelDialog(imageops::KernelFileRecord& kernel) {
-  return RunCustomKernelDialog(kernel, ProgramFilmImageContext());
-}
-
-bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32& radius) {
-  return RunBlurMatteDialog(white, canvas, tolerance, radius, ProgramFilmImageContext());
-}
-
-bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
-                          imageops::DirtColour& colour, bool& previous) {
-  return RunDirtRemovalDialog(canvas, tolerance, radius, colour, previous,
-                              ProgramFilmImageContext());
-}
-
-bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate) {
-  return RunInterlaceDialog(merge, lowerField, interpolate, ProgramFilmImageContext());
-}
-
-bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate) {
-  return RunFieldBlendingDialog(lowerField, interpolate, ProgramFilmImageContext());
-}
-
-bool ChooseSecondEffectSource(SInt32& selection, const std::vector<FilmClass*>& views) {
-  return ChooseSecondEffectSource(selection, views, ProgramFilmImageContext());
-}
-
 namespace {
 
-bool ChooseAutoPaintTrackers(AppliedTrackerSettings& settings) {
-  return RunApplyTrackerDialog(settings, 2, true);  // the match move form, for strokes
+// The brush replay's trackers: none chosen without the context's chooser.
+BrushTrackerChooser StrokeTrackersOf(const FilmImageContext& context) {
+  return [&context](AppliedTrackerSettings& settings) {
+    return context.chooseStrokeTrackers && context.chooseStrokeTrackers(settings);
+  };
 }
 
 }  // namespace
 
 SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool useCurrent,
-                                   bool wiggle, bool withTracker) {
-  FilmBrushCanvas film(canvas, ProgramFilmImageContext());
+                                   bool wiggle, bool withTracker, const FilmImageContext& context) {
+  FilmBrushCanvas film(canvas, context);
   auto undo = [&film] { PostUndoFilmAction(film, kFilmUndoStrokePath); };
   if (withTracker)
     return RunBrushFilmCommandWithTracker(film, cycleFrames, useCurrent, wiggle,
-                                          ChooseAutoPaintTrackers, undo);
+                                          StrokeTrackersOf(context), undo);
   undo();
   return RunBrushFilmCommand(film, cycleFrames, useCurrent, wiggle);
 }
 
 SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle,
-                                       bool withTracker) {
-  FilmBrushCanvas film(canvas, ProgramFilmImageContext());
+                                       bool withTracker, const FilmImageContext& context) {
+  FilmBrushCanvas film(canvas, context);
   auto undo = [&film] { PostUndoFilmAction(film, kFilmUndoStrokePath); };
   if (withTracker)
-    return RunProgressiveBrushReplayWithTracker(film, useCurrent, wiggle, ChooseAutoPaintTrackers,
+    return RunProgressiveBrushReplayWithTracker(film, useCurrent, wiggle, StrokeTrackersOf(context),
                                                 undo);
   undo();
   return RunProgressiveBrushReplay(film, useCurrent, wiggle);
 }
 
-SInt16 StabilizeClipFrames(FilmClass& canvas, const AppliedTracker& applied) {
-  FilmClassCanvas film(canvas, ProgramFilmImageContext());
+SInt16 StabilizeClipFrames(FilmClass& canvas, const AppliedTracker& applied,
+                           const FilmImageContext& context) {
+  FilmClassCanvas film(canvas, context);
   // The iterator refuses an applied tracker without a position tracker before the undo step.
   StabilizeFramesIterator stabilize(&film, &applied);
   PostUndoFilmAction(film, kFilmUndoStabilize);
   return stabilize.Run();
 }
 
-SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter) {
-  FilmClassCanvas film(canvas, ProgramFilmImageContext());
+SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter,
+                                  const FilmImageContext& context) {
+  FilmClassCanvas film(canvas, context);
   return StrokeRotosplines(film, set, filter,
                            [&canvas](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
                              StrokeAlongRotospline(canvas, frame, port, curve);
                            });
 }
 
-SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
-  FilmClassCanvas film(canvas, ProgramFilmImageContext());
+SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur,
+                                  const FilmImageContext& context) {
+  FilmClassCanvas film(canvas, context);
   return RenderRotosplinesToAlpha(film, set, motionBlur);
 }
 
 SInt16 FillRotosplinesOverClip(FilmClass& canvas, MultiCurves& set, UInt32 filter,
-                               const RGBColor& colour) {
-  FilmClassCanvas film(canvas, ProgramFilmImageContext());
+                               const RGBColor& colour, const FilmImageContext& context) {
+  FilmClassCanvas film(canvas, context);
   return FillRotosplines(film, set, filter, colour);
 }
 
-SInt16 BurnCurrentRotosplineIntoAlpha(FilmClass& canvas, MultiCurves& set) {
-  FilmClassCanvas film(canvas, ProgramFilmImageContext());
+SInt16 BurnCurrentRotosplineIntoAlpha(FilmClass& canvas, MultiCurves& set,
+                                      const FilmImageContext& context) {
+  FilmClassCanvas film(canvas, context);
   return BurnCurrentRotosplineToAlpha(film, set);
 }
 
-SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur) {
-  FilmClassCanvas film(canvas, ProgramFilmImageContext());
+SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur,
+                                    const FilmImageContext& context) {
+  FilmClassCanvas film(canvas, context);
   Rect bounds;
   canvas.GetImageRect(bounds);
   const ClipRef source(&canvas.GetClip());
@@ -278,9 +214,10 @@ SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool mo
   std::unique_ptr<FilmClassCanvas> target;
   const SInt16 code =
       RenderRotosplinesToNewClip(film, set, motionBlur, [&](SInt32 first, SInt32 count) {
-        if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, first, count) != 0)
+        if (MakeClipFromFrames(context.SuperCommander(), source, made, bounds, kPixelFormatBGRA,
+                               first, count) != 0)
           return static_cast<FilmCanvas*>(nullptr);
-        target = std::make_unique<FilmClassCanvas>(*made, ProgramFilmImageContext());
+        target = std::make_unique<FilmClassCanvas>(*made, context);
         return static_cast<FilmCanvas*>(target.get());
       });
   if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
@@ -318,8 +255,7 @@ imageops::MathOperandFrames MathOperandOf(FilmClass& canvas) {
   return nullptr;
 }
 
-void RunQuickTimeEffect(FilmClass& canvas) {
-  const FilmImageContext context = ProgramFilmImageContext();
+void RunQuickTimeEffect(FilmClass& canvas, const FilmImageContext& context) {
   std::vector<FilmClass*> films;
   for (ClipView* view : ClipView::GetViewList())
     if (auto* film = dynamic_cast<FilmClass*>(view);
@@ -349,8 +285,7 @@ float StepRotosplinePointValue(CommandT command) {
   return value;
 }
 
-bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
-  const FilmImageContext context = ProgramFilmImageContext();
+bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command, const FilmImageContext& context) {
   FilmClassCanvas film(canvas, context);
   if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
     imageops::MathCommand(film, SInt32(command - cmd_MathAdd) + imageops::kMathAdd,
@@ -359,18 +294,19 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   }
   switch (command) {
     case cmd_ReplayStrokesOverRange:
-      if (!RecordedStrokes().empty()) RunRecordedStrokesOverRange(canvas, false, false, false);
+      if (!RecordedStrokes().empty())
+        RunRecordedStrokesOverRange(canvas, false, false, false, false, context);
       return true;
     case cmd_ReplayStrokes:
       ApplyBrushToSelection(canvas, false, false);
       return true;
     case cmd_QuickTimeEffects:
-      RunQuickTimeEffect(canvas);
+      RunQuickTimeEffect(canvas, context);
       return true;
     case cmd_ToggleStrokeRecording:
     case cmd_StartStrokeRecording:
-      if (CZoetropeApp* app = GetZoetropeApp())
-        app->ToggleStrokeRecording();
+      if (context.toggleStrokeRecording)
+        context.toggleStrokeRecording();
       else
         SetStrokeRecording(!IsStrokeRecordingOn());
       // A recording started this way starts over.
@@ -379,7 +315,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_PointValueOne:
     case cmd_PointValueTimesTen:
     case cmd_PointValueSmaller: {
-      CompLayer* layer = FindCanvasRotoLayer(canvas);
+      CompLayer* layer = context.canvasRotoLayer ? context.canvasRotoLayer(canvas) : nullptr;
       if (layer == nullptr) return true;
       const float value = StepRotosplinePointValue(command);
       CurveClass::SetWeightAt(layer->GetRotoMatteNode().GetMultiCurves().GetCurrentCurve(true),
@@ -409,7 +345,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       LCommander::SetUpdateCommandStatus(true);
       return true;
     case cmd_SelectAll:
-      return SelectAllRotosplinePoints(canvas);
+      return context.selectAllRotosplinePoints && context.selectAllRotosplinePoints(canvas);
     case cmd_InvertChannels:
       NegateFilmCommand(film);
       return true;
@@ -438,7 +374,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     }
     case cmd_FrameTimeAdjust:
-      ObeyFrameTimeCommand(canvas);
+      ObeyFrameTimeCommand(canvas, context);
       return true;
     case cmd_FrameInterpolate: {
       FrameInterpolation values = ProposeFrameInterpolation(canvas.GetCurrentFrame());
@@ -451,7 +387,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     case cmd_DuplicateChannels: {
       DuplicateChoice choice;
-      if (!RunDuplicateDialog(choice)) return true;
+      if (!RunDuplicateDialog(choice, context)) return true;
       const std::vector<FilmClass*> views = DuplicateFilmViews();
       const auto viewAt = [&](SInt32 item) -> FilmClass* {
         if (item < 1 || item > SInt32(views.size())) return nullptr;
@@ -469,8 +405,8 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
         const ClipRef from(&source->GetClip());
         Rect bounds;
         source->GetImageRect(bounds);
-        if (MakeClipFromFrames(from, destination, bounds, kPixelFormatBGRA, choice.destinationStart,
-                               choice.span + 1) != 0 ||
+        if (MakeClipFromFrames(context.SuperCommander(), from, destination, bounds,
+                               kPixelFormatBGRA, choice.destinationStart, choice.span + 1) != 0 ||
             destination == nullptr) {
           ShowAlertOnce(GetAppString(238));  // "Could not make new film document."
           return true;
@@ -496,7 +432,9 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       canvas.GetImageRect(bounds);
       const ClipRef source(&canvas.GetClip());
       FilmClass* made = nullptr;
-      if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, 1, 1) != 0 || made == nullptr)
+      if (MakeClipFromFrames(context.SuperCommander(), source, made, bounds, kPixelFormatBGRA, 1,
+                             1) != 0 ||
+          made == nullptr)
         ThrowLException(kGenericError, "average frames: the clip of the mean could not be made");
       FilmClassCanvas result(*made, context);
       AverageFramesCommand(film, result);
@@ -593,7 +531,8 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       FilmClass* made = nullptr;
       std::unique_ptr<FilmClassCanvas> target;
       InterlaceCommand(film, merge, lowerField, interpolate, [&](SInt32 count) -> FilmCanvas* {
-        if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, 1, count) != 0)
+        if (MakeClipFromFrames(context.SuperCommander(), source, made, bounds, kPixelFormatBGRA, 1,
+                               count) != 0)
           return nullptr;
         target = std::make_unique<FilmClassCanvas>(*made, context);
         return target.get();
@@ -602,7 +541,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     }
     case cmd_Pulldown:
-      ObeyPulldownCommand(canvas);
+      ObeyPulldownCommand(canvas, context);
       return true;
     case cmd_Composite: {
       // The dialog starts from the last accepted values and the films they chose, while open.
@@ -613,7 +552,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       FilmClass* matteView = nullptr;
       FilmClass* compView = nullptr;
       remembered->Recall(record, matteView, compView);
-      if (!RunCompositeDialog(canvas, record, matteView, compView)) return true;
+      if (!RunCompositeDialog(canvas, record, matteView, compView, context)) return true;
       remembered->Keep(record, matteView, compView);
       // Each frame of the range takes the chosen clips' frames that go with it, stepping on from
       // the current frames the previews showed.
@@ -638,7 +577,8 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
           FilmClass* made = nullptr;
           std::unique_ptr<FilmClassCanvas> target;
           imageops::CompositeToNewClip(film, record, sources, [&](SInt32 first, SInt32 count) {
-            if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, first, count) != 0)
+            if (MakeClipFromFrames(context.SuperCommander(), source, made, bounds, kPixelFormatBGRA,
+                                   first, count) != 0)
               return static_cast<FilmCanvas*>(nullptr);
             target = std::make_unique<FilmClassCanvas>(*made, context);
             return static_cast<FilmCanvas*>(target.get());
@@ -662,7 +602,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       // Every run starts from the same values; none survives the command.
       SInt32 plateIndex = 0, colourSpace = 0, softness = 0;
       UInt16 thresholds[3] = {10, 10, 10};
-      if (!RunDifferenceMatteDialog(canvas, plateIndex, thresholds, colourSpace, softness))
+      if (!RunDifferenceMatteDialog(canvas, plateIndex, thresholds, colourSpace, softness, context))
         return true;
       const std::vector<FilmClass*> views = DifferencePlateViews();
       if (plateIndex < 1 || plateIndex > SInt32(views.size()))
@@ -672,7 +612,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     }
     case cmd_LookupTable: {
-      const bool confirmed = RunLookupTableDialog(canvas, film);
+      const bool confirmed = RunLookupTableDialog(canvas, film, context);
       if (confirmed) ApplyRGBLookupCommand(film, imageops::LookupStore());
       canvas.Refresh();
       return true;
@@ -829,7 +769,7 @@ std::string StrokeRecordingCommandName(bool recording) {
       GetAppString(recording ? kMsgPauseBrushRecording : kMsgContinueBrushRecording));
 }
 
-void RegisterFilmImageCommands(CommandTable& table) {
+void RegisterFilmImageCommands(CommandTable& table, const FilmImageContext& context) {
   // clang-format off
   const std::initializer_list<CommandT> commands = {
       cmd_MathAdd, cmd_MathAddOver, cmd_MathSubtract, cmd_MathDifference, cmd_MathBlend,
@@ -846,12 +786,16 @@ void RegisterFilmImageCommands(CommandTable& table) {
       cmd_ReplayStrokes, cmd_ReplayStrokesOverRange, cmd_ReverseFieldOrder, cmd_Rotate180,
       cmd_SelectAll, cmd_SharpenFilter, cmd_StartStrokeRecording, cmd_ToggleStrokeRecording};
   // clang-format on
-  table.RegisterCanvas("film image", commands, ObeyFilmImageCommand,
-                       [](FilmClass& canvas, CommandT command, CommandStatus& status) {
-                         if (!FilmImageCommandStatus(canvas, command, status.enabled)) return false;
-                         if (status.name != nullptr) FilmImageCommandName(command, status.name);
-                         return true;
-                       });
+  table.RegisterCanvas(
+      "film image", commands,
+      [context](FilmClass& canvas, CommandT command) {
+        return ObeyFilmImageCommand(canvas, command, context);
+      },
+      [](FilmClass& canvas, CommandT command, CommandStatus& status) {
+        if (!FilmImageCommandStatus(canvas, command, status.enabled)) return false;
+        if (status.name != nullptr) FilmImageCommandName(command, status.name);
+        return true;
+      });
 }
 
 void InstallCanvasCommandRoute(const CommandTable& table) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/filmimage/FilmImageContext.h"
 #include "imageops/mattes/DifferenceMatte.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -23,4 +24,5 @@ imageops::PlateFrames DifferencePlateFrames(FilmClass& plate);
 // canvas has no clip, LException -1 for a missing pane; a settings file that fails to read
 // throws with its error and ends the dialog.
 bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&thresholds)[3],
-                              SInt32& colourSpace, SInt32& softness);
+                              SInt32& colourSpace, SInt32& softness,
+                              const FilmImageContext& context);

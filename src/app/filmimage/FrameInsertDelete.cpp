@@ -1,4 +1,4 @@
-#include "app/core/FrameInsertDelete.h"
+#include "app/filmimage/FrameInsertDelete.h"
 
 #include <algorithm>
 

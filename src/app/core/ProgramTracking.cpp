@@ -1,9 +1,9 @@
-#include "app/core/TrackingFamily.h"
+#include "app/core/ProgramTracking.h"
 
-#include "app/commands/CommandTable.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CompositionCommands.h"
-#include "app/core/FilmImageFamily.h"
+#include "app/core/ProgramFilmImage.h"
+#include "app/filmimage/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
@@ -11,21 +11,6 @@
 #include "app/tracking/ApplyTrackerDataDialogs.h"
 #include "app/tracking/ApplyTrackerDialog.h"
 #include "app/tracking/TrackerExportDialog.h"
-
-void RegisterTrackingCommands(CommandTable& table) {
-  // Both are Layer menu items: the layer carries them out as its context menu does, and they need
-  // a layer that shows a clip and a tracker somewhere in the project.
-  table.Register(
-      "tracking", {cmd_StabilizeLayer, cmd_MatchMoveLayer},
-      [](CommandT command, void*) { ApplyLayerMenuCommand(command); },
-      [](CommandT command, CommandStatus& status) {
-        bool enabled = false, checked = false;
-        FindLayerMenuStatus(command, enabled, checked);
-        status.enabled = enabled;
-        status.usesMark = true;
-        status.mark = checked ? kCheckMarkChar : 0;
-      });
-}
 
 TrackingContext ProgramTrackingContext() {
   TrackingContext context;
@@ -35,11 +20,17 @@ TrackingContext ProgramTrackingContext() {
   context.markProjectModified = [] {
     if (ProjectDoc* doc = ProjectDocument()) doc->SetModified(true);
   };
-  context.stabilizeFrames = StabilizeClipFrames;
+  context.stabilizeFrames = [](FilmClass& canvas, const AppliedTracker& applied) {
+    return StabilizeClipFrames(canvas, applied, ProgramFilmImageContext());
+  };
   context.askPathResize = [](SInt32& choice, ConstStr255Param question) {
     return RunPathResizeDialog(choice, question);
   };
   context.targetFrontDocument = [] { SwitchTargetToFrontDocument(); };
+  context.obeyLayerCommand = [](CommandT command) { ApplyLayerMenuCommand(command); };
+  context.layerCommandStatus = [](CommandT command, bool& enabled, bool& checked) {
+    FindLayerMenuStatus(command, enabled, checked);
+  };
   return context;
 }
 

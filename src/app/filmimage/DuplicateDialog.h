@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/filmimage/FilmImageContext.h"
 #include "platform/toolbox/MacTypes.h"
 
 class FilmClass;
@@ -21,4 +22,4 @@ bool IsDuplicateEligible(FilmClass& view);
 
 // True on OK with the choice filled; false on Cancel, or with the alert that no 32-bit film is
 // open. LException -1 for a missing pane.
-bool RunDuplicateDialog(DuplicateChoice& choice);
+bool RunDuplicateDialog(DuplicateChoice& choice, const FilmImageContext& context);

@@ -1,4 +1,4 @@
-#include "app/core/SaveMattes.h"
+#include "app/filmimage/SaveMattes.h"
 
 #include <vector>
 

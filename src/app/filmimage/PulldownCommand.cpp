@@ -1,9 +1,8 @@
-#include "app/core/PulldownCommand.h"
+#include "app/filmimage/PulldownCommand.h"
 
 #include <memory>
 
-#include "app/core/CZoetropeApp.h"
-#include "app/core/ClipCommands.h"
+#include "app/clipcommands/ClipCommands.h"
 #include "app/shell/ProgressDialogs.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
@@ -54,12 +53,13 @@ PulldownRange FrameRangeOf(FilmClass& canvas) {
 }
 
 // A new clip of `count` frames of the source's size, in its own window; null when refused.
-FilmClass* MakePulldownClip(FilmClass& canvas, SInt32 count) {
+FilmClass* MakePulldownClip(FilmClass& canvas, SInt32 count, LCommander* app) {
   Rect bounds;
   canvas.GetImageRect(bounds);
   const ClipRef source(&canvas.GetClip());
   FilmClass* made = nullptr;
-  if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, 1, count) != 0) return nullptr;
+  if (MakeClipFromFrames(app, source, made, bounds, kPixelFormatBGRA, 1, count) != 0)
+    return nullptr;
   return made;
 }
 
@@ -70,11 +70,11 @@ using FrameLoop = void (*)(const PulldownFrameAccess&, const PulldownRange&,
 // The progress window runs over the range the loop walks: the new clip's when inserting, the
 // source's when removing.
 void RunFrameLoop(FrameLoop loop, FilmClass& source, FilmClass& destination, SInt32 phase,
-                  SInt32 field, SInt32 title, const PulldownRange& shown) {
+                  SInt32 field, SInt32 title, const PulldownRange& shown, LCommander* app) {
   Str255 text;
   GetAppStringCopy(title, text);
-  StProgressModalTime progress(shown.Length() > 3, text, shown.first, shown.last, 1,
-                               GetZoetropeApp(), kProgressShowTimes);
+  StProgressModalTime progress(shown.Length() > 3, text, shown.first, shown.last, 1, app,
+                               kProgressShowTimes);
   loop(FramesOf(source), FrameRangeOf(source), FramesOf(destination), FrameRangeOf(destination),
        phase, field, [&progress] { return progress.Update(); });
 }
@@ -99,9 +99,10 @@ PulldownChoice ProposePulldown(SInt32 mode, SInt32 phase, SInt32 field) {
   return choice;
 }
 
-bool RunPulldownDialog(const PulldownAnalyzer& analyze, PulldownChoice& choice) {
+bool RunPulldownDialog(const PulldownAnalyzer& analyze, PulldownChoice& choice,
+                       const FilmImageContext& context) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kPulldownDialogID, GetZoetropeApp());
+  StDialogHandler handler(kPulldownDialogID, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   auto& videoToFilm = FindPane<LControl>(dialog, kVideoToFilm);
   auto& filmToVideo = FindPane<LControl>(dialog, kFilmToVideo);
@@ -152,40 +153,45 @@ bool RunPulldownDialog(const PulldownAnalyzer& analyze, PulldownChoice& choice) 
   }
 }
 
-bool RunPulldownDialog(FilmClass& canvas, PulldownChoice& choice) {
+bool RunPulldownDialog(FilmClass& canvas, PulldownChoice& choice, const FilmImageContext& context) {
   return RunPulldownDialog(
       [&canvas](SInt32& phase, SInt32& field) {
         const ClipFrameRange& loaded = canvas.GetClip().GetLoadRange();
         if (loaded.empty) return false;
         return AnalyzePulldown(FramesOf(canvas), {loaded.first, loaded.last}, &phase, &field);
       },
-      choice);
+      choice, context);
 }
 
-FilmClass* ApplyPulldownFromA(FilmClass& canvas, SInt32 phase, SInt32 field) {
+FilmClass* ApplyPulldownFromA(FilmClass& canvas, SInt32 phase, SInt32 field,
+                              const FilmImageContext& context) {
   const PulldownRange source = FrameRangeOf(canvas);
-  FilmClass* made = MakePulldownClip(
-      canvas, InsertedFrameCount(source.Length(), phase, canvas.GetPulldownMode()));
+  FilmClass* made =
+      MakePulldownClip(canvas, InsertedFrameCount(source.Length(), phase, canvas.GetPulldownMode()),
+                       context.SuperCommander());
   if (made == nullptr) return nullptr;
   RunFrameLoop(InsertPulldownFrames, canvas, *made, phase, field, kMsgConverting24To30,
-               FrameRangeOf(*made));
+               FrameRangeOf(*made), context.SuperCommander());
   return Finish(made, 1, phase, field);
 }
 
-FilmClass* ApplyPulldownFromB(FilmClass& canvas, SInt32 phase, SInt32 field) {
+FilmClass* ApplyPulldownFromB(FilmClass& canvas, SInt32 phase, SInt32 field,
+                              const FilmImageContext& context) {
   const PulldownRange source = FrameRangeOf(canvas);
-  FilmClass* made = MakePulldownClip(canvas, RemovedFrameCount(source.Length(), phase));
+  FilmClass* made =
+      MakePulldownClip(canvas, RemovedFrameCount(source.Length(), phase), context.SuperCommander());
   if (made == nullptr) return nullptr;
-  RunFrameLoop(RemovePulldownFrames, canvas, *made, phase, field, kMsgConverting30To24, source);
+  RunFrameLoop(RemovePulldownFrames, canvas, *made, phase, field, kMsgConverting30To24, source,
+               context.SuperCommander());
   return Finish(made, 2, phase, field);
 }
 
-void ObeyPulldownCommand(FilmClass& canvas) {
+void ObeyPulldownCommand(FilmClass& canvas, const FilmImageContext& context) {
   PulldownChoice choice = ProposePulldown(canvas.GetPulldownMode(), canvas.GetPulldownPhase(),
                                           canvas.GetPulldownField());
-  if (!RunPulldownDialog(canvas, choice)) return;
+  if (!RunPulldownDialog(canvas, choice, context)) return;
   if (choice.direction != 0)
-    ApplyPulldownFromB(canvas, choice.format - 1, choice.field);
+    ApplyPulldownFromB(canvas, choice.format - 1, choice.field, context);
   else
-    ApplyPulldownFromA(canvas, choice.format - 1, choice.field);
+    ApplyPulldownFromA(canvas, choice.format - 1, choice.field, context);
 }

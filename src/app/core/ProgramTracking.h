@@ -1,7 +1,7 @@
-// The tracking family in the program: its Layer menu commands (Stabilize and Match Move on the
-// front composition's current layer) in the command table, the context it is handed (the
-// application as the dialogs' super commander, the live preferences, the project), and its
-// dialogs as the program's other parts open them, with that context.
+// The tracking family in the program: the context it is handed (the application as the dialogs'
+// super commander, the live preferences, the project, the composition's Layer menu commands, the
+// film image family's stabilize run), and its dialogs as the program's other parts open them,
+// with that context.
 #pragma once
 
 #include <string>
@@ -12,19 +12,11 @@
 // Declared only: the trackers' headers bring a second MemoryAllocFailure, which the application's
 // own sources (that include base/Exceptions.h) must not see.
 class AppliedTracker;
-class CommandTable;
 class MultiTrackers;
 struct AppliedTrackerSettings;
 struct PointApplySettings;
 struct ScaleOrAxisSettings;
 struct TrackerPairSettings;
-
-enum : CommandT {
-  cmd_StabilizeLayer = 8340,
-  cmd_MatchMoveLayer = 8341,
-};
-
-void RegisterTrackingCommands(CommandTable& table);
 
 // The application and its live preferences as the tracking family sees them.
 TrackingContext ProgramTrackingContext();

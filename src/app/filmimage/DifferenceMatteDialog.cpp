@@ -1,9 +1,8 @@
-#include "app/core/DifferenceMatteDialog.h"
+#include "app/filmimage/DifferenceMatteDialog.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/AppStrings.h"
@@ -138,10 +137,11 @@ imageops::PlateFrames DifferencePlateFrames(FilmClass& plate) {
 }
 
 bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&thresholds)[3],
-                              SInt32& colourSpace, SInt32& softness) {
+                              SInt32& colourSpace, SInt32& softness,
+                              const FilmImageContext& context) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "difference dialog: no clip");
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(20000, GetZoetropeApp());
+  StDialogHandler handler(20000, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   dialog.AddAttachment(new LKeyNavigateAttachment(&handler));
   auto& preview = FindPane<GWorldView>(dialog, 32);

@@ -1,19 +1,15 @@
-// The film image family in the program: the image commands of a film window (the Calculate menu,
-// Edit > Fill and Clear, the erase key ...), each running its operation over the clip's in/out
-// range through the frame-range driver, after its dialog where it has one, as one undo step. They
-// are registered in the command table as a film canvas's commands; the film document offers them
-// there. Its dialogs (app/filmimage) take the context built here from the application.
+// The film image family: the image commands of a film window (the Calculate menu, Edit > Fill and
+// Clear, the erase key ...), each running its operation over the clip's in/out range through the
+// frame-range driver, after its dialog where it has one, as one undo step. They are registered in
+// the command table as a film canvas's commands; the film document offers them there. They and
+// their dialogs take the context the program hands them (app/core/ProgramFilmImage.h builds it).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/filmimage/FilmImageContext.h"
-#include "app/filmimage/SecondEffectSourceDialog.h"
 #include "imageops/composite/MathIter.h"
-#include "imageops/filters/DirtRemoval.h"
-#include "imageops/filters/FilterDialogModel.h"
-#include "imageops/filters/KernelFile.h"
 #include "platform/classlib/LCommander.h"
 
 class AppliedTracker;
@@ -81,22 +77,20 @@ enum : CommandT {
 // Returns the new value; other commands leave it.
 float StepRotosplinePointValue(CommandT command);
 
-// The image commands as a film canvas's commands, with their menu status and names.
-void RegisterFilmImageCommands(CommandTable& table);
+// The image commands as a film canvas's commands, with their menu status and names, run with the
+// context.
+void RegisterFilmImageCommands(CommandTable& table, const FilmImageContext& context);
 
 // The film document's image commands routed to the table's canvas commands; the table must
 // outlive the route (SetFilmImageCommands with none ends it).
 void InstallCanvasCommandRoute(const CommandTable& table);
 
-// The application, its colours, tool options and live preferences as the family sees them.
-FilmImageContext ProgramFilmImageContext();
-
 // False for a command that is not an image command (Select All: none of the rotosplines' points).
-bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command);
+bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command, const FilmImageContext& context);
 
 // The film's video effect over its in/out range: with more than one film open, the second source
 // is asked for first ("None" keeps a one-source effect), then the effect in its parameter dialog.
-void RunQuickTimeEffect(FilmClass& canvas);
+void RunQuickTimeEffect(FilmClass& canvas, const FilmImageContext& context);
 // False for a command that is not an image command; else enabled says whether it runs now.
 bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled);
 // False for a command whose menu item keeps its name; 'RsTB' says what it would do now.
@@ -105,29 +99,33 @@ bool FilmImageCommandName(CommandT command, StringPtr outName);
 std::string StrokeRecordingCommandName(bool recording);
 
 // The recorded strokes over the clip's in/out range, as one undo step: all of them on every frame,
-// or with cycleFrames the strokes of each recorded frame in turn. With a tracker the Apply Track
-// Data To AutoPaint dialog chooses it first and the strokes follow its motion from the in point;
-// a cancelled dialog leaves everything as it was.
+// or with cycleFrames the strokes of each recorded frame in turn. With a tracker the context's
+// chooser (the Apply Track Data To AutoPaint dialog) chooses it first and the strokes follow its
+// motion from the in point; a cancelled dialog leaves everything as it was.
 SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool useCurrent,
-                                   bool wiggle, bool withTracker = false);
+                                   bool wiggle, bool withTracker, const FilmImageContext& context);
 // The strip's "A": frame by frame over the in/out range, a growing share of the recorded points
 // (all of them on the out point), as one undo step; a tracker as above.
 SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle,
-                                       bool withTracker = false);
+                                       bool withTracker, const FilmImageContext& context);
 
 // The rotospline palette's Stroke (the curves passing the filter played with the current stroke
 // tool) and Render (the closed curves' matte into the alpha) over the canvas clip's in/out range,
 // each one undo step (imageops/mattes/RotosplineMattes.h).
-SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter);
-SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur = false);
+SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter,
+                                  const FilmImageContext& context);
+SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set, bool motionBlur,
+                                  const FilmImageContext& context);
 // Fill: the colour laid by the chosen closed curves' matte on every frame of the clip, one undo
 // step.
 SInt16 FillRotosplinesOverClip(FilmClass& canvas, MultiCurves& set, UInt32 filter,
-                               const RGBColor& colour);
+                               const RGBColor& colour, const FilmImageContext& context);
 // 'pmtP': the current curve's shape hard into the alpha of every frame of the clip, one undo step.
-SInt16 BurnCurrentRotosplineIntoAlpha(FilmClass& canvas, MultiCurves& set);
+SInt16 BurnCurrentRotosplineIntoAlpha(FilmClass& canvas, MultiCurves& set,
+                                      const FilmImageContext& context);
 // The matte of the in/out range as a new clip in the bin (its window opened), one undo step.
-SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur);
+SInt16 RenderRotosplinesIntoNewClip(FilmClass& canvas, MultiCurves& set, bool motionBlur,
+                                    const FilmImageContext& context);
 // "Save to Disk...": the matte of every frame of the clip's loaded range saved through the save
 // dialog (imageops/mattes/SaveMattes.h), the name suggested and kept by the canvas's film
 // document. 0 also when no curve qualifies (nothing asked) or the dialog was cancelled.
@@ -137,21 +135,10 @@ SInt16 SaveRotosplineMattesOfCanvas(FilmClass& canvas, MultiCurves& set,
 // Stabilize: every frame of the clip's in/out range drawn back through the applied tracker's
 // transform of the frame, as one undo step. Returns the driver's code (0 when every frame was
 // done or the run was stopped).
-SInt16 StabilizeClipFrames(FilmClass& canvas, const AppliedTracker& applied);
+SInt16 StabilizeClipFrames(FilmClass& canvas, const AppliedTracker& applied,
+                           const FilmImageContext& context);
 
 // The Math commands' operand for a canvas: the clip of the film window nearest the front behind
 // it, frame for frame (a frame number beyond its frames takes its nearest), or nothing when no
 // other film window shows a clip, which leaves the paint colour as the operand.
 imageops::MathOperandFrames MathOperandOf(FilmClass& canvas);
-
-// The family's dialogs with the program's context (their headers in app/filmimage say what they
-// do).
-bool ChooseSecondEffectSource(SInt32& selection, const std::vector<FilmClass*>& views);
-void RunHistogramDialog(FilmClass& canvas);
-bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, FilmClass& canvas);
-bool RunCustomKernelDialog(imageops::KernelFileRecord& kernel);
-bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32& radius);
-bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
-                          imageops::DirtColour& colour, bool& previous);
-bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate);
-bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate);

@@ -1,10 +1,9 @@
-#include "app/core/FrameTimeCommand.h"
+#include "app/filmimage/FrameTimeCommand.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/core/CZoetropeApp.h"
-#include "app/core/ClipCommands.h"
+#include "app/clipcommands/ClipCommands.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "graphics/PixelFormat.h"
@@ -58,8 +57,7 @@ bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
                         LCommander* superCommander, const FrameListPreview& preview,
                         LListener* previewListener) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kFrameTimeDialogID,
-                          superCommander != nullptr ? superCommander : GetZoetropeApp());
+  StDialogHandler handler(kFrameTimeDialogID, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
   auto& graph = FindPane<FrameTimeView>(dialog, kGraph);
   auto& frameField = FindPane<LPane>(dialog, kFrameField);
@@ -133,7 +131,7 @@ void RetimeOneFrame(float source, SInt32 sourceCount, bool blend, const RetimeFr
   BlendPortOnto(sources(below + 1), destination, RGBColor{w, w, w});
 }
 
-bool ObeyFrameTimeCommand(FilmClass& canvas) {
+bool ObeyFrameTimeCommand(FilmClass& canvas, const FilmImageContext& context) {
   Clip& clip = canvas.GetClip();
   const ClipFrameRange range = clip.GetFrameRange();
   if (range.empty) ThrowLException(-1, "frame-time adjustment: the clip has no frames");
@@ -151,7 +149,7 @@ bool ObeyFrameTimeCommand(FilmClass& canvas) {
   };
   LWindow* window = canvas.GetWindow();
   auto* doc = window != nullptr ? dynamic_cast<FilmDoc*>(window->GetSuperCommander()) : nullptr;
-  if (!RunFrameTimeDialog(count, keys, blend, nullptr, preview,
+  if (!RunFrameTimeDialog(count, keys, blend, context.SuperCommander(), preview,
                           doc != nullptr ? &doc->GetButtonListener() : nullptr))
     return true;
   const SInt32 length = keys[keys.GetCount()].frame;
@@ -161,7 +159,8 @@ bool ObeyFrameTimeCommand(FilmClass& canvas) {
   Rect bounds;
   canvas.GetImageRect(bounds);
   FilmClass* made = nullptr;
-  if (MakeClipFromFrames(ClipRef(&clip), made, bounds, kPixelFormatBGRA, 1, length) != 0 ||
+  if (MakeClipFromFrames(context.SuperCommander(), ClipRef(&clip), made, bounds, kPixelFormatBGRA,
+                         1, length) != 0 ||
       made == nullptr)
     return false;
   Clip& output = made->GetClip();

@@ -1,4 +1,4 @@
-#include "app/core/ClipCommands.h"
+#include "app/clipcommands/ClipCommands.h"
 
 #include <memory>
 #include <vector>
@@ -6,7 +6,6 @@
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
 #include "app/clipui/PanelSupport.h"
-#include "app/core/CZoetropeApp.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
@@ -55,7 +54,7 @@ void InstallNewClipServices() {
   SetDecorativePicturesShown([] { return LiveDisplaySettings().showMascot; });
 }
 
-bool RunNewClipCommand(CZoetropeApp& app) {
+bool RunNewClipCommand(LCommander& app) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
   ClipRef made;
   if (!RunNewClipDialog(made, &app)) return false;
@@ -70,7 +69,7 @@ bool RunNewClipCommand(CZoetropeApp& app) {
   return true;
 }
 
-ClipRef SelectedClip(CZoetropeApp& app) {
+ClipRef SelectedClip(LCommander& app) {
   // The clip window the user works in; with the bin in front, the bin's newest clip as before.
   // A composition window's clip is the composition's output, not footage these commands change.
   const FrontDocumentView front = FrontDocumentViewInFront();
@@ -87,7 +86,7 @@ ClipRef SelectedClip(CZoetropeApp& app) {
   return ClipRef();
 }
 
-ClipRef CommandClip(CZoetropeApp& app, const void* ioParam) {
+ClipRef CommandClip(LCommander& app, const void* ioParam) {
   if (ioParam == nullptr) return SelectedClip(app);
   // A named clip that is no longer the project's names none: not some other clip.
   ProjectDoc* project = ProjectDocument();
@@ -100,7 +99,7 @@ ClipRef CommandClip(CZoetropeApp& app, const void* ioParam) {
   return ClipRef();
 }
 
-bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command, const void* ioParam) {
+bool RunClipSettingsCommand(LCommander& app, CommandT command, const void* ioParam) {
   const ClipRef clip = CommandClip(app, ioParam);
   if (!clip.HasClip()) return false;
   StKeepTarget keep(SwitchTargetToFrontDocument);
@@ -123,7 +122,7 @@ ClipRef FrontFilmClip() {
   return doc != nullptr && doc->GetClipRef().HasClip() ? doc->GetClipRef() : ClipRef();
 }
 
-bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam) {
+bool RunReplaceFootageCommand(LCommander& app, const void* ioParam) {
   const ClipRef clip = ioParam != nullptr ? CommandClip(app, ioParam) : FrontFilmClip();
   if (!clip.HasClip()) return false;
   std::vector<ImportChoice> chosen;
@@ -154,7 +153,7 @@ bool RunReplaceFootageCommand(CZoetropeApp& app, const void* ioParam) {
   return true;
 }
 
-bool RunRevertClipCommand(CZoetropeApp& app, const void* ioParam) {
+bool RunRevertClipCommand(LCommander& app, const void* ioParam) {
   const ClipRef clip = CommandClip(app, ioParam);
   ProjectDoc* doc = ProjectDocument();
   if (!clip.HasClip() || doc == nullptr) return false;
@@ -164,8 +163,9 @@ bool RunRevertClipCommand(CZoetropeApp& app, const void* ioParam) {
   return item->DoRevert();
 }
 
-SInt16 MakeClipFromFrames(const ClipRef& source, FilmClass*& outCanvas, const Rect& frameBounds,
-                          PixelFormat format, SInt32 firstFrame, SInt32 frameCount) {
+SInt16 MakeClipFromFrames(LCommander* app, const ClipRef& source, FilmClass*& outCanvas,
+                          const Rect& frameBounds, PixelFormat format, SInt32 firstFrame,
+                          SInt32 frameCount) {
   outCanvas = nullptr;
   const Clip& from = *source.GetClip();
   if (frameCount < 1)
@@ -179,7 +179,7 @@ SInt16 MakeClipFromFrames(const ClipRef& source, FilmClass*& outCanvas, const Re
   clip->SetInOutRange(range);
   ClipRef made;
   made.SetClip(clip.get());
-  if (ProjectDocument() == nullptr) new ProjectDoc(GetZoetropeApp());
+  if (ProjectDocument() == nullptr) new ProjectDoc(app);
   if (!ProjectDocument()->GetProject()->AddClip(made)) return -1;
   Clip& added = *clip.release();
   PostUndoAction(new AddClipAction(added));

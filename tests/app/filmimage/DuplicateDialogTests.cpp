@@ -2,7 +2,8 @@
 // 32 bits deep) is listed greyed in both film menus, and its channel menu is greyed while it is
 // the one chosen.
 #include "app/core/AppViewClasses.h"
-#include "app/core/DuplicateDialog.h"
+#include "app/core/ProgramFilmImage.h"
+#include "app/filmimage/DuplicateDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anim/HermiteKeys.h"
+#include "app/filmimage/FilmImageContext.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LCommander.h"
 
@@ -24,7 +25,8 @@ using FrameListPreview = std::function<void(const std::vector<SInt32>& offsets)>
 // frameCount is the span the graph shows. OK writes the edited keys and the flag back and answers
 // true; Cancel leaves both. Preview ('AniS') hands the edited curve's frame order to `preview`
 // and the dialog stays; without one the button is disabled. `previewListener` (the film's
-// document, which stops playback) hears the button's 'AniS' too, before the preview plays.
+// document, which stops playback) hears the button's 'AniS' too, before the preview plays. The
+// dialog has no super commander without one.
 // LException -1 naming a pane missing from the view.
 bool RunFrameTimeDialog(SInt32 frameCount, HermiteKeyList& keys, bool& blend,
                         LCommander* superCommander = nullptr, const FrameListPreview& preview = {},
@@ -51,4 +53,4 @@ void RetimeOneFrame(float source, SInt32 sourceCount, bool blend, const RetimeFr
 
 // The command: the dialog, then on OK the new clip in its own window. False when the clip could
 // not be made.
-bool ObeyFrameTimeCommand(FilmClass& canvas);
+bool ObeyFrameTimeCommand(FilmClass& canvas, const FilmImageContext& context);

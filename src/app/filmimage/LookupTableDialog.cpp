@@ -1,10 +1,9 @@
-#include "app/core/LookupTableDialog.h"
+#include "app/filmimage/LookupTableDialog.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/AppStrings.h"
@@ -203,13 +202,13 @@ void RegisterLookupTableViewClass() {
   URegistrar::RegisterPaneClass(LUTView::class_ID, MakeLUTView);
 }
 
-bool RunLookupTableDialog(FilmClass& canvas, FilmCanvas& film) {
+bool RunLookupTableDialog(FilmClass& canvas, FilmCanvas& film, const FilmImageContext& context) {
   imageops::StPreviewFrame shown(film);
   DialogState state;
   state.shown = &shown;
   state.canvas = &canvas;
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(21012, GetZoetropeApp());
+  StDialogHandler handler(21012, context.SuperCommander());
   LDialogBox& dialog = *handler.GetDialog();
   LUTView& view = FindLookupPane<LUTView>(dialog, 1);
   auto& channel = FindLookupPane<LPopupButton>(dialog, 2);
