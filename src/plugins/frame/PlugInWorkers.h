@@ -13,7 +13,8 @@ namespace frame {
 // Call from the host's thread only.
 pixel::RowBands& PlugInWorkers();
 
-// Whether this code runs from a module of its own (a plug-in DLL), not linked into the program.
+// Whether this code runs from a module of its own (a plug-in DLL), not linked into the program;
+// a DLL is then pinned, never to be unloaded, as the workers it starts wait in its code.
 bool LoadedAsOwnModule();
 
 }  // namespace frame
