@@ -309,7 +309,9 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   const int c = plan.radius;
   // The lines go in chunks: the host's abort polled for each line of a chunk, in line order, on
   // this thread, then the lines polled clear computed, split across the workers. At one thread a
-  // chunk is one line (a tile of columns in the vertical pass), the walk before the workers.
+  // chunk is one line (a tile of columns in the vertical pass), the walk before the workers; with
+  // workers it is the whole pass, whose workers then wake once (on a busy machine each wake can
+  // wait on the scheduler), and a pass takes milliseconds, so a cancel waits no longer than that.
   pixel::RowBands& workers = frame::PlugInWorkers();
   const int threads = workers.Threads();
   if (direction == PassDirection::kHorizontal) {
@@ -330,7 +332,7 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
       horizontalRows(plan, merge, s, d, js, js + count);
       HorizontalEdges(kernel, plan, merge, trail, s, d, js + count, E, B0, B1);
     };
-    const int chunk = threads > 1 ? 64 * threads : 1;
+    const int chunk = threads > 1 ? std::max(1, area.bottom - area.top) : 1;
     for (int y0 = area.top; y0 < area.bottom; y0 += chunk) {
       const int y1 = std::min<int>(area.bottom, y0 + chunk);
       int clear = y0;
@@ -370,21 +372,25 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   // A chunk of strips: every column's abort first, in column order, so a cancel leaves exactly
   // the columns before it done, as the column-by-column walk would; then its tiles, split across
   // the workers by strips.
-  const int chunkStrips = kTileStrips * std::max(1, threads);
+  const int chunkStrips =
+      threads > 1 ? std::max(1, (area.right - area.left) / kStripPixels) : kTileStrips;
   while (je > js && x + kStripPixels <= area.right) {
     const int strips = std::min(chunkStrips, (area.right - x) / kStripPixels);
-    for (int i = 0; i < strips * kStripPixels; ++i) {
-      if (!CheckAbort(status)) continue;
-      for (int k = 0; k < i; ++k)
-        reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S,
-                  E, bounds.top, bounds.bottom, kernel);
-      return true;
-    }
+    int clear = 0;
+    while (clear < strips * kStripPixels && !CheckAbort(status)) ++clear;
+    // The whole strips polled clear on the workers; a cancel's part strip by the reference.
     const auto tiles = [&](int32_t first, int32_t last) {
       for (int t = first; t < last; t += kTileStrips)
         tile(x + t * kStripPixels, std::min<int>(kTileStrips, last - t));
     };
-    workers.Run(strips, 2, [&](int32_t first, int32_t last) { RunBand(tiles, first, last); });
+    workers.Run(clear / kStripPixels, 2,
+                [&](int32_t first, int32_t last) { RunBand(tiles, first, last); });
+    if (clear < strips * kStripPixels) {
+      for (int k = clear / kStripPixels * kStripPixels; k < clear; ++k)
+        reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S,
+                  E, bounds.top, bounds.bottom, kernel);
+      return true;
+    }
     x += strips * kStripPixels;
   }
   for (; x < area.right; ++x) {
