@@ -89,6 +89,10 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   const int exactBits = 53 - low + K;
   if (exactBits < 63 && 255 * total >= (uint64_t(1) << exactBits)) return false;
 
+  // The largest low limb sum: the centre's byte once, every other tap's folded pair of bytes.
+  uint64_t lowMost = 255 * (W[c] & 0x7FFF);
+  for (int d = 1; d <= c; ++d) lowMost += 510 * (W[c + d] & 0x7FFF);
+  plan->lowCarriesOne = (lowMost >> kLimbBits) < 0x8000;
   plan->radius = c;
   plan->pairs = (c + 2) / 2;
   plan->shift = K - 2 * kLimbBits;
