@@ -110,7 +110,7 @@ struct Rows {
   // 2^15, so (a1 + c) >> 15 is a1 >> 15 or one more, and X is X0 or X0 + 1. The result, X >> (K -
   // 30), is then X0's unless X0 + 1 is a multiple of 2^(K - 30) (K - 30 is at least 14, so about
   // one lane in 2^14): a vector with such a lane takes the full sums. The Gaussians' far taps are
-  // the ones with low limbs, a third of the multiplies of a size-10 kernel.
+  // the ones with low limbs, 6 of the 38 multiplies a vector of a size-10 kernel.
   template <bool kLow0>
   static PIXEL_LANES_INLINE R DotTopMid(const int16_t* centre, intptr_t step,
                                         const ExactPlan& plan) {
