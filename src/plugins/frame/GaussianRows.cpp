@@ -93,6 +93,7 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   uint64_t lowMost = 255 * (W[c] & 0x7FFF);
   for (int d = 1; d <= c; ++d) lowMost += 510 * (W[c + d] & 0x7FFF);
   plan->lowCarriesOne = (lowMost >> kLimbBits) < 0x8000;
+  plan->lowCarry = plan->lowCarriesOne ? int32_t(lowMost >> kLimbBits) : 0x7FFF;
   plan->radius = c;
   plan->pairs = (c + 2) / 2;
   plan->shift = K - 2 * kLimbBits;

@@ -106,11 +106,14 @@ struct Rows {
   }
 
   // Dot without the low limb, where the plan's lowCarriesOne holds: with X = floor(T / 2^30) and
-  // X0 its value from the top and mid limbs alone, the low limb's carry c = a2 >> 15 is below
-  // 2^15, so (a1 + c) >> 15 is a1 >> 15 or one more, and X is X0 or X0 + 1. The result, X >> (K -
-  // 30), is then X0's unless X0 + 1 is a multiple of 2^(K - 30) (K - 30 is at least 14, so about
-  // one lane in 2^14): a vector with such a lane takes the full sums. The Gaussians' far taps are
-  // the ones with low limbs, 6 of the 38 multiplies a vector of a size-10 kernel.
+  // X0 its value from the top and mid limbs alone, the low limb's carry c = a2 >> 15 is at most
+  // the plan's lowCarry, below 2^15, so (a1 + c) >> 15 is a1 >> 15 or one more, and one more only
+  // where (a1 & 0x7FFF) + lowCarry reaches 2^15; X is X0 or X0 + 1. The result, X >> (K - 30), is
+  // then X0's unless both that carry is possible and X0 + 1 is a multiple of 2^(K - 30) (K - 30
+  // is at least 14). A vector with such a lane adds the low limb after all, and combines as Dot:
+  // rare on varied bytes, but runs of one value (an opaque alpha) can meet it in every vector, and
+  // then cost what Dot costs. The Gaussians' far taps are the ones with low limbs, 6 of the 38
+  // multiplies a vector of a size-10 kernel.
   template <bool kLow0>
   static PIXEL_LANES_INLINE R DotTopMid(const int16_t* centre, intptr_t step,
                                         const ExactPlan& plan) {
@@ -126,10 +129,32 @@ struct Rows {
     const R xl = V::Add32(s.a0l, V::template Sra32<kLimbBits>(s.a1l));
     const R xh = V::Add32(s.a0h, V::template Sra32<kLimbBits>(s.a1h));
     const R units = V::Set32((1u << plan.shift) - 1), one = V::Set32(1);
-    const R edge = V::Or(V::Eq32(V::And(V::Add32(xl, one), units), V::Zero()),
-                         V::Eq32(V::And(V::Add32(xh, one), units), V::Zero()));
-    if (__builtin_expect(AnyLane(edge), 0)) return Dot<kLow0>(centre, step, plan);
-    return V::Pack32(V::Sra32By(xl, plan.shift), V::Sra32By(xh, plan.shift));
+    const R limb = V::Set32(0x7FFF), carries = V::Set32(uint32_t(0x7FFF - plan.lowCarry));
+    const R edge = V::Or(V::And(V::Eq32(V::And(V::Add32(xl, one), units), V::Zero()),
+                                V::Gt32(V::And(s.a1l, limb), carries)),
+                         V::And(V::Eq32(V::And(V::Add32(xh, one), units), V::Zero()),
+                                V::Gt32(V::And(s.a1h, limb), carries)));
+    if (__builtin_expect(!AnyLane(edge), 1))
+      return V::Pack32(V::Sra32By(xl, plan.shift), V::Sra32By(xh, plan.shift));
+    if (kLow0) {
+      const R w2 = Weights(plan.limb[2][0]);
+      s.a2l = V::Madd16(lo, w2);
+      s.a2h = V::Madd16(hi, w2);
+    }
+    for (int p = std::max(1, plan.lowBegin); p < plan.pairs; ++p) {
+      const intptr_t d = 2 * p * step;
+      const R g0 = V::Add16(V::Load16(centre - d), V::Load16(centre + d));
+      const R g1 = V::Add16(V::Load16(centre - d - step), V::Load16(centre + d + step));
+      const R w = Weights(plan.limb[2][p]);
+      s.a2l = V::Add32(s.a2l, V::Madd16(V::Zip16Lo(g0, g1), w));
+      s.a2h = V::Add32(s.a2h, V::Madd16(V::Zip16Hi(g0, g1), w));
+    }
+    const R a1l =
+        V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
+    const R a1h =
+        V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
+    return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
+                     V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
   }
 
   static PIXEL_LANES_INLINE bool AnyLane(__m128i x) { return _mm_movemask_epi8(x) != 0; }
