@@ -128,13 +128,15 @@ struct Rows {
     AddPairs<false, false>(s, centre, step, plan, top, plan.pairs);
     const R xl = V::Add32(s.a0l, V::template Sra32<kLimbBits>(s.a1l));
     const R xh = V::Add32(s.a0h, V::template Sra32<kLimbBits>(s.a1h));
-    const R units = V::Set32((1u << plan.shift) - 1), one = V::Set32(1);
+    // The byte edge first (X0's low bits all ones): the carry's test only where it is met.
+    const R high = V::Set32(~((1u << plan.shift) - 1)), ones = V::Set32(0xFFFFFFFFu);
+    R edgeL = V::Eq32(V::Or(xl, high), ones), edgeH = V::Eq32(V::Or(xh, high), ones);
+    if (__builtin_expect(!AnyLane(V::Or(edgeL, edgeH)), 1))
+      return V::Pack32(V::Sra32By(xl, plan.shift), V::Sra32By(xh, plan.shift));
     const R limb = V::Set32(0x7FFF), carries = V::Set32(uint32_t(0x7FFF - plan.lowCarry));
-    const R edge = V::Or(V::And(V::Eq32(V::And(V::Add32(xl, one), units), V::Zero()),
-                                V::Gt32(V::And(s.a1l, limb), carries)),
-                         V::And(V::Eq32(V::And(V::Add32(xh, one), units), V::Zero()),
-                                V::Gt32(V::And(s.a1h, limb), carries)));
-    if (__builtin_expect(!AnyLane(edge), 1))
+    edgeL = V::And(edgeL, V::Gt32(V::And(s.a1l, limb), carries));
+    edgeH = V::And(edgeH, V::Gt32(V::And(s.a1h, limb), carries));
+    if (!AnyLane(V::Or(edgeL, edgeH)))
       return V::Pack32(V::Sra32By(xl, plan.shift), V::Sra32By(xh, plan.shift));
     if (kLow0) {
       const R w2 = Weights(plan.limb[2][0]);
