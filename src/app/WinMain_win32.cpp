@@ -202,7 +202,7 @@ FramePlacement FrameRectangle() {
 void ProgramMain(HINSTANCE instance) {
   InitPortSystem();
   // The engines' row loops on every core (at most 16).
-  pixel::SetRowThreads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+  pixel::SetRowThreads(pixel::ProcessorRowThreads());
   // Offscreen copies go through the transform-blit engine, window copies through GDI.
   InstallTransformBlitEngine();
   InstallWin32PortBridge();

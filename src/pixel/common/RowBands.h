@@ -39,10 +39,13 @@ class RowBands {
     Stop();
     count = std::max(1, count);
     mThreads = count;
+    mSized = true;
     mStopping = false;
     for (int i = 1; i < count; ++i) mWorkers.emplace_back([this] { Work(); });
   }
   int Threads() const { return mThreads; }
+  // Whether SetThreads was ever called on this copy of the workers (a plug-in DLL has its own).
+  bool Sized() const { return mSized; }
 
   // Whether this thread is one of the workers, whose bands must not throw (the calling thread's
   // bands check the interrupt).
@@ -153,10 +156,15 @@ class RowBands {
   int32_t mActive = 0;            // workers in the open job
   std::atomic<int32_t> mNext{0};  // the next band to take
   int mThreads = 1;
+  bool mSized = false;
   bool mStopping = false;
 };
 
 inline void SetRowThreads(int count) { RowBands::Get().SetThreads(count); }
+// The program's count: one a core, at most 16.
+inline int ProcessorRowThreads() {
+  return int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+}
 inline int RowThreads() { return RowBands::Get().Threads(); }
 
 }  // namespace pixel

@@ -9,7 +9,9 @@
 //
 // The walk is one line at a time (a row, or a column in the vertical pass), each line starting
 // with the host's abort; the sums run over the taps in order, so results do not depend on how
-// many lines are computed side by side.
+// many lines are computed side by side. The integer rows poll the abort of every line in that
+// order on the calling thread and split the lines polled clear across the plug-in's workers
+// (PlugInWorkers.h); the bytes and the polls are the same whatever their count.
 //
 // GaussianLine is the reference. Kernels that pass the exactness check of GaussianRows.cpp take
 // its integer SIMD sums: whole rows for the positions whose taps all lie inside the bounds, and

@@ -22,6 +22,7 @@
 // taps, and then divide as the reference does, by its kept weights summed in its order.
 #include "plugins/frame/GaussianPass.h"
 #include "plugins/frame/GaussianRowsSimd.h"
+#include "plugins/frame/PlugInWorkers.h"
 
 #include <cmath>
 #include <cstring>
@@ -88,6 +89,11 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   const int exactBits = 53 - low + K;
   if (exactBits < 63 && 255 * total >= (uint64_t(1) << exactBits)) return false;
 
+  // The largest low limb sum: the centre's byte once, every other tap's folded pair of bytes.
+  uint64_t lowMost = 255 * (W[c] & 0x7FFF);
+  for (int d = 1; d <= c; ++d) lowMost += 510 * (W[c + d] & 0x7FFF);
+  plan->lowCarriesOne = (lowMost >> kLimbBits) < 0x8000;
+  plan->lowCarry = plan->lowCarriesOne ? int32_t(lowMost >> kLimbBits) : 0x7FFF;
   plan->radius = c;
   plan->pairs = (c + 2) / 2;
   plan->shift = K - 2 * kLimbBits;
@@ -255,6 +261,16 @@ void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowM
   }
 }
 
+// A band of lines on a worker: 32-bit Windows threads may start on a stack aligned to 4 only, as
+// the host's calls may, and the vectors spilled below need 16.
+template <typename Fn>
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer, noinline))
+#endif
+void RunBand(const Fn& fn, int32_t first, int32_t last) {
+  fn(first, last);
+}
+
 }  // namespace
 
 bool HasAvx2GaussianRows() {
@@ -296,6 +312,13 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   (void)avx2;
 #endif
   const int c = plan.radius;
+  // The lines go in chunks: the host's abort polled for each line of a chunk, in line order, on
+  // this thread, then the lines polled clear computed, split across the workers. At one thread a
+  // chunk is one line (a tile of columns in the vertical pass), the walk before the workers; with
+  // workers it is the whole pass, whose workers then wake once (on a busy machine each wake can
+  // wait on the scheduler), and a pass takes milliseconds, so a cancel waits no longer than that.
+  pixel::RowBands& workers = frame::PlugInWorkers();
+  const int threads = workers.Threads();
   if (direction == PassDirection::kHorizontal) {
     const int S = area.left, E = area.right;
     const int js = std::max<int>(S, bounds.left + c);
@@ -303,17 +326,27 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
     const int B0 = bounds.left, B1 = bounds.right;
     const EdgeDivisors lead(kernel, S, count == 0 ? E : js, B0, B1),
         trail(kernel, count == 0 ? E : js + count, E, B0, B1);
-    for (int y = area.top; y < area.bottom; ++y) {
-      if (CheckAbort(status)) return true;
+    auto row = [&](int y) {
       const uint8_t* s = src + intptr_t(y) * srcRowbytes;
       uint8_t* d = dst + intptr_t(y) * dstRowbytes;
       if (count == 0) {
         HorizontalEdges(kernel, plan, merge, lead, s, d, S, E, B0, B1);
-        continue;
+        return;
       }
       HorizontalEdges(kernel, plan, merge, lead, s, d, S, js, B0, B1);
       horizontalRows(plan, merge, s, d, js, js + count);
       HorizontalEdges(kernel, plan, merge, trail, s, d, js + count, E, B0, B1);
+    };
+    const int chunk = threads > 1 ? std::max(1, area.bottom - area.top) : 1;
+    for (int y0 = area.top; y0 < area.bottom; y0 += chunk) {
+      const int y1 = std::min<int>(area.bottom, y0 + chunk);
+      int clear = y0;
+      while (clear < y1 && !CheckAbort(status)) ++clear;
+      const auto rows = [&](int32_t first, int32_t last) {
+        for (int y = y0 + first; y < y0 + last; ++y) row(y);
+      };
+      workers.Run(clear - y0, 8, [&](int32_t first, int32_t last) { RunBand(rows, first, last); });
+      if (clear < y1) return true;
     }
     return true;
   }
@@ -321,25 +354,16 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   const int js = std::max<int>(S, bounds.top + c);
   const int je = std::max(js, std::min<int>(E, bounds.bottom - c));
   int x = area.left;
-  // Whole strips, kTileStrips side by side: the abort of each of their columns first, in column
-  // order, so a cancel leaves exactly the columns before it done, as the column-by-column walk
-  // would. Their interior rows then go kTileRows at a time across the strips, so the source rows
-  // of a tile are read from memory once and the strips sharing a cache line or page use it while
-  // it is near, rather than one strip walking the whole column before the next.
+  // Whole strips, up to kTileStrips side by side: their edge rows, then their interior rows
+  // kTileRows at a time across the strips, so the source rows of a tile are read from memory once
+  // and the strips sharing a cache line or page use it while it is near, rather than one strip
+  // walking the whole column before the next.
   constexpr int kTileStrips = 16, kTileRows = 64;
   const EdgeDivisors lead(kernel, S, js, bounds.top, bounds.bottom),
       trail(kernel, je, E, bounds.top, bounds.bottom);
-  while (je > js && x + kStripPixels <= area.right) {
-    const int strips = std::min(kTileStrips, (area.right - x) / kStripPixels);
-    for (int i = 0; i < strips * kStripPixels; ++i) {
-      if (!CheckAbort(status)) continue;
-      for (int k = 0; k < i; ++k)
-        reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S,
-                  E, bounds.top, bounds.bottom, kernel);
-      return true;
-    }
+  auto tile = [&](int xt, int strips) {
     for (int t = 0; t < strips; ++t) {
-      const int xs = x + t * kStripPixels;
+      const int xs = xt + t * kStripPixels;
       VerticalEdgeRows(kernel, plan, merge, lead, src, srcRowbytes, dst, dstRowbytes, xs, S, js,
                        bounds.top, bounds.bottom);
       VerticalEdgeRows(kernel, plan, merge, trail, src, srcRowbytes, dst, dstRowbytes, xs, je, E,
@@ -347,8 +371,31 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
     }
     for (int j = js; j < je; j += kTileRows)
       for (int t = 0; t < strips; ++t)
-        verticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, x + t * kStripPixels, j,
+        verticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, xt + t * kStripPixels, j,
                       std::min(je, j + kTileRows));
+  };
+  // A chunk of strips: every column's abort first, in column order, so a cancel leaves exactly
+  // the columns before it done, as the column-by-column walk would; then its tiles, split across
+  // the workers by strips.
+  const int chunkStrips =
+      threads > 1 ? std::max(1, (area.right - area.left) / kStripPixels) : kTileStrips;
+  while (je > js && x + kStripPixels <= area.right) {
+    const int strips = std::min(chunkStrips, (area.right - x) / kStripPixels);
+    int clear = 0;
+    while (clear < strips * kStripPixels && !CheckAbort(status)) ++clear;
+    // The whole strips polled clear on the workers; a cancel's part strip by the reference.
+    const auto tiles = [&](int32_t first, int32_t last) {
+      for (int t = first; t < last; t += kTileStrips)
+        tile(x + t * kStripPixels, std::min<int>(kTileStrips, last - t));
+    };
+    workers.Run(clear / kStripPixels, 2,
+                [&](int32_t first, int32_t last) { RunBand(tiles, first, last); });
+    if (clear < strips * kStripPixels) {
+      for (int k = clear / kStripPixels * kStripPixels; k < clear; ++k)
+        reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S,
+                  E, bounds.top, bounds.bottom, kernel);
+      return true;
+    }
     x += strips * kStripPixels;
   }
   for (; x < area.right; ++x) {

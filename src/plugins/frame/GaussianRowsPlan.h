@@ -22,6 +22,11 @@ struct ExactPlan {
   int shift;     // K - 30
   int topEnd;    // pairs from here on have a zero top limb
   int lowBegin;  // pairs before this have a zero low limb
+  // The low limb's sum shifted down to the mid limb's units, at most lowCarry for any bytes; below
+  // 2^15 (lowCarriesOne) it can raise floor(T / 2^30) by one at most, and the rows may leave it
+  // out where it cannot change a byte (Rows::DotTopMid).
+  int32_t lowCarry;
+  bool lowCarriesOne;
   // limb[l][p]: limb l of the integer weights of folded taps 2p and 2p + 1, interleaved eight
   // times (so one 128- or 256-bit load serves either width).
   alignas(16) int16_t limb[kLimbs][kMaxPairs][16];

@@ -105,6 +105,74 @@ struct Rows {
                      V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
   }
 
+  // Dot without the low limb, where the plan's lowCarriesOne holds: with X = floor(T / 2^30) and
+  // X0 its value from the top and mid limbs alone, the low limb's carry c = a2 >> 15 is at most
+  // the plan's lowCarry, below 2^15, so (a1 + c) >> 15 is a1 >> 15 or one more, and one more only
+  // where (a1 & 0x7FFF) + lowCarry reaches 2^15; X is X0 or X0 + 1. The result, X >> (K - 30), is
+  // then X0's unless both that carry is possible and X0 + 1 is a multiple of 2^(K - 30) (K - 30
+  // is at least 14). A vector with such a lane adds the low limb after all, and combines as Dot:
+  // rare on varied bytes, but runs of one value (an opaque alpha) can meet it in every vector, and
+  // then cost what Dot costs. The Gaussians' far taps are the ones with low limbs, 6 of the 38
+  // multiplies a vector of a size-10 kernel.
+  template <bool kLow0>
+  static PIXEL_LANES_INLINE R DotTopMid(const int16_t* centre, intptr_t step,
+                                        const ExactPlan& plan) {
+    const R f0 = V::Load16(centre),
+            f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
+    const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
+    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
+    Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
+           V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+    const int top = std::max(1, plan.topEnd);
+    AddPairs<true, false>(s, centre, step, plan, 1, top);
+    AddPairs<false, false>(s, centre, step, plan, top, plan.pairs);
+    const R xl = V::Add32(s.a0l, V::template Sra32<kLimbBits>(s.a1l));
+    const R xh = V::Add32(s.a0h, V::template Sra32<kLimbBits>(s.a1h));
+    // The byte edge first (X0's low bits all ones): the carry's test only where it is met.
+    const R high = V::Set32(~((1u << plan.shift) - 1)), ones = V::Set32(0xFFFFFFFFu);
+    R edgeL = V::Eq32(V::Or(xl, high), ones), edgeH = V::Eq32(V::Or(xh, high), ones);
+    if (__builtin_expect(!AnyLane(V::Or(edgeL, edgeH)), 1))
+      return V::Pack32(V::Sra32By(xl, plan.shift), V::Sra32By(xh, plan.shift));
+    const R limb = V::Set32(0x7FFF), carries = V::Set32(uint32_t(0x7FFF - plan.lowCarry));
+    edgeL = V::And(edgeL, V::Gt32(V::And(s.a1l, limb), carries));
+    edgeH = V::And(edgeH, V::Gt32(V::And(s.a1h, limb), carries));
+    if (!AnyLane(V::Or(edgeL, edgeH)))
+      return V::Pack32(V::Sra32By(xl, plan.shift), V::Sra32By(xh, plan.shift));
+    if (kLow0) {
+      const R w2 = Weights(plan.limb[2][0]);
+      s.a2l = V::Madd16(lo, w2);
+      s.a2h = V::Madd16(hi, w2);
+    }
+    for (int p = std::max(1, plan.lowBegin); p < plan.pairs; ++p) {
+      const intptr_t d = 2 * p * step;
+      const R g0 = V::Add16(V::Load16(centre - d), V::Load16(centre + d));
+      const R g1 = V::Add16(V::Load16(centre - d - step), V::Load16(centre + d + step));
+      const R w = Weights(plan.limb[2][p]);
+      s.a2l = V::Add32(s.a2l, V::Madd16(V::Zip16Lo(g0, g1), w));
+      s.a2h = V::Add32(s.a2h, V::Madd16(V::Zip16Hi(g0, g1), w));
+    }
+    const R a1l =
+        V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
+    const R a1h =
+        V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
+    return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
+                     V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
+  }
+
+  static PIXEL_LANES_INLINE bool AnyLane(__m128i x) { return _mm_movemask_epi8(x) != 0; }
+#if defined(__AVX2__)
+  static PIXEL_LANES_INLINE bool AnyLane(__m256i x) { return _mm256_movemask_epi8(x) != 0; }
+#endif
+
+  // The rows' kLanes outputs: Dot, or DotTopMid where the plan allows it (kTopMid).
+  template <bool kLow0, bool kTopMid>
+  static PIXEL_LANES_INLINE R RowDot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
+    if constexpr (kTopMid)
+      return DotTopMid<kLow0>(centre, step, plan);
+    else
+      return Dot<kLow0>(centre, step, plan);
+  }
+
   static void Store(const RowMerge& merge, R keep, uint8_t* d, const uint8_t* s, R bytes) {
     if (merge.all)
       V::Store(d, bytes);
@@ -126,24 +194,38 @@ struct Rows {
   // Pixels per step: two results of kLanes / 4 pixels each.
   static constexpr int kStep = kLanes / 2;
 
+  // Without the low limb where it can carry one at most and some pair has it.
+  static bool TopMid(const ExactPlan& plan) {
+    return plan.lowCarriesOne && plan.lowBegin < plan.pairs;
+  }
+
   static void Horizontal(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                          uint8_t* dst, int j0, int j1) {
     if (plan.lowBegin == 0)
-      HorizontalOf<true>(plan, merge, src, dst, j0, j1);
+      TopMid(plan) ? HorizontalOf<true, true>(plan, merge, src, dst, j0, j1)
+                   : HorizontalOf<true, false>(plan, merge, src, dst, j0, j1);
     else
-      HorizontalOf<false>(plan, merge, src, dst, j0, j1);
+      TopMid(plan) ? HorizontalOf<false, true>(plan, merge, src, dst, j0, j1)
+                   : HorizontalOf<false, false>(plan, merge, src, dst, j0, j1);
   }
 
   static void VerticalStrip(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                             intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0,
                             int j1) {
     if (plan.lowBegin == 0)
-      VerticalStripOf<true>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0, j1);
+      TopMid(plan)
+          ? VerticalStripOf<true, true>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0, j1)
+          : VerticalStripOf<true, false>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0,
+                                         j1);
     else
-      VerticalStripOf<false>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0, j1);
+      TopMid(plan)
+          ? VerticalStripOf<false, true>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0,
+                                         j1)
+          : VerticalStripOf<false, false>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0,
+                                          j1);
   }
 
-  template <bool kLow0>
+  template <bool kLow0, bool kTopMid>
   static void HorizontalOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                            uint8_t* dst, int j0, int j1) {
     const int c = plan.radius;
@@ -159,15 +241,16 @@ struct Rows {
       for (; j + kStep <= j0 + m; j += kStep) {
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
         const R bytes =
-            V::PackBytesLinear(Dot<kLow0>(centre, 4, plan), Dot<kLow0>(centre + kLanes, 4, plan));
+            V::PackBytesLinear(RowDot<kLow0, kTopMid>(centre, 4, plan),
+                               RowDot<kLow0, kTopMid>(centre + kLanes, 4, plan));
         Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
       }
       if (j < j0 + m) {
         // The last four pixels of a wider build.
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
         const Sse2::R bytes =
-            Sse2::PackBytesLinear(Rows<Sse2>::template Dot<kLow0>(centre, 4, plan),
-                                  Rows<Sse2>::template Dot<kLow0>(centre + 8, 4, plan));
+            Sse2::PackBytesLinear(Rows<Sse2>::template RowDot<kLow0, kTopMid>(centre, 4, plan),
+                                  Rows<Sse2>::template RowDot<kLow0, kTopMid>(centre + 8, 4, plan));
         Rows<Sse2>::Store(merge, Sse2::Set32(merge.keep), dst + intptr_t(j) * 4,
                           src + intptr_t(j) * 4, bytes);
       }
@@ -175,7 +258,7 @@ struct Rows {
     }
   }
 
-  template <bool kLow0>
+  template <bool kLow0, bool kTopMid>
   static void VerticalStripOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                               intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x,
                               int j0, int j1) {
@@ -197,8 +280,9 @@ struct Rows {
         uint8_t* d = dst + intptr_t(j) * dstRowbytes;
         const uint8_t* s = src + intptr_t(j) * srcRowbytes;
         for (int i = 0; i < kLine; i += 2 * kLanes) {
-          const R bytes = V::PackBytesLinear(Dot<kLow0>(centre + i, kLine, plan),
-                                             Dot<kLow0>(centre + i + kLanes, kLine, plan));
+          const R bytes =
+              V::PackBytesLinear(RowDot<kLow0, kTopMid>(centre + i, kLine, plan),
+                                 RowDot<kLow0, kTopMid>(centre + i + kLanes, kLine, plan));
           Store(merge, keep, d + i, s + i, bytes);
         }
       }

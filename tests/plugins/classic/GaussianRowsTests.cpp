@@ -1,6 +1,7 @@
 // The integer Gaussian rows against the reference line: the kernel check that admits them, and
 // seeded sweeps in which every row set available here (SSE2, and AVX2 where the processor has it)
 // must give the reference's bytes exactly, canaries around the area included.
+#include "pixel/common/RowBands.h"
 #include "plugins/frame/GaussianPass.h"
 #include "tests/plugins/classic/ClassicTestSupport.h"
 
@@ -13,6 +14,12 @@ using namespace pftest;
 using namespace classic;
 
 namespace {
+
+// Sets the workers' count, and one thread again however a test ends.
+struct Workers {
+  explicit Workers(int threads) { pixel::SetRowThreads(threads); }
+  ~Workers() { pixel::SetRowThreads(1); }
+};
 
 // Restores the default row set however a test ends.
 struct RowCap {
@@ -403,12 +410,52 @@ TEST(GaussianRows, CancelLeavesTheSameColumnsDoneAsTheReference) {
     };
     int referencePolls = 0;
     const std::vector<uint8_t> reference = run(GaussianRowSet::kReference, referencePolls);
-    for (GaussianRowSet set : FastRowSets()) {
-      int polls = 0;
-      EXPECT_EQ(run(set, polls), reference) << Name(set) << " cancel at poll " << cancelAt;
-      EXPECT_EQ(polls, referencePolls) << Name(set) << " cancel at poll " << cancelAt;
+    // The workers compute only the lines polled clear, whatever their count.
+    for (int threads : {1, 2, 7}) {
+      Workers workers(threads);
+      for (GaussianRowSet set : FastRowSets()) {
+        int polls = 0;
+        EXPECT_EQ(run(set, polls), reference)
+            << Name(set) << " cancel at poll " << cancelAt << ", " << threads << " threads";
+        EXPECT_EQ(polls, referencePolls)
+            << Name(set) << " cancel at poll " << cancelAt << ", " << threads << " threads";
+      }
     }
   }
+}
+
+// The passes' lines split across the plug-in's workers: the bytes of one thread at two and seven,
+// on a frame of several chunks of rows and of column strips with a remainder of columns, at sizes
+// that take the rows (3, 10) and one that takes the reference (0.5), for all four channels and
+// for one (the others merged); the host's abort polled from its own thread only.
+TEST(GaussianRows, BlurRendersTheSameBytesAtOneTwoAndSevenThreads) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  FilterHarness f(1100, 530);
+  f.input.Generate(
+      [&](int, int) { return Px(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())); });
+  for (double size : {0.5, 3.0, 10.0})
+    for (int channels : {2, 3}) {
+      f.settings.clear();
+      f.Set([=](TestHost& h) {
+        h.SetPopup(2, channels);
+        h.SetFixed(4, size);
+      });
+      std::vector<uint8_t> one;
+      for (int threads : {1, 2, 7}) {
+        Workers workers(threads);
+        f.output.Fill(Px(9, 9, 9, 9));
+        ASSERT_EQ(f.Render(), PF_Err_NONE);
+        if (threads == 1)
+          one = f.output.Bytes();
+        else
+          EXPECT_TRUE(f.output.Bytes() == one)
+              << "size " << size << " channels " << channels << ", " << threads << " threads";
+      }
+    }
+  EXPECT_GT(f.host.AbortCalls(), 0);
+  EXPECT_EQ(f.host.AbortCallsFromOtherThreads(), 0);
 }
 
 }  // namespace

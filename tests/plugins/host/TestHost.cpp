@@ -125,6 +125,7 @@ PF_Err TestHost::LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld
 
 PF_Err TestHost::Abort() {
   ++mAbortCalls;
+  if (std::this_thread::get_id() != mThread) ++mForeignAbortCalls;
   return mCancelAtAbort != 0 && mAbortCalls >= mCancelAtAbort ? PF_Interrupt_CANCEL : PF_Err_NONE;
 }
 

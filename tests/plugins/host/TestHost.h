@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pftest {
@@ -67,6 +68,9 @@ class TestHost : public EffectHost, private EffectNode {
   void CancelAtAbortCall(int n) { mCancelAtAbort = n; }
   void CancelAtProgressCall(int n) { mCancelAtProgress = n; }
   int AbortCalls() const { return mAbortCalls; }
+  // Abort calls from a thread other than the one that made the host: the host calls a plug-in
+  // from one thread, and a plug-in's own workers must not call back.
+  int AbortCallsFromOtherThreads() const { return mForeignAbortCalls; }
   int ProgressCalls() const { return mProgressCalls; }
   int IterateCalls() const { return mIterateCalls; }
 
@@ -101,6 +105,8 @@ class TestHost : public EffectHost, private EffectNode {
 
   int mCancelAtAbort = 0, mCancelAtProgress = 0;
   int mAbortCalls = 0, mProgressCalls = 0, mIterateCalls = 0;
+  int mForeignAbortCalls = 0;
+  std::thread::id mThread = std::this_thread::get_id();
 
   int mAllocations = 0, mFailAt = 0;
   std::vector<PF_HandleSize> mHandleSizes;
