@@ -219,8 +219,7 @@ struct Rows {
                                          j1);
     else
       TopMid(plan)
-          ? VerticalStripOf<false, true>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0,
-                                         j1)
+          ? VerticalStripOf<false, true>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0, j1)
           : VerticalStripOf<false, false>(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0,
                                           j1);
   }
@@ -240,9 +239,8 @@ struct Rows {
       int j = j0;
       for (; j + kStep <= j0 + m; j += kStep) {
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
-        const R bytes =
-            V::PackBytesLinear(RowDot<kLow0, kTopMid>(centre, 4, plan),
-                               RowDot<kLow0, kTopMid>(centre + kLanes, 4, plan));
+        const R bytes = V::PackBytesLinear(RowDot<kLow0, kTopMid>(centre, 4, plan),
+                                           RowDot<kLow0, kTopMid>(centre + kLanes, 4, plan));
         Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
       }
       if (j < j0 + m) {

@@ -15,8 +15,8 @@ bool LoadedAsOwnModule() {
   // Pinned: the workers about to start wait in this module's code, which a FreeLibrary must not
   // take away under them.
   HMODULE pinned = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN, address,
-                     &pinned);
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     address, &pinned);
   return true;
 }
 
