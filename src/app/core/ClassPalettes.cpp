@@ -1,6 +1,6 @@
 #include "app/core/ClassPalettes.h"
-#include "app/core/RotosplinePalette.h"
 #include "app/core/SuperClonePalette.h"
+#include "app/rotosplines/RotosplinePalette.h"
 #include "app/tracking/MotionTrackPalette.h"
 
 #include <cstring>

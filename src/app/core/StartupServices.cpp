@@ -1,6 +1,6 @@
 #include "app/core/StartupServices.h"
-#include "app/core/RotosplineTool.h"
 #include "app/core/TrackingFamily.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/tracking/MotionTrackPalette.h"
 
 #include "app/shell/MovieFromSpec.h"

@@ -1,8 +1,8 @@
 #include "app/core/TrackingFamily.h"
 
 #include "app/commands/CommandTable.h"
+#include "app/composition/CompositionCommands.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/CompositionCommands.h"
 #include "app/core/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/PrefsSettings.h"

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/composition/CompositionCommands.h"
 #include "app/core/AppViewClasses.h"
-#include "app/core/CompositionCommands.h"
 #include "app/core/TrackingFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "anim/ParameterUIAttributes.h"
+#include "app/composition/MotionBlurDialog.h"
 #include "app/core/AppViewClasses.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CineonDialogs.h"
@@ -22,7 +23,6 @@
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/FilmImageFamily.h"
 #include "app/core/FrameTimeCommand.h"
-#include "app/core/MotionBlurDialog.h"
 #include "app/core/PulldownCommand.h"
 #include "app/project/BinItems.h"
 #include "app/shell/AboutBox.h"

@@ -3,9 +3,9 @@
 #include <map>
 #include <memory>
 
-#include "app/core/CompositionCommands.h"
-#include "app/core/CompositionWindows.h"
-#include "app/core/CurveEditorWindows.h"
+#include "app/composition/CompositionCommands.h"
+#include "app/composition/CompositionWindows.h"
+#include "app/composition/CurveEditorWindows.h"
 #include "app/core/TrackingFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"

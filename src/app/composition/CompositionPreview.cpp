@@ -1,11 +1,11 @@
-#include "app/core/CompositionPreview.h"
+#include "app/composition/CompositionPreview.h"
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "app/composition/RenderComposite.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/RenderComposite.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"

@@ -1,4 +1,4 @@
-#include "app/core/CompositionWindows.h"
+#include "app/composition/CompositionWindows.h"
 
 // Without a screen there is no window to open.
 void InstallCompositionWindows() {}

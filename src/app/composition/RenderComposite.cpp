@@ -1,12 +1,12 @@
-#include "app/core/RenderComposite.h"
+#include "app/composition/RenderComposite.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/clipui/CompPanels.h"
 #include "app/clipui/PanelSupport.h"
+#include "app/composition/CompositionCommands.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/CompositionCommands.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/SmallDialogs.h"

@@ -1,15 +1,15 @@
-#include "app/core/CompositionCommands.h"
+#include "app/composition/CompositionCommands.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "app/clipui/CompDialogs.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/RotosplinePalette.h"
 #include "app/core/SuperClonePalette.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/RotosplinePalette.h"
 #include "app/shell/Hints.h"
 #include "app/shell/KeyState.h"
 #include "app/shell/PrefsSettings.h"

@@ -1,4 +1,4 @@
-#include "app/core/MotionBlurDialog.h"
+#include "app/composition/MotionBlurDialog.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/core/RotosplinePalette.h"
+#include "app/rotosplines/RotosplinePalette.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "app/composition/MotionBlurDialog.h"
 #include "app/core/FilmImageFamily.h"
-#include "app/core/MotionBlurDialog.h"
-#include "app/core/PathTime.h"
-#include "app/core/RotosplineTool.h"
 #include "app/core/TrackingFamily.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/PathTime.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
 #include "app/shell/Hints.h"
