@@ -14,6 +14,7 @@
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
+#include "app/core/CompositionFamily.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/FilmImageFamily.h"
 #include "app/core/StartupServices.h"
@@ -118,8 +119,8 @@ void InstallAppServices() {
     return true;
   });
   // Composition undo steps and clip drops find their objects in the open project.
-  InstallCompositionServices();
-  InstallCompositionWindows();
+  InstallCompositionServices(ProgramCompositionContext());
+  InstallCompositionWindows(ProgramCompositionContext());
   InstallProjectKeys();
   // A clip window opens where the clip's bin item says it last was.
   SetClipDocServices(ClipDocServices{

@@ -22,6 +22,7 @@
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
+#include "app/core/CompositionFamily.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/EffectControls.h"
 #include "app/core/FXBrushOptionsDialog.h"
@@ -479,7 +480,8 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       try {
         CorvaxCompGraph* composition = CommandComposition(ioParam);
         if (composition != nullptr && (command == cmd_PreviewWeb || CanPreviewDV()))
-          PreviewComposition(*composition, command == cmd_PreviewWeb ? kPreviewWeb : kPreviewDV);
+          PreviewComposition(*composition, command == cmd_PreviewWeb ? kPreviewWeb : kPreviewDV,
+                             this);
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
@@ -487,7 +489,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case cmd_RenderComposite:
       try {
-        RunRenderCompositeCommand(CommandComposition(ioParam));
+        RunRenderCompositeCommand(CommandComposition(ioParam), this);
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
@@ -499,15 +501,15 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_ReplaceLayer:
       try {
         if (command == cmd_NewComposite)
-          MakeNewComposition();
+          MakeNewComposition(ProgramCompositionContext());
         else if (command == cmd_MakeComposite)
           // The bin names its selected row's clip; the menu means the clip window in front.
           MakeCompositionFromClip(ioParam != nullptr ? CommandClip(*this, ioParam)
                                                      : FrontFilmClip());
         else if (command == cmd_CompositeSettings)
-          EditCompositeSettings(CommandComposition(ioParam));
+          EditCompositeSettings(ProgramCompositionContext(), CommandComposition(ioParam));
         else
-          ReplaceSelectedLayers();
+          ReplaceSelectedLayers(ProgramCompositionContext());
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
