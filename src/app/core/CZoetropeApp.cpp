@@ -14,7 +14,6 @@
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionPreview.h"
 #include "app/composition/CompositionWindows.h"
-#include "app/composition/RenderComposite.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppServices.h"
 #include "app/core/AppViewClasses.h"
@@ -226,6 +225,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   InstallAppServices();
   RegisterFilmImageCommands(mCommands);
   RegisterTrackingCommands(mCommands);
+  RegisterCompositionCommands(mCommands, *this);
   InstallCanvasCommandRoute(mCommands);
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
@@ -475,46 +475,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_PreviewSelected:
       if (PlayerPane* player = PlayerPane::GetPlayer()) player->TogglePlayback(true);
       return true;
-    case cmd_PreviewWeb:
-    case cmd_PreviewDV:
-      try {
-        CorvaxCompGraph* composition = CommandComposition(ioParam);
-        if (composition != nullptr && (command == cmd_PreviewWeb || CanPreviewDV()))
-          PreviewComposition(*composition, command == cmd_PreviewWeb ? kPreviewWeb : kPreviewDV,
-                             this);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_RenderComposite:
-      try {
-        RunRenderCompositeCommand(CommandComposition(ioParam), this);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_NewComposite:
-    case cmd_MakeComposite:
-    case cmd_CompositeSettings:
-    case cmd_ReplaceLayer:
-      try {
-        if (command == cmd_NewComposite)
-          MakeNewComposition(ProgramCompositionContext());
-        else if (command == cmd_MakeComposite)
-          // The bin names its selected row's clip; the menu means the clip window in front.
-          MakeCompositionFromClip(ioParam != nullptr ? CommandClip(*this, ioParam)
-                                                     : FrontFilmClip());
-        else if (command == cmd_CompositeSettings)
-          EditCompositeSettings(ProgramCompositionContext(), CommandComposition(ioParam));
-        else
-          ReplaceSelectedLayers(ProgramCompositionContext());
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SetUpdateCommandStatus(true);
-      return true;
     case cmd_New:
     case cmd_ClipSettings:
     case cmd_ClipSettingsAlt:
@@ -725,29 +685,8 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_Preferences:
       outEnabled = true;
       return;
-    case cmd_NewComposite:
-      outEnabled = CanMakeNewComposition();
-      return;
-    case cmd_MakeComposite:
-      outEnabled = CanMakeCompositionFromClip(FrontFilmClip());
-      return;
-    case cmd_CompositeSettings:
-      outEnabled = CanEditCompositeSettings();
-      return;
-    case cmd_ReplaceLayer:
-      outEnabled = CanReplaceSelectedLayers();
-      return;
-    case cmd_RenderComposite:
-      outEnabled = CanRenderComposite();
-      return;
     case cmd_PreviewSelected:
       outEnabled = true;
-      return;
-    case cmd_PreviewWeb:
-      outEnabled = CanRenderComposite();
-      return;
-    case cmd_PreviewDV:
-      outEnabled = CanRenderComposite() && CanPreviewDV();
       return;
     case cmd_ShowCompositeWindow:
       outEnabled =
