@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/RenderComposite.h"
+#include "app/composition/RenderComposite.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/binwindow/BinWindow.h"
+#include "app/composition/CompositionWindows.h"
 #include "app/core/AppWin32.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/CompositionWindows.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/FloatingWindowCommander.h"

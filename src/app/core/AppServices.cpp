@@ -11,13 +11,13 @@
 #include "app/clipcommands/ClipCommands.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
+#include "app/composition/CompositionCommands.h"
+#include "app/composition/CompositionWindows.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/CompositionCommands.h"
-#include "app/core/CompositionWindows.h"
-#include "app/core/RotosplinePalette.h"
-#include "app/core/RotosplineTool.h"
+#include "app/core/CompositionFamily.h"
 #include "app/core/StartupServices.h"
+#include "app/filmimage/FilmImageFamily.h"
 #include "app/prefs/CineonDialogs.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/project/BinItems.h"
@@ -26,6 +26,8 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/RotosplinePalette.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
 #include "app/shell/FloatingWindowCommander.h"
@@ -118,8 +120,8 @@ void InstallAppServices() {
     return true;
   });
   // Composition undo steps and clip drops find their objects in the open project.
-  InstallCompositionServices();
-  InstallCompositionWindows();
+  InstallCompositionServices(ProgramCompositionContext());
+  InstallCompositionWindows(ProgramCompositionContext());
   InstallProjectKeys();
   // A clip window opens where the clip's bin item says it last was.
   SetClipDocServices(ClipDocServices{

@@ -17,19 +17,18 @@
 #include "app/clipcommands/ClipCommands.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
+#include "app/composition/CompositionCommands.h"
+#include "app/composition/CompositionPreview.h"
+#include "app/composition/CompositionWindows.h"
+#include "app/composition/RenderComposite.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppServices.h"
 #include "app/core/AppViewClasses.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/CompositionCommands.h"
-#include "app/core/CompositionPreview.h"
-#include "app/core/CompositionWindows.h"
+#include "app/core/CompositionFamily.h"
 #include "app/core/EffectControls.h"
 #include "app/core/ProgramFilmImage.h"
 #include "app/core/ProgramTracking.h"
-#include "app/core/RenderComposite.h"
-#include "app/core/RotosplinePalette.h"
-#include "app/core/RotosplineTool.h"
 #include "app/core/StartupServices.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/prefs/CineonDialogs.h"
@@ -42,6 +41,8 @@
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/RotosplinePalette.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
@@ -227,6 +228,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   InstallAppServices();
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
+  RegisterCompositionCommands(mCommands, *this);
   InstallCanvasCommandRoute(mCommands);
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
@@ -476,45 +478,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_PreviewSelected:
       if (PlayerPane* player = PlayerPane::GetPlayer()) player->TogglePlayback(true);
       return true;
-    case cmd_PreviewWeb:
-    case cmd_PreviewDV:
-      try {
-        CorvaxCompGraph* composition = CommandComposition(ioParam);
-        if (composition != nullptr && (command == cmd_PreviewWeb || CanPreviewDV()))
-          PreviewComposition(*composition, command == cmd_PreviewWeb ? kPreviewWeb : kPreviewDV);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_RenderComposite:
-      try {
-        RunRenderCompositeCommand(CommandComposition(ioParam));
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_NewComposite:
-    case cmd_MakeComposite:
-    case cmd_CompositeSettings:
-    case cmd_ReplaceLayer:
-      try {
-        if (command == cmd_NewComposite)
-          MakeNewComposition();
-        else if (command == cmd_MakeComposite)
-          // The bin names its selected row's clip; the menu means the clip window in front.
-          MakeCompositionFromClip(ioParam != nullptr ? CommandClip(*this, ioParam)
-                                                     : FrontFilmClip());
-        else if (command == cmd_CompositeSettings)
-          EditCompositeSettings(CommandComposition(ioParam));
-        else
-          ReplaceSelectedLayers();
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SetUpdateCommandStatus(true);
-      return true;
     case cmd_New:
     case cmd_ClipSettings:
     case cmd_ClipSettingsAlt:
@@ -725,29 +688,8 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_Preferences:
       outEnabled = true;
       return;
-    case cmd_NewComposite:
-      outEnabled = CanMakeNewComposition();
-      return;
-    case cmd_MakeComposite:
-      outEnabled = CanMakeCompositionFromClip(FrontFilmClip());
-      return;
-    case cmd_CompositeSettings:
-      outEnabled = CanEditCompositeSettings();
-      return;
-    case cmd_ReplaceLayer:
-      outEnabled = CanReplaceSelectedLayers();
-      return;
-    case cmd_RenderComposite:
-      outEnabled = CanRenderComposite();
-      return;
     case cmd_PreviewSelected:
       outEnabled = true;
-      return;
-    case cmd_PreviewWeb:
-      outEnabled = CanRenderComposite();
-      return;
-    case cmd_PreviewDV:
-      outEnabled = CanRenderComposite() && CanPreviewDV();
       return;
     case cmd_ShowCompositeWindow:
       outEnabled =

@@ -1,6 +1,6 @@
 #include "app/core/ClassPalettes.h"
 #include "app/brushes/SuperClonePalette.h"
-#include "app/core/RotosplinePalette.h"
+#include "app/rotosplines/RotosplinePalette.h"
 #include "app/tracking/MotionTrackPalette.h"
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "app/brushes/MasterOptionHView.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/RotosplineFamily.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"
@@ -148,7 +149,7 @@ void RegisterPaletteViewClasses() {
   RegisterColorPaletteClasses();
   RegisterMotionTrackClasses();
   RegisterSuperCloneClasses();
-  RegisterRotosplinePaletteClasses();
+  RegisterRotosplinePaletteClasses(ProgramRotosplineContext());
   RegisterPluginCustomUIClasses();
   static AppPaletteColors sColors;
   SetColorPaletteServices(

@@ -2,12 +2,12 @@
 
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ProgramTracking.h"
-#include "app/core/RotosplineTool.h"
 #include "app/filmimage/CustomKernelDialog.h"
 #include "app/filmimage/DuplicateDialog.h"
 #include "app/filmimage/FieldBlendingDialog.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/filmimage/SecondEffectSourceDialog.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/StSetCursor.h"

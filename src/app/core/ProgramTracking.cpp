@@ -1,7 +1,8 @@
 #include "app/core/ProgramTracking.h"
 
+#include "app/commands/CommandTable.h"
+#include "app/composition/CompositionCommands.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/CompositionCommands.h"
 #include "app/core/ProgramFilmImage.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"

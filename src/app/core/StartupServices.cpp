@@ -1,7 +1,8 @@
 #include "app/core/StartupServices.h"
 #include "app/core/ProgramTracking.h"
-#include "app/core/RotosplineTool.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/tracking/MotionTrackPalette.h"
+#include "app/tracking/TrackingFamily.h"
 
 #include "app/shell/MovieFromSpec.h"
 #include "app/shell/SmallDialogs.h"

@@ -19,18 +19,20 @@
 #include "app/brushes/SuperClonePalette.h"
 #include "app/clipcommands/ClipCommands.h"
 #include "app/commands/CommandTable.h"
+#include "app/composition/CompositionCommands.h"
+#include "app/composition/CompositionPreview.h"
+#include "app/composition/RenderComposite.h"
 #include "app/core/AppClasses.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/CompositionCommands.h"
 #include "app/core/ProgramFilmImage.h"
-#include "app/core/RotosplinePalette.h"
 #include "app/core/StartupServices.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/RotosplinePalette.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppHelp.h"
 #include "app/shell/AppKeys.h"
@@ -485,6 +487,37 @@ TEST_F(AppTest, TheTrackingCommandsAreAnsweredByTheCommandTable) {
     EXPECT_TRUE(app->ObeyCommand(command, nullptr));
   }
   EXPECT_EQ(table.FamilyOf(8360), "");
+}
+
+// The Composite menu's commands come from the command table: in the untitled project only New
+// Composite is on, and the others, with no composition or clip window to act on, change nothing
+// but still have the menus updated.
+TEST_F(AppTest, TheCompositeMenuCommandsAreAnsweredByTheCommandTable) {
+  SetGWorldBudgetForTesting(64u << 20);
+  Start();
+  const CommandTable& table = app->GetCommandTable();
+  struct Case {
+    CommandT command;
+    bool enabled;
+  } cases[] = {{cmd_NewComposite, true},       {cmd_MakeComposite, false},
+               {cmd_CompositeSettings, false}, {cmd_ReplaceLayer, false},
+               {cmd_PreviewWeb, false},        {cmd_PreviewDV, false},
+               {cmd_RenderComposite, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(table.FamilyOf(c.command), "composition");
+    Boolean enabled = !c.enabled, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    app->FindCommandStatus(c.command, enabled, usesMark, mark, name);
+    EXPECT_EQ(bool(enabled), c.enabled);
+    if (c.enabled) continue;  // New Composite would ask for its settings
+    LCommander::SetUpdateCommandStatus(false);
+    EXPECT_TRUE(app->ObeyCommand(c.command, nullptr));
+    EXPECT_TRUE(LCommander::GetUpdateCommandStatus());
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_EQ(CurrentProject()->GetFirstComposition(), nullptr);
+  }
 }
 
 // An 8 x 8 clip of one frame, not yet the project's.

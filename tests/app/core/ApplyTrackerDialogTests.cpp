@@ -9,14 +9,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/composition/CompositionCommands.h"
 #include "app/core/AppViewClasses.h"
-#include "app/core/CompositionCommands.h"
 #include "app/core/ProgramTracking.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/tracking/ApplyTrackerDataDialogs.h"
 #include "app/tracking/ApplyTrackerDialog.h"
+#include "app/tracking/TrackingFamily.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"

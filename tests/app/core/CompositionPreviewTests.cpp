@@ -1,7 +1,7 @@
 // Preview Web and Preview DV over the headless backend: the settings and sizes, the temporary
 // movie written, shown and removed, what is put back, and the failures said in words.
+#include "app/composition/CompositionPreview.h"
 #include "app/core/AppViewClasses.h"
-#include "app/core/CompositionPreview.h"
 
 #include <gtest/gtest.h>
 

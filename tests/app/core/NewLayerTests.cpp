@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/composition/CompositionCommands.h"
 #include "app/core/AppClasses.h"
-#include "app/core/CompositionCommands.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/core/RotosplineTool.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "base/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"

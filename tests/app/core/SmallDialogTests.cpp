@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "anim/ParameterUIAttributes.h"
+#include "app/composition/MotionBlurDialog.h"
 #include "app/core/AppViewClasses.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/MotionBlurDialog.h"
 #include "app/core/ProgramFilmImage.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/filmimage/FrameTimeCommand.h"

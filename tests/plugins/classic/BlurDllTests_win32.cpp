@@ -2,8 +2,9 @@
 // into this program. A program of its own: no other plug-in DLL in the process starts workers of
 // its own, so the process's threads count the DLL's.
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h>  // after windows.h, whose types it uses
 
 #include "pixel/common/RowBands.h"
 #include "tests/plugins/host/PluginDll_win32.h"

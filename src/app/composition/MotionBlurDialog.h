@@ -12,7 +12,7 @@ class LCommander;
 enum : SInt16 { kRotoMotionBlurDialogID = 6020 };
 constexpr SInt32 kMsgSaveMotionBlurPrompt = 413;  // "Save Motion Blur:"
 
-// `superCommander` null: the application. A missing pane or one of another class throws -1.
+// `superCommander` null: none. A missing pane or one of another class throws -1.
 void RunRotosplineMotionBlurDialog(RotosplineMotionBlurSettings& settings,
                                    LCommander* superCommander = nullptr);
 

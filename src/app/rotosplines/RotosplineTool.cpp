@@ -1,4 +1,4 @@
-#include "app/core/RotosplineTool.h"
+#include "app/rotosplines/RotosplineTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CompositionCommands.h"
-#include "app/core/RotosplinePalette.h"
+#include "app/composition/CompositionCommands.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
+#include "app/rotosplines/RotosplinePalette.h"
 #include "app/shell/KeyState.h"
 #include "app/tools/ToolRegistry.h"
 #include "base/Alerts.h"

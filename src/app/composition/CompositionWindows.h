@@ -9,11 +9,14 @@
 
 #include "platform/toolbox/MacTypes.h"
 
+struct CompositionContext;
 class CompLayer;
 class CorvaxCompGraph;
 class LPane;
 
-void InstallCompositionWindows();
+// The context's super commander above the dialogs a timeline opens, its tracking context under
+// the tracker dialogs of the layer context menu.
+void InstallCompositionWindows(const CompositionContext& context);
 
 // A timeline for the composition, replacing the one it had; other compositions keep theirs.
 void OpenTimelineWindow(CorvaxCompGraph& composition);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/PathTime.h"
+#include "app/rotosplines/PathTime.h"
 #include "roto/CurveClass.h"
 
 namespace {

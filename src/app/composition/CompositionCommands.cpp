@@ -1,12 +1,11 @@
-#include "app/core/CompositionCommands.h"
+#include "app/composition/CompositionCommands.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
-#include "app/brushes/SuperClonePalette.h"
 #include "app/clipui/CompDialogs.h"
-#include "app/core/CZoetropeApp.h"
-#include "app/core/RotosplinePalette.h"
+#include "app/composition/CompositionContext.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"
@@ -14,7 +13,6 @@
 #include "app/shell/KeyState.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
-#include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
@@ -87,23 +85,15 @@ void OpenUnderProject(CorvaxCompGraph& composition) {
 
 // The window of the clip the layer shows; the rotospline palette lists the layer, so the clip
 // window's canvas edits the layer's rotosplines.
-void OpenLayerClipWindow(NodeGraph& graph, CompLayer& layer) {
+void OpenLayerClipWindow(NodeGraph& graph, CompLayer& layer,
+                         const std::function<void(NodeGraph&, CompLayer&)>& showLayerRotosplines) {
   Project* project = CurrentProject();
   ClipFrameSource* source = layer.GetInputNode().GetClip();
   Clip* clip =
       project != nullptr && source != nullptr ? project->FindClip(source->GetClipID()) : nullptr;
   if (clip == nullptr) return;
-  if (PathListView* list = PathListView::GetInstance()) list->ShowLayer(&graph, &layer);
+  if (showLayerRotosplines) showLayerRotosplines(graph, layer);
   project->GetRootBin().OpenClip(ClipRef(clip), false);
-}
-
-// The arrows of a composition window under the super clone with its overlay shown move the
-// source's offset; the palette shows the new offset.
-bool NudgeSuperCloneSource(const FilmClass& canvas, float dx, float dy) {
-  float h = 0, v = 0;
-  if (!IsSuperCloneOverlayShown(canvas) || !GetSuperCloneOffset(h, v)) return false;
-  SetSuperCloneOffset(h + dx, v + dy);
-  return true;
 }
 
 // A composition window that closes leaves its state with the project, beside the other
@@ -128,15 +118,18 @@ Handle StoreOpenCompViewStates(Handle stored) {
 
 }  // namespace
 
-void InstallCompositionServices() {
+void InstallCompositionServices(const CompositionContext& context) {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
   SetCompClipFinder(FindLayerClip);
   SetEffectOverlayMaker(MakeCustomUIOverlay);
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
-  SetLayerClipWindowOpener(OpenLayerClipWindow);
-  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, NudgeSuperCloneSource, IsCapsLockOn,
-                                             KeepCompViewState, SavedCompViewStates});
+  SetLayerClipWindowOpener(
+      [show = context.showLayerRotosplines](NodeGraph& graph, CompLayer& layer) {
+        OpenLayerClipWindow(graph, layer, show);
+      });
+  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, context.nudgeSuperCloneSource,
+                                             IsCapsLockOn, KeepCompViewState, SavedCompViewStates});
   SetCompositionViewStateSource(StoreOpenCompViewStates);
 }
 
@@ -200,7 +193,7 @@ std::string FreeCompositionName(const Project& project, const std::string& name)
   }
 }
 
-bool MakeNewComposition() {
+bool MakeNewComposition(const CompositionContext& context) {
   if (!CanMakeNewComposition()) return false;
   Project& project = *CurrentProject();
   auto composition = std::make_unique<CorvaxCompGraph>();
@@ -210,7 +203,7 @@ bool MakeNewComposition() {
   // The remembered name is the last composition's: each window and bin row keeps a name of its
   // own.
   composition->SetName(FreeCompositionName(project, composition->GetName()));
-  if (!RunCompSettingsDialog(*composition, GetZoetropeApp())) return false;
+  if (!RunCompSettingsDialog(*composition, context.SuperCommander())) return false;
   AddAndOpenComposition(project, std::move(composition));
   return true;
 }
@@ -293,20 +286,20 @@ bool CanEditCompositeSettings() {
   return ProjectDocument() != nullptr && CurrentComposition() != nullptr;
 }
 
-bool EditCompositeSettings(CorvaxCompGraph* given) {
+bool EditCompositeSettings(const CompositionContext& context, CorvaxCompGraph* given) {
   if (!CanEditCompositeSettings()) return false;
   CorvaxCompGraph& composition = given != nullptr ? *given : *CurrentComposition();
   // Made first: it keeps the settings the dialog is about to change.
   auto action = std::make_unique<ChangeCompSettingsAction>(&composition.GetNodeGraph());
-  if (!RunCompSettingsDialog(composition, GetZoetropeApp())) return false;
+  if (!RunCompSettingsDialog(composition, context.SuperCommander())) return false;
   PostUndoAction(action.release());
   composition.GetNodeGraph().MarkDirty();
   return true;
 }
 
-ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition) {
+ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition, const CompositionContext& context) {
   ClipRef chosen;
-  if (!RunChooseClipDialog(composition, chosen, GetZoetropeApp())) return nullptr;
+  if (!RunChooseClipDialog(composition, chosen, context.SuperCommander())) return nullptr;
   Clip* clip = chosen.GetClipOrNull();
   return clip != nullptr ? FindLayerClip(clip->GetObjectID()) : nullptr;
 }
@@ -317,11 +310,11 @@ bool CanReplaceSelectedLayers() {
   return FrontLayerSelection(composition, selected) && !selected.empty();
 }
 
-bool ReplaceSelectedLayers() {
+bool ReplaceSelectedLayers(const CompositionContext& context) {
   CorvaxCompGraph* composition = nullptr;
   std::vector<CompLayer*> selected;
   if (!FrontLayerSelection(composition, selected) || selected.empty()) return false;
-  ClipFrameSource* clip = ChooseLayerClip(*composition);
+  ClipFrameSource* clip = ChooseLayerClip(*composition, context);
   if (clip == nullptr) return false;
   std::vector<ObjectID> layers;
   for (CompLayer* layer : selected)

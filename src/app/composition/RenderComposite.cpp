@@ -1,12 +1,11 @@
-#include "app/core/RenderComposite.h"
+#include "app/composition/RenderComposite.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/clipui/CompPanels.h"
 #include "app/clipui/PanelSupport.h"
-#include "app/core/CZoetropeApp.h"
-#include "app/core/CompositionCommands.h"
+#include "app/composition/CompositionCommands.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/SmallDialogs.h"
@@ -97,9 +96,10 @@ void ShowNumber(LPane& pane, SInt32 value) {
 }
 
 // The render dialog; false on "Cancel".
-bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice) {
+bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice,
+                     LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(24068, GetZoetropeApp());
+  StDialogHandler handler(24068, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
   auto& all = FindPane<LRadioButton>(dialog, 'AllF');
   auto& range = FindPane<LRadioButton>(dialog, 'RanG');
@@ -274,10 +274,10 @@ bool CanRenderComposite() {
   return ProjectDocument() != nullptr && CurrentComposition() != nullptr;
 }
 
-bool RunRenderCompositeCommand(CorvaxCompGraph* given) {
+bool RunRenderCompositeCommand(CorvaxCompGraph* given, LCommander* superCommander) {
   if (!CanRenderComposite()) return false;
   CorvaxCompGraph& composition = given != nullptr ? *given : *CurrentComposition();
   RenderCompChoice choice = LoadRenderChoice(composition);
-  if (!RunRenderDialog(composition, choice)) return false;
+  if (!RunRenderDialog(composition, choice, superCommander)) return false;
   return RenderComposition(composition, choice, nullptr, nullptr) == 0;
 }

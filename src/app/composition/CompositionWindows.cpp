@@ -1,7 +1,7 @@
-#include "app/core/CompositionWindows.h"
+#include "app/composition/CompositionWindows.h"
 
 // Without a screen there is no window to open.
-void InstallCompositionWindows() {}
+void InstallCompositionWindows(const CompositionContext&) {}
 void OpenTimelineWindow(CorvaxCompGraph&) {}
 bool TimelineWindowExists(const CorvaxCompGraph&) { return false; }
 CorvaxCompGraph* FrontTimelineComposition() { return nullptr; }

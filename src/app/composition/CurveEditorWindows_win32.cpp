@@ -1,4 +1,4 @@
-#include "app/core/CurveEditorWindows.h"
+#include "app/composition/CurveEditorWindows.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,11 +1,10 @@
-#include "app/core/CompositionPreview.h"
+#include "app/composition/CompositionPreview.h"
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "app/core/CZoetropeApp.h"
-#include "app/core/RenderComposite.h"
+#include "app/composition/RenderComposite.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
@@ -174,7 +173,7 @@ OSErr GetPreviewMovieSpec(FSSpec* out) {
   return FSMakeFSSpecFromPath(path.c_str(), out);
 }
 
-SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind) {
+SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind, LCommander* superCommander) {
   FSSpec spec{};
   const OSErr specErr = GetPreviewMovieSpec(&spec);
   if (specErr != noErr && specErr != fnfErr) return specErr;
@@ -204,7 +203,7 @@ SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind) {
       ReportPreviewFailure(kind, "the preview movie could not be written", result);
     if (result == noErr) {
       try {
-        result = ShowPreviewMovie(kind, spec);
+        result = ShowPreviewMovie(kind, spec, superCommander);
       } catch (...) {
         FSpDelete(&spec);
         throw;
@@ -215,7 +214,7 @@ SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind) {
   return result;
 }
 
-SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
+SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file, LCommander* superCommander) {
   if (kind == kPreviewDV) {
     const std::array<UInt32, 5>& output = LiveGeneralSettings().videoOutput;
     // A hardware codec shows what it was written with; nothing is played here.
@@ -235,7 +234,7 @@ SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
 
   StPreviewModal modal;
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(kMoviePreviewDialog, GetZoetropeApp());
+  StDialogHandler handler(kMoviePreviewDialog, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
   Str255 title;
   StdStringToPStr(PreviewTitle(kind), title);

@@ -63,10 +63,12 @@ PreviewLayout GetPreviewLayout(SInt32 kind, const Rect& movieBox, SInt16 okWidth
 bool CanPreviewDV();
 
 // The command: 0 when the movie was written and shown; the error otherwise (already reported, or
-// -128 for a stop). Kinds other than 0 and 1 do nothing and answer paramErr.
-SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind);
+// -128 for a stop). Kinds other than 0 and 1 do nothing and answer paramErr. The dialog opens
+// under `superCommander` (none when null).
+SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind,
+                          LCommander* superCommander = nullptr);
 // Plays the movie file in the dialog (web) or on the output (DV); 0 when shown or nothing to show.
-SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file);
+SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file, LCommander* superCommander = nullptr);
 // The temporary movie's place; the cache folder is made when missing.
 OSErr GetPreviewMovieSpec(FSSpec* out);
 

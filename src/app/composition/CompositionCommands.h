@@ -11,6 +11,7 @@
 
 #include "platform/classlib/LCommander.h"
 
+struct CompositionContext;
 class CorvaxCompGraph;
 class ClipRef;
 class CompLayer;
@@ -30,8 +31,9 @@ enum : CommandT {
 
 // The finders of compositions, parameters and layer clips over the current project (a project
 // read from a file finds its layers' clips through them too), and the project's opener of the
-// composition window.
-void InstallCompositionServices();
+// composition window. The context's palette lists the layer whose clip window opens; its super
+// clone nudge takes a composition window's arrows.
+void InstallCompositionServices(const CompositionContext& context);
 // The composition the composition commands act on: that of the window in front when it is a
 // composition window, else of the composition view activated last, else the project's first;
 // null without one.
@@ -46,7 +48,7 @@ bool CanMakeNewComposition();
 // settings and opens its window under the project document; false, doing nothing, when
 // CanMakeNewComposition is false or the dialog is cancelled. A remembered name that another
 // composition of the project has already gives way to the first free "Composite <n>".
-bool MakeNewComposition();
+bool MakeNewComposition(const CompositionContext& context);
 // Make Composite: a composition of the clip's size (its proxy's while a proxy maps it), rate,
 // pixel aspect and frame count, added and opened as New Composite's is, with one layer showing
 // the clip; the layer is an undo step of its own. Open for a clip of the project while a project
@@ -69,15 +71,16 @@ std::string FreeCompositionName(const Project& project, const std::string& name)
 // composition (or the one given); OK posts one "Composition Settings Change" step. False when
 // cancelled or there is no composition.
 bool CanEditCompositeSettings();
-bool EditCompositeSettings(CorvaxCompGraph* composition = nullptr);
+bool EditCompositeSettings(const CompositionContext& context,
+                           CorvaxCompGraph* composition = nullptr);
 // Replace Layer... is open while the window in front has a selected layer. The clip chosen in
 // the dialog goes into every selected layer as one undo step; false when cancelled or the
 // layers had that clip already.
 bool CanReplaceSelectedLayers();
-bool ReplaceSelectedLayers();
+bool ReplaceSelectedLayers(const CompositionContext& context);
 // The dialog's clip as the frame source layers read; null when cancelled or the project presents
 // no such source. The timeline's layer context menu asks through this too.
-ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition);
+ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition, const CompositionContext& context);
 // Windows > Composite: the current composition's window, opened or brought forward; false without
 // a composition.
 bool ShowCompositionWindow();

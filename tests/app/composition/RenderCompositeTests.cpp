@@ -1,4 +1,4 @@
-#include "app/core/RenderComposite.h"
+#include "app/composition/RenderComposite.h"
 
 #include <gtest/gtest.h>
 

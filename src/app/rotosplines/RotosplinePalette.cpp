@@ -1,4 +1,4 @@
-#include "app/core/RotosplinePalette.h"
+#include "app/rotosplines/RotosplinePalette.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,13 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "app/core/MotionBlurDialog.h"
-#include "app/core/PathTime.h"
-#include "app/core/ProgramFilmImage.h"
-#include "app/core/ProgramTracking.h"
-#include "app/core/RotosplineTool.h"
-#include "app/filmimage/FilmImageFamily.h"
+#include "app/composition/MotionBlurDialog.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/PathTime.h"
+#include "app/rotosplines/RotosplineContext.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
 #include "app/shell/Hints.h"
@@ -71,6 +69,8 @@ bool gRotoRenderMotionBlur = false;
 namespace {
 
 PathListView* gList = nullptr;
+// The program's, from the registration on.
+RotosplineContext gContext;
 constexpr OSType kSplineFileType = 'spl ', kSplineFileCreator = 'ZTRP';
 
 const UInt8 kSplineExtension[] = "\x04.spl";
@@ -760,7 +760,8 @@ void PathListView::ListenToMessage(MessageT message, void* ioParam) {
     case 'pmtP':
       if (set == nullptr) break;
       if (FilmClass* canvas = GetLayerCanvas()) {
-        const SInt16 code = BurnCurrentRotosplineIntoAlpha(*canvas, *set);
+        const SInt16 code =
+            gContext.burnCurrentIntoAlpha ? gContext.burnCurrentIntoAlpha(*canvas, *set) : 0;
         if (code != 0) ReportOSErr(code);
       }
       break;
@@ -996,7 +997,8 @@ SInt16 PathListView::LoadPaths(bool append) {
   return 0;
 }
 
-void RegisterRotosplinePaletteClasses() {
+void RegisterRotosplinePaletteClasses(const RotosplineContext& context) {
+  gContext = context;
   RegisterPathTimeClasses();
   URegistrar::RegisterPaneClass(PathListView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
@@ -1017,7 +1019,8 @@ void PathListView::StrokeChosenCurves() {
     ShowWarningBox(GetAppString(kMsgScaledProxyPaint));
     return;
   }
-  const SInt16 code = StrokeRotosplinesOverRange(*canvas, *GetSet(), kChosenCurves);
+  const SInt16 code =
+      gContext.strokeOverRange ? gContext.strokeOverRange(*canvas, *GetSet(), kChosenCurves) : 0;
   if (code != 0) ReportOSErr(code);
 }
 
@@ -1045,7 +1048,8 @@ void PathListView::ApplyTrackerToSelectedCurves() {
   }
   AppliedTrackerSettings settings;
   bool currentPoints = false, onlyExistingKeys = false;
-  if (!RunRotosplineTrackerDialog(settings, currentPoints, onlyExistingKeys)) return;
+  if (!RunRotosplineTrackerDialog(settings, currentPoints, onlyExistingKeys, gContext.tracking))
+    return;
   // The dialog may have let the canvas or the layer go.
   canvas = GetLayerCanvas();
   if (canvas == nullptr || GetSet() == nullptr) return;
@@ -1076,7 +1080,8 @@ void PathListView::FillChosenCurves() {
   }
   RGBColor colour;
   GetPaintColor(colour);
-  const SInt16 code = FillRotosplinesOverClip(*canvas, *GetSet(), kChosenCurves, colour);
+  const SInt16 code =
+      gContext.fillOverClip ? gContext.fillOverClip(*canvas, *GetSet(), kChosenCurves, colour) : 0;
   if (code != 0) ReportOSErr(code);
 }
 
@@ -1094,13 +1099,15 @@ void PathListView::RenderMattes() {
   SInt16 code = 0;
   switch (gRotoRenderDestination) {
     case kRotoRenderToNewClip:
-      code = RenderRotosplinesIntoNewClip(*canvas, *set, gRotoRenderOptions.motionBlur);
+      if (gContext.renderIntoNewClip)
+        code = gContext.renderIntoNewClip(*canvas, *set, gRotoRenderOptions.motionBlur);
       break;
     case kRotoRenderToAlpha:
-      code = RenderRotosplinesIntoAlpha(*canvas, *set, gRotoRenderMotionBlur);
+      if (gContext.renderIntoAlpha)
+        code = gContext.renderIntoAlpha(*canvas, *set, gRotoRenderMotionBlur);
       break;
     case kRotoRenderToDisk:
-      code = SaveRotosplineMattesOfCanvas(*canvas, *set, gRotoRenderOptions);
+      if (gContext.saveMattes) code = gContext.saveMattes(*canvas, *set, gRotoRenderOptions);
       break;
     default:
       break;
@@ -1127,7 +1134,7 @@ void PathListView::EditMotionBlurSettings() {
       if (NodeGraph* graph = FindGraph(list.mGraphID)) graph->MarkDirty();
     }
   } keep{*this, settings, before};
-  RunRotosplineMotionBlurDialog(settings);
+  RunRotosplineMotionBlurDialog(settings, gContext.SuperCommander());
 }
 
 void PathListView::PreviewMattes(UInt16 clickModifiers) {

@@ -47,8 +47,10 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
                          const FSSpec* destination, const IOType* type,
                          const ExportCompression* compression = nullptr);
 // The command on the composition given (else the current one): the render dialog, then
-// RenderComposition; false when cancelled or failed.
-bool RunRenderCompositeCommand(CorvaxCompGraph* composition = nullptr);
+// RenderComposition; false when cancelled or failed. The dialog opens under `superCommander`
+// (none when null).
+bool RunRenderCompositeCommand(CorvaxCompGraph* composition = nullptr,
+                               LCommander* superCommander = nullptr);
 // The Render Options section stays folded or open as it was left, for the run (folded at first).
 bool IsRenderOptionsFolded();
 void SetRenderOptionsFolded(bool folded);

@@ -15,6 +15,7 @@
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
 
+struct RotosplineContext;
 class CompLayer;
 class FilmClass;
 class MultiCurves;
@@ -168,4 +169,5 @@ class PathListView : public LView, public LListener, public LPeriodical, public 
   int mHandlesShown = -1;
 };
 
-void RegisterRotosplinePaletteClasses();
+// The palette's classes, and the context its buttons and dialogs work through for the run.
+void RegisterRotosplinePaletteClasses(const RotosplineContext& context);

@@ -1,9 +1,8 @@
-#include "app/core/MotionBlurDialog.h"
+#include "app/composition/MotionBlurDialog.h"
 
 #include <algorithm>
 #include <string>
 
-#include "app/core/CZoetropeApp.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "base/Alerts.h"
@@ -181,9 +180,7 @@ bool SaveRotosplineMotionBlur(const RotosplineMotionBlurSettings& settings) {
 void RunRotosplineMotionBlurDialog(RotosplineMotionBlurSettings& settings,
                                    LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  StDialogHandler handler(
-      kRotoMotionBlurDialogID,
-      superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp()));
+  StDialogHandler handler(kRotoMotionBlurDialogID, superCommander);
   MotionBlurDialog dialog(*handler.GetDialog());
   dialog.Fill(settings);
   for (;;) {

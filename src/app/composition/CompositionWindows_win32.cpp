@@ -3,10 +3,10 @@
 #include <map>
 #include <memory>
 
-#include "app/core/CompositionCommands.h"
-#include "app/core/CompositionWindows.h"
-#include "app/core/CurveEditorWindows.h"
-#include "app/core/ProgramTracking.h"
+#include "app/composition/CompositionCommands.h"
+#include "app/composition/CompositionContext.h"
+#include "app/composition/CompositionWindows.h"
+#include "app/composition/CurveEditorWindows.h"
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
@@ -286,7 +286,7 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 }  // namespace
 
-void InstallCompositionWindows() {
+void InstallCompositionWindows(const CompositionContext& context) {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
   SetCompositionWindowsCloser(&CloseWindowsOf);
   SetFrontTimelineQuery(&FrontTimeline);
@@ -315,10 +315,11 @@ void InstallCompositionWindows() {
                          Point2D<float> maximum, Point2D<float>& value) {
     return RunLockedPairValueDialog(parameter, frames, minimum, maximum, value);
   });
-  SetApplyTrackerChooser([](AppliedTrackerSettings& settings, UInt32 mode) {
-    return RunApplyTrackerDialog(settings, mode, false);
-  });
-  InstallTrackerIntegratorDialogs(ProgramTrackingContext());
+  SetApplyTrackerChooser(
+      [tracking = context.tracking](AppliedTrackerSettings& settings, UInt32 mode) {
+        return RunApplyTrackerDialog(settings, mode, false, tracking);
+      });
+  InstallTrackerIntegratorDialogs(context.tracking);
   // A tracker dragged from the palette is found again in the project's clip by its place.
   TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {
     const Project* project = CurrentProject();
@@ -332,9 +333,9 @@ void InstallCompositionWindows() {
   SetCurveEditorStateHooks(&CaptureCurveEditorState, [](const ProjectWindowState& state) {
     if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
   });
-  SetLayerClipChooser([](NodeGraph& graph) -> ClipFrameSource* {
+  SetLayerClipChooser([context](NodeGraph& graph) -> ClipFrameSource* {
     auto* composition = dynamic_cast<CorvaxCompGraph*>(graph.GetComposition());
-    return composition != nullptr ? ChooseLayerClip(*composition) : nullptr;
+    return composition != nullptr ? ChooseLayerClip(*composition, context) : nullptr;
   });
 }
 

@@ -1,12 +1,12 @@
-#include "app/core/PathTime.h"
+#include "app/rotosplines/PathTime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "app/core/RotosplinePalette.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/RotosplinePalette.h"
 #include "app/shell/KeyState.h"
 #include "app/tools/ToolRegistry.h"
 #include "base/PStrings.h"
