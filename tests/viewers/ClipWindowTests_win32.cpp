@@ -1328,9 +1328,20 @@ void Drag(POINT from, POINT to) {
     SendInput(1, &input, sizeof input);
     Sleep(80);  // a press held, a release apart from it, as a hand makes them
   };
-  // A bare press lands where the program last saw the pointer: it must have seen it arrive.
+  // A bare press lands where the program last saw the pointer, which under load can still be
+  // the pixel beside it that ArriveAt passed through: the program takes the arrival first, and the
+  // press carries its point.
   ArriveAt(from, 300);
-  button(MOUSEEVENTF_LEFTDOWN);
+  WaitForWindowToTake(WindowFromPoint(from), 5000);
+  {
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dx = LONG((from.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    press.mi.dy = LONG((from.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    press.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(80);  // the press held as a hand holds it
+  }
   for (int i = 1; i <= 8; ++i)
     move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
   // The last place held until the program, which samples the pointer while the button is down,
