@@ -142,7 +142,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
         HWND box = WaitForQuestion(mVistrel, 3000);
         if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-        Sleep(500);
+        WaitUntil([box] { return !IsWindowVisible(box); }, 5000);
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
@@ -154,12 +154,18 @@ class RotoPaletteUnderWine : public ::testing::Test {
   HWND OpenPaletteOfLayer() {
     Focus();
     Chord({VK_MENU, 'W'});
-    Sleep(300);
+    if (HWND menu = WaitFor(
+            [] {
+              HWND m = FindWindowA("#32768", nullptr);
+              return m != nullptr && IsWindowVisible(m) ? m : nullptr;
+            },
+            5000))
+      WaitForWindowToTake(menu);
     Chord({'C'});
     mComposition = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
     EXPECT_NE(mComposition, nullptr) << "Windows > Composite opened no composition window";
     if (mComposition == nullptr) return nullptr;
-    Sleep(800);
+    WaitForWindowToShow(mComposition);
     RECT client{};
     GetClientRect(mComposition, &client);
     POINT middle{client.right / 2, client.bottom / 2};
@@ -177,7 +183,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
                                 << (Palette() ? WindowText(Palette()) : "no palette");
     if (palette == nullptr) return nullptr;
     SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    WaitForWindowToShow(palette);
     return palette;
   }
   void Focus() {
@@ -185,7 +191,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
     GetWindowRect(mFrame, &r);
     Click((r.left + r.right) / 2, r.top + 12);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(300);
+    WaitForWindowToTake(mFrame);
   }
   static void SteadyClick(POINT at, bool shift = false) {
     ArriveAt(at, 300);
@@ -195,10 +201,10 @@ class RotoPaletteUnderWine : public ::testing::Test {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(80);
+    Sleep(80);  // the press held as a hand holds it
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(400);
+    if (HWND under = WindowFromPoint(at)) WaitForWindowToShow(under);
   }
   // A row's toggle clicked, the pointer then taken to the palette's caption: the toggle's hint
   // would lie over the rows below and hide their pictures.
@@ -258,9 +264,10 @@ class RotoPaletteUnderWine : public ::testing::Test {
   }
   void Shot(const std::string& name) {
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);
+    WaitForForegroundToShow(5000);
     RECT r;
     GetWindowRect(GetDesktopWindow(), &r);
+    WaitForSettledScreen(r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rotopal-" + name + ".png", r)) << name;
   }
   // An item of the palette's Path menu, counted from its end (the last item is 1).
@@ -284,7 +291,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
   bool AnswerFileDialog(const std::string& path) {
     HWND dialog = WaitForQuestion(mVistrel, 10000);
     if (dialog == nullptr) return false;
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     Chord({VK_MENU, 'N'});
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
@@ -370,10 +377,12 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   const POINT yellowCell{swatch.x - 6 + 4 * 17 + 8, swatch.y - 6 + 8};
   ArriveAt(swatch);
   MouseAt(swatch, MOUSEEVENTF_LEFTDOWN);
-  Sleep(500);
+  // The popup follows the held button in a loop that answers messages between its polls.
+  WaitForWindowToTake(palette);
   MouseAt(POINT{swatch.x + 20, swatch.y + 4});
+  WaitForWindowToTake(palette);
   MouseAt(yellowCell);
-  Sleep(400);
+  WaitForWindowToTake(palette);
   Shot("4b-colour-popup");
   MouseAt(yellowCell, MOUSEEVENTF_LEFTUP);
   EXPECT_NE(WaitFor([&] { return swatchColour() == RGB(255, 255, 0) ? palette : nullptr; }, 5000),
@@ -415,7 +424,7 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   // Shift goes down once the pointer rests there: a pointer move under Wine reads the modifier
   // keys afresh from the display, which never saw the key.
   SteadyClick(OnPalette(palette, kNameX, kListTop + kRowHeight + kRowHeight / 2), true);
-  Sleep(200);
+  WaitForWindowToShow(palette);
   Shot("5-both-selected");
   ClickButton(deleteButton);
   ASSERT_TRUE(WaitForRows(palette, 0)) << "Delete left " << Rows(palette) << " rows";
@@ -455,7 +464,7 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   HWND resize =
       WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Path Resize"); }, 10000);
   ASSERT_NE(resize, nullptr) << "no Path Resize question for curves of another size";
-  Sleep(500);
+  WaitForWindowToShow(resize);
   Shot("7-path-resize");
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([&] { return IsWindowVisible(resize) ? nullptr : palette; }, 5000), nullptr)
@@ -570,7 +579,7 @@ TEST_F(RotoPaletteKeysUnderWine, MarqueeDragCopyAndPasteOfKeys) {
   ASSERT_TRUE(StripShows(palette, {{4, false}, {6, false}, {8, true}}))
       << "the click on 8: " << StripReads(palette);
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(113, 0), 0);
-  Sleep(300);
+  WaitForWindowToTake(mFrame);  // the copy taken before the paste
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(114, 0), 0);
   EXPECT_NE(WaitFor(
                 [&] {
@@ -587,7 +596,7 @@ TEST_F(RotoPaletteKeysUnderWine, MarqueeDragCopyAndPasteOfKeys) {
   RECT r{};
   GetWindowRect(palette, &r);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  WaitForWindowToShow(palette);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rotopalette-keys.png", r));
 }
 
@@ -600,7 +609,7 @@ TEST_F(RotoPaletteKeysUnderWine, ZoomButtonFrameReadoutAndExpandToggle) {
   ASSERT_NE(palette, nullptr);
   // Room on the desktop for the widened palette.
   SetWindowPos(palette, nullptr, 600, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(palette);
   SteadyClick(KeyAt(palette, 4));
   ASSERT_TRUE(StripShows(palette, {{2, false}, {4, true}, {8, false}})) << StripReads(palette);
   HWND zoomIn = VisibleChildTitled(palette, "+");
@@ -641,7 +650,7 @@ TEST_F(RotoPaletteKeysUnderWine, ZoomButtonFrameReadoutAndExpandToggle) {
   RECT r{};
   GetWindowRect(palette, &r);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(400);
+  WaitForWindowToShow(palette);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rotopalette-zoom.png", r));
   SteadyClick(OnPalette(palette, kToggleX + 578 - 220, kToggleY));
   EXPECT_NE(WaitFor([&] { return clientWidth() == 220 ? palette : nullptr; }, 5000), nullptr)

@@ -78,17 +78,17 @@ void Drag(const std::vector<POINT>& path) {
   // mode's (Ctrl in Move Point splits).
   for (WORD key : {VK_CONTROL, VK_MENU})
     if (GetAsyncKeyState(key) & 0x8000) SendKey(key, false);
-  // The drag loop polls the pointer on its own clock: the pauses are the hand's time, the press
-  // held before it moves and each step held long enough to be seen.
+  // The drag loop polls the pointer and answers messages between its polls: the press and each
+  // step go on once it has answered, so it has started and seen every step.
   Button(path.front(), true);
-  Sleep(250);
+  WaitForWindowAt(path.front(), false);
   for (const POINT& p : path) {
     MoveMouse(p.x, p.y);
-    Sleep(80);
+    WaitForWindowAt(p, false);
   }
-  // The last place held: the drag loop samples the pointer on its own clock, and the X server's
-  // late echo of an earlier move, which can put the pointer back there, lands meanwhile.
-  Sleep(300);
+  // The last place held: the X server's late echo of an earlier move can put the pointer back
+  // where that move had it; it is read back and moved again until it stays there.
+  SettleAt(path.back());
   // The drag loop answers messages between its polls: a loaded program has then taken the last
   // move before the release ends the loop.
   WaitForWindowAt(path.back(), false);
@@ -248,7 +248,7 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
     std::unique_ptr<HeldKey> held;
     if (shift) {
       held = std::make_unique<HeldKey>(VK_SHIFT);
-      Sleep(200);  // the program reads the key's state at the press
+      WaitForWindowToTake(clipWindow);  // the program reads the key's state at the press
       // A loaded program takes in the pointer's arrival late, and Wine then sets Shift back to
       // the X server's state: the press waits until a quiet moment passed with Shift kept down.
       for (int settle = 0; settle < 5; ++settle) {
@@ -270,7 +270,7 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
     if (held) {
       held->Release();
       if (held->Resent() != 0) std::printf("Shift sent again %ld times\n", held->Resent());
-      Sleep(300);  // a press that follows must not come while the program still sees Shift
+      WaitForWindowToTake(clipWindow);  // a press that follows must not find Shift still down
     }
   };
   for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}})
@@ -285,8 +285,9 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   // Ctrl+Z brings the point back, and Undo Step the drag.
   auto redAt = [this](int x, int y, bool want) {
     bool red = !want;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && red != want; Sleep(200))
-      red = ClientPixels(compWindow).Get(whole.left + x, whole.top + y) == kRed;
+    WaitUntil([&] {
+      return (red = ClientPixels(compWindow).Get(whole.left + x, whole.top + y) == kRed) == want;
+    });
     return red;
   };
   Chord({VK_BACK});
@@ -366,8 +367,9 @@ TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
   // Whether the layer shows at a point of the composition, once it does (or not) within 10 s.
   auto shows = [this](int x, int y, bool want) {
     bool red = !want;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && red != want; Sleep(200))
-      red = ClientPixels(compWindow).Get(whole.left + x, whole.top + y) == kRed;
+    WaitUntil([&] {
+      return (red = ClientPixels(compWindow).Get(whole.left + x, whole.top + y) == kRed) == want;
+    });
     return red;
   };
   auto undo = [this] {
@@ -577,7 +579,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
       MouseAt(at, MOUSEEVENTF_LEFTDOWN);
       Sleep(300);  // the press held, then Alt again, held, before the release
       SendKey(VK_MENU, true);
-      Sleep(200);
+      Sleep(200);  // Alt held again a moment before the release, as a hand holds it
       MouseAt(at, MOUSEEVENTF_LEFTUP);
       blur = motionBlur();
     }
@@ -591,8 +593,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   auto red = [this, &onClip](int x, int y, bool want) {
     const POINT at = onClip(x, y);
     bool is = !want;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && is != want; Sleep(200))
-      is = ClientPixels(clipWindow).Get(at.x, at.y) == kRed;
+    WaitUntil([&] { return (is = ClientPixels(clipWindow).Get(at.x, at.y) == kRed) == want; });
     return is;
   };
 
@@ -639,8 +640,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
     return count;
   };
   int along = 0;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && along < 17; Sleep(200))
-    along = redAlongTop();
+  WaitUntil([&] { return (along = redAlongTop()) >= 17; });
   {
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -904,10 +904,7 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   // The outline's right edge, once it lies there (within a pixel).
   auto rightEdge = [this](LONG want) {
     LONG right = 0;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
-      right = OutlineBox(clipWindow).right;
-      if (std::abs(right - want) <= 1) break;
-    }
+    WaitUntil([&] { return std::abs((right = OutlineBox(clipWindow).right) - want) <= 1; }, 8000);
     return right;
   };
   Activate(clipWindow);

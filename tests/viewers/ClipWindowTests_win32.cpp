@@ -891,9 +891,8 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
     return wrong;
   };
   const Expected frame1{0, 1};
-  bool shown = false;
-  for (int i = 0; i < 40 && !shown; ++i, Sleep(250))
-    shown = wrongInMirror([&](int x, int y) { return frame1.At(x, y); }, &why) == 0;
+  const bool shown = WaitUntil(
+      [&] { return wrongInMirror([&](int x, int y) { return frame1.At(x, y); }, &why) == 0; });
   EXPECT_TRUE(shown) << "the mirror does not show frame 1: " << why;
   Shot("mirror-frame");
 
@@ -910,11 +909,11 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
     KeyChord({'B'});
     ArriveAt(from);
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-    // The brush samples the held button and the pointer on its own clock: the press and the
-    // last place are held long enough for it to see them.
-    Sleep(200);
+    // The brush samples the held button and the pointer in a loop that answers messages between
+    // its samples: answered, it has seen the press, and after the steps the last place.
+    WaitForWindowToTake(window);
     for (int i = 1; i <= 10; ++i) MouseAt(POINT{from.x + (to.x - from.x) * i / 10, to.y});
-    Sleep(400);
+    WaitForWindowToTake(window);
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     WaitForWindowToShow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -931,10 +930,10 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   stroke(120);
   const COLORREF painted = filmPixel(160, 120);
   EXPECT_NE(painted, frame1.At(160, 120)) << "the stroke did not paint the film";
-  bool followed = false;
-  for (int i = 0; i < 40 && !followed; ++i, Sleep(250))
-    followed =
-        alike(mirrorPixel(320, 240), painted) && alike(mirrorPixel(200, 240), filmPixel(100, 120));
+  const bool followed = WaitUntil([&] {
+    return alike(mirrorPixel(320, 240), painted) &&
+           alike(mirrorPixel(200, 240), filmPixel(100, 120));
+  });
   EXPECT_TRUE(followed) << "the mirror shows " << std::hex << mirrorPixel(320, 240)
                         << " where the film shows " << painted << " (before the stroke " << before
                         << ")";
@@ -951,9 +950,8 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   const COLORREF still = mirrorPixel(320, 120);
   stroke(60);
   EXPECT_NE(filmPixel(160, 60), frame1.At(160, 60)) << "the second stroke did not paint the film";
-  // Nothing to wait for: the mirror is to stay as it was, given the time it took to follow the
-  // first stroke.
-  Sleep(1000);
+  // The mirror is to stay as it was: the program is let finish all it does after the stroke.
+  WaitForProgramToRest(mVistrel, window);
   EXPECT_EQ(mirrorPixel(320, 120), still) << "the mirror followed a film no longer mirrored";
   // The menus last: an Alt chord's menu mode could take the strokes' presses.
   openMenu('F');
@@ -1002,10 +1000,12 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
     int wrong = 0;
     for (int attempt = 0; attempt < (again ? 2 : 1); ++attempt) {
       press(keys);
-      for (DWORD t0 = GetTickCount();; Sleep(100)) {
-        wrong = CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, e, &why);
-        if (wrong == 0 || GetTickCount() - t0 > 3000) break;
-      }
+      WaitUntil(
+          [&] {
+            wrong = CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, e, &why);
+            return wrong == 0;
+          },
+          3000);
       if (wrong == 0) break;
     }
     return wrong;
@@ -1319,23 +1319,35 @@ void Drag(POINT from, POINT to) {
     input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &input, sizeof input);
-    Sleep(40);
+    Sleep(40);  // the hand's pace between two moves
   };
   auto button = [](DWORD flag) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flag;
     SendInput(1, &input, sizeof input);
-    Sleep(80);
+    Sleep(80);  // a press held, a release apart from it, as a hand makes them
   };
-  // A bare press lands where the program last saw the pointer: it must have seen it arrive.
+  // A bare press lands where the program last saw the pointer, which under load can still be
+  // the pixel beside it that ArriveAt passed through: the program takes the arrival first, and the
+  // press carries its point.
   ArriveAt(from, 300);
-  button(MOUSEEVENTF_LEFTDOWN);
+  WaitForWindowToTake(WindowFromPoint(from), 5000);
+  {
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dx = LONG((from.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    press.mi.dy = LONG((from.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    press.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(80);  // the press held as a hand holds it
+  }
   for (int i = 1; i <= 8; ++i)
     move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
   // The last place held until the program, which samples the pointer while the button is down,
   // has taken it: its loop answers sent messages between two samples.
   WaitForWindowToTake(WindowFromPoint(to), 5000);
+  SettleAt(to);  // a late echo of an earlier move can still put the pointer back
   button(MOUSEEVENTF_LEFTUP);
   if (HWND front = GetForegroundWindow()) WaitForWindowToShow(front);
 }
@@ -1420,7 +1432,7 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
     int changed = 0, elsewhere = 0;
     std::string where;
     for (int attempt = 0; attempt < 20 && changed == 0; ++attempt) {
-      Sleep(60);
+      Sleep(60);  // the outline marches on the program's clock: time is what is waited for
       const Frame later = ViewPixels(left, kW, kH);
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
@@ -1845,7 +1857,7 @@ void SendButton(POINT at, bool down) {
   input.mi.dwFlags =
       MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   SendInput(1, &input, sizeof input);
-  Sleep(100);
+  Sleep(100);  // a press held, a release apart from it, as a hand makes them
 }
 
 void MovePointer(int x, int y) {
@@ -1855,7 +1867,7 @@ void MovePointer(int x, int y) {
   input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
-  Sleep(60);
+  Sleep(60);  // the hand's pace between two moves
 }
 
 // Item `item` (from 1) of the dialog's popup of `count` items: its menu opened with a click, the
@@ -2201,9 +2213,9 @@ void TypeCharacters(const std::string& text) {
     }
     input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof(INPUT));
-    Sleep(15);
+    Sleep(15);  // the pace of a typing hand
   }
-  Sleep(100);
+  if (HWND front = GetForegroundWindow()) WaitForWindowToTake(front);
 }
 
 // A real click at a dialog's client point, the cursor brought there first.
@@ -2421,6 +2433,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
            SetCursorPos(from.x, from.y);
            WaitForWindowToTake(dialog);
            Drag(from, to);
+           WaitForProgramToRest(mVistrel, dialog);
            WaitFor([&] { return ScreenAt(window, 5, 5) == inverted ? window : nullptr; }, 3000);
          }
        },
@@ -2445,6 +2458,8 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
            SetCursorPos(from.x, from.y);
            WaitForWindowToTake(dialog);
            Drag(from, to);
+           // A drag taken late must show before another is tried: a second one would add a point.
+           WaitForProgramToRest(mVistrel, dialog);
            WaitFor([&] { return ScreenAt(window, 5, 5) != before ? window : nullptr; }, 3000);
          }
        },
@@ -3089,7 +3104,7 @@ void MoveMouseTo(POINT at) {
   input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
-  Sleep(50);
+  Sleep(50);  // the hand's pace between two moves
 }
 
 // The point travels in the button's event too: under Wine a bare press can land where the
@@ -3102,7 +3117,7 @@ void MouseButton(POINT at, bool down) {
   input.mi.dwFlags =
       MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   SendInput(1, &input, sizeof input);
-  Sleep(80);
+  Sleep(80);  // a press held, a release apart from it, as a hand makes them
 }
 
 // Polls `read` until it answers `want` (up to ten seconds); the last answer. `again`, when given,
@@ -3113,7 +3128,7 @@ std::string WaitForText(const std::function<std::string()>& read, const std::str
   for (int i = 1; i <= 100; ++i) {
     got = read();
     if (got == want) break;
-    Sleep(100);
+    Sleep(100);  // a polling step
     if (again && i % 10 == 0) again();
   }
   return got;
@@ -3204,10 +3219,7 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
   // The zoomed frame drawn there first: the press must not race its update.
   std::string why;
   int wrong = 1;
-  for (int i = 0; i < 100 && wrong != 0; ++i) {
-    wrong = wrongInBox(&why);
-    if (wrong != 0) Sleep(100);
-  }
+  WaitUntil([&] { return (wrong = wrongInBox(&why)) == 0; });
   ASSERT_EQ(wrong, 0) << "before the press: " << why;
   const POINT pane = OnScreen(window, 17, c.bottom - 8);
   MoveMouseTo(pane);
@@ -3220,20 +3232,14 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
       WaitForWindowToShow(window);
     }
     MouseButton(pane, true);
-    for (int i = 0; i < 40 && shown != lines; ++i) {
-      shown = boxLines();
-      if (shown != lines) Sleep(100);
-    }
+    WaitUntil([&] { return (shown = boxLines()) == lines; }, 4000);
   }
   SaveScreenShot(kPngFolder + "/clipview-info-zoom-held.png", false);
   MouseButton(pane, false);
   EXPECT_EQ(shown, lines);
   // Released: the frame shows again where the box was.
   wrong = 1;
-  for (int i = 0; i < 50 && wrong != 0; ++i) {
-    wrong = wrongInBox(&why);
-    if (wrong != 0) Sleep(100);
-  }
+  WaitUntil([&] { return (wrong = wrongInBox(&why)) == 0; }, 5000);
   EXPECT_EQ(wrong, 0) << why;
   Shot("info-zoom-released");
 }

@@ -57,15 +57,16 @@ void Drag(POINT from, POINT to) {
   // The press carries its point: a bare one on a loaded machine can land where the program last
   // saw the pointer.
   ArriveAt(from);
-  // The drag loop polls the pointer: the press held, then the pointer at rest at the end, are
-  // the hand's time.
+  // The drag loop polls the pointer and answers messages between its polls: answered after the
+  // press, it has started; answered after the last step, it has seen the pointer at rest there.
+  HWND under = WindowFromPoint(from);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);
+  WaitForWindowToTake(under);
   INPUT input{};
   input.type = INPUT_MOUSE;
   for (int i = 1; i <= 8; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-  Sleep(500);
+  WaitForWindowToTake(under);
   // Released where it rests, in the same input: Wine may take a late motion of an earlier step
   // as the pointer's last position.
   input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
@@ -81,17 +82,19 @@ void DragWithRealMouse(POINT from, POINT to) {
   MoveMouse(from.x + 1, from.y);
   MoveMouse(from.x, from.y);
   WaitForWindowAt(from, false);
-  // The drag loop polls the pointer: the pauses are the hand's time, the press held before it
-  // moves, each step seen, the pointer at rest before the release.
+  // The drag loop polls the pointer and answers messages between its polls: each step goes once
+  // it has answered, so it has started, seen every step and the pointer at rest before the
+  // release (its thread owns both windows).
+  HWND under = WindowFromPoint(from);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);
+  WaitForWindowToTake(under);
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);
+    WaitForWindowToTake(under);
   }
   MoveMouse(to.x + 1, to.y);
   MoveMouse(to.x, to.y);
-  Sleep(500);
+  WaitForWindowToTake(under);
   MouseAt(to, MOUSEEVENTF_LEFTUP);
   WaitForWindowAt(to, true);
 }

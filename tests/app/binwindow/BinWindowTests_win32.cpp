@@ -204,7 +204,12 @@ class ButtonSource final : public IDropSource {
     return released ? DRAGDROP_S_DROP : S_OK;
   }
   std::atomic<bool> released{false};
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+  // The drag loop asks for feedback each time the window under the pointer has answered it.
+  std::atomic<int> feedbacks{0};
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override {
+    ++feedbacks;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
 };
 
 // Clicks a dialog's button, at most three times, until the dialog is gone or hidden (a click on a
@@ -239,12 +244,15 @@ DWORD DragFiles(const std::vector<std::string>& files, POINT to, HRESULT* result
   MouseButton(true);
   Sleep(100);  // the press held before the drag starts
   std::thread hand([from, to, &source] {
-    Sleep(400);  // the drag's pace: the drag loop starts on the held button
+    // The drag loop has started once it asked for feedback, and the program under the pointer
+    // has answered it over the target once it asked twice more after the last step.
+    WaitUntil([&] { return source.feedbacks > 0; }, 5000);
     for (int step = 1; step <= 12; ++step) {
       MoveMouse(from.x + (to.x - from.x) * step / 12, from.y + (to.y - from.y) * step / 12);
       Sleep(60);  // the drag's pace
     }
-    Sleep(400);  // the pointer holds still on the target before the release
+    const int arrived = source.feedbacks;
+    WaitUntil([&] { return source.feedbacks >= arrived + 2; }, 5000);
     MouseButton(false);
     Sleep(100);  // the release reaches the system before the drag loop is told
     source.released = true;
@@ -789,10 +797,12 @@ TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughIts
   const POINT label = ClientPoint(bin, kFrameLabel.x, kFrameLabel.y);
   ArriveAt(label);
   MouseAt(label, MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);  // the press held before the drag starts
+  // The label's loop polls the pointer and answers messages between its polls: each step goes
+  // once it has answered, so it has taken the press and seen the step before.
+  WaitForWindowToTake(bin);
   for (int step = 1; step <= 10; ++step) {
     MouseAt(POINT{label.x + 30 * step, label.y});
-    Sleep(60);  // the drag's pace
+    WaitForWindowToTake(bin);
   }
   MouseAt(POINT{label.x + 300, label.y}, MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(changesFrom(kThumbnail, first)) << "dragging Frame: to the right: the last frame";
@@ -831,16 +841,20 @@ void Shoot(const std::string& name, std::vector<HWND> windows) {
 void DragRowOnto(POINT from, POINT to, const std::function<void()>& over = {}) {
   MoveMouse(from.x + 1, from.y);
   MoveMouse(from.x, from.y);
-  Sleep(400);  // the pointer holds still before the press: the drag starts from the press's point
+  // The drag's loop polls the pointer and answers messages between its polls (its thread owns
+  // every window it crosses): the press goes once the arrival is taken, and each step once the
+  // loop has answered, so it has started, seen every step and the pointer at rest on the target.
+  HWND under = WindowFromPoint(from);
+  WaitForWindowToTake(under);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);  // the press held before the drag starts
+  WaitForWindowToTake(under);
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);  // the drag's pace
+    WaitForWindowToTake(under);
   }
   MoveMouse(to.x + 1, to.y);
   MoveMouse(to.x, to.y);
-  Sleep(800);  // the pointer holds still on the target before the release
+  WaitForWindowToTake(under);
   if (over) over();
   MouseAt(to, MOUSEEVENTF_LEFTUP);
 }
@@ -1247,9 +1261,9 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
     const POINT from = RowPoint(bin, 2), edge = ClientPoint(bin, ColumnLeft(2) + 60, c.bottom - 3);
     MoveMouse(from.x + 1, from.y);
     MoveMouse(from.x, from.y);
-    Sleep(400);  // the pointer holds still before the press: the drag starts from the press's point
+    WaitForWindowToTake(bin);  // the arrival taken: the drag starts from the press's point
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-    Sleep(300);  // the press held before the drag starts
+    WaitForWindowToTake(bin);  // the drag's loop started: it answers messages between its polls
     for (int i = 1; i <= 10; ++i) MoveMouse(from.x, from.y + (edge.y - from.y) * i / 10);
     // The drag's own polling and these small moves both let the table scroll.
     bool scrolled = false;

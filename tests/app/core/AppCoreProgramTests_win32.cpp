@@ -285,6 +285,7 @@ template <typename F>
 auto Settled(F state, DWORD quietMs, DWORD timeoutMs) {
   auto last = state();
   DWORD since = GetTickCount();
+  // A polling step: the quiet time itself is what is waited for.
   for (const DWORD start = since; GetTickCount() - start < timeoutMs; Sleep(100)) {
     const auto now = state();
     if (now != last) last = now, since = GetTickCount();
@@ -458,7 +459,8 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
   // The canvas's idle task draws it: waited for, then gone once the pointer has left.
   auto waitFor = [&](auto done) {
     int n = differing(plain);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 6000 && !done(n); Sleep(200))
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 6000 && !done(n);
+         Sleep(200))  // a polling step
       n = differing(plain);
     return n;
   };
@@ -516,7 +518,7 @@ TEST_F(AppCoreProgram, APanelChosenFromThePopupShowsInTheDialog) {
     return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
   };
   for (int i = 0; i < 3 && menuOpen() == nullptr; ++i) {
-    Sleep(700);
+    AwayFromLastClick();
     ClickControl(panelPopup);
     WaitFor(menuOpen, 3000);
   }
@@ -565,6 +567,22 @@ std::vector<HWND> OpenMenus() {
     return ra.left < rb.left;
   });
   return menus;
+}
+
+// The rightmost open menu once it is on the screen and drawn; null when none opened in time.
+HWND WaitForOpenMenu() {
+  if (!WaitUntil([] { return !OpenMenus().empty(); }, 5000)) return nullptr;
+  HWND menu = OpenMenus().back();
+  WaitForWindowToTake(menu);
+  RECT r{};
+  if (GetWindowRect(menu, &r)) WaitForSettledScreen(r);
+  return menu;
+}
+
+// Until no menu is open and the frame's thread has taken what closed them.
+void WaitForMenusToClose(HWND frame) {
+  WaitUntil([] { return OpenMenus().empty(); }, 5000);
+  WaitForWindowToTake(frame);
 }
 
 // The items of an open menu as it shows them, top to bottom: true for an item drawn in the text
@@ -624,11 +642,13 @@ struct MenuItemRow {
 void ExpectMenu(HWND menu, const char* name, const std::vector<MenuItemRow>& rows) {
   ASSERT_NE(menu, nullptr) << name << " did not open";
   // A loaded machine can show the menu's window a while before its items are painted.
-  std::vector<bool> shown = ShownMenuItems(menu);
-  for (int i = 0; i < 20 && shown.size() != rows.size(); ++i) {
-    Sleep(150);
-    shown = ShownMenuItems(menu);
-  }
+  std::vector<bool> shown;
+  WaitUntil(
+      [&] {
+        shown = ShownMenuItems(menu);
+        return shown.size() == rows.size();
+      },
+      3000);
   ASSERT_EQ(shown.size(), rows.size()) << name << ": items read from the screen";
   for (size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(shown[i], rows[i].enabled) << name << " > " << rows[i].text;
@@ -822,7 +842,9 @@ void ExpectItemText(HWND menu, const char* name, size_t item, const std::string&
   if (menu == nullptr) return;
   // The highlight to the last item, off the ones read here.
   Chord({VK_END});
-  Sleep(300);
+  WaitForWindowToTake(menu);
+  RECT drawn{};
+  if (GetWindowRect(menu, &drawn)) WaitForSettledScreen(drawn);
   const double distance = LabelDistance(menu, item, text);
   std::string seen = "\"" + text + "\" " + std::to_string(distance);
   bool nearest = distance < 0.25;
@@ -1276,16 +1298,16 @@ TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {
   Click((frame.left + frame.right) / 2, frame.top + 12);
   // Help > Contents through the menu bar's keys.
   Chord({VK_MENU, 'H'});
-  Sleep(300);
+  WaitForOpenMenu();
   Shot("help-menu");
   Chord({'C'});
   HWND help = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "HH Parent"); }, 15000);
   ASSERT_NE(help, nullptr) << "Help > Contents opened no help window";
   EXPECT_EQ(WindowText(help), "Vistrel Help");
-  Sleep(1000);
+  WaitForProgramToRest(mVistrel, help);  // the page read and drawn
   Shot("help-contents");
   PostMessageA(help, WM_CLOSE, 0, 0);
-  Sleep(500);
+  WaitUntil([help] { return !IsWindow(help); }, 5000);
   Quit();
 }
 
@@ -1340,26 +1362,26 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   const std::string typedBefore = FieldText(fields[0]);
   for (int i = 0; i < 3 && FieldText(fields[0]) == typedBefore; ++i) {
     ClickWindow(fields[0]);
-    Sleep(500);
+    WaitForWindowToTake(options);
     Chord({VK_END});
     TypeDigits("1");
     WaitFor([&] { return FieldText(fields[0]) != typedBefore ? fields[0] : nullptr; }, 3000);
   }
   ASSERT_NE(FieldText(fields[0]), typedBefore) << "the Tool Options' field took no keys";
   Chord({VK_TAB});
-  Sleep(1500);
+  WaitForProgramToRest(mVistrel, mFrame);
   EXPECT_EQ(VisiblePalettes(mVistrel), int(std::size(kPaletteTitles)))
       << "Tab in the Tool Options' field hid palettes";
   // Return hands the keys back to the document; Tab hides them again, clear of the timeline's
   // close box.
   ClickWindow(fields[0]);
-  Sleep(300);
+  WaitForWindowToTake(options);
   Chord({VK_RETURN});
-  Sleep(500);
+  WaitForWindowToTake(options);
   EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }));
 
   Chord({VK_MENU, 'C'});
-  Sleep(400);
+  WaitForOpenMenu();
   Chord({'N'});
   // New Composite asks for the settings first; Return takes them as they are.
   HWND settings = WaitFor(
@@ -1378,9 +1400,9 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
     // it is opened again until it shows the composition's items enabled.
     std::vector<bool> marks;
     for (int tries = 0; tries < 3; ++tries) {
-      Sleep(1000);
+      WaitForProgramToRest(mVistrel, mFrame);
       Chord({VK_MENU, 'W'});
-      Sleep(500);
+      WaitForOpenMenu();
       const std::vector<HWND> menus = OpenMenus();
       ASSERT_FALSE(menus.empty()) << "Alt+W opened no Windows menu";
       const std::vector<bool> enabled = ShownMenuItems(menus.back());
@@ -1388,7 +1410,7 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
       Shot("menu-windows-composite");
       for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
       Chord({VK_ESCAPE});
-      Sleep(300);
+      WaitForMenusToClose(mFrame);
       if (enabled.size() > 2 && enabled[2]) break;
     }
     ASSERT_GE(marks.size(), 4u);
@@ -1421,7 +1443,7 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   for (int i = 0; i < 3 && IsWindowVisible(shown); ++i) {
     MoveMouse(x - 1, y);
     MoveMouse(x, y);
-    Sleep(200);
+    WaitForWindowToTake(shown);
     Click(x, y);
     WaitFor([&] { return IsWindowVisible(shown) ? nullptr : HWND(1); }, 3000);
   }
@@ -1460,7 +1482,7 @@ TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt
   // The strip lies at the top of the options bar, 48 pixels down; its triangle 2 to 18 across.
   const POINT triangle = ScreenPointOf(options, POINT{10, 48 + 8});
   DragAt(triangle, POINT{triangle.x + 120, triangle.y});
-  Sleep(500);
+  WaitForProgramToRest(mVistrel, options);
   EXPECT_EQ(height(), before) << "a release off the triangle folded or opened the section";
   ClickAt(triangle);
   EXPECT_NE(WaitFor([&] { return height() != before ? options : nullptr; }, 5000), nullptr)
@@ -1477,11 +1499,12 @@ TEST_F(AppCoreProgram, TheToolOptionsTriangleTurnsItsSectionOnlyOnAReleaseOverIt
 // (which never saw the key), and the button events carry no move.
 void ModifiedClickAt(POINT at, WORD modifier) {
   ArriveAt(at, 300);
+  HWND target = WindowFromPoint(at);
   HeldKey held(modifier);
-  Sleep(150);
+  WaitForWindowToTake(target);  // the key down before the press
   ButtonHere(MOUSEEVENTF_LEFTDOWN);
   ButtonHere(MOUSEEVENTF_LEFTUP);
-  Sleep(180);
+  WaitForWindowToTake(target);  // the click taken with the key still down
 }
 
 // The FX brushes of the brushes palette with real input, from three presets of known sizes
@@ -1550,7 +1573,7 @@ TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
                 5000),
             nullptr)
       << "the Brushes section did not open";
-  Sleep(500);
+  WaitForWindowToShow(options);
   const auto cell = [&](int n) { return ScreenPointOf(options, POINT{8 + 36 * n + 17, 96 + 17}); };
   const auto cellPixels = [&](int n) {
     const POINT c = cell(n);
@@ -1591,7 +1614,7 @@ TEST_F(AppCoreProgram, TheFXSetAppliesSavesOverAndDeletesItsPresets) {
                                "Are you sure you want to permanently delete the brush \"Alpha?\""),
             nullptr)
       << ShownTexts(dialog);
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   RECT shot{}, box{};
   GetWindowRect(options, &shot);
   GetWindowRect(dialog, &box);
@@ -1640,7 +1663,7 @@ TEST_F(AppCoreProgram, OpenReplacesTheProjectByTheChosenProjectFile) {
     dialog = WaitForQuestion(mVistrel, 8000);
   }
   ASSERT_NE(dialog, nullptr) << "Ctrl+O brought no file dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shot("open-dialog");
   Chord({VK_MENU, 'N'});
   Chord({VK_HOME});
@@ -1668,7 +1691,7 @@ TEST_F(AppCoreProgram, F9WithTheFXBrushOpensItsSettingsAndEscapeCancelsThem) {
   // F makes the FX brush current; F9 then asks for its options. A lost key is pressed again.
   for (int i = 0; i < 3 && dialog == nullptr; ++i) {
     Chord({'F'});
-    Sleep(300);
+    WaitForWindowToTake(mFrame);
     Chord({VK_F9});
     dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
   }
@@ -1676,7 +1699,7 @@ TEST_F(AppCoreProgram, F9WithTheFXBrushOpensItsSettingsAndEscapeCancelsThem) {
   char title[64] = {};
   GetWindowTextA(dialog, title, sizeof title);
   EXPECT_STREQ(title, "FX Brush Settings");
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   Shot("fx-brush-settings");
   // The try-out pad (192 x 160 at 319, 8 of the dialog): a real drag along one row paints it,
   // Clear makes it plain again.

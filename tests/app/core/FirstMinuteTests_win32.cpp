@@ -252,7 +252,7 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
   for (const auto& palette : kPalettes)
     ASSERT_NE(WaitFor([&] { return VisiblePalette(palette.title); }, 10000), nullptr)
         << palette.title;
-  Sleep(300);
+  WaitForProgramToRest(mVistrel, mFrame);  // the palettes in their places
   RECT work;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
   POINT clientTop{0, 0};
@@ -344,16 +344,13 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
   Click((frame.left + frame.right) / 2,
         frame.top + 12);  // the frame's caption: the program comes forward
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-  Sleep(300);
+  WaitForWindowToShow(mFrame);
   // Wine's menu tracking now and then ends before the button comes up when the click follows
   // the frame's activation closely (the trace shows the press, then the tracking ending with no
   // release); a second click is what a user would make.
   const int restoreX = clientTopRight.x - button - 2, restoreY = clientTopRight.y - button / 2 - 1;
   Click(restoreX, restoreY);
-  if (IsZoomed(bin)) {
-    Sleep(500);
-    Click(restoreX, restoreY);
-  }
+  if (!restored()) Click(restoreX, restoreY);
   EXPECT_TRUE(restored()) << "the restore button did not restore the document";
   EXPECT_EQ(RectOf(bin).right - RectOf(bin).left, before.right - before.left);
   Shot("restored");
@@ -364,7 +361,7 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
   ClientToScreen(mFrame, &clientTopLeft);
   Click(clientTopLeft.x + button / 2, clientTopLeft.y - button / 2);
   ASSERT_NE(WaitFor(OpenMenu, 5000), nullptr) << "the document's system menu did not open";
-  Sleep(200);
+  if (HWND menu = OpenMenu()) WaitForSettledScreen(RectOf(menu));
   Shot("system-menu");
   Click(clientTopLeft.x + 2 * button, clientTopLeft.y + button / 2 + 3);
   EXPECT_TRUE(restored()) << "Restore in the system menu did not restore the document";
@@ -381,7 +378,7 @@ TEST_F(FirstMinute, TheAboutBoxClosesOnEscapeAndOnEnter) {
     Command(101);
     HWND about = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 10000);
     ASSERT_NE(about, nullptr) << "no About window";
-    Sleep(300);
+    WaitForWindowToShow(about);
     if (k.key == VK_ESCAPE) Shot("about");
     Chord({k.key});
     EXPECT_NE(WaitFor(
@@ -433,7 +430,7 @@ TEST_F(FirstMinute, ASecondStartHandsOverARelativePathAndBringsAMaximisedFrameBa
   Chord({VK_CONTROL, VK_SHIFT, 'S'});
   HWND save = WaitForBox();
   ASSERT_NE(save, nullptr) << "Save As brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(save);
   Shot("save-as");
   Chord({VK_ESCAPE});
   EXPECT_NE(
@@ -446,7 +443,7 @@ TEST_F(FirstMinute, ASecondStartHandsOverARelativePathAndBringsAMaximisedFrameBa
 std::string TakeBoxText(Process& vistrel, const std::string& shot) {
   HWND box = WaitForQuestion(vistrel, 10000);
   if (box == nullptr) return "(no box)";
-  Sleep(300);
+  WaitForWindowToShow(box);
   const std::string text = ChildTexts(box);
   Shot(shot);
   Chord({VK_RETURN});
@@ -500,7 +497,7 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
       << project;
   for (const std::string& text : {missing, picture, omf, project})
     EXPECT_EQ(text.find("Warning: error detected"), std::string::npos) << text;
-  Sleep(500);
+  WaitForProgramToRest(mVistrel, mFrame);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   // What is left is the project that was open, the first untitled one, not a new one.
   EXPECT_NE(WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 5000),
@@ -541,7 +538,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
     EXPECT_NE(WaitFor([&] { return FindChildTitled(mClient, name); }, 10000), nullptr)
         << "no window of " << name;
   }
-  Sleep(1000);
+  WaitForProgramToRest(mVistrel, mFrame);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Shot("imported-footage");
 
@@ -583,14 +580,14 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   Chord({VK_CONTROL, 'O'});
   HWND opened = WaitForBox();
   ASSERT_NE(opened, nullptr) << "Open brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(opened);
   const std::string matte = folder + "\\matte1.png";
   if (!SetDlgItemTextA(opened, 0x47C, matte.c_str())) SetDlgItemTextA(opened, 0x480, matte.c_str());
   Chord({VK_RETURN});
   HWND load = WaitForLoadClip();
   ASSERT_NE(load, nullptr) << "Open of footage brought no load dialog; box "
                            << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
+  WaitForWindowToShow(load);
   HWND invert = nullptr;
   for (int tries = 0; tries < 3 && invert == nullptr; ++tries) {
     HWND section = VisibleChildTitled(load, "Clip Settings");
@@ -620,7 +617,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   HWND matteWindow = WaitFor([this] { return FindChildTitled(mClient, "matte1.png"); }, 10000);
   ASSERT_NE(matteWindow, nullptr) << "OK opened no window; box "
                                   << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(1000);
+  WaitForProgramToRest(mVistrel, mFrame);  // the clip window opened and active
   Chord({VK_CONTROL, '4'});
   // Counted over the window's client area: the canvas around the image has neither grey.
   auto countGreys = [matteWindow](int& clear, int& inverted, int& asRead) {
@@ -659,11 +656,11 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Chord({VK_MENU, 'F'});
-  Sleep(300);
+  WaitFor(OpenMenu, 5000);
   Chord({'I'});
   HWND open = WaitForBox();
   ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(open);
   HWND types = GetDlgItem(open, 0x470);  // cmb1, the dialog's type list
   ASSERT_NE(types, nullptr);
   int pict = -1;
@@ -707,7 +704,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   if (!SetDlgItemTextA(open, 0x47C, picked.c_str())) SetDlgItemTextA(open, 0x480, picked.c_str());
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([open] { return IsWindow(open) ? nullptr : HWND(1); }, 5000), nullptr);
-  Sleep(1000);
+  WaitForProgramToRest(mVistrel, mFrame);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
 
   // The project's Save As: its window in front, not a clip's, whose Save As would save the clip.
@@ -728,7 +725,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   Chord({VK_CONTROL, VK_SHIFT, 'S'});
   HWND save = WaitForBox();
   ASSERT_NE(save, nullptr) << "Save As brought no dialog";
-  Sleep(500);
+  WaitForWindowToShow(save);
   // The file name box of the system's save dialog (cmb13, or edt1 in the older style).
   if (!SetDlgItemTextA(save, 0x47C, saved.c_str())) SetDlgItemTextA(save, 0x480, saved.c_str());
   Chord({VK_RETURN});
@@ -740,7 +737,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
                 10000),
             nullptr)
       << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
+  WaitForProgramToRest(mVistrel, mFrame);  // the file written whole
   std::string bytes;
   {
     FILE* file = std::fopen(saved.c_str(), "rb");
@@ -807,12 +804,12 @@ TEST_F(FirstMinute, CtrlQAndAltF4Quit) {
   ASSERT_TRUE(CopyProgram());
   for (const bool altF4 : {false, true}) {
     StartVistrel();
-    Sleep(500);
+    WaitForWindowToShow(mFrame);
     Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
     if (!altF4) {
       // The File menu as the keyboard opens it: commands without their dialogs yet are greyed.
       Chord({VK_MENU, 'F'});
-      Sleep(300);
+      if (HWND menu = WaitFor(OpenMenu, 5000)) WaitForSettledScreen(RectOf(menu));
       Shot("file-menu");
       Chord({VK_ESCAPE});
       Chord({VK_ESCAPE});
@@ -864,38 +861,41 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
   HWND options = WaitFor([&] { return VisiblePalette("Tool Options"); }, 10000);
   ASSERT_NE(tools, nullptr);
   ASSERT_NE(options, nullptr);
-  Sleep(500);
+  WaitForWindowToShow(tools);
+  WaitForWindowToShow(options);
 
   // Dragging the size caption (client 318, 6 in the tool options) rubs its field from 10 to 20.
   HWND size = EditAt(options, 354, 4);
   ASSERT_NE(size, nullptr) << ChildTexts(options);
   EXPECT_EQ(EditText(size), "10");
   const POINT rub = OnScreen(options, 318 + 14, 6 + 8);
-  MoveMouse(rub.x, rub.y);
-  INPUT press{};
-  press.type = INPUT_MOUSE;
-  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &press, sizeof press);
-  // The program follows the held button itself: give it time to start, and every step time to be
-  // seen, on a loaded machine too.
-  Sleep(400);
-  for (int dx = 4; dx <= 20; dx += 4) {
-    MoveMouse(rub.x + dx, rub.y);
-    Sleep(100);
-  }
-  // The field follows the drag while the button is held; a loaded machine can leave the last
-  // step unseen, so it is sent again until the field shows it, before the button comes up.
-  for (int tries = 0; tries < 3 && EditText(size) != "20"; ++tries) {
-    WaitFor([&] { return EditText(size) == "20" ? size : nullptr; }, 1500);
-    if (EditText(size) != "20") {
-      MoveMouse(rub.x + 19, rub.y);
-      Sleep(150);
-      MoveMouse(rub.x + 20, rub.y);
+  // A press a loaded machine lost (or the palette took as its activation) leaves the field as it
+  // was once the button is up: the drag is made again then.
+  for (int attempt = 0; attempt < 3 && EditText(size) == "10"; ++attempt) {
+    if (attempt > 0) std::printf("the rub took no drag; dragging again\n");
+    ArriveAt(rub);
+    MouseAt(rub, MOUSEEVENTF_LEFTDOWN);
+    // The program follows the held button in a loop of its own that still answers messages:
+    // each step goes once that loop has answered, so it has started and seen the step before.
+    WaitForWindowToTake(options);
+    for (int dx = 4; dx <= 20; dx += 4) {
+      MoveMouse(rub.x + dx, rub.y);
+      WaitForWindowToTake(options);
     }
+    // The field follows the drag while the button is held; a loaded machine can leave the last
+    // step unseen, so it is sent again until the field shows it, before the button comes up.
+    for (int tries = 0; tries < 3 && EditText(size) != "20"; ++tries) {
+      WaitFor([&] { return EditText(size) == "20" ? size : nullptr; }, 1500);
+      if (EditText(size) != "20") {
+        MoveMouse(rub.x + 19, rub.y);
+        WaitForWindowToTake(options);
+        MoveMouse(rub.x + 20, rub.y);
+      }
+    }
+    WaitForWindowToTake(options);  // its loop has seen the last step
+    MouseAt(POINT{rub.x + 20, rub.y}, MOUSEEVENTF_LEFTUP);
+    WaitForWindowToTake(options);
   }
-  Sleep(300);
-  press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &press, sizeof press);
   EXPECT_NE(WaitFor([&] { return EditText(size) == "20" ? size : nullptr; }, 3000), nullptr)
       << EditText(size);
 
@@ -931,7 +931,7 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
   area.right = std::max(area.right, std::max(right.right, at.right)) + 4;
   area.top = std::min(area.top, right.top) - 4;
   area.bottom = std::max(area.bottom, at.bottom) + 4;
-  Sleep(200);
+  WaitForSettledScreen(area);
   EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/palettes-hint.bmp", area));
   // It goes by itself two and a half seconds later.
   EXPECT_NE(

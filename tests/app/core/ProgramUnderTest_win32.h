@@ -58,7 +58,7 @@ HWND WaitFor(F found, DWORD timeoutMs = kStartTimeoutMs) {
   for (;;) {
     if (HWND window = found()) return window;
     if (GetTickCount() - start > timeoutMs) return nullptr;
-    Sleep(50);
+    Sleep(50);  // a polling step
   }
 }
 
@@ -205,6 +205,15 @@ inline void WaitForProgramIdle(const Process& program, int limitMs = 10000) {
   }
 }
 
+// The program has taken everything sent so far and has no work left: the thread of `window`
+// answers and then the process stays idle. What a test waits for before it asserts that something
+// did not come (no message box, no further window) or reads what the program wrote.
+inline void WaitForProgramToRest(const Process& program, HWND window, int limitMs = 10000) {
+  WaitForWindowToTake(window, DWORD(limitMs));
+  WaitForProgramIdle(program, limitMs);
+  WaitForWindowToTake(window, DWORD(limitMs));
+}
+
 // Lets go of Shift, Ctrl and Alt where the system still reads one down: a key an earlier test left
 // down in this Wine server would steer the next program's clicks and keys.
 inline void LetGoOfModifiers() {
@@ -292,7 +301,7 @@ inline void StartProgram(Process& process, const std::string& program, const std
     if (process.ok) return;
     const DWORD error = GetLastError();
     std::printf("%s did not start (error %lu)\n", program.c_str(), error);
-    Sleep(1000);
+    Sleep(1000);  // a pause for the loaded Wine: nothing of the program to wait on yet
     SetLastError(error);  // for the caller's message
   }
 }
@@ -443,7 +452,7 @@ inline std::string ToolOptionsOpacity(HWND options, const std::string& want = st
   };
   std::string text = read();
   for (int i = 0; i < 30 && !want.empty() && text != want; ++i) {
-    Sleep(100);
+    Sleep(100);  // a polling step
     text = read();
   }
   return text;

@@ -16,7 +16,7 @@ inline void SendKey(WORD key, bool down) {
   input.ki.wVk = key;
   input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   SendInput(1, &input, sizeof input);
-  Sleep(30);
+  Sleep(30);  // a typing hand's pace: key events apart in time, as a keyboard sends them
 }
 
 // Wine moves the X pointer for every SendInput move under a pointer grab, so the window under it
@@ -27,7 +27,7 @@ inline void SendKey(WORD key, bool down) {
 // process waits for messages once, and the foreground window's thread answers two messages (between
 // them it has waited for messages and so handled what X had sent it).
 inline void LetWineTakeTheMoves() {
-  Sleep(40);
+  Sleep(40);  // the X server's crossing events come on its own clock, after the moves
   MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
   if (HWND front = GetForegroundWindow())
     for (int trip = 0; trip < 2; ++trip) {
@@ -137,7 +137,7 @@ inline void TypeText(const std::string& text) {
     }
     input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof(INPUT));
-    Sleep(15);
+    Sleep(15);  // a typing hand's pace
   }
   Sleep(100);
 }
@@ -160,13 +160,15 @@ inline void MoveMouse(int x, int y) {
   input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
-  Sleep(50);
+  Sleep(50);  // a hand's pace between two moves
 }
 
 // Wine can deliver a press where the pointer was before the last move, even after this process
 // reads the new place (the program's view of the pointer follows later): so the pointer goes
 // there, a pixel aside and back, waits until it reads there and rests `restMs` before a press.
 inline void ArriveAt(POINT aim, DWORD restMs = 400) {
+  // The X server echoes each move on its own clock: the moves are apart in time so that each
+  // echo comes before the next move.
   MoveMouse(aim.x, aim.y);
   Sleep(150);
   MoveMouse(aim.x + 1, aim.y);
@@ -176,9 +178,9 @@ inline void ArriveAt(POINT aim, DWORD restMs = 400) {
   for (int read = 0; read < 100; ++read) {
     GetCursorPos(&q);
     if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
-    Sleep(20);
+    Sleep(20);  // a polling step
   }
-  Sleep(restMs);
+  Sleep(restMs);  // the pointer at rest: a hand's time before the press
 }
 
 // Where the pointer really is after a move toward `aim` (screen coordinates), in `window`'s client
@@ -209,7 +211,7 @@ inline void Click(int x, int y) {
   input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
-  Sleep(50);
+  Sleep(50);  // the press held as a hand holds it
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(300);
@@ -226,10 +228,10 @@ inline void DoubleClick(int x, int y) {
   for (int press = 0; press < 2; ++press) {
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(40);
+    Sleep(40);  // the pace of a double click's presses, well inside the double-click time
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(40);
+    Sleep(40);  // the same
   }
   Sleep(300);
 }
@@ -244,7 +246,7 @@ inline void MouseAt(POINT at, DWORD button = 0) {
   input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
   SendInput(1, &input, sizeof input);
-  Sleep(button != 0 ? 120 : 50);
+  Sleep(button != 0 ? 120 : 50);  // a hand's pace: a press held, a step between two moves
 }
 
 // The pointer held exactly at `at` before a release ends a drag. The X server's late echo of an
@@ -268,7 +270,7 @@ inline void ButtonHere(DWORD button) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = button;
   SendInput(1, &input, sizeof input);
-  Sleep(120);
+  Sleep(120);  // a press held, a release apart from it, as a hand makes them
 }
 
 // A Shift+Alt click where the pointer already is (ArriveAt it and let the program go idle first),

@@ -146,7 +146,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
     const POINT corner = OnCanvas(kW - 10, kH - 10);
     Click(corner.x, corner.y);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(500);
+    WaitForProgramToRest(mVistrel, mWindow);
   }
   // Windows > Color by the keyboard, as a user without the shortcut goes: Alt+W, down the items
   // to Color (the separators are passed over), Return. The items are counted in the program's own
@@ -168,8 +168,9 @@ class ColorPaletteUnderWine : public ::testing::Test {
     EXPECT_GE(color, 0) << "no Windows > Color";
     if (color < 0) return nullptr;
     Chord({VK_MENU, 'W'});
-    EXPECT_NE(WaitFor([] { return OpenMenuWindow(); }, 5000), nullptr) << "Alt+W opened no menu";
-    Sleep(300);
+    HWND menu = WaitFor([] { return OpenMenuWindow(); }, 5000);
+    EXPECT_NE(menu, nullptr) << "Alt+W opened no menu";
+    if (menu != nullptr) WaitForWindowToTake(menu);
     for (int i = 0; i < steps; ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
     return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Color"); },
@@ -186,12 +187,12 @@ class ColorPaletteUnderWine : public ::testing::Test {
     POINT p{}, q{};
     GetCursorPos(&p);
     for (int read = 0; read < 100; ++read) {
-      Sleep(10);
+      Sleep(10);  // a polling step
       GetCursorPos(&q);
       if (q.x == to.x && q.y == to.y && p.x == q.x && p.y == q.y) break;
       p = q;
     }
-    Sleep(150);
+    if (HWND under = WindowFromPoint(to)) WaitForWindowToTake(under);  // the move taken
   }
   void WaitForIdle() { WaitForProgramIdle(mVistrel); }
   // A real drag along a row of the canvas, in small steps.
@@ -201,16 +202,18 @@ class ColorPaletteUnderWine : public ::testing::Test {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    // The stroke's loop polls the pointer and answers messages between its polls: each step goes
+    // once it has answered, so it has taken the press and seen every step, the last one before
+    // the release.
+    WaitForWindowToTake(mWindow);
     for (int x = x0 + 6; x <= x1; x += 6) {
       const POINT p = OnCanvas(x, y);
       MoveMouse(p.x, p.y);
-      Sleep(30);
+      WaitForWindowToTake(mWindow);
     }
-    Sleep(600);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(800);
+    WaitForWindowToTake(mWindow);
     WaitForIdle();
   }
   void Shot(const std::string& name) {
@@ -232,7 +235,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
       ArriveAt(at);
       MouseAt(at, MOUSEEVENTF_LEFTDOWN);
       MouseAt(at, MOUSEEVENTF_LEFTUP);
-      for (int i = 0; i < 30 && ClientHeight(palette) != before + by; ++i) Sleep(100);
+      WaitUntil([&] { return ClientHeight(palette) == before + by; }, 3000);
     }
     EXPECT_EQ(ClientHeight(palette), before + by) << "the strip at " << strip.y;
     RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -262,9 +265,9 @@ class ColorPaletteUnderWine : public ::testing::Test {
     MoveAndSettle(start);
     Click(start.x, start.y);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
-    Sleep(500);
+    WaitForProgramToRest(mVistrel, mWindow);
     Chord({'B'});
-    Sleep(300);
+    WaitForWindowToTake(mWindow);
     DragRow(40, 240, y);
     ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
     RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -301,7 +304,8 @@ class ColorPaletteUnderWine : public ::testing::Test {
         << "the foreground swatch shows " << Describe(ScreenPixel(mFore.x, mFore.y))
         << ", the swatch " << Describe(swatch);
     // The grid follows the mouse until it finds the button up; a press before then is its own.
-    Sleep(500);
+    // Its loop answers messages between polls: answered, it has seen the button up.
+    WaitForWindowToTake(palette);
     WaitForIdle();
     return swatch;
   }
@@ -321,7 +325,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
     if (shift) held.emplace(VK_SHIFT);
     Click(at.x, at.y);
     held.reset();
-    Sleep(200);
+    if (HWND under = WindowFromPoint(at)) WaitForWindowToTake(under);
   }
 
   Process mVistrel;
@@ -394,17 +398,20 @@ TEST_F(ColorPaletteUnderWine, TheRedSliderDraggedToItsEndColoursTheBrush) {
   // The press carries its point: under Wine a bare one can reach the program where it last saw
   // the pointer, beside the strip.
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(500);  // a busy program takes the press late; the moves must come after it
+  // A busy program takes the press late; the moves must come after it. The slider's loop
+  // answers messages between its polls: each step goes once it has answered.
+  WaitForWindowToTake(palette);
   for (int dx = 10; dx <= 130; dx += 10) {
     MoveMouse(from.x + dx, from.y);
-    Sleep(40);
+    WaitForWindowToTake(palette);
   }
   // Held until the drag has shown its colour: released early, the program could find the button
   // up before it tracked a move.
   const COLORREF redder = RGB(255, GetGValue(swatch), GetBValue(swatch));
   const bool followed = ForeSwatchShows(palette, redder);
   MouseAt(POINT{from.x + 130, from.y}, MOUSEEVENTF_LEFTUP);
-  Sleep(800);  // the release ends the slider's drag; the palette draws what it settled on
+  // The release ends the slider's drag; the palette draws what it settled on.
+  WaitForWindowToShow(palette);
   Shot("colour-slider");
   ASSERT_TRUE(followed) << "after the red slider's drag the foreground swatch shows "
                         << Describe(ScreenPixel(mFore.x, mFore.y)) << ", not " << Describe(redder);
@@ -418,12 +425,17 @@ TEST_F(ColorPaletteUnderWine, ADoubleClickOnTheForegroundOpensThePickerWhoseColo
   // its first click as its activation.
   MoveAndSettle(mFore);
   Click(mFore.x, mFore.y);
-  Sleep(800);
+  const DWORD clicked = GetTickCount();
+  WaitForWindowToTake(palette);
   WaitForIdle();
+  // Time is the input here: the double click's presses must come later than the double-click
+  // time after this click, or the system counts this click among them.
+  const DWORD since = GetTickCount() - clicked, apart = GetDoubleClickTime() + 100;
+  if (since < apart) Sleep(apart - since);
   DoubleClick(mFore.x, mFore.y);
   HWND picker = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(picker, nullptr) << "a double click on the foreground swatch opened no colour picker";
-  Sleep(500);
+  WaitForWindowToShow(picker);
   // The red, green and blue fields reached by their labels' keys (Alt+R, Alt+G, Alt+B), typed
   // over, and Return for OK.
   const int typed[3] = {40, 200, 90};
@@ -431,11 +443,11 @@ TEST_F(ColorPaletteUnderWine, ADoubleClickOnTheForegroundOpensThePickerWhoseColo
   for (int channel = 0; channel < 3; ++channel) {
     ASSERT_NE(GetDlgItem(picker, 706 + channel), nullptr) << "no field " << 706 + channel;
     Chord({VK_MENU, keys[channel]});
-    Sleep(200);
+    WaitForWindowToTake(picker);
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
     for (char digit : std::to_string(typed[channel])) Chord({WORD(digit)});
-    Sleep(200);
+    WaitForWindowToTake(picker);
   }
   Shot("colour-picker");
   Chord({VK_RETURN});
@@ -507,15 +519,16 @@ TEST_F(ColorPaletteUnderWine, TheScrollBarBringsHiddenRowsWhoseSwatchesAClickPic
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
-  Sleep(400);
+  // The scroll bar's tracking loop answers messages: each step goes once it has answered.
+  WaitForWindowToTake(palette);
   for (int dy = 6; dy <= 70; dy += 6) {
     MoveMouse(thumb.x, thumb.y + dy);
-    Sleep(40);
+    WaitForWindowToTake(palette);
   }
   const bool scrolled = CellShows(ShownCell(palette, 0, 0), secondRowFirst);
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
-  Sleep(500);
+  WaitForWindowToTake(palette);
   WaitForIdle();
   ASSERT_TRUE(scrolled) << "the thumb's drag did not scroll the grid";
   ASSERT_TRUE(CellShows(hiddenRow, other));
@@ -525,7 +538,7 @@ TEST_F(ColorPaletteUnderWine, TheScrollBarBringsHiddenRowsWhoseSwatchesAClickPic
   EXPECT_TRUE(pickedHidden) << "the swatch of the hidden row left the foreground "
                             << Describe(ScreenPixel(mFore.x, mFore.y)) << ", not "
                             << Describe(other);
-  Sleep(500);
+  WaitForWindowToTake(palette);
   WaitForIdle();
 }
 
