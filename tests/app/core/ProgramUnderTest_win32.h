@@ -301,7 +301,7 @@ inline void StartProgram(Process& process, const std::string& program, const std
     if (process.ok) return;
     const DWORD error = GetLastError();
     std::printf("%s did not start (error %lu)\n", program.c_str(), error);
-    Sleep(1000);  // a pause for the loaded Wine: nothing of the program to wait on yet
+    Sleep(1000);          // a pause for the loaded Wine: nothing of the program to wait on yet
     SetLastError(error);  // for the caller's message
   }
 }
