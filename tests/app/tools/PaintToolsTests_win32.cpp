@@ -1502,8 +1502,11 @@ class SelectionToolsUnderWine : public ToolOptionsUnderWine {
     }
     WaitForWindowToShow(mWindow, 3000);
     if (heldShot != nullptr) Shot(heldShot);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
+    // The X server's late echo of an earlier move can put the pointer a step back after the last
+    // corner read right: it is held there, and the release carries that place.
+    const POINT end = OnCanvas(corners.back().x, corners.back().y);
+    SettleAt(end);
+    MouseAt(end, MOUSEEVENTF_LEFTUP);
     WaitForWindowToShow(mWindow);
   }
   // The keys go to the program's frame: a click in the Tools palette can leave no window of the
