@@ -47,8 +47,6 @@ namespace {
 constexpr OSType kBrushSetFileType = 'bsh ', kBrushSetCreator = 'ZTRP';
 const UInt8 kBrushSetExtension[] = "\x04.bsh";
 
-BrushesView* gThePalette = nullptr;
-
 void BrushSetAlert(const std::string& text) {
   Str255 p;
   StdStringToPStr(text, p);
@@ -113,7 +111,6 @@ FXBrushControlValues GetFXBrushControlValues() {
 }
 
 BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {
-  gThePalette = this;
   SetShownBrushList(this);
 }
 
@@ -123,7 +120,6 @@ void BrushesView::RefillFromStoredList() {
 }
 
 BrushesView::~BrushesView() {
-  if (gThePalette == this) gThePalette = nullptr;
   if (GetShownBrushList() == this) SetShownBrushList(nullptr);
   if (!mLoaded) return;
   try {

@@ -17,7 +17,6 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
 #include "app/core/StartupServices.h"
-#include "app/filmimage/FilmImageFamily.h"
 #include "app/prefs/CineonDialogs.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/project/BinItems.h"

@@ -20,7 +20,6 @@
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionPreview.h"
 #include "app/composition/CompositionWindows.h"
-#include "app/composition/RenderComposite.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppServices.h"
 #include "app/core/AppViewClasses.h"

@@ -1,6 +1,5 @@
 #include "app/core/ProgramTracking.h"
 
-#include "app/commands/CommandTable.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ProgramFilmImage.h"

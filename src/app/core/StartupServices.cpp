@@ -2,7 +2,6 @@
 #include "app/core/ProgramTracking.h"
 #include "app/rotosplines/RotosplineTool.h"
 #include "app/tracking/MotionTrackPalette.h"
-#include "app/tracking/TrackingFamily.h"
 
 #include "app/shell/MovieFromSpec.h"
 #include "app/shell/SmallDialogs.h"

@@ -17,7 +17,6 @@
 #include "app/shell/SmallDialogs.h"
 #include "app/tracking/ApplyTrackerDataDialogs.h"
 #include "app/tracking/ApplyTrackerDialog.h"
-#include "app/tracking/TrackingFamily.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
