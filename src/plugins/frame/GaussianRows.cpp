@@ -14,7 +14,10 @@
 //   T = A 2^30 + B 2^15 + C,  floor(T / 2^30) = A + ((B + (C >> 15)) >> 15),
 //   byte = min(255, floor(T / 2^30) >> (K - 30)),
 // the shifts being floors of non-negative values. Symmetric kernels (all the Gaussian ones) let
-// the taps at j - d and j + d share one multiply: v(j - d) + v(j + d) is at most 510.
+// the taps at j - d and j + d share one multiply: v(j - d) + v(j + d) is at most 510. The mid
+// and low limbs change the byte only where A's low bits lie within their largest carry of the
+// next multiple of 2^(K - 30), so the SSE2 rows form A first and the other limbs only for the
+// few vectors with a lane there (ExactPlan::topFirst).
 //
 // Positions near the bounds divide by the kept weights. For them (and for the few positions after
 // the last whole vector) HorizontalEdges and VerticalEdgeRows stage zeros for the taps outside,
@@ -97,6 +100,15 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   plan->radius = c;
   plan->pairs = (c + 2) / 2;
   plan->shift = K - 2 * kLimbBits;
+  // floor(T / 2^30) - A = (B + (C >> 15)) >> 15, largest for the largest B and C. On varied bytes
+  // a lane's top limb then leaves its byte in doubt about topCarry / 2^shift of the time (a
+  // Gaussian's about 1 in 60, whatever its size); above 1 in 16 the doubt would cost more than
+  // the mid limb saves.
+  uint64_t midMost = 255 * ((W[c] >> kLimbBits) & 0x7FFF);
+  for (int d = 1; d <= c; ++d) midMost += 510 * ((W[c + d] >> kLimbBits) & 0x7FFF);
+  const uint64_t carryMost = (midMost + (lowMost >> kLimbBits)) >> kLimbBits;
+  plan->topFirst = plan->shift < 31 && carryMost * 16 < (uint64_t(1) << plan->shift);
+  plan->topCarry = plan->topFirst ? int32_t(carryMost) : 0;
   plan->topEnd = 0;
   plan->lowBegin = plan->pairs;
   for (int p = 0; p < plan->pairs; ++p) {
@@ -124,7 +136,7 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
 // so the last addition is exact too; the power of two `scale` then makes it T / 2^K.
 void ExactPairSums(const ExactPlan& plan, const int16_t* centre, intptr_t step, double scale,
                    double* out) {
-  const Rows<Sse2>::Sums s = Rows<Sse2>::DotSums(centre, step, plan);
+  const Rows<Sse2>::Sums s = Rows<Sse2>::DotSums(LinearTaps<Sse2>{centre, step}, plan);
   int32_t a[6][4];
   const Sse2::R limbs[6] = {s.a0l, s.a1l, s.a2l, s.a0h, s.a1h, s.a2h};
   for (int l = 0; l < 6; ++l) Sse2::Store(reinterpret_cast<uint8_t*>(a[l]), limbs[l]);
@@ -301,7 +313,7 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
                         (mask & 4u ? 0xFF0000u : 0u) | (mask & 8u ? 0xFF000000u : 0u);
   const RowMerge merge{keep, (mask & kSetRGBA) == kSetRGBA, copyOthers};
   const bool avx2 = gGaussianRowCap == GaussianRowSet::kAvx2 && HasAvx2GaussianRows();
-  HorizontalRowsFn horizontalRows = &Rows<Sse2>::Horizontal;
+  HorizontalRowsFn horizontalRows = &PairedRows::Horizontal;
   VerticalStripFn verticalStrip = &Rows<Sse2>::VerticalStrip;
 #if defined(VISTREL_GAUSSIAN_AVX2)
   if (avx2) {
