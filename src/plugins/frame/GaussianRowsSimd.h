@@ -21,21 +21,27 @@ using pixel::lanes::Avx2;
 
 // Where a dot's folded taps come from, as the two registers pmaddwd takes for pair 0 (the centre
 // and the taps one either side) and for pair p (taps 2p and 2p + 1 either side): the first
-// pixel's four channels zipped in lo, the second's in hi (per 128-bit quarter).
-template <class V>
+// pixel's four channels zipped in lo, the second's in hi (per 128-bit quarter). kAligned (SSE2
+// only): every tap's address a multiple of 16 bytes, so that the adds take the loads from memory.
+template <class V, bool kAligned = false>
 struct LinearTaps {
   using R = typename V::R;
   const int16_t* centre;  // tap t of lane i at centre[i + (t - radius) * step]
   intptr_t step;
+  static PIXEL_LANES_INLINE R At(const int16_t* p) {
+    if constexpr (kAligned)
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    else
+      return V::Load16(p);
+  }
   PIXEL_LANES_INLINE void Pair0(R& lo, R& hi) const {
-    const R f0 = V::Load16(centre),
-            f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
+    const R f0 = At(centre), f1 = V::Add16(At(centre - step), At(centre + step));
     lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
   }
   PIXEL_LANES_INLINE void Pair(int p, R& lo, R& hi) const {
     const intptr_t d = 2 * p * step;
-    const R f0 = V::Add16(V::Load16(centre - d), V::Load16(centre + d));
-    const R f1 = V::Add16(V::Load16(centre - d - step), V::Load16(centre + d + step));
+    const R f0 = V::Add16(At(centre - d), At(centre + d));
+    const R f1 = V::Add16(At(centre - d - step), At(centre + d + step));
     lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
   }
 };
@@ -240,6 +246,7 @@ struct Rows {
       bl = V::Madd16(lo, w0), bh = V::Madd16(hi, w0);
     }
     const int top = std::max(1, plan.topEnd);
+#pragma GCC unroll 2
     for (int p = 1; p < top; ++p) {
       const R w0 = Weights(plan.limb[0][p]);
       R lo, hi;
@@ -380,8 +387,9 @@ struct Rows {
     constexpr int kLine = kStripPixels * 4;
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
-    // One zero row above and below the staged rows.
-    int16_t stage[(kStripStage + 2) * kLine];
+    // One zero row above and below the staged rows; every row's vectors aligned.
+    alignas(16) int16_t stage[(kStripStage + 2) * kLine];
+    using Taps = LinearTaps<V, kLanes == 8>;
     src += intptr_t(x) * 4;
     dst += intptr_t(x) * 4;
     while (j0 < j1) {
@@ -395,8 +403,8 @@ struct Rows {
         uint8_t* d = dst + intptr_t(j) * dstRowbytes;
         const uint8_t* s = src + intptr_t(j) * srcRowbytes;
         for (int i = 0; i < kLine; i += 2 * kLanes) {
-          const R bytes = RowBytes<kLow0, kTopMid>(LinearTaps<V>{centre + i, kLine},
-                                                   LinearTaps<V>{centre + i + kLanes, kLine}, plan);
+          const R bytes = RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
+                                                   Taps{centre + i + kLanes, kLine}, plan);
           Store(merge, keep, d + i, s + i, bytes);
         }
       }
