@@ -231,8 +231,9 @@ struct Rows {
   }
 
   // The top limb first, where the plan's topFirst holds: the mid and low limbs add at most
-  // topCarry to X = floor(T / 2^30), so X >> shift is A >> shift wherever A's low shift bits are
-  // at most 2^shift - 1 - topCarry. A dot with a lane above that takes RowDot after all.
+  // topCarry to X = floor(T / 2^30) and take at most topBorrow, so X >> shift is A >> shift
+  // wherever A's low shift bits lie in [topBorrow, 2^shift - 1 - topCarry]. A dot with a lane
+  // outside adds the mid limb after all (AfterTop).
   template <bool kLow0, bool kTopMid, class Taps>
   static PIXEL_LANES_INLINE void DotTop2(const Taps& a, const Taps& b, const ExactPlan& plan,
                                          R& outA, R& outB) {
@@ -258,9 +259,13 @@ struct Rows {
       bh = V::Add32(bh, V::Madd16(hi, w0));
     }
     const R low = V::Set32((1u << plan.shift) - 1),
-            sure = V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry));
-    const R doubtA = V::Or(V::Gt32(V::And(al, low), sure), V::Gt32(V::And(ah, low), sure));
-    const R doubtB = V::Or(V::Gt32(V::And(bl, low), sure), V::Gt32(V::And(bh, low), sure));
+            sure = V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry)),
+            least = V::Set32(uint32_t(plan.topBorrow));
+    const auto doubt = [&](R x) {
+      const R bits = V::And(x, low);
+      return V::Or(V::Gt32(bits, sure), V::Gt32(least, bits));
+    };
+    const R doubtA = V::Or(doubt(al), doubt(ah)), doubtB = V::Or(doubt(bl), doubt(bh));
     outA = AnyLane(doubtA) ? AfterTop<kLow0, kTopMid>(al, ah, a, plan)
                            : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
     outB = AnyLane(doubtB) ? AfterTop<kLow0, kTopMid>(bl, bh, b, plan)

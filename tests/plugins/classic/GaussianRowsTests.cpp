@@ -358,6 +358,33 @@ TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
     }
 }
 
+// A kernel whose every weight lies a quarter of the top limb's unit above a multiple of it, so
+// that the mid limbs are all positive and the top limb alone can only fall short: bytes mostly
+// 255 bring the sum to the mid limbs' largest carry, which the top limb's test must allow for in
+// full, on either row set and in either direction.
+TEST(GaussianRows, TheTopLimbsDoubtCoversTheMidLimbsLargestCarry) {
+  // 2^-18 (4 n + 1) is (n + 1/4) 2^-16; the centre, above 1/4, puts the top limb's unit at 2^-16.
+  std::vector<float> w;
+  for (int n : {1000, 5000, 12000, 20000, 12000, 5000, 1000}) w.push_back(float(4 * n + 1) / 262144.0f);
+  BlurKernel kernel{7, 3, w.data(), nullptr};
+  ASSERT_TRUE(IsExactGaussianKernel(kernel));
+  TestHost host;
+  gInData = &host.InData();
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (Content content : {Content::kRandom, Content::kExtremes})
+    for (PassDirection direction : {PassDirection::kHorizontal, PassDirection::kVertical}) {
+      PassFixture f(240, 120, 0, 0, content, rng);
+      const std::vector<uint8_t> reference =
+          RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), GaussianRowSet::kReference);
+      for (GaussianRowSet set : FastRowSets()) {
+        EXPECT_EQ(RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), set), reference)
+            << Name(set) << " content " << int(content) << " direction " << int(direction);
+      }
+    }
+}
+
 // Through the plug-in: every direct channel set at sizes that take the rows, on a frame wide and
 // tall enough for whole strips and a remainder.
 TEST(GaussianRows, BlurRendersTheReferenceBytesForEveryDirectChannelSet) {
