@@ -149,7 +149,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     const std::string kPeer = "BM_OpenCV_GaussianBlur_31";
     for (const auto& [name, time] : mTimes) {
-      if (name.compare(0, kPeer.size(), kPeer) == 0) continue;
+      // The whole effect only: a pass alone is half the work.
+      if (name.compare(0, 8, "BM_Blur_") != 0) continue;
       const size_t last = name.rfind('/');
       if (last == std::string::npos || last == 0) continue;
       const size_t size = name.rfind('/', last - 1);
