@@ -8,13 +8,17 @@
 // in [0, 255 * sum(w)]; when 255 * sum(W) is below 2^(53 - low + K) (low: the largest -x) every one
 // of them is a double, no addition rounds, and the reference byte is floor(sum(W v) / 2^K) clamped
 // to 255, whatever order the taps are added in. The integer sum T = sum(W v) is formed with
-// pmaddwd on three 15-bit limbs of W (hence W below 2^45: the weights may span at most 45 bits
-// from the top bit of the largest to the last bit of the smallest, and K = 45 - that top bit),
-// each limb's sum staying below 2^31:
+// pmaddwd on three limbs of W of 15 bits and a sign (hence W below 2^45: the weights may span at
+// most 45 bits from the top bit of the largest to the last bit of the smallest, and K = 45 - that
+// top bit), each limb's sum staying below 2^31 in magnitude:
 //   T = A 2^30 + B 2^15 + C,  floor(T / 2^30) = A + ((B + (C >> 15)) >> 15),
 //   byte = min(255, floor(T / 2^30) >> (K - 30)),
-// the shifts being floors of non-negative values. Symmetric kernels (all the Gaussian ones) let
-// the taps at j - d and j + d share one multiply: v(j - d) + v(j + d) is at most 510.
+// the shifts being floors (arithmetic shifts; only the mid limb, B, may be negative). Symmetric
+// kernels (all the Gaussian ones) let the taps at j - d and j + d share one multiply:
+// v(j - d) + v(j + d) is at most 510. The mid and low limbs move floor(T / 2^30) from A by a
+// bounded amount either way, so they change the byte only where A's low bits lie that close to
+// a multiple of 2^(K - 30): the SSE2 rows form A first and the other limbs only for the few
+// vectors with a lane there (ExactPlan::topFirst).
 //
 // Positions near the bounds divide by the kept weights. For them (and for the few positions after
 // the last whole vector) HorizontalEdges and VerticalEdgeRows stage zeros for the taps outside,
@@ -25,6 +29,7 @@
 #include "plugins/frame/PlugInWorkers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace classic {
@@ -75,14 +80,27 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   if (top == -1000 || low + top > kLimbs * kLimbBits) return false;
   const int K = kLimbs * kLimbBits - top;  // >= low, and >= 44 as no weight reaches 2
   uint64_t W[2 * kMaxFastRadius + 1];
+  // W = top 2^30 + mid 2^15 + low: top is W / 2^30 rounded to the nearest (down where that would
+  // reach 2^15), low W's last 15 bits, mid the whole 2^15s left, negative where top was rounded
+  // up (at least -2^14 then). The rows' shifts are arithmetic, so the floors below hold for a
+  // negative mid sum too. Rounding halves how far the mid and low limbs can move the sum from
+  // the top limb's, and so how often the top limb alone leaves a byte in doubt (topFirst).
+  int32_t limbs[kLimbs][2 * kMaxFastRadius + 1];
   uint64_t total = 0, limbSum[kLimbs] = {0, 0, 0};
   for (int t = 0; t < n; ++t) {
     W[t] = mantissa[t] ? uint64_t(mantissa[t]) << (K + exponent[t]) : 0;
     total += W[t];
-    for (int l = 0; l < kLimbs; ++l)
-      limbSum[l] += (W[t] >> (kLimbBits * (kLimbs - 1 - l))) & 0x7FFF;
+    int64_t topLimb = int64_t((W[t] + (uint64_t(1) << 29)) >> 30);
+    if (topLimb > 0x7FFF) topLimb = int64_t(W[t] >> 30);
+    const int64_t rest = int64_t(W[t]) - topLimb * (int64_t(1) << 30);
+    const int64_t lowLimb = int64_t(W[t] & 0x7FFF);
+    limbs[0][t] = int32_t(topLimb);
+    limbs[1][t] = int32_t((rest - lowLimb) / 32768);
+    limbs[2][t] = int32_t(lowLimb);
+    for (int l = 0; l < kLimbs; ++l) limbSum[l] += uint64_t(std::abs(limbs[l][t]));
   }
-  // Limb sums of bytes (each tap at most 255) and the carries between limbs stay below 2^31.
+  // Limb sums of bytes (each tap at most 255) and the carries between limbs stay below 2^31 in
+  // magnitude.
   for (int l = 0; l < kLimbs; ++l)
     if (255 * limbSum[l] > 0x7FFE0000u) return false;
   // Every partial sum of the reference a double: 255 * total below 2^(53 - low + K).
@@ -97,6 +115,23 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   plan->radius = c;
   plan->pairs = (c + 2) / 2;
   plan->shift = K - 2 * kLimbBits;
+  // floor(T / 2^30) - A = (B + (C >> 15)) >> 15, a floor, between the floors for B at its least
+  // (the negative mids' taps at their largest, C 0) and at its most (the positive mids' taps and
+  // C at their largest). On varied bytes a lane's top limb then leaves its byte in doubt about
+  // (topCarry + topBorrow) / 2^shift of the time (1 in 110 for the size-10 Gaussian, 1 in 64
+  // with the top limbs rounded down); above 1 in 16 the doubt would cost more than the mid limb
+  // saves.
+  int64_t midMost = 255 * int64_t(std::max(limbs[1][c], 0));
+  int64_t midLeast = 255 * int64_t(std::min(limbs[1][c], 0));
+  for (int d = 1; d <= c; ++d) {
+    midMost += 510 * int64_t(std::max(limbs[1][c + d], 0));
+    midLeast += 510 * int64_t(std::min(limbs[1][c + d], 0));
+  }
+  const int64_t carryMost = (midMost + int64_t(lowMost >> kLimbBits)) >> kLimbBits;
+  const int64_t borrowMost = (-midLeast + 0x7FFF) >> kLimbBits;  // -floor(midLeast / 2^15)
+  plan->topFirst = plan->shift < 31 && (carryMost + borrowMost) * 16 < (int64_t(1) << plan->shift);
+  plan->topCarry = plan->topFirst ? int32_t(carryMost) : 0;
+  plan->topBorrow = plan->topFirst ? int32_t(borrowMost) : 0;
   plan->topEnd = 0;
   plan->lowBegin = plan->pairs;
   for (int p = 0; p < plan->pairs; ++p) {
@@ -104,8 +139,7 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
     for (int l = 0; l < kLimbs; ++l)
       for (int half = 0; half < 2; ++half) {
         const int d = 2 * p + half;
-        const uint64_t w = d <= c ? W[c + d] : 0;
-        const int16_t v = int16_t((w >> (kLimbBits * (kLimbs - 1 - l))) & 0x7FFF);
+        const int16_t v = int16_t(d <= c ? limbs[l][c + d] : 0);
         for (int i = 0; i < 8; ++i) plan->limb[l][p][2 * i + half] = v;
         if (v && l == 0) top = true;
         if (v && l == kLimbs - 1) lowLimb = true;
@@ -124,7 +158,7 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
 // so the last addition is exact too; the power of two `scale` then makes it T / 2^K.
 void ExactPairSums(const ExactPlan& plan, const int16_t* centre, intptr_t step, double scale,
                    double* out) {
-  const Rows<Sse2>::Sums s = Rows<Sse2>::DotSums(centre, step, plan);
+  const Rows<Sse2>::Sums s = Rows<Sse2>::DotSums(LinearTaps<Sse2>{centre, step}, plan);
   int32_t a[6][4];
   const Sse2::R limbs[6] = {s.a0l, s.a1l, s.a2l, s.a0h, s.a1h, s.a2h};
   for (int l = 0; l < 6; ++l) Sse2::Store(reinterpret_cast<uint8_t*>(a[l]), limbs[l]);
@@ -301,7 +335,7 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
                         (mask & 4u ? 0xFF0000u : 0u) | (mask & 8u ? 0xFF000000u : 0u);
   const RowMerge merge{keep, (mask & kSetRGBA) == kSetRGBA, copyOthers};
   const bool avx2 = gGaussianRowCap == GaussianRowSet::kAvx2 && HasAvx2GaussianRows();
-  HorizontalRowsFn horizontalRows = &Rows<Sse2>::Horizontal;
+  HorizontalRowsFn horizontalRows = &PairedRows::Horizontal;
   VerticalStripFn verticalStrip = &Rows<Sse2>::VerticalStrip;
 #if defined(VISTREL_GAUSSIAN_AVX2)
   if (avx2) {

@@ -27,8 +27,13 @@ struct ExactPlan {
   // out where it cannot change a byte (Rows::DotTopMid).
   int32_t lowCarry;
   bool lowCarriesOne;
+  // The most the mid and low limbs together add to floor(T / 2^30) for any bytes, and the most
+  // they take from it (the mid limbs may be negative). Where these are a small part of 2^shift
+  // (topFirst) the rows try the top limb alone first (Rows::DotTop2).
+  int32_t topCarry, topBorrow;
+  bool topFirst;
   // limb[l][p]: limb l of the integer weights of folded taps 2p and 2p + 1, interleaved eight
-  // times (so one 128- or 256-bit load serves either width).
+  // times (so one 128- or 256-bit load serves either width); the mid limb signed.
   alignas(16) int16_t limb[kLimbs][kMaxPairs][16];
 };
 

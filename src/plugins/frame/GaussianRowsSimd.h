@@ -8,6 +8,7 @@
 #include "plugins/frame/GaussianRowsPlan.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace classic {
 namespace gaussian_rows {
@@ -17,6 +18,58 @@ using pixel::lanes::Sse2;
 #if defined(__AVX2__)
 using pixel::lanes::Avx2;
 #endif
+
+// Where a dot's folded taps come from, as the two registers pmaddwd takes for pair 0 (the centre
+// and the taps one either side) and for pair p (taps 2p and 2p + 1 either side): the first
+// pixel's four channels zipped in lo, the second's in hi (per 128-bit quarter). kAligned (SSE2
+// only): every tap's address a multiple of 16 bytes, so that the adds take the loads from memory.
+template <class V, bool kAligned = false>
+struct LinearTaps {
+  using R = typename V::R;
+  const int16_t* centre;  // tap t of lane i at centre[i + (t - radius) * step]
+  intptr_t step;
+  static PIXEL_LANES_INLINE R At(const int16_t* p) {
+    if constexpr (kAligned)
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    else
+      return V::Load16(p);
+  }
+  PIXEL_LANES_INLINE void Pair0(R& lo, R& hi) const {
+    const R f0 = At(centre), f1 = V::Add16(At(centre - step), At(centre + step));
+    lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
+  }
+  PIXEL_LANES_INLINE void Pair(int p, R& lo, R& hi) const {
+    const intptr_t d = 2 * p * step;
+    const R f0 = V::Add16(At(centre - d), At(centre + d));
+    const R f1 = V::Add16(At(centre - d - step), At(centre + d + step));
+    lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
+  }
+};
+
+// SSE2 staging that holds every position beside the next, both ways round: fwd[q] = zip(v q,
+// v q+1) and rev[q] = zip(v q+1, v q), a pixel's four channels in 8 lanes. rev[P - 2p - 1] +
+// fwd[P + 2p] is then pair p of position P already zipped: no unpacking per pair, and aligned
+// loads that the adds take straight from memory. The second pixel of a dot lies 8 lanes on.
+struct PairedTaps {
+  using R = __m128i;
+  const int16_t* fwd;  // fwd and rev of the first pixel's position
+  const int16_t* rev;
+  intptr_t step;  // lanes from one position to the next
+  static PIXEL_LANES_INLINE R At(const int16_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  PIXEL_LANES_INLINE void Pair0(R& lo, R& hi) const {
+    // rev[P - 1] + fwd[P] would hold v(P) twice in the centre's lanes: fwd's left out there.
+    const R next = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    lo = _mm_add_epi16(At(rev - step), _mm_and_si128(At(fwd), next));
+    hi = _mm_add_epi16(At(rev - step + 8), _mm_and_si128(At(fwd + 8), next));
+  }
+  PIXEL_LANES_INLINE void Pair(int p, R& lo, R& hi) const {
+    const intptr_t d = 2 * p * step;
+    lo = _mm_add_epi16(At(rev - d - step), At(fwd + d));
+    hi = _mm_add_epi16(At(rev - d - step + 8), At(fwd + d + 8));
+  }
+};
 
 template <class V>
 struct Rows {
@@ -39,14 +92,12 @@ struct Rows {
   // Adds pairs [p0, p1) to the limbs Top (0), Mid (1) and Low (2) that are on; the plan's runs
   // guarantee the limbs left off are zero there. The staging holds a zero tap beyond the radius
   // on both sides, so the second tap of the last pair may always be read.
-  template <bool kTop, bool kLow>
-  static PIXEL_LANES_INLINE void AddPairs(Sums& s, const int16_t* centre, intptr_t step,
-                                          const ExactPlan& plan, int p0, int p1) {
+  template <bool kTop, bool kLow, class Taps>
+  static PIXEL_LANES_INLINE void AddPairs(Sums& s, const Taps& taps, const ExactPlan& plan, int p0,
+                                          int p1) {
     for (int p = p0; p < p1; ++p) {
-      const intptr_t d = 2 * p * step;
-      const R f0 = V::Add16(V::Load16(centre - d), V::Load16(centre + d));
-      const R f1 = V::Add16(V::Load16(centre - d - step), V::Load16(centre + d + step));
-      const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
+      R lo, hi;
+      taps.Pair(p, lo, hi);
       if (kTop) {
         const R w = Weights(plan.limb[0][p]);
         s.a0l = V::Add32(s.a0l, V::Madd16(lo, w));
@@ -69,13 +120,10 @@ struct Rows {
   // the compiler would not inline it of itself. kLow0: pair 0 has a low limb (the plan's
   // lowBegin is 0); the Gaussians' largest weights have none, and its multiplies by zero are the
   // pmaddwd port's time (Horizontal and VerticalStrip pick the instance from the plan).
-  template <bool kLow0 = true>
-  static PIXEL_LANES_INLINE Sums DotSums(const int16_t* centre, intptr_t step,
-                                         const ExactPlan& plan) {
-    // Pair 0 is the centre and the taps one either side.
-    const R f0 = V::Load16(centre),
-            f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
-    const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
+  template <bool kLow0 = true, class Taps>
+  static PIXEL_LANES_INLINE Sums DotSums(const Taps& taps, const ExactPlan& plan) {
+    R lo, hi;
+    taps.Pair0(lo, hi);
     const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
     Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
            V::Madd16(hi, w1), V::Zero(),         V::Zero()};
@@ -87,16 +135,16 @@ struct Rows {
     // Pairs 1 .. first: no low limb; first .. last: all three; last .. pairs: no top limb.
     const int first = std::max(1, std::min(plan.lowBegin, plan.topEnd));
     const int last = std::max(first, std::max(plan.lowBegin, plan.topEnd));
-    AddPairs<true, false>(s, centre, step, plan, 1, first);
-    AddPairs<true, true>(s, centre, step, plan, first, last);
-    AddPairs<false, true>(s, centre, step, plan, last, plan.pairs);
+    AddPairs<true, false>(s, taps, plan, 1, first);
+    AddPairs<true, true>(s, taps, plan, first, last);
+    AddPairs<false, true>(s, taps, plan, last, plan.pairs);
     return s;
   }
 
   // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
-  template <bool kLow0>
-  static PIXEL_LANES_INLINE R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
-    const Sums s = DotSums<kLow0>(centre, step, plan);
+  template <bool kLow0, class Taps>
+  static PIXEL_LANES_INLINE R Dot(const Taps& taps, const ExactPlan& plan) {
+    const Sums s = DotSums<kLow0>(taps, plan);
     const R a1l =
         V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
     const R a1h =
@@ -114,18 +162,22 @@ struct Rows {
   // rare on varied bytes, but runs of one value (an opaque alpha) can meet it in every vector, and
   // then cost what Dot costs. The Gaussians' far taps are the ones with low limbs, 6 of the 38
   // multiplies a vector of a size-10 kernel.
-  template <bool kLow0>
-  static PIXEL_LANES_INLINE R DotTopMid(const int16_t* centre, intptr_t step,
-                                        const ExactPlan& plan) {
-    const R f0 = V::Load16(centre),
-            f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
-    const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
+  template <bool kLow0, class Taps>
+  static PIXEL_LANES_INLINE R DotTopMid(const Taps& taps, const ExactPlan& plan) {
+    R lo, hi;
+    taps.Pair0(lo, hi);
     const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
     Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
            V::Madd16(hi, w1), V::Zero(),         V::Zero()};
     const int top = std::max(1, plan.topEnd);
-    AddPairs<true, false>(s, centre, step, plan, 1, top);
-    AddPairs<false, false>(s, centre, step, plan, top, plan.pairs);
+    AddPairs<true, false>(s, taps, plan, 1, top);
+    AddPairs<false, false>(s, taps, plan, top, plan.pairs);
+    return FinishTopMid<kLow0>(s, taps, plan);
+  }
+
+  // DotTopMid's result from its top and mid sums; the low limb's from the taps where needed.
+  template <bool kLow0, class Taps>
+  static PIXEL_LANES_INLINE R FinishTopMid(Sums& s, const Taps& taps, const ExactPlan& plan) {
     const R xl = V::Add32(s.a0l, V::template Sra32<kLimbBits>(s.a1l));
     const R xh = V::Add32(s.a0h, V::template Sra32<kLimbBits>(s.a1h));
     // The byte edge first (X0's low bits all ones): the carry's test only where it is met.
@@ -139,17 +191,18 @@ struct Rows {
     if (!AnyLane(V::Or(edgeL, edgeH)))
       return V::Pack32(V::Sra32By(xl, plan.shift), V::Sra32By(xh, plan.shift));
     if (kLow0) {
+      R lo, hi;
+      taps.Pair0(lo, hi);
       const R w2 = Weights(plan.limb[2][0]);
       s.a2l = V::Madd16(lo, w2);
       s.a2h = V::Madd16(hi, w2);
     }
     for (int p = std::max(1, plan.lowBegin); p < plan.pairs; ++p) {
-      const intptr_t d = 2 * p * step;
-      const R g0 = V::Add16(V::Load16(centre - d), V::Load16(centre + d));
-      const R g1 = V::Add16(V::Load16(centre - d - step), V::Load16(centre + d + step));
+      R g0, g1;
+      taps.Pair(p, g0, g1);
       const R w = Weights(plan.limb[2][p]);
-      s.a2l = V::Add32(s.a2l, V::Madd16(V::Zip16Lo(g0, g1), w));
-      s.a2h = V::Add32(s.a2h, V::Madd16(V::Zip16Hi(g0, g1), w));
+      s.a2l = V::Add32(s.a2l, V::Madd16(g0, w));
+      s.a2h = V::Add32(s.a2h, V::Madd16(g1, w));
     }
     const R a1l =
         V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
@@ -165,12 +218,88 @@ struct Rows {
 #endif
 
   // The rows' kLanes outputs: Dot, or DotTopMid where the plan allows it (kTopMid).
+  template <bool kLow0, bool kTopMid, class Taps>
+  static PIXEL_LANES_INLINE R RowDot(const Taps& taps, const ExactPlan& plan) {
+    if constexpr (kTopMid)
+      return DotTopMid<kLow0>(taps, plan);
+    else
+      return Dot<kLow0>(taps, plan);
+  }
   template <bool kLow0, bool kTopMid>
   static PIXEL_LANES_INLINE R RowDot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
-    if constexpr (kTopMid)
-      return DotTopMid<kLow0>(centre, step, plan);
-    else
-      return Dot<kLow0>(centre, step, plan);
+    return RowDot<kLow0, kTopMid>(LinearTaps<V>{centre, step}, plan);
+  }
+
+  // The top limb first, where the plan's topFirst holds: the mid and low limbs add at most
+  // topCarry to X = floor(T / 2^30) and take at most topBorrow, so X >> shift is A >> shift
+  // wherever A's low shift bits lie in [topBorrow, 2^shift - 1 - topCarry]. A dot with a lane
+  // outside adds the mid limb after all (AfterTop).
+  template <bool kLow0, bool kTopMid, class Taps>
+  static PIXEL_LANES_INLINE void DotTop2(const Taps& a, const Taps& b, const ExactPlan& plan,
+                                         R& outA, R& outB) {
+    R al, ah, bl, bh;
+    {
+      const R w0 = Weights(plan.limb[0][0]);
+      R lo, hi;
+      a.Pair0(lo, hi);
+      al = V::Madd16(lo, w0), ah = V::Madd16(hi, w0);
+      b.Pair0(lo, hi);
+      bl = V::Madd16(lo, w0), bh = V::Madd16(hi, w0);
+    }
+    const int top = std::max(1, plan.topEnd);
+#pragma GCC unroll 2
+    for (int p = 1; p < top; ++p) {
+      const R w0 = Weights(plan.limb[0][p]);
+      R lo, hi;
+      a.Pair(p, lo, hi);
+      al = V::Add32(al, V::Madd16(lo, w0));
+      ah = V::Add32(ah, V::Madd16(hi, w0));
+      b.Pair(p, lo, hi);
+      bl = V::Add32(bl, V::Madd16(lo, w0));
+      bh = V::Add32(bh, V::Madd16(hi, w0));
+    }
+    const R low = V::Set32((1u << plan.shift) - 1),
+            sure = V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry)),
+            least = V::Set32(uint32_t(plan.topBorrow));
+    const auto doubt = [&](R x) {
+      const R bits = V::And(x, low);
+      return V::Or(V::Gt32(bits, sure), V::Gt32(least, bits));
+    };
+    const R doubtA = V::Or(doubt(al), doubt(ah)), doubtB = V::Or(doubt(bl), doubt(bh));
+    outA = AnyLane(doubtA) ? AfterTop<kLow0, kTopMid>(al, ah, a, plan)
+                           : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
+    outB = AnyLane(doubtB) ? AfterTop<kLow0, kTopMid>(bl, bh, b, plan)
+                           : V::Pack32(V::Sra32By(bl, plan.shift), V::Sra32By(bh, plan.shift));
+  }
+
+  // A dot in doubt after its top limb: the mid limb's sums added, then as DotTopMid (or Dot, for
+  // plans whose low limb may carry more than one).
+  template <bool kLow0, bool kTopMid, class Taps>
+  static PIXEL_LANES_INLINE R AfterTop(R al, R ah, const Taps& taps, const ExactPlan& plan) {
+    if constexpr (!kTopMid) {
+      return Dot<kLow0>(taps, plan);
+    } else {
+      R lo, hi;
+      taps.Pair0(lo, hi);
+      const R w1 = Weights(plan.limb[1][0]);
+      Sums s{al, ah, V::Madd16(lo, w1), V::Madd16(hi, w1), V::Zero(), V::Zero()};
+      AddPairs<false, false>(s, taps, plan, 1, plan.pairs);
+      return FinishTopMid<kLow0>(s, taps, plan);
+    }
+  }
+
+  // Two RowDots' bytes, the top limb first where the plan allows it. Only at SSE2: the doubt of
+  // AVX2's sixteen lanes comes twice as often, and its rows are fast enough without.
+  template <bool kLow0, bool kTopMid, class Taps>
+  static PIXEL_LANES_INLINE R RowBytes(const Taps& a, const Taps& b, const ExactPlan& plan) {
+    if constexpr (kLanes == 8) {
+      if (plan.topFirst) {
+        R da, db;
+        DotTop2<kLow0, kTopMid>(a, b, plan, da, db);
+        return V::PackBytesLinear(da, db);
+      }
+    }
+    return V::PackBytesLinear(RowDot<kLow0, kTopMid>(a, plan), RowDot<kLow0, kTopMid>(b, plan));
   }
 
   static void Store(const RowMerge& merge, R keep, uint8_t* d, const uint8_t* s, R bytes) {
@@ -239,8 +368,8 @@ struct Rows {
       int j = j0;
       for (; j + kStep <= j0 + m; j += kStep) {
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
-        const R bytes = V::PackBytesLinear(RowDot<kLow0, kTopMid>(centre, 4, plan),
-                                           RowDot<kLow0, kTopMid>(centre + kLanes, 4, plan));
+        const R bytes = RowBytes<kLow0, kTopMid>(LinearTaps<V>{centre, 4},
+                                                 LinearTaps<V>{centre + kLanes, 4}, plan);
         Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
       }
       if (j < j0 + m) {
@@ -263,8 +392,9 @@ struct Rows {
     constexpr int kLine = kStripPixels * 4;
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
-    // One zero row above and below the staged rows.
-    int16_t stage[(kStripStage + 2) * kLine];
+    // One zero row above and below the staged rows; every row's vectors aligned.
+    alignas(16) int16_t stage[(kStripStage + 2) * kLine];
+    using Taps = LinearTaps<V, kLanes == 8>;
     src += intptr_t(x) * 4;
     dst += intptr_t(x) * 4;
     while (j0 < j1) {
@@ -278,15 +408,85 @@ struct Rows {
         uint8_t* d = dst + intptr_t(j) * dstRowbytes;
         const uint8_t* s = src + intptr_t(j) * srcRowbytes;
         for (int i = 0; i < kLine; i += 2 * kLanes) {
-          const R bytes =
-              V::PackBytesLinear(RowDot<kLow0, kTopMid>(centre + i, kLine, plan),
-                                 RowDot<kLow0, kTopMid>(centre + i + kLanes, kLine, plan));
+          const R bytes = RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
+                                                   Taps{centre + i + kLanes, kLine}, plan);
           Store(merge, keep, d + i, s + i, bytes);
         }
       }
       j0 += m;
     }
   }
+};
+
+// fn(low0, topMid) with the plan's flags as std::bool_constant: whether pair 0 has a low limb,
+// whether the low limb may be left out (Rows::TopMid).
+template <class Fn>
+void ForPlan(const ExactPlan& plan, Fn fn) {
+  const bool topMid = Rows<Sse2>::TopMid(plan);
+  if (plan.lowBegin == 0)
+    topMid ? fn(std::true_type(), std::true_type()) : fn(std::true_type(), std::false_type());
+  else
+    topMid ? fn(std::false_type(), std::true_type()) : fn(std::false_type(), std::false_type());
+}
+
+// The SSE2 rows along a row on PairedTaps staging, kPairedPixels positions at a time. (Along
+// columns the staging of both orders cost more than the unpacking it saves.)
+constexpr int kPairedPixels = 512;
+
+struct PairedRows {
+  using V = Sse2;
+  using R = Sse2::R;
+  using Base = Rows<Sse2>;
+
+  static PIXEL_LANES_INLINE void Put(int16_t* p, R v) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+
+  static void Horizontal(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                         uint8_t* dst, int j0, int j1) {
+    ForPlan(plan, [&](auto low0, auto topMid) {
+      HorizontalOf<decltype(low0)::value, decltype(topMid)::value>(plan, merge, src, dst, j0, j1);
+    });
+  }
+
+  template <bool kLow0, bool kTopMid>
+  static void HorizontalOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                           uint8_t* dst, int j0, int j1) {
+    const int c = plan.radius;
+    const R keep = V::Set32(merge.keep);
+    // The positions widened with a zero pixel either side, and one more after for the last pair
+    // staged; then beside their next.
+    alignas(16) int16_t line[(kPairedPixels + 3) * 4];
+    alignas(16) int16_t fwd[(kPairedPixels + 2) * 8];
+    alignas(16) int16_t rev[(kPairedPixels + 2) * 8];
+    while (j0 < j1) {
+      const int m = std::min(j1 - j0, (kPairedPixels - 2 * c) & ~3);
+      const int staged = m + 2 * c;
+      Base::Widen(src + intptr_t(j0 - c) * 4, line + 4, staged * 4);
+      for (int i = 0; i < 4; ++i) line[i] = 0;
+      for (int i = (staged + 1) * 4; i < (staged + 3) * 4; ++i) line[i] = 0;
+      for (int q = 0; q <= staged; q += 2) {
+        const R a = V::Load16(line + 4 * q), b = V::Load16(line + 4 * q + 4);
+        Put(fwd + 8 * q, V::Zip16Lo(a, b));
+        Put(fwd + 8 * q + 8, V::Zip16Hi(a, b));
+        Put(rev + 8 * q, V::Zip16Lo(b, a));
+        Put(rev + 8 * q + 8, V::Zip16Hi(b, a));
+      }
+      for (int j = j0; j < j0 + m; j += 4) {
+        const intptr_t at = 8 * intptr_t(j - j0 + c + 1);
+        const int16_t* fwdB = fwd + at + 16;
+        const int16_t* revB = rev + at + 16;
+        // Hidden from the compiler: seeing that the second dot's taps are the first's two
+        // positions on, it would carry loads from one pair to the next in registers the sums need.
+        __asm__("" : "+r"(fwdB), "+r"(revB));
+        const R bytes = Base::RowBytes<kLow0, kTopMid>(
+            PairedTaps{fwd + at, rev + at, 8}, PairedTaps{fwdB, revB, 8}, plan);
+        Base::Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
+      }
+      j0 += m;
+    }
+  }
+
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // "Blur" at a size of 10 (Gaussian, sigma 5 in the filter's own terms: 31 weights of
-// exp(-d^2 / 25)) on frames of 1920 x 1080 and 3840 x 2160 through EffectMain, beside OpenCV's
+// exp(-d^2 / 25)) on frames of 854 x 480, 1920 x 1080 and 3840 x 2160 through EffectMain, beside OpenCV's
 // GaussianBlur of the same kernel (31 taps, standard deviation 5 / sqrt 2, as exp(-d^2 / 25) is)
 // on the same pixels, single-threaded both. After the runs it prints our time over OpenCV's at the
 // same size, wall-clock and CPU. Without OpenCV (the win64 build) only our side runs;
@@ -73,6 +73,35 @@ void BM_Blur_Box_Size10(benchmark::State& state) {
   }
 }
 
+// One Gaussian pass of the size-10 kernel alone over a frame and the vertical radius' rows more,
+// as the plug-in runs it: which of the two passes costs the time.
+void BM_GaussianPass_Size10(benchmark::State& state, classic::PassDirection direction) {
+  const int kWidth = int(state.range(0)), kHeight = int(state.range(1));
+  TestHost host(kWidth, kHeight);
+  classic::gInData = &host.InData();
+  classic::BlurKernel kernel;
+  if (!classic::MakeGaussianKernel(kernel, 5.0f)) {
+    state.SkipWithError("no kernel");
+    return;
+  }
+  const int rows = kHeight + 2 * kernel.radius;
+  TestWorld input(kWidth, rows), output(kWidth, rows);
+  FillFrame(input);
+  const PF_Rect bounds = classic::MakeRect(0, 0, rows, kWidth);
+  const PF_Rect area = direction == classic::PassDirection::kHorizontal
+                           ? bounds
+                           : classic::MakeRect(kernel.radius, 0, kernel.radius + kHeight, kWidth);
+  classic::FilterStatus status{PF_Err_NONE, &host.InData()};
+  for (auto _ : state) {
+    classic::GaussianPass<classic::kSetRGBA, true>(
+        direction, reinterpret_cast<const uint8_t*>(input.World()->data),
+        reinterpret_cast<uint8_t*>(output.World()->data), input.World()->rowbytes,
+        output.World()->rowbytes, bounds, area, kernel, status);
+    benchmark::DoNotOptimize(output.World()->data);
+  }
+  classic::ReleaseKernel(kernel);
+}
+
 #if defined(VISTREL_BENCH_OPENCV)
 void BM_OpenCV_GaussianBlur_31(benchmark::State& state) {
   const int kWidth = int(state.range(0)), kHeight = int(state.range(1));
@@ -90,11 +119,14 @@ void BM_OpenCV_GaussianBlur_31(benchmark::State& state) {
 #endif
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+  b->Args({854, 480})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 }
 BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGB, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGBA, 2)->Apply(Sizes);
 BENCHMARK(BM_Blur_Box_Size10)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_GaussianPass_Size10, Rows, classic::PassDirection::kHorizontal)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_GaussianPass_Size10, Columns, classic::PassDirection::kVertical)
+    ->Apply(Sizes);
 #if defined(VISTREL_BENCH_OPENCV)
 BENCHMARK(BM_OpenCV_GaussianBlur_31)->Apply(Sizes);
 #endif
@@ -117,7 +149,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     const std::string kPeer = "BM_OpenCV_GaussianBlur_31";
     for (const auto& [name, time] : mTimes) {
-      if (name.compare(0, kPeer.size(), kPeer) == 0) continue;
+      // The whole effect only: a pass alone is half the work.
+      if (name.compare(0, 8, "BM_Blur_") != 0) continue;
       const size_t last = name.rfind('/');
       if (last == std::string::npos || last == 0) continue;
       const size_t size = name.rfind('/', last - 1);

@@ -131,7 +131,7 @@ const PassCase kAllPasses[] = {
     {"blue keep", &GaussianPass<kSetBlue, false>}, {"alpha keep", &GaussianPass<kSetAlpha, false>},
 };
 
-enum class Content { kRandom, kExtremes, kFlat255 };
+enum class Content { kRandom, kExtremes, kFlat255, kNearFlat };
 
 // A source world with a frame of margin around the bounds, and a destination of the same shape
 // filled with canary bytes.
@@ -149,6 +149,7 @@ struct PassFixture {
     src.resize(size_t(rowbytes) * height);
     dst.resize(src.size());
     std::uniform_int_distribution<int> byte(0, 255), bit(0, 1);
+    const int base = std::uniform_int_distribution<int>(0, 254)(rng);
     for (uint8_t& b : src) {
       switch (content) {
         case Content::kRandom:
@@ -159,6 +160,9 @@ struct PassFixture {
           break;
         case Content::kFlat255:
           b = 255;
+          break;
+        case Content::kNearFlat:
+          b = uint8_t(base + bit(rng));
           break;
       }
     }
@@ -307,11 +311,14 @@ TEST(GaussianRows, EveryChannelSetAndContentMatchesTheReference) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   // Extreme and flat content put sums at 255 times the weight total, where a flat 255 can come
-  // out 254: the truncation edge the integer rows must land on exactly.
+  // out 254: the truncation edge the integer rows must land on exactly. Content of one value and
+  // the next puts the sums within a byte of that value, so that many fall just below or on an
+  // edge, where the top limb alone leaves the byte in doubt.
   for (double size : {2.5, 10.0, 24.0}) {
     SizedKernel k(size);
     const int c = k.Kernel().radius;
-    for (Content content : {Content::kRandom, Content::kExtremes, Content::kFlat255})
+    for (Content content :
+         {Content::kRandom, Content::kExtremes, Content::kFlat255, Content::kNearFlat})
       for (const PassCase& pass : kAllPasses) {
         const std::string where =
             "size " + std::to_string(size) + " content " + std::to_string(int(content));
@@ -344,6 +351,33 @@ TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
       if (content == Content::kFlat255) {
         EXPECT_EQ(reference[size_t(f.bounds.top + 10) * f.rowbytes + 60], 255);
       }
+      for (GaussianRowSet set : FastRowSets()) {
+        EXPECT_EQ(RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), set), reference)
+            << Name(set) << " content " << int(content) << " direction " << int(direction);
+      }
+    }
+}
+
+// A kernel whose every weight lies a quarter of the top limb's unit above a multiple of it, so
+// that the mid limbs are all positive and the top limb alone can only fall short: bytes mostly
+// 255 bring the sum to the mid limbs' largest carry, which the top limb's test must allow for in
+// full, on either row set and in either direction.
+TEST(GaussianRows, TheTopLimbsDoubtCoversTheMidLimbsLargestCarry) {
+  // 2^-18 (4 n + 1) is (n + 1/4) 2^-16; the centre, above 1/4, puts the top limb's unit at 2^-16.
+  std::vector<float> w;
+  for (int n : {1000, 5000, 12000, 20000, 12000, 5000, 1000}) w.push_back(float(4 * n + 1) / 262144.0f);
+  BlurKernel kernel{7, 3, w.data(), nullptr};
+  ASSERT_TRUE(IsExactGaussianKernel(kernel));
+  TestHost host;
+  gInData = &host.InData();
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (Content content : {Content::kRandom, Content::kExtremes})
+    for (PassDirection direction : {PassDirection::kHorizontal, PassDirection::kVertical}) {
+      PassFixture f(240, 120, 0, 0, content, rng);
+      const std::vector<uint8_t> reference =
+          RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), GaussianRowSet::kReference);
       for (GaussianRowSet set : FastRowSets()) {
         EXPECT_EQ(RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), set), reference)
             << Name(set) << " content " << int(content) << " direction " << int(direction);
