@@ -479,14 +479,13 @@ struct PairedRows {
         // Hidden from the compiler: seeing that the second dot's taps are the first's two
         // positions on, it would carry loads from one pair to the next in registers the sums need.
         __asm__("" : "+r"(fwdB), "+r"(revB));
-        const R bytes = Base::RowBytes<kLow0, kTopMid>(
-            PairedTaps{fwd + at, rev + at, 8}, PairedTaps{fwdB, revB, 8}, plan);
+        const R bytes = Base::RowBytes<kLow0, kTopMid>(PairedTaps{fwd + at, rev + at, 8},
+                                                       PairedTaps{fwdB, revB, 8}, plan);
         Base::Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
       }
       j0 += m;
     }
   }
-
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // "Blur" at a size of 10 (Gaussian, sigma 5 in the filter's own terms: 31 weights of
-// exp(-d^2 / 25)) on frames of 854 x 480, 1920 x 1080 and 3840 x 2160 through EffectMain, beside OpenCV's
-// GaussianBlur of the same kernel (31 taps, standard deviation 5 / sqrt 2, as exp(-d^2 / 25) is)
-// on the same pixels, single-threaded both. After the runs it prints our time over OpenCV's at the
-// same size, wall-clock and CPU. Without OpenCV (the win64 build) only our side runs;
+// exp(-d^2 / 25)) on frames of 854 x 480, 1920 x 1080 and 3840 x 2160 through EffectMain, beside
+// OpenCV's GaussianBlur of the same kernel (31 taps, standard deviation 5 / sqrt 2, as exp(-d^2 /
+// 25) is) on the same pixels, single-threaded both. After the runs it prints our time over OpenCV's
+// at the same size, wall-clock and CPU. Without OpenCV (the win64 build) only our side runs;
 // bench/side-by-side sets those times beside the host's OpenCV ones.
 //
 // --rows=sse2 (or reference) caps the Gaussian rows, so the SSE2 floor of the Windows builds can
@@ -125,8 +125,7 @@ BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGB, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGBA, 2)->Apply(Sizes);
 BENCHMARK(BM_Blur_Box_Size10)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_GaussianPass_Size10, Rows, classic::PassDirection::kHorizontal)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_GaussianPass_Size10, Columns, classic::PassDirection::kVertical)
-    ->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_GaussianPass_Size10, Columns, classic::PassDirection::kVertical)->Apply(Sizes);
 #if defined(VISTREL_BENCH_OPENCV)
 BENCHMARK(BM_OpenCV_GaussianBlur_31)->Apply(Sizes);
 #endif

@@ -365,7 +365,8 @@ TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
 TEST(GaussianRows, TheTopLimbsDoubtCoversTheMidLimbsLargestCarry) {
   // 2^-18 (4 n + 1) is (n + 1/4) 2^-16; the centre, above 1/4, puts the top limb's unit at 2^-16.
   std::vector<float> w;
-  for (int n : {1000, 5000, 12000, 20000, 12000, 5000, 1000}) w.push_back(float(4 * n + 1) / 262144.0f);
+  for (int n : {1000, 5000, 12000, 20000, 12000, 5000, 1000})
+    w.push_back(float(4 * n + 1) / 262144.0f);
   BlurKernel kernel{7, 3, w.data(), nullptr};
   ASSERT_TRUE(IsExactGaussianKernel(kernel));
   TestHost host;
