@@ -434,12 +434,8 @@ PIXEL_LANES_INLINE void LoadD(const double* p, __m256d& v) { v = _mm256_loadu_pd
 // (first > second) and one less where q = -1 (second = mx and first = mn), at least 0 (grey
 // lanes, whose hue is 0, come to 0). The conversion's quotients lie at least 1/255 from 0 and
 // from -1, so h is then beyond the sector's ends as rounded (XferExhaustive checks every
-// colour). Also the sector's ramp offset and sign (t = offset + sign h, as the scalar rule).
-struct HueSector8 {
-  __m256i sector;
-  __m256 offset, sign;
-};
-PIXEL_LANES_INLINE HueSector8 HueSectorOf(const HlsInputs<8>& x) {
+// colour).
+PIXEL_LANES_INLINE __m256i HueSectorOf(const HlsInputs<8>& x) {
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 up = _mm256_and_ps(_mm256_cmp_ps(x.first, x.second, _CMP_GT_OQ), one);
   const __m256 down = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x.second, x.mx, _CMP_EQ_OQ),
@@ -447,13 +443,21 @@ PIXEL_LANES_INLINE HueSector8 HueSectorOf(const HlsInputs<8>& x) {
                                     one);
   const __m256 k = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(x.base, one), up), down),
                                  _mm256_setzero_ps());
-  HueSector8 out;
-  out.sector = _mm256_cvttps_epi32(k);
-  const __m256 odd = _mm256_castsi256_ps(
-      _mm256_cmpeq_epi32(_mm256_and_si256(out.sector, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
-  out.offset = _mm256_blendv_ps(_mm256_sub_ps(_mm256_setzero_ps(), k), _mm256_add_ps(k, one), odd);
-  out.sign = _mm256_blendv_ps(one, _mm256_set1_ps(-1.0f), odd);
-  return out;
+  return _mm256_cvttps_epi32(k);
+}
+
+// The ramp's t of the sector walk, offset + sign x h, as |h - c| with c the even whole number
+// nearest h: in every sector offset + sign x h is h - c exactly or its negation (the subtraction
+// is exact there, Sterbenz), where c is k in the even sectors and k + 1 in the odd ones, and c is
+// also the even number nearest h (at a tie both give |h - c| = 1). Worked as 2 |h/2 - round(h/2)|,
+// each step exact, so that no sector's offset and sign need widening (XferExhaustive compares
+// every colour's).
+PIXEL_LANES_INLINE __m256d RampOfHue(__m256d h) {
+  const __m256d half = _mm256_mul_pd(h, _mm256_set1_pd(0.5));
+  const __m256d e =
+      _mm256_sub_pd(half, _mm256_round_pd(half, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), e);
+  return _mm256_add_pd(magnitude, magnitude);
 }
 #endif
 
@@ -558,16 +562,9 @@ struct ComponentBlend : StraightBlend<Rule> {
           x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
                                               _mm256_extracti128_si256(dp, 1));
         }
-        const HueSector8 sector = HueSectorOf(Rule::kHueOfSource ? si : di);
-        auto ramp = [&](int half, __m256d h) PIXEL_LANES_INLINE_LAMBDA {
-          const __m128 offset = half == 0 ? _mm256_castps256_ps128(sector.offset)
-                                          : _mm256_extractf128_ps(sector.offset, 1);
-          const __m128 sign = half == 0 ? _mm256_castps256_ps128(sector.sign)
-                                        : _mm256_extractf128_ps(sector.sign, 1);
-          return _mm256_add_pd(_mm256_cvtps_pd(offset), _mm256_mul_pd(_mm256_cvtps_pd(sign), h));
-        };
-        StoreD(ramps + i, ramp(0, x0.h)), StoreD(ramps + i + 4, ramp(1, x1.h));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i), sector.sector);
+        StoreD(ramps + i, RampOfHue(x0.h)), StoreD(ramps + i + 4, RampOfHue(x1.h));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i),
+                            HueSectorOf(Rule::kHueOfSource ? si : di));
         // The levels kept in single precision, as they are held.
         if constexpr (!Rule::kLevelsOfDestination) {
           float* at = levels + 2 * i;
