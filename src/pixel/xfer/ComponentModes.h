@@ -9,6 +9,8 @@
 // whole step can land one below it (Hue of (200, 100, 50) over (40, 80, 120) gives blue 39).
 #pragma once
 
+#include <type_traits>
+
 #include "pixel/common/HlsLanes.h"
 #include "pixel/xfer/XferFrames.h"
 
@@ -225,10 +227,17 @@ PIXEL_LANES_INLINE void HlsLevelsL(__m128 l, typename T::D s, typename T::D& lo,
   using D = typename T::D;
   const D ld = T::ToD(l);
   const D one = T::Set(1.0);
-  const D lower = T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
   const D m2Lower = T::Mul(ld, T::Add(one, s));
   const D m2Upper = T::Sub(T::Add(ld, s), T::Mul(ld, s));
-  hiF = T::ToF(T::Select(lower, m2Lower, m2Upper));
+#if defined(__AVX2__)
+  if constexpr (std::is_same_v<T, Four>) {
+    // The blend reads the sign bits alone: l - 1/2 is negative exactly where l < 1/2.
+    hiF = _mm256_cvtpd_ps(_mm256_blendv_pd(m2Upper, m2Lower, _mm256_sub_pd(ld, T::Set(0.5))));
+  } else
+#endif
+  {
+    hiF = T::ToF(T::Select(T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f))), m2Lower, m2Upper));
+  }
   hi = T::ToD(hiF);
   // 2l - m2 is exact in double (both are floats of [2^-9, 2] or 0), so its rounding to single
   // precision is the single-precision difference.
