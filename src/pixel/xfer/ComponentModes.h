@@ -543,7 +543,9 @@ struct ComponentBlend : StraightBlend<Rule> {
     }
 #if defined(__AVX2__)
     if constexpr (V::kPixels == 8) {
-      double ramps[kStretch];  // the ramps' t
+      // The hues, whose ramps' t the second loop works: the first loop's chain through the
+      // division is the longer one, and the work after it is better taken off.
+      double hues[kStretch];
       int32_t sectors[kStretch];
       float levels[2 * kStretch];
       const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
@@ -571,7 +573,7 @@ struct ComponentBlend : StraightBlend<Rule> {
           x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
                                               _mm256_extracti128_si256(dp, 1));
         }
-        StoreD(ramps + i, RampOfHue(x0.h)), StoreD(ramps + i + 4, RampOfHue(x1.h));
+        StoreD(hues + i, x0.h), StoreD(hues + i + 4, x1.h);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i),
                             HueSectorOf(Rule::kHueOfSource ? si : di));
         // The levels kept in single precision, as they are held.
@@ -591,7 +593,9 @@ struct ComponentBlend : StraightBlend<Rule> {
             _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404, 0x08080808,
                               0x0C0C0C0C));
         Sector4 s0, s1;
-        LoadD(ramps + i, s0.t), LoadD(ramps + i + 4, s1.t);
+        __m256d h0, h1;
+        LoadD(hues + i, h0), LoadD(hues + i + 4, h1);
+        s0.t = RampOfHue(h0), s1.t = RampOfHue(h1);
         s0.control = _mm256_castsi256_si128(control);
         s1.control = _mm256_extracti128_si256(control, 1);
         __m128 lo0 = _mm_loadu_ps(at), lo1 = _mm_loadu_ps(at + 4);
