@@ -511,7 +511,10 @@ struct ComponentBlend : StraightBlend<Rule> {
   // order, skipping the registers whose source alpha bytes are all skip. The single-precision
   // part of a register's four (SSE2) or eight (AVX2) pixels is worked at once, the rest two or
   // four at a time. The hue and the levels, with the divisions, and the sector walk are loops of
-  // their own: one step of both is a chain longer than the processor overlaps with the next.
+  // their own: one step of both is a chain longer than the processor overlaps with the next. At
+  // AVX2 the eight pixels are worked in the order they are stored, pixels 0 to 3 and 4 to 7 as
+  // halves, and their results go to the widened halves' places by 128-bit stores: a permutation
+  // ahead of the first loop would lengthen its chain.
   static constexpr int32_t kStretch = 64;  // pixels at most
   template <class V, class S, class F>
   static PIXEL_LANES_INLINE void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
@@ -548,17 +551,15 @@ struct ComponentBlend : StraightBlend<Rule> {
       double hues[kStretch];
       int32_t sectors[kStretch];
       float levels[2 * kStretch];
-      const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
       for (int32_t i = 0; i < count; i += 8) {
         const Reg<V> sw = V::Load(s + 4 * i);
         if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
-        const __m256i sp = _mm256_permutevar8x32_epi32(sw, order);
-        const __m256i dp = _mm256_permutevar8x32_epi32(V::Load(d + 4 * i), order);
+        const __m256i sp = sw;
+        const __m256i dp = V::Load(d + 4 * i);
         const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
         HueLevels<Four> x0, x1;
         if constexpr (Rule::kLevelsOfDestination) {
-          // The levels of all eight pixels from the table at once, the lanes in the order of the
-          // halves.
+          // The levels of all eight pixels from the table at once.
           x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
           x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
           int32_t index[8];
@@ -608,10 +609,14 @@ struct ComponentBlend : StraightBlend<Rule> {
           lo0 = _mm256_castps256_ps128(e0), hi0 = _mm256_extractf128_ps(e0, 1);
           lo1 = _mm256_castps256_ps128(e1), hi1 = _mm256_extractf128_ps(e1, 1);
         }
-        V::Store(out + 8 * i,
-                 SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0));
-        V::Store(out + 8 * i + 32,
-                 SectorLevels4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1));
+        // Pixels 0 to 3 and 4 to 7, each as two of the widened halves' pairs.
+        const __m256i p0 = SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0);
+        const __m256i p1 = SectorLevels4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1);
+        __m128i* at16 = reinterpret_cast<__m128i*>(out + 8 * i);
+        _mm_storeu_si128(at16, _mm256_castsi256_si128(p0));
+        _mm_storeu_si128(at16 + 1, _mm256_castsi256_si128(p1));
+        _mm_storeu_si128(at16 + 2, _mm256_extracti128_si256(p0, 1));
+        _mm_storeu_si128(at16 + 3, _mm256_extracti128_si256(p1, 1));
       }
     }
 #endif
