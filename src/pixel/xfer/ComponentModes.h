@@ -402,11 +402,21 @@ PIXEL_LANES_INLINE __m128i WordsL(__m256i x) {
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// The single-precision part of eight pixels' words in F's order at once, and its halves.
-template <class F>
+// The single-precision part of eight pixels' words in F's order at once, and its halves. With
+// kShuffle each channel's bytes come by one byte shuffle in place of a shift and a mask: faster
+// where the row's other work leaves the shuffle unit room (measured, not for Hue, whose table
+// index and levels already shuffle).
+template <class F, bool kShuffle = false>
 PIXEL_LANES_INLINE HlsInputs<8> PackedInputs(__m256i w) {
   auto channel = [&](int at) PIXEL_LANES_INLINE_LAMBDA {
-    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
+    const char z = char(0x80);
+    const __m256i bytes =
+        kShuffle ? _mm256_shuffle_epi8(
+                       w, _mm256_setr_epi8(char(at), z, z, z, char(4 + at), z, z, z, char(8 + at),
+                                           z, z, z, char(12 + at), z, z, z, char(at), z, z, z,
+                                           char(4 + at), z, z, z, char(8 + at), z, z, z,
+                                           char(12 + at), z, z, z))
+                 : _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
     return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(pixel::lanes::kHlsUnitByte));
   };
   return HlsInputsOf<8>(channel(F::kR), channel(F::kG), channel(F::kB));
@@ -556,7 +566,8 @@ struct ComponentBlend : StraightBlend<Rule> {
         if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
         const __m256i sp = sw;
         const __m256i dp = V::Load(d + 4 * i);
-        const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
+        constexpr bool kShuffle = !Rule::kLevelsOfDestination;
+        const HlsInputs<8> si = PackedInputs<S, kShuffle>(sp), di = PackedInputs<F, kShuffle>(dp);
         HueLevels<Four> x0, x1;
         if constexpr (Rule::kLevelsOfDestination) {
           // The levels of all eight pixels from the table at once.
