@@ -411,12 +411,12 @@ PIXEL_LANES_INLINE HlsInputs<8> PackedInputs(__m256i w) {
   auto channel = [&](int at) PIXEL_LANES_INLINE_LAMBDA {
     const char z = char(0x80);
     const __m256i bytes =
-        kShuffle ? _mm256_shuffle_epi8(
-                       w, _mm256_setr_epi8(char(at), z, z, z, char(4 + at), z, z, z, char(8 + at),
-                                           z, z, z, char(12 + at), z, z, z, char(at), z, z, z,
-                                           char(4 + at), z, z, z, char(8 + at), z, z, z,
-                                           char(12 + at), z, z, z))
-                 : _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
+        kShuffle
+            ? _mm256_shuffle_epi8(
+                  w, _mm256_setr_epi8(char(at), z, z, z, char(4 + at), z, z, z, char(8 + at), z, z,
+                                      z, char(12 + at), z, z, z, char(at), z, z, z, char(4 + at), z,
+                                      z, z, char(8 + at), z, z, z, char(12 + at), z, z, z))
+            : _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
     return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(pixel::lanes::kHlsUnitByte));
   };
   return HlsInputsOf<8>(channel(F::kR), channel(F::kG), channel(F::kB));
@@ -564,26 +564,25 @@ struct ComponentBlend : StraightBlend<Rule> {
       for (int32_t i = 0; i < count; i += 8) {
         const Reg<V> sw = V::Load(s + 4 * i);
         if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
-        const __m256i sp = sw;
-        const __m256i dp = V::Load(d + 4 * i);
+        const __m256i dw = V::Load(d + 4 * i);
         constexpr bool kShuffle = !Rule::kLevelsOfDestination;
-        const HlsInputs<8> si = PackedInputs<S, kShuffle>(sp), di = PackedInputs<F, kShuffle>(dp);
+        const HlsInputs<8> si = PackedInputs<S, kShuffle>(sw), di = PackedInputs<F, kShuffle>(dw);
         HueLevels<Four> x0, x1;
         if constexpr (Rule::kLevelsOfDestination) {
           // The levels of all eight pixels from the table at once.
           x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
           x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
           int32_t index[8];
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dp));
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dw));
           for (int j = 0; j < 8; ++j)
             _mm_storel_epi64(
                 reinterpret_cast<__m128i*>(levels + 2 * (i + j)),
                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gExtremesLevels + index[j])));
         } else {
           x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
-                                              _mm256_castsi256_si128(dp));
+                                              _mm256_castsi256_si128(dw));
           x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
-                                              _mm256_extracti128_si256(dp, 1));
+                                              _mm256_extracti128_si256(dw, 1));
         }
         StoreD(hues + i, x0.h), StoreD(hues + i + 4, x1.h);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i),

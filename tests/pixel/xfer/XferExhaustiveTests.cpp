@@ -363,10 +363,10 @@ TEST(XferExhaustive, HueSectorFromTheFractionsEqualsTheSectorOfTheRoundedHue) {
 TEST(XferExhaustive, RampFromTheNearestEvenEqualsTheSectorsRampForEveryColour) {
   int64_t failures = 0;
   for (uint32_t v = 0; v < (1u << 24); ++v) {
-    const double h = xfer::RgbToHls<true, false>(xfer::Fraction(v >> 16),
-                                                 xfer::Fraction((v >> 8) & 255),
-                                                 xfer::Fraction(v & 255))
-                         .h;
+    const double h =
+        xfer::RgbToHls<true, false>(xfer::Fraction(v >> 16), xfer::Fraction((v >> 8) & 255),
+                                    xfer::Fraction(v & 255))
+            .h;
     const xfer::HlsSector& sector =
         xfer::kHlsSectors[int(h > 1) + int(h > 2) + int(h > 3) + int(h > 4) + int(h > 5)];
     const double want = sector.offset + sector.sign * h;
