@@ -9,6 +9,7 @@
 // whole step can land one below it (Hue of (200, 100, 50) over (40, 80, 120) gives blue 39).
 #pragma once
 
+#include <limits>
 #include <type_traits>
 
 #include "pixel/common/HlsLanes.h"
@@ -192,7 +193,11 @@ PIXEL_LANES_INLINE HlsInputs<kN> HlsInputsOf(W r, W g, W b) {
   // The hue's base and the saturation's denominator picked here too, where a selection takes
   // eight lanes: both widen exactly (2 - sum is exact for 1 <= sum <= 2, Sterbenz).
   x.base = O::Select(x.minIsR, O::Set(3.0f), O::Select(x.minIsG, O::Set(5.0f), O::Set(1.0f)));
-  x.den = O::Select(x.lower, x.sum, O::Sub(O::Set(2.0f), x.sum));
+  // Grey colours alone have d = 0, and of them black and white a denominator 0: held at the
+  // smallest normal float, where no other colour's lies, the quotient is 0 for every grey, as the
+  // scalar rule's, with no mask after the division.
+  x.den = O::Max(O::Select(x.lower, x.sum, O::Sub(O::Set(2.0f), x.sum)),
+                 O::Set(std::numeric_limits<float>::min()));
   return x;
 }
 
@@ -211,7 +216,7 @@ PIXEL_LANES_INLINE HlsLanes<T> HlsFromInputs(const HlsInputs<4>& x) {
     const D num = T::Sub(T::ToD(x.first), T::ToD(x.second));
     out.h = T::AndNot(grey, T::Add(T::ToD(x.base), T::Div(num, d)));
   }
-  if (kWantSaturation) out.s = T::AndNot(grey, T::Div(d, T::ToD(x.den)));
+  if (kWantSaturation) out.s = T::Div(d, T::ToD(x.den));
   return out;
 }
 
