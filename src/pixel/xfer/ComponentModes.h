@@ -9,6 +9,9 @@
 // whole step can land one below it (Hue of (200, 100, 50) over (40, 80, 120) gives blue 39).
 #pragma once
 
+#include <limits>
+#include <type_traits>
+
 #include "pixel/common/HlsLanes.h"
 #include "pixel/xfer/XferFrames.h"
 
@@ -190,7 +193,11 @@ PIXEL_LANES_INLINE HlsInputs<kN> HlsInputsOf(W r, W g, W b) {
   // The hue's base and the saturation's denominator picked here too, where a selection takes
   // eight lanes: both widen exactly (2 - sum is exact for 1 <= sum <= 2, Sterbenz).
   x.base = O::Select(x.minIsR, O::Set(3.0f), O::Select(x.minIsG, O::Set(5.0f), O::Set(1.0f)));
-  x.den = O::Select(x.lower, x.sum, O::Sub(O::Set(2.0f), x.sum));
+  // Grey colours alone have d = 0, and of them black and white a denominator 0: held at the
+  // smallest normal float, where no other colour's lies, the quotient is 0 for every grey, as the
+  // scalar rule's, with no mask after the division.
+  x.den = O::Max(O::Select(x.lower, x.sum, O::Sub(O::Set(2.0f), x.sum)),
+                 O::Set(std::numeric_limits<float>::min()));
   return x;
 }
 
@@ -209,7 +216,7 @@ PIXEL_LANES_INLINE HlsLanes<T> HlsFromInputs(const HlsInputs<4>& x) {
     const D num = T::Sub(T::ToD(x.first), T::ToD(x.second));
     out.h = T::AndNot(grey, T::Add(T::ToD(x.base), T::Div(num, d)));
   }
-  if (kWantSaturation) out.s = T::AndNot(grey, T::Div(d, T::ToD(x.den)));
+  if (kWantSaturation) out.s = T::Div(d, T::ToD(x.den));
   return out;
 }
 
@@ -225,10 +232,17 @@ PIXEL_LANES_INLINE void HlsLevelsL(__m128 l, typename T::D s, typename T::D& lo,
   using D = typename T::D;
   const D ld = T::ToD(l);
   const D one = T::Set(1.0);
-  const D lower = T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
   const D m2Lower = T::Mul(ld, T::Add(one, s));
   const D m2Upper = T::Sub(T::Add(ld, s), T::Mul(ld, s));
-  hiF = T::ToF(T::Select(lower, m2Lower, m2Upper));
+#if defined(__AVX2__)
+  if constexpr (std::is_same_v<T, Four>) {
+    // The blend reads the sign bits alone: l - 1/2 is negative exactly where l < 1/2.
+    hiF = _mm256_cvtpd_ps(_mm256_blendv_pd(m2Upper, m2Lower, _mm256_sub_pd(ld, T::Set(0.5))));
+  } else
+#endif
+  {
+    hiF = T::ToF(T::Select(T::Widen(_mm_cmplt_ps(l, _mm_set1_ps(0.5f))), m2Lower, m2Upper));
+  }
   hi = T::ToD(hiF);
   // 2l - m2 is exact in double (both are floats of [2^-9, 2] or 0), so its rounding to single
   // precision is the single-precision difference.
@@ -393,11 +407,21 @@ PIXEL_LANES_INLINE __m128i WordsL(__m256i x) {
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// The single-precision part of eight pixels' words in F's order at once, and its halves.
-template <class F>
+// The single-precision part of eight pixels' words in F's order at once, and its halves. With
+// kShuffle each channel's bytes come by one byte shuffle in place of a shift and a mask: faster
+// where the row's other work leaves the shuffle unit room (measured, not for Hue, whose table
+// index and levels already shuffle).
+template <class F, bool kShuffle = false>
 PIXEL_LANES_INLINE HlsInputs<8> PackedInputs(__m256i w) {
   auto channel = [&](int at) PIXEL_LANES_INLINE_LAMBDA {
-    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
+    const char z = char(0x80);
+    const __m256i bytes =
+        kShuffle
+            ? _mm256_shuffle_epi8(
+                  w, _mm256_setr_epi8(char(at), z, z, z, char(4 + at), z, z, z, char(8 + at), z, z,
+                                      z, char(12 + at), z, z, z, char(at), z, z, z, char(4 + at), z,
+                                      z, z, char(8 + at), z, z, z, char(12 + at), z, z, z))
+            : _mm256_and_si256(_mm256_srli_epi32(w, 8 * at), _mm256_set1_epi32(0xFF));
     return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(pixel::lanes::kHlsUnitByte));
   };
   return HlsInputsOf<8>(channel(F::kR), channel(F::kG), channel(F::kB));
@@ -434,12 +458,8 @@ PIXEL_LANES_INLINE void LoadD(const double* p, __m256d& v) { v = _mm256_loadu_pd
 // (first > second) and one less where q = -1 (second = mx and first = mn), at least 0 (grey
 // lanes, whose hue is 0, come to 0). The conversion's quotients lie at least 1/255 from 0 and
 // from -1, so h is then beyond the sector's ends as rounded (XferExhaustive checks every
-// colour). Also the sector's ramp offset and sign (t = offset + sign h, as the scalar rule).
-struct HueSector8 {
-  __m256i sector;
-  __m256 offset, sign;
-};
-PIXEL_LANES_INLINE HueSector8 HueSectorOf(const HlsInputs<8>& x) {
+// colour).
+PIXEL_LANES_INLINE __m256i HueSectorOf(const HlsInputs<8>& x) {
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 up = _mm256_and_ps(_mm256_cmp_ps(x.first, x.second, _CMP_GT_OQ), one);
   const __m256 down = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x.second, x.mx, _CMP_EQ_OQ),
@@ -447,13 +467,21 @@ PIXEL_LANES_INLINE HueSector8 HueSectorOf(const HlsInputs<8>& x) {
                                     one);
   const __m256 k = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(x.base, one), up), down),
                                  _mm256_setzero_ps());
-  HueSector8 out;
-  out.sector = _mm256_cvttps_epi32(k);
-  const __m256 odd = _mm256_castsi256_ps(
-      _mm256_cmpeq_epi32(_mm256_and_si256(out.sector, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
-  out.offset = _mm256_blendv_ps(_mm256_sub_ps(_mm256_setzero_ps(), k), _mm256_add_ps(k, one), odd);
-  out.sign = _mm256_blendv_ps(one, _mm256_set1_ps(-1.0f), odd);
-  return out;
+  return _mm256_cvttps_epi32(k);
+}
+
+// The ramp's t of the sector walk, offset + sign x h, as |h - c| with c the even whole number
+// nearest h: in every sector offset + sign x h is h - c exactly or its negation (the subtraction
+// is exact there, Sterbenz), where c is k in the even sectors and k + 1 in the odd ones, and c is
+// also the even number nearest h (at a tie both give |h - c| = 1). Worked as 2 |h/2 - round(h/2)|,
+// each step exact, so that no sector's offset and sign need widening (XferExhaustive compares
+// every colour's).
+PIXEL_LANES_INLINE __m256d RampOfHue(__m256d h) {
+  const __m256d half = _mm256_mul_pd(h, _mm256_set1_pd(0.5));
+  const __m256d e =
+      _mm256_sub_pd(half, _mm256_round_pd(half, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), e);
+  return _mm256_add_pd(magnitude, magnitude);
 }
 #endif
 
@@ -498,7 +526,10 @@ struct ComponentBlend : StraightBlend<Rule> {
   // order, skipping the registers whose source alpha bytes are all skip. The single-precision
   // part of a register's four (SSE2) or eight (AVX2) pixels is worked at once, the rest two or
   // four at a time. The hue and the levels, with the divisions, and the sector walk are loops of
-  // their own: one step of both is a chain longer than the processor overlaps with the next.
+  // their own: one step of both is a chain longer than the processor overlaps with the next. At
+  // AVX2 the eight pixels are worked in the order they are stored, pixels 0 to 3 and 4 to 7 as
+  // halves, and their results go to the widened halves' places by 128-bit stores: a permutation
+  // ahead of the first loop would lengthen its chain.
   static constexpr int32_t kStretch = 64;  // pixels at most
   template <class V, class S, class F>
   static PIXEL_LANES_INLINE void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
@@ -530,44 +561,37 @@ struct ComponentBlend : StraightBlend<Rule> {
     }
 #if defined(__AVX2__)
     if constexpr (V::kPixels == 8) {
-      double ramps[kStretch];  // the ramps' t
+      // The hues, whose ramps' t the second loop works: the first loop's chain through the
+      // division is the longer one, and the work after it is better taken off.
+      double hues[kStretch];
       int32_t sectors[kStretch];
       float levels[2 * kStretch];
-      const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
       for (int32_t i = 0; i < count; i += 8) {
         const Reg<V> sw = V::Load(s + 4 * i);
         if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
-        const __m256i sp = _mm256_permutevar8x32_epi32(sw, order);
-        const __m256i dp = _mm256_permutevar8x32_epi32(V::Load(d + 4 * i), order);
-        const HlsInputs<8> si = PackedInputs<S>(sp), di = PackedInputs<F>(dp);
+        const __m256i dw = V::Load(d + 4 * i);
+        constexpr bool kShuffle = !Rule::kLevelsOfDestination;
+        const HlsInputs<8> si = PackedInputs<S, kShuffle>(sw), di = PackedInputs<F, kShuffle>(dw);
         HueLevels<Four> x0, x1;
         if constexpr (Rule::kLevelsOfDestination) {
-          // The levels of all eight pixels from the table at once, the lanes in the order of the
-          // halves.
+          // The levels of all eight pixels from the table at once.
           x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
           x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
           int32_t index[8];
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dp));
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dw));
           for (int j = 0; j < 8; ++j)
             _mm_storel_epi64(
                 reinterpret_cast<__m128i*>(levels + 2 * (i + j)),
                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gExtremesLevels + index[j])));
         } else {
           x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
-                                              _mm256_castsi256_si128(dp));
+                                              _mm256_castsi256_si128(dw));
           x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
-                                              _mm256_extracti128_si256(dp, 1));
+                                              _mm256_extracti128_si256(dw, 1));
         }
-        const HueSector8 sector = HueSectorOf(Rule::kHueOfSource ? si : di);
-        auto ramp = [&](int half, __m256d h) PIXEL_LANES_INLINE_LAMBDA {
-          const __m128 offset = half == 0 ? _mm256_castps256_ps128(sector.offset)
-                                          : _mm256_extractf128_ps(sector.offset, 1);
-          const __m128 sign = half == 0 ? _mm256_castps256_ps128(sector.sign)
-                                        : _mm256_extractf128_ps(sector.sign, 1);
-          return _mm256_add_pd(_mm256_cvtps_pd(offset), _mm256_mul_pd(_mm256_cvtps_pd(sign), h));
-        };
-        StoreD(ramps + i, ramp(0, x0.h)), StoreD(ramps + i + 4, ramp(1, x1.h));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i), sector.sector);
+        StoreD(hues + i, x0.h), StoreD(hues + i + 4, x1.h);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i),
+                            HueSectorOf(Rule::kHueOfSource ? si : di));
         // The levels kept in single precision, as they are held.
         if constexpr (!Rule::kLevelsOfDestination) {
           float* at = levels + 2 * i;
@@ -585,7 +609,9 @@ struct ComponentBlend : StraightBlend<Rule> {
             _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404, 0x08080808,
                               0x0C0C0C0C));
         Sector4 s0, s1;
-        LoadD(ramps + i, s0.t), LoadD(ramps + i + 4, s1.t);
+        __m256d h0, h1;
+        LoadD(hues + i, h0), LoadD(hues + i + 4, h1);
+        s0.t = RampOfHue(h0), s1.t = RampOfHue(h1);
         s0.control = _mm256_castsi256_si128(control);
         s1.control = _mm256_extracti128_si256(control, 1);
         __m128 lo0 = _mm_loadu_ps(at), lo1 = _mm_loadu_ps(at + 4);
@@ -598,10 +624,14 @@ struct ComponentBlend : StraightBlend<Rule> {
           lo0 = _mm256_castps256_ps128(e0), hi0 = _mm256_extractf128_ps(e0, 1);
           lo1 = _mm256_castps256_ps128(e1), hi1 = _mm256_extractf128_ps(e1, 1);
         }
-        V::Store(out + 8 * i,
-                 SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0));
-        V::Store(out + 8 * i + 32,
-                 SectorLevels4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1));
+        // Pixels 0 to 3 and 4 to 7, each as two of the widened halves' pairs.
+        const __m256i p0 = SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0);
+        const __m256i p1 = SectorLevels4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1);
+        __m128i* at16 = reinterpret_cast<__m128i*>(out + 8 * i);
+        _mm_storeu_si128(at16, _mm256_castsi256_si128(p0));
+        _mm_storeu_si128(at16 + 1, _mm256_castsi256_si128(p1));
+        _mm_storeu_si128(at16 + 2, _mm256_extracti128_si256(p0, 1));
+        _mm_storeu_si128(at16 + 3, _mm256_extracti128_si256(p1, 1));
       }
     }
 #endif

@@ -357,6 +357,28 @@ TEST(XferExhaustive, HueSectorFromTheFractionsEqualsTheSectorOfTheRoundedHue) {
   EXPECT_EQ(failures, 0);
 }
 
+// The AVX2 rows take the ramp's t as |h - c|, c the even whole number nearest h, worked as
+// 2 |h/2 - round(h/2)| in place of the sector's offset + sign x h; for every colour's hue both
+// give the same double.
+TEST(XferExhaustive, RampFromTheNearestEvenEqualsTheSectorsRampForEveryColour) {
+  int64_t failures = 0;
+  for (uint32_t v = 0; v < (1u << 24); ++v) {
+    const double h =
+        xfer::RgbToHls<true, false>(xfer::Fraction(v >> 16), xfer::Fraction((v >> 8) & 255),
+                                    xfer::Fraction(v & 255))
+            .h;
+    const xfer::HlsSector& sector =
+        xfer::kHlsSectors[int(h > 1) + int(h > 2) + int(h > 3) + int(h > 4) + int(h > 5)];
+    const double want = sector.offset + sector.sign * h;
+    const double half = h * 0.5;
+    const double got = 2.0 * std::fabs(half - std::nearbyint(half));
+    if (!SameBits(got, want) && ++failures <= 5)
+      ADD_FAILURE() << "colour " << (v >> 16) << ", " << ((v >> 8) & 255) << ", " << (v & 255)
+                    << ": t " << got << " for " << want;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 #endif  // PIXEL_LANES_SSE2
 
 // Composites one image with the reference rows and, for each of `sets`, one with the fast rows no
