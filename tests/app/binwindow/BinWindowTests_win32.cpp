@@ -773,6 +773,8 @@ TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughIts
   const std::vector<COLORREF> white(size_t(80 * 60), 0xFFFFFF);
   Click(second.x, second.y);
   ASSERT_TRUE(changesFrom(kThumbnail, white)) << "the selected clip's thumbnail stays white";
+  // The picture kept once it is whole on the screen: the first change can be caught part copied.
+  WaitForWindowToShow(bin);
   const std::vector<COLORREF> first = Pixels(bin, kThumbnail);
   // A 2:1 frame fits the 80 x 60 well between black bars of 10 rows.
   const std::vector<COLORREF> bars(first.begin(), first.begin() + 80 * 10);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/shell/SingleInstance.h"
+#include "tests/app/core/InputTaken_win32.h"
 #include "tests/app/core/ScreenCapture_win32.h"
 
 constexpr DWORD kStartTimeoutMs = 30000;
@@ -66,23 +67,6 @@ HWND WaitFor(F found, DWORD timeoutMs = kStartTimeoutMs) {
 template <typename F>
 bool WaitUntil(F done, DWORD timeoutMs = 10000) {
   return WaitFor([&] { return done() ? HWND(1) : nullptr; }, timeoutMs) != nullptr;
-}
-
-// Until the thread of `window` has answered three messages sent one after another, at most
-// `timeoutMs`: an answer comes once the thread is back at its messages, done with what it was
-// handling. A thread takes sent messages before its input, so the first answer can come before it
-// looked at the input sent just now; by the later ones it has taken that input too. False when the
-// thread did not answer in time (held in a loop of its own that takes no messages, or hung).
-inline bool WaitForWindowToTake(HWND window, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  for (int trip = 0; trip < 3; ++trip) {
-    const DWORD spent = GetTickCount() - start;
-    DWORD_PTR answer = 0;
-    if (spent >= timeoutMs ||
-        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs - spent, &answer) == 0)
-      return false;
-  }
-  return true;
 }
 
 // The pixels of a screen rectangle, one 32-bit B, G, R, x value each, row by row.

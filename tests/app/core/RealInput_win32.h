@@ -10,6 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/core/InputTaken_win32.h"
+
+// After input sent to `taker`: until its thread has taken it, at most a couple of seconds, then
+// the test goes on. With no thread of another process to ask (a window of this one, or no window
+// left), a pause of `unaskedMs` instead: nothing else tells when the input was taken.
+inline void WaitForInputTaken(const InputTaker& taker, DWORD unaskedMs) {
+  if (taker.thread == 0 || taker.thread == GetCurrentThreadId() ||
+      StandingWindowOf(taker) == nullptr) {
+    Sleep(unaskedMs);
+    return;
+  }
+  WaitForTakerToTake(taker, 2000);
+}
+
 inline void SendKey(WORD key, bool down) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
@@ -107,6 +121,7 @@ inline bool IsModifierKey(WORD key) {
 // modifiers already down are read back and sent again if Wine put them up all the same.
 inline void Chord(const std::vector<WORD>& keys) {
   if (!keys.empty() && IsModifierKey(keys.front())) LetWineTakeTheMoves();
+  const InputTaker taker = KeyTaker();
   for (size_t i = 0; i < keys.size(); ++i) {
     if (!IsModifierKey(keys[i]) && i > 0 && IsModifierKey(keys[i - 1])) {
       // A reset the program has pending lands before the modifiers are read back.
@@ -118,7 +133,7 @@ inline void Chord(const std::vector<WORD>& keys) {
     SendKey(keys[i], true);
   }
   for (size_t i = keys.size(); i-- > 0;) SendKey(keys[i], false);
-  Sleep(100);
+  WaitForInputTaken(taker, 100);
 }
 inline void Chord(std::initializer_list<WORD> keys) { Chord(std::vector<WORD>(keys)); }
 
@@ -128,6 +143,7 @@ inline void TypeDigits(const std::string& digits) {
 
 // Characters as the keyboard sends them (VK_PACKET), for a path with its colon and backslashes.
 inline void TypeText(const std::string& text) {
+  const InputTaker taker = KeyTaker();
   for (char c : text) {
     INPUT input[2]{};
     for (INPUT& i : input) {
@@ -139,7 +155,7 @@ inline void TypeText(const std::string& text) {
     SendInput(2, input, sizeof(INPUT));
     Sleep(15);  // a typing hand's pace
   }
-  Sleep(100);
+  WaitForInputTaken(taker, 100);
 }
 
 // The frontmost open popup menu, or null.
@@ -151,6 +167,38 @@ inline HWND FrontPopup() {
       return w;
   }
   return nullptr;
+}
+
+// The last press these helpers sent. A press near it (the double-click rectangle about it) within
+// the double-click time reaches the program as the second press of a double click.
+struct SentPress {
+  bool sent = false;
+  DWORD tick = 0;
+  POINT at{};
+};
+inline SentPress& LastSentPress() {
+  static SentPress last;
+  return last;
+}
+
+// Before a press at `at` that is to be a click of its own: the rest of the double-click time of
+// the last press when it was near, and a margin for the two clocks' steps. Time is the input here.
+inline void WaitOutDoubleClickBefore(POINT at) {
+  const SentPress& last = LastSentPress();
+  if (!last.sent || std::abs(at.x - last.at.x) > GetSystemMetrics(SM_CXDOUBLECLK) / 2 ||
+      std::abs(at.y - last.at.y) > GetSystemMetrics(SM_CYDOUBLECLK) / 2)
+    return;
+  const DWORD apart = GetDoubleClickTime() + 50;
+  const DWORD since = GetTickCount() - last.tick;
+  if (since < apart) Sleep(apart - since);
+}
+
+// Notes a press just sent: its time is read after the send, no earlier than the program's.
+inline void NotePress(POINT at) {
+  SentPress& last = LastSentPress();
+  last.sent = true;
+  last.tick = GetTickCount();
+  last.at = at;
 }
 
 inline void MoveMouse(int x, int y) {
@@ -203,24 +251,30 @@ inline POINT PointerNear(HWND window, POINT aim) {
 
 // The button events carry the point too: under Wine a press without one can reach the program
 // where its process last saw the pointer, not where the move just put it.
+// The click ends once the thread of the window that took the press has taken it.
 inline void Click(int x, int y) {
   MoveMouse(x, y);
+  const InputTaker taker = TakerAt(POINT{x, y});
+  WaitOutDoubleClickBefore(POINT{x, y});
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
   input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
+  NotePress(POINT{x, y});
   Sleep(50);  // the press held as a hand holds it
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
-  Sleep(300);
+  WaitForInputTaken(taker, 300);
 }
 
 // Both presses within the double-click time, each carrying the point like Click's.
 inline void DoubleClick(int x, int y) {
   MoveMouse(x, y);
-  Sleep(100);
+  const InputTaker taker = TakerAt(POINT{x, y});
+  WaitForInputTaken(taker, 100);  // the pointer's arrival taken before the presses
+  WaitOutDoubleClickBefore(POINT{x, y});
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
@@ -228,24 +282,31 @@ inline void DoubleClick(int x, int y) {
   for (int press = 0; press < 2; ++press) {
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
+    NotePress(POINT{x, y});
     Sleep(40);  // the pace of a double click's presses, well inside the double-click time
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(40);  // the same
   }
-  Sleep(300);
+  WaitForInputTaken(taker, 300);
 }
 
 // The pointer moved to a screen point, and the button changed there when asked: the point travels
 // in the button's event too (under Wine a bare press can land where the program last saw the
-// pointer).
-inline void MouseAt(POINT at, DWORD button = 0) {
+// pointer). SendMouseAt sends it alone; MouseAt then keeps a hand's pace.
+inline void SendMouseAt(POINT at, DWORD button) {
+  const bool press = (button & MOUSEEVENTF_LEFTDOWN) != 0;
+  if (press) WaitOutDoubleClickBefore(at);
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
   input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
   SendInput(1, &input, sizeof input);
+  if (press) NotePress(at);
+}
+inline void MouseAt(POINT at, DWORD button = 0) {
+  SendMouseAt(at, button);
   Sleep(button != 0 ? 120 : 50);  // a hand's pace: a press held, a step between two moves
 }
 
@@ -266,10 +327,15 @@ inline void SettleAt(POINT at) {
 // A button change where the pointer already is (ArriveAt it first): no move travels with it, so
 // Wine grabs and warps no pointer, and no crossing puts back up the modifiers held for the click.
 inline void ButtonHere(DWORD button) {
+  POINT here{};
+  GetCursorPos(&here);
+  const bool press = (button & MOUSEEVENTF_LEFTDOWN) != 0;
+  if (press) WaitOutDoubleClickBefore(here);
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = button;
   SendInput(1, &input, sizeof input);
+  if (press) NotePress(here);
   Sleep(120);  // a press held, a release apart from it, as a hand makes them
 }
 
@@ -277,21 +343,30 @@ inline void ButtonHere(DWORD button) {
 // pressed without a move so the modifiers stay down. Alt let go alone may put the frame of the
 // program's GUI thread into menu mode; that is left again.
 inline void ShiftAltClickHere(DWORD guiThread) {
+  InputTaker program;
+  program.thread = guiThread;
   {
     HeldKey shift(VK_SHIFT), alt(VK_MENU);
-    Sleep(200);  // the program reads the keys at the press
+    WaitForInputTaken(program, 200);  // the program reads the keys at the press
     ButtonHere(MOUSEEVENTF_LEFTDOWN);
-    Sleep(150);
+    Sleep(150);  // the press held, with ButtonHere's pace, as a hand holds it
     ButtonHere(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+    WaitForInputTaken(program, 300);
     alt.Release();
     shift.Release();
   }
+  // Menu mode comes as the thread takes Alt's release: looked for until two rounds in a row find
+  // none.
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  for (int i = 0; i < 5; ++i) {
-    Sleep(200);
-    if (GetGUIThreadInfo(guiThread, &info) && (info.flags & GUI_INMENUMODE)) Chord({VK_ESCAPE});
+  for (int round = 0, clear = 0; round < 5 && clear < 2; ++round) {
+    WaitForInputTaken(program, 200);
+    if (GetGUIThreadInfo(guiThread, &info) && (info.flags & GUI_INMENUMODE)) {
+      Chord({VK_ESCAPE});
+      clear = 0;
+    } else {
+      ++clear;
+    }
   }
 }
 
@@ -300,28 +375,32 @@ inline POINT ScreenPointOf(HWND window, POINT client) {
   return client;
 }
 
-// A click that lets the pointer settle first, for controls that track the pointer's moves.
+// A click once the program has taken the pointer's arrival, for controls that track the pointer's
+// moves; it ends once the program has taken the release.
 inline void ClickAt(POINT at) {
   MouseAt(at);
-  Sleep(250);
+  const InputTaker taker = TakerAt(at);
+  WaitForInputTaken(taker, 250);
   MouseAt(at, MOUSEEVENTF_LEFTDOWN);
-  MouseAt(at, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
+  SendMouseAt(at, MOUSEEVENTF_LEFTUP);
+  WaitForInputTaken(taker, 300);
 }
 
 // Pressed at the first point, moved to the last in steps with the button held, released there
-// after a pause: the program's loop polls the button, so it sees the last move first.
+// once the program has taken the moves: the program's loop polls the button, so it sees the last
+// move first. A drag loop answers messages between its polls.
 inline void DragAt(POINT from, POINT to) {
   MouseAt(from);
-  Sleep(300);
+  const InputTaker taker = TakerAt(from);
+  WaitForInputTaken(taker, 300);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);
+  WaitForInputTaken(taker, 200);  // the press taken: the drag has begun before the moves
   for (int i = 1; i <= 10; ++i)
     MouseAt(POINT{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
-  Sleep(400);
-  SettleAt(to);  // a drag loop answers messages between its polls
-  MouseAt(to, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
+  WaitForInputTaken(taker, 400);
+  SettleAt(to);
+  SendMouseAt(to, MOUSEEVENTF_LEFTUP);
+  WaitForInputTaken(taker, 300);
 }
 
 inline void ClickWindow(HWND window) {
