@@ -129,8 +129,13 @@ PIXEL_LANES_INLINE void DivideUnlessOpaque(Reg<V>& p0, Reg<V>& p1, Reg<V> rA0, R
 // every step after it. So the multipliers of a stretch of registers are worked first, from the
 // alpha bytes alone (a and rA as the step works them, one per 32-bit lane), and the steps take
 // them ready. None is worked where the destination is opaque, which never divides, nor before the
-// first step of a row that divides.
+// first step of a row that divides. At AVX2 width the loop ahead costs more than it hides (it
+// loads both frames again and works a and rA a second time: 0.3 to 0.6 ms of a 1080p frame
+// under the component modes), so there the step divides by its own rA; at SSE2 width the loop
+// ahead is 3 % faster; AVX-512 keeps it, unmeasured.
 constexpr int32_t kMultipliersAhead = 64;  // pixels
+template <class V>
+constexpr bool kMultipliersInStep = V::kPixels == 8;
 
 template <class V, class Rule, class Src, class Dst>
 PIXEL_LANES_INLINE void StraightMultipliers(const uint8_t* s, const uint8_t* d, int32_t count,
@@ -199,12 +204,14 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
   const bool invert = p.invert;
   const Ops<V> ops;
   uint8_t multipliers[4 * kMultipliersAhead];
+  (void)multipliers;  // unused where the steps divide by their own rA
   // A source behind its destination in the same row would be read ahead of the writes it waits
   // for: its multipliers are worked a register at a time.
   const bool sourceBehind =
       uintptr_t(s) < uintptr_t(d) && uintptr_t(d) - uintptr_t(s) < 4 * uintptr_t(uint32_t(width));
   const int32_t ahead = sourceBehind ? V::kPixels : kMultipliersAhead;
   int32_t aheadFrom = 0, aheadTo = 0;  // the pixels whose multipliers are held
+  (void)ahead, (void)aheadFrom, (void)aheadTo;
   // The component modes' blends of a stretch of registers, worked before the steps that mix them
   // (one register at a time where the source is behind).
   constexpr int32_t kBlendsAhead = PackedBlendsAhead<V, Rule>();
@@ -277,13 +284,18 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
         const R rA = V::And(V::Add16(a, Mul255V<V>(Inv255V<V>(a), dA)), lowBytes);
         // As below: no clamp (the pack saturates), the multipliers worked ahead.
         if (!V::Equal(rA, lowBytes)) {
-          if (x >= aheadTo) {
+          if constexpr (kMultipliersInStep<V>) {
+            ops.DividePairsByMultipliers(qEven, qOdd, ops.Multiplier(rA));
+          } else {
+            if (x >= aheadTo) {
             const int32_t whole = (width - x) / V::kPixels * V::kPixels;
             aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
-            StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
-                                                   multipliers);
+              StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
+                                                     multipliers);
+            }
+            ops.DividePairsByMultipliers(qEven, qOdd,
+                                         V::Load(multipliers + 4 * (x - aheadFrom)));
           }
-          ops.DividePairsByMultipliers(qEven, qOdd, V::Load(multipliers + 4 * (x - aheadFrom)));
         }
         R w = V::SelectZero32(dA, V::PackEvenOdd(bEven, bOdd), V::PackEvenOdd(qEven, qOdd));
         w = V::Select(dstAlphaBytes, V::template Sll32<8 * kA>(rA), w);
@@ -361,15 +373,20 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       // saturates); the alpha bytes and the pixels with a = 0 are replaced below. All of rA 255
       // keeps p.
       if (!V::Equal(rA, lowBytes)) {
-        // Worked from the first step that divides, so that rows over opaque destinations work
-        // none.
-        if (x >= aheadTo) {
-          const int32_t whole = (width - x) / V::kPixels * V::kPixels;
-          aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
-          StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
-                                                 multipliers);
+        if constexpr (kMultipliersInStep<V>) {
+          ops.template DivideByMultipliers<false>(q0, q1, ops.Multiplier(rA));
+        } else {
+          // Worked from the first step that divides, so that rows over opaque destinations work
+          // none.
+          if (x >= aheadTo) {
+            const int32_t whole = (width - x) / V::kPixels * V::kPixels;
+            aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
+            StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
+                                                   multipliers);
+          }
+          ops.template DivideByMultipliers<false>(q0, q1,
+                                                  V::Load(multipliers + 4 * (x - aheadFrom)));
         }
-        ops.template DivideByMultipliers<false>(q0, q1, V::Load(multipliers + 4 * (x - aheadFrom)));
       }
       // The cases: the divided colour with rA as alpha; B where dA = 0 (rA is a there); the
       // destination where a = 0 (a = 255 needs no case: rA = 255 and p = B there).
