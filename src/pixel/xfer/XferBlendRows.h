@@ -288,13 +288,12 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
             ops.DividePairsByMultipliers(qEven, qOdd, ops.Multiplier(rA));
           } else {
             if (x >= aheadTo) {
-            const int32_t whole = (width - x) / V::kPixels * V::kPixels;
-            aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
+              const int32_t whole = (width - x) / V::kPixels * V::kPixels;
+              aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
               StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
                                                      multipliers);
             }
-            ops.DividePairsByMultipliers(qEven, qOdd,
-                                         V::Load(multipliers + 4 * (x - aheadFrom)));
+            ops.DividePairsByMultipliers(qEven, qOdd, V::Load(multipliers + 4 * (x - aheadFrom)));
           }
         }
         R w = V::SelectZero32(dA, V::PackEvenOdd(bEven, bOdd), V::PackEvenOdd(qEven, qOdd));
