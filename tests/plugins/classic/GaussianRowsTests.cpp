@@ -330,22 +330,19 @@ TEST(GaussianRows, EveryChannelSetAndContentMatchesTheReference) {
   }
 }
 
-// A kernel summing to exactly 1 whose smallest weight, 2^-40, lives only in the lowest limb: on
-// flat runs the exact sum is the byte itself, and without the last bits it would fall just short.
-TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
-  std::vector<float> w{0x1p-40f, 0x1p-17f - 0x1p-40f, 1.0f - 0x1p-16f, 0x1p-17f - 0x1p-40f,
-                       0x1p-40f};
-  ASSERT_EQ(double(w[0]) * 2 + double(w[1]) * 2 + double(w[2]), 1.0);
-  BlurKernel kernel{5, 2, w.data(), nullptr};
-  ASSERT_TRUE(IsExactGaussianKernel(kernel));
+// The first pass of `kernel` on every fast row set equal to the reference's, on a width x height
+// fixture of each content, in both directions (a seeded sweep); a flat 255 stays 255.
+void ExpectFastPassesMatchReference(const BlurKernel& kernel,
+                                    std::initializer_list<Content> contents, int width,
+                                    int height) {
   TestHost host;
   gInData = &host.InData();
   const uint32_t seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  for (Content content : {Content::kFlat255, Content::kExtremes})
+  for (Content content : contents)
     for (PassDirection direction : {PassDirection::kHorizontal, PassDirection::kVertical}) {
-      PassFixture f(40, 30, 0, 0, content, rng);
+      PassFixture f(width, height, 0, 0, content, rng);
       const std::vector<uint8_t> reference =
           RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), GaussianRowSet::kReference);
       if (content == Content::kFlat255) {
@@ -356,6 +353,17 @@ TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
             << Name(set) << " content " << int(content) << " direction " << int(direction);
       }
     }
+}
+
+// A kernel summing to exactly 1 whose smallest weight, 2^-40, lives only in the lowest limb: on
+// flat runs the exact sum is the byte itself, and without the last bits it would fall just short.
+TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
+  std::vector<float> w{0x1p-40f, 0x1p-17f - 0x1p-40f, 1.0f - 0x1p-16f, 0x1p-17f - 0x1p-40f,
+                       0x1p-40f};
+  ASSERT_EQ(double(w[0]) * 2 + double(w[1]) * 2 + double(w[2]), 1.0);
+  BlurKernel kernel{5, 2, w.data(), nullptr};
+  ASSERT_TRUE(IsExactGaussianKernel(kernel));
+  ExpectFastPassesMatchReference(kernel, {Content::kFlat255, Content::kExtremes}, 40, 30);
 }
 
 // A kernel whose every weight lies a quarter of the top limb's unit above a multiple of it, so
@@ -369,21 +377,7 @@ TEST(GaussianRows, TheTopLimbsDoubtCoversTheMidLimbsLargestCarry) {
     w.push_back(float(4 * n + 1) / 262144.0f);
   BlurKernel kernel{7, 3, w.data(), nullptr};
   ASSERT_TRUE(IsExactGaussianKernel(kernel));
-  TestHost host;
-  gInData = &host.InData();
-  const uint32_t seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 rng(seed);
-  for (Content content : {Content::kRandom, Content::kExtremes})
-    for (PassDirection direction : {PassDirection::kHorizontal, PassDirection::kVertical}) {
-      PassFixture f(240, 120, 0, 0, content, rng);
-      const std::vector<uint8_t> reference =
-          RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), GaussianRowSet::kReference);
-      for (GaussianRowSet set : FastRowSets()) {
-        EXPECT_EQ(RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), set), reference)
-            << Name(set) << " content " << int(content) << " direction " << int(direction);
-      }
-    }
+  ExpectFastPassesMatchReference(kernel, {Content::kRandom, Content::kExtremes}, 240, 120);
 }
 
 // Through the plug-in: every direct channel set at sizes that take the rows, on a frame wide and
