@@ -230,15 +230,20 @@ PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m2
 // The same with lo and hi given in single precision too, as they are held: their bytes from the
 // products in single precision, which truncate to the same bytes as the exact products for every
 // float of the range the levels lie in, just beyond [0, 1] (XferExhaustive walks them all).
-PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
-                                         __m128 hiF) {
+// The four pixels' 32-bit words as stored (bytes in F's channels, alpha 0).
+PIXEL_LANES_INLINE __m128i SectorWords4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
+                                        __m128 hiF) {
   const __m256d ramp = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_sub_pd(hi, lo), sector.t));
   const __m128 k255 = _mm_set1_ps(255.0f);
   const __m128i levels = _mm_or_si128(
       _mm_or_si128(_mm_cvttps_epi32(_mm_mul_ps(hiF, k255)),
                    _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(loF, k255)), 8)),
       _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(ramp, _mm256_set1_pd(255.0))), 16));
-  return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(levels, sector.control));
+  return _mm_shuffle_epi8(levels, sector.control);
+}
+PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
+                                         __m128 hiF) {
+  return _mm256_cvtepu8_epi16(SectorWords4(sector, lo, hi, loF, hiF));
 }
 
 template <class F>

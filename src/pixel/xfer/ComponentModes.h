@@ -118,6 +118,7 @@ using pixel::lanes::SectorPackedL;
 using pixel::lanes::Sector4;
 using pixel::lanes::SectorControls;
 using pixel::lanes::SectorLevels4;
+using pixel::lanes::SectorWords4;
 #endif
 #if defined(__AVX2__)
 using pixel::lanes::Four;
@@ -521,15 +522,16 @@ struct ComponentBlend : StraightBlend<Rule> {
   }
 
   // The blends of a stretch of count pixels (whole registers of V's pixels as they are stored,
-  // the source in S's order, the destination in F's) into out, each register's as the two halves
-  // V::Lo8 and V::Hi8 widen (pixels 0, 1 and 2, 3; at AVX2 0, 1, 4, 5 and 2, 3, 6, 7) in F's
-  // order, skipping the registers whose source alpha bytes are all skip. The single-precision
-  // part of a register's four (SSE2) or eight (AVX2) pixels is worked at once, the rest two or
-  // four at a time. The hue and the levels, with the divisions, and the sector walk are loops of
-  // their own: one step of both is a chain longer than the processor overlaps with the next. At
-  // AVX2 the eight pixels are worked in the order they are stored, pixels 0 to 3 and 4 to 7 as
-  // halves, and their results go to the widened halves' places by 128-bit stores: a permutation
-  // ahead of the first loop would lengthen its chain.
+  // the source in S's order, the destination in F's) into out in F's order, skipping the
+  // registers whose source alpha bytes are all skip: at SSE2 each register's as the two halves
+  // V::Lo8 and V::Hi8 widen (pixels 0, 1 and 2, 3), at AVX2 as 32-bit words in the pixels' order
+  // (alpha bytes 0, and 0 throughout for a skipped register), which the steps read as they need
+  // them, widened or in channel planes. The single-precision part of a register's four (SSE2) or
+  // eight (AVX2) pixels is worked at once, the rest two or four at a time. The hue and the
+  // levels, with the divisions, and the sector walk are loops of their own: one step of both is
+  // a chain longer than the processor overlaps with the next. At AVX2 the eight pixels are worked
+  // in the order they are stored, pixels 0 to 3 and 4 to 7 as halves: a permutation ahead of the
+  // first loop would lengthen its chain.
   static constexpr int32_t kStretch = 64;  // pixels at most
   template <class V, class S, class F>
   static PIXEL_LANES_INLINE void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
@@ -601,7 +603,11 @@ struct ComponentBlend : StraightBlend<Rule> {
       }
       const __m256i controls = SectorControls<F>();
       for (int32_t i = 0; i < count; i += 8) {
-        if (V::Equal(V::And(V::Load(s + 4 * i), srcAlphaBytes), skip)) continue;
+        if (V::Equal(V::And(V::Load(s + 4 * i), srcAlphaBytes), skip)) {
+          // Defined bytes for the steps that mix two registers at once, which read them.
+          V::Store(out + 4 * i, V::Zero());
+          continue;
+        }
         const float* at = levels + 2 * i;
         const __m256i control = _mm256_add_epi32(
             _mm256_permutevar8x32_epi32(
@@ -624,14 +630,12 @@ struct ComponentBlend : StraightBlend<Rule> {
           lo0 = _mm256_castps256_ps128(e0), hi0 = _mm256_extractf128_ps(e0, 1);
           lo1 = _mm256_castps256_ps128(e1), hi1 = _mm256_extractf128_ps(e1, 1);
         }
-        // Pixels 0 to 3 and 4 to 7, each as two of the widened halves' pairs.
-        const __m256i p0 = SectorLevels4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0);
-        const __m256i p1 = SectorLevels4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1);
-        __m128i* at16 = reinterpret_cast<__m128i*>(out + 8 * i);
-        _mm_storeu_si128(at16, _mm256_castsi256_si128(p0));
-        _mm_storeu_si128(at16 + 1, _mm256_castsi256_si128(p1));
-        _mm_storeu_si128(at16 + 2, _mm256_extracti128_si256(p0, 1));
-        _mm_storeu_si128(at16 + 3, _mm256_extracti128_si256(p1, 1));
+        // Pixels 0 to 3 and 4 to 7, as stored.
+        __m128i* at16 = reinterpret_cast<__m128i*>(out + 4 * i);
+        _mm_storeu_si128(at16,
+                         SectorWords4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0));
+        _mm_storeu_si128(at16 + 1,
+                         SectorWords4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1));
       }
     }
 #endif

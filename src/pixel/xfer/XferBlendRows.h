@@ -124,6 +124,63 @@ PIXEL_LANES_INLINE void DivideUnlessOpaque(Reg<V>& p0, Reg<V>& p1, Reg<V> rA0, R
   DivideByAlpha<V>(p0, p1, rA0, rA1);
 }
 
+// The straight frame's colours of two registers at once from their blends M already worked (mw0,
+// mw1: words in the destination's order), in channel planes as NormalDividePair: every 16-bit
+// lane a colour channel, a, dA, rA and the multipliers planes of their own, used as they stand.
+// Every case of the frame without selecting among results, by the factors of the products: where
+// a = 0, dA counts as 255 and the divisor is 255, so p = Mul(Mul(d, 255), 255) = d divides to d;
+// where dA = 0 (and a > 0), B = Mul(M, 0) + Mul(s, 255) = s, a counts as 255 and the divisor is
+// 255, so p = s divides to s; a = 255 gives rA = 255 and p = B. rA is the alpha in every case.
+template <class V, class Src, class Dst>
+PIXEL_LANES_INLINE void StraightDividePair(Reg<V> sw0, Reg<V> sw1, Reg<V> mw0, Reg<V> mw1,
+                                           Reg<V>& dw0, Reg<V>& dw1, const Ops<V>& c, Reg<V> k,
+                                           bool full, bool invert) {
+  using R = Reg<V>;
+  constexpr int kA = Dst::kA;
+  static_assert(kA == 0 || kA == 3, "alpha first or last");
+  constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
+  constexpr int kFirst = kA == 3 ? 2 : 0;  // the pair of positions with the alpha
+  constexpr int kOther = 2 - kFirst;
+  auto source = [](int j) { return kSwap ? 3 - j : j; };
+  R out[4], s0, s1, d0, d1, m0, m1;
+  PlanesOf<V, source(kFirst), source(kFirst + 1)>(sw0, sw1, s0, s1);
+  PlanesOf<V, kFirst, kFirst + 1>(dw0, dw1, d0, d1);
+  R a = kA == 3 ? s1 : s0;
+  if (invert) a = c.Inv(a);
+  if (!full) a = c.Mul(a, k);
+  const R dA = kA == 3 ? d1 : d0, na = c.Inv(a);
+  const R rA = V::Add16(a, c.Mul(na, dA));
+  out[kA] = rA;
+  const R zero = V::Zero();
+  const R clearSource = V::Eq16(a, zero);
+  const R clearSource255 = V::And(clearSource, c.c255);
+  const R clearDestination255 = V::And(V::Eq16(dA, zero), c.c255);
+  const R aS = V::Or(a, V::AndNot(clearSource, clearDestination255));
+  const R dAD = V::Or(dA, clearSource255), ndAD = c.Inv(dAD);
+  const R r = V::Or(rA, V::Or(clearSource255, clearDestination255));
+  const R lowBytes = V::Set32(0xFF);
+  const R mEven = c.MultiplierOfNonzero(V::And(r, lowBytes));
+  const R mOdd = c.MultiplierOfNonzero(V::template Srl32<16>(r));
+  const R lo = V::EvenOdd16(mEven, V::template Sll32<16>(mOdd));
+  const R hi = V::EvenOdd16(V::template Srl32<16>(mEven), mOdd);
+  auto colour = [&](R sc, R dc, R mc) PIXEL_LANES_INLINE_LAMBDA {
+    // p <= r, so the quotient is at most 256 and the pack is the clamp.
+    const R b = V::Add16(c.Mul(mc, dAD), c.Mul(sc, ndAD));
+    const R p = V::Add16(c.Mul(b, aS), c.Mul(c.Mul(dc, dAD), na));
+    return V::Add16(V::MulLo16(p, hi), V::MulHiU16(p, lo));
+  };
+  PlanesOf<V, kFirst, kFirst + 1>(mw0, mw1, m0, m1);
+  out[kA == 3 ? 2 : 1] = kA == 3 ? colour(s0, d0, m0) : colour(s1, d1, m1);
+  PlanesOf<V, source(kOther), source(kOther + 1)>(sw0, sw1, s0, s1);
+  PlanesOf<V, kOther, kOther + 1>(dw0, dw1, d0, d1);
+  PlanesOf<V, kOther, kOther + 1>(mw0, mw1, m0, m1);
+  out[kOther] = colour(s0, d0, m0);
+  out[kOther + 1] = colour(s1, d1, m1);
+  const R p02 = V::PackBytes(out[0], out[2]), p13 = V::PackBytes(out[1], out[3]);
+  const R lo8 = V::Zip8Lo(p02, p13), hi8 = V::Zip8Hi(p02, p13);
+  dw0 = V::Zip16Lo(lo8, hi8), dw1 = V::Zip16Hi(lo8, hi8);
+}
+
 // The straight frame's division by rA needs a multiplier per pixel (Ops::Multiplier, a
 // single-precision division), the longest chain of a step; worked in the step itself it holds back
 // every step after it. So the multipliers of a stretch of registers are worked first, from the
@@ -218,15 +275,33 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
   uint8_t blends[8 * kBlendsAhead];
   const int32_t blendsAhead = sourceBehind ? V::kPixels : kBlendsAhead;
   int32_t blendsFrom = 0, blendsTo = 0;
-  auto packedBlends = [&](int32_t x, R& m0, R& m1) PIXEL_LANES_INLINE_LAMBDA {
+  // The blends of the register at x as stored (at AVX2, words in the pixels' order) ...
+  auto packedWords = [&](int32_t x) PIXEL_LANES_INLINE_LAMBDA {
     if (x >= blendsTo) {
       const int32_t whole = (width - x) / V::kPixels * V::kPixels;
       blendsFrom = x, blendsTo = x + (whole < blendsAhead ? whole : blendsAhead);
       PackedBlendsOf<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, blendsTo - x, clearSource, blends);
     }
-    m0 = V::Load(blends + 8 * (x - blendsFrom));
-    m1 = V::Load(blends + 8 * (x - blendsFrom) + 4 * V::kPixels);
+    return V::Load(blends + 4 * (V::kPixels == 8 ? 1 : 2) * (x - blendsFrom));
   };
+  // ... and widened as the halves V::Lo8 and V::Hi8.
+  auto packedBlends = [&](int32_t x, R& m0, R& m1) PIXEL_LANES_INLINE_LAMBDA {
+    if constexpr (V::kPixels == 8) {
+      const R m = packedWords(x);
+      m0 = V::Lo8(m), m1 = V::Hi8(m);
+    } else {
+      m0 = packedWords(x);
+      m1 = V::Load(blends + 8 * (x - blendsFrom) + 4 * V::kPixels);
+    }
+  };
+  // The component modes at AVX2 width on the 64-bit build (sixteen vector registers) mix two
+  // registers at once in channel planes where the destination is not opaque throughout (see
+  // StraightDividePair); not where the source is behind, whose blends are worked a register at a
+  // time.
+  constexpr bool kPairs =
+      kStraight && kPackedBlend<V, Rule> && V::kPixels == 8 && sizeof(void*) == 8;
+  const bool pairs = kPairs && !sourceBehind;
+  (void)pairs;
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
     const R sw = V::Load(s + 4 * x);
@@ -236,6 +311,21 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
     if constexpr (kStraight) {
       // sA = 0 makes every straight rule's effective alpha 0.
       if (V::Equal(sAlpha, clearSource)) continue;
+    }
+    if constexpr (kPairs) {
+      if (pairs && x + 2 * V::kPixels <= width &&
+          !V::Equal(V::And(dw, dstAlphaBytes), dstAlphaBytes)) {
+        const R m0 = packedWords(x), m1 = packedWords(x + V::kPixels);
+        R dw0 = dw, dw1 = V::Load(out + 4 * V::kPixels);
+        StraightDividePair<V, Src, Dst>(sw, V::Load(s + 4 * x + 4 * V::kPixels), m0, m1, dw0, dw1,
+                                        ops, k, fullOpacity, invert);
+        V::Store(out, dw0);
+        V::Store(out + 4 * V::kPixels, dw1);
+        x += V::kPixels;  // the loop's step adds the pair's second
+        continue;
+      }
+    }
+    if constexpr (kStraight) {
       if constexpr (Rule::kPlain && Rule::kScalesSourceAlpha && !kSwap) {
         if (fullOpacity && V::Equal(sAlpha, opaqueSource)) {
           V::Store(out, V::Or(sw, dstAlphaBytes));
