@@ -230,20 +230,36 @@ PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m2
 // The same with lo and hi given in single precision too, as they are held: their bytes from the
 // products in single precision, which truncate to the same bytes as the exact products for every
 // float of the range the levels lie in, just beyond [0, 1] (XferExhaustive walks them all).
-// The four pixels' 32-bit words as stored (bytes in F's channels, alpha 0).
-PIXEL_LANES_INLINE __m128i SectorWords4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
-                                        __m128 hiF) {
+PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
+                                         __m128 hiF) {
   const __m256d ramp = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_sub_pd(hi, lo), sector.t));
   const __m128 k255 = _mm_set1_ps(255.0f);
   const __m128i levels = _mm_or_si128(
       _mm_or_si128(_mm_cvttps_epi32(_mm_mul_ps(hiF, k255)),
                    _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(loF, k255)), 8)),
       _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(ramp, _mm256_set1_pd(255.0))), 16));
-  return _mm_shuffle_epi8(levels, sector.control);
+  return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(levels, sector.control));
 }
-PIXEL_LANES_INLINE __m256i SectorLevels4(const Sector4& sector, __m256d lo, __m256d hi, __m128 loF,
-                                         __m128 hiF) {
-  return _mm256_cvtepu8_epi16(SectorWords4(sector, lo, hi, loF, hiF));
+
+// The same for eight pixels as stored, their 32-bit words (bytes in F's channels, alpha 0): the
+// ramps' t and the levels in double precision by halves (pixels 0 to 3 and 4 to 7), the levels in
+// single precision and the byte shuffles of all eight at once, where the shuffles and the
+// products of the levels take one instruction for the eight.
+PIXEL_LANES_INLINE __m256i SectorWords8(__m256d t0, __m256d lo0, __m256d hi0, __m256d t1,
+                                        __m256d lo1, __m256d hi1, __m256 loF, __m256 hiF,
+                                        __m256i control) {
+  const __m256d k255d = _mm256_set1_pd(255.0);
+  const __m256d ramp0 = _mm256_add_pd(lo0, _mm256_mul_pd(_mm256_sub_pd(hi0, lo0), t0));
+  const __m256d ramp1 = _mm256_add_pd(lo1, _mm256_mul_pd(_mm256_sub_pd(hi1, lo1), t1));
+  const __m256i ramp = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm256_cvttpd_epi32(_mm256_mul_pd(ramp0, k255d))),
+      _mm256_cvttpd_epi32(_mm256_mul_pd(ramp1, k255d)), 1);
+  const __m256 k255 = _mm256_set1_ps(255.0f);
+  const __m256i levels = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cvttps_epi32(_mm256_mul_ps(hiF, k255)),
+                      _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(loF, k255)), 8)),
+      _mm256_slli_epi32(ramp, 16));
+  return _mm256_shuffle_epi8(levels, control);
 }
 
 template <class F>

@@ -9,6 +9,7 @@
 // whole step can land one below it (Hue of (200, 100, 50) over (40, 80, 120) gives blue 39).
 #pragma once
 
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -118,7 +119,7 @@ using pixel::lanes::SectorPackedL;
 using pixel::lanes::Sector4;
 using pixel::lanes::SectorControls;
 using pixel::lanes::SectorLevels4;
-using pixel::lanes::SectorWords4;
+using pixel::lanes::SectorWords8;
 #endif
 #if defined(__AVX2__)
 using pixel::lanes::Four;
@@ -581,10 +582,15 @@ struct ComponentBlend : StraightBlend<Rule> {
           x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
           int32_t index[8];
           _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dw));
-          for (int j = 0; j < 8; ++j)
-            _mm_storel_epi64(
-                reinterpret_cast<__m128i*>(levels + 2 * (i + j)),
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gExtremesLevels + index[j])));
+          // Each entry split by the integer unit, which the vector work leaves idle, into the
+          // places the other modes store their levels at, so that the next loop reads them alike.
+          float* at = levels + 2 * i;
+          for (int j = 0; j < 8; ++j) {
+            const uint64_t entry = gExtremesLevels[index[j]];
+            const uint32_t m1 = uint32_t(entry), m2 = uint32_t(entry >> 32);
+            std::memcpy(at + j, &m1, 4);
+            std::memcpy(at + 8 + j, &m2, 4);
+          }
         } else {
           x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
                                               _mm256_castsi256_si128(dw));
@@ -614,28 +620,17 @@ struct ComponentBlend : StraightBlend<Rule> {
                 controls, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sectors + i))),
             _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404, 0x08080808,
                               0x0C0C0C0C));
-        Sector4 s0, s1;
         __m256d h0, h1;
         LoadD(hues + i, h0), LoadD(hues + i + 4, h1);
-        s0.t = RampOfHue(h0), s1.t = RampOfHue(h1);
-        s0.control = _mm256_castsi256_si128(control);
-        s1.control = _mm256_extracti128_si256(control, 1);
-        __m128 lo0 = _mm_loadu_ps(at), lo1 = _mm_loadu_ps(at + 4);
-        __m128 hi0 = _mm_loadu_ps(at + 8), hi1 = _mm_loadu_ps(at + 12);
-        if constexpr (Rule::kLevelsOfDestination) {
-          // The table's entries as stored, m1 and m2 of each pixel side by side.
-          const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-          const __m256 e0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at), split);
-          const __m256 e1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(at + 8), split);
-          lo0 = _mm256_castps256_ps128(e0), hi0 = _mm256_extractf128_ps(e0, 1);
-          lo1 = _mm256_castps256_ps128(e1), hi1 = _mm256_extractf128_ps(e1, 1);
-        }
-        // Pixels 0 to 3 and 4 to 7, as stored.
-        __m128i* at16 = reinterpret_cast<__m128i*>(out + 4 * i);
-        _mm_storeu_si128(at16,
-                         SectorWords4(s0, _mm256_cvtps_pd(lo0), _mm256_cvtps_pd(hi0), lo0, hi0));
-        _mm_storeu_si128(at16 + 1,
-                         SectorWords4(s1, _mm256_cvtps_pd(lo1), _mm256_cvtps_pd(hi1), lo1, hi1));
+        // The levels in single precision as they are held, pixels 0 to 7, and widened by halves.
+        const __m256 loF = _mm256_loadu_ps(at), hiF = _mm256_loadu_ps(at + 8);
+        const __m256d lo0 = _mm256_cvtps_pd(_mm_loadu_ps(at)),
+                      lo1 = _mm256_cvtps_pd(_mm_loadu_ps(at + 4));
+        const __m256d hi0 = _mm256_cvtps_pd(_mm_loadu_ps(at + 8)),
+                      hi1 = _mm256_cvtps_pd(_mm_loadu_ps(at + 12));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            SectorWords8(RampOfHue(h0), lo0, hi0, RampOfHue(h1), lo1, hi1, loF,
+                                         hiF, control));
       }
     }
 #endif
