@@ -65,8 +65,8 @@ PIXEL_LANES_INLINE Reg<V> BlendV(Reg<V> s, Reg<V> d) {
 }
 
 // Whether the rule blends stretches of whole registers of V's pixels as stored
-// (PackedStretch<V, Src, Dst>, the blends of the halves V::Lo8 and V::Hi8 widen): the component
-// modes at SSE2 and AVX2 width.
+// (PackedStretch<V, Src, Dst>: at SSE2 the blends of the halves V::Lo8 and V::Hi8 widen, at AVX2
+// the blends' words): the component modes at SSE2 and AVX2 width.
 template <class Rule, class = void>
 struct PackedBlendOf : std::false_type {};
 template <class Rule>
