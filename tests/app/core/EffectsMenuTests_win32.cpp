@@ -90,38 +90,6 @@ bool WriteDamagedPiPL(const std::string& from, const std::string& to) {
   return WriteAll(to, bytes);
 }
 
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(30);  // keys apart in time, as a hand types them
-}
-
-void Chord(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) SendKey(key, true);
-  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
-  Sleep(150);  // a chord apart from the next, as a hand makes them
-}
-
-void Click(int x, int y) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
-  // The arrival, the press and the release apart in time, as a hand makes them.
-  Sleep(50);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(50);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(300);
-}
-
 // The program's copy and its "Plug-ins": the built plug-ins, a library that faults when loaded,
 // one without an entry point, and a copy of a plug-in with a damaged PiPL.
 void MakeWorkFolder() {
@@ -286,6 +254,9 @@ bool TypeIntoTextDialog(const char* title, const std::string& typed) {
   };
   RECT r;
   for (int tries = 0; tries < 3 && (tries == 0 || fieldText().size() != typed.size()); ++tries) {
+    if (tries > 0)
+      std::printf("\"%s\" typed again: the field held \"%s\"\n", typed.c_str(),
+                  fieldText().c_str());
     if (field != nullptr) {
       GetWindowRect(field, &r);
       Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -426,10 +397,10 @@ TEST(EffectsMenu, ApplyingABrokenPlugInReportsItByNameAndTheProgramGoesOn) {
     return size_t(std::count(pixels.begin(), pixels.end(), colour));
   };
   std::vector<uint32_t> now;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(300)) {
+  WaitUntil([&] {
     now = ReadScreenPixels(view);
-    if (count(now, 0xFFFFFFu) >= count(before, 0xFFFFFFu) + 100) break;
-  }
+    return count(now, 0xFFFFFFu) >= count(before, 0xFFFFFFu) + 100;
+  });
   SaveScreenBmp(kShotFolder + "/effects-text.bmp");
   EXPECT_GE(count(now, 0xFFFFFFu), count(before, 0xFFFFFFu) + 100) << "no text drawn";
   EXPECT_LT(count(now, 0xFF0000u), 20u) << "the layer's red still shows";
@@ -497,23 +468,20 @@ uint32_t LevelsRed(SInt32 outputWhite) {
 // Opens the layer's row (Mattes, Effects, then the effect in row 4) and the effect's, until row
 // `lastRow` shows; false when a row did not open. The timeline is made active first (a click
 // that activates a window opens nothing; one on its caption may pair with an earlier click into
-// a double click that maximizes it), and each click is pressed again when a loaded machine lost it.
-// `again`: rows that show ink already are open and are not clicked (a click would close them).
-bool OpenEffectRows(const RedSession& session, int lastRow, bool again = false) {
+// a double click that maximizes it). Each click carries its point and ends once the program took
+// it (the shared Click): a bare press can reach the program where it last saw the pointer, and a
+// click sent again while the first is still queued closes what the first opened.
+bool OpenEffectRows(const RedSession& session, int lastRow) {
   SendMessageA(session.client, WM_MDIACTIVATE, WPARAM(session.timeline), 0);
   WaitForWindowToShow(session.timeline);
   EXPECT_EQ(HWND(SendMessageA(session.client, WM_MDIGETACTIVE, 0, 0)), session.timeline)
       << "the timeline is not the active window";
-  // A click is pressed again only once the program is idle and still shows the row closed: a
-  // loaded program that drew the first late would take a second click as closing it again.
   const auto rowsSoon = [&](const POINT& at, int row) {
-    if (again && session.Ink(row) != 0) return true;
     const long closed = session.Ink(row);
-    for (int attempt = 0; attempt < 3 && session.Ink(row) == closed; ++attempt) {
-      Click(at.x, at.y);
-      WaitFor([&] { return session.Ink(row) != closed ? HWND(1) : nullptr; }, 3000);
-      WaitForProgramIdle(session.vistrel, 5000);
-    }
+    Click(at.x, at.y);
+    // Taken, the rows redraw at once; Wine shows the picture a moment later.
+    WaitUntil([&] { return session.Ink(row) != closed; }, 10000);
+    WaitForSettledPicture(session);
     return session.Ink(row) != closed;
   };
   constexpr int kEffectRow = 4;
@@ -530,31 +498,51 @@ bool OpenEffectRows(const RedSession& session, int lastRow, bool again = false) 
   return true;
 }
 
-// A value typed into a parameter's timeline row and entered.
-// Clicks the row's value field, types it and Return, again while `took` does not see it (at most
-// three times: a loaded program can miss the click, and the digits then reach no field).
+// The timeline's value field while it is open and holds the program's keys: the edit control of
+// the timeline that has the focus of the program's thread; null otherwise.
+HWND OpenValueField(const RedSession& session) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(session.vistrel.info.dwThreadId, &info) || info.hwndFocus == nullptr)
+    return nullptr;
+  char name[16] = {};
+  GetClassNameA(info.hwndFocus, name, sizeof name);
+  return GetParent(info.hwndFocus) == session.timeline && lstrcmpiA(name, "Edit") == 0
+             ? info.hwndFocus
+             : nullptr;
+}
+
+std::string EditText(HWND edit) {
+  char text[64] = {};
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, LPARAM(text), SMTO_NORMAL, 5000, &got);
+  return text;
+}
+
+// A value typed into a parameter's timeline row and entered: the row's value field clicked, and
+// once it is open with the keys (it opens as the press is let go of) the digits typed, read back
+// from the field, and Return pressed; then `took` sees the value in the program.
 void TypeIntoRow(const RedSession& session, int row, const std::string& value,
                  const std::function<bool()>& took) {
+  ASSERT_NE(session.Ink(row), 0) << "row " << row << " shows no ink: its rows are closed";
   const POINT field = ScreenPointOf(
       session.timeline, TimelineFieldMiddle(session.timeline, row, kFixedSliderControl));
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) {
-      std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
-      Chord({VK_ESCAPE});  // a field the lost attempt may have left open
-      WaitForSettledPicture(session);
-    }
-    // A loaded program may have closed the rows again after they showed (an empty row has no
-    // ink): opened once more before the value is typed.
-    if (session.Ink(row) == 0) {
-      std::printf("row %d shows no ink: the rows are opened again\n", row);
-      OpenEffectRows(session, row, true);
-    }
-    Click(field.x, field.y);
-    Sleep(300);  // the field opens once the press is let go of
-    for (char c : value) Chord({WORD(c)});
-    Chord({VK_RETURN});
-    if (took()) return;
+  // The field scrubs the value while the pointer moves with the button down: the pointer's
+  // arrival taken before the press, so that no move of its way there reaches the scrub.
+  ClickAt(field);
+  const HWND edit = WaitFor([&] { return OpenValueField(session); }, 10000);
+  if (edit == nullptr) {
+    session.Shot("../effects-row-field-closed.png");
+    FAIL() << "the click on row " << row << "'s value field opened no field with the keys";
   }
+  for (char c : value) Chord({WORD(c)});
+  EXPECT_TRUE(WaitUntil([&] { return EditText(edit) == value; }, 5000))
+      << "row " << row << "'s field reads \"" << EditText(edit) << "\" after " << value
+      << " was typed";
+  Chord({VK_RETURN});
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(edit); }, 10000))
+      << "row " << row << "'s field stayed open after Return";
+  EXPECT_TRUE(took()) << value << " typed into row " << row << " did not show";
 }
 
 // The saved project read in this process, its effects made by match name from this process's scan
@@ -618,6 +606,7 @@ TEST(EffectsMenu, LevelsOutputWhiteTypedInItsRowRendersAsThePlugInAndSurvivesARe
   if (!opened) return;
   TypeIntoRow(session, kOutputWhiteRow, "128",
               [&] { return session.MiddleSoon(expected) == expected; });
+  if (HasFatalFailure()) return;
   EXPECT_EQ(session.MiddleSoon(expected), expected) << "Output White 128";
   session.Shot("../effects-levels-changed.png");
 
@@ -690,10 +679,13 @@ TEST(EffectsMenu, WideSoftenAndFringeFixAppliedByKeysRenderAsThePlugIns) {
     return WaitFor([&] { return session.Capture().pixels != sharp.pixels ? HWND(1) : nullptr; },
                    10000) != nullptr;
   });
+  if (HasFatalFailure()) return;
   // The layer's handles are the only white the window shows; a click a loaded program lost
   // leaves them, and is made again.
   RedSession::Shown soft;
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0)
+      std::printf("the composition's corner clicked again (attempt %d)\n", attempt + 1);
     SelectNothing(session);
     WaitForSettledPicture(session);
     soft = session.Capture();
@@ -750,6 +742,8 @@ TEST(EffectsMenu, SwirlWarpAndReflectCorridorAppliedByKeysRenderAsThePlugIns) {
       << BoxText(FindDialogOf(session.vistrel));
   RedSession::Shown shown;
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0)
+      std::printf("the composition's corner clicked again (attempt %d)\n", attempt + 1);
     SelectNothing(session);
     WaitForSettledPicture(session);
     shown = session.Capture();
@@ -875,6 +869,8 @@ TEST(EffectsMenu, UmbraCastAndStrandWipeHandlesDraggedByTheMouseMoveTheirPoints)
   session.Shot("../effects-strandwipe.png");
   RedSession::Shown shown;
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0)
+      std::printf("the composition's corner clicked again (attempt %d)\n", attempt + 1);
     SelectNothing(session);
     WaitForSettledPicture(session);
     shown = session.Capture();
@@ -972,6 +968,7 @@ TEST(EffectsMenu, BlurAmountTypedInItsRowRendersAsThePlugInBeforeAndAfterAReopen
     return WaitFor([&] { return session.Capture().pixels != sharp.pixels ? HWND(1) : nullptr; },
                    10000) != nullptr;
   });
+  if (HasFatalFailure()) return;
   SelectNothing(session);
   const RedSession::Shown blurred = session.Capture();
   EXPECT_NE(blurred.pixels, sharp.pixels) << "Horizontal 10 changed nothing";
@@ -1050,6 +1047,7 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
     return WaitFor([&] { return whites(session.Capture()) < whites(large) ? HWND(1) : nullptr; },
                    10000) != nullptr;
   });
+  if (HasFatalFailure()) return;
   SelectNothing(session);
   const RedSession::Shown small = session.Capture();
   EXPECT_LT(whites(small), whites(large)) << "Point Size 30 drew no smaller text";
@@ -1077,8 +1075,18 @@ TEST(EffectsMenu, MotionTextTypedInItsDialogAndRowRendersAsThePlugInBeforeAndAft
   };
   expectShown(small, origin, "before the quit");
 
+  // The reopened window is waited for until its text's white spans what it spanned before the
+  // quit (nothing selected then), not for a fixed time.
+  LONG textLeft = LONG_MAX, textRight = LONG_MIN;
+  const LONG smallWidth = small.area.right - small.area.left;
+  for (size_t i = 0; i < small.pixels.size(); ++i)
+    if (small.pixels[i] == 0xFFFFFFu) {
+      textLeft = std::min(textLeft, LONG(i % size_t(smallWidth)));
+      textRight = std::max(textRight, LONG(i % size_t(smallWidth)) + 1);
+    }
+  ASSERT_LT(textLeft, textRight) << "no text shown before the quit";
   RedSession reopened;
-  reopened.Start("text.cpj", 0xFFFFFFu, 0);
+  reopened.Start("text.cpj", 0xFFFFFFu, textRight - textLeft);
   if (HasFatalFailure()) return;
   // The text drawn, no dialog asking for it again.
   WaitFor([&] { return whites(reopened.Capture()) >= whites(small) ? HWND(1) : nullptr; }, 10000);
