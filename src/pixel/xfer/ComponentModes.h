@@ -628,9 +628,9 @@ struct ComponentBlend : StraightBlend<Rule> {
                       lo1 = _mm256_cvtps_pd(_mm_loadu_ps(at + 4));
         const __m256d hi0 = _mm256_cvtps_pd(_mm_loadu_ps(at + 8)),
                       hi1 = _mm256_cvtps_pd(_mm_loadu_ps(at + 12));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
-                            SectorWords8(RampOfHue(h0), lo0, hi0, RampOfHue(h1), lo1, hi1, loF,
-                                         hiF, control));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + 4 * i),
+            SectorWords8(RampOfHue(h0), lo0, hi0, RampOfHue(h1), lo1, hi1, loF, hiF, control));
       }
     }
 #endif
