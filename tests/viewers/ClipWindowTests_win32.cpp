@@ -999,6 +999,8 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   auto wrongAfter = [&](std::initializer_list<WORD> keys, const Expected& e, bool again) {
     int wrong = 0;
     for (int attempt = 0; attempt < (again ? 2 : 1); ++attempt) {
+      if (attempt > 0)
+        std::printf("the view still wrong after a key (%s): pressed again\n", why.c_str());
       press(keys);
       WaitUntil(
           [&] {
@@ -1253,47 +1255,67 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_CONTROL, 'A'});
   Expected black;
   black.colour = [](int, int, int) { return RGB(0, 0, 0); };
+  // Wine puts Alt back up whenever the X server reports a crossing or a focus change to one of
+  // its windows (X never sees SendInput's keys), and Alt pressed again inside an open menu closes
+  // it. So Alt goes down once the program has taken what X sent it so far; the menu opens; once
+  // the program has taken the events of the menu's opening, Alt is read back before F chooses the
+  // item. Found up at either point, nothing has been chosen yet: the menu is left and opened
+  // again, and the retry is printed.
+  auto menuOpen = [] {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  auto altDown = [] { return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0; };
   auto fillRange = [&] {
-    // Alt goes down once the program has taken what X sent it so far (a late focus event of the
-    // dialog closed before puts the keys back up, and Alt+E then enters the menu bar without Alt)
-    // and is read back.
-    LetWineTakeTheMoves();
-    SendKey(VK_MENU, true);
-    LetWineTakeTheMoves();
-    if ((GetAsyncKeyState(VK_MENU) & 0x8000) == 0) SendKey(VK_MENU, true);
-    WaitForWindowToTake(mFrame);
-    SendKey('E', true);
-    SendKey('E', false);
-    WaitFor(
-        [] {
-          HWND menu = FindWindowA("#32768", nullptr);
-          return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
-        },
-        3000);
-    WaitForMenu();
-    Shot("calc-fill-range-menu");
+    for (int attempt = 1;; ++attempt) {
+      ASSERT_LE(attempt, 3) << "Fill Range: Alt did not stay down while the Edit menu opened";
+      LetWineTakeTheMoves();
+      SendKey(VK_MENU, true);
+      LetWineTakeTheMoves();
+      if (!altDown()) SendKey(VK_MENU, true);
+      WaitForWindowToTake(mFrame);
+      const bool beforeE = altDown();
+      SendKey('E', true);
+      SendKey('E', false);
+      const bool opened = WaitFor(menuOpen, 5000) != nullptr;
+      if (opened) {
+        WaitForMenu();
+        Shot("calc-fill-range-menu");
+      }
+      LetWineTakeTheMoves();
+      const bool beforeF = altDown();
+      if (opened && beforeF) break;
+      POINT at{};
+      GetCursorPos(&at);
+      std::printf(
+          "Fill Range, attempt %d: Alt %s before E, the menu %s, Alt %s before F "
+          "(pointer at %ld, %ld); the menu left and opened again\n",
+          attempt, beforeE ? "down" : "up", opened ? "open" : "not open", beforeF ? "down" : "up",
+          at.x, at.y);
+      // Alt let go alone can put the frame in menu mode too, once the program takes it.
+      SendKey(VK_MENU, false);
+      for (int round = 0; round < 3; ++round) {
+        WaitForWindowToTake(mFrame);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const bool inMenu = GetGUIThreadInfo(GetWindowThreadProcessId(mFrame, nullptr), &info) &&
+                            (info.flags & GUI_INMENUMODE) != 0;
+        if (!inMenu && menuOpen() == nullptr) break;
+        press({VK_ESCAPE});
+      }
+      WaitForProgramToRest(mVistrel, mFrame);
+    }
     SendKey('F', true);
     SendKey('F', false);
     WaitForProgramIdle(mVistrel);
     SendKey(VK_MENU, false);
     WaitForWindowToShow(window);
     // A late menu mode from the Alt's release is left before the next keys.
-    if (HWND menu = FindWindowA("#32768", nullptr); menu != nullptr && IsWindowVisible(menu))
-      press({VK_ESCAPE});
+    if (menuOpen() != nullptr) press({VK_ESCAPE});
     press({VK_ESCAPE});
   };
   fillRange();
-  // Alt lost before F all the same makes the item a plain Fill of the in point: the out point
-  // stays unfilled. That step is undone and the menu opened once more.
-  Expected outBlack = black;
-  outBlack.frame = kOut;
-  if (wrongAfter({VK_SHIFT, VK_END}, outBlack, true) != 0) {
-    std::printf("Fill Range: the out point unfilled, the menu opened again\n");
-    press({VK_CONTROL, 'Z'});
-    WaitForProgramIdle(mVistrel);
-    press({VK_SHIFT, VK_HOME});
-    fillRange();
-  }
+  if (HasFatalFailure()) return;
   checkEnds(black, "Fill Range", true, true);
   press({VK_SHIFT, VK_END});
   Shot("calc-fill-range");
@@ -1321,13 +1343,6 @@ void Drag(POINT from, POINT to) {
     SendInput(1, &input, sizeof input);
     Sleep(40);  // the hand's pace between two moves
   };
-  auto button = [](DWORD flag) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flag;
-    SendInput(1, &input, sizeof input);
-    Sleep(80);  // a press held, a release apart from it, as a hand makes them
-  };
   // A bare press lands where the program last saw the pointer, which under load can still be
   // the pixel beside it that ArriveAt passed through: the program takes the arrival first, and the
   // press carries its point.
@@ -1347,8 +1362,11 @@ void Drag(POINT from, POINT to) {
   // The last place held until the program, which samples the pointer while the button is down,
   // has taken it: its loop answers sent messages between two samples.
   WaitForWindowToTake(WindowFromPoint(to), 5000);
-  SettleAt(to);  // a late echo of an earlier move can still put the pointer back
-  button(MOUSEEVENTF_LEFTUP);
+  // The pointer read back at rest there (a late X echo of an earlier move can put it back), and
+  // the release carries its point all the same: the program ends the drag where the button came
+  // up, and a bare release comes up wherever an echo after that read has just put the pointer.
+  SettleAt(to);
+  SendMouseAt(to, MOUSEEVENTF_LEFTUP);
   if (HWND front = GetForegroundWindow()) WaitForWindowToShow(front);
 }
 
@@ -2430,6 +2448,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          const COLORREF inverted =
              RGB(255 - GetRValue(before), 255 - GetGValue(before), 255 - GetBValue(before));
          for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) != inverted; ++attempt) {
+           if (attempt > 0) std::printf("the table's line not shown inverted: drawn again\n");
            SetCursorPos(from.x, from.y);
            WaitForWindowToTake(dialog);
            Drag(from, to);
@@ -2455,6 +2474,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          const POINT to = OnScreen(dialog, 28 + 128, 58 + 27);
          const COLORREF before = ScreenAt(window, 5, 5);
          for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) == before; ++attempt) {
+           if (attempt > 0) std::printf("the curve's point not dragged: dragged again\n");
            SetCursorPos(from.x, from.y);
            WaitForWindowToTake(dialog);
            Drag(from, to);
