@@ -46,6 +46,45 @@ EventRecord gCurrentEvent{};
 DWORD gLastFrameClickTime = 0;
 POINT gLastFrameClickPoint{-10000, -10000};
 
+// Whether Alt is down as the key messages this program's windows took left it. Under Wine a late
+// focus or crossing event sets the key state back to the X server's, which never saw keys sent as
+// input, between Alt's message and the press that follows it; the messages stand. A press's own
+// message carries Shift and Ctrl but not Alt. Cleared when a window loses the focus and around the
+// loops that take keys themselves (a menu's, a move or resize): the release then goes elsewhere.
+bool gAltTaken = false;
+
+void NoteAltMessage(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_MENU) gAltTaken = true;
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wParam == VK_MENU) gAltTaken = false;
+      break;
+    case WM_KILLFOCUS:
+    case WM_ACTIVATEAPP:
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+      gAltTaken = false;
+      break;
+    default:
+      break;
+  }
+}
+
+// The modifiers held at a press: its message's own Shift and Ctrl (the state when the press came,
+// however late the program takes it), and Alt as the key messages taken before it left it.
+UInt16 PressModifiers(WPARAM wParam) {
+  UInt16 modifiers = gAltTaken ? optionKey : 0;
+  if ((wParam & MK_SHIFT) != 0) modifiers |= shiftKey;
+  if ((wParam & MK_CONTROL) != 0) modifiers |= cmdKey;
+  return modifiers;
+}
+
 constexpr int kMDIClientId = 3244;
 // Common-control values (commctrl.h): tool bar notifications, the tool tip text request, and the
 // tool bar's size-yourself message.
@@ -275,7 +314,7 @@ bool HasAlternateText(SInt32 command) {
   return false;
 }
 
-void ClickWith(HWND hwnd, LWindow& window, LPARAM lParam, int which) {
+void ClickWith(HWND hwnd, LWindow& window, WPARAM wParam, LPARAM lParam, int which) {
   HDC dc = GetDC(hwnd);
   TCalvetGDI::Get().SetDC(hwnd, dc);
   SMouseDownEvent event{};
@@ -284,6 +323,7 @@ void ClickWith(HWND hwnd, LWindow& window, LPARAM lParam, int which) {
   event.macEvent = gCurrentEvent;
   event.macEvent.what = kMouseDown;
   event.delaySelect = false;
+  event.macEvent.modifiers |= PressModifiers(wParam);
   if (which == 1) event.macEvent.modifiers |= controlKey;  // only a right click sets it
   POINT cursor;
   const DWORD pos = GetMessagePos();
@@ -451,6 +491,7 @@ bool RestoreMaximisedDocumentFor(HWND hwnd) {
 }
 
 LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  NoteAltMessage(message, wParam);
   LWindow* window = WindowOfNative(hwnd);
   switch (message) {
     case WM_CHAR:
@@ -476,15 +517,15 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONDOWN:
       if (window == nullptr) break;
       SetCapture(hwnd);
-      ClickWith(hwnd, *window, lParam, 0);
+      ClickWith(hwnd, *window, wParam, lParam, 0);
       return 0;
     case WM_RBUTTONDOWN:
       if (window == nullptr || !window->HasAttribute(windAttr_Enabled)) break;
-      ClickWith(hwnd, *window, lParam, 1);
+      ClickWith(hwnd, *window, wParam, lParam, 1);
       return 0;
     case WM_MBUTTONDOWN:
       if (window == nullptr || !window->HasAttribute(windAttr_Enabled)) break;
-      ClickWith(hwnd, *window, lParam, 2);
+      ClickWith(hwnd, *window, wParam, lParam, 2);
       return 0;
     case WM_LBUTTONUP:
       if (GetCapture() == hwnd) {
@@ -720,6 +761,7 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  NoteAltMessage(message, wParam);
   switch (message) {
     case WM_CREATE:
       if (IsMDILayout()) {

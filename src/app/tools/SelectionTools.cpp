@@ -78,12 +78,16 @@ GrPortPtr TrackShape(FilmClass& canvas, ToolId tool, Point startPort) {
   return mask;
 }
 
-// The keys held now (the asynchronous state, as the press may have come before the key's own
-// message reached this thread).
-UInt16 HeldKeys() { return GetMouseSource().GetModifiers(); }
+// The keys held at the press: down now (the asynchronous state, as the press may have come before
+// the key's own message reached this thread), or by the press's own record (the key may have gone
+// up, or its state been set back, before the program took the press).
+UInt16 HeldKeys(const SMouseDownEvent& event) {
+  return UInt16(GetMouseSource().GetModifiers() |
+                (event.macEvent.modifiers & (shiftKey | cmdKey | optionKey)));
+}
 
 void MarqueeOrLassoClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
-  const UInt16 modifiers = HeldKeys();
+  const UInt16 modifiers = HeldKeys(event);
   const bool shift = (modifiers & shiftKey) != 0, ctrl = (modifiers & cmdKey) != 0,
              alt = (modifiers & optionKey) != 0;
   if (ctrl && alt && canvas.HasFloatingSelection()) {
@@ -111,7 +115,7 @@ void MarqueeOrLassoClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& 
 }
 
 void MagicWandClick(FilmClass& canvas, const SMouseDownEvent& event) {
-  const UInt16 modifiers = HeldKeys();
+  const UInt16 modifiers = HeldKeys(event);
   const bool shift = (modifiers & shiftKey) != 0, ctrl = (modifiers & cmdKey) != 0;
   canvas.MakeFloatingSelection();
   if (canvas.HasSelection() && !shift && !ctrl) canvas.SetSelectionMask(GrPortPtr());

@@ -39,12 +39,21 @@ SelectionToolClick gSelectionClick = nullptr;
 
 bool Ask(bool (*question)()) { return question != nullptr && question(); }
 
+// Ctrl or Alt held at the press: down now, or down by the press's own record (a loaded program
+// takes the press after the key may have gone up, or the system's key state was set back).
+bool ControlAtPress(const SMouseDownEvent& event) {
+  return Ask(gServices.controlKeyDown) || (event.macEvent.modifiers & cmdKey) != 0;
+}
+bool AltAtPress(const SMouseDownEvent& event) {
+  return Ask(gServices.altKeyDown) || (event.macEvent.modifiers & optionKey) != 0;
+}
+
 void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
   ToolRegistry& registry = ToolRegistry::Get();
   // The pen turned over paints with the eraser-end tool for this click only.
   StTemporaryTool temporary;
   const ToolId current = registry.GetCurrentTool();
-  if (Ask(gServices.altKeyDown) && !Ask(gServices.controlKeyDown) && current != kToolMagnify) {
+  if (AltAtPress(event) && !ControlAtPress(event) && current != kToolMagnify) {
     // An Alt-click names the canvas Restore Film paints from; with a painting tool other than the
     // clones (whose Alt-clicks set their sources) it picks a colour instead of painting. The
     // other tools keep their own Alt (the marquee's copying drag).
@@ -121,8 +130,8 @@ bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId
   const ToolId id = override != kNoTool ? override : mCurrentTool;
   Tool* tool = FindTool(id);
   if (tool == nullptr) return false;
-  const bool ctrl = Ask(gServices.controlKeyDown);
-  if ((tool->GetModeMask() & kModeBrushByDrag) && ctrl && Ask(gServices.altKeyDown)) {
+  const bool ctrl = ControlAtPress(event);
+  if ((tool->GetModeMask() & kModeBrushByDrag) && ctrl && AltAtPress(event)) {
     if (gServices.defineBrushByDrag != nullptr) gServices.defineBrushByDrag(canvas, event);
     return true;
   }

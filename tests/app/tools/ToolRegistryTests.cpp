@@ -259,6 +259,33 @@ TEST_F(ToolRegistryTest, ClickGesturesComeBeforeTheTool) {
   EXPECT_FALSE(registry.Click(Canvas(), Down({10, 10})));
 }
 
+// Ctrl and Alt held at the press count though they read up by the time the program takes it (a
+// loaded machine, or Wine setting the key state back): the press's own record says so.
+TEST_F(ToolRegistryTest, KeysHeldAtThePressCountWhenTheyReadUpOnceItIsTaken) {
+  ToolRegistry& registry = ToolRegistry::Get();
+  registry.SelectTool(kToolBrush);
+  const std::vector<UInt8> before = Frame();
+  const struct {
+    UInt16 record;
+    int definitions;
+    bool painted;
+  } cases[] = {{UInt16(cmdKey | optionKey), 1, false},  // the brush defined by a drag
+               {cmdKey, 0, false},                      // the undo brush
+               {0, 0, true}};                           // the brush's stroke
+  for (const auto& c : cases) {
+    gDragDefinitions = 0;
+    PaintPattern(mClip->GetFrame(2), 3);
+    ScriptedMouse mouse({ToPort(Local(10, 10)), ToPort(Local(20, 10))});
+    SetMouseSource(&mouse);
+    SMouseDownEvent press = Down(Local(10, 10));
+    press.macEvent.modifiers = c.record;
+    registry.Click(Canvas(), press);
+    SetMouseSource(nullptr);
+    EXPECT_EQ(gDragDefinitions, c.definitions) << c.record;
+    EXPECT_EQ(Frame() != before, c.painted) << c.record;
+  }
+}
+
 // The brush sized by a drag: the ovals follow the pointer's distance from the press (both alike
 // while Ctrl is held, the inner one alone with Alt only), and the control's round brush takes the
 // outer extent in image pixels as its size and the inner's share of it as its hard core.
