@@ -945,6 +945,59 @@ constexpr POINT kModePopup{318 + 49, 50 + 10};
 
 // The Tool Options palette's panes for the same tools, driven with real clicks: the bucket's
 // "Cartoon fill" box and the gradient's "Radial" radio change what the next fill paints.
+// Ctrl and Alt held for the brush's sizing drag, with one watcher that sends them down again
+// whenever Wine has put them up (a move under the drag's capture does: see HeldKey), Ctrl before
+// Alt in one input: each state on the way back (neither, Ctrl alone, both) sizes the outer oval as
+// both do. Two watchers of their own could bring Alt back first, and Alt alone sizes the inner
+// oval only, which the drag's last move then leaves short.
+class HeldControlAndAlt {
+ public:
+  HeldControlAndAlt() : mStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    LetWineTakeTheMoves();
+    PutDown();
+    LetWineTakeTheMoves();
+    if (!BothDown()) PutDown();
+    mWatcher = CreateThread(nullptr, 0, &HeldControlAndAlt::Watch, this, 0, nullptr);
+  }
+  HeldControlAndAlt(const HeldControlAndAlt&) = delete;
+  HeldControlAndAlt& operator=(const HeldControlAndAlt&) = delete;
+  ~HeldControlAndAlt() { Release(); }
+  // Lets Alt go, then Ctrl, so that Alt's release opens no menu; later calls do nothing.
+  void Release() {
+    if (mWatcher == nullptr) return;
+    SetEvent(mStop);
+    WaitForSingleObject(mWatcher, INFINITE);
+    CloseHandle(mWatcher);
+    CloseHandle(mStop);
+    mWatcher = nullptr;
+    SendKey(VK_MENU, false);
+    SendKey(VK_CONTROL, false);
+  }
+
+ private:
+  static bool BothDown() {
+    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 &&
+           (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+  }
+  static void PutDown() {
+    INPUT keys[2]{};
+    for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = VK_MENU;
+    SendInput(2, keys, sizeof(INPUT));
+    Sleep(30);  // a typing hand's pace, as SendKey's
+  }
+  static DWORD WINAPI Watch(LPVOID self) {
+    auto& held = *static_cast<HeldControlAndAlt*>(self);
+    while (WaitForSingleObject(held.mStop, 10) == WAIT_TIMEOUT)
+      if (!BothDown()) PutDown();
+    return 0;
+  }
+
+  HANDLE mStop;
+  HANDLE mWatcher = nullptr;
+};
+
 class ToolOptionsUnderWine : public FillToolsUnderWine {
  protected:
   void SetUp() override {
@@ -1241,7 +1294,7 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   ClickWhenThere(POINT{title.left + 150, title.top + 8});
   ArriveForPressWithoutPoint(press);
   {
-    HeldKey control(VK_CONTROL), alt(VK_MENU);
+    HeldControlAndAlt keys;
     WaitForWindowToTake(mWindow);
     INPUT button{};
     button.type = INPUT_MOUSE;
@@ -1253,7 +1306,7 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
     button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &button, sizeof button);
     WaitForWindowToTake(mWindow);
-    alt.Release();  // before Ctrl, so that the Alt's release opens no menu
+    keys.Release();
   }
   LeaveMenuMode();
   WaitUntil([&] { return EditTextAt(sizeField.x, sizeField.y) == "50"; }, 3000);
