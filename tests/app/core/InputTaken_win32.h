@@ -7,8 +7,11 @@
 // Until the thread of `window` has answered three messages sent one after another, at most
 // `timeoutMs`: an answer comes once the thread is back at its messages, done with what it was
 // handling. A thread takes sent messages before its input, so the first answer can come before it
-// looked at the input sent just now; by the later ones it has taken that input too. False when the
-// thread did not answer in time (held in a loop of its own that takes no messages, or hung).
+// looked at the input sent just now; by the later ones it has taken that input too, as long as it
+// gets to its input between two of them: after each answer this thread gives up the processor,
+// or on a busy machine it asks again before the other has looked at its queue, every time. False
+// when the thread did not answer in time (held in a loop of its own that takes no messages, or
+// hung).
 inline bool WaitForWindowToTake(HWND window, DWORD timeoutMs = 10000) {
   const DWORD start = GetTickCount();
   for (int trip = 0; trip < 3; ++trip) {
@@ -17,6 +20,7 @@ inline bool WaitForWindowToTake(HWND window, DWORD timeoutMs = 10000) {
     if (spent >= timeoutMs ||
         SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs - spent, &answer) == 0)
       return false;
+    Sleep(1);  // a yield, not a wait: the other thread runs on to its queue's input
   }
   return true;
 }
