@@ -95,13 +95,6 @@ std::vector<UInt32> FootageCodes(int frame) {
   return codes;
 }
 
-void MouseButton(bool down) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
-}
-
 std::string FieldText(HWND field) {
   char text[64] = {};
   DWORD_PTR length = 0;
@@ -276,16 +269,21 @@ class CineonUnderWine : public FootageSession {
     WaitForWindowToTake(dialog);
     // The caption's drag polls the pointer: the press held, each step and the rest at the end
     // are the hand's time.
-    MouseButton(true);
+    // The button's events carry the point: a bare one comes up wherever a late echo of an
+    // earlier move has just put the pointer, and the drag ends where the button came up.
+    SendMouseAt(p, MOUSEEVENTF_LEFTDOWN);
     Sleep(200);
     for (int step = 1; step <= 5; ++step) {
       MoveMouse(p.x + dh * step / 5, p.y);
       Sleep(120);
     }
     Sleep(300);
-    // A late echo of an earlier move can put the pointer a step back before the release.
-    SettleAt(POINT{p.x + dh, p.y});
-    MouseButton(false);
+    const POINT end{p.x + dh, p.y};
+    // The last place held until the dialog's loop, which answers sent messages between two
+    // samples of the pointer, has taken it; read back at rest there before the release.
+    WaitForWindowToTake(dialog, 5000);
+    SettleAt(end);
+    SendMouseAt(end, MOUSEEVENTF_LEFTUP);
     WaitForWindowToShow(dialog);
   }
   // Clicks the button until its window has gone (a click under load now and then only
