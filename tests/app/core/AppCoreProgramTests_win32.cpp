@@ -1380,8 +1380,15 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   WaitForWindowToTake(options);
   EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }));
 
-  Chord({VK_MENU, 'C'});
-  WaitForOpenMenu();
+  // Wine can put Alt back up before C (a late crossing or focus event sets the key state to the X
+  // server's, which never saw the keys sent): then no menu opens, and Alt+C is pressed again.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    Chord({VK_MENU, 'C'});
+    if (WaitForOpenMenu() != nullptr) break;
+    std::printf("Alt+C opened no menu (attempt %d)\n", attempt);
+    WaitForProgramToRest(mVistrel, mFrame);
+  }
+  ASSERT_FALSE(OpenMenus().empty()) << "Alt+C opened no Composite menu";
   Chord({'N'});
   // New Composite asks for the settings first; Return takes them as they are.
   HWND settings = WaitFor(
