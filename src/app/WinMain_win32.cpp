@@ -279,6 +279,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   }
 
   RegisterWindowClasses(instance);
+  NoteKeyMessagesTaken();
   CreateUIFont();
   RegisterPopMenuClass(instance);
   gAcceleratorTable = LoadAcceleratorsA(instance, "CVAccelerators");

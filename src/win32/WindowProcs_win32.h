@@ -67,6 +67,14 @@ UInt16 CurrentModifierKeys();
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ClassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// From now on notes Alt going down or up by each key message the calling thread takes off its
+// queue, whichever loop takes it and whichever window it is for. False when the hook was refused.
+bool NoteKeyMessagesTaken();
+// The modifiers a press with these button-message flags was made with: its own Shift and Ctrl,
+// and Alt as the key messages taken before it left it (the key state can read otherwise: Wine
+// sets it back at a late focus or crossing event).
+UInt16 PressModifiers(WPARAM wParam);
+
 // Registers the three class-library window classes with ClassWindowProc (idempotent); the
 // program entry may call it instead of registering them itself.
 bool RegisterClassLibraryWindowClasses(HINSTANCE instance);
