@@ -176,9 +176,7 @@ PIXEL_LANES_INLINE void StraightDividePair(Reg<V> sw0, Reg<V> sw1, Reg<V> mw0, R
   PlanesOf<V, kOther, kOther + 1>(mw0, mw1, m0, m1);
   out[kOther] = colour(s0, d0, m0);
   out[kOther + 1] = colour(s1, d1, m1);
-  const R p02 = V::PackBytes(out[0], out[2]), p13 = V::PackBytes(out[1], out[3]);
-  const R lo8 = V::Zip8Lo(p02, p13), hi8 = V::Zip8Hi(p02, p13);
-  dw0 = V::Zip16Lo(lo8, hi8), dw1 = V::Zip16Hi(lo8, hi8);
+  PixelsOfPlanes<V>(out, dw0, dw1);
 }
 
 // The straight frame's division by rA needs a multiplier per pixel (Ops::Multiplier, a
@@ -269,6 +267,24 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
   const int32_t ahead = sourceBehind ? V::kPixels : kMultipliersAhead;
   int32_t aheadFrom = 0, aheadTo = 0;  // the pixels whose multipliers are held
   (void)ahead, (void)aheadFrom, (void)aheadTo;
+  // The multipliers of the division by rA for the register at x: worked in the step, or read
+  // from the stretch worked ahead from the first step that divides (so that rows over opaque
+  // destinations work none).
+  auto multipliersOf = [&](int32_t x, auto rA) PIXEL_LANES_INLINE_LAMBDA {
+    if constexpr (kMultipliersInStep<V>) {
+      (void)x;
+      return ops.Multiplier(rA);
+    } else {
+      (void)rA;
+      if (x >= aheadTo) {
+        const int32_t whole = (width - x) / V::kPixels * V::kPixels;
+        aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
+        StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
+                                               multipliers);
+      }
+      return V::Load(multipliers + 4 * (x - aheadFrom));
+    }
+  };
   // The component modes' blends of a stretch of registers, worked before the steps that mix them
   // (one register at a time where the source is behind).
   constexpr int32_t kBlendsAhead = PackedBlendsAhead<V, Rule>();
@@ -373,19 +389,8 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
         StraightColour<V, Rule, Dst>(sOdd, dOdd, a, dA, bOdd, qOdd);
         const R rA = V::And(V::Add16(a, Mul255V<V>(Inv255V<V>(a), dA)), lowBytes);
         // As below: no clamp (the pack saturates), the multipliers worked ahead.
-        if (!V::Equal(rA, lowBytes)) {
-          if constexpr (kMultipliersInStep<V>) {
-            ops.DividePairsByMultipliers(qEven, qOdd, ops.Multiplier(rA));
-          } else {
-            if (x >= aheadTo) {
-              const int32_t whole = (width - x) / V::kPixels * V::kPixels;
-              aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
-              StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
-                                                     multipliers);
-            }
-            ops.DividePairsByMultipliers(qEven, qOdd, V::Load(multipliers + 4 * (x - aheadFrom)));
-          }
-        }
+        if (!V::Equal(rA, lowBytes))
+          ops.DividePairsByMultipliers(qEven, qOdd, multipliersOf(x, rA));
         R w = V::SelectZero32(dA, V::PackEvenOdd(bEven, bOdd), V::PackEvenOdd(qEven, qOdd));
         w = V::Select(dstAlphaBytes, V::template Sll32<8 * kA>(rA), w);
         V::Store(out, V::SelectZero32(a, dw, w));
@@ -462,20 +467,7 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       // saturates); the alpha bytes and the pixels with a = 0 are replaced below. All of rA 255
       // keeps p.
       if (!V::Equal(rA, lowBytes)) {
-        if constexpr (kMultipliersInStep<V>) {
-          ops.template DivideByMultipliers<false>(q0, q1, ops.Multiplier(rA));
-        } else {
-          // Worked from the first step that divides, so that rows over opaque destinations work
-          // none.
-          if (x >= aheadTo) {
-            const int32_t whole = (width - x) / V::kPixels * V::kPixels;
-            aheadFrom = x, aheadTo = x + (whole < ahead ? whole : ahead);
-            StraightMultipliers<V, Rule, Src, Dst>(s + 4 * x, d + 4 * x, aheadTo - x, p, ops,
-                                                   multipliers);
-          }
-          ops.template DivideByMultipliers<false>(q0, q1,
-                                                  V::Load(multipliers + 4 * (x - aheadFrom)));
-        }
+        ops.template DivideByMultipliers<false>(q0, q1, multipliersOf(x, rA));
       }
       // The cases: the divided colour with rA as alpha; B where dA = 0 (rA is a there); the
       // destination where a = 0 (a = 255 needs no case: rA = 255 and p = B there).

@@ -135,6 +135,17 @@ PIXEL_LANES_INLINE void PlanesOf(typename V::R w0, typename V::R w1, typename V:
   p0 = V::Zip64Lo(h0, h1), p1 = V::Zip64Hi(h0, h1);
 }
 
+// Back to two registers of pixels from the four planes: packed to bytes, positions 0 and 2 and
+// positions 1 and 3, then interleaved by bytes and by 16-bit pairs.
+template <class V>
+PIXEL_LANES_INLINE void PixelsOfPlanes(const typename V::R (&out)[4], typename V::R& w0,
+                                       typename V::R& w1) {
+  using R = typename V::R;
+  const R p02 = V::PackBytes(out[0], out[2]), p13 = V::PackBytes(out[1], out[3]);
+  const R lo8 = V::Zip8Lo(p02, p13), hi8 = V::Zip8Hi(p02, p13);
+  w0 = V::Zip16Lo(lo8, hi8), w1 = V::Zip16Hi(lo8, hi8);
+}
+
 // NormalDivide for two registers at once, in channel planes: every 16-bit lane of the
 // arithmetic is a colour channel, and a, dA, rA and the divisor's multipliers are planes of their
 // own, used as they stand, where the pairs of NormalDivide spend a quarter of their lanes on the
@@ -193,11 +204,7 @@ PIXEL_LANES_INLINE void NormalDividePair(typename V::R sw0, typename V::R sw1, t
   PlanesOf<V, kOther, kOther + 1>(dw0, dw1, d0, d1);
   out[kOther] = colour(s0, d0);
   out[kOther + 1] = colour(s1, d1);
-  // Back to pixels: the planes packed to bytes, positions 0 and 2 and positions 1 and 3, then
-  // interleaved by bytes and by 16-bit pairs.
-  const R p02 = V::PackBytes(out[0], out[2]), p13 = V::PackBytes(out[1], out[3]);
-  const R lo8 = V::Zip8Lo(p02, p13), hi8 = V::Zip8Hi(p02, p13);
-  dw0 = V::Zip16Lo(lo8, hi8), dw1 = V::Zip16Hi(lo8, hi8);
+  PixelsOfPlanes<V>(out, dw0, dw1);
 }
 
 // One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
