@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -200,16 +201,32 @@ class ButtonSource final : public IDropSource {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  // The drag loop asks this at the start of each round, having taken the message whose point the
+  // round tracks over the target (Wine's loop tracks the point of the last message it took).
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override {
+    mRoundPoint = GetMessagePos();
+    ++mRounds;
     return released ? DRAGDROP_S_DROP : S_OK;
   }
-  std::atomic<bool> released{false};
-  // The drag loop asks for feedback each time the window under the pointer has answered it.
-  std::atomic<int> feedbacks{0};
+  // ... and asks for feedback once the window under that point has answered.
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override {
-    ++feedbacks;
+    mAnsweredPoint = mRoundPoint.load();
+    mAnsweredRound = mRounds.load();
     return DRAGDROP_S_USEDEFAULTCURSORS;
   }
+  bool Started() const { return mAnsweredRound > 0; }
+  // Until a round begun from now on has been answered, at most `limitMs`; the point it tracked.
+  POINT NextAnsweredPoint(DWORD limitMs = 5000) const {
+    const int now = mRounds;
+    WaitUntil([&] { return mAnsweredRound > now; }, limitMs);
+    const DWORD at = mAnsweredPoint;
+    return POINT{SHORT(LOWORD(at)), SHORT(HIWORD(at))};  // as GetMessagePos packs it
+  }
+  std::atomic<bool> released{false};
+
+ private:
+  std::atomic<DWORD> mRoundPoint{0}, mAnsweredPoint{0};
+  std::atomic<int> mRounds{0}, mAnsweredRound{0};
 };
 
 // Clicks a dialog's button, at most three times, until the dialog is gone or hidden (a click on a
@@ -233,6 +250,33 @@ void MouseButton(bool down) {
   SendInput(1, &input, sizeof input);
 }
 
+// Until the drag loop has tracked the pointer at `to`. Wine warps the X pointer for each move under
+// a grab, and the grab's crossing reaches the desktop's process (explorer) with the pointer's place
+// before the move: handled after the move, it puts the wineserver's pointer back there, where the
+// drag loop then tracks it while GetCursorPos (the X pointer) reads `to`. The desktop's and the
+// target's threads take their crossings first; a move sent again warps from `to` itself, so its
+// crossing can only put the pointer there.
+void TrackedAt(const ButtonSource& source, POINT to) {
+  const HWND desktop = GetDesktopWindow();
+  const InputTaker target = TakerAt(to);
+  for (int round = 0;; ++round) {
+    WaitForWindowToTake(desktop, 3000);
+    WaitForTakerToTake(target);
+    const POINT at = source.NextAnsweredPoint();
+    if (std::abs(at.x - to.x) <= 1 && std::abs(at.y - to.y) <= 1) return;
+    if (round == 3) {
+      ADD_FAILURE() << "the drag loop tracks the pointer at " << at.x << "," << at.y
+                    << ", not at the target " << to.x << "," << to.y;
+      return;
+    }
+    std::printf(
+        "the drag loop tracked the pointer at %ld,%ld, not at the target %ld,%ld (put back "
+        "by the desktop's crossing): moved there again\n",
+        at.x, at.y, to.x, to.y);
+    MoveMouse(to.x, to.y);
+  }
+}
+
 // Drags the files with the real mouse from empty space to `to` (a screen point); the effect. The
 // drag loop's result is expected to be a drop unless `result` takes it (a refused drop ends as a
 // cancel).
@@ -241,20 +285,22 @@ DWORD DragFiles(const std::vector<std::string>& files, POINT to, HRESULT* result
   FileListData data(FileList(files));
   ButtonSource source;
   MoveMouse(from.x, from.y);
-  MouseButton(true);
+  // The button's events carry the point: a bare one lands where the wineserver last had the
+  // pointer, which a late crossing can have put on the last drag's target.
+  SendMouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(100);  // the press held before the drag starts
   std::thread hand([from, to, &source] {
-    // The drag loop has started once it asked for feedback, and the program under the pointer
-    // has answered it over the target once it asked twice more after the last step.
-    WaitUntil([&] { return source.feedbacks > 0; }, 5000);
+    WaitUntil([&] { return source.Started(); }, 5000);
     for (int step = 1; step <= 12; ++step) {
       MoveMouse(from.x + (to.x - from.x) * step / 12, from.y + (to.y - from.y) * step / 12);
       Sleep(60);  // the drag's pace
     }
-    const int arrived = source.feedbacks;
-    WaitUntil([&] { return source.feedbacks >= arrived + 2; }, 5000);
-    MouseButton(false);
-    Sleep(100);  // the release reaches the system before the drag loop is told
+    // The target has answered the drag at `to`, which is then what the drop takes: the loop drops
+    // with the target's last answer.
+    TrackedAt(source, to);
+    const InputTaker target = TakerAt(to);
+    SendMouseAt(to, MOUSEEVENTF_LEFTUP);
+    WaitForTakerToTake(target);
     source.released = true;
   });
   DWORD effect = DROPEFFECT_NONE;
@@ -1641,17 +1687,7 @@ TEST_F(BinUnderWine, APictureFileDroppedFromAnotherProgramOnAClipWindowFillsItsF
   WaitForWindowToShow(window);
   EXPECT_EQ(Width(FindColour(window, green)), 80) << "the text file changed the frame";
 
-  // A loaded program may not answer the drag before the button goes up: nothing dropped, the
-  // frame still green, the drag goes again.
-  DWORD dropped = DROPEFFECT_NONE;
-  for (int attempt = 0; attempt < 3 && dropped == DROPEFFECT_NONE; ++attempt) {
-    HRESULT how = S_OK;
-    dropped = DragFiles({WorkFolder() + "\\gradient.pict"}, middle, &how);
-    if (dropped == DROPEFFECT_NONE) {
-      WaitForWindowToShow(window);
-      ASSERT_EQ(Width(FindColour(window, green)), 80) << "a drag that dropped nothing changed it";
-    }
-  }
+  const DWORD dropped = DragFiles({WorkFolder() + "\\gradient.pict"}, middle);
   EXPECT_EQ(dropped, DWORD(DROPEFFECT_COPY));
   EXPECT_EQ(Width(WaitForColour(window, green, false)), 0) << "the green still shows";
   WaitForWindowToShow(window);
