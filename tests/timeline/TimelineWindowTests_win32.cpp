@@ -2107,7 +2107,17 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   WaitForWindowToTake(mTimeline);
   UndoStep();
   if (!ShowsSoon(front) && ShowsSoon(faded, 2)) {
-    std::printf("Undo Step left the 70 %% opacity; pressing it again\n");
+    // Where the keys could have gone: the program's active, focus and capture windows, whether
+    // it is in a menu's loop or has its frame disabled, and what is in front.
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(mTimeline, nullptr), &gui);
+    std::printf(
+        "Undo Step left the 70 %% opacity (front %p, timeline %p, frame %p enabled %d; the "
+        "program's active %p, focus %p, capture %p, flags %#lx); pressing it again\n",
+        static_cast<void*>(GetForegroundWindow()), static_cast<void*>(mTimeline),
+        static_cast<void*>(mFrame), IsWindowEnabled(mFrame), static_cast<void*>(gui.hwndActive),
+        static_cast<void*>(gui.hwndFocus), static_cast<void*>(gui.hwndCapture), gui.flags);
     SetForegroundWindow(mTimeline);
     WaitForWindowToTake(mTimeline);
     UndoStep();
