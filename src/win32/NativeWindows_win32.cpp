@@ -345,10 +345,14 @@ void Win32ViewBackend::HideNative(LWindow& window) {
   HWND hwnd = NativeWindowOf(window);
   if (hwnd == nullptr) return;
   if (GetActiveWindow() == hwnd) {
-    // The next visible window behind takes activation first.
+    // The next visible window of ours behind takes activation first: a palette, else the frame
+    // and through it the front document. Left to the system, the activation goes to whatever
+    // window comes next: under Wine even the hint's popup, which never takes it, and the keys
+    // then go to that popup once it hides.
     for (HWND next = GetWindow(hwnd, GW_HWNDNEXT); next != nullptr;
          next = GetWindow(next, GW_HWNDNEXT))
-      if (IsWindowVisible(next) && WindowOfNative(next) != nullptr) {
+      if (IsWindowVisible(next) &&
+          (WindowOfNative(next) != nullptr || (next == gFrameWindow && IsWindowEnabled(next)))) {
         SetActiveWindow(next);
         break;
       }

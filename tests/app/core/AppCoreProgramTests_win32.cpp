@@ -1378,16 +1378,20 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   WaitForWindowToTake(options);
   Chord({VK_RETURN});
   WaitForWindowToTake(options);
+  // The field's hint shows as Tab hides the palettes: the keys still go back to the document, not
+  // to the hint's popup, which Wine would activate as the next visible window. The pointer leaves
+  // the field and comes back so that the hint shows again.
+  RECT fieldRect{};
+  GetWindowRect(fields[0], &fieldRect);
+  ArriveAt(POINT{(frame.left + frame.right) / 2, frame.top + 12}, 0);
+  ArriveAt(POINT{(fieldRect.left + fieldRect.right) / 2, (fieldRect.top + fieldRect.bottom) / 2},
+           0);
+  ASSERT_NE(WaitFor([this] { return FindVisibleWindowOf(mVistrel, "VistrelHint"); }, 10000),
+            nullptr)
+      << "no hint showed over the Tool Options' field";
   EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }));
-
-  // Wine can put Alt back up before C (a late crossing or focus event sets the key state to the X
-  // server's, which never saw the keys sent): then no menu opens, and Alt+C is pressed again.
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    Chord({VK_MENU, 'C'});
-    if (WaitForOpenMenu() != nullptr) break;
-    std::printf("Alt+C opened no menu (attempt %d)\n", attempt);
-    WaitForProgramToRest(mVistrel, mFrame);
-  }
+  Chord({VK_MENU, 'C'});
+  WaitForOpenMenu();
   ASSERT_FALSE(OpenMenus().empty()) << "Alt+C opened no Composite menu";
   Chord({'N'});
   // New Composite asks for the settings first; Return takes them as they are.
