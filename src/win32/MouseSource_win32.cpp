@@ -13,14 +13,54 @@ bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // the buttons are swapped (the asynchronous key state, below, names the physical one).
 UINT PrimaryUp() { return WM_LBUTTONUP; }
 
+UInt16 ModifierOf(WPARAM key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+      return shiftKey;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+      return cmdKey;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+      return optionKey;
+    default:
+      return 0;
+  }
+}
+
 class Win32MouseSource : public QueuedReleaseMouseSource {
  public:
+  // Once the button has come up, Shift and Ctrl as its release message has them (the state when
+  // it came, however late the loop asks: a busy program would otherwise miss a key let go just
+  // after the button, and under Wine the release's own move can set the key state back).
   UInt16 GetModifiers() override {
     UInt16 modifiers = 0;
     if (KeyDown(VK_SHIFT)) modifiers |= shiftKey;
     if (KeyDown(VK_CONTROL)) modifiers |= cmdKey;
     if (KeyDown(VK_MENU)) modifiers |= optionKey;
+    MSG release;
+    if (PeekMessageA(&release, nullptr, PrimaryUp(), PrimaryUp(), PM_NOREMOVE)) {
+      modifiers &= UInt16(~(shiftKey | cmdKey));
+      if ((release.wParam & MK_SHIFT) != 0) modifiers |= shiftKey;
+      if ((release.wParam & MK_CONTROL) != 0) modifiers |= cmdKey;
+    }
     return modifiers;
+  }
+  // Under Wine a move under the drag's capture brings a crossing event, and with it the key state
+  // set back to the X server's (all up for keys sent as input), with no key message; a key let go
+  // sends its key-up to this thread, which has the focus, and the polling loop leaves it queued.
+  // The first waiting key-up of each kind is looked at: a hand lets one key go at a time, and the
+  // loop asks at every poll.
+  UInt16 GetModifiersSincePress(UInt16 atPress) override {
+    UInt16 letGo = 0;
+    MSG key;
+    for (UINT up : {UINT(WM_KEYUP), UINT(WM_SYSKEYUP)})
+      if (PeekMessageA(&key, nullptr, up, up, PM_NOREMOVE)) letGo |= ModifierOf(key.wParam);
+    return UInt16(GetModifiers() | (atPress & (shiftKey | cmdKey | optionKey) & ~letGo));
   }
   // Lets the system run (and the input that moves the mouse arrive) between two polls.
   void Pause() override { Sleep(5); }

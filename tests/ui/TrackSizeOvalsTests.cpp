@@ -102,7 +102,7 @@ TEST_F(TrackOvals, TheDragShowsTheOvalsAndLeavesThePortAsItFoundIt) {
   WatchedMouse mouse({{100, 160}, {100, 190}, {100, 190}}, 0,
                      [&](size_t) { leftEdge.push_back(PixelAt(SInt16(160 - 20), 100)); });
   SOvalSizes sizes{40, 40, 40, 40};
-  TrackSizeOvals(window, centre, sizes);
+  TrackSizeOvals(window, centre, sizes, 0);
   EXPECT_EQ(sizes, (SOvalSizes{60, 60, 60, 60}));
   ASSERT_EQ(leftEdge.size(), 3u);
   EXPECT_NE(leftEdge[0], white) << "the starting oval does not show";

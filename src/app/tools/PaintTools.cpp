@@ -341,7 +341,8 @@ void DefineBrushByDrag(FilmClass& canvas, const SMouseDownEvent& event) {
   SOvalSizes sizes{20, 20, 20, 20};
   {
     StFocusPane focus(canvas);
-    TrackSizeOvals(canvas.GetWindow(), event.whereWindow, sizes);
+    // Only a press with Ctrl and Alt sizes the brush (ToolRegistry::Click).
+    TrackSizeOvals(canvas.GetWindow(), event.whereWindow, sizes, UInt16(cmdKey | optionKey));
   }
   // View pixels to image pixels, truncated toward zero.
   const float zoom = canvas.GetZoom();

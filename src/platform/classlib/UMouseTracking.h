@@ -20,6 +20,13 @@ class MouseSource {
   virtual Point GetMouse(const LWindow* window) = 0;
   // The Toolbox modifier flags (shiftKey, cmdKey, optionKey, controlKey) of the keys held now.
   virtual UInt16 GetModifiers() = 0;
+  // As GetModifiers, with the keys of `atPress` (those the click was pressed with) held until the
+  // source has word of their release: a source whose key state can be set back without one (Wine's)
+  // counts them on.
+  virtual UInt16 GetModifiersSincePress(UInt16 atPress) {
+    (void)atPress;
+    return GetModifiers();
+  }
   // Between two polls of a tracking loop: lets time pass without spinning.
   virtual void Pause() {}
   // Once StillDown has answered false: where the button came up, in the port coordinates of

@@ -48,7 +48,7 @@ SOvalSizes SizeOvalsForMouse(const SOvalSizes& start, const SOvalSizes& now, Poi
   return s;
 }
 
-void TrackSizeOvals(const LWindow* window, Point centre, SOvalSizes& ioSizes) {
+void TrackSizeOvals(const LWindow* window, Point centre, SOvalSizes& ioSizes, UInt16 atPress) {
   MouseSource& mouse = GetMouseSource();
   StColorPenState saved;
   PenNormal();
@@ -61,7 +61,7 @@ void TrackSizeOvals(const LWindow* window, Point centre, SOvalSizes& ioSizes) {
     const Point at = mouse.GetMouse(window);
     if (at.h != last.h || at.v != last.v) {
       FrameOvals(centre, s);
-      const UInt16 modifiers = mouse.GetModifiers();
+      const UInt16 modifiers = mouse.GetModifiersSincePress(atPress);
       s = SizeOvalsForMouse(start, s, centre, at, (modifiers & optionKey) != 0,
                             (modifiers & (cmdKey | controlKey)) != 0);
       FrameOvals(centre, s);

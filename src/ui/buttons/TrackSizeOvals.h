@@ -27,4 +27,5 @@ Rect CentredRect(Point centre, SInt16 height, SInt16 width);
 
 // Follows the mouse (port coordinates of `window`) while a button is held, drawing into the
 // current port, and leaves the ovals' final sizes in `ioSizes`; the ovals are erased at the end.
-void TrackSizeOvals(const LWindow* window, Point centre, SOvalSizes& ioSizes);
+// `atPress`: the modifier flags of the press, held on until the mouse source has their release.
+void TrackSizeOvals(const LWindow* window, Point centre, SOvalSizes& ioSizes, UInt16 atPress);

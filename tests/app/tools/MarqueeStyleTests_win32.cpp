@@ -156,7 +156,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
   // key given is pressed after the last move, with the button still down (as a user squares or
   // centres a drag under way; the rubber band follows the keys with the pointer at rest), and let
   // go after the release. Under Wine a pointer move takes the modifier keys from the X server,
-  // which never saw the key sent here, so no move may follow the key.
+  // which never saw the key sent here, so no move but the release's own may follow the key.
   void DragOnCanvas(POINT from, POINT to, const char* heldShot, WORD key = 0) {
     ArriveAt(OnCanvas(from.x, from.y));
     Button(MOUSEEVENTF_LEFTDOWN);
@@ -182,8 +182,10 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     const POINT end = OnCanvas(to.x, to.y);
     if (held) {
       // An echo later still can have put the pointer back a step: it goes to the end again (the
-      // move can put the key up; it goes down again and the rubber band follows it), and the
-      // release goes without a move.
+      // move can put the key up; it goes down again and the rubber band follows it). The release
+      // carries the end too: one that went without a point landed where an echo after this last
+      // look had put the pointer, and the square ended a step short. Its move can set the key state
+      // back; the program takes Shift at the release from the release's own message.
       for (int round = 0; round < 5; ++round) {
         LetWineTakeTheMoves();
         POINT q{};
@@ -194,7 +196,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
         if ((GetAsyncKeyState(key) & 0x8000) == 0) SendKey(key, true);
         WaitForProgramIdle(mVistrel, 5000);
       }
-      Button(MOUSEEVENTF_LEFTUP);
+      SendMouseAt(end, MOUSEEVENTF_LEFTUP);
     } else {
       // The release carries the end: an echo later still cannot make it end a step short.
       MouseAt(end, MOUSEEVENTF_LEFTUP);

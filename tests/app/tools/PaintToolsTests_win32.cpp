@@ -947,55 +947,72 @@ constexpr POINT kModePopup{318 + 49, 50 + 10};
 // "Cartoon fill" box and the gradient's "Radial" radio change what the next fill paints.
 // Ctrl and Alt held for the brush's sizing drag, with one watcher that sends them down again
 // whenever Wine has put them up (a move under the drag's capture does: see HeldKey), Ctrl before
-// Alt in one input: each state on the way back (neither, Ctrl alone, both) sizes the outer oval as
-// both do. Two watchers of their own could bring Alt back first, and Alt alone sizes the inner
-// oval only, which the drag's last move then leaves short.
+// Alt in one input. The program holds the press's keys through the drag until their key-up comes,
+// so what the key state reads between its resets does not size the ovals; LetControlGo lets Ctrl go
+// alone, as a hand may mid-drag, and the watcher holds Alt alone from then on.
 class HeldControlAndAlt {
  public:
   HeldControlAndAlt() : mStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
     LetWineTakeTheMoves();
-    PutDown();
+    PutDown(true);
     LetWineTakeTheMoves();
-    if (!BothDown()) PutDown();
+    if (!Held()) PutDown(true);
     mWatcher = CreateThread(nullptr, 0, &HeldControlAndAlt::Watch, this, 0, nullptr);
   }
   HeldControlAndAlt(const HeldControlAndAlt&) = delete;
   HeldControlAndAlt& operator=(const HeldControlAndAlt&) = delete;
-  ~HeldControlAndAlt() { Release(); }
+  ~HeldControlAndAlt() {
+    Release();
+    CloseHandle(mStop);
+  }
+  // Ctrl up, Alt held on.
+  void LetControlGo() {
+    StopWatching();
+    mControl = false;
+    SendKey(VK_CONTROL, false);
+    ResetEvent(mStop);
+    mWatcher = CreateThread(nullptr, 0, &HeldControlAndAlt::Watch, this, 0, nullptr);
+  }
   // Lets Alt go, then Ctrl, so that Alt's release opens no menu; later calls do nothing.
   void Release() {
     if (mWatcher == nullptr) return;
-    SetEvent(mStop);
-    WaitForSingleObject(mWatcher, INFINITE);
-    CloseHandle(mWatcher);
-    CloseHandle(mStop);
-    mWatcher = nullptr;
+    StopWatching();
     SendKey(VK_MENU, false);
-    SendKey(VK_CONTROL, false);
+    if (mControl) SendKey(VK_CONTROL, false);
   }
 
  private:
-  static bool BothDown() {
-    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 &&
+  void StopWatching() {
+    SetEvent(mStop);
+    WaitForSingleObject(mWatcher, INFINITE);
+    CloseHandle(mWatcher);
+    mWatcher = nullptr;
+  }
+  bool Held() const {
+    return (!mControl || (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0) &&
            (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
   }
-  static void PutDown() {
+  static void PutDown(bool control) {
     INPUT keys[2]{};
     for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
     keys[0].ki.wVk = VK_CONTROL;
     keys[1].ki.wVk = VK_MENU;
-    SendInput(2, keys, sizeof(INPUT));
+    if (control)
+      SendInput(2, keys, sizeof(INPUT));
+    else
+      SendInput(1, &keys[1], sizeof(INPUT));
     Sleep(30);  // a typing hand's pace, as SendKey's
   }
   static DWORD WINAPI Watch(LPVOID self) {
     auto& held = *static_cast<HeldControlAndAlt*>(self);
     while (WaitForSingleObject(held.mStop, 10) == WAIT_TIMEOUT)
-      if (!BothDown()) PutDown();
+      if (!held.Held()) PutDown(held.mControl);
     return 0;
   }
 
   HANDLE mStop;
   HANDLE mWatcher = nullptr;
+  bool mControl = true;  // written only while no watcher runs
 };
 
 class ToolOptionsUnderWine : public FillToolsUnderWine {
@@ -1282,35 +1299,57 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   ShotOptions("options-opacity");
 
   // Ctrl+Alt and a drag on the canvas size the brush: 25 pixels out from the press at 100 % is
-  // an oval 50 across, the brush's new size; nothing is painted.
+  // an oval 50 across, the brush's new size; nothing is painted. Ctrl let go on the way, Alt held,
+  // sizes the inner oval alone from there: the outer one, the size, stays where Ctrl went.
+  struct SizingDrag {
+    const char* what;
+    int steps, controlSteps;  // 5 pixels out each; Ctrl let go after controlSteps of them
+    const char* size;
+  };
+  const SizingDrag drags[] = {
+      {"Ctrl and Alt held", 5, 5, "50"},
+      {"Ctrl let go 15 pixels out", 5, 3, "30"},
+  };
   const POINT sizeField{354 + 22, 4 + 9};
   const Pixels before = Canvas();
   const POINT press = OnCanvas(150, 150);
-  // The clip window brought forward by a click on its title first (a press that activates it
-  // from the palette reaches the tool without the keys); the press goes without a point, as
-  // AltClickCanvas's: the keys are read at the press.
-  RECT title{};
-  GetWindowRect(mWindow, &title);
-  ClickWhenThere(POINT{title.left + 150, title.top + 8});
-  ArriveForPressWithoutPoint(press);
-  {
-    HeldControlAndAlt keys;
-    WaitForWindowToTake(mWindow);
-    INPUT button{};
-    button.type = INPUT_MOUSE;
-    button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &button, sizeof button);
-    WaitForWindowToTake(mWindow, 3000);  // the sizing loop answers between its polls
-    for (int i = 1; i <= 5; ++i) MoveMouse(press.x + 5 * i, press.y);
-    WaitForWindowToTake(mWindow, 3000);
-    button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &button, sizeof button);
-    WaitForWindowToTake(mWindow);
-    keys.Release();
+  for (const SizingDrag& drag : drags) {
+    // The clip window brought forward by a click on its title first (a press that activates it
+    // from the palette reaches the tool without the keys); the press goes without a point, as
+    // AltClickCanvas's: the keys are read at the press.
+    RECT title{};
+    GetWindowRect(mWindow, &title);
+    ClickWhenThere(POINT{title.left + 150, title.top + 8});
+    ArriveForPressWithoutPoint(press);
+    {
+      HeldControlAndAlt keys;
+      WaitForWindowToTake(mWindow);
+      INPUT button{};
+      button.type = INPUT_MOUSE;
+      button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      SendInput(1, &button, sizeof button);
+      WaitForWindowToTake(mWindow, 3000);  // the sizing loop answers between its polls
+      POINT at = press;
+      for (int i = 1; i <= drag.steps; ++i) {
+        at = POINT{press.x + 5 * i, press.y};
+        MoveMouse(at.x, at.y);
+        if (i == drag.controlSteps && i < drag.steps) {
+          WaitForWindowToTake(mWindow, 3000);  // the move taken with both keys
+          keys.LetControlGo();
+        }
+      }
+      WaitForWindowToTake(mWindow, 3000);
+      // The release carries the last move's point: one without a point lands where a late echo of
+      // an earlier move has put the pointer, and the loop takes a last step there.
+      SendMouseAt(at, MOUSEEVENTF_LEFTUP);
+      WaitForWindowToTake(mWindow);
+      keys.Release();
+    }
+    LeaveMenuMode();
+    WaitUntil([&] { return EditTextAt(sizeField.x, sizeField.y) == drag.size; }, 3000);
+    EXPECT_EQ(EditTextAt(sizeField.x, sizeField.y), drag.size)
+        << "the brush's size after the drag, " << drag.what;
   }
-  LeaveMenuMode();
-  WaitUntil([&] { return EditTextAt(sizeField.x, sizeField.y) == "50"; }, 3000);
-  EXPECT_EQ(EditTextAt(sizeField.x, sizeField.y), "50") << "the brush's size after the drag";
   ShotOptions("options-size-dragged");
   EXPECT_EQ(CountDifferences(Canvas(), before, &why), 0) << "the sizing drag painted: " << why;
 }
