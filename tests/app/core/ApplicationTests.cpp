@@ -410,6 +410,11 @@ class AppTest : public AppResourceTest {
     SetMessageBoxService(&boxes);
     ResetPreferencesNoticeForTesting();
     ResetStartupServicesForTesting();
+    // Each test starts with the same memory for pictures, none of it in use: left as the tests
+    // before it left them, a test alone had no budget for the splash, and one after others met
+    // their leftovers.
+    SetGWorldBudgetForTesting(64u << 20);
+    SetReferenceBudgetForTesting(64 << 20);
   }
   void TearDown() override {
     app.reset();
