@@ -222,21 +222,34 @@ RECT FindColour(HWND window, COLORREF colour) {
   return found;
 }
 
-// A real drag: the button goes down at `from`, the mouse moves there in steps, up at `to`.
+// A real drag: the button goes down at `from`, the mouse moves there in steps, up at `to`; it
+// ends once the window that took it shows what the drag did.
 void Drag(POINT from, POINT to) {
   // The program has the cursor where the button goes down before it goes down, and the press
   // carries its point.
   ArriveAt(from);
+  HWND under = WindowFromPoint(from);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(150);
-  for (int i = 1; i <= 8; ++i)
+  // The drag loop polls the pointer and answers messages between its polls: the press and each
+  // step go on once it has answered, so it has started and seen every step.
+  WaitForWindowToTake(under);
+  for (int i = 1; i <= 8; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-  // Held still on the end: Wine may hand the program a late echo of an earlier step as the last
-  // position; the release carries the end too.
-  Sleep(300);
+    WaitForWindowToTake(under);
+  }
+  // Wine may hand the program a late echo of an earlier step as the last position: the pointer is
+  // read back and moved again until it stays on the end, and the release carries the end too.
   SettleAt(to);
+  WaitForWindowToTake(under);
   MouseAt(to, MOUSEEVENTF_LEFTUP);
-  Sleep(600);
+  WaitForWindowToShow(under);
+}
+
+// The pointer moved onto `at` before a press there, once the window under it has taken its
+// arrival: the program tracks the pointer over its layers and controls.
+void PointAt(POINT at) {
+  MoveMouse(at.x, at.y);
+  WaitForTakerToTake(TakerAt(at));
 }
 
 // A colour's rectangle once it shows (or is gone, when `shown` is false); empty on time-out.
@@ -363,8 +376,7 @@ class CompWindowUnderWine : public ::testing::Test {
       if (tries > 0) std::printf("the dialog is %d high, not %d\n", ClientHeight(dialog), height);
       RECT r{};
       GetWindowRect(control, &r);
-      MoveMouse(r.left + 8, (r.top + r.bottom) / 2);
-      Sleep(300);
+      PointAt(POINT{r.left + 8, (r.top + r.bottom) / 2});
       ClickWindow(control);
       WaitFor([&] { return ClientHeight(dialog) == height ? dialog : nullptr; }, 3000);
     }
@@ -393,8 +405,7 @@ class CompWindowUnderWine : public ::testing::Test {
       if (tries > 0) std::printf("\"Cancel\" left \"%s\" open\n", title);
       RECT r{};
       GetWindowRect(cancel, &r);
-      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      Sleep(300);
+      PointAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
       ClickWindow(cancel);
       if (WaitUntilClosed(title, 3000)) return true;
     }
@@ -463,8 +474,7 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   // on the layer first: without the selection the corner drag would grab nothing.
   for (int tries = 0; tries < 3 && Width(FindColour(window, red)) == 40; ++tries) {
     if (tries > 0) std::printf("the click left the front layer unselected; clicking again\n");
-    MoveMouse(start.left + 3, start.top + 3);
-    Sleep(300);
+    PointAt(POINT{start.left + 3, start.top + 3});
     Click(start.left + 3, start.top + 3);
     WaitFor([&] { return Width(FindColour(window, red)) < 40 ? window : nullptr; }, 3000);
   }
@@ -575,8 +585,7 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   auto chooseOverlay = [&](std::initializer_list<WORD> keys, const char* shot) {
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-      MoveMouse(popup.x, popup.y);
-      Sleep(300);
+      PointAt(popup);
       press.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
       SendInput(1, &press, sizeof press);
       opened = WaitFor(menuOpen, 4000) != nullptr;
@@ -1003,8 +1012,7 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
   WaitForWindowToShow(window);
-  MoveMouse(back.left + 5, back.top + 5);
-  Sleep(300);
+  PointAt(POINT{back.left + 5, back.top + 5});
   Click(back.left + 5, back.top + 5);
   WaitForWindowToShow(window);  // the layer selected
 
@@ -1032,8 +1040,7 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != 1; ++tries) {
     RECT r{};
     GetWindowRect(popup, &r);
-    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
+    PointAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     ClickWindow(popup);
     if (!WaitFor(menuOpen, 3000)) continue;
     Chord({VK_UP});
@@ -1047,8 +1054,7 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
        ++tries) {
     RECT r{};
     GetWindowRect(ok, &r);
-    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
+    PointAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     ClickWindow(ok);
   }
   ASSERT_TRUE(WaitUntilClosed("Replace Layer")) << "OK did not close Replace Layer";
@@ -1199,8 +1205,7 @@ TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
   WaitForWindowToShow(window);
-  MoveMouse(before.left + 5, before.top + 5);
-  Sleep(300);
+  PointAt(POINT{before.left + 5, before.top + 5});
   Click(before.left + 5, before.top + 5);
   WaitForWindowToShow(window);  // the layer selected
 
@@ -1431,8 +1436,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   RECT frame;
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  MoveMouse(keyed.left + 4, keyed.top + 4);
-  Sleep(300);
+  PointAt(POINT{keyed.left + 4, keyed.top + 4});
   Click(keyed.left + 4, keyed.top + 4);
   EXPECT_TRUE(waitNear(240, 40, red, true)) << "no dot half way";
   EXPECT_TRUE(showsAt(277, 40, red)) << "no mark on the last key";
@@ -1473,8 +1477,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
 
   // The blue layer selected, then Numbers from the Effects menu with its defaults: the number is
   // written about the layer's middle, where its Position's cross-hair shows.
-  MoveMouse(front.left + 10, front.top + 12);
-  Sleep(300);
+  PointAt(POINT{front.left + 10, front.top + 12});
   Click(front.left + 10, front.top + 12);
   EXPECT_TRUE(waitNear(240, 40, red, false)) << "the path of an unselected layer shows";
   Chord({VK_MENU, 'T'});
@@ -1492,8 +1495,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   for (int tries = 0; tries < 3 && IsWindow(dialog); ++tries) {
     RECT r{};
     GetWindowRect(ok, &r);
-    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
+    PointAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     ClickWindow(ok);
     WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 3000);
   }
@@ -1618,25 +1620,26 @@ TEST_F(CompWindowUnderWine, TwoNewCompositesGetRowsAndWindowsOfTheirOwnAndReopen
   EXPECT_EQ(active(), windows[1]);
   RECT frame{};
   GetWindowRect(mFrame, &frame);
-  Sleep(500);
+  WaitForWindowToShow(mFrame);  // the windows drawn where they were placed
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/multicomp-two-rows.png", frame));
 
   // The rows by name: "Composite 1", "Composite 2", then the clip "green". A double click on the
   // first brings its window forward (twice more when a loaded machine split the clicks).
   for (int attempt = 0; attempt < 3 && active() != windows[0]; ++attempt) {
     const POINT at = BinRowPoint(bin, 1);
+    // A pixel aside and back: the presses below carry no point and land where the program last
+    // saw the pointer.
     MoveMouse(at.x + 1, at.y);
-    MoveMouse(at.x, at.y);
-    Sleep(300);
+    PointAt(at);
     INPUT input{};
     input.type = INPUT_MOUSE;
     for (int press = 0; press < 2; ++press) {
       input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
       SendInput(1, &input, sizeof input);
-      Sleep(60);
+      Sleep(60);  // the pace of a double click's presses, well inside the double-click time
       input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
       SendInput(1, &input, sizeof input);
-      Sleep(60);
+      Sleep(60);  // the same
     }
     WaitFor([&] { return active() == windows[0] ? windows[0] : nullptr; }, 5000);
     if (active() != windows[0]) Sleep(700);  // the next presses start a new click count
