@@ -205,6 +205,18 @@ int ShownRunFrame(HWND window) {
   return shown;
 }
 
+// How many popup menus are open: a submenu is a popup of its own.
+int OpenPopups() {
+  int open = 0;
+  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16] = {};
+    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        std::strcmp(name, "#32768") == 0)
+      ++open;
+  }
+  return open;
+}
+
 // The screen rectangle of the pixels of one colour inside a window's client area; empty when
 // none shows.
 RECT FindColour(HWND window, COLORREF colour) {
@@ -805,7 +817,7 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
       },
       10000);
   ASSERT_NE(clipWindow, nullptr) << "a double click on red's row opened no clip window";
-  Sleep(500);
+  WaitForWindowToShow(clipWindow);
   // The Super Clone palette, shown over red's clip window, takes red as its sources' target; it
   // goes to the right, clear of the bin.
   Chord({VK_CONTROL, VK_MENU, VK_F6});
@@ -874,7 +886,8 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   ClickAt(POINT{binFrame.left + 60, binFrame.top + 10});
   ClickAt(BinRowPoint(bin, 2));  // red's row, below green's
   Chord({VK_MENU, 'C'});
-  Sleep(400);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Composite menu open
+  WaitForForegroundToShow();
   Chord({'M'});
   HWND fromBin = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   Shot("makecomposite-bin");
@@ -1127,8 +1140,8 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   ArriveAt(popupAt);
   MouseAt(popupAt, MOUSEEVENTF_LEFTDOWN);
   MouseAt(popupAt, MOUSEEVENTF_LEFTUP);
-  if (WaitFor([] { return FrontPopup(); }, 4000) != nullptr) {
-    Sleep(300);
+  if (HWND layers = WaitFor([] { return FrontPopup(); }, 4000)) {
+    WaitForWindowToShow(layers);
     Png("paint-layer-popup", mFrame);
     Chord({VK_DOWN});
     Chord({VK_RETURN});
@@ -1141,7 +1154,7 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   // 200 x 150 image, the layer from (30, 45): (150, 20) of the image shows no layer.
   menu = rightClickMenu(POINT{back.left + 120, back.top - 25});
   ASSERT_NE(menu, nullptr) << "a right click beside the layer opened no menu";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   Png("compcontext-composition", mFrame);
   Chord({VK_DOWN});
   Chord({VK_RETURN});
@@ -1303,7 +1316,7 @@ TEST_F(CompWindowUnderWine, ApplyTrackerDataKeysThePositionOnTheTrackedPoint) {
     menu = WaitFor([] { return FrontPopup(); }, 4000);
   }
   ASSERT_NE(menu, nullptr) << "a right click on the position path opened no menu";
-  Sleep(300);
+  WaitForWindowToShow(menu);
   Png("tracker-apply-menu", mFrame);
   // The key's Hold, Linear and Spline, then the path's Select All Keyframes, Delete All Keyframes
   // and, past a line, Apply Tracker Data... (the menu's items cannot be read from another
@@ -1314,11 +1327,11 @@ TEST_F(CompWindowUnderWine, ApplyTrackerDataKeysThePositionOnTheTrackedPoint) {
       [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Apply Tracker Data"); },
       10000);
   ASSERT_NE(dialog, nullptr) << "Apply Tracker Data... opened no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   HWND absolute = VisibleChildTitled(dialog, "Absolute point data");
   ASSERT_NE(absolute, nullptr) << ChildTexts(dialog);
   ClickWindow(absolute);
-  Sleep(300);
+  WaitForWindowToShow(dialog);  // the choice drawn
   Png("tracker-apply", dialog);
   ASSERT_TRUE(Confirm("Apply Tracker Data"));
 
@@ -1481,14 +1494,16 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   Click(front.left + 10, front.top + 12);
   EXPECT_TRUE(waitNear(240, 40, red, false)) << "the path of an unselected layer shows";
   Chord({VK_MENU, 'T'});
-  Sleep(400);
+  WaitFor([] { return FrontPopup(); }, 3000);  // the Effects menu open
+  WaitForForegroundToShow();
   Chord({VK_DOWN});
   Chord({VK_RIGHT});
-  Sleep(400);
+  WaitUntil([] { return OpenPopups() >= 2; }, 3000);  // its submenu open
+  WaitForForegroundToShow();
   Chord({VK_RETURN});
   HWND dialog = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(dialog, nullptr) << "applying Numbers opened no dialog";
-  Sleep(500);
+  WaitForWindowToShow(dialog);
   HWND ok = GetDlgItem(dialog, IDOK);
   ASSERT_NE(ok, nullptr);
   // The pointer rests on OK before each press; a press a loaded machine lost is made again.
@@ -1689,7 +1704,8 @@ TEST_F(CompWindowUnderWine, AZoomedWindowClosedIsSavedWithTheProjectAndReopensZo
   auto openComposite = [this] {
     Focus();
     Chord({VK_MENU, 'W'});
-    Sleep(300);
+    WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
+    WaitForForegroundToShow();
     Chord({'C'});
     return WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   };
@@ -1876,7 +1892,8 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
   auto openComposite = [this] {
     Focus();
     Chord({VK_MENU, 'W'});
-    Sleep(300);
+    WaitFor([] { return FrontPopup(); }, 3000);  // the Windows menu open
+    WaitForForegroundToShow();
     Chord({'C'});
     return WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   };
