@@ -609,14 +609,22 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
       press.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
       SendInput(1, &press, sizeof press);
       WaitFor([&] { return menuOpen() ? nullptr : window; }, 3000);
-      Sleep(500);
+      WaitForWindowToShow(window);  // the choice taken
     }
     return opened;
   };
   ASSERT_TRUE(chooseOverlay({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, "7-popup"))
       << "the overlay options menu did not open";
-  Shot("8-safe-areas");
   const int imageLeft = start.left - 120, imageTop = start.top - 45;
+  WaitUntil(
+      [&] {
+        HDC dc = GetDC(nullptr);
+        const COLORREF c = GetPixel(dc, imageLeft + 10, imageTop + 75);
+        ReleaseDC(nullptr, dc);
+        return c == RGB(255, 255, 255);
+      },
+      5000);  // the marker drawn
+  Shot("8-safe-areas");
   HDC screen = GetDC(nullptr);
   EXPECT_EQ(GetPixel(screen, imageLeft + 10, imageTop + 75), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(screen, imageLeft + 20, imageTop + 75), RGB(255, 255, 255));
@@ -628,16 +636,33 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   ASSERT_TRUE(chooseOverlay({VK_UP}, nullptr)) << "the overlay options menu did not open";
   HWND picker = WaitForQuestion(mVistrel, 8000);
   ASSERT_NE(picker, nullptr) << "the colour item opened no colour picker";
-  Sleep(500);
+  WaitForWindowToShow(picker);
+  WaitUntil([&] { return IsChild(picker, FocusOf(picker)); }, 5000);  // the picker takes the keys
   const int typed[3] = {0, 0, 255};
   const WORD keys[3] = {'R', 'G', 'B'};
+  const auto focusedField = [&]() -> HWND {
+    HWND focus = FocusOf(picker);
+    char name[16] = {};
+    return focus != nullptr && GetClassNameA(focus, name, sizeof name) &&
+                   lstrcmpiA(name, "Edit") == 0
+               ? focus
+               : nullptr;
+  };
   for (int channel = 0; channel < 3; ++channel) {
+    const HWND before = FocusOf(picker);
     Chord({VK_MENU, keys[channel]});
-    Sleep(200);
+    // The channel's field has the focus: a field of its own after the first.
+    HWND field = WaitFor(
+        [&]() -> HWND {
+          HWND f = focusedField();
+          return f != nullptr && (channel == 0 || f != before) ? f : nullptr;
+        },
+        3000);
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
     TypeDigits(std::to_string(typed[channel]));
-    Sleep(200);
+    if (field != nullptr)  // the digits in the field
+      WaitUntil([&] { return FieldText(field) == std::to_string(typed[channel]); }, 3000);
   }
   Shot("9-marker-colour");
   Chord({VK_RETURN});
@@ -664,9 +689,11 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
     GetClientRect(window, &c);
     const POINT at = ScreenPointOf(window, POINT{x, c.bottom - 8});
     ArriveAt(at);
+    const InputTaker taker = TakerAt(at);
     MouseAt(at, MOUSEEVENTF_LEFTDOWN);
     MouseAt(at, MOUSEEVENTF_LEFTUP);
-    Sleep(500);
+    WaitForTakerToTake(taker);
+    WaitForWindowToShow(window);
   };
   auto stripShot = [&](const std::string& name) {
     RECT r;
@@ -680,22 +707,30 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
     ReleaseDC(nullptr, dc);
     return c;
   };
+  // Until the screen shows that colour there and the rest of the view with it (the view draws the
+  // new mode), at most 5 s.
+  auto pixelBecomes = [&](int x, int y, COLORREF colour) {
+    if (WaitUntil([&] { return pixel(x, y) == colour; }, 5000)) WaitForWindowToShow(window);
+  };
   constexpr int kViewModeX = 86 + 16, kPaintX = 120 + 16, kFieldX = 154 + 12;
   const int redX = restored.left + 8, redY = imageTop + 52;
   const int greenX = (back.left + back.right) / 2, greenY = (back.top + back.bottom) / 2;
   ASSERT_EQ(pixel(redX, redY), red);
   pressStrip(kViewModeX);
+  pixelBecomes(redX, redY, RGB(255, 255, 255));
   stripShot("red");
   EXPECT_EQ(pixel(redX, redY), RGB(255, 255, 255)) << "the red layer in the red channel";
   EXPECT_EQ(pixel(greenX, greenY), RGB(0, 0, 0)) << "the green layer in the red channel";
   Chord({VK_CONTROL, VK_OEM_3});
-  Sleep(500);
+  pixelBecomes(redX, redY, red);
   EXPECT_EQ(pixel(redX, redY), red) << "RGB again from the menu's key";
   pressStrip(kFieldX);
+  pixelBecomes(redX, redY + 1, RGB(0, 0, 0));
   stripShot("field");
   EXPECT_EQ(pixel(redX, redY), red) << "a row of the first field";
   EXPECT_EQ(pixel(redX, redY + 1), RGB(0, 0, 0)) << "a row of the other field";
   pressStrip(kFieldX);
+  pixelBecomes(redX, redY + 1, red);
   EXPECT_EQ(pixel(redX, redY + 1), red) << "frames again";
   pressStrip(kPaintX);
   stripShot("paint-red");
