@@ -493,6 +493,10 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   ASSERT_LT(Width(FindColour(window, red)), 40) << "the front layer was not selected";
   Shot("2-selected");
   Drag(POINT{start.right, start.bottom}, POINT{start.right + 20, start.bottom + 15});
+  WaitUntil([&] {  // the scaled layer drawn
+    const RECT r = FindColour(window, red);
+    return std::abs(Width(r) - 80) <= 3 && std::abs(Height(r) - 60) <= 3;
+  });
   const RECT scaled = FindColour(window, red);
   Shot("3-scaled");
   EXPECT_NEAR(Width(scaled), 80, 3);
@@ -501,6 +505,10 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
 
   // A drag inside the body moves it.
   Drag(POINT{scaled.left + 15, scaled.top + 20}, POINT{scaled.left - 15, scaled.top + 30});
+  WaitUntil([&] {  // the moved layer drawn
+    const RECT r = FindColour(window, red);
+    return std::abs(r.left - (scaled.left - 30)) <= 1 && std::abs(r.top - (scaled.top + 10)) <= 1;
+  });
   const RECT moved = FindColour(window, red);
   Shot("4-moved");
   EXPECT_NEAR(moved.left, scaled.left - 30, 1);
@@ -860,12 +868,21 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
       WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Super Clone"); }, 10000);
   ASSERT_NE(palette, nullptr) << "Ctrl+Alt+F6 showed no Super Clone palette";
   SetWindowPos(palette, nullptr, 900, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A late menu mode from the Alt's release is left: it comes as the thread takes that release,
+  // and is looked for until two rounds in a row, each once the thread has taken its input, find
+  // none.
+  InputTaker program;
+  program.thread = mVistrel.info.dwThreadId;
   GUITHREADINFO menus{};
   menus.cbSize = sizeof menus;
-  for (int i = 0; i < 5; ++i) {  // a late menu mode from the Alt's release is left
-    Sleep(200);
-    if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &menus) && (menus.flags & GUI_INMENUMODE))
+  for (int round = 0, clear = 0; round < 5 && clear < 2; ++round) {
+    WaitForTakerToTake(program);
+    if (GetGUIThreadInfo(program.thread, &menus) && (menus.flags & GUI_INMENUMODE)) {
       Chord({VK_ESCAPE});
+      clear = 0;
+    } else {
+      ++clear;
+    }
   }
   Chord({VK_CONTROL, VK_MENU, 'N'});
   HWND made = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
@@ -1803,7 +1820,7 @@ TEST_F(CompWindowUnderWine, ABrushDragPaintsThePaintLayersClipAndCtrlZUndoesIt) 
   Click(frame.left + 60, frame.top + 10);
   WaitForWindowToShow(window);
   Chord({'B'});
-  Sleep(300);
+  WaitForProgramToRest(mVistrel, window);  // the brush chosen
   const int row = (start.top + start.bottom) / 2;
   HDC dc = GetDC(nullptr);
   auto redAt = [&](int x) { return GetPixel(dc, x, row) == red; };
@@ -1854,7 +1871,7 @@ TEST_F(CompWindowUnderWine, ASuperCloneDragPaintsTheRedLayerFromTheGreenLayerAbo
   Click(frame.left + 60, frame.top + 10);
   WaitForWindowToShow(window);
   Chord({'S'});
-  Sleep(300);
+  WaitForProgramToRest(mVistrel, window);  // the super clone chosen
   {
     const POINT at = screen(70, 60);  // on the green layer
     ArriveAt(at, 300);
@@ -1903,7 +1920,7 @@ TEST_F(CompWindowUnderWine, OpeningAndClosingACompositionWindowLeavesTheProjectU
   PostMessageA(window, WM_CLOSE, 0, 0);
   ASSERT_NE(WaitFor([&] { return IsWindowVisible(window) ? nullptr : mFrame; }, 5000), nullptr)
       << "the composition window did not close";
-  Sleep(300);
+  WaitForProgramToRest(mVistrel, mFrame);  // done with the closing before the quit
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
   if (HWND box = WaitForQuestion(mVistrel, 3000)) {
     ADD_FAILURE() << "quitting asked: " << ChildTexts(box);
@@ -1951,7 +1968,7 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
     PostMessageA(window, WM_CLOSE, 0, 0);
     const bool closed =
         WaitFor([&] { return IsWindowVisible(window) ? nullptr : mFrame; }, 5000) != nullptr;
-    Sleep(300);
+    WaitForProgramToRest(mVistrel, mFrame);  // done with the closing before the quit
     return closed;
   };
 
@@ -1961,9 +1978,12 @@ TEST_F(CompWindowUnderWine, AWindowClosedAfterASaveLeavesTheProjectUnmodifiedACh
   ASSERT_TRUE(zoomTo(window, VK_OEM_PLUS, 80)) << "Ctrl++ did not zoom the view to 200 %";
   const RECT zoomed = FindColour(window, red);
   ArriveAt(POINT{(zoomed.left + zoomed.right) / 2, (zoomed.top + zoomed.bottom) / 2});
+  const RECT around{zoomed.left - 4, zoomed.top - 4, zoomed.right + 4, zoomed.bottom + 4};
+  const std::vector<unsigned> unselected = ScreenAreaPixels(around);
   Click((zoomed.left + zoomed.right) / 2, (zoomed.top + zoomed.bottom) / 2);
-  Sleep(800);
-  // Measured once selected: the selection's outline covers the layer's edges.
+  // Measured once selected (the outline and handles drawn about the layer): the selection's
+  // outline covers the layer's edges.
+  if (WaitForScreenChange(around, unselected)) WaitForWindowToShow(window);
   const RECT selected = FindColour(window, red);
   Chord({VK_SHIFT, VK_RIGHT});
   const bool nudged =
