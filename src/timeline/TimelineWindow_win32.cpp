@@ -2696,6 +2696,10 @@ void TimelineWindow::SetSuperCommander(std::function<LCommander*()> super) {
 }
 CLayerTimelineTable& TimelineWindow::GetTable() { return *mImpl->mTable; }
 void TimelineWindow::Sync() { mImpl->Sync(); }
+void TimelineWindow::FollowUndo() {
+  if (IsWindow(mImpl->mWindow) && GetCapture() != mImpl->mWindow && mImpl->mValueField == nullptr)
+    mImpl->Sync();
+}
 bool TimelineWindow::IsExpanded() const { return mImpl->mExpanded; }
 void TimelineWindow::SetExpanded(bool expanded) { mImpl->SetExpanded(expanded); }
 void TimelineWindow::SetNewLayerCommand(std::function<void()> command) {

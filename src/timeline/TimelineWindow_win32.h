@@ -142,6 +142,9 @@ class TimelineWindow {
   void GetLayerAreaCentre(SInt32* h, SInt32* v) const;
   // After the composition changed elsewhere (undo): the rows follow and the window redraws.
   void Sync();
+  // Sync after an undo or redo, unless a drag or an open value field holds rows it must keep: the
+  // window's next look brings those.
+  void FollowUndo();
   // The Expand/Contract View button's state: expanded shows the time column with the ruler and
   // the span slider; contracted the names and switches only, the window narrower by the time
   // column. Setting the other state resizes the window.

@@ -709,9 +709,10 @@ class TimelineUnderWine : public ::testing::Test {
         },
         3000);
   }
+  // The program's timelines follow an undo as it runs: once the keys are taken the window shows it.
   void UndoStep() {
     Chord({VK_CONTROL, VK_MENU, 'Z'});
-    Sleep(800);  // the window looks at the composition four times a second
+    WaitForWindowToShow(mTimeline);
   }
 
   Process mVistrel;

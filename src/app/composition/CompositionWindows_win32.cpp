@@ -288,6 +288,10 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 void InstallCompositionWindows(const CompositionContext& context) {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
+  SetProjectUndoneHook([] {
+    for (const auto& t : gTimelines)
+      if (t->window != nullptr) t->window->FollowUndo();
+  });
   SetCompositionWindowsCloser(&CloseWindowsOf);
   SetFrontTimelineQuery(&FrontTimeline);
   // The layer context menu's value dialogs: 4 decimals, as the composition's commands give.

@@ -112,6 +112,7 @@ using ::SetStdCompressionDialog;        // the compression dialog (CompressionSe
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
 using ::SetCompositionWindowHooks;      // its timeline opens, closes (CompositionWindows)
+using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
 using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
 using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
 using ::SetCompViewDocServices;         // a composition window's keys (CompositionCommands)

@@ -42,6 +42,18 @@ void (*gTimelineStateApply)(const TimelineWindowState&) = nullptr;
 bool (*gBinStateSource)(const ProjectDoc&, BinWindowState&) = nullptr;
 CompositionWindowCloser gCompositionCloser = nullptr;
 Handle (*gCompViewStateSource)(Handle) = nullptr;
+void (*gProjectUndone)() = nullptr;
+
+// After the undo stack's attachment, which has undone or redone the step by then: the viewers
+// follow. It never stops the host.
+class UndoneAttachment : public LAttachment {
+ protected:
+  void ExecuteSelf(MessageT message, void*) override {
+    if ((message == cmd_Undo || message == cmd_UndoStep || message == cmd_RedoStep) &&
+        gProjectUndone != nullptr)
+      gProjectUndone();
+  }
+};
 
 // A project that never had a bin window saves no place for it (an empty rectangle): the program
 // places the window as for a new project.
@@ -76,6 +88,8 @@ void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindow
   gCompositionIsOpen = isOpen;
   gCompositionCloser = closer;
 }
+
+void SetProjectUndoneHook(void (*undone)()) { gProjectUndone = undone; }
 
 void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
                               void (*reopen)(const ProjectWindowState& state)) {
@@ -117,6 +131,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   AddAttachment(undo.get(), nullptr, true);
   mUndo = undo.release();
   mUndo->SetUndoDepth(kDefaultUndoSteps);
+  AddAttachment(new UndoneAttachment(), nullptr, true);
   mProject = project.release();
   gProjectDocument = this;
   SetFallbackUndoCommander(this);

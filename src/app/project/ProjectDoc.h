@@ -197,6 +197,9 @@ using CompositionWindowQuery = bool (*)(const CorvaxCompGraph& composition);
 using CompositionWindowCloser = void (*)();
 void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
                                CompositionWindowCloser closer = nullptr);
+// What the viewers do once Undo, Undo Step or Redo Step has run on the project: its windows show
+// the change at once, not at their next look. Null removes it.
+void SetProjectUndoneHook(void (*undone)());
 
 // The one project document, or null while there is none.
 ProjectDoc* ProjectDocument();

@@ -425,6 +425,43 @@ TEST_F(ProjectDocTest, ClipActionsRebuildTheClipWithItsIds) {
   LCommander::SwitchTarget(nullptr);
 }
 
+// The viewers' hook runs once for each of Undo, Undo Step and Redo Step, after the stack has
+// moved: what it looks at is the project as the step left it.
+TEST_F(ProjectDocTest, TheUndoneHookSeesTheProjectAfterEachUndoCommand) {
+  static Project* seen = nullptr;
+  static std::vector<bool> clipThere;
+  static ObjectID id;
+  seen = project;
+  clipThere.clear();
+  SetProjectUndoneHook([] { clipThere.push_back(seen->FindClip(id) != nullptr); });
+  Clip* clip = AddClip("imported", "C:\\in.mov");
+  id = clip->GetObjectID();
+  PostUndoAction(new AddClipAction(*clip));
+  LCommander::SwitchTarget(doc);
+  struct Case {
+    CommandT command;
+    bool clipAfter;
+  };
+  const Case cases[] = {{cmd_UndoStep, false}, {cmd_RedoStep, true}, {cmd_Undo, false}};
+  for (const Case& c : cases) {
+    const size_t before = clipThere.size();
+    LCommander::DispatchCommand(c.command);
+    ASSERT_EQ(clipThere.size(), before + 1) << "command " << c.command;
+    EXPECT_EQ(clipThere.back(), c.clipAfter) << "command " << c.command;
+    EXPECT_EQ(project->FindClip(id) != nullptr, c.clipAfter) << "command " << c.command;
+  }
+  // Other commands leave it alone.
+  const size_t before = clipThere.size();
+  Boolean enabled = false;
+  Str255 name;
+  LCommander::GetCommandStatus(cmd_Undo, enabled, name);
+  EXPECT_EQ(clipThere.size(), before);
+  SetProjectUndoneHook(nullptr);
+  LCommander::DispatchCommand(cmd_Undo);
+  EXPECT_EQ(clipThere.size(), before);
+  LCommander::SwitchTarget(nullptr);
+}
+
 TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
   auto* comp = new CorvaxCompGraph();
   comp->SetName("C");
