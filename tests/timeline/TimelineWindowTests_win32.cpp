@@ -814,7 +814,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   const int pastOut = outHandle - 30;
   ClickAt(pastOut, 10);
   ASSERT_NEAR(NowColumn(), pastOut, 1);
-  Sleep(800);
+  WaitForWindowToShow(comp);
   const COLORREF withOverlay = compShows();
   ASSERT_TRUE(GetRValue(withOverlay) == GetGValue(withOverlay) &&
               GetGValue(withOverlay) == GetBValue(withOverlay))
@@ -927,12 +927,12 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     const POINT at = Screen(now, Middle(9));
     ArriveAt(at);
     HeldKey held(VK_SHIFT);
-    Sleep(200);
+    WaitForWindowToTake(mTimeline);
     MouseAt(at, MOUSEEVENTF_LEFTDOWN);
     for (int dx = 5; dx <= kShiftBy; dx += 5) MouseAt(POINT{at.x - dx, at.y});
     Sleep(300);
     MouseAt(POINT{at.x - kShiftBy, at.y}, MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+    WaitForWindowToTake(mTimeline);  // the release read with Shift still down
     held.Release();
   }
   WaitFor([&] { return std::abs(KeyColumn(9) - (now - kShiftBy)) <= 7 ? HWND(1) : nullptr; }, 3000);
@@ -988,7 +988,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickFieldAt(opacityField.x, opacityField.y);
   TypeDigits("50");
   Chord({VK_RETURN});
-  Sleep(800);
+  Until([&] { return ValueSignature(18) != shown; });
   EXPECT_NE(ValueSignature(18), shown);
   Shot("timeline-typed.png");
   UndoStep();
@@ -1164,7 +1164,7 @@ TEST_F(TimelineUnderWine, EachCompositionWindowHasItsOwnTimeline) {
       << "F7 over Comp 1 did not bring its own timeline in front";
   EXPECT_TRUE(IsWindow(second)) << "Comp 2's timeline went";
   mTimeline = first;
-  Sleep(500);
+  WaitForWindowToShow(first);
   EXPECT_NE(BarLeft(2), -1) << "Comp 1's timeline lost its second layer";
   RECT frame;
   GetWindowRect(mFrame, &frame);
@@ -1230,7 +1230,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
   ASSERT_NE(caption, nullptr) << "no tracker row in the Motion Trackers palette";
   HWND palette = GetAncestor(caption, GA_ROOT);
   SetWindowPos(palette, HWND_TOP, 1000, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-  Sleep(500);
+  WaitForWindowToShow(palette);
   RECT r;
   GetWindowRect(caption, &r);
   const POINT from{r.left + 20, (r.top + r.bottom) / 2};
@@ -1260,7 +1260,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
   ASSERT_NE(dialog, nullptr) << "the drop opened no Apply Tracker Data dialog";
   WaitForWindowToShow(dialog);
   if (HWND absolute = VisibleChildTitled(dialog, "Absolute point data")) ClickWindow(absolute);
-  Sleep(300);
+  WaitForWindowToShow(dialog);
   for (int tries = 0; tries < 3 && IsWindowVisible(dialog); ++tries) {
     Chord({VK_RETURN});
     WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 3000);
@@ -1490,7 +1490,7 @@ class LayerModeUnderWine : public TimelineUnderWine {
       ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
       Sleep(40);
     }
-    Sleep(400);
+    WaitForWindowAt(p.x, p.y);
   }
 
   // The built plug-in `file` alone beside the program: those an earlier test put there go.
@@ -1681,7 +1681,6 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   Chord({VK_RETURN});
   EXPECT_TRUE(ShowsSoon(expected))
       << "Multiply at 70 % shows " << Hex(Shown()) << ", not " << Hex(expected);
-  Sleep(300);
   FrameShot("layermode.png");
 
   // Undo Step takes back the opacity, then the mode.
@@ -1700,7 +1699,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   ArriveAt(grab);
   MouseAt(grab, MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 8; ++i) MouseAt(POINT{grab.x - 5 * i, grab.y});
-  Sleep(400);
+  Until([&] { return ValueSignature(9) != full; });
   EXPECT_NE(ValueSignature(9), full) << "the value's text did not follow the drag";
   EXPECT_EQ(Shown(), front) << "the composition changed before the release";
   FrameShot("scrub-opacity-drag.png");
@@ -1786,7 +1785,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
     const std::vector<MenuBand> items = MenuBands(menu);
     if (items.size() < 3) return false;
     ChooseItem(menu, items[item]);
-    Sleep(500);
+    WaitForWindowToShow(mTimeline);
     return true;
   };
   const int length = secondKey - firstKey - 12;
@@ -1904,7 +1903,6 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
   EXPECT_EQ(imageAt(38), back) << "the front picture starts before column 40";
   EXPECT_EQ(imageAt(42), front) << "the front picture does not reach column 42";
   EXPECT_EQ(imageAt(kModeWidth - 10), front);
-  Sleep(300);
   FrameShot("anchorrow.png");
 
   // Ctrl+Z: the anchor back in the middle, the front picture over the whole image again.
@@ -2253,7 +2251,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+L brought no dialog";
   WaitForWindowToShow(dialog);
   TypeDigits("50");
-  Sleep(300);
+  WaitForWindowToShow(dialog);
   dialogShot(dialog, "layerscale.png");
   Chord({VK_RETURN});
   EXPECT_TRUE(gone("Scale")) << "the scale dialog stayed";
@@ -2325,7 +2323,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTDOWN);
   Sleep(80);
   ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
+  WaitForWindowToShow(dialog);
   Chord({VK_END});
   for (int i = 0; i < 12; ++i) Chord({VK_BACK});
   TypeDigits("90");
@@ -2378,7 +2376,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   SetForegroundWindow(mTimeline);
   WaitForWindowToTake(mTimeline);
   Chord({VK_CONTROL, 'Z'});
-  Sleep(500);
+  WaitForWindowToShow(mTimeline);
   menu = openLayerMenu();
   if (menu == nullptr) closeMenus();
   ASSERT_NE(menu, nullptr) << "the Layer menu did not open after the undo";
@@ -2504,7 +2502,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   ClickWithKeyAt(VK_MENU, 6, Middle(1));
   WaitFor([&] { return ValueSignature(kHorizontalRow) == open ? HWND(1) : nullptr; }, 5000);
   // An Alt let go may leave the menu bar in menu mode.
-  Sleep(300);
+  WaitForWindowToTake(mFrame);
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   if (GetGUIThreadInfo(thread, &gui) && (gui.flags & GUI_INMENUMODE) != 0) Chord({VK_ESCAPE});
@@ -2557,7 +2555,7 @@ TEST_F(LayerModeUnderWine, ALayerParameterRowChoosesTheLayerTheEffectChecksOut) 
   };
   // View: Reference, which with no layer chosen still shows the front layer.
   ASSERT_TRUE(choose(kViewRow, 4, 3)) << "the View pop-up opened no menu of its four items";
-  Sleep(500);
+  WaitForWindowToShow(mComp);
   EXPECT_TRUE(showsSoon(front)) << "no layer chosen shows " << Hex(shown());
   // Layer to Match: None, Front, Back.
   ASSERT_TRUE(choose(kLayerRow, 3, 2)) << "the layer pop-up opened no menu of None and two layers";
@@ -2837,7 +2835,7 @@ TEST_F(LayerModeUnderWine, AnEffectsOwnControlInTheCompositionDragsItsPointCtrlZ
   shot("2-dragged");
 
   SetForegroundWindow(mComp);
-  Sleep(300);
+  WaitForWindowToTake(mComp);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_NE(WaitFor(squareNear(from.x, from.y), 5000), nullptr)
       << "after one Ctrl+Z the square is at " << square().x << ", " << square().y;
@@ -2864,13 +2862,13 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   auto changes = [&] {
     const bool changed =
         WaitFor([&] { return ScreenPixels(image) != shown ? HWND(1) : nullptr; }, 10000) != nullptr;
-    Sleep(500);
+    WaitForWindowToShow(mComp);
     shown = ScreenPixels(image);
     return changed;
   };
 
   ApplyFirstEffect();
-  Sleep(1000);
+  WaitForWindowToShow(mComp);
   shown = ScreenPixels(image);
   const std::vector<UInt8> keyed = shown;
 
@@ -2982,7 +2980,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   WaitForWindowToShow(slider);
   TypeDigits("999");
   Chord({VK_RETURN});
-  Sleep(1000);
+  WaitForProgramToRest(mVistrel, slider);
   EXPECT_TRUE(IsWindow(slider) && IsWindowVisible(slider)) << "999 beyond Max's 255 was taken";
   FrameShot("integerdialog.png");
   TypeDigits("150");  // the refused text selected again: typing replaces it
@@ -3021,7 +3019,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
     char caption[64] = {};
     GetWindowTextA(dialog, caption, sizeof caption);
     EXPECT_STREQ(caption, "Numbers") << when;
-    Sleep(500);
+    WaitForWindowToShow(dialog);
     HWND ok = GetDlgItem(dialog, IDOK);
     ASSERT_NE(ok, nullptr);
     RECT r;
@@ -3068,12 +3066,12 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   // for its settings as the first did (build/effectrepeat.png: the menu with the item).
   Chord({VK_MENU, 'T'});
   ASSERT_NE(WaitFor([] { return FrontPopup(); }, 5000), nullptr) << "no Effects menu";
-  Sleep(400);
+  WaitForWindowToShow(FrontPopup());
   FrameShot("effectrepeat.png");
   Chord({'R'});
   answerDialog("Repeat Numbers");
   if (HasFatalFailure()) return;
-  Sleep(500);
+  WaitForWindowToShow(mComp);
   ASSERT_GT(reds(), 30) << "the two effects show no digits";
   const RECT twice = ink;
 
@@ -3082,14 +3080,14 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   SetForegroundWindow(mTimeline);
   WaitForWindowToTake(mTimeline);
   ClickAt(6, Middle(1));  // the layer's row opened: its effects at rows 4 and 5
-  Sleep(800);
+  WaitForWindowToShow(mTimeline);
   const int about = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
                     CEffectItem::kButtonWidth / 2;
   ClickAt(about, Middle(4));
   HWND message =
       WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Numbers"); }, 10000);
   ASSERT_NE(message, nullptr) << "the about button showed no message";
-  Sleep(500);
+  WaitForWindowToShow(message);
   FrameShot("effectabout.png");
   POINT ok{296 + 59 / 2, 179 + 10};
   ClientToScreen(message, &ok);
@@ -3101,7 +3099,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
       nullptr)
       << "OK left the message up";
   ClickAt(6, Middle(1));  // closed again
-  Sleep(500);
+  WaitForWindowToShow(mTimeline);
 
   // Saved and opened again: both effects come back with their settings (the plug-in's sequence
   // data, in the file), so neither asks again, and the digits show as they did.
@@ -3156,7 +3154,6 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   SetForegroundWindow(mTimeline);
   WaitForWindowToTake(mTimeline);
   ClickAt(6, Middle(1));
-  Sleep(800);
   FrameShot("effectmissing.png");
 }
 
@@ -3307,7 +3304,6 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
       << "no channel menu";
   EXPECT_TRUE(ShowsSoon(luminance, 2))
       << "the back's luminance as matte shows " << Hex(Shown()) << ", not " << Hex(luminance);
-  Sleep(300);
   FrameShot("timeline-matte.png");
 
   // The front layer's name pressed and dragged to the lower half of the back layer's row (11).
@@ -3337,7 +3333,6 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
                 5000),
             nullptr)
       << "the front layer's rows did not follow it";
-  Sleep(300);
   FrameShot("timeline-reorder.png");
 
   // Ctrl+Z takes the move back; Undo Step then the channel, the layer and the matte itself.
@@ -3441,7 +3436,6 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
       << "no channel menu on the second matte's row";
   EXPECT_TRUE(ShowsSoon(luminance, 2))
       << "the second matte shows " << Hex(Shown()) << ", not " << Hex(luminance);
-  Sleep(300);
   FrameShot("timeline-twomattes.png");
 
   // The strip: the Quality switch takes no click while its override is off; the override's click
@@ -3454,7 +3448,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   ASSERT_FALSE(overrideOn());
   ASSERT_TRUE(qualityOn()) << "a new composition's quality is high";
   ClickAt(252, 15);
-  Sleep(400);
+  WaitForProgramToRest(mVistrel, mTimeline);
   EXPECT_TRUE(qualityOn()) << "the Quality switch took a click with its override off";
   ClickAt(252, 4);
   EXPECT_TRUE(soon(overrideOn)) << "the quality override did not come on";
@@ -3481,7 +3475,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
     if (options == nullptr) closeMenus();
   }
   ASSERT_NE(options, nullptr) << "no view options menu of five items";
-  Sleep(300);
+  WaitForWindowToShow(options);
   FrameShot("timeline-viewoptions.png");
   ChooseItem(options, MenuBands(options)[0]);  // "Expand All"
   EXPECT_TRUE(soon([&] { return At(300, Middle(8)) == groupBack; }))
@@ -3543,7 +3537,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   ASSERT_NE(named, nullptr) << "no New Layer dialog";
   EXPECT_NE(WaitForField(named, "Layer 1"), nullptr) << "the dialog offers " << FieldTexts(named);
   SetForegroundWindow(named);
-  Sleep(300);
+  WaitForWindowToTake(named);
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([] { return FindWindowA(nullptr, "New Layer") ? nullptr : HWND(1); }, 10000),
             nullptr)
@@ -3632,7 +3626,6 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   EXPECT_TRUE(layerAt(7)) << "the Properties group did not stay closed";
   EXPECT_TRUE(ShowsSoon(luminance, 2))
       << "the reopened composition shows " << Hex(Shown()) << ", not " << Hex(luminance);
-  Sleep(300);
   Shot("timeline-reopened.png");
 }
 
