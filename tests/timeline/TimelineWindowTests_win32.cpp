@@ -469,6 +469,14 @@ void Release(int x, int y) {
   WaitForWindowAt(x, y);
 }
 
+// The menu a key opened (a menu bar's title, an item's letter), up and shown whole; null when
+// none came.
+HWND WaitForMenuToShow() {
+  HWND menu = WaitFor([] { return FrontPopup(); }, 5000);
+  if (menu != nullptr) WaitForWindowToShow(menu);
+  return menu;
+}
+
 // A right click; the menu it opens, if any, is up and shown whole on return.
 void RightClick(int x, int y) {
   MoveMouse(x, y);
@@ -1309,8 +1317,9 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      const HWND open = FrontPopup();
       Chord({VK_ESCAPE});
-      Sleep(200);
+      WaitUntil([&] { return FrontPopup() != open; }, 2000);
     }
   };
   // The menu of a right click at a client point, once it shows `items` items; tried again when a
@@ -1939,7 +1948,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
 
   auto openModes = [] {
     Chord({VK_MENU, 'L'});
-    Sleep(300);
+    WaitForMenuToShow();
     Chord({'M'});
     return WaitFor([] { return PopupWithItems(25); }, 5000);
   };
@@ -1954,11 +1963,12 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      const HWND open = FrontPopup();
       Chord({VK_ESCAPE});
-      Sleep(200);
+      WaitUntil([&] { return FrontPopup() != open; }, 2000);
     }
     Chord({VK_ESCAPE});  // out of the menu bar
-    Sleep(200);
+    WaitForForegroundToShow();
   };
 
   // The front layer's row selected: Layer > Transfer Mode shows Normal checked; Screen chosen.
@@ -2126,7 +2136,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   // Layer > Resolution: Full checked; Half chosen is then checked; Undo Step gives Full back.
   auto openResolution = [] {
     Chord({VK_MENU, 'L'});
-    Sleep(300);
+    WaitForMenuToShow();
     Chord({'E'});
     return WaitFor([] { return PopupWithItems(4); }, 5000);
   };
@@ -2288,8 +2298,9 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   EXPECT_TRUE(switches[2].marked) << "High Quality carries no check mark";
   FrameShot("layersettings.png");
   for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+    const HWND open = FrontPopup();
     Chord({VK_ESCAPE});
-    Sleep(200);
+    WaitUntil([&] { return FrontPopup() != open; }, 2000);
   }
   ASSERT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 3000), nullptr);
   RightClick(row.x, row.y);
@@ -2346,11 +2357,12 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      const HWND open = FrontPopup();
       Chord({VK_ESCAPE});
-      Sleep(200);
+      WaitUntil([&] { return FrontPopup() != open; }, 2000);
     }
     Chord({VK_ESCAPE});
-    Sleep(200);
+    WaitForForegroundToShow();
   };
   SetForegroundWindow(mTimeline);
   WaitForWindowToTake(mTimeline);
@@ -2718,7 +2730,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
       SetForegroundWindow(mTimeline);
       WaitForWindowToTake(mTimeline);
       Chord({VK_MENU, 'W'});
-      Sleep(400);
+      WaitForMenuToShow();
       Chord({'E'});
       WaitFor([&] { return (palette() != nullptr) == visible ? HWND(1) : nullptr; }, 3000);
     }
@@ -3252,8 +3264,9 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   if (HasFatalFailure()) return;
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      const HWND open = FrontPopup();
       Chord({VK_ESCAPE});
-      Sleep(200);
+      WaitUntil([&] { return FrontPopup() != open; }, 2000);
     }
   };
 
@@ -3375,8 +3388,9 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      const HWND open = FrontPopup();
       Chord({VK_ESCAPE});
-      Sleep(200);
+      WaitUntil([&] { return FrontPopup() != open; }, 2000);
     }
   };
   // Rows: Front, Mattes, Effects, Properties (4) with its five (Opacity 9), Back (10).
