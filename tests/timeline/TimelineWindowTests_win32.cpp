@@ -448,14 +448,14 @@ void ButtonAt(int x, int y, DWORD button) {
 
 void Press(int x, int y) {
   MoveMouse(x, y);
-  Sleep(100);
+  Sleep(100);  // the pointer at rest before the press
   ButtonAt(x, y, MOUSEEVENTF_LEFTDOWN);
-  Sleep(150);
+  Sleep(150);  // a hand's press, held
 }
 
 void DragTo(int x, int y) {
   ButtonAt(x, y, 0);
-  Sleep(80);
+  Sleep(80);  // a hand's pace between two moves
 }
 
 // Until the program behind the window at a screen point has taken the input sent so far and the
@@ -480,9 +480,9 @@ HWND WaitForMenuToShow() {
 // A right click; the menu it opens, if any, is up and shown whole on return.
 void RightClick(int x, int y) {
   MoveMouse(x, y);
-  Sleep(100);
+  Sleep(100);  // the pointer at rest before the press
   ButtonAt(x, y, MOUSEEVENTF_RIGHTDOWN);
-  Sleep(80);
+  Sleep(80);  // a hand's press, held
   ButtonAt(x, y, MOUSEEVENTF_RIGHTUP);
   WaitForWindowAt(x, y);
   if (HWND menu = FrontPopup()) {
@@ -938,7 +938,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     WaitForWindowToTake(mTimeline);
     MouseAt(at, MOUSEEVENTF_LEFTDOWN);
     for (int dx = 5; dx <= kShiftBy; dx += 5) MouseAt(POINT{at.x - dx, at.y});
-    Sleep(300);
+    Sleep(300);  // the pointer holds still at the drag's end while the button stays down
     MouseAt(POINT{at.x - kShiftBy, at.y}, MOUSEEVENTF_LEFTUP);
     WaitForWindowToTake(mTimeline);  // the release read with Shift still down
     held.Release();
@@ -1247,7 +1247,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 12; ++i) {
     MouseAt(POINT{from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12});
-    Sleep(60);
+    Sleep(60);  // a hand's pace between two moves
   }
   MouseAt(POINT{to.x + 2, to.y});
   // The frame's left side lies 2 pixels left of the value's field.
@@ -1292,7 +1292,7 @@ void ChooseItem(HWND menu, const MenuBand& item) {
   MoveMouse(p.x, p.y);
   WaitForWindowToShow(menu);
   ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-  Sleep(80);
+  Sleep(80);  // a hand's press, held
   ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
   WaitForForegroundToShow();
 }
@@ -1435,7 +1435,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
     RECT r{};
     GetWindowRect(cancel, &r);
     MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
+    Sleep(300);  // the pointer at rest on the button before the click
     ClickWindow(cancel);
     WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 3000);
   }
@@ -1492,12 +1492,12 @@ class LayerModeUnderWine : public TimelineUnderWine {
   void DoubleClickAt(int x, int y) {
     const POINT p = Screen(x, y);
     MoveMouse(p.x, p.y);
-    Sleep(100);
+    Sleep(100);                                // the pointer at rest before the clicks
     for (int click = 0; click < 2; ++click) {  // within the double-click time
       ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-      Sleep(40);
+      Sleep(40);  // a hand's press, within the double-click time
       ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
-      Sleep(40);
+      Sleep(40);  // between the clicks, within the double-click time
     }
     WaitForWindowAt(p.x, p.y);
   }
@@ -1676,7 +1676,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   const POINT multiply{MenuLeft(popup) + 40, (items[4].top + items[4].bottom) / 2};
   for (int i = 1; i <= 6; ++i)
     DragTo(at.x + (multiply.x - at.x) * i / 6, at.y + (multiply.y - at.y) * i / 6);
-  Sleep(300);
+  Sleep(300);  // the pointer rests on the item while the button stays down
   Release(multiply.x, multiply.y);
   EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2))
@@ -1847,7 +1847,7 @@ TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
     for (int dy = 4; dy < to.y - from.y; dy += 4) MouseAt(POINT{from.x, from.y + dy});
     MouseAt(to);
-    Sleep(300);
+    Sleep(300);  // the pointer holds still at the drag's end while the button stays down
     MouseAt(to, MOUSEEVENTF_LEFTUP);
   }
   EXPECT_NE(WaitFor([&] { return Shown() != front && Shown() != back ? HWND(1) : nullptr; }, 8000),
@@ -1957,7 +1957,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
     MoveMouse(p.x, p.y);
     WaitForWindowToShow(menu);
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-    Sleep(80);
+    Sleep(80);  // a hand's press, held
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
     WaitForForegroundToShow();
   };
@@ -2280,7 +2280,7 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
     MoveMouse(p.x, p.y);
     WaitForWindowToShow(popup);
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-    Sleep(80);
+    Sleep(80);  // a hand's press, held
     ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
     WaitForForegroundToShow();
   };
@@ -2330,9 +2330,9 @@ TEST_F(LayerModeUnderWine, PositionAndScaleByTheirKeysPlaceTheLayerLockIsChecked
   const POINT field{(degreesRect.left + degreesRect.right) / 2,
                     (degreesRect.top + degreesRect.bottom) / 2};
   MoveMouse(field.x, field.y);
-  Sleep(200);
+  Sleep(200);  // the pointer at rest before the press
   ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTDOWN);
-  Sleep(80);
+  Sleep(80);  // a hand's press, held
   ButtonAt(field.x, field.y, MOUSEEVENTF_LEFTUP);
   WaitForWindowToShow(dialog);
   Chord({VK_END});
@@ -3468,6 +3468,8 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   EXPECT_TRUE(soon(overrideOn)) << "the quality override did not come on";
   ClickAt(252, 15);
   EXPECT_TRUE(soon([&] { return !qualityOn(); })) << "the composition's quality did not go low";
+  // Time is the input: the window looks at the composition four times a second, and the
+  // quality stays low through three of its looks.
   Sleep(800);
   EXPECT_FALSE(qualityOn()) << "the composition's quality went back up";
   Shot("timeline-strip.png");
