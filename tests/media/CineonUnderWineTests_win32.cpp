@@ -272,12 +272,12 @@ class CineonUnderWine : public FootageSession {
     // The button's events carry the point: a bare one comes up wherever a late echo of an
     // earlier move has just put the pointer, and the drag ends where the button came up.
     SendMouseAt(p, MOUSEEVENTF_LEFTDOWN);
-    Sleep(200);
+    Sleep(200);  // the press held before the moves
     for (int step = 1; step <= 5; ++step) {
       MoveMouse(p.x + dh * step / 5, p.y);
-      Sleep(120);
+      Sleep(120);  // each step apart, for the drag's poll to see it
     }
-    Sleep(300);
+    Sleep(300);  // the hand at rest at the end
     const POINT end{p.x + dh, p.y};
     // The last place held until the dialog's loop, which answers sent messages between two
     // samples of the pointer, has taken it; read back at rest there before the release.

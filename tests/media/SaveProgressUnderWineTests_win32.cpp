@@ -201,7 +201,7 @@ class SaveProgressUnderWine : public ::testing::Test {
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 8 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
       Chord({WORD(type[0])});
-      Sleep(150);
+      Sleep(150);  // a polling step: the next key only when this one did not show it
     }
     EXPECT_EQ(TypeShown(dialog).rfind(type, 0), 0u) << TypeShown(dialog);
     Chord({VK_MENU, 'N'});
@@ -332,7 +332,7 @@ std::vector<COLORREF> ShownPixels(HWND window) {
   };
   std::vector<COLORREF> last = look();
   for (int i = 0; i < 20; ++i) {
-    Sleep(150);
+    Sleep(150);  // a polling step: two looks this far apart that agree are the settled picture
     std::vector<COLORREF> now = look();
     if (now == last) break;
     last = std::move(now);

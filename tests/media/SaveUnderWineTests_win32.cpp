@@ -202,7 +202,7 @@ class SaveUnderWine : public ::testing::Test {
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 8 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
       Chord({WORD(type[0])});
-      Sleep(150);
+      Sleep(150);  // a polling step: the next key only when this one did not show it
     }
     EXPECT_EQ(TypeShown(dialog).rfind(type, 0), 0u) << TypeShown(dialog);
     Shot(shot + "-dialog");
@@ -299,7 +299,7 @@ TEST_F(SaveUnderWine, ASequenceOverExistingFramesAsksReplaceFirst) {
   Chord({VK_MENU, 'T'});
   for (int i = 0; i < 8 && TypeShown(dialog).rfind("PNG", 0) != 0; ++i) {
     Chord({WORD('P')});
-    Sleep(150);
+    Sleep(150);  // a polling step: the next key only when this one did not show it
   }
   ASSERT_EQ(TypeShown(dialog).rfind("PNG", 0), 0u) << TypeShown(dialog);
   const auto askReplace = [&] {

@@ -686,7 +686,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   const POINT aside = onClip(5, 5);
   ArriveAt(aside, 300);
   ButtonHere(MOUSEEVENTF_LEFTDOWN);
-  Sleep(400);
+  Sleep(400);  // the press held: the preview's loop polls the button and takes no messages
   ButtonHere(MOUSEEVENTF_LEFTUP);
   WaitForWindowToTake(clipWindow);
   EXPECT_TRUE(red(40, 30, true) && red(5, 5, true)) << "the click did not end the preview";
@@ -829,7 +829,7 @@ TEST_F(RotosplineUnderWine, ContinuousDrawingFollowsTheMouseAndClosesOnTheFirstP
   auto press = [](POINT p) {
     ArriveAt(p, 300);
     Button(p, true);
-    Sleep(250);
+    Sleep(250);  // the press held for the drawing loop's poll of the button
     Button(p, false);
     Sleep(400);  // up as long as it was down, so the next poll reads the release
   };
@@ -1249,14 +1249,14 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   // The drag's loop polls the pointer and takes no messages: the pauses are the hand's time,
   // the press held before it moves, each step seen, the last move taken before the release.
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);
+  Sleep(300);  // the press held before the hand moves
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (onto.x - from.x) * i / 20, from.y + (onto.y - from.y) * i / 20);
-    Sleep(50);
+    Sleep(50);  // each step apart, for the loop's poll to see it
   }
   MoveMouse(onto.x + 1, onto.y);
   MoveMouse(onto.x, onto.y);
-  Sleep(800);
+  Sleep(800);  // the hand at rest before the release: the loop answers no message to wait on
   MouseAt(onto, MOUSEEVENTF_LEFTUP);
   EXPECT_NE(WaitFor([&] { return eyes().second == "01" ? list : nullptr; }, 10000), nullptr)
       << "the drag left the rows' eyes " << eyes().second;

@@ -47,6 +47,8 @@ void Pump(int rounds = 4) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    // Rounds apart in time: what the sender queued reaches this thread through the Wine server,
+    // and nothing here tells when it has.
     Sleep(10);
   }
 }
@@ -70,7 +72,7 @@ void MoveMouse(int x, int y) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_MOVE;
   SendInput(1, &input, sizeof input);
-  Sleep(40);
+  Sleep(40);  // a hand's pace between two moves
 }
 
 void Button(bool down) {
@@ -78,7 +80,7 @@ void Button(bool down) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
-  Sleep(60);
+  Sleep(60);  // a press held, a release apart from the next press, as a hand makes them
 }
 
 void Key(WORD key, bool down) {
@@ -87,7 +89,7 @@ void Key(WORD key, bool down) {
   input.ki.wVk = key;
   input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   SendInput(1, &input, sizeof input);
-  Sleep(30);
+  Sleep(30);  // a typing hand's pace
 }
 
 void Tap(WORD key) {
@@ -367,7 +369,7 @@ TEST_F(ControlsWindow, AToolButtonClickSelectsItAndDeselectsTheOther) {
   brush->SelectInGroup(1);
   Ear ear;
   line->AddListener(&ear);
-  Sleep(600);
+  Sleep(600);  // past the double-click time: not a double click with the last test's press
   ClickAt(4, 14, 14);
   EXPECT_EQ(line->GetValue(), 1);
   EXPECT_EQ(brush->GetValue(), 0);
@@ -387,10 +389,10 @@ TEST_F(ControlsWindow, ABevelButtonWithTheToggleBehaviourAlternates) {
   bevel->SetBehavior(std::make_unique<CToggleBehavior>());
   Ear ear;
   bevel->AddListener(&ear);
-  Sleep(600);
+  Sleep(600);  // past the double-click time: not a double click with the last test's press
   ClickAt('Bevl', 30, 12);
   EXPECT_EQ(bevel->GetValue(), 1);
-  Sleep(600);
+  Sleep(600);  // the same: two clicks of their own, not a double click
   ClickAt('Bevl', 30, 12);
   EXPECT_EQ(bevel->GetValue(), 0);
   EXPECT_EQ(ear.Count('bevl'), 2u);
@@ -428,7 +430,7 @@ TEST_F(ControlsWindow, ARightClickOnTheTableOpensItsMenuAndSendsTheChoice) {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(60);
+    Sleep(60);  // the right press held as a hand holds it
     input.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
     SendInput(1, &input, sizeof input);
     Sleep(500);  // the popup is up: the third item is "New Clip..."

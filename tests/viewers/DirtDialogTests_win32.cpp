@@ -281,14 +281,17 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
   const POINT target = ScreenPointOf(mWindow, kPicked);
   ASSERT_EQ(ScreenPixel(target), RGB(colour.red, colour.green, colour.blue))
       << "the canvas does not show the in point there";
+  // The eyedropper's loop polls the button and the pointer and takes no messages: the pauses are
+  // the hand's time, the pointer at rest before the press, the press held before it moves, the
+  // last place held before the release.
   MouseAt(start);
-  Sleep(300);
+  Sleep(300);  // the pointer at rest before the press
   MouseAt(start, MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);
+  Sleep(200);  // the press held before the moves
   for (int i = 1; i <= 10; ++i)
     MouseAt(
         POINT{start.x + (target.x - start.x) * i / 10, start.y + (target.y - start.y) * i / 10});
-  Sleep(400);
+  Sleep(400);  // the last place held for the loop's poll before the release
   MouseAt(target, MOUSEEVENTF_LEFTUP);
   WaitForProgramIdle(mVistrel, 5000);
 

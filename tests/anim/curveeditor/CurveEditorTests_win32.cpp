@@ -36,7 +36,7 @@ void Pump(DWORD milliseconds) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
-    Sleep(10);
+    Sleep(10);  // rounds apart for the time asked: the input reaches this queue on Wine's clock
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(CurveEditorWindowTest, ARealDragMovesAKeyAndPostsOneUndoAction) {
   ButtonAt(from, true);
   for (int step = 1; step <= 10; ++step) {
     MouseTo(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
-    Sleep(15);
+    Sleep(15);  // a hand's pace between two moves of the drag
   }
   ButtonAt(to, false);
   Pump(200);

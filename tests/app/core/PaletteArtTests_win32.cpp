@@ -266,7 +266,7 @@ HCURSOR CursorAt(POINT at) {
   info.cbSize = sizeof info;
   HCURSOR shown = GetCursorInfo(&info) ? info.hCursor : nullptr;
   for (int steady = 0, tries = 0; steady < 3 && tries < 60; ++tries) {
-    Sleep(50);
+    Sleep(50);  // a polling step: three reads in a row that agree are the cursor at rest
     const HCURSOR now = GetCursorInfo(&info) ? info.hCursor : nullptr;
     steady = now == shown ? steady + 1 : 0;
     shown = now;
@@ -292,7 +292,7 @@ TEST_F(PaletteArt, TheDragCaptionShowsWhichWayItsValueCanGo) {
   for (int dx = 4; dx <= 40 && atMinimum == both; dx += 4) {
     MoveMouse(size.x - dx, size.y);
     for (int wait = 0; wait < 10 && atMinimum == both; ++wait) {
-      Sleep(50);
+      Sleep(50);  // a polling step
       CURSORINFO info{};
       info.cbSize = sizeof info;
       if (GetCursorInfo(&info)) atMinimum = info.hCursor;
