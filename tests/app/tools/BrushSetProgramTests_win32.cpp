@@ -98,24 +98,25 @@ class BrushSetsUnderWine : public ::testing::Test {
   }
   // A press and release where the pointer rests, with a modifier key held (0: none). The key goes
   // down once the pointer is there: a pointer move under Wine reads the modifiers afresh from the
-  // display, which never saw the key.
+  // display, which never saw the key. It ends once the program has taken the key's release.
   static void ClickAt(POINT at, WORD modifier = 0) {
     ArriveAt(at, 300);
+    const InputTaker taker = TakerAt(at);
     std::optional<HeldKey> held;
     if (modifier != 0) {
       held.emplace(modifier);
-      Sleep(150);
+      WaitForInputTaken(taker, 150);  // the key taken: the program reads it at the press
     }
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
-    Sleep(80);
+    Sleep(80);  // the press held as a hand holds it
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
-    Sleep(300);
+    WaitForInputTaken(taker, 300);  // the click taken with the key still down
     held.reset();
-    Sleep(200);
+    WaitForInputTaken(taker, 200);
   }
   POINT InOptions(int x, int y) const {
     POINT p{x, y};
@@ -157,7 +158,7 @@ class BrushSetsUnderWine : public ::testing::Test {
     for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
       ClickAt(InOptions(10, kBrushesTitleY + 8));  // on its triangle
       for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
-        Sleep(100);
+        Sleep(100);  // a polling step
         GetWindowRect(mOptions, &now);
       }
     }
