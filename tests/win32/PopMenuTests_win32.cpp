@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/core/InputTaken_win32.h"
 #include "tests/win32/ScreenBmp_win32.h"
 #include "win32/PopMenu_win32.h"
 
@@ -191,14 +192,17 @@ TEST_F(PopMenuTest, DrawsAFieldAndADropButtonWithItsArrow) {
   }
 }
 
-// A button event at a screen point, the point carried in the same event.
+// A button event at a screen point, the point carried in the same event. Sent from a thread
+// other than the windows' own: it waits on that thread to take the pointer's arrival before the
+// press, and the release before it ends.
 void ClickAt(POINT p) {
   MouseAt(p, 0);
-  Sleep(150);
+  const InputTaker taker = TakerAt(p);
+  WaitForTakerToTake(taker);
   MouseAt(p, MOUSEEVENTF_LEFTDOWN);
-  Sleep(60);
+  Sleep(60);  // the press held as a hand holds it
   MouseAt(p, MOUSEEVENTF_LEFTUP);
-  Sleep(150);
+  WaitForTakerToTake(taker);
 }
 
 HWND OpenMenuWindow() {
