@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -390,9 +391,10 @@ class RenderUnderWine : public ::testing::Test {
         [&] {
           RECT r{};
           GetWindowRect(section, &r);
-          MoveMouse(r.left + 8, (r.top + r.bottom) / 2);
-          Sleep(300);
-          Click(r.left + 8, (r.top + r.bottom) / 2);
+          const POINT box{r.left + 8, (r.top + r.bottom) / 2};
+          MoveMouse(box.x, box.y);
+          WaitForInputTaken(TakerAt(box), 300);  // the pointer's arrival taken before the click
+          Click(box.x, box.y);
         },
         [&] { return height() == folded + 90; }))
         << "the Render Options section did not open: " << height() << " high";
@@ -444,7 +446,7 @@ class RenderUnderWine : public ::testing::Test {
     Chord({VK_MENU, 'T'});
     for (int i = 0; i < 8 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
       Chord({WORD(type[0])});
-      Sleep(150);
+      Sleep(150);  // a polling step: the next key only when this one did not show it
     }
     EXPECT_EQ(TypeShown(dialog).rfind(type, 0), 0u) << TypeShown(dialog);
     if (jpeg) ChooseJpeg(dialog);
@@ -586,11 +588,6 @@ TEST_F(RenderUnderWine, PreviewWebPlaysTheCompositionAndRemovesItsMovie) {
   GetClientRect(preview, &inside);
   EXPECT_EQ(inside.right - inside.left, 420);
   EXPECT_EQ(inside.bottom - inside.top, 390);
-  Sleep(1000);
-  Shot("preview-web");
-  RECT outside{};
-  GetWindowRect(preview, &outside);
-  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/render-preview-web.png", outside));
 
   // The picture is the composition's, 96 x 72 drawn at 320 x 240 from 50, 50: the back layer's
   // blue runs 3 a pixel from its left edge at 8 (the same in every frame), and the corners show
@@ -599,6 +596,12 @@ TEST_F(RenderUnderWine, PreviewWebPlaysTheCompositionAndRemovesItsMovie) {
   auto at = [&](int compX, int compY) {
     return GetPixel(dc, 50 + (compX * 320 + 160) / 96, 50 + (compY * 240 + 120) / 72);
   };
+  // Until the first frame is drawn there (it comes once the movie is read back and played).
+  WaitUntil([&] { return std::abs(int(GetBValue(at(20, 20))) - (20 - 8) * 3) <= 4; });
+  Shot("preview-web");
+  RECT outside{};
+  GetWindowRect(preview, &outside);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/render-preview-web.png", outside));
   const COLORREF back = at(20, 20);
   EXPECT_NEAR(int(GetBValue(back)), (20 - 8) * 3, 4) << std::hex << back;
   for (const COLORREF corner : {at(2, 2), at(93, 69)}) {
