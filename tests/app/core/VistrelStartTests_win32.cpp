@@ -172,7 +172,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
     ASSERT_TRUE(second.ok);
     EXPECT_EQ(second.WaitForExit(kStartTimeoutMs), 0u);
   }
-  Sleep(300);
+  WaitForProgramToRest(first, frame);  // whatever the byte brought about is done, a box shown
   EXPECT_NE(FindChildTitled(client, "forwarded.cpj"), nullptr);
   EXPECT_EQ(FindDialogOf(first), nullptr)
       << "a message box is up: " << ChildTexts(FindDialogOf(first));
@@ -456,7 +456,7 @@ TEST(VistrelStartTest, AStartWaitsTenSecondsForTheMutexThenEndsSilently) {
   Process waiting;
   Start(waiting, "");
   ASSERT_TRUE(waiting.ok);
-  Sleep(2000);
+  Sleep(2000);  // the mutex held a while: the start must still be waiting at the end of it
   EXPECT_EQ(CountFrameWindows(), 0);
   ReleaseMutex(mutex);
   CloseHandle(mutex);
