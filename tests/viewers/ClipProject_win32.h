@@ -195,6 +195,8 @@ inline bool SavePng(const std::string& path, int width, int height, const std::v
 inline void SaveScreenShot(const std::string& pngPath, bool redraw = true) {
   if (redraw) {
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Time for Wine to copy the redraw to the screen; WaitForSettledScreen would be the wait on
+    // it, left for a change run with every suite that shoots through here.
     Sleep(300);
   }
   const RECT all{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -20,15 +20,15 @@ inline void DragRowOnto(HWND bin, int row, POINT to) {
   const POINT from = BinRowPoint(bin, row);
   ArriveAt(from);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);
+  Sleep(300);  // the press held before the hand moves: the drag begins after a still press
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);
+    Sleep(50);  // a hand's pace between two moves
   }
   // Nudged onto the point again and released there: Wine may take a late motion of an earlier
   // step as the pointer's last position.
   MoveMouse(to.x + 1, to.y);
   MoveMouse(to.x, to.y);
-  Sleep(500);
+  Sleep(500);  // the hand at rest on the drop point before the release
   MouseAt(to, MOUSEEVENTF_LEFTUP);
 }

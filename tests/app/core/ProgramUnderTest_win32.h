@@ -82,7 +82,7 @@ inline bool WaitForSettledScreen(const RECT& area, DWORD timeoutMs = 3000) {
   std::vector<unsigned> last = ScreenAreaPixels(area);
   return WaitUntil(
       [&] {
-        Sleep(40);
+        Sleep(40);  // the two captures' distance in time is what settled means
         std::vector<unsigned> now = ScreenAreaPixels(area);
         const bool same = now == last;
         last = std::move(now);
@@ -182,7 +182,7 @@ inline void WaitForProgramIdle(const Process& program, int limitMs = 10000) {
   };
   unsigned long long before = busy();
   for (int waited = 0; waited < limitMs; waited += 250) {
-    Sleep(250);
+    Sleep(250);  // the span the processor time is measured over
     const unsigned long long now = busy();
     if (now - before < 20000) return;
     before = now;
@@ -393,6 +393,8 @@ inline DWORD QuitAnsweringNo(Process& process, HWND frame, int questions) {
         3000);
     if (box == nullptr || box == HWND(1)) break;
     PostMessageA(box, WM_COMMAND, IDNO, 0);
+    // Time for the box to go before the next is looked for; a wait on it going (as the suites'
+    // own quits do) would be the right one, left for a change run with every suite that quits so.
     Sleep(300);
   }
   return process.WaitForExit(kStartTimeoutMs);

@@ -18,7 +18,7 @@
 inline void WaitForInputTaken(const InputTaker& taker, DWORD unaskedMs) {
   if (taker.thread == 0 || taker.thread == GetCurrentThreadId() ||
       StandingWindowOf(taker) == nullptr) {
-    Sleep(unaskedMs);
+    Sleep(unaskedMs);  // no thread to ask: the pause is all there is
     return;
   }
   WaitForTakerToTake(taker, 2000);
@@ -218,9 +218,9 @@ inline void ArriveAt(POINT aim, DWORD restMs = 400) {
   // The X server echoes each move on its own clock: the moves are apart in time so that each
   // echo comes before the next move.
   MoveMouse(aim.x, aim.y);
-  Sleep(150);
+  Sleep(150);  // the X server's echo of this move before the next
   MoveMouse(aim.x + 1, aim.y);
-  Sleep(150);
+  Sleep(150);  // the same
   MoveMouse(aim.x, aim.y);
   POINT q{};
   for (int read = 0; read < 100; ++read) {
@@ -316,7 +316,7 @@ inline void MouseAt(POINT at, DWORD button = 0) {
 inline void SettleAt(POINT at) {
   for (int round = 0; round < 5; ++round) {
     LetWineTakeTheMoves();
-    Sleep(100);
+    Sleep(100);  // a late echo comes on the X server's clock, with nothing to wait on: time for it
     POINT q{};
     GetCursorPos(&q);
     if (q.x == at.x && q.y == at.y) return;
