@@ -225,7 +225,7 @@ class SaveProgressUnderWine : public ::testing::Test {
     for (int i = 0; i < 5 && IsWindow(progress) && IsWindowVisible(progress); ++i) {
       MoveMouse(x + 1, y);
       MoveMouse(x, y);
-      Sleep(100);
+      Sleep(100);  // the pointer at rest on Stop before the press, a hand's pace
       if (keys.size() == 1)
         Chord({keys[0]});
       else if (keys.size() == 2)

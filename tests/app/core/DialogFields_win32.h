@@ -91,7 +91,9 @@ inline void Retype(HWND field, const std::string& text) {
   Chord({VK_END});
   for (int i = 0; i < 12; ++i) Chord({VK_BACK});
   TypeKeys(text);
-  Sleep(200);
+  // Until the field holds what was typed; a field that reshapes its text falls through to the
+  // caller's own check.
+  WaitUntil([&] { return FieldText(field) == text; }, 3000);
 }
 
 // The item (from 1) the dialog's popup of `count` items shows; 0 when there is none. The popups
