@@ -13,9 +13,8 @@ inline bool AcceptAviCompressorDialog(const Process& program, DWORD timeoutMs = 
   HWND dialog = WaitFor([&] { return FindVisibleWindowOf(program, "#32770", "Video Compression"); },
                         timeoutMs);
   if (dialog == nullptr) return false;
-  // Time for the just-shown dialog to take a click; WaitForWindowToShow would be the wait on it,
-  // left for a change run with every suite that saves an AVI (a lost click is clicked again).
-  Sleep(500);
+  // The just-shown dialog drawn and taking input before the click (a lost click is clicked again).
+  WaitForWindowToShow(dialog);
   for (int i = 0; i < 3; ++i) {
     HWND ok = VisibleChildTitled(dialog, "OK");
     if (ok == nullptr) return !IsWindowVisible(dialog);

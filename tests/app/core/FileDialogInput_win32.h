@@ -11,9 +11,8 @@
 // The path typed over the dialog's name field (Alt+N), then Enter; true once the dialog closed.
 // A Return lost to a loaded machine leaves the dialog up with the path typed: pressed again.
 inline bool AnswerFileDialog(HWND box, const std::string& path) {
-  // Time for the just-shown dialog to take keys; WaitForWindowToShow would be the wait on it,
-  // left for a change run with every suite that answers a file dialog here.
-  Sleep(500);
+  // The just-shown dialog drawn and taking input before its keys.
+  WaitForWindowToShow(box);
   Chord({VK_MENU, 'N'});
   Chord({VK_HOME});
   Chord({VK_SHIFT, VK_END});

@@ -393,9 +393,8 @@ inline DWORD QuitAnsweringNo(Process& process, HWND frame, int questions) {
         3000);
     if (box == nullptr || box == HWND(1)) break;
     PostMessageA(box, WM_COMMAND, IDNO, 0);
-    // Time for the box to go before the next is looked for; a wait on it going (as the suites'
-    // own quits do) would be the right one, left for a change run with every suite that quits so.
-    Sleep(300);
+    // The box gone before the next is looked for.
+    WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
   }
   return process.WaitForExit(kStartTimeoutMs);
 }
