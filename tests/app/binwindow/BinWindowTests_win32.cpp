@@ -254,8 +254,9 @@ void MouseButton(bool down) {
 // a grab, and the grab's crossing reaches the desktop's process (explorer) with the pointer's place
 // before the move: handled after the move, it puts the wineserver's pointer back there, where the
 // drag loop then tracks it while GetCursorPos (the X pointer) reads `to`. The desktop's and the
-// target's threads take their crossings first; a move sent again warps from `to` itself, so its
-// crossing can only put the pointer there.
+// target's threads take their crossings first. A move to `to` sent again moves nothing (the X
+// pointer is there already) and leaves the stale point; a step beside the target and back does
+// move, and its crossing can only put the pointer back beside the target, within the tolerance.
 void TrackedAt(const ButtonSource& source, POINT to) {
   const HWND desktop = GetDesktopWindow();
   const InputTaker target = TakerAt(to);
@@ -271,8 +272,11 @@ void TrackedAt(const ButtonSource& source, POINT to) {
     }
     std::printf(
         "the drag loop tracked the pointer at %ld,%ld, not at the target %ld,%ld (put back "
-        "by the desktop's crossing): moved there again\n",
+        "by the desktop's crossing): moved there again from beside it\n",
         at.x, at.y, to.x, to.y);
+    MoveMouse(to.x + 1, to.y);
+    WaitForWindowToTake(desktop, 3000);
+    WaitForTakerToTake(target);
     MoveMouse(to.x, to.y);
   }
 }
