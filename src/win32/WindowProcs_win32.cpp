@@ -76,15 +76,6 @@ void NoteAltMessage(UINT message, WPARAM wParam) {
   }
 }
 
-// The modifiers held at a press: its message's own Shift and Ctrl (the state when the press came,
-// however late the program takes it), and Alt as the key messages taken before it left it.
-UInt16 PressModifiersNoted(WPARAM wParam) {
-  UInt16 modifiers = gAltTaken ? optionKey : 0;
-  if ((wParam & MK_SHIFT) != 0) modifiers |= shiftKey;
-  if ((wParam & MK_CONTROL) != 0) modifiers |= cmdKey;
-  return modifiers;
-}
-
 // Every key message the thread takes off its queue, whichever loop takes it (a modal dialog's, a
 // menu's, a drag's) and whichever window it is for: an Alt released while a dialog's field has the
 // focus must not stay noted down for the next press.
@@ -334,7 +325,7 @@ void ClickWith(HWND hwnd, LWindow& window, WPARAM wParam, LPARAM lParam, int whi
   event.macEvent = gCurrentEvent;
   event.macEvent.what = kMouseDown;
   event.delaySelect = false;
-  event.macEvent.modifiers |= PressModifiersNoted(wParam);
+  event.macEvent.modifiers |= PressModifiers(wParam);
   if (which == 1) event.macEvent.modifiers |= controlKey;  // only a right click sets it
   POINT cursor;
   const DWORD pos = GetMessagePos();
@@ -1191,4 +1182,11 @@ bool NoteKeyMessagesTaken() {
   return hook != nullptr;
 }
 
-UInt16 PressModifiers(WPARAM wParam) { return PressModifiersNoted(wParam); }
+// Its message's own Shift and Ctrl are the state when the press came, however late the program
+// takes it.
+UInt16 PressModifiers(WPARAM wParam) {
+  UInt16 modifiers = gAltTaken ? optionKey : 0;
+  if ((wParam & MK_SHIFT) != 0) modifiers |= shiftKey;
+  if ((wParam & MK_CONTROL) != 0) modifiers |= cmdKey;
+  return modifiers;
+}

@@ -205,18 +205,6 @@ int ShownRunFrame(HWND window) {
   return shown;
 }
 
-// How many popup menus are open: a submenu is a popup of its own.
-int OpenPopups() {
-  int open = 0;
-  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-    char name[16] = {};
-    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
-        std::strcmp(name, "#32768") == 0)
-      ++open;
-  }
-  return open;
-}
-
 // The screen rectangle of the pixels of one colour inside a window's client area; empty when
 // none shows.
 RECT FindColour(HWND window, COLORREF colour) {
@@ -1550,7 +1538,7 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   WaitForForegroundToShow();
   Chord({VK_DOWN});
   Chord({VK_RIGHT});
-  WaitUntil([] { return OpenPopups() >= 2; }, 3000);  // its submenu open
+  WaitUntil([] { return VisibleMenus() >= 2; }, 3000);  // its submenu open
   WaitForForegroundToShow();
   Chord({VK_RETURN});
   HWND dialog = WaitForQuestion(mVistrel, 10000);

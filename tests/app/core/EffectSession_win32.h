@@ -206,15 +206,6 @@ inline RECT WaitForBox(HWND comp, uint32_t colour, LONG width) {
   return box;
 }
 
-// How many popup menus show.
-inline int VisibleMenus() {
-  int count = 0;
-  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
-       w = FindWindowExA(nullptr, w, "#32768", nullptr))
-    count += IsWindowVisible(w) ? 1 : 0;
-  return count;
-}
-
 // The program on a project of the work folder, its composition window and the timeline open, the
 // red layer found: the red's screen box.
 struct RedSession {

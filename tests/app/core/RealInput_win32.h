@@ -169,6 +169,15 @@ inline HWND FrontPopup() {
   return nullptr;
 }
 
+// How many popup menus show.
+inline int VisibleMenus() {
+  int count = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, "#32768", nullptr))
+    count += IsWindowVisible(w) ? 1 : 0;
+  return count;
+}
+
 // The last press these helpers sent. A press near it (the double-click rectangle about it) within
 // the double-click time reaches the program as the second press of a double click.
 struct SentPress {
