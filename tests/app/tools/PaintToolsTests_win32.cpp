@@ -1334,7 +1334,10 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
         at = POINT{press.x + 5 * i, press.y};
         MoveMouse(at.x, at.y);
         if (i == drag.controlSteps && i < drag.steps) {
-          WaitForWindowToTake(mWindow, 3000);  // the move taken with both keys
+          // The move taken with both keys: the pointer read back at its place first (a late echo
+          // of the move before would have the loop size there), then the loop has polled it.
+          SettleAt(at);
+          WaitForWindowToTake(mWindow, 3000);
           keys.LetControlGo();
         }
       }
