@@ -515,22 +515,30 @@ TEST_F(ColorPaletteUnderWine, TheScrollBarBringsHiddenRowsWhoseSwatchesAClickPic
   // The thumb dragged to the track's end scrolls down again; the hidden row's swatch is picked.
   const POINT thumb = InPalette(palette, kBarThumbAtTop);
   MoveAndSettle(thumb);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
+  // The press and release carry their point: a bare one lands where the wineserver last had the
+  // pointer, which a late echo can have left on the swatch clicked before.
+  SendMouseAt(thumb, MOUSEEVENTF_LEFTDOWN);
   // The scroll bar's tracking loop answers messages: each step goes once it has answered.
   WaitForWindowToTake(palette);
+  POINT end = thumb;
   for (int dy = 6; dy <= 70; dy += 6) {
-    MoveMouse(thumb.x, thumb.y + dy);
+    end = POINT{thumb.x, thumb.y + dy};
+    MoveMouse(end.x, end.y);
     WaitForWindowToTake(palette);
   }
+  SettleAt(end);
   const bool scrolled = CellShows(ShownCell(palette, 0, 0), secondRowFirst);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+  POINT held{};
+  GetCursorPos(&held);
+  SendMouseAt(end, MOUSEEVENTF_LEFTUP);
   WaitForWindowToTake(palette);
   WaitForIdle();
-  ASSERT_TRUE(scrolled) << "the thumb's drag did not scroll the grid";
+  ASSERT_TRUE(scrolled) << "the thumb's drag did not scroll the grid (pressed at " << thumb.x << ","
+                        << thumb.y << ", the pointer held at " << held.x << "," << held.y
+                        << ", the top cell "
+                        << Describe(
+                               ScreenPixel(ShownCell(palette, 0, 0).x, ShownCell(palette, 0, 0).y))
+                        << ")";
   ASSERT_TRUE(CellShows(hiddenRow, other));
   ClickSettled(hiddenRow);
   const bool pickedHidden = ForeSwatchShows(palette, other);
