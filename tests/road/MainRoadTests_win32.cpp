@@ -133,48 +133,68 @@ void SteadyClick(int x, int y) {
   Click(x, y);
 }
 
+// A drag the program's own loop tracks (the marquee's), its button's events carrying their points:
+// a bare press lands where the wineserver last had the pointer, which the desktop's late crossing
+// of the move here can have put back at the click before (Focus's, in the empty client, whose
+// second click then opens File > Open), and a bare release ends the drag wherever an echo put it.
 void Drag(POINT from, POINT to) {
-  auto button = [](DWORD flag) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flag;
-    SendInput(1, &input, sizeof input);
-    Sleep(80);  // the drag's pace: the program's loop polls the button
-  };
-  MoveAndWait(from.x, from.y);
-  button(MOUSEEVENTF_LEFTDOWN);
+  const InputTaker taker = TakerAt(from);
+  MouseAt(from);
+  WaitForMovesTaken(taker);
+  SendMouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(200);  // the press held before the first move
-  for (int i = 1; i <= 8; ++i) {
-    MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-    Sleep(30);  // the drag's pace
-  }
-  Sleep(500);  // the pointer holds still on the target before the release
-  button(MOUSEEVENTF_LEFTUP);
+  for (int i = 1; i <= 8; ++i)
+    MouseAt(POINT{from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+  // The loop polls the button and answers sent messages between two polls: the last place held
+  // until it has taken it, read back at rest there before the release.
+  WaitForMovesTaken(taker);
+  SettleAt(to);
+  SendMouseAt(to, MOUSEEVENTF_LEFTUP);
   WaitForForegroundToShow();
 }
 
-// A drag that carries something to drop (a clip's row): the pointer in small steps, nudged onto
-// the target and released there in the same input, as Wine may take a late motion of an earlier
-// step as the pointer's last position.
-void DropDrag(POINT from, POINT to) {
-  MoveAndWait(from.x, from.y);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(300);  // the press held before the first move
-  for (int i = 1; i <= 20; ++i) {
-    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);  // the drag's pace
+// The window that holds the thread's capture, or null.
+HWND CaptureOf(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
+}
+
+// A drag that carries something to drop (a clip's row) from one of the program's windows onto
+// another, run by the program's drag loop; what went wrong when the press began no drag loop, else
+// empty. The button's events carry their points: a bare press lands where the wineserver last had
+// the pointer, which the desktop's late crossing of the move here can have put back at the click
+// before (Focus's, in the empty client, whose second click then opens File > Open). The loop holds
+// the capture in a window of its own once the first move has begun the drag, and drops where the
+// button comes up: released on the target once the desktop and the program have taken the moves.
+std::string DropDrag(POINT from, POINT to) {
+  const InputTaker source = TakerAt(from), target = TakerAt(to);
+  MouseAt(from);
+  WaitForMovesTaken(source);
+  SendMouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  WaitForTakerToTake(source);
+  const HWND sourceFrame = GetAncestor(source.window, GA_ROOT);
+  auto loopHolds = [&] {
+    const HWND capture = CaptureOf(source.thread);
+    return capture != nullptr && GetAncestor(capture, GA_ROOT) != sourceFrame;
+  };
+  std::string failed;
+  constexpr int kSteps = 12;
+  for (int i = 1; i <= kSteps; ++i) {
+    MouseAt(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+    if (i == 1 && !WaitUntil(loopHolds, 5000)) {
+      char held[64] = "nothing";
+      if (const HWND capture = CaptureOf(source.thread)) GetClassNameA(capture, held, sizeof held);
+      failed = "the press at " + std::to_string(from.x) + "," + std::to_string(from.y) +
+               " began no drag loop (the capture: " + held + ")";
+    }
   }
-  MoveMouse(to.x + 1, to.y);
-  MoveMouse(to.x, to.y);
-  Sleep(500);  // the pointer holds still on the target before the release
-  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
+  WaitForMovesTaken(target);
+  SettleAt(to);
+  SendMouseAt(to, MOUSEEVENTF_LEFTUP);
+  WaitForTakerToTake(target);
   WaitForForegroundToShow();
+  return failed;
 }
 
 // Both presses of a double click at a point, within the double-click time.
@@ -1100,13 +1120,15 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   for (int row = 2; row <= 3; ++row) {
     Focus(bin);
     const std::vector<COLORREF> before = image();
-    bool dropped = false;
-    for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
-      DropDrag(OnScreen(bin, kBinNameX, BinRowMiddle(row)),
-               OnScreen(comp, kCompWidth / 2, kCompHeight / 2));
-      dropped = WaitFor([&] { return CountDifferent(before, image()) > 0 ? comp : nullptr; },
-                        5000) != nullptr;
-    }
+    const std::string failed = DropDrag(OnScreen(bin, kBinNameX, BinRowMiddle(row)),
+                                        OnScreen(comp, kCompWidth / 2, kCompHeight / 2));
+    ASSERT_EQ(failed, "") << "row " << row;
+    const bool dropped =
+        WaitFor([&] { return CountDifferent(before, image()) > 0 ? comp : nullptr; }, 5000) !=
+        nullptr;
+    // A box in front changes the pixels too.
+    ASSERT_EQ(NoBox(), nullptr) << "the drop of row " << row
+                                << " brought up a box: " << ChildTexts(NoBox());
     ASSERT_TRUE(dropped) << "row " << row << " dropped on the composition made no layer";
     WaitForWindowToShow(comp);
     shown = image();

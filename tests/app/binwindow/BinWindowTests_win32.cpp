@@ -258,11 +258,9 @@ void MouseButton(bool down) {
 // pointer is there already) and leaves the stale point; a step beside the target and back does
 // move, and its crossing can only put the pointer back beside the target, within the tolerance.
 void TrackedAt(const ButtonSource& source, POINT to) {
-  const HWND desktop = GetDesktopWindow();
   const InputTaker target = TakerAt(to);
   for (int round = 0;; ++round) {
-    WaitForWindowToTake(desktop, 3000);
-    WaitForTakerToTake(target);
+    WaitForMovesTaken(target);
     const POINT at = source.NextAnsweredPoint();
     if (std::abs(at.x - to.x) <= 1 && std::abs(at.y - to.y) <= 1) return;
     if (round == 3) {
@@ -275,8 +273,7 @@ void TrackedAt(const ButtonSource& source, POINT to) {
         "by the desktop's crossing): moved there again from beside it\n",
         at.x, at.y, to.x, to.y);
     MoveMouse(to.x + 1, to.y);
-    WaitForWindowToTake(desktop, 3000);
-    WaitForTakerToTake(target);
+    WaitForMovesTaken(target);
     MoveMouse(to.x, to.y);
   }
 }

@@ -83,3 +83,13 @@ inline bool WaitForTakerToTake(const InputTaker& taker, DWORD limitMs = 2000) {
   }
   return false;
 }
+
+// Until the desktop's thread and the taker's have taken the moves sent so far. Wine warps the X
+// pointer for each move, and the desktop's process (explorer) takes the warp's crossing with the
+// pointer's place before the move: taken late, it puts the wineserver's pointer back there, where
+// a bare button event then lands and a drag loop tracks it. Once the desktop has answered, what
+// it puts back has been put back.
+inline void WaitForMovesTaken(const InputTaker& taker) {
+  WaitForWindowToTake(GetDesktopWindow(), 3000);
+  WaitForTakerToTake(taker);
+}
