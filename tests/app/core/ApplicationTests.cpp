@@ -60,6 +60,8 @@
 #include "base/streams/StreamableFileReader.h"
 #include "base/undo/UndoCommander.h"
 #include "clip/SuperCloneSettings.h"
+#include "clip/cache/AsyncFile.h"
+#include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
@@ -415,6 +417,14 @@ class AppTest : public AppResourceTest {
     // their leftovers.
     SetGWorldBudgetForTesting(64u << 20);
     SetReferenceBudgetForTesting(64 << 20);
+    // The cache's disks, their state and their free space (the queue backend's figures) are the
+    // test's own: an earlier fixture's removed folder left as the scratch disk, or a real disk
+    // nearly full, reads as full (a disk warning at idle, a footage load stopped at one frame).
+    CacheFile::ResetGlobalsForTesting();
+    scratch = (std::filesystem::path(dir.Path("scratch")) / "").string();
+    std::filesystem::create_directories(scratch);
+    SetCacheDisks(scratch, scratch, 70);
+    SetAsyncFileSystem(&files);
   }
   void TearDown() override {
     app.reset();
@@ -422,6 +432,10 @@ class AppTest : public AppResourceTest {
     SetMessageBoxService(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
+    // The frames kept in cache files go before the files' backend does.
+    PurgePorts(kPurgeAllBytes);
+    SetAsyncFileSystem(nullptr);
+    CacheFile::ResetGlobalsForTesting();
   }
   void Start(const std::string& prefsPath = std::string()) {
     app = std::make_unique<CZoetropeApp>(platform, prefsPath);
@@ -433,6 +447,8 @@ class AppTest : public AppResourceTest {
   RecordingMessageBoxService boxes;
   std::unique_ptr<CZoetropeApp> app;
   TempDir dir;
+  QueuedAsyncFileSystem files;
+  std::string scratch;
 };
 
 TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
@@ -1674,7 +1690,18 @@ TEST_F(AppTest, ForwardedCommandLinesWaitForIdleTimeOutsideModalStates) {
   EXPECT_EQ(BinTitle(), "forwarded.cpj");
   EXPECT_EQ(ProjectDocument()->GetProject()->GetName(), "known.cpj");
   EXPECT_EQ(platform.binDocument, ProjectDocument());
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+}
+
+// Idle time looks at the scratch disk and says once that it is nearly full.
+TEST_F(AppTest, IdleTimeWarnsOnceOfAScratchDiskNearlyFull) {
+  Start();
+  files.SetDiskFigures(scratch, DiskFigures{8, 512, 100, 4194304});  // 400 KB free of 16 GB
+  app->SpendTime(EventRecord{});
+  app->SpendTime(EventRecord{});
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text.rfind("Warning, the Scratch Disk is nearly full.", 0), 0u)
+      << boxes.boxes[0].text;
 }
 
 TEST_F(AppTest, CommandLinePathsThatFailAreReportedAndTheRestStillOpen) {

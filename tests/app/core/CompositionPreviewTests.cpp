@@ -106,6 +106,9 @@ class CompositionPreviewTest : public AppResourceTest {
     PurgePorts(kPurgeAllBytes);
     SetObjectIDSource(nullptr);
     ResetLiveSettings();
+    // The cache disks back on the default: this test's folder is gone after it, and a later disk
+    // check would find it unreachable, which reads as full.
+    CacheFile::ResetGlobalsForTesting();
     SetMessageBoxService(nullptr);
     StDialogHandler::ClearQueuedMessages();
     LCommander::SwitchTarget(nullptr);
