@@ -360,8 +360,12 @@ class PaintToolsUnderWine : public ::testing::Test {
       EXPECT_GE(taken[i].x, taken[i - 1].x) << "the drag turned back at step " << i;
     }
     // The program takes the last moves before the release comes: the stroke stops following the
-    // pointer once the release is waiting. The stroke loop answers messages between its polls:
-    // answered, it has painted where the pointer rests at least once since.
+    // pointer once the release is waiting. The desktop's thread takes the moves' crossings late
+    // under load, each putting the wineserver's pointer back where its move began, and the stroke
+    // loop then goes back over the stroke: the desktop answered, that is over. The stroke loop
+    // answers messages between its polls: answered, it has painted where the pointer rests at
+    // least once since.
+    WaitForMovesTaken(TakerOf(mWindow));
     WaitForWindowToTake(mWindow, 3000);
     LetWineTakeTheMoves();
     // The canvas as it shows while the button is still down, once it has stopped changing (the
