@@ -2777,7 +2777,9 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     ClickWhenThere(POINT{title.left + 150, title.top + 8});
     ArriveForPressWithoutPoint(from);
     HeldKey shift(VK_SHIFT), alt(VK_MENU);
-    Sleep(200);  // the held keys reach the program before the press
+    WaitForWindowToTake(mWindow);  // the held keys taken before the press
+    POINT pressedAt{};
+    GetCursorPos(&pressedAt);
     INPUT press{};
     press.type = INPUT_MOUSE;
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -2786,25 +2788,43 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     for (int i = 1; i <= 5; ++i)
       MouseAt(POINT{from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
     Sleep(600);  // the pointer holds still at the drag's end while the button stays down
-    // The X server's late echo of an earlier move can put the pointer (and the overlay, which
-    // follows the moves) back a step: the pointer is held at the end until it stays there.
+    // The desktop's thread takes the moves' crossings late under load, each putting the
+    // wineserver's pointer (and the overlay, which follows the moves) back where its move began:
+    // once the desktop has answered, the pointer is held at the end until it stays there.
+    WaitForMovesTaken(TakerOf(mWindow));
     SettleAt(to);
     WaitForProgramIdle(mVistrel, 2000);
-    // A loaded program redraws the overlay late: the button stays down until it shows or 5 s pass.
+    // A loaded program redraws the overlay late: the button stays down until it shows or 10 s
+    // pass. The program follows the moves its queue holds, and a crossing taken later still can
+    // leave there a move back to an earlier step while the wineserver's pointer stands at the end
+    // (seen: the overlay a step short, the pointer read at the end): the pointer is then moved a
+    // pixel aside and back, two moves the overlay must follow.
     Pixels held = ScreenPixels(mWindow);
-    WaitUntil(
-        [&] {
-          held = ScreenPixels(mWindow);
-          return offOverlayAt(held, 40, 15, false) == 0;
-        },
-        5000);
+    POINT heldAt{};
+    int movedAgain = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
+      GetCursorPos(&heldAt);
+      held = ScreenPixels(mWindow);
+      if (offOverlayAt(held, 40, 15, false) == 0) break;
+      Sleep(100);  // a polling step: the overlay's redraw comes on the program's clock
+      if (GetTickCount() - start < 2000 * DWORD(movedAgain + 1)) continue;
+      MouseAt(POINT{to.x + 1, to.y});
+      MouseAt(to);
+      WaitForMovesTaken(TakerOf(mWindow));
+      SettleAt(to);
+      ++movedAgain;
+    }
+    if (movedAgain != 0) std::printf("the drag's end was moved to again %d times\n", movedAgain);
     Shot("superclone-offset-dragging");
     MouseAt(to, MOUSEEVENTF_LEFTUP);
     WaitForProgramIdle(mVistrel);
     alt.Release();
     shift.Release();
     LeaveMenuMode();
-    EXPECT_EQ(offOverlayAt(held, 40, 15, false), 0) << "the overlay did not follow the drag";
+    EXPECT_EQ(offOverlayAt(held, 40, 15, false), 0)
+        << "the overlay did not follow the drag pressed at (" << pressedAt.x - from.x << ", "
+        << pressedAt.y - from.y << ") from its start, the pointer at (" << heldAt.x - to.x << ", "
+        << heldAt.y - to.y << ") from its end";
   }
   EXPECT_EQ(offOverlayAt(shownOverlay(40, 15, false), 40, 15, false), 0)
       << "bytes off the overlay from (40, 15) after the drag";
