@@ -42,8 +42,14 @@ TEST_F(MediaImportTest, OutsideToolsFootageBecomesClips) {
   for (int n = 1; n <= 10; ++n)
     EXPECT_EQ(PortBytes(movie->GetFrame(n)), PortBytes(run->GetFrame(n))) << "frame " << n;
 
-  std::unique_ptr<Clip> still(NewClipFromMediaFile(Spec("still.pict")));
-  // One frame, numbered by the last digits of its path (1 when the checkout's folders have none).
+  // Opened from the test's own folder: a still is numbered by the last digits of its path, and in
+  // the checkout a checkout beside it numbered one more (run2, run3) made it a run of two frames.
+  {
+    std::ifstream in(kFootage + "still.pict", std::ios::binary);
+    mDir.Write("still.pict", std::vector<UInt8>(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::unique_ptr<Clip> still(NewClipFromMediaFile(mDir.Spec("still.pict")));
+  // One frame, numbered by the last digits of its path (1 when the folders have none).
   const ClipFrameRange stillRange = still->GetFrameRange();
   EXPECT_FALSE(stillRange.empty);
   EXPECT_EQ(stillRange.first, stillRange.last);
