@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -44,10 +45,7 @@ TEST_F(MediaImportTest, OutsideToolsFootageBecomesClips) {
 
   // Opened from the test's own folder: a still is numbered by the last digits of its path, and in
   // the checkout a checkout beside it numbered one more (run2, run3) made it a run of two frames.
-  {
-    std::ifstream in(kFootage + "still.pict", std::ios::binary);
-    mDir.Write("still.pict", std::vector<UInt8>(std::istreambuf_iterator<char>(in), {}));
-  }
+  std::filesystem::copy_file(kFootage + "still.pict", mDir.Path("still.pict"));
   std::unique_ptr<Clip> still(NewClipFromMediaFile(mDir.Spec("still.pict")));
   // One frame, numbered by the last digits of its path (1 when the folders have none).
   const ClipFrameRange stillRange = still->GetFrameRange();

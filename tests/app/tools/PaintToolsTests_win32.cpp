@@ -2802,18 +2802,22 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
     Pixels held = ScreenPixels(mWindow);
     POINT heldAt{};
     int movedAgain = 0;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
-      GetCursorPos(&heldAt);
-      held = ScreenPixels(mWindow);
-      if (offOverlayAt(held, 40, 15, false) == 0) break;
-      Sleep(100);  // a polling step: the overlay's redraw comes on the program's clock
-      if (GetTickCount() - start < 2000 * DWORD(movedAgain + 1)) continue;
-      MouseAt(POINT{to.x + 1, to.y});
-      MouseAt(to);
-      WaitForMovesTaken(TakerOf(mWindow));
-      SettleAt(to);
-      ++movedAgain;
-    }
+    const DWORD start = GetTickCount();
+    WaitUntil(
+        [&] {
+          GetCursorPos(&heldAt);
+          held = ScreenPixels(mWindow);
+          if (offOverlayAt(held, 40, 15, false) == 0) return true;
+          if (GetTickCount() - start >= 2000 * DWORD(movedAgain + 1)) {
+            MouseAt(POINT{to.x + 1, to.y});
+            MouseAt(to);
+            WaitForMovesTaken(TakerOf(mWindow));
+            SettleAt(to);
+            ++movedAgain;
+          }
+          return false;
+        },
+        10000);
     if (movedAgain != 0) std::printf("the drag's end was moved to again %d times\n", movedAgain);
     Shot("superclone-offset-dragging");
     MouseAt(to, MOUSEEVENTF_LEFTUP);
