@@ -1266,6 +1266,25 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
     return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
   };
   auto altDown = [] { return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0; };
+  // Escape while the frame's thread is in menu mode (Alt let go alone can put it there once the
+  // program takes it) or a menu shows, until neither; nothing sent otherwise.
+  auto leaveMenuMode = [&] {
+    for (int round = 0; round < 3; ++round) {
+      WaitForWindowToTake(mFrame);
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      const bool inMenu = GetGUIThreadInfo(GetWindowThreadProcessId(mFrame, nullptr), &info) &&
+                          (info.flags & GUI_INMENUMODE) != 0;
+      if (!inMenu && menuOpen() == nullptr) return;
+      press({VK_ESCAPE});
+    }
+  };
+  // The run's progress dialog, in front while it fills and taking the keys: an Escape it takes
+  // stops the run short of the out point.
+  auto filling = [] {
+    HWND dialog = FindWindowA(nullptr, "Filling");
+    return dialog != nullptr && IsWindowVisible(dialog) ? dialog : nullptr;
+  };
   auto fillRange = [&] {
     for (int attempt = 1;; ++attempt) {
       ASSERT_LE(attempt, 3) << "Fill Range: Alt did not stay down while the Edit menu opened";
@@ -1292,27 +1311,20 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
           "(pointer at %ld, %ld); the menu left and opened again\n",
           attempt, beforeE ? "down" : "up", opened ? "open" : "not open", beforeF ? "down" : "up",
           at.x, at.y);
-      // Alt let go alone can put the frame in menu mode too, once the program takes it.
       SendKey(VK_MENU, false);
-      for (int round = 0; round < 3; ++round) {
-        WaitForWindowToTake(mFrame);
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        const bool inMenu = GetGUIThreadInfo(GetWindowThreadProcessId(mFrame, nullptr), &info) &&
-                            (info.flags & GUI_INMENUMODE) != 0;
-        if (!inMenu && menuOpen() == nullptr) break;
-        press({VK_ESCAPE});
-      }
+      leaveMenuMode();
       WaitForProgramToRest(mVistrel, mFrame);
     }
     SendKey('F', true);
     SendKey('F', false);
-    WaitForProgramIdle(mVistrel);
+    // Until the run has ended: its dialog seen and gone (a run over before the first look, 5 s
+    // without it, counts as gone). Under load the program can look idle part way through.
+    if (WaitFor(filling, 5000) != nullptr) WaitUntil([&] { return filling() == nullptr; }, 30000);
+    WaitForProgramToRest(mVistrel, mFrame);
     SendKey(VK_MENU, false);
     WaitForWindowToShow(window);
     // A late menu mode from the Alt's release is left before the next keys.
-    if (menuOpen() != nullptr) press({VK_ESCAPE});
-    press({VK_ESCAPE});
+    leaveMenuMode();
   };
   fillRange();
   if (HasFatalFailure()) return;
