@@ -5,6 +5,7 @@
 #include <string>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
+#include "app/shell/StoredBrushList.h"
 #include "app/shell/VistrelPrefs.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheFile.h"
@@ -123,6 +124,8 @@ void ResetLiveSettings() {
   SetEraserSettings(TheLive().tool.eraser);
   wire::ApplyWireRemovalPrefs(TheLive().tool.wireRemoval);
   ToolRegistry::Get().SetCurrentTool(kToolArrow);
+  // The brush palette's list is kept with them: none stored gives the built-in brushes.
+  SetStoredBrushList({});
 }
 
 CompSettings& GetDefaultCompSettings() { return TheLive().general.defaultComp; }

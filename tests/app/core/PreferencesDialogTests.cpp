@@ -47,6 +47,8 @@ class PrefsDialogTest : public AppResourceTest {
     StDialogHandler::ClearQueuedMessages();
     LCommander::SwitchTarget(&top);
     ResetLiveSettings();
+    ResetApplicationState();  // the overlay opacity the display panel shows
+    SetHintsEnabled(false);   // the display panel's switch is clicked on
     SetRememberedPreferencesPanel(1);
     SetFixedDriveRootsForTesting({"C:\\", "D:\\", "E:\\"}, true);
     ChexPatMgr::Instance().GetColors(&checker1, &checker2);
