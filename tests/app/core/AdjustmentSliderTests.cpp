@@ -52,8 +52,6 @@ std::string Text(const LPane& pane) {
 class AdjustmentSliderTest : public AppResourceTest {
  protected:
   void SetUp() override {
-    static const bool ports = (InitPortSystem(), true);
-    (void)ports;
     SetDefaultViewBackend(&backend);
     RegisterAppViewClasses();
     UWindowLayers::SetInBackground(false);

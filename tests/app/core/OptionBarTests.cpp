@@ -61,8 +61,6 @@ SInt32 Stored(const char* pane) {
 class OptionBarTest : public AppResourceTest {
  protected:
   void SetUp() override {
-    static const bool ports = (InitPortSystem(), true);
-    (void)ports;
     SetDefaultViewBackend(&backend);
     const Rect bounds{0, 0, 300, 500};
     ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
@@ -981,9 +979,7 @@ namespace {
 class FXOptionBarTest : public OptionBarTest {
  protected:
   void SetUp() override {
-    // The engine's work port needs the port system, which the base fixture starts only below (the
-    // pane it builds reads the catalogue filled first).
-    InitPortSystem();
+    // The engine and the catalogue come before the base fixture, as the pane it builds reads them.
     StartFXBrushEngine();
     // The program's catalogue, as an earlier case may have left it.
     FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
