@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes tests/data/brush/mac-resource-form.bsh: the brushes of fixed-brushes.bsh as a brush set
 in the Mac's resource form ('Brsh' records, 36 bytes big-endian, and 'PICT' tips, paired by id from
-4500). Run from anywhere."""
+4500); and tests/data/brush/apple-double-companion.bin: that fork in the AppleDouble companion a
+Mac's archiver leaves beside the copied file (Finder information, then the fork). Run from
+anywhere."""
 
 import os
 import struct
@@ -42,8 +44,23 @@ def main():
     for n, (picture, image) in enumerate(brushes):
         resources.append((b"Brsh", 4500 + n, brsh(image), None))
         resources.append((b"PICT", 4500 + n, picture, None))
+    fork = build_fork(resources)
     with open(os.path.join(DATA, "mac-resource-form.bsh"), "wb") as f:
-        f.write(build_fork(resources))
+        f.write(fork)
+    with open(os.path.join(DATA, "apple-double-companion.bin"), "wb") as f:
+        f.write(apple_double([(9, bytes(32)), (2, fork)]))
+
+
+def apple_double(entries):
+    """An AppleDouble file (version 2, "Mac OS X" in the filler) of (id, bytes) entries laid out in
+    order after the descriptors."""
+    at = 26 + 12 * len(entries)
+    head = struct.pack(">II16sH", 0x00051607, 0x00020000, b"Mac OS X        ", len(entries))
+    descriptors, body = b"", b""
+    for entry_id, data in entries:
+        descriptors += struct.pack(">III", entry_id, at + len(body), len(data))
+        body += data
+    return head + descriptors + body
 
 
 if __name__ == "__main__":

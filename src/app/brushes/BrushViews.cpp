@@ -34,6 +34,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/toolbox/AppleDouble.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
@@ -325,25 +326,47 @@ SInt16 BrushesView::LoadBrushSet(bool append) {
   StandardFileReply reply;
   StandardGetFile(nullptr, 1, types, &reply);
   if (!reply.sfGood) return 0;
-  // A set made on the Mac comes as its resource fork (the form tried first); ours as a list.
-  std::vector<UInt8> bytes;
-  {
-    LFileStream file(reply.sfFile);
+  // A set made on the Mac comes as its resource fork (the form tried first), or, copied off the
+  // Mac, with the fork in an AppleDouble companion; ours as a list.
+  std::vector<UInt8> bytes, companion;
+  const auto readWhole = [](const FSSpec& spec, std::vector<UInt8>& to) {
+    LFileStream file(spec);
     file.OpenDataFork(fsRdPerm);
     try {
       SInt32 length = file.GetLength();
-      bytes.resize(size_t(std::max<SInt32>(0, length)));
-      file.ReadBlock(bytes.data(), length);
+      to.resize(size_t(std::max<SInt32>(0, length)));
+      file.ReadBlock(to.data(), length);
       file.CloseDataFork();
+    } catch (...) {
+      file.CloseDataFork();
+      throw;
+    }
+  };
+  try {
+    readWhole(reply.sfFile, bytes);
+  } catch (const LException& e) {
+    BrushSetAlert(std::string("The brush set could not be read: ") + e.what());
+    return 0;
+  }
+  char path[256];
+  FSSpecToPath(&reply.sfFile, path, sizeof path);
+  const std::string companionPath = FindAppleDoubleCompanion(path);
+  FSSpec companionSpec{};
+  const bool hasCompanion = !companionPath.empty() &&
+                            FSMakeFSSpecFromPath(companionPath.c_str(), &companionSpec) == noErr;
+  if (hasCompanion) {
+    try {
+      readWhole(companionSpec, companion);
     } catch (const LException& e) {
-      file.CloseDataFork();
-      BrushSetAlert(std::string("The brush set could not be read: ") + e.what());
+      BrushSetAlert("The brush set's AppleDouble companion \"" + companionPath +
+                    "\" could not be read: " + e.what());
       return 0;
     }
   }
   SInt16 code = 0;
   try {
-    code = mPalette.ReadBrushSet(bytes.data(), bytes.size(), append);
+    code = mPalette.ReadBrushSet(bytes.data(), bytes.size(), append,
+                                 hasCompanion ? &companion : nullptr);
   } catch (const LException& e) {
     // The brushes read before the damage stay.
     ListChanged();

@@ -11,6 +11,7 @@
 #include "graphics/StPortChange.h"
 #include "paint/brush/BrushListFile.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/AppleDouble.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/Resources.h"
@@ -289,12 +290,31 @@ std::vector<UInt8> ResourceBytes(Handle resource) {
 
 }  // namespace
 
-SInt16 BrushPalette::ReadBrushSet(const UInt8* bytes, size_t size, bool append) {
+SInt16 BrushPalette::ReadBrushSet(const UInt8* bytes, size_t size, bool append,
+                                  const std::vector<UInt8>* companion) {
   {
     StBrushSetResources resources(bytes, size);
     if (resources.IsOpen() && Count1Resources('Brsh') > 0) return ReadResourceBrushes(append);
   }
-  return ReadBrushList(bytes, size, append);
+  // Why the companion gave no brushes, when it is damaged: said when the file has no bytes of its
+  // own, as then the companion was the set.
+  ErrorText companionDamage;
+  if (companion != nullptr) {
+    UInt64 offset = 0, length = 0;
+    ErrorText why;
+    if (FindAppleDoubleResourceFork(companion->data(), companion->size(), &offset, &length, &why) !=
+        noErr) {
+      companionDamage = why;
+    } else if (length > 0) {
+      StBrushSetResources resources(companion->data() + offset, size_t(length));
+      if (resources.IsOpen() && Count1Resources('Brsh') > 0) return ReadResourceBrushes(append);
+      if (!resources.IsOpen())
+        companionDamage = ErrorText("{} (the fork of the AppleDouble file)", ResErrorText());
+    }
+  }
+  if (companionDamage.empty() || size > 0) return ReadBrushList(bytes, size, append);
+  // The file holds nothing of its own: the companion was the set.
+  ThrowLException(mapReadErr, "brush set: its AppleDouble companion: {}", companionDamage.c_str());
 }
 
 SInt16 BrushPalette::ReadResourceBrushes(bool append) {

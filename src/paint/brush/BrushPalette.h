@@ -71,9 +71,12 @@ class BrushPalette {
   // A brush set file's bytes, in either of its forms: the resource form of sets made on the Mac
   // (a resource fork whose 'Brsh' records and 'PICT' tips pair by id from kFirstBrushSetId, an id
   // without its picture skipped) when the bytes open as a resource fork holding a 'Brsh', else the
-  // brush-list bytes. Results and damage as ReadBrushList; damage in the resource form names the
-  // resource.
-  SInt16 ReadBrushSet(const UInt8* bytes, size_t size, bool append);
+  // brush-list bytes. A set copied off a Mac may keep its fork apart, in an AppleDouble companion:
+  // when the bytes hold no fork of brushes, the companion's fork is tried next. Results and damage
+  // as ReadBrushList; damage in the resource form names the resource, and a damaged companion
+  // of a file with no bytes of its own throws mapReadErr with the companion's words.
+  SInt16 ReadBrushSet(const UInt8* bytes, size_t size, bool append,
+                      const std::vector<UInt8>* companion = nullptr);
   // Appends a brush whose tip is the picture drawn at its frame moved to the origin, with the
   // record's fields (the defaults without one); bounds and size come from the frame. A frame
   // wider or taller than kMaxPictureTipSide, an empty one or a malformed picture throws.

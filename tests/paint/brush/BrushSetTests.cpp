@@ -15,6 +15,7 @@
 #include "platform/toolbox/Resources.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
 #include "tests/graphics/PortPixelsTestSupport.h"
+#include "tests/platform/toolbox/AppleDoubleWriter.h"
 #include "tests/platform/toolbox/ResourceForkWriter.h"
 
 namespace {
@@ -438,6 +439,84 @@ TEST_F(BrushSetTest, ResourceFormDamageNamesTheResource) {
       EXPECT_EQ(text, "");
     }
     EXPECT_EQ(p.Presets().size(), c.kept);
+  }
+}
+
+// A set copied off a Mac keeps its fork apart, in an AppleDouble companion: read from there when
+// the file has no fork of brushes of its own, else the file's own form; a damaged companion is
+// said only when the file has no bytes of its own.
+TEST_F(BrushSetTest, AppleDoubleCompanionGivesTheForkTheFileLacks) {
+  const BrushPalette fixed = Fixed();
+  const BrushRecord& disc = fixed.Presets()[0];
+  const std::vector<UInt8> golden = FileBytes("mac-resource-form.bsh");
+  ASSERT_FALSE(golden.empty());
+  const std::vector<UInt8> list = fixed.WriteBrushList();
+  const std::vector<uint8_t> oneDisc =
+      BuildFork({{'Brsh', 4500, BrshBytes(disc), ""}, {'PICT', 4500, PictureBytes(disc.tip), ""}});
+  const std::vector<uint8_t> noBrushes = BuildFork({{'STR#', 128, {0, 0}, ""}});
+  std::vector<uint8_t> mapOutside = oneDisc;
+  WriteBE32(&mapOutside[4], 0x7FFFFF00);
+  const std::vector<uint8_t> finderInfo(32, 0);
+  auto companion = [&](const std::vector<uint8_t>& fork) {
+    return BuildAppleDouble({{9, finderInfo}, {appledouble::kResourceForkID, fork}});
+  };
+  std::vector<uint8_t> badMagic = companion(golden);
+  badMagic[3] = 0x00;  // AppleSingle's magic
+  const std::vector<uint8_t> none;
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& file;
+    std::vector<uint8_t> companion;
+    std::vector<SInt16> sizes;  // of the brushes read; none: the 24 built-in ones left
+    const char* words;          // empty: no throw
+  } cases[] = {
+      {"an empty file, the fork in the companion", none, companion(golden), {5, 6}, ""},
+      {"the file's own fork first", oneDisc, companion(golden), {5}, ""},
+      {"a list, a companion of Finder information only",
+       list,
+       BuildAppleDouble({{9, finderInfo}}),
+       {5, 6},
+       ""},
+      {"a list, a companion whose fork has no brushes", list, companion(noBrushes), {5, 6}, ""},
+      {"a list, a damaged companion", list, badMagic, {5, 6}, ""},
+      {"an empty file, a damaged companion",
+       none,
+       badMagic,
+       {},
+       "brush set: its AppleDouble companion: AppleDouble file: magic 0x00051600, 0x00051607 "
+       "expected"},
+      {"an empty file, a damaged fork in the companion",
+       none,
+       companion(mapOutside),
+       {},
+       "brush set: its AppleDouble companion: resource fork: map of"},
+      {"an empty file, a companion without a fork",
+       none,
+       BuildAppleDouble({{9, finderInfo}}),
+       {},
+       "brush list: version cut off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrushPalette p(216, 215);
+    p.LoadDefaultBrushes();
+    std::string text;
+    try {
+      EXPECT_EQ(p.ReadBrushSet(c.file.data(), c.file.size(), false, &c.companion), noErr);
+    } catch (const LException& e) {
+      text = e.what();
+    }
+    if (*c.words != 0) {
+      EXPECT_EQ(text.rfind(c.words, 0), 0u) << text;
+    } else {
+      EXPECT_EQ(text, "");
+    }
+    std::vector<SInt16> sizes;
+    for (const BrushRecord& b : p.Presets()) sizes.push_back(b.size);
+    if (c.sizes.empty())
+      EXPECT_EQ(sizes.size(), 24u);
+    else
+      EXPECT_EQ(sizes, c.sizes);
   }
 }
 
