@@ -22,6 +22,7 @@
 #include "base/streams/ObjectID.h"
 #include "base/streams/StreamableObject.h"
 #include "clip/CineonSettings.h"
+#include "clip/FormatResources.h"
 #include "clip/QTSettings.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
@@ -385,6 +386,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   void SetCompressionSettings(const QTSettings& settings) { mCompression = settings; }
   // The options a format plug-in answered for this clip's saves (a handle the clip owns), or null.
   Handle* GetFormatOptionsSlot() { return &mFormatOptions; }
+  // What a format plug-in added through its resource suite at the clip's reads and writes.
+  FormatResources& GetFormatResources() { return mFormatResources; }
   // Loads the range into memory (or writes it to the DurudIvoze file) under a progress dialog that
   // steps only for frames that needed work: 0 when done, cancelled or stopped, -108 when a frame
   // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
@@ -532,6 +535,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   OSType mCodecType = 0;
   QTSettings mCompression;
   Handle mFormatOptions = nullptr;
+  FormatResources mFormatResources;
   std::vector<SInt32> mFootageFrames;  // see GetFootageFrameMap
   SInt32 mFieldDominance = 1;
   bool mVirtualFrames = false;

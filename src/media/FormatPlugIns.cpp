@@ -59,55 +59,20 @@ int32_t FI_CALL BufferSpace() {
   return int32_t(std::min<UInt32>(GetGWorldBudgetRemaining(), INT32_MAX));
 }
 
-// The pseudo-resources of the file the running sequence reads or writes: handles the plug-in
-// adds (copied, so it keeps its own) and finds again by type and a 1-based index; the host owns
-// what it hands out. Our clips have no place to keep them, so they last one sequence.
-struct PseudoResource {
-  uint32_t type;
-  Handle data;
-};
-std::vector<PseudoResource>& PseudoResources() {
-  static std::vector<PseudoResource> resources;
-  return resources;
-}
+// The resources of the running sequence: the clip's (or the exporter's) set, where the sequence
+// has one; else a set of its own that lasts the sequence.
+FormatResources gSequenceResources;
+FormatResources* gResources = &gSequenceResources;
 
-void ClearPseudoResources() {
-  for (PseudoResource& r : PseudoResources()) DisposeHandle(r.data);
-  PseudoResources().clear();
-}
-
-// The index-th resource of a type, 1-based; end() when there is none.
-std::vector<PseudoResource>::iterator FindPseudoResource(uint32_t type, int16_t index) {
-  std::vector<PseudoResource>& all = PseudoResources();
-  int16_t seen = 0;
-  for (auto r = all.begin(); r != all.end(); ++r)
-    if (r->type == type && ++seen == index) return r;
-  return all.end();
-}
-
-int16_t FI_CALL ResourceCount(uint32_t type) {
-  return int16_t(std::min<std::ptrdiff_t>(
-      std::count_if(PseudoResources().begin(), PseudoResources().end(),
-                    [type](const PseudoResource& r) { return r.type == type; }),
-      INT16_MAX));
-}
+int16_t FI_CALL ResourceCount(uint32_t type) { return gResources->Count(type); }
 FI_Handle FI_CALL ResourceGet(uint32_t type, int16_t index) {
-  auto r = FindPseudoResource(type, index);
-  return r == PseudoResources().end() ? nullptr : reinterpret_cast<FI_Handle>(r->data);
+  return reinterpret_cast<FI_Handle>(gResources->Get(type, index));
 }
-void FI_CALL ResourceDelete(uint32_t type, int16_t index) {
-  auto r = FindPseudoResource(type, index);
-  if (r == PseudoResources().end()) return;
-  DisposeHandle(r->data);
-  PseudoResources().erase(r);
-}
+void FI_CALL ResourceDelete(uint32_t type, int16_t index) { gResources->Delete(type, index); }
 FI_Err FI_CALL ResourceAdd(uint32_t type, FI_Handle data) {
   if (data == nullptr) return formatErrBadParameters;
-  if (ResourceCount(type) == INT16_MAX) return formatErrHostInsufficient;
-  Handle copy = reinterpret_cast<Handle>(data);
-  if (const OSErr err = HandToHand(&copy); err != noErr) return err;
-  PseudoResources().push_back(PseudoResource{type, copy});
-  return 0;
+  if (gResources->Count(type) == INT16_MAX) return formatErrHostInsufficient;
+  return gResources->Add(type, reinterpret_cast<Handle>(data));
 }
 
 FI_Handle FI_CALL HandleNew(int32_t size) {
@@ -393,9 +358,12 @@ class LoadedPlugIn {
   SInt16 mError = 0;
 };
 
-// Ends a sequence's hold on the port.
+// Ends a sequence's hold on the port and on the resources it was given.
 struct PortRelease {
-  ~PortRelease() { gPort = GrPortPtr(); }
+  ~PortRelease() {
+    gPort = GrPortPtr();
+    gResources = &gSequenceResources;
+  }
 };
 
 void KeepOptions(Handle* slot, bool wasEmpty, SInt16 result) {
@@ -462,9 +430,11 @@ void FreeFormatPlugin(FormatPluginCall& call) {
 FormatRecord& GetFormatRecord() { return gRecord; }
 const std::string& FormatTransferError() { return gTransferError; }
 
-void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port, Handle options) {
+void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port, Handle options,
+                       FormatResources* resources) {
   FormatRecord& r = gRecord;
-  ClearPseudoResources();
+  gSequenceResources.Clear();
+  gResources = resources != nullptr ? resources : &gSequenceResources;
   r.bufferProcs = &gBufferProcs;
   r.resourceProcs = &gResourceProcs;
   r.handleProcs = &gHandleProcs;
@@ -593,11 +563,11 @@ SInt16 RunWriteSelectors(FormatPluginCall& call) {
 }
 
 SInt16 ReadPluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
-                       Handle* slot) {
+                       Handle* slot, FormatResources* resources) {
   LoadedPlugIn plugIn(fileType);
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
-  SetUpFormatRecord(&spec, file, port, nullptr);
+  SetUpFormatRecord(&spec, file, port, nullptr, resources);
   const bool wasEmpty = slot != nullptr && *slot == nullptr;
   const SInt16 result = RunReadSelectors(plugIn.Call());
   KeepOptions(slot, wasEmpty, result);
@@ -606,7 +576,8 @@ SInt16 ReadPluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const
   return kVistrelAlreadyReported;
 }
 
-SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info) {
+SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info,
+                     FormatResources* resources) {
   LoadedPlugIn plugIn(fileType);
   FormatPlugInSystem& system = GetFormatPlugInSystem();
   intptr_t file = 0;
@@ -618,7 +589,7 @@ SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info)
   } closer{system, file};
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
-  SetUpFormatRecord(&spec, file, GrPortPtr(), nullptr);
+  SetUpFormatRecord(&spec, file, GrPortPtr(), nullptr, resources);
   FI_Point afterPrepare{0, 0};
   const SInt16 result = ProbePluginImage(plugIn.Call(), afterPrepare);
   if (result != 0) {
@@ -638,11 +609,12 @@ SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info)
   return 0;
 }
 
-SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot) {
+SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot,
+                        FormatResources* resources) {
   LoadedPlugIn plugIn(fileType);
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
-  SetUpFormatRecord(nullptr, 0, port, slot != nullptr ? *slot : nullptr);
+  SetUpFormatRecord(nullptr, 0, port, slot != nullptr ? *slot : nullptr, resources);
   if (slot != nullptr && *slot != nullptr) return 0;
   intptr_t data = 0;
   SInt16 result = Call(plugIn.Call(), formatSelectorOptionsPrepare, data);
@@ -658,11 +630,11 @@ SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot) {
 }
 
 SInt16 WritePluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
-                        Handle* slot) {
+                        Handle* slot, FormatResources* resources) {
   LoadedPlugIn plugIn(fileType);
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
-  SetUpFormatRecord(&spec, file, port, slot != nullptr ? *slot : nullptr);
+  SetUpFormatRecord(&spec, file, port, slot != nullptr ? *slot : nullptr, resources);
   const bool wasEmpty = slot != nullptr && *slot == nullptr;
   const SInt16 result = RunWriteSelectors(plugIn.Call());
   KeepOptions(slot, wasEmpty, result);
@@ -697,7 +669,8 @@ class InputPlugin : public InputClass {
     port->EraseRect(port->Bounds());
     SInt16 err = 0;
     try {
-      err = ReadPluginImage(spec, file, mFileType, port, mClip.GetFormatOptionsSlot());
+      err = ReadPluginImage(spec, file, mFileType, port, mClip.GetFormatOptionsSlot(),
+                            &mClip.GetFormatResources());
     } catch (...) {
       system.CloseFrameFile(file);
       throw;
@@ -732,14 +705,19 @@ class PluginIO : public IOClass {
         *slot = nullptr;
       }
     }
+    // The resources go with the options: the clip's for its own saves, else the export's own,
+    // kept from frame to frame of the export.
     if (clipsOwn) {
       mSlot = clip->GetFormatOptionsSlot();
+      mResources = &clip->GetFormatResources();
     } else {
       if (mOwnOptions != nullptr) DisposeHandle(mOwnOptions);
       mOwnOptions = nullptr;
       mSlot = &mOwnOptions;
+      mOwnResources.Clear();
+      mResources = &mOwnResources;
     }
-    return RunPluginOptions(mIOType.type, first, mSlot);
+    return RunPluginOptions(mIOType.type, first, mSlot, mResources);
   }
 
   SInt16 WriteFrame(const GrPortPtr& port, SInt32 frame, const FSSpec* frameSpec) override {
@@ -760,7 +738,8 @@ class PluginIO : public IOClass {
     SInt16 err = 0;
     try {
       err = WritePluginImage(spec, file, mIOType.type, prepared,
-                             mSlot != nullptr ? mSlot : &mOwnOptions);
+                             mSlot != nullptr ? mSlot : &mOwnOptions,
+                             mResources != nullptr ? mResources : &mOwnResources);
     } catch (...) {
       system.CloseFrameFile(file);
       throw;
@@ -776,6 +755,8 @@ class PluginIO : public IOClass {
  private:
   Handle mOwnOptions = nullptr;
   Handle* mSlot = nullptr;
+  FormatResources mOwnResources;
+  FormatResources* mResources = nullptr;
 };
 
 }  // namespace
@@ -785,7 +766,7 @@ std::unique_ptr<InputClass> MakePlugInImporter(Clip& clip, const FSSpec& fileSpe
   NameBreakdownRecord name;
   const bool numbered = NameBreakdownRecord::Parse(fileSpec.name, name, 0);
   FormatImageInfo image;
-  const SInt16 err = GetPluginInfo(fileSpec, fileType, image);
+  const SInt16 err = GetPluginInfo(fileSpec, fileType, image, &clip.GetFormatResources());
   if (err == kVistrelAlreadyReported) ThrowLException(err);
   if (err == kFormatNoImageSize)
     ThrowLException(err, "format plug-in footage \"{}\": the plug-in gave no image size",

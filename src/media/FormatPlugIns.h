@@ -15,6 +15,7 @@
 #include <string>
 
 #include "clip/Clip.h"
+#include "clip/FormatResources.h"
 #include "graphics/GraphicPort.h"
 #include "media/Exporters.h"
 #include "media/FileTypes.h"
@@ -65,8 +66,11 @@ SInt16 LoadFormatPlugin(FormatPluginCall& call);
 void FreeFormatPlugin(FormatPluginCall& call);
 
 // The program's one record, filled for a sequence; a port of fewer than 8 bits a pixel throws -1.
+// The resource suite works on `resources` (the clip's, kept from sequence to sequence) until the
+// sequence ends; without a set it works on one that the next sequence starts empty.
 FormatRecord& GetFormatRecord();
-void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port, Handle options);
+void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port, Handle options,
+                       FormatResources* resources = nullptr);
 
 // The block of the record into the port, and the port into the block. 0, or
 // formatErrBadParameters with the words in FormatTransferError().
@@ -89,14 +93,17 @@ struct FormatImageInfo {
   bool hasAlpha = false;
   bool grey = false;
 };
-SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info);
+SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info,
+                     FormatResources* resources = nullptr);
 // Results of the plug-in are reported here and come back as kVistrelAlreadyReported; loading and
-// opening failures come back as they are, without a message. `slot` keeps the options.
+// opening failures come back as they are, without a message. `slot` keeps the options and
+// `resources` what the plug-in adds through its resource suite.
 SInt16 ReadPluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
-                       Handle* slot);
-SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot);
+                       Handle* slot, FormatResources* resources = nullptr);
+SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot,
+                        FormatResources* resources = nullptr);
 SInt16 WritePluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
-                        Handle* slot);
+                        Handle* slot, FormatResources* resources = nullptr);
 
 // The importer of footage of a plug-in row (the clip's footage type); throws naming the file
 // when the plug-in cannot read it.

@@ -33,9 +33,14 @@ struct Script {
   FI_Point finishSize{kHeight, kWidth};
   int bands = 2;
   int16_t colBytes = 4;
+  // At readStart and writeStart: a 'note' resource added, or the first one deleted.
+  bool addNote = false;
+  bool deleteNote = false;
 };
 Script gScript;
 std::vector<int16_t> gSelectors;
+// The 'note' resources the plug-in finds at the start of each read (or probe) and write.
+std::vector<int16_t> gNotesSeen;
 int gDelivered = 0;
 UInt8 gBlock[kHeight * kWidth * 4];
 std::vector<UInt8> gWritten;
@@ -53,6 +58,18 @@ void FI_CALL FakeEntry(int16_t selector, FormatRecord* r, intptr_t* data, int16_
     return;
   }
   *data = 77;
+  const FI_ResourceProcs& resources = *r->resourceProcs;
+  if (selector == formatSelectorReadPrepare || selector == formatSelectorOptionsContinue)
+    gNotesSeen.push_back(resources.countProc('note'));
+  if (selector == formatSelectorReadStart || selector == formatSelectorWriteStart) {
+    if (gScript.addNote) {
+      FI_Handle note = r->hostNewHdl(4);
+      std::memcpy(*note, "note", 4);
+      resources.addProc('note', note);
+      r->hostDisposeHdl(note);
+    }
+    if (gScript.deleteNote) resources.deleteProc('note', 1);
+  }
   auto row = [r](int v) {
     r->data = gBlock + v * kWidth * 4;
     r->theRect = FI_Rect{int16_t(v), 0, int16_t(v + 1), kWidth};
@@ -415,6 +432,87 @@ TEST_F(FormatPlugInTest, OptionsFollowTheSaveKind) {
   EXPECT_TRUE(asked(101));
   EXPECT_TRUE(asked(101));
   EXPECT_EQ(*clip.GetFormatOptionsSlot(), kept) << "another kind changed the clip's options";
+}
+
+// What a plug-in adds through its resource suite at a read or write of a clip is there at the
+// clip's later reads and saves, and only there: another clip, an export of another kind (which
+// keeps its own from frame to frame) and a sequence without a set do not see it.
+TEST_F(FormatPlugInTest, ResourcesStayWithTheClipFromSequenceToSequence) {
+  enum class On { kReadA, kReadB, kSaveA, kExportFrames, kNoSet };
+  struct Step {
+    On on;
+    SInt32 saveKind;  // for kSaveA
+    bool adds, deletes;
+    std::vector<int16_t> seen;  // 'note' resources found, one per sequence
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a read's note is there at the clip's next read, not another clip's",
+       {{On::kReadA, 0, true, false, {0}},
+        {On::kReadA, 0, false, false, {1}},
+        {On::kReadB, 0, false, false, {0}},
+        {On::kReadA, 0, false, false, {1}}}},
+      {"the clip's saves of every kind find it and add to it",
+       {{On::kReadA, 0, true, false, {0}},
+        {On::kSaveA, kSaveKindInPlace, true, false, {1}},
+        {On::kSaveA, kSaveKindNewFootage, false, false, {2}},
+        {On::kSaveA, kSaveKindCopy, false, false, {2}},
+        {On::kReadA, 0, false, false, {2}}}},
+      {"a deletion lasts as well",
+       {{On::kReadA, 0, true, false, {0}},
+        {On::kReadA, 0, false, true, {1}},
+        {On::kReadA, 0, false, false, {0}}}},
+      {"an export of another kind keeps its own from frame to frame",
+       {{On::kReadA, 0, true, false, {0}},
+        {On::kExportFrames, 101, true, false, {0, 1, 2}},
+        {On::kExportFrames, 101, false, false, {0, 0, 0}},
+        {On::kReadA, 0, false, false, {1}}}},
+      {"a sequence without a set starts without them",
+       {{On::kNoSet, 0, true, false, {0}}, {On::kNoSet, 0, false, false, {0}}}},
+  };
+  Project project;  // the source of the clips' ids
+  const IOType row(kFakeType, 'xxxx', kIOKindPhotoshop, ".fak", "Fake (PS)", true, true, true, true,
+                   false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clip a, b;
+    for (size_t n = 0; n < c.steps.size(); ++n) {
+      const Step& step = c.steps[n];
+      SCOPED_TRACE(n);
+      gScript.addNote = step.adds;
+      gScript.deleteNote = step.deletes;
+      gNotesSeen.clear();
+      switch (step.on) {
+        case On::kReadA:
+        case On::kReadB: {
+          Clip& clip = step.on == On::kReadA ? a : b;
+          EXPECT_EQ(ReadPluginImage(mSpec, 5, kFakeType, Port(), clip.GetFormatOptionsSlot(),
+                                    &clip.GetFormatResources()),
+                    0);
+          break;
+        }
+        case On::kNoSet:
+          EXPECT_EQ(ReadPluginImage(mSpec, 5, kFakeType, Port(), nullptr), 0);
+          break;
+        case On::kSaveA:
+        case On::kExportFrames: {
+          std::unique_ptr<IOClass> exporter =
+              MakeExporter(row, step.saveKind, mSpec, kChannelsRGBA, ClipRef(&a),
+                           Rect{0, 0, kHeight, kWidth}, ExportCompression());
+          EXPECT_EQ(exporter->Begin(Port()), 0);
+          const int frames = step.on == On::kSaveA ? 1 : 3;
+          for (int frame = 0; frame < frames; ++frame)
+            EXPECT_EQ(exporter->WriteFrame(Port(), frame, &mSpec), 0);
+          break;
+        }
+      }
+      EXPECT_EQ(gNotesSeen, step.seen);
+    }
+    EXPECT_TRUE(mBoxes.boxes.empty());
+  }
 }
 
 // A record whose block is the given bytes, for the whole 2 x 4 image, interleaved RGBA.
