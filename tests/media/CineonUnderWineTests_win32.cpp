@@ -565,6 +565,34 @@ TEST_F(CineonUnderWine, FormatPlugInFootageShowsItsPixelsAndSavesThroughThePlugI
   std::printf("format plug-in import and save: %lu ms\n", GetTickCount() - started);
 }
 
+// A note the plug-in read at the footage's import (as its resource) is the plug-in's again when
+// the clip is saved through it: each saved frame ends with the footage's note.
+TEST_F(CineonUnderWine, FormatPlugInKeepsItsNoteFromTheReadToTheSave) {
+  const std::string note = "NOTEshot on the roof, take 3";
+  for (int n : {1, 2}) {
+    std::ofstream out(Footage("noted000" + std::to_string(n) + ".vrw"), std::ios::binary);
+    out << RawFrame(n) << note;
+  }
+  HWND clipWindow = ImportAndOpen("noted0001.vrw");
+  ASSERT_NE(clipWindow, nullptr);
+  EXPECT_TRUE(ShowsFrame(clipWindow, RawPixels(1)));
+  SaveACopyAs(clipWindow, "Vistrel Raw Image Sequence", 'V', OutFolder() + "\\notesaved",
+              "note-save-dialog");
+  if (HasFatalFailure()) return;
+  for (int n : {1, 2}) {
+    const std::string file = OutFolder() + "\\notesaved000" + std::to_string(n) + ".vrw";
+    const std::string expected = RawFrame(n) + note;
+    WaitFor([&] { return FileBytes(file).size() == expected.size() ? HWND(1) : nullptr; }, 20000);
+    const std::string saved = FileBytes(file);
+    EXPECT_EQ(saved.size(), expected.size()) << file << "; box: " << ChildTexts(NoBox());
+    EXPECT_TRUE(saved == expected)
+        << file << " ends with \"" << saved.substr(std::min(saved.size(), RawFrame(n).size()))
+        << "\", not the footage's note";
+  }
+  EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+  Shot("plugin-note-saved");
+}
+
 }  // namespace
 
 // An RGB TIFF in LZW with the horizontal predictor, in strips of 5 rows (as other programs write

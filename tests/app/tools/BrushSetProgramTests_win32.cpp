@@ -3,7 +3,8 @@
 // the built-in ones, "Save..." of the section's pop-up writes the set through the file dialog,
 // Ctrl-clicks delete brushes, "Load..." brings the saved set back in place of what is left and
 // "Append..." adds it after it again, and after a restart the preferences give the list back. Each
-// step is checked by the cells' pixels on the screen.
+// step is checked by the cells' pixels on the screen. A set copied off a Mac, its fork in an
+// AppleDouble companion, loads and appends through the same commands.
 // Screenshots: build/brushsets-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -325,6 +326,81 @@ TEST_F(BrushSetsUnderWine, StoreSaveDeleteLoadAndAppend) {
   EXPECT_TRUE(CellsBecome(appended, 10000))
       << "after the restart: " << Text(CellDarkness()) << "\nnot " << Text(appended);
   Shot("5-restarted");
+}
+
+// A set copied off a Mac has an empty file and its fork in an AppleDouble companion: "Load..."
+// finds it beside the file ("._roof.bsh"), "Append..." in the "__MACOSX" folder that an unpacked
+// archive holds; each shows the set's two brushes (a 5-pixel disc and a 6 x 3 tip).
+TEST_F(BrushSetsUnderWine, AMacSetWithItsForkInAnAppleDoubleCompanionLoads) {
+  std::vector<UInt8> companion;
+  {
+    FILE* f = std::fopen(VISTREL_BRUSH_DATA "/apple-double-companion.bin", "rb");
+    ASSERT_NE(f, nullptr) << VISTREL_BRUSH_DATA;
+    UInt8 buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      companion.insert(companion.end(), buffer, buffer + got);
+    std::fclose(f);
+  }
+  auto write = [](const std::string& path, const std::vector<UInt8>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool all = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && all;
+  };
+  for (const char* folder : {"\\mac", "\\unzipped", "\\unzipped\\set", "\\unzipped\\__MACOSX",
+                             "\\unzipped\\__MACOSX\\set"})
+    CreateDirectoryA((WorkFolder() + folder).c_str(), nullptr);
+  const std::string beside = WorkFolder() + "\\mac\\roof.bsh";
+  const std::string unpacked = WorkFolder() + "\\unzipped\\set\\zipped.bsh";
+  ASSERT_TRUE(write(beside, {}));
+  ASSERT_TRUE(write(WorkFolder() + "\\mac\\._roof.bsh", companion));
+  ASSERT_TRUE(write(unpacked, {}));
+  ASSERT_TRUE(write(WorkFolder() + "\\unzipped\\__MACOSX\\set\\._zipped.bsh", companion));
+
+  POINT brushTool{4 + 28 * 1 + 14, 4 + 28 * 3 + 14};
+  ClientToScreen(mTools, &brushTool);
+  ClickAt(brushTool);
+  ClickAt(brushTool);
+  OpenBrushesSection();
+  if (HasFatalFailure()) return;
+  FocusOptions();
+  // The first `brushes` cells show a brush, the rest none.
+  auto showsBrushes = [](const std::vector<int>& cells, size_t brushes) {
+    for (size_t cell = 0; cell < cells.size(); ++cell)
+      if ((cells[cell] > 0) != (cell < brushes)) return false;
+    return true;
+  };
+  ASSERT_TRUE(showsBrushes(CellDarkness(), kBuiltIn)) << Text(CellDarkness());
+
+  // "Load..." (third from the end): the companion beside the file gives the set in place of the
+  // built-in brushes.
+  BrushesMenu(3);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AnswerFileDialog(beside)) << "no open dialog closed";
+  std::vector<int> loaded;
+  WaitFor(
+      [&] {
+        loaded = CellDarkness();
+        return showsBrushes(loaded, 2) ? mOptions : nullptr;
+      },
+      15000);
+  Shot("6-companion-loaded");
+  ASSERT_TRUE(showsBrushes(loaded, 2))
+      << "after Load of a set with only its companion: " << Text(loaded)
+      << "; box: " << ChildTexts(FindDialogOf(mVistrel));
+
+  // "Append..." (second from the end): the companion in the unpacked archive's "__MACOSX" adds
+  // the two again.
+  BrushesMenu(2);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AnswerFileDialog(unpacked)) << "no open dialog closed";
+  std::vector<int> appended(loaded.begin(), loaded.begin() + 2);
+  appended.insert(appended.end(), loaded.begin(), loaded.begin() + 2);
+  appended.resize(36, 0);
+  EXPECT_TRUE(CellsBecome(appended))
+      << "after Append: " << Text(CellDarkness()) << "\nnot " << Text(appended)
+      << "; box: " << ChildTexts(FindDialogOf(mVistrel));
+  Shot("7-archive-companion-appended");
 }
 
 }  // namespace

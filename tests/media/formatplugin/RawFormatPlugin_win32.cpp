@@ -1,7 +1,9 @@
 // The tests' own file-format plug-in: files of a 4-byte "VRAW" mark, the width and the height as
 // 16-bit little-endian numbers, then the rows top first, each pixel as red, green, blue, alpha.
 // Reading hands the image to the host in two bands; writing takes it a row at a time. The options
-// it answers are a 4-byte handle holding "VRAW", asked for without a dialog.
+// it answers are a 4-byte handle holding "VRAW", asked for without a dialog. A file may end in a
+// note, "NOTE" and its text after the rows: reading keeps the note as the host's resource 'VRnt'
+// (in place of one it held), and writing ends the file with the note the host holds.
 #include <windows.h>
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr uint8_t kMark[4] = {'V', 'R', 'A', 'W'};
+constexpr uint8_t kNoteMark[4] = {'N', 'O', 'T', 'E'};
+constexpr uint32_t kNoteType = 0x56526E74;  // 'VRnt'
 constexpr int kHeaderBytes = 8;
 
 struct State {
@@ -44,6 +48,34 @@ bool ReadHeader(const FormatRecord* r, State& s) {
   return s.width > 0 && s.height > 0 && s.width <= 32767 && s.height <= 32767;
 }
 
+// The note after the rows, when the file has one, becomes the host's one 'VRnt' resource.
+bool KeepNote(FormatRecord* r) {
+  const DWORD size = GetFileSize(FileOf(r), nullptr);
+  const DWORD at = SetFilePointer(FileOf(r), 0, nullptr, FILE_CURRENT);
+  if (size == INVALID_FILE_SIZE || at == INVALID_SET_FILE_POINTER || size - at < 4) return true;
+  std::vector<uint8_t> note(size - at);
+  if (!ReadAll(FileOf(r), note.data(), DWORD(note.size()))) return false;
+  if (std::memcmp(note.data(), kNoteMark, 4) != 0) return true;
+  const FI_ResourceProcs& resources = *r->resourceProcs;
+  while (resources.countProc(kNoteType) > 0) resources.deleteProc(kNoteType, 1);
+  FI_Handle text = r->hostNewHdl(int32_t(note.size() - 4));
+  if (text == nullptr) return false;
+  std::memcpy(*text, note.data() + 4, note.size() - 4);
+  const bool added = resources.addProc(kNoteType, text) == 0;
+  r->hostDisposeHdl(text);
+  return added;
+}
+
+// The host's note, when it holds one, after the rows written.
+bool WriteNote(FormatRecord* r) {
+  const FI_ResourceProcs& resources = *r->resourceProcs;
+  if (resources.countProc(kNoteType) == 0) return true;
+  FI_Handle text = resources.getProc(kNoteType, 1);
+  if (text == nullptr) return false;
+  return WriteAll(FileOf(r), kNoteMark, 4) &&
+         WriteAll(FileOf(r), *text, DWORD(r->handleProcs->getSizeProc(text)));
+}
+
 void Band(FormatRecord* r, State& s, int rows) {
   r->data = s.pixels.data() + size_t(s.row) * s.width * 4;
   r->theRect = FI_Rect{int16_t(s.row), 0, int16_t(s.row + rows), int16_t(s.width)};
@@ -70,7 +102,7 @@ int16_t Run(int16_t selector, FormatRecord* r, intptr_t* data) {
       r->depth = 8;
       r->imageSize = FI_Point{int16_t(s->height), int16_t(s->width)};
       s->pixels.resize(size_t(s->width) * s->height * 4);
-      if (!ReadAll(FileOf(r), s->pixels.data(), DWORD(s->pixels.size())))
+      if (!ReadAll(FileOf(r), s->pixels.data(), DWORD(s->pixels.size())) || !KeepNote(r))
         return formatErrCannotRead;
       r->data = nullptr;
       return 0;
@@ -120,6 +152,7 @@ int16_t Run(int16_t selector, FormatRecord* r, intptr_t* data) {
         r->theRect = FI_Rect{int16_t(s->row), 0, int16_t(s->row + 1), int16_t(s->width)};
       } else {
         r->data = nullptr;
+        if (!WriteNote(r)) return formatErrBadParameters;
       }
       return 0;
     case formatSelectorReadFinish:
