@@ -857,6 +857,11 @@ void MotionTrackListView::FinishCreateSelf() {
   mScroller = dynamic_cast<LView*>(window->FindPaneByID(kScrollerID));
   if (mScroller == nullptr)
     ThrowLException(kGenericError, "motion tracker palette: no scroller {}", kScrollerID);
+  mScrollBar = dynamic_cast<LScrollBar*>(mScroller->FindPaneByID(kScrollBarID));
+  if (mScrollBar == nullptr)
+    ThrowLException(kGenericError, "motion tracker palette: no scroll bar {}",
+                    TagText(kScrollBarID));
+  mScrollBar->AddListener(this);
   SPaneInfo info;
   info.paneID = kExpandMessage;
   info.width = 16;
@@ -883,8 +888,72 @@ void MotionTrackListView::Expand(SInt16 dv) {
     if (pane != mScroller && pane->GetFrameRect().top >= below) pane->MoveBy(0, dv);
   mScroller->ResizeFrameBy(0, dv);
   ResizeFrameBy(0, dv);
+  if (mScrollBar != nullptr) mScrollBar->ResizeFrameBy(0, dv);
   window->ResizeWindowTo(window->GetWidth(), SInt16(window->GetHeight() + dv));
+  PlaceRows();
   window->Refresh();
+}
+
+void MotionTrackListView::ScrollToRow(SInt32 row) {
+  mTopRow = row;
+  PlaceRows();
+  Refresh();
+}
+
+void MotionTrackListView::PlaceRows() {
+  const SInt32 count = SInt32(mRows.size());
+  const SInt32 shown = std::max<SInt32>(GetHeight() / kRowHeight, 1);
+  mTopRow = std::clamp<SInt32>(mTopRow, 0, std::max<SInt32>(count - shown, 0));
+  const SInt32 top = GetFrameRect().top;
+  for (SInt32 i = 0; i < count; ++i) {
+    LView* row = mRows[size_t(i)];
+    const SInt32 at = kRowHeight * (i - mTopRow);
+    row->MoveBy(0, top + at - row->GetFrameRect().top);
+    const bool inside = at >= 0 && at + kRowHeight <= GetHeight();
+    inside ? row->Show() : row->Hide();
+  }
+  if (mScrollBar == nullptr) return;
+  StStopBroadcasting quiet(mScrollBar);
+  mScrollBar->SetMinValue(0);
+  mScrollBar->SetMaxValue(std::max<SInt32>(count - shown, 0));
+  mScrollBar->SetPageSize(shown);
+  mScrollBar->SetValue(mTopRow);
+}
+
+void MotionTrackListView::HandleScroll(MessageT message, void* ioParam) {
+  if (message == msg_ScrollThumbDone) {
+    ScrollToRow(mScrollBar->GetValue());
+    return;
+  }
+  const auto* track = static_cast<const SScrollTrack*>(ioParam);
+  if (track == nullptr || track->scrollBar != mScrollBar) return;
+  // A page is the rows the list shows less one, so the row at an edge stays in sight.
+  const SInt32 page = std::max<SInt32>(GetHeight() / kRowHeight - 1, 1);
+  switch (track->partCode) {
+    case 20:
+      ScrollToRow(mTopRow - 1);
+      break;
+    case 21:
+      ScrollToRow(mTopRow + 1);
+      break;
+    case 22:
+      ScrollToRow(mTopRow - page);
+      break;
+    case 23:
+      ScrollToRow(mTopRow + page);
+      break;
+    case 129: {
+      SInt32 nativeMin = 0, nativeMax = 0;
+      mScrollBar->GetNativeRange(nativeMin, nativeMax);
+      const SInt32 max = mScrollBar->GetMaxValue();
+      ScrollToRow(nativeMax > nativeMin && nativeMax != max
+                      ? SInt32(SInt64(track->value - nativeMin) * max / (nativeMax - nativeMin))
+                      : track->value);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 MultiTrackers* MotionTrackListView::Set() const {
@@ -894,6 +963,7 @@ MultiTrackers* MotionTrackListView::Set() const {
 void MotionTrackListView::SetCanvas(FilmClass* canvas) {
   if (canvas == mCanvas || dynamic_cast<CompView*>(canvas) != nullptr) return;
   mCanvas = canvas;
+  mTopRow = 0;
   RebuildRows();
   if (LWindow* window = GetWindow()) {
     std::string title = "Motion Trackers : ";
@@ -921,7 +991,10 @@ void MotionTrackListView::ClearRows() {
 void MotionTrackListView::RebuildRows() {
   ClearRows();
   MultiTrackers* set = Set();
-  if (set == nullptr) return;
+  if (set == nullptr) {
+    PlaceRows();
+    return;
+  }
   for (SInt32 i = 1; i <= set->GetCount(); ++i) {
     SPaneInfo info;
     info.paneID = 1000 + i;
@@ -934,6 +1007,7 @@ void MotionTrackListView::RebuildRows() {
     row->FinishCreate();
     mRows.push_back(row);
   }
+  PlaceRows();
   // The bin's row of the clip shows whether it keeps trackers.
   Clip& clip = mCanvas->GetClip();
   clip.BroadcastMessage(msg_ClipTrackersChanged, &clip);
@@ -998,6 +1072,10 @@ void MotionTrackListView::SpendTime(const EventRecord&) {
 }
 
 void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
+  if (mScrollBar != nullptr && (message == msg_ScrollTrack || message == msg_ScrollThumbDone)) {
+    if (message == msg_ScrollTrack || ioParam == mScrollBar) HandleScroll(message, ioParam);
+    return;
+  }
   if (message == kExpandMessage) {
     const SInt32 value = ioParam != nullptr ? *static_cast<SInt32*>(ioParam) : 1;
     Expand(value == 1 ? kExpandHeight : SInt16(-kExpandHeight));

@@ -13,6 +13,7 @@
 
 class CColorIconToggleButton;
 class FilmClass;
+class LScrollBar;
 class MultiTrackers;
 class Tracker;
 struct TrackingContext;
@@ -26,7 +27,8 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical, 
   // The expand toggle grows the list, its scroller (pane kScrollerID) and the palette by this
   // much, and the panes below the list move with the palette's bottom. The layout is the grown
   // form; the toggle starts off, so the palette starts small.
-  static constexpr PaneIDT kScrollerID = 11;
+  // The scroller holds the list and its bar ('TrSc'), which moves the rows a row at a time.
+  static constexpr PaneIDT kScrollerID = 11, kScrollBarID = 'TrSc';
   static constexpr MessageT kExpandMessage = 'ZWin';
   static constexpr SInt16 kExpandHeight = 168;
   static constexpr ResID kGrowIcon = 27350, kShrinkIcon = 27351;
@@ -66,16 +68,25 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical, 
   bool ReceiveDragItems(const SDragData& drag) override;
 
   CColorIconToggleButton* GetExpandToggle() const { return mExpandToggle; }
+  // The row at the list's top, from 0; the rows it leaves out of the list's frame are hidden.
+  SInt32 GetTopRow() const { return mTopRow; }
+  void ScrollToRow(SInt32 row);
 
  private:
   void ClearRows();
   MultiTrackers* Set() const;
   // The list, its scroller and the palette by dv in height; the panes below the list move.
   void Expand(SInt16 dv);
+  // Every row at its place under the top row, shown while wholly inside the list; the bar set to
+  // match.
+  void PlaceRows();
+  void HandleScroll(MessageT message, void* ioParam);
 
   FilmClass* mCanvas = nullptr;
   CColorIconToggleButton* mExpandToggle = nullptr;
   LView* mScroller = nullptr;
+  LScrollBar* mScrollBar = nullptr;
+  SInt32 mTopRow = 0;
   std::vector<LView*> mRows;
   bool mShowingZoom = false;  // the zoom pop-up set to the selection's, not chosen
   bool mRebuildWanted = false;

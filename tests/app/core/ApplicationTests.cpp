@@ -1039,6 +1039,69 @@ TEST_F(AppTest, TheTrackerPalettesExpandToggleGrowsTheListItsScrollerAndThePalet
   }
 }
 
+// Ten trackers: the small list shows seven whole rows and its bar moves them a row or a page at
+// a time; grown, the list shows all ten and the bar has nothing to move; shrunk again, the
+// first seven.
+TEST_F(AppTest, TheTrackerListScrollsItsRowsUntilTheToggleGrowsItToShowThemAll) {
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* clip = NewSmallClip("a");
+  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
+  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+  ASSERT_NE(film, nullptr);
+  MotionTrackListView* list = MotionTrackListView::Get();
+  ASSERT_NE(list, nullptr);
+  local.ProcessCommand(cmd_ToggleMotionTracker);
+  ASSERT_TRUE(list->IsVisible());
+  list->SetCanvas(film->GetFilmClass());
+  MultiTrackers& set = GetClipTrackers(*clip);
+  for (SInt16 i = 0; i < 10; ++i) set.NewTracker(SInt16(10 + i), 10);
+  list->RebuildRows();
+  auto* bar =
+      dynamic_cast<LScrollBar*>(list->GetWindow()->FindPaneByID(MotionTrackListView::kScrollBarID));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->HasListener(list));
+  const auto shown = [&] {
+    std::string rows;
+    for (LPane* row : list->GetSubPanes()) {
+      if (!row->IsVisible()) continue;
+      rows += std::to_string(row->GetPaneID() - 1000) + " ";
+      EXPECT_EQ((row->GetFrameRect().top - list->GetFrameRect().top) % 20, 0);
+    }
+    return rows;
+  };
+  const auto scroll = [&](SInt16 part) {
+    SScrollTrack track{bar, part, 0};
+    list->ListenToMessage(msg_ScrollTrack, &track);
+  };
+  EXPECT_EQ(shown(), "1 2 3 4 5 6 7 ");
+  EXPECT_EQ(bar->GetMaxValue(), 3);
+  const struct {
+    SInt16 part;
+    SInt32 top;
+    const char* rows;
+  } steps[] = {{21, 1, "2 3 4 5 6 7 8 "},  {21, 2, "3 4 5 6 7 8 9 "}, {23, 3, "4 5 6 7 8 9 10 "},
+               {21, 3, "4 5 6 7 8 9 10 "}, {20, 2, "3 4 5 6 7 8 9 "}, {22, 0, "1 2 3 4 5 6 7 "}};
+  for (const auto& step : steps) {
+    scroll(step.part);
+    EXPECT_EQ(list->GetTopRow(), step.top) << "part " << step.part;
+    EXPECT_EQ(shown(), step.rows) << "part " << step.part;
+  }
+  scroll(23);
+  LPane* first = list->FindPaneByID(1004);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetFrameRect().top, list->GetFrameRect().top) << "row 4 at the top";
+  list->GetExpandToggle()->SetValue(1);
+  EXPECT_EQ(list->GetTopRow(), 0);
+  EXPECT_EQ(shown(), "1 2 3 4 5 6 7 8 9 10 ");
+  EXPECT_EQ(bar->GetMaxValue(), 0);
+  EXPECT_EQ(bar->GetHeight(), 312);
+  list->GetExpandToggle()->SetValue(0);
+  EXPECT_EQ(shown(), "1 2 3 4 5 6 7 ");
+  EXPECT_EQ(bar->GetMaxValue(), 3);
+}
+
 namespace {
 // The drop a drag of the test ends in, and what it carried.
 LDropArea* gDropArea = nullptr;
