@@ -119,8 +119,8 @@ TEST_F(MultiCurveViewTest, FittingScalesTheValuesToTheHeightAndTheFramesToTheWid
 }
 
 // Over frames 1 to 100, two pixels a frame and two a unit (values 0 to 50): curve 1 blue, flat
-// at 0 (v 102), its last key's handle 6 pixels up and down; curve 2 green and hidden; curve 3 cyan from 30 at frame 21 to 50 at frame 51;
-// curve 4 magenta with one key.
+// at 0 (v 102), its last key's handle 6 pixels up and down; curve 2 green and hidden; curve 3 cyan
+// from 30 at frame 21 to 50 at frame 51; curve 4 magenta with one key.
 TEST_F(MultiCurveViewTest, DrawsTheShownCurvesInTheirColoursAndMarksOnlyTheCurrentOne) {
   Curve({{1, 0, 0, 0}, {51, 0, 0, 6}});  // a handle straight up and down
   Curve({{1, 25, 0, 0}, {51, 25, 0, 0}});
