@@ -929,31 +929,7 @@ void MotionTrackListView::HandleScroll(MessageT message, void* ioParam) {
   if (track == nullptr || track->scrollBar != mScrollBar) return;
   // A page is the rows the list shows less one, so the row at an edge stays in sight.
   const SInt32 page = std::max<SInt32>(GetHeight() / kRowHeight - 1, 1);
-  switch (track->partCode) {
-    case 20:
-      ScrollToRow(mTopRow - 1);
-      break;
-    case 21:
-      ScrollToRow(mTopRow + 1);
-      break;
-    case 22:
-      ScrollToRow(mTopRow - page);
-      break;
-    case 23:
-      ScrollToRow(mTopRow + page);
-      break;
-    case 129: {
-      SInt32 nativeMin = 0, nativeMax = 0;
-      mScrollBar->GetNativeRange(nativeMin, nativeMax);
-      const SInt32 max = mScrollBar->GetMaxValue();
-      ScrollToRow(nativeMax > nativeMin && nativeMax != max
-                      ? SInt32(SInt64(track->value - nativeMin) * max / (nativeMax - nativeMin))
-                      : track->value);
-      break;
-    }
-    default:
-      break;
-  }
+  ScrollToRow(ScrolledPosition(*track, mTopRow, page));
 }
 
 MultiTrackers* MotionTrackListView::Set() const {

@@ -1,20 +1,9 @@
 #include "ui/curves/MultiCurveView.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
-
-namespace {
-
-// A port coordinate from a float, truncated and held to what a coordinate can be.
-SInt16 Pixel(float x) {
-  if (!(x == x)) return 0;  // NaN
-  return SInt16(std::clamp(x, -32768.0f, 32767.0f));
-}
-
-}  // namespace
 
 MultiCurveView::MultiCurveView(const SPaneInfo& info)
     : CurveView3(info), mColors(new TArray<RGBColor>), mVisible(new TArray<UInt8>) {
@@ -109,11 +98,7 @@ void MultiCurveView::SetFrameCount(SInt32 frames) {
 void MultiCurveView::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
-  PenNormal();
-  ForeColor(blackColor);
-  BackColor(whiteColor);
-  EraseRect(&frame);
-  MacFrameRect(&frame);
+  DrawBackdrop(frame);
   mCurveCount = GetCurveCount();
   for (SInt32 j = 1; j <= mCurveCount; ++j) {
     HermiteKeyList* curve = GetCurve(j);
@@ -130,11 +115,7 @@ void MultiCurveView::DrawSelf() {
     const SInt32 last = std::min<SInt32>(mLastFrame, mSamples.GetCount());
     if (mLastFrame == 0 || last < 1) continue;
     RGBForeColor(&colour);
-    MoveTo(frame.left, SInt16(frame.top + Pixel(MapToView(1.0f, mSamples[1]).v)));
-    for (SInt32 f = 1; f <= last; ++f) {
-      const CurveViewPoint p = MapToView(float(f), mSamples[f]);
-      MacLineTo(SInt16(frame.left + Pixel(p.h)), SInt16(frame.top + Pixel(p.v)));
-    }
+    DrawSampleLine(last);
     ForeColor(blackColor);
     if (j == mActiveCurve) {
       DrawKeys();
@@ -146,15 +127,6 @@ void MultiCurveView::DrawSelf() {
 }
 
 void MultiCurveView::DrawHandles() {
-  PenState pen;
-  RGBColor fore, back;
-  GetPenState(&pen);
-  GetForeColor(&fore);
-  GetBackColor(&back);
+  StColorPenState keep;
   CurveView3::DrawHandles();
-  PenSize(1, 1);
-  ForeColor(blackColor);
-  SetPenState(&pen);
-  RGBForeColor(&fore);
-  RGBBackColor(&back);
 }

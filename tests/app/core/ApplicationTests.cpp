@@ -1000,6 +1000,39 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   EXPECT_FALSE(film->HandleFunctionKey(kKeyF5));
 }
 
+namespace {
+// A clip of its own in a window whose canvas the Motion Tracker palette's list shows.
+struct TrackerListCanvas {
+  TrackerListCanvas() {
+    clip = NewSmallClip("a");
+    EXPECT_TRUE(ProjectDocument()->GetProject()->AddClip(ClipRef(clip)));
+    film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+    list = MotionTrackListView::Get();
+    if (film != nullptr && list != nullptr) list->SetCanvas(film->GetFilmClass());
+  }
+  bool Made() const { return film != nullptr && list != nullptr; }
+  Clip* clip = nullptr;
+  FilmDoc* film = nullptr;
+  MotionTrackListView* list = nullptr;
+};
+// A composition of one layer of the clip, in the current project; the layer goes with it.
+struct OneLayerComposition {
+  explicit OneLayerComposition(Clip& clip) : source(clip) {
+    auto* composition = new CorvaxCompGraph();
+    composition->SetBounds(Rect{0, 0, 8, 8});
+    ProjectDocument()->GetProject()->AddComposition(composition);
+    graph = &composition->GetNodeGraph();
+    layer = &graph->AddLayer(std::make_unique<CompLayer>(&source));
+  }
+  ~OneLayerComposition() {
+    while (graph->GetLayerCount() > 0) graph->RemoveLayer(graph->GetLayer(0).GetObjectID());
+  }
+  ClipLayerSource source;
+  NodeGraph* graph = nullptr;
+  CompLayer* layer = nullptr;
+};
+}  // namespace
+
 // The Motion Tracker palette's expand toggle, off at start: the layout's grown form shrunk by 168
 // (the list, its scroller and the palette; the panes below the list move with the palette's
 // bottom). On grows all three back, off shrinks them again.
@@ -1045,24 +1078,19 @@ TEST_F(AppTest, TheTrackerPalettesExpandToggleGrowsTheListItsScrollerAndThePalet
 TEST_F(AppTest, TheTrackerListScrollsItsRowsUntilTheToggleGrowsItToShowThemAll) {
   ClassPalettePlatform windows;
   CZoetropeApp local(windows, std::string());
-  Project& project = *ProjectDocument()->GetProject();
-  Clip* clip = NewSmallClip("a");
-  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
-  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
-  ASSERT_NE(film, nullptr);
-  MotionTrackListView* list = MotionTrackListView::Get();
-  ASSERT_NE(list, nullptr);
+  TrackerListCanvas canvas;
+  ASSERT_TRUE(canvas.Made());
+  MotionTrackListView* list = canvas.list;
   local.ProcessCommand(cmd_ToggleMotionTracker);
   ASSERT_TRUE(list->IsVisible());
-  list->SetCanvas(film->GetFilmClass());
-  MultiTrackers& set = GetClipTrackers(*clip);
+  MultiTrackers& set = GetClipTrackers(*canvas.clip);
   for (SInt16 i = 0; i < 10; ++i) set.NewTracker(SInt16(10 + i), 10);
   list->RebuildRows();
   auto* bar =
       dynamic_cast<LScrollBar*>(list->GetWindow()->FindPaneByID(MotionTrackListView::kScrollBarID));
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->HasListener(list));
-  const auto shown = [&] {
+  const auto visibleRows = [&] {
     std::string rows;
     for (LPane* row : list->GetSubPanes()) {
       if (!row->IsVisible()) continue;
@@ -1075,7 +1103,7 @@ TEST_F(AppTest, TheTrackerListScrollsItsRowsUntilTheToggleGrowsItToShowThemAll) 
     SScrollTrack track{bar, part, 0};
     list->ListenToMessage(msg_ScrollTrack, &track);
   };
-  EXPECT_EQ(shown(), "1 2 3 4 5 6 7 ");
+  EXPECT_EQ(visibleRows(), "1 2 3 4 5 6 7 ");
   EXPECT_EQ(bar->GetMaxValue(), 3);
   const struct {
     SInt16 part;
@@ -1086,7 +1114,7 @@ TEST_F(AppTest, TheTrackerListScrollsItsRowsUntilTheToggleGrowsItToShowThemAll) 
   for (const auto& step : steps) {
     scroll(step.part);
     EXPECT_EQ(list->GetTopRow(), step.top) << "part " << step.part;
-    EXPECT_EQ(shown(), step.rows) << "part " << step.part;
+    EXPECT_EQ(visibleRows(), step.rows) << "part " << step.part;
   }
   scroll(23);
   LPane* first = list->FindPaneByID(1004);
@@ -1094,11 +1122,11 @@ TEST_F(AppTest, TheTrackerListScrollsItsRowsUntilTheToggleGrowsItToShowThemAll) 
   EXPECT_EQ(first->GetFrameRect().top, list->GetFrameRect().top) << "row 4 at the top";
   list->GetExpandToggle()->SetValue(1);
   EXPECT_EQ(list->GetTopRow(), 0);
-  EXPECT_EQ(shown(), "1 2 3 4 5 6 7 8 9 10 ");
+  EXPECT_EQ(visibleRows(), "1 2 3 4 5 6 7 8 9 10 ");
   EXPECT_EQ(bar->GetMaxValue(), 0);
   EXPECT_EQ(bar->GetHeight(), 312);
   list->GetExpandToggle()->SetValue(0);
-  EXPECT_EQ(shown(), "1 2 3 4 5 6 7 ");
+  EXPECT_EQ(visibleRows(), "1 2 3 4 5 6 7 ");
   EXPECT_EQ(bar->GetMaxValue(), 3);
 }
 
@@ -1155,15 +1183,10 @@ std::string TrackerNames(MultiTrackers& set) {
 TEST_F(AppTest, ATrackerRowDroppedOnTheTrackerListGoesToTheEndOfTheSet) {
   ClassPalettePlatform windows;
   CZoetropeApp local(windows, std::string());
-  Project& project = *ProjectDocument()->GetProject();
-  Clip* clip = NewSmallClip("a");
-  ASSERT_TRUE(project.AddClip(ClipRef(clip)));
-  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
-  ASSERT_NE(film, nullptr);
-  MotionTrackListView* list = MotionTrackListView::Get();
-  ASSERT_NE(list, nullptr);
-  list->SetCanvas(film->GetFilmClass());
-  MultiTrackers& set = GetClipTrackers(*clip);
+  TrackerListCanvas shown;
+  ASSERT_TRUE(shown.Made());
+  MotionTrackListView* list = shown.list;
+  MultiTrackers& set = GetClipTrackers(*shown.clip);
   for (SInt16 i = 0; i < 3; ++i) set.NewTracker(SInt16(10 + 10 * i), 10);
   list->RebuildRows();
   StDragsInto drags(list);
@@ -1223,24 +1246,14 @@ TEST_F(AppTest, ATrackerRowDroppedOnTheTrackerListGoesToTheEndOfTheSet) {
 TEST_F(AppTest, APressOnTheTrackerListDragsTheCanvassCurrentRotosplineRow) {
   ClassPalettePlatform windows;
   CZoetropeApp local(windows, std::string());
-  Project& project = *ProjectDocument()->GetProject();
-  Clip* plate = NewSmallClip("plate");
-  ASSERT_TRUE(project.AddClip(ClipRef(plate)));
-  ClipLayerSource source(*plate);
-  auto* composition = new CorvaxCompGraph();
-  composition->SetBounds(Rect{0, 0, 8, 8});
-  project.AddComposition(composition);
-  NodeGraph& graph = composition->GetNodeGraph();
-  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
-  MultiCurves& curves = layer.GetRotoMatteNode().GetMultiCurves();
+  TrackerListCanvas shown;
+  ASSERT_TRUE(shown.Made());
+  MotionTrackListView* list = shown.list;
+  OneLayerComposition plate(*shown.clip);
+  MultiCurves& curves = plate.layer->GetRotoMatteNode().GetMultiCurves();
   PathListView* paths = PathListView::GetInstance();
   ASSERT_NE(paths, nullptr);
-  paths->ShowLayer(&graph, &layer);
-  auto* film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(plate), ProjectDocument()));
-  ASSERT_NE(film, nullptr);
-  MotionTrackListView* list = MotionTrackListView::Get();
-  ASSERT_NE(list, nullptr);
-  list->SetCanvas(film->GetFilmClass());
+  paths->ShowLayer(plate.graph, plate.layer);
   std::vector<CurveClass*> made;
   const struct {
     const char* what;
@@ -1287,7 +1300,6 @@ TEST_F(AppTest, APressOnTheTrackerListDragsTheCanvassCurrentRotosplineRow) {
   EXPECT_EQ(curves.GetCurveAt(2), made[0]);
   EXPECT_EQ(curves.GetCurveAt(0), made[1]);
   paths->ShowLayer(nullptr, nullptr);
-  while (graph.GetLayerCount() > 0) graph.RemoveLayer(graph.GetLayer(0).GetObjectID());
 }
 
 // F1 to F4 in a film window make sources 1 to 4 the master, as a click on the row's button does
