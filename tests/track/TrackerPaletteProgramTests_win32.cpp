@@ -687,8 +687,9 @@ TEST_F(TrackerPaletteUnderWine, TheBehaviourPanelDecidesWhatALostTrackDoes) {
 }
 
 // Three trackers made with "New"; the first row dragged below the rows with the real mouse goes
-// to the end of the set. The expand toggle right of "Math" grows the palette, its list and the
-// panes below it by 168 pixels; clicked again it shrinks them back.
+// to the end of the set. With eight the list shows seven and its scroll bar moves them; the
+// expand toggle right of "Math" grows the palette, its list and the panes below it by 168 pixels
+// and shows all eight; clicked again it shrinks them back.
 TEST_F(TrackerPaletteUnderWine, ARowDroppedOnTheListGoesLastAndTheToggleGrowsThePalette) {
   ASSERT_NE(Start(OneSquare), nullptr);
   HWND newButton = VisibleChildTitled(mPalette, "New");
@@ -737,6 +738,30 @@ TEST_F(TrackerPaletteUnderWine, ARowDroppedOnTheListGoesLastAndTheToggleGrowsThe
   };
   const LONG small = clientHeight(), mathTop = top(mMath);
   EXPECT_EQ(small, 200);
+
+  // Five more: the list shows seven whole rows, and its bar's lower arrow moves them up by one.
+  for (size_t n = 4; n <= 8; ++n) {
+    ClickButton(newButton);
+    ASSERT_NE(
+        WaitFor([&] { return Rows().size() == std::min<size_t>(n, 7) ? mPalette : nullptr; }, 5000),
+        nullptr)
+        << ChildTexts(mPalette);
+  }
+  WaitForProgramIdle(mVistrel);
+  ASSERT_EQ(Rows().size(), 7u);
+  EXPECT_EQ(Rows().front(), "Track-1");
+  POINT arrow{204 + 8, 28 + 144 - 8};
+  ClientToScreen(mPalette, &arrow);
+  ArriveAt(arrow);
+  Button(true);
+  Button(false);
+  EXPECT_NE(WaitFor([&] { return Rows().front() == "Track-2" ? mPalette : nullptr; }, 5000),
+            nullptr)
+      << "the rows after the arrow: " << ChildTexts(mPalette);
+  EXPECT_EQ(Rows().size(), 7u);
+  EXPECT_EQ(Rows().back(), "Track-7");
+  WaitForProgramIdle(mVistrel);
+  ShotOf(mPalette, "scrolled");
   const auto clickToggle = [&] {
     // Right of "Math", level with it.
     RECT m{};
@@ -752,7 +777,10 @@ TEST_F(TrackerPaletteUnderWine, ARowDroppedOnTheListGoesLastAndTheToggleGrowsThe
             nullptr)
       << "the palette is " << clientHeight() << " high";
   EXPECT_EQ(top(mMath) - mathTop, 168) << "Math did not move with the palette's bottom";
-  EXPECT_EQ(Rows(), moved);
+  // Grown, every row shows from the first.
+  EXPECT_NE(WaitFor([&] { return Rows().size() == 8 ? mPalette : nullptr; }, 5000), nullptr)
+      << ChildTexts(mPalette);
+  EXPECT_EQ(Rows().front(), "Track-1");
   WaitForProgramIdle(mVistrel);
   RECT area{};
   GetWindowRect(mPalette, &area);
