@@ -823,9 +823,11 @@ class TrackerRowView : public LView, public LListener {
     LDragTask drag(event.macEvent);
     drag.AddFlavor(kTrackerDragFlavor, bytes.data(), bytes.size());
     drag.AddFlavor(kTrackerRowFlavor, place.data(), place.size());
-    gRowDragRunning = true;
+    struct Running {
+      Running() { gRowDragRunning = true; }
+      ~Running() { gRowDragRunning = false; }
+    } running;
     drag.DoDrag();
-    gRowDragRunning = false;
   }
 
  private:
