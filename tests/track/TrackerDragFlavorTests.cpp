@@ -1,8 +1,11 @@
-// The bytes a tracker row's drag carries: its clip's id and its place, read back only when whole.
+// The bytes a tracker row's drag carries: its clip's id and its place, read back only when whole,
+// and its place alone for the palette's own list.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/classlib/LException.h"
 #include "track/TrackerDragFlavor.h"
 
 TEST(TrackerDragFlavor, EncodesTheClipIdThenThePlaceBigEndian) {
@@ -47,4 +50,28 @@ TEST(TrackerDragFlavor, RefusesDataThatIsNotAWholeDragAndLeavesTheOutputs) {
   ObjectID clip;
   SInt32 index = 0;
   EXPECT_FALSE(DecodeTrackerDrag(nullptr, kTrackerDragSize, clip, index));
+}
+
+// The palette's own flavour: the place alone, 4 bytes; empty data is nothing to do, any other
+// size a failed check that says what it got.
+TEST(TrackerDragFlavor, TheRowFlavourIsThePlaceInFourBytesAndOtherSizesFailTheCheck) {
+  const auto bytes = EncodeTrackerRowDrag(0x01020304);
+  EXPECT_EQ(std::vector<UInt8>(bytes.begin(), bytes.end()), (std::vector<UInt8>{1, 2, 3, 4}));
+  struct Case {
+    std::vector<UInt8> data;
+    SInt32 place;
+  } places[] = {{{0, 0, 0, 3}, 3}, {{0, 0, 1, 0}, 256}, {{}, 0}};
+  for (const Case& c : places)
+    EXPECT_EQ(DecodeTrackerRowDrag(c.data.data(), c.data.size()), c.place) << c.place;
+  for (size_t size : {1u, 3u, 5u, 12u}) {
+    const std::vector<UInt8> data(size, 1);
+    try {
+      DecodeTrackerRowDrag(data.data(), data.size());
+      ADD_FAILURE() << size << " bytes taken";
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kAssertFailedError);
+      EXPECT_EQ(std::string(e.what()),
+                "tracker row drag: " + std::to_string(size) + " bytes of data, 4 expected");
+    }
+  }
 }

@@ -4,7 +4,8 @@
 // trackers into a new one; "Stabilize..." moves the frames so that the tracked square stays put;
 // the Motion Tracking dialog's "Tracker Behavior" panel turns a lost track from a stop into a
 // search that goes on, and a Track started away from the in point asks through the Tracker
-// Alert. Screenshots: build/trackpal-*.png.
+// Alert; a tracker row dragged onto the list goes to the end of the set, and the expand toggle
+// grows the palette. Screenshots: build/trackpal-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -683,6 +684,114 @@ TEST_F(TrackerPaletteUnderWine, TheBehaviourPanelDecidesWhatALostTrackDoes) {
     EXPECT_NEAR(p.y, at4.y + kStepY * (f - 4), 0.5) << Row();
   }
   Shot("track-continued");
+}
+
+// Three trackers made with "New"; the first row dragged below the rows with the real mouse goes
+// to the end of the set. With eight the list shows seven and its scroll bar moves them; the
+// expand toggle right of "Math" grows the palette, its list and the panes below it by 168 pixels
+// and shows all eight; clicked again it shrinks them back.
+TEST_F(TrackerPaletteUnderWine, ARowDroppedOnTheListGoesLastAndTheToggleGrowsThePalette) {
+  ASSERT_NE(Start(OneSquare), nullptr);
+  HWND newButton = VisibleChildTitled(mPalette, "New");
+  ASSERT_NE(newButton, nullptr);
+  for (size_t n = 1; n <= 3; ++n) {
+    ASSERT_NE(WaitFor([&] { return IsWindowEnabled(newButton) ? newButton : nullptr; }, 5000),
+              nullptr);
+    ClickButton(newButton);
+    ASSERT_NE(WaitFor([&] { return Rows().size() == n ? mPalette : nullptr; }, 5000), nullptr)
+        << ChildTexts(mPalette);
+  }
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"Track-0", "Track-1", "Track-2"}));
+  HWND first = nullptr;
+  for (HWND w : VisibleChildren(mPalette, "Static"))
+    if (WindowText(w) == "Track-0") first = w;
+  ASSERT_NE(first, nullptr);
+  RECT r{};
+  GetWindowRect(first, &r);
+  const POINT from{r.left + 20, (r.top + r.bottom) / 2};
+  POINT to{60, 28 + 3 * 20 + 25};  // the list below its three rows
+  ClientToScreen(mPalette, &to);
+  ArriveAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 12; ++i) {
+    MouseAt(POINT{from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12});
+    Sleep(60);  // a hand's pace between two moves
+  }
+  MouseAt(POINT{to.x + 2, to.y});
+  Sleep(200);  // the drag loop sees the pointer over the list before the release
+  MouseAt(POINT{to.x + 2, to.y}, MOUSEEVENTF_LEFTUP);
+  const std::vector<std::string> moved{"Track-1", "Track-2", "Track-0"};
+  EXPECT_NE(WaitFor([&] { return Rows() == moved ? mPalette : nullptr; }, 10000), nullptr)
+      << "the rows after the drop: " << ChildTexts(mPalette);
+  WaitForProgramIdle(mVistrel);
+  ShotOf(mPalette, "row-dropped");
+
+  const auto clientHeight = [&] {
+    RECT c{};
+    GetClientRect(mPalette, &c);
+    return c.bottom - c.top;
+  };
+  const auto top = [](HWND w) {
+    RECT t{};
+    GetWindowRect(w, &t);
+    return t.top;
+  };
+  const LONG small = clientHeight(), mathTop = top(mMath);
+  EXPECT_EQ(small, 200);
+
+  // Five more: the list shows seven whole rows, and its bar's lower arrow moves them up by one.
+  for (size_t n = 4; n <= 8; ++n) {
+    ClickButton(newButton);
+    ASSERT_NE(
+        WaitFor([&] { return Rows().size() == std::min<size_t>(n, 7) ? mPalette : nullptr; }, 5000),
+        nullptr)
+        << ChildTexts(mPalette);
+  }
+  WaitForProgramIdle(mVistrel);
+  ASSERT_EQ(Rows().size(), 7u);
+  EXPECT_EQ(Rows().front(), "Track-1");
+  POINT arrow{204 + 8, 28 + 144 - 8};
+  ClientToScreen(mPalette, &arrow);
+  ArriveAt(arrow);
+  Button(true);
+  Button(false);
+  EXPECT_NE(WaitFor([&] { return Rows().front() == "Track-2" ? mPalette : nullptr; }, 5000),
+            nullptr)
+      << "the rows after the arrow: " << ChildTexts(mPalette);
+  EXPECT_EQ(Rows().size(), 7u);
+  EXPECT_EQ(Rows().back(), "Track-7");
+  WaitForProgramIdle(mVistrel);
+  ShotOf(mPalette, "scrolled");
+  const auto clickToggle = [&] {
+    // Right of "Math", level with it.
+    RECT m{};
+    GetWindowRect(mMath, &m);
+    POINT at{0, 0};
+    ClientToScreen(mPalette, &at);
+    ArriveAt(POINT{at.x + 202 + 8, m.top + 2 + 8});
+    Button(true);
+    Button(false);
+  };
+  clickToggle();
+  EXPECT_NE(WaitFor([&] { return clientHeight() == small + 168 ? mPalette : nullptr; }, 5000),
+            nullptr)
+      << "the palette is " << clientHeight() << " high";
+  EXPECT_EQ(top(mMath) - mathTop, 168) << "Math did not move with the palette's bottom";
+  // Grown, every row shows from the first.
+  EXPECT_NE(WaitFor([&] { return Rows().size() == 8 ? mPalette : nullptr; }, 5000), nullptr)
+      << ChildTexts(mPalette);
+  EXPECT_EQ(Rows().front(), "Track-1");
+  WaitForProgramIdle(mVistrel);
+  RECT area{};
+  GetWindowRect(mPalette, &area);
+  WaitForSettledScreen(area);
+  ShotOf(mPalette, "expanded");
+  clickToggle();
+  EXPECT_NE(WaitFor([&] { return clientHeight() == small ? mPalette : nullptr; }, 5000), nullptr)
+      << "the palette is " << clientHeight() << " high";
+  EXPECT_EQ(top(mMath), mathTop);
+  WaitForProgramIdle(mVistrel);
+  ShotOf(mPalette, "shrunk");
 }
 
 }  // namespace

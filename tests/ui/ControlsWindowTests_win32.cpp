@@ -1,7 +1,8 @@
 // The program's own controls in a real window under Wine: a floating palette made from a view
 // hierarchy with one of each control, driven with real mouse and key input (SendInput, from a
 // second thread while this one runs the window's messages), the messages they broadcast checked,
-// and a screenshot left in the build folder (controls.png).
+// and a screenshot left in the build folder (controls.png); the multi-curve view in a window of
+// its own, a key dragged with the mouse (curves.png).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,6 +27,7 @@
 #include "ui/buttons/BevelButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/curves/MultiCurveView.h"
 #include "ui/rows/ContextMenus.h"
 #include "ui/rows/RowTable.h"
 #include "ui/text/Captions.h"
@@ -440,6 +442,97 @@ TEST_F(ControlsWindow, ARightClickOnTheTableOpensItsMenuAndSendsTheChoice) {
   EXPECT_EQ(commander.obeyed, std::vector<CommandT>{102});
   table->RemoveAttachment(menu);
   delete menu;
+}
+
+// Three curves in the multi-curve view: blue and orange drawn, the green one hidden; the current
+// (blue) curve shows its key boxes. Its middle key dragged down with the mouse takes the lower
+// value, the line follows it, and the orange curve keeps its keys.
+TEST_F(ControlsWindow, TheMultiCurveViewDrawsItsCurvesAndTheMouseDragsTheCurrentOnesKey) {
+  LWindow* window = UReanimator::ReadWindow(1101, sApp);
+  ASSERT_NE(window, nullptr);
+  auto* view = Find<MultiCurveView>(*window, 'Crvs');
+  ASSERT_NE(view, nullptr);
+  struct K {
+    SInt32 frame;
+    float value, tangent, handleHeight;
+  };
+  static HermiteKeyList curves[3];
+  const std::vector<K> keys[3] = {{{1, 0, 0, 0}, {40, 80, 20, 10}, {100, 20, 0, 0}},
+                                  {{1, 60, 0, 0}, {50, 10, 0, 0}, {100, 90, 0, 0}},
+                                  {{1, 50, 0, 0}, {100, 50, 0, 0}}};
+  const RGBColor colours[3] = {{0, 0, 0xFFFF}, {0xFFFF, 0x8000, 0}, {0, 0xFFFF, 0}};
+  for (int c = 0; c < 3; ++c) {
+    for (const K& k : keys[c]) {
+      HermiteKey key;
+      key.frame = k.frame;
+      key.value = k.value;
+      key.tangent = k.tangent;
+      key.handleHeight = k.handleHeight;
+      curves[c].AddItem(key);
+    }
+    view->AddCurve(&curves[c]);
+    view->SetCurveColor(c + 1, colours[c]);
+  }
+  view->SetCurveVisible(3, false);
+  view->SetFrameCount(100);
+  view->FitToData();
+  window->Show();
+  Pump(20);
+  view->SetCurrentFrame(70);  // the frame mark, drawn at once
+  Pump(10);
+  HWND native = NativeWindowOf(*window);
+  const auto screenOf = [&](float frame, float value) {
+    const CurveViewPoint p = view->MapToView(frame, value);
+    const Rect f = view->GetFrameRect();
+    POINT s{LONG(f.left + SInt16(p.h)), LONG(f.top + SInt16(p.v))};
+    ClientToScreen(native, &s);
+    return s;
+  };
+  const auto count = [&](uint32_t word) {
+    const Rect f = view->GetFrameRect();
+    POINT a{f.left, f.top}, b{f.right, f.bottom};
+    ClientToScreen(native, &a);
+    ClientToScreen(native, &b);
+    const ScreenCapture shot = CaptureScreenArea(RECT{a.x, a.y, b.x, b.y});
+    int n = 0;
+    for (uint32_t w : shot.words) n += (w & 0xFFFFFF) == word ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(count(0x0000FF), 150) << "the blue curve";
+  EXPECT_GT(count(0xFF8000), 150) << "the orange curve";
+  EXPECT_EQ(count(0x00FF00), 0) << "the hidden curve";
+  EXPECT_GT(count(0xFF0000), 100) << "the frame mark";
+
+  // The middle key, pressed on its box and dragged 30 pixels down: it goes where the mouse is
+  // let go, on the whole frame and the value of that point.
+  const POINT key = screenOf(40, 80);
+  const CurveViewPoint pressed = view->MapToView(40, 80);
+  const CurveViewPosition released =
+      view->MapFromView(float(SInt16(pressed.h)), float(SInt16(pressed.v) + 30));
+  Drive([key] {
+    MoveMouse(key.x, key.y);
+    Button(true);
+    for (int dy = 3; dy <= 30; dy += 3) MoveMouse(key.x, key.y + dy);
+    Button(false);
+  });
+  EXPECT_NEAR(curves[0][2].value, released.value, 0.001f);
+  EXPECT_LT(curves[0][2].value, 80.0f - 25.0f / view->GetVerticalScale());
+  EXPECT_EQ(curves[0][2].frame, SInt32(released.frame));
+  EXPECT_EQ(curves[1][2].value, 10.0f) << "the orange curve is not the current one";
+  Pump(10);
+  const POINT moved = screenOf(40, curves[0][2].value);
+  {
+    const ScreenCapture shot =
+        CaptureScreenArea(RECT{moved.x - 6, moved.y - 6, moved.x + 7, moved.y + 7});
+    int blue = 0;
+    for (uint32_t w : shot.words) blue += (w & 0xFFFFFF) == 0x0000FF ? 1 : 0;
+    EXPECT_GT(blue, 2) << "the line does not pass the key's new place";
+  }
+  RECT area;
+  GetWindowRect(native, &area);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(CURVES_SCREENSHOT_PATH, area));
+  delete window;
+  Pump(4);
 }
 
 TEST_F(ControlsWindow, ARowClickSelectsOnlyItAndTheWindowIsShown) {

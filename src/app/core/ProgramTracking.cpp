@@ -5,12 +5,15 @@
 #include "app/core/ProgramFilmImage.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/project/ProjectDoc.h"
+#include "app/rotosplines/RotosplineTool.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "app/tracking/ApplyTrackerDataDialogs.h"
 #include "app/tracking/ApplyTrackerDialog.h"
 #include "app/tracking/TrackerExportDialog.h"
+#include "comp/CompLayer.h"
+#include "comp/RotoMatteNode.h"
 
 TrackingContext ProgramTrackingContext() {
   TrackingContext context;
@@ -30,6 +33,10 @@ TrackingContext ProgramTrackingContext() {
   context.obeyLayerCommand = [](CommandT command) { ApplyLayerMenuCommand(command); };
   context.layerCommandStatus = [](CommandT command, bool& enabled, bool& checked) {
     FindLayerMenuStatus(command, enabled, checked);
+  };
+  context.canvasCurves = [](const FilmClass& canvas) -> MultiCurves* {
+    CompLayer* layer = FindCanvasRotoLayer(canvas);
+    return layer != nullptr ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
   };
   return context;
 }

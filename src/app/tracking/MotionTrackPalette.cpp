@@ -36,6 +36,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextClipboard.h"
+#include "roto/MultiCurves.h"
 #include "track/ClipTrackers.h"
 #include "track/TrackPath.h"
 #include "track/TrackerDragFlavor.h"
@@ -46,6 +47,7 @@
 #include "track/TrackerUndoDeleteAction.h"
 #include "ui/MouseState.h"
 #include "ui/UIControls.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/text/OptionTitleView.h"
 #include "viewers/clip/ClipView.h"
@@ -63,6 +65,14 @@ Point CanvasMouse(FilmClass& canvas, MouseSource& mouse) {
 constexpr SInt16 kRowHeight = 20;
 constexpr SInt16 kSwatchWidth = 18;
 MotionTrackListView* gList = nullptr;
+// A tracker row's drag is running: the list takes only drags that began in its own palette.
+bool gRowDragRunning = false;
+// The expand toggle's top left in the palette as the layout has it (grown); it moves with the
+// panes below the list.
+constexpr SInt16 kExpandToggleLeft = 202, kExpandToggleTop = 346;
+// A row of the rotospline palette, as its list takes drops: 'SBPv' with the row's pane id.
+constexpr FlavorType kRotosplineRowFlavor = 'SBPv';
+constexpr SInt32 kFirstRotosplineRowID = 10000;
 // The rubber band of a press beside every tracker, in the canvas's local coordinates, while the
 // button is down.
 bool gBandShown = false;
@@ -804,12 +814,19 @@ class TrackerRowView : public LView, public LListener {
       list->Refresh();
       if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
     }
-    // Dragged onto a parameter row of a timeline, the tracker keys that parameter.
+    // Dragged onto a parameter row of a timeline, the tracker keys that parameter; onto the
+    // list, it goes to the end of the set.
     Clip* clip = mClip.GetClipOrNull();
     if (clip == nullptr || !MouseMovedWhileDown()) return;
     const auto bytes = EncodeTrackerDrag(clip->GetObjectID(), mIndex);
+    const auto place = EncodeTrackerRowDrag(mIndex);
     LDragTask drag(event.macEvent);
     drag.AddFlavor(kTrackerDragFlavor, bytes.data(), bytes.size());
+    drag.AddFlavor(kTrackerRowFlavor, place.data(), place.size());
+    struct Running {
+      Running() { gRowDragRunning = true; }
+      ~Running() { gRowDragRunning = false; }
+    } running;
     drag.DoDrag();
   }
 
@@ -835,11 +852,86 @@ void MotionTrackListView::FinishCreateSelf() {
   for (PaneIDT id : {PaneIDT('newT'), PaneIDT('tshT'), PaneIDT('Trak'), PaneIDT('Mpop'),
                      PaneIDT('Tmat'), PaneIDT('magT')}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
-    if (button == nullptr) ThrowLException(kGenericError, "motion tracker palette: no button");
+    if (button == nullptr)
+      ThrowLException(kGenericError, "motion tracker palette: no button {}", TagText(id));
     button->AddListener(this);
   }
+  mScroller = dynamic_cast<LView*>(window->FindPaneByID(kScrollerID));
+  if (mScroller == nullptr)
+    ThrowLException(kGenericError, "motion tracker palette: no scroller {}", kScrollerID);
+  mScrollBar = dynamic_cast<LScrollBar*>(mScroller->FindPaneByID(kScrollBarID));
+  if (mScrollBar == nullptr)
+    ThrowLException(kGenericError, "motion tracker palette: no scroll bar {}",
+                    TagText(kScrollBarID));
+  mScrollBar->AddListener(this);
+  SPaneInfo info;
+  info.paneID = kExpandMessage;
+  info.width = 16;
+  info.height = 16;
+  info.left = kExpandToggleLeft;
+  info.top = kExpandToggleTop;
+  info.superView = window;
+  mExpandToggle = new CColorIconToggleButton(info, kExpandMessage, kGrowIcon, kShrinkIcon);
+  mExpandToggle->SetDrawBevel(false);
+  mExpandToggle->SetHoverHilite(true);
+  mExpandToggle->FinishCreate();
+  mExpandToggle->AddListener(this);
+  // Off: the layout's grown form shrinks to the palette's first size.
+  mExpandToggle->BroadcastValueMessage();
   UpdateButtons();
   StartIdling();
+}
+
+void MotionTrackListView::Expand(SInt16 dv) {
+  LWindow* window = GetWindow();
+  if (window == nullptr || mScroller == nullptr) return;
+  const SInt32 below = mScroller->GetFrameRect().bottom;
+  for (LPane* pane : window->GetSubPanes())
+    if (pane != mScroller && pane->GetFrameRect().top >= below) pane->MoveBy(0, dv);
+  mScroller->ResizeFrameBy(0, dv);
+  ResizeFrameBy(0, dv);
+  if (mScrollBar != nullptr) mScrollBar->ResizeFrameBy(0, dv);
+  window->ResizeWindowTo(window->GetWidth(), SInt16(window->GetHeight() + dv));
+  PlaceRows();
+  window->Refresh();
+}
+
+void MotionTrackListView::ScrollToRow(SInt32 row) {
+  mTopRow = row;
+  PlaceRows();
+  Refresh();
+}
+
+void MotionTrackListView::PlaceRows() {
+  const SInt32 count = SInt32(mRows.size());
+  const SInt32 shown = std::max<SInt32>(GetHeight() / kRowHeight, 1);
+  mTopRow = std::clamp<SInt32>(mTopRow, 0, std::max<SInt32>(count - shown, 0));
+  const SInt32 top = GetFrameRect().top;
+  for (SInt32 i = 0; i < count; ++i) {
+    LView* row = mRows[size_t(i)];
+    const SInt32 at = kRowHeight * (i - mTopRow);
+    row->MoveBy(0, top + at - row->GetFrameRect().top);
+    const bool inside = at >= 0 && at + kRowHeight <= GetHeight();
+    inside ? row->Show() : row->Hide();
+  }
+  if (mScrollBar == nullptr) return;
+  StStopBroadcasting quiet(mScrollBar);
+  mScrollBar->SetMinValue(0);
+  mScrollBar->SetMaxValue(std::max<SInt32>(count - shown, 0));
+  mScrollBar->SetPageSize(shown);
+  mScrollBar->SetValue(mTopRow);
+}
+
+void MotionTrackListView::HandleScroll(MessageT message, void* ioParam) {
+  if (message == msg_ScrollThumbDone) {
+    ScrollToRow(mScrollBar->GetValue());
+    return;
+  }
+  const auto* track = static_cast<const SScrollTrack*>(ioParam);
+  if (track == nullptr || track->scrollBar != mScrollBar) return;
+  // A page is the rows the list shows less one, so the row at an edge stays in sight.
+  const SInt32 page = std::max<SInt32>(GetHeight() / kRowHeight - 1, 1);
+  ScrollToRow(ScrolledPosition(*track, mTopRow, page));
 }
 
 MultiTrackers* MotionTrackListView::Set() const {
@@ -849,6 +941,7 @@ MultiTrackers* MotionTrackListView::Set() const {
 void MotionTrackListView::SetCanvas(FilmClass* canvas) {
   if (canvas == mCanvas || dynamic_cast<CompView*>(canvas) != nullptr) return;
   mCanvas = canvas;
+  mTopRow = 0;
   RebuildRows();
   if (LWindow* window = GetWindow()) {
     std::string title = "Motion Trackers : ";
@@ -876,7 +969,10 @@ void MotionTrackListView::ClearRows() {
 void MotionTrackListView::RebuildRows() {
   ClearRows();
   MultiTrackers* set = Set();
-  if (set == nullptr) return;
+  if (set == nullptr) {
+    PlaceRows();
+    return;
+  }
   for (SInt32 i = 1; i <= set->GetCount(); ++i) {
     SPaneInfo info;
     info.paneID = 1000 + i;
@@ -889,6 +985,7 @@ void MotionTrackListView::RebuildRows() {
     row->FinishCreate();
     mRows.push_back(row);
   }
+  PlaceRows();
   // The bin's row of the clip shows whether it keeps trackers.
   Clip& clip = mCanvas->GetClip();
   clip.BroadcastMessage(msg_ClipTrackersChanged, &clip);
@@ -930,6 +1027,12 @@ void MotionTrackListView::UpdateButtons() {
 }
 
 void MotionTrackListView::SpendTime(const EventRecord&) {
+  if (mRebuildWanted) {
+    mRebuildWanted = false;
+    RebuildRows();
+    UpdateButtons();
+    Refresh();
+  }
   // The list follows the front canvas and its current frame.
   auto* front = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
   if (front != nullptr && dynamic_cast<CompView*>(front) == nullptr && front != mCanvas)
@@ -947,6 +1050,15 @@ void MotionTrackListView::SpendTime(const EventRecord&) {
 }
 
 void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
+  if (mScrollBar != nullptr && (message == msg_ScrollTrack || message == msg_ScrollThumbDone)) {
+    if (message == msg_ScrollTrack || ioParam == mScrollBar) HandleScroll(message, ioParam);
+    return;
+  }
+  if (message == kExpandMessage) {
+    const SInt32 value = ioParam != nullptr ? *static_cast<SInt32*>(ioParam) : 1;
+    Expand(value == 1 ? kExpandHeight : SInt16(-kExpandHeight));
+    return;
+  }
   // Only the palette's own messages: a control dying with the palette (the menu goes after the
   // list) must not reach a canvas that may already be gone.
   switch (message) {
@@ -1023,6 +1135,52 @@ void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
     default:
       break;
   }
+}
+
+void MotionTrackListView::ClickSelf(const SMouseDownEvent& event) {
+  ToolRegistry::Get().SetCurrentTool(kToolMotionTrack);
+  if (!MouseMovedWhileDown()) {
+    LView::ClickSelf(event);
+    return;
+  }
+  MultiCurves* curves =
+      mCanvas != nullptr && gContext.canvasCurves ? gContext.canvasCurves(*mCanvas) : nullptr;
+  CurveClass* current = curves != nullptr ? curves->GetCurrentCurve() : nullptr;
+  if (curves == nullptr || curves->GetCount() <= 1 || current == nullptr) return;
+  // The current curve's row, as the rotospline palette's list takes it.
+  const UInt32 id = UInt32(kFirstRotosplineRowID + curves->GetCurveIndex(current) - 1);
+  const UInt8 bytes[4] = {UInt8(id >> 24), UInt8(id >> 16), UInt8(id >> 8), UInt8(id)};
+  LDragTask drag(event.macEvent);
+  drag.AddFlavor(kRotosplineRowFlavor, bytes, sizeof bytes);
+  drag.DoDrag();
+}
+
+bool MotionTrackListView::ItemIsAcceptable(const SDragItem& item) {
+  return item.flavor == kTrackerRowFlavor;
+}
+
+bool MotionTrackListView::ReceiveDragItems(const SDragData& drag) {
+  MultiTrackers* set = Set();
+  if (!gRowDragRunning || !drag.fromThisProgram || set == nullptr) return false;
+  for (const SDragItem& item : drag.items) {
+    if (!ItemIsAcceptable(item)) continue;
+    SInt32 from = 0;
+    try {
+      from = DecodeTrackerRowDrag(item.data.data(), item.data.size());
+    } catch (const LException& e) {
+      // Reported here: an exception must not leave through the system's drop call.
+      AlertText(e.what());
+      return false;
+    }
+    if (from < 1 || from > set->GetCount()) return false;
+    set->MoveItem(from, set->GetCount());
+    NoteTrackersChanged();
+    // The dragged row's click is still running: the rows follow at the next idle time.
+    RequestRebuild();
+    if (mCanvas != nullptr) mCanvas->DrawNowInWindow();
+    return true;
+  }
+  return false;
 }
 
 void MotionTrackListView::SelectListMode(SInt32 mode) {

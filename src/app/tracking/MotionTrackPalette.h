@@ -7,17 +7,31 @@
 #pragma once
 
 #include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
 
+class CColorIconToggleButton;
 class FilmClass;
+class LScrollBar;
 class MultiTrackers;
 class Tracker;
 struct TrackingContext;
 
-class MotionTrackListView : public LView, public LListener, public LPeriodical {
+// A tracker row dragged onto the list, within the palette, moves its tracker to the end of the
+// set. A press on the list beside the rows that moves drags the canvas's current rotospline (a
+// row of the rotospline palette, when the canvas's set holds more than one).
+class MotionTrackListView : public LView, public LListener, public LPeriodical, public LDropArea {
  public:
   static constexpr ClassIDT class_ID = 'MLVw';
+  // The expand toggle grows the list, its scroller (pane kScrollerID) and the palette by this
+  // much, and the panes below the list move with the palette's bottom. The layout is the grown
+  // form; the toggle starts off, so the palette starts small.
+  // The scroller holds the list and its bar ('TrSc'), which moves the rows a row at a time.
+  static constexpr PaneIDT kScrollerID = 11, kScrollBarID = 'TrSc';
+  static constexpr MessageT kExpandMessage = 'ZWin';
+  static constexpr SInt16 kExpandHeight = 168;
+  static constexpr ResID kGrowIcon = 27350, kShrinkIcon = 27351;
   explicit MotionTrackListView(const SPaneInfo& info);
   ~MotionTrackListView() override;
   ClassIDT GetClassID() const override { return class_ID; }
@@ -29,7 +43,8 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   void SetCanvas(FilmClass* canvas);
   FilmClass* GetCanvas() const { return mCanvas; }
   void RebuildRows();
-  void RequestRebuild() { StartIdling(); }
+  // The rows are rebuilt at the next idle time.
+  void RequestRebuild() { mRebuildWanted = true; }
   void UpdateButtons();
   // The rows' point captions follow the canvas's current frame.
   void ShowValues();
@@ -47,13 +62,34 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   // 1, 2, 4, 8 or 16 times, and the canvas redraws; other modes change nothing.
   void SelectListMode(SInt32 mode);
 
+  void ClickSelf(const SMouseDownEvent& event) override;
+  LPane* GetDropPane() override { return this; }
+  bool ItemIsAcceptable(const SDragItem& item) override;
+  bool ReceiveDragItems(const SDragData& drag) override;
+
+  CColorIconToggleButton* GetExpandToggle() const { return mExpandToggle; }
+  // The row at the list's top, from 0; the rows it leaves out of the list's frame are hidden.
+  SInt32 GetTopRow() const { return mTopRow; }
+  void ScrollToRow(SInt32 row);
+
  private:
   void ClearRows();
   MultiTrackers* Set() const;
+  // The list, its scroller and the palette by dv in height; the panes below the list move.
+  void Expand(SInt16 dv);
+  // Every row at its place under the top row, shown while wholly inside the list; the bar set to
+  // match.
+  void PlaceRows();
+  void HandleScroll(MessageT message, void* ioParam);
 
   FilmClass* mCanvas = nullptr;
+  CColorIconToggleButton* mExpandToggle = nullptr;
+  LView* mScroller = nullptr;
+  LScrollBar* mScrollBar = nullptr;
+  SInt32 mTopRow = 0;
   std::vector<LView*> mRows;
   bool mShowingZoom = false;  // the zoom pop-up set to the selection's, not chosen
+  bool mRebuildWanted = false;
 };
 
 enum : ResID {

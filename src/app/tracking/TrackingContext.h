@@ -2,7 +2,7 @@
 // looked up: the dialogs' super commander, the two preferences they read and write, and the few
 // steps of the program they start (the project's modified mark, the stabilize run on a clip's
 // frames, the path-resize question, the keyboard back to the front document, the composition's
-// Layer menu commands).
+// Layer menu commands, a canvas's rotosplines).
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@
 
 class AppliedTracker;
 class FilmClass;
+class MultiCurves;
 
 struct TrackingContext {
   // The dialogs' super commander, asked as each opens; none without it.
@@ -30,6 +31,8 @@ struct TrackingContext {
   // and their menu status; none leaves them undone and disabled.
   std::function<void(CommandT command)> obeyLayerCommand;
   std::function<void(CommandT command, bool& enabled, bool& checked)> layerCommandStatus;
+  // The rotospline set a canvas edits, null for none (the palette's list drags its current curve).
+  std::function<MultiCurves*(const FilmClass& canvas)> canvasCurves;
 
   LCommander* SuperCommander() const { return superCommander ? superCommander() : nullptr; }
   bool ShowsPicture() const { return showPicture == nullptr || *showPicture; }

@@ -256,6 +256,30 @@ void LScrollBar::SetPageSize(SInt32 pageSize) {
   if (mNativeBackend != nullptr) mNativeBackend->SetControlPageSize(*this, pageSize);
 }
 
+SInt32 ScrolledPosition(const SScrollTrack& track, SInt32 top, SInt32 page) {
+  switch (track.partCode) {
+    case 20:
+      return top - 1;
+    case 21:
+      return top + 1;
+    case 22:
+      return top - page;
+    case 23:
+      return top + page;
+    case 129: {
+      if (track.scrollBar == nullptr) return track.value;
+      SInt32 nativeMin = 0, nativeMax = 0;
+      track.scrollBar->GetNativeRange(nativeMin, nativeMax);
+      const SInt32 max = track.scrollBar->GetMaxValue();
+      return nativeMax > nativeMin && nativeMax != max
+                 ? SInt32(SInt64(track.value - nativeMin) * max / (nativeMax - nativeMin))
+                 : track.value;
+    }
+    default:
+      return top;
+  }
+}
+
 void LScrollBar::HandleNativeScroll(SInt16 code, SInt32 thumbPosition) {
   BroadcastMessage(msg_ScrollStart, nullptr);
   SScrollTrack track{this, 0, 0};

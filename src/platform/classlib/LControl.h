@@ -131,6 +131,9 @@ struct SScrollTrack {
   SInt16 partCode;  // 20 line up, 21 line down, 22 page up, 23 page down, 129 thumb
   SInt32 value;
 };
+// The first item shown after a track record, from `top`: a line one item up or down, a page
+// `page` items, the thumb the value of its native position (the caller clamps).
+SInt32 ScrolledPosition(const SScrollTrack& track, SInt32 top, SInt32 page);
 
 class LScrollBar : public LWin32Control {
  public:

@@ -754,32 +754,7 @@ void ColorPalette::ListenToMessage(MessageT message, void* param) {
     if (track->scrollBar != mScrollBar) return;
     // A page is the rows the frame shows less one, so the row at an edge stays in sight.
     const SInt32 page = std::max<SInt32>((GetHeight() + 1) / swatch::kCellStep - 1, 1);
-    const SInt32 top = mGrid.TopRow();
-    switch (track->partCode) {
-      case 20:
-        ScrollToRow(top - 1);
-        break;
-      case 21:
-        ScrollToRow(top + 1);
-        break;
-      case 22:
-        ScrollToRow(top - page);
-        break;
-      case 23:
-        ScrollToRow(top + page);
-        break;
-      case 129: {
-        SInt32 nativeMin = 0, nativeMax = 0;
-        mScrollBar->GetNativeRange(nativeMin, nativeMax);
-        const SInt32 max = mScrollBar->GetMaxValue();
-        ScrollToRow(nativeMax > nativeMin && nativeMax != max
-                        ? SInt32(SInt64(track->value - nativeMin) * max / (nativeMax - nativeMin))
-                        : track->value);
-        break;
-      }
-      default:
-        break;
-    }
+    ScrollToRow(ScrolledPosition(*track, mGrid.TopRow(), page));
     SyncScrollBar();
   } else if (message == msg_ScrollThumbDone && param == mScrollBar) {
     ScrollToRow(mScrollBar->GetValue());

@@ -150,14 +150,18 @@ void CurveView3::DrawNow() {
 
 void CurveView3::DrawSelf() { DrawGraph(false); }
 
-void CurveView3::DrawGraph(bool steps) {
-  const Rect frame = GetFrameRect();
-  StDrawOffscreen offscreen(frame);
+void CurveView3::DrawBackdrop(const Rect& frame) {
   PenNormal();
   ForeColor(blackColor);
   BackColor(whiteColor);
   EraseRect(&frame);
   MacFrameRect(&frame);
+}
+
+void CurveView3::DrawGraph(bool steps) {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  DrawBackdrop(frame);
   mKeyCount = mKeys != nullptr ? mKeys->GetCount() : 0;
   if (mKeyCount < 2) return;
   mLastFrame = (*mKeys)[mKeyCount].frame;
@@ -173,18 +177,22 @@ void CurveView3::DrawGraph(bool steps) {
         MacLineTo(b.h, b.v);
       }
     } else {
-      const Point start = PortPoint(0.0f, MapToView(1.0f, mSamples[1]).v);
-      MoveTo(start.h, start.v);
-      for (SInt32 f = 1; f <= last; ++f) {
-        const CurveViewPoint p = MapToView(float(f), mSamples[f]);
-        const Point q = PortPoint(p.h, p.v);
-        MacLineTo(q.h, q.v);
-      }
+      DrawSampleLine(last);
     }
   }
   DrawKeys();
   DrawHandles();
   DrawCurrentFrame();
+}
+
+void CurveView3::DrawSampleLine(SInt32 last) {
+  const Point start = PortPoint(0.0f, MapToView(1.0f, mSamples[1]).v);
+  MoveTo(start.h, start.v);
+  for (SInt32 f = 1; f <= last; ++f) {
+    const CurveViewPoint p = MapToView(float(f), mSamples[f]);
+    const Point q = PortPoint(p.h, p.v);
+    MacLineTo(q.h, q.v);
+  }
 }
 
 void CurveView3::DrawKeys() {

@@ -87,6 +87,12 @@ class CurveView3 : public LView, public LBroadcaster {
   void DrawGraph(bool steps);
   void StoreKey(ArrayIndexT index, const HermiteKey& key);
   float Bottom() const { return float(GetHeight()); }
+  // The white field framed in black, the pen normal.
+  void DrawBackdrop(const Rect& frame);
+  // From the left edge at frame 1's height through the samples of frames 1 to last.
+  void DrawSampleLine(SInt32 last);
+  // Drawn relative to the view's frame: the port point of a view point.
+  Point PortPoint(float h, float v) const;
 
   SInt32 mKeyCount = 0;
   SInt32 mLastFrame = 200;
@@ -115,8 +121,6 @@ class CurveView3 : public LView, public LBroadcaster {
   void DragTangent(ArrayIndexT index, Point start, bool withHeight);
   void AddKeyAt(Point local);
   void DeleteKey(ArrayIndexT index);
-  // Drawn relative to the view's frame: the port point of a view point.
-  Point PortPoint(float h, float v) const;
 };
 
 class FrameTimeView : public CurveView3 {

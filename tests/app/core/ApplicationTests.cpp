@@ -74,6 +74,7 @@
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDocument.h"
+#include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LWindow.h"
@@ -90,8 +91,10 @@
 #include "tests/base/ExecutablePath.h"
 #include "tests/base/RecordingMessageBoxService.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "tests/ui/UITestSupport.h"
 #include "track/ClipTrackers.h"
 #include "track/MultiTrackers.h"
+#include "track/TrackerDragFlavor.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
@@ -995,6 +998,308 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   EXPECT_TRUE(film->HandleFunctionKey(kKeyF4));
   EXPECT_EQ(clip->GetSuperCloneSettings().master, master);
   EXPECT_FALSE(film->HandleFunctionKey(kKeyF5));
+}
+
+namespace {
+// A clip of its own in a window whose canvas the Motion Tracker palette's list shows.
+struct TrackerListCanvas {
+  TrackerListCanvas() {
+    clip = NewSmallClip("a");
+    EXPECT_TRUE(ProjectDocument()->GetProject()->AddClip(ClipRef(clip)));
+    film = dynamic_cast<FilmDoc*>(OpenClipWindow(ClipRef(clip), ProjectDocument()));
+    list = MotionTrackListView::Get();
+    if (film != nullptr && list != nullptr) list->SetCanvas(film->GetFilmClass());
+  }
+  bool Made() const { return film != nullptr && list != nullptr; }
+  Clip* clip = nullptr;
+  FilmDoc* film = nullptr;
+  MotionTrackListView* list = nullptr;
+};
+// A composition of one layer of the clip, in the current project; the layer goes with it.
+struct OneLayerComposition {
+  explicit OneLayerComposition(Clip& clip) : source(clip) {
+    auto* composition = new CorvaxCompGraph();
+    composition->SetBounds(Rect{0, 0, 8, 8});
+    ProjectDocument()->GetProject()->AddComposition(composition);
+    graph = &composition->GetNodeGraph();
+    layer = &graph->AddLayer(std::make_unique<CompLayer>(&source));
+  }
+  ~OneLayerComposition() {
+    while (graph->GetLayerCount() > 0) graph->RemoveLayer(graph->GetLayer(0).GetObjectID());
+  }
+  ClipLayerSource source;
+  NodeGraph* graph = nullptr;
+  CompLayer* layer = nullptr;
+};
+}  // namespace
+
+// The Motion Tracker palette's expand toggle, off at start: the layout's grown form shrunk by 168
+// (the list, its scroller and the palette; the panes below the list move with the palette's
+// bottom). On grows all three back, off shrinks them again.
+TEST_F(AppTest, TheTrackerPalettesExpandToggleGrowsTheListItsScrollerAndThePalette) {
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  MotionTrackListView* list = MotionTrackListView::Get();
+  ASSERT_NE(list, nullptr);
+  LWindow* palette = list->GetWindow();
+  CColorIconToggleButton* toggle = list->GetExpandToggle();
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(palette->FindPaneByID('ZWin'), toggle);
+  EXPECT_EQ(toggle->GetNormalIconID(), 27350);
+  EXPECT_EQ(toggle->GetPushedIconID(), 27351);
+  EXPECT_TRUE(toggle->HasListener(list));
+  LPane* scroller = palette->FindPaneByID(MotionTrackListView::kScrollerID);
+  LPane* math = palette->FindPaneByID('Tmat');
+  LPane* track = palette->FindPaneByID('Trak');
+  ASSERT_NE(scroller, nullptr);
+  ASSERT_NE(math, nullptr);
+  const struct {
+    SInt32 value;
+    SInt16 palette, list, mathTop, toggleTop;
+  } steps[] = {{0, 200, 144, 176, 178}, {1, 368, 312, 344, 346}, {0, 200, 144, 176, 178}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "value " << step.value);
+    toggle->SetValue(step.value);
+    EXPECT_EQ(toggle->GetValue(), step.value);
+    EXPECT_EQ(palette->GetHeight(), step.palette);
+    EXPECT_EQ(palette->GetWidth(), 220);
+    EXPECT_EQ(list->GetHeight(), step.list);
+    EXPECT_EQ(scroller->GetHeight(), step.list);
+    EXPECT_EQ(math->GetFrameRect().top, step.mathTop);
+    EXPECT_EQ(toggle->GetFrameRect().top, step.toggleTop);
+    EXPECT_EQ(toggle->GetFrameRect().left, 202);
+    EXPECT_EQ(track->GetFrameRect().top, 4) << "above the list: stays";
+  }
+}
+
+// Ten trackers: the small list shows seven whole rows and its bar moves them a row or a page at
+// a time; grown, the list shows all ten and the bar has nothing to move; shrunk again, the
+// first seven.
+TEST_F(AppTest, TheTrackerListScrollsItsRowsUntilTheToggleGrowsItToShowThemAll) {
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  TrackerListCanvas canvas;
+  ASSERT_TRUE(canvas.Made());
+  MotionTrackListView* list = canvas.list;
+  local.ProcessCommand(cmd_ToggleMotionTracker);
+  ASSERT_TRUE(list->IsVisible());
+  MultiTrackers& set = GetClipTrackers(*canvas.clip);
+  for (SInt16 i = 0; i < 10; ++i) set.NewTracker(SInt16(10 + i), 10);
+  list->RebuildRows();
+  auto* bar =
+      dynamic_cast<LScrollBar*>(list->GetWindow()->FindPaneByID(MotionTrackListView::kScrollBarID));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->HasListener(list));
+  const auto visibleRows = [&] {
+    std::string rows;
+    for (LPane* row : list->GetSubPanes()) {
+      if (!row->IsVisible()) continue;
+      rows += std::to_string(row->GetPaneID() - 1000) + " ";
+      EXPECT_EQ((row->GetFrameRect().top - list->GetFrameRect().top) % 20, 0);
+    }
+    return rows;
+  };
+  const auto scroll = [&](SInt16 part) {
+    SScrollTrack track{bar, part, 0};
+    list->ListenToMessage(msg_ScrollTrack, &track);
+  };
+  EXPECT_EQ(visibleRows(), "1 2 3 4 5 6 7 ");
+  EXPECT_EQ(bar->GetMaxValue(), 3);
+  const struct {
+    SInt16 part;
+    SInt32 top;
+    const char* rows;
+  } steps[] = {{21, 1, "2 3 4 5 6 7 8 "},  {21, 2, "3 4 5 6 7 8 9 "}, {23, 3, "4 5 6 7 8 9 10 "},
+               {21, 3, "4 5 6 7 8 9 10 "}, {20, 2, "3 4 5 6 7 8 9 "}, {22, 0, "1 2 3 4 5 6 7 "}};
+  for (const auto& step : steps) {
+    scroll(step.part);
+    EXPECT_EQ(list->GetTopRow(), step.top) << "part " << step.part;
+    EXPECT_EQ(visibleRows(), step.rows) << "part " << step.part;
+  }
+  scroll(23);
+  LPane* first = list->FindPaneByID(1004);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetFrameRect().top, list->GetFrameRect().top) << "row 4 at the top";
+  list->GetExpandToggle()->SetValue(1);
+  EXPECT_EQ(list->GetTopRow(), 0);
+  EXPECT_EQ(visibleRows(), "1 2 3 4 5 6 7 8 9 10 ");
+  EXPECT_EQ(bar->GetMaxValue(), 0);
+  EXPECT_EQ(bar->GetHeight(), 312);
+  list->GetExpandToggle()->SetValue(0);
+  EXPECT_EQ(visibleRows(), "1 2 3 4 5 6 7 ");
+  EXPECT_EQ(bar->GetMaxValue(), 3);
+}
+
+namespace {
+// The drop a drag of the test ends in, and what it carried.
+LDropArea* gDropArea = nullptr;
+std::function<void(SDragData&)> gDragTouch;
+std::vector<SDragData> gDragsRun;
+bool DropOnTestArea(LDragTask& task) {
+  SDragData data = task.GetDragData();
+  data.fromThisProgram = true;
+  if (gDragTouch) gDragTouch(data);
+  gDragsRun.push_back(data);
+  return gDropArea != nullptr && gDropArea->ReceiveDragItems(data);
+}
+// Runs drags into `area` for the scope.
+struct StDragsInto {
+  explicit StDragsInto(LDropArea* area) {
+    gDropArea = area;
+    gDragsRun.clear();
+    LDragTask::SetDragRunner(DropOnTestArea);
+  }
+  ~StDragsInto() {
+    LDragTask::SetDragRunner(nullptr);
+    gDropArea = nullptr;
+    gDragTouch = nullptr;
+    gDragsRun.clear();
+  }
+};
+// A press at the pane's top left corner, moved 10 pixels right while held (or not moved).
+void PressAndDrag(LPane& pane, bool moved) {
+  const Rect frame = pane.GetFrameRect();
+  const SInt16 h = SInt16(frame.left + 30), v = SInt16(frame.top + 5);
+  std::vector<uitest::ScriptedMouse::Sample> samples{{h, v, 0}, {h, v, 0}};
+  if (moved) samples.push_back({SInt16(h + 10), v, 0});
+  uitest::ScriptedMouse mouse(samples);
+  SMouseDownEvent event = uitest::Down(h, v);
+  pane.Click(event);
+}
+std::string TrackerNames(MultiTrackers& set) {
+  std::string names;
+  for (SInt32 i = 1; i <= set.GetCount(); ++i) {
+    Str255 name;
+    set.FetchItemAt(i)->GetName(name);
+    names += std::string(reinterpret_cast<const char*>(name + 1), name[0]) + ";";
+  }
+  return names;
+}
+}  // namespace
+
+// A tracker row dragged onto the list moves its tracker to the end of the set; the rows follow
+// at the next idle time. A drag that no row of the palette started, empty data and data of
+// another size (reported) change nothing.
+TEST_F(AppTest, ATrackerRowDroppedOnTheTrackerListGoesToTheEndOfTheSet) {
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  TrackerListCanvas shown;
+  ASSERT_TRUE(shown.Made());
+  MotionTrackListView* list = shown.list;
+  MultiTrackers& set = GetClipTrackers(*shown.clip);
+  for (SInt16 i = 0; i < 3; ++i) set.NewTracker(SInt16(10 + 10 * i), 10);
+  list->RebuildRows();
+  StDragsInto drags(list);
+  const struct {
+    const char* what;
+    PaneIDT row;
+    std::function<void(SDragData&)> touch;
+    const char* names;
+    size_t alerts;
+  } cases[] = {
+      {"row 1 of 3", 1001, nullptr, "Track-1;Track-2;Track-0;", 0},
+      {"the last row", 1003, nullptr, "Track-1;Track-2;Track-0;", 0},
+      {"row 2", 1002, nullptr, "Track-1;Track-0;Track-2;", 0},
+      {"empty data", 1001, [](SDragData& d) { d.items[1].data.clear(); },
+       "Track-1;Track-0;Track-2;", 0},
+      {"five bytes", 1001, [](SDragData& d) { d.items[1].data.push_back(0); },
+       "Track-1;Track-0;Track-2;", 1},
+      {"place 4 of 3", 1001,
+       [](SDragData& d) {
+         d.items[1].data = {0, 0, 0, 4};
+       },
+       "Track-1;Track-0;Track-2;", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.boxes.clear();
+    gDragTouch = c.touch;
+    LPane* row = list->FindPaneByID(c.row);
+    ASSERT_NE(row, nullptr);
+    while (row->GetSuperView() != list) row = row->GetSuperView();
+    PressAndDrag(*row, true);
+    ASSERT_EQ(gDragsRun.size(), 1u);
+    // The timeline's flavour first, then the list's: the row's place.
+    ASSERT_EQ(gDragsRun[0].items.size(), 2u);
+    EXPECT_EQ(gDragsRun[0].items[0].flavor, kTrackerDragFlavor);
+    EXPECT_EQ(gDragsRun[0].items[1].flavor, MessageT('SMTv'));
+    gDragsRun.clear();
+    EXPECT_EQ(TrackerNames(set), c.names);
+    ASSERT_EQ(boxes.boxes.size(), c.alerts);
+    if (c.alerts > 0) {
+      EXPECT_EQ(boxes.boxes[0].text, "tracker row drag: 5 bytes of data, 4 expected");
+    }
+    list->SpendTime(EventRecord{});
+    EXPECT_EQ(list->GetSubPanes().size(), 3u) << "the rows again";
+  }
+  // The same bytes without a row's drag: not from this palette.
+  SDragData outside;
+  outside.fromThisProgram = true;
+  outside.items.push_back(SDragItem{MessageT('SMTv'), {0, 0, 0, 1}});
+  EXPECT_FALSE(list->ReceiveDragItems(outside));
+  EXPECT_EQ(TrackerNames(set), "Track-1;Track-0;Track-2;");
+}
+
+// A press on the tracker list beside its rows that moves drags the canvas's current rotospline
+// as its row of the rotospline palette ('SBPv', the row's pane id), which that palette's list
+// takes; with one curve, without a current one or without a move it is a click.
+TEST_F(AppTest, APressOnTheTrackerListDragsTheCanvassCurrentRotosplineRow) {
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  TrackerListCanvas shown;
+  ASSERT_TRUE(shown.Made());
+  MotionTrackListView* list = shown.list;
+  OneLayerComposition plate(*shown.clip);
+  MultiCurves& curves = plate.layer->GetRotoMatteNode().GetMultiCurves();
+  PathListView* paths = PathListView::GetInstance();
+  ASSERT_NE(paths, nullptr);
+  paths->ShowLayer(plate.graph, plate.layer);
+  std::vector<CurveClass*> made;
+  const struct {
+    const char* what;
+    size_t curves;
+    SInt32 current;  // 1-based, 0 for none
+    bool moved;
+    std::vector<UInt8> carried;  // empty: no drag
+  } cases[] = {
+      {"one curve", 1, 1, true, {}},
+      {"three, the second current", 3, 2, true, {0, 0, 0x27, 0x11}},
+      {"three, not moved", 3, 2, false, {}},
+      {"three, none current", 3, 0, true, {}},
+      {"three, the first current", 3, 1, true, {0, 0, 0x27, 0x10}},
+  };
+  StDragsInto drags(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (made.size() < c.curves) {
+      made.push_back(new CurveClass());
+      curves.AddCurve(made.back());
+    }
+    curves.SetCurrentCurve(c.current > 0 ? made[size_t(c.current - 1)] : nullptr);
+    ToolRegistry::Get().SelectTool(kToolBrush);
+    PressAndDrag(*list, c.moved);
+    EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolMotionTrack);
+    if (c.carried.empty()) {
+      EXPECT_TRUE(gDragsRun.empty());
+    } else {
+      ASSERT_EQ(gDragsRun.size(), 1u);
+      ASSERT_EQ(gDragsRun[0].items.size(), 1u);
+      EXPECT_EQ(gDragsRun[0].items[0].flavor, MessageT('SBPv'));
+      EXPECT_EQ(gDragsRun[0].items[0].data, c.carried);
+    }
+    gDragsRun.clear();
+  }
+  // Dropped on the rotospline list below its rows, the carried curve becomes the last.
+  paths->Rebuild();
+  curves.SetCurrentCurve(made[0]);
+  gDropArea = paths;
+  gDragTouch = [paths](SDragData& d) {
+    d.dropWhere = Point{SInt16(paths->GetFrameRect().bottom - 1), paths->GetFrameRect().left};
+  };
+  PressAndDrag(*list, true);
+  EXPECT_EQ(curves.GetCurveAt(2), made[0]);
+  EXPECT_EQ(curves.GetCurveAt(0), made[1]);
+  paths->ShowLayer(nullptr, nullptr);
 }
 
 // F1 to F4 in a film window make sources 1 to 4 the master, as a click on the row's button does
