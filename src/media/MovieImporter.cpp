@@ -71,6 +71,7 @@ class MovieImporter : public InputClass {
     if (port->GetWidth() != mWidth || port->GetHeight() != mHeight || port->GetPixelDepth() != 32 ||
         port->GetChannelOffsets() == nullptr)
       return paramErr;
+    mOpaque = false;
     const TimeValue t = FrameTime(mMovie, frame);
     if (t < 0)
       ThrowLException(eofErr, "movie \"{}\", frame {}: past the last of its video frames", mFile,
@@ -84,7 +85,7 @@ class MovieImporter : public InputClass {
       StLockPxls lock(port, kLockWrite, kLockWait);
       if (DrawMovieFrameToPixels(mMovie, reinterpret_cast<UInt8*>(lock.GetBaseAddr()),
                                  size_t(port->GetRowBytes()), mWidth, mHeight,
-                                 argb ? PixelOrder::kARGB : PixelOrder::kBGRA)) {
+                                 argb ? PixelOrder::kARGB : PixelOrder::kBGRA, &mOpaque)) {
         ThrowOnMoviesError(frame);
         return 0;
       }
@@ -117,6 +118,7 @@ class MovieImporter : public InputClass {
     }
     return 0;
   }
+  bool LastFrameOpaque() const override { return mOpaque; }
 
  private:
   void ThrowOnMoviesError(SInt32 frame) const {
@@ -132,6 +134,7 @@ class MovieImporter : public InputClass {
   std::string mFile;
   SInt16 mWidth, mHeight;
   GWorldPtr mWorld = nullptr;
+  bool mOpaque = false;  // the last frame read was decoded opaque
 };
 
 }  // namespace

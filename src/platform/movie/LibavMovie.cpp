@@ -456,6 +456,9 @@ bool LibavMovie::Convert(const CodecFrame& frame, PixelOrder order, ErrorText& w
                     mHeight);
     return false;
   }
+  // Both conversions below write alpha 255 for a picture without it.
+  const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(AVPixelFormat(f.format));
+  mLastOpaque = described != nullptr && !(described->flags & AV_PIX_FMT_FLAG_ALPHA);
   const int stored = StoredValue(f.colorspace);
   const int space = stored == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : stored;
   const bool fullRange =

@@ -51,6 +51,8 @@ class LibavMovie {
   // why set when it does not decode.
   bool Decode(size_t index, const CodecFrame& frame, ErrorText& why,
               PixelOrder order = PixelOrder::kARGB);
+  // Whether the picture Decode last wrote had no alpha of its own: every pixel's alpha is 255.
+  bool LastOpaque() const { return mLastOpaque; }
 
  private:
   struct State;
@@ -70,4 +72,5 @@ class LibavMovie {
   std::vector<UInt32> mDurations;
   std::vector<SInt64> mPts;  // each frame's presentation time in the stream's time base, sorted
   SInt32 mCutShortAfter = 0;
+  bool mLastOpaque = false;
 };

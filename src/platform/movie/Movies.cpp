@@ -712,8 +712,9 @@ void MoviesTask(Movie theMovie, SInt32) {
 }
 
 bool DrawMovieFrameToPixels(Movie theMovie, UInt8* pixels, size_t rowBytes, SInt32 width,
-                            SInt32 height, PixelOrder order) {
+                            SInt32 height, PixelOrder order, bool* opaque) {
   Clear();
+  if (opaque) *opaque = false;
   if (theMovie == nullptr || pixels == nullptr || theMovie->tracks.size() != 1) return false;
   TrackRecord& t = *theMovie->tracks[0];
   const Rect natural = NaturalBox(theMovie);
@@ -734,6 +735,8 @@ bool DrawMovieFrameToPixels(Movie theMovie, UInt8* pixels, size_t rowBytes, SInt
   ErrorText why;
   if (!t.libav->Decode(size_t(index), frame, why, order))
     Fail(codecBadDataErr, ErrorText("movie: {}", why.c_str()));
+  else if (opaque)
+    *opaque = t.libav->LastOpaque();
   return true;
 }
 
