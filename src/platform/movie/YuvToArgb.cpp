@@ -1,4 +1,5 @@
 #include "platform/movie/YuvToArgb.h"
+#include "platform/movie/YuvToArgbAvx2.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -153,10 +154,15 @@ void Row(const Matrix& m, const uint16_t* ys, const uint16_t* us, const uint16_t
 // is truncated once, so a channel is within 3/32 of a level of the 32-bit form before its
 // rounding. The blue coefficient (above 2 at limited range) is split: half the sample plus the
 // high half of the rest.
-struct Matrix8 {
-  int16_t cy, crv, cbuRest, cgu, cgv;
-  int16_t yOffset;
-};
+using Matrix8 = Yuv8Lanes;
+
+#if defined(VISTREL_YUV_AVX2)
+bool gWidest = true;  // the AVX2 rows where the processor runs them
+bool WideRows() {
+  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return gWidest && runs;
+}
+#endif
 
 // False where a coefficient does not fit the 16-bit form (no table of swscale's comes near).
 bool MakeMatrix8(const Matrix& m, Matrix8& m8) {
@@ -176,6 +182,9 @@ void Row8(const Matrix& m, const Matrix8& m8, int lines, const uint8_t* const ys
           const uint8_t* us, const uint8_t* vs, const uint8_t* const as[2], int width,
           uint8_t* const out[2]) {
   int x = 0;
+#if defined(VISTREL_YUV_AVX2)
+  if (WideRows()) x = Yuv8RowsAvx2(m8, sx, bgra, stream, lines, ys, us, vs, as, width, out);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i yOffset = _mm_set1_epi16(m8.yOffset);
@@ -301,6 +310,14 @@ void Rows(const Matrix& m, const AVFrame& f, int sy, bool alpha, uint8_t* out, s
 }
 
 }  // namespace
+
+void SetYuvToArgbWidestRows(bool widest) {
+#if defined(VISTREL_YUV_AVX2)
+  gWidest = widest;
+#else
+  (void)widest;
+#endif
+}
 
 bool IsJpegRangeFormat(int format) {
   switch (format) {

@@ -22,5 +22,9 @@ enum class PixelOrder { kARGB, kBGRA };
 bool YuvToArgb(const AVFrame& frame, int space, bool fullRange, uint8_t* out, size_t rowBytes,
                PixelOrder order = PixelOrder::kARGB);
 
+// The 8-bit rows at the widest the processor runs (AVX2), or at SSE2 alone: the same bytes either
+// way, which the tests compare.
+void SetYuvToArgbWidestRows(bool widest);
+
 // Whether the pixel format (an AVPixelFormat) is one of the full-range "J" formats.
 bool IsJpegRangeFormat(int format);
