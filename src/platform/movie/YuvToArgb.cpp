@@ -277,6 +277,20 @@ void StoredRows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, b
     const uint8_t* as[2] = {alpha ? row(3, y) : nullptr,
                             alpha && lines > 1 ? row(3, y + 1) : nullptr};
     uint8_t* outs[2] = {out + size_t(y) * rowBytes, out + size_t(y + lines - 1) * rowBytes};
+#if defined(__SSE2__)
+    // The next rows' samples asked for ahead: the decoder's picture is mostly out of the caches
+    // by now, and the rows' reads otherwise wait on memory for most of their time.
+    const int next = y + (2 << sy);
+    if (next < f.height) {
+      const size_t chromaBytes = size_t(f.width) >> sx;
+      for (int line = 0; line < 1 << sy && next + line < f.height; ++line)
+        for (size_t i = 0; i < size_t(f.width); i += 64)
+          _mm_prefetch(reinterpret_cast<const char*>(row(0, next + line) + i), _MM_HINT_T0);
+      for (int plane : {1, 2})
+        for (size_t i = 0; i < chromaBytes; i += 64)
+          _mm_prefetch(reinterpret_cast<const char*>(row(plane, next >> sy) + i), _MM_HINT_T0);
+    }
+#endif
     Row8<sx, bgra, stream>(m, m8, lines, ys, row(1, y >> sy), row(2, y >> sy), as, f.width, outs);
   }
 #if defined(__SSE2__)
