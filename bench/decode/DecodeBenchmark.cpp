@@ -6,8 +6,10 @@
 //
 // Prints the frames read and a checksum of the last one, so that no read can be left out.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "base/streams/ObjectID.h"
@@ -59,11 +61,18 @@ int main(int argc, char** argv) {
       }
     StLockPxls lock(port, kLockRead, kLockWait);
     const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
-    UInt32 sum = 0;
-    for (SInt32 v = 0; v < port->GetHeight(); ++v)
-      for (SInt32 b = 0; b < port->GetWidth() * 4; ++b)
-        sum = sum * 31 + base[ptrdiff_t(v) * port->GetRowBytes() + b];
-    std::printf("%d frames, last %08x\n", int(last - range.first + 1), unsigned(sum));
+    // Eight bytes at a time: the sum is not what is timed.
+    uint64_t sum = 0;
+    for (SInt32 v = 0; v < port->GetHeight(); ++v) {
+      const UInt8* row = base + ptrdiff_t(v) * port->GetRowBytes();
+      for (SInt32 b = 0; b + 8 <= port->GetWidth() * 4; b += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + b, 8);
+        sum = sum * 0x100000001B3ull ^ word;
+      }
+    }
+    std::printf("%d frames, last %016llx\n", int(last - range.first + 1),
+                static_cast<unsigned long long>(sum));
   } catch (const LException& e) {
     std::fprintf(stderr, "decode_benchmark: %s\n", e.what());
     return 1;
