@@ -155,3 +155,18 @@ function(vistrel_append_resources target)
     COMMAND ${VISTREL_RESCOMP} append $<TARGET_FILE:${target}> ${VISTREL_RSRC_FILE}
     VERBATIM)
 endfunction()
+
+# Sources built with AVX2 on every x86 build, their rows chosen at run time by cpuid with SSE2 the
+# floor; `define` is set on the target that holds them.
+function(vistrel_avx2_sources target define)
+  if(WIN32 OR CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    target_sources(${target} PRIVATE ${ARGN})
+    set(options -mavx2)
+    if(MINGW)
+      # MinGW's GCC does not realign the stack for 32-byte vectors; unaligned moves everywhere.
+      list(APPEND options -Wa,-muse-unaligned-vector-move)
+    endif()
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${options}")
+    target_compile_definitions(${target} PRIVATE ${define})
+  endif()
+endfunction()

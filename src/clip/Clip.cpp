@@ -121,6 +121,9 @@ void ApplyFootageAlpha(const GrPortPtr& port, const Clip& clip) {
 SInt16 InputClass::GetFrame(SInt32 frame, const GrPortPtr& port, const Clip& clip) {
   if (!port) ThrowLException(kNilPointerError);
   const SInt16 err = ReadFrame(frame, port);
+  // Opaque footage without alpha is already what the interpretation makes of it: no pass.
+  const bool opaqueAsIs = clip.GetAlphaMode() != kAlphaSetTo || clip.GetSetAlphaValue() >> 8 == 255;
+  if (err == 0 && !clip.FootageHasAlpha() && opaqueAsIs && LastFrameOpaque()) return err;
   ApplyFootageAlpha(port, clip);
   return err;
 }

@@ -204,6 +204,9 @@ class InputClass {
   // read answered, so that a frame never reaches the clip in the file's alpha convention; the
   // read's code. 'nilP' for an empty port.
   SInt16 GetFrame(SInt32 frame, const GrPortPtr& port, const Clip& clip);
+  // Whether the frame ReadFrame last read has alpha 255 in every pixel (a decoder's picture
+  // without alpha, written opaque): footage without alpha then has none to write.
+  virtual bool LastFrameOpaque() const { return false; }
 };
 
 // Makes the importer of a clip's active footage, which describes the footage to the clip

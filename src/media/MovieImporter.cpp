@@ -6,6 +6,7 @@
 
 #include "base/Alerts.h"
 #include "base/PStrings.h"
+#include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/ImageCompression.h"
@@ -70,6 +71,25 @@ class MovieImporter : public InputClass {
     if (port->GetWidth() != mWidth || port->GetHeight() != mHeight || port->GetPixelDepth() != 32 ||
         port->GetChannelOffsets() == nullptr)
       return paramErr;
+    mOpaque = false;
+    const TimeValue t = FrameTime(mMovie, frame);
+    if (t < 0)
+      ThrowLException(eofErr, "movie \"{}\", frame {}: past the last of its video frames", mFile,
+                      frame);
+    SetMovieTimeValue(mMovie, t);
+    const ChannelOffsets* o = port->GetChannelOffsets();
+    const bool argb = std::memcmp(o, &kARGBChannelOffsets, sizeof *o) == 0;
+    const bool bgra = std::memcmp(o, &kBGRAChannelOffsets, sizeof *o) == 0;
+    if (argb || bgra) {
+      // Decoded straight into the clip's frame, in its order: no pass of its own.
+      StLockPxls lock(port, kLockWrite, kLockWait);
+      if (DrawMovieFrameToPixels(mMovie, reinterpret_cast<UInt8*>(lock.GetBaseAddr()),
+                                 size_t(port->GetRowBytes()), mWidth, mHeight,
+                                 argb ? PixelOrder::kARGB : PixelOrder::kBGRA, &mOpaque)) {
+        ThrowOnMoviesError(frame);
+        return 0;
+      }
+    }
     if (mWorld == nullptr) {
       const Rect box{0, 0, mHeight, mWidth};
       if (QTNewGWorld(&mWorld, k32BGRAPixelFormat, &box, nullptr, nullptr, 0) != noErr ||
@@ -77,23 +97,13 @@ class MovieImporter : public InputClass {
         return memFullErr;
       SetMovieGWorld(mMovie, mWorld, nullptr);
     }
-    const TimeValue t = FrameTime(mMovie, frame);
-    if (t < 0)
-      ThrowLException(eofErr, "movie \"{}\", frame {}: past the last of its video frames", mFile,
-                      frame);
-    SetMovieTimeValue(mMovie, t);
     MoviesTask(mMovie, 0);
-    if (const OSErr err = GetMoviesError(); err != noErr) {
-      const char* why = GetMoviesErrorText();
-      ThrowLException(err, "movie \"{}\", frame {}: {}", mFile, frame,
-                      why != nullptr && *why != 0 ? why : "the frame does not decode");
-    }
+    ThrowOnMoviesError(frame);
     PixMapHandle pm = GetGWorldPixMap(mWorld);
     const UInt32 worldRowBytes = QTGetPixMapHandleRowBytes(pm);
     const UInt8* worldBase = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
     StLockPxls lock(port, kLockWrite, kLockWait);
     UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
-    const ChannelOffsets* o = port->GetChannelOffsets();
     for (SInt32 v = 0; v < mHeight; ++v) {
       const UInt8* src = worldBase + size_t(v) * worldRowBytes;
       UInt8* dst = base + ptrdiff_t(v) * port->GetRowBytes();
@@ -108,13 +118,23 @@ class MovieImporter : public InputClass {
     }
     return 0;
   }
+  bool LastFrameOpaque() const override { return mOpaque; }
 
  private:
+  void ThrowOnMoviesError(SInt32 frame) const {
+    if (const OSErr err = GetMoviesError(); err != noErr) {
+      const char* why = GetMoviesErrorText();
+      ThrowLException(err, "movie \"{}\", frame {}: {}", mFile, frame,
+                      why != nullptr && *why != 0 ? why : "the frame does not decode");
+    }
+  }
+
   Movie mMovie;
   SInt16 mFileRef;
   std::string mFile;
   SInt16 mWidth, mHeight;
   GWorldPtr mWorld = nullptr;
+  bool mOpaque = false;  // the last frame read was decoded opaque
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Movie footage ('MooV'): frame N (1-based) is the movie's N-th video sample, drawn by the movie
-// layer into a private world and copied into the clip's port. Opening sets the clip's first and
+// Movie footage ('MooV'): frame N (1-based) is the movie's N-th video sample, decoded by the movie
+// layer straight into the clip's port (a movie FFmpeg reads), or drawn into a private world and
+// copied into the port. Opening sets the clip's first and
 // last frame (1 to the sample count), size, depth and time base.
 #pragma once
 

@@ -169,6 +169,40 @@ TEST_F(MovieFootageTest, OurCodecsCutShortImportTheFramesTheyHoldSayingSo) {
   }
 }
 
+// Movies FFmpeg reads, decoded straight into the clip's frames: each frame the bytes the movie
+// layer's own drawing gives, whichever way the decoder's picture is converted (our rows for H.264
+// and ProRes 4444, swscale's for DNxHR's 8-bit 4:2:2), opaque where the movie has no alpha, and
+// the same read again after frames further on.
+TEST_F(MovieFootageTest, MoviesFfmpegReadsReachTheClipsFramesAsTheMovieDrawsThem) {
+  const std::string data = std::string(VISTREL_MEDIA_DATA) + "/../movie/libav/";
+  for (const char* file : {"h264.mp4", "prores4444.mov", "dnxhr.mxf"}) {
+    SCOPED_TRACE(file);
+    mDir.Write(file, SeedBytes(data + file));
+    TestMovieReader movie(mDir.Spec(file));
+    ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+    const bool alpha = std::string(file) == "prores4444.mov";
+    std::unique_ptr<Clip> clip(new Clip(mDir.Spec(file), 'MooV'));
+    ASSERT_EQ(clip->FootageHasAlpha(), alpha);
+    std::unique_ptr<InputClass> importer = MakeMovieImporter(*clip, mDir.Spec(file));
+    const Rect bounds = clip->GetFrameBounds();
+    const SInt32 frames = movie.CountFrames();
+    for (SInt32 n : {1, frames, 1}) {
+      const GrPortPtr port = NewPort(bounds.right, bounds.bottom);
+      PaintPattern(port, UInt32(n));
+      ASSERT_EQ(importer->GetFrame(n, port, *clip), 0);
+      const std::vector<uint8_t> got = PortBytes(port), want = movie.ReadFrame(n).bgra;
+      ASSERT_EQ(got.size(), want.size());
+      size_t differing = 0, translucent = 0;
+      for (size_t i = 0; i < got.size(); ++i) {
+        differing += got[i] != want[i];
+        translucent += i % 4 == 3 && got[i] != 255;
+      }
+      EXPECT_EQ(differing, 0u) << "frame " << n;
+      EXPECT_EQ(alpha ? 0u : translucent, 0u) << "frame " << n;
+    }
+  }
+}
+
 #ifndef _WIN32
 // A movie whose file ends inside its last frame (its movie atom first, as ffmpeg's faststart
 // writes it) is a clip of the 11 frames before it, and the user is told so in one box, OK alone.

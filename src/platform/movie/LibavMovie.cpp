@@ -405,7 +405,7 @@ int LibavMovie::NextFrame(ErrorText& why) {
   }
 }
 
-bool LibavMovie::Decode(size_t index, const CodecFrame& frame, ErrorText& why) {
+bool LibavMovie::Decode(size_t index, const CodecFrame& frame, ErrorText& why, PixelOrder order) {
   State& s = *mState;
   if (index >= mPts.size() || frame.width != mWidth || frame.height != mHeight ||
       frame.depth != 32 || frame.rowBytes < size_t(mWidth) * 4) {
@@ -445,10 +445,10 @@ bool LibavMovie::Decode(size_t index, const CodecFrame& frame, ErrorText& why) {
     why = ErrorText("FFmpeg: video frame {} gives no picture", index + 1);
     return false;
   }
-  return Convert(frame, why);
+  return Convert(frame, order, why);
 }
 
-bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
+bool LibavMovie::Convert(const CodecFrame& frame, PixelOrder order, ErrorText& why) {
   State& s = *mState;
   const AVFrame& f = *s.frame;
   if (f.width != mWidth || f.height != mHeight) {
@@ -456,11 +456,14 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
                     mHeight);
     return false;
   }
+  // Both conversions below write alpha 255 for a picture without it.
+  const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(AVPixelFormat(f.format));
+  mLastOpaque = described != nullptr && !(described->flags & AV_PIX_FMT_FLAG_ALPHA);
   const int stored = StoredValue(f.colorspace);
   const int space = stored == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : stored;
   const bool fullRange =
       StoredValue(f.color_range) == AVCOL_RANGE_JPEG || IsJpegRangeFormat(f.format);
-  if (YuvToArgb(f, space, fullRange, frame.pixels, frame.rowBytes)) return true;
+  if (YuvToArgb(f, space, fullRange, frame.pixels, frame.rowBytes, order)) return true;
   // Other formats bicubic with the frame's own matrix and range, as FFmpeg's own programs convert.
   s.scaler = sws_getCachedContext(s.scaler, f.width, f.height, AVPixelFormat(f.format), mWidth,
                                   mHeight, AV_PIX_FMT_ARGB, SWS_BICUBIC, nullptr, nullptr, nullptr);
@@ -480,7 +483,8 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
   }
   // swscale's packed converters write whole blocks of pixels, past a row's end (the last row's
   // too, at any width, in the Windows builds' FFmpeg): into rows of its own alignment with one to
-  // spare, then copied.
+  // spare, then copied, in the caller's order. Always to ARGB: swscale's vector converters serve
+  // some orders and not others, whose bytes differ.
   const int stride = (mWidth * 4 + 63) & ~63;
   if (s.scratch == nullptr)
     s.scratch = static_cast<uint8_t*>(av_malloc(size_t(stride) * (mHeight + 1)));
@@ -495,8 +499,19 @@ bool LibavMovie::Convert(const CodecFrame& frame, ErrorText& why) {
     why = ErrorText("FFmpeg: {} of {} rows converted", rows, mHeight);
     return false;
   }
-  for (SInt32 y = 0; y < mHeight; ++y)
-    std::memcpy(frame.pixels + size_t(y) * frame.rowBytes, s.scratch + size_t(y) * size_t(stride),
-                size_t(mWidth) * 4);
+  for (SInt32 y = 0; y < mHeight; ++y) {
+    const uint8_t* in = s.scratch + size_t(y) * size_t(stride);
+    UInt8* out = frame.pixels + size_t(y) * frame.rowBytes;
+    if (order == PixelOrder::kARGB) {
+      std::memcpy(out, in, size_t(mWidth) * 4);
+      continue;
+    }
+    for (SInt32 x = 0; x < mWidth; ++x, in += 4, out += 4) {
+      out[0] = in[3];
+      out[1] = in[2];
+      out[2] = in[1];
+      out[3] = in[0];
+    }
+  }
   return true;
 }

@@ -18,6 +18,7 @@
 
 #include "platform/movie/Codecs.h"
 #include "platform/movie/MovieFile.h"
+#include "platform/movie/YuvToArgb.h"
 #include "platform/toolbox/ErrorText.h"
 
 class LibavMovie {
@@ -45,9 +46,13 @@ class LibavMovie {
   // file holds all its frames.
   SInt32 CutShortAfter() const { return mCutShortAfter; }
 
-  // Frame `index` (0-based) into `frame`, which is 32-bit (ARGB) at Width x Height. False with why
-  // set when it does not decode.
-  bool Decode(size_t index, const CodecFrame& frame, ErrorText& why);
+  // Frame `index` (0-based) into `frame`, which is 32-bit at Width x Height, its pixels in `order`
+  // (ARGB, or BGRA for a caller's frame in that order, written in the same one pass). False with
+  // why set when it does not decode.
+  bool Decode(size_t index, const CodecFrame& frame, ErrorText& why,
+              PixelOrder order = PixelOrder::kARGB);
+  // Whether the picture Decode last wrote had no alpha of its own: every pixel's alpha is 255.
+  bool LastOpaque() const { return mLastOpaque; }
 
  private:
   struct State;
@@ -56,7 +61,7 @@ class LibavMovie {
   bool Scan(ErrorText& why);
   bool Seek(size_t index, ErrorText& why);
   int NextFrame(ErrorText& why);
-  bool Convert(const CodecFrame& frame, ErrorText& why);
+  bool Convert(const CodecFrame& frame, PixelOrder order, ErrorText& why);
 
   std::unique_ptr<State> mState;
   SInt32 mWidth = 0, mHeight = 0;
@@ -67,4 +72,5 @@ class LibavMovie {
   std::vector<UInt32> mDurations;
   std::vector<SInt64> mPts;  // each frame's presentation time in the stream's time base, sorted
   SInt32 mCutShortAfter = 0;
+  bool mLastOpaque = false;
 };

@@ -711,6 +711,35 @@ void MoviesTask(Movie theMovie, SInt32) {
   }
 }
 
+bool DrawMovieFrameToPixels(Movie theMovie, UInt8* pixels, size_t rowBytes, SInt32 width,
+                            SInt32 height, PixelOrder order, bool* opaque) {
+  Clear();
+  if (opaque) *opaque = false;
+  if (theMovie == nullptr || pixels == nullptr || theMovie->tracks.size() != 1) return false;
+  TrackRecord& t = *theMovie->tracks[0];
+  const Rect natural = NaturalBox(theMovie);
+  const Rect box = theMovie->boxSet ? theMovie->box : natural;
+  if (!t.libav || t.data.mediaType != VideoMediaType || !(t.data.flags & moov::kTrackEnabled) ||
+      t.libav->Width() != width || t.libav->Height() != height || natural.right != width ||
+      natural.bottom != height || box.left != 0 || box.top != 0 || box.right != width ||
+      box.bottom != height || rowBytes < size_t(width) * 4)
+    return false;
+  if (theMovie->time < 0) {
+    Fail(invalidTime, ErrorText("movie: no frame at a negative time"));
+    return true;
+  }
+  const SInt64 index = SampleAt(t, theMovie->time);
+  if (index < 0) return true;
+  // The track's world keeps the frame it holds (t.decoded): the decoder's own place is its own.
+  const CodecFrame frame{pixels, rowBytes, width, height, 32};
+  ErrorText why;
+  if (!t.libav->Decode(size_t(index), frame, why, order))
+    Fail(codecBadDataErr, ErrorText("movie: {}", why.c_str()));
+  else if (opaque)
+    *opaque = t.libav->LastOpaque();
+  return true;
+}
+
 void GetMovieNextInterestingTime(Movie theMovie, SInt16 interestingTimeFlags, SInt16 numMediaTypes,
                                  const OSType* whichMediaTypes, TimeValue time, Fixed rate,
                                  TimeValue* interestingTime, TimeValue* interestingDuration) {

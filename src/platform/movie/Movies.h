@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/movie/ImageCompression.h"
+#include "platform/movie/YuvToArgb.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
 #include "platform/toolbox/QuickDraw.h"
@@ -95,6 +96,14 @@ void GetMovieGWorld(Movie theMovie, CGrafPtr* port, GDHandle* gdh);
 void SetMovieTimeValue(Movie theMovie, TimeValue newtime);
 TimeValue GetMovieTime(Movie theMovie, void* currentTime);
 void MoviesTask(Movie theMovie, SInt32 maxMilliSecToUse);
+// The video frame at the movie's current time decoded straight into `pixels` (width x height
+// 32-bit pixels, rowBytes apart, in `order`), with no world between: for a movie of one video
+// track read through FFmpeg whose box is its natural size, width x height at 0, 0. False, with
+// nothing written and no error set, for any other movie: it draws through MoviesTask. True
+// otherwise, GetMoviesError then saying how the frame went, as after MoviesTask; *opaque (when
+// given) then says whether every pixel written has alpha 255 (a picture without alpha).
+bool DrawMovieFrameToPixels(Movie theMovie, UInt8* pixels, size_t rowBytes, SInt32 width,
+                            SInt32 height, PixelOrder order, bool* opaque = nullptr);
 
 // Times. A time after the last sample answers -1.
 void GetMovieNextInterestingTime(Movie theMovie, SInt16 interestingTimeFlags, SInt16 numMediaTypes,

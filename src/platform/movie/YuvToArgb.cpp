@@ -1,4 +1,5 @@
 #include "platform/movie/YuvToArgb.h"
+#include "platform/movie/YuvToArgbAvx2.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -52,18 +53,26 @@ Matrix MakeMatrix(int space, bool full, int bits) {
 
 inline uint8_t Clamp8(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Byte offsets of alpha, red, green and blue in a pixel of the order.
+template <bool bgra>
+struct Order {
+  static constexpr int a = bgra ? 3 : 0, r = bgra ? 2 : 1, g = bgra ? 1 : 2, b = bgra ? 0 : 3;
+};
+
+template <bool bgra>
 inline void PixelOf(const Matrix& m, int32_t y, int32_t u, int32_t v, uint8_t a, uint8_t* p) {
+  using O = Order<bgra>;
   const int32_t luma = (y - m.yOffset) * m.cy + m.round;
   u -= m.cOffset;
   v -= m.cOffset;
-  p[0] = a;
-  p[1] = Clamp8((luma + m.crv * v) >> m.shift);
-  p[2] = Clamp8((luma - m.cgu * u - m.cgv * v) >> m.shift);
-  p[3] = Clamp8((luma + m.cbu * u) >> m.shift);
+  p[O::a] = a;
+  p[O::r] = Clamp8((luma + m.crv * v) >> m.shift);
+  p[O::g] = Clamp8((luma - m.cgu * u - m.cgv * v) >> m.shift);
+  p[O::b] = Clamp8((luma + m.cbu * u) >> m.shift);
 }
 
 // One row of 16-bit samples; sx the chroma's horizontal subsampling shift (0 or 1).
-template <int sx>
+template <int sx, bool bgra>
 void Row(const Matrix& m, const uint16_t* ys, const uint16_t* us, const uint16_t* vs,
          const uint16_t* as, int width, uint8_t* out) {
   int x = 0;
@@ -125,17 +134,18 @@ void Row(const Matrix& m, const uint16_t* ys, const uint16_t* us, const uint16_t
       const __m128i hi = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, two), toA), 16);
       a = _mm_packs_epi32(lo, hi);
     }
-    // Bytes clamped by the packs; then A R G B in memory order.
-    const __m128i rb = _mm_packus_epi16(r, b), ag = _mm_packus_epi16(a, g);
-    const __m128i ar = _mm_unpacklo_epi8(ag, rb), gb = _mm_unpackhi_epi8(ag, rb);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_unpacklo_epi16(ar, gb));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4 + 16), _mm_unpackhi_epi16(ar, gb));
+    // Bytes clamped by the packs; then the channels c0 c1 c2 c3 in memory order.
+    const __m128i c02 = bgra ? _mm_packus_epi16(b, r) : _mm_packus_epi16(a, g);
+    const __m128i c13 = bgra ? _mm_packus_epi16(g, a) : _mm_packus_epi16(r, b);
+    const __m128i c01 = _mm_unpacklo_epi8(c02, c13), c23 = _mm_unpackhi_epi8(c02, c13);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_unpacklo_epi16(c01, c23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4 + 16), _mm_unpackhi_epi16(c01, c23));
   }
 #endif
   for (; x < width; ++x) {
     uint8_t a = 255;
     if (as != nullptr) a = Clamp8((as[x] * m.alphaScale + 32768) >> 16);
-    PixelOf(m, ys[x], us[x >> sx], vs[x >> sx], a, out + x * 4);
+    PixelOf<bgra>(m, ys[x], us[x >> sx], vs[x >> sx], a, out + x * 4);
   }
 }
 
@@ -144,10 +154,15 @@ void Row(const Matrix& m, const uint16_t* ys, const uint16_t* us, const uint16_t
 // is truncated once, so a channel is within 3/32 of a level of the 32-bit form before its
 // rounding. The blue coefficient (above 2 at limited range) is split: half the sample plus the
 // high half of the rest.
-struct Matrix8 {
-  int16_t cy, crv, cbuRest, cgu, cgv;
-  int16_t yOffset;
-};
+using Matrix8 = Yuv8Lanes;
+
+#if defined(VISTREL_YUV_AVX2)
+bool gWidest = true;  // the AVX2 rows where the processor runs them
+bool WideRows() {
+  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return gWidest && runs;
+}
+#endif
 
 // False where a coefficient does not fit the 16-bit form (no table of swscale's comes near).
 bool MakeMatrix8(const Matrix& m, Matrix8& m8) {
@@ -162,11 +177,14 @@ bool MakeMatrix8(const Matrix& m, Matrix8& m8) {
 
 // One or two rows of 8-bit samples (lines) on one chroma row, whose terms are worked out once
 // for both; sx the chroma's horizontal subsampling shift (0 or 1).
-template <int sx, bool stream>
+template <int sx, bool bgra, bool stream>
 void Row8(const Matrix& m, const Matrix8& m8, int lines, const uint8_t* const ys[2],
           const uint8_t* us, const uint8_t* vs, const uint8_t* const as[2], int width,
           uint8_t* const out[2]) {
   int x = 0;
+#if defined(VISTREL_YUV_AVX2)
+  if (WideRows()) x = Yuv8RowsAvx2(m8, sx, bgra, stream, lines, ys, us, vs, as, width, out);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i yOffset = _mm_set1_epi16(m8.yOffset);
@@ -229,27 +247,28 @@ void Row8(const Matrix& m, const Matrix8& m8, int lines, const uint8_t* const ys
       const __m128i g = _mm_packus_epi16(channel(lumaLo, gc[0]), channel(lumaHi, gc[1]));
       const __m128i b = _mm_packus_epi16(channel(lumaLo, bc[0]), channel(lumaHi, bc[1]));
       const __m128i a = as[line] != nullptr ? load(as[line] + x) : opaque;
-      // A R G B in memory order.
-      const __m128i arLo = _mm_unpacklo_epi8(a, r), arHi = _mm_unpackhi_epi8(a, r);
-      const __m128i gbLo = _mm_unpacklo_epi8(g, b), gbHi = _mm_unpackhi_epi8(g, b);
+      // The channels c0 c1 c2 c3 in memory order.
+      const __m128i c0 = bgra ? b : a, c1 = bgra ? g : r, c2 = bgra ? r : g, c3 = bgra ? a : b;
+      const __m128i lo01 = _mm_unpacklo_epi8(c0, c1), hi01 = _mm_unpackhi_epi8(c0, c1);
+      const __m128i lo23 = _mm_unpacklo_epi8(c2, c3), hi23 = _mm_unpackhi_epi8(c2, c3);
       __m128i* q = reinterpret_cast<__m128i*>(out[line] + x * 4);
-      put(q, _mm_unpacklo_epi16(arLo, gbLo));
-      put(q + 1, _mm_unpackhi_epi16(arLo, gbLo));
-      put(q + 2, _mm_unpacklo_epi16(arHi, gbHi));
-      put(q + 3, _mm_unpackhi_epi16(arHi, gbHi));
+      put(q, _mm_unpacklo_epi16(lo01, lo23));
+      put(q + 1, _mm_unpackhi_epi16(lo01, lo23));
+      put(q + 2, _mm_unpacklo_epi16(hi01, hi23));
+      put(q + 3, _mm_unpackhi_epi16(hi01, hi23));
     }
   }
 #endif
   (void)m8;
   for (int line = 0; line < lines; ++line)
     for (int xx = x; xx < width; ++xx)
-      PixelOf(m, ys[line][xx], us[xx >> sx], vs[xx >> sx], as[line] != nullptr ? as[line][xx] : 255,
-              out[line] + xx * 4);
+      PixelOf<bgra>(m, ys[line][xx], us[xx >> sx], vs[xx >> sx],
+                    as[line] != nullptr ? as[line][xx] : 255, out[line] + xx * 4);
 }
 
-template <int sx, bool stream>
-void Rows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, bool alpha, uint8_t* out,
-           size_t rowBytes) {
+template <int sx, bool bgra, bool stream>
+void StoredRows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, bool alpha,
+                 uint8_t* out, size_t rowBytes) {
   auto row = [&](int plane, int y) { return f.data[plane] + ptrdiff_t(y) * f.linesize[plane]; };
   // The rows of each chroma row together: two at 4:2:0 (the last alone at an odd height).
   for (int y = 0; y < f.height; y += 1 << sy) {
@@ -258,7 +277,21 @@ void Rows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, bool al
     const uint8_t* as[2] = {alpha ? row(3, y) : nullptr,
                             alpha && lines > 1 ? row(3, y + 1) : nullptr};
     uint8_t* outs[2] = {out + size_t(y) * rowBytes, out + size_t(y + lines - 1) * rowBytes};
-    Row8<sx, stream>(m, m8, lines, ys, row(1, y >> sy), row(2, y >> sy), as, f.width, outs);
+#if defined(__SSE2__)
+    // The next rows' samples asked for ahead: the decoder's picture is mostly out of the caches
+    // by now, and the rows' reads otherwise wait on memory for most of their time.
+    const int next = y + (2 << sy);
+    if (next < f.height) {
+      const size_t chromaBytes = size_t(f.width) >> sx;
+      for (int line = 0; line < 1 << sy && next + line < f.height; ++line)
+        for (size_t i = 0; i < size_t(f.width); i += 64)
+          _mm_prefetch(reinterpret_cast<const char*>(row(0, next + line) + i), _MM_HINT_T0);
+      for (int plane : {1, 2})
+        for (size_t i = 0; i < chromaBytes; i += 64)
+          _mm_prefetch(reinterpret_cast<const char*>(row(plane, next >> sy) + i), _MM_HINT_T0);
+    }
+#endif
+    Row8<sx, bgra, stream>(m, m8, lines, ys, row(1, y >> sy), row(2, y >> sy), as, f.width, outs);
   }
 #if defined(__SSE2__)
   if (stream) _mm_sfence();  // the streamed rows seen by whichever thread reads the frame next
@@ -270,27 +303,35 @@ void Rows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, bool al
 // the conversion.
 constexpr size_t kStreamBytes = size_t(4) << 20;
 
-template <int sx>
+template <int sx, bool bgra>
 void Rows8(const Matrix& m, const Matrix8& m8, const AVFrame& f, int sy, bool alpha, uint8_t* out,
            size_t rowBytes) {
   if (size_t(f.height) * rowBytes >= kStreamBytes && reinterpret_cast<uintptr_t>(out) % 16 == 0 &&
       rowBytes % 16 == 0)
-    Rows8<sx, true>(m, m8, f, sy, alpha, out, rowBytes);
+    StoredRows8<sx, bgra, true>(m, m8, f, sy, alpha, out, rowBytes);
   else
-    Rows8<sx, false>(m, m8, f, sy, alpha, out, rowBytes);
+    StoredRows8<sx, bgra, false>(m, m8, f, sy, alpha, out, rowBytes);
 }
 
-template <int sx>
+template <int sx, bool bgra>
 void Rows(const Matrix& m, const AVFrame& f, int sy, bool alpha, uint8_t* out, size_t rowBytes) {
   auto row = [&](int plane, int y) {
     return reinterpret_cast<const uint16_t*>(f.data[plane] + ptrdiff_t(y) * f.linesize[plane]);
   };
   for (int y = 0; y < f.height; ++y)
-    Row<sx>(m, row(0, y), row(1, y >> sy), row(2, y >> sy), alpha ? row(3, y) : nullptr, f.width,
-            out + size_t(y) * rowBytes);
+    Row<sx, bgra>(m, row(0, y), row(1, y >> sy), row(2, y >> sy), alpha ? row(3, y) : nullptr,
+                  f.width, out + size_t(y) * rowBytes);
 }
 
 }  // namespace
+
+void SetYuvToArgbWidestRows(bool widest) {
+#if defined(VISTREL_YUV_AVX2)
+  gWidest = widest;
+#else
+  (void)widest;
+#endif
+}
 
 bool IsJpegRangeFormat(int format) {
   switch (format) {
@@ -305,7 +346,8 @@ bool IsJpegRangeFormat(int format) {
   }
 }
 
-bool YuvToArgb(const AVFrame& f, int space, bool fullRange, uint8_t* out, size_t rowBytes) {
+bool YuvToArgb(const AVFrame& f, int space, bool fullRange, uint8_t* out, size_t rowBytes,
+               PixelOrder order) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(f.format));
   if (d == nullptr || f.width < 1 || f.height < 1) return false;
   const uint64_t refused = AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
@@ -331,15 +373,18 @@ bool YuvToArgb(const AVFrame& f, int space, bool fullRange, uint8_t* out, size_t
     if (sx == 1 && sy == 0) return false;
     Matrix8 m8;
     if (!MakeMatrix8(m, m8)) return false;
-    if (sx == 1)
-      Rows8<1>(m, m8, f, sy, alpha, out, rowBytes);
-    else
-      Rows8<0>(m, m8, f, sy, alpha, out, rowBytes);
+    using Rows8Of =
+        void (*)(const Matrix&, const Matrix8&, const AVFrame&, int, bool, uint8_t*, size_t);
+    const bool bgra = order == PixelOrder::kBGRA;
+    const Rows8Of rows = sx == 1 ? (bgra ? Rows8Of(Rows8<1, true>) : Rows8Of(Rows8<1, false>))
+                                 : (bgra ? Rows8Of(Rows8<0, true>) : Rows8Of(Rows8<0, false>));
+    rows(m, m8, f, sy, alpha, out, rowBytes);
     return true;
   }
-  if (sx == 1)
-    Rows<1>(m, f, sy, alpha, out, rowBytes);
-  else
-    Rows<0>(m, f, sy, alpha, out, rowBytes);
+  using RowsOf = void (*)(const Matrix&, const AVFrame&, int, bool, uint8_t*, size_t);
+  const bool bgra = order == PixelOrder::kBGRA;
+  const RowsOf rows = sx == 1 ? (bgra ? RowsOf(Rows<1, true>) : RowsOf(Rows<1, false>))
+                              : (bgra ? RowsOf(Rows<0, true>) : RowsOf(Rows<0, false>));
+  rows(m, f, sy, alpha, out, rowBytes);
   return true;
 }

@@ -11,11 +11,20 @@
 
 struct AVFrame;
 
-// The frame's rows converted into out (rowBytes apart, width * 4 bytes each) with the YUV matrix
-// of `space` (an AVColorSpace; unspecified or unknown: BT.601, as swscale) and full or limited
-// range. False, and nothing written, for a pixel format this does not serve: the caller converts
-// through swscale then.
-bool YuvToArgb(const AVFrame& frame, int space, bool fullRange, uint8_t* out, size_t rowBytes);
+// The byte order of 32-bit pixels in memory: the movie layer's working form, or the order of the
+// clip frames and Windows bitmaps, which a frame is then written in without a pass of its own.
+enum class PixelOrder { kARGB, kBGRA };
+
+// The frame's rows converted into out (rowBytes apart, width * 4 bytes each, in `order`) with the
+// YUV matrix of `space` (an AVColorSpace; unspecified or unknown: BT.601, as swscale) and full or
+// limited range. False, and nothing written, for a pixel format this does not serve: the caller
+// converts through swscale then.
+bool YuvToArgb(const AVFrame& frame, int space, bool fullRange, uint8_t* out, size_t rowBytes,
+               PixelOrder order = PixelOrder::kARGB);
+
+// The 8-bit rows at the widest the processor runs (AVX2), or at SSE2 alone: the same bytes either
+// way, which the tests compare.
+void SetYuvToArgbWidestRows(bool widest);
 
 // Whether the pixel format (an AVPixelFormat) is one of the full-range "J" formats.
 bool IsJpegRangeFormat(int format);

@@ -172,6 +172,66 @@ TEST(LibavMovieFixtureTest, FramesAsFfmpegDecodesThem) {
   }
 }
 
+// A frame decoded straight into a caller's pixels, in either order, is the bytes the movie's world
+// shows: our own rows (H.264, HEVC, ProRes 4444 with alpha, v210) and swscale's (DNxHR's 8-bit
+// 4:2:2), frames in order and after seeks; nothing is written in the rows' padding. A movie of
+// our own codecs is left to MoviesTask, untouched.
+TEST(LibavMovieFixtureTest, FramesDrawnStraightToPixelsAreTheWorldsBytes) {
+  const std::string data = std::string(MOVIE_TEST_DATA);
+  for (const char* file :
+       {"h264.mp4", "hevc.mp4", "prores4444.mov", "mjpeg.avi", "dnxhr.mxf", "v210.mov"}) {
+    SCOPED_TRACE(file);
+    FSSpec spec;
+    FSMakeFSSpecFromPath((data + "/libav/" + file).c_str(), &spec);
+    TestMovieReader world(spec), direct(spec);
+    ASSERT_EQ(direct.Error(), noErr) << direct.ErrorText();
+    Rect box;
+    GetMovieBox(direct.movie(), &box);
+    const SInt32 w = box.right, h = box.bottom, frames = direct.CountFrames();
+    const size_t rowBytes = size_t(w) * 4 + 12;
+    std::vector<SInt32> order;
+    for (SInt32 n = 1; n <= frames; ++n) order.push_back(n);
+    for (SInt32 n = frames; n >= 1; --n) order.push_back(n);
+    for (SInt32 n : order) {
+      const TestFrame want = world.ReadFrame(n);
+      for (PixelOrder pixels : {PixelOrder::kBGRA, PixelOrder::kARGB}) {
+        std::vector<UInt8> got(rowBytes * size_t(h), 0xEE);
+        SetMovieTimeValue(direct.movie(), direct.FrameTime(n));
+        ASSERT_TRUE(DrawMovieFrameToPixels(direct.movie(), got.data(), rowBytes, w, h, pixels));
+        ASSERT_EQ(GetMoviesError(), noErr) << GetMoviesErrorText();
+        size_t differing = 0, padding = 0;
+        for (SInt32 y = 0; y < h; ++y) {
+          const UInt8* row = &got[size_t(y) * rowBytes];
+          for (SInt32 i = 0; i < w * 4; ++i) {
+            const int k = pixels == PixelOrder::kBGRA ? i : (i & ~3) + 3 - (i & 3);
+            differing += row[k] != want.bgra[size_t(y) * size_t(w) * 4 + size_t(i)];
+          }
+          for (size_t i = size_t(w) * 4; i < rowBytes; ++i) padding += row[i] != 0xEE;
+        }
+        EXPECT_EQ(differing, 0u) << "frame " << n;
+        EXPECT_EQ(padding, 0u) << "frame " << n;
+      }
+    }
+  }
+  // Our own codecs, and a size other than the movie's, are MoviesTask's.
+  TempDir dir;
+  TestFrame frame;
+  frame.width = 8;
+  frame.height = 6;
+  frame.bgra.assign(8 * 6 * 4, 0x80);
+  WriteTestMovie(dir.Spec("rle.mov"), {frame}, MovieSettings{});
+  TestMovieReader ours(dir.Spec("rle.mov"));
+  ASSERT_EQ(ours.Error(), noErr) << ours.ErrorText();
+  std::vector<UInt8> pixels(8 * 6 * 4, 0xEE);
+  EXPECT_FALSE(DrawMovieFrameToPixels(ours.movie(), pixels.data(), 32, 8, 6, PixelOrder::kBGRA));
+  EXPECT_EQ(pixels, std::vector<UInt8>(8 * 6 * 4, 0xEE));
+  FSSpec spec;
+  FSMakeFSSpecFromPath((data + "/libav/h264.mp4").c_str(), &spec);
+  TestMovieReader h264(spec);
+  EXPECT_FALSE(DrawMovieFrameToPixels(h264.movie(), pixels.data(), 32, 8, 6, PixelOrder::kBGRA));
+  EXPECT_EQ(pixels, std::vector<UInt8>(8 * 6 * 4, 0xEE));
+}
+
 // A movie damaged fails with words saying what failed, and never crashes; a file that is no movie
 // at all says so. One whose file ends inside a frame is the frames before it (the last of the
 // 12 cut: 11), each decoding.

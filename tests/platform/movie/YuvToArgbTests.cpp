@@ -2,7 +2,8 @@
 // doubles: every channel within 1 of it, over widths with a tail after the vector steps (8 pixels
 // at 9 to 12 bits, 16 at 8) and widths short of one step, each chroma subsampling, alpha, limited
 // and full range and BT.601, BT.709 and BT.2020 (whose blue coefficient is the largest); formats it
-// does not serve are left to swscale untouched.
+// does not serve are left to swscale untouched. Written in B G R A order, each frame is the same
+// bytes reordered, and the SSE2 rows alone give the bytes of the widest (AVX2).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,6 +100,24 @@ TEST(YuvToArgb, ChannelsWithinOneOfTheMatrix) {
         }
       }
     EXPECT_LE(worst, 1);
+    // The same frame in B G R A order, as clip frames take it: the same bytes in that order, the
+    // streamed rows of the large frame and the tails after the vector steps alike.
+    std::vector<uint8_t> bgra(out.size(), 0xEE);
+    ASSERT_TRUE(
+        YuvToArgb(*f, c.space, c.full, bgra.data(), size_t(c.width) * 4, PixelOrder::kBGRA));
+    EXPECT_EQ(bgra.back(), 0xEE) << "written past the last row";
+    size_t differing = 0;
+    for (size_t i = 0; i + 4 <= out.size(); i += 4)
+      for (int k = 0; k < 4; ++k) differing += bgra[i + k] != out[i + 3 - k];
+    EXPECT_EQ(differing, 0u);
+    // The SSE2 rows alone give the same bytes as the widest the processor runs.
+    SetYuvToArgbWidestRows(false);
+    for (PixelOrder order : {PixelOrder::kARGB, PixelOrder::kBGRA}) {
+      std::vector<uint8_t> narrow(out.size(), 0xEE);
+      ASSERT_TRUE(YuvToArgb(*f, c.space, c.full, narrow.data(), size_t(c.width) * 4, order));
+      EXPECT_EQ(narrow, order == PixelOrder::kARGB ? out : bgra);
+    }
+    SetYuvToArgbWidestRows(true);
     av_frame_free(&f);
   }
 }
