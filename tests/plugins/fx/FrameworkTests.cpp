@@ -7,6 +7,8 @@
 #include "tests/plugins/fx/ProbeEffect.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 using namespace pftest;
@@ -109,12 +111,20 @@ TEST_F(ProbeTest, ThrownCodesBecomeResultsAndTexts) {
       {[] { throw int16_t(515); }, 515, ""},
       // A singular matrix's code passes through as it is.
       {[] { aelib::Matrix3x3::Affine(0, 0, 0, 1, 0, 0).Inverse(); }, 1000, ""},
+      // Exceptions become the interface's codes, never leaving through the entry.
+      {[] { throw std::bad_alloc(); }, 4, "Out of memory"},
+      {[] { throw std::runtime_error("no rows"); }, 512,
+       "Fatal Internal Error in Wide Soften\rno rows"},
+      {[] { throw 2.5; }, 512,
+       "Fatal Internal Error in Wide Soften\ran exception of no known type"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RenderWith([&](Probe&) { c.fail(); }), c.result) << c.text;
     EXPECT_EQ(Message(), c.text);
     EXPECT_EQ(host.LiveWorlds(), 0);
-  }
+  }  // A long text is cut to the message's room.
+  EXPECT_EQ(RenderWith([](Probe&) { throw std::length_error(std::string(400, 'x')); }), 512);
+  EXPECT_EQ(Message(), "Fatal Internal Error in Wide Soften\r" + std::string(255 - 36, 'x'));
 }
 
 TEST_F(ProbeTest, ACancelDuringProgressEndsTheRender) {
