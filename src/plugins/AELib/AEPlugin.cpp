@@ -86,7 +86,7 @@ void AEPlugin::RunCommand(PF_Cmd cmd) {
       return FrameSetup();
     case PF_Cmd_RENDER:
       PrepareRender();
-      return Render();
+      return RenderBlended();
     case PF_Cmd_FRAME_SETDOWN:
       return FrameSetdown();
     case PF_Cmd_USER_CHANGED_PARAM:
@@ -108,6 +108,22 @@ void AEPlugin::RunCommand(PF_Cmd cmd) {
     default:
       return;
   }
+}
+
+void AEPlugin::RenderBlended() {
+  const int32_t index = BlendParam();
+  if (index == 0) return Render();
+  const PF_Fixed ratio = mParams[index]->u.fd.value;
+  if (ratio == 0x10000) return KeepOriginal();
+  mBlendSkipped = false;
+  Render();
+  if (!mBlendSkipped) BlendOriginal(ratio);
+}
+
+void AEPlugin::KeepOriginal() { mOutputBuffer.CopyFrom(mInputBuffer.World()); }
+
+void AEPlugin::BlendOriginal(PF_Fixed ratio) {
+  mOutputBuffer.BlendWith(mInputBuffer.World(), ratio);
 }
 
 void AEPlugin::ReportError(PF_Err* code) { ReportCode(code); }

@@ -119,10 +119,24 @@ class AEPlugin {
 
   ProportionalValue& Progress() { return mProgress; }
 
+  // The "Blend With Original" step every effect with such a parameter shares, around Render: at
+  // 100 % the output is the input and Render is not called; below, Render's result is mixed with
+  // the input by the parameter's value unless Render returned through SkipBlend.
+  void RenderBlended();
+
  private:
   void RunCommand(PF_Cmd cmd);
 
  protected:
+  // The index of the effect's "Blend With Original" parameter, 0 for none.
+  virtual int32_t BlendParam() const { return 0; }
+  // The output at 100 %: the input, centred (CopyFrom).
+  virtual void KeepOriginal();
+  // The mix of Render's result with the input; ratio is never 0x10000 here.
+  virtual void BlendOriginal(PF_Fixed ratio);
+  // Render's way out with the output left as it stands, unmixed.
+  void SkipBlend() { mBlendSkipped = true; }
+
   // The event's device context, through the host's get_event_platform_data.
   void AcquireEventDC();
 
@@ -131,6 +145,9 @@ class AEPlugin {
   FrameBuffer mOutputBuffer, mInputBuffer;
   ProportionalValue mProgress;
   int32_t mWidth = 0, mHeight = 0;
+
+ private:
+  bool mBlendSkipped = false;
 };
 
 // Writes the code's message into the out-data's return_msg and maps 100 to 512.

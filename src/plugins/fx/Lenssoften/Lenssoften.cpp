@@ -72,29 +72,27 @@ void BuildKernel(ChannelBuffer& kernel, const IrisSettings& s) {
 class Lenssoften : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  // Below a pixel the one-pixel blur fades into the original.
+  void BlendOriginal(PF_Fixed ratio) override {
+    if (mBlurRadius < 0x10000) ratio += MulDiv(0x10000 - ratio, 0x10000 - mBlurRadius, 0x10000);
+    AEPlugin::BlendOriginal(ratio);
+  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddPopup(kShow, "Show", 3, kShowBlur, "Blur|Iris 1x|Iris 10x");
-    b.Commit();
-    b.AddFixedSlider(kBlurAmount, "Blur Amount", 0, 0, 100, 1000, 0, 2, 0);
-    b.Commit();
-    b.AddCheckbox(kBlurAlpha, "Alpha Channel", "Blur Alpha", true);
-    b.Commit();
-    b.AddFixedSlider(kAspect, "Blur Aspect", -4, -4, 4, 4, 0, 2, 0);
-    b.Commit();
-    b.AddPopup(kBlades, "Iris Blades", 11, 3, "3|4|5|6|7|8|9|10|11|12|Round");
-    b.Commit();
-    b.AddAngle(kAngle, "Iris Angle", 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddFixedSlider(kSoftness, "Iris Softness", 0, 0, 10, 100, 0, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(kEdge, "Iris Edge Enhancement", 0, 1);
-    b.Commit();
-    b.AddFixedSlider(kGamma, "Gamma", 0, 0, 1, 2, 1, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Popup(kShow, "Show", 3, "Blur|Iris 1x|Iris 10x").Default(kShowBlur),
+        FixedSlider(kBlurAmount, "Blur Amount").Range(0, 100).Valid(0, 1000).Precision(2),
+        Checkbox(kBlurAlpha, "Alpha Channel", "Blur Alpha").On(),
+        FixedSlider(kAspect, "Blur Aspect").Range(-4, 4).Precision(2),
+        Popup(kBlades, "Iris Blades", 11, "3|4|5|6|7|8|9|10|11|12|Round").Default(3),
+        Angle(kAngle, "Iris Angle").Collapsed(),
+        FixedSlider(kSoftness, "Iris Softness").Range(0, 10).Valid(0, 100).Precision(2),
+        Percent(kEdge, "Iris Edge Enhancement").Precision(1),
+        FixedSlider(kGamma, "Gamma").Range(0, 1).Valid(0, 2).Default(1).Precision(2),
+        BlendWithOriginal(kBlend),
+    });
     b.Finish();
   }
 
@@ -117,17 +115,14 @@ class Lenssoften : public AEPlugin {
     ChannelBuffer kernel;
     BuildKernel(kernel, iris);
 
-    PF_Fixed blend = mParams[kBlend]->u.fd.value;
     if (show == kShowBlur) {
       Convolve(kernel, tables, input);
-      // Below a pixel the one-pixel blur fades into the original.
-      if (a < 0x10000) blend += MulDiv(0x10000 - blend, 0x10000 - a, 0x10000);
+      mBlurRadius = a;
     } else {
       mOutputBuffer.CompositeChannel(kernel, PF_Pixel{255, 255, 255, 255},
                                      (mWidth - kernel.Width()) / 2, (mHeight - kernel.Height()) / 2,
                                      1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:
@@ -196,6 +191,8 @@ class Lenssoften : public AEPlugin {
       }
     }
   }
+
+  PF_Fixed mBlurRadius = 0x10000;  // of the blur shown; below a pixel it fades
 };
 
 }  // namespace

@@ -46,39 +46,28 @@ double Fixed(PF_Fixed v) { return v / 65536.0; }
 class Nimbusweave : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  void KeepOriginal() override { mOutputBuffer.CopyFrom(mInputBuffer.World(), true); }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddGradientRow(1, "Hue Grade");
-    b.Commit();
-    b.AddPopup(2, "Transfer Mode", 6, 1, "Replace|Over|Under|On|Mask|Stencil");
-    b.Commit();
-    b.AddPopup(3, "Appearance", 3, 1, "Clouds|Billows|Filaments");
-    b.Commit();
-    b.AddPercentSlider(4, "Detail", 0.5, 1);
-    b.Commit();
-    b.AddFixedSlider(5, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(6, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(7, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(8, "Black Clip", 0, 0, 1, 1, 0, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(9, "White Clip", 0, 0, 1, 1, 1, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(10, "Aspect Ratio", 0.5, 1);
-    b.Commit();
-    b.AddAngle(11, "Rotation", 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPoint(12, "Position", 50, 50, false);
-    b.Commit();
-    b.AddPercentSlider(13, "Mutation Rate", 0.1, 1);
-    b.Commit();
-    b.AddFixedSlider(14, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(15, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        GradientRow(kGrade, "Hue Grade"),
+        Popup(kMode, "Transfer Mode", 6, "Replace|Over|Under|On|Mask|Stencil"),
+        Popup(kAppearance, "Appearance", 3, "Clouds|Billows|Filaments"),
+        Percent(kDetail, "Detail").Default(0.5).Precision(1),
+        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
+        FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2),
+        FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2),
+        FixedSlider(kBlackClip, "Black Clip").Range(0, 1).Precision(2),
+        FixedSlider(kWhiteClip, "White Clip").Range(0, 1).Default(1).Precision(2),
+        Percent(kAspect, "Aspect Ratio").Default(0.5).Precision(1),
+        Angle(kRotation, "Rotation").Collapsed(),
+        Point(kPosition, "Position").At(50, 50),
+        Percent(kMutationRate, "Mutation Rate").Default(0.1).Precision(1),
+        FixedSlider(kMutationOffset, "Mutation Offset").Range(0, 20).Valid(0, 10000).Precision(1),
+        BlendWithOriginal(kBlend),
+    });
     b.Finish();
   }
 
@@ -103,8 +92,6 @@ class Nimbusweave : public AEPlugin {
     ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     const int32_t W = mWidth, H = mHeight;
     mProgress.Init(H);
     PF_InData* in = InData();
@@ -189,7 +176,6 @@ class Nimbusweave : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

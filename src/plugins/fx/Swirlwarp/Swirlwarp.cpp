@@ -44,35 +44,32 @@ struct Group {
 class Swirlwarp : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
     for (int32_t first : {kGroupA, kGroupB}) {
-      b.AddTopic(first - 1, "");
-      b.Commit();
-      b.AddPopup(first + kAppearance, "Appearance", 2, kUniform, "Uniform|Turbulent");
-      b.Commit();
-      b.AddPercentSlider(first + kDetail, "Detail", 0, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddFixedSlider(first + kScale, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddPercentSlider(first + kGain, "Gain", 0.5, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddPercentSlider(first + kAspect, "Aspect Ratio", 0.5, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddPoint(first + kPosition, "Position", 50, 50, false);
-      b.Commit();
-      b.AddPercentSlider(first + kRate, "Mutation Rate", 0.1, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddFixedSlider(first + kRateOffset, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+      b.Add({
+          Topic(first - 1, ""),
+          Popup(first + kAppearance, "Appearance", 2, "Uniform|Turbulent").Default(kUniform),
+          Percent(first + kDetail, "Detail").Precision(1).Collapsed(),
+          FixedSlider(first + kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2).Collapsed(),
+          Percent(first + kGain, "Gain").Default(0.5).Precision(1).Collapsed(),
+          Percent(first + kAspect, "Aspect Ratio").Default(0.5).Precision(1).Collapsed(),
+          Point(first + kPosition, "Position").At(50, 50),
+          Percent(first + kRate, "Mutation Rate").Default(0.1).Precision(1).Collapsed(),
+          FixedSlider(first + kRateOffset, "Mutation Offset")
+              .Range(0, 20)
+              .Valid(0, 10000)
+              .Precision(1)
+              .Collapsed(),
+      });
     }
-    b.AddTopic(kView - 1, "");
-    b.Commit();
-    b.AddPopup(kView, "View", 2, kDistortedLayer, "Distorted Layer|Distortion Field");
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Topic(kView - 1, ""),
+        Popup(kView, "View", 2, "Distorted Layer|Distortion Field").Default(kDistortedLayer),
+        BlendWithOriginal(kBlend),
+    });
     b.Finish();
   }
 
@@ -89,8 +86,6 @@ class Swirlwarp : public AEPlugin {
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
 
     // Group B's rate is sampled before group A's at every step.
@@ -133,7 +128,6 @@ class Swirlwarp : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

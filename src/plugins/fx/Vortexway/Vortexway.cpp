@@ -95,49 +95,39 @@ struct Vortex {
 class Vortexway : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  void KeepOriginal() override { mOutputBuffer.CopyFrom(mInputBuffer.World(), true); }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    const PF_ParamFlags collapsed = PF_ParamFlag_COLLAPSE_TWIRLY;
-    b.AddGradientRow(1, "Hue Grade");
-    b.Commit();
-    b.AddPopup(2, "Transfer Mode", 21, 1,
-               "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
-               "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
-               "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma");
-    b.Commit();
-    b.AddPopup(3, "Appearance", 3, 3, "Clouds|Billows|Filaments");
-    b.Commit();
-    b.AddPercentSlider(4, "Detail", 0, 1);
-    b.Commit(collapsed);
-    b.AddFixedSlider(5, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(6, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(7, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(8, "Black Clip", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(9, "White Clip", 0, 0, 1, 1, 1, 2, 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(10, "Fade Inner Radius", 0, 1);
-    b.Commit(collapsed);
-    b.AddPercentSlider(11, "Fade Width", 0.1, 1);
-    b.Commit(collapsed);
-    b.AddPercentSlider(12, "Zoom", 0.2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(13, "Twist", -1, -1, 1, 1, 0, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(14, "Rotation", -1, -1, 1, 1, 0, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(15, "Velocity", -1, -10, 1, 10, 0.1, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(16, "Z Position", 0, 0, 20, 10000, 0, 1, 0);
-    b.Commit(collapsed);
-    b.AddPoint(17, "Position", 50, 50, false);
-    b.Commit();
-    b.AddPercentSlider(18, "Blend With Original", 0, 0);
-    b.Commit(collapsed);
+    b.Add({
+        GradientRow(kGrade, "Hue Grade"),
+        Popup(kMode, "Transfer Mode", 21,
+              "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
+              "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
+              "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma"),
+        Popup(kAppearance, "Appearance", 3, "Clouds|Billows|Filaments").Default(3),
+        Percent(kDetail, "Detail").Precision(1).Collapsed(),
+        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kBlackClip, "Black Clip").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kWhiteClip, "White Clip").Range(0, 1).Default(1).Precision(2).Collapsed(),
+        Percent(kFadeInner, "Fade Inner Radius").Precision(1).Collapsed(),
+        Percent(kFadeWidth, "Fade Width").Default(0.1).Precision(1).Collapsed(),
+        Percent(kZoom, "Zoom").Default(0.2).Collapsed(),
+        FixedSlider(kTwist, "Twist").Range(-1, 1).Precision(2).Collapsed(),
+        FixedSlider(kRotation, "Rotation").Range(-1, 1).Precision(2).Collapsed(),
+        FixedSlider(kVelocity, "Velocity")
+            .Range(-1, 1)
+            .Valid(-10, 10)
+            .Default(0.1)
+            .Precision(2)
+            .Collapsed(),
+        FixedSlider(kZPosition, "Z Position").Range(0, 20).Valid(0, 10000).Precision(1).Collapsed(),
+        Point(kPosition, "Position").At(50, 50),
+        BlendWithOriginal(kBlend),
+    });
     b.Finish();
   }
 
@@ -159,8 +149,6 @@ class Vortexway : public AEPlugin {
     ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
     const int32_t W = mWidth, H = mHeight;
     const bool high = in->quality == PF_Quality_HI;
@@ -229,7 +217,6 @@ class Vortexway : public AEPlugin {
     }
     if (high) EdgePass(scratch, v, px, py, top, bottom, left, right);
     mOutputBuffer.Composite(scratch.World(), PF_XferMode(mParams[kMode]->u.pd.value - 1), 255);
-    mOutputBuffer.BlendWith(input, blend);
     scratch.Release();
   }
 
