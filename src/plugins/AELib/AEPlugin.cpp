@@ -19,6 +19,11 @@ ModuleState& Module() {
   return state;
 }
 
+void PollAbort() {
+  PF_InData* in = InData();
+  ThrowIf(in->inter.abort(in->effect_ref));
+}
+
 ProportionalValue& CurrentProgress() {
   static ProportionalValue silent;
   silent.Suppress(true);

@@ -157,6 +157,25 @@ PF_Err CodeOfException(std::exception_ptr thrown, std::string* detail);
 // Adds a line to the return_msg, cut to its room.
 void AppendDetail(const std::string& detail);
 
+// Throws the host's answer when it asks the render to stop (the user's cancel).
+void PollAbort();
+
+// A loop whose steps are uneven asks the host's abort once per `every` units of work done, so a
+// render of any size stays stoppable without a callback per step.
+class AbortPoll {
+ public:
+  explicit AbortPoll(int64_t every) : mEvery(every) {}
+  void Done(int64_t units) {
+    mDone += units;
+    if (mDone < mEvery) return;
+    mDone = 0;
+    PollAbort();
+  }
+
+ private:
+  int64_t mEvery, mDone = 0;
+};
+
 // The progress counter of the command's effect object (a silent one outside a command).
 ProportionalValue& CurrentProgress();
 
