@@ -6,6 +6,7 @@
 #include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/fx/Lenssoften/IrisShape.h"
+#include "plugins/fx/Lenssoften/LensBlur.h"
 
 #include <algorithm>
 #include <vector>
@@ -129,7 +130,7 @@ class Lenssoften : public AEPlugin {
   void Convolve(const ChannelBuffer& kernel, const fx::LensGammaTables& t,
                 const PF_EffectWorld* input) {
     const bool blurAlpha = mParams[kBlurAlpha]->u.bd.value != 0;
-    const int32_t kw = kernel.Width(), kh = kernel.Height(), cx = (kw - 1) / 2, cy = (kh - 1) / 2;
+    const int32_t cx = (kernel.Width() - 1) / 2, cy = (kernel.Height() - 1) / 2;
     const PF_Rect& e = input->extent_hint;
     const PF_Rect& hint = InData()->extent_hint;
     int32_t left = std::max(e.left, hint.left), top = std::max(e.top, hint.top);
@@ -138,58 +139,9 @@ class Lenssoften : public AEPlugin {
     left = std::max(left, 0), top = std::max(top, 0);
     right = std::min(right, mWidth), bottom = std::min(bottom, mHeight);
     if (!blurAlpha) right = std::min(right, input->width), bottom = std::min(bottom, input->height);
-
-    // Each row's first nonzero column and the end of its first run.
-    std::vector<int32_t> first(size_t(kh), kw), last(size_t(kh), kw - 1);
-    uint64_t sum = 0;
-    for (int32_t k = 0; k < kh; ++k) {
-      int32_t c = 0;
-      while (c < kw && kernel.At(c, k) == 0) ++c;
-      if (c < kw) {
-        first[size_t(k)] = c;
-        while (c + 1 < kw && kernel.At(c + 1, k) != 0) ++c;
-        last[size_t(k)] = c;
-      }
-      for (int32_t x = 0; x < kw; ++x) sum += kernel.At(x, k);
-    }
-    const uint32_t d = uint32_t(sum);
-    if (d == 0) return;
-    // Small kernels sum in 32 bits with each colour term shifted down; larger ones in doubles.
-    const bool integer = d <= 65280;
-    const double toLinear = integer ? 65535.0 / (255.0 * d) : 1.0 / (255.0 * d);
-    const int32_t iw = input->width, ih = input->height;
-    for (int32_t y = top; y < bottom; ++y) {
-      PF_Pixel* out = mOutputBuffer.Row(y);
-      for (int32_t x = left; x < right; ++x) {
-        mProgress.Advance(1);
-        if (!blurAlpha && PixelIn(input, x, y)->alpha == 0) continue;
-        uint32_t ir = 0, ig = 0, ib = 0;
-        double fr = 0, fg = 0, fb = 0;
-        uint64_t alpha = 0;
-        for (int32_t k = 0; k < kh; ++k) {
-          const int32_t sy = std::clamp(y - cy + k, 0, ih - 1);
-          const PF_Pixel* row = PixelIn(input, 0, sy);
-          for (int32_t c = first[size_t(k)]; c <= last[size_t(k)]; ++c) {
-            const PF_Pixel& p = row[std::clamp(x - cx + c, 0, iw - 1)];
-            const uint32_t v = uint32_t(p.alpha) * kernel.At(c, k);
-            alpha += v;
-            if (integer) {
-              ir += (v * t.linear[p.red]) >> 16;
-              ig += (v * t.linear[p.green]) >> 16;
-              ib += (v * t.linear[p.blue]) >> 16;
-            } else {
-              fr += double(v) * t.linear[p.red];
-              fg += double(v) * t.linear[p.green];
-              fb += double(v) * t.linear[p.blue];
-            }
-          }
-        }
-        if (integer) fr = ir, fg = ig, fb = ib;
-        auto colour = [&](double s) { return t.display[size_t(std::min(s * toLinear, 65535.0))]; };
-        out[x] = PF_Pixel{blurAlpha ? uint8_t(alpha / d) : PixelIn(input, x, y)->alpha, colour(fr),
-                          colour(fg), colour(fb)};
-      }
-    }
+    if (right <= left || bottom <= top) return;
+    const PF_Rect area{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    fx::LensBlur(fx::LensBlurJob{kernel, t, input, mOutputBuffer, area, blurAlpha}, mProgress);
   }
 
   PF_Fixed mBlurRadius = 0x10000;  // of the blur shown; below a pixel it fades
