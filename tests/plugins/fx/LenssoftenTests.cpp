@@ -1,5 +1,6 @@
 // "Lens Soften": one iris kernel over the whole layer, colours through the lens gamma, the iris
 // views, the sub-pixel blend.
+#include "pixel/common/RowBands.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/fx/Lenssoften/LensBlur.h"
@@ -84,13 +85,52 @@ TEST(LensBlur, TheSpansGiveTheDirectSumsToTheBit) {
     const fx::LensGammaTables tables(c.gamma);
     TestWorld fast(64, 48), slow(64, 48);
     aelib::FrameBuffer fastOut(*fast.World()), slowOut(*slow.World());
-    fx::LensBlur(fx::LensBlurJob{kernel, tables, input.World(), fastOut, c.area, c.blurAlpha},
-                 silent);
     fx::LensBlurDirect(fx::LensBlurJob{kernel, tables, input.World(), slowOut, c.area, c.blurAlpha},
                        silent);
-    EXPECT_EQ(fast.Bytes(), slow.Bytes()) << "side " << c.side << " style " << c.style;
-    EXPECT_NE(fast.Bytes(), TestWorld(64, 48).Bytes());
+    EXPECT_NE(slow.Bytes(), TestWorld(64, 48).Bytes());
+    // The same bytes on one thread and on several, the host asked only from the calling one.
+    for (int threads : {1, 3}) {
+      pixel::SetRowThreads(threads);
+      fast.Fill(Px(0, 0, 0, 0));
+      const int asked = host.AbortCalls();
+      fx::LensBlur(fx::LensBlurJob{kernel, tables, input.World(), fastOut, c.area, c.blurAlpha},
+                   silent);
+      EXPECT_EQ(fast.Bytes(), slow.Bytes())
+          << "side " << c.side << " style " << c.style << " threads " << threads;
+      EXPECT_GT(host.AbortCalls(), asked);
+      EXPECT_EQ(host.AbortCallsFromOtherThreads(), 0);
+    }
+    pixel::SetRowThreads(1);
   }
+}
+
+// A cancel asked between rows ends the blur on any count of threads.
+TEST(LensBlur, ACancelBetweenRowsEndsTheBlur) {
+  TestHost host(64, 48);
+  TestWorld scratch(4, 4), input(60, 40), output(60, 40);
+  FrameworkScope scope(host, scratch.World());
+  aelib::ProportionalValue silent;
+  silent.Suppress(true);
+  aelib::ChannelBuffer kernel(21, 21);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) kernel.At(x, y) = 255;
+  Pattern(input);
+  const fx::LensGammaTables tables(1.0);
+  aelib::FrameBuffer out(*output.World());
+  for (int threads : {1, 4}) {
+    pixel::SetRowThreads(threads);
+    host.CancelAtAbortCall(host.AbortCalls() + 2);
+    PF_Err caught = 0;
+    try {
+      fx::LensBlur(fx::LensBlurJob{kernel, tables, input.World(), out, {0, 0, 40, 60}, true},
+                   silent);
+    } catch (PF_Err e) {
+      caught = e;
+    }
+    EXPECT_EQ(caught, PF_Interrupt_CANCEL) << threads;
+    host.CancelAtAbortCall(0);
+  }
+  pixel::SetRowThreads(1);
 }
 
 TEST(Lenssoften, Parameters) {

@@ -1,5 +1,7 @@
 #include "plugins/fx/Lenssoften/LensBlur.h"
 
+#include "plugins/AELib/RowWorkers.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -121,55 +123,62 @@ void BySpans(const LensBlurJob& job, const Runs& runs, aelib::ProportionalValue&
       c = e;
     }
 
-  // A source row's prefix sums over columns left - cx .. right - 1 + cx (edge pixels repeated),
-  // four to a column (alpha, then alpha x linear red, green, blue); a kernel's height of rows kept.
   const size_t L = 4 * (size_t(n) + 2 * size_t(cx) + 1);
-  std::vector<double> prefix(size_t(kh) * L);
-  std::vector<int32_t> held(size_t(kh), -1);
-  auto rowSums = [&](int32_t sy) -> const double* {
-    const size_t slot = size_t(sy % kh);
-    double* P = prefix.data() + slot * L;
-    if (held[slot] == sy) return P;
-    held[slot] = sy;
-    const PF_Pixel* row = PixelIn(input, 0, sy);
-    double a = 0, r = 0, g = 0, b = 0;
-    P[0] = P[1] = P[2] = P[3] = 0;
-    for (size_t j = 4; j < L; j += 4) {
-      const PF_Pixel& p = row[std::clamp(left - cx + int32_t(j / 4) - 1, 0, iw - 1)];
-      const double alpha = p.alpha;
-      a += alpha;
-      r += alpha * t.linear[p.red];
-      g += alpha * t.linear[p.green];
-      b += alpha * t.linear[p.blue];
-      P[j] = a, P[j + 1] = r, P[j + 2] = g, P[j + 3] = b;
-    }
-    return P;
-  };
-
   const uint32_t d = runs.sum;
   const double toLinear = 1.0 / (255.0 * d);
   auto colour = [&](double s) { return t.display[size_t(std::min(s * toLinear, 65535.0))]; };
-  std::vector<double> sums(4 * size_t(n));
-  double* const S = sums.data();
-  for (int32_t y = job.area.top; y < job.area.bottom; ++y) {
-    std::fill(sums.begin(), sums.end(), 0.0);
-    for (const Span& s : spans) {
-      const double* P = rowSums(std::clamp(y - cy + s.row, 0, ih - 1));
-      AddSpan(S, P + 4 * s.begin, P + 4 * s.end, s.weight, 4 * n);
-    }
-    PF_Pixel* out = job.output.Row(y);
-    for (int32_t i = 0; i < n; ++i) {
-      const double* q = S + 4 * i;
-      uint8_t alpha;
-      if (job.blurAlpha) {
-        alpha = uint8_t(uint64_t(q[0]) / d);
-      } else if ((alpha = PixelIn(input, left + i, y)->alpha) == 0) {
-        continue;
-      }
-      out[left + i] = PF_Pixel{alpha, colour(q[1]), colour(q[2]), colour(q[3])};
-    }
-    progress.Advance(n);
-  }
+  const int32_t top = job.area.top;
+  // Each band its own rows of sums: the rows are independent, so any count of threads gives the
+  // same bytes.
+  aelib::RunRowBands(
+      job.area.bottom - top, 8, n, progress,
+      [&](int32_t first, int32_t last, aelib::RowTally& tally) {
+        // A source row's prefix sums over columns left - cx .. right - 1 + cx (edge pixels
+        // repeated), four to a column (alpha, then alpha x linear red, green, blue); a kernel's
+        // height of rows kept.
+        std::vector<double> prefix(size_t(kh) * L);
+        std::vector<int32_t> held(size_t(kh), -1);
+        auto rowSums = [&](int32_t sy) -> const double* {
+          const size_t slot = size_t(sy % kh);
+          double* P = prefix.data() + slot * L;
+          if (held[slot] == sy) return P;
+          held[slot] = sy;
+          const PF_Pixel* row = PixelIn(input, 0, sy);
+          double a = 0, r = 0, g = 0, b = 0;
+          P[0] = P[1] = P[2] = P[3] = 0;
+          for (size_t j = 4; j < L; j += 4) {
+            const PF_Pixel& p = row[std::clamp(left - cx + int32_t(j / 4) - 1, 0, iw - 1)];
+            const double alpha = p.alpha;
+            a += alpha;
+            r += alpha * t.linear[p.red];
+            g += alpha * t.linear[p.green];
+            b += alpha * t.linear[p.blue];
+            P[j] = a, P[j + 1] = r, P[j + 2] = g, P[j + 3] = b;
+          }
+          return P;
+        };
+        std::vector<double> sums(4 * size_t(n));
+        double* const S = sums.data();
+        for (int32_t y = top + first; y < top + last; ++y) {
+          std::fill(sums.begin(), sums.end(), 0.0);
+          for (const Span& s : spans) {
+            const double* P = rowSums(std::clamp(y - cy + s.row, 0, ih - 1));
+            AddSpan(S, P + 4 * s.begin, P + 4 * s.end, s.weight, 4 * n);
+          }
+          PF_Pixel* out = job.output.Row(y);
+          for (int32_t i = 0; i < n; ++i) {
+            const double* q = S + 4 * i;
+            uint8_t alpha;
+            if (job.blurAlpha) {
+              alpha = uint8_t(uint64_t(q[0]) / d);
+            } else if ((alpha = PixelIn(input, left + i, y)->alpha) == 0) {
+              continue;
+            }
+            out[left + i] = PF_Pixel{alpha, colour(q[1]), colour(q[2]), colour(q[3])};
+          }
+          tally.RowDone();
+        }
+      });
 }
 
 }  // namespace
