@@ -131,6 +131,17 @@ void AEPlugin::BlendOriginal(PF_Fixed ratio) {
   mOutputBuffer.BlendWith(mInputBuffer.World(), ratio);
 }
 
+void AEPlugin::KeepOriginalAtOrigin() {
+  const PF_InData* in = InData();
+  mOutputBuffer.CopyFromOffset(mInputBuffer.World(), in->output_origin_x, in->output_origin_y);
+}
+
+void AEPlugin::BlendOriginalAtOrigin(PF_Fixed ratio) {
+  const PF_InData* in = InData();
+  mOutputBuffer.BlendFromOffset(mInputBuffer.World(), ratio, in->output_origin_x,
+                                in->output_origin_y);
+}
+
 void AEPlugin::ReportError(PF_Err* code) { ReportCode(code); }
 
 void ReportCode(PF_Err* code) {

@@ -134,6 +134,9 @@ class AEPlugin {
   virtual void KeepOriginal();
   // The mix of Render's result with the input; ratio is never 0x10000 here.
   virtual void BlendOriginal(PF_Fixed ratio);
+  // The same for an output larger than the layer, the layer at the output's origin.
+  void KeepOriginalAtOrigin();
+  void BlendOriginalAtOrigin(PF_Fixed ratio);
   // Render's way out with the output left as it stands, unmixed.
   void SkipBlend() { mBlendSkipped = true; }
 

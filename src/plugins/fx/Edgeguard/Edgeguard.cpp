@@ -49,11 +49,7 @@ class Edgeguard : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
   int32_t BlendParam() const override { return kBlend; }
-  void BlendOriginal(PF_Fixed ratio) override {
-    const PF_InData* in = InData();
-    mOutputBuffer.BlendFromOffset(mInputBuffer.World(), ratio, in->output_origin_x,
-                                  in->output_origin_y);
-  }
+  void BlendOriginal(PF_Fixed ratio) override { BlendOriginalAtOrigin(ratio); }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);

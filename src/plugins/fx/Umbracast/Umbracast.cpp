@@ -94,15 +94,8 @@ class Umbracast : public AEPlugin {
   using AEPlugin::AEPlugin;
   int32_t BlendParam() const override { return kBlend; }
   // The output may be larger than the layer: the layer sits at the output's origin.
-  void KeepOriginal() override {
-    const PF_InData* in = InData();
-    mOutputBuffer.CopyFromOffset(mInputBuffer.World(), in->output_origin_x, in->output_origin_y);
-  }
-  void BlendOriginal(PF_Fixed ratio) override {
-    const PF_InData* in = InData();
-    mOutputBuffer.BlendFromOffset(mInputBuffer.World(), ratio, in->output_origin_x,
-                                  in->output_origin_y);
-  }
+  void KeepOriginal() override { KeepOriginalAtOrigin(); }
+  void BlendOriginal(PF_Fixed ratio) override { BlendOriginalAtOrigin(ratio); }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
