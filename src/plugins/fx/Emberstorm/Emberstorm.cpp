@@ -21,7 +21,6 @@ namespace {
 using namespace aelib;
 
 constexpr const char* kUnit = "Emberstorm";
-constexpr PF_HandleSize kSequenceBytes = 4280;
 constexpr double kPi = 3.14159265358979323846;
 
 enum {
@@ -54,15 +53,19 @@ enum {
 enum { kGasoline = 1, kPlasma, kKerosene };
 
 HuegradeControl gGrade;
-HuegradeControl* const gGrades[] = {&gGrade};
+
+void SetFire(HuegradeControl& g) { g.SetFireGradient(); }
 
 double Fixed(PF_Fixed v) { return v / 65536.0; }
 
-class Emberstorm : public AEPlugin {
+class Emberstorm : public OneGradientEffect {
  public:
-  using AEPlugin::AEPlugin;
+  using OneGradientEffect::OneGradientEffect;
   int32_t BlendParam() const override { return kBlend; }
-  void KeepOriginal() override { mOutputBuffer.CopyFrom(mInputBuffer.World(), true); }
+  const OneGradient& Gradient() const override {
+    static const OneGradient g{kUnit, &gGrade, kGrade, kBlend, true, true, SetFire};
+    return g;
+  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
@@ -104,22 +107,8 @@ class Emberstorm : public AEPlugin {
     b.Finish();
   }
 
-  void SequenceSetup() override {
-    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
-    gGrade.SetFireGradient();
-    WriteSequence();
-  }
-
-  void HandleEvent() override {
-    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
-    AEPlugin::HandleEvent();
-  }
-  void OnDraw() override { Event(); }
-  void OnClick() override { Event(); }
-  void OnDrag() override { Event(); }
-
   void Render() override {
-    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    LoadGradient();
     const PF_Pixel* lut = gGrade.GetLut();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
@@ -270,23 +259,6 @@ class Emberstorm : public AEPlugin {
     M += r * Fixed(mParams[kMutationRate]->u.fd.value);
     T += r * Fixed(mParams[kVelocity]->u.fd.value);
     if (tracking && c < -0.5) c = T;
-  }
-
-  void WriteSequence() {
-    WriteGradients(gGrades, 1);
-    OutData()->flat_sdata_size = int32_t(Utils()->host_get_handle_size(OutData()->sequence_data));
-  }
-
-  void Event() {
-    auto* e = static_cast<PF_EventExtra*>(Module().extra);
-    bool changed = false;
-    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
-    if (e->e_type != PF_Event_DRAW) {
-      // The row of the blend is marked after every click and drag, edit or not.
-      mParams[kGrade]->uu.change_flags = 0;
-      mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
-    }
-    WriteSequence();
   }
 };
 

@@ -16,7 +16,6 @@ namespace {
 using namespace aelib;
 
 constexpr const char* kUnit = "Nimbusweave";
-constexpr PF_HandleSize kSequenceBytes = 4280;
 constexpr double kPi = 3.14159265358979323846;
 
 enum {
@@ -39,15 +38,24 @@ enum {
 };
 
 HuegradeControl gGrade;
-HuegradeControl* const gGrades[] = {&gGrade};
+
+void BlackToWhite(HuegradeControl& g) {
+  g.Reset();
+  g.AddKey(0, PF_Pixel{255, 0, 0, 0});
+  g.AddKey(1, PF_Pixel{255, 255, 255, 255});
+  g.SetPresetName("Black to White");
+}
 
 double Fixed(PF_Fixed v) { return v / 65536.0; }
 
-class Nimbusweave : public AEPlugin {
+class Nimbusweave : public OneGradientEffect {
  public:
-  using AEPlugin::AEPlugin;
+  using OneGradientEffect::OneGradientEffect;
   int32_t BlendParam() const override { return kBlend; }
-  void KeepOriginal() override { mOutputBuffer.CopyFrom(mInputBuffer.World(), true); }
+  const OneGradient& Gradient() const override {
+    static const OneGradient g{kUnit, &gGrade, kGrade, kBlend, false, false, BlackToWhite};
+    return g;
+  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
@@ -71,25 +79,8 @@ class Nimbusweave : public AEPlugin {
     b.Finish();
   }
 
-  void SequenceSetup() override {
-    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
-    gGrade.Reset();
-    gGrade.AddKey(0, PF_Pixel{255, 0, 0, 0});
-    gGrade.AddKey(1, PF_Pixel{255, 255, 255, 255});
-    gGrade.SetPresetName("Black to White");
-    WriteGradients(gGrades, 1);
-  }
-
-  void HandleEvent() override {
-    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
-    AEPlugin::HandleEvent();
-  }
-  void OnDraw() override { Event(); }
-  void OnClick() override { Event(); }
-  void OnDrag() override { Event(); }
-
   void Render() override {
-    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    LoadGradient();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
     const int32_t W = mWidth, H = mHeight;
@@ -199,20 +190,6 @@ class Nimbusweave : public AEPlugin {
     const double now = Fixed(mParams[kMutationRate]->u.fd.value);
     acc += (std::exp(5 * now) - 1) * double(in->current_time - last) / in->time_scale * 0.2;
     return acc;
-  }
-
-  void Event() {
-    auto* e = static_cast<PF_EventExtra*>(Module().extra);
-    bool changed = false;
-    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
-    if (e->e_type != PF_Event_DRAW) {
-      mParams[kGrade]->uu.change_flags = changed ? PF_ChangeFlag_CHANGED_VALUE : 0;
-      if (mParams[kGrade]->uu.change_flags) {
-        mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
-        mParams[kGrade]->uu.change_flags = 0;
-      }
-    }
-    WriteGradients(gGrades, 1);
   }
 };
 

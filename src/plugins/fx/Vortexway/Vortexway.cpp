@@ -19,7 +19,6 @@ namespace {
 using namespace aelib;
 
 constexpr const char* kUnit = "Vortexway";
-constexpr PF_HandleSize kSequenceBytes = 4280;
 constexpr double kPi = 3.14159265358979323846;
 
 enum {
@@ -45,7 +44,8 @@ enum {
 };
 
 HuegradeControl gGrade;
-HuegradeControl* const gGrades[] = {&gGrade};
+
+void SetFire(HuegradeControl& g) { g.SetFireGradient(); }
 
 double Fixed(PF_Fixed v) { return v / 65536.0; }
 double Sgn(double v) { return v >= 0 ? 1.0 : -1.0; }
@@ -92,11 +92,14 @@ struct Vortex {
   }
 };
 
-class Vortexway : public AEPlugin {
+class Vortexway : public OneGradientEffect {
  public:
-  using AEPlugin::AEPlugin;
+  using OneGradientEffect::OneGradientEffect;
   int32_t BlendParam() const override { return kBlend; }
-  void KeepOriginal() override { mOutputBuffer.CopyFrom(mInputBuffer.World(), true); }
+  const OneGradient& Gradient() const override {
+    static const OneGradient g{kUnit, &gGrade, kGrade, kBlend, false, true, SetFire};
+    return g;
+  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
@@ -131,22 +134,8 @@ class Vortexway : public AEPlugin {
     b.Finish();
   }
 
-  void SequenceSetup() override {
-    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
-    gGrade.SetFireGradient();
-    WriteSequence();
-  }
-
-  void HandleEvent() override {
-    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
-    AEPlugin::HandleEvent();
-  }
-  void OnDraw() override { Event(); }
-  void OnClick() override { Event(); }
-  void OnDrag() override { Event(); }
-
   void Render() override {
-    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    LoadGradient();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
     PF_InData* in = InData();
@@ -283,25 +272,6 @@ class Vortexway : public AEPlugin {
     acc -=
         speed(Fixed(mParams[index]->u.fd.value)) * double(in->current_time - last) / in->time_scale;
     return acc;
-  }
-
-  void WriteSequence() {
-    WriteGradients(gGrades, 1);
-    OutData()->flat_sdata_size = int32_t(Utils()->host_get_handle_size(OutData()->sequence_data));
-  }
-
-  void Event() {
-    auto* e = static_cast<PF_EventExtra*>(Module().extra);
-    bool changed = false;
-    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
-    if (e->e_type != PF_Event_DRAW) {
-      mParams[kGrade]->uu.change_flags = changed ? PF_ChangeFlag_CHANGED_VALUE : 0;
-      if (mParams[kGrade]->uu.change_flags) {
-        mParams[kGrade]->uu.change_flags = 0;
-        mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
-      }
-    }
-    WriteSequence();
   }
 };
 
