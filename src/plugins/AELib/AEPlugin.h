@@ -139,6 +139,11 @@ class AEPlugin {
   void BlendOriginalAtOrigin(PF_Fixed ratio);
   // Render's way out with the output left as it stands, unmixed.
   void SkipBlend() { mBlendSkipped = true; }
+  // Render's way out with the output the input (centred, as CopyFrom copies), unmixed.
+  void LeaveInput() {
+    mOutputBuffer.CopyFrom(mInputBuffer.World());
+    SkipBlend();
+  }
 
   // The event's device context, through the host's get_event_platform_data.
   void AcquireEventDC();

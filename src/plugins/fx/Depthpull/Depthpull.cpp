@@ -60,10 +60,7 @@ class Depthpull : public AEPlugin {
     const PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
     const PF_Fixed maxBlur = mParams[kMaxBlur]->u.fd.value;
-    if (maxBlur == 0) {
-      mOutputBuffer.CopyFrom(input);
-      return SkipBlend();
-    }
+    if (maxBlur == 0) return LeaveInput();
     const int64_t m = int64_t(maxBlur) * in->downsample_x.num / int64_t(in->downsample_x.den);
     mProgress.Init(mWidth + mHeight);
 

@@ -84,10 +84,7 @@ class Multisoften : public AEPlugin {
     const PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
     const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
-    if (amount == 0) {
-      mOutputBuffer.CopyFrom(input);
-      return SkipBlend();
-    }
+    if (amount == 0) return LeaveInput();
     const int64_t r = int64_t(amount) * uint32_t(in->downsample_x.num) / in->downsample_x.den;
     mProgress.Init(mWidth + mHeight);
     if (mParams[kBlurType]->u.pd.value == kFaster)

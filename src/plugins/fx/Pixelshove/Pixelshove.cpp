@@ -200,10 +200,8 @@ class Pixelshove : public AEPlugin {
       layer.held = true;
     }
     const PF_EffectWorld& m = layer.def.u.ld;
-    if (!m.data || m.width <= 0 || m.height <= 0 || mWidth <= 0 || mHeight <= 0) {
-      mOutputBuffer.CopyFrom(input);
-      return SkipBlend();
-    }
+    if (!m.data || m.width <= 0 || m.height <= 0 || mWidth <= 0 || mHeight <= 0)
+      return LeaveInput();
     FrameBuffer map;
     map.Bind(m);
     Settings s;

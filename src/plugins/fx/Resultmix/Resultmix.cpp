@@ -47,10 +47,7 @@ class Resultmix : public AEPlugin {
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     LayerCheckout control(kControlLayer);
-    if (!control.World()) {
-      mOutputBuffer.CopyFrom(input);
-      return SkipBlend();
-    }
+    if (!control.World()) return LeaveInput();
     // The host answers the input layer with its frame before any effect.
     LayerCheckout source(0);
     mProgress.Init(mHeight);

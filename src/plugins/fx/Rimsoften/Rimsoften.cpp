@@ -31,10 +31,7 @@ class Rimsoften : public AEPlugin {
     PF_EffectWorld* input = mInputBuffer.World();
     const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
     const bool alphaOnly = mParams[kAlphaOnly]->u.bd.value != 0;
-    if (amount == 0 && !alphaOnly) {
-      mOutputBuffer.CopyFrom(input);
-      return SkipBlend();
-    }
+    if (amount == 0 && !alphaOnly) return LeaveInput();
     const PF_RationalScale k = InData()->downsample_x;
     const PF_Fixed b = PF_Fixed(int64_t(amount) * uint32_t(k.num) / k.den);
     const PF_Fixed e = PF_Fixed(int64_t(mParams[kEdgeWidth]->u.fd.value) * uint32_t(k.num) / k.den);

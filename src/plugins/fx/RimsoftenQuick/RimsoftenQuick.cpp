@@ -28,10 +28,7 @@ class RimsoftenQuick : public AEPlugin {
     PF_EffectWorld* input = mInputBuffer.World();
     const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
     const bool alphaOnly = mParams[kAlphaOnly]->u.bd.value != 0;
-    if (amount == 0 && !alphaOnly) {
-      mOutputBuffer.CopyFrom(input);
-      return SkipBlend();
-    }
+    if (amount == 0 && !alphaOnly) return LeaveInput();
     const PF_RationalScale k = InData()->downsample_x;
     const PF_Fixed b = PF_Fixed(int64_t(amount) * uint32_t(k.num) / k.den);
     mProgress.Init(mWidth + mHeight);
