@@ -13,6 +13,7 @@
 #include "plugins/AELib/LayerCheckout.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/fx/Lenssoften/IrisShape.h"
+#include "plugins/fx/Lenssoften/LensBlur.h"
 
 #include <algorithm>
 #include <memory>
@@ -159,12 +160,10 @@ class Lenspull : public AEPlugin {
     b.Add({
         Popup(2, "Show", 5, "Blur|Sharp Zone|Blur Control|Iris 1x|Iris 10x").Default(kShowBlur),
         FixedSlider(1, "Maximum Blur").Range(0, 50).Valid(0, 200).Precision(2),
-        FixedSlider(kAspect, "Blur Aspect").Range(-4, 4).Precision(2),
-        Popup(kBlades, "Iris Blades", 11, "3|4|5|6|7|8|9|10|11|12|Round").Default(3),
-        Angle(kAngle, "Iris Angle").Collapsed(),
-        FixedSlider(kSoftness, "Iris Softness").Range(0, 10).Valid(0, 100).Precision(2),
-        Percent(kEdge, "Iris Edge Enhancement").Precision(1),
-        FixedSlider(kGamma, "Gamma").Range(0, 1).Valid(0, 2).Default(1).Precision(2),
+    });
+    static_assert(kGamma == kAspect + 5, "the iris rows follow each other");
+    fx::AddIrisRows(b, kAspect);
+    b.Add({
         FixedSlider(kFocal, "Focal Point").Range(0, 255).Precision(1),
         Percent(kDepthOfField, "Depth of Field").Default(0.5).Precision(1),
         FixedSlider(kNearGain, "Near Blur Gain").Range(0, 8).Valid(0, 256).Default(1).Precision(2),

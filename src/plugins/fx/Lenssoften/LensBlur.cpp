@@ -190,6 +190,18 @@ void LensBlur(const LensBlurJob& job, aelib::ProportionalValue& progress) {
   BySpans(job, runs, progress);
 }
 
+void AddIrisRows(aelib::ParamDefBuilder& b, int32_t first) {
+  using namespace aelib;
+  b.Add({
+      FixedSlider(first, "Blur Aspect").Range(-4, 4).Precision(2),
+      Popup(first + 1, "Iris Blades", 11, "3|4|5|6|7|8|9|10|11|12|Round").Default(3),
+      Angle(first + 2, "Iris Angle").Collapsed(),
+      FixedSlider(first + 3, "Iris Softness").Range(0, 10).Valid(0, 100).Precision(2),
+      Percent(first + 4, "Iris Edge Enhancement").Precision(1),
+      FixedSlider(first + 5, "Gamma").Range(0, 1).Valid(0, 2).Default(1).Precision(2),
+  });
+}
+
 void LensBlurDirect(const LensBlurJob& job, aelib::ProportionalValue& progress) {
   const Runs runs(job.kernel);
   if (runs.sum > 0) Direct(job, runs, progress);

@@ -7,6 +7,7 @@
 #include "platform/pfsdk/PFInterface.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/AELib/ProportionalValue.h"
 #include "plugins/fx/Lenssoften/IrisShape.h"
 
@@ -28,5 +29,8 @@ void LensBlur(const LensBlurJob& job, aelib::ProportionalValue& progress);
 
 // Every kernel pixel a term, pixel by pixel: what LensBlur gives, the slow way.
 void LensBlurDirect(const LensBlurJob& job, aelib::ProportionalValue& progress);
+
+// The lens blurs' iris rows, from "Blur Aspect" at id `first` to "Gamma" five ids on.
+void AddIrisRows(aelib::ParamDefBuilder& b, int32_t first);
 
 }  // namespace fx

@@ -86,14 +86,10 @@ class Lenssoften : public AEPlugin {
         Popup(kShow, "Show", 3, "Blur|Iris 1x|Iris 10x").Default(kShowBlur),
         FixedSlider(kBlurAmount, "Blur Amount").Range(0, 100).Valid(0, 1000).Precision(2),
         Checkbox(kBlurAlpha, "Alpha Channel", "Blur Alpha").On(),
-        FixedSlider(kAspect, "Blur Aspect").Range(-4, 4).Precision(2),
-        Popup(kBlades, "Iris Blades", 11, "3|4|5|6|7|8|9|10|11|12|Round").Default(3),
-        Angle(kAngle, "Iris Angle").Collapsed(),
-        FixedSlider(kSoftness, "Iris Softness").Range(0, 10).Valid(0, 100).Precision(2),
-        Percent(kEdge, "Iris Edge Enhancement").Precision(1),
-        FixedSlider(kGamma, "Gamma").Range(0, 1).Valid(0, 2).Default(1).Precision(2),
-        BlendWithOriginal(kBlend),
     });
+    static_assert(kGamma == kAspect + 5, "the iris rows follow each other");
+    fx::AddIrisRows(b, kAspect);
+    b.Add(BlendWithOriginal(kBlend));
     b.Finish();
   }
 
