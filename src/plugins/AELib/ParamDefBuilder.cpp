@@ -155,6 +155,12 @@ void ParamDefBuilder::Finish() {
   OutData()->num_params = mCount;
 }
 
+void DeclareParams(std::initializer_list<ParamRow> rows) {
+  ParamDefBuilder b(int32_t(rows.size()) + 1);
+  b.Add(rows);
+  b.Finish();
+}
+
 void CopyParamDef(PF_ParamDef* destination, const PF_ParamDef* source) {
   std::memcpy(destination, source, sizeof(PF_ParamDef));
 }

@@ -182,6 +182,9 @@ class ParamDefBuilder {
   bool mFinished = false;
 };
 
+// A whole PARAMS_SETUP of rows, the input layer before them.
+void DeclareParams(std::initializer_list<ParamRow> rows);
+
 // The 148 bytes of a definition.
 void CopyParamDef(PF_ParamDef* destination, const PF_ParamDef* source);
 

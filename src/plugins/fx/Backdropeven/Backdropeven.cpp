@@ -73,15 +73,13 @@ class Backdropeven : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Color(kScreen, "Screen Color", PF_Pixel{255, 113, 143, 56}),
         Percent(kHueTolerance, "Hue Tolerance").Default(0.15),
         Percent(kLightnessTolerance, "Lightness Tolerance").Default(0.25),
         Percent(kFlattening, "Flattening").Default(1.0),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

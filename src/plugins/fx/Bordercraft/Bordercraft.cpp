@@ -45,8 +45,7 @@ class Bordercraft : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Point(kCorner1, "Corner 1").At(25, 25),
         Point(kCorner2, "Corner 2").At(75, 75),
         FixedSlider(kFrameWidth, "Frame Width").Range(0, 50).Valid(0, 500).Default(4).Precision(1),
@@ -54,7 +53,6 @@ class Bordercraft : public AEPlugin {
         Checkbox(kMasking, "Source Masking", "Act as Mask"),
         BlendWithOriginal(kBlend, "Blend with Original"),
     });
-    b.Finish();
   }
 
   void Render() override {

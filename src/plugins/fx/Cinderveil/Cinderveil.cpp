@@ -100,8 +100,7 @@ class Cinderveil : public AEPlugin {
   int32_t BlendParam() const override { return kBlendParam; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kQuality, "Quality *", 3, "Draft|Faster|Better").Default(3),
         Popup(kCompositeMode, "Composite Mode *", 21,
               "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
@@ -186,7 +185,6 @@ class Cinderveil : public AEPlugin {
         FixedSlider(48, "Spiral Decay *").Range(-1, 1).Valid(-10, 10).Precision(2).Collapsed(),
         BlendWithOriginal(49, "Blend With Original *"),
     });
-    b.Finish();
   }
 
   void SequenceSetup() override {

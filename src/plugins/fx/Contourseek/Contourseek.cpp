@@ -62,8 +62,7 @@ class Contourseek : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kView, "View", 3, "Composite|Border|Border Mask").Default(kBorderMask),
         Percent(kThreshold, "Edge Threshold").Default(0.5),
         Slider(kWidth, "Border Width").Range(1, 50).Valid(1, 100).Default(4),
@@ -71,7 +70,6 @@ class Contourseek : public AEPlugin {
         FixedSlider(kBlur, "Border Blur Amount").Range(0, 20).Valid(0, 100).Default(1).Precision(1),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -18,12 +18,10 @@ class ContourseekQuick : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kWidth, "Border Width").Range(0, 50).Valid(0, 100).Default(8).Precision(1),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -65,8 +65,7 @@ class Crawltype : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kStartOffset, "Start Offset").Range(-100, 100).Valid(-1000, 1000).Collapsed(),
         FixedSlider(kScrollRate, "Scroll Rate").Range(0, 2).Valid(0, 100).Default(0.5).Precision(2),
         Color(kTextColor, "Text Color", PF_Pixel{255, 0, 0, 0}),
@@ -91,7 +90,6 @@ class Crawltype : public AEPlugin {
         Checkbox(kFieldRendering, "Field Rendering", "Fields Enabled").On(),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void SequenceSetup() override {

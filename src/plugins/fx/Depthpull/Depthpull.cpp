@@ -36,8 +36,7 @@ class Depthpull : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kMaxBlur, "Max Blur").Range(0, 50).Valid(0, 200).Default(10).Precision(1),
         Percent(kFocalPoint, "Focal Point").Precision(1),
         FixedSlider(kDepthOfField, "Depth of Field")
@@ -53,7 +52,6 @@ class Depthpull : public AEPlugin {
         Checkbox(kInvert, "Control Polarity", "Invert Control"),
         BlendWithOriginal(kBlend, "Blend with Original"),
     });
-    b.Finish();
   }
 
   void Render() override {

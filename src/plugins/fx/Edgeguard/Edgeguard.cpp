@@ -52,8 +52,7 @@ class Edgeguard : public AEPlugin {
   void BlendOriginal(PF_Fixed ratio) override { BlendOriginalAtOrigin(ratio); }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Slider(kSmoothing, "Edge Smoothing").Range(0, 32).Default(5),
         FixedSlider(kDistance, "Outline Distance").Range(-50, 50).Valid(-10000, 10000).Precision(1),
         FixedSlider(kWidthParam, "Outline Width")
@@ -67,7 +66,6 @@ class Edgeguard : public AEPlugin {
         Checkbox(kAvoidClipping, "Avoid Clipping", "Clipping Avoided"),
         BlendWithOriginal(kBlend, "Blend with Original").Precision(1),
     });
-    b.Finish();
   }
 
   void FrameSetup() override {

@@ -68,8 +68,7 @@ class Emberstorm : public OneGradientEffect {
   }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         GradientRow(kGrade, "Hue Grade"),
         Popup(kTexture, "Texture", 3, "Gasoline|Plasma|Kerosene"),
         Popup(kPaintMode, "Paint Mode", 6, "Replace|Over|Under|On|Mask|Stencil"),
@@ -104,7 +103,6 @@ class Emberstorm : public OneGradientEffect {
         Checkbox(kFuel, "Fuel Supply", "Cut Off"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

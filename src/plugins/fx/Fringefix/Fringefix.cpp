@@ -41,8 +41,7 @@ class Fringefix : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kScreen, "Screen Color", 3, kScreenColors).Default(kGreen),
         Percent(kLower, "Lower Limit").Default(1.0).Precision(1),
         Percent(kUpper, "Upper Limit").Default(1.0).Precision(1),
@@ -50,7 +49,6 @@ class Fringefix : public AEPlugin {
         Percent(kSuppression, "Color Supression").Default(1.0).Precision(1),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -38,15 +38,13 @@ class FringefixQuick : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kScreen, "Screen Color", 3, kScreenColors).Default(kGreen),
         Percent(kRange, "Range").Default(1.0).Precision(1),
         Percent(kTolerance, "Tolerance").Default(1.0).Precision(1),
         Percent(kSuppression, "Color Supression").Default(1.0).Precision(1),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -23,8 +23,7 @@ class Glowhem : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Layer(kBackground, "Background Layer", 0),
         FixedSlider(kBackgroundBlur, "Background Blur")
             .Range(0, 100)
@@ -38,7 +37,6 @@ class Glowhem : public AEPlugin {
         FixedSlider(kBrightness, "Brightness").Range(-1, 1).Precision(2),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -30,13 +30,11 @@ class Grainquiet : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Slider(kTimeDepth, "Time Depth").Range(1, kMaxDepth).Default(2),
         Percent(kRange, "Average Range").Default(0.1),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

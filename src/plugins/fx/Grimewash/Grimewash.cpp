@@ -74,14 +74,12 @@ class Grimewash : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kStyle, "Grimewash Styles", 3, "Decay|Sand Blast|Acid Bath").Default(kDecay),
         FixedSlider(kAmount, "Grimewash Amount").Range(0, 1).Valid(0, 100).Precision(1),
         Percent(kSmoothing, "Grimewash Smoothing"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

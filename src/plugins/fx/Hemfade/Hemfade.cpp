@@ -120,8 +120,7 @@ class Hemfade : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kPreBlur, "Edge Pre-blur").Range(0, 20).Valid(0, 100).Default(1).Precision(1),
         Slider(kSmoothing, "Edge Smoothing").Range(0, 63).Default(5),
         Percent(kThreshold, "Edge Threshold").Default(0.5),
@@ -131,7 +130,6 @@ class Hemfade : public AEPlugin {
         Checkbox(kPreview, "Preview", "Alpha Only"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -17,15 +17,13 @@ class HemfadeCrisp : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kWidth, "Feather Width").Range(0, 100).Valid(0, 1000).Default(8).Precision(1),
         FixedSlider(kSlope, "Feather Slope").Range(1, 10).Default(2).Precision(1),
         FixedSlider(kBlur, "Alpha Blur").Range(0, 10).Valid(0, 100).Precision(1),
         Checkbox(kPreview, "Preview", "Alpha Only"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

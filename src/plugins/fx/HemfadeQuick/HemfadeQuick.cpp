@@ -17,13 +17,11 @@ class HemfadeQuick : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kSize, "Feather Size").Range(0, 20).Valid(0, 1000).Precision(1),
         Checkbox(kPreview, "Preview", "Alpha Only"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

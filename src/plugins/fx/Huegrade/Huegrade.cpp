@@ -52,8 +52,7 @@ class Huegrade : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kAttribute, "Attribute to Map", 8,
               "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness")
             .Default(8),
@@ -64,7 +63,6 @@ class Huegrade : public AEPlugin {
         Custom(4, "Hue Grade 2", PF_Param_NO_DATA, 2, 64, 70),
         BlendWithOriginal(5),
     });
-    b.Finish();
   }
 
   void SequenceSetup() override {

@@ -28,14 +28,12 @@ class Keyrebuild : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kChannel, "Control Channel", 6, "Alpha|Luminance|Brightness|Red|Green|Blue")
             .Default(kControlLuminance),
         Checkbox(kInvert, "Control", "Invert Control"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

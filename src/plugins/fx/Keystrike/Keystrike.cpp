@@ -57,8 +57,7 @@ class Keystrike : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kFontSize, "Font Size").Range(0, 250).Valid(0, 1000).Default(36),
         FixedSlider(kWidthScale, "Width Scale")
             .Range(0, 5)
@@ -127,7 +126,6 @@ class Keystrike : public AEPlugin {
         Percent(kFadeCompletion, "Fade Completion").Collapsed(),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void SequenceSetup() override {

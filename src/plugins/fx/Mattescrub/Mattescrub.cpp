@@ -101,8 +101,7 @@ class Mattescrub : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Percent(kSize, "Size Threshold").Default(0.10).Precision(1),
         Percent(kAlphaLevel, "Alpha Threshold").Default(0.90).Precision(1),
         Percent(kConnection, "Connection Threshold").Default(0.20).Precision(1),
@@ -110,7 +109,6 @@ class Mattescrub : public AEPlugin {
         Checkbox(4, "Preview", "Alpha Only"),
         BlendWithOriginal(5),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -63,8 +63,7 @@ class Multisoften : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kBlurType, "Blur Type", 2, "Faster|Better").Default(kBetter),
         FixedSlider(kBlurAmount, "Blur Amount").Range(0, 10).Valid(0, 100).Precision(1),
         Checkbox(kBlurAlpha, "Alpha Channel", "Blur Alpha").On(),
@@ -77,7 +76,6 @@ class Multisoften : public AEPlugin {
         Checkbox(kInvert, "Control Polarity", "Invert Control"),
         BlendWithOriginal(kBlend, "Blend with Original"),
     });
-    b.Finish();
   }
 
   void Render() override {

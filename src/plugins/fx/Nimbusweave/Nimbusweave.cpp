@@ -58,8 +58,7 @@ class Nimbusweave : public OneGradientEffect {
   }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         GradientRow(kGrade, "Hue Grade"),
         Popup(kMode, "Transfer Mode", 6, "Replace|Over|Under|On|Mask|Stencil"),
         Popup(kAppearance, "Appearance", 3, "Clouds|Billows|Filaments"),
@@ -76,7 +75,6 @@ class Nimbusweave : public OneGradientEffect {
         FixedSlider(kMutationOffset, "Mutation Offset").Range(0, 20).Valid(0, 10000).Precision(1),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -70,8 +70,7 @@ class Opacityslope : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(7, "View Mode", 3, "Normal|Alpha|Ramp").Default(kNormal),
         Point(1, "Ramp Edge Point").At(50, 50),
         FixedSlider(2, "Ramp Width").Range(0, 1000).Valid(0, 4000).Default(100),
@@ -80,7 +79,6 @@ class Opacityslope : public AEPlugin {
         Percent(5, "Alpha Inversion"),
         BlendWithOriginal(6),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -172,8 +172,7 @@ class Pixelshove : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Layer(kMap, "Map Layer", 0),
         Checkbox(kUseSlope, "Map Interpretation", "Use Slope").On(),
         Popup(kBehavior, "Map Behavior", 3, "Stretch|Tile|Center").Default(kStretch),
@@ -184,7 +183,6 @@ class Pixelshove : public AEPlugin {
             .Default(kUseAlpha),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -23,15 +23,13 @@ class Raggedrim : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Percent(kRate, "Mutation Rate").Default(0.5).Precision(1),
         FixedSlider(kScale, "Scale").Range(1, 100).Default(25).Precision(1),
         Percent(kSharpness, "Sharpness").Default(0.5).Precision(1),
         FixedSlider(kGain, "Gain").Range(0, 50).Valid(0, 500).Default(8).Precision(1),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -32,8 +32,7 @@ class Resultmix : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Layer(kControlLayer, "Control Layer", 0),
         Popup(kChannel, "Control Channel", 6, "Alpha|Luminance|Brightness|Red|Green|Blue")
             .Default(kControlAlpha),
@@ -41,7 +40,6 @@ class Resultmix : public AEPlugin {
         Checkbox(kStretch, "Stretch Layer", "Stretch On").On(),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

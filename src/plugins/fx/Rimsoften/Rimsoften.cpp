@@ -17,14 +17,12 @@ class Rimsoften : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kBlurAmount, "Blur Amount").Range(0, 20).Valid(0, 1000).Default(4).Precision(1),
         FixedSlider(kEdgeWidth, "Edge Width").Range(0, 20).Valid(0, 1000).Default(4).Precision(1),
         Checkbox(kAlphaOnly, "Preview", "Alpha Only"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -15,13 +15,11 @@ class RimsoftenQuick : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         FixedSlider(kBlurAmount, "Blur Amount").Range(0, 20).Valid(0, 200).Default(4).Precision(1),
         Checkbox(kAlphaOnly, "Preview", "Alpha Only"),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -19,8 +19,7 @@ class SwirlwarpQuick : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Percent(kDetail, "Detail").Precision(1),
         FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
         Percent(kGain, "Gain").Default(0.5).Precision(1),
@@ -34,7 +33,6 @@ class SwirlwarpQuick : public AEPlugin {
             .Collapsed(),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -161,8 +161,7 @@ class Tonealign : public AEPlugin {
   }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kView, "View", 2, "Original Colors|Changed Colors").Default(kChangedColors),
         Percent(15, "Strength").Default(0.5).Precision(1),
         Topic(2, "Original Colors"),
@@ -179,7 +178,6 @@ class Tonealign : public AEPlugin {
         Topic(10, ""),
         BlendWithOriginal(11),
     });
-    b.Finish();
   }
 
   void SequenceSetup() override {

@@ -102,8 +102,7 @@ class Vortexway : public OneGradientEffect {
   }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         GradientRow(kGrade, "Hue Grade"),
         Popup(kMode, "Transfer Mode", 21,
               "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
@@ -131,7 +130,6 @@ class Vortexway : public OneGradientEffect {
         Point(kPosition, "Position").At(50, 50),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {

@@ -16,14 +16,12 @@ class Widesoften : public AEPlugin {
   int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.Add({
+    DeclareParams({
         Popup(kBlurType, "Blur Type", 2, "Faster|Better").Default(kBetter),
         FixedSlider(kBlurAmount, "Blur Amount").Range(0, 100).Valid(0, 1000).Precision(1),
         Checkbox(kBlurAlpha, "Alpha Channel", "Blur Alpha").On(),
         BlendWithOriginal(kBlend),
     });
-    b.Finish();
   }
 
   void Render() override {
