@@ -4,6 +4,7 @@
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/fx/Lenssoften/LensBlur.h"
+#include "tests/plugins/fx/FxCases.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <algorithm>
@@ -129,6 +130,17 @@ TEST(LensBlur, ACancelBetweenRowsEndsTheBlur) {
     }
     EXPECT_EQ(caught, PF_Interrupt_CANCEL) << threads;
     host.CancelAtAbortCall(0);
+  }
+  pixel::SetRowThreads(1);
+}
+
+// The large kernel's render through the entry, on one thread and on four, to the bytes every
+// build keeps (the DLL under Wine is held to the same).
+TEST(Lenssoften, ALargeKernelGivesTheKeptBytesOnAnyCountOfThreads) {
+  UseDeliverablePiPL("Lenssoften");
+  for (int threads : {1, 4}) {
+    pixel::SetRowThreads(threads);
+    EXPECT_EQ(RenderLargeLensHash(EffectMain), kLargeLensHash) << threads;
   }
   pixel::SetRowThreads(1);
 }
