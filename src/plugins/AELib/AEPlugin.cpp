@@ -3,6 +3,9 @@
 #include "plugins/AELib/GlobalMgr.h"
 
 #include <cstring>
+#include <exception>
+#include <new>
+#include <string>
 
 namespace aelib {
 
@@ -14,6 +17,11 @@ constexpr const char* kNotice = "Vistrel effect plug-in framework.";
 ModuleState& Module() {
   static ModuleState state;
   return state;
+}
+
+void PollAbort() {
+  PF_InData* in = InData();
+  ThrowIf(in->inter.abort(in->effect_ref));
 }
 
 ProportionalValue& CurrentProgress() {
@@ -40,72 +48,9 @@ AEPlugin::~AEPlugin() {
 
 PF_Err AEPlugin::DispatchCommand(PF_Cmd cmd) {
   PF_Err code = 0;
+  std::string detail;
   try {
-    switch (cmd) {
-      case 0:
-        About();
-        break;
-      case 1:
-        GlobalSetup();
-        break;
-      case 3:
-        GlobalSetdown();
-        break;
-      case 4:
-        ParamsSetup();
-        break;
-      case 5:
-        SequenceSetup();
-        break;
-      case 6:
-        SequenceResetup();
-        break;
-      case 7:
-        SequenceFlatten();
-        break;
-      case 8:
-        SequenceSetdown();
-        break;
-      case 9:
-        DoDialog();
-        break;
-      case 10:
-        FrameSetup();
-        break;
-      case 11:
-        PrepareRender();
-        Render();
-        break;
-      case 12:
-        FrameSetdown();
-        break;
-      case 13:
-        UserChangedParam();
-        break;
-      case 14:
-        UpdateParamsUI();
-        break;
-      case 15:
-        HandleEvent();
-        break;
-      case 16:
-        ExternalDependencies();
-        break;
-      case 19:
-        AudioRender();
-        break;
-      case 20:
-        AudioSetup();
-        break;
-      case 21:
-        AudioSetdown();
-        break;
-      case 22:
-        ArbitraryCallback();
-        break;
-      default:
-        break;
-    }
+    RunCommand(cmd);
   } catch (int32_t thrown) {
     code = thrown;
   } catch (int16_t thrown) {
@@ -114,12 +59,92 @@ PF_Err AEPlugin::DispatchCommand(PF_Cmd cmd) {
     code = PF_Err(thrown);
   } catch (uint16_t thrown) {
     code = thrown;
+  } catch (...) {
+    code = CodeOfException(std::current_exception(), &detail);
   }
   ReportError(&code);
+  AppendDetail(detail);
   return code;
 }
 
-void AEPlugin::ReportError(PF_Err* code) {
+void AEPlugin::RunCommand(PF_Cmd cmd) {
+  switch (cmd) {
+    case PF_Cmd_ABOUT:
+      return About();
+    case PF_Cmd_GLOBAL_SETUP:
+      return GlobalSetup();
+    case PF_Cmd_GLOBAL_SETDOWN:
+      return GlobalSetdown();
+    case PF_Cmd_PARAMS_SETUP:
+      return ParamsSetup();
+    case PF_Cmd_SEQUENCE_SETUP:
+      return SequenceSetup();
+    case PF_Cmd_SEQUENCE_RESETUP:
+      return SequenceResetup();
+    case PF_Cmd_SEQUENCE_FLATTEN:
+      return SequenceFlatten();
+    case PF_Cmd_SEQUENCE_SETDOWN:
+      return SequenceSetdown();
+    case PF_Cmd_DO_DIALOG:
+      return DoDialog();
+    case PF_Cmd_FRAME_SETUP:
+      return FrameSetup();
+    case PF_Cmd_RENDER:
+      PrepareRender();
+      return RenderBlended();
+    case PF_Cmd_FRAME_SETDOWN:
+      return FrameSetdown();
+    case PF_Cmd_USER_CHANGED_PARAM:
+      return UserChangedParam();
+    case kCmdUpdateParamsUI:
+      return UpdateParamsUI();
+    case PF_Cmd_EVENT:
+      return HandleEvent();
+    case kCmdGetExternalDependencies:
+      return ExternalDependencies();
+    case kCmdAudioRender:
+      return AudioRender();
+    case kCmdAudioSetup:
+      return AudioSetup();
+    case kCmdAudioSetdown:
+      return AudioSetdown();
+    case PF_Cmd_ARBITRARY_CALLBACK:
+      return ArbitraryCallback();
+    default:
+      return;
+  }
+}
+
+void AEPlugin::RenderBlended() {
+  const int32_t index = BlendParam();
+  if (index == 0) return Render();
+  const PF_Fixed ratio = mParams[index]->u.fd.value;
+  if (ratio == 0x10000) return KeepOriginal();
+  mBlendSkipped = false;
+  Render();
+  if (!mBlendSkipped) BlendOriginal(ratio);
+}
+
+void AEPlugin::KeepOriginal() { mOutputBuffer.CopyFrom(mInputBuffer.World()); }
+
+void AEPlugin::BlendOriginal(PF_Fixed ratio) {
+  mOutputBuffer.BlendWith(mInputBuffer.World(), ratio);
+}
+
+void AEPlugin::KeepOriginalAtOrigin() {
+  const PF_InData* in = InData();
+  mOutputBuffer.CopyFromOffset(mInputBuffer.World(), in->output_origin_x, in->output_origin_y);
+}
+
+void AEPlugin::BlendOriginalAtOrigin(PF_Fixed ratio) {
+  const PF_InData* in = InData();
+  mOutputBuffer.BlendFromOffset(mInputBuffer.World(), ratio, in->output_origin_x,
+                                in->output_origin_y);
+}
+
+void AEPlugin::ReportError(PF_Err* code) { ReportCode(code); }
+
+void ReportCode(PF_Err* code) {
   PF_InData* in = InData();
   PF_OutData* out = OutData();
   if (!in || !out) return;
@@ -140,6 +165,32 @@ void AEPlugin::ReportError(PF_Err* code) {
     default:
       break;
   }
+}
+
+PF_Err CodeOfException(std::exception_ptr thrown, std::string* detail) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  } catch (const std::exception& e) {
+    *detail = e.what();
+  } catch (...) {
+    *detail = "an exception of no known type";
+  }
+  return kErrFatal;
+}
+
+void AppendDetail(const std::string& detail) {
+  PF_OutData* out = OutData();
+  if (detail.empty() || !out) return;
+  char* msg = out->return_msg;
+  const size_t room = sizeof out->return_msg;
+  size_t at = strnlen(msg, room - 1);
+  for (char c : std::string("\r") + detail) {
+    if (at + 1 >= room) break;
+    msg[at++] = c;
+  }
+  msg[at] = 0;
 }
 
 void AEPlugin::About() {
@@ -211,34 +262,34 @@ void AEPlugin::HandleEvent() {
   if (extra->e_type == PF_Event_DO_CLICK && extra->u.do_click.send_drag)
     extra->e_type = PF_Event_DRAG;
   switch (extra->e_type) {
-    case 0:
+    case PF_Event_NEW_CONTEXT:
       OnNewContext();
       break;
-    case 1:
+    case kEventActivate:
       OnActivate();
       break;
-    case 2:
+    case PF_Event_DO_CLICK:
       AcquireEventDC(), OnClick();
       break;
-    case 3:
+    case PF_Event_DRAG:
       AcquireEventDC(), OnDrag();
       break;
-    case 4:
+    case PF_Event_DRAW:
       AcquireEventDC(), OnDraw();
       break;
-    case 5:
+    case kEventDeactivate:
       OnDeactivate();
       break;
-    case 6:
+    case PF_Event_CLOSE_CONTEXT:
       OnCloseContext();
       break;
-    case 7:
+    case kEventIdle:
       OnIdle();
       break;
-    case 8:
+    case kEventAdjustCursor:
       OnAdjustCursor();
       break;
-    case 9:
+    case kEventKeyDown:
       OnKeyDown();
       break;
     default:
@@ -266,7 +317,20 @@ PF_Err Main(RunFn run, PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_
     --m.depth;
     return 0;
   }
-  const PF_Err code = run(cmd, in_data, out_data, params, output, extra);
+  // Nothing thrown leaves through the C entry: what the effect's object let pass (its
+  // construction, its destruction) is reported here as the dispatch reports the rest.
+  PF_Err code = 0;
+  std::string detail;
+  try {
+    code = run(cmd, in_data, out_data, params, output, extra);
+  } catch (...) {
+    code = CodeOfException(std::current_exception(), &detail);
+    m.in_data = in_data;
+    m.out_data = out_data;
+    m.current = nullptr;
+    ReportCode(&code);
+    AppendDetail(detail);
+  }
   --m.depth;
   return code;
 }

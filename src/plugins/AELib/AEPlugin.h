@@ -17,6 +17,8 @@
 #include "plugins/AELib/ProportionalValue.h"
 
 #include <cstdint>
+#include <exception>
+#include <string>
 
 namespace aelib {
 
@@ -26,6 +28,22 @@ enum : PF_Err {
   kErrAssert = 100,  // reported as kErrFatal with the assertion's unit and line
   kErrFatal = 512,
   kErrSingular = 1000,  // a matrix without an inverse; returned as it is
+};
+
+// The commands and events the interface header leaves unnamed.
+enum : PF_Cmd {
+  kCmdUpdateParamsUI = 14,
+  kCmdGetExternalDependencies = 16,
+  kCmdAudioRender = 19,
+  kCmdAudioSetup = 20,
+  kCmdAudioSetdown = 21,
+};
+enum : PF_EventType {
+  kEventActivate = 1,
+  kEventDeactivate = 5,
+  kEventIdle = 7,
+  kEventAdjustCursor = 8,
+  kEventKeyDown = 9,
 };
 
 // Throws code when it is not 0.
@@ -60,7 +78,9 @@ class AEPlugin {
   AEPlugin(const AEPlugin&) = delete;
   AEPlugin& operator=(const AEPlugin&) = delete;
 
-  // Runs the command's operation, catches a thrown code, reports it; returns the final code.
+  // Runs the command's operation, catches whatever it throws, reports it; returns the final code.
+  // A thrown code is returned as it is, std::bad_alloc as out of memory, any other exception as
+  // a fatal internal error with its text on a line of the message.
   virtual PF_Err DispatchCommand(PF_Cmd cmd);
 
   virtual void About();
@@ -99,7 +119,32 @@ class AEPlugin {
 
   ProportionalValue& Progress() { return mProgress; }
 
+  // The "Blend With Original" step every effect with such a parameter shares, around Render: at
+  // 100 % the output is the input and Render is not called; below, Render's result is mixed with
+  // the input by the parameter's value unless Render returned through SkipBlend.
+  void RenderBlended();
+
+ private:
+  void RunCommand(PF_Cmd cmd);
+
  protected:
+  // The index of the effect's "Blend With Original" parameter, 0 for none.
+  virtual int32_t BlendParam() const { return 0; }
+  // The output at 100 %: the input, centred (CopyFrom).
+  virtual void KeepOriginal();
+  // The mix of Render's result with the input; ratio is never 0x10000 here.
+  virtual void BlendOriginal(PF_Fixed ratio);
+  // The same for an output larger than the layer, the layer at the output's origin.
+  void KeepOriginalAtOrigin();
+  void BlendOriginalAtOrigin(PF_Fixed ratio);
+  // Render's way out with the output left as it stands, unmixed.
+  void SkipBlend() { mBlendSkipped = true; }
+  // Render's way out with the output the input (centred, as CopyFrom copies), unmixed.
+  void LeaveInput() {
+    mOutputBuffer.CopyFrom(mInputBuffer.World());
+    SkipBlend();
+  }
+
   // The event's device context, through the host's get_event_platform_data.
   void AcquireEventDC();
 
@@ -108,6 +153,35 @@ class AEPlugin {
   FrameBuffer mOutputBuffer, mInputBuffer;
   ProportionalValue mProgress;
   int32_t mWidth = 0, mHeight = 0;
+
+ private:
+  bool mBlendSkipped = false;
+};
+
+// Writes the code's message into the out-data's return_msg and maps 100 to 512.
+void ReportCode(PF_Err* code);
+// The code an exception stands for; the text of one that is not out of memory into detail.
+PF_Err CodeOfException(std::exception_ptr thrown, std::string* detail);
+// Adds a line to the return_msg, cut to its room.
+void AppendDetail(const std::string& detail);
+
+// Throws the host's answer when it asks the render to stop (the user's cancel).
+void PollAbort();
+
+// A loop whose steps are uneven asks the host's abort once per `every` units of work done, so a
+// render of any size stays stoppable without a callback per step.
+class AbortPoll {
+ public:
+  explicit AbortPoll(int64_t every) : mEvery(every) {}
+  void Done(int64_t units) {
+    mDone += units;
+    if (mDone < mEvery) return;
+    mDone = 0;
+    PollAbort();
+  }
+
+ private:
+  int64_t mEvery, mDone = 0;
 };
 
 // The progress counter of the command's effect object (a silent one outside a command).
@@ -118,7 +192,8 @@ void FormatVersion(int32_t word, char* buffer);
 
 using RunFn = PF_Err (*)(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamList, PF_EffectWorld*, void*);
 
-// The entry: a call made from inside a host callback during a command returns 0 at once.
+// The entry: a call made from inside a host callback during a command returns 0 at once; no
+// exception leaves it.
 PF_Err Main(RunFn run, PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
             PF_EffectWorld* output, void* extra);
 

@@ -104,6 +104,47 @@ void ParamDefBuilder::Commit(PF_ParamFlags flags) {
   ThrowIf(mAdder.Add());
 }
 
+void ParamDefBuilder::Add(const ParamRow& r) {
+  switch (r.kind) {
+    case ParamRow::kSlider:
+      AddSlider(r.id, r.name, int32_t(r.sliderMin), int32_t(r.validMin), int32_t(r.sliderMax),
+                int32_t(r.validMax), int32_t(r.value));
+      break;
+    case ParamRow::kFixedSlider:
+      AddFixedSlider(r.id, r.name, r.sliderMin, r.validMin, r.sliderMax, r.validMax, r.value,
+                     r.precision, r.displayFlags);
+      break;
+    case ParamRow::kPercent:
+      AddPercentSlider(r.id, r.name, r.value, r.precision);
+      break;
+    case ParamRow::kAngle:
+      AddAngle(r.id, r.name, r.value);
+      break;
+    case ParamRow::kCheckbox:
+      AddCheckbox(r.id, r.name, r.text, r.value != 0);
+      break;
+    case ParamRow::kPoint:
+      AddPoint(r.id, r.name, r.value, r.y, r.count != 0);
+      break;
+    case ParamRow::kPopup:
+      AddPopup(r.id, r.name, r.count, int16_t(r.value), r.text);
+      break;
+    case ParamRow::kTopic:
+      AddTopic(r.id, r.name);
+      break;
+    case ParamRow::kCustom:
+      AddCustom(r.id, r.name, r.type, r.uiFlags, r.uiWidth, r.uiHeight);
+      break;
+    case ParamRow::kColor:
+      AddColor(r.id, r.name, r.colour);
+      break;
+    case ParamRow::kLayer:
+      AddLayer(r.id, r.name, int32_t(r.value));
+      break;
+  }
+  Commit(r.flags);
+}
+
 void ParamDefBuilder::Finish() {
   mFinished = true;
   if (mEventFlags) {
@@ -112,6 +153,12 @@ void ParamDefBuilder::Finish() {
     ThrowIf(InData()->inter.register_ui(InData()->effect_ref, &info));
   }
   OutData()->num_params = mCount;
+}
+
+void DeclareParams(std::initializer_list<ParamRow> rows) {
+  ParamDefBuilder b(int32_t(rows.size()) + 1);
+  b.Add(rows);
+  b.Finish();
 }
 
 void CopyParamDef(PF_ParamDef* destination, const PF_ParamDef* source) {

@@ -9,6 +9,45 @@ namespace aelib {
 
 namespace {
 constexpr int32_t kVersion = 1;
+constexpr PF_HandleSize kOneGradientBytes = 4280;
+}  // namespace
+
+void OneGradientEffect::SequenceSetup() {
+  if (!ReplaceStaleSequenceData(kOneGradientBytes)) return;
+  Gradient().makeDefault(*Gradient().control);
+  WriteSequence();
+}
+
+void OneGradientEffect::HandleEvent() {
+  if (InData()->sequence_data) LoadGradient();
+  AEPlugin::HandleEvent();
+}
+
+void OneGradientEffect::KeepOriginal() { mOutputBuffer.CopyFrom(mInputBuffer.World(), true); }
+
+void OneGradientEffect::LoadGradient() {
+  const OneGradient& g = Gradient();
+  ReadGradients(InData()->sequence_data, &g.control, 1, g.unit);
+}
+
+void OneGradientEffect::WriteSequence() {
+  const OneGradient& g = Gradient();
+  WriteGradients(&g.control, 1);
+  if (g.flatSize)
+    OutData()->flat_sdata_size = int32_t(Utils()->host_get_handle_size(OutData()->sequence_data));
+}
+
+void OneGradientEffect::GradientEvent() {
+  const OneGradient& g = Gradient();
+  auto* e = static_cast<PF_EventExtra*>(Module().extra);
+  bool changed = false;
+  if (!GradientRowEvent(e, g.row, *g.control, changed)) return;
+  if (e->e_type != PF_Event_DRAW) {
+    mParams[g.row]->uu.change_flags = 0;
+    if (changed || g.markEveryEdit)
+      mParams[g.blendRow]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+  }
+  WriteSequence();
 }
 
 bool HoldsGradientVersion(PF_Handle h) {

@@ -161,6 +161,24 @@ TEST(CinderveilSimulation, NoParticlesBeforeTimeOrWithoutBirths) {
   EXPECT_EQ(full.At(10), full.h.input.Bytes());
 }
 
+// Values inside the ranges that ask for a million particles stepped through thousands of frames:
+// the simulation stops at the user's cancel instead of running for hours.
+TEST(CinderveilSimulation, AHugeSimulationStopsAtTheCancel) {
+  Veil v;
+  v.h.Set([](TestHost& host) {
+    host.SetFixed(cv::kBirthRate, 1000);
+    host.SetFixed(cv::kLifetime, 1000);
+    host.SetFixed(kTimeOffset, 1000);
+  });
+  v.h.host.CancelAtAbortCall(3);
+  const auto start = std::chrono::steady_clock::now();
+  v.h.host.InData().current_time = 128 * 10;
+  EXPECT_EQ(v.h.Render(), PF_Interrupt_CANCEL);
+  EXPECT_EQ(v.h.host.AbortCalls(), 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(v.h.host.OutData().return_msg[0], 0);
+}
+
 TEST(Cinderveil, DraftPlotsOneWhitePixelPerParticle) {
   Veil v;
   v.h.Set([](TestHost& host) {

@@ -101,3 +101,26 @@ TEST(Emberstorm, SmokeDarkensWithoutLosingOpacity) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every click on the gradient row marks the blend's row changed, whether it edits or not.
+TEST(Emberstorm, EveryClickOnTheGradientMarksTheBlendRow) {
+  FxHarness h("Emberstorm", 4, 4);
+  PF_ContextRecord record{};
+  record.w_type = PF_Window_EFFECT;
+  PF_ContextRecord* recordPtr = &record;
+  PF_EventExtra e{};
+  e.contextH = &recordPtr;
+  e.e_type = PF_Event_DO_CLICK;
+  e.effect_win.index = kGrade;
+  e.effect_win.area = PF_EA_CONTROL;
+  e.effect_win.current_frame = PF_Rect{20, 10, 90, 210};
+  e.u.do_click.screen_point = PF_Point{28, 110};
+  h.host.BuildParams(h.input);
+  ASSERT_EQ(h.host.Send(EffectMain, PF_Cmd_EVENT, nullptr, &e), PF_Err_NONE);
+  EXPECT_EQ(h.host.Param(kBlend).uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
+  EXPECT_EQ(h.host.Param(kGrade).uu.change_flags, 0);
+}
+
+}  // namespace

@@ -7,6 +7,9 @@
 #include "tests/plugins/fx/ProbeEffect.h"
 
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 using namespace pftest;
@@ -109,12 +112,20 @@ TEST_F(ProbeTest, ThrownCodesBecomeResultsAndTexts) {
       {[] { throw int16_t(515); }, 515, ""},
       // A singular matrix's code passes through as it is.
       {[] { aelib::Matrix3x3::Affine(0, 0, 0, 1, 0, 0).Inverse(); }, 1000, ""},
+      // Exceptions become the interface's codes, never leaving through the entry.
+      {[] { throw std::bad_alloc(); }, 4, "Out of memory"},
+      {[] { throw std::runtime_error("no rows"); }, 512,
+       "Fatal Internal Error in Wide Soften\rno rows"},
+      {[] { throw 2.5; }, 512,
+       "Fatal Internal Error in Wide Soften\ran exception of no known type"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RenderWith([&](Probe&) { c.fail(); }), c.result) << c.text;
     EXPECT_EQ(Message(), c.text);
     EXPECT_EQ(host.LiveWorlds(), 0);
-  }
+  }  // A long text is cut to the message's room.
+  EXPECT_EQ(RenderWith([](Probe&) { throw std::length_error(std::string(400, 'x')); }), 512);
+  EXPECT_EQ(Message(), "Fatal Internal Error in Wide Soften\r" + std::string(255 - 36, 'x'));
 }
 
 TEST_F(ProbeTest, ACancelDuringProgressEndsTheRender) {
@@ -270,6 +281,123 @@ TEST_F(ProbeTest, DefinitionsStoreTheirFieldsAsTheBuilderSays) {
   EXPECT_EQ(d[7].ui_width, 64);
   EXPECT_EQ(fresh.OutData().num_params, 9);
   EXPECT_EQ(fresh.RegisteredEvents(), PF_CustomEFlag_EFFECT);
+}
+
+// A row gives the host the same definition, byte for byte, as the builder's call it stands for.
+TEST_F(ProbeTest, RowsDeclareWhatTheBuilderCallsDo) {
+  using namespace aelib;
+  auto definitions = [](std::function<void(ParamDefBuilder&)> declare) {
+    TestHost fresh;
+    Script().params = [&](Probe&) {
+      ParamDefBuilder b(14);
+      declare(b);
+      b.Finish();
+    };
+    EXPECT_EQ(fresh.Call(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const PF_ParamDef& d : fresh.Definitions()) {
+      const auto* p = reinterpret_cast<const uint8_t*>(&d);
+      bytes.emplace_back(p, p + sizeof d);
+    }
+    return bytes;
+  };
+  const auto calls = definitions([](ParamDefBuilder& b) {
+    b.AddSlider(2, "Count", 1, 0, 50, 500, 10);
+    b.Commit();
+    b.AddFixedSlider(3, "Below", -1, -2, 1, 2, -0.1, 2, PF_ValueDisplayFlag_PERCENT);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.AddPercentSlider(4, "Half", 0.5, 1);
+    b.Commit();
+    b.AddAngle(5, "Turn", 90.5);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.AddCheckbox(6, "Box", "Label", true);
+    b.Commit();
+    b.AddPoint(7, "Centre", 50, 25, true);
+    b.Commit();
+    b.AddPopup(8, "Mode", 3, 2, "One|Two|Three");
+    b.Commit();
+    b.AddTopic(9, "Topic");
+    b.Commit();
+    b.AddGradientRow(10, "Grade");
+    b.Commit();
+    b.AddColor(11, "Red", PF_Pixel{255, 255, 0, 0});
+    b.Commit();
+    b.AddLayer(12, "Layer", 0);
+    b.Commit();
+    b.AddCustom(13, "Drawn", PF_Param_NO_DATA, 2, 30, 40);
+    b.Commit(PF_ParamFlag_CANNOT_TIME_VARY);
+    b.AddPercentSlider(14, "Blend With Original", 0, 0);
+    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+  });
+  const auto rows = definitions([](ParamDefBuilder& b) {
+    b.Add({
+        Slider(2, "Count").Range(1, 50).Valid(0, 500).Default(10),
+        FixedSlider(3, "Below")
+            .Valid(-2, 2)
+            .Range(-1, 1)
+            .Default(-0.1)
+            .Precision(2)
+            .Display(PF_ValueDisplayFlag_PERCENT)
+            .Collapsed(),
+        Percent(4, "Half").Default(0.5).Precision(1),
+        Angle(5, "Turn").Default(90.5).Collapsed(),
+        Checkbox(6, "Box", "Label").On(),
+        Point(7, "Centre").At(50, 25).Restricted(),
+        Popup(8, "Mode", 3, "One|Two|Three").Default(2),
+        Topic(9, "Topic"),
+        GradientRow(10, "Grade"),
+        Color(11, "Red", PF_Pixel{255, 255, 0, 0}),
+        Layer(12, "Layer", 0),
+        Custom(13, "Drawn", PF_Param_NO_DATA, 2, 30, 40).Flags(PF_ParamFlag_CANNOT_TIME_VARY),
+        BlendWithOriginal(14),
+    });
+  });
+  ASSERT_EQ(calls.size(), 13u);
+  ASSERT_EQ(rows.size(), calls.size());
+  for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(rows[k], calls[k]) << "definition " << k;
+}
+
+// The "Blend With Original" step every effect shares: not rendered at 100 %, the host's mix of the
+// result and the input below it, nothing mixed where the effect skips the blend.
+TEST_F(ProbeTest, TheBlendWithOriginalStepMixesTheInputBackOnce) {
+  Script().params = [](Probe&) {
+    aelib::ParamDefBuilder b(2);
+    b.Add(aelib::BlendWithOriginal(1));
+    b.Finish();
+  };
+  TestHost fresh(8, 6);
+  ASSERT_EQ(fresh.Send(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
+  ASSERT_EQ(fresh.Send(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+  Script().blendParam = 1;
+  input.Fill(Px(255, 200, 100, 0));
+  const PF_Pixel result = Px(255, 0, 100, 200);
+  struct Case {
+    double blend;
+    bool skip;
+    bool rendered;
+    PF_Pixel expected;
+  };
+  const Case cases[] = {
+      {0, false, true, result},
+      {1, false, false, Px(255, 200, 100, 0)},
+      // Each channel (c1 + c2 + 1) >> 1 at equal opacities.
+      {0.5, false, true, Px(255, 100, 100, 100)},
+      {0.5, true, true, result},
+      {0.75, false, true, Px(255, 150, 100, 50)},
+  };
+  for (const Case& c : cases) {
+    Script().calls.clear();
+    Script().render = [&](Probe& p) {
+      p.Output().Fill(result);
+      if (c.skip) p.SkipBlend();
+    };
+    fresh.BuildParams(input);
+    fresh.SetFixed(1, c.blend);
+    output.Fill(Px(9, 9, 9, 9));
+    ASSERT_EQ(fresh.Call(EffectMain, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
+    EXPECT_EQ(Script().calls.size(), c.rendered ? 1u : 0u) << c.blend;
+    EXPECT_EQ(output.At(3, 2), c.expected) << c.blend << " skip " << c.skip;
+  }
 }
 
 TEST_F(ProbeTest, ASetUpAbandonedByAHostErrorStillGivesItsCount) {

@@ -138,6 +138,29 @@ inline std::vector<uint8_t> RenderFxCase(const FxCase& c, PF_EffectEntry entry) 
   return output.Bytes();
 }
 
+// Lens Soften with a kernel past the 32-bit sums (radius 10, round) over 160 x 90: the rows the
+// workers blur, linked into a program or in the DLL's own pool. FNV-1a of the bytes, which every
+// build must give (kLargeLensHash).
+inline uint64_t RenderLargeLensHash(PF_EffectEntry entry) {
+  TestHost host(160, 90);
+  TestWorld input(160, 90), output(160, 90);
+  input.Generate([](int x, int y) {
+    const uint8_t alpha = (x * 7 + y * 3) % 11 == 0 ? 0 : uint8_t(200 + (x ^ y) % 56);
+    return PF_Pixel{alpha, uint8_t(x * 3), uint8_t(y * 5 + x), uint8_t((x * y) & 255)};
+  });
+  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) || host.Send(entry, PF_Cmd_PARAMS_SETUP) ||
+      host.Send(entry, PF_Cmd_SEQUENCE_SETUP))
+    return 0;
+  host.BuildParams(input);
+  host.SetFixed(2, 10);  // Blur Amount
+  host.SetPopup(5, 11);  // Iris Blades: Round
+  if (host.Call(entry, PF_Cmd_RENDER, output.World())) return 0;
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : output.Bytes()) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+constexpr uint64_t kLargeLensHash = 14449534402075886129ull;
+
 inline std::vector<uint8_t> ReadFxFixture(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

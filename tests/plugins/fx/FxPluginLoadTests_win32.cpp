@@ -48,6 +48,20 @@ TEST_P(FxPluginLoad, SetsUpFromItsOwnPiPLAndRendersTheHostBytes) {
   FreeLibrary(module);
 }
 
+// A kernel past the 32-bit sums: the rows go to the DLL's own worker pool, the bytes those of the
+// host build's linked render.
+TEST(FxPluginWorkers, LensSoftensLargeKernelGivesTheHostBytes) {
+  const std::string path = std::string(VISTREL_PLUGIN_DIR) + "/Lenssoften.aex";
+  HMODULE module = LoadPluginDll(path);
+  ASSERT_NE(module, nullptr) << path << " error " << GetLastError();
+  auto entry =
+      reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(RenderLargeLensHash(entry), kLargeLensHash);
+  // The DLL is pinned once its workers run; freeing it leaves it loaded.
+  FreeLibrary(module);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fx, FxPluginLoad, ::testing::ValuesIn(kFxCases),
                          [](const ::testing::TestParamInfo<FxCase>& info) {
                            return std::string(info.param.deliverable);

@@ -3,6 +3,7 @@
 // beside OpenCV's filter2D with the same disc kernel as Lens Soften's and its box blur of the same
 // radius, single-threaded both. One program per effect, as each links its own EffectMain; prints
 // ours over OpenCV's after the runs. Without OpenCV (the win64 build) only our side runs.
+#include "pixel/common/RowBands.h"
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/fx/Lenssoften/IrisShape.h"
 #include "tests/plugins/fx/FxTestSupport.h"
@@ -64,6 +65,14 @@ void BM_Effect(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Effect)->Unit(benchmark::kMillisecond);
+
+// The same on the row workers, four threads.
+void BM_Effect4Threads(benchmark::State& state) {
+  pixel::SetRowThreads(4);
+  BM_Effect(state);
+  pixel::SetRowThreads(1);
+}
+BENCHMARK(BM_Effect4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if defined(VISTREL_BENCH_OPENCV)
 // Lens Soften's round iris at this radius: 4 x 4 subsamples strictly inside a circle of 10.5
@@ -133,6 +142,7 @@ int main(int argc, char** argv) {
   FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("BM_Effect", "BM_OpenCV_Filter2D");
+  reporter.PrintRatio("BM_Effect", "BM_Effect4Threads");
   reporter.PrintRatio("BM_Effect", "BM_OpenCV_Blur");
   benchmark::Shutdown();
   return 0;

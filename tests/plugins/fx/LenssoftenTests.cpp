@@ -1,10 +1,15 @@
 // "Lens Soften": one iris kernel over the whole layer, colours through the lens gamma, the iris
 // views, the sub-pixel blend.
+#include "pixel/common/RowBands.h"
+#include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/FrameBuffer.h"
+#include "plugins/fx/Lenssoften/LensBlur.h"
+#include "tests/plugins/fx/FxCases.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace pftest;
@@ -31,6 +36,113 @@ void Pattern(TestWorld& w) {
     const uint8_t a = (x + y) % 5 == 0 ? 0 : uint8_t(120 + x * 9);
     return Px(a, uint8_t(x * 23), uint8_t(y * 19), uint8_t((x * y * 7) & 255));
   });
+}
+
+// The large kernels' blur by spans of one weight against every kernel pixel a term: seeded
+// kernels (solid discs, soft rims, single pixels, a gap that ends a row's first run), layers with
+// transparent pixels, areas past the layer where the edge pixels repeat, alpha blurred or kept.
+TEST(LensBlur, TheSpansGiveTheDirectSumsToTheBit) {
+  TestHost host(64, 48);
+  TestWorld scratch(4, 4);
+  FrameworkScope scope(host, scratch.World());
+  aelib::ProportionalValue silent;
+  silent.Suppress(true);
+  uint32_t seed = 0x9E3779B9u;
+  auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    return seed;
+  };
+  struct Case {
+    int side;      // of the square kernel
+    int style;     // 0 disc, 1 disc with a soft rim, 2 random runs with gaps
+    double gamma;  // of the tables
+    bool blurAlpha;
+    PF_Rect area;
+  } cases[] = {
+      {23, 0, 1.0, true, {0, 0, 48, 64}},   {23, 1, 0.5, false, {0, 0, 40, 50}},
+      {27, 2, 1.8, true, {3, 5, 44, 60}},   {31, 1, 1.0, true, {0, 0, 48, 64}},
+      {25, 2, 0.7, false, {10, 0, 20, 56}}, {19, 0, 1.3, false, {0, 20, 44, 21}},
+  };
+  for (const Case& c : cases) {
+    aelib::ChannelBuffer kernel(c.side, c.side);
+    const double mid = (c.side - 1) / 2.0, r = mid + 0.3;
+    for (int y = 0; y < c.side; ++y)
+      for (int x = 0; x < c.side; ++x) {
+        const double d = std::hypot(x - mid, y - mid);
+        int w = d <= r ? 255 : 0;
+        if (c.style == 1 && d > r - 2.5 && w) w = int(16 * (1 + next() % 15));
+        if (c.style == 2) w = (next() % 7 == 0) ? 0 : (next() % 3 == 0 ? int(next() % 256) : 200);
+        kernel.At(x, y) = uint8_t(w);
+      }
+    uint64_t sum = 0;
+    for (int y = 0; y < c.side; ++y)
+      for (int x = 0; x < c.side; ++x) sum += kernel.At(x, y);
+    ASSERT_GT(sum, 65280u) << "a kernel the 32-bit sums take";
+    TestWorld input(56, 44);
+    input.Generate([&](int, int) {
+      const uint32_t v = next();
+      return Px(v % 5 == 0 ? 0 : uint8_t(v >> 24), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v));
+    });
+    const fx::LensGammaTables tables(c.gamma);
+    TestWorld fast(64, 48), slow(64, 48);
+    aelib::FrameBuffer fastOut(*fast.World()), slowOut(*slow.World());
+    fx::LensBlurDirect(fx::LensBlurJob{kernel, tables, input.World(), slowOut, c.area, c.blurAlpha},
+                       silent);
+    EXPECT_NE(slow.Bytes(), TestWorld(64, 48).Bytes());
+    // The same bytes on one thread and on several, the host asked only from the calling one.
+    for (int threads : {1, 3}) {
+      pixel::SetRowThreads(threads);
+      fast.Fill(Px(0, 0, 0, 0));
+      const int asked = host.AbortCalls();
+      fx::LensBlur(fx::LensBlurJob{kernel, tables, input.World(), fastOut, c.area, c.blurAlpha},
+                   silent);
+      EXPECT_EQ(fast.Bytes(), slow.Bytes())
+          << "side " << c.side << " style " << c.style << " threads " << threads;
+      EXPECT_GT(host.AbortCalls(), asked);
+      EXPECT_EQ(host.AbortCallsFromOtherThreads(), 0);
+    }
+    pixel::SetRowThreads(1);
+  }
+}
+
+// A cancel asked between rows ends the blur on any count of threads.
+TEST(LensBlur, ACancelBetweenRowsEndsTheBlur) {
+  TestHost host(64, 48);
+  TestWorld scratch(4, 4), input(60, 40), output(60, 40);
+  FrameworkScope scope(host, scratch.World());
+  aelib::ProportionalValue silent;
+  silent.Suppress(true);
+  aelib::ChannelBuffer kernel(21, 21);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) kernel.At(x, y) = 255;
+  Pattern(input);
+  const fx::LensGammaTables tables(1.0);
+  aelib::FrameBuffer out(*output.World());
+  for (int threads : {1, 4}) {
+    pixel::SetRowThreads(threads);
+    host.CancelAtAbortCall(host.AbortCalls() + 2);
+    PF_Err caught = 0;
+    try {
+      fx::LensBlur(fx::LensBlurJob{kernel, tables, input.World(), out, {0, 0, 40, 60}, true},
+                   silent);
+    } catch (PF_Err e) {
+      caught = e;
+    }
+    EXPECT_EQ(caught, PF_Interrupt_CANCEL) << threads;
+    host.CancelAtAbortCall(0);
+  }
+  pixel::SetRowThreads(1);
+}
+
+// The large kernel's render through the entry, on one thread and on four, to the bytes every
+// build keeps (the DLL under Wine is held to the same).
+TEST(Lenssoften, ALargeKernelGivesTheKeptBytesOnAnyCountOfThreads) {
+  UseDeliverablePiPL("Lenssoften");
+  for (int threads : {1, 4}) {
+    pixel::SetRowThreads(threads);
+    EXPECT_EQ(RenderLargeLensHash(EffectMain), kLargeLensHash) << threads;
+  }
+  pixel::SetRowThreads(1);
 }
 
 TEST(Lenssoften, Parameters) {

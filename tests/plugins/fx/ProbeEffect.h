@@ -20,6 +20,7 @@ struct ProbeScript {
   std::function<void(Probe&)> params, render, sequenceSetup, flatten;
   std::vector<std::string> calls;
   bool buffersBoundAtRender = false;
+  int32_t blendParam = 0;  // what BlendParam answers
 };
 ProbeScript& Script();
 
@@ -34,6 +35,9 @@ class Probe : public aelib::AEPlugin {
   void OnClick() override { Script().calls.push_back("OnClick"); }
   void OnDrag() override { Script().calls.push_back("OnDrag"); }
   void OnDraw() override { Script().calls.push_back("OnDraw"); }
+
+  int32_t BlendParam() const override { return Script().blendParam; }
+  using AEPlugin::SkipBlend;
 
   aelib::FrameBuffer& Output() { return mOutputBuffer; }
   aelib::FrameBuffer& Input() { return mInputBuffer; }

@@ -3,6 +3,7 @@
 // beside OpenCV's remap (bilinear) of the same displacement, single-threaded. The displacement
 // is given to remap ready-made, so the ratio sets our whole render against resampling alone.
 // Prints ours over OpenCV's after the runs. Without OpenCV (the win64 build) only our side runs.
+#include "pixel/common/RowBands.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/fx/Swirlwarp/SwirlNoise.h"
 #include "tests/plugins/fx/FxTestSupport.h"
@@ -57,6 +58,13 @@ void BM_Swirlwarp_Field(benchmark::State& state) { Render(state, PF_Quality_HI, 
 BENCHMARK(BM_Swirlwarp_Best)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Swirlwarp_Draft)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Swirlwarp_Field)->Unit(benchmark::kMillisecond);
+// Best quality with the displacement on four row workers (the host's sampler stays on one).
+void BM_Swirlwarp_Best4Threads(benchmark::State& state) {
+  pixel::SetRowThreads(4);
+  Render(state, PF_Quality_HI, false);
+  pixel::SetRowThreads(1);
+}
+BENCHMARK(BM_Swirlwarp_Best4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if defined(VISTREL_BENCH_OPENCV)
 // The default settings' displacement at time 0 (both evolutions 0, both positions at 0), each
@@ -127,6 +135,7 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("BM_Swirlwarp_Best", "BM_OpenCV_Remap");
   reporter.PrintRatio("BM_Swirlwarp_Draft", "BM_OpenCV_Remap");
   reporter.PrintRatio("BM_Swirlwarp_Field", "BM_OpenCV_Remap");
+  reporter.PrintRatio("BM_Swirlwarp_Best4Threads", "BM_OpenCV_Remap");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,6 @@
 // "Swirl Warp": two noise groups displacing the layer vertically (A) and horizontally (B), the
 // displacement shown as colours in the field view, and the groups' evolutions.
+#include "pixel/common/RowBands.h"
 #include "plugins/fx/Swirlwarp/SwirlNoise.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
@@ -270,6 +271,38 @@ TEST(Swirlwarp, TopicRowsDrawTheirHeaderInTheEffectWindowOnly) {
                 window == PF_Window_EFFECT && area == PF_EA_PARAM_TITLE ? PF_EO_HANDLED_EVENT : 0)
           << window << " " << area;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The displacement runs on the plug-in workers: every view and quality gives the same bytes on
+// one thread and on several, and the host is called from the calling thread only.
+TEST(Swirlwarp, TheSameBytesOnAnyCountOfThreads) {
+  struct Case {
+    PF_Quality quality;
+    int32_t view;
+  } cases[] = {{PF_Quality_HI, 1}, {PF_Quality_LO, 1}, {PF_Quality_HI, 2}};
+  for (const Case& c : cases) {
+    std::vector<std::vector<uint8_t>> rendered;
+    for (int threads : {1, 3}) {
+      pixel::SetRowThreads(threads);
+      FxHarness h("Swirlwarp", 61, 37);
+      h.input.Generate([](int x, int y) { return Px(255, uint8_t(x * 4), uint8_t(y * 6), 77); });
+      h.host.SetQuality(c.quality);
+      h.Set([&](TestHost& host) {
+        host.SetPopup(kView, c.view);
+        host.SetFixed(kA + kGain, 0.4);
+        host.SetFixed(kB + kGain, 0.3);
+      });
+      EXPECT_EQ(h.Render(), PF_Err_NONE);
+      EXPECT_EQ(h.host.AbortCallsFromOtherThreads(), 0);
+      rendered.push_back(h.output.Bytes());
+    }
+    pixel::SetRowThreads(1);
+    EXPECT_EQ(rendered[0], rendered[1]) << "quality " << c.quality << " view " << c.view;
   }
 }
 

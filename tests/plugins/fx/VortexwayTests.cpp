@@ -2,6 +2,8 @@
 // integrations and the high-quality edge pass.
 #include "tests/plugins/fx/FxTestSupport.h"
 
+#include <cstring>
+
 using namespace pftest;
 
 namespace {
@@ -114,6 +116,48 @@ TEST(Vortexway, TransferModesAndTheBlend) {
   Tube full;
   full.h.Set([](TestHost& host) { host.SetFixed(kBlend, 1.0); });
   EXPECT_EQ(full.At(2), full.h.input.Bytes());
+}
+
+}  // namespace
+
+namespace {
+
+// The gradient row's events: a drag that moves a key marks the blend's row changed, so the host
+// renders again (the gradient has no value of its own); a click that only adds a key on the ramp
+// (no colour changes) marks nothing.
+struct GradientEvent {
+  PF_ContextRecord record{};
+  PF_ContextRecord* recordPtr = &record;
+  PF_EventExtra e{};
+  GradientEvent(PF_EventType type, int16_t x, int16_t y) {
+    record.w_type = PF_Window_EFFECT;
+    e.contextH = &recordPtr;
+    e.e_type = type;
+    e.effect_win.index = kGrade;
+    e.effect_win.area = PF_EA_CONTROL;
+    e.effect_win.current_frame = PF_Rect{20, 10, 90, 210};
+    e.u.do_click.screen_point = PF_Point{y, x};
+  }
+};
+
+TEST(Vortexway, AnEditOfTheGradientMarksTheBlendRow) {
+  FxHarness h("Vortexway", 4, 4);
+  auto send = [&](GradientEvent& ev) {
+    h.host.BuildParams(h.input);
+    EXPECT_EQ(h.host.Send(EffectMain, PF_Cmd_EVENT, nullptr, &ev.e), PF_Err_NONE);
+    EXPECT_EQ(h.host.Param(kGrade).uu.change_flags, 0);
+    return h.host.Param(kBlend).uu.change_flags;
+  };
+  GradientEvent click(PF_Event_DO_CLICK, 110, 28);
+  EXPECT_EQ(send(click), 0);
+  GradientEvent press(PF_Event_DO_CLICK, 110, 40);
+  send(press);
+  ASSERT_EQ(press.e.u.do_click.send_drag, 1);
+  GradientEvent drag(PF_Event_DRAG, 30, 40);
+  std::memcpy(drag.e.u.do_click.continue_refcon, press.e.u.do_click.continue_refcon,
+              sizeof drag.e.u.do_click.continue_refcon);
+  drag.e.u.do_click.last_time = 1;
+  EXPECT_EQ(send(drag), PF_ChangeFlag_CHANGED_VALUE);
 }
 
 }  // namespace

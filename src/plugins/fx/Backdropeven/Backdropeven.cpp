@@ -70,20 +70,16 @@ PF_Err PF_CALL EvenPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixel*
 class Backdropeven : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddColor(kScreen, "Screen Color", PF_Pixel{255, 113, 143, 56});
-    b.Commit();
-    b.AddPercentSlider(kHueTolerance, "Hue Tolerance", 0.15, 0);
-    b.Commit();
-    b.AddPercentSlider(kLightnessTolerance, "Lightness Tolerance", 0.25, 0);
-    b.Commit();
-    b.AddPercentSlider(kFlattening, "Flattening", 1.0, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Color(kScreen, "Screen Color", PF_Pixel{255, 113, 143, 56}),
+        Percent(kHueTolerance, "Hue Tolerance").Default(0.15),
+        Percent(kLightnessTolerance, "Lightness Tolerance").Default(0.25),
+        Percent(kFlattening, "Flattening").Default(1.0),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
@@ -100,7 +96,6 @@ class Backdropeven : public AEPlugin {
     const PF_Rect area = in->extent_hint;
     ThrowIf(in->utils->iterate(in, 0, area.bottom - area.top, input, &area, &s, EvenPixel,
                                mOutputBuffer.World()));
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 };
 

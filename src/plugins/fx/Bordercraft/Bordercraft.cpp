@@ -42,31 +42,21 @@ struct Axis {
 class Bordercraft : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPoint(kCorner1, "Corner 1", 25, 25, false);
-    b.Commit();
-    b.AddPoint(kCorner2, "Corner 2", 75, 75, false);
-    b.Commit();
-    b.AddFixedSlider(kFrameWidth, "Frame Width", 0, 0, 50, 500, 4, 1, 0);
-    b.Commit();
-    b.AddColor(kFrameColor, "Frame Color", PF_Pixel{255, 255, 255, 255});
-    b.Commit();
-    b.AddCheckbox(kMasking, "Source Masking", "Act as Mask", false);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend with Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Point(kCorner1, "Corner 1").At(25, 25),
+        Point(kCorner2, "Corner 2").At(75, 75),
+        FixedSlider(kFrameWidth, "Frame Width").Range(0, 50).Valid(0, 500).Default(4).Precision(1),
+        Color(kFrameColor, "Frame Color", PF_Pixel{255, 255, 255, 255}),
+        Checkbox(kMasking, "Source Masking", "Act as Mask"),
+        BlendWithOriginal(kBlend, "Blend with Original"),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
     const bool masking = mParams[kMasking]->u.bd.value != 0;
     if (masking)
       mOutputBuffer.Clear();
@@ -111,7 +101,6 @@ class Bordercraft : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

@@ -97,115 +97,94 @@ PF_Pixel ParticleColour(double value, const Particle& p, int32_t mode, const PF_
 class Cinderveil : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlendParam; }
 
   void ParamsSetup() override {
-    const PF_ParamFlags c = PF_ParamFlag_COLLAPSE_TWIRLY;
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(1, "Quality *", 3, 3, "Draft|Faster|Better");
-    b.Commit();
-    b.AddPopup(2, "Composite Mode *", 21, 1,
-               "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
-               "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
-               "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma");
-    b.Commit();
-    b.AddCheckbox(50, "Preserve Transparency *", "Transparency Preserved", false);
-    b.Commit();
-    b.AddCheckbox(3, "Slow Time 10x *", "Time Slowed", false);
-    b.Commit();
-    b.AddFixedSlider(4, "Time Offset *", -10, -10000, 10, 10000, 0, 1, 0);
-    b.Commit(c);
-    b.AddTopic(5, "Particle Controls");
-    b.Commit();
-    b.AddPoint(6, "Producer", 50, 75, false);
-    b.Commit();
-    b.AddFixedSlider(7, "Gravity *", -10, -10000, 10, 10000, 0, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(8, "Beam Spread Angle", 0, 0, 360, 360, 0, 2, 0);
-    b.Commit(c);
-    b.AddSlider(9, "Producer Width", 0, 0, 100, 10000, 0);
-    b.Commit(c);
-    b.AddAngle(10, "Beam Direction", 0);
-    b.Commit(c);
-    b.AddFixedSlider(11, "Velocity", 0, 0, 10, 10000, 1, 2, 0);
-    b.Commit(c);
-    b.AddPercentSlider(12, "Velocity Variation", 0, 2);
-    b.Commit(c);
-    b.AddFixedSlider(15, "Birth Rate", 0, 0, 100, 1000, 10, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(16, "Lifetime *", 0, 0, 100, 10000, 10, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(17, "Birth Radius", 0, 0, 100, 10000, 40, 2, 0);
-    b.Commit(c);
-    b.AddPercentSlider(18, "Birth Radius Variation", 0, 0);
-    b.Commit(c);
-    b.AddFixedSlider(19, "Death Radius", 0, 0, 100, 10000, 70, 2, 0);
-    b.Commit(c);
-    b.AddPercentSlider(20, "Death Radius Variation", 0, 0);
-    b.Commit(c);
-    b.AddPercentSlider(21, "Radius Age Bias", 0.5, 0);
-    b.Commit(c);
-    b.AddFixedSlider(22, "Air Resistance *", 0, 0, 1, 1000, 0, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(23, "Brownian Motion *", 0, 0, 1, 1000, 0, 2, 0);
-    b.Commit(c);
-    b.AddTopic(24, "Color Controls");
-    b.Commit();
-    b.AddPopup(25, "Color Mode *", 4, 1,
-               "Birth -> Death|Death -> Birth|Age Color Blend|Image Color Blend");
-    b.Commit();
-    b.AddGradientRow(26, "Birth Hue Grade");
-    b.Commit(c);
-    b.AddGradientRow(27, "Death Hue Grade");
-    b.Commit(c);
-    b.AddPercentSlider(28, "Map Color Blend", 0.5, 0);
-    b.Commit(c);
-    b.AddPercentSlider(29, "Rim Feather", 0.5, 0);
-    b.Commit(c);
-    b.AddPercentSlider(30, "Extra Transparency", 0.75, 0);
-    b.Commit(c);
-    b.AddFixedSlider(31, "Fade In Time", 0, 0, 10, 10000, 0, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(32, "Fade Out Time", 0, 0, 10, 10000, 0, 2, 0);
-    b.Commit(c);
-    b.AddTopic(33, "Cloud Controls");
-    b.Commit();
-    b.AddPopup(34, "Appearance *", 3, 1, "Clouds|Filaments|Billows");
-    b.Commit();
-    b.AddFixedSlider(35, "Birth Aspect", -5, -5, 5, 5, 0, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(36, "Death Aspect", -5, -5, 5, 5, 0, 2, 0);
-    b.Commit(c);
-    b.AddPercentSlider(37, "Detail", 0.25, 1);
-    b.Commit(c);
-    b.AddFixedSlider(38, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(39, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(40, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(41, "Black Clip", 0, 0, 1, 1, 0, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(42, "White Clip", 0, 0, 1, 1, 1, 2, 0);
-    b.Commit(c);
-    b.AddPercentSlider(43, "Mutation Rate", 0.1, 1);
-    b.Commit(c);
-    b.AddPercentSlider(13, "Velocity Stretching", 0, 1);
-    b.Commit(c);
-    b.AddCheckbox(14, "Particle Rotation", "Rotation Enabled", false);
-    b.Commit();
-    b.AddTopic(44, "Flow Controls");
-    b.Commit();
-    b.AddPopup(45, "Influence Type *", 5, 1, "Gravity|Helix|Whirlwind|Spiral|Slipstream");
-    b.Commit();
-    b.AddPoint(46, "Influencer *", 50, 10, false);
-    b.Commit();
-    b.AddFixedSlider(47, "Influence *", -1, -1000, 1, 1000, 0, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(48, "Spiral Decay *", -1, -10, 1, 10, 0, 2, 0);
-    b.Commit(c);
-    b.AddPercentSlider(49, "Blend With Original *", 0, 0);
-    b.Commit(c);
-    b.Finish();
+    DeclareParams({
+        Popup(kQuality, "Quality *", 3, "Draft|Faster|Better").Default(3),
+        Popup(kCompositeMode, "Composite Mode *", 21,
+              "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
+              "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
+              "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma"),
+        Checkbox(50, "Preserve Transparency *", "Transparency Preserved"),
+        Checkbox(3, "Slow Time 10x *", "Time Slowed"),
+        FixedSlider(4, "Time Offset *")
+            .Range(-10, 10)
+            .Valid(-10000, 10000)
+            .Precision(1)
+            .Collapsed(),
+        Topic(5, "Particle Controls"),
+        Point(6, "Producer").At(50, 75),
+        FixedSlider(7, "Gravity *").Range(-10, 10).Valid(-10000, 10000).Precision(2).Collapsed(),
+        FixedSlider(8, "Beam Spread Angle").Range(0, 360).Precision(2).Collapsed(),
+        Slider(9, "Producer Width").Range(0, 100).Valid(0, 10000).Collapsed(),
+        Angle(10, "Beam Direction").Collapsed(),
+        FixedSlider(11, "Velocity")
+            .Range(0, 10)
+            .Valid(0, 10000)
+            .Default(1)
+            .Precision(2)
+            .Collapsed(),
+        Percent(12, "Velocity Variation").Precision(2).Collapsed(),
+        FixedSlider(15, "Birth Rate")
+            .Range(0, 100)
+            .Valid(0, 1000)
+            .Default(10)
+            .Precision(2)
+            .Collapsed(),
+        FixedSlider(16, "Lifetime *")
+            .Range(0, 100)
+            .Valid(0, 10000)
+            .Default(10)
+            .Precision(2)
+            .Collapsed(),
+        FixedSlider(17, "Birth Radius")
+            .Range(0, 100)
+            .Valid(0, 10000)
+            .Default(40)
+            .Precision(2)
+            .Collapsed(),
+        Percent(18, "Birth Radius Variation").Collapsed(),
+        FixedSlider(19, "Death Radius")
+            .Range(0, 100)
+            .Valid(0, 10000)
+            .Default(70)
+            .Precision(2)
+            .Collapsed(),
+        Percent(20, "Death Radius Variation").Collapsed(),
+        Percent(21, "Radius Age Bias").Default(0.5).Collapsed(),
+        FixedSlider(22, "Air Resistance *").Range(0, 1).Valid(0, 1000).Precision(2).Collapsed(),
+        FixedSlider(23, "Brownian Motion *").Range(0, 1).Valid(0, 1000).Precision(2).Collapsed(),
+        Topic(24, "Color Controls"),
+        Popup(25, "Color Mode *", 4,
+              "Birth -> Death|Death -> Birth|Age Color Blend|Image Color Blend"),
+        GradientRow(26, "Birth Hue Grade").Collapsed(),
+        GradientRow(27, "Death Hue Grade").Collapsed(),
+        Percent(28, "Map Color Blend").Default(0.5).Collapsed(),
+        Percent(29, "Rim Feather").Default(0.5).Collapsed(),
+        Percent(30, "Extra Transparency").Default(0.75).Collapsed(),
+        FixedSlider(31, "Fade In Time").Range(0, 10).Valid(0, 10000).Precision(2).Collapsed(),
+        FixedSlider(32, "Fade Out Time").Range(0, 10).Valid(0, 10000).Precision(2).Collapsed(),
+        Topic(33, "Cloud Controls"),
+        Popup(34, "Appearance *", 3, "Clouds|Filaments|Billows"),
+        FixedSlider(35, "Birth Aspect").Range(-5, 5).Precision(2).Collapsed(),
+        FixedSlider(36, "Death Aspect").Range(-5, 5).Precision(2).Collapsed(),
+        Percent(37, "Detail").Default(0.25).Precision(1).Collapsed(),
+        FixedSlider(38, "Scale").Range(0.01, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(39, "Bias").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(40, "Gain").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(41, "Black Clip").Range(0, 1).Precision(2).Collapsed(),
+        FixedSlider(42, "White Clip").Range(0, 1).Default(1).Precision(2).Collapsed(),
+        Percent(43, "Mutation Rate").Default(0.1).Precision(1).Collapsed(),
+        Percent(13, "Velocity Stretching").Precision(1).Collapsed(),
+        Checkbox(14, "Particle Rotation", "Rotation Enabled"),
+        Topic(44, "Flow Controls"),
+        Popup(45, "Influence Type *", 5, "Gravity|Helix|Whirlwind|Spiral|Slipstream"),
+        Point(46, "Influencer *").At(50, 10),
+        FixedSlider(47, "Influence *").Range(-1, 1).Valid(-1000, 1000).Precision(2).Collapsed(),
+        FixedSlider(48, "Spiral Decay *").Range(-1, 1).Valid(-10, 10).Precision(2).Collapsed(),
+        BlendWithOriginal(49, "Blend With Original *"),
+    });
   }
 
   void SequenceSetup() override {
@@ -232,11 +211,9 @@ class Cinderveil : public AEPlugin {
     const int32_t quality = mParams[kQuality]->u.pd.value;
     const int32_t colourMode = mParams[kColorMode]->u.pd.value;
     mAppearance = mParams[kAppearance]->u.pd.value;
-    const PF_Fixed blend = mParams[kBlendParam]->u.fd.value;
     mProgress.Init(8);
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    if (blend == 0x10000) return;
 
     const double dx = double(in->downsample_x.num) / in->downsample_x.den;
     const double dy = double(in->downsample_y.num) / in->downsample_y.den;
@@ -280,7 +257,6 @@ class Cinderveil : public AEPlugin {
       scratch.MapChannel(red, table, true);
     }
     mOutputBuffer.CompositeInside(scratch.World(), PF_XferMode(composite - 1), preserve, 255);
-    mOutputBuffer.BlendWith(input, blend);
     scratch.Release();
   }
 

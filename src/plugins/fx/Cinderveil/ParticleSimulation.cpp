@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kSlots = 36;
+constexpr int64_t kStepsPerAbortPoll = 1 << 16;
 
 // The 34 sampled parameters in the order of the step record's slots (the two points fill two
 // slots each).
@@ -281,10 +282,15 @@ Particles SimulateParticles(const SimulationInput& in) {
   const int32_t N = int32_t(w / dt);
   if (N < 1) return result;
 
+  // A particle born at step i is stepped N - i times: the abort is asked every so many steps,
+  // as a long lifetime at a high rate runs to minutes.
+  AbortPoll poll(kStepsPerAbortPoll);
   SmartPtr records(PF_HandleSize(N + 1) * kSlots * sizeof(double));
   double* R = static_cast<double*>(records.Get());
-  for (int32_t k = 0; k <= N; ++k)
+  for (int32_t k = 0; k <= N; ++k) {
     FillRecord(R + size_t(k) * kSlots, (F - N + k) * d->local_time_step, in);
+    poll.Done(kSlots);
+  }
   double B = 0;
   for (int32_t k = 1; k <= N; ++k) B += R[size_t(k) * kSlots];
   // A count past what memory can hold is the out-of-memory it would become, not an overflow.
@@ -304,6 +310,7 @@ Particles SimulateParticles(const SimulationInput& in) {
     while (a >= 1 && sim.n < sim.capacity) {
       a -= 1;
       sim.Spawn(i, tStep, a / rate);
+      poll.Done(N - i);
     }
   }
   result.handle = h;

@@ -59,31 +59,21 @@ class EdgeCounts {
 class Contourseek : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(kView, "View", 3, kBorderMask, "Composite|Border|Border Mask");
-    b.Commit();
-    b.AddPercentSlider(kThreshold, "Edge Threshold", 0.5, 0);
-    b.Commit();
-    b.AddSlider(kWidth, "Border Width", 1, 1, 50, 100, 4);
-    b.Commit();
-    b.AddColor(kColor, "Border Color", PF_Pixel{255, 255, 255, 255});
-    b.Commit();
-    b.AddFixedSlider(kBlur, "Border Blur Amount", 0, 0, 20, 100, 1, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kView, "View", 3, "Composite|Border|Border Mask").Default(kBorderMask),
+        Percent(kThreshold, "Edge Threshold").Default(0.5),
+        Slider(kWidth, "Border Width").Range(1, 50).Valid(1, 100).Default(4),
+        Color(kColor, "Border Color", PF_Pixel{255, 255, 255, 255}),
+        FixedSlider(kBlur, "Border Blur Amount").Range(0, 20).Valid(0, 100).Default(1).Precision(1),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
     const PF_RationalScale ds = InData()->downsample_x;
     const int64_t scaled = int64_t(mParams[kWidth]->u.sd.value) * ds.num / (ds.den ? ds.den : 1);
     const int32_t e = int32_t(std::clamp<int64_t>(scaled, 1, 0x7FFF));
@@ -101,7 +91,6 @@ class Contourseek : public AEPlugin {
       if (blur > 0) B.Blur(blur);
       Show(input, B, e, t);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

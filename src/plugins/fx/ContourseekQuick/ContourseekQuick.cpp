@@ -15,23 +15,17 @@ enum { kWidth = 1, kBlend, kParamCount };
 class ContourseekQuick : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddFixedSlider(kWidth, "Border Width", 0, 0, 50, 100, 8, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kWidth, "Border Width").Range(0, 50).Valid(0, 100).Default(8).Precision(1),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
     mProgress.Init(mWidth + 2 * mHeight);
     const PF_RationalScale ds = InData()->downsample_x;
     const uint32_t den = ds.den ? ds.den : 1;
@@ -56,7 +50,6 @@ class ContourseekQuick : public AEPlugin {
         mProgress.Advance(1);
       }
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

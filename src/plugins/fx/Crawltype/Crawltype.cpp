@@ -62,47 +62,34 @@ PF_Handle NewRecord(const fx::TextSettings& settings) {
 class Crawltype : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    const PF_ParamFlags collapsed = PF_ParamFlag_COLLAPSE_TWIRLY;
-    b.AddFixedSlider(kStartOffset, "Start Offset", -100, -1000, 100, 1000, 0, 0, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(kScrollRate, "Scroll Rate", 0, 0, 2, 100, 0.5, 2, 0);
-    b.Commit();
-    b.AddColor(kTextColor, "Text Color", PF_Pixel{255, 0, 0, 0});
-    b.Commit();
-    b.AddFixedSlider(kCharSize, "Char Size", 0, 0, 250, 1000, 24, 0, 0);
-    b.Commit();
-    b.AddPercentSlider(kAspectRatio, "Aspect Ratio", 0.5, 1);
-    b.Commit(collapsed);
-    b.AddFixedSlider(kTextBlur, "Text Blur", 0, 0, 5, 100, 0, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(kLeading, "Leading", 0, 0, 10, 100, 1, 2, 0);
-    b.Commit(collapsed);
-    b.AddPoint(kUpperLeft, "Upper-Left Corner", 10, 0, false);
-    b.Commit();
-    b.AddPoint(kLowerRight, "Lower-Right Corner", 90, 100, false);
-    b.Commit();
-    b.AddFixedSlider(kShadowDistance, "Shadow Distance", 0, 0, 50, 50, 0, 2, 0);
-    b.Commit(collapsed);
-    b.AddAngle(kShadowAngle, "Shadow Angle", 135);
-    b.Commit(collapsed);
-    b.AddColor(kShadowColor, "Shadow Color", PF_Pixel{255, 0, 0, 0});
-    b.Commit();
-    b.AddPercentSlider(kShadowOpacity, "Shadow Opacity", 0.5, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(kShadowBlur, "Shadow Blur", 0, 0, 20, 100, 0, 2, 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(kFadeDistance, "Fade Distance", 0.1, 0);
-    b.Commit(collapsed);
-    b.AddPopup(kCompositeMode, "Composite Mode", 3, 3, "Replace|Behind|In Front");
-    b.Commit();
-    b.AddCheckbox(kFieldRendering, "Field Rendering", "Fields Enabled", true);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(collapsed);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kStartOffset, "Start Offset").Range(-100, 100).Valid(-1000, 1000).Collapsed(),
+        FixedSlider(kScrollRate, "Scroll Rate").Range(0, 2).Valid(0, 100).Default(0.5).Precision(2),
+        Color(kTextColor, "Text Color", PF_Pixel{255, 0, 0, 0}),
+        FixedSlider(kCharSize, "Char Size").Range(0, 250).Valid(0, 1000).Default(24),
+        Percent(kAspectRatio, "Aspect Ratio").Default(0.5).Precision(1).Collapsed(),
+        FixedSlider(kTextBlur, "Text Blur").Range(0, 5).Valid(0, 100).Precision(2).Collapsed(),
+        FixedSlider(kLeading, "Leading")
+            .Range(0, 10)
+            .Valid(0, 100)
+            .Default(1)
+            .Precision(2)
+            .Collapsed(),
+        aelib::Point(kUpperLeft, "Upper-Left Corner").At(10, 0),
+        aelib::Point(kLowerRight, "Lower-Right Corner").At(90, 100),
+        FixedSlider(kShadowDistance, "Shadow Distance").Range(0, 50).Precision(2).Collapsed(),
+        Angle(kShadowAngle, "Shadow Angle").Default(135).Collapsed(),
+        Color(kShadowColor, "Shadow Color", PF_Pixel{255, 0, 0, 0}),
+        Percent(kShadowOpacity, "Shadow Opacity").Default(0.5).Collapsed(),
+        FixedSlider(kShadowBlur, "Shadow Blur").Range(0, 20).Valid(0, 100).Precision(2).Collapsed(),
+        Percent(kFadeDistance, "Fade Distance").Default(0.1).Collapsed(),
+        Popup(kCompositeMode, "Composite Mode", 3, "Replace|Behind|In Front").Default(3),
+        Checkbox(kFieldRendering, "Field Rendering", "Fields Enabled").On(),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void SequenceSetup() override {
@@ -144,10 +131,8 @@ class Crawltype : public AEPlugin {
     const Corner b = Point(kLowerRight);
     const double x1 = std::min(a.h, b.h), x2 = std::max(a.h, b.h);
     const double y1 = std::min(a.v, b.v), y2 = std::max(a.v, b.v);
-    const PF_Fixed blend = Fixed(kBlend);
     fx::TextSettings settings{"", 0, 0, ""};
-    if (blend == 0x10000 || !ReadRecord(in->sequence_data, settings) || settings.text.empty())
-      return;
+    if (!ReadRecord(in->sequence_data, settings) || settings.text.empty()) return SkipBlend();
 
     const double dsx = Ratio(in->downsample_x.num, in->downsample_x.den);
     const double dsy = Ratio(in->downsample_y.num, in->downsample_y.den);
@@ -214,7 +199,6 @@ class Crawltype : public AEPlugin {
     mOutputBuffer.Composite(text.World(), PF_XferMode(mParams[kCompositeMode]->u.pd.value - 1),
                             255);
     mProgress.Advance(stage);
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

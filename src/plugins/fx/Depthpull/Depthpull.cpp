@@ -33,37 +33,32 @@ constexpr int32_t kIntegerTableLimit = 50;
 class Depthpull : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddFixedSlider(kMaxBlur, "Max Blur", 0, 0, 50, 200, 10, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(kFocalPoint, "Focal Point", 0, 1);
-    b.Commit();
-    b.AddFixedSlider(kDepthOfField, "Depth of Field", 0, 0, 2, 10, 1, 2, 0);
-    b.Commit();
-    b.AddLayer(kControlLayer, "Control Layer", 0);
-    b.Commit();
-    b.AddCheckbox(kStretch, "Stretch Layer", "Stretch On", true);
-    b.Commit();
-    b.AddPopup(kAttribute, "Control Attribute", 8, kChannelLuminance,
-               "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness");
-    b.Commit();
-    b.AddCheckbox(kInvert, "Control Polarity", "Invert Control", false);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend with Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kMaxBlur, "Max Blur").Range(0, 50).Valid(0, 200).Default(10).Precision(1),
+        Percent(kFocalPoint, "Focal Point").Precision(1),
+        FixedSlider(kDepthOfField, "Depth of Field")
+            .Range(0, 2)
+            .Valid(0, 10)
+            .Default(1)
+            .Precision(2),
+        Layer(kControlLayer, "Control Layer", 0),
+        Checkbox(kStretch, "Stretch Layer", "Stretch On").On(),
+        Popup(kAttribute, "Control Attribute", 8,
+              "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness")
+            .Default(kChannelLuminance),
+        Checkbox(kInvert, "Control Polarity", "Invert Control"),
+        BlendWithOriginal(kBlend, "Blend with Original"),
+    });
   }
 
   void Render() override {
     const PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
     const PF_Fixed maxBlur = mParams[kMaxBlur]->u.fd.value;
-    if (maxBlur == 0) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
+    if (maxBlur == 0) return LeaveInput();
     const int64_t m = int64_t(maxBlur) * in->downsample_x.num / int64_t(in->downsample_x.den);
     mProgress.Init(mWidth + mHeight);
 
@@ -106,7 +101,6 @@ class Depthpull : public AEPlugin {
       FloatSummedAreaTable table(input, whole + 5);
       gather(table);
     }
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 };
 

@@ -29,13 +29,23 @@ struct Checkout {
 class Echocorridor : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  // No repetitions leave nothing, whatever the blend.
+  void KeepOriginal() override {
+    if (mParams[kRepetitions]->u.sd.value <= 0) return mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
+    AEPlugin::KeepOriginal();
+  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddSlider(kRepetitions, "Repetitions", 0, 0, 50, 500, 10);
-    b.Commit();
-    b.AddFixedSlider(kEchoTime, "Echo Time (seconds)", -5, -30000, 5, 30000, 0.1, 3, 0);
-    b.Commit();
+    b.Add({
+        Slider(kRepetitions, "Repetitions").Range(0, 50).Valid(0, 500).Default(10),
+        FixedSlider(kEchoTime, "Echo Time (seconds)")
+            .Range(-5, 5)
+            .Valid(-30000, 30000)
+            .Default(0.1)
+            .Precision(3),
+    });
     fx::AddCorridorParams(b, kScale, 1);
     b.Finish();
   }
@@ -45,11 +55,9 @@ class Echocorridor : public AEPlugin {
     const int32_t repetitions = mParams[kRepetitions]->u.sd.value;
     if (repetitions <= 0) {
       mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
-      return;
+      return SkipBlend();
     }
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
     mProgress.Init(repetitions - 1);
 
@@ -85,7 +93,6 @@ class Echocorridor : public AEPlugin {
       s *= scale;
       opacity *= 1.0 - fade;
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

@@ -48,26 +48,24 @@ struct Ring {
 class Edgeguard : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  void BlendOriginal(PF_Fixed ratio) override { BlendOriginalAtOrigin(ratio); }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddSlider(1, "Edge Smoothing", 0, 0, 32, 32, 5);
-    b.Commit();
-    b.AddFixedSlider(2, "Outline Distance", -50, -10000, 50, 10000, 0, 1, 0);
-    b.Commit();
-    b.AddFixedSlider(3, "Outline Width", 0, 0, 100, 1000, 10, 1, 0);
-    b.Commit();
-    b.AddColor(4, "Outline Color", PF_Pixel{255, 255, 255, 255});
-    b.Commit();
-    b.AddFixedSlider(5, "Outline Blur", 0, 0, 20, 100, 1, 1, 0);
-    b.Commit();
-    b.AddPopup(6, "Combination Mode", 6, 2, "Replace|Over|Under|On|Mask|Stencil");
-    b.Commit();
-    b.AddCheckbox(7, "Avoid Clipping", "Clipping Avoided", false);
-    b.Commit();
-    b.AddPercentSlider(8, "Blend with Original", 0, 1);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Slider(kSmoothing, "Edge Smoothing").Range(0, 32).Default(5),
+        FixedSlider(kDistance, "Outline Distance").Range(-50, 50).Valid(-10000, 10000).Precision(1),
+        FixedSlider(kWidthParam, "Outline Width")
+            .Range(0, 100)
+            .Valid(0, 1000)
+            .Default(10)
+            .Precision(1),
+        Color(kColor, "Outline Color", PF_Pixel{255, 255, 255, 255}),
+        FixedSlider(kBlur, "Outline Blur").Range(0, 20).Valid(0, 100).Default(1).Precision(1),
+        Popup(kMode, "Combination Mode", 6, "Replace|Over|Under|On|Mask|Stencil").Default(2),
+        Checkbox(kAvoidClipping, "Avoid Clipping", "Clipping Avoided"),
+        BlendWithOriginal(kBlend, "Blend with Original").Precision(1),
+    });
   }
 
   void FrameSetup() override {
@@ -88,11 +86,8 @@ class Edgeguard : public AEPlugin {
   }
 
   void Render() override {
-    PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = Fixed(kBlend);
-    if (blend == 0x10000) return;
     const int32_t W = mWidth, H = mHeight;
     const bool inside = Fixed(kDistance) < 0;
     PF_Fixed distance = std::abs(Fixed(kDistance));
@@ -109,11 +104,10 @@ class Edgeguard : public AEPlugin {
     ChannelBuffer coverage(W, H);
     coverage.Clear();
     const int64_t limit = (contourPixels + 2 * (int64_t(W) + H)) * 3 / 2 + 1000;
-    if (!TraceAndStamp(map, rect, coverage, limit, width, smoothing)) return;
+    if (!TraceAndStamp(map, rect, coverage, limit, width, smoothing)) return SkipBlend();
     coverage.Blur(blur);
     mOutputBuffer.CompositeChannel(coverage, mParams[kColor]->u.cd.value, 0, 0,
                                    mParams[kMode]->u.pd.value);
-    mOutputBuffer.BlendFromOffset(input, blend, in->output_origin_x, in->output_origin_y);
   }
 
  private:

@@ -21,7 +21,6 @@ namespace {
 using namespace aelib;
 
 constexpr const char* kUnit = "Emberstorm";
-constexpr PF_HandleSize kSequenceBytes = 4280;
 constexpr double kPi = 3.14159265358979323846;
 
 enum {
@@ -54,89 +53,63 @@ enum {
 enum { kGasoline = 1, kPlasma, kKerosene };
 
 HuegradeControl gGrade;
-HuegradeControl* const gGrades[] = {&gGrade};
+
+void SetFire(HuegradeControl& g) { g.SetFireGradient(); }
 
 double Fixed(PF_Fixed v) { return v / 65536.0; }
 
-class Emberstorm : public AEPlugin {
+class Emberstorm : public OneGradientEffect {
  public:
-  using AEPlugin::AEPlugin;
+  using OneGradientEffect::OneGradientEffect;
+  int32_t BlendParam() const override { return kBlend; }
+  const OneGradient& Gradient() const override {
+    static const OneGradient g{kUnit, &gGrade, kGrade, kBlend, true, true, SetFire};
+    return g;
+  }
 
   void ParamsSetup() override {
-    const PF_ParamFlags c = PF_ParamFlag_COLLAPSE_TWIRLY;
-    ParamDefBuilder b(kParamCount);
-    b.AddGradientRow(1, "Hue Grade");
-    b.Commit();
-    b.AddPopup(2, "Texture", 3, 1, "Gasoline|Plasma|Kerosene");
-    b.Commit();
-    b.AddPopup(3, "Paint Mode", 6, 1, "Replace|Over|Under|On|Mask|Stencil");
-    b.Commit();
-    b.AddPercentSlider(4, "Smokiness", 0, 1);
-    b.Commit();
-    b.AddPercentSlider(5, "Detail", 0.5, 1);
-    b.Commit();
-    b.AddFixedSlider(6, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(7, "Velocity", 0.1, 1);
-    b.Commit();
-    b.AddPercentSlider(8, "Mutation Rate", 0.1, 1);
-    b.Commit();
-    b.AddFixedSlider(9, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
-    b.Commit(c);
-    b.AddAngle(10, "Direction", 0);
-    b.Commit(c);
-    b.AddFixedSlider(11, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(c);
-    b.AddFixedSlider(12, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(c);
-    b.AddPercentSlider(13, "Flame Height", 0.6, 1);
-    b.Commit(c);
-    b.AddPercentSlider(14, "Height Cutoff Slope", 0.3, 1);
-    b.Commit(c);
-    b.AddPercentSlider(15, "Flame Width", 0.5, 1);
-    b.Commit(c);
-    b.AddFixedSlider(16, "Flame Edge Scale", 1, 1, 50, 1000, 10, 1, 0);
-    b.Commit(c);
-    b.AddPercentSlider(17, "Flame Edge Amplitude", 0.25, 1);
-    b.Commit(c);
-    b.AddPercentSlider(18, "Flame Edge Slope", 0.5, 1);
-    b.Commit(c);
-    b.AddPercentSlider(19, "Flame Base", 0, 1);
-    b.Commit(c);
-    b.AddPercentSlider(20, "Acceleration", 0.5, 1);
-    b.Commit(c);
-    b.AddFixedSlider(21, "Wind", -1, -10, 1, 10, 0, 1, 0);
-    b.Commit(c);
-    b.AddPercentSlider(22, "Wiggle", 0, 1);
-    b.Commit(c);
-    b.AddCheckbox(23, "Fuel Supply", "Cut Off", false);
-    b.Commit();
-    b.AddPercentSlider(24, "Blend With Original", 0, 0);
-    b.Commit(c);
-    b.Finish();
+    DeclareParams({
+        GradientRow(kGrade, "Hue Grade"),
+        Popup(kTexture, "Texture", 3, "Gasoline|Plasma|Kerosene"),
+        Popup(kPaintMode, "Paint Mode", 6, "Replace|Over|Under|On|Mask|Stencil"),
+        Percent(kSmokiness, "Smokiness").Precision(1),
+        Percent(kDetail, "Detail").Default(0.5).Precision(1),
+        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
+        Percent(kVelocity, "Velocity").Default(0.1).Precision(1),
+        Percent(kMutationRate, "Mutation Rate").Default(0.1).Precision(1),
+        FixedSlider(kMutationOffset, "Mutation Offset")
+            .Range(0, 20)
+            .Valid(0, 10000)
+            .Precision(1)
+            .Collapsed(),
+        Angle(kDirection, "Direction").Collapsed(),
+        FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        Percent(kFlameHeight, "Flame Height").Default(0.6).Precision(1).Collapsed(),
+        Percent(kHeightCutoffSlope, "Height Cutoff Slope").Default(0.3).Precision(1).Collapsed(),
+        Percent(kFlameWidth, "Flame Width").Default(0.5).Precision(1).Collapsed(),
+        FixedSlider(kEdgeScale, "Flame Edge Scale")
+            .Range(1, 50)
+            .Valid(1, 1000)
+            .Default(10)
+            .Precision(1)
+            .Collapsed(),
+        Percent(kEdgeAmplitude, "Flame Edge Amplitude").Default(0.25).Precision(1).Collapsed(),
+        Percent(kEdgeSlope, "Flame Edge Slope").Default(0.5).Precision(1).Collapsed(),
+        Percent(kFlameBase, "Flame Base").Precision(1).Collapsed(),
+        Percent(kAcceleration, "Acceleration").Default(0.5).Precision(1).Collapsed(),
+        FixedSlider(kWind, "Wind").Range(-1, 1).Valid(-10, 10).Precision(1).Collapsed(),
+        Percent(kWiggle, "Wiggle").Precision(1).Collapsed(),
+        Checkbox(kFuel, "Fuel Supply", "Cut Off"),
+        BlendWithOriginal(kBlend),
+    });
   }
-
-  void SequenceSetup() override {
-    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
-    gGrade.SetFireGradient();
-    WriteSequence();
-  }
-
-  void HandleEvent() override {
-    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
-    AEPlugin::HandleEvent();
-  }
-  void OnDraw() override { Event(); }
-  void OnClick() override { Event(); }
-  void OnDrag() override { Event(); }
 
   void Render() override {
-    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    LoadGradient();
     const PF_Pixel* lut = gGrade.GetLut();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
     const int32_t W = mWidth, H = mHeight;
     const bool fuelCut = mParams[kFuel]->u.bd.value != 0;
@@ -248,7 +221,6 @@ class Emberstorm : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:
@@ -285,23 +257,6 @@ class Emberstorm : public AEPlugin {
     M += r * Fixed(mParams[kMutationRate]->u.fd.value);
     T += r * Fixed(mParams[kVelocity]->u.fd.value);
     if (tracking && c < -0.5) c = T;
-  }
-
-  void WriteSequence() {
-    WriteGradients(gGrades, 1);
-    OutData()->flat_sdata_size = int32_t(Utils()->host_get_handle_size(OutData()->sequence_data));
-  }
-
-  void Event() {
-    auto* e = static_cast<PF_EventExtra*>(Module().extra);
-    bool changed = false;
-    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
-    if (e->e_type != PF_Event_DRAW) {
-      // The row of the blend is marked after every click and drag, edit or not.
-      mParams[kGrade]->uu.change_flags = 0;
-      mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
-    }
-    WriteSequence();
   }
 };
 

@@ -38,29 +38,22 @@ PF_Err PF_CALL FixPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixel* 
 class Fringefix : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(kScreen, "Screen Color", 3, kGreen, kScreenColors);
-    b.Commit();
-    b.AddPercentSlider(kLower, "Lower Limit", 1.0, 1);
-    b.Commit();
-    b.AddPercentSlider(kUpper, "Upper Limit", 1.0, 1);
-    b.Commit();
-    b.AddPercentSlider(kTarget, "Target", 0, 1);
-    b.Commit();
-    b.AddPercentSlider(kSuppression, "Color Supression", 1.0, 1);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kScreen, "Screen Color", 3, kScreenColors).Default(kGreen),
+        Percent(kLower, "Lower Limit").Default(1.0).Precision(1),
+        Percent(kUpper, "Upper Limit").Default(1.0).Precision(1),
+        Percent(kTarget, "Target").Precision(1),
+        Percent(kSuppression, "Color Supression").Default(1.0).Precision(1),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     Settings s{InData(),
                mParams[kScreen]->u.pd.value,
                mParams[kLower]->u.fd.value,
@@ -68,7 +61,6 @@ class Fringefix : public AEPlugin {
                mParams[kTarget]->u.fd.value,
                mParams[kSuppression]->u.fd.value};
     IterateExtent(input, mOutputBuffer.World(), &s, FixPixel);
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

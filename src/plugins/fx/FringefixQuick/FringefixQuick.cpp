@@ -35,20 +35,16 @@ PF_Err PF_CALL FixPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixel* 
 class FringefixQuick : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(kScreen, "Screen Color", 3, kGreen, kScreenColors);
-    b.Commit();
-    b.AddPercentSlider(kRange, "Range", 1.0, 1);
-    b.Commit();
-    b.AddPercentSlider(kTolerance, "Tolerance", 1.0, 1);
-    b.Commit();
-    b.AddPercentSlider(kSuppression, "Color Supression", 1.0, 1);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kScreen, "Screen Color", 3, kScreenColors).Default(kGreen),
+        Percent(kRange, "Range").Default(1.0).Precision(1),
+        Percent(kTolerance, "Tolerance").Default(1.0).Precision(1),
+        Percent(kSuppression, "Color Supression").Default(1.0).Precision(1),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
@@ -57,7 +53,6 @@ class FringefixQuick : public AEPlugin {
     Settings s{InData(), mParams[kScreen]->u.pd.value, mParams[kRange]->u.fd.value,
                mParams[kTolerance]->u.fd.value, mParams[kSuppression]->u.fd.value};
     IterateExtent(input, mOutputBuffer.World(), &s, FixPixel);
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 };
 

@@ -20,35 +20,33 @@ constexpr int32_t kModeOffset = 3;
 class Glowhem : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddLayer(kBackground, "Background Layer", 0);
-    b.Commit();
-    b.AddFixedSlider(kBackgroundBlur, "Background Blur", 0, 0, 100, 1000, 10, 2, 0);
-    b.Commit();
-    b.AddPopup(kMode, "Composite Mode", 13, 1,
-               "Add|Multiply|Screen|Overlay|Soft Light|Hard Light|Darken|Lighten|Difference|Hue|"
-               "Saturation|Color|Luminosity");
-    b.Commit();
-    b.AddFixedSlider(kWidth, "Width", 0, 0, 100, 1000, 10, 1, 0);
-    b.Commit();
-    b.AddFixedSlider(kBrightness, "Brightness", -1, -1, 1, 1, 0, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Layer(kBackground, "Background Layer", 0),
+        FixedSlider(kBackgroundBlur, "Background Blur")
+            .Range(0, 100)
+            .Valid(0, 1000)
+            .Default(10)
+            .Precision(2),
+        Popup(kMode, "Composite Mode", 13,
+              "Add|Multiply|Screen|Overlay|Soft Light|Hard Light|Darken|Lighten|Difference|Hue|"
+              "Saturation|Color|Luminosity"),
+        FixedSlider(kWidth, "Width").Range(0, 100).Valid(0, 1000).Default(10).Precision(1),
+        FixedSlider(kBrightness, "Brightness").Range(-1, 1).Precision(2),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     LayerCheckout background(kBackground);
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
     const PF_Fixed brightness = mParams[kBrightness]->u.fd.value;
     const PF_Fixed width = mParams[kWidth]->u.fd.value;
     PF_EffectWorld* back = background.World();
-    if (blend == 0x10000 || !back || brightness == -0x10000 || width == 0) return;
+    if (!back || brightness == -0x10000 || width == 0) return SkipBlend();
 
     const PF_InData* in = InData();
     const double k = double(in->downsample_x.num) / double(in->downsample_x.den);
@@ -78,7 +76,6 @@ class Glowhem : public AEPlugin {
     mOutputBuffer.Composite(wrap.World(), PF_XferMode(mParams[kMode]->u.pd.value + kModeOffset),
                             255);
     mOutputBuffer.CopyAlphaFrom(input);
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

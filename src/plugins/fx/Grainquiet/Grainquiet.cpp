@@ -27,16 +27,14 @@ struct FrameStack {
 class Grainquiet : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddSlider(kTimeDepth, "Time Depth", 1, 1, kMaxDepth, kMaxDepth, 2);
-    b.Commit();
-    b.AddPercentSlider(kRange, "Average Range", 0.1, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Slider(kTimeDepth, "Time Depth").Range(1, kMaxDepth).Default(2),
+        Percent(kRange, "Average Range").Default(0.1),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
@@ -83,7 +81,6 @@ class Grainquiet : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(mInputBuffer.World(), mParams[kBlend]->u.fd.value);
   }
 };
 

@@ -71,25 +71,22 @@ uint8_t Eroded(const ChannelBuffer& A, int32_t x, int32_t y, int32_t style) {
 class Grimewash : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(kStyle, "Grimewash Styles", 3, kDecay, "Decay|Sand Blast|Acid Bath");
-    b.Commit();
-    b.AddFixedSlider(kAmount, "Grimewash Amount", 0, 0, 1, 100, 0, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(kSmoothing, "Grimewash Smoothing", 0, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kStyle, "Grimewash Styles", 3, "Decay|Sand Blast|Acid Bath").Default(kDecay),
+        FixedSlider(kAmount, "Grimewash Amount").Range(0, 1).Valid(0, 100).Precision(1),
+        Percent(kSmoothing, "Grimewash Smoothing"),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value, amount = mParams[kAmount]->u.fd.value;
+    const PF_Fixed amount = mParams[kAmount]->u.fd.value;
     mOutputBuffer.CopyFrom(input);
-    if (blend == 0x10000 || amount == 0) return;
+    if (amount == 0) return SkipBlend();
     const int32_t style = mParams[kStyle]->u.pd.value;
     {
       ChannelBuffer A(mWidth, mHeight);
@@ -97,10 +94,10 @@ class Grimewash : public AEPlugin {
       MersenneTwister random;
       random.Seed(42);
       Box box;
-      if (!VisibleBox(A, box) || int64_t(box.bw) * box.bh <= 1) return;
+      if (!VisibleBox(A, box) || int64_t(box.bw) * box.bh <= 1) return SkipBlend();
       const int64_t K = style == kSandBlast ? 60 : style == kAcidBath ? 50 : 25;
       const int64_t picks = K * box.bw * box.bh * Downsampled(amount) / 65536;
-      if (picks <= 1) return;
+      if (picks <= 1) return SkipBlend();
 
       // One progress step a pick, or a pick of every 2^k where the count outgrows the counter.
       int32_t shift = 0;
@@ -138,7 +135,6 @@ class Grimewash : public AEPlugin {
         mProgress.Advance(1);
       }
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

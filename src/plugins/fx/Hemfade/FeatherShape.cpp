@@ -21,10 +21,8 @@ int32_t CurveHeight(double fraction, double slope) {
   return int32_t(std::clamp(h, 0.0, 255.0));
 }
 
-void Finish(aelib::FrameBuffer& output, const PF_EffectWorld* input, bool alphaOnly,
-            PF_Fixed blend) {
+void Finish(aelib::FrameBuffer& output, bool alphaOnly) {
   if (alphaOnly) output.FillRGB(PF_Pixel{255, 255, 255, 255});
-  output.BlendWith(input, blend);
 }
 
 }  // namespace hemfade

@@ -16,8 +16,7 @@ int32_t Scaled(int32_t v, const PF_RationalScale& ds, int32_t most);
 // One half of the feather's S-curve at a fraction 0-1 of it: trunc(128 x fraction^slope), 0-255.
 int32_t CurveHeight(double fraction, double slope);
 
-// "Alpha Only" whitens the whole output, transparent pixels too; then the blend towards the input.
-void Finish(aelib::FrameBuffer& output, const PF_EffectWorld* input, bool alphaOnly,
-            PF_Fixed blend);
+// "Alpha Only" whitens the whole output, transparent pixels too (the framework blends after).
+void Finish(aelib::FrameBuffer& output, bool alphaOnly);
 
 }  // namespace hemfade

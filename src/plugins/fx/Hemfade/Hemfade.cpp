@@ -117,33 +117,24 @@ class Tracer {
 class Hemfade : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddFixedSlider(kPreBlur, "Edge Pre-blur", 0, 0, 20, 100, 1, 1, 0);
-    b.Commit();
-    b.AddSlider(kSmoothing, "Edge Smoothing", 0, 0, 63, 63, 5);
-    b.Commit();
-    b.AddPercentSlider(kThreshold, "Edge Threshold", 0.5, 0);
-    b.Commit();
-    b.AddFixedSlider(kWidth, "Feather Width", 0, 0, 100, 200, 1, 0, 0);
-    b.Commit();
-    b.AddFixedSlider(kSlope, "Feather Slope", 1, 1, 8, 8, 2, 1, 0);
-    b.Commit();
-    b.AddFixedSlider(kPostBlur, "Edge Post-blur", 0, 0, 20, 100, 1, 1, 0);
-    b.Commit();
-    b.AddCheckbox(kPreview, "Preview", "Alpha Only", false);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kPreBlur, "Edge Pre-blur").Range(0, 20).Valid(0, 100).Default(1).Precision(1),
+        Slider(kSmoothing, "Edge Smoothing").Range(0, 63).Default(5),
+        Percent(kThreshold, "Edge Threshold").Default(0.5),
+        FixedSlider(kWidth, "Feather Width").Range(0, 100).Valid(0, 200).Default(1),
+        FixedSlider(kSlope, "Feather Slope").Range(1, 8).Default(2).Precision(1),
+        FixedSlider(kPostBlur, "Edge Post-blur").Range(0, 20).Valid(0, 100).Default(1).Precision(1),
+        Checkbox(kPreview, "Preview", "Alpha Only"),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
     mOutputBuffer.CopyFrom(input);
-    if (blend == 0x10000) return;
     const PF_RationalScale ds = InData()->downsample_x;
     const PF_Fixed width = hemfade::Scaled(mParams[kWidth]->u.fd.value, ds);
     const PF_Fixed preBlur = hemfade::Scaled(mParams[kPreBlur]->u.fd.value, ds);
@@ -203,7 +194,7 @@ class Hemfade : public AEPlugin {
         mProgress.Advance(1);
       }
     }
-    hemfade::Finish(mOutputBuffer, input, mParams[kPreview]->u.bd.value != 0, blend);
+    hemfade::Finish(mOutputBuffer, mParams[kPreview]->u.bd.value != 0);
   }
 
  private:

@@ -14,26 +14,22 @@ enum { kWidth = 1, kSlope, kBlur, kPreview, kBlend, kParamCount };
 class HemfadeCrisp : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddFixedSlider(kWidth, "Feather Width", 0, 0, 100, 1000, 8, 1, 0);
-    b.Commit();
-    b.AddFixedSlider(kSlope, "Feather Slope", 1, 1, 10, 10, 2, 1, 0);
-    b.Commit();
-    b.AddFixedSlider(kBlur, "Alpha Blur", 0, 0, 10, 100, 0, 1, 0);
-    b.Commit();
-    b.AddCheckbox(kPreview, "Preview", "Alpha Only", false);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kWidth, "Feather Width").Range(0, 100).Valid(0, 1000).Default(8).Precision(1),
+        FixedSlider(kSlope, "Feather Slope").Range(1, 10).Default(2).Precision(1),
+        FixedSlider(kBlur, "Alpha Blur").Range(0, 10).Valid(0, 100).Precision(1),
+        Checkbox(kPreview, "Preview", "Alpha Only"),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    if (mParams[kWidth]->u.fd.value == 0) return;  // unchanged, the blend ignored
+    if (mParams[kWidth]->u.fd.value == 0) return SkipBlend();  // unchanged, the blend ignored
     const PF_RationalScale ds = InData()->downsample_x;
     const PF_Fixed width = hemfade::Scaled(mParams[kWidth]->u.fd.value, ds);
     const PF_Fixed blur = hemfade::Scaled(mParams[kBlur]->u.fd.value, ds);
@@ -69,7 +65,6 @@ class HemfadeCrisp : public AEPlugin {
         mProgress.Advance(1);
       }
     }
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 };
 

@@ -14,23 +14,21 @@ enum { kSize = 1, kPreview, kBlend, kParamCount };
 class HemfadeQuick : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddFixedSlider(kSize, "Feather Size", 0, 0, 20, 1000, 0, 1, 0);
-    b.Commit();
-    b.AddCheckbox(kPreview, "Preview", "Alpha Only", false);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kSize, "Feather Size").Range(0, 20).Valid(0, 1000).Precision(1),
+        Checkbox(kPreview, "Preview", "Alpha Only"),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value, size = mParams[kSize]->u.fd.value;
+    const PF_Fixed size = mParams[kSize]->u.fd.value;
     mOutputBuffer.CopyFrom(input);
-    if (blend == 0x10000 || size == 0) return;
+    if (size == 0) return SkipBlend();
     const PF_Fixed radius = hemfade::Scaled(size, InData()->downsample_x);
     mProgress.Init(mHeight + mWidth);
     {
@@ -45,7 +43,7 @@ class HemfadeQuick : public AEPlugin {
         }
       }
     }
-    hemfade::Finish(mOutputBuffer, input, mParams[kPreview]->u.bd.value != 0, blend);
+    hemfade::Finish(mOutputBuffer, mParams[kPreview]->u.bd.value != 0);
   }
 };
 

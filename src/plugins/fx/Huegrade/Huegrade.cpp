@@ -49,25 +49,20 @@ bool HoldsVersion(PF_Handle h) {
 class Huegrade : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(1, "Attribute to Map", 8, 8,
-               "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness");
-    b.Commit();
-    b.AddCheckbox(6, "Alpha", "Preserve Alpha", true);
-    b.Commit();
-    b.AddCheckbox(7, "Colors", "Premultiply colors", true);
-    b.Commit();
-    b.AddCustom(2, "Hue Grade 1", PF_Param_NO_DATA, 2, 64, 70);
-    b.Commit();
-    b.AddPercentSlider(3, "Map 1 <-> Map 2 Blend", 0, 0);
-    b.Commit();
-    b.AddCustom(4, "Hue Grade 2", PF_Param_NO_DATA, 2, 64, 70);
-    b.Commit();
-    b.AddPercentSlider(5, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kAttribute, "Attribute to Map", 8,
+              "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness")
+            .Default(8),
+        Checkbox(6, "Alpha", "Preserve Alpha").On(),
+        Checkbox(7, "Colors", "Premultiply colors").On(),
+        Custom(2, "Hue Grade 1", PF_Param_NO_DATA, 2, 64, 70),
+        Percent(3, "Map 1 <-> Map 2 Blend"),
+        Custom(4, "Hue Grade 2", PF_Param_NO_DATA, 2, 64, 70),
+        BlendWithOriginal(5),
+    });
   }
 
   void SequenceSetup() override {
@@ -108,10 +103,8 @@ class Huegrade : public AEPlugin {
     const bool preserveAlpha = mParams[kPreserveAlpha]->u.bd.value != 0;
     const bool premultiply = mParams[kPremultiply]->u.bd.value != 0;
     const int64_t c = mParams[kMix]->u.fd.value;
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    if (blend == 0x10000) return;
     ChannelBuffer channel(input, attribute, premultiply);
     const PF_Pixel* g1 = gGrade1.GetLut();
     const PF_Pixel* g2 = gGrade2.GetLut();
@@ -121,7 +114,6 @@ class Huegrade : public AEPlugin {
       table[i] = PF_Pixel{mix(g1[i].alpha, g2[i].alpha), mix(g1[i].red, g2[i].red),
                           mix(g1[i].green, g2[i].green), mix(g1[i].blue, g2[i].blue)};
     mOutputBuffer.MapChannel(channel, table, preserveAlpha);
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

@@ -25,26 +25,19 @@ struct Checkout {
 class Keyrebuild : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(1, "Control Channel", 6, kControlLuminance,
-               "Alpha|Luminance|Brightness|Red|Green|Blue");
-    b.Commit();
-    b.AddCheckbox(2, "Control", "Invert Control", false);
-    b.Commit();
-    b.AddPercentSlider(3, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kChannel, "Control Channel", 6, "Alpha|Luminance|Brightness|Red|Green|Blue")
+            .Default(kControlLuminance),
+        Checkbox(kInvert, "Control", "Invert Control"),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
     PF_InData* in = InData();
     Checkout layer;
     {
@@ -79,7 +72,6 @@ class Keyrebuild : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

@@ -54,69 +54,78 @@ enum { kRandomOrder = 2, kTypewriter = 3 };
 class Keystrike : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    const PF_ParamFlags collapsed = PF_ParamFlag_COLLAPSE_TWIRLY;
-    b.AddFixedSlider(kFontSize, "Font Size", 0, 0, 250, 1000, 36, 0, 0);
-    b.Commit();
-    b.AddFixedSlider(kWidthScale, "Width Scale", 0, 0, 5, 25, 1, 1, 0);
-    b.Commit(collapsed);
-    b.AddPoint(kPosition, "Position", 25, 25, false);
-    b.Commit();
-    b.AddColor(kColor, "Color", PF_Pixel{255, 255, 255, 255});
-    b.Commit();
-    b.AddPopup(kRasterEffect, "Raster Effect", 3, 1, "Off|Easy Lines|More Control");
-    b.Commit();
-    b.AddPercentSlider(kCompletion, "Typing Completion", 1, 0);
-    b.Commit();
-    b.AddTopic(kTopic, "");
-    b.Commit();
-    b.AddFixedSlider(kLeadingScale, "Leading Scale", -10, -100, 10, 100, 1, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(kTrackingScale, "Tracking Scale", -10, -100, 10, 100, 1, 2, 0);
-    b.Commit(collapsed);
-    b.AddCheckbox(kKerning, "Kerning", "Kerning On", true);
-    b.Commit();
-    b.AddPopup(kTypingEffect, "Typing Effect", 3, 1, "Normal|Random Order|Typewriter Mode");
-    b.Commit();
-    b.AddPopup(kTransferMode, "Transfer Mode", 6, 2, "Replace|Over|Under|On|Mask|Stencil");
-    b.Commit(collapsed);
-    b.AddPopup(kCursorMode, "Cursor Mode", 6, 1,
-               "No Cursor|Box|Leading Box|Underline|Leading Underline|Vertical Line");
-    b.Commit(collapsed);
-    b.AddFixedSlider(kBlinkRate, "Blink Rate", 0, 0, 10, 30, 2, 2, 0);
-    b.Commit(collapsed);
-    b.AddCheckbox(kCursorBlink, "Cursor Blink", "Enable Cursor Blink", false);
-    b.Commit();
-    b.AddCheckbox(kTextBlink, "Text Blink", "Enable Text Blink", false);
-    b.Commit();
-    b.AddFixedSlider(kSpaceTimeScale, "Space Time Scale", 0, 0, 10, 1000, 1, 2, 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(kRateVariation, "Typing Rate Variation", 0, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(kRasterHeight, "Raster Height", 0, 0, 100, 500, 2, 2, 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(kRasterRatio, "Raster Ratio", 0.5, 0);
-    b.Commit(collapsed);
-    b.AddAngle(kRasterPhase, "Raster Phase", 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(kRasterContrast, "Raster Contrast", 1, 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(kGrimewash, "Grimewash Amount", 0, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(kDotScatter, "Dot Scatter", 0, 0, 100, 1000, 0, 1, 0);
-    b.Commit(collapsed);
-    b.AddPopup(kFadeMode, "Fade Mode", 5, 1,
-               "Fade Uniformly|Fade Down|Fade Up|Fade Right|Fade Left");
-    b.Commit(collapsed);
-    b.AddSlider(kFadeSize, "Fade Size", 0, 0, 1000, 1000, 32);
-    b.Commit(collapsed);
-    b.AddPercentSlider(kFadeCompletion, "Fade Completion", 0, 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(collapsed);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kFontSize, "Font Size").Range(0, 250).Valid(0, 1000).Default(36),
+        FixedSlider(kWidthScale, "Width Scale")
+            .Range(0, 5)
+            .Valid(0, 25)
+            .Default(1)
+            .Precision(1)
+            .Collapsed(),
+        Point(kPosition, "Position").At(25, 25),
+        Color(kColor, "Color", PF_Pixel{255, 255, 255, 255}),
+        Popup(kRasterEffect, "Raster Effect", 3, "Off|Easy Lines|More Control"),
+        Percent(kCompletion, "Typing Completion").Default(1),
+        Topic(kTopic, ""),
+        FixedSlider(kLeadingScale, "Leading Scale")
+            .Range(-10, 10)
+            .Valid(-100, 100)
+            .Default(1)
+            .Precision(2)
+            .Collapsed(),
+        FixedSlider(kTrackingScale, "Tracking Scale")
+            .Range(-10, 10)
+            .Valid(-100, 100)
+            .Default(1)
+            .Precision(2)
+            .Collapsed(),
+        Checkbox(kKerning, "Kerning", "Kerning On").On(),
+        Popup(kTypingEffect, "Typing Effect", 3, "Normal|Random Order|Typewriter Mode"),
+        Popup(kTransferMode, "Transfer Mode", 6, "Replace|Over|Under|On|Mask|Stencil")
+            .Default(2)
+            .Collapsed(),
+        Popup(kCursorMode, "Cursor Mode", 6,
+              "No Cursor|Box|Leading Box|Underline|Leading Underline|Vertical Line")
+            .Collapsed(),
+        FixedSlider(kBlinkRate, "Blink Rate")
+            .Range(0, 10)
+            .Valid(0, 30)
+            .Default(2)
+            .Precision(2)
+            .Collapsed(),
+        Checkbox(kCursorBlink, "Cursor Blink", "Enable Cursor Blink"),
+        Checkbox(kTextBlink, "Text Blink", "Enable Text Blink"),
+        FixedSlider(kSpaceTimeScale, "Space Time Scale")
+            .Range(0, 10)
+            .Valid(0, 1000)
+            .Default(1)
+            .Precision(2)
+            .Collapsed(),
+        Percent(kRateVariation, "Typing Rate Variation").Collapsed(),
+        FixedSlider(kRasterHeight, "Raster Height")
+            .Range(0, 100)
+            .Valid(0, 500)
+            .Default(2)
+            .Precision(2)
+            .Collapsed(),
+        Percent(kRasterRatio, "Raster Ratio").Default(0.5).Collapsed(),
+        Angle(kRasterPhase, "Raster Phase").Collapsed(),
+        Percent(kRasterContrast, "Raster Contrast").Default(1).Collapsed(),
+        Percent(kGrimewash, "Grimewash Amount").Collapsed(),
+        FixedSlider(kDotScatter, "Dot Scatter")
+            .Range(0, 100)
+            .Valid(0, 1000)
+            .Precision(1)
+            .Collapsed(),
+        Popup(kFadeMode, "Fade Mode", 5, "Fade Uniformly|Fade Down|Fade Up|Fade Right|Fade Left")
+            .Collapsed(),
+        Slider(kFadeSize, "Fade Size").Range(0, 1000).Default(32).Collapsed(),
+        Percent(kFadeCompletion, "Fade Completion").Collapsed(),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void SequenceSetup() override {
@@ -158,11 +167,6 @@ class Keystrike : public AEPlugin {
   void Render() override {
     PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = Fixed(kBlend);
-    if (blend == 0x10000) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
     PF_Pixel colour = mParams[kColor]->u.cd.value;
     colour.alpha = 255;
     const int32_t mode = mParams[kTransferMode]->u.pd.value;
@@ -235,7 +239,6 @@ class Keystrike : public AEPlugin {
       if (scatter > 0 && (typed > 0 || cursor != fx::kNoCursor)) fx::ScatterDots(coverage, scatter);
     }
     mOutputBuffer.CompositeChannel(coverage, colour, 0, 0, mode);
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

@@ -13,6 +13,7 @@
 #include "plugins/AELib/LayerCheckout.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/fx/Lenssoften/IrisShape.h"
+#include "plugins/fx/Lenssoften/LensBlur.h"
 
 #include <algorithm>
 #include <memory>
@@ -152,46 +153,30 @@ struct Iris {
 class Lenspull : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddPopup(2, "Show", 5, kShowBlur, "Blur|Sharp Zone|Blur Control|Iris 1x|Iris 10x");
-    b.Commit();
-    b.AddFixedSlider(1, "Maximum Blur", 0, 0, 50, 200, 0, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(3, "Blur Aspect", -4, -4, 4, 4, 0, 2, 0);
-    b.Commit();
-    b.AddPopup(4, "Iris Blades", 11, 3, "3|4|5|6|7|8|9|10|11|12|Round");
-    b.Commit();
-    b.AddAngle(5, "Iris Angle", 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddFixedSlider(6, "Iris Softness", 0, 0, 10, 100, 0, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(7, "Iris Edge Enhancement", 0, 1);
-    b.Commit();
-    b.AddFixedSlider(8, "Gamma", 0, 0, 1, 2, 1, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(9, "Focal Point", 0, 0, 255, 255, 0, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(10, "Depth of Field", 0.5, 1);
-    b.Commit();
-    b.AddFixedSlider(11, "Near Blur Gain", 0, 0, 8, 256, 1, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(12, "Far Blur Gain", 0, 0, 8, 256, 1, 2, 0);
-    b.Commit();
-    b.AddLayer(13, "Control Layer", 0);
-    b.Commit();
-    b.AddCheckbox(14, "Conform Layer", "Conformed", true);
-    b.Commit();
-    b.AddPopup(15, "Control Attribute", 8, kChannelLuminance,
-               "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness");
-    b.Commit();
-    b.AddCheckbox(16, "Control Polarity", "Invert Control", false);
-    b.Commit();
-    b.AddCheckbox(17, "Depth", "Enable Obscuration", true);
-    b.Commit();
-    b.AddPercentSlider(18, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Popup(2, "Show", 5, "Blur|Sharp Zone|Blur Control|Iris 1x|Iris 10x").Default(kShowBlur),
+        FixedSlider(1, "Maximum Blur").Range(0, 50).Valid(0, 200).Precision(2),
+    });
+    static_assert(kGamma == kAspect + 5, "the iris rows follow each other");
+    fx::AddIrisRows(b, kAspect);
+    b.Add({
+        FixedSlider(kFocal, "Focal Point").Range(0, 255).Precision(1),
+        Percent(kDepthOfField, "Depth of Field").Default(0.5).Precision(1),
+        FixedSlider(kNearGain, "Near Blur Gain").Range(0, 8).Valid(0, 256).Default(1).Precision(2),
+        FixedSlider(kFarGain, "Far Blur Gain").Range(0, 8).Valid(0, 256).Default(1).Precision(2),
+        Layer(kControlLayer, "Control Layer", 0),
+        Checkbox(kConform, "Conform Layer", "Conformed").On(),
+        Popup(kAttribute, "Control Attribute", 8,
+              "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness")
+            .Default(kChannelLuminance),
+        Checkbox(kInvert, "Control Polarity", "Invert Control"),
+        Checkbox(kObscure, "Depth", "Enable Obscuration").On(),
+        BlendWithOriginal(kBlend),
+    });
     b.Finish();
   }
 
@@ -245,7 +230,6 @@ class Lenspull : public AEPlugin {
       BuildIrisBank(bank.get(), 1, false);
       GatherBlur(bank.get(), levels, depths, tables, input);
     }
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 
  private:

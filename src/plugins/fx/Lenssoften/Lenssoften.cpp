@@ -6,6 +6,7 @@
 #include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/fx/Lenssoften/IrisShape.h"
+#include "plugins/fx/Lenssoften/LensBlur.h"
 
 #include <algorithm>
 #include <vector>
@@ -72,29 +73,23 @@ void BuildKernel(ChannelBuffer& kernel, const IrisSettings& s) {
 class Lenssoften : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  // Below a pixel the one-pixel blur fades into the original.
+  void BlendOriginal(PF_Fixed ratio) override {
+    if (mBlurRadius < 0x10000) ratio += MulDiv(0x10000 - ratio, 0x10000 - mBlurRadius, 0x10000);
+    AEPlugin::BlendOriginal(ratio);
+  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddPopup(kShow, "Show", 3, kShowBlur, "Blur|Iris 1x|Iris 10x");
-    b.Commit();
-    b.AddFixedSlider(kBlurAmount, "Blur Amount", 0, 0, 100, 1000, 0, 2, 0);
-    b.Commit();
-    b.AddCheckbox(kBlurAlpha, "Alpha Channel", "Blur Alpha", true);
-    b.Commit();
-    b.AddFixedSlider(kAspect, "Blur Aspect", -4, -4, 4, 4, 0, 2, 0);
-    b.Commit();
-    b.AddPopup(kBlades, "Iris Blades", 11, 3, "3|4|5|6|7|8|9|10|11|12|Round");
-    b.Commit();
-    b.AddAngle(kAngle, "Iris Angle", 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddFixedSlider(kSoftness, "Iris Softness", 0, 0, 10, 100, 0, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(kEdge, "Iris Edge Enhancement", 0, 1);
-    b.Commit();
-    b.AddFixedSlider(kGamma, "Gamma", 0, 0, 1, 2, 1, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Popup(kShow, "Show", 3, "Blur|Iris 1x|Iris 10x").Default(kShowBlur),
+        FixedSlider(kBlurAmount, "Blur Amount").Range(0, 100).Valid(0, 1000).Precision(2),
+        Checkbox(kBlurAlpha, "Alpha Channel", "Blur Alpha").On(),
+    });
+    static_assert(kGamma == kAspect + 5, "the iris rows follow each other");
+    fx::AddIrisRows(b, kAspect);
+    b.Add(BlendWithOriginal(kBlend));
     b.Finish();
   }
 
@@ -117,24 +112,21 @@ class Lenssoften : public AEPlugin {
     ChannelBuffer kernel;
     BuildKernel(kernel, iris);
 
-    PF_Fixed blend = mParams[kBlend]->u.fd.value;
     if (show == kShowBlur) {
       Convolve(kernel, tables, input);
-      // Below a pixel the one-pixel blur fades into the original.
-      if (a < 0x10000) blend += MulDiv(0x10000 - blend, 0x10000 - a, 0x10000);
+      mBlurRadius = a;
     } else {
       mOutputBuffer.CompositeChannel(kernel, PF_Pixel{255, 255, 255, 255},
                                      (mWidth - kernel.Width()) / 2, (mHeight - kernel.Height()) / 2,
                                      1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:
   void Convolve(const ChannelBuffer& kernel, const fx::LensGammaTables& t,
                 const PF_EffectWorld* input) {
     const bool blurAlpha = mParams[kBlurAlpha]->u.bd.value != 0;
-    const int32_t kw = kernel.Width(), kh = kernel.Height(), cx = (kw - 1) / 2, cy = (kh - 1) / 2;
+    const int32_t cx = (kernel.Width() - 1) / 2, cy = (kernel.Height() - 1) / 2;
     const PF_Rect& e = input->extent_hint;
     const PF_Rect& hint = InData()->extent_hint;
     int32_t left = std::max(e.left, hint.left), top = std::max(e.top, hint.top);
@@ -143,59 +135,12 @@ class Lenssoften : public AEPlugin {
     left = std::max(left, 0), top = std::max(top, 0);
     right = std::min(right, mWidth), bottom = std::min(bottom, mHeight);
     if (!blurAlpha) right = std::min(right, input->width), bottom = std::min(bottom, input->height);
-
-    // Each row's first nonzero column and the end of its first run.
-    std::vector<int32_t> first(size_t(kh), kw), last(size_t(kh), kw - 1);
-    uint64_t sum = 0;
-    for (int32_t k = 0; k < kh; ++k) {
-      int32_t c = 0;
-      while (c < kw && kernel.At(c, k) == 0) ++c;
-      if (c < kw) {
-        first[size_t(k)] = c;
-        while (c + 1 < kw && kernel.At(c + 1, k) != 0) ++c;
-        last[size_t(k)] = c;
-      }
-      for (int32_t x = 0; x < kw; ++x) sum += kernel.At(x, k);
-    }
-    const uint32_t d = uint32_t(sum);
-    if (d == 0) return;
-    // Small kernels sum in 32 bits with each colour term shifted down; larger ones in doubles.
-    const bool integer = d <= 65280;
-    const double toLinear = integer ? 65535.0 / (255.0 * d) : 1.0 / (255.0 * d);
-    const int32_t iw = input->width, ih = input->height;
-    for (int32_t y = top; y < bottom; ++y) {
-      PF_Pixel* out = mOutputBuffer.Row(y);
-      for (int32_t x = left; x < right; ++x) {
-        mProgress.Advance(1);
-        if (!blurAlpha && PixelIn(input, x, y)->alpha == 0) continue;
-        uint32_t ir = 0, ig = 0, ib = 0;
-        double fr = 0, fg = 0, fb = 0;
-        uint64_t alpha = 0;
-        for (int32_t k = 0; k < kh; ++k) {
-          const int32_t sy = std::clamp(y - cy + k, 0, ih - 1);
-          const PF_Pixel* row = PixelIn(input, 0, sy);
-          for (int32_t c = first[size_t(k)]; c <= last[size_t(k)]; ++c) {
-            const PF_Pixel& p = row[std::clamp(x - cx + c, 0, iw - 1)];
-            const uint32_t v = uint32_t(p.alpha) * kernel.At(c, k);
-            alpha += v;
-            if (integer) {
-              ir += (v * t.linear[p.red]) >> 16;
-              ig += (v * t.linear[p.green]) >> 16;
-              ib += (v * t.linear[p.blue]) >> 16;
-            } else {
-              fr += double(v) * t.linear[p.red];
-              fg += double(v) * t.linear[p.green];
-              fb += double(v) * t.linear[p.blue];
-            }
-          }
-        }
-        if (integer) fr = ir, fg = ig, fb = ib;
-        auto colour = [&](double s) { return t.display[size_t(std::min(s * toLinear, 65535.0))]; };
-        out[x] = PF_Pixel{blurAlpha ? uint8_t(alpha / d) : PixelIn(input, x, y)->alpha, colour(fr),
-                          colour(fg), colour(fb)};
-      }
-    }
+    if (right <= left || bottom <= top) return;
+    const PF_Rect area{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    fx::LensBlur(fx::LensBlurJob{kernel, t, input, mOutputBuffer, area, blurAlpha}, mProgress);
   }
+
+  PF_Fixed mBlurRadius = 0x10000;  // of the blur shown; below a pixel it fades
 };
 
 }  // namespace

@@ -75,6 +75,7 @@ class Record {
 class Looptrail : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
@@ -134,7 +135,6 @@ class Looptrail : public AEPlugin {
                           cy - s * (c * cy + n * cx) + dy);
     ThrowIf(fx::DrawCorridorCopy(image.World(), mode, m, mOutput));
     image.CopyFrom(mOutput, true);
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 
  private:

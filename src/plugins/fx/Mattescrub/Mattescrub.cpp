@@ -98,30 +98,23 @@ struct Grower {
 class Mattescrub : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPercentSlider(1, "Size Threshold", 0.10, 1);
-    b.Commit();
-    b.AddPercentSlider(2, "Alpha Threshold", 0.90, 1);
-    b.Commit();
-    b.AddPercentSlider(3, "Connection Threshold", 0.20, 1);
-    b.Commit();
-    b.AddPopup(6, "Alpha Mode", 2, kRemoveSpecks, "Remove Specks|Fill Holes");
-    b.Commit();
-    b.AddCheckbox(4, "Preview", "Alpha Only", false);
-    b.Commit();
-    b.AddPercentSlider(5, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Percent(kSize, "Size Threshold").Default(0.10).Precision(1),
+        Percent(kAlphaLevel, "Alpha Threshold").Default(0.90).Precision(1),
+        Percent(kConnection, "Connection Threshold").Default(0.20).Precision(1),
+        Popup(6, "Alpha Mode", 2, "Remove Specks|Fill Holes").Default(kRemoveSpecks),
+        Checkbox(4, "Preview", "Alpha Only"),
+        BlendWithOriginal(5),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     const int32_t level = std::max(mParams[kConnection]->u.fd.value * 255 / 65536, 1);
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     mProgress.Init(4 * mHeight);
     const bool holes = mParams[kMode]->u.pd.value == kFillHoles;
     if (holes) mOutputBuffer.InvertAlpha();
@@ -137,7 +130,6 @@ class Mattescrub : public AEPlugin {
     }
     if (holes) mOutputBuffer.InvertAlpha();
     if (mParams[kPreview]->u.bd.value) mOutputBuffer.FillRGB(PF_Pixel{255, 255, 255, 255});
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

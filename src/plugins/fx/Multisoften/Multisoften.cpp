@@ -60,39 +60,29 @@ void MixByControl(const ChannelBuffer& control, const PF_EffectWorld* input, Fra
 class Multisoften : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(kBlurType, "Blur Type", 2, kBetter, "Faster|Better");
-    b.Commit();
-    b.AddFixedSlider(kBlurAmount, "Blur Amount", 0, 0, 10, 100, 0, 1, 0);
-    b.Commit();
-    b.AddCheckbox(kBlurAlpha, "Alpha Channel", "Blur Alpha", true);
-    b.Commit();
-    b.AddLayer(kControlLayer, "Control Layer", 0);
-    b.Commit();
-    b.AddCheckbox(kStretch, "Stretch Layer", "Stretch On", true);
-    b.Commit();
-    b.AddPopup(kAttribute, "Control Attribute", 8, kChannelLuminance,
-               "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness");
-    b.Commit();
-    b.AddFixedSlider(kGain, "Control Gain", 0, 0, 2, 10, 1, 2, 0);
-    b.Commit();
-    b.AddCheckbox(kInvert, "Control Polarity", "Invert Control", false);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend with Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kBlurType, "Blur Type", 2, "Faster|Better").Default(kBetter),
+        FixedSlider(kBlurAmount, "Blur Amount").Range(0, 10).Valid(0, 100).Precision(1),
+        Checkbox(kBlurAlpha, "Alpha Channel", "Blur Alpha").On(),
+        Layer(kControlLayer, "Control Layer", 0),
+        Checkbox(kStretch, "Stretch Layer", "Stretch On").On(),
+        Popup(kAttribute, "Control Attribute", 8,
+              "Red|Green|Blue|Alpha|Luminance|Hue|Saturation|Brightness")
+            .Default(kChannelLuminance),
+        FixedSlider(kGain, "Control Gain").Range(0, 2).Valid(0, 10).Default(1).Precision(2),
+        Checkbox(kInvert, "Control Polarity", "Invert Control"),
+        BlendWithOriginal(kBlend, "Blend with Original"),
+    });
   }
 
   void Render() override {
     const PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
     const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
-    if (amount == 0) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
+    if (amount == 0) return LeaveInput();
     const int64_t r = int64_t(amount) * uint32_t(in->downsample_x.num) / in->downsample_x.den;
     mProgress.Init(mWidth + mHeight);
     if (mParams[kBlurType]->u.pd.value == kFaster)
@@ -109,7 +99,6 @@ class Multisoften : public AEPlugin {
       MixByControl(values, input, mOutputBuffer, mParams[kGain]->u.fd.value,
                    mParams[kInvert]->u.bd.value != 0);
     }
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 };
 

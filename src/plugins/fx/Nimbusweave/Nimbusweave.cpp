@@ -16,7 +16,6 @@ namespace {
 using namespace aelib;
 
 constexpr const char* kUnit = "Nimbusweave";
-constexpr PF_HandleSize kSequenceBytes = 4280;
 constexpr double kPi = 3.14159265358979323846;
 
 enum {
@@ -39,72 +38,49 @@ enum {
 };
 
 HuegradeControl gGrade;
-HuegradeControl* const gGrades[] = {&gGrade};
+
+void BlackToWhite(HuegradeControl& g) {
+  g.Reset();
+  g.AddKey(0, PF_Pixel{255, 0, 0, 0});
+  g.AddKey(1, PF_Pixel{255, 255, 255, 255});
+  g.SetPresetName("Black to White");
+}
 
 double Fixed(PF_Fixed v) { return v / 65536.0; }
 
-class Nimbusweave : public AEPlugin {
+class Nimbusweave : public OneGradientEffect {
  public:
-  using AEPlugin::AEPlugin;
+  using OneGradientEffect::OneGradientEffect;
+  int32_t BlendParam() const override { return kBlend; }
+  const OneGradient& Gradient() const override {
+    static const OneGradient g{kUnit, &gGrade, kGrade, kBlend, false, false, BlackToWhite};
+    return g;
+  }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddGradientRow(1, "Hue Grade");
-    b.Commit();
-    b.AddPopup(2, "Transfer Mode", 6, 1, "Replace|Over|Under|On|Mask|Stencil");
-    b.Commit();
-    b.AddPopup(3, "Appearance", 3, 1, "Clouds|Billows|Filaments");
-    b.Commit();
-    b.AddPercentSlider(4, "Detail", 0.5, 1);
-    b.Commit();
-    b.AddFixedSlider(5, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(6, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(7, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(8, "Black Clip", 0, 0, 1, 1, 0, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(9, "White Clip", 0, 0, 1, 1, 1, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(10, "Aspect Ratio", 0.5, 1);
-    b.Commit();
-    b.AddAngle(11, "Rotation", 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPoint(12, "Position", 50, 50, false);
-    b.Commit();
-    b.AddPercentSlider(13, "Mutation Rate", 0.1, 1);
-    b.Commit();
-    b.AddFixedSlider(14, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(15, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        GradientRow(kGrade, "Hue Grade"),
+        Popup(kMode, "Transfer Mode", 6, "Replace|Over|Under|On|Mask|Stencil"),
+        Popup(kAppearance, "Appearance", 3, "Clouds|Billows|Filaments"),
+        Percent(kDetail, "Detail").Default(0.5).Precision(1),
+        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
+        FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2),
+        FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2),
+        FixedSlider(kBlackClip, "Black Clip").Range(0, 1).Precision(2),
+        FixedSlider(kWhiteClip, "White Clip").Range(0, 1).Default(1).Precision(2),
+        Percent(kAspect, "Aspect Ratio").Default(0.5).Precision(1),
+        Angle(kRotation, "Rotation").Collapsed(),
+        Point(kPosition, "Position").At(50, 50),
+        Percent(kMutationRate, "Mutation Rate").Default(0.1).Precision(1),
+        FixedSlider(kMutationOffset, "Mutation Offset").Range(0, 20).Valid(0, 10000).Precision(1),
+        BlendWithOriginal(kBlend),
+    });
   }
-
-  void SequenceSetup() override {
-    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
-    gGrade.Reset();
-    gGrade.AddKey(0, PF_Pixel{255, 0, 0, 0});
-    gGrade.AddKey(1, PF_Pixel{255, 255, 255, 255});
-    gGrade.SetPresetName("Black to White");
-    WriteGradients(gGrades, 1);
-  }
-
-  void HandleEvent() override {
-    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
-    AEPlugin::HandleEvent();
-  }
-  void OnDraw() override { Event(); }
-  void OnClick() override { Event(); }
-  void OnDrag() override { Event(); }
 
   void Render() override {
-    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    LoadGradient();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     const int32_t W = mWidth, H = mHeight;
     mProgress.Init(H);
     PF_InData* in = InData();
@@ -189,7 +165,6 @@ class Nimbusweave : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:
@@ -213,20 +188,6 @@ class Nimbusweave : public AEPlugin {
     const double now = Fixed(mParams[kMutationRate]->u.fd.value);
     acc += (std::exp(5 * now) - 1) * double(in->current_time - last) / in->time_scale * 0.2;
     return acc;
-  }
-
-  void Event() {
-    auto* e = static_cast<PF_EventExtra*>(Module().extra);
-    bool changed = false;
-    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
-    if (e->e_type != PF_Event_DRAW) {
-      mParams[kGrade]->uu.change_flags = changed ? PF_ChangeFlag_CHANGED_VALUE : 0;
-      if (mParams[kGrade]->uu.change_flags) {
-        mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
-        mParams[kGrade]->uu.change_flags = 0;
-      }
-    }
-    WriteGradients(gGrades, 1);
   }
 };
 

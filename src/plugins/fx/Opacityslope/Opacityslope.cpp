@@ -67,31 +67,23 @@ struct Ramp {
 class Opacityslope : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(7, "View Mode", 3, kNormal, "Normal|Alpha|Ramp");
-    b.Commit();
-    b.AddPoint(1, "Ramp Edge Point", 50, 50, false);
-    b.Commit();
-    b.AddFixedSlider(2, "Ramp Width", 0, 0, 1000, 4000, 100, 0, 0);
-    b.Commit();
-    b.AddPercentSlider(4, "Ramp Curvature", 1.0, 0);
-    b.Commit();
-    b.AddAngle(3, "Ramp Angle", 0);
-    b.Commit();
-    b.AddPercentSlider(5, "Alpha Inversion", 0, 0);
-    b.Commit();
-    b.AddPercentSlider(6, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(7, "View Mode", 3, "Normal|Alpha|Ramp").Default(kNormal),
+        Point(1, "Ramp Edge Point").At(50, 50),
+        FixedSlider(2, "Ramp Width").Range(0, 1000).Valid(0, 4000).Default(100),
+        Percent(kCurvature, "Ramp Curvature").Default(1.0),
+        Angle(3, "Ramp Angle"),
+        Percent(5, "Alpha Inversion"),
+        BlendWithOriginal(6),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     const int32_t view = mParams[kViewMode]->u.pd.value;
     if (view == kRamp) mOutputBuffer.Fill(PF_Pixel{255, 255, 255, 255});
 
@@ -136,7 +128,6 @@ class Opacityslope : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

@@ -169,27 +169,20 @@ struct Checkout {
 class Pixelshove : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddLayer(kMap, "Map Layer", 0);
-    b.Commit();
-    b.AddCheckbox(kUseSlope, "Map Interpretation", "Use Slope", true);
-    b.Commit();
-    b.AddPopup(kBehavior, "Map Behavior", 3, kStretch, "Stretch|Tile|Center");
-    b.Commit();
-    b.AddFixedSlider(kScale, "Scale", 0, -100, 2, 100, 1, 1, 0);
-    b.Commit();
-    b.AddAngle(kRotation, "Rotation", 0);
-    b.Commit();
-    b.AddPoint(kOffset, "Offset", 50, 50, false);
-    b.Commit();
-    b.AddPopup(kAlphaMode, "Map Alpha Mode", 3, kUseAlpha,
-               "Use Alpha|Use Blue Channel|Ignore Alpha");
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Layer(kMap, "Map Layer", 0),
+        Checkbox(kUseSlope, "Map Interpretation", "Use Slope").On(),
+        Popup(kBehavior, "Map Behavior", 3, "Stretch|Tile|Center").Default(kStretch),
+        FixedSlider(kScale, "Scale").Range(0, 2).Valid(-100, 100).Default(1).Precision(1),
+        Angle(kRotation, "Rotation"),
+        Point(kOffset, "Offset").At(50, 50),
+        Popup(kAlphaMode, "Map Alpha Mode", 3, "Use Alpha|Use Blue Channel|Ignore Alpha")
+            .Default(kUseAlpha),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
@@ -205,12 +198,8 @@ class Pixelshove : public AEPlugin {
       layer.held = true;
     }
     const PF_EffectWorld& m = layer.def.u.ld;
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (!m.data || m.width <= 0 || m.height <= 0 || blend == 0x10000 || mWidth <= 0 ||
-        mHeight <= 0) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
+    if (!m.data || m.width <= 0 || m.height <= 0 || mWidth <= 0 || mHeight <= 0)
+      return LeaveInput();
     FrameBuffer map;
     map.Bind(m);
     Settings s;
@@ -241,9 +230,8 @@ class Pixelshove : public AEPlugin {
     if (in->utils->iterate(in, 0, mHeight, input, nullptr, &s, Shove, mOutput) != PF_Err_NONE) {
       // A cancel leaves the input, as a render never begun would.
       mOutputBuffer.CopyFrom(input);
-      return;
+      return SkipBlend();
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

@@ -20,29 +20,20 @@ double Grow(PF_Fixed rate) { return std::exp(5.0 * (rate / 65536.0)) - 1.0; }
 class Raggedrim : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPercentSlider(kRate, "Mutation Rate", 0.5, 1);
-    b.Commit();
-    b.AddFixedSlider(kScale, "Scale", 1, 1, 100, 100, 25, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(kSharpness, "Sharpness", 0.5, 1);
-    b.Commit();
-    b.AddFixedSlider(kGain, "Gain", 0, 0, 50, 500, 8, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Percent(kRate, "Mutation Rate").Default(0.5).Precision(1),
+        FixedSlider(kScale, "Scale").Range(1, 100).Default(25).Precision(1),
+        Percent(kSharpness, "Sharpness").Default(0.5).Precision(1),
+        FixedSlider(kGain, "Gain").Range(0, 50).Valid(0, 500).Default(8).Precision(1),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
     PF_InData* in = InData();
     mProgress.Init(mWidth + 2 * mHeight);
     const double dsx = double(in->downsample_x.num) / double(in->downsample_x.den);
@@ -76,7 +67,6 @@ class Raggedrim : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

@@ -13,11 +13,16 @@ enum { kRepetitions = 1, kScale, kRotation, kOffset, kMode, kFade, kBlend, kPara
 class Reflectcorridor : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  // No repetitions leave nothing, whatever the blend.
+  void KeepOriginal() override {
+    if (mParams[kRepetitions]->u.sd.value <= 0) return mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
+    AEPlugin::KeepOriginal();
+  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddSlider(kRepetitions, "Repetitions", 0, 0, 50, 100, 10);
-    b.Commit();
+    b.Add(Slider(kRepetitions, "Repetitions").Range(0, 50).Valid(0, 100).Default(10));
     fx::AddCorridorParams(b, kScale, 0);
     b.Finish();
   }
@@ -27,11 +32,9 @@ class Reflectcorridor : public AEPlugin {
     const int32_t repetitions = mParams[kRepetitions]->u.sd.value;
     if (repetitions <= 0) {
       mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
-      return;
+      return SkipBlend();
     }
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
     mProgress.Init(repetitions - 1);
 
@@ -52,7 +55,6 @@ class Reflectcorridor : public AEPlugin {
       s *= scale;
       opacity *= 1.0 - fade;
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

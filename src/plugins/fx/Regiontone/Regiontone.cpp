@@ -33,31 +33,24 @@ PF_Fixed Turn(int64_t degrees) {
 class Regiontone : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
     const char* names[9] = {"Shadow Hue",    "Shadow Lightness",    "Shadow Saturation",
                             "Midtone Hue",   "Midtone Lightness",   "Midtone Saturation",
                             "Highlight Hue", "Highlight Lightness", "Highlight Saturation"};
-    for (int32_t k = 0; k < 9; ++k) {
-      if (k % 3 == 0) {
-        b.AddAngle(k + 1, names[k], 0);
-        b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      } else {
-        b.AddFixedSlider(k + 1, names[k], -100, -100, 100, 100, 0, 1, 0);
-        b.Commit();
-      }
-    }
-    b.AddPercentSlider(kBlend, "Blend With Input", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    // A hue, a lightness and a saturation per region, from index 1 on.
+    for (int32_t k = 0; k < 9; ++k)
+      b.Add(k % 3 == 0 ? Angle(k + 1, names[k]).Collapsed()
+                       : FixedSlider(k + 1, names[k]).Range(-100, 100).Precision(1));
+    b.Add(BlendWithOriginal(kBlend, "Blend With Input"));
     b.Finish();
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
 
     auto value = [this](int32_t index) { return double(mParams[index]->u.fd.value); };
     // Lightness and saturation per brightness, as 16.16 fractions of -1 .. 1.
@@ -127,7 +120,6 @@ class Regiontone : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

@@ -29,35 +29,23 @@ PF_Pixel Mix(const PF_Pixel& u, const PF_Pixel& r, int32_t n) {
 class Resultmix : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddLayer(kControlLayer, "Control Layer", 0);
-    b.Commit();
-    b.AddPopup(kChannel, "Control Channel", 6, kControlAlpha,
-               "Alpha|Luminance|Brightness|Red|Green|Blue");
-    b.Commit();
-    b.AddCheckbox(kInvert, "Control", "Invert Control", false);
-    b.Commit();
-    b.AddCheckbox(kStretch, "Stretch Layer", "Stretch On", true);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Layer(kControlLayer, "Control Layer", 0),
+        Popup(kChannel, "Control Channel", 6, "Alpha|Luminance|Brightness|Red|Green|Blue")
+            .Default(kControlAlpha),
+        Checkbox(kInvert, "Control", "Invert Control"),
+        Checkbox(kStretch, "Stretch Layer", "Stretch On").On(),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
     LayerCheckout control(kControlLayer);
-    if (!control.World()) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
+    if (!control.World()) return LeaveInput();
     // The host answers the input layer with its frame before any effect.
     LayerCheckout source(0);
     mProgress.Init(mHeight);
@@ -91,7 +79,6 @@ class Resultmix : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

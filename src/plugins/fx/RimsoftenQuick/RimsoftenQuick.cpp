@@ -12,33 +12,27 @@ enum { kBlurAmount = 1, kAlphaOnly, kBlend, kParamCount };
 class RimsoftenQuick : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddFixedSlider(kBlurAmount, "Blur Amount", 0, 0, 20, 200, 4, 1, 0);
-    b.Commit();
-    b.AddCheckbox(kAlphaOnly, "Preview", "Alpha Only", false);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        FixedSlider(kBlurAmount, "Blur Amount").Range(0, 20).Valid(0, 200).Default(4).Precision(1),
+        Checkbox(kAlphaOnly, "Preview", "Alpha Only"),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value, amount = mParams[kBlurAmount]->u.fd.value;
+    const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
     const bool alphaOnly = mParams[kAlphaOnly]->u.bd.value != 0;
-    if (blend == 0x10000 || (amount == 0 && !alphaOnly)) {
-      mOutputBuffer.CopyFrom(input);
-      return;
-    }
+    if (amount == 0 && !alphaOnly) return LeaveInput();
     const PF_RationalScale k = InData()->downsample_x;
     const PF_Fixed b = PF_Fixed(int64_t(amount) * uint32_t(k.num) / k.den);
     mProgress.Init(mWidth + mHeight);
     mOutputBuffer.TentBlur(b, input);
     rimsoften::MixRim(mOutputBuffer, input, nullptr, mProgress);
     if (alphaOnly) mOutputBuffer.FillRGB(PF_Pixel{255, 255, 255, 255});
-    mOutputBuffer.BlendWith(input, blend);
   }
 };
 

@@ -79,57 +79,53 @@ PF_EventExtra* Event() { return static_cast<PF_EventExtra*>(Module().extra); }
 class Shimmerglass : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
     // The handles live in the composition and layer windows.
     b.AddEventFlags(PF_CustomEFlag_EFFECT | PF_CustomEFlag_COMP | PF_CustomEFlag_LAYER);
-    b.AddPopup(2, "View Mode", 2, kNormal, "Normal|Distortion Field");
-    b.Commit();
-    b.AddFixedSlider(3, "Gain", 0, 0, 1, 100, 0.25, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(1, "Detail", 0, 1);
-    b.Commit();
-    b.AddPercentSlider(4, "Scale", 0.8, 1);
-    b.Commit();
-    b.AddPercentSlider(5, "Aspect Ratio", 0.5, 1);
-    b.Commit();
-    b.AddFixedSlider(6, "Blur", 0, 0, 20, 1000, 5, 1, 0);
-    b.Commit();
-    b.AddPercentSlider(7, "Velocity", 0.1, 1);
-    b.Commit();
-    b.AddPercentSlider(8, "Mutation Rate", 0.1, 1);
-    b.Commit();
-    b.AddFixedSlider(9, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPoint(10, "Producer Point", 50, 80, false);
-    b.Commit();
-    b.AddAngle(11, "Direction", 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddFixedSlider(12, "Field Length", 0, 0, 1, 5, 0.5, 2, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddFixedSlider(13, "Field Width", 0, 0, 1, 5, 0.5, 2, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPercentSlider(14, "Field Edge Scale", 0.5, 1);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPercentSlider(15, "Field Edge Amplitude", 0.25, 1);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPercentSlider(16, "Field Side Feather", 0.5, 1);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPercentSlider(17, "Field End Feather", 0.5, 1);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddFixedSlider(18, "Bend", -1, -10, 1, 10, 0, 1, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPercentSlider(19, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Popup(2, "View Mode", 2, "Normal|Distortion Field").Default(kNormal),
+        FixedSlider(3, "Gain").Range(0, 1).Valid(0, 100).Default(0.25).Precision(2),
+        Percent(1, "Detail").Precision(1),
+        Percent(kScale, "Scale").Default(0.8).Precision(1),
+        Percent(kAspect, "Aspect Ratio").Default(0.5).Precision(1),
+        FixedSlider(kBlur, "Blur").Range(0, 20).Valid(0, 1000).Default(5).Precision(1),
+        Percent(kVelocity, "Velocity").Default(0.1).Precision(1),
+        Percent(kRate, "Mutation Rate").Default(0.1).Precision(1),
+        FixedSlider(kRateOffset, "Mutation Offset")
+            .Range(0, 20)
+            .Valid(0, 10000)
+            .Precision(1)
+            .Collapsed(),
+        Point(kProducer, "Producer Point").At(50, 80),
+        Angle(kDirection, "Direction").Collapsed(),
+        FixedSlider(kLength, "Field Length")
+            .Range(0, 1)
+            .Valid(0, 5)
+            .Default(0.5)
+            .Precision(2)
+            .Collapsed(),
+        FixedSlider(kWidth, "Field Width")
+            .Range(0, 1)
+            .Valid(0, 5)
+            .Default(0.5)
+            .Precision(2)
+            .Collapsed(),
+        Percent(kEdgeScale, "Field Edge Scale").Default(0.5).Precision(1).Collapsed(),
+        Percent(kEdgeAmplitude, "Field Edge Amplitude").Default(0.25).Precision(1).Collapsed(),
+        Percent(kSideFeather, "Field Side Feather").Default(0.5).Precision(1).Collapsed(),
+        Percent(kEndFeather, "Field End Feather").Default(0.5).Precision(1).Collapsed(),
+        FixedSlider(kBend, "Bend").Range(-1, 1).Valid(-10, 10).Precision(1).Collapsed(),
+        BlendWithOriginal(kBlend),
+    });
     b.Finish();
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = Fixed(kBlend);
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
 
     // Travel and mutation: the rates' history from time 0.
@@ -241,7 +237,6 @@ class Shimmerglass : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
     blurred.Release();
   }
 

@@ -65,35 +65,25 @@ PF_EventExtra* Event() { return static_cast<PF_EventExtra*>(Module().extra); }
 class Strandwipe : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddPopup(1, "View", 2, kBefore, "Before|After");
-    b.Commit();
-    b.AddPopup(2, "Replacement", 4, kStitch, "Mask|Clone|Stitch|Color");
-    b.Commit();
-    b.AddPoint(3, "End 1", 40, 40, false);
-    b.Commit();
-    b.AddPoint(4, "End 2", 60, 60, false);
-    b.Commit();
-    b.AddFixedSlider(5, "Width", 1, 1, 100, 1000, 8, 1, 0);
-    b.Commit();
-    b.AddFixedSlider(6, "Feather", 0, 0, 100, 1000, 4, 1, 0);
-    b.Commit();
-    b.AddSlider(7, "Clone X Offset", -500, -10000, 500, 10000, 0);
-    b.Commit();
-    b.AddSlider(8, "Clone Y Offset", -500, -10000, 500, 10000, 0);
-    b.Commit();
-    b.AddSlider(9, "Clone Frame Offset", -10, -100, 10, 100, 0);
-    b.Commit();
-    b.AddColor(10, "Replacement Color", PF_Pixel{255, 113, 143, 56});
-    b.Commit();
-    b.AddPercentSlider(11, "Replacement Noise", 0, 1);
-    b.Commit();
-    b.AddCheckbox(12, "Preview", "Alpha Only", false);
-    b.Commit();
-    b.AddPercentSlider(13, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Popup(kView, "View", 2, "Before|After").Default(kBefore),
+        Popup(kReplacement, "Replacement", 4, "Mask|Clone|Stitch|Color").Default(kStitch),
+        Point(kEnd1, "End 1").At(40, 40),
+        Point(kEnd2, "End 2").At(60, 60),
+        FixedSlider(kWidthParam, "Width").Range(1, 100).Valid(1, 1000).Default(8).Precision(1),
+        FixedSlider(kFeather, "Feather").Range(0, 100).Valid(0, 1000).Default(4).Precision(1),
+        Slider(kCloneX, "Clone X Offset").Range(-500, 500).Valid(-10000, 10000),
+        Slider(kCloneY, "Clone Y Offset").Range(-500, 500).Valid(-10000, 10000),
+        Slider(kCloneFrame, "Clone Frame Offset").Range(-10, 10).Valid(-100, 100),
+        Color(kColor, "Replacement Color", PF_Pixel{255, 113, 143, 56}),
+        Percent(kNoise, "Replacement Noise").Precision(1),
+        Checkbox(kPreview, "Preview", "Alpha Only"),
+        BlendWithOriginal(kBlend),
+    });
     // The effect window's events, and those of the composition and layer windows the strip is
     // dragged in.
     b.AddEventFlags(PF_CustomEFlag_EFFECT | PF_CustomEFlag_COMP | PF_CustomEFlag_LAYER);
@@ -104,12 +94,10 @@ class Strandwipe : public AEPlugin {
     PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_PointDef e1 = mParams[kEnd1]->u.td, e2 = mParams[kEnd2]->u.td;
     if (std::abs(int64_t(e1.x_value) - e2.x_value) < 0x10000 &&
         std::abs(int64_t(e1.y_value) - e2.y_value) < 0x10000)
-      return;
+      return SkipBlend();
     mProgress.Init(mHeight);
     if (e2.x_value < e1.x_value || (e2.x_value == e1.x_value && e2.y_value < e1.y_value))
       std::swap(e1, e2);
@@ -132,7 +120,6 @@ class Strandwipe : public AEPlugin {
     if (mParams[kView]->u.pd.value == kAfter && strip.Width() * strip.Length() >= 1)
       Replace(strip, feather, cloneX, cloneY, top, left, bottom, right);
     if (mParams[kPreview]->u.bd.value) mOutputBuffer.FillRGB(PF_Pixel{255, 255, 255, 255});
-    mOutputBuffer.BlendWith(input, blend);
   }
 
   void OnDraw() override {

@@ -4,11 +4,13 @@
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/AELib/PerlinNoise.h"
+#include "plugins/AELib/RowWorkers.h"
 #include "plugins/AELib/UIDraw.h"
 #include "plugins/fx/Swirlwarp/SwirlNoise.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -44,35 +46,32 @@ struct Group {
 class Swirlwarp : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
     for (int32_t first : {kGroupA, kGroupB}) {
-      b.AddTopic(first - 1, "");
-      b.Commit();
-      b.AddPopup(first + kAppearance, "Appearance", 2, kUniform, "Uniform|Turbulent");
-      b.Commit();
-      b.AddPercentSlider(first + kDetail, "Detail", 0, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddFixedSlider(first + kScale, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddPercentSlider(first + kGain, "Gain", 0.5, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddPercentSlider(first + kAspect, "Aspect Ratio", 0.5, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddPoint(first + kPosition, "Position", 50, 50, false);
-      b.Commit();
-      b.AddPercentSlider(first + kRate, "Mutation Rate", 0.1, 1);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-      b.AddFixedSlider(first + kRateOffset, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
-      b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+      b.Add({
+          Topic(first - 1, ""),
+          Popup(first + kAppearance, "Appearance", 2, "Uniform|Turbulent").Default(kUniform),
+          Percent(first + kDetail, "Detail").Precision(1).Collapsed(),
+          FixedSlider(first + kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2).Collapsed(),
+          Percent(first + kGain, "Gain").Default(0.5).Precision(1).Collapsed(),
+          Percent(first + kAspect, "Aspect Ratio").Default(0.5).Precision(1).Collapsed(),
+          Point(first + kPosition, "Position").At(50, 50),
+          Percent(first + kRate, "Mutation Rate").Default(0.1).Precision(1).Collapsed(),
+          FixedSlider(first + kRateOffset, "Mutation Offset")
+              .Range(0, 20)
+              .Valid(0, 10000)
+              .Precision(1)
+              .Collapsed(),
+      });
     }
-    b.AddTopic(kView - 1, "");
-    b.Commit();
-    b.AddPopup(kView, "View", 2, kDistortedLayer, "Distorted Layer|Distortion Field");
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Topic(kView - 1, ""),
+        Popup(kView, "View", 2, "Distorted Layer|Distortion Field").Default(kDistortedLayer),
+        BlendWithOriginal(kBlend),
+    });
     b.Finish();
   }
 
@@ -89,8 +88,6 @@ class Swirlwarp : public AEPlugin {
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
 
     // Group B's rate is sampled before group A's at every step.
@@ -99,7 +96,6 @@ class Swirlwarp : public AEPlugin {
     const PF_Fixed offsets[2] = {Fixed(kGroupB + kRateOffset), Fixed(kGroupA + kRateOffset)};
     double m[2];
     fx::SwirlEvolutions(rates, current, offsets, 2, m);
-    mProgress.Init(mHeight);
 
     const double H = mHeight;
     const double par = double(in->pixel_aspect_ratio.num) / double(in->pixel_aspect_ratio.den);
@@ -107,33 +103,51 @@ class Swirlwarp : public AEPlugin {
     b.dx = 37.2, b.dy = 65.232, b.dz = 47.1234;
     const bool field = mParams[kView]->u.pd.value == kDistortionField;
     const bool high = in->quality == PF_Quality_HI;
-    PF_SampPB samp{};
-    samp.src = input;
 
     const PF_Rect area = mOutput->extent_hint;
     const int32_t top = std::max<int32_t>(area.top, 0), left = std::max<int32_t>(area.left, 0);
     const int32_t bottom = std::min<int32_t>(area.bottom, mHeight);
     const int32_t right = std::min<int32_t>(area.right, mWidth);
+    const int32_t rows = bottom - top, n = right - left;
+    if (rows <= 0 || n <= 0) return;
+    // The displacement of every pixel on the plug-in workers, each row on its own; the host's
+    // sampler, a callback, then on this thread alone.
+    mProgress.Init(high && !field ? 2 * rows : rows);
+    std::vector<PF_Fixed> at(high && !field ? 2 * size_t(rows) * size_t(n) : 0);
+    Noise();  // the tables built before the workers read them
+    RunRowBands(rows, 4, 1, mProgress, [&](int32_t first, int32_t last, RowTally& tally) {
+      for (int32_t y = top + first; y < top + last; ++y) {
+        PF_Pixel* out = mOutputBuffer.Row(y);
+        PF_Fixed* row = at.empty() ? nullptr : at.data() + 2 * size_t(y - top) * size_t(n);
+        const double Ya = 1.0 - y / H + a.py, Yb = 1.0 - y / H + b.py;
+        for (int32_t x = left; x < right; ++x) {
+          const double dA = a.At(x / H - a.px, Ya), dB = b.At(x / H - b.px, Yb);
+          const PF_Fixed sy = fx::SourcePosition(y + H * dA, input->height);
+          const PF_Fixed sx = fx::SourcePosition(x + H * dB, input->width);
+          const int32_t ix = sx >> 16, iy = sy >> 16;
+          if (row) {
+            row[2 * (x - left)] = sx, row[2 * (x - left) + 1] = sy;
+          } else if (field) {
+            out[x] = PF_Pixel{255, uint8_t(std::clamp(ix - x + 128, 0, 255)),
+                              uint8_t(std::clamp(iy - y + 128, 0, 255)), 0};
+          } else {
+            out[x] = *PixelIn(input, ix, iy);
+          }
+        }
+        tally.RowDone();
+      }
+    });
+    if (at.empty()) return;
+    PF_SampPB samp{};
+    samp.src = input;
     for (int32_t y = top; y < bottom; ++y) {
       PF_Pixel* out = mOutputBuffer.Row(y);
-      const double Ya = 1.0 - y / H + a.py, Yb = 1.0 - y / H + b.py;
-      for (int32_t x = left; x < right; ++x) {
-        const double dA = a.At(x / H - a.px, Ya), dB = b.At(x / H - b.px, Yb);
-        const PF_Fixed sy = fx::SourcePosition(y + H * dA, input->height);
-        const PF_Fixed sx = fx::SourcePosition(x + H * dB, input->width);
-        const int32_t ix = sx >> 16, iy = sy >> 16;
-        if (field) {
-          out[x] = PF_Pixel{255, uint8_t(std::clamp(ix - x + 128, 0, 255)),
-                            uint8_t(std::clamp(iy - y + 128, 0, 255)), 0};
-        } else if (high) {
-          ThrowIf(in->utils->subpixel_sample(in->effect_ref, sx, sy, &samp, &out[x]));
-        } else {
-          out[x] = *PixelIn(input, ix, iy);
-        }
-      }
+      const PF_Fixed* row = at.data() + 2 * size_t(y - top) * size_t(n);
+      for (int32_t x = left; x < right; ++x)
+        ThrowIf(in->utils->subpixel_sample(in->effect_ref, row[2 * (x - left)],
+                                           row[2 * (x - left) + 1], &samp, &out[x]));
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

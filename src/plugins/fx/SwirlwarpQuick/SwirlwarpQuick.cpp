@@ -16,33 +16,28 @@ enum { kDetail = 1, kScale, kGain, kAspect, kPosition, kRate, kRateOffset, kBlen
 class SwirlwarpQuick : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPercentSlider(kDetail, "Detail", 0, 1);
-    b.Commit();
-    b.AddFixedSlider(kScale, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-    b.Commit();
-    b.AddPercentSlider(kGain, "Gain", 0.5, 1);
-    b.Commit();
-    b.AddPercentSlider(kAspect, "Aspect Ratio", 0.5, 1);
-    b.Commit();
-    b.AddPoint(kPosition, "Position", 50, 50, false);
-    b.Commit();
-    b.AddPercentSlider(kRate, "Mutation Rate", 0.1, 1);
-    b.Commit();
-    b.AddFixedSlider(kRateOffset, "Mutation Offset", 0, 0, 20, 10000, 0, 1, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Percent(kDetail, "Detail").Precision(1),
+        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
+        Percent(kGain, "Gain").Default(0.5).Precision(1),
+        Percent(kAspect, "Aspect Ratio").Default(0.5).Precision(1),
+        Point(kPosition, "Position").At(50, 50),
+        Percent(kRate, "Mutation Rate").Default(0.1).Precision(1),
+        FixedSlider(kRateOffset, "Mutation Offset")
+            .Range(0, 20)
+            .Valid(0, 10000)
+            .Precision(1)
+            .Collapsed(),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input);
-    const PF_Fixed blend = Fixed(kBlend);
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
 
     const PF_ParamIndex rate = kRate;
@@ -95,7 +90,6 @@ class SwirlwarpQuick : public AEPlugin {
       }
       mProgress.Advance(1);
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
  private:

@@ -152,40 +152,32 @@ LinkRow gLinkRow;
 class Tonealign : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  // The samples the controls show are taken at every render, the input kept whole or not.
+  void KeepOriginal() override {
+    AEPlugin::KeepOriginal();
+    LayerCheckout target(kTargetLayer, 0, false);
+    Sample(mInputBuffer.World(), target.World());
+  }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(1, "View", 2, kChangedColors, "Original Colors|Changed Colors");
-    b.Commit();
-    b.AddPercentSlider(15, "Strength", 0.5, 1);
-    b.Commit();
-    b.AddTopic(2, "Original Colors");
-    b.Commit();
-    b.AddTopic(12, "Sample Source");
-    b.Commit();
-    b.AddColor(3, "Original White Point", kWhite);
-    b.Commit();
-    b.AddColor(4, "Original Mid Point", kMid);
-    b.Commit();
-    b.AddColor(5, "Original Black Point", kBlack);
-    b.Commit();
-    b.AddTopic(6, "Target Colors");
-    b.Commit();
-    b.AddTopic(13, "Sample Target");
-    b.Commit();
-    b.AddLayer(14, "Target Layer", 0);
-    b.Commit();
-    b.AddColor(7, "Target White Point", kWhite);
-    b.Commit();
-    b.AddColor(8, "Target Mid Point", kMid);
-    b.Commit();
-    b.AddColor(9, "Target Black Point", kBlack);
-    b.Commit();
-    b.AddTopic(10, "");
-    b.Commit();
-    b.AddPercentSlider(11, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kView, "View", 2, "Original Colors|Changed Colors").Default(kChangedColors),
+        Percent(15, "Strength").Default(0.5).Precision(1),
+        Topic(2, "Original Colors"),
+        Topic(12, "Sample Source"),
+        Color(3, "Original White Point", kWhite),
+        Color(4, "Original Mid Point", kMid),
+        Color(5, "Original Black Point", kBlack),
+        Topic(6, "Target Colors"),
+        Topic(13, "Sample Target"),
+        Layer(14, "Target Layer", 0),
+        Color(7, "Target White Point", kWhite),
+        Color(8, "Target Mid Point", kMid),
+        Color(9, "Target Black Point", kBlack),
+        Topic(10, ""),
+        BlendWithOriginal(11),
+    });
   }
 
   void SequenceSetup() override {
@@ -216,8 +208,7 @@ class Tonealign : public AEPlugin {
     LayerCheckout target(kTargetLayer, 0, false);
     Sample(input, target.World());
 
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend != 0x10000 && mParams[kView]->u.pd.value == kChangedColors) {
+    if (mParams[kView]->u.pd.value == kChangedColors) {
       uint8_t red[256], green[256], blue[256];
       const PF_Pixel ob = Colour(kOriginalBlack), om = Colour(kOriginalMid),
                      ow = Colour(kOriginalWhite);
@@ -239,7 +230,6 @@ class Tonealign : public AEPlugin {
         mProgress.Advance(1);
       }
     }
-    mOutputBuffer.BlendWith(input, blend);
   }
 
   void OnDraw() override {

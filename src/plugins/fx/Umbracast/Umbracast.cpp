@@ -92,31 +92,27 @@ struct Quotient {
 class Umbracast : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
+  // The output may be larger than the layer: the layer sits at the output's origin.
+  void KeepOriginal() override { KeepOriginalAtOrigin(); }
+  void BlendOriginal(PF_Fixed ratio) override { BlendOriginalAtOrigin(ratio); }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
     // The lines live in the composition and layer windows, whose events must be asked for.
     b.AddEventFlags(PF_CustomEFlag_COMP | PF_CustomEFlag_LAYER);
-    b.AddColor(1, "Color", PF_Pixel{255, 0, 0, 0});
-    b.Commit();
-    b.AddPercentSlider(2, "Opacity", 0.75, 2);
-    b.Commit();
-    b.AddFixedSlider(3, "Softness", 0, 0, 100, 1000, 0, 2, 0);
-    b.Commit();
-    b.AddFixedSlider(4, "Fadeout", 0, 0, 1, 100, 0, 2, 0);
-    b.Commit();
-    b.AddPoint(5, "Baseline Start", 25, 75, false);
-    b.Commit();
-    b.AddPoint(6, "Baseline End", 75, 75, false);
-    b.Commit();
-    b.AddPoint(7, "Height & Slant", 50, 25, false);
-    b.Commit();
-    b.AddCheckbox(9, "Avoid Clipping", "Clipping Avoided", false);
-    b.Commit();
-    b.AddCheckbox(10, "Hide Layer", "Shadow only", false);
-    b.Commit();
-    b.AddPercentSlider(8, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
+    b.Add({
+        Color(kColor, "Color", PF_Pixel{255, 0, 0, 0}),
+        Percent(kOpacity, "Opacity").Default(0.75).Precision(2),
+        FixedSlider(kSoftness, "Softness").Range(0, 100).Valid(0, 1000).Precision(2),
+        FixedSlider(kFadeout, "Fadeout").Range(0, 1).Valid(0, 100).Precision(2),
+        Point(kBaseStart, "Baseline Start").At(25, 75),
+        Point(kBaseEnd, "Baseline End").At(75, 75),
+        Point(kHeight, "Height & Slant").At(50, 25),
+        Checkbox(9, "Avoid Clipping", "Clipping Avoided"),
+        Checkbox(10, "Hide Layer", "Shadow only"),
+        BlendWithOriginal(8),
+    });
     b.Finish();
   }
 
@@ -172,8 +168,6 @@ class Umbracast : public AEPlugin {
     mOutputBuffer.CopyFromOffset(input, ox, oy);
     PF_Pixel colour = mParams[kColor]->u.cd.value;
     colour.alpha = uint8_t(int64_t(Fixed(kOpacity)) * 255 / 65536);
-    const PF_Fixed blend = Fixed(kBlend);
-    if (blend == 0x10000) return;
     mProgress.Init(2 * mHeight);
     ChannelBuffer alpha(mWidth, mHeight);
     alpha.CopyFromAlpha(mOutput);
@@ -198,7 +192,6 @@ class Umbracast : public AEPlugin {
     }
     mOutputBuffer.CompositeChannel(shadow, colour, 0, 0,
                                    mParams[kHideLayer]->u.bd.value ? kPlotReplace : kPlotUnder);
-    mOutputBuffer.BlendFromOffset(input, blend, ox, oy);
   }
 
   void OnDraw() override {

@@ -19,7 +19,6 @@ namespace {
 using namespace aelib;
 
 constexpr const char* kUnit = "Vortexway";
-constexpr PF_HandleSize kSequenceBytes = 4280;
 constexpr double kPi = 3.14159265358979323846;
 
 enum {
@@ -45,7 +44,8 @@ enum {
 };
 
 HuegradeControl gGrade;
-HuegradeControl* const gGrades[] = {&gGrade};
+
+void SetFire(HuegradeControl& g) { g.SetFireGradient(); }
 
 double Fixed(PF_Fixed v) { return v / 65536.0; }
 double Sgn(double v) { return v >= 0 ? 1.0 : -1.0; }
@@ -92,75 +92,50 @@ struct Vortex {
   }
 };
 
-class Vortexway : public AEPlugin {
+class Vortexway : public OneGradientEffect {
  public:
-  using AEPlugin::AEPlugin;
+  using OneGradientEffect::OneGradientEffect;
+  int32_t BlendParam() const override { return kBlend; }
+  const OneGradient& Gradient() const override {
+    static const OneGradient g{kUnit, &gGrade, kGrade, kBlend, false, true, SetFire};
+    return g;
+  }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    const PF_ParamFlags collapsed = PF_ParamFlag_COLLAPSE_TWIRLY;
-    b.AddGradientRow(1, "Hue Grade");
-    b.Commit();
-    b.AddPopup(2, "Transfer Mode", 21, 1,
-               "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
-               "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
-               "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma");
-    b.Commit();
-    b.AddPopup(3, "Appearance", 3, 3, "Clouds|Billows|Filaments");
-    b.Commit();
-    b.AddPercentSlider(4, "Detail", 0, 1);
-    b.Commit(collapsed);
-    b.AddFixedSlider(5, "Scale", 0.01, 0.01, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(6, "Bias", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(7, "Gain", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(8, "Black Clip", 0, 0, 1, 1, 0.5, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(9, "White Clip", 0, 0, 1, 1, 1, 2, 0);
-    b.Commit(collapsed);
-    b.AddPercentSlider(10, "Fade Inner Radius", 0, 1);
-    b.Commit(collapsed);
-    b.AddPercentSlider(11, "Fade Width", 0.1, 1);
-    b.Commit(collapsed);
-    b.AddPercentSlider(12, "Zoom", 0.2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(13, "Twist", -1, -1, 1, 1, 0, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(14, "Rotation", -1, -1, 1, 1, 0, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(15, "Velocity", -1, -10, 1, 10, 0.1, 2, 0);
-    b.Commit(collapsed);
-    b.AddFixedSlider(16, "Z Position", 0, 0, 20, 10000, 0, 1, 0);
-    b.Commit(collapsed);
-    b.AddPoint(17, "Position", 50, 50, false);
-    b.Commit();
-    b.AddPercentSlider(18, "Blend With Original", 0, 0);
-    b.Commit(collapsed);
-    b.Finish();
+    DeclareParams({
+        GradientRow(kGrade, "Hue Grade"),
+        Popup(kMode, "Transfer Mode", 21,
+              "Replace|Behind|In Front|Dissolve|Add|Multiply|Screen|Overlay|Soft Light|Hard "
+              "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
+              "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma"),
+        Popup(kAppearance, "Appearance", 3, "Clouds|Billows|Filaments").Default(3),
+        Percent(kDetail, "Detail").Precision(1).Collapsed(),
+        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kBlackClip, "Black Clip").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(kWhiteClip, "White Clip").Range(0, 1).Default(1).Precision(2).Collapsed(),
+        Percent(kFadeInner, "Fade Inner Radius").Precision(1).Collapsed(),
+        Percent(kFadeWidth, "Fade Width").Default(0.1).Precision(1).Collapsed(),
+        Percent(kZoom, "Zoom").Default(0.2).Collapsed(),
+        FixedSlider(kTwist, "Twist").Range(-1, 1).Precision(2).Collapsed(),
+        FixedSlider(kRotation, "Rotation").Range(-1, 1).Precision(2).Collapsed(),
+        FixedSlider(kVelocity, "Velocity")
+            .Range(-1, 1)
+            .Valid(-10, 10)
+            .Default(0.1)
+            .Precision(2)
+            .Collapsed(),
+        FixedSlider(kZPosition, "Z Position").Range(0, 20).Valid(0, 10000).Precision(1).Collapsed(),
+        Point(kPosition, "Position").At(50, 50),
+        BlendWithOriginal(kBlend),
+    });
   }
-
-  void SequenceSetup() override {
-    if (!ReplaceStaleSequenceData(kSequenceBytes)) return;
-    gGrade.SetFireGradient();
-    WriteSequence();
-  }
-
-  void HandleEvent() override {
-    if (InData()->sequence_data) ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
-    AEPlugin::HandleEvent();
-  }
-  void OnDraw() override { Event(); }
-  void OnClick() override { Event(); }
-  void OnDrag() override { Event(); }
 
   void Render() override {
-    ReadGradients(InData()->sequence_data, gGrades, 1, kUnit);
+    LoadGradient();
     PF_EffectWorld* input = mInputBuffer.World();
     mOutputBuffer.CopyFrom(input, true);
-    const PF_Fixed blend = mParams[kBlend]->u.fd.value;
-    if (blend == 0x10000) return;
     PF_InData* in = InData();
     const int32_t W = mWidth, H = mHeight;
     const bool high = in->quality == PF_Quality_HI;
@@ -229,7 +204,6 @@ class Vortexway : public AEPlugin {
     }
     if (high) EdgePass(scratch, v, px, py, top, bottom, left, right);
     mOutputBuffer.Composite(scratch.World(), PF_XferMode(mParams[kMode]->u.pd.value - 1), 255);
-    mOutputBuffer.BlendWith(input, blend);
     scratch.Release();
   }
 
@@ -296,25 +270,6 @@ class Vortexway : public AEPlugin {
     acc -=
         speed(Fixed(mParams[index]->u.fd.value)) * double(in->current_time - last) / in->time_scale;
     return acc;
-  }
-
-  void WriteSequence() {
-    WriteGradients(gGrades, 1);
-    OutData()->flat_sdata_size = int32_t(Utils()->host_get_handle_size(OutData()->sequence_data));
-  }
-
-  void Event() {
-    auto* e = static_cast<PF_EventExtra*>(Module().extra);
-    bool changed = false;
-    if (!GradientRowEvent(e, kGrade, gGrade, changed)) return;
-    if (e->e_type != PF_Event_DRAW) {
-      mParams[kGrade]->uu.change_flags = changed ? PF_ChangeFlag_CHANGED_VALUE : 0;
-      if (mParams[kGrade]->uu.change_flags) {
-        mParams[kGrade]->uu.change_flags = 0;
-        mParams[kBlend]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
-      }
-    }
-    WriteSequence();
   }
 };
 

@@ -13,18 +13,15 @@ enum { kFaster = 1, kBetter = 2 };
 class Widesoften : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
+  int32_t BlendParam() const override { return kBlend; }
 
   void ParamsSetup() override {
-    ParamDefBuilder b(kParamCount);
-    b.AddPopup(kBlurType, "Blur Type", 2, kBetter, "Faster|Better");
-    b.Commit();
-    b.AddFixedSlider(kBlurAmount, "Blur Amount", 0, 0, 100, 1000, 0, 1, 0);
-    b.Commit();
-    b.AddCheckbox(kBlurAlpha, "Alpha Channel", "Blur Alpha", true);
-    b.Commit();
-    b.AddPercentSlider(kBlend, "Blend With Original", 0, 0);
-    b.Commit(PF_ParamFlag_COLLAPSE_TWIRLY);
-    b.Finish();
+    DeclareParams({
+        Popup(kBlurType, "Blur Type", 2, "Faster|Better").Default(kBetter),
+        FixedSlider(kBlurAmount, "Blur Amount").Range(0, 100).Valid(0, 1000).Precision(1),
+        Checkbox(kBlurAlpha, "Alpha Channel", "Blur Alpha").On(),
+        BlendWithOriginal(kBlend),
+    });
   }
 
   void Render() override {
@@ -43,7 +40,6 @@ class Widesoften : public AEPlugin {
         mOutputBuffer.TentBlur(PF_Fixed(r), input);
       if (!mParams[kBlurAlpha]->u.bd.value) mOutputBuffer.CopyAlphaFrom(input);
     }
-    mOutputBuffer.BlendWith(input, mParams[kBlend]->u.fd.value);
   }
 };
 
