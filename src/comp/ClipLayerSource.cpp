@@ -131,12 +131,12 @@ SInt32 ClipLayerSource::GetShownFrameNumber() const {
 
 SInt32 ClipLayerSource::GetFieldDominance() const {
   const Clip* clip = GetClip();
-  return clip && mShape == kClipsShape ? clip->GetFieldDominance() : 1;
+  return clip ? clip->GetFieldDominance() : 1;
 }
 
 double ClipLayerSource::GetPixelAspect() const {
   const Clip* clip = GetClip();
-  return clip && mShape == kClipsShape ? clip->GetPixelAspect() : 1.0;
+  return clip ? clip->GetPixelAspect() : 1.0;
 }
 
 SInt64 ClipLayerSource::GetFrameDuration() const {
@@ -153,6 +153,6 @@ ClipFrameSource* ClipLayerSources::FindClip(const ObjectID& id) {
   for (auto& source : mSources)
     if (source->GetClipID() == id) return source.get();
   if (!mLookup || !mLookup(id)) return nullptr;
-  mSources.push_back(std::make_unique<ClipLayerSource>(mLookup, id, mShape));
+  mSources.push_back(std::make_unique<ClipLayerSource>(mLookup, id));
   return mSources.back().get();
 }

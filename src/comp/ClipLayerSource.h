@@ -15,17 +15,12 @@ using ClipLookup = std::function<Clip*(const ObjectID&)>;
 
 class ClipLayerSource : public ClipFrameSource {
  public:
-  // What of the clip's frame shape reaches the composition: its field order and pixel aspect, or
-  // whole frames of square pixels whatever the clip's settings, as a project's compositions have
-  // always shown their clips (their renders stay as they were).
-  enum Shape { kClipsShape, kSquareFrames };
   // The clip is not owned and must outlive the source.
   explicit ClipLayerSource(Clip& clip) : mClip(&clip), mID(clip.GetObjectID()) {}
   // The clip found again through `lookup` on every call, so that a clip taken out of its project
   // (and perhaps freed) gives no frames rather than a dangling one: a layer keeps its source while
   // the clip comes and goes with undo.
-  ClipLayerSource(ClipLookup lookup, const ObjectID& id, Shape shape)
-      : mLookup(std::move(lookup)), mID(id), mShape(shape) {}
+  ClipLayerSource(ClipLookup lookup, const ObjectID& id) : mLookup(std::move(lookup)), mID(id) {}
   // Null once a looked-up clip is gone.
   Clip* GetClip() const { return mLookup ? mLookup(mID) : mClip; }
 
@@ -62,20 +57,17 @@ class ClipLayerSource : public ClipFrameSource {
   Clip* mClip = nullptr;
   ClipLookup mLookup;
   ObjectID mID;
-  Shape mShape = kClipsShape;
 };
 
 // The frame sources of the clips a lookup finds, one per clip, made when first asked for and kept
 // for as long as this lives (layers keep pointers to them).
 class ClipLayerSources : public ClipResolver {
  public:
-  ClipLayerSources(ClipLookup lookup, ClipLayerSource::Shape shape)
-      : mLookup(std::move(lookup)), mShape(shape) {}
+  explicit ClipLayerSources(ClipLookup lookup) : mLookup(std::move(lookup)) {}
   // Null for a clip the lookup does not find.
   ClipFrameSource* FindClip(const ObjectID& id) override;
 
  private:
   ClipLookup mLookup;
-  ClipLayerSource::Shape mShape;
   std::vector<std::unique_ptr<ClipLayerSource>> mSources;
 };

@@ -27,6 +27,8 @@ void CompGraph::SyncNodeGraph() {
   mNodeGraph->SetObjectID(mID);
   mNodeGraph->SetCompRect({mBounds.top, mBounds.left, mBounds.bottom, mBounds.right});
   mNodeGraph->SetPixelAspect(mPixelAspect);
+  // The graph counts frames, and keys and layers take new times, in the composition's own base.
+  mNodeGraph->SetTimeBase(mFrameDuration, mTimeScale);
   NodeGraph::MotionBlur blur;
   blur.offset = mShutterOffset;
   blur.duration = mShutterDuration;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <sstream>
 #include <utility>
 
@@ -106,33 +105,9 @@ Time FilmInputNode::BaseTime() const {
 }
 
 Time FilmInputNode::ClipBase() const {
-  SInt64 duration = mSource ? mSource->GetFrameDuration() : 0;
-  SInt64 scale = mSource ? mSource->GetTimeScale() : 0;
-  const Time base = BaseTime();
-  if (duration <= 0 || scale <= 0) return Time(0, base);
-  // The graph counts a composition's frames at its own base whatever the composition's rate: the
-  // clip's rate is taken relative to the composition's, so a clip plays as many of its frames a
-  // composition frame as the two rates say (one for one at the same rate).
-  const NodeGraph* graph = GetNodeGraph();
-  const CompGraph* composition = graph ? graph->GetComposition() : nullptr;
-  SInt64 compDuration = 0, compScale = 0;
-  if (composition != nullptr) composition->GetTimeBase(&compDuration, &compScale);
-  if (compDuration > 0 && compScale > 0 &&
-      compDuration * base.GetTimeScale() != base.GetFrameDuration() * compScale) {
-    // scale / duration = clip rate x base rate / composition rate, reduced; the clip's own base
-    // when the terms do not fit in 32 bits.
-    SInt64 num = scale, den = duration;
-    using Ratio = std::pair<SInt64, SInt64>;
-    for (const auto& [n, d] :
-         {Ratio{base.GetTimeScale(), base.GetFrameDuration()}, Ratio{compDuration, compScale}}) {
-      const SInt64 g1 = std::gcd(num, d), g2 = std::gcd(n, den);
-      num = (num / g1) * (n / g2);
-      den = (den / g2) * (d / g1);
-      if (num > INT32_MAX || den > INT32_MAX) return Time(0, duration, scale);
-    }
-    scale = num;
-    duration = den;
-  }
+  const SInt64 duration = mSource ? mSource->GetFrameDuration() : 0;
+  const SInt64 scale = mSource ? mSource->GetTimeScale() : 0;
+  if (duration <= 0 || scale <= 0) return Time(0, BaseTime());
   return Time(0, duration, scale);
 }
 

@@ -234,6 +234,19 @@ void NodeGraph::SetResolution(SInt32 exponent, bool notify) {
   NotifyChanged();
 }
 
+void NodeGraph::SetTimeBase(SInt64 frameDuration, SInt64 timeScale) {
+  if (frameDuration < 1 || timeScale < 1)
+    ThrowLException(kGenericError, "composition: time base {} / {}, both at least 1 allowed",
+                    frameDuration, timeScale);
+  if (mCurrentTime.GetFrameDuration() == frameDuration && mCurrentTime.GetTimeScale() == timeScale)
+    return;
+  Time now = mCurrentTime;
+  if (now.IsUnset()) now = Time(0, frameDuration, timeScale);
+  now.ConvertTo(Time(0, frameDuration, timeScale));
+  mCurrentTime = ::FrameToTime(::TimeToFrame(now, now), now);
+  NotifyChanged();
+}
+
 void NodeGraph::SetRenderSwitch(RenderSwitch which, bool on) {
   if (mRenderSwitches[which] == on) return;
   mRenderSwitches[which] = on;

@@ -105,7 +105,13 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   // With notify a new exponent is announced (msg_CompResolutionChanged, then the change); a
   // render that sets its own and puts the old one back stores it quietly.
   void SetResolution(SInt32 exponent, bool notify = false);
+  // The current time names the composition's time base too: frames are counted, and new times
+  // made, in its units (FrameToTime).
   void SetCurrentTime(const Time& t) { mCurrentTime = t; }
+  // Frames of `frameDuration` units at `timeScale` units a second. A new base moves the current
+  // time to the start of the frame that holds it, counted in the new base, and starts the next
+  // frame request afresh; -1 naming the value for a duration or scale below 1.
+  void SetTimeBase(SInt64 frameDuration, SInt64 timeScale);
   // Off, no layer blurs whatever its own switch says (a render without motion blur).
   bool IsMotionBlurSwitchOn() const { return mMotionBlurSwitch; }
   void SetMotionBlurSwitch(bool on) { mMotionBlurSwitch = on; }

@@ -1,9 +1,10 @@
 // An effect that reads its own layer at another time (echoes, trails, grain across frames): the
 // composition hands it the layer's clip frame at that time, before any effect of the layer, and
 // tells it how long the layer lasts; an echo of Echo Corridor in a composition is drawn as the
-// test host draws it from the same frames.
+// test host draws it from the same frames. Effects count time in their composition's own base.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -154,6 +155,84 @@ TEST_F(OwnLayer, EchoCorridorsEchoesAreTheEarlierFramesAsOnTheTestHost) {
   WorldPixelsToCompFrame(*out.World(), expected);
   EXPECT_NE(expected.mPixels, ClipFrame(5)) << "the test host drew no echo";
   EXPECT_EQ(frame->mPixels, expected.mPixels);
+}
+
+// Records the times of each render and passes its input through.
+PF_InData gClock{};
+PF_Err PF_CALL Clock(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                     PF_EffectWorld* output, void*) {
+  if (cmd == PF_Cmd_PARAMS_SETUP) out->num_params = 1;
+  if (cmd != PF_Cmd_RENDER) return PF_Err_NONE;
+  gClock = *in;
+  const PF_EffectWorld& input = params[0]->u.ld;
+  for (int32_t y = 0; y < output->height && y < input.height; ++y)
+    std::memcpy(
+        static_cast<uint8_t*>(static_cast<void*>(output->data)) + y * output->rowbytes,
+        static_cast<const uint8_t*>(static_cast<const void*>(input.data)) + y * input.rowbytes,
+        size_t(std::min(output->width, input.width)) * 4);
+  return PF_Err_NONE;
+}
+
+struct CompRate : ::testing::Test {
+  void SetUp() override {
+    RegisterKeyframedParameterClasses();
+    RegisterEffectParameterClasses();
+    pftest::UseDeliverablePiPL("Echocorridor");
+  }
+  void TearDown() override { ClearStreamClassRegistry(); }
+  CountingIDs ids;
+};
+
+// A composition's frames last a frame of its own rate for its effects: the in-data counts in
+// the composition's base, and Echo Corridor's seconds land that many of its frames back (in the
+// old thirtieths 0.25 seconds at 24 frames a second came out 8 frames back, not 6).
+TEST_F(CompRate, EffectsCountInTheCompositionsOwnBase) {
+  struct Case {
+    const char* what;
+    SInt64 frameDuration, timeScale;
+    double echoSeconds;
+    SInt32 frame, echoFrame;  // composition frames, 1 first
+  };
+  const Case cases[] = {
+      {"24", 1000, 24000, 0.25, 10, 4},        {"25", 1000, 25000, 0.2, 10, 5},
+      {"29.97", 1001, 30000, 0.2, 10, 4},      {"30", 1000, 30000, 0.2, 10, 4},
+      {"60", 1000, 60000, 0.125, 10, 2},       {"24, later", 1000, 24000, -0.1, 2, 4},
+      {"8, a second", 1000, 8000, 1.0, 12, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CorvaxCompGraph composition;
+    composition.SetBounds(Rect{0, 0, kH, kW});
+    composition.SetTimeBase(c.frameDuration, c.timeScale);
+    composition.SetDuration(20);
+    NodeGraph& graph = composition.GetNodeGraph();
+    PatternClip clip{{1, 2}, kW, kH, Frames, 20};
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+    auto echoNode = std::make_unique<CompEffectNode>("Echocorridor");
+    echoNode->Bind(EffectMain);
+    layer.InsertEffect(std::move(echoNode));
+    auto clockNode = std::make_unique<CompEffectNode>("Clock");
+    clockNode->Bind(Clock);
+    layer.InsertEffect(std::move(clockNode));
+    auto& echo = static_cast<CompEffectNode&>(layer.GetEffect(0));
+    const Time at = graph.FrameToTime(c.frame);
+    EXPECT_EQ(at.GetFrameDuration(), c.frameDuration);
+    EXPECT_EQ(at.GetTimeScale(), c.timeScale);
+    EXPECT_DOUBLE_EQ(at.GetSeconds(), double((c.frame - 1) * c.frameDuration) / c.timeScale);
+    // One echo, at full size and opacity in front: the frame shows the echo alone.
+    echo.GetEffectParameter(1)->SetValue(LongParameterValue(1), at);
+    echo.GetEffectParameter(2)->SetValue(
+        FixedParameterValue(Fixed(std::lround(c.echoSeconds * 65536))), at);
+    gClock = PF_InData{};
+    const CompFramePtr frame = graph.GetFrame(at);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(gClock.time_step, c.frameDuration);
+    EXPECT_EQ(gClock.local_time_step, c.frameDuration);
+    EXPECT_EQ(gClock.time_scale, uint32_t(c.timeScale));
+    EXPECT_EQ(gClock.current_time, (c.frame - 1) * c.frameDuration);
+    EXPECT_EQ(frame->mPixels, clip.GetClipFrame(c.echoFrame - 1)->mPixels)
+        << "not composition frame " << c.echoFrame;
+  }
 }
 
 }  // namespace

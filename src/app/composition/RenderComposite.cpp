@@ -37,8 +37,9 @@ SInt32 CompositionLastFrame(const CorvaxCompGraph& composition) {
     const FilmInputNode& input = graph.GetLayer(i).GetInputNode();
     const ClipFrameSource* clip = input.GetClip();
     if (clip == nullptr) continue;
-    const Time& offset = input.GetSourceOffset();
-    const double start = offset.IsUnset() ? 0.0 : offset.GetSeconds();
+    // The layer's frames are the composition's from the one that holds its start.
+    const double start =
+        input.GetSourceOffset().IsUnset() ? 0.0 : input.LayerFrameToTime(0).GetSeconds();
     const SInt32 frames = clip->GetFrameCount() == 1 ? 1 : input.GetSpanFrameCount();
     end = std::max(end, start + frames * frameSeconds);
   }

@@ -24,8 +24,8 @@ UInt32 gNextOpenRange = 0;
 }  // namespace
 
 Project::Project()
-    : mClipSources(std::make_unique<ClipLayerSources>(
-          [this](const ObjectID& id) { return FindClip(id); }, ClipLayerSource::kSquareFrames)) {
+    : mClipSources(
+          std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })) {
   mGenerator.Reset();
   gCurrentProject = this;
   SetObjectIDSource(this);

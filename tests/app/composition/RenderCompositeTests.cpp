@@ -27,6 +27,13 @@ struct CountingIDs : ObjectIDSource {
   UInt32 next = 0;
 };
 
+// Footage of 30 frames a second, whatever the composition's rate.
+struct ClipAt30 : comptest::PatternClip {
+  using PatternClip::PatternClip;
+  SInt64 GetFrameDuration() const override { return 1000; }
+  SInt64 GetTimeScale() const override { return 30000; }
+};
+
 // A 24 x 16 composition at 30 frames a second: a gradient of 5 frames from the start, stripes of
 // 3 frames from frame 5 on (the composition's last frame is 7).
 class RenderCompositeTest : public ClipTest {
@@ -56,8 +63,8 @@ class RenderCompositeTest : public ClipTest {
   }
 
   CountingIDs mIDs;
-  comptest::PatternClip mA{{1, 1}, 24, 16, comptest::Gradient, 5};
-  comptest::PatternClip mB{{1, 2}, 24, 16, comptest::Stripes, 3};
+  ClipAt30 mA{{1, 1}, 24, 16, comptest::Gradient, 5};
+  ClipAt30 mB{{1, 2}, 24, 16, comptest::Stripes, 3};
   std::unique_ptr<CorvaxCompGraph> mComp;
 };
 

@@ -79,6 +79,14 @@ TEST(CompositionPreviewLayoutTest, TheWindowControllerAndOKFollowTheBox) {
   }
 }
 
+// A gradient of 3 frames, at the rate of its composition until given one of its own.
+struct GradientClip : comptest::PatternClip {
+  GradientClip() : PatternClip({1, 1}, 64, 48, comptest::Gradient, 3) {}
+  SInt64 GetFrameDuration() const override { return frameDuration; }
+  SInt64 GetTimeScale() const override { return timeScale; }
+  SInt64 frameDuration = 0, timeScale = 0;
+};
+
 // A 64 x 48 composition of one 3-frame gradient layer at 30 frames a second.
 class CompositionPreviewTest : public AppResourceTest {
  protected:
@@ -126,7 +134,7 @@ class CompositionPreviewTest : public AppResourceTest {
   TopCommander mTop;
   RecordingMessageBoxService mBoxes;
   CountingIDs mIDs;
-  comptest::PatternClip mClip{{1, 1}, 64, 48, comptest::Gradient, 3};
+  GradientClip mClip;
   std::unique_ptr<CorvaxCompGraph> mComp;
 };
 
@@ -187,6 +195,8 @@ TEST_F(CompositionPreviewTest, PreviewDVIsOfferedOnlyWhileAnOutputIsChosen) {
 // OK the movie is gone and the composition's time base is its own again.
 TEST_F(CompositionPreviewTest, PreviewWebShowsTheMovieThenRemovesIt) {
   mComp->SetFrameRate(25.0);
+  mClip.frameDuration = 1000;
+  mClip.timeScale = 25000;
   const Time current = mComp->GetNodeGraph().FrameToTime(2);
   mComp->GetNodeGraph().SetCurrentTime(current);
   bool shown = false;

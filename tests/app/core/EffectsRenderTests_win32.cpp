@@ -99,7 +99,8 @@ std::vector<UInt8> RampFrame() {
   return frame;
 }
 
-Clip* AddClip(Project& project, const std::string& name, const std::vector<std::vector<UInt8>>& f) {
+Clip* AddClip(Project& project, const std::string& name, const std::vector<std::vector<UInt8>>& f,
+              double rate = 30.0, double aspect = 1.0) {
   const std::string folder = WorkFolder();
   RawFootageHeader header;
   header.width = kLayerW;
@@ -116,7 +117,8 @@ Clip* AddClip(Project& project, const std::string& name, const std::vector<std::
   clip->SetFrameRange(ClipFrameRange{false, 1, count});
   clip->GetInOutRange() = ClipFrameRange{false, 1, count};
   clip->GetLoadRange() = ClipFrameRange{false, 1, count};
-  clip->SetFrameRate(30.0);
+  clip->SetFrameRate(rate);
+  clip->SetPixelAspect(aspect);
   project.AddClip(ClipRef(clip));
   return clip;
 }
@@ -126,6 +128,8 @@ struct ProjectShape {
   bool depthLayer = false;  // a ramp layer under the clip's, hidden by it
   int shutterDegrees = 0;   // the composition's shutter; 0 leaves its own
   bool layerBlur = false;   // the layer's motion blur switch
+  double rate = 30.0;       // the composition's and the clip's frames a second
+  double clipAspect = 1.0;  // the clip's pixel aspect (the composition's is 1)
 };
 
 // A project of one composition `frames` long holding the clip's layer (and the ramp's under it).
@@ -135,12 +139,13 @@ bool WriteProject(const std::string& name, const ProjectShape& shape) {
   Project* project = doc->GetProject();
   std::vector<std::vector<UInt8>> frames;
   for (int n = 0; n < shape.frames; ++n) frames.push_back(LayerFrame(n));
-  Clip* clip = AddClip(*project, "layer", frames);
+  Clip* clip = AddClip(*project, "layer", frames, shape.rate, shape.clipAspect);
   Clip* ramp = shape.depthLayer ? AddClip(*project, "depth", {RampFrame()}) : nullptr;
   if (clip == nullptr || (shape.depthLayer && ramp == nullptr)) return false;
   auto* composition = new CorvaxCompGraph();
   composition->SetName("Composite 1");
   composition->SetBounds(Rect{0, 0, kCompH, kCompW});
+  composition->SetFrameRate(shape.rate);
   composition->SetDuration(shape.frames);
   if (shape.shutterDegrees > 0) composition->SetShutter(0, shape.shutterDegrees * 1000 / 360);
   NodeGraph& graph = composition->GetNodeGraph();
@@ -197,9 +202,10 @@ TestWorld WorldOf(const std::vector<UInt8>& bgra) {
 struct FrameTime {
   int32_t value, step, scale;
 };
-FrameTime TimeOfFrame(int n) {
+FrameTime TimeOfFrame(int n, double rate = 30.0) {
   comptest::CountingIDs ids;
   CorvaxCompGraph composition;
+  composition.SetFrameRate(rate);
   const Time t = composition.GetNodeGraph().FrameToTime(n);
   return {int32_t(t.GetValue()), int32_t(t.GetFrameDuration()), int32_t(t.GetTimeScale())};
 }
@@ -211,10 +217,10 @@ FrameTime TimeOfFrame(int n) {
 // checkouts of its own layer at other times (frame index from 0). The output, ARGB.
 std::vector<uint8_t> HostRender(PF_EffectEntry entry, TestWorld& input, int n, int frames,
                                 const std::function<void(TestHost&)>& set,
-                                std::vector<TestWorld>* earlier = nullptr,
-                                int32_t shutterAngle = 0) {
+                                std::vector<TestWorld>* earlier = nullptr, int32_t shutterAngle = 0,
+                                double rate = 30.0) {
   TestHost host(kLayerW, kLayerH);
-  const FrameTime t = TimeOfFrame(n), first = TimeOfFrame(1);
+  const FrameTime t = TimeOfFrame(n, rate), first = TimeOfFrame(1, rate);
   if (earlier != nullptr)
     for (int32_t at = first.value; at < first.value + frames * t.step; ++at)
       host.SetLayerFrame(0, at, &(*earlier)[size_t((at - first.value) / t.step)]);
@@ -599,9 +605,8 @@ void TallTimeline(const Session& s) {
 // A value typed into a parameter's timeline row and entered: its value field clicked, the
 // digits typed, Return; again while `took` does not see it.
 void TypeIntoRow(const Session& s, int row, const std::string& value,
-                 const std::function<bool()>& took) {
-  const POINT field =
-      ScreenPointOf(s.timeline, TimelineFieldMiddle(s.timeline, row, kFixedSliderControl));
+                 const std::function<bool()>& took, SInt32 kind = kFixedSliderControl) {
+  const POINT field = ScreenPointOf(s.timeline, TimelineFieldMiddle(s.timeline, row, kind));
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt > 0) {
       std::printf("%s typed again into row %d (attempt %d)\n", value.c_str(), row, attempt + 1);
@@ -706,6 +711,147 @@ TEST(EffectsRender, SwirlWarpAndEchoCorridorRenderToAMovieAsOnTheTestHost) {
       EXPECT_NE(layer, swirled.Bytes()) << "no echo drawn";
     }
   }
+}
+
+// Echo Corridor from Effects > Distort on the layer of a 12-frame composition at 24 frames a
+// second, its Repetitions typed as 1 and its Echo Time as 0.23 seconds into their timeline rows;
+// the composition rendered to a movie. 0.23 seconds is 5.52 of its frames, so the echo's moment
+// lies in the frame 6 back: from frame 7 on each frame shows, in front of the layer, the clip's
+// frame 6 frames back at full size, before that the layer alone (the echo would start before the
+// layer); every frame is the test host's render at the composition's 24 frames a second
+// (effects-render-echo24-*.ppm).
+TEST(EffectsRender, EchoCorridorInA24FpsCompositionEchoesItsSecondsInItsOwnFrames) {
+  constexpr int kFrames = 12, kBack = 6;
+  constexpr int kRepetitionsRow = 5, kEchoTimeRow = 6;  // the effect's rows from 5 on
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.frames = kFrames;
+  shape.rate = 24.0;
+  ASSERT_TRUE(WriteProject("echo24.cpj", shape));
+  Session s;
+  s.Start("echo24.cpj");
+  if (HasFatalFailure()) return;
+  s.SelectLayer();
+  ASSERT_TRUE(ApplyEffect(s, 3, "Distort", "GMBX Echo Corridor"))
+      << "no Echo Corridor in Effects > Distort, or its menus did not open";
+  ASSERT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
+      << ChildTexts(FindDialogOf(s.vistrel));
+  TallTimeline(s);
+  const bool opened = s.OpenEffectRows(kEchoTimeRow);
+  ASSERT_TRUE(opened) << "the effect's rows did not open";
+  const long repetitionsInk = s.Ink(kRepetitionsRow);
+  TypeIntoRow(
+      s, kRepetitionsRow, "1", [&] { return s.Ink(kRepetitionsRow) != repetitionsInk; },
+      kIntegerSliderControl);
+  const long echoInk = s.Ink(kEchoTimeRow);
+  TypeIntoRow(s, kEchoTimeRow, "0.23", [&] { return s.Ink(kEchoTimeRow) != echoInk; });
+  s.Shot("echo24-rows");
+  s.Save("echo24.cpj");
+  const std::string movie = WorkFolder() + "\\echo24.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, kFrames, false));
+  s.Activate(s.comp);
+  s.Settle();
+  s.Shot("echo24-rendered");
+  s.Quit();
+
+  std::unique_ptr<ProjectDoc> doc = OpenSaved("echo24.cpj");
+  ASSERT_NE(doc, nullptr);
+  CompEffectNode* echo = SavedEffect(*doc);
+  ASSERT_NE(echo, nullptr) << "the saved layer has no effect";
+  EXPECT_EQ(echo->GetKindName(), "GMBX Echo Corridor");
+  EXPECT_EQ(SavedLong(*echo, 1), 1) << "the typed Repetitions";
+  constexpr SInt32 kEchoTime = 15073;  // 0.23 in 16.16
+  EXPECT_EQ(SavedLong(*echo, 2), kEchoTime) << "the typed Echo Time";
+  const NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  EXPECT_EQ(graph.FrameToTime(kBack + 1).GetSeconds(), 0.25) << "frame 7 a quarter second in";
+
+  PF_EffectEntry entry = Entry("Echocorridor");
+  ASSERT_NE(entry, nullptr);
+  SetGWorldBudgetForTesting(64u << 20);
+  std::vector<TestWorld> clip;
+  for (int n = 0; n < kFrames; ++n) clip.push_back(WorldOf(LayerFrame(n)));
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), size_t(kFrames));
+  for (int n = 1; n <= kFrames; ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const TestFrame& got = frames[size_t(n - 1)];
+    ASSERT_EQ(got.width, kCompW);
+    ASSERT_EQ(got.height, kCompH);
+    if (n == kBack || n == kBack + 1 || n == kFrames) KeepFrame(got, "echo24-" + std::to_string(n));
+    // The clip's frame (0 first) the echo shows: kBack frames back, or none yet.
+    const int shown = n - 1 >= kBack ? n - 1 - kBack : n - 1;
+    const Compared echoed = CompareFrame(clip[size_t(shown)].Bytes(), got.bgra.data());
+    EXPECT_GT(echoed.opaque, size_t(kLayerW * kLayerH / 2));
+    EXPECT_EQ(echoed.differing, 0u)
+        << "not the clip's frame " << shown << "; first at " << echoed.first;
+    const std::vector<uint8_t> layer = HostRender(
+        entry, clip[size_t(n - 1)], n, kFrames,
+        [&](TestHost& host) {
+          host.SetSlider(1, 1);
+          host.Param(2).u.fd.value = kEchoTime;
+        },
+        &clip, 0, 24.0);
+    const Compared hosted = CompareFrame(layer, got.bgra.data());
+    EXPECT_EQ(hosted.differing, 0u) << "first at " << hosted.first;
+  }
+}
+
+// A clip whose pixels are 0.9 as wide as high, on its own in a composition of square pixels: its
+// layer shows and renders 10 % narrower, 72 of the composition's pixels for the clip's 80,
+// centred where the 80 would lie (effects-render-aspect*.png, effects-render-aspect.ppm).
+TEST(EffectsRender, FootageOfAspect0_9RendersNarrowerInASquareComposition) {
+  MakeWorkFolder();
+  ProjectShape shape;
+  shape.clipAspect = 0.9;
+  ASSERT_TRUE(WriteProject("aspect.cpj", shape));
+  Session s;
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  s.Open("aspect.cpj");
+  if (HasFatalFailure()) return;
+  // The red, 74 of the clip's columns, on the screen at about 0.9 of that.
+  RECT red{};
+  const bool shown = WaitUntil(
+      [&] {
+        red = s.BoxOf(0xFF0000u);
+        return red.right - red.left >= 64 && red.right - red.left <= 68;
+      },
+      20000);
+  s.Settle();
+  s.Shot("aspect-window");
+  EXPECT_TRUE(shown) << "the red shows " << red.right - red.left << " wide";
+  const std::string movie = WorkFolder() + "\\aspect.mov";
+  DeleteFileA(movie.c_str());
+  ASSERT_TRUE(RenderMovie(s, movie, 1, false));
+  s.Quit();
+
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), 1u);
+  const TestFrame& got = frames[0];
+  ASSERT_EQ(got.width, kCompW);
+  ASSERT_EQ(got.height, kCompH);
+  KeepFrame(got, "aspect");
+  // Row 10 of the layer: the green stripe, then red; what is not black is the layer.
+  const int y = kLayerY + 10;
+  int left = kCompW, right = -1;
+  for (int x = 0; x < kCompW; ++x) {
+    const UInt8* p = &got.bgra[(size_t(y) * kCompW + x) * 4];
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+    left = std::min(left, x);
+    right = std::max(right, x + 1);
+  }
+  EXPECT_NEAR(right - left, 72, 1) << "the layer from " << left << " to " << right;
+  EXPECT_NEAR((left + right) / 2.0, kCompW / 2.0, 1.0) << "the layer's middle";
+  // Its vertical extent is the clip's own.
+  int top = kCompH, bottom = -1;
+  for (int row = 0; row < kCompH; ++row) {
+    const UInt8* p = &got.bgra[(size_t(row) * kCompW + kCompW / 2) * 4];
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+    top = std::min(top, row);
+    bottom = std::max(bottom, row + 1);
+  }
+  EXPECT_EQ(top, kLayerY);
+  EXPECT_EQ(bottom, kLayerY + kLayerH);
 }
 
 // The lens flare from Effects > Glintworks on the layer of a 3-frame composition whose shutter

@@ -3,6 +3,8 @@
 // undo actions find what they change through what the project installs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "anim/actions/ParameterActions.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
@@ -149,6 +151,119 @@ TEST_F(ProjectLayers, ClipSourcesGiveBGRAFramesAndAreasOfEitherOrder) {
     EXPECT_FALSE(source->CopyClipArea(1, smaller, Rect{0, 0, 2, 2})) << "another frame size";
     EXPECT_FALSE(source->CopyClipArea(2, area, Rect{0, 0, 2, 3})) << "past the clip's frames";
   }
+}
+
+// A clip of `frames` frames of 'BGRA' in memory, added to the project, each pixel blue 10 x row +
+// frame, opaque.
+Clip* AddRowsClip(Project& project, const char* name, SInt16 width, SInt16 height, SInt32 frames,
+                  SInt32 dominance, double aspect) {
+  auto* clip =
+      new Clip(name, Rect{0, 0, height, width}, ClipFrameRange{false, 1, frames}, kPixelFormatBGRA,
+               1000, 30000, dominance, RGBColor{0, 0, 0}, 0xFFFF, false, false, aspect, false);
+  EXPECT_TRUE(project.AddClip(ClipRef(clip)));
+  for (SInt32 f = 0; f < frames; ++f) {
+    GrPortPtr port = clip->GetFrame(f + 1);
+    StPxlAccess<UInt32> pixels(port, kLockWrite);
+    for (SInt32 y = 0; y < height; ++y) {
+      UInt8* row = reinterpret_cast<UInt8*>(pixels.Row(y));
+      for (SInt32 x = 0; x < width; ++x) {
+        const UInt8 bgra[4] = {UInt8(10 * y + f), 0, 0, 255};
+        std::copy(bgra, bgra + 4, row + x * 4);
+      }
+    }
+  }
+  return clip;
+}
+
+// The clip's pixel aspect reaches its layer: footage pixels widened by theirs, the
+// composition's narrowed by its own, so a 20-pixel clip of aspect 0.9 covers 18 pixels of a
+// square composition, and the two cancel at one aspect.
+TEST_F(ProjectLayers, AClipsPixelAspectShapesItsLayer) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  struct Case {
+    double clipAspect, compAspect;
+    SInt32 width;  // composition pixels the layer covers on a row
+  };
+  const Case cases[] = {{1.0, 1.0, 20}, {0.9, 1.0, 18}, {0.9, 0.9, 20},
+                        {1.2, 1.0, 24}, {1.0, 0.8, 25}, {2.0, 1.0, 40}};
+  comp->SetBounds(Rect{0, 0, 4, 60});
+  NodeGraph& graph = comp->GetNodeGraph();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "clip " << c.clipAspect << " in " << c.compAspect);
+    Clip* clip = AddRowsClip(*doc->GetProject(), "aspect", 20, 4, 1, 1, c.clipAspect);
+    comp->SetPixelAspect(c.compAspect);
+    ClipFrameSource* source = comp->GetClips()->FindClip(clip->GetObjectID());
+    ASSERT_NE(source, nullptr);
+    EXPECT_DOUBLE_EQ(source->GetPixelAspect(), c.clipAspect);
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(source));
+    CompFramePtr frame = graph.GetFrame(graph.FrameToTime(1));
+    ASSERT_NE(frame, nullptr);
+    // Row 1 of the clip is blue 10 over the black background.
+    SInt32 covered = 0;
+    for (SInt32 x = 0; x < frame->Width(); ++x) covered += frame->Pixel(x, 1)[0] >= 5 ? 1 : 0;
+    EXPECT_NEAR(covered, c.width, 1);
+    std::unique_ptr<CompLayer> removed = graph.RemoveLayer(layer.GetObjectID());
+  }
+}
+
+// An interlaced clip in a composition that renders fields: each field of the frame comes from the
+// clip's field of that moment, the dominant one first. In the clip's own order that is each field
+// from its own field; in the other order the two swap (the earlier moment is the other field).
+TEST_F(ProjectLayers, AnInterlacedClipsFieldsReachAFieldRenderedComposition) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  struct Case {
+    SInt32 fieldRendering, dominance;
+    bool swapped;  // rows 0 and 1, 2 and 3, ... exchanged
+  };
+  const Case cases[] = {{1, 2, false}, {1, 3, false}, {2, 1, false}, {2, 2, false},
+                        {3, 3, false}, {2, 3, true},  {3, 2, true}};
+  comp->SetBounds(Rect{0, 0, 6, 4});
+  NodeGraph& graph = comp->GetNodeGraph();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fields " << c.fieldRendering << ", clip " << c.dominance);
+    Clip* clip = AddRowsClip(*doc->GetProject(), "fields", 4, 6, 3, c.dominance, 1.0);
+    comp->SetFieldRendering(c.fieldRendering);
+    ClipFrameSource* source = comp->GetClips()->FindClip(clip->GetObjectID());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetFieldDominance(), c.dominance);
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(source));
+    CompFramePtr frame = graph.GetFrame(graph.FrameToTime(2));
+    ASSERT_NE(frame, nullptr);
+    for (SInt32 y = 0; y < 6; ++y) {
+      const SInt32 row = c.swapped ? (y ^ 1) : y;
+      EXPECT_EQ(frame->Pixel(2, y)[0], 10 * row + 1) << "row " << y;
+    }
+    std::unique_ptr<CompLayer> removed = graph.RemoveLayer(layer.GetObjectID());
+  }
+}
+
+// A composition at 24 frames a second counts its frames, and takes new keys, in its own base;
+// keys of another base (the thirtieths of older projects) reopen at the seconds they name.
+TEST_F(ProjectLayers, KeysReopenAtTheirSecondsInACompositionOfItsOwnRate) {
+  comp->SetFrameRate(24.0);
+  NodeGraph& graph = comp->GetNodeGraph();
+  EXPECT_DOUBLE_EQ(graph.FrameToTime(25).GetSeconds(), 1.0);
+  graph.AddLayer(std::make_unique<CompLayer>(Source(0)));
+  KeyframedParameter& opacity = graph.GetLayer(0).GetCombineNode().GetOpacityParameter();
+  opacity.SetKeyframingEnabled(true);
+  opacity.AddKeyframe(FixedParameterValue(0), Time(24000, 1000, 30000));  // 0.8 s
+  opacity.AddKeyframe(FixedParameterValue(65536), graph.FrameToTime(25));
+  Reopen();
+  NodeGraph& read = comp->GetNodeGraph();
+  ASSERT_EQ(read.GetLayerCount(), 1);
+  SInt64 duration = 0, scale = 0;
+  read.GetCurrentTime().GetBase(&duration, &scale);
+  EXPECT_EQ(duration, 1000);
+  EXPECT_EQ(scale, 24000);
+  const auto& keys = read.GetLayer(0).GetCombineNode().GetOpacityParameter().GetKeyframes();
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_DOUBLE_EQ(keys[0]->GetTime().GetSeconds(), 0.8);
+  EXPECT_EQ(read.TimeToFrame(keys[0]->GetTime()), 20);  // 19.2 frames in
+  EXPECT_DOUBLE_EQ(keys[1]->GetTime().GetSeconds(), 1.0);
+  EXPECT_EQ(keys[1]->GetTime().GetTimeScale(), 24000);
+  EXPECT_EQ(read.TimeToFrame(keys[1]->GetTime()), 25);
 }
 
 TEST_F(ProjectLayers, LayersReopenWithClipsTimesAndKeysAndTheirEditsUndo) {
