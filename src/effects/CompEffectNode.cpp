@@ -140,6 +140,21 @@ SInt32 LongOf(const ParameterValue& v) {
   return static_cast<const LongParameterValue&>(v).GetValue();
 }
 
+// A stored value held to the range the plug-in declared (either way round): a file or a key
+// from elsewhere may hold any number, and the plug-in trusts its own range.
+int32_t WithinDeclared(int32_t value, int32_t a, int32_t b) {
+  return std::clamp(value, std::min(a, b), std::max(a, b));
+}
+
+// 16.16 fixed point of a coordinate, saturated (a float beyond it has no conversion); NaN is 0.
+PF_Fixed FixedOf(double v) {
+  const double scaled = v * 65536.0;
+  if (!(scaled == scaled)) return 0;
+  if (scaled >= 2147483647.0) return INT32_MAX;
+  if (scaled <= -2147483648.0) return INT32_MIN;
+  return PF_Fixed(scaled);
+}
+
 }  // namespace
 
 void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
@@ -150,10 +165,10 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
   PF_ParamDefUnion& u = def.u;
   switch (def.param_type) {
     case PF_Param_SLIDER:
-      u.sd.value = LongOf(v);
+      u.sd.value = WithinDeclared(LongOf(v), u.sd.valid_min, u.sd.valid_max);
       break;
     case PF_Param_FIX_SLIDER:
-      u.fd.value = LongOf(v);
+      u.fd.value = WithinDeclared(LongOf(v), u.fd.valid_min, u.fd.valid_max);
       break;
     case PF_Param_ANGLE:
       u.ad.value = LongOf(v);
@@ -175,7 +190,12 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
     }
     case PF_Param_POINT: {
       // Stored in percent of the layer; plug-ins draw at pixels.
-      Point2D<float> p{float(v.GetDimension(0)), float(v.GetDimension(1))};
+      // Held within a float's reach first: a stored double may lie beyond it.
+      auto dimension = [&v](SInt32 i) {
+        const double d = v.GetDimension(i);
+        return float(d == d ? std::clamp(d, -1e30, 1e30) : 0.0);
+      };
+      Point2D<float> p{dimension(0), dimension(1)};
       if (origin) {
         PointParameterToPixels(*parameter, p);
         p.x -= origin->x;
@@ -184,8 +204,8 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
         p.x *= 0.01f;
         p.y *= 0.01f;
       }
-      u.td.x_value = PF_Fixed(double(p.x) * 65536.0);
-      u.td.y_value = PF_Fixed(double(p.y) * 65536.0);
+      u.td.x_value = FixedOf(double(p.x));
+      u.td.y_value = FixedOf(double(p.y));
       break;
     }
     case PF_Param_ARBITRARY_DATA: {
