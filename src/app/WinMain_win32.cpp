@@ -36,6 +36,7 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/FilesHost.h"
 #include "platform/toolbox/PictureColors.h"
 #include "platform/toolbox/Resources.h"
 #include "ui/buttons/PictureButtons.h"
@@ -125,11 +126,11 @@ void ForwardToFirstInstance(HWND first, const char* commandLine) {
 // check of the movie services it stands on.
 void CheckQuickTimeVersion(HINSTANCE instance) {
   gModule = instance;
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, 200);
-  const char* slash = std::strrchr(path, '\\');
-  gProgramFolder.assign(path, slash != nullptr ? size_t(slash - path + 1) : 0);
-  gProgramBaseName = slash != nullptr ? slash + 1 : path;
+  // At any length: a cut path would name an ancestor folder, and its "Plug-ins" would load.
+  const std::string path = HostProgramPath();
+  const size_t slash = path.rfind('\\');
+  gProgramFolder.assign(path, 0, slash != std::string::npos ? slash + 1 : 0);
+  gProgramBaseName = slash != std::string::npos ? path.substr(slash + 1) : path;
   const size_t dot = gProgramBaseName.find('.');
   if (dot != std::string::npos) gProgramBaseName.resize(dot);
 
@@ -140,10 +141,8 @@ void CheckQuickTimeVersion(HINSTANCE instance) {
   }
 
   RegisterResourceSwappers();
-  char full[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, full, 256);
   FSSpec fileSpec;
-  if (FSMakeFSSpecFromPath(full, &fileSpec) == noErr)
+  if (!path.empty() && FSMakeFSSpecFromPath(path.c_str(), &fileSpec) == noErr)
     gResourceFile = FSpOpenResFile(&fileSpec, fsRdPerm);
 }
 
