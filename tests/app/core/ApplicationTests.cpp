@@ -81,6 +81,7 @@
 #include "platform/classlib/ViewBackend.h"
 #include "platform/movie/GraphicsImport.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/movie/StillFormats.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
@@ -1746,6 +1747,29 @@ TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
       << boxes.boxes[1].text;
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
+}
+
+// Footage whose frames the memory budget cannot hold is said once, by the budget's own alert
+// with its numbers: no second box calls it a file Vistrel cannot read.
+TEST_F(AppTest, FootageOverTheMemoryBudgetIsSaidInOneAlert) {
+  StillImage image;
+  ErrorText why;
+  ASSERT_TRUE(image.Allocate(400, 300, 32, "PNG", why)) << why.c_str();
+  std::vector<UInt8> png;
+  ASSERT_TRUE(FindStillFormat('PNGf')->write(image, png, why)) << why.c_str();
+  const std::string picture = dir.Path("big.png");
+  std::ofstream(picture, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  Start();
+  const UInt32 budget = GetGWorldBudget();
+  SetGWorldBudgetForTesting(1u << 20);  // five 400 x 300 frames need 2 Mb
+  app->OpenCommandLineFiles(picture.c_str());
+  SetGWorldBudgetForTesting(budget);
+  ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+  EXPECT_EQ(boxes.boxes[0].text.rfind("Warning, this operation requires more memory.", 0), 0u)
+      << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find("Required 2 Mb, available 1 Mb."), std::string::npos)
+      << boxes.boxes[0].text;
 }
 
 // Open after an import of another format, a damaged project, a Save As that cannot write: the
