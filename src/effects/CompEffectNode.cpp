@@ -1,6 +1,7 @@
 #include "effects/CompEffectNode.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,9 @@ GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effect
 }
 
 EffectMessages* gMessages = nullptr;
+// A render the user stops after this long turns its effect off: shorter ones are the user
+// moving on (a scrub, a key), longer ones would take as long again at the next drawing.
+constexpr std::chrono::milliseconds kLongRender{1000};
 
 }  // namespace
 
@@ -629,6 +633,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     ThrowLException(kGenericError, "effect {}: frame {} x {}, at most {} a side", mDisplayName,
                     width, height, kMaxWorldSide);
   const GrPortPtr inPort = CompFrameToWorldPort(*input, mDisplayName);
+  const auto started = std::chrono::steady_clock::now();
   mRenderTime = t;
   mLastReport.clear();
   mCheckoutRefusal.clear();
@@ -713,8 +718,23 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   mContext = nullptr;
   mCheckedOut.clear();
   ReleaseArbitraryHandles();
-  // A cancelled render is no frame: the evaluation ends as any interrupted one does.
-  if (err == PF_Interrupt_CANCEL) throw EvalInterrupted();
+  // A cancelled render is no frame: the evaluation ends as any interrupted one does. One the user
+  // stopped after it ran long would only run as long again at the next drawing: the effect is
+  // turned off for this layer (its switch, kept in the project) and the user is told.
+  if (err == PF_Interrupt_CANCEL) {
+    const auto ran = std::chrono::steady_clock::now() - started;
+    if (ran >= kLongRender && IsEnabled()) {
+      SetEnabled(false);
+      if (NodeGraph* graph = GetNodeGraph()) graph->MarkDirty();
+      const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(ran).count());
+      mLastReport = "\"" + mInstance->GetName().substr(0, 100) + "\" was stopped after " +
+                    std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                    " of rendering and is turned off for this layer; its switch in the timeline "
+                    "turns it on again";
+      if (gMessages) gMessages->ShowEffectError(mLastReport.substr(0, 255));
+    }
+    throw EvalInterrupted();
+  }
   // A failed render shows the frame below it, as a disabled effect would; the error is reported.
   // A refused layer checkout is said too when the plug-in went on without the layer.
   if (err || !mCheckoutRefusal.empty()) {

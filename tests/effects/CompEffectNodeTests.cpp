@@ -3,6 +3,7 @@
 // the layer list with the effect written and read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "anim/EffectParameterFactory.h"
 #include "base/streams/MemoryReader.h"
@@ -835,6 +837,58 @@ void SetSeqText(PF_InData* in, PF_OutData* out, const std::string& text) {
   std::memcpy(*h, text.data(), text.size());
   if (in->sequence_data) in->utils->host_dispose_handle(in->sequence_data);
   out->sequence_data = h;
+}
+
+// A plug-in whose render goes on until the host's abort says stop; the user presses Escape
+// after `gEscapeAfter` of it.
+ScriptedServices* gLoopServices = nullptr;
+std::chrono::milliseconds gEscapeAfter{0};
+PF_Err PF_CALL LoopingEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                             PF_EffectWorld* output, void* extra) {
+  if (cmd != PF_Cmd_RENDER) return FailingEffect(cmd, in, out, params, output, extra);
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (std::chrono::steady_clock::now() - start >= gEscapeAfter) gLoopServices->escape = true;
+    if (PF_Err err = in->inter.abort(in->effect_ref)) return err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// A render the user stops after it ran long is turned off for its layer, with words naming it,
+// and the layer shows through it; one stopped at once is only stopped, as any drawing is.
+TEST_F(BlurComp, ARenderStoppedAfterRunningLongTurnsItsEffectOff) {
+  gFailingCommand = PF_Cmd_ABOUT;
+  CountedMessages messages;
+  SetEffectMessages(&messages);
+  gLoopServices = &services;
+  const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
+  int serial = 0;
+  for (const int ms : {0, 1200}) {
+    SCOPED_TRACE(ms);
+    messages.shown.clear();
+    gEscapeAfter = std::chrono::milliseconds(ms);
+    auto made = std::make_unique<CompEffectNode>("Looping " + std::to_string(serial++));
+    made->Bind(LoopingEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    EXPECT_EQ(graph.GetFrame(Frames(0)), nullptr);
+    services.escape = false;
+    EXPECT_EQ(node.IsEnabled(), ms == 0);
+    if (ms == 0) {
+      EXPECT_TRUE(messages.shown.empty());
+    } else {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].rfind("\"Looping 1\" was stopped after 1 second of rendering and "
+                                        "is turned off for this layer",
+                                        0),
+                0u)
+          << messages.shown[0];
+      EXPECT_EQ(Bytes(EffectFrame(node, 0)), own);
+    }
+    EXPECT_TRUE(node.GetInstance().IsCallable());
+    layer->RemoveEffect(0);
+  }
+  SetEffectMessages(nullptr);
 }
 
 PF_Err PF_CALL SeqEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
