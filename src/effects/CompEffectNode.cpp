@@ -15,6 +15,7 @@
 #include "effects/LayerCheckout.h"
 #include "pixel/common/ByteOrderRows.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 
@@ -731,6 +732,8 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
                     std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
                     " of rendering and is turned off for this layer; its switch in the timeline "
                     "turns it on again";
+      // The Escape that stopped it is not the box's answer.
+      DiscardQueuedKeyPresses(0x1B);
       if (gMessages) gMessages->ShowEffectError(mLastReport.substr(0, 255));
     }
     throw EvalInterrupted();
