@@ -18,7 +18,9 @@
 
 #include "app/core/AppWin32.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/RecoveryCopy.h"
 #include "app/core/StartupServices.h"
+#include "app/project/ProjectDoc.h"
 #include "app/shell/FloatingWindowCommander.h"
 #include "app/shell/ScreenPalette.h"
 #include "app/shell/SingleInstance.h"
@@ -65,6 +67,27 @@ constexpr int kSmallIcon = 150;
 
 HINSTANCE gModule = nullptr;
 std::string gProgramFolder;  // ends with a backslash
+
+// The fault no guard contains (on a thread a plug-in started, in the program's own code): before
+// the program ends, the open project goes into a recovery copy that the next start offers. The
+// windows' thread is held still first when another thread faulted, so the project does not change
+// under the copy. Then the program ends at once, with no system box that would wait for the user.
+HANDLE gWindowsThread = nullptr;
+DWORD gWindowsThreadId = 0;
+volatile LONG gFaulted = 0;
+
+LONG WINAPI OnUncontainedFault(EXCEPTION_POINTERS* info) {
+  const DWORD code = info != nullptr && info->ExceptionRecord != nullptr
+                         ? info->ExceptionRecord->ExceptionCode
+                         : DWORD(EXCEPTION_NONCONTINUABLE_EXCEPTION);
+  if (InterlockedExchange(&gFaulted, 1) == 0) {
+    if (GetCurrentThreadId() != gWindowsThreadId && gWindowsThread != nullptr)
+      SuspendThread(gWindowsThread);
+    if (ProjectDoc* doc = ProjectDocument()) WriteRecoveryCopy(*doc, gProgramFolder);
+  }
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
 std::string gProgramBaseName;
 SInt16 gResourceFile = kResFileNotOpened;
 std::string gCommandLine;
@@ -237,6 +260,11 @@ void ProgramMain(HINSTANCE instance) {
       if (IsIconic(gFrameWindow)) OpenIcon(gFrameWindow);
       SetForegroundWindow(gFrameWindow);
       UpdateWindowLayers();
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &gWindowsThread,
+                      0, FALSE, DUPLICATE_SAME_ACCESS);
+      gWindowsThreadId = GetCurrentThreadId();
+      SetUnhandledExceptionFilter(OnUncontainedFault);
+      OfferRecoveryCopy(app, gProgramFolder);
       app.OpenCommandLineFiles(gCommandLine.c_str());
       app.Run();
       InstallAppHooks(nullptr);
