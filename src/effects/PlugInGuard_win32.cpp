@@ -27,6 +27,7 @@ struct Guard {
 
 DWORD gSlot = TLS_OUT_OF_INDEXES;
 constexpr DWORD kAborted = 0xE0000ABD;  // our own mark: abort() inside the call
+constexpr DWORD kExited = 0xE0000E71;   // ExitProcess of a plug-in (EffectModule_win32.cpp)
 
 Guard* Current() { return static_cast<Guard*>(TlsGetValue(gSlot)); }
 
@@ -49,6 +50,7 @@ bool IsFault(DWORD code) {
     case EXCEPTION_FLT_INEXACT_RESULT:
     case EXCEPTION_FLT_DENORMAL_OPERAND:
     case EXCEPTION_FLT_STACK_CHECK:
+    case kExited:
       return true;
     default:
       return false;
@@ -79,6 +81,8 @@ const char* KindOf(DWORD code) {
       return "breakpoint";
     case kAborted:
       return "abort";
+    case kExited:
+      return "ExitProcess";
     default:
       return "floating-point exception";
   }

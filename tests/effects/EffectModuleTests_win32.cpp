@@ -70,8 +70,8 @@ class Reports : public EffectReporter {
 };
 
 // A built plug-in that crashes (a wild write at set-up, render or in an event, a stack overflow
-// twice over, an abort, a C++ exception) is turned off with one report naming it, the command and
-// the fault; the process goes on, and a plug-in bound after it works.
+// twice over, an abort, a C++ exception, ExitProcess) is turned off with one report naming it, the
+// command and the fault; the process goes on, and a plug-in bound after it works.
 TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
   PF_EffectEntry entry = nullptr;
   std::string why;
@@ -95,6 +95,8 @@ TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
       {"throw", PF_Cmd_RENDER,
        "\"Crashes\" crashed at render (C++ exception \"no particles left\")"},
       {"render", PF_Cmd_RENDER, "\"Crashes\" crashed at render (access violation"},
+      // Its ExitProcess ends the call, not the program.
+      {"exit", PF_Cmd_RENDER, "\"Crashes\" crashed at render (ExitProcess at 0x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
