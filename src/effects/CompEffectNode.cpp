@@ -42,8 +42,9 @@ GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effect
 
 EffectMessages* gMessages = nullptr;
 // A render the user stops after this long turns its effect off: shorter ones are the user
-// moving on (a scrub, a key), longer ones would take as long again at the next drawing.
-constexpr std::chrono::milliseconds kLongRender{1000};
+// moving on (a scrub, a menu closed by Escape), longer ones would take as long again at the next
+// drawing.
+constexpr std::chrono::milliseconds kLongRender{3000};
 
 }  // namespace
 

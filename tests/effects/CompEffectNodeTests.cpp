@@ -863,7 +863,7 @@ TEST_F(BlurComp, ARenderStoppedAfterRunningLongTurnsItsEffectOff) {
   gLoopServices = &services;
   const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
   int serial = 0;
-  for (const int ms : {0, 1200}) {
+  for (const int ms : {0, 1500, 3200}) {
     SCOPED_TRACE(ms);
     messages.shown.clear();
     gEscapeAfter = std::chrono::milliseconds(ms);
@@ -873,15 +873,16 @@ TEST_F(BlurComp, ARenderStoppedAfterRunningLongTurnsItsEffectOff) {
     auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
     EXPECT_EQ(graph.GetFrame(Frames(0)), nullptr);
     services.escape = false;
-    EXPECT_EQ(node.IsEnabled(), ms == 0);
-    if (ms == 0) {
+    EXPECT_EQ(node.IsEnabled(), ms < 3000);
+    if (ms < 3000) {
       EXPECT_TRUE(messages.shown.empty());
     } else {
       ASSERT_EQ(messages.shown.size(), 1u);
-      EXPECT_EQ(messages.shown[0].rfind("\"Looping 1\" was stopped after 1 second of rendering and "
-                                        "is turned off for this layer",
-                                        0),
-                0u)
+      EXPECT_EQ(
+          messages.shown[0].rfind("\"Looping 2\" was stopped after 3 seconds of rendering and "
+                                  "is turned off for this layer",
+                                  0),
+          0u)
           << messages.shown[0];
       EXPECT_EQ(Bytes(EffectFrame(node, 0)), own);
     }

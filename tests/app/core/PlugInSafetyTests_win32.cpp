@@ -149,7 +149,7 @@ TEST_F(PlugInSafety, AnEffectThatLoopsIsStoppedByEscapeAndTurnedOff) {
   }
   if (HasFatalFailure()) return;
   ApplyCrashes(session);
-  Sleep(2500);  // the render runs on
+  Sleep(4500);  // the render runs on, past what counts as long
   EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << "said before it was stopped";
   SendKey(VK_ESCAPE, true);
