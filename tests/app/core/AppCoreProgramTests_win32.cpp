@@ -1226,6 +1226,23 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
 
+// The planted library's marks: the paths it was loaded from, a line each.
+std::string ReadMarks(const std::string& mark) {
+  std::string lines;
+  if (FILE* in = std::fopen(mark.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) lines.append(buffer, n);
+    std::fclose(in);
+  }
+  return lines;
+}
+
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+  return text;
+}
+
 // Libraries named like the accelerator ("AEGlue.dll") and the tablet driver ("Wintab32.dll") in
 // the folder the program starts from and in a folder on PATH are never loaded, even with Wine
 // told to prefer a tablet driver of a file to its own; the accelerator in the "Plug-ins" folder
@@ -1266,17 +1283,7 @@ TEST_F(AppCoreProgram, LibrariesPlantedInTheStartFolderOrOnPathAreNeverLoaded) {
   mFrame = WaitForFrame();
   ASSERT_NE(mFrame, nullptr);
   WaitForInputIdle(mVistrel.info.hProcess, kStartTimeoutMs);
-  auto loaded = [&] {
-    std::string lines;
-    if (FILE* in = std::fopen(mark.c_str(), "rb")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) lines.append(buffer, n);
-      std::fclose(in);
-    }
-    std::transform(lines.begin(), lines.end(), lines.begin(),
-                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-    return lines;
-  };
+  auto loaded = [&] { return LowerCase(ReadMarks(mark)); };
   // The start-up binds the accelerator and opens the tablet: the one beside the program marks it.
   EXPECT_NE(
       WaitFor([&] { return loaded().find("plug-ins") != std::string::npos ? HWND(1) : nullptr; },
@@ -1314,31 +1321,16 @@ TEST_F(AppCoreProgram, InstalledUnderALongPathItLoadsOnlyItsOwnPlugIns) {
   ASSERT_TRUE(mVistrel.ok) << "error " << GetLastError();
   mFrame = WaitForFrame();
   ASSERT_NE(mFrame, nullptr);
-  auto loaded = [&] {
-    std::string lines;
-    if (FILE* in = std::fopen(mark.c_str(), "rb")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) lines.append(buffer, n);
-      std::fclose(in);
-    }
-    std::transform(lines.begin(), lines.end(), lines.begin(),
-                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-    return lines;
-  };
-  auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-    return text;
-  };
-  const std::string own = lower(folder + "\\Plug-ins\\AEGlue.dll");
+  auto loaded = [&] { return LowerCase(ReadMarks(mark)); };
+  const std::string own = LowerCase(folder + "\\Plug-ins\\AEGlue.dll");
   EXPECT_NE(WaitFor([&] { return loaded().find(own) != std::string::npos ? HWND(1) : nullptr; },
                     kStartTimeoutMs),
             nullptr)
       << "its own accelerator was not loaded: " << loaded();
   WaitForProgramIdle(mVistrel, 5000);
   const std::string lines = loaded();
-  EXPECT_EQ(lines.find(lower(above + "\\Plug-ins\\")), std::string::npos) << lines;
-  EXPECT_EQ(lines.find(lower(work + "\\Plug-ins\\")), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(LowerCase(above + "\\Plug-ins\\")), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(LowerCase(work + "\\Plug-ins\\")), std::string::npos) << lines;
   RECT frame{};
   GetWindowRect(mFrame, &frame);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../appcore-long-path.png", frame));

@@ -78,22 +78,9 @@ class PlugInSafety : public ::testing::Test {
 
   // The saved project's layer's one effect, read in this process with the built plug-in.
   void ExpectSavedEffect(const std::string& name, bool enabled) {
-    RegisterAppClasses();
-    RegisterRawFrameImporter();
-    QuietFiles files;
-    if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-    InstallEffectNodeMaker([](const std::string&, const std::string& entryName,
-                              PF_EffectEntry& entry, std::string& why) {
-      return LoadEffectModule(VISTREL_CRASH_EFFECT, entryName, entry, why);
-    });
-    FSSpec spec{};
-    FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
-    std::unique_ptr<ProjectDoc> doc;
-    try {
-      doc.reset(ProjectDoc::OpenFile(spec, nullptr));
-    } catch (const LException& e) {
-      FAIL() << name << ": " << e.what();
-    }
+    const std::string built = VISTREL_CRASH_EFFECT;
+    const std::unique_ptr<ProjectDoc> doc =
+        OpenSavedProject(name, built.substr(0, built.find_last_of("\\/") + 1));
     ASSERT_NE(doc, nullptr);
     CorvaxCompGraph* composition = doc->GetProject()->GetFirstComposition();
     ASSERT_NE(composition, nullptr);
